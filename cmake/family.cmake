@@ -1,0 +1,58 @@
+# Helpers shared by every library's CMakeLists.
+#
+# family_library(NAME <target> DIRS <source dirs...> [PUBLIC_INCLUDE <dir>] [LINKS <targets...>]
+#                [PACKAGES <link libraries...>])
+# makes one shared library from every .cpp below the given folders. Sources are globbed so that
+# adding a file needs no edit here. The family's libraries export the headers in include/;
+# each platform layer exports its own include/ folder.
+function(family_library)
+  cmake_parse_arguments(FL "" "NAME;PUBLIC_INCLUDE" "DIRS;LINKS;PACKAGES" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS FL_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A library whose code has not been written yet still builds as an empty shared object.
+    set(sources "${PROJECT_SOURCE_DIR}/cmake/empty_library.cpp")
+  endif()
+  add_library(${FL_NAME} SHARED ${sources})
+  if(FL_PUBLIC_INCLUDE)
+    target_include_directories(${FL_NAME} PUBLIC ${FL_PUBLIC_INCLUDE})
+  else()
+    target_include_directories(${FL_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+  endif()
+  foreach(dir IN LISTS FL_DIRS)
+    target_include_directories(${FL_NAME} PRIVATE ${dir})
+  endforeach()
+  target_link_libraries(${FL_NAME} PUBLIC ${FL_LINKS} PRIVATE ${FL_PACKAGES})
+  set_target_properties(${FL_NAME} PROPERTIES OUTPUT_NAME ${FL_NAME})
+endfunction()
+
+# family_tests(<library> [LINKS <targets...>]) makes one GoogleTest program, <library>_tests,
+# from every .cpp in tests/<library>/ and registers each test with CTest.
+function(family_tests library)
+  cmake_parse_arguments(FT "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${library}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${library}_tests ${sources})
+  target_link_libraries(${library}_tests PRIVATE ${library} ${FT_LINKS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${library}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/${library})
+  gtest_discover_tests(${library}_tests
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${library}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output")
+endfunction()
+
+# family_benchmark(<library> [LINKS <targets...>]) makes bench_<library> from bench/<library>.cpp.
+function(family_benchmark library)
+  cmake_parse_arguments(FB "" "" "LINKS" ${ARGN})
+  set(source "${PROJECT_SOURCE_DIR}/bench/${library}.cpp")
+  if(NOT EXISTS ${source})
+    return()
+  endif()
+  add_executable(bench_${library} ${source})
+  target_link_libraries(bench_${library} PRIVATE ${library} ${FB_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,2 @@
+// Umbrella header of the meshor library: includes every public header it exports.
+#pragma once

@@ -1,0 +1,2 @@
+// Umbrella header of the setrix library: includes every public header it exports.
+#pragma once

@@ -1,0 +1,2 @@
+// Umbrella header of the curvix platform layer: includes every public header it exports.
+#pragma once
