@@ -1,2 +1,4 @@
 // Umbrella header of the solcore platform layer: includes every public header it exports.
 #pragma once
+#include "solcore/values.hxx"
+#include "solcore/tolerance.hxx"
