@@ -2,3 +2,7 @@
 #pragma once
 #include "solcore/values.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/kernel_errors.hxx"
+#include "solcore/outcome.hxx"
+#include "solcore/debug.hxx"

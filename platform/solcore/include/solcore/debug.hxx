@@ -1,0 +1,56 @@
+// Trace output: named debug switches with levels, the debug file, and the writers that saved
+// classes use to print themselves. Levels go in tens: 10 banners, 20 details, 30 and 40 dumps.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+// A named switch, registered when made; its level starts at 0 (silent). Switches are meant to
+// live at namespace scope for the whole run.
+class module_debug {
+public:
+    explicit module_debug(const char* name);
+    ~module_debug();
+    module_debug(const module_debug&) = delete;
+    module_debug& operator=(const module_debug&) = delete;
+
+    const char* name() const { return name_; }
+    int level() const { return level_; }
+    void set_level(int level) { level_ = level; }
+    // Whether output at `threshold` (10, 20, ...) is switched on.
+    bool on(int threshold) const { return level_ >= threshold; }
+
+private:
+    const char* name_;
+    int level_ = 0;
+};
+
+// The switch with this name, or null.
+module_debug* find_module_debug(const char* name);
+// Sets the level of a named switch; returns false when there is none.
+bool set_module_debug(const char* name, int level);
+
+// The kernel's API switch, which gates the frame's "calling" and "leaving" lines.
+extern module_debug api_module_header;
+
+// The debug file: standard error unless set. Setting null goes back to standard error.
+extern FILE* debug_file_ptr;
+void set_debug_file(FILE* fp);
+
+// Formatted output; a null file writes nothing. `vorn_printf` writes to the debug file.
+int vorn_fprintf(FILE* fp, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int vorn_vfprintf(FILE* fp, const char* format, va_list args);
+int vorn_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writers used by the classes' debug prints. Each writes one labelled line ("title value\n"),
+// the label padded so that values line up. A null file writes nothing.
+void debug_title(const char* title, FILE* fp);
+void debug_newline(FILE* fp);
+void debug_string(const char* title, const char* value, FILE* fp);
+void debug_int(const char* title, int value, FILE* fp);
+void debug_real(const char* title, double value, FILE* fp);
+// A pointer as printed by "%p"; null prints "(nil)" the same on every system.
+void debug_pointer(const void* pointer, FILE* fp);
+// Pointers to entities already printed ("old") and to be printed next ("new"), with a label.
+void debug_old_pointer(const char* title, const void* pointer, FILE* fp);
+void debug_new_pointer(const char* title, const void* pointer, FILE* fp);
