@@ -1,0 +1,60 @@
+// Integration of volume moments and areas over one face, in the face's parameter plane, by
+// Green's theorem on the face's loops. See docs/intersections.md, "Mass properties".
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "solcore/values.hxx"
+
+namespace mass_detail {
+
+// The integrals gathered for a face: area, volume, first moment (3), second moment (6:
+// xx, yy, zz, yz, zx, xy), all measured about the integration plane (see below).
+enum moment_slot { slot_area = 0, slot_volume = 1, slot_first = 2, slot_second = 5, slot_count = 11 };
+using moment_array = std::array<double, slot_count>;
+
+// Volumes are measured between the face and a plane: the divergence of the field used for
+// each moment is the moment's integrand and the field vanishes on the plane, so a closed body
+// gives its own moments whatever the plane, and an open sheet the moments of the region
+// between it and the plane.
+struct integration_plane {
+    position root;
+    unit_vector normal;
+};
+
+// The face's surface as the integrator sees it. Parameter directions are classified once:
+// `period` is 0 for a direction that does not close, `range` its parameter range (may be
+// unbounded), `step` the largest parameter length that one quadrature piece may span.
+class surface_view {
+public:
+    virtual ~surface_view() = default;
+    virtual void eval(double u, double v, position& p, vector& su, vector& sv) const = 0;
+    virtual par_pos param(const position& p) const = 0;
+    double period_u = 0.0, period_v = 0.0;
+    interval range_u = interval::infinite(), range_v = interval::infinite();
+    double step_u = 0.0, step_v = 0.0;  // 0: no subdivision needed (polynomial direction)
+};
+
+// One coedge as a path in model space, traversed from t_start to t_end (which may decrease).
+class coedge_path {
+public:
+    virtual ~coedge_path() = default;
+    // Position and derivative with respect to t.
+    virtual void eval(double t, position& p, vector& dp) const = 0;
+    double t_start = 0.0, t_end = 0.0;
+    double step = 0.0;           // largest t length of one piece; 0: one piece suffices
+    bool degenerate = false;     // an edge without a curve (a point): contributes nothing
+    bool seam = false;           // the face uses this edge twice
+};
+
+using loop_paths = std::vector<const coedge_path*>;
+
+// sign: +1 when the face's outward normal is su × sv, −1 when it is the opposite.
+// level: refinement level; each level doubles the pieces of every quadrature.
+// unbounded is set when the face's domain cannot be closed (then the result is zero).
+moment_array integrate_face(const surface_view& surface, int sign,
+                            const std::vector<loop_paths>& loops, const integration_plane& plane,
+                            int level, bool& unbounded);
+
+}  // namespace mass_detail

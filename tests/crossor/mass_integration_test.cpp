@@ -1,0 +1,180 @@
+// The face integrator of the mass properties on analytic surfaces given directly (no model
+// entities): closed forms of volumes and moments for spheres, cylinders and flat caps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "../../platform/crossor/src/mass/face_integration.hxx"
+
+using namespace mass_detail;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A surface given by a function and its inverse.
+class lambda_surface : public surface_view {
+public:
+    std::function<void(double, double, position&, vector&, vector&)> f;
+    std::function<par_pos(const position&)> inverse;
+    void eval(double u, double v, position& p, vector& su, vector& sv) const override { f(u, v, p, su, sv); }
+    par_pos param(const position& p) const override { return inverse(p); }
+};
+
+lambda_surface unit_sphere() {
+    lambda_surface s;
+    s.f = [](double u, double v, position& p, vector& su, vector& sv) {
+        p = position(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
+        su = vector(-std::cos(v) * std::sin(u), std::cos(v) * std::cos(u), 0);
+        sv = vector(-std::sin(v) * std::cos(u), -std::sin(v) * std::sin(u), std::cos(v));
+    };
+    s.inverse = [](const position& p) {
+        return par_pos(std::atan2(p.y(), p.x()), std::asin(std::clamp(p.z(), -1.0, 1.0)));
+    };
+    s.period_u = 2 * pi;
+    s.range_u = interval(-pi, pi);
+    s.range_v = interval(-pi / 2, pi / 2);
+    s.step_u = s.step_v = pi / 4;
+    return s;
+}
+
+lambda_surface unit_cylinder() {
+    lambda_surface s;
+    s.f = [](double u, double v, position& p, vector& su, vector& sv) {
+        p = position(std::cos(u), std::sin(u), v);
+        su = vector(-std::sin(u), std::cos(u), 0);
+        sv = vector(0, 0, 1);
+    };
+    s.inverse = [](const position& p) { return par_pos(std::atan2(p.y(), p.x()), p.z()); };
+    s.period_u = 2 * pi;
+    s.range_u = interval(-pi, pi);
+    s.step_u = pi / 4;
+    return s;
+}
+
+// The plane z = height with u along x and v along y.
+lambda_surface flat(double height) {
+    lambda_surface s;
+    s.f = [height](double u, double v, position& p, vector& su, vector& sv) {
+        p = position(u, v, height);
+        su = vector(1, 0, 0);
+        sv = vector(0, 1, 0);
+    };
+    s.inverse = [](const position& p) { return par_pos(p.x(), p.y()); };
+    return s;
+}
+
+// A horizontal unit circle at height z, counterclockwise seen from +z unless reversed.
+class circle_path : public coedge_path {
+public:
+    circle_path(double z, bool reversed) : z_(z) {
+        t_start = reversed ? 2 * pi : 0.0;
+        t_end = reversed ? 0.0 : 2 * pi;
+        step = pi / 4;
+    }
+    void eval(double t, position& p, vector& dp) const override {
+        p = position(std::cos(t), std::sin(t), z_);
+        dp = vector(-std::sin(t), std::cos(t), 0);
+    }
+
+private:
+    double z_;
+};
+
+struct cylinder_parts {
+    lambda_surface side = unit_cylinder(), top = flat(1), bottom = flat(-1);
+    circle_path bottom_up{-1, false}, top_down{1, true}, top_rim{1, false}, bottom_rim{-1, true};
+};
+
+// Sums the three faces of the closed cylinder of radius 1 from z = −1 to z = 1.
+moment_array cylinder_moments(const cylinder_parts& c, const integration_plane& plane) {
+    moment_array total{};
+    bool unbounded = false;
+    auto add = [&](const surface_view& s, int sign, std::vector<loop_paths> loops) {
+        moment_array m = integrate_face(s, sign, loops, plane, 0, unbounded);
+        EXPECT_FALSE(unbounded);
+        for (int i = 0; i < slot_count; ++i) total[i] += m[i];
+    };
+    add(c.side, +1, {{&c.bottom_up}, {&c.top_down}});
+    add(c.top, +1, {{&c.top_rim}});
+    add(c.bottom, -1, {{&c.bottom_rim}});
+    return total;
+}
+
+}  // namespace
+
+TEST(MassIntegration, WholeSphereWithoutLoops) {
+    lambda_surface s = unit_sphere();
+    bool unbounded = true;
+    moment_array m = integrate_face(s, +1, {}, {position(0.3, -0.2, 0.1), unit_vector(1, 2, 3)}, 0, unbounded);
+    EXPECT_FALSE(unbounded);
+    EXPECT_NEAR(m[slot_area], 4 * pi, 1e-12);
+    EXPECT_NEAR(m[slot_volume], 4 * pi / 3, 1e-12);
+    // Moments about the root (0.3, −0.2, 0.1): first moment −V·root, second ∫r rᵀ.
+    EXPECT_NEAR(m[slot_first + 0], -0.3 * 4 * pi / 3, 1e-12);
+    EXPECT_NEAR(m[slot_first + 1], 0.2 * 4 * pi / 3, 1e-12);
+    EXPECT_NEAR(m[slot_second + 0], 4 * pi / 15 + 0.09 * 4 * pi / 3, 1e-12);   // xx
+    EXPECT_NEAR(m[slot_second + 5], -0.3 * 0.2 * 4 * pi / 3, 1e-12);          // xy
+}
+
+TEST(MassIntegration, HemispheresBoundedByTheEquatorMeetTheMissingPole) {
+    lambda_surface s = unit_sphere();
+    circle_path north_boundary(0, false), south_boundary(0, true);
+    integration_plane plane{position(0, 0, 0), unit_vector(0, 0, 1)};
+    bool unbounded = true;
+    moment_array north = integrate_face(s, +1, {{&north_boundary}}, plane, 0, unbounded);
+    EXPECT_FALSE(unbounded);
+    moment_array south = integrate_face(s, +1, {{&south_boundary}}, plane, 0, unbounded);
+    EXPECT_FALSE(unbounded);
+    EXPECT_NEAR(north[slot_area], 2 * pi, 1e-12);
+    EXPECT_NEAR(south[slot_area], 2 * pi, 1e-12);
+    // Between each hemisphere and the plane z = 0 lies half the ball.
+    EXPECT_NEAR(north[slot_volume], 2 * pi / 3, 1e-12);
+    EXPECT_NEAR(south[slot_volume], 2 * pi / 3, 1e-12);
+    // Centroid heights ±3/8.
+    EXPECT_NEAR(north[slot_first + 2] / north[slot_volume], 3.0 / 8, 1e-12);
+    EXPECT_NEAR(south[slot_first + 2] / south[slot_volume], -3.0 / 8, 1e-12);
+}
+
+TEST(MassIntegration, ClosedCylinderAboutAnyPlane) {
+    cylinder_parts c;
+    struct { position root; unit_vector normal; } planes[] = {
+        {position(0, 0, 0), unit_vector(0, 0, 1)},
+        {position(2, 1, -3), unit_vector(1, 0, 0)},
+        {position(-1, 0.5, 0.25), unit_vector(1, -2, 0.5)},
+    };
+    for (const auto& p : planes) {
+        moment_array m = cylinder_moments(c, {p.root, p.normal});
+        vector d = position(0, 0, 0) - p.root;  // centroid relative to the root
+        double volume = 2 * pi;
+        EXPECT_NEAR(m[slot_area], 6 * pi, 1e-12);
+        EXPECT_NEAR(m[slot_volume], volume, 1e-12);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(m[slot_first + i], volume * d[i], 1e-11);
+        // ∫x² = ∫y² = π h r⁴/4 = π/2, ∫z² = π r² h³/12 = 2π/3, shifted by V·d dᵀ.
+        EXPECT_NEAR(m[slot_second + 0], pi / 2 + volume * d.x() * d.x(), 1e-11);
+        EXPECT_NEAR(m[slot_second + 2], 2 * pi / 3 + volume * d.z() * d.z(), 1e-11);
+        EXPECT_NEAR(m[slot_second + 5], volume * d.x() * d.y(), 1e-11);
+    }
+}
+
+TEST(MassIntegration, InsideOutFacesGiveNegativeVolume) {
+    cylinder_parts c;
+    bool unbounded = false;
+    integration_plane plane{position(0, 0, 0), unit_vector(1, 0, 0)};
+    // The side with its normal turned inwards and its loops run the other way.
+    moment_array side = integrate_face(c.side, -1, {{&c.bottom_rim}, {&c.top_rim}}, plane, 0, unbounded);
+    EXPECT_NEAR(side[slot_volume], -2 * pi, 1e-12);
+    // Its loops still run counterclockwise about its own normal, so its area stays positive.
+    EXPECT_NEAR(side[slot_area], 4 * pi, 1e-12);
+}
+
+TEST(MassIntegration, UnboundedFaceIsReported) {
+    lambda_surface s = unit_cylinder();
+    circle_path only(0, false);
+    bool unbounded = false;
+    moment_array m = integrate_face(s, +1, {{&only}}, {position(), unit_vector(0, 0, 1)}, 0, unbounded);
+    EXPECT_TRUE(unbounded);
+    EXPECT_EQ(m[slot_volume], 0.0);
+}
