@@ -1,2 +1,4 @@
 // Umbrella header of the crossor platform layer: includes every public header it exports.
 #pragma once
+#include "crossor/startup.hxx"
+#include "crossor/mass_props.hxx"
