@@ -43,6 +43,18 @@ private:
     vector off_diagonal_;
 };
 
+// A general 3 x 3 tensor of reals, indexed t[row][column]; the inertia tensor of a body.
+class tensor {
+public:
+    tensor() = default;
+    double* operator[](int row) { return elements_[row]; }
+    const double* operator[](int row) const { return elements_[row]; }
+    double element(int row, int column) const { return elements_[row][column]; }
+
+private:
+    double elements_[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+};
+
 // The integrals of 1, r and r·rᵀ over a body's volume, r measured from the origin of the
 // moments, with the estimated error of the zeroth.
 class moments {
