@@ -6,3 +6,6 @@
 #include "solcore/kernel_errors.hxx"
 #include "solcore/outcome.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/file_interface.hxx"
+#include "solcore/save_restore.hxx"
+#include "solcore/save_errors.hxx"

@@ -1,0 +1,9 @@
+// What a restore in progress is reading, for error messages.
+#pragma once
+
+#include <string>
+
+// "record 12 (face)" while a record is being read, "" otherwise.
+std::string current_restore_record_label();
+// Set by the entity-list reader around each record; an index below 0 clears the label.
+void set_current_restore_record(long index, const std::string& id);
