@@ -9,3 +9,6 @@
 #include "solcore/file_interface.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/save_errors.hxx"
+#include "solcore/geometry_errors.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/surface.hxx"

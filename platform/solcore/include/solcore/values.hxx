@@ -368,7 +368,8 @@ private:
         constexpr double element_tol = 1e-12;
         matrix gram = affine_.transpose() * affine_;
         shear_ = gram.max_difference(matrix::identity()) > element_tol;
-        reflect_ = affine_.determinant() < 0.0;
+        // A negative scaling is a point reflection folded into the scale.
+        reflect_ = (affine_.determinant() < 0.0) != (scaling_ < 0.0);
         rotate_ = affine_.max_difference(matrix::identity()) > element_tol && !reflect_;
         if (reflect_) {
             // A reflection composed with a rotation: it rotates unless it is a pure mirror
@@ -438,8 +439,9 @@ inline transf coordinate_transf(const position& origin, const unit_vector& x_axi
 // interval: a range of reals, finite, bounded on one side, infinite or empty.
 // ---------------------------------------------------------------------------------------------
 
-enum interval_type { interval_finite, interval_finite_below, interval_finite_above,
-                     interval_infinite, interval_empty };
+// The codes are stored and compared by callers: 4 is the interval unbounded on both sides.
+enum interval_type { interval_empty = 0, interval_finite = 1, interval_finite_below = 2,
+                     interval_finite_above = 3, interval_infinite = 4 };
 
 class interval {
 public:

@@ -1,0 +1,12 @@
+// The error module of the kernel's geometry equations, raised when an equation is asked to do
+// what its kind cannot (for instance an analytic surface under a shearing transform).
+#pragma once
+
+#include "solcore/errors.hxx"
+
+// Path "solcore/geometry/geometry". Entries:
+//   0 CANNOT_SHEAR        "analytic curve or surface cannot be sheared"
+//   1 SINGULAR_TRANSFORM  "transform collapses the geometry (zero scaling)"
+extern message_module geometry_errmod;
+
+enum geometry_error_entry { GEOMETRY_CANNOT_SHEAR = 0, GEOMETRY_SINGULAR_TRANSFORM = 1 };
