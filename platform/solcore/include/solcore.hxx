@@ -12,3 +12,6 @@
 #include "solcore/geometry_errors.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/surface.hxx"
+#include "solcore/options.hxx"
+#include "solcore/checks.hxx"
+#include "solcore/api_frame.hxx"
