@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
 #include <string>
 #include <vector>
 
