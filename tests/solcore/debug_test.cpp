@@ -45,14 +45,15 @@ TEST(DebugFile, StandardErrorByDefaultAndAfterReset) {
 
 TEST(DebugWriters, WriteLabelledLinesAndNothingToANullFile) {
     FILE* file = std::tmpfile();
-    debug_title("ATTRIB_SAMPLE", file);
+    debug_title("Containment", file);
+    vorn_fprintf(file, "%s %s\n", "inside", "confirmed");
     debug_int("count", 3, file);
     debug_real("radius", 0.25, file);
     debug_string("mode", "grid", file);
     debug_string("name", nullptr, file);
     debug_newline(file);
     EXPECT_EQ(read_all(file),
-              "ATTRIB_SAMPLE\n"
+              "Containment             inside confirmed\n"
               "count                   3\n"
               "radius                  0.25\n"
               "mode                    grid\n"

@@ -42,15 +42,16 @@ int vorn_fprintf(FILE* fp, const char* format, ...) __attribute__((format(printf
 int vorn_vfprintf(FILE* fp, const char* format, va_list args);
 int vorn_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writers used by the classes' debug prints. Each writes one labelled line ("title value\n"),
-// the label padded so that values line up. A null file writes nothing.
-void debug_title(const char* title, FILE* fp);
-void debug_newline(FILE* fp);
-void debug_string(const char* title, const char* value, FILE* fp);
-void debug_int(const char* title, int value, FILE* fp);
-void debug_real(const char* title, double value, FILE* fp);
+// Writers used by the classes' debug prints. `debug_title` writes a label padded so that values
+// line up, and the caller writes the rest of the line; the others write a whole labelled line
+// ("title value\n"). The file defaults to the debug file; a null file writes nothing.
+void debug_title(const char* title, FILE* fp = debug_file_ptr);
+void debug_newline(FILE* fp = debug_file_ptr);
+void debug_string(const char* title, const char* value, FILE* fp = debug_file_ptr);
+void debug_int(const char* title, int value, FILE* fp = debug_file_ptr);
+void debug_real(const char* title, double value, FILE* fp = debug_file_ptr);
 // A pointer as printed by "%p"; null prints "(nil)" the same on every system.
-void debug_pointer(const void* pointer, FILE* fp);
+void debug_pointer(const void* pointer, FILE* fp = debug_file_ptr);
 // Pointers to entities already printed ("old") and to be printed next ("new"), with a label.
-void debug_old_pointer(const char* title, const void* pointer, FILE* fp);
-void debug_new_pointer(const char* title, const void* pointer, FILE* fp);
+void debug_old_pointer(const char* title, const void* pointer, FILE* fp = debug_file_ptr);
+void debug_new_pointer(const char* title, const void* pointer, FILE* fp = debug_file_ptr);

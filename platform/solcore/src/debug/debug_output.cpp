@@ -74,7 +74,7 @@ int vorn_printf(const char* format, ...) {
     return written;
 }
 
-void debug_title(const char* title, FILE* fp) { vorn_fprintf(fp, "%s\n", title ? title : ""); }
+void debug_title(const char* title, FILE* fp) { write_label(title, fp); }
 
 void debug_newline(FILE* fp) { vorn_fprintf(fp, "\n"); }
 
