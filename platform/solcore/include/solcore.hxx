@@ -17,3 +17,8 @@
 #include "solcore/api_frame.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/kernel_init.hxx"
+#include "solcore/entity.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/geometry_entities.hxx"

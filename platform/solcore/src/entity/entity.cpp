@@ -1,0 +1,195 @@
+// The ENTITY base: identity, losing and the deferred deletion of lost entities, the attribute
+// chain, and the base forms of the pattern's helpers.
+#include "solcore/entity.hxx"
+
+#include "solcore/attrib.hxx"
+#include "solcore/entity_list.hxx"
+
+#include <vector>
+
+// The history's hooks (backup_hook.cpp): a new entity, and a lost one, which the history may
+// keep (true) instead of leaving it to the next flush.
+void entity_created_hook(ENTITY* entity);
+bool entity_lost_hook(ENTITY* entity);
+
+namespace {
+long next_tag = 1;
+long live_entities = 0;
+long bad_destroys = 0;
+bool flushing = false;
+
+std::vector<ENTITY*>& lost_entities() {
+    static std::vector<ENTITY*> lost;
+    return lost;
+}
+}  // namespace
+
+int ENTITY::class_type() {
+    static const int type = register_entity_type("ENTITY", 0, 0);
+    return type;
+}
+int ENTITY_TYPE = ENTITY::class_type();
+
+METHOD_TABLE& ENTITY::method_table() {
+    static METHOD_TABLE table;
+    return table;
+}
+
+int ENTITY::add_method(const METHOD_ID& id, METHOD_FN fn) { return method_table().add(id, fn); }
+
+ENTITY::ENTITY() : tag_(next_tag++) {
+    ++live_entities;
+    entity_created_hook(this);
+}
+
+ENTITY::~ENTITY() {
+    check_destroy();
+    --live_entities;
+}
+
+void ENTITY::check_destroy() {
+    // Checked once per entity: the base destructors of the same object pass.
+    if (destroy_checked_) return;
+    destroy_checked_ = true;
+    if (lost_ && flushing) return;
+    if (bad_destroys++ == 0)
+        std::fprintf(stderr, "entity $%ld destroyed without being lost\n", tag_);
+}
+
+void ENTITY::roll_notify(BULLETIN_TYPE, ENTITY*) {}
+
+ENTITY* ENTITY::make_copy() const { return nullptr; }
+
+int ENTITY::identity(int level) const { return level == 0 ? class_type() : -1; }
+
+const char* ENTITY::type_name() const { return "entity"; }
+
+int ENTITY::size() const { return static_cast<int>(sizeof(ENTITY)); }
+
+void ENTITY::debug_ent(FILE* fp) const { debug_common(fp); }
+
+void ENTITY::save(ENTITY_LIST& list) const { save_common(list); }
+
+void ENTITY::copy_scan(ENTITY_LIST& list, SCAN_TYPE reason) const { copy_scan_common(list, reason); }
+
+ENTITY* ENTITY::copy_data(ENTITY_LIST&, SCAN_TYPE) const { return nullptr; }
+
+void ENTITY::fix_pointers(ENTITY* array[], SCAN_TYPE reason) { fix_common(array, reason); }
+
+int ENTITY::call_method(const METHOD_ID& id, const METHOD_ARGS& args) {
+    if (!method_id_matches_args(id, args)) return 0;
+    if (METHOD_FN fn = method_table().find(id)) return fn(this, args);
+    return 0;
+}
+
+void ENTITY::lose() {
+    if (lost_) return;
+    lose_attrib();
+    lost_ = true;
+    if (!entity_lost_hook(this)) queue_lost_entity(this);
+}
+
+void queue_lost_entity(ENTITY* entity) {
+    if (entity != nullptr) lost_entities().push_back(entity);
+}
+
+ENTITY* ENTITY::owner() const { return nullptr; }
+
+int ENTITY::deletable() const { return 1; }
+
+int ENTITY::lookup(const ENTITY_LIST& list) const { return list.lookup(this); }
+
+void ENTITY::apply_transform(const transf& t, ENTITY_LIST& done) {
+    if (done.lookup(this) >= 0) return;
+    done.add(this);
+    trans_attrib(this, t);
+}
+
+// Helpers. The entity base has no saved fields of its own; its attributes are saved as
+// records of their own. Attribute pointers are copied by the attributes themselves.
+void ENTITY::save_common(ENTITY_LIST&) const {}
+void ENTITY::restore_common() {}
+void ENTITY::copy_common(ENTITY_LIST&, const ENTITY*, SCAN_TYPE) {}
+void ENTITY::copy_scan_common(ENTITY_LIST&, SCAN_TYPE) const {}
+void ENTITY::fix_common(ENTITY*[], SCAN_TYPE) {}
+void ENTITY::fixup_copy(ENTITY*) const {}
+
+void ENTITY::debug_common(FILE* fp) const {
+    if (fp == nullptr) return;
+    std::fprintf(fp, "%s $%ld%s\n", type_name(), tag_, lost_ ? " (lost)" : "");
+}
+
+// Attribute chain.
+void ENTITY::set_attrib(ATTRIB* first) {
+    backup();
+    attrib_ = first;
+}
+
+void ENTITY::add_attrib(ATTRIB* attribute) {
+    if (attribute == nullptr) return;
+    backup();
+    if (attrib_ == nullptr) {
+        attrib_ = attribute;
+        attribute->set_previous(nullptr);
+    } else {
+        ATTRIB* last = attrib_;
+        while (last->next() != nullptr) last = last->next();
+        last->set_next(attribute);
+        attribute->set_previous(last);
+    }
+    attribute->set_next(nullptr);
+}
+
+void ENTITY::remove_attrib(ATTRIB* attribute) {
+    if (attribute == nullptr) return;
+    bool held = false;
+    for (ATTRIB* a = attrib_; a != nullptr; a = a->next())
+        if (a == attribute) held = true;
+    if (!held) return;
+    ATTRIB* before = attribute->previous();
+    ATTRIB* after = attribute->next();
+    if (before != nullptr) before->set_next(after);
+    else {
+        backup();
+        attrib_ = after;
+    }
+    if (after != nullptr) after->set_previous(before);
+    attribute->set_next(nullptr);
+    attribute->set_previous(nullptr);
+}
+
+void ENTITY::lose_attrib() {
+    while (attrib_ != nullptr) {
+        ATTRIB* first = attrib_;
+        first->lose();                       // unhooks itself from this entity
+        if (attrib_ == first) remove_attrib(first);   // an attribute that stayed: force it off
+    }
+}
+
+// Deferred deletion.
+void flush_lost_entities() {
+    auto& lost = lost_entities();
+    bool outer = !flushing;
+    flushing = true;
+    while (!lost.empty()) {
+        std::vector<ENTITY*> batch;
+        batch.swap(lost);
+        for (ENTITY* e : batch) delete e;
+    }
+    if (outer) flushing = false;
+}
+
+long lost_entity_count() { return static_cast<long>(lost_entities().size()); }
+long live_entity_count() { return live_entities; }
+long bad_destroy_count() { return bad_destroys; }
+
+void debug_pointer(const char* title, const ENTITY* e, FILE* fp) {
+    if (fp == nullptr) return;
+    std::fprintf(fp, "%s$%ld\n", title ? title : "", e ? e->tag() : -1L);
+}
+
+void debug_entity(const ENTITY* e, FILE* fp) {
+    if (e == nullptr || fp == nullptr) return;
+    e->debug_ent(fp);
+    for (const ATTRIB* a = e->attrib(); a != nullptr; a = a->next()) debug_pointer("\tattribute ", a, fp);
+}

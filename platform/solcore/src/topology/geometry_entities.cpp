@@ -1,0 +1,140 @@
+// APOINT, CURVE, SURFACE and their kinds, PCURVE: use counts, the owned equations and
+// make_curve / make_surface.
+#include "solcore/geometry_entities.hxx"
+
+#include "solcore/attrib.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/surface.hxx"
+
+ENTITY_IMPLEMENT(APOINT, ENTITY, "point")
+ENTITY_DEFAULT_HELPERS(APOINT, ENTITY)
+ENTITY_IMPLEMENT(CURVE, ENTITY, "curve")
+ENTITY_DEFAULT_HELPERS(CURVE, ENTITY)
+ENTITY_IMPLEMENT(SURFACE, ENTITY, "surface")
+ENTITY_DEFAULT_HELPERS(SURFACE, ENTITY)
+ENTITY_IMPLEMENT(PCURVE, ENTITY, "pcurve")
+ENTITY_DEFAULT_HELPERS(PCURVE, ENTITY)
+
+// Every use-counted class drops a use the same way: at zero it is lost unless told not to.
+#define SOLCORE_USE_COUNT(CLASS)                                                               \
+    void CLASS::add() {                                                                        \
+        backup();                                                                              \
+        ++use_count_;                                                                          \
+    }                                                                                          \
+    void CLASS::remove(int lose_if_zero) {                                                     \
+        backup();                                                                              \
+        if (use_count_ > 0) --use_count_;                                                      \
+        if (use_count_ == 0 && lose_if_zero) lose();                                           \
+    }
+SOLCORE_USE_COUNT(APOINT)
+SOLCORE_USE_COUNT(CURVE)
+SOLCORE_USE_COUNT(SURFACE)
+SOLCORE_USE_COUNT(PCURVE)
+
+// ---- APOINT ---------------------------------------------------------------------------------
+APOINT::APOINT() = default;
+APOINT::APOINT(const position& coords) : coords_(coords) {}
+APOINT::APOINT(double x, double y, double z) : coords_(x, y, z) {}
+APOINT::~APOINT() { check_destroy(); }
+void APOINT::set_coords(const position& coords) {
+    backup();
+    coords_ = coords;
+}
+void APOINT::apply_transform(const transf& t, ENTITY_LIST& done) {
+    if (done.lookup(this) >= 0) return;
+    set_coords(coords_ * t);
+    ENTITY::apply_transform(t, done);
+}
+
+// ---- CURVE ----------------------------------------------------------------------------------
+CURVE::CURVE() = default;
+CURVE::CURVE(curve* owned_equation) : def_(owned_equation) {}
+CURVE::~CURVE() {
+    check_destroy();
+    delete def_;
+}
+const curve& CURVE::equation() const { return *def_; }
+curve& CURVE::equation_for_update() {
+    backup();
+    return *def_;
+}
+void CURVE::set_def(const curve& equation) {
+    backup();
+    curve* copy = equation.make_copy();
+    delete def_;
+    def_ = copy;
+}
+void CURVE::apply_transform(const transf& t, ENTITY_LIST& done) {
+    if (done.lookup(this) >= 0) return;
+    if (def_ != nullptr) equation_for_update() *= t;
+    ENTITY::apply_transform(t, done);
+}
+
+#define SOLCORE_CURVE_KIND_IMPLEMENT(CLASS, SAVED_ID)                                          \
+    ENTITY_IMPLEMENT(CLASS, CURVE, SAVED_ID)                                                   \
+    ENTITY_DEFAULT_HELPERS(CLASS, CURVE)                                                       \
+    CLASS::CLASS() = default;                                                                  \
+    CLASS::CLASS(const curve& equation) : CURVE(equation.make_copy()) {}                       \
+    CLASS::~CLASS() { check_destroy(); }
+SOLCORE_CURVE_KIND_IMPLEMENT(STRAIGHT, "straight")
+SOLCORE_CURVE_KIND_IMPLEMENT(ELLIPSE, "ellipse")
+SOLCORE_CURVE_KIND_IMPLEMENT(INTCURVE, "intcurve")
+
+CURVE* make_curve(const curve& equation) {
+    switch (equation.type()) {
+    case straight_type: return new STRAIGHT(equation);
+    case ellipse_type: return new ELLIPSE(equation);
+    default: return new INTCURVE(equation);
+    }
+}
+
+// ---- SURFACE --------------------------------------------------------------------------------
+SURFACE::SURFACE() = default;
+SURFACE::SURFACE(surface* owned_equation) : def_(owned_equation) {}
+SURFACE::~SURFACE() {
+    check_destroy();
+    delete def_;
+}
+const surface& SURFACE::equation() const { return *def_; }
+surface& SURFACE::equation_for_update() {
+    backup();
+    return *def_;
+}
+void SURFACE::set_def(const surface& equation) {
+    backup();
+    surface* copy = equation.make_copy();
+    delete def_;
+    def_ = copy;
+}
+void SURFACE::apply_transform(const transf& t, ENTITY_LIST& done) {
+    if (done.lookup(this) >= 0) return;
+    if (def_ != nullptr) equation_for_update() *= t;
+    ENTITY::apply_transform(t, done);
+}
+
+#define SOLCORE_SURFACE_KIND_IMPLEMENT(CLASS, SAVED_ID)                                        \
+    ENTITY_IMPLEMENT(CLASS, SURFACE, SAVED_ID)                                                 \
+    ENTITY_DEFAULT_HELPERS(CLASS, SURFACE)                                                     \
+    CLASS::CLASS() = default;                                                                  \
+    CLASS::CLASS(const surface& equation) : SURFACE(equation.make_copy()) {}                   \
+    CLASS::~CLASS() { check_destroy(); }
+SOLCORE_SURFACE_KIND_IMPLEMENT(PLANE, "plane")
+SOLCORE_SURFACE_KIND_IMPLEMENT(CONE, "cone")
+SOLCORE_SURFACE_KIND_IMPLEMENT(SPHERE, "sphere")
+SOLCORE_SURFACE_KIND_IMPLEMENT(TORUS, "torus")
+SOLCORE_SURFACE_KIND_IMPLEMENT(SPLINE, "spline")
+
+SURFACE* make_surface(const surface& equation) {
+    switch (equation.type()) {
+    case plane_type: return new PLANE(equation);
+    case cone_type: return new CONE(equation);
+    case sphere_type: return new SPHERE(equation);
+    case torus_type: return new TORUS(equation);
+    default: return new SPLINE(equation);
+    }
+}
+
+// ---- PCURVE ---------------------------------------------------------------------------------
+PCURVE::PCURVE() = default;
+PCURVE::~PCURVE() { check_destroy(); }
