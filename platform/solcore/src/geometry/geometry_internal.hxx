@@ -42,3 +42,18 @@ inline bool same_direction(const vector& a, const vector& b, double tol) {
 }
 
 }  // namespace geometry_detail
+
+#include <vector>
+
+class surface;
+class box;
+class par_box;
+
+namespace geometry_detail {
+
+// The box of a bounded patch of s: the union of the boxes of its four boundary parameter
+// lines and of the interior points (where a coordinate can have an extreme) that lie in the
+// patch. Periodic candidates are moved by whole periods into the patch first.
+box patch_box(const surface& s, const par_box& region, const std::vector<par_pos>& interior);
+
+}  // namespace geometry_detail

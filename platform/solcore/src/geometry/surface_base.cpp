@@ -238,3 +238,32 @@ par_pos surface::shift_into_range(const par_pos& uv, const par_pos* guess) const
     result.v = into(uv.v, pv, param_range_v());
     return result;
 }
+
+namespace geometry_detail {
+
+box patch_box(const surface& s, const par_box& region, const std::vector<par_pos>& interior) {
+    box result;
+    const interval& ur = region.u_range();
+    const interval& vr = region.v_range();
+    auto add_line = [&](curve* line, const interval& range, const par_pos& collapsed_at) {
+        if (line) {
+            result |= line->bound(range);
+            delete line;
+        } else {
+            result |= s.eval_position(collapsed_at);
+        }
+    };
+    for (double v : {vr.start_pt(), vr.end_pt()})
+        add_line(s.u_param_line(v), ur, par_pos(ur.start_pt(), v));
+    for (double u : {ur.start_pt(), ur.end_pt()})
+        add_line(s.v_param_line(u), vr, par_pos(u, vr.start_pt()));
+    double pu = s.param_period_u(), pv = s.param_period_v();
+    for (par_pos uv : interior) {
+        if (pu != 0.0) uv.u = move_param_near(uv.u, pu, ur.mid_pt());
+        if (pv != 0.0) uv.v = move_param_near(uv.v, pv, vr.mid_pt());
+        if (ur.contains(uv.u) && vr.contains(uv.v)) result |= s.eval_position(uv);
+    }
+    return result;
+}
+
+}  // namespace geometry_detail
