@@ -31,6 +31,18 @@ inline void record_error(int operation, int error, const char* text) {
 }
 
 class RasterTest : public ::testing::Test {
+ public:
+  // Whether pixel (x, y) of the current context is not black.
+  static bool lit_pixel(int x, int y) {
+    int extent[2] = {0, 0};
+    pqGetlv(33, extent);
+    const unsigned char* p = pixel(extent[0], extent[1], x, y);
+    return p[0] != 0 || p[1] != 0 || p[2] != 0;
+  }
+  static const unsigned char* pixel(int width, int height, int x, int y) {
+    return pq_color_buffer() + (static_cast<size_t>(x) + static_cast<size_t>(height - 1 - y) * width) * 3;
+  }
+
  protected:
   static constexpr int colour_and_depth = 2 | 8;
 
@@ -53,9 +65,6 @@ class RasterTest : public ::testing::Test {
     pqLoadIdentity();
     pqTranslate(-1, -1, -1);
     pqScale(2.0 / width, 2.0 / height, 2.0);
-  }
-  static const unsigned char* pixel(int width, int height, int x, int y) {
-    return pq_color_buffer() + (static_cast<size_t>(x) + static_cast<size_t>(height - 1 - y) * width) * 3;
   }
   static std::uint16_t depth(int width, int x, int y) {
     return pq_depth_buffer()[static_cast<size_t>(y) * width + x];
