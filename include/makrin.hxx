@@ -1,2 +1,6 @@
 // Umbrella header of the makrin library: includes every public header it exports.
 #pragma once
+#include "makrin/startup.hxx"
+#include "makrin/primitives.hxx"
+#include "makrin/edges.hxx"
+#include "makrin/mass_properties.hxx"

@@ -1,0 +1,195 @@
+// Mass properties of bodies, areas of entities and plane properties of planar faces, summed
+// face by face from the face integrator with an error estimate per face.
+#include <cmath>
+#include <vector>
+
+#include "crossor/mass_props.hxx"
+#include "model_views.hxx"
+#include "principal_axes.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/kernel_errors.hxx"
+#include "solcore/plane.hxx"
+
+using namespace mass_detail;
+
+namespace {
+
+// The finest relative accuracy asked of a face: below it a further level only measures
+// rounding. The level bound keeps the cost of one face bounded; see docs/intersections.md.
+constexpr double finest_relative_accuracy = 1e-13;
+constexpr int max_level = 4;
+
+struct face_result {
+    moment_array moments{};
+    double volume_error = 0.0;
+    double area_error = 0.0;
+    bool unbounded = false;
+};
+
+// Integrates a face at increasing levels until two successive levels agree to the accuracy.
+face_result integrate_to_accuracy(const FACE* face, const transf* t, const integration_plane& plane,
+                                  double requested_accuracy) {
+    face_view view(face, t);
+    face_result r;
+    double tolerance = std::max(requested_accuracy, finest_relative_accuracy);
+    moment_array coarse = integrate_face(*view.geometry, view.sign, view.loops, plane, 0, r.unbounded);
+    if (r.unbounded) return r;
+    for (int level = 1; level <= max_level; ++level) {
+        moment_array fine = integrate_face(*view.geometry, view.sign, view.loops, plane, level, r.unbounded);
+        r.volume_error = std::fabs(fine[slot_volume] - coarse[slot_volume]);
+        r.area_error = std::fabs(fine[slot_area] - coarse[slot_area]);
+        r.moments = fine;
+        double area_scale = std::fabs(fine[slot_area]);
+        bool area_ok = r.area_error <= tolerance * area_scale;
+        bool volume_ok = r.volume_error <= tolerance * std::max(std::fabs(fine[slot_volume]), area_scale * 1e-3);
+        if (area_ok && volume_ok) break;
+        coarse = fine;
+    }
+    return r;
+}
+
+// Faces below an entity: a body, lump, shell or face (others hold none).
+void collect_faces(ENTITY* entity, std::vector<FACE*>& faces) {
+    auto add_shell = [&](SHELL* shell) {
+        for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) faces.push_back(f);
+    };
+    auto add_lump = [&](LUMP* lump) {
+        for (SHELL* s = lump->shell(); s != nullptr; s = s->next()) add_shell(s);
+    };
+    if (auto* body = dynamic_cast<BODY*>(entity)) {
+        for (LUMP* l = body->lump(); l != nullptr; l = l->next()) add_lump(l);
+    } else if (auto* lump = dynamic_cast<LUMP*>(entity)) {
+        add_lump(lump);
+    } else if (auto* shell = dynamic_cast<SHELL*>(entity)) {
+        add_shell(shell);
+    } else if (auto* face = dynamic_cast<FACE*>(entity)) {
+        faces.push_back(face);
+    }
+}
+
+bool has_surface(const FACE* face) { return face->geometry() != nullptr && face->geometry()->has_equation(); }
+
+symtensor second_moment_of(const moment_array& m) {
+    return {vector(m[slot_second + 0], m[slot_second + 1], m[slot_second + 2]),
+            vector(m[slot_second + 3], m[slot_second + 4], m[slot_second + 5])};
+}
+
+}  // namespace
+
+mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double requested_accuracy, int& count) {
+    count = 0;
+    std::vector<FACE*> faces;
+    collect_faces(body, faces);
+    const transf* t = body_transform(body);
+    integration_plane ip{pl.root_point(), pl.normal()};
+    moment_array sum{};
+    double error = 0.0;
+    for (FACE* face : faces) {
+        // A double-sided face bounds no volume: its two sides cancel.
+        if (face->sides() == DOUBLE_SIDED || !has_surface(face)) continue;
+        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy);
+        if (r.unbounded) continue;
+        for (int i = 0; i < slot_count; ++i) sum[i] += r.moments[i];
+        error += r.volume_error;
+        ++count;
+    }
+    double volume = sum[slot_volume];
+    vector first(sum[slot_first], sum[slot_first + 1], sum[slot_first + 2]);
+    symtensor second = second_moment_of(sum);
+    vector inertias;
+    matrix axes = matrix::scalar(0.0);
+    if (selector == 0 && volume != 0.0) {
+        vector centre = first / volume;
+        principal_axes(second - volume * symtensor::outer(centre), inertias, axes);
+    }
+    if (selector == 2) {
+        first = vector();
+        second = symtensor();
+    } else if (selector == 1) {
+        second = symtensor();
+    }
+    return mass_property(moments(volume, error, first, second), pl.root_point(), inertias, axes);
+}
+
+area_property ent_area_prop(ENTITY* entity, double requested_accuracy, double& achieved_accuracy) {
+    std::vector<FACE*> faces;
+    collect_faces(entity, faces);
+    const transf* t = body_transform(entity);
+    double area = 0.0, error = 0.0;
+    bool measured = false, unbounded = false;
+    integration_plane ip{position(0, 0, 0), unit_vector(0, 0, 1)};
+    for (FACE* face : faces) {
+        if (!has_surface(face)) continue;
+        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy);
+        if (r.unbounded) {
+            unbounded = true;
+            continue;
+        }
+        area += r.moments[slot_area];
+        error += r.area_error;
+        measured = true;
+    }
+    if (!measured || unbounded) {
+        achieved_accuracy = -1.0;
+    } else {
+        achieved_accuracy = area != 0.0 ? std::fabs(error / area) : 0.0;
+    }
+    return area_property(area, achieved_accuracy);
+}
+
+double ent_area(ENTITY* entity, double requested_accuracy, double& achieved_accuracy) {
+    return ent_area_prop(entity, requested_accuracy, achieved_accuracy).area();
+}
+
+void planar_face_pr(FACE* face, double requested_accuracy, double& area, position& centroid, double& min_moment,
+                    double& max_moment, unit_vector& min_axis, unit_vector& max_axis, double& achieved_accuracy) {
+    if (face == nullptr || !has_surface(face) || face->geometry()->equation().type() != plane_type)
+        sys_error(kernel_api_errmod.message_code(10), "face is not planar");
+    const plane& pl = static_cast<const plane&>(face->geometry()->equation());
+    const transf* t = body_transform(face);
+    position root = pl.root_point();
+    unit_vector normal = face->sense() == REVERSED ? -pl.normal() : pl.normal();
+    if (t && !t->identity()) {
+        root = t->transform(root);
+        normal = t->transform_normal(normal);
+    }
+    // Measured against the parallel plane one unit behind the face, the volume is the area and
+    // the in-plane moments of the volume are those of the area.
+    integration_plane ip{root - vector(normal), normal};
+    face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy);
+    const moment_array& m = r.moments;
+    area = m[slot_volume];
+    achieved_accuracy = area != 0.0 ? std::fabs(r.volume_error / area) : 0.0;
+    min_moment = max_moment = 0.0;
+    min_axis = max_axis = unit_vector(1, 0, 0);
+    if (area == 0.0) {
+        centroid = root;
+        return;
+    }
+    vector first(m[slot_first], m[slot_first + 1], m[slot_first + 2]);
+    vector mean = first / area;                 // relative to ip.root
+    vector in_plane = mean - (mean % normal) * vector(normal);
+    centroid = ip.root + in_plane + vector(normal);
+    // In-plane second moment about the centroid: project the second moment on the plane.
+    symtensor s = second_moment_of(m);
+    matrix projector = matrix::identity() + matrix(normal.x() * vector(normal), normal.y() * vector(normal),
+                                                   normal.z() * vector(normal)) * -1.0;
+    matrix central = projector * s.as_matrix() * projector;
+    matrix shift(in_plane.x() * in_plane, in_plane.y() * in_plane, in_plane.z() * in_plane);
+    central = central + shift * -area;
+    symtensor c(vector(central.element(0, 0), central.element(1, 1), central.element(2, 2)),
+                vector(central.element(1, 2), central.element(2, 0), central.element(0, 1)));
+    vector values;
+    matrix axes;
+    principal_axes(c, values, axes);
+    // One eigenvector is the normal (value 0); the other two lie in the plane.
+    int out_of_plane = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(axes.row(i) % normal) > std::fabs(axes.row(out_of_plane) % normal)) out_of_plane = i;
+    int a = out_of_plane == 0 ? 1 : 0, b = out_of_plane == 2 ? 1 : 2;
+    min_moment = values[a];
+    max_moment = values[b];
+    min_axis = normalise(axes.row(a));
+    max_axis = normalise(axes.row(b));
+}

@@ -1,0 +1,132 @@
+// Adapters from the kernel's faces, coedges and equations to the face integrator.
+#include "model_views.hxx"
+
+#include "solcore/geometry_entities.hxx"
+
+namespace mass_detail {
+
+namespace {
+// Pieces per period (or per bounded range) of a curved direction; see docs/intersections.md.
+constexpr double pieces_per_range = 8.0;
+
+double step_of(double period, const interval& range) {
+    if (period > 0.0) return period / pieces_per_range;
+    if (range.finite() && range.length() > 0.0) return range.length() / pieces_per_range;
+    return 0.0;
+}
+}  // namespace
+
+kernel_surface_view::kernel_surface_view(const surface& s, const transf* t)
+    : surface_(s), transform_(t && !t->identity() ? t : nullptr) {
+    if (transform_) inverse_ = transform_->inverse();
+    exchanged_ = s.periodic_v() && !s.periodic_u();
+    double pu = s.param_period_u(), pv = s.param_period_v();
+    interval ru = s.param_range_u(), rv = s.param_range_v();
+    if (exchanged_) {
+        std::swap(pu, pv);
+        std::swap(ru, rv);
+    }
+    period_u = pu;
+    period_v = pv;
+    range_u = ru;
+    range_v = rv;
+    // A plane is linear in both parameters: its integrands are polynomials.
+    bool linear = s.type() == plane_type;
+    step_u = linear ? 0.0 : step_of(pu, ru);
+    step_v = linear ? 0.0 : step_of(pv, rv);
+}
+
+void kernel_surface_view::eval(double u, double v, position& p, vector& su, vector& sv) const {
+    vector first[2];
+    surface_.eval(exchanged_ ? par_pos(v, u) : par_pos(u, v), p, first);
+    su = first[exchanged_ ? 1 : 0];
+    sv = first[exchanged_ ? 0 : 1];
+    if (transform_) {
+        p = transform_->transform(p);
+        su = transform_->transform(su);
+        sv = transform_->transform(sv);
+    }
+}
+
+par_pos kernel_surface_view::param(const position& p) const {
+    par_pos uv = surface_.param(transform_ ? inverse_.transform(p) : p);
+    return exchanged_ ? par_pos(uv.v, uv.u) : uv;
+}
+
+kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t)
+    : transform_(t && !t->identity() ? t : nullptr) {
+    const EDGE* edge = coedge->edge();
+    if (edge == nullptr || edge->geometry() == nullptr || !edge->geometry()->has_equation()) {
+        degenerate = true;
+        return;
+    }
+    curve_ = &edge->geometry()->equation();
+    edge_reversed_ = edge->sense() == REVERSED;
+    interval range = edge->param_range();
+    bool coedge_reversed = coedge->sense() == REVERSED;
+    t_start = coedge_reversed ? range.end_pt() : range.start_pt();
+    t_end = coedge_reversed ? range.start_pt() : range.end_pt();
+    if (curve_->type() == straight_type) {
+        step = 0.0;
+    } else if (curve_->natural_period() > 0.0) {
+        step = curve_->natural_period() / pieces_per_range;
+    } else {
+        step = range.length() / pieces_per_range;
+    }
+    const COEDGE* partner = coedge->partner();
+    for (int guard = 0; partner != nullptr && partner != coedge && guard < 64; ++guard) {
+        const LOOP* loop = partner->loop();
+        if (loop != nullptr && loop->face() == face) {
+            seam = true;
+            break;
+        }
+        partner = partner->partner();
+    }
+}
+
+void kernel_coedge_path::eval(double t, position& p, vector& dp) const {
+    curve_->eval(edge_reversed_ ? -t : t, p, &dp);
+    if (edge_reversed_) dp = -dp;
+    if (transform_) {
+        p = transform_->transform(p);
+        dp = transform_->transform(dp);
+    }
+}
+
+face_view::face_view(const FACE* face, const transf* t) {
+    const surface& s = face->geometry()->equation();
+    geometry = std::make_unique<kernel_surface_view>(s, t);
+    // The outward normal is su × sv unless the surface is left-handed, the face reversed or
+    // the directions exchanged (each turns it over); a reflecting transform turns it too.
+    sign = 1;
+    if (s.left_handed_uv()) sign = -sign;
+    if (face->sense() == REVERSED) sign = -sign;
+    if (geometry->exchanged()) sign = -sign;
+    if (t && t->reflect()) sign = -sign;
+    for (const LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        loop_paths ring;
+        const COEDGE* first = loop->start();
+        const COEDGE* c = first;
+        // A loop holds fewer coedges than this bound; a broken ring cannot make it spin.
+        for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
+            paths.push_back(std::make_unique<kernel_coedge_path>(c, face, t));
+            ring.push_back(paths.back().get());
+            c = c->next();
+            if (c == first) break;
+        }
+        loops.push_back(std::move(ring));
+    }
+}
+
+const transf* body_transform(const ENTITY* entity) {
+    const ENTITY* e = entity;
+    for (int guard = 0; e != nullptr && guard < 16; ++guard) {
+        if (const BODY* b = dynamic_cast<const BODY*>(e)) {
+            return b->transform() ? &b->transform()->transform() : nullptr;
+        }
+        e = e->owner();
+    }
+    return nullptr;
+}
+
+}  // namespace mass_detail

@@ -1,0 +1,55 @@
+// The model's faces and coedges seen by the face integrator: surface and curve equations of
+// kernel entities, with the owning body's transform applied.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "face_integration.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/topology.hxx"
+
+namespace mass_detail {
+
+// A face's surface in model space. Directions are exchanged when only v is periodic, so that
+// the integrator's inner integral runs in the direction that does not close.
+class kernel_surface_view : public surface_view {
+public:
+    kernel_surface_view(const surface& s, const transf* t);
+    void eval(double u, double v, position& p, vector& su, vector& sv) const override;
+    par_pos param(const position& p) const override;
+    bool exchanged() const { return exchanged_; }
+
+private:
+    const surface& surface_;
+    const transf* transform_;
+    transf inverse_;
+    bool exchanged_ = false;
+};
+
+// One coedge of a face followed along its edge's curve in model space.
+class kernel_coedge_path : public coedge_path {
+public:
+    kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t);
+    void eval(double t, position& p, vector& dp) const override;
+
+private:
+    const curve* curve_ = nullptr;
+    bool edge_reversed_ = false;
+    const transf* transform_;
+};
+
+// Everything the integrator needs of one face.
+struct face_view {
+    face_view(const FACE* face, const transf* t);
+    std::unique_ptr<kernel_surface_view> geometry;
+    int sign = 1;
+    std::vector<std::unique_ptr<kernel_coedge_path>> paths;
+    std::vector<loop_paths> loops;
+};
+
+// The body's transform, or null for none.
+const transf* body_transform(const ENTITY* entity);
+
+}  // namespace mass_detail
