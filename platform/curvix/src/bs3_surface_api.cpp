@@ -345,14 +345,14 @@ position coons_point(double u, double v, const void* p) {
         left = along(k->c[2], v);
     }
     position p00 = along(k->c[0], 0.0), p10 = along(k->c[0], 1.0);
-    position p01 = k->count == 4 ? along(k->c[2], 0.0) : top, p11 = top;
-    vector o(0, 0, 0);
+    position p01 = k->count == 4 ? along(k->c[2], 0.0) : top;
+    position p11 = k->count == 4 ? along(k->c[2], 1.0) : top;
     auto vec = [](const position& x) { return x - position(0, 0, 0); };
     vector ruled_v = (1 - v) * vec(bottom) + v * vec(top);
     vector ruled_u = (1 - u) * vec(left) + u * vec(right);
     vector bilinear = (1 - u) * (1 - v) * vec(p00) + u * (1 - v) * vec(p10) + (1 - u) * v * vec(p01) +
                       u * v * vec(p11);
-    return position(0, 0, 0) + (ruled_v + ruled_u - bilinear + o);
+    return position(0, 0, 0) + (ruled_v + ruled_u - bilinear);
 }
 }  // namespace
 
@@ -515,7 +515,7 @@ unit_vector bs3_surface_normal(const par_pos& uv, bs3_surface bs) {
     // At a pole: step a little towards the middle of the parameter box and take the normal there.
     const bs_surface_data& s = bs->data;
     par_pos mid(0.5 * (s.start_u() + s.end_u()), 0.5 * (s.start_v() + s.end_v()));
-    par_pos inside = interpolate(1e-6, s.primary_param(uv), mid);
+    par_pos inside = interpolate(1e-9, s.primary_param(uv), mid);
     s.evaluate(inside, 1, d);
     return unit_vector(d[1] * d[2]);
 }
