@@ -40,7 +40,10 @@ double extent_distance(const pqContext& c, double z) {
 answer lookup(const pqContext* cp, int symbol, bool& needs_context) {
   answer a;
   needs_context = symbol != 8 && symbol != 13;
-  if (!cp && needs_context) return a;
+  if (!cp) {
+    if (symbol == 8) put1(a, PQ_ANY_CONTEXT);
+    return a;
+  }
   const pqContext& c = *cp;
   switch (symbol) {
     case 1: a.accepted = answer::doubles_only; put(a, c.accum_clear_color, 4); break;
@@ -50,7 +53,7 @@ answer lookup(const pqContext* cp, int symbol, bool& needs_context) {
     case 5: a.accepted = answer::doubles_only; put(a, c.clear_color, 4); break;
     case 6: put1(a, c.color_depth); break;
     case 7: put1(a, c.cull_mode); break;
-    case 8: put1(a, cp ? c.context_id : PQ_ANY_CONTEXT); break;
+    case 8: put1(a, c.context_id); break;
     case 9: a.accepted = answer::doubles_only; put(a, c.pen, 3); break;
     case 10: a.accepted = answer::doubles_only; put1(a, c.clear_depth); break;
     case 11: put1(a, c.option_flag); break;
