@@ -5,3 +5,4 @@
 #include "curvix/bs3_curve.hxx"
 #include "curvix/bs2_curve.hxx"
 #include "curvix/bs3_surface.hxx"
+#include "curvix/spline_solvers.hxx"
