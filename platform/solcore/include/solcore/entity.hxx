@@ -172,7 +172,7 @@ public:
     // Loses every attribute of the entity.
     void lose_attrib();
 
-    static constexpr int class_level = 0;
+    static constexpr int class_level() { return 0; }
     static int class_type();
     static int add_method(const METHOD_ID& id, METHOD_FN fn);
     static METHOD_TABLE& method_table();
@@ -237,7 +237,7 @@ void debug_entity(const ENTITY* e, FILE* fp);
 #define ENTITY_FUNCTIONS(CLASS, BASE)                                                          \
 public:                                                                                        \
     using base_class = BASE;                                                                   \
-    static constexpr int class_level = BASE::class_level + 1;                                  \
+    static constexpr int class_level() { return BASE::class_level() + 1; }                    \
     static int class_type();                                                                   \
     static const char* class_type_name();                                                      \
     static free_list_desc& free_list();                                                        \
@@ -271,7 +271,7 @@ private:
 
 #define ENTITY_TYPE_DECL(CLASS)                                                                \
     extern int CLASS##_TYPE;                                                                   \
-    inline constexpr int CLASS##_LEVEL = CLASS::class_level;                                   \
+    inline constexpr int CLASS##_LEVEL = CLASS::class_level();                                 \
     inline bool is_##CLASS(const ENTITY* e) {                                                  \
         return e != nullptr && e->identity(CLASS##_LEVEL) == CLASS::class_type();              \
     }
@@ -294,7 +294,7 @@ private:
 // every entity class provides (it links nothing).
 #define ENTITY_IMPLEMENT(CLASS, BASE, SAVED_ID)                                                \
     int CLASS::class_type() {                                                                  \
-        static const int type = register_entity_type(#CLASS, BASE::class_type(), class_level); \
+        static const int type = register_entity_type(#CLASS, BASE::class_type(), class_level()); \
         return type;                                                                           \
     }                                                                                          \
     int CLASS##_TYPE = CLASS::class_type();                                                    \
@@ -318,9 +318,9 @@ private:
         return copy;                                                                           \
     }                                                                                          \
     int CLASS::identity(int level) const {                                                     \
-        if (level == 0 || level == class_level) return class_type();                           \
+        if (level == 0 || level == class_level()) return class_type();                         \
         if (level < 0) return BASE::identity(level + 1);                                       \
-        if (level > class_level) return -1;                                                    \
+        if (level > class_level()) return -1;                                                  \
         return BASE::identity(level);                                                          \
     }                                                                                          \
     const char* CLASS::type_name() const { return SAVED_ID; }                                  \

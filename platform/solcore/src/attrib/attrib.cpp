@@ -60,23 +60,6 @@ void ATTRIB::move(ENTITY* new_owner) {
     new_owner->add_attrib(this);
 }
 
-// The attribute's links are not saved as fields: an attribute is saved in its owner's chain.
-void ATTRIB::save_common(ENTITY_LIST& list) const { ENTITY::save_common(list); }
-void ATTRIB::restore_common() { ENTITY::restore_common(); }
-void ATTRIB::copy_common(ENTITY_LIST& list, const ATTRIB* from, SCAN_TYPE reason) {
-    ENTITY::copy_common(list, from, reason);
-}
-void ATTRIB::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
-    ENTITY::copy_scan_common(list, reason);
-}
-void ATTRIB::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
-void ATTRIB::fixup_copy(ATTRIB* copy) const {
-    ENTITY::fixup_copy(copy);
-    // The history copy keeps the links as they stand.
-    copy->entity_ = entity_;
-    copy->next_ = next_;
-    copy->previous_ = previous_;
-}
 void ATTRIB::debug_common(FILE* fp) const {
     ENTITY::debug_common(fp);
     debug_pointer("\towner ", entity_, fp);

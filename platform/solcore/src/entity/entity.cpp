@@ -105,15 +105,6 @@ void ENTITY::apply_transform(const transf& t, ENTITY_LIST& done) {
     trans_attrib(this, t);
 }
 
-// Helpers. The entity base has no saved fields of its own; its attributes are saved as
-// records of their own. Attribute pointers are copied by the attributes themselves.
-void ENTITY::save_common(ENTITY_LIST&) const {}
-void ENTITY::restore_common() {}
-void ENTITY::copy_common(ENTITY_LIST&, const ENTITY*, SCAN_TYPE) {}
-void ENTITY::copy_scan_common(ENTITY_LIST&, SCAN_TYPE) const {}
-void ENTITY::fix_common(ENTITY*[], SCAN_TYPE) {}
-void ENTITY::fixup_copy(ENTITY*) const {}
-
 void ENTITY::debug_common(FILE* fp) const {
     if (fp == nullptr) return;
     std::fprintf(fp, "%s $%ld%s\n", type_name(), tag_, lost_ ? " (lost)" : "");

@@ -13,11 +13,8 @@
 using solcore_topology::replace_box;
 
 ENTITY_IMPLEMENT(COEDGE, ENTITY, "coedge")
-ENTITY_DEFAULT_HELPERS(COEDGE, ENTITY)
 ENTITY_IMPLEMENT(EDGE, ENTITY, "edge")
-ENTITY_DEFAULT_HELPERS(EDGE, ENTITY)
 ENTITY_IMPLEMENT(VERTEX, ENTITY, "vertex")
-ENTITY_DEFAULT_HELPERS(VERTEX, ENTITY)
 
 // ---- COEDGE ---------------------------------------------------------------------------------
 COEDGE::COEDGE(EDGE* edge, REVBIT sense, COEDGE* previous, COEDGE* next)

@@ -8,9 +8,7 @@
 using solcore_topology::replace_box;
 
 ENTITY_IMPLEMENT(FACE, ENTITY, "face")
-ENTITY_DEFAULT_HELPERS(FACE, ENTITY)
 ENTITY_IMPLEMENT(LOOP, ENTITY, "loop")
-ENTITY_DEFAULT_HELPERS(LOOP, ENTITY)
 
 // ---- FACE -----------------------------------------------------------------------------------
 FACE::FACE(LOOP* first_loop, FACE* next, SURFACE* geometry, REVBIT sense)

@@ -8,13 +8,9 @@
 #include "solcore/surface.hxx"
 
 ENTITY_IMPLEMENT(APOINT, ENTITY, "point")
-ENTITY_DEFAULT_HELPERS(APOINT, ENTITY)
 ENTITY_IMPLEMENT(CURVE, ENTITY, "curve")
-ENTITY_DEFAULT_HELPERS(CURVE, ENTITY)
 ENTITY_IMPLEMENT(SURFACE, ENTITY, "surface")
-ENTITY_DEFAULT_HELPERS(SURFACE, ENTITY)
 ENTITY_IMPLEMENT(PCURVE, ENTITY, "pcurve")
-ENTITY_DEFAULT_HELPERS(PCURVE, ENTITY)
 
 // Every use-counted class drops a use the same way: at zero it is lost unless told not to.
 #define SOLCORE_USE_COUNT(CLASS)                                                               \
@@ -73,7 +69,6 @@ void CURVE::apply_transform(const transf& t, ENTITY_LIST& done) {
 
 #define SOLCORE_CURVE_KIND_IMPLEMENT(CLASS, SAVED_ID)                                          \
     ENTITY_IMPLEMENT(CLASS, CURVE, SAVED_ID)                                                   \
-    ENTITY_DEFAULT_HELPERS(CLASS, CURVE)                                                       \
     CLASS::CLASS() = default;                                                                  \
     CLASS::CLASS(const curve& equation) : CURVE(equation.make_copy()) {}                       \
     CLASS::~CLASS() { check_destroy(); }
@@ -115,7 +110,6 @@ void SURFACE::apply_transform(const transf& t, ENTITY_LIST& done) {
 
 #define SOLCORE_SURFACE_KIND_IMPLEMENT(CLASS, SAVED_ID)                                        \
     ENTITY_IMPLEMENT(CLASS, SURFACE, SAVED_ID)                                                 \
-    ENTITY_DEFAULT_HELPERS(CLASS, SURFACE)                                                     \
     CLASS::CLASS() = default;                                                                  \
     CLASS::CLASS(const surface& equation) : SURFACE(equation.make_copy()) {}                   \
     CLASS::~CLASS() { check_destroy(); }

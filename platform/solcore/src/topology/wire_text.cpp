@@ -7,9 +7,7 @@
 using solcore_topology::replace_box;
 
 ENTITY_IMPLEMENT(WIRE, ENTITY, "wire")
-ENTITY_DEFAULT_HELPERS(WIRE, ENTITY)
 ENTITY_IMPLEMENT(TEXT_ENT, ENTITY, "text")
-ENTITY_DEFAULT_HELPERS(TEXT_ENT, ENTITY)
 
 // ---- WIRE -----------------------------------------------------------------------------------
 // A wire's coedges are linked at its vertices through next and previous (a free end links to
