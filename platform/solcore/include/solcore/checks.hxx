@@ -3,16 +3,11 @@
 // and its value, as in "radius = -1 (must be positive)". Lengths compare against resabs.
 #pragma once
 
+#include <initializer_list>
+
 #include "solcore/values.hxx"
 
 class ENTITY;
-class BODY;
-class LUMP;
-class SHELL;
-class FACE;
-class EDGE;
-class VERTEX;
-class WIRE;
 
 // Lengths: positive means above resabs, not negative means not below -resabs, not zero means
 // farther than resabs from 0. A value that is not finite fails every check.
@@ -30,3 +25,25 @@ void check_vector_perp(const vector& first, const vector& second);
 void check_3sides(int sides);
 // An array argument must be given.
 void check_array_exists(const void* array, const char* name = "array");
+
+// Entities: null or lost raises NULL_ENTITY; an entity of another class raises the class's own
+// entry (NOT_A_BODY, NOT_AN_EDGE, ...). The detail names the argument and the entity's class.
+// They take any entity, so that a pointer taken from a list of mixed entities can be checked.
+void check_entity(const ENTITY* entity, const char* name = "entity");
+void check_body(const ENTITY* body, const char* name = "body");
+void check_lump(const ENTITY* lump, const char* name = "lump");
+void check_shell(const ENTITY* shell, const char* name = "shell");
+void check_face(const ENTITY* face, const char* name = "face");
+void check_edge(const ENTITY* edge, const char* name = "edge");
+void check_vertex(const ENTITY* vertex, const char* name = "vertex");
+void check_wire(const ENTITY* wire, const char* name = "wire");
+// The edge must also have a curve.
+void check_edge_geom(const ENTITY* edge, const char* name = "edge");
+// A body whose topology is wires only: at least one wire and no face.
+void check_wire_body(const ENTITY* body, const char* name = "body");
+// The entity, not null, must be of the class `type` or derived from it, `type` being the class
+// at derivation level `level` (1 for a class derived straight from ENTITY).
+void check_entity_type(const ENTITY* entity, int level, int type, const char* name = "entity");
+// The entity, not null, must be of one of the classes `types` or derived from one of them.
+void check_entity_types(const ENTITY* entity, std::initializer_list<int> types,
+                        const char* name = "entity");
