@@ -6,6 +6,7 @@
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/topology.hxx"
 
 outcome api_body_mass_pr(BODY* body, const position& root, const unit_vector& normal, int selector,
                          double requested_accuracy, double& volume, position& centroid,

@@ -1,0 +1,180 @@
+// Mass properties of bodies built directly from kernel entities: closed forms for spheres,
+// tori and cylinders, bodies turned inside out, moved bodies, sheets measured against a plane,
+// and areas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "crossor/mass_props.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/kernel_init.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/torus.hxx"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+class MassBodies : public ::testing::Test {
+protected:
+    void SetUp() override { initialize_kernel(); }
+    void TearDown() override {
+        for (BODY* b : made_) b->lose();
+        terminate_kernel();
+    }
+    BODY* keep(FACE* first_face) {
+        BODY* b = new BODY(new LUMP(new SHELL(first_face, nullptr, nullptr), nullptr));
+        made_.push_back(b);
+        return b;
+    }
+    std::vector<BODY*> made_;
+};
+
+COEDGE* self_linked(EDGE* e, REVBIT sense) {
+    COEDGE* c = new COEDGE(e, sense, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    return c;
+}
+
+EDGE* circle_edge(const position& centre, const unit_vector& normal, double radius) {
+    VERTEX* v = new VERTEX(new APOINT(centre + radius * vector(1, 0, 0)));
+    return new EDGE(v, v, new ELLIPSE(ellipse(centre, normal, vector(radius, 0, 0), 1.0)), FORWARD);
+}
+
+// A cylinder of radius r from z = −h/2 to z = h/2: side, bottom and top faces.
+FACE* cylinder_faces(double r, double h) {
+    EDGE* bottom = circle_edge(position(0, 0, -h / 2), unit_vector(0, 0, -1), r);
+    EDGE* top = circle_edge(position(0, 0, h / 2), unit_vector(0, 0, 1), r);
+    FACE* top_face = new FACE(new LOOP(self_linked(top, FORWARD), nullptr), nullptr,
+                              new PLANE(plane(position(0, 0, h / 2), unit_vector(0, 0, 1))), FORWARD);
+    FACE* bottom_face = new FACE(new LOOP(self_linked(bottom, FORWARD), nullptr), top_face,
+                                 new PLANE(plane(position(0, 0, -h / 2), unit_vector(0, 0, -1))), FORWARD);
+    LOOP* loops = new LOOP(self_linked(bottom, REVERSED), new LOOP(self_linked(top, REVERSED), nullptr));
+    CONE* side = new CONE(cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(r, 0, 0), 1.0, 0.0, 1.0));
+    return new FACE(loops, bottom_face, side, FORWARD);
+}
+
+struct mass_result {
+    mass_property props;
+    int count = 0;
+};
+
+mass_result measure(BODY* body, const position& root = position(), const unit_vector& normal = unit_vector(0, 0, 1),
+                    int selector = 0) {
+    mass_result r;
+    r.props = body_mass_pr(body, plane(root, normal), selector, 1e-12, r.count);
+    return r;
+}
+
+TEST_F(MassBodies, SphereAwayFromTheOrigin) {
+    BODY* body = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(1, 2, 3), 2)), FORWARD));
+    mass_result r = measure(body, position(0.5, 0, 0), unit_vector(1, 1, 0));
+    double v = 32 * pi / 3;
+    EXPECT_NEAR(r.props.zeroth_moment(), v, 1e-12 * v);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_TRUE(same_point(r.props.origin(), position(0.5, 0, 0), 1e-15));
+    vector centroid = r.props.first_moment() / v;
+    EXPECT_NEAR((centroid - vector(0.5, 2, 3)).len(), 0.0, 1e-12);
+    // About the centroid every second moment is V r²/5.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.props.princ_inertias()[i], v * 4 / 5, 1e-10);
+    EXPECT_LT(r.props.zeroth_error(), 1e-10);
+}
+
+TEST_F(MassBodies, InsideOutSphereHasNegativeVolume) {
+    BODY* body = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(), 1)), REVERSED));
+    mass_result r = measure(body);
+    EXPECT_NEAR(r.props.zeroth_moment(), -4 * pi / 3, 1e-12);
+    // A hollow sphere (negative radius) turned the right way round is the same.
+    BODY* hollow = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(), -1)), FORWARD));
+    EXPECT_NEAR(measure(hollow).props.zeroth_moment(), -4 * pi / 3, 1e-12);
+}
+
+TEST_F(MassBodies, RingTorusWithoutLoops) {
+    BODY* body = keep(new FACE(nullptr, nullptr, new TORUS(torus(position(), unit_vector(0, 0, 1), 3, 1)), FORWARD));
+    mass_result r = measure(body);
+    double v = 6 * pi * pi;
+    EXPECT_NEAR(r.props.zeroth_moment(), v, 1e-12 * v);
+    // Inertias about the centroid: ∫x² = ∫y² = V (R² + 3r²/4)/2, ∫z² = V r²/4.
+    vector inertias = r.props.princ_inertias();
+    EXPECT_NEAR(inertias[0], v / 4, 1e-9 * v);
+    EXPECT_NEAR(inertias[1], v * (9 + 0.75) / 2, 1e-9 * v);
+    EXPECT_NEAR(inertias[2], v * (9 + 0.75) / 2, 1e-9 * v);
+    EXPECT_NEAR(std::fabs(r.props.princ_axes().row(0).z()), 1.0, 1e-9);
+}
+
+TEST_F(MassBodies, CylinderBoundedByCircles) {
+    BODY* body = keep(cylinder_faces(1, 2));
+    struct plane_case {
+        position root;
+        unit_vector normal;
+    } planes[] = {{position(), unit_vector(0, 0, 1)}, {position(3, -1, 2), unit_vector(1, 2, -2)}};
+    for (const plane_case& p : planes) {
+        mass_result r = measure(body, p.root, p.normal);
+        EXPECT_NEAR(r.props.zeroth_moment(), 2 * pi, 1e-12);
+        EXPECT_EQ(r.count, 3);
+        symtensor s = r.props.second_moment();
+        vector d = position() - p.root;
+        EXPECT_NEAR(s.element(0, 0), pi / 2 + 2 * pi * d.x() * d.x(), 1e-10);
+        EXPECT_NEAR(s.element(2, 2), 2 * pi / 3 + 2 * pi * d.z() * d.z(), 1e-10);
+        EXPECT_NEAR(s.element(0, 1), 2 * pi * d.x() * d.y(), 1e-10);
+    }
+}
+
+TEST_F(MassBodies, MovedBodyMovesItsCentroid) {
+    BODY* body = keep(cylinder_faces(1, 2));
+    transf move = rotate_transf(pi / 2, vector(1, 0, 0)) * translate_transf(vector(5, 0, 0));
+    body->set_transform(new TRANSFORM(move));
+    mass_result r = measure(body);
+    EXPECT_NEAR(r.props.zeroth_moment(), 2 * pi, 1e-12);
+    vector centroid = r.props.first_moment() / r.props.zeroth_moment();
+    EXPECT_NEAR((centroid - vector(5, 0, 0)).len(), 0.0, 1e-12);
+    // The axis now lies along y, and along the axis the second moment is the largest (2π/3
+    // against π/2 across it).
+    EXPECT_NEAR(std::fabs(r.props.princ_axes().row(2).y()), 1.0, 1e-9);
+    EXPECT_NEAR(r.props.princ_inertias()[2], 2 * pi / 3, 1e-10);
+}
+
+TEST_F(MassBodies, SheetIsMeasuredAgainstThePlane) {
+    // The upper unit hemisphere alone, bounded by its equator.
+    EDGE* equator = circle_edge(position(), unit_vector(0, 0, 1), 1);
+    SPHERE* ball = new SPHERE(sphere(position(), 1));
+    BODY* body = keep(new FACE(new LOOP(self_linked(equator, FORWARD), nullptr), nullptr, ball, FORWARD));
+    struct sheet_case {
+        double plane_height, volume;
+    } cases[] = {{0, 2 * pi / 3}, {-1, 2 * pi / 3 + pi}, {1, 2 * pi / 3 - pi}};
+    for (const sheet_case& c : cases) {
+        mass_result r = measure(body, position(0, 0, c.plane_height));
+        EXPECT_NEAR(r.props.zeroth_moment(), c.volume, 1e-12) << c.plane_height;
+    }
+    double accuracy = 0;
+    EXPECT_NEAR(ent_area(body, 0, accuracy), 2 * pi, 1e-12);
+    EXPECT_GE(accuracy, 0.0);
+}
+
+TEST_F(MassBodies, SelectorLeavesMomentsZero) {
+    BODY* body = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(1, 0, 0), 1)), FORWARD));
+    mass_result volume_only = measure(body, position(), unit_vector(0, 0, 1), 2);
+    EXPECT_NEAR(volume_only.props.zeroth_moment(), 4 * pi / 3, 1e-12);
+    EXPECT_EQ(volume_only.props.first_moment().len(), 0.0);
+    EXPECT_EQ(volume_only.props.second_moment().diagonal().len(), 0.0);
+    mass_result with_centroid = measure(body, position(), unit_vector(0, 0, 1), 1);
+    EXPECT_NEAR(with_centroid.props.first_moment().x(), 4 * pi / 3, 1e-12);
+    EXPECT_EQ(with_centroid.props.second_moment().diagonal().len(), 0.0);
+    EXPECT_EQ(with_centroid.props.princ_inertias().len(), 0.0);
+}
+
+TEST_F(MassBodies, AreaOfWhatHasNoFaces) {
+    EDGE* lone = circle_edge(position(), unit_vector(0, 0, 1), 1);
+    double accuracy = 0;
+    EXPECT_EQ(ent_area(lone, 0, accuracy), 0.0);
+    EXPECT_EQ(accuracy, -1.0);
+    lone->lose();
+}
+
+}  // namespace
