@@ -241,3 +241,25 @@ TEST(MatrixRoutines, RotationAboutZMapsXToY) {
   EXPECT_NEAR(q[1], 1.0, 1e-9);
   pqCloseContext(PQ_ANY_CONTEXT);
 }
+
+TEST_F(RasterTest, DepthExtentPassMeasuresWithoutDrawing) {
+  ASSERT_EQ(open(32, 32), 0);
+  window_space(32, 32);
+  pqClear(3);
+  pqEnable(5);
+  double near_distance = 0, far_distance = 0;
+  pqGetdv(36, &near_distance);
+  pqGetdv(37, &far_distance);
+  EXPECT_DOUBLE_EQ(near_distance, 1.0);  // nothing drawn yet: the far and the near limits
+  EXPECT_DOUBLE_EQ(far_distance, 0.0);
+  const float v[] = {2, 2, 0.25f, 20, 2, 0.5f, 20, 20, 0.75f};
+  pqPolygon3Df(0, 3, 3, v, nullptr);
+  pqGetdv(36, &near_distance);
+  pqGetdv(37, &far_distance);
+  EXPECT_NEAR(near_distance, 0.25, 1e-6);
+  EXPECT_NEAR(far_distance, 0.75, 1e-6);
+  EXPECT_EQ(pq_color_buffer()[(31 - 5) * 32 * 3 + 15 * 3], 0);  // nothing was drawn
+  int extent[1];
+  pqGetlv(36, extent);
+  EXPECT_EQ(last_error(), PQ_ERR_INVALID_SYMBOL);  // a distance is a double only
+}
