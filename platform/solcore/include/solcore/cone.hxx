@@ -5,6 +5,8 @@
 // negative cosine reverses the normal only. See docs/geometry.md.
 #pragma once
 
+#include <cmath>
+
 #include "solcore/ellipse.hxx"
 #include "solcore/surface.hxx"
 
@@ -66,8 +68,11 @@ public:
     void debug(const char* leader, FILE* fp) const override;
 
 private:
+    // Whether the normal points towards the axis: the stored cosine is negative. A flat cone's
+    // zero cosine keeps its sign through negation, so the sign bit decides.
+    bool reversed() const { return std::signbit(cosine_angle_); }
     // The half-angle pair with a non-negative cosine, and the u sign.
-    double opening_sine() const { return cosine_angle_ < 0.0 ? -sine_angle_ : sine_angle_; }
+    double opening_sine() const { return reversed() ? -sine_angle_ : sine_angle_; }
     double opening_cosine() const { return std::fabs(cosine_angle_); }
     double u_sign() const { return reverse_u_ ? -1.0 : 1.0; }
     // The closed-form foot for a circular cone.

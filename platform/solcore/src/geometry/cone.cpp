@@ -95,7 +95,7 @@ unit_vector cone::eval_normal(const par_pos& uv) const {
     // de x generator points away from the axis for the opening pair; the stored cosine's
     // sign says which side the normal is on.
     vector out = de * (s * e + (c * base_.major_radius()) * base_.normal());
-    return unit_vector(cosine_angle_ < 0.0 ? -out : out);
+    return unit_vector(reversed() ? -out : out);
 }
 
 bool cone::left_handed_uv() const {
