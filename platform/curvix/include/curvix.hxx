@@ -6,3 +6,4 @@
 #include "curvix/bs2_curve.hxx"
 #include "curvix/bs3_surface.hxx"
 #include "curvix/spline_solvers.hxx"
+#include "curvix/curve_interp.hxx"
