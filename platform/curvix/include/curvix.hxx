@@ -7,3 +7,4 @@
 #include "curvix/bs3_surface.hxx"
 #include "curvix/spline_solvers.hxx"
 #include "curvix/curve_interp.hxx"
+#include "curvix/spline_io.hxx"
