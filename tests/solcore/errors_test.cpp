@@ -54,8 +54,13 @@ TEST(ErrorModules, SuccessAndUnknownCodesHaveFixedTexts) {
     EXPECT_STREQ(find_err_module(123), "");
 }
 
+const err_mess_list no_entries[] = {{nullptr, nullptr}};
+message_module empty_errmod("tests/errors/empty", no_entries);
+
 TEST(ErrorModules, EntryOutsideTheModuleGivesTheBadEntryCode) {
     err_mess_type bad = kernel_errors_errmod.message_code(3);
+    EXPECT_EQ(empty_errmod.entry_count(), 0);
+    EXPECT_EQ(empty_errmod.message_code(0), bad);
     EXPECT_EQ(sample_errmod.message_code(3), bad);
     EXPECT_EQ(sample_errmod.message_code(-1), bad);
     EXPECT_STREQ(find_err_ident(bad), "BAD_ERROR_ENTRY");

@@ -10,6 +10,8 @@ namespace {
 option_header remote_option("tst_rem#ote_ints", 1);
 option_header factor_option("tst_cap_box#_factor", 2.5);
 option_header mode_option("tst_mode", "fast");
+// "tst_mode" is also an accepted abbreviation of this one, registered later.
+option_header mode_long_option("tst_mo#de_extended", 0);
 
 TEST(FindOption, AcceptsEveryAbbreviationFromTheMarkOn) {
     struct row {
@@ -28,14 +30,18 @@ TEST(FindOption, AcceptsEveryAbbreviationFromTheMarkOn) {
         {"tst_cap_box", &factor_option},
         {"tst_cap_box_factor", &factor_option},
         {"tst_cap_bo", nullptr},
-        {"tst_mode", &mode_option},
-        {"tst_mod", nullptr},  // no mark: only the full name
+        {"tst_mode", &mode_option},  // full name beats an abbreviation
+        {"tst_mode_", &mode_long_option},
+        {"tst_mo", &mode_long_option},
+        {"tst_mod", &mode_long_option},  // not "tst_mode": without a mark only the full name
         {"", nullptr},
         {nullptr, nullptr},
         {"no_such_option", nullptr},
     };
     for (const row& r : table)
         EXPECT_EQ(find_option(r.name), r.expected) << (r.name ? r.name : "(null)");
+    EXPECT_FALSE(mode_option.matches("tst_mod"));
+    EXPECT_TRUE(mode_option.matches("tst_mode"));
 }
 
 TEST(OptionHeader, NamesWithAndWithoutTheMark) {

@@ -64,7 +64,8 @@ private:
     std::vector<stored_value> stack_;
 };
 
-// The option named by `name` (full or accepted abbreviation), or null when none matches.
+// The option named by `name`, or null when none matches: an option whose full name it is, else
+// the first registered option of which it is an accepted abbreviation.
 option_header* find_option(const char* name);
 // Every registered option, in order of registration.
 std::vector<option_header*> all_options();

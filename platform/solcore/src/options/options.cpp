@@ -159,6 +159,9 @@ bool option_header::pop() {
 
 option_header* find_option(const char* name) {
     if (!name || !*name) return nullptr;
+    // A full name wins over an abbreviation of a longer name registered earlier.
+    for (option_header* option : registry())
+        if (std::strcmp(option->name(), name) == 0) return option;
     for (option_header* option : registry())
         if (option->matches(name)) return option;
     return nullptr;
