@@ -14,30 +14,45 @@ constexpr int newton_limit = 60;
 // Relative parameter step below which Newton has converged (in units of the range).
 constexpr double param_resolution = 1e-14;
 
-std::vector<double> span_samples(const std::vector<double>& knots, int degree, int count, int per_span) {
-    std::vector<double> t;
-    for (int k = degree; k < count; ++k) {
-        if (!(knots[k + 1] > knots[k])) continue;
-        for (int i = 0; i < per_span; ++i) t.push_back(knots[k] + (knots[k + 1] - knots[k]) * i / per_span);
+// Squared distance from p to a box (0 inside).
+double box_distance_sq(const box& b, const position& p) {
+    double d = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        double lo = b.range(k).start_pt(), hi = b.range(k).end_pt();
+        double e = p[k] < lo ? lo - p[k] : p[k] > hi ? p[k] - hi : 0.0;
+        d += e * e;
     }
-    t.push_back(knots[count]);
-    return t;
+    return d;
 }
 }  // namespace
 
 double invert_curve(const bs_curve_data& c, const position& p, const double* guess) {
     double s = c.start_param(), e = c.end_param();
-    double t;
+    double t = s;
     if (guess) {
         t = c.primary_param(*guess);
     } else {
+        // Spans in order of the distance to the box of their control points (which holds
+        // the span); a span whose box is further than the best sample is skipped.
+        int p_deg = c.degree, per_span = 2 * c.degree + 2;
+        std::vector<std::pair<double, int>> order;
+        for (int k = p_deg; k < c.control_count(); ++k) {
+            if (!(c.knots[k + 1] > c.knots[k])) continue;
+            box b;
+            for (int i = k - p_deg; i <= k; ++i) b |= c.control_point(i);
+            order.emplace_back(box_distance_sq(b, p), k);
+        }
+        std::sort(order.begin(), order.end());
         double best = std::numeric_limits<double>::infinity();
-        t = s;
-        for (double x : span_samples(c.knots, c.degree, c.control_count(), 2 * c.degree + 2)) {
-            double d = (c.point_at(x) - p).len_sq();
-            if (d < best) {
-                best = d;
-                t = x;
+        for (const auto& [dist, k] : order) {
+            if (dist >= best) break;
+            for (int i = 0; i <= per_span; ++i) {
+                double x = c.knots[k] + (c.knots[k + 1] - c.knots[k]) * i / per_span;
+                double d = (c.point_at(x) - p).len_sq();
+                if (d < best) {
+                    best = d;
+                    t = x;
+                }
             }
         }
     }
@@ -71,17 +86,34 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
     if (guess) {
         uv = s.primary_param(*guess);
     } else {
-        auto us = span_samples(s.knots_u, s.degree_u, s.count_u, s.degree_u + 2);
-        auto vs = span_samples(s.knots_v, s.degree_v, s.count_v, s.degree_v + 2);
-        double best = std::numeric_limits<double>::infinity();
-        for (double u : us)
-            for (double v : vs) {
-                double d = (s.point_at(par_pos(u, v)) - p).len_sq();
-                if (d < best) {
-                    best = d;
-                    uv = par_pos(u, v);
-                }
+        std::vector<std::pair<double, std::pair<int, int>>> order;
+        for (int a = s.degree_u; a < s.count_u; ++a) {
+            if (!(s.knots_u[a + 1] > s.knots_u[a])) continue;
+            for (int b = s.degree_v; b < s.count_v; ++b) {
+                if (!(s.knots_v[b + 1] > s.knots_v[b])) continue;
+                box bx;
+                for (int i = a - s.degree_u; i <= a; ++i)
+                    for (int j = b - s.degree_v; j <= b; ++j) bx |= s.control_point(i, j);
+                order.push_back({box_distance_sq(bx, p), {a, b}});
             }
+        }
+        std::sort(order.begin(), order.end());
+        double best = std::numeric_limits<double>::infinity();
+        int nu = s.degree_u + 2, nv = s.degree_v + 2;
+        for (const auto& [dist, span] : order) {
+            if (dist >= best) break;
+            auto [a, b] = span;
+            for (int i = 0; i <= nu; ++i)
+                for (int j = 0; j <= nv; ++j) {
+                    par_pos x(s.knots_u[a] + (s.knots_u[a + 1] - s.knots_u[a]) * i / nu,
+                              s.knots_v[b] + (s.knots_v[b + 1] - s.knots_v[b]) * j / nv);
+                    double d = (s.point_at(x) - p).len_sq();
+                    if (d < best) {
+                        best = d;
+                        uv = x;
+                    }
+                }
+        }
     }
     double ru = s.end_u() - s.start_u(), rv = s.end_v() - s.start_v();
     double lambda = 0.0;

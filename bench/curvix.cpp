@@ -1,0 +1,106 @@
+// Spline layer speed: evaluation of cubic curves and bicubic surfaces with derivatives, point
+// inversion, and interpolation of 1000 points. Sizes are reported with the figures.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "curvix.hxx"
+
+namespace {
+
+std::vector<position> helix_points(int n) {
+    std::vector<position> pts;
+    for (int i = 0; i < n; ++i) {
+        double t = 20.0 * i / n;
+        pts.emplace_back(std::cos(t), std::sin(t), 0.1 * t);
+    }
+    return pts;
+}
+
+bs3_surface wavy_surface(int n) {
+    std::vector<position> grid;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) grid.emplace_back(i, j, std::sin(0.5 * i) * std::cos(0.4 * j));
+    return bs3_surface_intp(n, n, grid.data(), nullptr, nullptr, nullptr, nullptr);
+}
+
+void BM_Bs3CurveEvalSecondDerivative(benchmark::State& state) {
+    auto pts = helix_points(100);
+    bs3_curve c = bs3_curve_interp(100, pts.data(), nullptr, nullptr);
+    interval r = bs3_curve_range(c);
+    double t = r.start_pt(), step = r.length() / 997.0;
+    position p;
+    vector d1, d2;
+    for (auto _ : state) {
+        bs3_curve_eval(t, c, p, d1, d2);
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(d2);
+        t += step;
+        if (t > r.end_pt()) t = r.start_pt();
+    }
+    state.counters["spans"] = bs3_curve_nspans(c);
+    state.counters["degree"] = bs3_curve_degree(c);
+    bs3_curve_delete(c);
+}
+BENCHMARK(BM_Bs3CurveEvalSecondDerivative);
+
+void BM_Bs3SurfaceEvalSecondDerivative(benchmark::State& state) {
+    bs3_surface s = wavy_surface(20);
+    par_box r = bs3_surface_range(s);
+    int k = 0;
+    position p;
+    vector d1[2], d2[3];
+    for (auto _ : state) {
+        par_pos uv(r.u_range().interpolate((k % 97) / 97.0), r.v_range().interpolate((k % 89) / 89.0));
+        bs3_surface_eval(uv, s, p, d1, d2);
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(d2[2]);
+        ++k;
+    }
+    state.counters["control_points"] = s->data.count_u * s->data.count_v;
+    bs3_surface_delete(s);
+}
+BENCHMARK(BM_Bs3SurfaceEvalSecondDerivative);
+
+void BM_Bs3CurveInvert(benchmark::State& state) {
+    auto pts = helix_points(100);
+    bs3_curve c = bs3_curve_interp(100, pts.data(), nullptr, nullptr);
+    int k = 0;
+    for (auto _ : state) {
+        double t = 20.0 * (k % 101) / 101.0;
+        position probe(1.3 * std::cos(t), 1.3 * std::sin(t), 0.1 * t);
+        benchmark::DoNotOptimize(bs3_curve_invert(probe, c));
+        ++k;
+    }
+    state.counters["spans"] = bs3_curve_nspans(c);
+    bs3_curve_delete(c);
+}
+BENCHMARK(BM_Bs3CurveInvert);
+
+void BM_Bs3SurfaceInvert(benchmark::State& state) {
+    bs3_surface s = wavy_surface(20);
+    int k = 0;
+    for (auto _ : state) {
+        position probe(19.0 * (k % 31) / 31.0, 19.0 * (k % 37) / 37.0, 0.7);
+        benchmark::DoNotOptimize(bs3_surface_invert(probe, s));
+        ++k;
+    }
+    state.counters["control_points"] = s->data.count_u * s->data.count_v;
+    bs3_surface_delete(s);
+}
+BENCHMARK(BM_Bs3SurfaceInvert);
+
+void BM_Bs3CurveInterp1000(benchmark::State& state) {
+    auto pts = helix_points(1000);
+    unit_vector start(0, 1, 0.1), end(0, 1, 0.1);
+    for (auto _ : state) {
+        bs3_curve c = bs3_curve_interp(1000, pts.data(), &start, &end);
+        benchmark::DoNotOptimize(c);
+        bs3_curve_delete(c);
+    }
+    state.counters["points"] = 1000;
+}
+BENCHMARK(BM_Bs3CurveInterp1000);
+
+}  // namespace
