@@ -53,6 +53,13 @@ double apple_volume(double R, double r) {
     return 2 * pi * moment;
 }
 
+// The part x ≥ 0 of the disc centred at distance |R| < r behind the axis (R < 0, a lemon).
+double lemon_volume(double R, double r) {
+    double d = std::fabs(R);
+    double segment = r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+    return 2 * pi * ((2.0 / 3.0) * std::pow(r * r - d * d, 1.5) - d * segment);
+}
+
 double frustum_volume(double h, double r1, double r2) { return pi * h / 3 * (r1 * r1 + r1 * r2 + r2 * r2); }
 
 const mass_case mass_cases[] = {
@@ -83,6 +90,9 @@ const mass_case mass_cases[] = {
     {"ring torus", [] { return make_torus(3, 1); }, true, 6 * pi * pi, position(0, 0, 0), torus_second(3, 1)},
     {"apple torus", [] { return make_torus(1, 2); }, false, apple_volume(1, 2), position(0, 0, 0), vector(0, 0, 0)},
     {"apple torus", [] { return make_torus(1, 2); }, true, apple_volume(1, 2), position(0, 0, 0), vector(0, 0, 0)},
+    {"lemon torus", [] { return make_torus(-1, 2); }, false, lemon_volume(-1, 2), position(0, 0, 0), vector(0, 0, 0)},
+    {"lemon torus", [] { return make_torus(-1, 2); }, true, lemon_volume(-1, 2), position(0, 0, 0), vector(0, 0, 0)},
+    {"vortex torus", [] { return make_torus(1, 1); }, false, 2 * pi * pi, position(0, 0, 0), torus_second(1, 1)},
 };
 
 class PrimitiveMass : public MassProperties, public ::testing::WithParamInterface<mass_case> {};

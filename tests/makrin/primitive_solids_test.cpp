@@ -64,6 +64,10 @@ const count_case count_cases[] = {
     {"apple torus", [] { return make_torus(1, 2); }, false, 2, 2, 1, 2, 1, torus_type},
     {"apple torus", [] { return make_torus(1, 2); }, true, 2, 1, 1, 1, 2, torus_type},
     {"lemon torus", [] { return make_torus(-1, 2); }, false, 2, 2, 1, 2, 1, torus_type},
+    {"lemon torus", [] { return make_torus(-1, 2); }, true, 2, 1, 1, 1, 2, torus_type},
+    {"vortex torus", [] { return make_torus(1, 1); }, false, 2, 2, 1, 2, 1, torus_type},
+    {"vortex torus", [] { return make_torus(1, 1); }, true, 2, 1, 1, 1, 2, torus_type},
+    {"cylinder", [] { return make_cylinder(2, 1, 1); }, true, 2, 3, 3, 1, 4, cone_type},
 };
 
 class PrimitiveCounts : public Primitives, public ::testing::WithParamInterface<count_case> {};
