@@ -85,6 +85,10 @@ void pqPolyhedron3Df(int faces, const int* face_list, int polygon_type, int vert
     int total = 0;
     for (int k = 0; k < contours; ++k) {
       const int n = *p++;
+      if (n < 0) {
+        report(op_polyhedron_3df, PQ_ERR_INVALID_VALUE, "%ld is negative", static_cast<long>(n));
+        return;
+      }
       total += n;
       p += n;
     }
@@ -100,6 +104,10 @@ void pqPolyhedron3Df(int faces, const int* face_list, int polygon_type, int vert
     indices.clear();
     for (int k = 0; k < contours; ++k) {
       const int n = *p++;
+      if (n < 0) {
+        report(op_polyhedron_3df, PQ_ERR_INVALID_VALUE, "%ld is negative", static_cast<long>(n));
+        return;
+      }
       index_scratch[k] = n;
       for (int i = 0; i < n; ++i) {
         const int index = p[i];

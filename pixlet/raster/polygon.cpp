@@ -140,8 +140,10 @@ void draw_polygon_set_3d(pqContext& c, int operation, int contours, const int* c
                          int polygon_type, int vertex_type, int total, const float* vertices,
                          const float* facet_normal) {
   current_operation = operation;
-  if (total <= 0 || contours <= 0) return;
+  if (total <= 0 || contours <= 0 || !vertices) return;
   const int stride = vertex_type & 0xFF;
+  // Without a normal array the facet normal is computed from the vertices.
+  if (!facet_normal) polygon_type &= ~1;
   if (c.edges_only_same && !c.enable[sw_depth_extent]) {
     draw_outline(c, contours, counts, vertex_type, vertices, true, c.side[0].edge.bytes);
     return;
@@ -226,7 +228,7 @@ void draw_polygon_set_3d(pqContext& c, int operation, int contours, const int* c
 void draw_polygon_set_2d(pqContext& c, int operation, int contours, const int* counts,
                          int vertex_type, int total, const float* vertices) {
   current_operation = operation;
-  if (total <= 0 || contours <= 0) return;
+  if (total <= 0 || contours <= 0 || !vertices) return;
   const int stride = vertex_type & 0xFF;
   if (c.enable[sw_hollow]) {
     if (c.enable[sw_edges]) draw_outline(c, contours, counts, stride, vertices, false, c.side[0].edge.bytes);
@@ -265,6 +267,22 @@ bool check_not_negative(int operation, int value) {
   return false;
 }
 
+// The contour counts must be non-negative and add up to the total, or the vertex array would
+// be read beyond its end.
+bool check_counts(int operation, int contours, const int* counts, int total) {
+  long sum = 0;
+  for (int k = 0; k < contours; ++k) {
+    if (counts[k] < 0) {
+      report(operation, PQ_ERR_INVALID_VALUE, "%ld is negative", static_cast<long>(counts[k]));
+      return false;
+    }
+    sum += counts[k];
+  }
+  if (sum == total) return true;
+  report(operation, PQ_ERR_INVALID_VALUE, "%ld is out of bounds", sum);
+  return false;
+}
+
 bool check_stride(int operation, int vertex_type, int coordinates) {
   const int stride = vertex_type & 0xFF, needed = needed_size(vertex_type, coordinates);
   if (stride >= needed) return true;
@@ -300,7 +318,8 @@ void pqPolygonSet3Df(int contours, const int* counts, int polygon_type, int vert
   if (!c || !check_not_negative(op_polygon_set_3df, contours)) return;
   if (contours == 0) return;
   if (!check_symbol(op_polygon_set_3df, polygon_type, 8) || !check_not_negative(op_polygon_set_3df, total) ||
-      !check_symbol(op_polygon_set_3df, vertex_type, 8192) || !check_stride(op_polygon_set_3df, vertex_type, 3)) {
+      !check_symbol(op_polygon_set_3df, vertex_type, 8192) || !check_stride(op_polygon_set_3df, vertex_type, 3) ||
+      !check_counts(op_polygon_set_3df, contours, counts, total)) {
     return;
   }
   if (c->device_mode) {
@@ -330,7 +349,7 @@ void pqPolygonSet2Df(int contours, const int* counts, int vertex_type, int total
   pqContext* c = context_or_report(op_polygon_set_2df);
   if (!c || !check_not_negative(op_polygon_set_2df, contours) ||
       !check_symbol(op_polygon_set_2df, vertex_type, 8192) || !check_stride(op_polygon_set_2df, vertex_type, 2) ||
-      !check_not_negative(op_polygon_set_2df, total)) {
+      !check_not_negative(op_polygon_set_2df, total) || !check_counts(op_polygon_set_2df, contours, counts, total)) {
     return;
   }
   if (c->device_mode) {

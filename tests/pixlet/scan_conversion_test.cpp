@@ -205,3 +205,48 @@ TEST_F(ScanTest, BadPolygonArgumentsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScanTest, FortyFiveDegreeEdgeStepsExactlyDiagonally) {
+  pqEnable(11);
+  const double red[4] = {1, 0, 0, 1};
+  pqMaterialdv(2, 4, red);
+  // Only the edge into the first vertex is flagged: from (10.2, 10.2) down to (0.2, 0.2).
+  const float v[] = {0.2f, 0.2f, 0.5f, 1, 10.2f, 0.2f, 0.5f, 0, 10.2f, 10.2f, 0.5f, 0};
+  pqPolygon3Df(0, 0x1004, 3, v, nullptr);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(pixel(size, size, i, i)[0], 255) << i;
+    EXPECT_EQ(pixel(size, size, i, i)[1], 0) << i;
+  }
+  EXPECT_EQ(pixel(size, size, 8, 2)[1], 255);  // the fill, not an edge
+}
+
+TEST_F(ScanTest, ContourCountsMustAddUpToTheTotal) {
+  const float v[] = {2, 2, 0.5f, 10, 2, 0.5f, 10, 10, 0.5f};
+  const int too_many[] = {3, 5};
+  pqPolygonSet3Df(2, too_many, 0, 3, 3, v, nullptr);
+  EXPECT_EQ(last_error(), PQ_ERR_INVALID_VALUE);
+  EXPECT_EQ(last_text(), "8 is out of bounds");
+  const int negative[] = {-1};
+  pqPolygonSet2Df(1, negative, 3, 3, v);
+  EXPECT_EQ(last_text(), "-1 is negative");
+  EXPECT_EQ(count_lit(), 0);
+}
+
+TEST_F(ScanTest, ResizedContextDrawsIntoTheNewExtent) {
+  pqResizeContext(48, 40);
+  int extent[2] = {0, 0};
+  pqGetlv(33, extent);
+  EXPECT_EQ(extent[0], 48);
+  EXPECT_EQ(extent[1], 40);
+  pqClear(3);
+  pqLine2D(0, 35, 48, 35);  // beyond the old 32 x 32 buffer, window_space kept its matrices
+  EXPECT_TRUE(lit_pixel(47, 35));
+  pqResizeContext(0, 5);
+  EXPECT_EQ(last_text(), "0 is not positive");
+  pqGetlv(33, extent);
+  EXPECT_EQ(extent[0], 48);
+}
+
+}  // namespace
