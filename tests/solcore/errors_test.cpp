@@ -193,6 +193,15 @@ TEST(ErrorBlock, CleanupRunsAfterSuccessOnlyWhenAskedFor) {
     EXPECT_EQ(cleaned, 1);
 }
 
+TEST(ErrorBlock, CleanupCanTellFailureFromSuccess) {
+    std::vector<err_mess_type> seen;
+    auto record = [&](err_mess_type code) { seen.push_back(code); };
+    error_block([] {}, record, /*always_cleanup=*/true);
+    err_mess_type code = sample_errmod.message_code(2);
+    EXPECT_THROW(error_block([&] { sys_error(code); }, record, true), error_exception);
+    EXPECT_EQ(seen, (std::vector<err_mess_type>{0, code}));
+}
+
 TEST(ErrorBlock, StandardExceptionsBecomeKernelErrors) {
     auto code_of = [](auto thrower) {
         try {

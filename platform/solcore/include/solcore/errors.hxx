@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -136,7 +137,8 @@ error_exception current_error();
 
 // A local error block: runs `body`; when an error is raised inside it, runs `cleanup` and
 // raises the same error again. With `always_cleanup`, `cleanup` also runs after success. After a
-// successful body a pending user interrupt is raised (after the clean-up).
+// successful body a pending user interrupt is raised (after the clean-up). `cleanup` may take
+// the error code (0 after success) to free differently on failure.
 template <class Body, class Cleanup>
 void error_block(Body&& body, Cleanup&& cleanup, bool always_cleanup = false) {
     exception_save saved;
@@ -151,7 +153,12 @@ void error_block(Body&& body, Cleanup&& cleanup, bool always_cleanup = false) {
         failed = true;
         caught = current_error();
     }
-    if (failed || always_cleanup) std::forward<Cleanup>(cleanup)();
+    if (failed || always_cleanup) {
+        if constexpr (std::is_invocable_v<Cleanup, err_mess_type>)
+            std::forward<Cleanup>(cleanup)(failed ? caught.code() : 0);
+        else
+            std::forward<Cleanup>(cleanup)();
+    }
     if (failed) throw caught;
     raise_if_interrupted();
 }
