@@ -164,7 +164,7 @@ void error_block(Body&& body, Cleanup&& cleanup, bool always_cleanup = false) {
 }
 
 // Runs `body` and catches an error raised inside, returning its code (0 when none) without
-// raising it again: for blocks whose Part says the error is lost. A user interrupt is never
+// raising it again: for callers that deliberately discard an error. A user interrupt is never
 // lost: it is raised again.
 template <class Body>
 err_mess_type catch_error(Body&& body, std::string* detail = nullptr) {
