@@ -85,6 +85,7 @@ pqContext* find_context(int id) {
 
 void close_one(pqContext* c) {
   unlink(c);
+  if (!context_ring) release_scan_storage();
   if (current_context == c) current_context = nullptr;
   pqContext* kept = current_context;
   current_context = c;

@@ -363,6 +363,10 @@ int clip_polygon(const pqContext& c, int outcode_or, const std::vector<attribute
 
 // Scan conversion (scan.cpp): answers 1 when storage could not be grown.
 int fill_polygon(pqContext& c);
+// Makes room for one edge bucket per scanline; releases the working storage when the last
+// context closes.
+void ensure_scan_buckets(int rows);
+void release_scan_storage();
 
 // Lighting (lighting.cpp).
 void shade_polygon(pqContext& c, int side, int polygon_type, int vertex_type,

@@ -138,6 +138,12 @@ void fill_span(pqContext& c, const edge_record& e0, const edge_record& e1, int y
 
 }  // namespace
 
+void release_scan_storage() {
+  storage.edges = {};
+  storage.active = {};
+  storage.buckets = {};
+}
+
 void ensure_scan_buckets(int rows) {
   if (rows > static_cast<int>(storage.buckets.size())) storage.buckets.assign(rows, {});
 }

@@ -139,3 +139,47 @@ TEST_F(ClipTest, LineCrossingTheNearPlaneIsCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClipTest, ClipBoundaryIsNeverDrawnAsAnEdge) {
+  pqDisable(2);
+  const double red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+  pqMaterialdv(2, 4, red);
+  pqMaterialdv(2, 1, green);
+  pqEnable(11);
+  const float v[] = {20.5f, 4.5f, 0.5f, 40, 4.5f, 0.5f, 40, 12.5f, 0.5f, 20.5f, 12.5f, 0.5f};
+  pqPolygon3Df(0, 3, 4, v, nullptr);
+  EXPECT_EQ(pixel(size, size, 31, 8)[1], 255);  // the cut along the right edge is fill
+  EXPECT_EQ(pixel(size, size, 31, 8)[0], 0);
+  EXPECT_EQ(pixel(size, size, 20, 8)[0], 255);  // the left side is a true edge
+  EXPECT_EQ(pixel(size, size, 26, 4)[0], 255);  // so are the bottom and top
+}
+
+TEST_F(ClipTest, ScissorClampsToTheBufferAndLimitsDrawing) {
+  pqScissor(-10, -10, 20, 20);
+  pqEnable(14);
+  int box[4];
+  pqGetlv(41, box);
+  EXPECT_EQ(box[0], -10);
+  EXPECT_EQ(box[2], 20);
+  const float v[] = {0, 0, 0.5f, 32, 0, 0.5f, 32, 32, 0.5f, 0, 32, 0.5f};
+  pqPolygon3Df(0, 3, 4, v, nullptr);
+  const lit_box lit = lit_pixels();
+  EXPECT_EQ(lit.xmin, 0);
+  EXPECT_EQ(lit.ymin, 0);
+  EXPECT_EQ(lit.xmax, 9);
+  EXPECT_EQ(lit.ymax, 9);
+  EXPECT_EQ(lit.count, 100);
+  pqScissor(0, 0, -1, 4);
+  EXPECT_EQ(last_text(), "-1 is negative");
+}
+
+TEST_F(ClipTest, AccumulationClearWithoutBufferDoesNothing) {
+  pqLine2D(0, 3, 10, 3);
+  pqClear(4);
+  EXPECT_TRUE(lit_pixel(3, 3));
+  EXPECT_TRUE(recorded_errors().empty());
+}
+
+}  // namespace

@@ -180,3 +180,22 @@ TEST_F(LightingTest, SpecularHighlightAppearsWithShininess) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LightingTest, UnitNormalFlagSkipsRenormalisation) {
+  // Vertex normals of length 2 with polygon type 4 are used as given (twice the light); with
+  // polygon type 0 they are renormalised.
+  const double towards[3] = {0, 0, -1}, white[4] = {1, 1, 1, 1}, dim[4] = {0.3, 0.3, 0.3, 1};
+  pqMaterialdv(2, 1, dim);
+  directional_light(1, towards, white);
+  const float v[] = {0, 0, 0.5f, 0, 0, 2, 32, 0, 0.5f, 0, 0, 2, 32, 32, 0.5f, 0, 0, 2, 0, 32, 0.5f, 0, 0, 2};
+  // The square is back-facing here, so its vertex normals are turned to -z for shading.
+  pqPolygon3Df(4, 0x206, 4, v, nullptr);
+  EXPECT_NEAR(pixel(size, size, 16, 16)[0], 153, 1);
+  pqClear(3);
+  pqPolygon3Df(0, 0x206, 4, v, nullptr);
+  EXPECT_NEAR(pixel(size, size, 16, 16)[0], 76, 1);
+}
+
+}  // namespace
