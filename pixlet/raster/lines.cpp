@@ -115,6 +115,10 @@ void rasterise_segment(pqContext& c, const raster_end& start, const raster_end& 
   }
 }
 
+bool finite_end(const segment_end& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+}
+
 void transform_vertex(const pqContext& c, const double* p, bool three_d, segment_end& out) {
   const double* m = c.window_matrix;
   const double z = three_d ? p[2] : 0.0;
@@ -164,6 +168,7 @@ int outcode(const pqContext& c, const segment_end& p, bool z_bits) {
 
 void draw_segment(pqContext& c, const segment_end& a, const segment_end& b, bool clip_z,
                   const unsigned char* colour, bool stipple, bool logic) {
+  if (!finite_end(a) || !finite_end(b)) return;  // no position to draw at
   const int code_a = outcode(c, a, clip_z), code_b = outcode(c, b, clip_z);
   if (code_a & code_b) return;
   const bool test = depth_testing(c);
@@ -379,7 +384,7 @@ void point_front_end(int operation, const double* p, bool three_d) {
   }
   segment_end v;
   transform_vertex(*c, p, three_d, v);
-  if (outcode(*c, v, three_d || c->clip_depth) == 0 && has_color_buffer(*c)) {
+  if (finite_end(v) && outcode(*c, v, three_d || c->clip_depth) == 0 && has_color_buffer(*c)) {
     if (c->projective && v.w != 1.0 && v.w != 0.0) {
       v.x /= v.w;
       v.y /= v.w;
@@ -426,7 +431,7 @@ bool check_poly_arguments(int operation, int vertex_type, int count, int coordin
 void poly_line_front_end(int operation, int vertex_type, int count, const float* vertices,
                          bool three_d) {
   pqContext* c = context_or_report(operation);
-  if (!c || !check_poly_arguments(operation, vertex_type, count, three_d ? 3 : 2)) return;
+  if (!c || !check_poly_arguments(operation, vertex_type, count, three_d ? 3 : 2) || !vertices) return;
   if (c->device_mode) {
     run_hook(operation);
   } else if (count >= 2) {
@@ -634,7 +639,7 @@ void pqMarker3D(double x, double y, double z) {
 
 void pqPolyMarker2Df(int vertex_type, int count, const float* vertices) {
   pqContext* c = context_or_report(op_poly_marker_2df);
-  if (!c || !check_poly_arguments(op_poly_marker_2df, vertex_type, count, 2)) return;
+  if (!c || !check_poly_arguments(op_poly_marker_2df, vertex_type, count, 2) || !vertices) return;
   if (c->device_mode) {
     run_hook(op_poly_marker_2df);
     return;
@@ -647,7 +652,7 @@ void pqPolyMarker2Df(int vertex_type, int count, const float* vertices) {
 
 void pqPolyMarker3Df(int vertex_type, int count, const float* vertices) {
   pqContext* c = context_or_report(op_poly_marker_3df);
-  if (!c || !check_poly_arguments(op_poly_marker_3df, vertex_type, count, 3)) return;
+  if (!c || !check_poly_arguments(op_poly_marker_3df, vertex_type, count, 3) || !vertices) return;
   if (c->device_mode) {
     run_hook(op_poly_marker_3df);
     return;

@@ -48,6 +48,7 @@ struct vertex_stage_input {
 void transform_records(pqContext& c, const vertex_stage_input& in, int& code_or, int& code_and) {
   code_or = 0;
   code_and = ~0;
+  bool unplaceable = false;
   const bool z_bits = in.three_d || c.clip_depth;
   for (int i = 0; i < in.total; ++i) {
     const float* v = in.vertices + static_cast<std::size_t>(i) * in.stride;
@@ -63,7 +64,11 @@ void transform_records(pqContext& c, const vertex_stage_input& in, int& code_or,
     const int code = outcode(c, e, z_bits);
     code_or |= code;
     code_and &= code;
+    if (!finite_end(e)) unplaceable = true;
   }
+  // A vertex without a finite position leaves the polygon nowhere to be drawn: it is rejected
+  // as if it lay outside a plane.
+  if (unplaceable) code_and |= 0x10;
 }
 
 void set_polygon(const vertex_stage_input& in) {

@@ -313,6 +313,8 @@ struct segment_end {
   double x, y, z, w;
 };
 int outcode(const pqContext& c, const segment_end& p, bool z_bits);
+// Whether every coordinate of a transformed point is finite (no NaN or infinity).
+bool finite_end(const segment_end& p);
 void transform_vertex(const pqContext& c, const double* p, bool three_d, segment_end& out);
 void draw_segment(pqContext& c, const segment_end& a, const segment_end& b, bool clip_z,
                   const unsigned char* colour, bool stipple, bool logic);

@@ -130,3 +130,23 @@ TEST_F(MeshTest, HugeCoordinatesAreClippedWithoutOverflow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshTest, NonFiniteCoordinatesDrawNothing) {
+  const float nan = std::nanf("");
+  const float v[] = {2, 2, 0.5f, 20, 2, 0.5f, nan, 20, 0.5f};
+  pqPolygon3Df(0, 3, 3, v, nullptr);
+  EXPECT_EQ(status(), 0x10);
+  pqLine2D(0, 4, std::nan(""), 4);
+  pqPoint2D(std::nan(""), 3);
+  pqPolyLine2Df(2, 3, nullptr);
+  EXPECT_EQ(count_lit(), 0);
+  const float strip[] = {2, 2, 0.5f, 12, 2, 0.5f, 2, 12, 0.5f};
+  pqTriStrip3Df(0, 3, 3, strip, nullptr);  // a valid strip still draws afterwards
+  EXPECT_TRUE(lit_pixel(4, 4));
+  EXPECT_FALSE(lit_pixel(10, 10));
+  EXPECT_TRUE(recorded_errors().empty());
+}
+
+}  // namespace
