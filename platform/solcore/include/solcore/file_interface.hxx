@@ -52,7 +52,7 @@ enum save_data_type {
 struct save_file_header {
     int version = 0;       // the save version number the records follow
     long record_count = 0; // records that follow the header
-    long flags = 0;        // bit 0: entities carry their history identity (reserved, 0)
+    long list_count = 0;   // the first list_count records are the entities the caller listed
 };
 
 // The longest string a save stream may hold; longer ones are refused as damaged data.

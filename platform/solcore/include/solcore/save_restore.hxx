@@ -147,3 +147,77 @@ private:
     FileInterface* previous_file_;
     int previous_version_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Entity references. Saving writes a reference as the entity's index in the save list (adding
+// the entity when it is not there yet, so that everything reachable is saved); copying and
+// restoring keep an index in the pointer field until fix_pointers replaces it by the entity in
+// the array of copies or restored entities. An index is stored as index + 1, so null stays null.
+
+class ENTITY_LIST;
+
+void write_ptr(const ENTITY* entity, ENTITY_LIST& list);
+ENTITY* read_ptr();
+
+ENTITY* index_to_ptr(long index);
+long ptr_to_index(const ENTITY* encoded);
+// The encoded index of `entity` in `list` (null when the entity is null or not listed).
+ENTITY* copy_ptr(const ENTITY* entity, const ENTITY_LIST& list);
+
+// The array fix_pointers works on, for range checks: set for the length of a fix phase.
+class fix_array_scope {
+public:
+    fix_array_scope(ENTITY** array, long count);
+    ~fix_array_scope();
+    fix_array_scope(const fix_array_scope&) = delete;
+    fix_array_scope& operator=(const fix_array_scope&) = delete;
+
+private:
+    ENTITY** previous_array_;
+    long previous_count_;
+};
+
+// The entity an encoded index names; raises SAVE_BAD_POINTER (naming `field`) for an index
+// outside the array or, with `test`, for an entity of the wrong class.
+ENTITY* read_array(ENTITY* array[], const ENTITY* encoded, bool (*test)(const ENTITY*) = nullptr,
+                   const char* field = "reference");
+
+template <class T>
+T* fix_ptr(ENTITY* array[], T* encoded, bool (*test)(const ENTITY*), const char* field) {
+    return static_cast<T*>(read_array(array, reinterpret_cast<const ENTITY*>(encoded), test, field));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Subclass lists of the kernel's saved bases, for the restore definitions of derived classes.
+extern subclass_list ATTRIB_subclasses;
+extern subclass_list ATTRIB_SYS_subclasses;
+extern subclass_list CURVE_subclasses;
+extern subclass_list SURFACE_subclasses;
+
+// Defines CLASS_subclasses, the restore function (a default-constructed object that reads its
+// fields with restore_common) and the restore definition of CLASS under PARENT_LIST. Use once
+// per saved class, in one source file of its library, at namespace scope.
+#define ENTITY_RESTORE_DEF(CLASS, PARENT_LIST)                                                 \
+    subclass_list CLASS##_subclasses;                                                          \
+    static ENTITY* restore_##CLASS() {                                                         \
+        CLASS* restored = new CLASS;                                                           \
+        restored->restore_common();                                                            \
+        return restored;                                                                       \
+    }                                                                                          \
+    static restore_def CLASS##_restore_def(PARENT_LIST, CLASS::class_type_name(), &CLASS##_TYPE, \
+                                           restore_##CLASS, CLASS##_subclasses);
+
+// ---------------------------------------------------------------------------------------------
+// The public save and restore functions. A save writes the listed entities and everything they
+// reach at the version chosen by set_save_version; a restore gives back the listed entities
+// (the rest come with them). A failed restore leaves the model as it was and names the record
+// and the fault in the outcome's detail.
+class outcome;
+outcome api_save_entity_list(std::FILE* stream, bool text_mode, const ENTITY_LIST& list);
+outcome api_restore_entity_list(std::FILE* stream, bool text_mode, ENTITY_LIST& list);
+outcome api_save_entity_list_file(FileInterface* file, const ENTITY_LIST& list);
+outcome api_restore_entity_list_file(FileInterface* file, ENTITY_LIST& list);
+
+// The workers of the public functions, for callers already inside a public function.
+void save_entity_list(FileInterface& file, const ENTITY_LIST& list);
+void restore_entity_list(FileInterface& file, ENTITY_LIST& list);

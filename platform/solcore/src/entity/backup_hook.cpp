@@ -1,11 +1,12 @@
-// The history's hooks into the entity base: a new entity, a change about to be made to an
-// entity's fields (backup), and a lost entity. They record nothing yet; the change records of
-// the history fill them in.
+// The history's hooks in the entity base: a new entity, a change (backup, called before every
+// change of a field) and a loss. Inside an open bulletin board they are recorded so that a
+// roll can undo them (docs/history.md).
 #include "solcore/entity.hxx"
 
-void ENTITY::backup() {}
+#include "../history/entity_history.hxx"
 
-void entity_created_hook(ENTITY*) {}
+void entity_created_hook(ENTITY* entity) { entity_history::note_created(entity); }
 
-// True when the history keeps the lost entity; false leaves it to the next flush.
-bool entity_lost_hook(ENTITY*) { return false; }
+bool entity_lost_hook(ENTITY* entity) { return entity_history::adopt_lost(entity); }
+
+void ENTITY::backup() { entity_history::note_change(this); }

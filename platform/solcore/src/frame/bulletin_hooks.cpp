@@ -1,15 +1,31 @@
-// Bulletin-board hooks called by the public-function frame. Until the model's history is kept
-// they only count the open boards, so that nesting stays balanced.
+// Bulletin boards opened and closed by the public-function frame: a failed public function
+// leaves the model as it was before the call; a successful one joins the board around it or,
+// when outermost, the open state of the default history stream.
 #include "solcore/api_frame.hxx"
+#include "solcore/history.hxx"
 
-namespace {
-int open_boards = 0;
+#include "../history/history_engine.hxx"
+
+void api_bb_begin(int /*flag*/) {
+    history_engine::board_stack().push_back(std::make_unique<BULLETIN_BOARD>());
 }
 
-void api_bb_begin(int /*flag*/) { ++open_boards; }
-
-void api_bb_end(const outcome& /*result*/, int /*flag*/) {
-    if (open_boards > 0) --open_boards;
+void api_bb_end(const outcome& result, int /*flag*/) {
+    auto& stack = history_engine::board_stack();
+    if (stack.empty()) return;
+    std::unique_ptr<BULLETIN_BOARD> board = std::move(stack.back());
+    stack.pop_back();
+    if (!result.ok()) {
+        history_engine::roll_back(*board);
+        history_engine::discard(*board, /*applied=*/false);
+    } else if (!stack.empty()) {
+        history_engine::join(*board, *stack.back());
+    } else {
+        history_engine::keep(std::move(board), *get_default_stream());
+    }
+    // Lost entities stay readable until the outermost operation is over.
+    if (stack.empty()) flush_lost_entities();
 }
 
+// The changes of a successful function are already in its board; nothing more to note.
 void update_from_bb() {}

@@ -329,7 +329,7 @@ void BinaryFile::write_header(const save_file_header& header) {
     put_tag(save_data_header);
     put_i64(header.version);
     put_i64(header.record_count);
-    put_i64(header.flags);
+    put_i64(header.list_count);
 }
 
 save_file_header BinaryFile::read_header() {
@@ -345,7 +345,7 @@ save_file_header BinaryFile::read_header() {
         raise_save_fault(save_fault::bad_header, "header holds a negative or impossible value");
     header.version = static_cast<int>(version);
     header.record_count = static_cast<long>(count);
-    header.flags = static_cast<long>(flags);
+    header.list_count = static_cast<long>(flags);
     return header;
 }
 

@@ -244,7 +244,7 @@ long TextFile::read_pointer() {
 
 void TextFile::write_header(const save_file_header& header) {
     put(std::string(text_magic) + " " + std::to_string(header.version) + " " + std::to_string(header.record_count) + " " +
-        std::to_string(header.flags) + "\n");
+        std::to_string(header.list_count) + "\n");
 }
 
 save_file_header TextFile::read_header() {
@@ -256,7 +256,7 @@ save_file_header TextFile::read_header() {
     save_file_header header;
     header.version = static_cast<int>(next_integer(0, 1000000, "the save version"));
     header.record_count = next_integer(0, std::numeric_limits<long>::max(), "the record count");
-    header.flags = next_integer(0, std::numeric_limits<long>::max(), "the header flags");
+    header.list_count = next_integer(0, std::numeric_limits<long>::max(), "the listed count");
     return header;
 }
 

@@ -1,0 +1,37 @@
+// Copying, deleting and transforming entities. A copy is deep below the copied entity (its
+// topology, geometry and the attributes whose classes copy themselves) and shares nothing with
+// the original; entities above or beside it are not copied and the copy's links to them are
+// null. Details in docs/history.md ("Copies").
+#pragma once
+
+#include "solcore/entity.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/outcome.hxx"
+#include "solcore/values.hxx"
+
+class BODY;
+
+// Copies every listed entity with what it reaches below it; `copies` receives the copy of
+// each listed entity in list order (null for an entity whose class does not copy).
+void copy_entity_list(const ENTITY_LIST& entities, ENTITY_LIST& copies);
+ENTITY* copy_entity_from_entity(ENTITY* entity);
+BODY* copy_body_from_body(BODY* body);
+
+outcome api_copy_entity(ENTITY* entity, ENTITY*& copy);
+outcome api_copy_body(BODY* body, BODY*& copy);
+
+// Loses an entity and everything below it, first taking it out of its owner.
+void delete_entity(ENTITY* entity);
+outcome api_del_entity(ENTITY* entity);
+outcome api_delent(ENTITY* entity);
+
+// Moves a body by changing its transform (the geometry is untouched): the new transform is the
+// old one followed by `t`.
+outcome api_apply_transf(ENTITY* entity, const transf& t);
+// Transforms the geometry of an entity (for a body, its geometry and not its transform).
+outcome api_transform_entity(ENTITY* entity, const transf& t);
+// Gives the body the transform `t` (none when null) without moving it in space: the geometry
+// takes up the difference between the old transform and the new one. `negate` is accepted for
+// callers that pass it and plays no part.
+void change_body_trans(BODY* body, const transf* t, int negate = 0);
+void change_entity_trans(ENTITY* entity, const transf* t, int negate = 0);

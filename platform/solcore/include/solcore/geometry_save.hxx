@@ -1,0 +1,24 @@
+// Saving and restoring curve and surface equations inside the records of their entities. Each
+// kind of equation registers a writer and a reader under its name; the spline kinds register
+// theirs the same way. Layout in docs/save-files.md.
+#pragma once
+
+class curve;
+class surface;
+
+using curve_save_function = void (*)(const curve& equation);
+using curve_restore_function = curve* (*)();
+using surface_save_function = void (*)(const surface& equation);
+using surface_restore_function = surface* (*)();
+
+// Registers (or replaces) the writer and reader of the kind whose type_name() is `name`.
+void register_curve_kind(const char* name, curve_save_function save, curve_restore_function restore);
+void register_surface_kind(const char* name, surface_save_function save, surface_restore_function restore);
+
+// Writes the kind's name, its fields, then the subset range. A kind nobody registered cannot
+// be saved (SAVE_BAD_IDENT).
+void save_curve(const curve& equation);
+void save_surface(const surface& equation);
+// Reads what save_curve wrote; the caller owns the result. An unknown kind is SAVE_BAD_IDENT.
+curve* restore_curve();
+surface* restore_surface();

@@ -1,0 +1,43 @@
+// The history's working parts, shared by the board hooks and the state functions: recording,
+// rolling a board either way, and discarding boards with the entities no state can bring back.
+#pragma once
+
+#include "solcore/history.hxx"
+
+class history_engine {
+public:
+    // Open boards, innermost last.
+    static std::vector<std::unique_ptr<BULLETIN_BOARD>>& board_stack();
+    // Nonzero while the history itself is changing entities (copying, rolling, discarding):
+    // nothing is recorded then.
+    static int& suspended();
+    static int& rolling();
+
+    static void record(BULLETIN_TYPE type, ENTITY* entity);
+    static void roll_back(BULLETIN_BOARD& board);
+    static void roll_forward(BULLETIN_BOARD& board);
+    static void roll_back(DELTA_STATE& state);
+    static void roll_forward(DELTA_STATE& state);
+    // Frees what a board no longer needs. `applied` says whether the board's changes are in the
+    // model: then its lost entities are gone for good; otherwise its created ones are.
+    static void discard(BULLETIN_BOARD& board, bool applied);
+    static void discard(DELTA_STATE& state, bool applied);
+    // Appends a closed board's bulletins to the board around it.
+    static void join(BULLETIN_BOARD& inner, BULLETIN_BOARD& outer);
+    // Puts a successful outermost board into the stream's open state (or discards it when
+    // logging is off); states rolled back before it can no longer be rolled forward.
+    static void keep(std::unique_ptr<BULLETIN_BOARD> board, HISTORY_STREAM& stream);
+    // Noted states after the stream's position are dropped.
+    static void drop_forward_states(HISTORY_STREAM& stream);
+    static DELTA_STATE* note(HISTORY_STREAM& stream);
+    static int roll(HISTORY_STREAM& stream, int n);
+    static void delete_all(HISTORY_STREAM& stream);
+    static void prune(HISTORY_STREAM& stream, int keep);
+    // Bulletins referring to each entity (copies excluded).
+    static std::unordered_map<const ENTITY*, int>& references();
+    static void reference(ENTITY* entity);
+    static void unreference(ENTITY* entity);
+    static bool referenced(const ENTITY* entity);
+    // Whether any open board holds bulletins (a roll would then mix two histories).
+    static bool recording_changes();
+};
