@@ -28,3 +28,6 @@
 #include "solcore/cone.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/torus.hxx"
+#include "solcore/history.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/geometry_save.hxx"
