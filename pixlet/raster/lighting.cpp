@@ -53,6 +53,106 @@ void mix_fog(const pqContext& c, evaluation& e, double f) {
   for (int i = 0; i < 3; ++i) e.colour[i] = f * e.colour[i] + (1.0 - f) * c.fog_color[i];
 }
 
+// Runs one stage on the evaluation; answers true when the stage's light cannot reach the
+// vertex and the rest of that light's stages are to be skipped.
+bool run_stage(const pqContext& c, const side_record& s, const lighting_stage& stage, evaluation& e,
+               const double* diffuse) {
+  const light_record* l = stage.light >= 0 ? &c.light[stage.light] : nullptr;
+  const double* normal = e.normal;
+  const double* position = e.position;
+  switch (stage.kind) {
+    case st_to_light: {
+      e.factor = 1.0;
+      for (int i = 0; i < 3; ++i) e.to_light[i] = l->position[i] - position[i];
+      e.n_dot_l = dot(e.to_light, normal);
+      if (e.n_dot_l < 0.0) {
+        return true;
+      }
+      e.light_distance = std::sqrt(dot(e.to_light, e.to_light));
+      if (e.light_distance == 0.0) {
+        return true;
+      }
+      for (double& v : e.to_light) v /= e.light_distance;
+      e.n_dot_l /= e.light_distance;
+      break;
+    }
+    case st_spot_exponent: case st_spot_hard: case st_spot_exponent_smooth: case st_spot_smooth: {
+      const double cosine = -dot(e.to_light, l->spot_direction);
+      if (!(cosine > l->cos_cutoff)) {
+        return true;
+      }
+      if (stage.kind == st_spot_exponent) {
+        e.factor = std::pow(cosine, l->spot_exponent);
+      } else if (stage.kind == st_spot_exponent_smooth) {
+        e.factor = std::pow(cosine, l->spot_exponent);
+        if (!(cosine > l->inner_cos)) e.factor *= (cosine - l->cos_cutoff) * l->spread_scale;
+      } else if (stage.kind == st_spot_smooth) {
+        e.factor = cosine > l->inner_cos ? 1.0 : (cosine - l->cos_cutoff) * l->spread_scale;
+      }
+      break;
+    }
+    case st_lobe: {
+      const double cosine = -dot(e.to_light, l->spot_direction);
+      if (!(cosine > 0.0)) {
+        return true;
+      }
+      e.factor = std::pow(cosine, l->spot_exponent);
+      break;
+    }
+    case st_attenuate: case st_attenuate_further: {
+      const double a = l->attenuation[0] +
+                       e.light_distance * (l->attenuation[1] + l->attenuation[2] * e.light_distance);
+      if (stage.kind == st_attenuate) e.factor = 1.0;
+      if (a > 1.0) e.factor /= a;
+      break;
+    }
+    case st_diffuse: case st_diffuse_specular_local: case st_diffuse_specular_distant:
+      add_shading(c, s, *l, e, diffuse, stage.kind);
+      break;
+    case st_directional_diffuse: case st_directional_specular_local:
+    case st_directional_specular_distant: {
+      e.factor = 1.0;
+      for (int i = 0; i < 3; ++i) e.to_light[i] = l->direction[i];
+      e.n_dot_l = dot(normal, l->direction);
+      if (e.n_dot_l < 0.0) {
+        return true;
+      }
+      add_shading(c, s, *l, e, diffuse, stage.kind);
+      break;
+    }
+    case st_linear_fog: {
+      const double z = -e.view_distance * dot(e.view, c.view_direction);
+      if (z > c.fog_start) {
+        if (z >= c.fog_end) {
+          for (int i = 0; i < 3; ++i) e.colour[i] = c.fog_color[i];
+        } else {
+          mix_fog(c, e, (c.fog_end - z) * c.fog_scale);
+        }
+      }
+      break;
+    }
+    case st_exponential_fog:
+      mix_fog(c, e, std::exp(c.fog_density_term * dot(e.view, c.view_direction) * e.view_distance));
+      break;
+    case st_squared_exponential_fog: {
+      const double t = dot(e.view, c.view_direction) * e.view_distance;
+      mix_fog(c, e, std::exp(t * t * c.fog_density_term));
+      break;
+    }
+    case st_fog_colour:
+      for (int i = 0; i < 3; ++i) e.colour[i] = c.fog_color[i];
+      break;
+    case st_to_255: {
+      const double m = std::max(e.colour[0], std::max(e.colour[1], e.colour[2]));
+      const double k = m > 1.0 ? 255.0 / m : 255.0;
+      for (double& v : e.colour) v *= k;
+      break;
+    }
+    default: break;
+  }
+  return false;
+}
+
 }  // namespace
 
 void recompute_base_colours(pqContext& c) {
@@ -152,104 +252,8 @@ void shade_vertex(pqContext& c, int side, const double* normal, const double* po
   std::size_t pc = 0;
   while (pc < program.size()) {
     const lighting_stage stage = program[pc];
-    const light_record* l = stage.light >= 0 ? &c.light[stage.light] : nullptr;
-    bool skip = false;
-    switch (stage.kind) {
-      case st_to_light: {
-        e.factor = 1.0;
-        for (int i = 0; i < 3; ++i) e.to_light[i] = l->position[i] - position[i];
-        e.n_dot_l = dot(e.to_light, normal);
-        if (e.n_dot_l < 0.0) {
-          skip = true;
-          break;
-        }
-        e.light_distance = std::sqrt(dot(e.to_light, e.to_light));
-        if (e.light_distance == 0.0) {
-          skip = true;
-          break;
-        }
-        for (double& v : e.to_light) v /= e.light_distance;
-        e.n_dot_l /= e.light_distance;
-        break;
-      }
-      case st_spot_exponent: case st_spot_hard: case st_spot_exponent_smooth: case st_spot_smooth: {
-        const double cosine = -dot(e.to_light, l->spot_direction);
-        if (!(cosine > l->cos_cutoff)) {
-          skip = true;
-          break;
-        }
-        if (stage.kind == st_spot_exponent) {
-          e.factor = std::pow(cosine, l->spot_exponent);
-        } else if (stage.kind == st_spot_exponent_smooth) {
-          e.factor = std::pow(cosine, l->spot_exponent);
-          if (!(cosine > l->inner_cos)) e.factor *= (cosine - l->cos_cutoff) * l->spread_scale;
-        } else if (stage.kind == st_spot_smooth) {
-          e.factor = cosine > l->inner_cos ? 1.0 : (cosine - l->cos_cutoff) * l->spread_scale;
-        }
-        break;
-      }
-      case st_lobe: {
-        const double cosine = -dot(e.to_light, l->spot_direction);
-        if (!(cosine > 0.0)) {
-          skip = true;
-          break;
-        }
-        e.factor = std::pow(cosine, l->spot_exponent);
-        break;
-      }
-      case st_attenuate: case st_attenuate_further: {
-        const double a = l->attenuation[0] +
-                         e.light_distance * (l->attenuation[1] + l->attenuation[2] * e.light_distance);
-        if (stage.kind == st_attenuate) e.factor = 1.0;
-        if (a > 1.0) e.factor /= a;
-        break;
-      }
-      case st_diffuse: case st_diffuse_specular_local: case st_diffuse_specular_distant:
-        add_shading(c, s, *l, e, diffuse, stage.kind);
-        break;
-      case st_directional_diffuse: case st_directional_specular_local:
-      case st_directional_specular_distant: {
-        e.factor = 1.0;
-        for (int i = 0; i < 3; ++i) e.to_light[i] = l->direction[i];
-        e.n_dot_l = dot(normal, l->direction);
-        if (e.n_dot_l < 0.0) {
-          skip = true;
-          break;
-        }
-        add_shading(c, s, *l, e, diffuse, stage.kind);
-        break;
-      }
-      case st_linear_fog: {
-        const double z = -e.view_distance * dot(e.view, c.view_direction);
-        if (z > c.fog_start) {
-          if (z >= c.fog_end) {
-            for (int i = 0; i < 3; ++i) e.colour[i] = c.fog_color[i];
-          } else {
-            mix_fog(c, e, (c.fog_end - z) * c.fog_scale);
-          }
-        }
-        break;
-      }
-      case st_exponential_fog:
-        mix_fog(c, e, std::exp(c.fog_density_term * dot(e.view, c.view_direction) * e.view_distance));
-        break;
-      case st_squared_exponential_fog: {
-        const double t = dot(e.view, c.view_direction) * e.view_distance;
-        mix_fog(c, e, std::exp(t * t * c.fog_density_term));
-        break;
-      }
-      case st_fog_colour:
-        for (int i = 0; i < 3; ++i) e.colour[i] = c.fog_color[i];
-        break;
-      case st_to_255: {
-        const double m = std::max(e.colour[0], std::max(e.colour[1], e.colour[2]));
-        const double k = m > 1.0 ? 255.0 / m : 255.0;
-        for (double& v : e.colour) v *= k;
-        break;
-      }
-      default: break;
-    }
-    pc = skip ? static_cast<std::size_t>(l->resume[side]) : pc + 1;
+    const bool skip = run_stage(c, s, stage, e, diffuse);
+    pc = skip ? static_cast<std::size_t>(c.light[stage.light].resume[side]) : pc + 1;
   }
   for (int i = 0; i < 3; ++i) out[i] = e.colour[i];
 }

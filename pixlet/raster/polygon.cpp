@@ -139,6 +139,44 @@ void finish_polygon(pqContext& c, int code_or, bool edges, const unsigned char* 
   grow_area_by_records(c);
 }
 
+// The facet normal: supplied, or from the first three vertices (reversed for clockwise
+// polygons), or +z for a first contour of fewer than 3 vertices.
+void facet_normal_of(int polygon_type, int first_count, int stride, const float* vertices,
+                     const float* supplied, double* n, bool& renormalise) {
+  n[0] = n[1] = 0.0;
+  n[2] = 1.0;
+  if (polygon_type & 1) {
+    for (int i = 0; i < 3; ++i) n[i] = supplied[i];
+    renormalise = !(polygon_type & 4);
+    return;
+  }
+  if (first_count < 3) return;
+  const float* p0 = vertices;
+  const float* p1 = vertices + stride;
+  const float* p2 = vertices + 2 * stride;
+  const double a[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
+  const double b[3] = {double(p2[0]) - p1[0], double(p2[1]) - p1[1], double(p2[2]) - p1[2]};
+  const double* u = (polygon_type & 2) ? b : a;
+  const double* v = (polygon_type & 2) ? a : b;
+  n[0] = u[1] * v[2] - u[2] * v[1];
+  n[1] = u[2] * v[0] - u[0] * v[2];
+  n[2] = u[0] * v[1] - u[1] * v[0];
+}
+
+// Facing in world coordinates: towards the view point under a projective window matrix,
+// against the view direction otherwise. A facet seen exactly edge-on is back-facing.
+bool is_back_facing(const pqContext& c, const float* vertices, const double* n) {
+  if (c.projective) {
+    double p0[3] = {vertices[0], vertices[1], vertices[2]};
+    const matrix_entry& model = c.model_stack[c.model_stack_top];
+    if (!model.identity) transform_point(p0, model.m, p0);
+    const double d = (c.view_point[0] - p0[0]) * n[0] + (c.view_point[1] - p0[1]) * n[1] +
+                     (c.view_point[2] - p0[2]) * n[2];
+    return !(d > 0.0);
+  }
+  return c.view_direction[0] * n[0] + c.view_direction[1] * n[1] + c.view_direction[2] * n[2] >= 0.0;
+}
+
 }  // namespace
 
 void draw_polygon_set_3d(pqContext& c, int operation, int contours, const int* counts,
@@ -153,39 +191,15 @@ void draw_polygon_set_3d(pqContext& c, int operation, int contours, const int* c
     draw_outline(c, contours, counts, vertex_type, vertices, true, c.side[0].edge.bytes);
     return;
   }
-  double n[3] = {0.0, 0.0, 1.0};
+  double n[3];
   bool renormalise = true;
-  if (polygon_type & 1) {
-    for (int i = 0; i < 3; ++i) n[i] = facet_normal[i];
-    renormalise = !(polygon_type & 4);
-  } else if (counts[0] >= 3) {
-    const float* p0 = vertices;
-    const float* p1 = vertices + stride;
-    const float* p2 = vertices + 2 * stride;
-    const double a[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
-    const double b[3] = {double(p2[0]) - p1[0], double(p2[1]) - p1[1], double(p2[2]) - p1[2]};
-    const double* u = (polygon_type & 2) ? b : a;
-    const double* v = (polygon_type & 2) ? a : b;
-    n[0] = u[1] * v[2] - u[2] * v[1];
-    n[1] = u[2] * v[0] - u[0] * v[2];
-    n[2] = u[0] * v[1] - u[1] * v[0];
-  }
+  facet_normal_of(polygon_type, counts[0], stride, vertices, facet_normal, n, renormalise);
   const matrix_entry& model = model_top(c);
   if (!model.identity) {
     transform_transposed3(model.inverse, n, n);
     renormalise = true;
   }
-  bool back_facing;
-  if (c.projective) {
-    double p0[3] = {vertices[0], vertices[1], vertices[2]};
-    if (!model.identity) transform_point(p0, model.m, p0);
-    const double d = (c.view_point[0] - p0[0]) * n[0] + (c.view_point[1] - p0[1]) * n[1] +
-                     (c.view_point[2] - p0[2]) * n[2];
-    back_facing = !(d > 0.0);
-  } else {
-    const double d = c.view_direction[0] * n[0] + c.view_direction[1] * n[1] + c.view_direction[2] * n[2];
-    back_facing = d >= 0.0;
-  }
+  const bool back_facing = is_back_facing(c, vertices, n);
   if (c.enable[sw_cull] && ((c.cull_mode == 0 && !back_facing) || (c.cull_mode == 1 && back_facing))) {
     c.polygon_status |= 0x04;
     return;
