@@ -1,6 +1,7 @@
 // A box built by hand from the topology constructors: 8 vertices, 12 edges, 24 coedges,
-// 6 faces with one loop each, one shell, one lump. Edges carry no curves and faces no
-// surfaces unless the caller adds them; the tests here are about links.
+// 6 faces with one loop each, one shell, one lump. With `with_geometry` the edges lie on
+// straight lines and the faces on planes with outward normals; otherwise the tests are about
+// links only.
 #pragma once
 
 #include "solcore/entity_list.hxx"
@@ -28,7 +29,8 @@ struct hand_made_box {
     std::map<std::pair<int, int>, EDGE*> edges;   // by (lower corner, higher corner)
     std::array<FACE*, 6> faces{};
 
-    explicit hand_made_box(double width = 1.0, double depth = 1.0, double height = 1.0) {
+    explicit hand_made_box(double width = 1.0, double depth = 1.0, double height = 1.0,
+                           bool with_geometry = false) {
         for (int i = 0; i < 8; ++i)
             vertices[i] = new VERTEX(new APOINT((i & 1) * width, ((i >> 1) & 1) * depth,
                                                 ((i >> 2) & 1) * height));
@@ -42,13 +44,28 @@ struct hand_made_box {
                 int to = box_face_corners[f][(k + 1) % 4];
                 std::pair<int, int> key(std::min(from, to), std::max(from, to));
                 EDGE*& edge = edges[key];
-                if (edge == nullptr) edge = new EDGE(vertices[key.first], vertices[key.second]);
+                if (edge == nullptr) {
+                    CURVE* line = nullptr;
+                    if (with_geometry) {
+                        position a = vertices[key.first]->geometry()->coords();
+                        position b = vertices[key.second]->geometry()->coords();
+                        line = new STRAIGHT(a, unit_vector(b - a));
+                    }
+                    edge = new EDGE(vertices[key.first], vertices[key.second], line);
+                }
                 last = new COEDGE(edge, from == key.first ? FORWARD : REVERSED, last, nullptr);
                 if (first == nullptr) first = last;
             }
             last->set_next(first);
             first->set_previous(last);
-            FACE* face = new FACE(new LOOP(first), nullptr);
+            SURFACE* flat = nullptr;
+            if (with_geometry) {
+                static constexpr double outward[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0},
+                                                         {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+                flat = new PLANE(vertices[box_face_corners[f][0]]->geometry()->coords(),
+                                 unit_vector(outward[f][0], outward[f][1], outward[f][2]));
+            }
+            FACE* face = new FACE(new LOOP(first), nullptr, flat);
             faces[f] = face;
             if (last_face != nullptr) last_face->set_next(face);
             else first_face = face;

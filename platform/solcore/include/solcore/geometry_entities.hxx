@@ -61,19 +61,34 @@ protected:
 };
 ENTITY_TYPE_DECL(CURVE)
 
-// One subclass per kind; each holds an equation of its kind.
+// One subclass per kind; each holds an equation of its kind. The constructors from values
+// build the equation (a straight from root and direction, an ellipse from centre, normal,
+// major axis and radius ratio).
 #define SOLCORE_CURVE_KIND(CLASS)                                                              \
-    class CLASS : public CURVE {                                                               \
-        ENTITY_FUNCTIONS(CLASS, CURVE)                                                         \
-    public:                                                                                    \
-        CLASS();                                                                               \
-        explicit CLASS(const curve& equation);                                                 \
-        ~CLASS() override;                                                                     \
-    };                                                                                         \
-    ENTITY_TYPE_DECL(CLASS)
-SOLCORE_CURVE_KIND(STRAIGHT)
-SOLCORE_CURVE_KIND(ELLIPSE)
-SOLCORE_CURVE_KIND(INTCURVE)
+    ENTITY_FUNCTIONS(CLASS, CURVE)                                                             \
+public:                                                                                        \
+    CLASS();                                                                                   \
+    explicit CLASS(const curve& equation);                                                     \
+    ~CLASS() override;
+
+class STRAIGHT : public CURVE {
+    SOLCORE_CURVE_KIND(STRAIGHT)
+    STRAIGHT(const position& root, const unit_vector& direction);
+};
+ENTITY_TYPE_DECL(STRAIGHT)
+
+class ELLIPSE : public CURVE {
+    SOLCORE_CURVE_KIND(ELLIPSE)
+    ELLIPSE(const position& centre, const unit_vector& normal, const vector& major_axis,
+            double radius_ratio);
+};
+ENTITY_TYPE_DECL(ELLIPSE)
+
+// Any other curve kind (intersection and spline curves).
+class INTCURVE : public CURVE {
+    SOLCORE_CURVE_KIND(INTCURVE)
+};
+ENTITY_TYPE_DECL(INTCURVE)
 
 class SURFACE : public ENTITY, public use_counted {
     ENTITY_FUNCTIONS(SURFACE, ENTITY)
@@ -95,19 +110,44 @@ protected:
 ENTITY_TYPE_DECL(SURFACE)
 
 #define SOLCORE_SURFACE_KIND(CLASS)                                                            \
-    class CLASS : public SURFACE {                                                             \
-        ENTITY_FUNCTIONS(CLASS, SURFACE)                                                       \
-    public:                                                                                    \
-        CLASS();                                                                               \
-        explicit CLASS(const surface& equation);                                               \
-        ~CLASS() override;                                                                     \
-    };                                                                                         \
-    ENTITY_TYPE_DECL(CLASS)
-SOLCORE_SURFACE_KIND(PLANE)
-SOLCORE_SURFACE_KIND(CONE)
-SOLCORE_SURFACE_KIND(SPHERE)
-SOLCORE_SURFACE_KIND(TORUS)
-SOLCORE_SURFACE_KIND(SPLINE)
+    ENTITY_FUNCTIONS(CLASS, SURFACE)                                                           \
+public:                                                                                        \
+    CLASS();                                                                                   \
+    explicit CLASS(const surface& equation);                                                   \
+    ~CLASS() override;
+
+class PLANE : public SURFACE {
+    SOLCORE_SURFACE_KIND(PLANE)
+    PLANE(const position& root, const unit_vector& normal);
+};
+ENTITY_TYPE_DECL(PLANE)
+
+// Cones include cylinders (sine 0).
+class CONE : public SURFACE {
+    SOLCORE_SURFACE_KIND(CONE)
+    CONE(const position& centre, const unit_vector& axis, const vector& major_axis,
+         double radius_ratio, double sine, double cosine);
+};
+ENTITY_TYPE_DECL(CONE)
+
+class SPHERE : public SURFACE {
+    SOLCORE_SURFACE_KIND(SPHERE)
+    SPHERE(const position& centre, double radius);
+};
+ENTITY_TYPE_DECL(SPHERE)
+
+class TORUS : public SURFACE {
+    SOLCORE_SURFACE_KIND(TORUS)
+    TORUS(const position& centre, const unit_vector& axis, double major_radius,
+          double minor_radius);
+};
+ENTITY_TYPE_DECL(TORUS)
+
+// Any other surface kind (spline surfaces).
+class SPLINE : public SURFACE {
+    SOLCORE_SURFACE_KIND(SPLINE)
+};
+ENTITY_TYPE_DECL(SPLINE)
 
 // A curve in the parameter space of a face's surface, shared by coedges.
 class PCURVE : public ENTITY, public use_counted {

@@ -3,9 +3,15 @@
 #include "solcore/geometry_entities.hxx"
 
 #include "solcore/attrib.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/entity_list.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/straight.hxx"
 #include "solcore/surface.hxx"
+#include "solcore/torus.hxx"
 
 ENTITY_IMPLEMENT(APOINT, ENTITY, "point")
 ENTITY_IMPLEMENT(CURVE, ENTITY, "curve")
@@ -76,6 +82,12 @@ SOLCORE_CURVE_KIND_IMPLEMENT(STRAIGHT, "straight")
 SOLCORE_CURVE_KIND_IMPLEMENT(ELLIPSE, "ellipse")
 SOLCORE_CURVE_KIND_IMPLEMENT(INTCURVE, "intcurve")
 
+STRAIGHT::STRAIGHT(const position& root, const unit_vector& direction)
+    : CURVE(new straight(root, direction)) {}
+ELLIPSE::ELLIPSE(const position& centre, const unit_vector& normal, const vector& major_axis,
+                 double radius_ratio)
+    : CURVE(new ellipse(centre, normal, major_axis, radius_ratio)) {}
+
 CURVE* make_curve(const curve& equation) {
     switch (equation.type()) {
     case straight_type: return new STRAIGHT(equation);
@@ -118,6 +130,15 @@ SOLCORE_SURFACE_KIND_IMPLEMENT(CONE, "cone")
 SOLCORE_SURFACE_KIND_IMPLEMENT(SPHERE, "sphere")
 SOLCORE_SURFACE_KIND_IMPLEMENT(TORUS, "torus")
 SOLCORE_SURFACE_KIND_IMPLEMENT(SPLINE, "spline")
+
+PLANE::PLANE(const position& root, const unit_vector& normal) : SURFACE(new plane(root, normal)) {}
+CONE::CONE(const position& centre, const unit_vector& axis, const vector& major_axis,
+           double radius_ratio, double sine, double cosine)
+    : SURFACE(new cone(centre, axis, major_axis, radius_ratio, sine, cosine)) {}
+SPHERE::SPHERE(const position& centre, double radius) : SURFACE(new sphere(centre, radius)) {}
+TORUS::TORUS(const position& centre, const unit_vector& axis, double major_radius,
+             double minor_radius)
+    : SURFACE(new torus(centre, axis, major_radius, minor_radius)) {}
 
 SURFACE* make_surface(const surface& equation) {
     switch (equation.type()) {

@@ -1,0 +1,119 @@
+// Boxes of topology: the hand-made box with planes and straight edges, transforms, caching
+// and resetting, curved faces, and api_get_entity_box under a body transform.
+#include "solcore/tolerance.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
+#include "topology_box_fixture.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// No live-count check here: api_get_entity_box runs in the public-function frame, whose
+// history keeps the copies of the entities whose cached boxes it set.
+class TopologyBoxes : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (ENTITY* e : made_)
+            if (!e->is_lost()) e->lose();
+        flush_lost_entities();
+    }
+    template <class T>
+    T* keep(T* e) {
+        made_.push_back(e);
+        return e;
+    }
+    std::vector<ENTITY*> made_;
+};
+
+void expect_box(const box& b, const position& low, const position& high, double tol) {
+    ASSERT_FALSE(b.empty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(b.low()[i], low[i], tol) << "low " << i;
+        EXPECT_NEAR(b.high()[i], high[i], tol) << "high " << i;
+    }
+}
+
+TEST_F(TopologyBoxes, BoxOfTheHandMadeBox) {
+    hand_made_box box3(2.0, 3.0, 4.0, /*with_geometry=*/true);
+    keep(box3.body);
+    double margin = 2 * resabs;
+    expect_box(get_body_box(box3.body), position(0, 0, 0), position(2, 3, 4), margin);
+    expect_box(get_face_box(box3.faces[1]), position(0, 0, 4), position(2, 3, 4), margin);
+    expect_box(get_edge_box(box3.edge(0, 1)), position(0, 0, 0), position(2, 0, 0), margin);
+    expect_box(get_lump_box(box3.body->lump()), position(0, 0, 0), position(2, 3, 4), margin);
+    // A quarter turn about z takes x to y and y to -x.
+    transf quarter = rotate_transf(std::numbers::pi / 2, vector(0, 0, 1));
+    expect_box(get_shell_box(box3.body->lump()->shell(), &quarter), position(-3, 0, 0),
+               position(0, 2, 4), 1e-9 + margin);
+    // A translation moves the cached box.
+    transf shift = translate_transf(vector(10, 0, 0));
+    expect_box(get_body_box(box3.body, &shift), position(10, 0, 0), position(12, 3, 4), margin);
+}
+
+TEST_F(TopologyBoxes, CachedBoxesFollowResets) {
+    hand_made_box box3(1.0, 1.0, 1.0, /*with_geometry=*/false);
+    keep(box3.body);
+    EXPECT_NEAR(get_body_box(box3.body).high().z(), 1.0, 2 * resabs);
+    ASSERT_NE(box3.body->bound(), nullptr);
+    // Move the top corners up without telling the boxes: the cache still answers 1.
+    for (int i = 4; i < 8; ++i) {
+        APOINT* p = box3.vertices[i]->geometry();
+        p->set_coords(p->coords() + vector(0, 0, 1));
+    }
+    EXPECT_NEAR(get_body_box(box3.body).high().z(), 1.0, 2 * resabs);
+    // Resetting a vertex clears its edges, their loops and faces, and the owners above.
+    for (int i = 4; i < 8; ++i) reset_boxes(box3.vertices[i]);
+    EXPECT_EQ(box3.body->bound(), nullptr);
+    EXPECT_EQ(box3.faces[0]->bound() != nullptr, true);   // the bottom face is not touched
+    EXPECT_NEAR(get_body_box(box3.body).high().z(), 2.0, 2 * resabs);
+}
+
+TEST_F(TopologyBoxes, FaceWithoutLoopsOnASphereIsTheSphereBox) {
+    FACE* ball = keep(new FACE(nullptr, nullptr, new SPHERE(position(1, 2, 3), 2.0)));
+    expect_box(get_face_box(ball), position(-1, 0, 1), position(3, 4, 5), 1e-6 + 2 * resabs);
+}
+
+TEST_F(TopologyBoxes, CurvedFaceBoxHoldsItsBulge) {
+    // A cap of the unit sphere above z = 0.5 bounded by a circle: the box reaches the pole,
+    // above every point of the boundary, and stays within the sphere's box (it may take in
+    // the whole sphere: a pole that a loop may enclose is always included).
+    double z = 0.5, r = std::sqrt(1 - z * z);
+    VERTEX* v = new VERTEX(new APOINT(r, 0, z));
+    EDGE* circle = new EDGE(v, v, new ELLIPSE(position(0, 0, z), unit_vector(0, 0, 1), vector(r, 0, 0), 1.0));
+    COEDGE* c = new COEDGE(circle, FORWARD, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    FACE* cap = keep(new FACE(new LOOP(c), nullptr, new SPHERE(position(0, 0, 0), 1.0)));
+    box b = get_face_box(cap);
+    EXPECT_GE(b.high().z(), 1.0);
+    EXPECT_LE(b.high().z(), 1.0 + 1e-3);
+    EXPECT_GE(b.high().x(), r);
+    EXPECT_LE(b.high().x(), 1.0 + 2 * resabs);
+    EXPECT_NEAR(get_edge_box(circle).high().z(), z, 2 * resabs);
+}
+
+TEST_F(TopologyBoxes, EntityBoxUsesTheBodyTransform) {
+    hand_made_box box3(1.0, 1.0, 1.0, /*with_geometry=*/true);
+    keep(box3.body);
+    ENTITY_LIST done;
+    box3.body->apply_transform(translate_transf(vector(0, 0, 5)), done);
+    ENTITY_LIST list;
+    list.add(box3.faces[0]);
+    list.add(box3.edge(4, 5));
+    position low, high;
+    outcome result = api_get_entity_box(list, low, high);
+    ASSERT_TRUE(result.ok());
+    EXPECT_NEAR(low.z(), 5.0, 2 * resabs);
+    EXPECT_NEAR(high.z(), 6.0, 2 * resabs);
+    // A list with nothing that has a box fails without touching the corners.
+    ENTITY_LIST empty;
+    position untouched(7, 7, 7);
+    EXPECT_FALSE(api_get_entity_box(empty, untouched, high).ok());
+    EXPECT_EQ(untouched.x(), 7.0);
+}
+
+}  // namespace
