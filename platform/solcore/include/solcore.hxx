@@ -31,3 +31,6 @@
 #include "solcore/history.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_save.hxx"
+#include "solcore/topology_queries.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
