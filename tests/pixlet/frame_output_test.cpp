@@ -100,3 +100,34 @@ TEST_F(FrameTest, FinishWritesThePngFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, OutputAfterEveryPrimitiveHandsOutEachDrawing) {
+  pqFlush();
+  EXPECT_EQ(rh_last_frame().rgb[3 * 4 * 2 + 3], 0);  // bottom row, second pixel: background
+  pqEnable(6);
+  pqPoint2D(1.5, 0.5);
+  EXPECT_EQ(rh_last_frame().rgb[3 * 4 * 2 + 3], 255);  // handed out without a flush
+  pqDisable(6);
+  pqPoint2D(2.5, 0.5);
+  EXPECT_EQ(rh_last_frame().rgb[3 * 4 * 2 + 6], 0);
+}
+
+TEST_F(FrameTest, SelectingContextsSwitchesTheTargetOfDrawing) {
+  ASSERT_EQ(open(4, 3), 1);  // the new context is current
+  pqSelectContext(0);
+  int id = -1;
+  pqGetlv(8, &id);
+  EXPECT_EQ(id, 0);
+  pqSelectContext(7);
+  EXPECT_EQ(last_error(), PQ_ERR_INVALID_VALUE);
+  EXPECT_EQ(last_text(), "id value requested is 7");
+  pqCloseContext(7);
+  EXPECT_EQ(last_text(), "id value requested is 7");
+  pqCloseContext(0);
+  pqLine2D(0, 0, 1, 1);
+  EXPECT_EQ(last_error(), PQ_ERR_NO_CONTEXT);  // closing the current context leaves none
+}
+
+}  // namespace
