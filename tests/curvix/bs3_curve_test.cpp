@@ -390,3 +390,36 @@ TEST(Bs3CurveGeometry, ComplexityGrowsWithTurning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bs3CurveChange, ExtensionContinuesTheEndPolynomials) {
+    // A cubic polynomial curve in Bezier form: its extension is the same polynomial.
+    position pts[4] = {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}};
+    double knots[6] = {0, 0, 0, 1, 1, 1};
+    bs3_curve bezier = bs3_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, 0, 6, knots, 0);
+    bs3_curve longer = bs3_curve_copy(bezier);
+    bs3_curve_extend(longer, interval(-0.5, 1.7));
+    EXPECT_EQ(bs3_curve_range(longer), interval(-0.5, 1.7));
+    auto bernstein = [&](double t) {
+        double s = 1 - t;
+        vector v = s * s * s * (pts[0] - position(0, 0, 0)) + 3 * s * s * t * (pts[1] - position(0, 0, 0)) +
+                   3 * s * t * t * (pts[2] - position(0, 0, 0)) + t * t * t * (pts[3] - position(0, 0, 0));
+        return position(0, 0, 0) + v;
+    };
+    for (double t : {-0.5, -0.2, 0.0, 0.4, 1.0, 1.3, 1.7})
+        EXPECT_LT((bs3_curve_position(t, longer) - bernstein(t)).len(), 1e-12) << t;
+    // A multi-span curve keeps its inside and continues smoothly.
+    bs3_curve wavy = wavy_cubic();
+    interval r = bs3_curve_range(wavy);
+    bs3_curve ext = bs3_curve_copy(wavy);
+    bs3_curve_extend(ext, interval(r.start_pt() - 1, r.end_pt() + 1));
+    for (int i = 0; i <= 10; ++i) {
+        double t = r.interpolate(i / 10.0);
+        EXPECT_LT((bs3_curve_position(t, ext) - bs3_curve_position(t, wavy)).len(), 1e-12);
+    }
+    EXPECT_LT((bs3_curve_deriv(r.end_pt() + 1e-9, ext) - bs3_curve_deriv(r.end_pt(), wavy)).len(), 1e-6);
+    for (bs3_curve c : {bezier, longer, wavy, ext}) delete c;
+}
+
+}  // namespace

@@ -183,6 +183,14 @@ bs2_curve bs2_curve_connect(bs2_curve a, bs2_curve b, double tol) {
     return adopt(bs3_curve_connect(&x, &y, tol));
 }
 
+void bs2_curve_extend(bs2_curve bs, const interval& range) {
+    if (!range.finite()) {
+        bs_set_error(bs_bad_argument);
+        return;
+    }
+    extend_curve(bs->data, range.start_pt(), range.end_pt());
+}
+
 void bs2_curve_set_open(bs2_curve bs) { bs->data.form = bs_form_open; }
 // A parameter curve is closed or periodic with its surface: a line across the period of a
 // periodic surface is periodic without its ends meeting in the plane, so the flag is set as

@@ -374,6 +374,14 @@ void bs3_curve_set_periodic(bs3_curve bs) {
     if (curve_is_closed(bs->data, bs_point_tolerance())) bs->data.form = bs_form_periodic;
 }
 
+void bs3_curve_extend(bs3_curve bs, const interval& range) {
+    if (!range.finite()) {
+        bs_set_error(bs_bad_argument);
+        return;
+    }
+    extend_curve(bs->data, range.start_pt(), range.end_pt());
+}
+
 int bs3_curve_degree_elevate(bs3_curve bs, int degree) {
     if (degree < bs->data.degree || degree > max_degree) {
         bs_set_error(bs_bad_degree);

@@ -36,6 +36,8 @@ void elevate_curve(bs_curve_data& c, int degree);
 // of a's end and b's start. Both are first brought to one degree.
 bs_curve_data join_curves(bs_curve_data a, bs_curve_data b);
 void transform_curve(bs_curve_data& c, const transf& t);
+// Continues the end spans' polynomials to cover [t0, t1] (periodic curves are left alone).
+void extend_curve(bs_curve_data& c, double t0, double t1);
 bool curve_is_closed(const bs_curve_data& c, double tol);
 
 // Banded linear system with partial pivoting: `bandwidth` nonzeros each side of the diagonal.

@@ -126,6 +126,50 @@ bs_curve_data join_curves(bs_curve_data a, bs_curve_data b) {
     return j;
 }
 
+namespace {
+// Continues the last span's polynomial up to t1 > end: the span as one Bezier piece, widened by
+// the left part of de Casteljau's scheme at a ratio above 1.
+void extend_end(bs_curve_data& c, double t1) {
+    int p = c.degree;
+    double a = c.knots[c.control_count() - 1], e = c.end_param();
+    bs_curve_data head, tail = c;
+    bool has_head = false;
+    if (a > c.start_param()) has_head = split_curve(c, a, head, tail);
+    else a = c.start_param();
+    std::vector<double> work(tail.hpoints.end() - 4 * (p + 1), tail.hpoints.end());
+    double s = (t1 - a) / (e - a);
+    std::vector<double> left(4 * (p + 1));
+    for (int k = 0; k < 4; ++k) left[k] = work[k];
+    for (int level = 1; level <= p; ++level) {
+        for (int i = 0; i + level <= p; ++i)
+            for (int k = 0; k < 4; ++k) work[4 * i + k] = (1 - s) * work[4 * i + k] + s * work[4 * (i + 1) + k];
+        for (int k = 0; k < 4; ++k) left[4 * level + k] = work[k];
+    }
+    bs_curve_data piece = c;
+    piece.knots.assign(p + 1, a);
+    piece.knots.insert(piece.knots.end(), p + 1, t1);
+    piece.hpoints = left;
+    piece.form = bs_form_open;
+    c = has_head ? join_curves(head, piece) : piece;
+}
+}  // namespace
+
+void extend_curve(bs_curve_data& c, double t0, double t1) {
+    if (c.form == bs_form_periodic) return;
+    if (t1 > c.end_param()) extend_end(c, t1);
+    if (t0 < c.start_param()) {
+        double s = c.start_param(), e = c.end_param();
+        reverse_curve(c);
+        extend_end(c, s + e - t0);
+        reverse_curve(c);
+        // Reversal reflects within the range: move the range back so that the old end stays.
+        double shift = e - c.end_param();
+        for (double& k : c.knots) k += shift;
+        for (int i = 0; i <= c.degree; ++i) c.knots[i] = t0;
+    }
+    c.form = bs_form_open;
+}
+
 void transform_curve(bs_curve_data& c, const transf& t) {
     for (int i = 0; i < c.control_count(); ++i) c.set_control_point(i, c.control_point(i) * t, c.weight(i));
 }

@@ -58,6 +58,7 @@ bs2_curve bs2_curve_split(bs2_curve& bs, double t);
 bs2_curve bs2_curve_subset(bs2_curve bs, const interval& range);
 bs2_curve bs2_curve_join(bs2_curve a, bs2_curve b);
 bs2_curve bs2_curve_connect(bs2_curve a, bs2_curve b, double tol = 0.0);
+void bs2_curve_extend(bs2_curve bs, const interval& range);
 void bs2_curve_set_open(bs2_curve bs);
 void bs2_curve_set_closed(bs2_curve bs);
 void bs2_curve_set_periodic(bs2_curve bs);

@@ -125,6 +125,9 @@ void bs3_curve_set_open(bs3_curve bs);
 void bs3_curve_set_closed(bs3_curve bs);   // only when the ends meet
 void bs3_curve_set_periodic(bs3_curve bs); // only when the ends meet
 int bs3_curve_degree_elevate(bs3_curve bs, int degree);
+// Continues the end spans' polynomials so that the range covers `range` (the shape inside the
+// old range is unchanged; a periodic curve is left as it is).
+void bs3_curve_extend(bs3_curve bs, const interval& range);
 // Projected onto the plane through root with the given normal, along dir (exact).
 bs3_curve bs3_curve_project(bs3_curve bs, const position& root, const unit_vector& normal,
                             const unit_vector& dir);
