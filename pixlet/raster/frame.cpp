@@ -150,7 +150,7 @@ void update_step(pqContext& c, int operation) {
   merge_frame_rects(c);
   hand_out_frame(c);
   reset_frame_rects(c);
-  run_hook(operation == op_flush ? op_flush : operation);
+  run_hook(operation);  // the flush hook, reported under the caller's id
 }
 
 void apply_freeze_rule(pqContext& c, int bits) {

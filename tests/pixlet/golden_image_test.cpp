@@ -204,4 +204,61 @@ TEST_F(GoldenImageTest, FoggedSceneWithEdges) {
   compare_with_golden("fogged_scene_with_edges.png", image);
 }
 
+TEST_F(GoldenImageTest, LinesMarkersAndStippledShapes) {
+  ASSERT_EQ(pqOpenContext(PQ_ANY_CONTEXT, size, size, 2 | 8, nullptr, 0), 0);
+  window_space(size, size);
+  pqClearColor(1, 1, 1, 0);
+  pqClear(3);
+  // A filled ellipse under a checkered polygon stipple.
+  unsigned char rows[128];
+  for (int r = 0; r < 32; ++r) {
+    for (int b = 0; b < 4; ++b) rows[4 * r + b] = (r / 4) % 2 ? 0xF0 : 0x0F;
+  }
+  pqPolygonStipple(rows);
+  pqEnable(13);
+  const double teal[4] = {0.1, 0.6, 0.6, 1};
+  pqMaterialdv(2, 1, teal);
+  pqEllipse(20, 44, 16, 10);
+  pqDisable(13);
+  // A hollow star outline with edges on.
+  const double purple[4] = {0.5, 0.1, 0.6, 1};
+  pqMaterialdv(2, 4, purple);
+  pqEnable(11);
+  pqEnable(12);
+  std::vector<float> star;
+  for (int k = 0; k < 5; ++k) {
+    const double a = M_PI / 2 + k * 4 * M_PI / 5;
+    star.insert(star.end(), {float(46 + 14 * std::cos(a)), float(44 + 14 * std::sin(a))});
+  }
+  pqPolygon2Df(2, 5, star.data());
+  pqDisable(12);
+  pqDisable(11);
+  // Stippled and solid lines, a polyline arc and markers of every type.
+  pqLineColor(0.8, 0.1, 0.1, 1);
+  pqEnable(8);
+  pqLineStipple(2, 0x0F0F);
+  pqLine2D(2, 26, 62, 26);
+  pqDisable(8);
+  pqLine2D(2, 22, 62, 30);
+  pqLineColor(0.1, 0.2, 0.8, 1);
+  pqArc(32, 20, 12, 8, 180, 360);
+  pqMarkerColor(0, 0, 0, 1);
+  for (int type = 0; type < 9; ++type) {
+    pqMarkerType(type);
+    pqMarker2D(4 + 7 * type, 5);
+  }
+  rh_set_image_output_path("");
+  pqFinish();
+  const std::vector<unsigned char> image = rh_last_frame().rgb;
+  // Independent checks: the white background, the stipple checker inside the ellipse, the dot
+  // marker's single pixel, the solid line through its end row.
+  EXPECT_EQ(at(image, 0, 0)[0], 255);
+  const unsigned char* inside_on = at(image, 20, 63 - 44);
+  EXPECT_TRUE((inside_on[0] == 25) != (at(image, 24, 63 - 44)[0] == 25));  // alternate 4-column bands
+  EXPECT_EQ(at(image, 4, 63 - 5)[0], 0);                                    // the dot marker
+  EXPECT_EQ(at(image, 5, 63 - 5)[0], 255);
+  EXPECT_EQ(at(image, 2, 63 - 22)[0], 204);  // trunc(255 * 0.8) at the solid line's start
+  compare_with_golden("lines_markers_shapes.png", image);
+}
+
 }  // namespace
