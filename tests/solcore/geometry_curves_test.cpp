@@ -37,6 +37,8 @@ std::vector<curve_case> curve_cases() {
          [] { return new ellipse(position(1, 2, 3), unit_vector(1, 1, 1), vector(3, -3, 0), 1.0); }},
         {"ellipse ratio 0.3",
          [] { return new ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(2, 0, 0), 0.3); }},
+        {"needle ellipse ratio 0.02",
+         [] { return new ellipse(position(0, 0, 0), unit_vector(0, 1, 1), vector(5, 0, 0), 0.02); }},
         {"ellipse ratio 1.6 (minor longer)",
          [] { return new ellipse(position(-1, 0, 0), unit_vector(0, 1, 0), vector(0, 0, 1.5), 1.6); }},
         {"arc of an ellipse",

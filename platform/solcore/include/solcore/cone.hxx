@@ -52,6 +52,8 @@ public:
     void point_perp(const position& p, position& foot, unit_vector& normal,
                     surf_princurv& curvature, const par_pos* guess = nullptr,
                     par_pos* actual = nullptr) const override;
+    par_pos param(const position& p, const par_pos* guess = nullptr) const override;
+    surf_princurv eval_prin_curv(const par_pos& uv) const override;
 
     bool left_handed_uv() const override;
     // u: infinite for a cylinder, else bounded at the apex on the side the cone opens to.

@@ -178,24 +178,44 @@ par_pos cone::circular_foot(const position& p, const par_pos* guess) const {
     return shift_into_range(uv, guess);
 }
 
+par_pos cone::param(const position& p, const par_pos* guess) const {
+    par_pos uv = circular_foot(p, guess);
+    if (base_.is_circle()) return uv;
+    // The circular solution with the ellipse's angle is a close start for Newton.
+    unit_vector x_dir(base_.major_axis());
+    unit_vector y_dir(base_.minor_axis());
+    vector d = p - base_.centre();
+    double x = d % x_dir, y = d % y_dir;
+    if (x != 0.0 || y != 0.0) uv.v = std::atan2(y / base_.radius_ratio(), x);
+    newton_point_perp(p, uv);
+    if (!cylinder()) {
+        // Newton may stop at a local foot; the apex is the other candidate.
+        if ((apex() - p).len_sq() < (eval_position(uv) - p).len_sq()) uv.u = apex_param();
+    }
+    return shift_into_range(uv, guess);
+}
+
+surf_princurv cone::eval_prin_curv(const par_pos& uv) const {
+    if (!base_.is_circle()) return surface::eval_prin_curv(uv);
+    // Circular cone: straight along the generators; about the axis the normal curvature is
+    // cos(half-angle) over the local radius, negative for a reversed cone.
+    surf_princurv c;
+    position p;
+    vector d[2];
+    eval(uv, p, d);
+    double factor = 1.0 + opening_sine() * u_sign() * uv.u;
+    double local_radius = base_.major_radius() * factor;
+    if (std::fabs(factor) <= resmch || local_radius == 0.0) return c;  // the apex
+    c.dir1 = unit_vector(d[0]);
+    c.dir2 = unit_vector(eval_normal(uv) * c.dir1);
+    c.cur1 = 0.0;
+    c.cur2 = (reversed() ? -1.0 : 1.0) * opening_cosine() / local_radius;
+    return c;
+}
+
 void cone::point_perp(const position& p, position& foot, unit_vector& normal,
                       surf_princurv& curvature, const par_pos* guess, par_pos* actual) const {
-    par_pos uv = circular_foot(p, guess);
-    if (!base_.is_circle()) {
-        // The circular solution with the ellipse's angle is a close start for Newton.
-        unit_vector x_dir(base_.major_axis());
-        unit_vector y_dir(base_.minor_axis());
-        vector d = p - base_.centre();
-        double x = d % x_dir, y = d % y_dir;
-        if (x != 0.0 || y != 0.0) uv.v = std::atan2(y / base_.radius_ratio(), x);
-        newton_point_perp(p, uv);
-        if (!cylinder()) {
-            // Newton may stop at a local foot; the apex is the other candidate.
-            par_pos apex_uv(apex_param(), uv.v);
-            if ((apex() - p).len_sq() < (eval_position(uv) - p).len_sq()) uv = apex_uv;
-        }
-        uv = shift_into_range(uv, guess);
-    }
+    par_pos uv = param(p, guess);
     eval(uv, foot);
     normal = eval_normal(uv);
     curvature = normal.len_sq() == 0.0 ? surf_princurv() : eval_prin_curv(uv);

@@ -12,26 +12,34 @@ using namespace geometry_detail;
 
 namespace {
 
-// The root s of (r0 z0 / (s + r0))^2 + (z1 / (s + 1))^2 = 1 by bisection: the function is
-// monotone in s, so bisection always converges; the bound is the number of halvings that
-// exhausts a double's mantissa across the bracket.
+// The root s of G(s) = (r0 z0 / (s + r0))^2 + (z1 / (s + 1))^2 - 1 = 0 in [z1 - 1, |(r0 z0, z1)| - 1]
+// (or [z1 - 1, 0] when the point is inside). G is convex and decreasing there, so Newton
+// started at the lower end (where G >= 0) climbs monotonically to the root; a step that would
+// leave the bracket is replaced by bisection. Bounded: quadratic convergence needs a handful of
+// steps, the bound only guards against a bracket of rounding noise.
 double ellipse_root(double r0, double z0, double z1, double g) {
     double n0 = r0 * z0;
-    double s0 = z1 - 1.0;
-    double s1 = g < 0.0 ? 0.0 : std::hypot(n0, z1) - 1.0;
-    double s = 0.0;
-    constexpr int max_halvings = 160;
-    for (int i = 0; i < max_halvings; ++i) {
-        s = 0.5 * (s0 + s1);
-        if (s == s0 || s == s1) break;
-        double ratio0 = n0 / (s + r0), ratio1 = z1 / (s + 1.0);
-        double value = ratio0 * ratio0 + ratio1 * ratio1 - 1.0;
-        if (value > 0.0)
-            s0 = s;
-        else if (value < 0.0)
-            s1 = s;
-        else
+    double lo = z1 - 1.0;
+    double hi = g < 0.0 ? 0.0 : std::hypot(n0, z1) - 1.0;
+    double s = lo;
+    constexpr int max_steps = 100;
+    for (int i = 0; i < max_steps; ++i) {
+        double a = n0 / (s + r0), b = z1 / (s + 1.0);
+        double value = a * a + b * b - 1.0;
+        if (value <= 0.0) {
+            hi = s;
+            if (value == 0.0) break;
+        } else {
+            lo = s;
+        }
+        double slope = -2.0 * (a * a / (s + r0) + b * b / (s + 1.0));
+        double next = slope < 0.0 ? s - value / slope : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (next == s || std::fabs(next - s) <= 1e-16 * (1.0 + std::fabs(s))) {
+            s = next;
             break;
+        }
+        s = next;
     }
     return s;
 }

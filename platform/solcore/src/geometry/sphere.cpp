@@ -102,10 +102,23 @@ par_pos sphere::param(const position& p, const par_pos* guess) const {
 void sphere::point_perp(const position& p, position& foot, unit_vector& normal,
                         surf_princurv& curvature, const par_pos* guess, par_pos* actual) const {
     par_pos uv = param(p, guess);
-    uv.u = std::clamp(uv.u, -half_pi, half_pi);
-    eval(uv, foot);
-    normal = eval_normal(uv);
-    curvature = eval_prin_curv(uv);
+    vector d = p - centre_;
+    double length = d.len();
+    if (length == 0.0) {
+        // The centre: every point is nearest; the guess's (or (0, 0)) is taken.
+        eval(uv, foot);
+        normal = eval_normal(uv);
+        curvature = eval_prin_curv(uv);
+    } else {
+        // The foot lies along the ray from the centre; no trigonometry is needed.
+        unit_vector out = unit_vector::unit_vector_raw(d.x() / length, d.y() / length, d.z() / length);
+        foot = centre_ + std::fabs(radius_) * out;
+        normal = radius_ < 0.0 ? -out : out;
+        vector meridian = pole_dir_ - (pole_dir_ % out) * out;
+        curvature.dir1 = is_zero(meridian, resnor) ? eval_prin_curv(uv).dir1 : unit_vector(meridian);
+        curvature.dir2 = unit_vector(normal * curvature.dir1);
+        curvature.cur1 = curvature.cur2 = radius_ == 0.0 ? 0.0 : 1.0 / radius_;
+    }
     if (actual) *actual = uv;
 }
 

@@ -116,8 +116,7 @@ bool torus::singular_u(double u) const {
     return std::fabs(minor_) * std::fabs(std::fabs(u) - singular_angle()) <= resabs;
 }
 
-void torus::point_perp(const position& p, position& foot, unit_vector& normal,
-                       surf_princurv& curvature, const par_pos* guess, par_pos* actual) const {
+par_pos torus::param(const position& p, const par_pos* guess) const {
     double r = std::fabs(minor_);
     vector d = p - centre_;
     double h = d % axis_;
@@ -148,7 +147,26 @@ void torus::point_perp(const position& p, position& foot, unit_vector& normal,
             v += pi;
         }
     }
-    par_pos uv = shift_into_range(par_pos(u, v), guess);
+    return shift_into_range(par_pos(u, v), guess);
+}
+
+surf_princurv torus::eval_prin_curv(const par_pos& uv) const {
+    // Around the tube the curvature is 1/r; about the axis cos u over the distance from the
+    // axis (Meusnier), zero at the singular points where that distance vanishes.
+    surf_princurv c;
+    double r = std::fabs(minor_), sign = minor_ < 0.0 ? -1.0 : 1.0;
+    double cu = std::cos(uv.u), su = std::sin(uv.u);
+    double rho = major_ + r * cu;
+    c.dir1 = unit_vector((-su) * along(uv.v) + cu * axis_);
+    c.dir2 = unit_vector(eval_normal(uv) * c.dir1);
+    c.cur1 = r == 0.0 ? 0.0 : sign / r;
+    c.cur2 = rho == 0.0 ? 0.0 : sign * cu / rho;
+    return c;
+}
+
+void torus::point_perp(const position& p, position& foot, unit_vector& normal,
+                       surf_princurv& curvature, const par_pos* guess, par_pos* actual) const {
+    par_pos uv = param(p, guess);
     eval(uv, foot);
     normal = eval_normal(uv);
     curvature = eval_prin_curv(uv);
