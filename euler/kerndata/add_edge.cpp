@@ -278,8 +278,8 @@ COEDGE* aded(COEDGE* prev, COEDGE* next, CURVE* curve, SURFACE* surface, PCURVE*
     }
 
     if (same_loop) {
+        // The right coedge's ring is already prev's loop's; only the left ring moves.
         lp->set_start(right_coedge);
-        set_ring_loop(right_coedge, lp);
         LOOP* new_loop = new LOOP(left_coedge, nullptr);
         set_ring_loop(left_coedge, new_loop);
         SHELL* shell = face_shell(fp);

@@ -32,6 +32,8 @@ COEDGE* adev(COEDGE* prev, APOINT* point, CURVE* curve, SURFACE* surface, PCURVE
     if (curve != nullptr && point != nullptr && start->geometry() != nullptr &&
         same_point(point->coords(), start->geometry()->coords())) {
         end = start;
+        // The caller's point is not used; one nothing else uses would otherwise leak.
+        if (point->use_count() == 0) point->lose();
     } else {
         end = new VERTEX(point);
     }

@@ -1,5 +1,6 @@
 // Helpers shared by the Euler operators' source units: tracing to the debug file and the small
-// walks round coedge rings that every operator repeats.
+// walks round coedge rings that every operator repeats. The choices the operators make where
+// their contracts are silent are written in docs/euler.md.
 #pragma once
 
 #include <vector>
