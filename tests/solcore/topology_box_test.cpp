@@ -11,7 +11,7 @@ namespace {
 class HandMadeBox : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (!box_.body->is_lost()) box_.body->lose();
+        if (box_.body != nullptr && !box_.body->is_lost()) box_.body->lose();
         flush_lost_entities();
         EXPECT_EQ(live_entity_count(), live_at_start_);
     }
@@ -133,6 +133,7 @@ TEST_F(HandMadeBox, LosingTheBodyLosesEverything) {
         EXPECT_TRUE(v->geometry()->is_lost());
     }
     flush_lost_entities();
+    box_.body = nullptr;   // deleted
     EXPECT_EQ(live_entity_count(), live_at_start_);
 }
 
