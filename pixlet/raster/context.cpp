@@ -146,6 +146,13 @@ void report(int operation, int error, const char* format, ...) {
   error_callback(operation, error, text_buffer);
 }
 
+bool values_given(int operation, const void* values) {
+  if (values) return true;
+  text_buffer[0] = '\0';
+  error_callback(operation, PQ_ERR_INVALID_VALUE, text_buffer);
+  return false;
+}
+
 pqContext* context_or_report(int operation) {
   if (!current_context) {
     text_buffer[0] = '\0';

@@ -135,7 +135,7 @@ bool set_fog(pqContext& c, int operation, int symbol, const double* v, bool vect
 
 void fog_front_end(int operation, int symbol, const double* v, bool vector_form) {
   pqContext* c = context_or_report(operation);
-  if (!c || !set_fog(*c, operation, symbol, v, vector_form)) return;
+  if (!c || !values_given(operation, v) || !set_fog(*c, operation, symbol, v, vector_form)) return;
   mark_pipelines_stale(*c);
   c->last_param = symbol;
   run_hook(operation);
@@ -179,7 +179,7 @@ void pqLightd(int light, int symbol, double value) {
 
 void pqLightdv(int light, int symbol, const double* values) {
   pqContext* c = context_or_report(op_lightdv);
-  if (!c) return;
+  if (!c || !values_given(op_lightdv, values)) return;
   if (static_cast<unsigned>(light) > 15) {
     report_symbol(op_lightdv, light);
     return;
@@ -222,7 +222,7 @@ void pqLightdv(int light, int symbol, const double* values) {
 
 void pqLightModeldv(int symbol, const double* values) {
   pqContext* c = context_or_report(op_light_modeldv);
-  if (!c) return;
+  if (!c || !values_given(op_light_modeldv, values)) return;
   if (symbol != 0) {
     report_symbol(op_light_modeldv, symbol);
     return;
@@ -253,7 +253,7 @@ void pqMateriald(int face, int symbol, double value) {
 
 void pqMaterialdv(int face, int symbol, const double* values) {
   pqContext* c = context_or_report(op_materialdv);
-  if (!c || !check_face(op_materialdv, face)) return;
+  if (!c || !values_given(op_materialdv, values) || !check_face(op_materialdv, face)) return;
   if (static_cast<unsigned>(symbol) > 5) {
     report_symbol(op_materialdv, symbol);
     return;

@@ -395,7 +395,7 @@ void pqPolygonStipple(const unsigned char* rows) {
   pqContext* c = context_or_report(op_polygon_stipple);
   if (!c) return;
   if (!rows) {
-    report(op_polygon_stipple, PQ_ERR_INVALID_VALUE, "%s", "no pattern");
+    values_given(op_polygon_stipple, rows);
     return;
   }
   // Each row is four bytes, most significant first: column 0 is bit 31 of the row's mask.

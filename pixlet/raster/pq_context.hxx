@@ -227,6 +227,8 @@ extern int current_operation;
 // 256-byte buffer (bounded, so long numbers are cut rather than overflowing it).
 void report(int operation, int error, const char* format = "", ...)
     __attribute__((format(printf, 3, 4)));
+// Reports "Invalid Value" with an empty text and answers false for a null argument array.
+bool values_given(int operation, const void* values);
 // Reports error 6 and answers null when there is no current context.
 pqContext* context_or_report(int operation);
 // 1 when the application registered its own error callback, 0 for the default one.

@@ -118,6 +118,7 @@ void get_values(int operation, int symbol, T* values, bool as_integers) {
     context_or_report(operation);
     return;
   }
+  if (!values_given(operation, values)) return;
   const bool refused = !a.known || (as_integers && a.accepted == answer::doubles_only) ||
                        (!as_integers && a.accepted == answer::integers_only);
   if (refused) {
@@ -160,7 +161,7 @@ void pqGetlv(int symbol, int* values) { get_values(op_getlv, symbol, values, tru
 
 void pqGetLightdv(int light, int symbol, double* values) {
   pqContext* c = context_or_report(op_get_lightdv);
-  if (!c) return;
+  if (!c || !values_given(op_get_lightdv, values)) return;
   if (static_cast<unsigned>(light) > 15) {
     report(op_get_lightdv, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
            static_cast<unsigned long>(static_cast<unsigned>(light)));
@@ -188,7 +189,7 @@ void pqGetLightdv(int light, int symbol, double* values) {
 
 void pqGetMaterialdv(int face, int symbol, double* values) {
   pqContext* c = context_or_report(op_get_materialdv);
-  if (!c) return;
+  if (!c || !values_given(op_get_materialdv, values)) return;
   if (face != 0 && face != 1) {
     report(op_get_materialdv, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
            static_cast<unsigned long>(static_cast<unsigned>(face)));
@@ -241,7 +242,7 @@ void pqGetString(int symbol, const char** value) {
 
 void pqIsEnabled(int symbol, int* value) {
   pqContext* c = context_or_report(op_is_enabled);
-  if (!c) return;
+  if (!c || !values_given(op_is_enabled, value)) return;
   if (static_cast<unsigned>(symbol) > 15) {
     report(op_is_enabled, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
            static_cast<unsigned long>(static_cast<unsigned>(symbol)));

@@ -163,7 +163,7 @@ void pqLoadIdentity() {
 
 void pqLoadMatrix(const double* m) {
   pqContext* c = begin(op_load_matrix);
-  if (!c) return;
+  if (!c || !values_given(op_load_matrix, m)) return;
   copy_matrix(m, mode_top(*c).m);
   changed_top(*c);
   run_hook(op_load_matrix);
@@ -171,7 +171,7 @@ void pqLoadMatrix(const double* m) {
 
 void pqLoadMatrixf(const float* m) {
   pqContext* c = begin(op_load_matrixf);
-  if (!c) return;
+  if (!c || !values_given(op_load_matrixf, m)) return;
   for (int i = 0; i < 16; ++i) mode_top(*c).m[i] = m[i];
   changed_top(*c);
   run_hook(op_load_matrixf);
@@ -179,14 +179,14 @@ void pqLoadMatrixf(const float* m) {
 
 void pqMultMatrix(const double* m) {
   pqContext* c = begin(op_mult_matrix);
-  if (!c) return;
+  if (!c || !values_given(op_mult_matrix, m)) return;
   post_multiply(*c, m);
   run_hook(op_mult_matrix);
 }
 
 void pqMultMatrixf(const float* m) {
   pqContext* c = begin(op_mult_matrixf);
-  if (!c) return;
+  if (!c || !values_given(op_mult_matrixf, m)) return;
   double wide[16];
   for (int i = 0; i < 16; ++i) wide[i] = m[i];
   post_multiply(*c, wide);
@@ -353,7 +353,10 @@ void pqScissor(int x, int y, int width, int height) {
 void pqViewCamera(const double* from, const double* to, const double* up, double hither,
                   double yon, double size, int projection, int mirror) {
   pqContext* c = begin(op_view_camera);
-  if (!c) return;
+  if (!c || !values_given(op_view_camera, from) || !values_given(op_view_camera, to) ||
+      !values_given(op_view_camera, up)) {
+    return;
+  }
   if (!(size > 0.0)) {
     report(op_view_camera, PQ_ERR_INVALID_VALUE, "%lf %s %lf", size, "<", 0.0);
     return;
@@ -450,7 +453,7 @@ void pqViewCamera(const double* from, const double* to, const double* up, double
 
 void pqGetTransform(int from_space, const double* p, int to_space, double* q) {
   pqContext* c = begin(op_get_transform);
-  if (!c) return;
+  if (!c || !values_given(op_get_transform, p) || !values_given(op_get_transform, q)) return;
   if (static_cast<unsigned>(from_space) > 3 || static_cast<unsigned>(to_space) > 3) {
     const int bad = static_cast<unsigned>(from_space) > 3 ? from_space : to_space;
     report(op_get_transform, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",

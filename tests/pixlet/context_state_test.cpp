@@ -263,3 +263,26 @@ TEST_F(RasterTest, DepthExtentPassMeasuresWithoutDrawing) {
   pqGetlv(36, extent);
   EXPECT_EQ(last_error(), PQ_ERR_INVALID_SYMBOL);  // a distance is a double only
 }
+
+TEST_F(RasterTest, NullArgumentArraysAreRefused) {
+  ASSERT_EQ(open(8, 8), 0);
+  struct null_case {
+    void (*call)();
+    int operation;
+  } cases[] = {
+      {[] { pqLoadMatrix(nullptr); }, 81},    {[] { pqMultMatrixf(nullptr); }, 50},
+      {[] { pqGetdv(5, nullptr); }, 21},      {[] { pqLightdv(0, 1, nullptr); }, 29},
+      {[] { pqMaterialdv(0, 1, nullptr); }, 46}, {[] { pqFogdv(4, nullptr); }, 18},
+      {[] { pqPolygonStipple(nullptr); }, 53}, {[] { pqViewCamera(nullptr, nullptr, nullptr, -1, 1, 30, 0, 1); }, 72},
+  };
+  for (const null_case& k : cases) {
+    recorded_errors().clear();
+    k.call();
+    ASSERT_EQ(recorded_errors().size(), 1u);
+    EXPECT_EQ(recorded_errors().back().operation, k.operation);
+    EXPECT_EQ(last_error(), PQ_ERR_INVALID_VALUE);
+  }
+  double m[16];
+  pqGetdv(38, m);
+  EXPECT_EQ(m[0], 1.0);  // nothing was changed
+}
