@@ -72,7 +72,7 @@ struct geometric_box : hand_made_box {
         face_label = new ATTRIB_TEST_LABEL(faces[1], 3, -1.25, side_outside, "top");
     }
     ~geometric_box() {
-        if (!body->is_lost()) delete_body(body);
+        if (body != nullptr && !body->is_lost()) delete_body(body);
         flush_lost_entities();
     }
     geometric_box(const geometric_box&) = delete;
