@@ -5,6 +5,7 @@
 #include "toplix/body_division.hxx"
 
 #include "solcore/attrib.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
@@ -105,59 +106,6 @@ void unshare_body_geometry(BODY* body) {
     }
 }
 
-// Gives `body` the transform `target` while its geometry stays where it is in space: every
-// point, curve and surface is moved by the body's old transform followed by the inverse of
-// the new one. (The kernel layer has no body re-expression of its own yet.)
-void reexpress_body(BODY* body, TRANSFORM* target) {
-    const transf old_t = body->transform() != nullptr ? body->transform()->transform() : transf();
-    const transf new_t = target != nullptr ? target->transform() : transf();
-    const transf move = old_t * new_t.inverse();
-    if (body->transform() != target && !move.identity()) {
-        ENTITY_LIST geometry;
-        auto add_coedge = [&geometry](COEDGE* c) {
-            if (EDGE* e = c->edge()) {
-                geometry.add(e->geometry());
-                if (e->start() != nullptr) geometry.add(e->start()->geometry());
-                if (e->end() != nullptr) geometry.add(e->end()->geometry());
-            }
-        };
-        for (LUMP* l = body->lump(); l != nullptr; l = l->next()) {
-            for (SHELL* s = l->shell(); s != nullptr; s = s->next()) {
-                for (FACE* f = s->first_face(); f != nullptr; f = f->next_face()) {
-                    geometry.add(f->geometry());
-                    for (LOOP* loop = f->loop(); loop != nullptr; loop = loop->next())
-                        for (COEDGE* c : ring_from(loop->start())) add_coedge(c);
-                }
-                for (WIRE* w = s->first_wire(); w != nullptr; w = w->next()) {
-                    ENTITY_LIST coedges;
-                    coedges.add(w->coedge());
-                    for (int i = 0; i < coedges.count(); ++i) {
-                        COEDGE* c = static_cast<COEDGE*>(coedges[i]);
-                        coedges.add(c->next());
-                        coedges.add(c->previous());
-                        coedges.add(c->partner());
-                        add_coedge(c);
-                    }
-                }
-            }
-        }
-        for (WIRE* w = body->wire(); w != nullptr; w = w->next()) {
-            ENTITY_LIST coedges;
-            coedges.add(w->coedge());
-            for (int i = 0; i < coedges.count(); ++i) {
-                COEDGE* c = static_cast<COEDGE*>(coedges[i]);
-                coedges.add(c->next());
-                coedges.add(c->previous());
-                coedges.add(c->partner());
-                add_coedge(c);
-            }
-        }
-        ENTITY_LIST done;
-        for (int i = 0; i < geometry.count(); ++i) geometry[i]->apply_transform(move, done);
-    }
-    body->set_transform(target);
-}
-
 BODY* new_body_like(BODY* body) {
     BODY* made = new BODY(static_cast<LUMP*>(nullptr));
     if (TRANSFORM* t = body->transform()) made->set_transform(new TRANSFORM(t->transform()));
@@ -169,7 +117,8 @@ BODY* new_body_like(BODY* body) {
 
 void amalgamate_bodies(BODY* from, BODY* to) {
     to->set_bound(nullptr);
-    reexpress_body(from, to->transform());
+    // From's geometry is re-expressed in to's coordinates, staying where it is in space.
+    change_body_trans(from, to->transform() != nullptr ? &to->transform()->transform() : nullptr, 0);
     if (LUMP* lumps = from->lump()) {
         LUMP* last = lumps;
         for (LUMP* l = lumps; l != nullptr; l = l->next()) {

@@ -7,6 +7,7 @@
 
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/history.hxx"
 #include "solcore/options.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
@@ -172,6 +173,8 @@ void reverse_body_faces(BODY* body) {
 
 void discard(BODY* body) {
     if (body != nullptr) body->lose();
+    // Public functions leave their changes in the history; forget it so the entities go.
+    api_delete_all_states();
     flush_lost_entities();
 }
 

@@ -48,5 +48,5 @@ void reverse_body_faces(BODY* body);
 class option_header;
 option_header& dangling_wires_option();
 
-// Kills the body and flushes lost entities.
+// Kills the body, forgets the history and flushes lost entities.
 void discard(BODY* body);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "euler_fixtures.hxx"
+#include "solcore/api_frame.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology.hxx"
@@ -149,6 +150,32 @@ TEST(SeparateBodyLumps, LumpOfVoidsOnlyRaisesNoOutsideShell) {
     // Nothing is lost: the lump and both shells are still in the body.
     ASSERT_EQ(lumps_of(body), 1);
     EXPECT_EQ(shells_of(body->lump()), 2);
+    discard(body);
+}
+
+TEST(SeparationInAFrame, ErrorRollsBackTheShellsAlreadySplit) {
+    // One shell holding the faces of two voids: splitting it succeeds, regrouping into lumps
+    // then finds no outer shell; the frame must put the single shell back.
+    BODY* body = build_cube(position(0, 0, 0), 1.0);
+    reverse_body_faces(body);
+    BODY* other = build_cube(position(5, 0, 0), 1.0);
+    reverse_body_faces(other);
+    merge_faces_into(other, body);
+    SHELL* shell = body->lump()->shell();
+    const outcome result = api_frame("separate_voids", [&] {
+        separate_body_shells(body);
+        separate_body_lumps(body);
+    });
+    EXPECT_EQ(result.error_number(), NO_OUTSIDE_SHELL_code());
+    ASSERT_EQ(lumps_of(body), 1);
+    EXPECT_EQ(body->lump()->shell(), shell);
+    EXPECT_EQ(shell->next(), nullptr);
+    int faces = 0;
+    for (FACE* f = shell->face(); f != nullptr; f = f->next()) {
+        EXPECT_EQ(f->shell(), shell);
+        ++faces;
+    }
+    EXPECT_EQ(faces, 12);
     discard(body);
 }
 
