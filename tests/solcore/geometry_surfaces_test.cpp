@@ -154,6 +154,12 @@ TEST(AnalyticSurfaces, ParamAtSeamsAndPoles) {
     EXPECT_NEAR(apex.v, 0.5, 1e-12);
     EXPECT_TRUE(c.singular_u(apex.u));
     EXPECT_LT(c.point_normal(c.apex()).len(), resnor);
+    // A vertex within resabs of the apex counts as the apex; a little further it does not.
+    double inwards = c.param_range_u().bounded_above() ? -1.0 : 1.0;  // from the apex into the range
+    position near_apex = c.eval_position(par_pos(c.apex_param() + inwards * 0.4 * resabs, 0.5));
+    EXPECT_LT(c.point_normal(near_apex).len(), resnor);
+    position off_apex = c.eval_position(par_pos(c.apex_param() + inwards * 1e-3, 0.5));
+    EXPECT_NEAR(c.point_normal(off_apex).len(), 1.0, 1e-12);
     // Torus v seam, and the singular points of a lemon.
     torus lemon(position(0, 0, 0), unit_vector(0, 0, 1), -1.0, 2.0);
     double s = lemon.singular_angle();
@@ -161,6 +167,8 @@ TEST(AnalyticSurfaces, ParamAtSeamsAndPoles) {
     EXPECT_TRUE(lemon.singular_u(s));
     EXPECT_TRUE(lemon.singular_u(-s));
     EXPECT_LT(distance(lemon.eval_position(par_pos(s, 1.0)), position(0, 0, 2 * std::sin(s))), 1e-12);
+    EXPECT_LT(lemon.point_normal(position(0, 0, 2 * std::sin(s))).len(), resnor);
+    EXPECT_NEAR(lemon.eval_normal(par_pos(s - 0.01, 1.0)).len(), 1.0, 1e-12);
 }
 
 TEST(AnalyticSurfaces, PointPerpIsTheNearestPoint) {

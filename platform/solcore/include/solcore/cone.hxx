@@ -46,7 +46,7 @@ public:
 
     void eval(const par_pos& uv, position& pos, vector* first = nullptr,
               vector* second = nullptr) const override;
-    // Zero at the apex, where the cone has no tangent plane.
+    // Zero within resabs of the apex, where the cone has no tangent plane.
     unit_vector eval_normal(const par_pos& uv) const override;
     using surface::point_perp;
     void point_perp(const position& p, position& foot, unit_vector& normal,

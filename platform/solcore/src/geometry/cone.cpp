@@ -87,7 +87,9 @@ void cone::eval(const par_pos& uv, position& pos, vector* first, vector* second)
 unit_vector cone::eval_normal(const par_pos& uv) const {
     double s = opening_sine(), c = opening_cosine();
     double factor = 1.0 + s * u_sign() * uv.u;
-    if (std::fabs(factor) <= resmch) return unit_vector(vector());  // the apex
+    // Within resabs of the apex there is no tangent plane to speak of: callers test for the
+    // apex by the zero normal.
+    if (std::fabs(factor) <= resmch || singular_u(uv.u)) return unit_vector(vector());
     vector major = base_.major_axis(), minor = base_.minor_axis();
     double cv = std::cos(uv.v), sv = std::sin(uv.v);
     vector e = cv * major + sv * minor;

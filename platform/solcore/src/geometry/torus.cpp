@@ -95,6 +95,9 @@ void torus::eval(const par_pos& uv, position& pos, vector* first, vector* second
 }
 
 unit_vector torus::eval_normal(const par_pos& uv) const {
+    // The singular points of apple, lemon and vortex tori are cone-like points on the axis
+    // without a tangent plane.
+    if (singular_u(uv.u)) return unit_vector(vector());
     vector out = std::cos(uv.u) * along(uv.v) + std::sin(uv.u) * axis_;
     return unit_vector(minor_ < 0.0 ? -out : out);
 }
@@ -154,6 +157,7 @@ surf_princurv torus::eval_prin_curv(const par_pos& uv) const {
     // Around the tube the curvature is 1/r; about the axis cos u over the distance from the
     // axis (Meusnier), zero at the singular points where that distance vanishes.
     surf_princurv c;
+    if (singular_u(uv.u)) return c;
     double r = std::fabs(minor_), sign = minor_ < 0.0 ? -1.0 : 1.0;
     double cu = std::cos(uv.u), su = std::sin(uv.u);
     double rho = major_ + r * cu;
