@@ -151,6 +151,38 @@ TEST(Aded, JoiningLoopsOfTwoLumpsMergesFacesShellsAndLumps) {
     discard(body);
 }
 
+TEST(Aded, JoiningFacesOfTwoShellsMovesTheOtherFacesToTheEnd) {
+    BODY* body = build_triangle(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0));
+    BODY* other = build_triangle(position(5, 0, 0), position(6, 0, 0), position(5, 1, 0));
+    amalgamate_bodies(other, body);
+    // body's lumps: the second triangle's first, then the first triangle's.
+    LUMP* second_lump = body->lump();
+    LUMP* first_lump = second_lump->next();
+    FACE* first_face = first_lump->shell()->face();
+    FACE* second_face = second_lump->shell()->face();
+    FACE* second_rest = second_face->next();
+    ASSERT_NE(second_rest, nullptr);
+    COEDGE* prev = first_face->loop()->start();
+    COEDGE* next = second_face->loop()->start();
+    const position from = prev->end()->geometry()->coords();
+    const position to = next->start()->geometry()->coords();
+    aded(prev, next, make_curve(straight(from, normalise(to - from))), nullptr, nullptr, nullptr, 0);
+    EXPECT_TRUE(second_face->is_lost());
+    const topology_counts n = count_topology(body);
+    EXPECT_EQ(n.lumps, 1);
+    EXPECT_EQ(n.shells, 1);
+    EXPECT_EQ(n.faces, 3);
+    EXPECT_EQ(n.loops, 3);
+    EXPECT_EQ(body->lump(), first_lump);
+    FACE* last = first_lump->shell()->face();
+    while (last->next() != nullptr) last = last->next();
+    EXPECT_EQ(last, second_rest);
+    EXPECT_EQ(second_rest->shell(), first_lump->shell());
+    EXPECT_EQ(prev->loop(), next->loop());
+    EXPECT_TRUE(loops_consistent(body));
+    discard(body);
+}
+
 TEST(Adev, PointOnPrevEndWithCurveClosesOnTheSameVertex) {
     struct row {
         bool with_curve;

@@ -4,7 +4,11 @@
 
 #include "euler_fixtures.hxx"
 #include "solcore/api_frame.hxx"
+#include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology_queries.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology.hxx"
 #include "toplix.hxx"
@@ -64,6 +68,55 @@ TEST(SeparateBodyShells, DisjointFaceGroupsBecomeTwoShells) {
     EXPECT_EQ(faces_second, 6);
     EXPECT_EQ(examined->next()->lump(), body->lump());
     discard(body);
+}
+
+// Makes the corner of `from` at `at` the very vertex of `to` there: every edge of `from` ends on
+// `to`'s vertex, which keeps a second edge link when `link` is set.
+void share_corner(BODY* to, BODY* from, const position& at, bool link) {
+    ENTITY_LIST to_vertices, from_edges;
+    get_vertices(to, to_vertices);
+    get_edges(from, from_edges);
+    VERTEX* kept = nullptr;
+    for (int i = 0; i < to_vertices.count(); ++i) {
+        VERTEX* v = static_cast<VERTEX*>(to_vertices[i]);
+        if (same_point(v->geometry()->coords(), at)) kept = v;
+    }
+    ASSERT_NE(kept, nullptr);
+    VERTEX* gone = nullptr;
+    EDGE* linked = nullptr;
+    for (int i = 0; i < from_edges.count(); ++i) {
+        EDGE* e = static_cast<EDGE*>(from_edges[i]);
+        if (same_point(e->start_pos(), at)) {
+            gone = e->start();
+            e->set_start(kept);
+            linked = e;
+        }
+        if (same_point(e->end_pos(), at)) {
+            gone = e->end();
+            e->set_end(kept);
+            linked = e;
+        }
+    }
+    ASSERT_NE(gone, nullptr);
+    gone->lose();
+    if (link) kept->add_edge(linked);
+}
+
+TEST(SeparateBodyShells, GroupsTouchingAtAVertexStayOneShellOnlyThroughItsLinks) {
+    struct row {
+        bool second_link;
+        int shells;
+    };
+    for (row r : {row{true, 1}, row{false, 2}}) {
+        BODY* body = build_cube(position(0, 0, 0), 1.0);
+        BODY* other = build_cube(position(1, 1, 1), 1.0);  // its corner (0.5, 0.5, 1) is body's top corner
+        share_corner(body, other, position(0.5, 0.5, 1.0), r.second_link);
+        merge_faces_into(other, body);
+        separate_body_shells(body);
+        EXPECT_EQ(shells_of(body->lump()), r.shells) << "second link " << r.second_link;
+        EXPECT_EQ(count_topology(body).faces, 12);
+        discard(body);
+    }
 }
 
 TEST(SeparateBodyShells, ConnectedShellStaysWhole) {
