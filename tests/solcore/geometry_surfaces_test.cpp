@@ -111,6 +111,21 @@ TEST(AnalyticSurfaces, NormalsAreUnitAndMatchTheParameterisationSense) {
     }
 }
 
+TEST(AnalyticSurfaces, ParamUnitvecMapsTangentsBack) {
+    for (const surface_case& sc : surface_cases()) {
+        SCOPED_TRACE(sc.name);
+        std::unique_ptr<surface> s(sc.make());
+        for (par_pos uv : sample_params(*s)) {
+            position p;
+            vector d[2];
+            s->eval(uv, p, d);
+            unit_vector dir(0.3 * d[0] - 1.7 * d[1]);
+            par_vec duv = s->param_unitvec(dir, uv);
+            EXPECT_LT(distance(duv.du * d[0] + duv.dv * d[1], dir), 1e-9);
+        }
+    }
+}
+
 TEST(AnalyticSurfaces, ParamOfEvalIsIdentity) {
     for (const surface_case& sc : surface_cases()) {
         SCOPED_TRACE(sc.name);

@@ -67,6 +67,31 @@ TEST(Vectors, SamePointUsesResabs) {
     EXPECT_TRUE(same_point(p, p + vector(2e-6, 0, 0), 1e-5));
 }
 
+TEST(Vectors, AnglesAndFrames) {
+    struct Case { vector a, b, normal; double angle; };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, M_PI / 2},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}, 3 * M_PI / 2},  // clockwise seen from +z
+        {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, M_PI},
+        {{1, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.0},
+        {{1, 0, 5}, {0, 2, -3}, {0, 0, 1}, M_PI / 2},  // components along the normal ignored
+    };
+    for (const Case& c : cases) EXPECT_NEAR(angle_between(c.a, c.b, c.normal), c.angle, 1e-15);
+    for (unit_vector z : {unit_vector(0, 0, 1), unit_vector(1, 0, 0), unit_vector(1, 2, 3)}) {
+        unit_vector x, y;
+        compute_axes_from_z(z, x, y);
+        EXPECT_NEAR(x % z, 0.0, 1e-15);
+        EXPECT_NEAR(y % z, 0.0, 1e-15);
+        EXPECT_NEAR(((x * y) - z).len(), 0.0, 1e-15);  // right-handed
+    }
+    unit_vector x, y;
+    compute_axes_from_z(unit_vector(0, 0, 1), x, y);
+    EXPECT_NEAR((x - vector(1, 0, 0)).len(), 0.0, 0.0);
+    EXPECT_TRUE(is_equal(1.0, 1.0 + 0.5e-6));
+    EXPECT_FALSE(is_equal(1.0, 1.0 + 2e-6));
+    EXPECT_DOUBLE_EQ(degrees_to_radians(180.0), M_PI);
+}
+
 TEST(Transforms, RotationTranslationScaling) {
     transf r = rotate_transf(M_PI / 2, vector(0, 0, 1));
     expect_near(position(1, 0, 0) * r, position(0, 1, 0));

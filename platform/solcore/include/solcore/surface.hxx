@@ -92,6 +92,9 @@ public:
     void point_prin_curv(const position& p, unit_vector& dir1, double& cur1, unit_vector& dir2,
                          double& cur2, const par_pos* guess = nullptr) const;
     double point_cross(const position& p, const vector& dir, const par_pos* guess = nullptr) const;
+    // The parameter-space direction (du, dv) whose image du P_u + dv P_v is the tangent part of
+    // the model-space direction dir at uv (least squares; zero where the derivatives collapse).
+    virtual par_vec param_unitvec(const unit_vector& dir, const par_pos& uv) const;
     // Parameters of the foot of p. In a periodic direction the value lies in the primary
     // range unless a guess is given, which selects the period nearest to it. At a pole the
     // free parameter is taken from the guess when given, else it is the range's start.

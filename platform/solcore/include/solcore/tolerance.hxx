@@ -24,6 +24,7 @@ double set_resmch(double value);
 
 inline bool is_zero(const vector& v) { return is_zero(v, resabs); }
 inline bool is_zero(double d) { return is_zero(d, resabs); }
+inline bool is_equal(double a, double b) { return is_equal(a, b, resabs); }
 inline bool same_point(const position& a, const position& b) { return same_point(a, b, resabs); }
 inline bool is_equal(const position& a, const position& b) { return same_point(a, b, resabs); }
 inline bool is_equal(const vector& a, const vector& b) { return is_equal(a, b, resabs); }

@@ -28,6 +28,8 @@ public:
     double minor_radius() const { return minor_; }
     const unit_vector& uv_oridir() const { return uv_oridir_; }
     bool reverse_v() const { return reverse_v_; }
+    // A negative minor radius: the normal points into the tube.
+    bool hollow() const { return minor_ < 0.0; }
     // Ring (|r| < R), apple (R >= |r|, R > 0), lemon (R < 0, |R| < |r|), vortex (R = 0) or
     // degenerate (R < 0 with |R| >= |r|: no surface).
     torus_shape shape() const;

@@ -222,6 +222,40 @@ inline bool are_perpendicular(const vector& a, const vector& b, double tol) {
     return std::fabs(a % b) <= tol * la * lb;
 }
 
+inline bool is_equal(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
+
+// The angle from a to b turning anticlockwise about normal, in [0, 2 pi). Only the parts of a
+// and b perpendicular to the normal count; a zero part gives 0.
+inline double angle_between(const vector& a, const vector& b, const vector& normal) {
+    unit_vector n(normal);
+    vector pa = a - (a % n) * n, pb = b - (b % n) * n;
+    if (pa.len_sq() == 0.0 || pb.len_sq() == 0.0) return 0.0;
+    double angle = std::atan2((pa * pb) % n, pa % pb);
+    constexpr double full_turn = 6.283185307179586476925286766559;
+    return angle < 0.0 ? angle + full_turn : angle;
+}
+
+// Two unit axes completing z to a right-handed frame (x, y, z): x is the global x axis made
+// perpendicular to z, or the global y axis when x lies within about 6 degrees of z; y = z x x.
+inline void compute_axes_from_z(const unit_vector& z, unit_vector& x_axis, unit_vector& y_axis) {
+    vector x(1, 0, 0);
+    vector projected = x - (x % z) * z;
+    constexpr double min_projection = 0.1;
+    if (projected.len() < min_projection) {
+        vector y(0, 1, 0);
+        projected = y - (y % z) * z;
+    }
+    x_axis = unit_vector(projected);
+    y_axis = unit_vector(z * x_axis);
+}
+
+inline double degrees_to_radians(double degrees) {
+    return degrees * (3.14159265358979323846264338327950 / 180.0);
+}
+inline double radians_to_degrees(double radians) {
+    return radians * (180.0 / 3.14159265358979323846264338327950);
+}
+
 // ---------------------------------------------------------------------------------------------
 // matrix: 3 x 3, row major. Applied to column vectors: M * v.
 // ---------------------------------------------------------------------------------------------

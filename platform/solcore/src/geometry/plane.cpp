@@ -12,16 +12,9 @@
 using namespace geometry_detail;
 
 unit_vector reference_direction(const unit_vector& axis) {
-    vector x(1, 0, 0);
-    vector projected = x - (x % axis) * axis;
-    // Below this the projection of x is too short to give a stable direction; 0.1 keeps the
-    // reference at least about 6 degrees away from the axis.
-    constexpr double min_projection = 0.1;
-    if (projected.len() < min_projection) {
-        vector y(0, 1, 0);
-        projected = y - (y % axis) * axis;
-    }
-    return unit_vector(projected);
+    unit_vector x, y;
+    compute_axes_from_z(axis, x, y);
+    return x;
 }
 
 plane::plane() : plane(position(0, 0, 0), unit_vector(0, 0, 1)) {}

@@ -148,6 +148,17 @@ double surface::point_cross(const position& p, const vector& dir, const par_pos*
     return curvature_along(curvature, normal, normal * dir);
 }
 
+par_vec surface::param_unitvec(const unit_vector& dir, const par_pos& uv) const {
+    position p;
+    vector d[2];
+    eval(uv, p, d);
+    double a = d[0] % d[0], b = d[0] % d[1], c = d[1] % d[1];
+    double det = a * c - b * b;
+    if (det <= 0.0) return par_vec();
+    double pu = dir % d[0], pv = dir % d[1];
+    return par_vec((c * pu - b * pv) / det, (a * pv - b * pu) / det);
+}
+
 par_pos surface::param(const position& p, const par_pos* guess) const {
     position foot;
     par_pos uv;
