@@ -4,3 +4,4 @@
 #include "makrin/primitives.hxx"
 #include "makrin/edges.hxx"
 #include "makrin/mass_properties.hxx"
+#include "makrin/spline_bodies.hxx"
