@@ -5,6 +5,10 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
 
+#include "solcore/errors.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/spline_errors.hxx"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -180,6 +184,36 @@ TEST_F(EntityLifecycle, HistoryCopyCarriesOwnFields) {
     mark->lose();
     copy->lose();
     data->lose();
+}
+
+TEST_F(EntityLifecycle, ParameterCurveOfANonIntcurveRaisesBeforeAnyEntityExists) {
+    CURVE* line = new STRAIGHT(position(0, 0, 0), unit_vector(1, 0, 0));
+    long live = live_entity_count();
+    long bad = bad_destroy_count();
+    try {
+        new PCURVE(line, 1);
+        ADD_FAILURE() << "no error raised";
+    } catch (const error_exception& e) {
+        EXPECT_EQ(e.code(), spline_errmod.message_code(SPLINE_NO_PCURVE));
+    }
+    EXPECT_EQ(live_entity_count(), live);
+    EXPECT_EQ(bad_destroy_count(), bad);
+    line->lose();
+}
+
+TEST_F(EntityLifecycle, CoedgesShareParameterCurvesByUseCount) {
+    PCURVE* shared = new PCURVE(pcurve());
+    COEDGE* a = new COEDGE;
+    COEDGE* b = new COEDGE;
+    a->set_geometry(shared);
+    b->set_geometry(shared);
+    EXPECT_EQ(shared->use_count(), 2);
+    EXPECT_TRUE(shared->def_pcur().empty());
+    a->lose();
+    EXPECT_FALSE(shared->is_lost());
+    b->set_geometry(nullptr);
+    EXPECT_TRUE(shared->is_lost());
+    b->lose();
 }
 
 TEST_F(EntityLifecycle, DestroyingAnEntityThatWasNotLostIsCounted) {

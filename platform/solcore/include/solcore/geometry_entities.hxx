@@ -149,12 +149,34 @@ class SPLINE : public SURFACE {
 };
 ENTITY_TYPE_DECL(SPLINE)
 
-// A curve in the parameter space of a face's surface, shared by coedges.
-class PCURVE : public ENTITY, public use_counted {
+namespace solcore_detail {
+// The owned equation of a PCURVE, held in a base built before the entity base, so that a
+// constructor whose equation cannot be made raises before any entity exists.
+struct pcurve_slot {
+    pcurve_slot() = default;
+    explicit pcurve_slot(pcurve* equation) : def_(equation) {}
+    pcurve* def_ = nullptr;
+};
+}  // namespace solcore_detail
+
+// A curve in the parameter space of a face's surface, shared by coedges. It owns a copy of its
+// equation (none for a PCURVE made empty, to be restored into).
+class PCURVE : private solcore_detail::pcurve_slot, public ENTITY, public use_counted {
     ENTITY_FUNCTIONS(PCURVE, ENTITY)
 public:
     PCURVE();
+    explicit PCURVE(const pcurve& equation);
+    // Parameter curve `index` (1 or 2) of an intcurve entity's equation, moved by `shift`. A
+    // negative index takes it reversed, and so does a nonzero `negated`; the two together
+    // cancel. Raises spline_errmod NO_PCURVE when the curve is not an intcurve or has no
+    // parameter curve of that index.
+    PCURVE(CURVE* from, int index, int negated = 0, const par_vec& shift = par_vec());
     ~PCURVE() override;
+    bool has_equation() const { return def_ != nullptr; }
+    const pcurve& equation() const;
+    // A copy of the equation (an empty pcurve when there is none).
+    pcurve def_pcur() const;
+    void set_def(const pcurve& equation);
     void add();
     void remove(int lose_if_zero = 1);
 };

@@ -7,8 +7,12 @@
 #include "solcore/curve.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/entity_list.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
+#include "solcore/spline_errors.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/torus.hxx"
@@ -152,4 +156,31 @@ SURFACE* make_surface(const surface& equation) {
 
 // ---- PCURVE ---------------------------------------------------------------------------------
 PCURVE::PCURVE() = default;
-PCURVE::~PCURVE() { check_destroy(); }
+PCURVE::PCURVE(const pcurve& equation) : pcurve_slot(new pcurve(equation)) {}
+
+namespace {
+pcurve* intcurve_pcurve(CURVE* from, int index, int negated, const par_vec& shift) {
+    if (from == nullptr || !from->has_equation() || from->equation().type() != intcurve_type)
+        sys_error(spline_errmod.message_code(SPLINE_NO_PCURVE), "PCURVE from a curve that is not an intcurve");
+    bool reversed = (index < 0) != (negated != 0);
+    const auto& ic = static_cast<const intcurve&>(from->equation());
+    return new pcurve(ic, index < 0 ? -index : index, reversed, shift);
+}
+}  // namespace
+
+PCURVE::PCURVE(CURVE* from, int index, int negated, const par_vec& shift)
+    : pcurve_slot(intcurve_pcurve(from, index, negated, shift)) {}
+
+PCURVE::~PCURVE() {
+    check_destroy();
+    delete def_;
+}
+
+const pcurve& PCURVE::equation() const { return *def_; }
+pcurve PCURVE::def_pcur() const { return def_ != nullptr ? *def_ : pcurve(); }
+void PCURVE::set_def(const pcurve& equation) {
+    backup();
+    pcurve* copy = new pcurve(equation);
+    delete def_;
+    def_ = copy;
+}
