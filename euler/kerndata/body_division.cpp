@@ -116,6 +116,8 @@ BODY* new_body_like(BODY* body) {
 }  // namespace
 
 void amalgamate_bodies(BODY* from, BODY* to) {
+    // A body combined with itself would be lost with everything it holds.
+    if (from == nullptr || to == nullptr || from == to) return;
     to->set_bound(nullptr);
     // From's geometry is re-expressed in to's coordinates, staying where it is in space.
     change_body_trans(from, to->transform() != nullptr ? &to->transform()->transform() : nullptr, 0);

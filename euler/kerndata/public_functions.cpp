@@ -31,7 +31,11 @@ outcome api_combine_body(BODY* from, BODY* to) {
             check_body(from);
             check_body(to);
         },
-        [&] { amalgamate_bodies(from, to); });
+        [&] {
+            // Combining a body with itself would lose it; refuse before anything changes.
+            if (from == to) sys_error(kernel_api_errmod.message_code(0), "from and to are one body");
+            amalgamate_bodies(from, to);
+        });
 }
 
 outcome api_expand_body(BODY* body) {

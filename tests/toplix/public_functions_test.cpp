@@ -63,6 +63,15 @@ TEST(ApiCombineBody, NullBodyFailsInTheCheckBeforeAnythingChanges) {
     discard(to);
 }
 
+TEST(ApiCombineBody, BodyWithItselfIsRefusedAndKept) {
+    BODY* body = build_cube(position(0, 0, 0), 1.0);
+    const outcome result = api_combine_body(body, body);
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(body->is_lost());
+    EXPECT_EQ(count_topology(body).faces, 6);
+    discard(body);
+}
+
 TEST(ApiExpandAndFlatten, RoundTripThroughThePublicFunctions) {
     BODY* body = build_prism(48, 10.0, 1.0, M_PI / 48.0);
     ASSERT_TRUE(api_expand_body(body).ok());
