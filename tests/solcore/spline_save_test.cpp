@@ -1,0 +1,108 @@
+// Save and restore of the spline kinds inside their entities, in both file forms: exact and
+// parameter intcurves with surfaces and parameter curves, reversed ones, spline surfaces; and
+// damaged spline data refused with the save error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "curvix.hxx"
+#include "geometry_test_support.hxx"
+#include "solcore/save_errors.hxx"
+
+namespace {
+
+std::string save_list(const ENTITY_LIST& list, bool text) {
+    std::FILE* fp = std::tmpfile();
+    outcome result = api_save_entity_list(fp, text, list);
+    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    std::fflush(fp);
+    std::rewind(fp);
+    std::string bytes;
+    int c;
+    while ((c = std::fgetc(fp)) != EOF) bytes.push_back(static_cast<char>(c));
+    std::fclose(fp);
+    return bytes;
+}
+
+outcome restore_list(const std::string& bytes, bool text, ENTITY_LIST& list) {
+    std::FILE* fp = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), fp);
+    std::rewind(fp);
+    outcome result = api_restore_entity_list(fp, text, list);
+    std::fclose(fp);
+    return result;
+}
+
+bs3_surface wavy_grid() {
+    std::vector<position> grid;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 5; ++j) grid.emplace_back(i, j, 0.2 * std::sin(i + 0.5 * j));
+    return bs3_surface_intp(4, 5, grid.data(), nullptr, nullptr, nullptr, nullptr);
+}
+
+class SplineSave : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SplineSave, EveryKindRoundTrips) {
+    bool text = GetParam();
+    spline surf(wavy_grid(), 2e-4);
+    position pts[4] = {{0, 0, 0}, {1, 1, 0.1}, {2, 3, 0.2}, {3, 4, 0}};
+    intcurve exact(bs3_curve_interp(4, pts, nullptr, nullptr), 1e-5, &surf, nullptr,
+                   bs2_curve_make_line(par_pos(0, 0), par_pos(1, 1)), nullptr);
+    intcurve reversed(exact);
+    reversed.negate();
+    reversed.limit(interval(-3.0, -1.0));
+    intcurve on_surface(new par_int_cur(bs3_curve_u_param_line(surf.sur(), 2.0), surf.fitol(), surf,
+                                        bs2_curve_u_param_line(surf.sur(), 2.0)));
+    spline negated(surf);
+    negated.negate();
+    const curve* curves[3] = {&exact, &reversed, &on_surface};
+    const surface* surfaces[2] = {&surf, &negated};
+    ENTITY_LIST list;
+    for (const curve* c : curves) list.add(make_curve(*c));
+    for (const surface* s : surfaces) list.add(make_surface(*s));
+    std::string bytes = save_list(list, text);
+    ENTITY_LIST back;
+    outcome result = restore_list(bytes, text, back);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_EQ(back.count(), 5);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(is_INTCURVE(back[i]));
+        const curve& c = static_cast<CURVE*>(back[i])->equation();
+        EXPECT_TRUE(c.equal(*curves[i])) << i;
+        interval r = c.param_range();
+        EXPECT_LT(geometry_test::distance(c.eval_position(r.mid_pt()), curves[i]->eval_position(r.mid_pt())), 1e-12);
+    }
+    const auto& ic = static_cast<const intcurve&>(static_cast<CURVE*>(back[0])->equation());
+    EXPECT_TRUE(ic.pcur_present(1));
+    EXPECT_FALSE(ic.pcur_present(2));
+    ASSERT_NE(ic.surf1(), nullptr);
+    EXPECT_TRUE(ic.surf1()->equal(surf));
+    EXPECT_EQ(std::string(static_cast<const intcurve&>(static_cast<CURVE*>(back[2])->equation()).get_int_cur().type_name()),
+              "parcur");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(is_SPLINE(back[3 + i]));
+        EXPECT_TRUE(static_cast<SURFACE*>(back[3 + i])->equation().equal(*surfaces[i])) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAndBinary, SplineSave, ::testing::Bool());
+
+TEST(SplineSaveDamaged, BadSplineDataGivesTheSaveError) {
+    ENTITY_LIST list;
+    list.add(make_curve(intcurve(bs3_curve_make_line(position(0, 0, 0), position(1, 2, 3)))));
+    std::string bytes = save_list(list, true);
+    // The line's degree is the first number after the kind's name and sense: make it 0.
+    std::size_t at = bytes.find("forward");
+    ASSERT_NE(at, std::string::npos);
+    std::size_t degree = bytes.find_first_of("0123456789", at);
+    std::string damaged = bytes;
+    damaged[degree] = '0';
+    ENTITY_LIST back;
+    outcome result = restore_list(damaged, true, back);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error_number(), kernel_save_errmod.message_code(SAVE_BAD_VALUE)) << result.error_ident();
+    EXPECT_EQ(back.count(), 0);
+}
+
+}  // namespace
