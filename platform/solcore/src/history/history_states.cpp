@@ -8,9 +8,11 @@
 
 namespace {
 
+// Never destroyed: at exit the entities its states hold are still reachable, and nothing is
+// freed into lists that may already be gone.
 HISTORY_STREAM& kernel_stream() {
-    static HISTORY_STREAM stream;
-    return stream;
+    static HISTORY_STREAM* stream = new HISTORY_STREAM;
+    return *stream;
 }
 
 HISTORY_STREAM* default_stream = nullptr;
