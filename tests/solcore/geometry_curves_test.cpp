@@ -158,6 +158,7 @@ TEST(AnalyticCurves, TransformsCommuteWithEvaluation) {
         translate_transf(vector(1, -2, 0.5)),
         rotate_transf(1.1, vector(1, 2, 3)),
         scale_transf(2.5),
+        scale_transf(-2.0),  // a point reflection through the origin
         reflect_transf(vector(0, 1, 1)),
         rotate_transf(-0.4, vector(0, 0, 1)) * translate_transf(vector(3, 0, 0)) * scale_transf(0.5),
     };

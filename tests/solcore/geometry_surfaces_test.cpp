@@ -272,6 +272,7 @@ TEST(AnalyticSurfaces, TransformsCommuteWithEvaluation) {
         translate_transf(vector(1, -2, 0.5)),
         rotate_transf(1.1, vector(1, 2, 3)),
         scale_transf(2.5),
+        scale_transf(-2.0),  // a point reflection through the origin
         reflect_transf(vector(0, 1, 1)),
         reflect_transf(vector(0, 0, 1)) * rotate_transf(0.3, vector(1, 0, 0)) * scale_transf(0.5),
     };

@@ -151,6 +151,18 @@ TEST(Transforms, ReflectionAndShearQueries) {
     EXPECT_NEAR(tn % (vector(0, 1, 1) * sh), 0.0, tight);
 }
 
+TEST(Transforms, UniformScaleInTheMatrixIsNotAShear) {
+    transf t(matrix(vector(0, -2, 0), vector(2, 0, 0), vector(0, 0, 2)), 1.0, vector());
+    EXPECT_FALSE(t.shear());
+    EXPECT_TRUE(t.rotate());
+    EXPECT_NEAR(t.scaling(), 2.0, 1e-15);
+    expect_near(position(1, 0, 0) * t, position(0, 2, 0));
+    EXPECT_TRUE(rotate_transf(1.0, vector(0, 0, 0)).identity());
+    // A point reflection turns normals over.
+    EXPECT_TRUE(scale_transf(-1.0).reflect());
+    expect_near(scale_transf(-1.0).transform_normal(unit_vector(0, 0, 1)), vector(0, 0, -1));
+}
+
 TEST(Transforms, CoordinateTransf) {
     transf c = coordinate_transf(position(1, 2, 3), unit_vector(0, 1, 0), unit_vector(0, 0, 1));
     expect_near(position(0, 0, 0) * c, position(1, 2, 3));

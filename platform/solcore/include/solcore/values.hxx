@@ -366,11 +366,13 @@ public:
         const vector& as_vector = u;
         return unit_vector(affine_ * as_vector);
     }
-    // A surface normal under shear transforms by the inverse transpose.
+    // A surface normal transforms by the inverse transpose of the linear part, so it stays
+    // perpendicular to transformed tangents (under shear too) and a negative scaling, which
+    // turns the model inside out through the origin, turns it over.
     unit_vector transform_normal(const unit_vector& n) const {
         const vector& as_vector = n;
-        if (!shear_) return unit_vector(affine_ * as_vector);
-        return unit_vector(affine_.inverse().transpose() * as_vector);
+        vector image = shear_ ? affine_.inverse().transpose() * as_vector : affine_ * as_vector;
+        return unit_vector(scaling_ < 0.0 ? -image : image);
     }
 
     // a * b: first a, then b.
@@ -395,6 +397,17 @@ public:
 
 private:
     void classify() {
+        // An affine part that is a uniform scaling times an orthogonal matrix has its scale
+        // moved into the scaling, so that only a true shear counts as one.
+        double det = affine_.determinant();
+        if (det != 0.0) {
+            double k = std::cbrt(std::fabs(det));
+            matrix gram_scaled = affine_.transpose() * affine_ * (1.0 / (k * k));
+            if (k != 1.0 && gram_scaled.max_difference(matrix::identity()) <= 1e-12) {
+                affine_ = affine_ * (1.0 / k);
+                scaling_ *= k;
+            }
+        }
         // Classification is exact on the stored numbers: an affine part within rounding of a
         // rotation counts as a rotation. The tolerance is on the matrix elements, which are of
         // order one for a transform without shear, so a fixed fraction of machine precision
@@ -444,6 +457,7 @@ inline transf scale_transf(double factor) { return transf(matrix::identity(), fa
 // Rotation by angle (radians, right-handed) about an axis through the origin.
 inline transf rotate_transf(double angle, const vector& axis) {
     unit_vector a(axis);
+    if (a.len_sq() == 0.0) return transf();  // no axis: no rotation
     double c = std::cos(angle), s = std::sin(angle), k = 1.0 - c;
     double x = a.x(), y = a.y(), z = a.z();
     matrix m(vector(c + k * x * x, k * x * y - s * z, k * x * z + s * y),

@@ -48,9 +48,7 @@ surface& plane::operator*=(const transf& t) {
     v_deriv_ = v_deriv_ * t;
     // The image normal keeps its side of the image derivatives: it is the transformed normal
     // (inverse transpose under shear), which agrees with u x v up to the original sign.
-    unit_vector image = t.transform_normal(normal_);
-    if (t.scaling() < 0.0) image = -image;  // a point reflection folded into the scale
-    normal_ = image;
+    normal_ = t.transform_normal(normal_);
     return *this;
 }
 
