@@ -250,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "solcore_save_text 202 2 1\n-0 body 1 $-1 $-1 $-1 $-1 #\n"
                      "-1 attrib 1 $-1 $0 $-1 $-1 #\nend_of_save\n",
                      SAVE_BAD_POINTER, "owner's chain"},
+        damaged_case{"record_reached_from_nothing", "solcore_save_text 202 3 1\n-0 body 1 $-1 $1 $-1 $-1 #\n" "-1 lump 1 $-1 $-1 $-1 $0 #\n-2 vertex 1 $-1 $-1 0 #\nend_of_save\n",
+                     SAVE_BAD_POINTER, "not reached"},
         damaged_case{"version_too_new", "solcore_save_text 900 0 0\nend_of_save\n", SAVE_BAD_VERSION, "900"},
         damaged_case{"not_a_save_file", "hello world\n", SAVE_BAD_HEADER, "hello"},
         damaged_case{"records_after_the_last", header2 + "-1 lump 1 $-1 $-1 $-1 $0 #\n-2 lump 1 $-1 $-1 $-1 $0 #\n",

@@ -191,6 +191,19 @@ void restore_entity_list(FileInterface& file, ENTITY_LIST& list) {
         set_current_restore_record(static_cast<long>(i), restored[i]->type_name());
         check_links(restored[i], records);
     }
+    // Every record must be reachable from the listed entities, as in a file this kernel writes;
+    // a record that is not would stay in the model with nothing referring to it.
+    ENTITY_LIST reached;
+    for (long i = 0; i < header.list_count; ++i) reached.add(restored[static_cast<std::size_t>(i)]);
+    {
+        counting_file sink;
+        save_stream_scope walk(sink, /*restoring=*/false, SAVE_VERSION_CURRENT);
+        for (int i = 0; i < reached.count(); ++i) reached[i]->save(reached);
+    }
+    for (std::size_t i = 0; i < restored.size(); ++i)
+        if (reached.lookup(restored[i]) < 0)
+            raise_save_fault(save_fault::bad_pointer, "record " + std::to_string(i) + " (" + restored[i]->type_name() +
+                                                          ") is not reached from the listed entities");
     for (long i = 0; i < header.list_count; ++i) list.add(restored[static_cast<std::size_t>(i)]);
 }
 
