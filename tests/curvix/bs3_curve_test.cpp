@@ -423,3 +423,22 @@ TEST(Bs3CurveChange, ExtensionContinuesTheEndPolynomials) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bs3CurveEval, ParametersOutsideTheRangeClampOrWrap) {
+    bs3_curve open = wavy_cubic();
+    interval r = bs3_curve_range(open);
+    EXPECT_LT((bs3_curve_position(r.end_pt() + 5, open) - bs3_curve_end(open)).len(), 1e-14);
+    EXPECT_LT((bs3_curve_position(r.start_pt() - 5, open) - bs3_curve_start(open)).len(), 1e-14);
+    // A parameter that is not a number gives no point but reads nothing outside the curve.
+    position p = bs3_curve_position(std::nan(""), open);
+    EXPECT_TRUE(std::isnan(p.x()));
+    bs3_curve circle = rational_circle(1.0);
+    EXPECT_LT((bs3_curve_position(1.0 + 8.0, circle) - bs3_curve_position(1.0, circle)).len(), 1e-13);
+    EXPECT_LT((bs3_curve_position(1.0 - 4.0, circle) - bs3_curve_position(1.0, circle)).len(), 1e-13);
+    bs3_curve_delete(open);
+    bs3_curve_delete(circle);
+}
+
+}  // namespace

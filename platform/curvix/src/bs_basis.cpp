@@ -19,7 +19,8 @@ int find_span(const std::vector<double>& knots, int degree, int count, double t)
         return k;
     }
     auto it = std::upper_bound(knots.begin() + degree, knots.begin() + count + 1, t);
-    return static_cast<int>(it - knots.begin()) - 1;
+    // A parameter that compares with nothing (NaN) still lands in a real span.
+    return std::clamp(static_cast<int>(it - knots.begin()) - 1, degree, count - 1);
 }
 
 void basis_derivatives(const std::vector<double>& knots, int p, int span, double t, int derivs,
