@@ -10,6 +10,7 @@
 class curve;
 class surface;
 class pcurve;
+class LOOP;
 
 // The use count shared by the geometry entities.
 class use_counted {
@@ -51,6 +52,10 @@ public:
     bool has_equation() const { return def_ != nullptr; }
     // Replaces the equation with a copy of the given one.
     void set_def(const curve& equation);
+    // A new copy of the equation (the caller's), transformed by t when given and negated when
+    // `reversed` is nonzero; null when there is no equation.
+    curve* trans_curve(const transf* t, int reversed = 0) const;
+    curve* trans_curve(const transf& t = transf(), int reversed = 0) const;
     void add();
     void remove(int lose_if_zero = 1);
     void apply_transform(const transf& t, ENTITY_LIST& done) override;
@@ -74,6 +79,8 @@ public:                                                                         
 class STRAIGHT : public CURVE {
     SOLCORE_CURVE_KIND(STRAIGHT)
     STRAIGHT(const position& root, const unit_vector& direction);
+    position root_point() const;
+    unit_vector direction() const;
 };
 ENTITY_TYPE_DECL(STRAIGHT)
 
@@ -81,6 +88,10 @@ class ELLIPSE : public CURVE {
     SOLCORE_CURVE_KIND(ELLIPSE)
     ELLIPSE(const position& centre, const unit_vector& normal, const vector& major_axis,
             double radius_ratio);
+    position centre() const;
+    unit_vector normal() const;
+    vector major_axis() const;
+    double radius_ratio() const;
 };
 ENTITY_TYPE_DECL(ELLIPSE)
 
@@ -99,6 +110,11 @@ public:
     surface& equation_for_update();
     bool has_equation() const { return def_ != nullptr; }
     void set_def(const surface& equation);
+    // A new copy of the equation, transformed and negated when asked; null without equation.
+    surface* trans_surface(const transf* t, int reversed = 0) const;
+    surface* trans_surface(const transf& t = transf(), int reversed = 0) const;
+    // The box of the whole surface, or (with a loop) of the loop's face (get_face_box), under t.
+    box make_box(LOOP* loop = nullptr, const transf* t = nullptr) const;
     void add();
     void remove(int lose_if_zero = 1);
     void apply_transform(const transf& t, ENTITY_LIST& done) override;
@@ -119,6 +135,8 @@ public:                                                                         
 class PLANE : public SURFACE {
     SOLCORE_SURFACE_KIND(PLANE)
     PLANE(const position& root, const unit_vector& normal);
+    position root_point() const;
+    unit_vector normal() const;
 };
 ENTITY_TYPE_DECL(PLANE)
 
@@ -133,6 +151,8 @@ ENTITY_TYPE_DECL(CONE)
 class SPHERE : public SURFACE {
     SOLCORE_SURFACE_KIND(SPHERE)
     SPHERE(const position& centre, double radius);
+    position centre() const;
+    double radius() const;
 };
 ENTITY_TYPE_DECL(SPHERE)
 
@@ -140,6 +160,10 @@ class TORUS : public SURFACE {
     SOLCORE_SURFACE_KIND(TORUS)
     TORUS(const position& centre, const unit_vector& axis, double major_radius,
           double minor_radius);
+    position centre() const;
+    unit_vector normal() const;
+    double major_radius() const;
+    double minor_radius() const;
 };
 ENTITY_TYPE_DECL(TORUS)
 
@@ -171,14 +195,28 @@ public:
     // cancel. Raises spline_errmod NO_PCURVE when the curve is not an intcurve or has no
     // parameter curve of that index.
     PCURVE(CURVE* from, int index, int negated = 0, const par_vec& shift = par_vec());
+    // A private copy of another PCURVE's equation (index 0).
+    explicit PCURVE(PCURVE* from);
     ~PCURVE() override;
+    // The intcurve parameter curve the equation was taken from (negative when reversed); 0 for
+    // an equation given explicitly.
+    int index() const { return index_; }
     bool has_equation() const { return def_ != nullptr; }
     const pcurve& equation() const;
     // A copy of the equation (an empty pcurve when there is none).
     pcurve def_pcur() const;
+    // Gives an explicit equation (the index becomes 0).
     void set_def(const pcurve& equation);
+    // A new copy of the equation, negated when `reversed` is nonzero (null without equation).
+    // Parameter curves do not move with model-space transforms.
+    pcurve* trans_pcurve(const transf* t = nullptr, int reversed = 0) const;
+    // Moves the equation in the parameter plane.
+    void shift(const par_vec& by);
     void add();
     void remove(int lose_if_zero = 1);
+
+private:
+    int index_ = 0;
 };
 ENTITY_TYPE_DECL(PCURVE)
 

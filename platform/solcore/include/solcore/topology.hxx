@@ -130,6 +130,7 @@ public:
     box* bound() const { return bound_; }
     // The whole face list: the shell's own faces, then those of its subshells, depth first.
     FACE* first_face() const;
+    FACE* face_list() const { return first_face(); }
     // The same order for wires.
     WIRE* first_wire() const;
     void set_next(SHELL* next);
@@ -279,8 +280,10 @@ public:
     COEDGE* partner() const { return partner_; }
     EDGE* edge() const { return edge_; }
     REVBIT sense() const { return sense_; }
+    // The owner by kind: a LOOP, a WIRE, or (for a coedge hanging in a shell) a SHELL.
     LOOP* loop() const;
     WIRE* wire() const;
+    SHELL* shell() const;
     PCURVE* geometry() const { return geometry_; }
     // The vertex where the coedge starts and ends, taking its sense on the edge into account.
     VERTEX* start() const;
@@ -294,6 +297,9 @@ public:
     void set_edge(EDGE* edge);
     void set_sense(REVBIT sense);
     void set_owner(ENTITY* owner);
+    void set_loop(LOOP* loop);
+    void set_wire(WIRE* wire);
+    void set_shell(SHELL* shell);
     void set_geometry(PCURVE* geometry);
 
 private:

@@ -55,6 +55,7 @@ void COEDGE::lose() {
 
 LOOP* COEDGE::loop() const { return is_LOOP(owner_) ? static_cast<LOOP*>(owner_) : nullptr; }
 WIRE* COEDGE::wire() const { return is_WIRE(owner_) ? static_cast<WIRE*>(owner_) : nullptr; }
+SHELL* COEDGE::shell() const { return is_SHELL(owner_) ? static_cast<SHELL*>(owner_) : nullptr; }
 
 VERTEX* COEDGE::start() const {
     if (edge_ == nullptr) return nullptr;
@@ -97,6 +98,9 @@ void COEDGE::set_owner(ENTITY* owner) {
     backup();
     owner_ = owner;
 }
+void COEDGE::set_loop(LOOP* loop) { set_owner(loop); }
+void COEDGE::set_wire(WIRE* wire) { set_owner(wire); }
+void COEDGE::set_shell(SHELL* shell) { set_owner(shell); }
 void COEDGE::set_geometry(PCURVE* geometry) {
     if (geometry == geometry_) return;
     backup();

@@ -15,6 +15,8 @@
 #include "solcore/spline_errors.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/surface.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/torus.hxx"
 
 ENTITY_IMPLEMENT(APOINT, ENTITY, "point")
@@ -71,6 +73,11 @@ void CURVE::set_def(const curve& equation) {
     delete def_;
     def_ = copy;
 }
+curve* CURVE::trans_curve(const transf* t, int reversed) const {
+    return def_ != nullptr ? def_->make_transformed_copy(t, reversed != 0) : nullptr;
+}
+curve* CURVE::trans_curve(const transf& t, int reversed) const { return trans_curve(&t, reversed); }
+
 void CURVE::apply_transform(const transf& t, ENTITY_LIST& done) {
     if (done.lookup(this) >= 0) return;
     if (def_ != nullptr) equation_for_update() *= t;
@@ -91,6 +98,20 @@ STRAIGHT::STRAIGHT(const position& root, const unit_vector& direction)
 ELLIPSE::ELLIPSE(const position& centre, const unit_vector& normal, const vector& major_axis,
                  double radius_ratio)
     : CURVE(new ellipse(centre, normal, major_axis, radius_ratio)) {}
+
+namespace {
+template <class Kind, class Entity>
+const Kind& kind_of(const Entity* e) {
+    return static_cast<const Kind&>(e->equation());
+}
+}  // namespace
+
+position STRAIGHT::root_point() const { return kind_of<straight>(this).root_point(); }
+unit_vector STRAIGHT::direction() const { return kind_of<straight>(this).direction(); }
+position ELLIPSE::centre() const { return kind_of<ellipse>(this).centre(); }
+unit_vector ELLIPSE::normal() const { return kind_of<ellipse>(this).normal(); }
+vector ELLIPSE::major_axis() const { return kind_of<ellipse>(this).major_axis(); }
+double ELLIPSE::radius_ratio() const { return kind_of<ellipse>(this).radius_ratio(); }
 
 CURVE* make_curve(const curve& equation) {
     switch (equation.type()) {
@@ -118,6 +139,18 @@ void SURFACE::set_def(const surface& equation) {
     delete def_;
     def_ = copy;
 }
+surface* SURFACE::trans_surface(const transf* t, int reversed) const {
+    return def_ != nullptr ? def_->make_transformed_copy(t, reversed != 0) : nullptr;
+}
+surface* SURFACE::trans_surface(const transf& t, int reversed) const {
+    return trans_surface(&t, reversed);
+}
+box SURFACE::make_box(LOOP* loop, const transf* t) const {
+    if (loop != nullptr && loop->face() != nullptr) return get_face_box(loop->face(), t);
+    if (def_ == nullptr) return box();
+    return def_->bound(def_->param_range(), t, /*tight=*/true);
+}
+
 void SURFACE::apply_transform(const transf& t, ENTITY_LIST& done) {
     if (done.lookup(this) >= 0) return;
     if (def_ != nullptr) equation_for_update() *= t;
@@ -144,6 +177,15 @@ TORUS::TORUS(const position& centre, const unit_vector& axis, double major_radiu
              double minor_radius)
     : SURFACE(new torus(centre, axis, major_radius, minor_radius)) {}
 
+position PLANE::root_point() const { return kind_of<plane>(this).root_point(); }
+unit_vector PLANE::normal() const { return kind_of<plane>(this).normal(); }
+position SPHERE::centre() const { return kind_of<sphere>(this).centre(); }
+double SPHERE::radius() const { return kind_of<sphere>(this).radius(); }
+position TORUS::centre() const { return kind_of<torus>(this).centre(); }
+unit_vector TORUS::normal() const { return kind_of<torus>(this).normal(); }
+double TORUS::major_radius() const { return kind_of<torus>(this).major_radius(); }
+double TORUS::minor_radius() const { return kind_of<torus>(this).minor_radius(); }
+
 SURFACE* make_surface(const surface& equation) {
     switch (equation.type()) {
     case plane_type: return new PLANE(equation);
@@ -169,7 +211,13 @@ pcurve* intcurve_pcurve(CURVE* from, int index, int negated, const par_vec& shif
 }  // namespace
 
 PCURVE::PCURVE(CURVE* from, int index, int negated, const par_vec& shift)
-    : pcurve_slot(intcurve_pcurve(from, index, negated, shift)) {}
+    : pcurve_slot(intcurve_pcurve(from, index, negated, shift)) {
+    int magnitude = index < 0 ? -index : index;
+    index_ = (index < 0) != (negated != 0) ? -magnitude : magnitude;
+}
+
+PCURVE::PCURVE(PCURVE* from)
+    : pcurve_slot(from != nullptr && from->def_ != nullptr ? new pcurve(*from->def_) : nullptr) {}
 
 PCURVE::~PCURVE() {
     check_destroy();
@@ -183,4 +231,16 @@ void PCURVE::set_def(const pcurve& equation) {
     pcurve* copy = new pcurve(equation);
     delete def_;
     def_ = copy;
+    index_ = 0;
+}
+pcurve* PCURVE::trans_pcurve(const transf*, int reversed) const {
+    if (def_ == nullptr) return nullptr;
+    pcurve* copy = new pcurve(*def_);
+    if (reversed) copy->negate();
+    return copy;
+}
+void PCURVE::shift(const par_vec& by) {
+    if (def_ == nullptr) return;
+    backup();
+    def_->shift(by);
 }
