@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "makrin.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/topology.hxx"
 
 namespace {
@@ -44,6 +45,7 @@ void make_primitive(benchmark::State& state, const primitive& p) {
         BODY* body = p.make();
         faces = face_count(body);
         body->lose();
+        flush_lost_entities();
     }
     state.counters["faces"] = faces;
 }

@@ -134,6 +134,7 @@ int modelling_session() {
         std::printf("  %-16s %3d %3d %3d  %14.10f %10.1e  (%6.3f, %6.3f, %6.3f) %12.6f\n", p.name, n.vertices, n.edges,
                     n.faces, volume, error, centroid.x(), centroid.y(), centroid.z(), area);
         body->lose();
+        flush_lost_entities();
     }
     BODY* refused = nullptr;
     outcome no_sphere = api_make_sphere(-1, refused);

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "crossor/mass_props.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -25,6 +26,7 @@ protected:
     void SetUp() override { initialize_kernel(); }
     void TearDown() override {
         for (BODY* b : made_) b->lose();
+        flush_lost_entities();
         terminate_kernel();
     }
     BODY* keep(FACE* first_face) {

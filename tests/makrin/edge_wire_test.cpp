@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "makrin.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
@@ -22,10 +23,18 @@ constexpr double pi = std::numbers::pi;
 class EdgeWires : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override { terminate_constructors(); }
+    void TearDown() override {
+        flush_lost_entities();
+        terminate_constructors();
+    }
 };
 
 EDGE* line(double x0, double y0, double x1, double y1) { return make_edge_line(position(x0, y0, 0), position(x1, y1, 0)); }
+
+// An edge with a start vertex only.
+EDGE* half_edge(double x, double y) {
+    return new EDGE(new VERTEX(new APOINT(position(x, y, 0))), nullptr, nullptr, FORWARD);
+}
 
 EDGE* unit_circle() { return make_edge_ellipse(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0, 2 * pi); }
 
@@ -152,17 +161,8 @@ const ewire_error_case ewire_errors[] = {
     {"no edges", [] { return std::vector<EDGE*>{}; }, EMPTY_EDGE_LIST},
     {"circle among two", [] { return std::vector<EDGE*>{line(1, 0, 2, 0), unit_circle()}; }, CLOSED_EDGE},
     {"circle first", [] { return std::vector<EDGE*>{unit_circle(), line(1, 0, 2, 0)}; }, CLOSED_EDGE},
-    {"no end vertex",
-     [] {
-         EDGE* e = line(0, 0, 1, 0);
-         return std::vector<EDGE*>{new EDGE(e->start(), nullptr, nullptr, FORWARD)};
-     },
-     UNBOUNDED_EDGE},
-    {"second without end vertex",
-     [] {
-         EDGE* e = line(1, 0, 2, 0);
-         return std::vector<EDGE*>{line(0, 0, 1, 0), new EDGE(e->start(), nullptr, nullptr, FORWARD)};
-     },
+    {"no end vertex", [] { return std::vector<EDGE*>{half_edge(0, 0)}; }, UNBOUNDED_EDGE},
+    {"second without end vertex", [] { return std::vector<EDGE*>{line(0, 0, 1, 0), half_edge(1, 0)}; },
      UNBOUNDED_EDGE},
     {"point edge",
      [] {
@@ -186,6 +186,7 @@ TEST_P(EwireErrors, RaisesItsEntryAndMakesNoBody) {
                                    : api_make_ewire(static_cast<int>(edges.size()), edges.data(), body);
     EXPECT_EQ(result.error_number(), ewire_code(GetParam().expected)) << result.error_ident();
     EXPECT_EQ(body, nullptr);
+    for (EDGE* e : edges) e->lose();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryError, EwireErrors, ::testing::ValuesIn(ewire_errors));

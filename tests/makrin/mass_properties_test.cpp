@@ -8,6 +8,7 @@
 
 #include "../../makrin/zq_husk/mass_results.hxx"
 #include "makrin.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/tolerance.hxx"
 #include "topology_counts.hxx"
 
@@ -20,6 +21,7 @@ protected:
     void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
     void TearDown() override {
         makrin_props_option.reset();
+        flush_lost_entities();
         terminate_constructors();
     }
 };

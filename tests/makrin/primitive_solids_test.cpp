@@ -7,6 +7,7 @@
 #include <string>
 
 #include "makrin.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/plane.hxx"
@@ -21,6 +22,7 @@ protected:
     void TearDown() override {
         makrin_props_option.reset();
         for (BODY* b : made_) b->lose();
+        flush_lost_entities();
         terminate_constructors();
     }
     BODY* keep(BODY* b) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "makrin.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/kernel_errors.hxx"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
     void TearDown() override {
         if (option_header* checking = find_option("api_checking")) checking->reset();
+        flush_lost_entities();
         terminate_constructors();
     }
 };

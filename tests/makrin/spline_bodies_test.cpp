@@ -8,6 +8,7 @@
 
 #include "curvix/bs3_surface.hxx"
 #include "makrin.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
@@ -18,7 +19,10 @@ namespace {
 class SplineBodies : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override { terminate_constructors(); }
+    void TearDown() override {
+        flush_lost_entities();
+        terminate_constructors();
+    }
 };
 
 // A degree-1 surface on a u_count x v_count net (u-major), with the given forms.

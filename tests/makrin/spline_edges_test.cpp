@@ -6,6 +6,7 @@
 
 #include "curvix/bs3_curve.hxx"
 #include "makrin.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/tolerance.hxx"
@@ -16,7 +17,10 @@ namespace {
 class SplineEdges : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override { terminate_constructors(); }
+    void TearDown() override {
+        flush_lost_entities();
+        terminate_constructors();
+    }
 };
 
 TEST_F(SplineEdges, OmittedPositionsAreTheCurveEnds) {
