@@ -218,6 +218,23 @@ TEST(AnalyticSurfaces, PointPerpIsTheNearestPoint) {
     }
 }
 
+TEST(AnalyticSurfaces, EllipticCylinderFootNearItsAxis) {
+    // Inside a flat elliptic cylinder near its axis the distance has several local minima;
+    // the foot must be the global one (on the flat side, at the minor axis).
+    cone flat(position(0, 0, 0), unit_vector(0, 0, 1), vector(5, 0, 0), 0.1, 0.0, 1.0);
+    struct foot_case { position p; };
+    const foot_case cases[] = {{position(0.3, 0.05, 2.0)}, {position(-0.2, -0.1, -1.0)}};
+    for (const foot_case& fc : cases) {
+        position foot;
+        flat.point_perp(fc.p, foot);
+        interval ur(-3, 3), vr(-pi, pi);
+        double sampled = sampled_distance(flat, ur, vr, fc.p, 200);
+        EXPECT_LE(distance(foot, fc.p), sampled + 1e-9);
+        EXPECT_NEAR(foot.z(), fc.p.z(), 1e-12);
+        EXPECT_NEAR(std::fabs(foot.y()), 0.5, 0.01);
+    }
+}
+
 TEST(AnalyticSurfaces, PrincipalCurvaturesMatchClosedForms) {
     struct curvature_case {
         std::string name;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "geometry_internal.hxx"
 #include "solcore/straight.hxx"
@@ -183,17 +184,41 @@ par_pos cone::circular_foot(const position& p, const par_pos* guess) const {
 par_pos cone::param(const position& p, const par_pos* guess) const {
     par_pos uv = circular_foot(p, guess);
     if (base_.is_circle()) return uv;
-    // The circular solution with the ellipse's angle is a close start for Newton.
+    // Elliptical cones have no closed form. Two starts for Newton: the circular solution with
+    // the ellipse's angle, and the nearest point of the cross-section ellipse at p's height
+    // (exact for a cylinder, close for a cone); the nearer converged point wins, and the apex
+    // is the last candidate.
+    std::vector<par_pos> starts;
     unit_vector x_dir(base_.major_axis());
     unit_vector y_dir(base_.minor_axis());
     vector d = p - base_.centre();
     double x = d % x_dir, y = d % y_dir;
-    if (x != 0.0 || y != 0.0) uv.v = std::atan2(y / base_.radius_ratio(), x);
-    newton_point_perp(p, uv);
-    if (!cylinder()) {
-        // Newton may stop at a local foot; the apex is the other candidate.
-        if ((apex() - p).len_sq() < (eval_position(uv) - p).len_sq()) uv.u = apex_param();
+    par_pos from_circle = uv;
+    if (x != 0.0 || y != 0.0) from_circle.v = std::atan2(y / base_.radius_ratio(), x);
+    starts.push_back(from_circle);
+    // Below this cosine the generators run almost flat and the height says little about u.
+    constexpr double min_cosine_for_sections = 0.1;
+    double c = opening_cosine(), radius = base_.major_radius();
+    if (c >= min_cosine_for_sections && radius > 0.0) {
+        double u = u_sign() * ((d % base_.normal()) / (c * radius));
+        interval ur = param_range_u();
+        if (ur.bounded_below()) u = std::max(u, ur.start_pt());
+        if (ur.bounded_above()) u = std::min(u, ur.end_pt());
+        if (curve* section = v_param_line(u)) {
+            starts.push_back(par_pos(u, section->param(p)));
+            delete section;
+        }
     }
+    double best = std::numeric_limits<double>::infinity();
+    for (par_pos start : starts) {
+        newton_point_perp(p, start);
+        double distance_sq = (eval_position(start) - p).len_sq();
+        if (distance_sq < best) {
+            best = distance_sq;
+            uv = start;
+        }
+    }
+    if (!cylinder() && (apex() - p).len_sq() < best) uv.u = apex_param();
     return shift_into_range(uv, guess);
 }
 
