@@ -1,10 +1,14 @@
 // trim_edge_geom: replaces an edge's curve by a copy cut to the parameters of its vertices, so
 // that the edge's geometry carries no more than the edge uses.
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "toplix/errors.hxx"
 #include "toplix/euler_ops.hxx"
@@ -33,6 +37,44 @@ curve* cut_between(curve* work, double a, const position& pa, double b, const po
     return after[0];
 }
 
+// The coedges of the edge's partner ring, from the edge's coedge round to it again.
+std::vector<COEDGE*> edge_coedges(EDGE* edge) {
+    std::vector<COEDGE*> ring;
+    for (COEDGE* c = edge->coedge(); c != nullptr;) {
+        ring.push_back(c);
+        c = c->partner();
+        if (c == edge->coedge() || ring.size() > 64) break;
+    }
+    return ring;
+}
+
+// Cuts one coedge's explicit pcurve to the coedge's range [s0, s1]. With a periodic edge curve
+// and a pcurve that is not periodic, the pcurve must cover the range to within resabs of model
+// space (`slack0`, `slack1` are resabs over the curve's speed at the two ends).
+void trim_pcurve(COEDGE* coedge, double s0, double s1, bool check_cover, double slack0, double slack1) {
+    PCURVE* old_pcurve = coedge->geometry();
+    if (old_pcurve == nullptr || !old_pcurve->has_equation()) return;
+    const pcurve& equation = old_pcurve->equation();
+    if (equation.empty()) return;
+    const interval covered = equation.param_range();
+    if (check_cover && equation.param_period() == 0.0 &&
+        (covered.start_pt() > s0 + slack0 || covered.end_pt() < s1 - slack1)) {
+        trace(euler_module_header, 20, "\tpcurve covers %g to %g of %g to %g\n", covered.start_pt(),
+              covered.end_pt(), s0, s1);
+        sys_error(PCUR_TOO_SHORT_code(), "pcurve of coedge");
+    }
+    pcurve work = equation;
+    pcurve middle = work.split(s0);
+    if (middle.empty()) middle = work;  // s0 at or before the start: nothing lies before it
+    pcurve after = middle.split(s1);
+    (void)after;
+    if (middle.empty() || !(middle.param_range().length() > 0.0)) {
+        coedge->set_geometry(nullptr);
+        return;
+    }
+    coedge->set_geometry(new PCURVE(middle));
+}
+
 }  // namespace
 
 void trim_edge_geom(EDGE* edge) {
@@ -54,7 +96,6 @@ void trim_edge_geom(EDGE* edge) {
     trace(euler_module_header, 40, "\tedge is %s and %s on curve\n", closed ? "closed" : "open",
           edge->sense() == REVERSED ? "REVERSED" : "forward");
     if (closed) return;
-    (void)periodic;
 
     double a = t0;
     double b = t1;
@@ -69,6 +110,15 @@ void trim_edge_geom(EDGE* edge) {
         trace(euler_module_header, 40, "\tcurve not splittable\n");
         return;
     }
+    // Slack for the pcurves' cover, taken before the old curve may go.
+    const double slack0 = resabs / std::max(equation.eval_deriv(a).len(), resmch);
+    const double slack1 = resabs / std::max(equation.eval_deriv(b).len(), resmch);
     std::unique_ptr<curve> owned(middle);
     edge->set_geometry(make_curve(*owned));
+
+    // The coedges' pcurves follow: a reversed coedge runs the negated edge parameter.
+    for (COEDGE* c : edge_coedges(edge)) {
+        const bool reversed = c->sense() == REVERSED;
+        trim_pcurve(c, reversed ? -t1 : t0, reversed ? -t0 : t1, periodic, slack0, slack1);
+    }
 }

@@ -8,6 +8,8 @@
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
@@ -184,6 +186,37 @@ TEST(TrimEdgeGeom, ReversedEdgeKeepsItsEnds) {
     EXPECT_NEAR(trimmed.subset_range().start_pt(), 1.0, 1e-9);
     EXPECT_NEAR(trimmed.subset_range().end_pt(), 3.0, 1e-9);
     EXPECT_TRUE(same_point(e->start_pos(), position(3, 0, 0)));
+    discard(body);
+}
+
+TEST(TrimEdgeGeom, ExplicitPcurveIsCutWithTheCurve) {
+    BODY* body = minob(position(1, 0, 0));
+    const straight line_eq(position(0, 0, 0), unit_vector(1, 0, 0));
+    const plane flat(position(0, 0, 0), unit_vector(0, 0, 1));
+    PCURVE* given = new PCURVE(pcurve(line_eq, interval(0.0, 4.0), flat));
+    COEDGE* c = adev(body->lump()->shell()->face()->loop()->start(), new APOINT(position(3, 0, 0)),
+                     make_curve(line_eq), nullptr, given, nullptr, 0);
+    ASSERT_NE(c->geometry(), nullptr);
+    EXPECT_NE(c->geometry(), given);
+    const interval r = c->geometry()->equation().param_range();
+    EXPECT_NEAR(r.start_pt(), 1.0, 1e-6);
+    EXPECT_NEAR(r.end_pt(), 3.0, 1e-6);
+    EXPECT_EQ(c->partner()->geometry(), nullptr);
+    discard(body);
+}
+
+TEST(TrimEdgeGeom, PcurveShortOfAPeriodicEdgeRaisesPcurTooShort) {
+    BODY* body = minob(position(1, 0, 0));
+    const ellipse circle(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0);
+    const plane flat(position(0, 0, 0), unit_vector(0, 0, 1));
+    // The edge runs half way round; its pcurve covers only a quarter.
+    PCURVE* short_pcurve = new PCURVE(pcurve(circle, interval(0.0, 0.5 * M_PI), flat));
+    const err_mess_type code = catch_error([&] {
+        adev(body->lump()->shell()->face()->loop()->start(), new APOINT(position(-1, 0, 0)),
+             make_curve(circle), nullptr, short_pcurve, nullptr, 0);
+    });
+    EXPECT_EQ(code, PCUR_TOO_SHORT_code());
+    EXPECT_STREQ(find_err_mess(code), "given pcurve too short for edge");
     discard(body);
 }
 
