@@ -9,7 +9,9 @@
 #include "solcore/history.hxx"
 #include "solcore/save_errors.hxx"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -274,6 +276,49 @@ TEST(SaveDamagedBinary, CutAnywhereGivesAnErrorAndLeavesNothingBehind) {
         flush_lost_entities();
         ASSERT_EQ(live_entity_count(), live) << cut;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A binary file carried by the application's own storage (here a string), as a document
+// archive or the clipboard carries it: only read and write are replaced.
+class string_file : public BinaryFile {
+public:
+    std::string bytes;
+    std::size_t position = 0;
+    std::size_t read(void* data, std::size_t length, int) override {
+        std::size_t n = std::min(length, bytes.size() - position);
+        std::memcpy(data, bytes.data() + position, n);
+        position += n;
+        return n;
+    }
+    void write(const void* data, std::size_t length, int) override {
+        bytes.append(static_cast<const char*>(data), length);
+    }
+};
+
+TEST(SaveFileInterface, ApplicationStorageCarriesTheBinaryForm) {
+    geometric_box box;
+    ENTITY_LIST list;
+    list.add(box.body);
+    string_file file;
+    ASSERT_TRUE(api_save_entity_list_file(&file, list).ok());
+    EXPECT_EQ(file.bytes.substr(0, 8), "SOLCOREB");
+    ENTITY_LIST restored;
+    outcome result = api_restore_entity_list_file(&file, restored);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_EQ(restored.count(), 1);
+    EXPECT_EQ(count_topology(restored[0]), (topology_counts{6, 6, 24, 12, 8}));
+    EXPECT_EQ(find_label(restored[0])->name(), "lid ok");
+    // The same storage cut short gives an error, not a model.
+    string_file cut;
+    cut.bytes = file.bytes.substr(0, file.bytes.size() / 2);
+    ENTITY_LIST none;
+    EXPECT_FALSE(api_restore_entity_list_file(&cut, none).ok());
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_FALSE(api_restore_entity_list_file(nullptr, none).ok());
 }
 
 }  // namespace

@@ -148,6 +148,13 @@ private:
     int previous_version_;
 };
 
+// The framing a class's save puts around its save_common: save_begin(0), save_common(list),
+// save_end(list). The entity-list writer numbers and ends each record itself, so these only
+// check that a save is in progress.
+class ENTITY_LIST;
+void save_begin(int flag);
+void save_end(ENTITY_LIST& list);
+
 // ---------------------------------------------------------------------------------------------
 // Entity references. Saving writes a reference as the entity's index in the save list (adding
 // the entity when it is not there yet, so that everything reachable is saved); copying and

@@ -13,6 +13,12 @@ ENTITY** fix_array = nullptr;
 long fix_count = -1;  // -1: no bound known (a caller's own fix phase)
 }  // namespace
 
+void save_begin(int) {
+    if (current_save_file() == nullptr) raise_save_fault(save_fault::write_failed, "no save in progress");
+}
+
+void save_end(ENTITY_LIST&) {}
+
 void write_ptr(const ENTITY* entity, ENTITY_LIST& list) {
     long index = -1;
     if (entity != nullptr) {
