@@ -1,0 +1,214 @@
+// Where a curve meets a surface: the signed distance of the curve's points from the surface is
+// scanned over the bounded range for crossings, touching points and coincident stretches, and
+// each point gets the curve's relation to the surface on both sides, its tolerance bracket and
+// its surface parameters (contracts in docs/intersections.md).
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "crossor/intersections.hxx"
+#include "parameter_scan.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/options.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/tolerance.hxx"
+
+namespace {
+
+// Half-length of the stretch of an unbounded straight that is examined against an unbounded
+// surface when neither the region nor the surface gives a box: the largest model extent the
+// modeller is meant to hold.
+constexpr double unbounded_reach = 1.0e5;
+
+// Signed distance of p from the surface: positive on the side the normal points to (outside
+// the material the surface bounds). At a point without a normal (a cone's apex) the distance
+// is taken as outside.
+double signed_distance(const surface& surf, const position& p, par_pos* uv = nullptr) {
+    position foot;
+    unit_vector normal;
+    par_pos actual;
+    surf.point_perp(p, foot, normal, nullptr, &actual);
+    if (uv != nullptr) *uv = actual;
+    const vector offset = p - foot;
+    if (normal.len() == 0.0) return offset.len();
+    return offset % normal;
+}
+
+// Whether p lies on the surface (not only close to its infinite extension) within tol.
+bool on_surface(const surface& surf, const position& p, double tol) {
+    position foot;
+    surf.point_perp(p, foot);
+    return (p - foot).len() <= tol;
+}
+
+int sample_count(const curve& cur, double t0, double t1, const surface& surf) {
+    int n = 48;
+    if (cur.type() == ellipse_type) {
+        const double turns = (t1 - t0) / (2.0 * M_PI);
+        n = std::max(16, static_cast<int>(std::ceil(96.0 * turns)));
+    } else if (cur.type() != straight_type) {
+        n = 192;
+    }
+    if (surf.type() == torus_type || surf.type() == spline_type) n *= 2;
+    return n;
+}
+
+// The range of an unbounded straight worth examining: its part in the region, else in the
+// surface's box, else a stretch of `unbounded_reach` about its point nearest the surface.
+interval straight_window(const curve& cur, const surface& surf, const box& region) {
+    if (region.finite()) return cur.param_range(&region);
+    const box surf_box = surf.bound(par_box(), nullptr, /*tight=*/true);
+    if (surf_box.finite()) return cur.param_range(&surf_box);
+    position anchor;
+    if (surf.type() == plane_type) anchor = static_cast<const plane&>(surf).root_point();
+    else if (surf.type() == cone_type) anchor = static_cast<const cone&>(surf).root_point();
+    const double centre = cur.param(anchor);
+    const straight& line = static_cast<const straight&>(cur);
+    const double reach = unbounded_reach / std::max(line.param_scale(), resnor);
+    return interval(centre - reach, centre + reach);
+}
+
+curve_surf_rel side_relation(double g, bool coincident) {
+    if (coincident) return curve_coincident;
+    return g < 0.0 ? curve_in : curve_out;
+}
+
+curve_surf_rel tangent_form(curve_surf_rel r) {
+    return r == curve_in ? curve_in_tangent : r == curve_out ? curve_out_tangent : r;
+}
+
+struct found_point {
+    scan_event_kind kind;
+    double t;
+};
+
+}  // namespace
+
+curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_bounds& bounds,
+                            const box& region) {
+    if (region.empty()) return nullptr;
+    double t0 = bounds.start_param, t1 = bounds.end_param;
+    if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) {
+        interval r = cur.param_range();
+        if (!r.finite()) {
+            if (cur.type() != straight_type) return nullptr;
+            r = straight_window(cur, surf, region);
+        }
+        if (r.empty() || !r.finite()) return nullptr;
+        t0 = r.start_pt();
+        t1 = r.end_pt();
+    }
+    if (!(t1 > t0)) {
+        // A single point: on or off.
+        const position p = cur.eval_position(t0);
+        if (!on_surface(surf, p, resabs) || !region.contains(p, resabs)) return nullptr;
+        auto* rec = new curve_surf_int(nullptr, p, t0, curve_unknown, curve_unknown);
+        signed_distance(surf, p, &rec->surf_uv);
+        return rec;
+    }
+
+    const double tol = resabs;
+    auto g = [&](double t) { return signed_distance(surf, cur.eval_position(t), nullptr); };
+    const std::vector<scan_event> events =
+        scan_parameter_range(g, t0, t1, sample_count(cur, t0, t1, surf), tol);
+
+    std::vector<found_point> points;
+    for (const scan_event& e : events) {
+        // A sign change where the nearest point jumps across a bounded surface's edge is no
+        // meeting: keep only points that lie on the surface.
+        if (!on_surface(surf, cur.eval_position(e.t), 10.0 * tol)) continue;
+        if (!points.empty() && e.kind != scan_event_kind::run_end &&
+            points.back().kind != scan_event_kind::run_start &&
+            std::fabs(e.t - points.back().t) * cur.eval_deriv(e.t).len() <= tol)
+            continue;  // the same point found twice
+        points.push_back({e.kind, e.t});
+    }
+    // Ends known to lie on the surface take a point there.
+    const double step = (t1 - t0) / sample_count(cur, t0, t1, surf);
+    auto near_param = [&](double a, double b) {
+        return std::fabs(a - b) * std::max(cur.eval_deriv(a).len(), resnor) <= 10.0 * tol;
+    };
+    if (bounds.start_on && (points.empty() || !near_param(points.front().t, t0)))
+        points.insert(points.begin(), {scan_event_kind::crossing, t0});
+    if (bounds.end_on && (points.empty() || !near_param(points.back().t, t1)))
+        points.push_back({scan_event_kind::crossing, t1});
+    if (points.empty()) return nullptr;
+
+    const double period = cur.param_period();
+    const bool full_turn = period > 0.0 && t1 - t0 >= period - resnor;
+    // Class of the curve on the open stretch between two parameters.
+    // Beyond the bounds the curve's extension decides; an extension lying on the surface
+    // says nothing about the curve itself, so the relation there is unknown.
+    auto stretch = [&](double a, double b, bool coincident, bool beyond_bounds) {
+        const double value = g(0.5 * (a + b));
+        if (beyond_bounds && !coincident && std::fabs(value) <= tol) return curve_unknown;
+        return side_relation(value, coincident);
+    };
+    const double outer = std::max(step, 1e-3 * (t1 - t0));
+    option_header* fuzzy_angle = find_option("fuzzy_angle");
+
+    curve_surf_int* head = nullptr;
+    curve_surf_int* tail = nullptr;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const found_point& fp = points[k];
+        double prev = k > 0 ? points[k - 1].t
+                           : (full_turn ? points.back().t - period : (fp.t - t0 > outer ? t0 : t0 - outer));
+        double next = k + 1 < points.size()
+                          ? points[k + 1].t
+                          : (full_turn ? points.front().t + period : (t1 - fp.t > outer ? t1 : t1 + outer));
+        const bool prev_beyond = k == 0 && !full_turn;
+        const bool next_beyond = k + 1 == points.size() && !full_turn;
+        const bool in_run_before = fp.kind == scan_event_kind::run_end;
+        const bool in_run_after = fp.kind == scan_event_kind::run_start;
+        curve_surf_rel low = stretch(prev, fp.t, in_run_before, prev_beyond && fp.t <= t0);
+        curve_surf_rel high = stretch(fp.t, next, in_run_after, next_beyond && fp.t >= t1);
+        const bool touch = fp.kind == scan_event_kind::touch || (low == high && !in_run_before &&
+                                                                 !in_run_after && low != curve_coincident);
+        if (touch) {
+            low = tangent_form(low);
+            high = tangent_form(high);
+        }
+
+        position p;
+        vector d1, d2;
+        cur.eval(fp.t, p, &d1, &d2);
+        if (!region.contains(p, tol)) continue;
+        if (k == 0 && bounds.start_on && fp.t == t0) p = bounds.start_point;
+        if (k + 1 == points.size() && bounds.end_on && fp.t == t1) p = bounds.end_point;
+        auto* rec = new curve_surf_int(nullptr, p, fp.t, low, high);
+        position foot;
+        unit_vector normal;
+        surf.point_perp(p, foot, normal, nullptr, &rec->surf_uv);
+        const double speed = std::max(d1.len(), resnor);
+        double half_width = tol / speed;
+        const unit_vector tangent = normalise(d1);
+        if (touch) {
+            const vector curvature = cur.eval_curvature(fp.t);
+            const double relative =
+                std::fabs(curvature % normal + surf.eval_curvature(rec->surf_uv, tangent));
+            half_width = std::sqrt(2.0 * tol / std::max(relative, resnor)) / speed;
+            rec->fuzzy = true;
+        } else if (!in_run_before && !in_run_after) {
+            const double sine = std::fabs(tangent % normal);
+            half_width = tol / (speed * std::max(sine, resnor));
+            if (fuzzy_angle != nullptr && fuzzy_angle->real_value() > sine) rec->fuzzy = true;
+        }
+        half_width = std::min(half_width, t1 - t0);
+        rec->low_param = fp.t - half_width;
+        rec->high_param = fp.t + half_width;
+        if (tail == nullptr) head = rec;
+        else tail->next = rec;
+        tail = rec;
+    }
+    return head;
+}
+
+int test_cs_int_in_box(const curve_surf_int* record, const curve& cur, const box& region) {
+    if (record == nullptr || region.empty()) return 0;
+    if (region.contains(record->int_point, resabs)) return 1;
+    if (!(record->high_param >= record->low_param)) return 0;
+    const box piece = cur.bound(interval(record->low_param, record->high_param));
+    return (piece && region.enlarged(resabs)) ? 1 : 0;
+}
