@@ -106,6 +106,7 @@ TEST(AnalyticCurves, ParamAtTheSeamStaysInTheRange) {
 
 TEST(AnalyticCurves, PointPerpIsTheNearestPoint) {
     sequence random(7);
+    init_warnings();
     for (const curve_case& cc : curve_cases()) {
         SCOPED_TRACE(cc.name);
         std::unique_ptr<curve> c(cc.make());
@@ -132,6 +133,8 @@ TEST(AnalyticCurves, PointPerpIsTheNearestPoint) {
             }
         }
     }
+    // Every inversion converged: no iteration reported reaching its bound.
+    EXPECT_TRUE(get_warnings().empty());
 }
 
 TEST(AnalyticCurves, CurvatureMatchesClosedForms) {

@@ -188,6 +188,7 @@ TEST(AnalyticSurfaces, ParamAtSeamsAndPoles) {
 
 TEST(AnalyticSurfaces, PointPerpIsTheNearestPoint) {
     sequence random(11);
+    init_warnings();
     for (const surface_case& sc : surface_cases()) {
         SCOPED_TRACE(sc.name);
         std::unique_ptr<surface> s(sc.make());
@@ -216,6 +217,8 @@ TEST(AnalyticSurfaces, PointPerpIsTheNearestPoint) {
             }
         }
     }
+    // Every inversion converged: no iteration reported reaching its bound.
+    EXPECT_TRUE(get_warnings().empty());
 }
 
 TEST(AnalyticSurfaces, EllipticCylinderFootNearItsAxis) {

@@ -7,6 +7,12 @@
 // Path "solcore/geometry/geometry". Entries:
 //   0 CANNOT_SHEAR        "analytic curve or surface cannot be sheared"
 //   1 SINGULAR_TRANSFORM  "transform collapses the geometry (zero scaling)"
+//   2 NO_CONVERGENCE      "geometric iteration reached its limit; the best point found is used"
+//                         (a warning: recorded with sys_warning, the call goes on)
 extern message_module geometry_errmod;
 
-enum geometry_error_entry { GEOMETRY_CANNOT_SHEAR = 0, GEOMETRY_SINGULAR_TRANSFORM = 1 };
+enum geometry_error_entry {
+    GEOMETRY_CANNOT_SHEAR = 0,
+    GEOMETRY_SINGULAR_TRANSFORM = 1,
+    GEOMETRY_NO_CONVERGENCE = 2
+};

@@ -189,12 +189,12 @@ double curve::length_param(double t0, double distance) const {
     constexpr int max_iterations = 50;
     for (int i = 0; i < max_iterations; ++i) {
         double error = length(t0, t) - distance;
+        if (std::fabs(error) <= resmch * (1.0 + std::fabs(distance))) return t;
         double local_speed = eval_deriv(t).len();
         if (local_speed == 0.0) break;
-        double step = error / local_speed;
-        t -= step;
-        if (std::fabs(error) <= resmch * (1.0 + std::fabs(distance))) break;
+        t -= error / local_speed;
     }
+    report_no_convergence();
     return t;
 }
 

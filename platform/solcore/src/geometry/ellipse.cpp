@@ -28,19 +28,17 @@ double ellipse_root(double r0, double z0, double z1, double g) {
         double value = a * a + b * b - 1.0;
         if (value <= 0.0) {
             hi = s;
-            if (value == 0.0) break;
+            if (value == 0.0) return s;
         } else {
             lo = s;
         }
         double slope = -2.0 * (a * a / (s + r0) + b * b / (s + 1.0));
         double next = slope < 0.0 ? s - value / slope : 0.5 * (lo + hi);
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        if (next == s || std::fabs(next - s) <= 1e-16 * (1.0 + std::fabs(s))) {
-            s = next;
-            break;
-        }
+        if (next == s || std::fabs(next - s) <= 1e-16 * (1.0 + std::fabs(s))) return next;
         s = next;
     }
+    report_no_convergence();
     return s;
 }
 
@@ -193,17 +191,22 @@ double ellipse::nearest_param_in_range(const position& p, double unlimited_foot,
     for (int i = 1; i < samples; ++i) {
         double t = r.start_pt() + i * h;
         constexpr int max_newton = 30;
-        for (int k = 0; k < max_newton; ++k) {
+        int step = 0;
+        for (; step < max_newton; ++step) {
             position pos;
             vector d1, d2;
             eval(t, pos, &d1, &d2);
             vector offset = pos - p;
             double f = offset % d1, df = d1 % d1 + offset % d2;
-            if (df <= 0.0) break;
-            double step = f / df;
-            t = std::clamp(t - step, r.start_pt(), r.end_pt());
-            if (std::fabs(step) <= resmch) break;
+            // Near a maximum of the distance, or heading out of the arc: the sample gives
+            // nothing better than the ends, which are already candidates.
+            double next = df > 0.0 ? t - f / df : t;
+            if (df <= 0.0 || next < r.start_pt() || next > r.end_pt()) break;
+            bool settled = std::fabs(next - t) <= resmch;
+            t = next;
+            if (settled) break;
         }
+        if (step == max_newton) report_no_convergence();
         double d = (eval_position(t) - p).len_sq();
         if (d < best_d) {
             best_d = d;

@@ -7,6 +7,7 @@ namespace {
 const err_mess_list geometry_entries[] = {
     {"CANNOT_SHEAR", "analytic curve or surface cannot be sheared"},
     {"SINGULAR_TRANSFORM", "transform collapses the geometry (zero scaling)"},
+    {"NO_CONVERGENCE", "geometric iteration reached its limit; the best point found is used"},
     {nullptr, nullptr},
 };
 }  // namespace
@@ -24,6 +25,10 @@ rigid_transform rigid_part(const transf& t, const char* kind) {
     r.rotation = t.scaling() < 0.0 ? t.affine() * -1.0 : t.affine();
     r.reflect = r.rotation.determinant() < 0.0;
     return r;
+}
+
+void report_no_convergence() {
+    sys_warning(geometry_errmod.message_code(GEOMETRY_NO_CONVERGENCE));
 }
 
 }  // namespace geometry_detail

@@ -21,6 +21,10 @@ struct rigid_transform {
 };
 rigid_transform rigid_part(const transf& t, const char* kind);
 
+// Records the geometry warning NO_CONVERGENCE: an iteration reached its bound and its best
+// result is used.
+void report_no_convergence();
+
 // Applies the rigid part to a direction (keeps unit length).
 inline unit_vector turn(const rigid_transform& r, const vector& v) {
     return unit_vector(r.rotation * v);

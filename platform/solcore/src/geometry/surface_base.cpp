@@ -227,6 +227,7 @@ bool surface::newton_point_perp(const position& p, par_pos& uv) const {
             return true;
         last_distance_sq = distance_sq;
     }
+    report_no_convergence();
     return false;
 }
 
