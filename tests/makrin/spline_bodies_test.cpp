@@ -76,6 +76,20 @@ bs3_surface closed_both_ways() {
     return net_surface(5, 5, net, 1, 1);
 }
 
+// A degree-2 Bézier patch over [−w/2, w/2] × [−d/2, d/2] at height z, u along x and v along
+// y, whose middle control point is raised by `bump`: the surface rises by bump·B(u)·B(v) with
+// B(t) = 2t(1 − t), so the volume under the rise is bump·w·d/9.
+bs3_surface bumped_top(double w, double d, double z, double bump) {
+    std::vector<position> net;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            net.push_back(position((i - 1) * w / 2, (j - 1) * d / 2, z + (i == 1 && j == 1 ? bump : 0.0)));
+    const double knots[4] = {0, 0, 1, 1};
+    int u_pole = 0, v_pole = 0;
+    return bs3_surface_from_ctrlpts(2, 0, 0, u_pole, 3, 2, 0, 0, v_pole, 3, net.data(), nullptr, resabs, 4, knots, 4,
+                                    knots, resabs);
+}
+
 struct closure_case {
     const char* name;
     std::function<bs3_surface()> make;
@@ -158,6 +172,51 @@ TEST_F(SplineBodies, WiggleSolidKeepsTheBoxTopology) {
         else EXPECT_NEAR(mid.y(), a.y(), 1e-9);
     }
     body->lose();
+}
+
+TEST_F(SplineBodies, WiggleOfAGivenTopHasTheVolumeUnderIt) {
+    struct top_case {
+        double bump;
+    } cases[] = {{0.0}, {0.9}, {-0.6}};
+    for (const top_case& c : cases) {
+        BODY* body = make_wiggle(bumped_top(4, 6, 1, c.bump), 4, 6, 2);
+        ASSERT_NE(body, nullptr);
+        double volume = 0, accuracy = 0, moments[3];
+        position centroid;
+        tensor inertia;
+        unit_vector axes[3];
+        ASSERT_TRUE(api_body_mass_pr(body, position(), unit_vector(0, 0, 1), 1, 1e-10, volume, centroid, inertia,
+                                     moments, axes, accuracy)
+                        .ok());
+        double expected = 4 * 6 * 2 + c.bump * 4 * 6 / 9;
+        EXPECT_NEAR(volume, expected, 1e-9 * expected) << c.bump;
+        EXPECT_NEAR(centroid.x(), 0.0, 1e-9);
+        EXPECT_NEAR(centroid.y(), 0.0, 1e-9);
+        double area = 0;
+        ASSERT_TRUE(api_ent_area(body->lump()->shell()->first_face(), 1e-10, area, accuracy).ok());
+        if (c.bump == 0.0) EXPECT_NEAR(area, 24.0, 1e-9);
+        else EXPECT_GT(area, 24.0);
+        body->lose();
+    }
+}
+
+TEST_F(SplineBodies, AreaOfASmoothTubeIsItsGirthTimesItsHeight) {
+    const position ring[4] = {position(1, 0, 0), position(0, 1.5, 0), position(-1, 0, 0), position(0, -1.5, 0)};
+    bs3_curve girth = bs3_curve_interp_periodic(4, ring);
+    bs3_curve rise = bs3_curve_make_line(position(0, 0, 0), position(0, 0, 2));
+    bs3_surface swept = bs3_surface_sum_curves(girth, rise);
+    ASSERT_NE(swept, nullptr);
+    spline surface(swept);
+    BODY* body = make_spline(surface);
+    ASSERT_EQ(count_topology(body).edges, 3);  // closed in u: one seam
+    EDGE* around = body->lump()->shell()->first_face()->loop()->start()->edge();
+    double length = around->geometry()->equation().length(around->start_param(), around->end_param());
+    double area = 0, accuracy = -1;
+    ASSERT_TRUE(api_ent_area(body, 1e-10, area, accuracy).ok());
+    EXPECT_NEAR(std::fabs(area), 2 * std::fabs(length), 1e-7 * area);
+    body->lose();
+    bs3_curve_delete(girth);
+    bs3_curve_delete(rise);
 }
 
 TEST_F(SplineBodies, WiggleSheetAndItsChecks) {

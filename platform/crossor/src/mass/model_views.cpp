@@ -2,6 +2,7 @@
 #include "model_views.hxx"
 
 #include "solcore/geometry_entities.hxx"
+#include "solcore/tolerance.hxx"
 
 namespace mass_detail {
 
@@ -49,7 +50,32 @@ void kernel_surface_view::eval(double u, double v, position& p, vector& su, vect
 }
 
 par_pos kernel_surface_view::param(const position& p) const {
-    par_pos uv = surface_.param(transform_ ? inverse_.transform(p) : p);
+    position local = transform_ ? inverse_.transform(p) : p;
+    par_pos uv = surface_.param(local);
+    // The boundary points lie on the surface, so a foot away from the point is a local
+    // minimum of the inversion (near the closing side of a closed spline, for instance):
+    // start again from the nearest point of a grid over the bounded parameter ranges.
+    double tolerance = 10.0 * resabs;
+    if ((surface_.eval_position(uv) - local).len() > tolerance) {
+        interval ru = surface_.param_range_u(), rv = surface_.param_range_v();
+        if (ru.finite() && rv.finite()) {
+            constexpr int grid = 16;
+            par_pos best = uv;
+            double best_distance = (surface_.eval_position(uv) - local).len();
+            for (int i = 0; i <= grid; ++i)
+                for (int j = 0; j <= grid; ++j) {
+                    par_pos candidate(ru.interpolate(double(i) / grid), rv.interpolate(double(j) / grid));
+                    double d = (surface_.eval_position(candidate) - local).len();
+                    if (d < best_distance) {
+                        best_distance = d;
+                        best = candidate;
+                    }
+                }
+            par_pos retry = surface_.param(local, &best);
+            if ((surface_.eval_position(retry) - local).len() < best_distance) best = retry;
+            uv = best;
+        }
+    }
     return exchanged_ ? par_pos(uv.v, uv.u) : uv;
 }
 
