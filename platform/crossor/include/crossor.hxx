@@ -2,3 +2,5 @@
 #pragma once
 #include "crossor/startup.hxx"
 #include "crossor/mass_props.hxx"
+#include "crossor/surf_surf.hxx"
+#include "crossor/ssi_marching.hxx"

@@ -1,0 +1,94 @@
+// The general surface-surface intersector: relaxation of a point onto two (optionally offset)
+// surfaces, start points found by subdivision, and marching along each branch to the box, a
+// surface boundary or back to its start. Used by int_surf_surf for pairs without a closed form
+// and by the blending code on offset surfaces. Contract: docs/intersections.md.
+#pragma once
+
+#include <vector>
+
+#include "solcore/surface.hxx"
+#include "solcore/values.hxx"
+
+// A point of an intersection with its parameters on both surfaces and the curve's unit
+// tangent there, surface 1's normal x surface 2's normal (zero where the surfaces touch).
+struct ssi_point {
+    position pos;
+    par_pos uv1;
+    par_pos uv2;
+    vector tangent;
+};
+
+// How a traced branch ends at one side.
+enum ssi_end_kind {
+    ssi_end_closed = 0,    // the branch is a closed loop
+    ssi_end_box = 1,       // cut by the box
+    ssi_end_boundary = 2,  // reached the edge of a surface's parameter range
+    ssi_end_stuck = 3,     // the step fell below its bound (a tangent or branch point)
+    ssi_end_step_bound = 4 // the number of steps reached its bound
+};
+
+// One traced branch: points in curve order (the tangent direction), closed or open.
+struct ssi_branch {
+    std::vector<ssi_point> points;
+    bool closed = false;
+    ssi_end_kind start_end = ssi_end_closed;
+    ssi_end_kind end_end = ssi_end_closed;
+    // Whether the surfaces touch (are tangent) along the whole branch.
+    bool tangent = false;
+};
+
+// Relaxes p onto s1 offset by offset1 and s2 offset by offset2 (damped Newton steps no longer
+// than `trust`), within the plane through p normal to plane_normal when given. False when it
+// did not converge within resabs; the best point is returned either way.
+bool ssi_relax(const surface& s1, double offset1, const surface& s2, double offset2, const position& p,
+               ssi_point& out, const vector* plane_normal = nullptr, const ssi_point* guess = nullptr,
+               double trust = 1.0);
+
+class SSI {
+public:
+    // Intersects surf1 offset by offset1 along its normal with surf2 offset by offset2, inside
+    // the region (the working box is the region cut down to the surfaces' boxes). The
+    // surfaces must outlive the object.
+    SSI(const surface& surf1, const surface& surf2, const box& region, double offset1 = 0.0,
+        double offset2 = 0.0);
+
+    // Relaxes p onto both surfaces. With `plane_normal` the point moves within the plane
+    // through p normal to it, otherwise as little as it can. False when it did not converge
+    // within resabs (the best point is still returned).
+    bool nearpoint(const position& p, ssi_point& out, const vector* plane_normal = nullptr,
+                   const ssi_point* guess = nullptr) const;
+
+    // Points known to lie on the intersection (e.g. where a blend spine must start). Each one
+    // is a start for marching as well as the start points found by subdivision.
+    void add_help_point(const position& p) { help_points_.push_back(p); }
+
+    // Every branch in the working box.
+    std::vector<ssi_branch> branches() const;
+    // The branch through a start point, traced both ways.
+    ssi_branch march(const ssi_point& start) const;
+
+    // Start points found by subdividing both surfaces' parameter boxes.
+    std::vector<ssi_point> start_points() const;
+
+    // Signed distance of p from surface `which` (0 or 1) with its offset, the foot's
+    // parameters and the normal there.
+    double signed_distance(int which, const position& p, const par_pos* guess, par_pos& uv,
+                           unit_vector& normal) const;
+
+    const box& working_box() const { return work_box_; }
+    // The largest step and the chord tolerance used while marching.
+    double max_step() const { return max_step_; }
+
+private:
+    bool on_boundary(int which, const par_pos& uv) const;
+    bool trace_one_way(const ssi_point& start, const vector& direction, std::vector<ssi_point>& out,
+                       ssi_end_kind& how) const;
+    ssi_point cut_at_box(const ssi_point& inside, const ssi_point& outside) const;
+    bool near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const;
+
+    const surface* surf_[2];
+    double offset_[2];
+    box work_box_;
+    double max_step_ = 0.0;
+    std::vector<position> help_points_;
+};

@@ -1,0 +1,237 @@
+// int_surf_surf: moves the surfaces into the common space, recognises coincidence, takes the
+// closed form where there is one and the marcher otherwise, and turns every answer into a
+// record with its sense, relations, terminators and split points.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "crossor/surf_surf.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/torus.hxx"
+#include "ssi_internal.hxx"
+
+namespace {
+
+// A grid over the part of s1 in the box: when every point lies on s2 with a parallel normal
+// the surfaces are one point set there.
+bool coincident_in_box(const surface& s1, const surface& s2, const box& work, bool& same_sense) {
+    constexpr int grid = 5;
+    par_box range = s1.param_range(&work);
+    interval u = range.u_range(), v = range.v_range();
+    if (!u.finite()) u = interval(u.mid_pt() - 1.0, u.mid_pt() + 1.0);
+    if (!v.finite()) v = interval(v.mid_pt() - 1.0, v.mid_pt() + 1.0);
+    int agree = 0, checked = 0;
+    for (int i = 0; i <= grid; ++i)
+        for (int j = 0; j <= grid; ++j) {
+            par_pos uv(u.interpolate((i + 0.5) / (grid + 1)), v.interpolate((j + 0.5) / (grid + 1)));
+            position p = s1.eval_position(uv);
+            unit_vector n1 = s1.eval_normal(uv);
+            position foot;
+            unit_vector n2;
+            s2.point_perp(p, foot, n2);
+            if ((foot - p).len() > resabs) return false;
+            if (n1.len_sq() < 0.5 || n2.len_sq() < 0.5) continue;
+            double c = n1 % n2;
+            if (std::fabs(std::fabs(c) - 1.0) > resnor * 1e3) return false;
+            ++checked;
+            if (c > 0.0) ++agree;
+        }
+    same_sense = checked > 0 && 2 * agree > checked;
+    return true;
+}
+
+// Relation of the region of surface `on` beside p (stepped by `step` along `side`) to the solid
+// of `other`: inside when below its surface.
+int side_relation(const surface& on, const surface& other, const position& p, const vector& side, double step) {
+    if (side.len_sq() == 0.0) return ssi_rel_unknown;
+    position q;
+    on.point_perp(p + step * unit_vector(side), q);
+    position foot;
+    unit_vector n;
+    other.point_perp(q, foot, n);
+    double d = (q - foot) % n;
+    if (std::fabs(d) <= 0.01 * resabs) return ssi_rel_unknown;
+    return d < 0.0 ? ssi_rel_inside : ssi_rel_outside;
+}
+
+void set_relations(surf_surf_int& r, const surface& s1, const surface& s2, const position& p,
+                   const vector& tangent, double step) {
+    const surface* s[2] = {&s1, &s2};
+    for (int k = 0; k < 2; ++k) {
+        unit_vector n = s[k]->point_normal(p);
+        vector left = tangent.len_sq() > 0.0 ? vector(n * tangent) : vector(perpendicular(n));
+        r.left_rel[k] = side_relation(*s[k], *s[1 - k], p, left, step);
+        r.right_rel[k] = side_relation(*s[k], *s[1 - k], p, -left, step);
+    }
+}
+
+// Turns the curve so that it runs along normal1 x normal2 at the middle of its range.
+void orient(ssi_piece& piece, const surface& s1, const surface& s2) {
+    double mid = piece.range.mid_pt();
+    position p;
+    vector d;
+    piece.cur->eval(mid, p, &d);
+    vector t = s1.point_normal(p) * s2.point_normal(p);
+    if (t.len() <= resnor || (t % d) >= 0.0) return;
+    piece.cur->negate();
+    piece.range = -piece.range;
+    if (piece.pcur1) {
+        bs2_curve_delete(piece.pcur1);
+        piece.pcur1 = nullptr;
+    }
+    if (piece.pcur2) {
+        bs2_curve_delete(piece.pcur2);
+        piece.pcur2 = nullptr;
+    }
+    std::swap(piece.start_end, piece.end_end);
+}
+
+surf_surf_term* end_terminator(const surface& s1, const surface& s2, const position& p) {
+    return new surf_surf_term(p, s1.param(p), s2.param(p));
+}
+
+surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s2, double probe) {
+    if (!piece.cur) {
+        surf_surf_term* at = end_terminator(s1, s2, piece.point);
+        auto* r = new surf_surf_int(nullptr, nullptr, at, at);
+        r->tangent = true;
+        set_relations(*r, s1, s2, piece.point, vector(), probe);
+        return r;
+    }
+    orient(piece, s1, s2);
+    position a, b, mid;
+    vector d;
+    piece.cur->eval(piece.range.start_pt(), a);
+    piece.cur->eval(piece.range.end_pt(), b);
+    piece.cur->eval(piece.range.mid_pt(), mid, &d);
+    // Ends that are neither closed nor cut by the box are where the curve stops on the
+    // surfaces: they get terminators.
+    auto needs_term = [&](ssi_end_kind k) { return !piece.closed && k != ssi_end_box && k != ssi_end_closed; };
+    surf_surf_term* st = needs_term(piece.start_end) ? end_terminator(s1, s2, a) : nullptr;
+    surf_surf_term* et = needs_term(piece.end_end) ? end_terminator(s1, s2, b) : nullptr;
+    auto* r = new surf_surf_int(piece.cur.release(), nullptr, st, et);
+    r->start_param = piece.range.start_pt();
+    r->end_param = piece.range.end_pt();
+    if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, resfit, s1);
+    if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, resfit, s2);
+    piece.pcur1 = piece.pcur2 = nullptr;
+    set_relations(*r, s1, s2, mid, d, probe);
+    r->tangent = piece.tangent ||
+                 (r->left_rel[0] == r->right_rel[0] && r->left_rel[1] == r->right_rel[1] && r->left_rel[0] != 0);
+    return r;
+}
+
+std::vector<position> singular_points(const surface& s) {
+    std::vector<position> pts;
+    switch (s.type()) {
+    case cone_type: {
+        const auto& c = static_cast<const cone&>(s);
+        if (!c.cylinder()) pts.push_back(c.apex());
+        break;
+    }
+    case sphere_type: {
+        const auto& sp = static_cast<const sphere&>(s);
+        pts.push_back(sp.centre() + std::fabs(sp.radius()) * sp.pole_dir());
+        pts.push_back(sp.centre() - std::fabs(sp.radius()) * sp.pole_dir());
+        break;
+    }
+    case torus_type: {
+        const auto& t = static_cast<const torus&>(s);
+        if (t.shape() == torus_ring || t.degenerate()) break;
+        double a = t.singular_angle();
+        pts.push_back(t.eval_position(par_pos(a, 0.0)));
+        pts.push_back(t.eval_position(par_pos(-a, 0.0)));
+        break;
+    }
+    default: break;
+    }
+    return pts;
+}
+
+void free_pieces(std::vector<ssi_piece>& pieces) {
+    for (ssi_piece& p : pieces) {
+        bs2_curve_delete(p.pcur1);
+        bs2_curve_delete(p.pcur2);
+    }
+}
+
+}  // namespace
+
+surf_surf_int* construct_split_points(surf_surf_int* list, const box& region) {
+    for (surf_surf_int* r = list; r; r = r->next) {
+        std::vector<double> splits;
+        if (r->cur) {
+            for (const surface* s : {r->surface1, r->surface2}) {
+                if (!s) continue;
+                for (const position& p : singular_points(*s)) {
+                    if (!region.contains(p, resabs)) continue;
+                    double t = 0.0;
+                    double guess = 0.5 * (r->start_param + r->end_param);
+                    if (!r->cur->test_point_tol(p, resabs, &guess, &t)) continue;
+                    double period = r->cur->periodic() ? r->cur->param_period() : 0.0;
+                    if (period > 0.0)
+                        while (t < r->start_param) t += period;
+                    double tol = resabs;
+                    if (t > r->start_param + tol && t < r->end_param - tol) splits.push_back(t);
+                }
+            }
+        }
+        r->set_split_params(static_cast<int>(splits.size()), splits.data());
+    }
+    return list;
+}
+
+surf_surf_int* int_surf_surf(const surface& surf1, FACE*, const transf* transf1, const surface& surf2, FACE*,
+                             const transf* transf2, const box& region) {
+    if (region.empty()) return nullptr;
+    std::unique_ptr<surface> s1(transf1 ? surf1.make_transformed_copy(transf1) : surf1.make_copy());
+    std::unique_ptr<surface> s2(transf2 ? surf2.make_transformed_copy(transf2) : surf2.make_copy());
+    SSI marcher(*s1, *s2, region);
+    const box& work = marcher.working_box();
+    if (work.empty()) return nullptr;
+    bool same_sense = false;
+    if (coincident_in_box(*s1, *s2, work, same_sense)) {
+        auto* r = new surf_surf_int(nullptr);
+        r->kind = same_sense ? 2 : 1;
+        for (int k = 0; k < 2; ++k) r->left_rel[k] = r->right_rel[k] = ssi_rel_coincident;
+        r->surface1 = s1.release();
+        r->surface2 = s2.release();
+        return r;
+    }
+    std::vector<ssi_piece> pieces;
+    bool coincident = false;
+    if (!ssi_closed_form(*s1, *s2, work, pieces, coincident, same_sense)) {
+        pieces.clear();
+        for (const ssi_branch& b : marcher.branches()) pieces.push_back(ssi_branch_curve(b, *s1, *s2));
+    }
+    // Probing the sides of a curve steps a small fraction of the work across it, far enough
+    // that a tangent contact's second-order gap exceeds resabs.
+    double probe = std::max(1e-2 * work.diagonal() / 16.0, 1e3 * resabs);
+    surf_surf_int* head = nullptr;
+    surf_surf_int** tail = &head;
+    try {
+        for (ssi_piece& p : pieces) {
+            surf_surf_int* r = make_record(p, *s1, *s2, probe);
+            r->surface1 = s1->make_copy();
+            r->surface2 = s2->make_copy();
+            *tail = r;
+            tail = &r->next;
+        }
+    } catch (...) {
+        free_pieces(pieces);
+        zq_delete_ss_list(head);
+        throw;
+    }
+    free_pieces(pieces);
+    return construct_split_points(head, region);
+}
+
+surf_surf_int* int_surf_surf(const surface& surf1, FACE* face1, const transf& transf1, const surface& surf2,
+                             FACE* face2, const transf& transf2, const box& region) {
+    return int_surf_surf(surf1, face1, transf1.identity() ? nullptr : &transf1, surf2, face2,
+                         transf2.identity() ? nullptr : &transf2, region);
+}

@@ -1,0 +1,447 @@
+// Closed-form intersections of the analytic kinds: planes with planes and cylinders, surfaces
+// of revolution about one axis (through their meridians), parallel cylinders and equal
+// cylinders whose axes meet. Every other pair is left to the marcher.
+#include <algorithm>
+#include <cmath>
+
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/torus.hxx"
+#include "ssi_internal.hxx"
+
+namespace {
+
+// An ellipse from its centre and two conjugate semi-diameters a and b (the curve
+// centre + a cos t + b sin t), turned into principal axes.
+std::unique_ptr<curve> ellipse_from_conjugates(const position& centre, const vector& a, const vector& b) {
+    double t0 = 0.5 * std::atan2(2.0 * (a % b), a.len_sq() - b.len_sq());
+    vector major = std::cos(t0) * a + std::sin(t0) * b;
+    vector minor = -std::sin(t0) * a + std::cos(t0) * b;
+    if (minor.len() > major.len()) std::swap(major, minor), minor = -minor;
+    unit_vector normal(a * b);
+    double ratio = major.len() > 0.0 ? minor.len() / major.len() : 1.0;
+    return std::make_unique<ellipse>(centre, normal, major, std::min(1.0, ratio));
+}
+
+void add_line(const position& root, const vector& dir, const box& region, bool tangent,
+              std::vector<ssi_piece>& out) {
+    auto line = std::make_unique<straight>(root, unit_vector(dir));
+    interval r = line->param_range(&region);
+    if (r.empty() || !r.finite()) return;
+    ssi_piece p;
+    p.range = r;
+    p.tangent = tangent;
+    p.cur = std::move(line);
+    out.push_back(std::move(p));
+}
+
+void add_closed(std::unique_ptr<curve> c, const box& region, bool tangent, std::vector<ssi_piece>& out) {
+    bool whole = false;
+    std::vector<interval> arcs = ssi_ranges_in_box(*c, c->param_range(), region, whole);
+    for (const interval& r : arcs) {
+        ssi_piece p;
+        p.range = r;
+        p.closed = whole;
+        p.tangent = tangent;
+        p.cur.reset(c->make_copy());
+        out.push_back(std::move(p));
+    }
+}
+
+void add_point(const position& at, const box& region, std::vector<ssi_piece>& out) {
+    if (!region.contains(at, resabs)) return;
+    ssi_piece p;
+    p.point = at;
+    p.tangent = true;
+    p.start_end = p.end_end = ssi_end_stuck;
+    out.push_back(std::move(p));
+}
+
+bool circular_cylinder(const surface& s) {
+    if (s.type() != cone_type) return false;
+    const cone& c = static_cast<const cone&>(s);
+    return c.cylinder() && std::fabs(c.radius_ratio() - 1.0) <= resnor;
+}
+
+// ---- plane with plane and with cylinder -------------------------------------------------------
+
+void plane_plane(const plane& a, const plane& b, const box& region, std::vector<ssi_piece>& out) {
+    vector dir = a.normal() * b.normal();
+    if (dir.len() <= resnor) return;  // parallel and apart (coincidence is found before)
+    // The point of both planes nearest a's root.
+    unit_vector d(dir);
+    vector n1 = a.normal(), n2 = b.normal();
+    double h1 = a.root_point() % n1, h2 = b.root_point() % n2;
+    double c12 = n1 % n2, det = 1.0 - c12 * c12;
+    double k1 = (h1 - h2 * c12) / det, k2 = (h2 - h1 * c12) / det;
+    position on = position(0, 0, 0) + k1 * n1 + k2 * n2;
+    position root = on + ((a.root_point() - on) % d) * d;
+    add_line(root, d, region, false, out);
+}
+
+void plane_cylinder(const plane& p, const cone& c, const box& region, std::vector<ssi_piece>& out) {
+    const unit_vector& n = p.normal();
+    const unit_vector& axis = c.direction();
+    double an = axis % n;
+    vector major = c.major_axis();
+    vector minor = c.base().minor_axis();
+    position root = c.root_point();
+    double h = (root - p.root_point()) % n;  // height of the axis root above the plane
+    if (std::fabs(an) <= resnor) {
+        // Axis parallel to the plane: the base ellipse's points at height -h give the lines.
+        double a = major % n, b = minor % n;
+        double amp = std::hypot(a, b);
+        if (amp <= resabs) return;
+        double phase = std::atan2(b, a);
+        double ratio = -h / amp;
+        if (std::fabs(ratio) > 1.0 + resabs / amp) return;
+        bool tangent = std::fabs(std::fabs(ratio) - 1.0) <= resabs / amp;
+        double delta = tangent ? 0.0 : std::acos(std::clamp(ratio, -1.0, 1.0));
+        for (int k = 0; k < (tangent ? 1 : 2); ++k) {
+            double v = phase + (k == 0 ? delta : -delta);
+            position on = root + std::cos(v) * major + std::sin(v) * minor;
+            if (tangent) on -= (((on - p.root_point()) % n)) * n;
+            add_line(on, axis, region, tangent, out);
+        }
+        return;
+    }
+    // Oblique: each base point slides along the axis onto the plane.
+    position centre = root - (h / an) * axis;
+    vector a = major - ((major % n) / an) * axis;
+    vector b = minor - ((minor % n) / an) * axis;
+    add_closed(ellipse_from_conjugates(centre, a, b), region, false, out);
+}
+
+// ---- surfaces of revolution about one axis -----------------------------------------------------
+
+// A meridian piece in the half-plane (rho, z) of an axis: a line (point, direction, lowest
+// parameter, -inf for a whole line) or a circle (centre, radius).
+struct meridian {
+    bool is_circle = false;
+    double p_rho = 0, p_z = 0, d_rho = 0, d_z = 0, t_min = -INFINITY;
+    double c_rho = 0, c_z = 0, radius = 0;
+};
+
+struct revolution {
+    bool ok = false;
+    position origin;   // a point of the axis
+    unit_vector axis;
+    bool has_axis = false;  // false for a sphere (any axis through its centre)
+    bool axis_free = false;
+    double sphere_radius = 0.0;
+    const surface* s = nullptr;
+};
+
+revolution as_revolution(const surface& s) {
+    revolution r;
+    r.s = &s;
+    switch (s.type()) {
+    case plane_type: {
+        const auto& p = static_cast<const plane&>(s);
+        r.ok = true;
+        r.origin = p.root_point();
+        r.axis = p.normal();
+        r.has_axis = true;
+        r.axis_free = true;  // any line along the normal
+        break;
+    }
+    case sphere_type: {
+        const auto& sp = static_cast<const sphere&>(s);
+        r.ok = true;
+        r.origin = sp.centre();
+        r.sphere_radius = std::fabs(sp.radius());
+        break;
+    }
+    case cone_type: {
+        const auto& c = static_cast<const cone&>(s);
+        if (std::fabs(c.radius_ratio() - 1.0) > resnor) break;
+        r.ok = true;
+        r.origin = c.root_point();
+        r.axis = c.direction();
+        r.has_axis = true;
+        break;
+    }
+    case torus_type: {
+        const auto& t = static_cast<const torus&>(s);
+        if (t.degenerate()) break;
+        r.ok = true;
+        r.origin = t.centre();
+        r.axis = t.normal();
+        r.has_axis = true;
+        break;
+    }
+    default: break;
+    }
+    return r;
+}
+
+meridian meridian_of(const revolution& r, const position& origin, const unit_vector& axis) {
+    meridian m;
+    double z0 = (r.origin - origin) % axis;
+    switch (r.s->type()) {
+    case plane_type:
+        m.p_rho = 0.0, m.p_z = z0, m.d_rho = 1.0, m.d_z = 0.0;
+        break;
+    case sphere_type:
+        m.is_circle = true, m.c_rho = 0.0, m.c_z = z0, m.radius = r.sphere_radius;
+        break;
+    case cone_type: {
+        // Generator through the base point: rho = R (1 + s w), z = z0 + c R w, with (s, c)
+        // the half-angle pair turned so that c >= 0; the apex (rho 0) bounds it.
+        const auto& c = static_cast<const cone&>(*r.s);
+        double radius = c.major_axis().len();
+        double s = std::signbit(c.cosine_angle()) ? -c.sine_angle() : c.sine_angle();
+        double co = std::fabs(c.cosine_angle());
+        double len = std::hypot(s, co);
+        double sense = axis % c.direction() > 0.0 ? 1.0 : -1.0;
+        m.p_rho = radius, m.p_z = z0, m.d_rho = s / len, m.d_z = sense * co / len;
+        if (m.d_rho < 0.0) m.d_rho = -m.d_rho, m.d_z = -m.d_z;
+        m.t_min = m.d_rho > 0.0 ? -radius / m.d_rho : -INFINITY;
+        break;
+    }
+    case torus_type: {
+        const auto& t = static_cast<const torus&>(*r.s);
+        m.is_circle = true, m.c_rho = t.major_radius(), m.c_z = z0, m.radius = std::fabs(t.minor_radius());
+        break;
+    }
+    default: break;
+    }
+    return m;
+}
+
+struct meridian_hit {
+    double rho, z;
+    bool tangent;
+};
+
+void line_circle(const meridian& l, const meridian& c, std::vector<meridian_hit>& hits) {
+    double fx = l.p_rho - c.c_rho, fz = l.p_z - c.c_z;
+    double b = fx * l.d_rho + fz * l.d_z;
+    double cc = fx * fx + fz * fz - c.radius * c.radius;
+    double disc = b * b - cc;
+    // The line's distance from the centre against the radius decides tangency within resabs.
+    double dist = std::fabs(fx * l.d_z - fz * l.d_rho);
+    if (dist > c.radius + resabs) return;
+    if (std::fabs(dist - c.radius) <= resabs) {
+        double t = -b;
+        if (t >= l.t_min - resabs) hits.push_back({l.p_rho + t * l.d_rho, l.p_z + t * l.d_z, true});
+        return;
+    }
+    double root = std::sqrt(std::max(disc, 0.0));
+    for (double t : {-b - root, -b + root})
+        if (t >= l.t_min - resabs) hits.push_back({l.p_rho + t * l.d_rho, l.p_z + t * l.d_z, false});
+}
+
+void line_line(const meridian& a, const meridian& b, std::vector<meridian_hit>& hits) {
+    double det = a.d_rho * (-b.d_z) - a.d_z * (-b.d_rho);
+    if (std::fabs(det) <= resnor) return;
+    double rx = b.p_rho - a.p_rho, rz = b.p_z - a.p_z;
+    double ta = (rx * (-b.d_z) - rz * (-b.d_rho)) / det;
+    double tb = (a.d_rho * rz - a.d_z * rx) / det;
+    if (ta < a.t_min - resabs || tb < b.t_min - resabs) return;
+    hits.push_back({a.p_rho + ta * a.d_rho, a.p_z + ta * a.d_z, false});
+}
+
+void circle_circle(const meridian& a, const meridian& b, std::vector<meridian_hit>& hits) {
+    double dx = b.c_rho - a.c_rho, dz = b.c_z - a.c_z;
+    double d = std::hypot(dx, dz);
+    if (d <= resabs) return;  // concentric: apart or coincident
+    if (d > a.radius + b.radius + resabs || d < std::fabs(a.radius - b.radius) - resabs) return;
+    double x = (d * d + a.radius * a.radius - b.radius * b.radius) / (2.0 * d);
+    double y2 = a.radius * a.radius - x * x;
+    bool tangent = std::fabs(d - (a.radius + b.radius)) <= resabs ||
+                   std::fabs(d - std::fabs(a.radius - b.radius)) <= resabs;
+    double y = tangent ? 0.0 : std::sqrt(std::max(y2, 0.0));
+    double ux = dx / d, uz = dz / d;
+    double mx = a.c_rho + x * ux, mz = a.c_z + x * uz;
+    hits.push_back({mx - y * uz, mz + y * ux, tangent});
+    if (!tangent) hits.push_back({mx + y * uz, mz - y * ux, false});
+}
+
+bool same_axis(const revolution& a, const revolution& b, position& origin, unit_vector& axis) {
+    bool a_line = a.has_axis, b_line = b.has_axis;
+    if (a_line && b_line) {
+        if (!biparallel(a.axis, b.axis, resnor)) return false;
+        axis = a.axis;
+        if (a.axis_free && b.axis_free) return false;  // two planes: handled apart
+        if (a.axis_free) { origin = b.origin; return true; }
+        origin = a.origin;
+        if (b.axis_free) return true;
+        vector off = b.origin - a.origin;
+        return (off - (off % axis) * axis).len() <= resabs;
+    }
+    if (a_line || b_line) {
+        const revolution& line = a_line ? a : b;
+        const revolution& point = a_line ? b : a;
+        axis = line.axis;
+        if (line.axis_free) { origin = point.origin; return true; }
+        origin = line.origin;
+        vector off = point.origin - line.origin;
+        return (off - (off % axis) * axis).len() <= resabs;
+    }
+    // Two spheres: the line through the centres (none when concentric).
+    vector off = b.origin - a.origin;
+    if (off.len() <= resabs) return false;
+    origin = a.origin;
+    axis = unit_vector(off);
+    return true;
+}
+
+// Both sides of a circle are on the surfaces; the curve runs along normal1 x normal2.
+void add_circle(const surface& s1, const surface& s2, const position& origin, const unit_vector& axis,
+                const meridian_hit& h, const box& region, std::vector<ssi_piece>& out) {
+    position centre = origin + h.z * axis;
+    unit_vector radial = perpendicular(axis);
+    if (h.rho <= resabs) {
+        add_point(centre, region, out);
+        return;
+    }
+    position at = centre + h.rho * radial;
+    vector t = s1.point_normal(at) * s2.point_normal(at);
+    unit_vector normal = axis;
+    if (t.len() > resnor && (t % (axis * radial)) < 0.0) normal = -axis;
+    add_closed(std::make_unique<ellipse>(centre, normal, h.rho * radial, 1.0), region, h.tangent, out);
+}
+
+bool coaxial(const surface& s1, const surface& s2, const box& region, std::vector<ssi_piece>& out) {
+    revolution a = as_revolution(s1), b = as_revolution(s2);
+    if (!a.ok || !b.ok) return false;
+    position origin;
+    unit_vector axis;
+    if (!same_axis(a, b, origin, axis)) return false;
+    meridian ma = meridian_of(a, origin, axis), mb = meridian_of(b, origin, axis);
+    std::vector<meridian_hit> hits;
+    if (!ma.is_circle && !mb.is_circle) line_line(ma, mb, hits);
+    else if (ma.is_circle && mb.is_circle) circle_circle(ma, mb, hits);
+    else line_circle(ma.is_circle ? mb : ma, ma.is_circle ? ma : mb, hits);
+    for (const meridian_hit& h : hits)
+        if (h.rho >= -resabs) add_circle(s1, s2, origin, axis, h, region, out);
+    return true;
+}
+
+// ---- cylinder pairs --------------------------------------------------------------------------
+
+bool cylinder_pair(const cone& c1, const cone& c2, const box& region, std::vector<ssi_piece>& out) {
+    const unit_vector& a1 = c1.direction();
+    const unit_vector& a2 = c2.direction();
+    double r1 = c1.major_axis().len(), r2 = c2.major_axis().len();
+    vector off = c2.root_point() - c1.root_point();
+    if (biparallel(a1, a2, resnor)) {
+        // Parallel axes: the cross-section circles meet in the points the lines pass through.
+        vector across = off - (off % a1) * a1;
+        double d = across.len();
+        if (d <= resabs) return true;  // coaxial: apart or coincident
+        if (d > r1 + r2 + resabs || d < std::fabs(r1 - r2) - resabs) return true;
+        unit_vector ux(across);
+        unit_vector uy(a1 * ux);
+        double x = (d * d + r1 * r1 - r2 * r2) / (2.0 * d);
+        bool tangent = std::fabs(d - (r1 + r2)) <= resabs || std::fabs(d - std::fabs(r1 - r2)) <= resabs;
+        double y = tangent ? 0.0 : std::sqrt(std::max(r1 * r1 - x * x, 0.0));
+        for (int k = 0; k < (tangent ? 1 : 2); ++k) {
+            position on = c1.root_point() + x * ux + (k == 0 ? y : -y) * uy;
+            vector dir = c1.point_normal(on) * c2.point_normal(on);
+            vector along = a1;
+            if (dir.len() > resnor && (dir % along) < 0.0) along = -along;
+            add_line(on, along, region, tangent, out);
+        }
+        return true;
+    }
+    // Equal radii with meeting axes: two ellipses, in the planes through the meeting point
+    // with normals a1 - a2 and a1 + a2.
+    if (std::fabs(r1 - r2) > resabs) return false;
+    vector n = a1 * a2;
+    if (std::fabs(off % unit_vector(n)) > resabs) return false;
+    double c = a1 % a2;
+    double t1 = ((off % a1) - c * (off % a2)) / (1.0 - c * c);
+    position meet = c1.root_point() + t1 * a1;
+    for (const vector& pn : {vector(a1 - a2), vector(a1 + a2)}) {
+        plane cut(meet, unit_vector(pn));
+        std::vector<ssi_piece> pieces;
+        plane_cylinder(cut, c1, region, pieces);
+        for (ssi_piece& p : pieces) out.push_back(std::move(p));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<interval> ssi_ranges_in_box(const curve& c, const interval& range, const box& region,
+                                        bool& whole) {
+    constexpr int samples = 256;
+    constexpr int bisections = 60;
+    std::vector<interval> arcs;
+    whole = false;
+    if (!range.finite()) return arcs;
+    auto inside = [&](double t) {
+        position p;
+        c.eval(t, p);
+        return region.contains(p);
+    };
+    // The end of the inside stretch between an inside and an outside parameter.
+    auto edge = [&](double in, double out) {
+        for (int i = 0; i < bisections; ++i) {
+            double mid = 0.5 * (in + out);
+            (inside(mid) ? in : out) = mid;
+        }
+        return in;
+    };
+    double step = range.length() / samples;
+    std::vector<bool> in(samples + 1);
+    for (int i = 0; i <= samples; ++i) in[i] = inside(range.start_pt() + i * step);
+    if (std::all_of(in.begin(), in.end(), [](bool b) { return b; })) {
+        whole = true;
+        arcs.push_back(range);
+        return arcs;
+    }
+    bool periodic = c.periodic() && std::fabs(range.length() - c.natural_period()) <= resnor;
+    // A periodic curve is scanned from an outside sample once round, so that an arc across
+    // the seam stays one piece (its parameters then run past the range's end).
+    int first = 0;
+    if (periodic)
+        while (in[first]) ++first;
+    int count = periodic ? samples : samples - first;
+    auto sample_in = [&](int k) { return periodic ? in[(first + k) % samples] : in[k]; };
+    auto sample_t = [&](int k) { return range.start_pt() + (first + k) * step; };
+    bool open = !periodic && in[0];
+    double start = range.start_pt();
+    for (int k = 1; k <= count; ++k) {
+        bool was = sample_in(k - 1), now = sample_in(k);
+        if (!was && now) {
+            start = edge(sample_t(k), sample_t(k - 1));
+            open = true;
+        } else if (was && !now && open) {
+            arcs.emplace_back(start, edge(sample_t(k - 1), sample_t(k)));
+            open = false;
+        }
+    }
+    if (open) arcs.emplace_back(start, range.end_pt());
+    return arcs;
+}
+
+bool ssi_closed_form(const surface& s1, const surface& s2, const box& region, std::vector<ssi_piece>& out,
+                     bool& coincident, bool& same_sense) {
+    coincident = false;
+    same_sense = false;
+    int t1 = s1.type(), t2 = s2.type();
+    if (t1 == plane_type && t2 == plane_type) {
+        plane_plane(static_cast<const plane&>(s1), static_cast<const plane&>(s2), region, out);
+        return true;
+    }
+    if (t1 == plane_type && t2 == cone_type && static_cast<const cone&>(s2).cylinder()) {
+        plane_cylinder(static_cast<const plane&>(s1), static_cast<const cone&>(s2), region, out);
+        return true;
+    }
+    if (t2 == plane_type && t1 == cone_type && static_cast<const cone&>(s1).cylinder()) {
+        plane_cylinder(static_cast<const plane&>(s2), static_cast<const cone&>(s1), region, out);
+        return true;
+    }
+    if (coaxial(s1, s2, region, out)) return true;
+    out.clear();
+    if (circular_cylinder(s1) && circular_cylinder(s2))
+        return cylinder_pair(static_cast<const cone&>(s1), static_cast<const cone&>(s2), region, out);
+    return false;
+}

@@ -1,0 +1,134 @@
+// Intersection curves from traced branches: a spline through the branch points whose every
+// evaluation is relaxed onto both surfaces, so that the curve lies on them to resabs while the
+// spline (within the fit tolerance) carries the parameterisation.
+#include <cmath>
+#include <vector>
+
+#include "crossor/ssi_marching.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/tolerance.hxx"
+#include "ssi_internal.hxx"
+
+namespace {
+
+class ssi_int_cur : public int_cur {
+public:
+    ssi_int_cur(bs3_curve cur, double fitol, const surface& s1, const surface& s2, bs2_curve p1,
+                bs2_curve p2)
+        : int_cur(cur, fitol, &s1, &s2, p1, p2) {}
+    ssi_int_cur() = default;
+    int_cur* copy() const override { return new ssi_int_cur(*this); }
+    const char* type_name() const override { return "surfintcur"; }
+
+    void eval(double t, position& pos, vector* first, vector* second) const override {
+        vector d1, d2;
+        position s;
+        bs3_curve_eval(t, cur_, s, &d1, &d2);
+        pos = s;
+        if (surf1_ && surf2_) {
+            ssi_point guess;
+            bool guessed = false;
+            if (pcur1_ && pcur2_) {
+                bs2_curve_eval(t, pcur1_, guess.uv1);
+                bs2_curve_eval(t, pcur2_, guess.uv2);
+                guessed = true;
+            }
+            ssi_point q;
+            double trust = 10.0 * fitol_ + 100.0 * resabs;
+            ssi_relax(*surf1_, 0.0, *surf2_, 0.0, s, q, &d1, guessed ? &guess : nullptr, trust);
+            // The relaxed point is kept only when it stays near the spline (the relaxation
+            // cannot then have jumped to another branch).
+            if ((q.pos - s).len() <= trust) {
+                pos = q.pos;
+                if (first && q.tangent.len_sq() > 0.0) {
+                    unit_vector t_dir(q.tangent);
+                    d1 = (d1 % t_dir) * t_dir;
+                }
+            }
+        }
+        if (first) *first = d1;
+        if (second) *second = d2;
+    }
+};
+
+const bool registered = [] {
+    register_int_cur_kind("surfintcur", [] { return static_cast<int_cur*>(new ssi_int_cur()); });
+    return true;
+}();
+
+// Parameters of a uv list as 3D points for interpolation at the curve's own parameters.
+bs2_curve fit_params(const std::vector<par_pos>& uv, const std::vector<double>& t) {
+    std::vector<position> pts;
+    pts.reserve(uv.size());
+    for (const par_pos& p : uv) pts.emplace_back(p.u, p.v, 0.0);
+    bs3_curve c = bs3_curve_interp_knots(static_cast<int>(pts.size()), pts.data(), t.data(), nullptr,
+                                         nullptr);
+    if (!c) return nullptr;
+    bs2_curve out = bs3_curve_to_bs2_curve(c);
+    bs3_curve_delete(c);
+    return out;
+}
+
+// Brings each uv into the period nearest the previous one, so parameter curves stay continuous
+// across seams.
+void make_continuous(std::vector<par_pos>& uv, const surface& s) {
+    double pu = s.param_period_u(), pv = s.param_period_v();
+    for (std::size_t i = 1; i < uv.size(); ++i) {
+        if (pu > 0.0) uv[i].u -= pu * std::round((uv[i].u - uv[i - 1].u) / pu);
+        if (pv > 0.0) uv[i].v -= pv * std::round((uv[i].v - uv[i - 1].v) / pv);
+    }
+}
+
+}  // namespace
+
+ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2) {
+    ssi_piece piece;
+    piece.tangent = b.tangent;
+    piece.start_end = b.start_end;
+    piece.end_end = b.end_end;
+    if (b.points.size() < 2) {
+        piece.point = b.points.empty() ? position() : b.points.front().pos;
+        return piece;
+    }
+    std::vector<position> pts;
+    std::vector<par_pos> uv1, uv2;
+    for (const ssi_point& p : b.points) {
+        pts.push_back(p.pos);
+        uv1.push_back(p.uv1);
+        uv2.push_back(p.uv2);
+    }
+    if (b.closed) {
+        // The parameter curves repeat the first point at the end of the period.
+        pts.push_back(pts.front());
+        uv1.push_back(uv1.front());
+        uv2.push_back(uv2.front());
+    }
+    make_continuous(uv1, s1);
+    make_continuous(uv2, s2);
+    std::vector<double> t(pts.size(), 0.0);
+    for (std::size_t i = 1; i < pts.size(); ++i) t[i] = t[i - 1] + (pts[i] - pts[i - 1]).len();
+    double fitol = resfit;
+    bs3_curve c = nullptr;
+    if (b.closed && pts.size() >= 4) {
+        c = bs3_curve_interp_periodic(static_cast<int>(pts.size()), pts.data(), fitol);
+    } else {
+        unit_vector sd(b.points.front().tangent.len_sq() > 0 ? b.points.front().tangent : pts[1] - pts[0]);
+        unit_vector ed(b.points.back().tangent.len_sq() > 0 ? b.points.back().tangent
+                                                           : pts[pts.size() - 1] - pts[pts.size() - 2]);
+        vector sdv = sd, edv = ed;
+        c = bs3_curve_interp_knots(static_cast<int>(pts.size()), pts.data(), t.data(), &sdv, &edv, fitol);
+    }
+    if (!c) {
+        piece.point = pts.front();
+        return piece;
+    }
+    bs2_curve p1 = fit_params(uv1, t);
+    bs2_curve p2 = fit_params(uv2, t);
+    piece.cur = std::make_unique<intcurve>(new ssi_int_cur(c, fitol, s1, s2, p1, p2));
+    // The parameter curves on the record are separate copies of the same fits.
+    piece.pcur1 = p1 ? bs2_curve_copy(p1) : nullptr;
+    piece.pcur2 = p2 ? bs2_curve_copy(p2) : nullptr;
+    piece.range = interval(t.front(), t.back());
+    piece.closed = b.closed;
+    return piece;
+}

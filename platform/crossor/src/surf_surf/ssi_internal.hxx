@@ -1,0 +1,40 @@
+// Shared between the intersector's source files: the pieces the closed forms and the marcher
+// hand to the record builder.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "crossor/ssi_marching.hxx"
+#include "curvix/bs2_curve.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/surface.hxx"
+
+// One answer of an intersection before it becomes a record: a curve with the parameter range
+// that lies in the box (the curve's whole period for a closed curve inside the box), or a
+// touching point (no curve).
+struct ssi_piece {
+    std::unique_ptr<curve> cur;
+    interval range;
+    bool closed = false;
+    bool tangent = false;
+    position point;             // the touching point when there is no curve
+    ssi_end_kind start_end = ssi_end_box;
+    ssi_end_kind end_end = ssi_end_box;
+    bs2_curve pcur1 = nullptr;  // owned until taken
+    bs2_curve pcur2 = nullptr;
+};
+
+// The closed-form answers. Returns false when the pair has no closed form here (the marcher
+// is used). `coincident` is set, with `same_sense`, when the surfaces are one point set.
+bool ssi_closed_form(const surface& s1, const surface& s2, const box& region,
+                     std::vector<ssi_piece>& out, bool& coincident, bool& same_sense);
+
+// A traced branch as an intersection curve lying exactly on both surfaces, with parameter
+// curves on both.
+ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2);
+
+// The parameter ranges of a curve inside the box, found on samples refined by bisection; the
+// whole period when it stays inside.
+std::vector<interval> ssi_ranges_in_box(const curve& c, const interval& range, const box& region,
+                                        bool& whole);

@@ -1,0 +1,392 @@
+// The general intersector: Newton relaxation onto two offset surfaces, start points by
+// subdivision of both parameter boxes, and marching with step control along each branch.
+// The tolerances and bounds are written in docs/intersections.md.
+#include <algorithm>
+#include <cmath>
+
+#include "crossor/ssi_marching.hxx"
+#include "solcore/tolerance.hxx"
+
+namespace {
+
+// Bounds of the numerical loops. Reaching one is reported in the branch's end kind.
+constexpr int relax_iterations = 60;
+constexpr int max_march_steps = 20000;
+constexpr int box_cut_iterations = 60;
+constexpr int bisect_iterations = 60;
+// Subdivision: an initial grid of cells and the depth below it.
+constexpr int grid_cells = 16;
+constexpr int max_depth = 5;
+// Largest turn of the tangent per step (radians): the chord then lies within h * angle / 8 of
+// the curve, well inside the fit tolerance for the steps allowed.
+constexpr double max_turn = 0.08;
+// The side of the cube used when neither the region nor the surfaces bound the work.
+constexpr double default_extent = 1e4;
+
+// Solves (J^T J + lambda I) x = J^T r for the three rows of J, a damped least-squares step
+// that equals the Newton step when J is regular and stays finite where the surfaces touch.
+vector damped_solve(const vector rows[3], const double rhs[3]) {
+    double a[3][3] = {};
+    double b[3] = {};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i) {
+            b[i] += rows[k][i] * rhs[k];
+            for (int j = 0; j < 3; ++j) a[i][j] += rows[k][i] * rows[k][j];
+        }
+    double lambda = 1e-12 * (a[0][0] + a[1][1] + a[2][2]) + 1e-300;
+    for (int i = 0; i < 3; ++i) a[i][i] += lambda;
+    auto det3 = [](double m[3][3]) {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    double d = det3(a);
+    if (d == 0.0) return vector();
+    double x[3];
+    for (int c = 0; c < 3; ++c) {
+        double m[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m[i][j] = j == c ? b[i] : a[i][j];
+        x[c] = det3(m) / d;
+    }
+    return vector(x[0], x[1], x[2]);
+}
+
+double distance_to_segment(const position& p, const position& a, const position& b) {
+    vector ab = b - a;
+    double len2 = ab.len_sq();
+    double t = len2 > 0.0 ? std::clamp(((p - a) % ab) / len2, 0.0, 1.0) : 0.0;
+    return (p - (a + t * ab)).len();
+}
+
+struct sample {
+    par_pos uv;
+    position p;
+    double f;
+};
+
+}  // namespace
+
+SSI::SSI(const surface& surf1, const surface& surf2, const box& region, double offset1, double offset2)
+    : surf_{&surf1, &surf2}, offset_{offset1, offset2} {
+    // The surfaces' boxes grow by resabs so that a flat box (a plane's along its normal) still
+    // holds points computed to rounding.
+    box b1 = surf1.bound(par_box()).enlarged(std::fabs(offset1) + resabs);
+    box b2 = surf2.bound(par_box()).enlarged(std::fabs(offset2) + resabs);
+    work_box_ = region & b1 & b2;
+    if (!work_box_.empty() && !work_box_.finite()) {
+        interval cube(-default_extent, default_extent);
+        work_box_ &= box(cube, cube, cube);
+    }
+    max_step_ = work_box_.empty() ? 0.0 : work_box_.diagonal() / 16.0;
+}
+
+namespace {
+
+double offset_distance(const surface& s, double offset, const position& p, const par_pos* guess,
+                       par_pos& uv, unit_vector& normal) {
+    position foot;
+    s.point_perp(p, foot, normal, guess, &uv);
+    vector off = p - foot;
+    if (normal.len_sq() < 0.5) {
+        // No normal at the foot (an apex): the distance itself.
+        double len = off.len();
+        normal = len > 0.0 ? unit_vector(off) : unit_vector(0, 0, 1);
+        return len - offset;
+    }
+    return (off % normal) - offset;
+}
+
+}  // namespace
+
+double SSI::signed_distance(int which, const position& p, const par_pos* guess, par_pos& uv,
+                            unit_vector& normal) const {
+    return offset_distance(*surf_[which], offset_[which], p, guess, uv, normal);
+}
+
+bool SSI::nearpoint(const position& p, ssi_point& out, const vector* plane_normal,
+                    const ssi_point* guess) const {
+    return ssi_relax(*surf_[0], offset_[0], *surf_[1], offset_[1], p, out, plane_normal, guess,
+                     max_step_ > 0.0 ? max_step_ : 1.0);
+}
+
+bool ssi_relax(const surface& s1, double offset1, const surface& s2, double offset2, const position& p,
+               ssi_point& out, const vector* plane_normal, const ssi_point* guess, double trust) {
+    position q = p;
+    par_pos g1 = guess ? guess->uv1 : par_pos(), g2 = guess ? guess->uv2 : par_pos();
+    const par_pos* pg1 = guess ? &g1 : nullptr;
+    const par_pos* pg2 = guess ? &g2 : nullptr;
+    unit_vector plane_dir;
+    if (plane_normal && plane_normal->len_sq() > 0.0) plane_dir = unit_vector(*plane_normal);
+    bool use_plane = plane_normal && plane_normal->len_sq() > 0.0;
+    double f1 = 0.0, f2 = 0.0;
+    unit_vector n1, n2;
+    par_pos uv1, uv2;
+    const double conv = 0.01 * resabs;
+    for (int it = 0; it < relax_iterations; ++it) {
+        f1 = offset_distance(s1, offset1, q, pg1, uv1, n1);
+        f2 = offset_distance(s2, offset2, q, pg2, uv2, n2);
+        g1 = uv1;
+        g2 = uv2;
+        pg1 = &g1;
+        pg2 = &g2;
+        vector rows[3] = {n1, n2, vector()};
+        double rhs[3] = {-f1, -f2, 0.0};
+        if (use_plane) {
+            rows[2] = plane_dir;
+            rhs[2] = -((q - p) % plane_dir);
+        } else {
+            vector t = n1 * n2;
+            rows[2] = t.len_sq() > 1e-20 ? vector(unit_vector(t)) : vector(perpendicular(n1));
+        }
+        vector step = damped_solve(rows, rhs);
+        if (step.len() > trust) step = (trust / step.len()) * step;
+        if (std::fabs(f1) <= conv && std::fabs(f2) <= conv && step.len() <= conv) break;
+        q += step;
+    }
+    f1 = offset_distance(s1, offset1, q, pg1, uv1, n1);
+    f2 = offset_distance(s2, offset2, q, pg2, uv2, n2);
+    out.pos = q;
+    out.uv1 = uv1;
+    out.uv2 = uv2;
+    vector t = n1 * n2;
+    out.tangent = t.len() > 1e-9 ? vector(unit_vector(t)) : vector();
+    return std::fabs(f1) <= 0.5 * resabs && std::fabs(f2) <= 0.5 * resabs;
+}
+
+bool SSI::on_boundary(int which, const par_pos& uv) const {
+    const surface& s = *surf_[which];
+    double coords[2] = {uv.u, uv.v};
+    for (int dir = 0; dir < 2; ++dir) {
+        bool periodic = dir == 0 ? s.periodic_u() : s.periodic_v();
+        interval r = dir == 0 ? s.param_range_u() : s.param_range_v();
+        if (periodic || !r.finite()) continue;
+        double eps = 1e-9 * std::max(1.0, r.length());
+        for (double end : {r.start_pt(), r.end_pt()}) {
+            bool singular = dir == 0 ? s.singular_u(end) : s.singular_v(end);
+            if (!singular && std::fabs(coords[dir] - end) <= eps) return true;
+        }
+    }
+    return false;
+}
+
+ssi_point SSI::cut_at_box(const ssi_point& inside, const ssi_point& outside) const {
+    double lo = 0.0, hi = 1.0;
+    vector chord = outside.pos - inside.pos;
+    ssi_point best = inside;
+    for (int it = 0; it < box_cut_iterations && (hi - lo) * chord.len() > 0.1 * resabs; ++it) {
+        double mid = 0.5 * (lo + hi);
+        ssi_point q;
+        nearpoint(inside.pos + mid * chord, q, &chord, &inside);
+        if (work_box_.contains(q.pos)) {
+            lo = mid;
+            best = q;
+        } else {
+            hi = mid;
+        }
+    }
+    return best;
+}
+
+bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::vector<ssi_point>& out,
+                        ssi_end_kind& how) const {
+    const double min_step = 10.0 * resabs;
+    double h = 0.25 * max_step_;
+    ssi_point cur = start;
+    unit_vector t(direction);
+    unit_vector start_dir = t;
+    for (int step = 0; step < max_march_steps; ++step) {
+        if (h < min_step) {
+            how = ssi_end_stuck;
+            return false;
+        }
+        ssi_point next;
+        vector tv = t;
+        if (!nearpoint(cur.pos + h * t, next, &tv, &cur)) {
+            h *= 0.5;
+            continue;
+        }
+        vector chord = next.pos - cur.pos;
+        if (chord % t <= 0.0 || chord.len() < 0.5 * min_step) {
+            h *= 0.5;
+            continue;
+        }
+        unit_vector tn = next.tangent.len_sq() > 0.0 ? unit_vector(next.tangent) : unit_vector(chord);
+        if (tn % t < 0.0) tn = -tn;
+        double turn = std::acos(std::clamp(tn % t, -1.0, 1.0));
+        double chord_turn = std::acos(std::clamp(unit_vector(chord) % t, -1.0, 1.0));
+        if (std::max(turn, chord_turn) > max_turn) {
+            h *= 0.5;
+            continue;
+        }
+        // Closed loop: the new chord passes the start again, running the same way.
+        if (out.size() >= 3 && (chord % start_dir) > 0.0 &&
+            distance_to_segment(start.pos, cur.pos, next.pos) < std::max(0.3 * h, 10.0 * resabs)) {
+            how = ssi_end_closed;
+            return true;
+        }
+        if (!work_box_.contains(next.pos)) {
+            out.push_back(cut_at_box(cur, next));
+            how = ssi_end_box;
+            return false;
+        }
+        next.tangent = tn;
+        out.push_back(next);
+        if (on_boundary(0, next.uv1) || on_boundary(1, next.uv2)) {
+            how = ssi_end_boundary;
+            return false;
+        }
+        cur = next;
+        t = tn;
+        if (std::max(turn, chord_turn) < max_turn / 3.0) h = std::min(1.5 * h, max_step_);
+    }
+    how = ssi_end_step_bound;
+    return false;
+}
+
+ssi_branch SSI::march(const ssi_point& start) const {
+    ssi_branch b;
+    vector t = start.tangent;
+    if (t.len_sq() == 0.0) {
+        // A touching point: no direction to march; the branch is the point alone.
+        b.points.push_back(start);
+        b.tangent = true;
+        b.start_end = b.end_end = ssi_end_stuck;
+        return b;
+    }
+    std::vector<ssi_point> forward{start};
+    ssi_end_kind how_forward = ssi_end_closed;
+    if (trace_one_way(start, t, forward, how_forward)) {
+        b.points = std::move(forward);
+        b.closed = true;
+        return b;
+    }
+    std::vector<ssi_point> backward{start};
+    ssi_end_kind how_backward = ssi_end_closed;
+    trace_one_way(start, -t, backward, how_backward);
+    b.points.assign(backward.rbegin(), backward.rend() - 1);
+    b.points.insert(b.points.end(), forward.begin(), forward.end());
+    b.start_end = how_backward;
+    b.end_end = how_forward;
+    return b;
+}
+
+bool SSI::near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const {
+    double tol = 0.02 * max_step_ + 10.0 * resabs;
+    for (const ssi_branch& b : found) {
+        const auto& pts = b.points;
+        if (pts.size() == 1 && (pts[0].pos - p.pos).len() < tol) return true;
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+            if (distance_to_segment(p.pos, pts[i].pos, pts[i + 1].pos) < tol) return true;
+        if (b.closed && pts.size() > 1 && distance_to_segment(p.pos, pts.back().pos, pts.front().pos) < tol)
+            return true;
+    }
+    return false;
+}
+
+std::vector<ssi_point> SSI::start_points() const {
+    std::vector<ssi_point> found;
+    if (work_box_.empty()) return found;
+    const double target = work_box_.diagonal() / 64.0;
+    for (int a = 0; a < 2; ++a) {
+        const surface& sa = *surf_[a];
+        int b = 1 - a;
+        par_box range = sa.param_range(&work_box_);
+        if (!range.u_range().finite() || !range.v_range().finite()) continue;
+        auto make = [&](const par_pos& uv) {
+            sample s;
+            s.uv = uv;
+            vector d[2];
+            sa.eval(uv, s.p, d);
+            if (offset_[a] != 0.0) s.p += offset_[a] * sa.eval_normal(uv);
+            par_pos foot_uv;
+            unit_vector n;
+            s.f = signed_distance(b, s.p, nullptr, foot_uv, n);
+            return s;
+        };
+        auto add_candidate = [&](const position& p) {
+            ssi_point q;
+            if (nearpoint(p, q) && work_box_.contains(q.pos, resabs)) found.push_back(q);
+        };
+        auto crossing = [&](sample lo, sample hi) {
+            for (int it = 0; it < bisect_iterations && (hi.p - lo.p).len() > 0.1 * resabs; ++it) {
+                sample mid = make(par_pos(0.5 * (lo.uv.u + hi.uv.u), 0.5 * (lo.uv.v + hi.uv.v)));
+                if ((mid.f <= 0.0) == (lo.f <= 0.0)) lo = mid;
+                else hi = mid;
+            }
+            add_candidate(lo.p);
+        };
+        // Cells are scanned depth first; corners c[0..3] at (u0,v0), (u1,v0), (u1,v1), (u0,v1).
+        auto scan = [&](auto& self, const sample c[4], int depth) -> void {
+            double diam = std::max((c[0].p - c[2].p).len(), (c[1].p - c[3].p).len());
+            bool change = false;
+            double min_abs = std::fabs(c[0].f);
+            for (int k = 0; k < 4; ++k) {
+                min_abs = std::min(min_abs, std::fabs(c[k].f));
+                if ((c[k].f <= 0.0) != (c[0].f <= 0.0)) change = true;
+            }
+            // The distance is 1-Lipschitz: a cell far from the other surface cannot meet it.
+            if (!change && min_abs > diam) return;
+            if (depth < max_depth && (diam > target || !change)) {
+                double um = 0.5 * (c[0].uv.u + c[1].uv.u), vm = 0.5 * (c[0].uv.v + c[3].uv.v);
+                sample s01 = make(par_pos(um, c[0].uv.v)), s12 = make(par_pos(c[1].uv.u, vm));
+                sample s23 = make(par_pos(um, c[2].uv.v)), s30 = make(par_pos(c[0].uv.u, vm));
+                sample mid = make(par_pos(um, vm));
+                const sample q0[4] = {c[0], s01, mid, s30}, q1[4] = {s01, c[1], s12, mid};
+                const sample q2[4] = {mid, s12, c[2], s23}, q3[4] = {s30, mid, s23, c[3]};
+                self(self, q0, depth + 1);
+                self(self, q1, depth + 1);
+                self(self, q2, depth + 1);
+                self(self, q3, depth + 1);
+                return;
+            }
+            bool any = false;
+            for (int k = 0; k < 4; ++k) {
+                const sample& s = c[k];
+                const sample& e = c[(k + 1) % 4];
+                if ((s.f <= 0.0) != (e.f <= 0.0)) {
+                    crossing(s, e);
+                    any = true;
+                }
+            }
+            if (!any) {
+                int best = 0;
+                for (int k = 1; k < 4; ++k)
+                    if (std::fabs(c[k].f) < std::fabs(c[best].f)) best = k;
+                add_candidate(c[best].p);
+            }
+        };
+        double u0 = range.u_range().start_pt(), u1 = range.u_range().end_pt();
+        double v0 = range.v_range().start_pt(), v1 = range.v_range().end_pt();
+        std::vector<sample> grid((grid_cells + 1) * (grid_cells + 1));
+        for (int i = 0; i <= grid_cells; ++i)
+            for (int j = 0; j <= grid_cells; ++j)
+                grid[i * (grid_cells + 1) + j] =
+                    make(par_pos(u0 + (u1 - u0) * i / grid_cells, v0 + (v1 - v0) * j / grid_cells));
+        for (int i = 0; i < grid_cells; ++i)
+            for (int j = 0; j < grid_cells; ++j) {
+                auto at = [&](int di, int dj) { return grid[(i + di) * (grid_cells + 1) + j + dj]; };
+                const sample cell[4] = {at(0, 0), at(1, 0), at(1, 1), at(0, 1)};
+                scan(scan, cell, 0);
+            }
+    }
+    return found;
+}
+
+std::vector<ssi_branch> SSI::branches() const {
+    std::vector<ssi_branch> found;
+    if (work_box_.empty()) return found;
+    std::vector<ssi_point> starts;
+    for (const position& h : help_points_) {
+        ssi_point q;
+        if (nearpoint(h, q)) starts.push_back(q);
+    }
+    std::vector<ssi_point> more = start_points();
+    starts.insert(starts.end(), more.begin(), more.end());
+    for (const ssi_point& s : starts) {
+        if (!work_box_.contains(s.pos, resabs) || near_branch(s, found)) continue;
+        ssi_branch b = march(s);
+        found.push_back(std::move(b));
+    }
+    return found;
+}

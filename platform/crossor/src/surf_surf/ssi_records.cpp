@@ -1,0 +1,90 @@
+// The surface-surface intersection records: terminators with use counts, curve records that
+// own their curves and parameter curves, list deletion and printing.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "crossor/surf_surf.hxx"
+#include "solcore/pcurve.hxx"
+
+namespace {
+const err_mess_list surf_surf_entries[] = {
+    {"SSI_NO_CONVERGE", "surface intersection point did not converge onto both surfaces"},
+    {"SSI_BAD_SURFACE", "surface cannot be intersected"},
+    {nullptr, nullptr},
+};
+}  // namespace
+
+message_module surf_surf_errmod("crossor/surf_surf", surf_surf_entries);
+
+surf_surf_term::surf_surf_term(const position& point, const par_pos& uv1, const par_pos& uv2)
+    : int_point(point), surf_param1(uv1), surf_param2(uv2) {}
+
+surf_surf_term::~surf_surf_term() { delete term_data; }
+
+void surf_surf_term::remove() {
+    if (--use_count_ <= 0) delete this;
+}
+
+void surf_surf_term::debug(const char* leader, FILE* fp) const {
+    if (!fp) return;
+    std::fprintf(fp, "%sterminator (%g, %g, %g) uses %d\n", leader, int_point.x(), int_point.y(),
+                 int_point.z(), use_count_);
+}
+
+surf_surf_int::surf_surf_int(curve* c, surf_surf_int* n, surf_surf_term* start, surf_surf_term* end)
+    : next(n), start_term(start), end_term(end), cur(c) {
+    if (start_term) start_term->add();
+    if (end_term) end_term->add();
+}
+
+surf_surf_int::~surf_surf_int() {
+    if (start_term) start_term->remove();
+    if (end_term) end_term->remove();
+    delete[] split_params;
+    delete cur;
+    delete pcurve1;
+    delete pcurve2;
+    delete surface1;
+    delete surface2;
+}
+
+void surf_surf_int::set_split_params(int count, const double* params) {
+    delete[] split_params;
+    split_params = nullptr;
+    split_count = 0;
+    if (count <= 0 || !params) return;
+    std::vector<double> sorted(params, params + count);
+    std::sort(sorted.begin(), sorted.end());
+    split_params = new double[sorted.size()];
+    std::copy(sorted.begin(), sorted.end(), split_params);
+    split_count = static_cast<int>(sorted.size());
+}
+
+void surf_surf_int::debug(const char* leader, FILE* fp) const {
+    if (!fp) return;
+    std::fprintf(fp, "%ssurface intersection: kind %d%s\n", leader, kind, tangent ? " tangent" : "");
+    std::fprintf(fp, "%s\trelations left %d %d right %d %d\n", leader, left_rel[0], left_rel[1],
+                 right_rel[0], right_rel[1]);
+    std::fprintf(fp, "%s\tparameters %g to %g, %d split points\n", leader, start_param, end_param,
+                 split_count);
+    for (int i = 0; i < split_count; ++i) std::fprintf(fp, "%s\t\tsplit %g\n", leader, split_params[i]);
+    if (start_term) start_term->debug("\tstart ", fp);
+    if (end_term) end_term->debug("\tend ", fp);
+    if (cur) cur->debug("\t", fp);
+    else std::fprintf(fp, "%s\tno curve\n", leader);
+}
+
+void zq_delete_ss_list(surf_surf_int*& list) {
+    while (list) {
+        surf_surf_int* n = list->next;
+        delete list;
+        list = n;
+    }
+}
+
+void print_ss_int_list(const surf_surf_int* list, FILE* fp) {
+    if (!fp) return;
+    if (!list) std::fprintf(fp, "\tnone\n");
+    for (const surf_surf_int* r = list; r; r = r->next) r->debug("", fp);
+}

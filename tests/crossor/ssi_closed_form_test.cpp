@@ -1,0 +1,273 @@
+// Closed-form surface intersections: the number and kind of curves against known answers,
+// exact conics, points lying on both surfaces, tangency, coincidence, relations and boxes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "crossor/surf_surf.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/torus.hxx"
+#include "ssi_test_support.hxx"
+
+namespace {
+
+using surface_ptr = std::shared_ptr<surface>;
+
+surface_ptr make_plane(position root, vector n) { return std::make_shared<plane>(root, unit_vector(n)); }
+surface_ptr make_cylinder(position root, vector axis, double r) {
+    unit_vector a(axis);
+    return std::make_shared<cone>(root, a, r * perpendicular(a), 1.0, 0.0, 1.0);
+}
+surface_ptr make_sphere(position c, double r) { return std::make_shared<sphere>(c, r); }
+surface_ptr make_torus(position c, vector axis, double big, double small) {
+    return std::make_shared<torus>(c, unit_vector(axis), big, small);
+}
+// A cone of half-angle 45 degrees about z through the circle of radius 1 at the root.
+surface_ptr make_cone45(position root) {
+    return std::make_shared<cone>(root, unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, std::sqrt(0.5), std::sqrt(0.5));
+}
+
+const box unit_region(position(-3, -3, -3), position(3, 3, 3));
+
+struct closed_case {
+    std::string name;
+    std::function<surface_ptr()> first, second;
+    int records;      // records returned
+    int curve_type;   // type of every curve (0 for no curve)
+    bool tangent;     // every record is a tangent contact
+};
+
+class closed_form : public ::testing::TestWithParam<closed_case> {};
+
+TEST_P(closed_form, CountsKindsAndLiesOnBoth) {
+    const closed_case& c = GetParam();
+    surface_ptr a = c.first(), b = c.second();
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, unit_region));
+    ASSERT_EQ(list.count(), c.records);
+    for (surf_surf_int* r : list.records()) {
+        EXPECT_EQ(r->cur ? r->cur->type() : 0, c.curve_type);
+        EXPECT_EQ(r->tangent, c.tangent);
+        if (!r->cur) {
+            ASSERT_NE(r->start_term, nullptr);
+            EXPECT_LE(distance_to(*a, r->start_term->int_point), resabs);
+            EXPECT_LE(distance_to(*b, r->start_term->int_point), resabs);
+        }
+    }
+    EXPECT_LE(worst_distance(list, *a, *b), resabs);
+}
+
+const closed_case closed_cases[] = {
+    {"PlanesCrossing", [] { return make_plane({0, 0, 0}, {0, 0, 1}); },
+     [] { return make_plane({0, 0, 0.5}, {1, 0, 1}); }, 1, straight_type, false},
+    {"PlanesParallelApart", [] { return make_plane({0, 0, 0}, {0, 0, 1}); },
+     [] { return make_plane({0, 0, 1}, {0, 0, 1}); }, 0, 0, false},
+    {"PlaneCylinderOblique", [] { return make_plane({0, 0, 0.2}, {0.3, 0, 1}); },
+     [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); }, 1, ellipse_type, false},
+    {"PlaneAlongCylinderAxis", [] { return make_plane({0.5, 0, 0}, {1, 0, 0}); },
+     [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); }, 2, straight_type, false},
+    {"PlaneTangentToCylinder", [] { return make_plane({1, 0, 0}, {1, 0, 0}); },
+     [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); }, 1, straight_type, true},
+    {"PlaneMissesCylinder", [] { return make_plane({1.5, 0, 0}, {1, 0, 0}); },
+     [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); }, 0, 0, false},
+    {"PlaneSphere", [] { return make_plane({0, 0, 0.6}, {0, 0, 1}); },
+     [] { return make_sphere({0, 0, 0}, 1.0); }, 1, ellipse_type, false},
+    {"PlaneTouchesSphere", [] { return make_plane({0, 0, 1}, {0, 0, 1}); },
+     [] { return make_sphere({0, 0, 0}, 1.0); }, 1, 0, true},
+    {"PlaneTiltedSphere", [] { return make_plane({0.2, 0.1, 0.3}, {1, 2, 3}); },
+     [] { return make_sphere({0, 0, 0}, 1.0); }, 1, ellipse_type, false},
+    {"PlaneAcrossTorusAxis", [] { return make_plane({0, 0, 0}, {0, 0, 1}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 2, ellipse_type, false},
+    {"PlaneTopOfTorus", [] { return make_plane({0, 0, 0.5}, {0, 0, 1}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 1, ellipse_type, true},
+    {"PlaneConeAcrossAxis", [] { return make_plane({0, 0, 1}, {0, 0, 1}); },
+     [] { return make_cone45({0, 0, 0}); }, 1, ellipse_type, false},
+    {"SpheresCrossing", [] { return make_sphere({0, 0, 0}, 1.0); },
+     [] { return make_sphere({1, 0.5, 0}, 0.8); }, 1, ellipse_type, false},
+    {"SpheresTouchingOutside", [] { return make_sphere({0, 0, 0}, 1.0); },
+     [] { return make_sphere({2, 0, 0}, 1.0); }, 1, 0, true},
+    {"SpheresApart", [] { return make_sphere({0, 0, 0}, 1.0); },
+     [] { return make_sphere({2.5, 0, 0}, 1.0); }, 0, 0, false},
+    {"SphereOnCylinderAxis", [] { return make_sphere({0, 0, 0.3}, 1.0); },
+     [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 0.6); }, 2, ellipse_type, false},
+    {"SphereThroughTorusCentre", [] { return make_sphere({0, 0, 0}, 2.0); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 2, ellipse_type, false},
+    {"SphereOnConeAxis", [] { return make_sphere({0, 0, 1}, 1.5); },
+     [] { return make_cone45({0, 0, 0}); }, 2, ellipse_type, false},
+    {"SphereOnConeAxisTouching", [] { return make_sphere({0, 0, 1}, std::sqrt(2.0)); },
+     [] { return make_cone45({0, 0, 0}); }, 1, ellipse_type, true},
+    {"CoaxialCylinderTorus", [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 2.2); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 2, ellipse_type, false},
+    {"CylinderInsideTorusHole", [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.5); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 1, ellipse_type, true},
+    {"ParallelCylinders", [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); },
+     [] { return make_cylinder({1, 0.5, 0}, {0, 0, 1}, 0.7); }, 2, straight_type, false},
+    {"ParallelCylindersTouching", [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); },
+     [] { return make_cylinder({1.5, 0, 0}, {0, 0, -1}, 0.5); }, 1, straight_type, true},
+    {"EqualCylindersCrossingAxes", [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); },
+     [] { return make_cylinder({0, 0, 0}, {1, 0, 0}, 1.0); }, 2, ellipse_type, false},
+    {"EqualCylindersOblique", [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 0.8); },
+     [] { return make_cylinder({0.3, 0, 0.3}, {1, 0, 1}, 0.8); }, 2, ellipse_type, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(pairs, closed_form, ::testing::ValuesIn(closed_cases),
+                         [](const auto& info) { return info.param.name; });
+
+const ellipse& as_ellipse(const surf_surf_int& r) { return static_cast<const ellipse&>(*r.cur); }
+
+TEST(closed_form_conics, ObliquePlaneCylinderGivesExactEllipse) {
+    // Cylinder radius 1 about z cut by a plane at 60 degrees to the axis: minor radius 1,
+    // major radius 1 / cos(angle between the normals).
+    surface_ptr p = make_plane({0, 0, 0}, {1, 0, 1});
+    surface_ptr c = make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0);
+    ssi_list list(int_surf_surf(*p, nullptr, nullptr, *c, nullptr, nullptr, unit_region));
+    ASSERT_EQ(list.count(), 1);
+    const ellipse& e = as_ellipse(*list.head);
+    EXPECT_NEAR(e.major_radius(), std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(e.minor_radius(), 1.0, 1e-12);
+    EXPECT_LE((e.centre() - position(0, 0, 0)).len(), 1e-12);
+}
+
+TEST(closed_form_conics, CircleRadiiAgainstKnownAnswers) {
+    struct radius_case {
+        surface_ptr a, b;
+        std::vector<double> radii;  // sorted
+    };
+    const radius_case cases[] = {
+        {make_plane({0, 0, 0.6}, {0, 0, 1}), make_sphere({0, 0, 0}, 1.0), {0.8}},
+        {make_plane({0, 0, 0.3}, {0, 0, 1}), make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5),
+         {2.0 - 0.4, 2.0 + 0.4}},
+        {make_sphere({0, 0, 0}, 1.0), make_sphere({1.2, 0, 0}, 1.0), {0.8}},
+        {make_plane({0, 0, 2}, {0, 0, 1}), make_cone45({0, 0, 0}), {3.0}},
+    };
+    for (const radius_case& c : cases) {
+        ssi_list list(int_surf_surf(*c.a, nullptr, nullptr, *c.b, nullptr, nullptr, box(position(-5, -5, -5), position(5, 5, 5))));
+        std::vector<double> got;
+        for (surf_surf_int* r : list.records()) {
+            ASSERT_NE(r->cur, nullptr);
+            ASSERT_EQ(r->cur->type(), ellipse_type);
+            EXPECT_TRUE(as_ellipse(*r).is_circle());
+            got.push_back(as_ellipse(*r).major_radius());
+        }
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got.size(), c.radii.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.radii[i], 1e-12);
+    }
+}
+
+TEST(closed_form_records, CurveRunsAlongNormalCrossProductAndRelationsFaceTheSolids) {
+    // Plane z = 0.5 (normal up) through the unit sphere: the part of the plane inside the
+    // circle is inside the sphere; the part of the sphere above the plane is outside the
+    // plane's solid (which lies below it).
+    surface_ptr p = make_plane({0, 0, 0.5}, {0, 0, 1});
+    surface_ptr s = make_sphere({0, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*p, nullptr, nullptr, *s, nullptr, nullptr, unit_region));
+    ASSERT_EQ(list.count(), 1);
+    const surf_surf_int& r = *list.head;
+    double mid = 0.5 * (r.start_param + r.end_param);
+    position at;
+    vector d;
+    r.cur->eval(mid, at, &d);
+    vector n1 = p->point_normal(at), n2 = s->point_normal(at);
+    EXPECT_GT(d % (n1 * n2), 0.0);
+    vector left_on_plane = n1 * d;
+    bool left_towards_centre = left_on_plane % (position(0, 0, 0.5) - at) > 0.0;
+    EXPECT_EQ(r.left_rel[0], left_towards_centre ? ssi_rel_inside : ssi_rel_outside);
+    EXPECT_EQ(r.right_rel[0], left_towards_centre ? ssi_rel_outside : ssi_rel_inside);
+    vector left_on_sphere = n2 * d;
+    bool left_upwards = left_on_sphere.z() > 0.0;
+    EXPECT_EQ(r.left_rel[1], left_upwards ? ssi_rel_outside : ssi_rel_inside);
+    EXPECT_EQ(r.right_rel[1], left_upwards ? ssi_rel_inside : ssi_rel_outside);
+    EXPECT_FALSE(r.tangent);
+    EXPECT_EQ(r.start_term, nullptr);
+    EXPECT_EQ(r.end_term, nullptr);
+}
+
+TEST(closed_form_records, TangentLineHasTheSameRelationOnBothSides) {
+    surface_ptr p = make_plane({1, 0, 0}, {1, 0, 0});
+    surface_ptr c = make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0);
+    ssi_list list(int_surf_surf(*p, nullptr, nullptr, *c, nullptr, nullptr, unit_region));
+    ASSERT_EQ(list.count(), 1);
+    const surf_surf_int& r = *list.head;
+    EXPECT_TRUE(r.tangent);
+    // The plane lies outside the cylinder on both sides; the cylinder below the plane.
+    EXPECT_EQ(r.left_rel[0], ssi_rel_outside);
+    EXPECT_EQ(r.right_rel[0], ssi_rel_outside);
+    EXPECT_EQ(r.left_rel[1], ssi_rel_inside);
+    EXPECT_EQ(r.right_rel[1], ssi_rel_inside);
+}
+
+TEST(closed_form_records, CoincidentSurfacesGiveTheCoincidentRecord) {
+    struct coincidence { surface_ptr a, b; int kind; };
+    const coincidence cases[] = {
+        {make_plane({0, 0, 1}, {0, 0, 1}), make_plane({3, 2, 1}, {0, 0, 1}), 2},
+        {make_plane({0, 0, 1}, {0, 0, 1}), make_plane({0, 0, 1}, {0, 0, -1}), 1},
+        {make_sphere({1, 0, 0}, 1.0), make_sphere({1, 0, 0}, -1.0), 1},
+        {make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0), make_cylinder({0, 0, 2}, {0, 0, -1}, 1.0), 2},
+    };
+    for (const coincidence& c : cases) {
+        ssi_list list(int_surf_surf(*c.a, nullptr, nullptr, *c.b, nullptr, nullptr, unit_region));
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.head->cur, nullptr);
+        EXPECT_EQ(list.head->kind, c.kind);
+        EXPECT_EQ(list.head->left_rel[0], ssi_rel_coincident);
+        EXPECT_EQ(list.head->right_rel[1], ssi_rel_coincident);
+    }
+}
+
+TEST(closed_form_box, LinesAreCutAtTheBox) {
+    surface_ptr a = make_plane({0, 0, 0}, {0, 0, 1});
+    surface_ptr b = make_plane({0, 0, 0}, {0, 1, 0});
+    box region(position(-1, -2, -3), position(2, 2, 3));
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, region));
+    ASSERT_EQ(list.count(), 1);
+    position s, e;
+    list.head->cur->eval(list.head->start_param, s);
+    list.head->cur->eval(list.head->end_param, e);
+    EXPECT_NEAR(std::min(s.x(), e.x()), -1.0, 1e-12);
+    EXPECT_NEAR(std::max(s.x(), e.x()), 2.0, 1e-12);
+}
+
+TEST(closed_form_box, CircleLeavingTheBoxIsCutIntoTheArcsInside) {
+    // The circle of radius 0.8 at z = 0.6 against a box that keeps |x| <= 0.4: two arcs.
+    surface_ptr p = make_plane({0, 0, 0.6}, {0, 0, 1});
+    surface_ptr s = make_sphere({0, 0, 0}, 1.0);
+    box region(position(-0.4, -2, -2), position(0.4, 2, 2));
+    ssi_list list(int_surf_surf(*p, nullptr, nullptr, *s, nullptr, nullptr, region));
+    ASSERT_EQ(list.count(), 2);
+    for (surf_surf_int* r : list.records()) {
+        position a, b;
+        r->cur->eval(r->start_param, a);
+        r->cur->eval(r->end_param, b);
+        EXPECT_NEAR(std::fabs(a.x()), 0.4, 1e-9);
+        EXPECT_NEAR(std::fabs(b.x()), 0.4, 1e-9);
+        position mid;
+        r->cur->eval(0.5 * (r->start_param + r->end_param), mid);
+        EXPECT_TRUE(region.contains(mid));
+        // Each arc is the part of the circle with |x| <= 0.4: angle 2 asin(0.4 / 0.8).
+        EXPECT_NEAR(r->end_param - r->start_param, 2.0 * std::asin(0.5), 1e-9);
+    }
+    box away(position(2, 2, 2), position(3, 3, 3));
+    ssi_list none(int_surf_surf(*p, nullptr, nullptr, *s, nullptr, nullptr, away));
+    EXPECT_EQ(none.count(), 0);
+}
+
+TEST(closed_form_transforms, MovedSurfacesGiveTheMovedCurve) {
+    surface_ptr p = make_plane({0, 0, 0.6}, {0, 0, 1});
+    surface_ptr s = make_sphere({0, 0, 0}, 1.0);
+    transf move = translate_transf(vector(0.5, 0, 0)) * rotate_transf(0.3, vector(0, 1, 0));
+    ssi_list list(int_surf_surf(*p, nullptr, &move, *s, nullptr, &move, box(position(-5, -5, -5), position(5, 5, 5))));
+    ASSERT_EQ(list.count(), 1);
+    const ellipse& e = as_ellipse(*list.head);
+    EXPECT_NEAR(e.major_radius(), 0.8, 1e-12);
+    EXPECT_LE((e.centre() - position(0, 0, 0.6) * move).len(), 1e-12);
+}
+
+}  // namespace
