@@ -11,6 +11,7 @@
 #include "solcore/checks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/kernel_errors.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -129,7 +130,8 @@ TEST_F(PublicChecks, WithCheckingOffTheMakerGetsTheArgument) {
     ASSERT_TRUE(api_make_sphere(-1, body).ok());
     ASSERT_NE(body, nullptr);
     const surface& ball = body->lump()->shell()->first_face()->geometry()->equation();
-    EXPECT_EQ(ball.type(), sphere_type);
+    ASSERT_EQ(ball.type(), sphere_type);
+    EXPECT_EQ(static_cast<const sphere&>(ball).radius(), -1.0);
     body->lose();
     // Zero radii reach the makers without dividing by zero.
     ASSERT_TRUE(api_make_frustum(1, 0, 0, 0, body).ok());
