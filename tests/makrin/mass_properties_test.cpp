@@ -218,10 +218,11 @@ TEST_F(MassProperties, PlanarFaceProperties) {
     ASSERT_TRUE(api_planar_face_pr(top, 0, area, centroid, small, large, small_axis, large_axis, accuracy).ok());
     EXPECT_NEAR(area, 8, 1e-12);
     EXPECT_TRUE(same_point(centroid, position(0, 0, 3)));
-    EXPECT_NEAR(small, 8 * 4 / 12.0, 1e-12);   // about the long axis: A w²/12 with w = 2
+    // About the long (y) axis through the centroid: A w²/12 with w = 2; about the x axis A d²/12.
+    EXPECT_NEAR(small, 8 * 4 / 12.0, 1e-12);
     EXPECT_NEAR(large, 8 * 16 / 12.0, 1e-12);
-    EXPECT_NEAR(std::fabs(small_axis.x()), 1, 1e-12);
-    EXPECT_NEAR(std::fabs(large_axis.y()), 1, 1e-12);
+    EXPECT_NEAR(std::fabs(small_axis.y()), 1, 1e-12);
+    EXPECT_NEAR(std::fabs(large_axis.x()), 1, 1e-12);
 
     makrin_props_option.set(0);
     BODY* ball = make_sphere(1);

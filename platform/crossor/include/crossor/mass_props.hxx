@@ -132,9 +132,9 @@ double ent_area(ENTITY* entity, double requested_accuracy, double& achieved_accu
 area_property ent_area_prop(ENTITY* entity, double requested_accuracy,
                             double& achieved_accuracy);
 
-// Plane properties of a planar face: its area, centroid, its two principal second moments
-// of area about the centroid (smaller first) and their in-plane axes. A face that is not
-// planar raises the kernel's "not a planar face" error.
+// Plane properties of a planar face: its area, centroid, the second moments of area about the
+// two principal axes through the centroid (smaller first) and those axes. A face that is not
+// planar raises the kernel's WRONG_ENTITY_TYPE ("face is not planar").
 void planar_face_pr(FACE* face, double requested_accuracy, double& area, position& centroid,
                     double& min_moment, double& max_moment, unit_vector& min_axis,
                     unit_vector& max_axis, double& achieved_accuracy);

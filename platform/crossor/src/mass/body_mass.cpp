@@ -188,8 +188,10 @@ void planar_face_pr(FACE* face, double requested_accuracy, double& area, positio
     for (int i = 1; i < 3; ++i)
         if (std::fabs(axes.row(i) % normal) > std::fabs(axes.row(out_of_plane) % normal)) out_of_plane = i;
     int a = out_of_plane == 0 ? 1 : 0, b = out_of_plane == 2 ? 1 : 2;
+    // The spread λ along one principal direction is the second moment about the line through
+    // the centroid along the other one.
     min_moment = values[a];
     max_moment = values[b];
-    min_axis = normalise(axes.row(a));
-    max_axis = normalise(axes.row(b));
+    min_axis = normalise(axes.row(b));
+    max_axis = normalise(axes.row(a));
 }
