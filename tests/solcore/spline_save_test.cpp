@@ -8,6 +8,7 @@
 
 #include "curvix.hxx"
 #include "geometry_test_support.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/save_errors.hxx"
 
 namespace {
@@ -84,6 +85,9 @@ TEST_P(SplineSave, EveryKindRoundTrips) {
         ASSERT_TRUE(is_SPLINE(back[3 + i]));
         EXPECT_TRUE(static_cast<SURFACE*>(back[3 + i])->equation().equal(*surfaces[i])) << i;
     }
+    for (const ENTITY_LIST* l : {&list, &back})
+        for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
+    flush_lost_entities();
 }
 
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, SplineSave, ::testing::Bool());
@@ -103,6 +107,8 @@ TEST(SplineSaveDamaged, BadSplineDataGivesTheSaveError) {
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error_number(), kernel_save_errmod.message_code(SAVE_BAD_VALUE)) << result.error_ident();
     EXPECT_EQ(back.count(), 0);
+    delete_entity(list[0]);
+    flush_lost_entities();
 }
 
 }  // namespace

@@ -94,7 +94,13 @@ pcurve::pcurve(const curve& c, const interval& range, const surface& sf, double 
         worst = std::max(worst, (eval_model(t) - c.eval_position(t)).len());
     }
     fitol_ = worst;
-    if (worst > want) raise_spline(SPLINE_FIT_FAILED, "pcurve");
+    if (worst > want) {
+        // The destructor does not run for a constructor that raises: free what was made.
+        bs2_curve_delete(cur_);
+        delete surf_;
+        surf_ = nullptr;
+        raise_spline(SPLINE_FIT_FAILED, "pcurve");
+    }
 }
 
 pcurve::pcurve(const intcurve& ic, int index, bool negated, const par_vec& shift_by) {
