@@ -7,6 +7,7 @@
 
 #include "solcore/cone.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/torus.hxx"
@@ -84,8 +85,20 @@ int spline_apex(COEDGE* coedge) {
     trace_entity(euler_module_header, 10, "spline_apex: called for coedge ", coedge);
     trace_entity(euler_module_header, 10, "\non face with surface \n", face->geometry());
     const position start = coedge->start_pos();
-    const par_pos guess = equation->param(start);
-    trace(euler_module_header, 30, "spline_apex: uvdp dudp %g\nand dvdp %g", guess.u, guess.v);
+    // The guess comes from the coedge's pcurve at its start (the pcurve runs the negated edge
+    // parameter on a reversed coedge); without one, from inverting the point on the surface.
+    par_pos guess;
+    PCURVE* pc = coedge->geometry();
+    if (pc != nullptr && pc->has_equation() && !pc->equation().empty()) {
+        EDGE* edge = coedge->edge();
+        const double t = coedge->sense() == REVERSED ? -edge->end_param() : edge->start_param();
+        par_vec along;
+        pc->equation().eval(t, guess, &along);
+        if (coedge->sense() == REVERSED) along = -along;
+        trace(euler_module_header, 30, "spline_apex: uvdp dudp %g\nand dvdp %g", along.du, along.dv);
+    } else {
+        guess = equation->param(start);
+    }
     return equation->point_normal(start, &guess).len() < resnor ? 1 : 0;
 }
 
