@@ -169,9 +169,18 @@ surf_surf_int* construct_split_points(surf_surf_int* list, const box& region) {
                 if (!s) continue;
                 for (const position& p : singular_points(*s)) {
                     if (!region.contains(p, resabs)) continue;
+                    // The nearest of a set of samples seeds the foot (the curve may pass
+                    // near the point more than once).
+                    constexpr int samples = 256;
+                    double best_t = r->start_param, best_d = INFINITY;
+                    for (int i = 0; i <= samples; ++i) {
+                        double ti = r->start_param + (r->end_param - r->start_param) * i / samples;
+                        position q;
+                        r->cur->eval(ti, q);
+                        if ((q - p).len() < best_d) best_d = (q - p).len(), best_t = ti;
+                    }
                     double t = 0.0;
-                    double guess = 0.5 * (r->start_param + r->end_param);
-                    if (!r->cur->test_point_tol(p, resabs, &guess, &t)) continue;
+                    if (!r->cur->test_point_tol(p, resabs, &best_t, &t)) continue;
                     double period = r->cur->periodic() ? r->cur->param_period() : 0.0;
                     if (period > 0.0)
                         while (t < r->start_param) t += period;

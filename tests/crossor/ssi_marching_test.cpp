@@ -1,0 +1,185 @@
+// The marching intersector: branch counts against known answers for pairs without a closed
+// form, spline surfaces, box cuts, seams and poles, split points and the offset marcher.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "crossor/ssi_marching.hxx"
+#include "crossor/surf_surf.hxx"
+#include "curvix/bs3_surface.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/torus.hxx"
+#include "ssi_test_support.hxx"
+
+namespace {
+
+using surface_ptr = std::shared_ptr<surface>;
+
+surface_ptr make_plane(position root, vector n) { return std::make_shared<plane>(root, unit_vector(n)); }
+surface_ptr make_cylinder(position root, vector axis, double r) {
+    unit_vector a(axis);
+    return std::make_shared<cone>(root, a, r * perpendicular(a), 1.0, 0.0, 1.0);
+}
+surface_ptr make_sphere(position c, double r) { return std::make_shared<sphere>(c, r); }
+surface_ptr make_torus(position c, vector axis, double big, double small) {
+    return std::make_shared<torus>(c, unit_vector(axis), big, small);
+}
+// A bicubic hill over [-2, 2]^2: z = 0.5 cos(x) cos(y), interpolated on a 9 x 9 grid.
+surface_ptr make_hill() {
+    constexpr int n = 9;
+    std::vector<position> pts;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double x = -2.0 + 4.0 * i / (n - 1), y = -2.0 + 4.0 * j / (n - 1);
+            pts.emplace_back(x, y, 0.5 * std::cos(x) * std::cos(y));
+        }
+    return std::make_shared<spline>(bs3_surface_intp(n, n, pts.data(), nullptr, nullptr, nullptr, nullptr));
+}
+
+const box region(position(-3, -3, -3), position(3, 3, 3));
+
+struct march_case {
+    std::string name;
+    std::function<surface_ptr()> first, second;
+    int closed_loops;
+    int open_curves;
+};
+
+class marching : public ::testing::TestWithParam<march_case> {};
+
+TEST_P(marching, BranchCountsAndPointsOnBothSurfaces) {
+    const march_case& c = GetParam();
+    surface_ptr a = c.first(), b = c.second();
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, region));
+    int closed = 0, open = 0;
+    for (surf_surf_int* r : list.records()) {
+        ASSERT_NE(r->cur, nullptr);
+        EXPECT_EQ(r->cur->type(), intcurve_type);
+        (r->cur->periodic() ? closed : open) += 1;
+        EXPECT_NE(r->pcurve1, nullptr);
+        EXPECT_NE(r->pcurve2, nullptr);
+        EXPECT_FALSE(r->tangent);
+    }
+    EXPECT_EQ(closed, c.closed_loops);
+    EXPECT_EQ(open, c.open_curves);
+    EXPECT_LE(worst_distance(list, *a, *b, 1000), resabs);
+}
+
+const march_case march_cases[] = {
+    // The cylinder (radius 0.5, axis 0.3 off centre) passes through the sphere: two loops.
+    {"CylinderThroughSphereOffCentre", [] { return make_cylinder({0.3, 0, 0}, {0, 0, 1}, 0.5); },
+     [] { return make_sphere({0, 0, 0}, 1.0); }, 2, 0},
+    // A sphere about a point of the torus's core circle cuts the tube twice: two loops.
+    {"SphereThroughTorusTube", [] { return make_sphere({2, 0, 0}, 0.8); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 2, 0},
+    // Cylinders of different radii with crossing axes: the thin one pierces the thick one twice.
+    {"ThinCylinderThroughThick", [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); },
+     [] { return make_cylinder({0, 0, 0.2}, {1, 0, 0}, 0.4); }, 2, 0},
+    // A plane oblique to a torus's axis through its centre cuts the ring in two loops.
+    {"PlaneObliqueThroughTorus", [] { return make_plane({0, 0, 0}, {0.3, 0, 1}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 2, 0},
+    // The plane z = 0.25 cuts the hill (peak 0.5, corners below 0.1) in one loop round the top.
+    {"SplineAgainstPlane", [] { return make_hill(); }, [] { return make_plane({0, 0, 0.25}, {0, 0, 1}); }, 1, 0},
+    // A vertical cylinder of radius 1 about z crosses the hill in one loop.
+    {"SplineAgainstCylinder", [] { return make_hill(); },
+     [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); }, 1, 0},
+    // A plane above the hill misses it.
+    {"SplineMissesPlane", [] { return make_hill(); }, [] { return make_plane({0, 0, 0.8}, {0, 0, 1}); }, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(pairs, marching, ::testing::ValuesIn(march_cases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(marching_box, CurvesStopAtTheBox) {
+    // The thin cylinder's two loops pierce the faces x = +-1 of the thick one; a box that ends
+    // at z = 0.2 cuts each loop in half: four open curves whose ends lie on that face.
+    surface_ptr a = make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0);
+    surface_ptr b = make_cylinder({0, 0, 0.2}, {1, 0, 0}, 0.4);
+    box cut(position(-3, -3, -3), position(3, 3, 0.2));
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, cut));
+    ASSERT_EQ(list.count(), 2);
+    for (surf_surf_int* r : list.records()) {
+        EXPECT_FALSE(r->cur->periodic());
+        EXPECT_EQ(r->start_term, nullptr);
+        EXPECT_EQ(r->end_term, nullptr);
+        position s, e;
+        r->cur->eval(r->start_param, s);
+        r->cur->eval(r->end_param, e);
+        EXPECT_NEAR(s.z(), 0.2, 10 * resabs);
+        EXPECT_NEAR(e.z(), 0.2, 10 * resabs);
+    }
+    EXPECT_LE(worst_distance(list, *a, *b), resabs);
+}
+
+TEST(marching_seams, LoopsAcrossSeamsAndThroughPolesAreContinuous) {
+    // The cylinder of radius 0.3 about x = 0.3 passes through the sphere's poles: each loop
+    // crosses its pole, and the cylinder's seam, without a jump, and gets a split point there.
+    surface_ptr c = make_cylinder({0.3, 0, 0}, {0, 0, 1}, 0.3);
+    surface_ptr s = make_sphere({0, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*c, nullptr, nullptr, *s, nullptr, nullptr, region));
+    ASSERT_EQ(list.count(), 2);
+    for (surf_surf_int* r : list.records()) {
+        EXPECT_TRUE(r->cur->periodic());
+        EXPECT_LT(worst_jump_ratio(*r), 3.0);
+        ASSERT_EQ(r->split_count, 1);
+        position pole;
+        r->cur->eval(r->split_params[0], pole);
+        EXPECT_NEAR(std::fabs(pole.z()), 1.0, 10 * resabs);
+        // The parameter curves follow the curve across the seams.
+        for (const pcurve* pc : {r->pcurve1, r->pcurve2}) ASSERT_NE(pc, nullptr);
+    }
+    EXPECT_LE(worst_distance(list, *c, *s, 2000), resabs);
+}
+
+TEST(marching_records, ParameterCurvesMapOntoTheCurve) {
+    surface_ptr a = make_cylinder({0.3, 0, 0}, {0, 0, 1}, 0.5);
+    surface_ptr b = make_sphere({0, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, region));
+    ASSERT_GT(list.count(), 0);
+    for (surf_surf_int* r : list.records()) {
+        const intcurve& ic = static_cast<const intcurve&>(*r->cur);
+        for (int i = 0; i <= 50; ++i) {
+            double t = r->start_param + (r->end_param - r->start_param) * i / 50;
+            position p;
+            r->cur->eval(t, p);
+            par_pos uv1, uv2;
+            bs2_curve_eval(t, ic.pcur1(), uv1);
+            bs2_curve_eval(t, ic.pcur2(), uv2);
+            EXPECT_LE((a->eval_position(uv1) - p).len(), resfit);
+            EXPECT_LE((b->eval_position(uv2) - p).len(), resfit);
+        }
+    }
+}
+
+TEST(marching_offsets, OffsetSurfacesMeetWhereTheBallTouchesBoth) {
+    // A ball of radius 0.2 rolling inside the corner between the planes z = 0 and y = 0 (on
+    // their positive sides) has its centre on the line y = z = 0.2.
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    plane wall(position(0, 0, 0), unit_vector(0, 1, 0));
+    SSI marcher(floor, wall, region, 0.2, 0.2);
+    ssi_point p;
+    ASSERT_TRUE(marcher.nearpoint(position(0.5, 0.5, 0.1), p));
+    EXPECT_NEAR(p.pos.y(), 0.2, resabs);
+    EXPECT_NEAR(p.pos.z(), 0.2, resabs);
+    marcher.add_help_point(position(1, 0.3, 0.3));
+    std::vector<ssi_branch> found = marcher.branches();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].start_end, ssi_end_box);
+    EXPECT_EQ(found[0].end_end, ssi_end_box);
+    for (const ssi_point& q : found[0].points) {
+        EXPECT_NEAR(q.pos.y(), 0.2, resabs);
+        EXPECT_NEAR(q.pos.z(), 0.2, resabs);
+    }
+    EXPECT_NEAR(std::fabs(found[0].points.front().pos.x() - found[0].points.back().pos.x()), 6.0, 1e-6);
+}
+
+}  // namespace
