@@ -1,6 +1,7 @@
 // Mass properties of bodies, areas of entities and plane properties of planar faces, summed
 // face by face from the face integrator with an error estimate per face.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "crossor/mass_props.hxx"
@@ -89,7 +90,11 @@ mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double req
         // A double-sided face bounds no volume: its two sides cancel.
         if (face->sides() == DOUBLE_SIDED || !has_surface(face)) continue;
         face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy);
-        if (r.unbounded) continue;
+        if (r.unbounded) {
+            // Nothing can be measured of it: the error says so instead of the volume hiding it.
+            error = std::numeric_limits<double>::infinity();
+            continue;
+        }
         for (int i = 0; i < slot_count; ++i) sum[i] += r.moments[i];
         error += r.volume_error;
         ++count;
