@@ -97,7 +97,7 @@ public:
     virtual par_vec param_unitvec(const unit_vector& dir, const par_pos& uv) const;
     // Parameters of the foot of p. In a periodic direction the value lies in the primary
     // range unless a guess is given, which selects the period nearest to it. At a pole the
-    // free parameter is taken from the guess when given, else it is the range's start.
+    // free parameter is taken from the guess when given, else it is 0.
     virtual par_pos param(const position& p, const par_pos* guess = nullptr) const;
     // Whether p lies within tol of the surface; its parameters are returned in `actual`.
     virtual bool test_point_tol(const position& p, double tol, const par_pos* guess = nullptr,
