@@ -171,6 +171,19 @@ TEST_F(MassBodies, SelectorLeavesMomentsZero) {
     EXPECT_EQ(with_centroid.props.princ_inertias().len(), 0.0);
 }
 
+TEST_F(MassBodies, FaceThatCannotBeClosedIsReported) {
+    // A cylinder bounded by one circle only runs off to infinity on one side.
+    EDGE* rim = circle_edge(position(), unit_vector(0, 0, 1), 1);
+    CONE* side = new CONE(cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0));
+    BODY* body = keep(new FACE(new LOOP(self_linked(rim, REVERSED), nullptr), nullptr, side, FORWARD));
+    mass_result r = measure(body);
+    EXPECT_EQ(r.count, 0);
+    EXPECT_TRUE(std::isinf(r.props.zeroth_error()));
+    double accuracy = 0;
+    ent_area(body, 0, accuracy);
+    EXPECT_EQ(accuracy, -1.0);
+}
+
 TEST_F(MassBodies, AreaOfWhatHasNoFaces) {
     EDGE* lone = circle_edge(position(), unit_vector(0, 0, 1), 1);
     double accuracy = 0;
