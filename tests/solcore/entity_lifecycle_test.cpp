@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 // A class declared as a later library would declare one: two levels below ATTRIB_SYS.
 class TEST_MARK : public ATTRIB_SYS {
@@ -214,6 +216,28 @@ TEST_F(EntityLifecycle, CoedgesShareParameterCurvesByUseCount) {
     b->set_geometry(nullptr);
     EXPECT_TRUE(shared->is_lost());
     b->lose();
+}
+
+TEST_F(EntityLifecycle, DebugPrintNamesTheEntityAndItsAttributes) {
+    FACE* face = new FACE;
+    TEST_MARK* mark = new TEST_MARK(face, 1);
+    FILE* fp = std::tmpfile();
+    ASSERT_NE(fp, nullptr);
+    debug_entity(face, fp);
+    mark->debug_ent(fp);
+    std::rewind(fp);
+    char text[512] = {};
+    std::size_t n = std::fread(text, 1, sizeof text - 1, fp);
+    std::fclose(fp);
+    std::string printed(text, n);
+    std::string face_line = "face $" + std::to_string(face->tag()) + "\n";
+    std::string listed = "\tattribute $" + std::to_string(mark->tag()) + "\n";
+    std::string owner_line = "\towner $" + std::to_string(face->tag()) + "\n";
+    EXPECT_NE(printed.find(face_line), std::string::npos) << printed;
+    EXPECT_NE(printed.find(listed), std::string::npos) << printed;
+    EXPECT_NE(printed.find(owner_line), std::string::npos) << printed;
+    debug_entity(face, nullptr);   // a null file writes nothing and does not crash
+    face->lose();
 }
 
 TEST_F(EntityLifecycle, DestroyingAnEntityThatWasNotLostIsCounted) {

@@ -3,6 +3,7 @@
 #include "solcore/entity.hxx"
 
 #include "solcore/attrib.hxx"
+#include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 
 #include <vector>
@@ -106,8 +107,7 @@ void ENTITY::apply_transform(const transf& t, ENTITY_LIST& done) {
 }
 
 void ENTITY::debug_common(FILE* fp) const {
-    if (fp == nullptr) return;
-    std::fprintf(fp, "%s $%ld%s\n", type_name(), tag_, lost_ ? " (lost)" : "");
+    vorn_fprintf(fp, "%s $%ld%s\n", type_name(), tag_, lost_ ? " (lost)" : "");
 }
 
 // Attribute chain.
@@ -175,8 +175,7 @@ long live_entity_count() { return live_entities; }
 long bad_destroy_count() { return bad_destroys; }
 
 void debug_pointer(const char* title, const ENTITY* e, FILE* fp) {
-    if (fp == nullptr) return;
-    std::fprintf(fp, "%s$%ld\n", title ? title : "", e ? e->tag() : -1L);
+    vorn_fprintf(fp, "%s$%ld\n", title ? title : "", e ? e->tag() : -1L);
 }
 
 void debug_entity(const ENTITY* e, FILE* fp) {
