@@ -140,6 +140,32 @@ TEST(Ke, SpurEndingAtAConeApexIsNotKilledThere) {
     discard(body);
 }
 
+TEST(Ke, SpurWhoseOnlyFreeEndIsAnApexSplitsTheLoopInstead) {
+    // P -> B, then a spur B -> apex: the apex end is free but kept, the other end is not free.
+    BODY* body = minob(position(2, 0, 0));
+    FACE* face = body->lump()->shell()->face();
+    face->set_geometry(unit_cone());
+    COEDGE* pb = adev(face->loop()->start(), new APOINT(position(1, 0, 0)), nullptr, nullptr, nullptr,
+                      nullptr, 1);
+    COEDGE* to_apex = adev(pb, new APOINT(position(0, 0, -1)), nullptr, nullptr, nullptr, nullptr, 1);
+    VERTEX* apex = to_apex->end();
+    ASSERT_EQ(cone_apex(apex, face), 1);
+    LOOP* made = ke(to_apex->edge());
+    flush_lost_entities();
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(apex->is_lost());
+    EXPECT_EQ(face->loop(), made);
+    COEDGE* isolated = made->start();
+    EXPECT_EQ(isolated->next(), isolated);
+    EXPECT_EQ(isolated->start(), apex);
+    EXPECT_EQ(isolated->edge()->geometry(), nullptr);
+    const topology_counts n = count_topology(body);
+    EXPECT_EQ(n.vertices, 3);
+    EXPECT_EQ(n.loops, 2);
+    EXPECT_TRUE(loops_consistent(body));
+    discard(body);
+}
+
 TEST(TrimEdgeGeom, StraightEdgeGetsACurveCutToItsVertices) {
     BODY* body = minob(position(1, 0, 0));
     CURVE* line = make_curve(straight(position(0, 0, 0), unit_vector(1, 0, 0)));
