@@ -119,6 +119,47 @@ TEST(SeparateBodyShells, GroupsTouchingAtAVertexStayOneShellOnlyThroughItsLinks)
     }
 }
 
+// An isolated-vertex loop at the vertex: a curveless edge on it, linked as a second fan.
+LOOP* vertex_loop(VERTEX* v, LOOP* next) {
+    EDGE* e = new EDGE(v, v, nullptr, FORWARD);
+    v->add_edge(e);
+    COEDGE* c = new COEDGE(e, FORWARD, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    return new LOOP(c, next);
+}
+
+TEST(Kf, SingleSidedFaceOfTwoLoopsReseparatesTheBody) {
+    struct row {
+        FACE_SIDES sides;
+        int shells, lumps;
+    };
+    for (row r : {row{SINGLE_SIDED, 2, 2}, row{DOUBLE_SIDED, 1, 1}}) {
+        // Two cubes in one shell held together only by a face whose two loops sit on a
+        // vertex of each.
+        BODY* body = build_cube(position(0, 0, 0), 1.0);
+        BODY* other = build_cube(position(5, 0, 0), 1.0);
+        VERTEX* va = body->lump()->shell()->face()->loop()->start()->start();
+        VERTEX* vb = other->lump()->shell()->face()->loop()->start()->start();
+        merge_faces_into(other, body);
+        SHELL* shell = body->lump()->shell();
+        FACE* bridge = new FACE(vertex_loop(va, vertex_loop(vb, nullptr)), shell->face(), nullptr, FORWARD);
+        bridge->set_sides(r.sides);
+        bridge->set_shell(shell);
+        shell->set_face(bridge);
+        separate_body_shells(body);
+        ASSERT_EQ(shells_of(body->lump()), 1);
+        kf(bridge, 0);
+        flush_lost_entities();
+        int shells = 0;
+        for (LUMP* l = body->lump(); l != nullptr; l = l->next()) shells += shells_of(l);
+        EXPECT_EQ(shells, r.shells) << "sides " << r.sides;
+        EXPECT_EQ(lumps_of(body), r.lumps) << "sides " << r.sides;
+        EXPECT_EQ(count_topology(body).faces, 12);
+        discard(body);
+    }
+}
+
 TEST(SeparateBodyShells, ConnectedShellStaysWhole) {
     BODY* body = build_cube(position(0, 0, 0), 1.0);
     separate_body_shells(body);
