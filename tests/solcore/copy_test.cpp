@@ -67,6 +67,29 @@ TEST(CopyBody, IsDeepAndSharesNothing) {
     delete_body(copy);
 }
 
+TEST(CopyBody, SharedGeometryStaysSharedInTheCopy) {
+    geometric_box box;
+    // Two opposite edges of the bottom face share one curve entity.
+    EDGE* a = box.edge(0, 1);
+    EDGE* b = box.edge(2, 3);
+    b->set_geometry(a->geometry());
+    ASSERT_EQ(a->geometry()->use_count(), 2);
+    BODY* copy = copy_body_from_body(box.body);
+    ENTITY_LIST edges;
+    get_edges(copy, edges);
+    std::set<CURVE*> curves;
+    CURVE* shared = nullptr;
+    for (int i = 0; i < edges.count(); ++i) {
+        CURVE* c = static_cast<EDGE*>(edges[i])->geometry();
+        if (!curves.insert(c).second) shared = c;
+        EXPECT_NE(c, a->geometry());
+    }
+    EXPECT_EQ(curves.size(), 11u);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->use_count(), 2);
+    delete_body(copy);
+}
+
 TEST(CopyFace, CopiesWhatIsBelowAndCutsLinksOut) {
     geometric_box box;
     ENTITY* copy = nullptr;

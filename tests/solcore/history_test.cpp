@@ -172,7 +172,11 @@ struct recording_roll_callback : roll_callback {
 
 struct recording_entity_callback : entity_callback {
     std::vector<std::pair<int, ENTITY*>> events;
-    void execute(int type, ENTITY* entity) override { events.emplace_back(type, entity); }
+    bool outside_roll = false;
+    void execute(int type, ENTITY* entity) override {
+        events.emplace_back(type, entity);
+        if (restoring_history() == 0) outside_roll = true;
+    }
 };
 
 TEST_F(HistoryTest, RollsTellTheCallbacksWhatHappened) {
@@ -198,6 +202,8 @@ TEST_F(HistoryTest, RollsTellTheCallbacksWhatHappened) {
     }
     EXPECT_TRUE(made_went);
     EXPECT_TRUE(label_changed);
+    EXPECT_FALSE(entities.outside_roll);  // every notice came while the history was rolling
+    EXPECT_EQ(restoring_history(), 0);
     EXPECT_TRUE(made->is_lost());
     EXPECT_EQ(find_label(box.body)->number(), 7);
 }
@@ -218,6 +224,26 @@ TEST_F(HistoryTest, DeltaStateBracketNotesOneStateOrRollsBack) {
     int rolled = 0;
     ASSERT_TRUE(api_roll_n_states(nullptr, -1, rolled).ok());
     EXPECT_EQ(find_label(box.body)->number(), 7);
+}
+
+TEST_F(HistoryTest, TextOfATextEntityRollsBack) {
+    TEXT_ENT* text = nullptr;
+    ASSERT_TRUE(api_frame("make_text", [&] { text = new TEXT_ENT("a short note", position(1, 2, 3), 0.5); }).ok());
+    outcome failed = api_frame("rename_then_fail", [&] {
+        text->set_text("a much longer text that no longer fits in a short string buffer");
+        text->set_height(2.0);
+        sys_error(kernel_api_errmod.message_code(0));
+    });
+    EXPECT_FALSE(failed.ok());
+    EXPECT_STREQ(text->text(), "a short note");
+    EXPECT_EQ(text->height(), 0.5);
+    ASSERT_TRUE(api_frame("rename", [&] { text->set_text("renamed"); }).ok());
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(nullptr, -1, rolled).ok());
+    EXPECT_TRUE(text->is_lost());  // both steps were one open state: back to before the text
+    ASSERT_TRUE(api_roll_n_states(nullptr, 1, rolled).ok());
+    EXPECT_STREQ(text->text(), "renamed");
+    api_del_entity(text);
 }
 
 TEST_F(HistoryTest, RollingInsideACommandIsRefused) {
