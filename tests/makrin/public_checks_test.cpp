@@ -2,6 +2,7 @@
 // argument, assigns no output, and with checking off the maker gets what the caller passed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -133,11 +134,30 @@ TEST_F(PublicChecks, WithCheckingOffTheMakerGetsTheArgument) {
     ASSERT_EQ(ball.type(), sphere_type);
     EXPECT_EQ(static_cast<const sphere&>(ball).radius(), -1.0);
     body->lose();
-    // Zero radii reach the makers without dividing by zero.
-    ASSERT_TRUE(api_make_frustum(1, 0, 0, 0, body).ok());
-    body->lose();
-    ASSERT_TRUE(api_make_pyramid(1, 0, 1, 0, 4, body).ok());
-    body->lose();
+    // Zero sizes reach the makers, which build degenerate bodies without dividing by zero.
+    const std::function<outcome(BODY*&)> degenerate[] = {
+        [](BODY*& b) { return api_make_frustum(1, 0, 0, 0, b); },
+        [](BODY*& b) { return api_make_frustum(1, 0, 2, 1, b); },
+        [](BODY*& b) { return api_make_pyramid(1, 0, 1, 0, 4, b); },
+        [](BODY*& b) { return api_make_prism(1, 0, 0, 5, b); },
+        [](BODY*& b) { return api_make_cuboid(0, 0, 1, b); },
+        [](BODY*& b) { return api_make_sphere(0, b); },
+        [](BODY*& b) { return api_make_torus(0, 1, b); },
+    };
+    for (const auto& make : degenerate) {
+        body = nullptr;
+        ASSERT_TRUE(make(body).ok());
+        ASSERT_NE(body, nullptr);
+        double volume = -1, accuracy, moments[3];
+        position centroid;
+        tensor inertia;
+        unit_vector axes[3];
+        EXPECT_TRUE(api_body_mass_pr(body, position(), unit_vector(0, 0, 1), 0, 0, volume, centroid, inertia, moments,
+                                     axes, accuracy)
+                        .ok());
+        EXPECT_TRUE(std::isfinite(volume));
+        body->lose();
+    }
 }
 
 TEST_F(PublicChecks, NonPerpendicularEllipseIsAGenericFailureWithCheckingOff) {
