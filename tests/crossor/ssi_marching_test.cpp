@@ -183,3 +183,26 @@ TEST(marching_offsets, OffsetSurfacesMeetWhereTheBallTouchesBoth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(marching_boundaries, CurveAcrossASplinePatchEndsAtTerminatorsOnItsEdges) {
+    // The plane x = 0.3 cuts the hill patch from its edge y = -2 to its edge y = 2.
+    surface_ptr hill = make_hill();
+    surface_ptr cut = make_plane({0.3, 0, 0}, {1, 0, 0});
+    ssi_list list(int_surf_surf(*hill, nullptr, nullptr, *cut, nullptr, nullptr, region));
+    ASSERT_EQ(list.count(), 1);
+    const surf_surf_int& r = *list.head;
+    EXPECT_FALSE(r.cur->periodic());
+    ASSERT_NE(r.start_term, nullptr);
+    ASSERT_NE(r.end_term, nullptr);
+    EXPECT_NEAR(std::fabs(r.start_term->int_point.y()), 2.0, 1e-6);
+    EXPECT_NEAR(std::fabs(r.end_term->int_point.y()), 2.0, 1e-6);
+    EXPECT_LT(r.start_term->int_point.y() * r.end_term->int_point.y(), 0.0);
+    position s;
+    r.cur->eval(r.start_param, s);
+    EXPECT_LE((s - r.start_term->int_point).len(), resabs);
+    EXPECT_LE(worst_distance(list, *hill, *cut), resabs);
+}
+
+}  // namespace

@@ -94,7 +94,10 @@ double offset_distance(const surface& s, double offset, const position& p, const
         normal = len > 0.0 ? unit_vector(off) : unit_vector(0, 0, 1);
         return len - offset;
     }
-    return (off % normal) - offset;
+    // Beyond a parameter boundary the foot is clamped to the boundary and the offset is not
+    // along the normal: the whole distance counts, so no point off the patch passes as on it.
+    double along = off % normal;
+    return (along < 0.0 ? -off.len() : off.len()) - offset;
 }
 
 }  // namespace
@@ -203,6 +206,28 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
         ssi_point next;
         vector tv = t;
         if (!nearpoint(cur.pos + h * t, next, &tv, &cur)) {
+            if (on_boundary(0, next.uv1) || on_boundary(1, next.uv2)) {
+                // The step left a surface's parameter range: bisect for the last point on it.
+                ssi_point edge = cur;
+                double lo = 0.0, hi = h;
+                for (int it = 0; it < box_cut_iterations && hi - lo > 0.1 * resabs; ++it) {
+                    double mid = 0.5 * (lo + hi);
+                    ssi_point q;
+                    if (nearpoint(cur.pos + mid * t, q, &tv, &cur) && (q.pos - cur.pos) % t > 0.0) {
+                        lo = mid;
+                        edge = q;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                if (lo > 0.0) {
+                    if (!work_box_.contains(edge.pos)) edge = cut_at_box(cur, edge);
+                    if (edge.tangent.len_sq() == 0.0) edge.tangent = t;
+                    out.push_back(edge);
+                    how = work_box_.contains(edge.pos) ? ssi_end_boundary : ssi_end_box;
+                    return false;
+                }
+            }
             h *= 0.5;
             continue;
         }
@@ -291,6 +316,10 @@ std::vector<ssi_point> SSI::start_points() const {
     for (int a = 0; a < 2; ++a) {
         const surface& sa = *surf_[a];
         int b = 1 - a;
+        // A loop has one size in model space whichever surface's parameters find it, so the
+        // scan of one surface suffices when inverting onto the other is costly (a spline's
+        // inversion searches globally): the spline side is scanned against the analytic one.
+        if (surf_[b]->parametric() && (!sa.parametric() || a == 1)) continue;
         par_box range = sa.param_range(&work_box_);
         if (!range.u_range().finite() || !range.v_range().finite()) continue;
         auto make = [&](const par_pos& uv) {
