@@ -205,8 +205,12 @@ par_pos cone::param(const position& p, const par_pos* guess) const {
         if (ur.bounded_below()) u = std::max(u, ur.start_pt());
         if (ur.bounded_above()) u = std::min(u, ur.end_pt());
         if (curve* section = v_param_line(u)) {
-            starts.push_back(par_pos(u, section->param(p)));
+            par_pos on_section(u, section->param(p));
             delete section;
+            // Every section of a cylinder is perpendicular to its generators, so the nearest
+            // point of the section through p is the foot itself.
+            if (cylinder()) return shift_into_range(on_section, guess);
+            starts.push_back(on_section);
         }
     }
     double best = std::numeric_limits<double>::infinity();
