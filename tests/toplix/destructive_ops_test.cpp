@@ -66,6 +66,32 @@ TEST(Kefl, BothSidesInOneFaceKeepsTheFaceAndItsLoops) {
     discard(body);
 }
 
+TEST(Kefl, CoedgesInTwoLoopsOfOneFaceKeepTheFace) {
+    // A circle whose two coedges lie in two loops of one face.
+    BODY* body = minob(position(1, 0, 0));
+    COEDGE* c = isolated_coedge(body);
+    CURVE* circle = make_curve(ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0));
+    COEDGE* left = aded(c, c, circle, make_surface(plane(position(0, 0, 0), unit_vector(0, 0, 1))), nullptr,
+                        nullptr, 0);
+    FACE* kept = left->loop()->face();
+    LOOP* right_loop = left->partner()->loop();
+    FACE* emptied = right_loop->face();
+    emptied->set_loop(nullptr);
+    kept->loop()->set_next(right_loop);
+    right_loop->set_face(kept);
+    remove_face(emptied);
+    flush_lost_entities();
+    ASSERT_EQ(count_topology(body).faces, 1);
+    kefl(left);
+    flush_lost_entities();
+    EXPECT_FALSE(kept->is_lost());
+    const topology_counts n = count_topology(body);
+    EXPECT_EQ(n.faces, 1);
+    EXPECT_EQ(n.edges, 0);
+    EXPECT_EQ(n.coedges, 0);
+    discard(body);
+}
+
 TEST(Kemkl, BridgeSplitsTheLoopAndNewLoopComesFirst) {
     BODY* body = minob(position(0, 0, 0));
     COEDGE* first = isolated_coedge(body);
