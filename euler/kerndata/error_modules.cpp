@@ -26,3 +26,13 @@ module_debug seplumps_module_header("seplumps");
 module_debug subshell_module_header("subshell");
 module_debug euler_module_header("euler");
 module_debug bodylump_module_header("bodylump");
+
+namespace {
+// Both modules take their codes when the library loads, as the kernel's own modules do.
+struct register_at_load {
+    register_at_load() {
+        euler_errmod.entry_count();
+        seplumps_errmod.entry_count();
+    }
+} const registered;
+}  // namespace
