@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spline_fixtures.hxx"
+#include "../../platform/curvix/src/bs_algorithms.hxx"
 
 namespace {
 
@@ -439,6 +440,29 @@ TEST(Bs3CurveEval, ParametersOutsideTheRangeClampOrWrap) {
     EXPECT_LT((bs3_curve_position(1.0 - 4.0, circle) - bs3_curve_position(1.0, circle)).len(), 1e-13);
     bs3_curve_delete(open);
     bs3_curve_delete(circle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bs3CurveEval, ShortBasisRouteAgreesWithTheGeneralOne) {
+    // Degrees 1 to 5 on uneven knots with a double knot: values and two derivatives agree.
+    for (int p = 1; p <= 5; ++p) {
+        int n = p + 5;
+        std::vector<double> knots(p + 1, 0.0);
+        double interior[4] = {0.7, 1.5, 1.5, 3.1};
+        for (int i = 0; i < n - p - 1; ++i) knots.push_back(interior[i]);
+        knots.insert(knots.end(), p + 1, 4.0);
+        for (double t : {0.0, 0.3, 1.5, 2.2, 3.99, 4.0}) {
+            int span = bs_detail::find_span(knots, p, n, t);
+            double a[3 * 16], b[3 * 16];
+            int d = std::min(2, p);
+            bs_detail::basis_derivatives(knots, p, span, t, d, a);
+            bs_detail::basis_to_second(knots, p, span, t, d, b);
+            for (int k = 0; k < (d + 1) * (p + 1); ++k) EXPECT_NEAR(a[k], b[k], 1e-10) << p << " " << t << " " << k;
+        }
+    }
 }
 
 }  // namespace

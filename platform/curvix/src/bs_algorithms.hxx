@@ -19,6 +19,9 @@ int find_span(const std::vector<double>& knots, int degree, int count, double t)
 void basis_derivatives(const std::vector<double>& knots, int degree, int span, double t,
                        int derivs, double* ders);
 
+// The same for derivs <= 2 by a shorter route (the evaluators' hot path).
+void basis_to_second(const std::vector<double>& knots, int degree, int span, double t, int derivs, double* ders);
+
 // Multiplicity of the knot t (exact comparison).
 int knot_multiplicity(const std::vector<double>& knots, double t);
 // Inserts t `times` times into a curve (homogeneous points, any stride of numbers per point).

@@ -78,6 +78,62 @@ void basis_derivatives(const std::vector<double>& knots, int p, int span, double
     }
 }
 
+void basis_to_second(const std::vector<double>& knots, int p, int span, double t, int derivs, double* ders) {
+    // The triangle of basis values degree by degree, keeping the rows of degree p - 1 and
+    // p - 2, from which the first and second derivatives follow by the derivative recurrence.
+    const double* u = knots.data();
+    double left[max_degree + 1], right[max_degree + 1];
+    double row[max_degree + 1], deg1[max_degree + 1], deg2[max_degree + 1];  // rows filled before use
+    row[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        if (j - 1 == p - 2) std::copy(row, row + j, deg2);
+        if (j - 1 == p - 1) std::copy(row, row + j, deg1);
+        left[j] = t - u[span + 1 - j];
+        right[j] = u[span + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            double den = right[r + 1] + left[j - r];
+            double temp = den == 0.0 ? 0.0 : row[r] / den;
+            row[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        row[j] = saved;
+    }
+    if (p == 1) deg1[0] = 1.0;
+    std::copy(row, row + p + 1, ders);
+    if (derivs < 1) return;
+    auto ratio = [](double value, double den) { return den == 0.0 ? 0.0 : value / den; };
+    // N'_{i,p} = p (N_{i,p-1} / (u_{i+p} - u_i) - N_{i+1,p-1} / (u_{i+p+1} - u_{i+1})),
+    // with i = span - p + r and N_{i,p-1} = deg1[r - 1].
+    double* d1 = ders + (p + 1);
+    for (int r = 0; r <= p; ++r) {
+        int i = span - p + r;
+        double a = r >= 1 ? ratio(deg1[r - 1], u[i + p] - u[i]) : 0.0;
+        double b = r <= p - 1 ? ratio(deg1[r], u[i + p + 1] - u[i + 1]) : 0.0;
+        d1[r] = p * (a - b);
+    }
+    if (derivs < 2) return;
+    double* d2 = ders + 2 * (p + 1);
+    if (p < 2) {
+        for (int r = 0; r <= p; ++r) d2[r] = 0.0;
+        return;
+    }
+    // First derivatives of the degree p - 1 functions, then the recurrence once more.
+    double dl[max_degree + 1];
+    for (int s = 0; s <= p - 1; ++s) {
+        int i = span - (p - 1) + s;
+        double a = s >= 1 ? ratio(deg2[s - 1], u[i + p - 1] - u[i]) : 0.0;
+        double b = s <= p - 2 ? ratio(deg2[s], u[i + p] - u[i + 1]) : 0.0;
+        dl[s] = (p - 1) * (a - b);
+    }
+    for (int r = 0; r <= p; ++r) {
+        int i = span - p + r;
+        double a = r >= 1 ? ratio(dl[r - 1], u[i + p] - u[i]) : 0.0;
+        double b = r <= p - 1 ? ratio(dl[r], u[i + p + 1] - u[i + 1]) : 0.0;
+        d2[r] = p * (a - b);
+    }
+}
+
 int knot_multiplicity(const std::vector<double>& knots, double t) {
     return static_cast<int>(std::count(knots.begin(), knots.end(), t));
 }
@@ -135,28 +191,28 @@ void bs_curve_data::evaluate(double t, int derivs, vector out[4]) const {
     int span = find_span(knots, p, control_count(), t);
     int nd = std::min(derivs, p);
     double ders[4 * (max_degree + 1)];
-    basis_derivatives(knots, p, span, t, nd, ders);
+    if (nd <= 2) basis_to_second(knots, p, span, t, nd, ders);
+    else basis_derivatives(knots, p, span, t, nd, ders);
     // Homogeneous derivatives A^(k) and w^(k).
-    double a[4][4] = {};
+    double a[4][4];
+    for (int k = 0; k <= derivs; ++k) a[k][0] = a[k][1] = a[k][2] = a[k][3] = 0.0;
     for (int k = 0; k <= nd; ++k)
         for (int r = 0; r <= p; ++r) {
             const double* h = &hpoints[4 * (span - p + r)];
             double b = ders[k * (p + 1) + r];
             for (int c = 0; c < 4; ++c) a[k][c] += b * h[c];
         }
-    vector cv[4];
     if (!rational) {
-        for (int k = 0; k <= derivs; ++k) cv[k] = vector(a[k][0], a[k][1], a[k][2]);
-    } else {
-        // C^(k) = (A^(k) - sum_{i=1..k} binom(k,i) w^(i) C^(k-i)) / w.
-        static const int binom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
-        for (int k = 0; k <= derivs; ++k) {
-            vector v(a[k][0], a[k][1], a[k][2]);
-            for (int i = 1; i <= k; ++i) v -= (binom[k][i] * a[i][3]) * cv[k - i];
-            cv[k] = v / a[0][3];
-        }
+        for (int k = 0; k <= derivs; ++k) out[k] = vector(a[k][0], a[k][1], a[k][2]);
+        return;
     }
-    for (int k = 0; k <= derivs; ++k) out[k] = cv[k];
+    // C^(k) = (A^(k) - sum_{i=1..k} binom(k,i) w^(i) C^(k-i)) / w, built in place.
+    static const int binom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+    for (int k = 0; k <= derivs; ++k) {
+        vector v(a[k][0], a[k][1], a[k][2]);
+        for (int i = 1; i <= k; ++i) v -= (binom[k][i] * a[i][3]) * out[k - i];
+        out[k] = v / a[0][3];
+    }
 }
 
 position bs_curve_data::point_at(double t) const {

@@ -30,8 +30,8 @@ void bs_surface_data::evaluate(const par_pos& uv_in, int derivs, vector out[6]) 
     int su = find_span(knots_u, pu, count_u, uv.u), sv = find_span(knots_v, pv, count_v, uv.v);
     double bu[3 * (max_degree + 1)], bv[3 * (max_degree + 1)];
     int du = std::min(derivs, pu), dv = std::min(derivs, pv);
-    basis_derivatives(knots_u, pu, su, uv.u, du, bu);
-    basis_derivatives(knots_v, pv, sv, uv.v, dv, bv);
+    basis_to_second(knots_u, pu, su, uv.u, du, bu);
+    basis_to_second(knots_v, pv, sv, uv.v, dv, bv);
     for (int d = du + 1; d <= derivs; ++d)
         for (int r = 0; r <= pu; ++r) bu[d * (pu + 1) + r] = 0.0;
     for (int d = dv + 1; d <= derivs; ++d)
