@@ -5,6 +5,10 @@
 #include "solcore/errors.hxx"
 #include "solcore/values.hxx"
 
+class BODY;
+class FACE;
+class LOOP;
+class LUMP;
 class SHELL;
 
 // Results of the containment tests.
@@ -18,12 +22,52 @@ enum point_containment {
 // Classifies the point against the region bounded by the shell, taking the shell's
 // orientation into account: a void shell (faces pointing into the cavity) contains the points
 // outside its cavity. `shell_type` 0 asks about a shell whose role is not yet known, 1 about
-// the bounding shell of a lump; both are classified the same way. Shells whose faces are not
-// all planar raise CONTAINMENT_NON_PLANAR (planar faces with curved edges are handled).
+// the bounding shell of a lump; both are classified the same way. Faces of every kind are handled; a point
+// whose every test ray grazes an edge raises CONTAINMENT_AMBIGUOUS.
 point_containment point_in_shell(const position& point, SHELL* shell, int shell_type = 0);
 
 // A point on the shell: the first vertex of its first face (or of its first wire).
 position find_shell_point(SHELL* shell);
 
-// "crossor/containment": 0 CONTAINMENT_NON_PLANAR, 1 CONTAINMENT_AMBIGUOUS.
+// How a loop lies in its face's parameter plane (see docs/intersections.md, "Loops"):
+// `loop_type` 1 a periphery (the face lies inside it), 2 a hole (the face lies outside it),
+// 3 a ring that winds round a periodic direction of the surface, 0 unknown. `u_class` and
+// `v_class` are 3 for a ring and the loop type otherwise. `winding_u` and `winding_v` count the
+// whole turns the loop makes in each periodic direction; `area` is its signed parameter area
+// (positive counterclockwise about the face's outward normal); `uv_box` holds it.
+struct loop_class_data {
+    int loop_type = 0;
+    int u_class = 0;
+    int v_class = 0;
+    int winding_u = 0;
+    int winding_v = 0;
+    double area = 0.0;
+    par_box uv_box;
+};
+
+// Classifies a loop in its face's parameter plane.
+loop_class_data classify_loop_box(LOOP* loop);
+// The point (on the face's surface, moved by t when given: t places the face in space) against
+// one loop: inside is the side on which the face lies, so points outside a hole are inside.
+// Class data and a parameter guess may be given to save work.
+point_containment point_in_loop(const position& point, LOOP* loop, const transf* t = nullptr,
+                                const loop_class_data* data = nullptr,
+                                const par_pos* guess = nullptr);
+// The point against the face: 1 inside, 2 on the boundary (within resabs of an edge or
+// vertex), 3 outside. The point is taken onto the face's surface first.
+point_containment point_in_face(const position& point, FACE* face, const transf* t = nullptr,
+                                const par_pos* guess = nullptr);
+point_containment point_in_face(const position& point, FACE* face, const transf& t,
+                                const par_pos* guess = nullptr);
+// The point against every shell of the lump (voids included), and against every lump of the
+// body (under the body's transform).
+point_containment point_in_lump(const position& point, LUMP* lump);
+point_containment point_in_body(const position& point, BODY* body);
+// A point strictly inside the face, away from its boundary, with its surface parameters.
+// Returns false when none was found (a face without area).
+bool find_interior_point(FACE* face, position& point, par_pos& uv);
+
+// "crossor/containment": 0 CONTAINMENT_NON_PLANAR (no longer raised; kept so that the codes
+// stay stable), 1 CONTAINMENT_AMBIGUOUS, 2 CONTAINMENT_UNBOUNDED (a shell whose box is
+// unbounded: an open sheet on an infinite surface).
 extern message_module containment_errmod;

@@ -1,9 +1,11 @@
 // Point containment in a shell by ray parity: the number of times a ray from the point crosses
 // the shell's faces, corrected by the shell's orientation (its signed enclosed volume), so that
-// a void shell classifies the points outside its cavity as inside. Faces must lie on planes;
-// their edges may be curved (they are followed by sampling).
+// a void shell classifies the points outside its cavity as inside. This is the path for shells
+// of planar faces (their edges may be curved: they are followed by sampling); shells with other
+// faces go to the general ray test of solid_containment.cpp.
 
 #include "crossor/containment.hxx"
+#include "shell_rays.hxx"
 
 #include <array>
 #include <cmath>
@@ -21,6 +23,7 @@ namespace {
 const err_mess_list containment_entries[] = {
     {"CONTAINMENT_NON_PLANAR", "point containment in a shell with non-planar faces is not available"},
     {"CONTAINMENT_AMBIGUOUS", "point containment undecided: every test ray grazed an edge"},
+    {"CONTAINMENT_UNBOUNDED", "point containment in an unbounded shell is not defined"},
     {nullptr, nullptr},
 };
 
@@ -143,6 +146,11 @@ message_module containment_errmod("crossor/containment", containment_entries);
 
 point_containment point_in_shell(const position& point, SHELL* shell, int /*shell_type*/) {
     if (shell == nullptr) return point_unknown;
+    for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) {
+        SURFACE* s = f->geometry();
+        if (s != nullptr && s->has_equation() && s->equation().type() != plane_type)
+            return point_in_curved_shell(point, shell);
+    }
     const std::vector<planar_face> faces = shell_faces(shell);
     if (faces.empty()) return point_outside;
     const bool reversed_shell = signed_volume6(faces) < 0.0;

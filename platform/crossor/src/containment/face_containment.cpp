@@ -1,0 +1,258 @@
+// Point containment in faces and loops, decided in the face's parameter plane: each loop is
+// followed as a polyline of surface parameters (unwrapped across seams), and a ray from the
+// point is cast in several directions; the nearest boundary segment it meets tells the side,
+// since the face lies on the left of its loops seen from its outward normal. Rays that pass a
+// polyline vertex are abandoned for the next direction. See docs/intersections.md, "Faces".
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "crossor/containment.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_differentials.hxx"
+
+namespace {
+
+// Samples per coedge when a loop is followed in the parameter plane.
+int coedge_samples(const EDGE* edge) {
+    const CURVE* geometry = edge->geometry();
+    if (geometry == nullptr || !geometry->has_equation()) return 1;
+    return geometry->equation().type() == straight_type ? 8 : 48;
+}
+
+struct uv_loop {
+    std::vector<par_pos> points;  // the last point is the first again, or a period away
+    par_vec closing;              // last minus first: zero, or whole periods for a ring
+};
+
+// The loop's polyline in the surface's parameters, starting near `start_guess`.
+uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_guess) {
+    uv_loop out;
+    COEDGE* first = loop->start();
+    COEDGE* c = first;
+    bool have_guess = start_guess != nullptr;
+    par_pos guess = have_guess ? *start_guess : par_pos();
+    int guard = 0;
+    do {
+        if (c == nullptr || c->edge() == nullptr) break;
+        EDGE* e = c->edge();
+        const int n = coedge_samples(e);
+        const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
+        for (int i = 0; i < n; ++i) {
+            const double s = s0 + (s1 - s0) * i / n;
+            const position p = e->geometry() ? edge_param_pos(e, s) : c->start_pos();
+            const par_pos uv = surf.param(p, have_guess ? &guess : nullptr);
+            out.points.push_back(uv);
+            guess = uv;
+            have_guess = true;
+        }
+        c = c->next();
+    } while (c != first && ++guard < 100000);
+    if (out.points.empty()) return out;
+    const par_pos last = surf.param(first->start_pos(), &guess);
+    out.points.push_back(last);
+    out.closing = last - out.points.front();
+    return out;
+}
+
+// Whether du x dv agrees with the face's outward normal.
+bool right_handed(const surface& surf, const FACE* face) {
+    return surf.left_handed_uv() == (face->sense() == REVERSED);
+}
+
+double signed_area(const uv_loop& l) {
+    double a = 0.0;
+    for (std::size_t i = 0; i + 1 < l.points.size(); ++i)
+        a += l.points[i].u * l.points[i + 1].v - l.points[i + 1].u * l.points[i].v;
+    return 0.5 * a;
+}
+
+struct ray_hit {
+    double distance = std::numeric_limits<double>::infinity();
+    bool left = false;      // the point lies left of the segment met
+    bool ambiguous = false;  // the ray passed a segment end
+};
+
+// The nearest segment of the loops (with their copies a period away) met by the ray.
+ray_hit cast_ray(const std::vector<uv_loop>& loops, const par_pos& q, const par_vec& dir,
+                 double period_u, double period_v) {
+    ray_hit best;
+    const int ku = period_u > 0.0 ? 2 : 0, kv = period_v > 0.0 ? 2 : 0;
+    for (const uv_loop& l : loops) {
+        for (int iu = -ku; iu <= ku; ++iu)
+            for (int iv = -kv; iv <= kv; ++iv) {
+                const par_vec shift(iu * period_u, iv * period_v);
+                for (std::size_t i = 0; i + 1 < l.points.size(); ++i) {
+                    const par_pos a = l.points[i] + shift, b = l.points[i + 1] + shift;
+                    const double ex = b.u - a.u, ey = b.v - a.v;
+                    const double denom = dir.du * ey - dir.dv * ex;
+                    if (denom == 0.0) continue;
+                    const double wx = a.u - q.u, wy = a.v - q.v;
+                    const double t = (wx * ey - wy * ex) / denom;       // along the ray
+                    const double s = (wx * dir.dv - wy * dir.du) / denom;  // along the segment
+                    if (t <= 0.0 || s < 0.0 || s > 1.0 || t >= best.distance) continue;
+                    const double end_margin = 1e-9;
+                    best.distance = t;
+                    best.ambiguous = s < end_margin || s > 1.0 - end_margin;
+                    best.left = (ex * (q.v - a.v) - ey * (q.u - a.u)) > 0.0;
+                }
+            }
+    }
+    return best;
+}
+
+// Ray directions in the parameter plane: steep ones first so that rays on surfaces periodic in
+// u leave along v, and none along a parameter axis.
+const std::array<double, 8> ray_angles = {1.3127, -1.8289, 0.2817, 2.9023,
+                                          1.0391, -1.1737, 0.6143, -2.4459};
+
+// The side of the loops' boundary on which q lies; unknown when every ray was ambiguous or met
+// nothing.
+point_containment side_of_loops(const std::vector<uv_loop>& loops, const par_pos& q,
+                                const surface& surf, bool face_right_handed, bool* met_nothing) {
+    const double pu = surf.param_period_u(), pv = surf.param_period_v();
+    *met_nothing = true;
+    for (double angle : ray_angles) {
+        par_vec dir(std::cos(angle), std::sin(angle));
+        if (pu > 0.0 && pv == 0.0) std::swap(dir.du, dir.dv);  // leave along v, the open way
+        const ray_hit hit = cast_ray(loops, q, dir, pu, pv);
+        if (!std::isfinite(hit.distance)) continue;
+        *met_nothing = false;
+        if (hit.ambiguous) continue;
+        return hit.left == face_right_handed ? point_inside : point_outside;
+    }
+    return point_unknown;
+}
+
+// Whether p lies within resabs of an edge of the loop (model space).
+bool on_loop_boundary(LOOP* loop, const position& p) {
+    COEDGE* first = loop->start();
+    COEDGE* c = first;
+    int guard = 0;
+    do {
+        if (c == nullptr || c->edge() == nullptr) break;
+        EDGE* e = c->edge();
+        if (e->geometry() == nullptr || !e->geometry()->has_equation()) {
+            if ((c->start_pos() - p).len() <= resabs) return true;
+        } else {
+            const curve& cur = e->geometry()->equation();
+            const interval r = e->param_range();
+            const interval cr = e->sense() == REVERSED ? -r : r;
+            std::unique_ptr<curve> piece(cur.subset(cr));
+            if (piece->test_point_tol(p, resabs)) return true;
+        }
+        c = c->next();
+    } while (c != first && ++guard < 100000);
+    return false;
+}
+
+const surface* face_surface(FACE* face) {
+    if (face == nullptr || face->geometry() == nullptr || !face->geometry()->has_equation())
+        return nullptr;
+    return &face->geometry()->equation();
+}
+
+position to_face_space(const position& p, const transf* t) {
+    return t != nullptr ? p * t->inverse() : p;
+}
+
+}  // namespace
+
+loop_class_data classify_loop_box(LOOP* loop) {
+    loop_class_data data;
+    const surface* surf = loop ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || loop->start() == nullptr) return data;
+    const uv_loop l = loop_polyline(loop, *surf, nullptr);
+    if (l.points.size() < 2) return data;
+    for (const par_pos& p : l.points) data.uv_box = data.uv_box | par_box(p, p);
+    const double pu = surf->param_period_u(), pv = surf->param_period_v();
+    data.winding_u = pu > 0.0 ? static_cast<int>(std::lround(l.closing.du / pu)) : 0;
+    data.winding_v = pv > 0.0 ? static_cast<int>(std::lround(l.closing.dv / pv)) : 0;
+    double area = signed_area(l);
+    if (!right_handed(*surf, loop->face())) area = -area;
+    data.area = area;
+    if (data.winding_u != 0 || data.winding_v != 0) {
+        data.loop_type = data.u_class = data.v_class = 3;
+    } else {
+        data.loop_type = data.u_class = data.v_class = area >= 0.0 ? 1 : 2;
+    }
+    return data;
+}
+
+point_containment point_in_loop(const position& point, LOOP* loop, const transf* t,
+                                const loop_class_data* data, const par_pos* guess) {
+    const surface* surf = loop ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || loop->start() == nullptr) return point_unknown;
+    const position p = to_face_space(point, t);
+    if (on_loop_boundary(loop, p)) return point_boundary;
+    const std::vector<uv_loop> loops = {loop_polyline(loop, *surf, guess)};
+    const par_pos q = surf->param(p, &loops.front().points.front());
+    bool met_nothing = false;
+    const point_containment side =
+        side_of_loops(loops, q, *surf, right_handed(*surf, loop->face()), &met_nothing);
+    if (side != point_unknown || !met_nothing) return side;
+    const loop_class_data own = data ? *data : classify_loop_box(loop);
+    return own.loop_type == 2 ? point_inside : point_outside;
+}
+
+point_containment point_in_face(const position& point, FACE* face, const transf* t,
+                                const par_pos* guess) {
+    const surface* surf = face_surface(face);
+    if (surf == nullptr) return point_unknown;
+    const position p = to_face_space(point, t);
+    std::vector<uv_loop> loops;
+    bool any_periphery = false;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        if (l->start() == nullptr) continue;
+        if (on_loop_boundary(l, p)) return point_boundary;
+        loops.push_back(loop_polyline(l, *surf, guess));
+        if (classify_loop_box(l).loop_type != 2) any_periphery = true;
+    }
+    if (loops.empty()) return point_inside;  // the face covers its whole surface
+    const par_pos q = surf->param(p, guess ? guess : &loops.front().points.front());
+    bool met_nothing = false;
+    const point_containment side = side_of_loops(loops, q, *surf, right_handed(*surf, face), &met_nothing);
+    if (side != point_unknown || !met_nothing) return side;
+    return any_periphery ? point_outside : point_inside;
+}
+
+point_containment point_in_face(const position& point, FACE* face, const transf& t,
+                                const par_pos* guess) {
+    return point_in_face(point, face, &t, guess);
+}
+
+bool find_interior_point(FACE* face, position& point, par_pos& uv) {
+    const surface* surf = face_surface(face);
+    if (surf == nullptr) return false;
+    par_box range;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) range = range | classify_loop_box(l).uv_box;
+    if (range.empty()) {
+        range = surf->param_range();
+        if (!range.u_range().finite() || !range.v_range().finite()) range = par_box(par_pos(-1, -1), par_pos(1, 1));
+    }
+    // Candidates on successively finer grids, the middle of the box first.
+    for (int level = 1; level <= 6; ++level) {
+        const int n = 1 << level;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const double fu = (i + 0.5) / n, fv = (j + 0.5) / n;
+                const par_pos candidate(range.u_range().start_pt() + fu * range.u_range().length(),
+                                        range.v_range().start_pt() + fv * range.v_range().length());
+                const position p = surf->eval_position(candidate);
+                if (point_in_face(p, face, nullptr, &candidate) == point_inside) {
+                    point = p;
+                    uv = candidate;
+                    return true;
+                }
+            }
+    }
+    return false;
+}

@@ -1,0 +1,189 @@
+// Point containment in faces, loops, shells, lumps and bodies: points near edges, at vertices,
+// in holes, on seams and at poles, curved shells, voids and moved bodies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "crossor/containment.hxx"
+#include "solcore/kernel_init.hxx"
+#include "test_models.hxx"
+
+using namespace test_models;
+
+namespace {
+
+class Containment : public ::testing::Test {
+protected:
+    void SetUp() override { initialize_kernel(); }
+    void TearDown() override {
+        for (BODY* b : made_) b->lose();
+        flush_lost_entities();
+        terminate_kernel();
+    }
+    BODY* keep(FACE* faces) {
+        BODY* b = body_of(faces);
+        made_.push_back(b);
+        return b;
+    }
+    std::vector<BODY*> made_;
+};
+
+struct point_case {
+    const char* name;
+    position point;
+    point_containment expected;
+};
+
+TEST_F(Containment, SquareFaceWithHole) {
+    BODY* b = keep(square_with_hole());
+    FACE* f = b->lump()->shell()->first_face();
+    const point_case cases[] = {
+        {"inside", {0.5, 0.5, 0}, point_inside},
+        {"in_hole", {2, 2, 0}, point_outside},
+        {"beyond_outer", {5, 2, 0}, point_outside},
+        {"on_outer_edge", {4, 2, 0}, point_boundary},
+        {"at_outer_vertex", {0, 0, 0}, point_boundary},
+        {"at_hole_vertex", {1, 1, 0}, point_boundary},
+        {"within_resabs_of_hole_edge", {2, 3.0000004, 0}, point_boundary},
+        {"level_with_hole_vertices", {0.5, 1, 0}, point_inside},
+        {"level_with_hole_vertices_beyond", {3.5, 3, 0}, point_inside},
+        {"just_outside_hole", {2, 3.001, 0}, point_inside},
+        {"just_inside_hole", {2, 2.999, 0}, point_outside},
+        {"above_the_face", {0.5, 0.5, 2}, point_inside},  // taken onto the plane first
+    };
+    for (const point_case& c : cases)
+        EXPECT_EQ(point_in_face(c.point, f), c.expected) << c.name;
+}
+
+TEST_F(Containment, MovedFaceUsesItsTransform) {
+    BODY* b = keep(square_with_hole());
+    FACE* f = b->lump()->shell()->first_face();
+    const transf move = translate_transf(vector(10, 0, 0));
+    EXPECT_EQ(point_in_face(position(10.5, 0.5, 0), f, move), point_inside);
+    EXPECT_EQ(point_in_face(position(0.5, 0.5, 0), f, move), point_outside);
+}
+
+TEST_F(Containment, LoopsAreClassifiedAndTestedAlone) {
+    BODY* b = keep(square_with_hole());
+    FACE* f = b->lump()->shell()->first_face();
+    LOOP* outer = f->loop();
+    LOOP* hole = outer->next();
+    const loop_class_data o = classify_loop_box(outer), h = classify_loop_box(hole);
+    EXPECT_EQ(o.loop_type, 1);
+    EXPECT_NEAR(o.area, 16.0, 1e-9);
+    EXPECT_EQ(h.loop_type, 2);
+    EXPECT_NEAR(h.area, -4.0, 1e-9);
+    // Inside a hole loop is the side the face lies on: outside the hole.
+    EXPECT_EQ(point_in_loop(position(2, 2, 0), hole), point_outside);
+    EXPECT_EQ(point_in_loop(position(10, 10, 0), hole), point_inside);
+    EXPECT_EQ(point_in_loop(position(2, 2, 0), outer), point_inside);
+    EXPECT_EQ(point_in_loop(position(10, 10, 0), outer, nullptr, &o), point_outside);
+}
+
+TEST_F(Containment, CylinderSideAcrossItsSeam) {
+    BODY* b = keep(cylinder_faces(1, 2));
+    FACE* side = b->lump()->shell()->first_face();
+    ASSERT_EQ(side->geometry()->equation().type(), cone_type);
+    const point_case cases[] = {
+        {"on_seam", {1, 0, 0}, point_inside},
+        {"opposite_seam", {-1, 0, 0.5}, point_inside},
+        {"quarter_turn", {0, 1, -0.9}, point_inside},
+        {"beyond_top", {1, 0, 1.5}, point_outside},
+        {"beyond_bottom", {0, -1, -3}, point_outside},
+        {"on_top_circle", {std::cos(2.0), std::sin(2.0), 1}, point_boundary},
+        {"on_top_circle_at_seam", {1, 0, 1}, point_boundary},
+    };
+    for (const point_case& c : cases)
+        EXPECT_EQ(point_in_face(c.point, side), c.expected) << c.name;
+    for (LOOP* l = side->loop(); l != nullptr; l = l->next()) {
+        const loop_class_data d = classify_loop_box(l);
+        EXPECT_EQ(d.loop_type, 3);
+        EXPECT_EQ(d.u_class, 3);
+        EXPECT_EQ(d.v_class, 3);
+        EXPECT_EQ(std::abs(d.winding_v), 1);
+    }
+}
+
+TEST_F(Containment, SphereCapHoldsItsPole) {
+    BODY* b = keep(sphere_cap(0.5));
+    FACE* cap = b->lump()->shell()->first_face();
+    const point_case cases[] = {
+        {"north_pole", {0, 0, 1}, point_inside},
+        {"near_rim_inside", {0, std::sqrt(1 - 0.36), 0.6}, point_inside},
+        {"equator", {1, 0, 0}, point_outside},
+        {"south_pole", {0, 0, -1}, point_outside},
+        {"on_rim", {0, -std::sqrt(0.75), 0.5}, point_boundary},
+    };
+    for (const point_case& c : cases)
+        EXPECT_EQ(point_in_face(c.point, cap), c.expected) << c.name;
+}
+
+TEST_F(Containment, CurvedShells) {
+    BODY* cylinder = keep(cylinder_faces(1, 2));
+    BODY* ball = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(5, 0, 0), 1.0)), FORWARD));
+    BODY* ring = keep(new FACE(nullptr, nullptr,
+                               new TORUS(torus(position(0, 10, 0), unit_vector(0, 0, 1), 3, 1)), FORWARD));
+    struct shell_case {
+        const char* name;
+        BODY* body;
+        position point;
+        point_containment expected;
+    } cases[] = {
+        {"cylinder_centre", cylinder, {0, 0, 0}, point_inside},
+        {"cylinder_near_rim", {cylinder}, {0.7, 0.7, 0.99}, point_inside},
+        {"cylinder_beside", cylinder, {2, 0, 0}, point_outside},
+        {"cylinder_above", cylinder, {0, 0, 1.5}, point_outside},
+        {"cylinder_on_side", cylinder, {1, 0, 0}, point_boundary},
+        {"cylinder_on_top", cylinder, {0, 0, 1}, point_boundary},
+        {"cylinder_on_rim", cylinder, {0, 1, -1}, point_boundary},
+        {"ball_centre", ball, {5, 0, 0}, point_inside},
+        {"ball_pole", ball, {5, 0, 1}, point_boundary},
+        {"ball_outside", ball, {0, 0, 0}, point_outside},
+        {"torus_hole", ring, {0, 10, 0}, point_outside},
+        {"torus_tube", ring, {3, 10, 0}, point_inside},
+        {"torus_top_of_tube", ring, {0, 13, 1}, point_boundary},
+        {"torus_beyond", ring, {5, 10, 0}, point_outside},
+    };
+    for (const shell_case& c : cases)
+        EXPECT_EQ(point_in_shell(c.point, c.body->lump()->shell(), 1), c.expected) << c.name;
+}
+
+TEST_F(Containment, LumpWithVoidAndMovedBody) {
+    // A ball of radius 2 with a spherical cavity of radius 1.
+    FACE* cavity = new FACE(nullptr, nullptr, new SPHERE(sphere(position(), 1.0)), REVERSED);
+    FACE* outer = new FACE(nullptr, nullptr, new SPHERE(sphere(position(), 2.0)), FORWARD);
+    SHELL* void_shell = new SHELL(cavity, nullptr, nullptr);
+    SHELL* outer_shell = new SHELL(outer, nullptr, void_shell);
+    BODY* b = new BODY(new LUMP(outer_shell, nullptr));
+    made_.push_back(b);
+    EXPECT_EQ(point_in_shell(position(0, 0, 0), void_shell), point_outside);
+    EXPECT_EQ(point_in_shell(position(3, 0, 0), void_shell), point_inside);
+    const point_case cases[] = {
+        {"in_cavity", {0, 0, 0}, point_outside},
+        {"in_material", {1.5, 0, 0}, point_inside},
+        {"on_cavity", {0, 1, 0}, point_boundary},
+        {"outside", {0, 0, 3}, point_outside},
+    };
+    for (const point_case& c : cases) {
+        EXPECT_EQ(point_in_lump(c.point, b->lump()), c.expected) << c.name;
+        EXPECT_EQ(point_in_body(c.point, b), c.expected) << c.name;
+    }
+    b->set_transform(new TRANSFORM(translate_transf(vector(0, 0, 10))));
+    EXPECT_EQ(point_in_body(position(1.5, 0, 10), b), point_inside);
+    EXPECT_EQ(point_in_body(position(1.5, 0, 0), b), point_outside);
+}
+
+TEST_F(Containment, InteriorPointAvoidsTheHole) {
+    BODY* b = keep(square_with_hole());
+    FACE* f = b->lump()->shell()->first_face();
+    position p;
+    par_pos uv;
+    ASSERT_TRUE(find_interior_point(f, p, uv));
+    EXPECT_EQ(point_in_face(p, f), point_inside);
+    EXPECT_FALSE(p.x() > 1 && p.x() < 3 && p.y() > 1 && p.y() < 3);
+    EXPECT_NEAR(p.z(), 0.0, 1e-12);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Small models built directly from kernel entities for the intersector tests: planar polygon
+// faces with holes, a closed cylinder, spherical caps and whole spheres and tori.
+#pragma once
+
+#include <vector>
+
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/entity.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/torus.hxx"
+
+namespace test_models {
+
+inline COEDGE* self_linked(EDGE* e, REVBIT sense) {
+    COEDGE* c = new COEDGE(e, sense, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    return c;
+}
+
+// A loop of straight edges through the points in order.
+inline LOOP* polygon_loop(const std::vector<position>& points, LOOP* next = nullptr) {
+    std::vector<VERTEX*> vertices;
+    for (const position& p : points) vertices.push_back(new VERTEX(new APOINT(p)));
+    COEDGE* first = nullptr;
+    COEDGE* previous = nullptr;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::size_t j = (i + 1) % points.size();
+        EDGE* e = new EDGE(vertices[i], vertices[j],
+                           new STRAIGHT(points[i], normalise(points[j] - points[i])), FORWARD);
+        COEDGE* c = new COEDGE(e, FORWARD, previous, nullptr);
+        if (first == nullptr) first = c;
+        previous = c;
+    }
+    previous->set_next(first);
+    first->set_previous(previous);
+    return new LOOP(first, next);
+}
+
+inline EDGE* circle_edge(const position& centre, const unit_vector& normal, double radius,
+                         const vector& start_dir = vector(1, 0, 0)) {
+    VERTEX* v = new VERTEX(new APOINT(centre + radius * start_dir));
+    return new EDGE(v, v, new ELLIPSE(centre, normal, radius * start_dir, 1.0), FORWARD);
+}
+
+// The square [0, 4]^2 in z = 0 with the square hole [1, 3]^2, normal +z.
+inline FACE* square_with_hole(FACE* next = nullptr) {
+    LOOP* hole = polygon_loop({{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}});
+    LOOP* outer = polygon_loop({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, hole);
+    return new FACE(outer, next, new PLANE(position(), unit_vector(0, 0, 1)), FORWARD);
+}
+
+// A cylinder of radius r from z = -h/2 to z = h/2: side, bottom and top faces.
+inline FACE* cylinder_faces(double r, double h) {
+    EDGE* bottom = circle_edge(position(0, 0, -h / 2), unit_vector(0, 0, -1), r);
+    EDGE* top = circle_edge(position(0, 0, h / 2), unit_vector(0, 0, 1), r);
+    FACE* top_face = new FACE(new LOOP(self_linked(top, FORWARD), nullptr), nullptr,
+                              new PLANE(position(0, 0, h / 2), unit_vector(0, 0, 1)), FORWARD);
+    FACE* bottom_face =
+        new FACE(new LOOP(self_linked(bottom, FORWARD), nullptr), top_face,
+                 new PLANE(position(0, 0, -h / 2), unit_vector(0, 0, -1)), FORWARD);
+    LOOP* loops = new LOOP(self_linked(bottom, REVERSED),
+                           new LOOP(self_linked(top, REVERSED), nullptr));
+    CONE* side = new CONE(cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(r, 0, 0), 1.0, 0.0, 1.0));
+    return new FACE(loops, bottom_face, side, FORWARD);
+}
+
+// The part of the unit sphere above z = height, bounded by one circle.
+inline FACE* sphere_cap(double height) {
+    const double r = std::sqrt(1.0 - height * height);
+    EDGE* rim = circle_edge(position(0, 0, height), unit_vector(0, 0, 1), r);
+    return new FACE(new LOOP(self_linked(rim, FORWARD), nullptr), nullptr,
+                    new SPHERE(sphere(position(), 1.0)), FORWARD);
+}
+
+inline BODY* body_of(FACE* faces) { return new BODY(new LUMP(new SHELL(faces, nullptr, nullptr), nullptr)); }
+
+}  // namespace test_models
