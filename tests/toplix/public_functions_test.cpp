@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "euler_fixtures.hxx"
+#include "solcore/kernel_init.hxx"
 #include "solcore/topology.hxx"
 #include "toplix.hxx"
 
@@ -10,11 +11,18 @@ namespace {
 
 TEST(EulerOpsStartup, CountsStartsAndStopsOnlyAtTheLast) {
     EXPECT_EQ(terminate_euler_ops(), 0);  // nothing started yet
+    const int kernel_before = kernel_use_count();
     EXPECT_EQ(initialize_euler_ops(), 1);
+    const int kernel_started = kernel_use_count();
+    EXPECT_GT(kernel_started, kernel_before);
     EXPECT_EQ(initialize_euler_ops(), 1);
+    EXPECT_EQ(kernel_use_count(), kernel_started);  // the second start only counts
     EXPECT_EQ(terminate_euler_ops(), 1);
+    EXPECT_EQ(kernel_use_count(), kernel_started);  // others remain: nothing stopped
     EXPECT_EQ(terminate_euler_ops(), 1);
+    EXPECT_EQ(kernel_use_count(), kernel_before);
     EXPECT_EQ(terminate_euler_ops(), 0);
+    EXPECT_EQ(kernel_use_count(), kernel_before);
 }
 
 TEST(EulerOpsStartup, PublicPairSucceeds) {
