@@ -255,6 +255,10 @@ COEDGE* aded(COEDGE* prev, COEDGE* next, CURVE* curve, SURFACE* surface, PCURVE*
         prev->set_next(next);
         next->set_previous(prev);
         lost->lose();
+        // No edge is made: what the caller passed for it would otherwise leak.
+        if (curve != nullptr && curve->use_count() == 0) curve->lose();
+        if (left != nullptr && left->use_count() == 0) left->lose();
+        if (right != nullptr && right != left && right->use_count() == 0) right->lose();
         left_coedge = prev;
         right_coedge = old_prev_next;
         edge = nullptr;

@@ -64,6 +64,9 @@ void kefl(COEDGE* c) {
     replace_vertex_link(start, edge, !ring1_empty ? cp->edge() : !ring2_empty ? pn->edge() : nullptr);
     replace_vertex_link(end, edge, !ring1_empty ? cn->edge() : !ring2_empty ? pp->edge() : nullptr);
     if (l2->start() == p || l2->start() == c) l2->set_start(joined_start);
+    // A vertex the killed edge alone used (a closed edge alone on both sides) goes with it.
+    if (start != nullptr && start->count_edges() == 0) start->lose();
+    if (end != nullptr && end != start && end->count_edges() == 0) end->lose();
 
     lose_coedge_alone(c);
     lose_coedge_alone(p);

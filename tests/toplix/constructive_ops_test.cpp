@@ -121,8 +121,11 @@ TEST(Aded, VerticesCloserThanResabsMergeWithoutAnEdge) {
     const int edges_before = count_topology(body).edges;
     const int vertices_before = count_topology(body).vertices;
     VERTEX* kept = ab->start();
-    COEDGE* result = aded(ca, ab, nullptr, nullptr, nullptr, nullptr, 0);
+    // The curve passed is not used (and not leaked: the sanitiser build checks that).
+    CURVE* unused = make_curve(straight(near_a, unit_vector(1, 0, 0)));
+    COEDGE* result = aded(ca, ab, unused, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(result, ca);
+    EXPECT_TRUE(unused->is_lost());
     EXPECT_EQ(ca->next(), ab);
     EXPECT_EQ(ca->end(), kept);
     EXPECT_EQ(count_topology(body).edges, edges_before);
