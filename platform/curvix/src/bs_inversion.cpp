@@ -34,7 +34,7 @@ double invert_curve(const bs_curve_data& c, const position& p, const double* gue
     } else {
         // Spans in order of the distance to the box of their control points (which holds
         // the span); a span whose box is further than the best sample is skipped.
-        int p_deg = c.degree, per_span = 2 * c.degree + 2;
+        int p_deg = c.degree, per_span = c.degree + 1;
         std::vector<std::pair<double, int>> order;
         for (int k = p_deg; k < c.control_count(); ++k) {
             if (!(c.knots[k + 1] > c.knots[k])) continue;
@@ -99,7 +99,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
         }
         std::sort(order.begin(), order.end());
         double best = std::numeric_limits<double>::infinity();
-        int nu = s.degree_u + 2, nv = s.degree_v + 2;
+        int nu = 2, nv = 2;  // the corners and middle of each patch: Newton does the rest
         for (const auto& [dist, span] : order) {
             if (dist >= best) break;
             auto [a, b] = span;
