@@ -6,6 +6,7 @@
 
 #include "euler_fixtures.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "toplix.hxx"
 
 namespace {
@@ -43,6 +44,20 @@ TEST(ExpandShell, FiftyFacesSplitAtTheLongestAxisMidplane) {
     EXPECT_EQ(below->child(), nullptr);  // 23 faces are too few to split again
     EXPECT_EQ(below->parent(), nullptr);
     for (FACE* f = below->face(); f != nullptr; f = f->next()) EXPECT_EQ(f->subshell(), below);
+    // On the split axis (x or y: their extents tie) the first subshell lies wholly below the
+    // midplane through the box centre and its sibling wholly above.
+    const position mid = get_shell_box(shell).mid();
+    bool split_found = false;
+    for (int axis = 0; axis < 2; ++axis) {
+        const double c = axis == 0 ? mid.x() : mid.y();
+        bool below_ok = true, above_ok = true;
+        for (FACE* f = below->face(); f != nullptr; f = f->next())
+            below_ok = below_ok && get_face_box(f).range(axis).high() <= c;
+        for (FACE* f = above->face(); f != nullptr; f = f->next())
+            above_ok = above_ok && get_face_box(f).range(axis).low() >= c;
+        split_found = split_found || (below_ok && above_ok);
+    }
+    EXPECT_TRUE(split_found);
     for (FACE* f = above->face(); f != nullptr; f = f->next()) EXPECT_EQ(f->subshell(), above);
     EXPECT_EQ(count_topology(body).faces, 50);
     discard(body);
@@ -54,6 +69,35 @@ TEST(ExpandShell, FortyNineFacesGetNoSubshell) {
     expand_shell(shell);
     EXPECT_EQ(shell->subshell(), nullptr);
     EXPECT_EQ(list_length(shell->face()), 49);
+    discard(body);
+}
+
+TEST(ExpandShell, FacesStraddlingEveryMidplaneStayAndEndInTheLastTrysOrder) {
+    // 25 triangles through the centre, two faces each: every face box spans all three
+    // midplanes. Each try pushes the faces on the front of the straddling group, so three
+    // rejected tries leave the list reversed.
+    BODY* body = build_triangle(position(-1, -1, -1), position(1, 1, 1), position(1, -1, 0));
+    SHELL* shell = body->lump()->shell();
+    for (int i = 1; i < 25; ++i) {
+        const double k = -0.9 + 0.07 * i;
+        BODY* other = build_triangle(position(-1, -1, -1), position(1, 1, 1), position(-1, 1, k));
+        FACE* last = shell->face();
+        while (last->next() != nullptr) last = last->next();
+        FACE* moved = other->lump()->shell()->face();
+        for (FACE* f = moved; f != nullptr; f = f->next()) f->set_shell(shell);
+        last->set_next(moved);
+        other->lump()->shell()->set_face(nullptr);
+        discard(other);
+    }
+    shell->set_bound(nullptr);
+    std::vector<FACE*> before;
+    for (FACE* f = shell->face(); f != nullptr; f = f->next()) before.push_back(f);
+    ASSERT_EQ(before.size(), 50u);
+    expand_shell(shell);
+    EXPECT_EQ(shell->subshell(), nullptr);
+    std::vector<FACE*> after;
+    for (FACE* f = shell->face(); f != nullptr; f = f->next()) after.push_back(f);
+    EXPECT_EQ(after, std::vector<FACE*>(before.rbegin(), before.rend()));
     discard(body);
 }
 
