@@ -161,7 +161,7 @@ std::vector<COEDGE*> wire_group(COEDGE* seed) {
 }
 
 // Builds or extends the wires of the collected wire coedges and places them.
-void make_wires(ENTITY_LIST& wire_coedges, FACE* face, SHELL* shell, BODY* body) {
+void make_wires(ENTITY_LIST& wire_coedges, SHELL* shell, BODY* body) {
     const bool option_on = dangling_wires_on();
     std::unordered_set<COEDGE*> grouped;
     for (int i = 0; i < wire_coedges.count(); ++i) {
@@ -222,7 +222,6 @@ void make_wires(ENTITY_LIST& wire_coedges, FACE* face, SHELL* shell, BODY* body)
             wire->set_owner(shell);
         }
     }
-    (void)face;
 }
 
 }  // namespace
@@ -252,7 +251,7 @@ void kf(FACE* face, int delete_free_edges) {
                 COEDGE* first = v->edge(0) != nullptr ? v->edge(0)->coedge() : nullptr;
                 if (first != nullptr && first->wire() == nullptr) wire_coedges.add(first);
             }
-            make_wires(wire_coedges, face, shell, body);
+            make_wires(wire_coedges, shell, body);
             unlink_face(face);
             lose_face_alone(face);
             if (reseparate && body != nullptr) {

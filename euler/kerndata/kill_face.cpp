@@ -1,16 +1,10 @@
-// Killing faces: kefl removes an edge and joins its loop and face into the partner's; kf removes
-// a face, turning the edges no other face uses into wires (or deleting them) and separating
-// the body's shells and lumps again where the removal disconnects them.
+// kefl: removes an edge and joins its loop into the partner's loop and its face into the
+// partner's face (kf, which kills a face outright, is in face_removal.cpp).
 
-#include <unordered_set>
-
-#include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
-#include "solcore/options.hxx"
 #include "solcore/topology.hxx"
 #include "toplix/errors.hxx"
 #include "toplix/euler_ops.hxx"
-#include "toplix/separation.hxx"
 
 #include "euler_internal.hxx"
 
