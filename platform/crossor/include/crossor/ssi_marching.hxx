@@ -4,6 +4,7 @@
 // and by the blending code on offset surfaces. Contract: docs/intersections.md.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "solcore/surface.hxx"
@@ -85,6 +86,12 @@ private:
                        ssi_end_kind& how) const;
     ssi_point cut_at_box(const ssi_point& inside, const ssi_point& outside) const;
     bool near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const;
+    bool near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const;
+    // Subdivides both parameter boxes, calling `seed` with a point near the intersection and
+    // its cell's size for every leaf cell that may hold it; cells `skip_cell` accepts (by
+    // centre and size) are not looked into.
+    void scan(const std::function<bool(const position&, double)>& skip_cell,
+              const std::function<void(const position&, double)>& seed) const;
 
     const surface* surf_[2];
     double offset_[2];

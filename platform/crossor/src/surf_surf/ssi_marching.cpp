@@ -3,6 +3,7 @@
 // The tolerances and bounds are written in docs/intersections.md.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "crossor/ssi_marching.hxx"
 #include "solcore/tolerance.hxx"
@@ -13,7 +14,6 @@ namespace {
 constexpr int relax_iterations = 60;
 constexpr int max_march_steps = 20000;
 constexpr int box_cut_iterations = 60;
-constexpr int bisect_iterations = 60;
 // Subdivision: an initial grid of cells and the depth below it.
 constexpr int grid_cells = 16;
 constexpr int max_depth = 5;
@@ -296,8 +296,7 @@ ssi_branch SSI::march(const ssi_point& start) const {
     return b;
 }
 
-bool SSI::near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const {
-    double tol = 0.02 * max_step_ + 10.0 * resabs;
+bool SSI::near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const {
     for (const ssi_branch& b : found) {
         const auto& pts = b.points;
         if (pts.size() == 1 && (pts[0].pos - p.pos).len() < tol) return true;
@@ -309,10 +308,13 @@ bool SSI::near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) 
     return false;
 }
 
-std::vector<ssi_point> SSI::start_points() const {
-    std::vector<ssi_point> found;
-    if (work_box_.empty()) return found;
-    const double target = work_box_.diagonal() / 64.0;
+bool SSI::near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const {
+    return near_branch_within(p, found, 0.02 * max_step_ + 10.0 * resabs);
+}
+
+void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
+               const std::function<void(const position&, double)>& seed) const {
+    if (work_box_.empty()) return;
     for (int a = 0; a < 2; ++a) {
         const surface& sa = *surf_[a];
         int b = 1 - a;
@@ -325,38 +327,29 @@ std::vector<ssi_point> SSI::start_points() const {
         auto make = [&](const par_pos& uv) {
             sample s;
             s.uv = uv;
-            vector d[2];
-            sa.eval(uv, s.p, d);
+            sa.eval(uv, s.p);
             if (offset_[a] != 0.0) s.p += offset_[a] * sa.eval_normal(uv);
             par_pos foot_uv;
             unit_vector n;
             s.f = signed_distance(b, s.p, nullptr, foot_uv, n);
             return s;
         };
-        auto add_candidate = [&](const position& p) {
-            ssi_point q;
-            if (nearpoint(p, q) && work_box_.contains(q.pos, resabs)) found.push_back(q);
-        };
-        auto crossing = [&](sample lo, sample hi) {
-            for (int it = 0; it < bisect_iterations && (hi.p - lo.p).len() > 0.1 * resabs; ++it) {
-                sample mid = make(par_pos(0.5 * (lo.uv.u + hi.uv.u), 0.5 * (lo.uv.v + hi.uv.v)));
-                if ((mid.f <= 0.0) == (lo.f <= 0.0)) lo = mid;
-                else hi = mid;
-            }
-            add_candidate(lo.p);
-        };
         // Cells are scanned depth first; corners c[0..3] at (u0,v0), (u1,v0), (u1,v1), (u0,v1).
-        auto scan = [&](auto& self, const sample c[4], int depth) -> void {
+        auto scan_cell = [&](auto& self, const sample c[4], int depth) -> void {
             double diam = std::max((c[0].p - c[2].p).len(), (c[1].p - c[3].p).len());
             bool change = false;
             double min_abs = std::fabs(c[0].f);
+            int nearest = 0;
             for (int k = 0; k < 4; ++k) {
-                min_abs = std::min(min_abs, std::fabs(c[k].f));
+                if (std::fabs(c[k].f) < min_abs) min_abs = std::fabs(c[k].f), nearest = k;
                 if ((c[k].f <= 0.0) != (c[0].f <= 0.0)) change = true;
             }
-            // The distance is 1-Lipschitz: a cell far from the other surface cannot meet it.
+            // The distance is 1-Lipschitz: a cell farther from the other surface than its
+            // size cannot meet it.
             if (!change && min_abs > diam) return;
-            if (depth < max_depth && (diam > target || !change)) {
+            position centre = interpolate(0.5, c[0].p, c[2].p);
+            if (skip_cell(centre, diam)) return;
+            if (!change && depth < max_depth) {
                 double um = 0.5 * (c[0].uv.u + c[1].uv.u), vm = 0.5 * (c[0].uv.v + c[3].uv.v);
                 sample s01 = make(par_pos(um, c[0].uv.v)), s12 = make(par_pos(c[1].uv.u, vm));
                 sample s23 = make(par_pos(um, c[2].uv.v)), s30 = make(par_pos(c[0].uv.u, vm));
@@ -369,20 +362,18 @@ std::vector<ssi_point> SSI::start_points() const {
                 self(self, q3, depth + 1);
                 return;
             }
-            bool any = false;
+            if (!change) {
+                seed(c[nearest].p, diam);
+                return;
+            }
+            // A seed on every edge the sign changes along, by linear interpolation of the
+            // distances (the relaxation finishes it).
             for (int k = 0; k < 4; ++k) {
                 const sample& s = c[k];
                 const sample& e = c[(k + 1) % 4];
-                if ((s.f <= 0.0) != (e.f <= 0.0)) {
-                    crossing(s, e);
-                    any = true;
-                }
-            }
-            if (!any) {
-                int best = 0;
-                for (int k = 1; k < 4; ++k)
-                    if (std::fabs(c[k].f) < std::fabs(c[best].f)) best = k;
-                add_candidate(c[best].p);
+                if ((s.f <= 0.0) == (e.f <= 0.0)) continue;
+                double w = s.f == e.f ? 0.5 : s.f / (s.f - e.f);
+                seed(interpolate(std::clamp(w, 0.0, 1.0), s.p, e.p), diam);
             }
         };
         double u0 = range.u_range().start_pt(), u1 = range.u_range().end_pt();
@@ -396,26 +387,44 @@ std::vector<ssi_point> SSI::start_points() const {
             for (int j = 0; j < grid_cells; ++j) {
                 auto at = [&](int di, int dj) { return grid[(i + di) * (grid_cells + 1) + j + dj]; };
                 const sample cell[4] = {at(0, 0), at(1, 0), at(1, 1), at(0, 1)};
-                scan(scan, cell, 0);
+                scan_cell(scan_cell, cell, 0);
             }
     }
+}
+
+std::vector<ssi_point> SSI::start_points() const {
+    std::vector<ssi_point> found;
+    scan([](const position&, double) { return false; },
+         [&](const position& p, double) {
+             ssi_point q;
+             if (nearpoint(p, q) && work_box_.contains(q.pos, resabs)) found.push_back(q);
+         });
     return found;
 }
 
 std::vector<ssi_branch> SSI::branches() const {
     std::vector<ssi_branch> found;
     if (work_box_.empty()) return found;
-    std::vector<ssi_point> starts;
+    auto start_from = [&](const ssi_point& s) {
+        if (!work_box_.contains(s.pos, resabs) || near_branch(s, found)) return;
+        found.push_back(march(s));
+    };
     for (const position& h : help_points_) {
         ssi_point q;
-        if (nearpoint(h, q)) starts.push_back(q);
+        if (nearpoint(h, q)) start_from(q);
     }
-    std::vector<ssi_point> more = start_points();
-    starts.insert(starts.end(), more.begin(), more.end());
-    for (const ssi_point& s : starts) {
-        if (!work_box_.contains(s.pos, resabs) || near_branch(s, found)) continue;
-        ssi_branch b = march(s);
-        found.push_back(std::move(b));
-    }
+    // Cells and seeds within a fraction of their cell's size of a traced branch belong to it:
+    // the scan skips them instead of relaxing and testing each one.
+    auto close_to_found = [&](const position& p, double reach) {
+        ssi_point probe;
+        probe.pos = p;
+        return near_branch_within(probe, found, reach);
+    };
+    scan([&](const position& centre, double diam) { return close_to_found(centre, 0.25 * diam); },
+         [&](const position& p, double diam) {
+             if (close_to_found(p, 0.25 * diam)) return;
+             ssi_point q;
+             if (nearpoint(p, q)) start_from(q);
+         });
     return found;
 }
