@@ -10,6 +10,9 @@ using namespace bs_detail;
 
 namespace {
 
+// Largest control net or grid the layer accepts (the count must fit the index arithmetic).
+constexpr long long net_size_limit = 1 << 24;
+
 bs3_surface wrap(bs_surface_data d, double fitol = 0.0) {
     auto* s = new bs3_surface_def(std::move(d));
     s->fitol = fitol;
@@ -139,6 +142,10 @@ bs3_surface grid_surface(int nu, int nv, const position* points, const unit_vect
         bs_set_error(bs_too_few_points);
         return nullptr;
     }
+    if (static_cast<long long>(nu) * nv > net_size_limit) {
+        bs_set_error(bs_bad_counts);
+        return nullptr;
+    }
     std::vector<position> grid(points, points + nu * nv);
     std::vector<double> len_u, len_v;
     std::vector<double> us = grid_params(grid, nu, nv, 0, len_u);
@@ -177,7 +184,8 @@ bs3_surface bs3_surface_from_ctrlpts(int u_degree, int u_rational, int u_form, i
         bs_set_error(bs_bad_degree);
         return nullptr;
     }
-    if (!ctrlpts || u_count < u_degree + 1 || v_count < v_degree + 1) {
+    if (!ctrlpts || u_count < u_degree + 1 || v_count < v_degree + 1 ||
+        static_cast<long long>(u_count) * v_count > net_size_limit) {
         bs_set_error(bs_bad_counts);
         return nullptr;
     }
