@@ -40,3 +40,4 @@
 #include "solcore/spline.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/spline_convert.hxx"
+#include "solcore/topology_edits.hxx"

@@ -212,6 +212,8 @@ public:
     pcurve* trans_pcurve(const transf* t = nullptr, int reversed = 0) const;
     // Moves the equation in the parameter plane.
     void shift(const par_vec& by);
+    // Reverses the equation's direction (and the sign of the index).
+    void negate();
     void add();
     void remove(int lose_if_zero = 1);
 

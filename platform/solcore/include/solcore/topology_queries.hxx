@@ -6,6 +6,8 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/topology.hxx"
 
+#include <functional>
+
 // The top of the ownership chain of an entity (the entity itself when it has no owner).
 ENTITY* get_owner(ENTITY* entity);
 // The transform of the body at the top of the chain: null, or the identity, when there is none.
@@ -25,6 +27,12 @@ void get_wires(ENTITY* entity, ENTITY_LIST& list);
 void get_coedges(ENTITY* entity, ENTITY_LIST& list);
 void get_edges(ENTITY* entity, ENTITY_LIST& list);
 void get_vertices(ENTITY* entity, ENTITY_LIST& list);
+// The coedges of a wire reachable from its first coedge (through next, previous and partner).
+void zq_get_coedges_of_wire(WIRE* wire, ENTITY_LIST& list);
+// Calls `visit` on every entity of the given type (a level-1 identifier such as LUMP_TYPE or
+// FACE_TYPE) below the body or shell, in the order of the collections above.
+void traverse_body(BODY* body, const std::function<void(ENTITY*)>& visit, int type);
+void traverse_shell(SHELL* shell, const std::function<void(ENTITY*)>& visit, int type);
 
 // Removals: each takes the entity out of its owner's list and loses it together with what it
 // still holds (callers move out what is to be kept first). extract_wire only takes the wire

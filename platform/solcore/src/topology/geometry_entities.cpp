@@ -239,6 +239,12 @@ pcurve* PCURVE::trans_pcurve(const transf*, int reversed) const {
     if (reversed) copy->negate();
     return copy;
 }
+void PCURVE::negate() {
+    if (def_ == nullptr) return;
+    backup();
+    def_->negate();
+    index_ = -index_;
+}
 void PCURVE::shift(const par_vec& by) {
     if (def_ == nullptr) return;
     backup();

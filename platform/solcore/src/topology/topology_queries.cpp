@@ -172,6 +172,37 @@ void get_coedges(ENTITY* e, ENTITY_LIST& list) { collect(e, level::coedge, list)
 void get_edges(ENTITY* e, ENTITY_LIST& list) { collect(e, level::edge, list); }
 void get_vertices(ENTITY* e, ENTITY_LIST& list) { collect(e, level::vertex, list); }
 
+void zq_get_coedges_of_wire(WIRE* wire, ENTITY_LIST& list) {
+    if (wire == nullptr) return;
+    for (COEDGE* c : solcore_topology::connected_coedges(wire->coedge())) list.add(c);
+}
+
+namespace {
+void traverse(ENTITY* from, const std::function<void(ENTITY*)>& visit, int type) {
+    using collect_fn = void (*)(ENTITY*, ENTITY_LIST&);
+    struct { int type; collect_fn collect; } kinds[] = {
+        {LUMP_TYPE, get_lumps},     {SHELL_TYPE, get_shells}, {SUBSHELL_TYPE, get_subshells},
+        {FACE_TYPE, get_faces},     {LOOP_TYPE, get_loops},   {WIRE_TYPE, get_wires},
+        {COEDGE_TYPE, get_coedges}, {EDGE_TYPE, get_edges},   {VERTEX_TYPE, get_vertices},
+    };
+    for (const auto& kind : kinds) {
+        if (kind.type != type) continue;
+        ENTITY_LIST found;
+        kind.collect(from, found);
+        found.init();
+        for (ENTITY* e = found.next(); e != nullptr; e = found.next()) visit(e);
+        return;
+    }
+}
+}  // namespace
+
+void traverse_body(BODY* body, const std::function<void(ENTITY*)>& visit, int type) {
+    if (body != nullptr) traverse(body, visit, type);
+}
+void traverse_shell(SHELL* shell, const std::function<void(ENTITY*)>& visit, int type) {
+    if (shell != nullptr) traverse(shell, visit, type);
+}
+
 // ---- removals -------------------------------------------------------------------------------
 namespace {
 // Unlinks `item` from a singly linked chain whose head is read by `head` and written by
