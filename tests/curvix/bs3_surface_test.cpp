@@ -253,3 +253,20 @@ TEST(Bs3SurfaceApproximate, FunctionIsWithinToleranceBySampling) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bs3SurfaceConstruction, RefusesANetTooLargeToIndex) {
+    position one(0, 0, 0);
+    double knots[1] = {0};
+    int pu = 0, pv = 0;
+    // The counts alone overflow the index arithmetic: refused before any point is read.
+    EXPECT_EQ(bs3_surface_from_ctrlpts(3, 0, 0, pu, 1 << 16, 3, 0, 0, pv, 1 << 16, &one, nullptr, 0, 1, knots, 1,
+                                       knots, 0),
+              nullptr);
+    EXPECT_EQ(bs_last_error(), bs_bad_counts);
+    EXPECT_EQ(bs3_surface_intp(1 << 16, 1 << 16, &one, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(bs_last_error(), bs_bad_counts);
+}
+
+}  // namespace
