@@ -125,6 +125,8 @@ void api_bb_end(const outcome& result, int flag);
 void update_from_bb();
 // Whether a board is open (changes are being recorded).
 bool bulletin_board_open();
+// The innermost open board, or null.
+const BULLETIN_BOARD* current_bulletin_board();
 
 // Delta states. api_note_state closes the open state of the stream (the default one when null)
 // and returns it in `state` (null when nothing changed since the last note).

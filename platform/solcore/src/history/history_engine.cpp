@@ -41,6 +41,10 @@ bool history_logging() { return logging_on; }
 void set_history_logging(bool on) { logging_on = on; }
 int restoring_history() { return history_engine::rolling(); }
 bool bulletin_board_open() { return !history_engine::board_stack().empty(); }
+const BULLETIN_BOARD* current_bulletin_board() {
+    auto& stack = history_engine::board_stack();
+    return stack.empty() ? nullptr : stack.back().get();
+}
 
 // ---- recording ---------------------------------------------------------------------------------
 

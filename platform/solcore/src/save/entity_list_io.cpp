@@ -5,6 +5,7 @@
 #include "solcore/attrib.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/history.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/topology.hxx"
 
@@ -150,14 +151,42 @@ void save_entity_list(FileInterface& file, const ENTITY_LIST& list) {
     file.write_tagged(save_data_end_of_file, nullptr, 0);
 }
 
+namespace {
+void restore_records(FileInterface& file, ENTITY_LIST& list, std::vector<ENTITY*>& restored, bool& fixed);
+}  // namespace
+
 void restore_entity_list(FileInterface& file, ENTITY_LIST& list) {
+    std::vector<ENTITY*> restored;
+    bool fixed = false;
+    const BULLETIN_BOARD* board = current_bulletin_board();
+    const int first_bulletin = board ? board->count() : 0;
+    try {
+        restore_records(file, list, restored, fixed);
+    } catch (...) {
+        // The open board rolls back and frees what was made; first make sure none of it holds
+        // an unfixed index that a roll notice or a destructor could follow. The entities made
+        // here are the board's creations since the restore began (a record that failed half
+        // way included).
+        if (!fixed && board != nullptr && board == current_bulletin_board()) {
+            std::vector<ENTITY*> made;
+            for (int i = first_bulletin; i < board->count(); ++i) {
+                const BULLETIN& b = board->bulletins()[static_cast<std::size_t>(i)];
+                if (b.type() == CREATE_BULLETIN) made.push_back(b.new_entity_ptr());
+            }
+            clear_restored_references(made.data(), static_cast<long>(made.size()));
+        }
+        throw;
+    }
+}
+
+namespace {
+void restore_records(FileInterface& file, ENTITY_LIST& list, std::vector<ENTITY*>& restored, bool& fixed) {
     record_label_scope label;
     save_file_header header = file.read_header();
     long records = checked_record_count(file, header);
     save_stream_scope scope(file, /*restoring=*/true, header.version);
     // Every entity made here is recorded by the open bulletin board, so a fault anywhere below
     // rolls the restore back and frees what it made.
-    std::vector<ENTITY*> restored;
     for (long i = 0; i < records; ++i) {
         set_current_restore_record(i, {});
         if (file.read_type() == save_data_end_of_file)
@@ -187,6 +216,7 @@ void restore_entity_list(FileInterface& file, ENTITY_LIST& list) {
         set_current_restore_record(static_cast<long>(i), restored[i]->type_name());
         restored[i]->fix_pointers(restored.data(), SCAN_COPY);
     }
+    fixed = true;
     for (std::size_t i = 0; i < restored.size(); ++i) {
         set_current_restore_record(static_cast<long>(i), restored[i]->type_name());
         check_links(restored[i], records);
@@ -206,6 +236,7 @@ void restore_entity_list(FileInterface& file, ENTITY_LIST& list) {
                                                           ") is not reached from the listed entities");
     for (long i = 0; i < header.list_count; ++i) list.add(restored[static_cast<std::size_t>(i)]);
 }
+}  // namespace
 
 outcome api_save_entity_list_file(FileInterface* file, const ENTITY_LIST& list) {
     return api_frame("api_save_entity_list_file", [&] {

@@ -7,11 +7,27 @@
 #include "save_errors.hxx"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 ENTITY** fix_array = nullptr;
 long fix_count = -1;  // -1: no bound known (a caller's own fix phase)
+bool clearing = false;  // every reference reads as null (clear_restored_references)
 }  // namespace
+
+void clear_restored_references(ENTITY* const* entities, long count) {
+    bool was = clearing;
+    clearing = true;
+    std::vector<ENTITY*> none(static_cast<std::size_t>(count > 0 ? count : 0), nullptr);
+    for (long i = 0; i < count; ++i) {
+        try {
+            entities[i]->fix_pointers(none.data(), SCAN_COPY);
+        } catch (...) {
+            // A class whose fixing fails even on nulls keeps what it has.
+        }
+    }
+    clearing = was;
+}
 
 void save_begin(int) {
     if (current_save_file() == nullptr) raise_save_fault(save_fault::write_failed, "no save in progress");
@@ -64,7 +80,7 @@ fix_array_scope::~fix_array_scope() {
 }
 
 ENTITY* read_array(ENTITY* array[], const ENTITY* encoded, bool (*test)(const ENTITY*), const char* field) {
-    if (encoded == nullptr) return nullptr;
+    if (encoded == nullptr || clearing) return nullptr;
     long index = ptr_to_index(encoded);
     bool bounded = (array == fix_array && fix_count >= 0);
     if (index < 0 || (bounded && index >= fix_count))
