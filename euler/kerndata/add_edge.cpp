@@ -22,7 +22,10 @@ void require_loop_owner(COEDGE* coedge, const char* which) {
 }
 
 void trace_pcurve(const PCURVE* pcurve) {
-    trace(euler_module_header, 10, " %s", pcurve == nullptr ? "null" : "explicit");
+    if (pcurve != nullptr && pcurve->index() != 0)
+        trace(euler_module_header, 10, " pcurve %d of curve ", pcurve->index());
+    else
+        trace(euler_module_header, 10, " %s", pcurve == nullptr ? "null" : "explicit");
 }
 
 // The last face of a face list.

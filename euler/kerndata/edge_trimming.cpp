@@ -117,7 +117,18 @@ void trim_edge_geom(EDGE* edge) {
     edge->set_geometry(make_curve(*owned));
 
     // The coedges' pcurves follow: a reversed coedge runs the negated edge parameter.
+    CURVE* new_curve = edge->geometry();
     for (COEDGE* c : edge_coedges(edge)) {
+        PCURVE* pc = c->geometry();
+        if (pc != nullptr && pc->index() != 0) {
+            // A numbered parameter curve of the edge's procedural curve: take the same one of
+            // the new curve. A curve without it means the pcurve came from elsewhere: kept.
+            if (new_curve->equation().type() != intcurve_type) continue;
+            PCURVE* renewed = nullptr;
+            const err_mess_type failed = catch_error([&] { renewed = new PCURVE(new_curve, pc->index()); });
+            if (failed == 0 && renewed != nullptr) c->set_geometry(renewed);
+            continue;
+        }
         const bool reversed = c->sense() == REVERSED;
         trim_pcurve(c, reversed ? -t1 : t0, reversed ? -t0 : t1, periodic, slack0, slack1);
     }
