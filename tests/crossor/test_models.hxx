@@ -81,3 +81,66 @@ inline FACE* sphere_cap(double height) {
 inline BODY* body_of(FACE* faces) { return new BODY(new LUMP(new SHELL(faces, nullptr, nullptr), nullptr)); }
 
 }  // namespace test_models
+
+namespace test_models {
+
+// Planar faces from vertex indices (each face's loop counterclockwise about its outward
+// normal); an edge used by two faces is shared, its coedges partners.
+inline FACE* polyhedron_faces(const std::vector<position>& points,
+                              const std::vector<std::vector<int>>& faces) {
+    std::vector<VERTEX*> vertices;
+    for (const position& p : points) vertices.push_back(new VERTEX(new APOINT(p)));
+    std::vector<std::pair<std::pair<int, int>, EDGE*>> edges;
+    auto edge_for = [&](int i, int j, REVBIT& sense) {
+        for (auto& [key, e] : edges) {
+            if (key == std::make_pair(i, j)) { sense = FORWARD; return e; }
+            if (key == std::make_pair(j, i)) { sense = REVERSED; return e; }
+        }
+        EDGE* e = new EDGE(vertices[i], vertices[j],
+                           new STRAIGHT(points[i], normalise(points[j] - points[i])), FORWARD);
+        edges.push_back({{i, j}, e});
+        sense = FORWARD;
+        return e;
+    };
+    FACE* first_face = nullptr;
+    FACE* last_face = nullptr;
+    for (const std::vector<int>& f : faces) {
+        COEDGE* first = nullptr;
+        COEDGE* previous = nullptr;
+        for (std::size_t k = 0; k < f.size(); ++k) {
+            REVBIT sense;
+            EDGE* e = edge_for(f[k], f[(k + 1) % f.size()], sense);
+            COEDGE* c = new COEDGE(e, sense, previous, nullptr);
+            if (first == nullptr) first = c;
+            previous = c;
+        }
+        previous->set_next(first);
+        first->set_previous(previous);
+        const vector n = (points[f[1]] - points[f[0]]) * (points[f[2]] - points[f[1]]);
+        FACE* face = new FACE(new LOOP(first, nullptr), nullptr,
+                              new PLANE(points[f[0]], normalise(n)), FORWARD);
+        if (last_face == nullptr) first_face = face;
+        else last_face->set_next(face);
+        last_face = face;
+    }
+    return first_face;
+}
+
+// The unit cube [0, 1]^3.
+inline FACE* cube_faces() {
+    return polyhedron_faces({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                             {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+                            {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+}
+
+// Two unit squares hinged along the x axis: the first in z = 0 on the side y < 0, the second
+// turned up by `angle` from the plane (negative turns it down).
+inline FACE* hinged_squares(double angle) {
+    const vector w(0, std::cos(angle), std::sin(angle));
+    return polyhedron_faces({{0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {0, -1, 0},
+                             position(1, 0, 0) + w, position(0, 0, 0) + w},
+                            {{3, 2, 1, 0}, {0, 1, 4, 5}});
+}
+
+}  // namespace test_models
