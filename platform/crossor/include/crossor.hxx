@@ -4,3 +4,7 @@
 #include "crossor/mass_props.hxx"
 #include "crossor/surf_surf.hxx"
 #include "crossor/ssi_marching.hxx"
+#include "crossor/intersections.hxx"
+#include "crossor/containment.hxx"
+#include "crossor/closest_points.hxx"
+#include "crossor/edge_convexity.hxx"
