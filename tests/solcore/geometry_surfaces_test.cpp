@@ -426,6 +426,42 @@ TEST(AnalyticSurfaces, RangesPeriodsAndClosure) {
     EXPECT_NEAR(clipped.end_pt(), 3.0, 1e-12);
 }
 
+TEST(AnalyticSurfaces, LimitsNarrowRangesAndPeriodicity) {
+    // A ring torus limited in u outside its primary range has an empty u range; limited one
+    // period lower it has the expected range and is no longer periodic in u.
+    torus ring(position(0, 0, 0), unit_vector(0, 0, 1), 5.0, 1.0);
+    ring.limit_u(interval(4.0, 5.0));
+    EXPECT_TRUE(ring.param_range_u().empty());
+    ring.unlimit_u();
+    EXPECT_TRUE(ring.periodic_u());
+    ring.limit_u(interval(4.0 - 2 * pi, 5.0 - 2 * pi));
+    EXPECT_TRUE(ring.param_range_u() == interval(4.0 - 2 * pi, 5.0 - 2 * pi));
+    EXPECT_FALSE(ring.periodic_u());
+    EXPECT_FALSE(ring.closed_u());
+    EXPECT_TRUE(ring.periodic_v());
+    EXPECT_DOUBLE_EQ(ring.param_period_u(), 2 * pi);  // the equation's period stays
+    // Parameters move into a limited periodic range by whole periods.
+    cone cylinder;
+    cylinder.limit_v(interval(2.0, 3.0));
+    EXPECT_FALSE(cylinder.periodic_v());
+    par_pos uv = cylinder.param(cylinder.eval_position(par_pos(0.5, 3.0)));
+    EXPECT_NEAR(uv.v, 3.0, 1e-12);
+    EXPECT_TRUE(cylinder.param_range() == par_box(interval::infinite(), interval(2.0, 3.0)));
+    // Inversion still works on the whole equation, and unlimit restores everything.
+    par_pos outside = cylinder.param(cylinder.eval_position(par_pos(0.5, -1.0)));
+    EXPECT_NEAR(std::remainder(outside.v - (-1.0), 2 * pi), 0.0, 1e-12);
+    cylinder.unlimit();
+    EXPECT_TRUE(cylinder.periodic_v());
+    EXPECT_TRUE(cylinder.param_range_v() == interval(-pi, pi));
+    // A limited sphere's parameter lines and tight box follow the limit.
+    sphere ball;
+    ball.limit_u(interval(0.0, 1.0));
+    std::unique_ptr<curve> meridian(ball.u_param_line(0.0));
+    EXPECT_TRUE(meridian->param_range() == interval(0.0, 1.0));
+    EXPECT_NEAR(ball.bound(par_box(), nullptr, true).low().z(), 0.0, 1e-12);
+    EXPECT_TRUE(torus(position(0, 0, 0), unit_vector(0, 0, 1), 0.0, 1.0).vortex());
+}
+
 TEST(AnalyticSurfaces, TightBoxesMatchDenseSampling) {
     struct box_case { std::string name; std::function<surface*()> make; par_box patch; };
     const box_case cases[] = {

@@ -69,6 +69,10 @@ public:
               bool tight = false) const override;
     void debug(const char* leader, FILE* fp) const override;
 
+protected:
+    interval natural_range_u() const override;
+    interval natural_range_v() const override;
+
 private:
     // Whether the normal points towards the axis: the stored cosine is negative. A flat cone's
     // zero cosine keeps its sign through negation, so the sign bit decides.

@@ -20,6 +20,9 @@ public:
 
     // ---- identity and copies -----------------------------------------------------------
     virtual curve* make_copy() const = 0;
+    curve* copy_curve() const { return make_copy(); }
+    // Whether the curve lacks a definition (a spline kind not yet made); analytic kinds never.
+    virtual bool undef() const { return false; }
     // A new copy transformed by t and negated when `negate_copy` is set.
     curve* make_transformed_copy(const transf* t, bool negate_copy = false) const;
     virtual int type() const = 0;

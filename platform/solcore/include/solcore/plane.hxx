@@ -56,6 +56,10 @@ public:
               bool tight = false) const override;
     void debug(const char* leader, FILE* fp) const override;
 
+protected:
+    interval natural_range_u() const override;
+    interval natural_range_v() const override;
+
 private:
     par_pos param_of_offset(const vector& offset) const;
     par_box region_params(const box* region) const;

@@ -55,6 +55,10 @@ public:
               bool tight = false) const override;
     void debug(const char* leader, FILE* fp) const override;
 
+protected:
+    interval natural_range_u() const override;
+    interval natural_range_v() const override;
+
 private:
     vector y_axis() const;  // longitude pi/2
 

@@ -34,6 +34,7 @@ public:
 
     // ---- identity and copies -----------------------------------------------------------
     virtual surface* make_copy() const = 0;
+    surface* copy_surf() const { return make_copy(); }
     // A new copy transformed by t and negated when `negate_copy` is set.
     surface* make_transformed_copy(const transf* t, bool negate_copy = false) const;
     virtual int type() const = 0;
@@ -115,10 +116,12 @@ public:
     par_box param_range(const box* region = nullptr) const {
         return par_box(param_range_u(region), param_range_v(region));
     }
+    // Periods of the equation (0 when not periodic). periodic_u/v also say false once a limit
+    // shorter than the period is set.
     virtual double param_period_u() const { return 0.0; }
     virtual double param_period_v() const { return 0.0; }
-    bool periodic_u() const { return param_period_u() != 0.0; }
-    bool periodic_v() const { return param_period_v() != 0.0; }
+    bool periodic_u() const { return limited_periodic(param_period_u(), has_subset_u_, subset_u_); }
+    bool periodic_v() const { return limited_periodic(param_period_v(), has_subset_v_, subset_v_); }
     // The surface meets itself across the u (or v) range ends.
     virtual bool closed_u() const { return periodic_u(); }
     virtual bool closed_v() const { return periodic_v(); }
@@ -130,6 +133,24 @@ public:
     // null where the line collapses to a point.
     virtual curve* u_param_line(double v) const = 0;
     virtual curve* v_param_line(double u) const = 0;
+
+    // ---- limits ------------------------------------------------------------------------
+    // Restricts the u (or v) range to the equation's range within r: the ranges reported
+    // shrink; inversion still works on the whole equation, moving periodic parameters into the
+    // limited range where a whole period allows. An empty result is an empty range.
+    void limit_u(const interval& r) {
+        subset_u_ = r;
+        has_subset_u_ = true;
+    }
+    void limit_v(const interval& r) {
+        subset_v_ = r;
+        has_subset_v_ = true;
+    }
+    void unlimit_u() { has_subset_u_ = false; }
+    void unlimit_v() { has_subset_v_ = false; }
+    void unlimit() { has_subset_u_ = has_subset_v_ = false; }
+    bool subsetted_u() const { return has_subset_u_; }
+    bool subsetted_v() const { return has_subset_v_; }
 
     // ---- boxes -------------------------------------------------------------------------
     // A box holding the part of the surface over the parameter box (over its whole range when
@@ -154,6 +175,25 @@ protected:
     bool newton_point_perp(const position& p, par_pos& uv) const;
     // Brings uv into the periodic ranges nearest the guess (or the primary ranges).
     par_pos shift_into_range(const par_pos& uv, const par_pos* guess) const;
+    // The ranges of the equation itself, without limits (kinds with limits override these;
+    // inversion clamps to them).
+    virtual interval natural_range_u() const { return param_range_u(); }
+    virtual interval natural_range_v() const { return param_range_v(); }
+    // A kind's range of the equation narrowed by the limit (kinds call these from their
+    // param_range_u/v).
+    interval limited_range_u(const interval& natural) const {
+        return has_subset_u_ ? natural & subset_u_ : natural;
+    }
+    interval limited_range_v(const interval& natural) const {
+        return has_subset_v_ ? natural & subset_v_ : natural;
+    }
+
+private:
+    static bool limited_periodic(double period, bool limited, const interval& subset);
+
+    interval subset_u_, subset_v_;
+    bool has_subset_u_ = false;
+    bool has_subset_v_ = false;
 };
 
 // Principal curvatures from first and second derivatives and the unit normal (shared by the

@@ -34,6 +34,7 @@ public:
     // degenerate (R < 0 with |R| >= |r|: no surface).
     torus_shape shape() const;
     bool degenerate() const { return shape() == torus_degenerate; }
+    bool vortex() const { return shape() == torus_vortex; }
     // The angle s at which the tube meets the axis (0 for a ring torus).
     double singular_angle() const;
 
@@ -69,6 +70,10 @@ public:
     box bound(const par_box& region, const transf* t = nullptr,
               bool tight = false) const override;
     void debug(const char* leader, FILE* fp) const override;
+
+protected:
+    interval natural_range_u() const override;
+    interval natural_range_v() const override;
 
 private:
     vector y_axis() const;

@@ -108,15 +108,19 @@ bool cone::left_handed_uv() const {
     return ((d[0] * d[1]) % eval_normal(par_pos(0, 0))) < 0.0;
 }
 
+interval cone::natural_range_u() const {
+    if (cylinder()) return interval::infinite();
+    double apex_u = apex_param();
+    // The surface lies where 1 + s w >= 0.
+    bool grows_with_u = u_sign() * opening_sine() > 0.0;
+    return grows_with_u ? interval(interval_finite_below, apex_u)
+                        : interval(interval_finite_above, apex_u);
+}
+
+interval cone::natural_range_v() const { return interval(-pi, pi); }
+
 interval cone::param_range_u(const box* region) const {
-    interval natural = interval::infinite();
-    if (!cylinder()) {
-        double apex_u = apex_param();
-        // The surface lies where 1 + s w >= 0.
-        bool grows_with_u = u_sign() * opening_sine() > 0.0;
-        natural = grows_with_u ? interval(interval_finite_below, apex_u)
-                               : interval(interval_finite_above, apex_u);
-    }
+    interval natural = limited_range_u(natural_range_u());
     if (!region || region->empty() || !region->finite()) return natural;
     double c = opening_cosine(), radius = base_.major_radius();
     // Heights of the region's corners bound the heights, hence the u, of the part inside.
@@ -134,7 +138,7 @@ interval cone::param_range_u(const box* region) const {
     return natural & (w_range * u_sign());
 }
 
-interval cone::param_range_v(const box*) const { return interval(-pi, pi); }
+interval cone::param_range_v(const box*) const { return limited_range_v(interval(-pi, pi)); }
 
 double cone::param_period_v() const { return two_pi; }
 
@@ -153,7 +157,7 @@ par_pos cone::circular_foot(const position& p, const par_pos* guess) const {
     vector radial = d - h * axis;
     double rho = radial.len();
     double v = rho > 0.0 ? std::atan2(radial % y_dir, radial % x_dir) : (guess ? guess->v : 0.0);
-    interval w_range = param_range_u() * u_sign();
+    interval w_range = natural_range_u() * u_sign();
     auto clamp_w = [&](double w) {
         if (w_range.bounded_below()) w = std::max(w, w_range.start_pt());
         if (w_range.bounded_above()) w = std::min(w, w_range.end_pt());
@@ -201,7 +205,7 @@ par_pos cone::param(const position& p, const par_pos* guess) const {
     double c = opening_cosine(), radius = base_.major_radius();
     if (c >= min_cosine_for_sections && radius > 0.0) {
         double u = u_sign() * ((d % base_.normal()) / (c * radius));
-        interval ur = param_range_u();
+        interval ur = natural_range_u();
         if (ur.bounded_below()) u = std::max(u, ur.start_pt());
         if (ur.bounded_above()) u = std::min(u, ur.end_pt());
         if (curve* section = v_param_line(u)) {
@@ -300,7 +304,7 @@ bool cone::equal(const surface& other) const {
     vector offset = o.base_.centre() - base_.centre();
     if ((offset - (offset % base_.normal()) * base_.normal()).len() > resabs) return false;
     // Same axis line: compare points and normals of the other at a few parameters.
-    interval ur = o.param_range_u();
+    interval ur = o.natural_range_u();
     double u_start = ur.bounded_below() ? ur.start_pt() + 0.5 : (ur.bounded_above() ? ur.end_pt() - 0.5 : 0.0);
     for (double du : {0.0, 0.25}) {
         for (double v : {0.0, 2.0, 4.0}) {

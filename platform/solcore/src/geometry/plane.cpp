@@ -106,9 +106,17 @@ par_box plane::region_params(const box* region) const {
     return result;
 }
 
-interval plane::param_range_u(const box* region) const { return region_params(region).u_range(); }
+interval plane::param_range_u(const box* region) const {
+    return limited_range_u(region_params(region).u_range());
+}
 
-interval plane::param_range_v(const box* region) const { return region_params(region).v_range(); }
+interval plane::param_range_v(const box* region) const {
+    return limited_range_v(region_params(region).v_range());
+}
+
+interval plane::natural_range_u() const { return interval::infinite(); }
+
+interval plane::natural_range_v() const { return interval::infinite(); }
 
 curve* plane::u_param_line(double v) const {
     return new straight(root_ + v * v_deriv_, unit_vector(u_deriv_), u_deriv_.len());

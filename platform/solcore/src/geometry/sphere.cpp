@@ -122,9 +122,15 @@ void sphere::point_perp(const position& p, position& foot, unit_vector& normal,
     if (actual) *actual = uv;
 }
 
-interval sphere::param_range_u(const box*) const { return interval(-half_pi, half_pi); }
+interval sphere::natural_range_u() const { return interval(-half_pi, half_pi); }
 
-interval sphere::param_range_v(const box*) const { return interval(-pi, pi); }
+interval sphere::natural_range_v() const { return interval(-pi, pi); }
+
+interval sphere::param_range_u(const box*) const {
+    return limited_range_u(interval(-half_pi, half_pi));
+}
+
+interval sphere::param_range_v(const box*) const { return limited_range_v(interval(-pi, pi)); }
 
 double sphere::param_period_v() const { return two_pi; }
 
@@ -153,8 +159,9 @@ box sphere::bound(const par_box& region, const transf* t, bool tight) const {
     if (t) image *= *t;
     double r = std::fabs(image.radius_);
     box whole(image.centre_ - vector(r, r, r), image.centre_ + vector(r, r, r));
-    if (!tight || region.empty()) return whole;
-    par_box clipped = region & par_box(param_range_u(), interval::infinite());
+    if (!tight) return whole;
+    par_box clipped = (region.empty() ? param_range() : region) &
+                      par_box(param_range_u(), interval::infinite());
     if (!clipped.finite()) return whole;
     // Interior extremes of each coordinate are the points of the sphere along +-axis.
     std::vector<par_pos> extremes;

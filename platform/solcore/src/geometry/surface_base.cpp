@@ -190,7 +190,7 @@ bool surface::newton_point_perp(const position& p, par_pos& uv) const {
     // Minimises |S(u,v) - p|^2 by Newton steps on the gradient, with the full Hessian
     // (including the second-derivative terms) and a fallback to a Gauss-Newton step when the
     // Hessian is not positive definite. Parameters are clamped to bounded ranges.
-    interval ur = param_range_u(), vr = param_range_v();
+    interval ur = natural_range_u(), vr = natural_range_v();
     constexpr int max_iterations = 60;
     double last_distance_sq = INFINITY;
     for (int iteration = 0; iteration < max_iterations; ++iteration) {
@@ -229,6 +229,12 @@ bool surface::newton_point_perp(const position& p, par_pos& uv) const {
     }
     report_no_convergence();
     return false;
+}
+
+bool surface::limited_periodic(double period, bool limited, const interval& subset) {
+    if (period == 0.0) return false;
+    if (!limited) return true;
+    return !subset.finite() || subset.length() >= period - resnor;
 }
 
 par_pos surface::shift_into_range(const par_pos& uv, const par_pos* guess) const {

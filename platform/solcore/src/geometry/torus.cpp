@@ -102,13 +102,17 @@ unit_vector torus::eval_normal(const par_pos& uv) const {
     return unit_vector(minor_ < 0.0 ? -out : out);
 }
 
-interval torus::param_range_u(const box*) const {
+interval torus::natural_range_u() const {
     if (shape() == torus_ring) return interval(-pi, pi);
     double s = singular_angle();
     return interval(-s, s);
 }
 
-interval torus::param_range_v(const box*) const { return interval(-pi, pi); }
+interval torus::natural_range_v() const { return interval(-pi, pi); }
+
+interval torus::param_range_u(const box*) const { return limited_range_u(natural_range_u()); }
+
+interval torus::param_range_v(const box*) const { return limited_range_v(interval(-pi, pi)); }
 
 double torus::param_period_u() const { return shape() == torus_ring ? two_pi : 0.0; }
 
