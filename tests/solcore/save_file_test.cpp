@@ -126,6 +126,9 @@ TEST_P(SaveItems, EveryItemKindRoundTrips) {
     EXPECT_EQ(bytes[1], 255);
     EXPECT_EQ(bytes[2], 16);
     EXPECT_EQ(in->read_type(), save_data_terminator);
+    // A keyword loop reading strings learns that the record has ended.
+    EXPECT_EQ(read_string(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "");
 }
 
 TEST_P(SaveItems, SkippingARecordStopsAtItsTerminator) {

@@ -118,7 +118,7 @@ float read_float();
 bool read_logical(const char* false_word = "F", const char* true_word = "T");
 int read_enum(const enum_table* table);
 // Reads into a buffer of `size` bytes; a longer string is an error. Returns nonzero while
-// data remain (the length read plus one).
+// data remain (the length read plus one), 0 at the end of the record.
 int read_string(char* buffer, std::size_t size);
 std::string read_string();
 position read_position();

@@ -175,6 +175,11 @@ int read_enum(const enum_table* table) {
 }
 
 int read_string(char* buffer, std::size_t size) {
+    // At the end of the record there is nothing more to read: 0, and an empty buffer.
+    if (reader().read_type() == save_data_terminator) {
+        if (buffer != nullptr && size > 0) buffer[0] = '\0';
+        return 0;
+    }
     return static_cast<int>(reader().read_string(buffer, size)) + 1;
 }
 
