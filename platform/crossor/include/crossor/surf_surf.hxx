@@ -112,11 +112,25 @@ surf_surf_int* int_surf_surf(const surface& surf1, FACE* face1, const transf& tr
 // point (an apex or a pole) of either surface it was made from. Returns the list.
 surf_surf_int* construct_split_points(surf_surf_int* list, const box& region);
 
+// The parameter line of the surface at constant v (running in u), or at constant u (running
+// in v), as records whose curves are the line's pieces inside the box (none when the line
+// collapses to a point or misses the box). When the line is planar, `splitting` gets a new
+// plane (owned by the caller) that holds it and cuts the surface along it; otherwise null.
+surf_surf_int* zq_surface_u_param_line(const surface& s, double v, const box& region, surface*& splitting);
+surf_surf_int* zq_surface_v_param_line(const surface& s, double u, const box& region, surface*& splitting);
+
+// A new surface (owned by the caller) that contains the curve and crosses `s` along it: the
+// plane through a straight along the surface's normal, the plane of an ellipse that lies
+// across the surface or the cylinder on an ellipse that lies in a plane surface, and otherwise
+// the ruled spline swept by the surface's normal along the curve. The parameter curve, when
+// given, seeds the normals.
+surface* cross_surface(const curve& c, const surface& s, const pcurve* pc = nullptr);
+
 // Deletes a whole list of records.
 void zq_delete_ss_list(surf_surf_int*& list);
 
 // Prints a list of records.
 void print_ss_int_list(const surf_surf_int* list, FILE* fp);
 
-// "crossor/surf_surf": 0 SSI_NO_CONVERGE, 1 SSI_BAD_SURFACE.
+// "crossor/surf_surf": 0 SSI_NO_CONVERGE, 1 SSI_BAD_SURFACE, 2 SSI_CANNOT_EXTEND.
 extern message_module surf_surf_errmod;

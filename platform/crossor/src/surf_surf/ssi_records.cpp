@@ -11,6 +11,7 @@ namespace {
 const err_mess_list surf_surf_entries[] = {
     {"SSI_NO_CONVERGE", "surface intersection point did not converge onto both surfaces"},
     {"SSI_BAD_SURFACE", "surface cannot be intersected"},
+    {"SSI_CANNOT_EXTEND", "surface cannot be extended to the range asked"},
     {nullptr, nullptr},
 };
 }  // namespace
