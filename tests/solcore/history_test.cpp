@@ -246,6 +246,28 @@ TEST_F(HistoryTest, TextOfATextEntityRollsBack) {
     api_del_entity(text);
 }
 
+TEST_F(HistoryTest, EachStreamRollsOnlyItsOwnStates) {
+    geometric_box box;
+    HISTORY_STREAM drawing;
+    DELTA_STATE* state = nullptr;
+    set_default_stream(&drawing);
+    ASSERT_TRUE(api_frame("face_step", [&] { box.face_label->set_number(20); }).ok());
+    ASSERT_TRUE(api_note_state(state).ok());
+    EXPECT_EQ(state->stream(), &drawing);
+    set_default_stream(nullptr);
+    ASSERT_TRUE(api_frame("body_step", [&] { box.body_label->set_number(30); }).ok());
+    ASSERT_TRUE(api_note_state(state).ok());
+    EXPECT_EQ(state->stream(), get_default_stream());
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(&drawing, -1, rolled).ok());
+    EXPECT_EQ(rolled, -1);
+    EXPECT_EQ(box.face_label->number(), 3);
+    EXPECT_EQ(box.body_label->number(), 30);
+    EXPECT_FALSE(can_roll_back(&drawing));
+    EXPECT_TRUE(can_roll_back());
+    ASSERT_TRUE(api_delete_all_states(&drawing).ok());
+}
+
 TEST_F(HistoryTest, RollingInsideACommandIsRefused) {
     geometric_box box;
     start_delta_state();
