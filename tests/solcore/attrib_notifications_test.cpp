@@ -5,7 +5,12 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
 
+#include "solcore/outcome.hxx"
+#include "solcore/save_restore.hxx"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -52,6 +57,30 @@ ENTITY_TYPE_DECL(TEST_FLAG)
 ENTITY_IMPLEMENT(TEST_FLAG, ATTRIB_SYS, "test_flag")
 ENTITY_DEFAULT_HELPERS(TEST_FLAG, ATTRIB_SYS)
 
+// A marker under the second attribute base, saved and restored by the kernel.
+class TEST_ZQ_MARK : public ATTRIB_ZQ {
+    ENTITY_FUNCTIONS(TEST_ZQ_MARK, ATTRIB_ZQ)
+public:
+    explicit TEST_ZQ_MARK(ENTITY* owner = nullptr) : ATTRIB_ZQ(owner) {}
+};
+ENTITY_TYPE_DECL(TEST_ZQ_MARK)
+ENTITY_IMPLEMENT(TEST_ZQ_MARK, ATTRIB_ZQ, "test_zq_mark")
+void TEST_ZQ_MARK::copy_common(ENTITY_LIST& list, const TEST_ZQ_MARK* from, SCAN_TYPE reason) {
+    ATTRIB_ZQ::copy_common(list, from, reason);
+}
+void TEST_ZQ_MARK::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
+    ATTRIB_ZQ::copy_scan_common(list, reason);
+}
+void TEST_ZQ_MARK::fix_common(ENTITY* array[], SCAN_TYPE reason) { ATTRIB_ZQ::fix_common(array, reason); }
+void TEST_ZQ_MARK::debug_common(FILE* fp) const { ATTRIB_ZQ::debug_common(fp); }
+void TEST_ZQ_MARK::fixup_copy(TEST_ZQ_MARK* copy) const { ATTRIB_ZQ::fixup_copy(copy); }
+void TEST_ZQ_MARK::save_common(ENTITY_LIST& list) const {
+    write_id_level(class_type_name(), class_level());
+    ATTRIB_ZQ::save_common(list);
+}
+void TEST_ZQ_MARK::restore_common() { ATTRIB_ZQ::restore_common(); }
+ENTITY_RESTORE_DEF(TEST_ZQ_MARK, ATTRIB_ZQ_subclasses)
+
 namespace {
 
 class Attributes : public ::testing::Test {
@@ -59,7 +88,9 @@ protected:
     void TearDown() override {
         for (ENTITY* e : made_) e->lose();
         flush_lost_entities();
-        EXPECT_EQ(live_entity_count(), live_at_start_);
+        if (check_live_) {
+            EXPECT_EQ(live_entity_count(), live_at_start_);
+        }
     }
     EDGE* edge() {
         EDGE* e = new EDGE;
@@ -67,6 +98,8 @@ protected:
         return e;
     }
     long live_at_start_ = live_entity_count();
+    // Off for tests that call public functions: their history keeps records of what they made.
+    bool check_live_ = true;
     std::vector<ENTITY*> made_;
     std::vector<std::string> log_;
 };
@@ -106,6 +139,35 @@ TEST_F(Attributes, FindByTypeChainAndByLeaf) {
     flag1->lose();
     EXPECT_EQ(find_attrib(e, ATTRIB_SYS_TYPE, TEST_FLAG_TYPE), flag2);
     EXPECT_EQ(count_attribs(e), 3);
+}
+
+TEST_F(Attributes, SecondBaseIsFoundByItsOwnTypeAndSurvivesSaving) {
+    check_live_ = false;
+    APOINT* p = new APOINT(1, 2, 3);
+    made_.push_back(p);
+    VERTEX* v = new VERTEX(p);
+    made_.push_back(v);
+    TEST_ZQ_MARK* mark = new TEST_ZQ_MARK(v);
+    EXPECT_EQ(mark->identity(2), ATTRIB_ZQ_TYPE);
+    EXPECT_EQ(find_attrib(v, ATTRIB_ZQ_TYPE, TEST_ZQ_MARK_TYPE, -1, -1), mark);
+    EXPECT_EQ(find_attrib(v, ATTRIB_SYS_TYPE, TEST_ZQ_MARK_TYPE), nullptr);
+    EXPECT_EQ(find_attrib(v, ATTRIB_ZQ_TYPE), mark);
+
+    std::FILE* fp = std::tmpfile();
+    ASSERT_NE(fp, nullptr);
+    ENTITY_LIST saved;
+    saved.add(v);
+    ASSERT_TRUE(api_save_entity_list(fp, /*text_mode=*/true, saved).ok());
+    std::rewind(fp);
+    ENTITY_LIST restored;
+    outcome result = api_restore_entity_list(fp, /*text_mode=*/true, restored);
+    std::fclose(fp);
+    ASSERT_TRUE(result.ok());
+    ASSERT_TRUE(is_VERTEX(restored[0]));
+    VERTEX* copy = static_cast<VERTEX*>(restored[0]);
+    made_.push_back(copy);
+    EXPECT_NE(find_attrib(copy, ATTRIB_ZQ_TYPE, TEST_ZQ_MARK_TYPE), nullptr);
+    EXPECT_EQ(copy->geometry()->coords().y(), 2.0);
 }
 
 TEST_F(Attributes, MoveAndUnhook) {

@@ -58,6 +58,20 @@ public:
 };
 ENTITY_TYPE_DECL(ATTRIB_SYS)
 
+// ATTRIB_ZQ (level 2): the base of the attributes that stitching and the husk operations hang on
+// vertices and edges; like ATTRIB_SYS it adds nothing but its level.
+class ATTRIB_ZQ : public ATTRIB {
+    ENTITY_FUNCTIONS(ATTRIB_ZQ, ATTRIB)
+public:
+    explicit ATTRIB_ZQ(ENTITY* owner = nullptr);
+    ~ATTRIB_ZQ() override;
+};
+ENTITY_TYPE_DECL(ATTRIB_ZQ)
+
+// The restore list under which ATTRIB_ZQ's subclasses register (save_restore.hxx).
+class subclass_list;
+extern subclass_list ATTRIB_ZQ_subclasses;
+
 // The first attribute of the entity whose identifiers at levels 2, 3, 4 and 5 equal the given
 // ones; -1 at a level matches anything. Null when none.
 ATTRIB* find_attrib(const ENTITY* owner, int subtype = -1, int subsubtype = -1,
