@@ -6,6 +6,7 @@
 #include "save_box_fixture.hxx"
 
 #include "solcore/api_frame.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/history.hxx"
 #include "solcore/save_errors.hxx"
 
@@ -254,6 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
                      SAVE_BAD_POINTER, "owner's chain"},
         damaged_case{"record_reached_from_nothing", "solcore_save_text 202 3 1\n-0 body 1 $-1 $1 $-1 $-1 #\n" "-1 lump 1 $-1 $-1 $-1 $0 #\n-2 vertex 1 $-1 $-1 0 #\nend_of_save\n",
                      SAVE_BAD_POINTER, "not reached"},
+        damaged_case{"singular_transform",
+                     "solcore_save_text 202 2 1\n-0 body 1 $-1 $-1 $-1 $1 #\n"
+                     "-1 transform 1 $-1 1 0 0 0 1 0 0 0 1 0 0 0 0 #\nend_of_save\n",
+                     SAVE_BAD_VALUE, "inverted"},
         damaged_case{"version_too_new", "solcore_save_text 900 0 0\nend_of_save\n", SAVE_BAD_VERSION, "900"},
         damaged_case{"not_a_save_file", "hello world\n", SAVE_BAD_HEADER, "hello"},
         damaged_case{"records_after_the_last", header2 + "-1 lump 1 $-1 $-1 $-1 $0 #\n-2 lump 1 $-1 $-1 $-1 $0 #\n",
@@ -319,6 +324,27 @@ TEST(SaveFileInterface, ApplicationStorageCarriesTheBinaryForm) {
     EXPECT_FALSE(api_restore_entity_list_file(&cut, none).ok());
     EXPECT_EQ(none.count(), 0);
     EXPECT_FALSE(api_restore_entity_list_file(nullptr, none).ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveTransform, ABodyKeepsItsPlacement) {
+    geometric_box box;
+    transf placed = rotate_transf(0.5, vector(0, 0, 1)) * translate_transf(vector(1, -2, 3));
+    ASSERT_TRUE(api_apply_transf(box.body, placed).ok());
+    ENTITY_LIST list;
+    list.add(box.body);
+    for (bool text : {true, false}) {
+        ENTITY_LIST restored;
+        ASSERT_TRUE(restore_from(save_at(list, text, SAVE_VERSION_CURRENT), text, restored).ok());
+        BODY* body = static_cast<BODY*>(restored[0]);
+        ASSERT_NE(body->transform(), nullptr);
+        EXPECT_EQ(body->transform()->use_count(), 1);
+        position p(2, 2, 2);
+        EXPECT_TRUE(same_point(p * body->transform()->transform(), p * placed, 1e-12)) << text;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "save_errors.hxx"
+
 namespace {
 
 template <class T>
@@ -140,7 +142,11 @@ void TRANSFORM::restore_common() {
     for (auto& row : rows) row = read_vector();
     double scaling = read_real();
     vector translation = read_vector();
-    transform_ = transf(matrix(rows[0], rows[1], rows[2]), scaling, translation);
+    matrix affine(rows[0], rows[1], rows[2]);
+    // A transform that cannot be inverted would poison every later use of the body.
+    if (scaling == 0.0 || affine.determinant() == 0.0)
+        raise_save_fault(save_fault::bad_value, "transform cannot be inverted");
+    transform_ = transf(affine, scaling, translation);
 }
 void TRANSFORM::copy_common(ENTITY_LIST& list, const TRANSFORM* from, SCAN_TYPE reason) {
     ENTITY::copy_common(list, from, reason);
