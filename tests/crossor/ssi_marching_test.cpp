@@ -206,3 +206,16 @@ TEST(marching_boundaries, CurveAcrossASplinePatchEndsAtTerminatorsOnItsEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(marching_box, UnboundedRegionFindsTheSameLoops) {
+    surface_ptr a = make_cylinder({0.3, 0, 0}, {0, 0, 1}, 0.5);
+    surface_ptr b = make_sphere({0, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, box::infinite()));
+    ASSERT_EQ(list.count(), 2);
+    for (surf_surf_int* r : list.records()) EXPECT_TRUE(r->cur->periodic());
+    EXPECT_LE(worst_distance(list, *a, *b), resabs);
+}
+
+}  // namespace

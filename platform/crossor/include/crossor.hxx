@@ -8,3 +8,4 @@
 #include "crossor/containment.hxx"
 #include "crossor/closest_points.hxx"
 #include "crossor/edge_convexity.hxx"
+#include "crossor/extension.hxx"
