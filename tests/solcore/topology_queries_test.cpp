@@ -190,6 +190,45 @@ TEST_F(TopologyQueries, WireTests) {
     EXPECT_TRUE(closed.coedges[0]->is_lost());
 }
 
+TEST_F(TopologyQueries, FaceListRunsThroughSubshellsDepthFirst) {
+    // Shell: own face f0; subshell a holds f1 and has a child c holding f2; sibling b holds f3.
+    FACE* f[4];
+    for (FACE*& face : f) face = new FACE;
+    SUBSHELL* a = new SUBSHELL;
+    SUBSHELL* b = new SUBSHELL;
+    SUBSHELL* c = new SUBSHELL;
+    a->set_face(f[1]);
+    f[1]->set_subshell(a);
+    c->set_face(f[2]);
+    f[2]->set_subshell(c);
+    b->set_face(f[3]);
+    f[3]->set_subshell(b);
+    a->set_child(c);
+    c->set_parent(a);
+    a->set_sibling(b);
+    SHELL* shell = new SHELL(f[0], a, nullptr);
+    BODY* body = keep(new BODY(new LUMP(shell)));
+    std::vector<FACE*> walked;
+    for (FACE* face = shell->first_face(); face != nullptr && walked.size() < 10; face = face->next_face())
+        walked.push_back(face);
+    EXPECT_EQ(walked, (std::vector<FACE*>{f[0], f[1], f[2], f[3]}));
+    EXPECT_EQ(get_owner(f[2]), body);
+    EXPECT_EQ(count_of(get_faces, body), 4);
+    EXPECT_EQ(count_of(get_subshells, body), 3);
+    // A face made like f1 goes into f1's subshell, in front of it or after it.
+    FACE* front = new FACE(f[1], nullptr, /*at_front=*/1);
+    FACE* after = new FACE(f[1], nullptr, /*at_front=*/0);
+    EXPECT_EQ(a->face(), front);
+    EXPECT_EQ(front->next(), f[1]);
+    EXPECT_EQ(f[1]->next(), after);
+    EXPECT_EQ(after->subshell(), a);
+    // Removing the child subshell loses its face and keeps the rest of the walk.
+    remove_subshell(c);
+    EXPECT_EQ(a->child(), nullptr);
+    EXPECT_TRUE(f[2]->is_lost());
+    EXPECT_EQ(count_of(get_faces, body), 5);
+}
+
 TEST_F(TopologyQueries, IsolatedVertexIsAPointEdgeWithoutCurve) {
     VERTEX* v = new VERTEX(new APOINT(0, 0, 0));
     EDGE* point_edge = new EDGE(v, v);
