@@ -268,6 +268,22 @@ TEST_F(HistoryTest, EachStreamRollsOnlyItsOwnStates) {
     ASSERT_TRUE(api_delete_all_states(&drawing).ok());
 }
 
+TEST_F(HistoryTest, PrunedStatesCanNoLongerBeRolledBack) {
+    geometric_box box;
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(edit_box(box, 1.0, false).ok());
+        DELTA_STATE* state = nullptr;
+        ASSERT_TRUE(api_note_state(state).ok());
+    }
+    EXPECT_EQ(find_label(box.body)->number(), 10);
+    ASSERT_TRUE(api_prune_history(nullptr, 1).ok());
+    EXPECT_EQ(get_default_stream()->state_count(), 1);
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(nullptr, -3, rolled).ok());
+    EXPECT_EQ(rolled, -1);
+    EXPECT_EQ(find_label(box.body)->number(), 9);
+}
+
 TEST_F(HistoryTest, RollingInsideACommandIsRefused) {
     geometric_box box;
     start_delta_state();

@@ -173,10 +173,12 @@ TEST(SaveUnknownSubclass, RestoresAsItsNearestKnownBase) {
 }
 
 TEST(SaveList, OnlyTheListedEntitiesAreReturnedAndLostOnesAreSkipped) {
-    geometric_box first, second;
+    geometric_box first, second, gone;
     ENTITY_LIST list;
     list.add(first.body);
+    list.add(gone.body);
     list.add(second.body);
+    gone.body->lose();  // lost, not yet flushed: still readable, but not part of the model
     std::string bytes = save_at(list, false, SAVE_VERSION_CURRENT);
     ENTITY_LIST restored;
     ASSERT_TRUE(restore_from(bytes, false, restored).ok());
