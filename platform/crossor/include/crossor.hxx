@@ -9,3 +9,5 @@
 #include "crossor/closest_points.hxx"
 #include "crossor/edge_convexity.hxx"
 #include "crossor/extension.hxx"
+#include "crossor/silhouette.hxx"
+#include "crossor/edge_relations.hxx"
