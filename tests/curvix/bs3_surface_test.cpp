@@ -107,6 +107,7 @@ TEST(Bs3SurfaceInterp, GridIsInterpolatedWithEndDirections) {
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) grid.emplace_back(i, j, 0.3 * std::sin(i * 0.7) * std::cos(j * 0.9));
     std::vector<unit_vector> u_start(nv, unit_vector(1, 0, 0.2)), u_end(nv, unit_vector(1, 0, -0.2));
+    u_end[2] = unit_vector(0, 0, 0);  // no direction given for row 2: its end chord is used
     std::vector<unit_vector> v_start(nu, unit_vector(0, 1, 0));
     bs3_surface s = bs3_surface_intp(nu, nv, grid.data(), u_start.data(), u_end.data(), v_start.data(), nullptr);
     ASSERT_NE(s, nullptr);
@@ -122,6 +123,9 @@ TEST(Bs3SurfaceInterp, GridIsInterpolatedWithEndDirections) {
     EXPECT_TRUE(are_parallel(d1[0], vector(1, 0, 0.2), 1e-6));
     bs3_surface_eval(par_pos(r.u_range().interpolate(0.4), r.v_range().start_pt()), s, p, d1);
     EXPECT_TRUE(are_parallel(d1[1], vector(0, 1, 0), 1e-6));
+    par_pos row2 = bs3_surface_invert(grid[(nu - 1) * nv + 2], s);
+    bs3_surface_eval(row2, s, p, d1);
+    EXPECT_TRUE(are_parallel(d1[0], grid[(nu - 1) * nv + 2] - grid[(nu - 2) * nv + 2], 1e-9));
     bs3_surface_delete(s);
     // The fit passes through its grid as well.
     bs3_surface f = bs3_surface_fit(1e-4, nu, nv, grid.data(), nullptr, nullptr);

@@ -127,12 +127,27 @@ std::vector<double> grid_params(const std::vector<position>& grid, int nu, int n
     return t;
 }
 
+// End derivatives of the lines of a grid from unit directions: each scaled by its line's
+// length over the mean length (the common parameter is the mean chord length). A zero
+// direction takes the chord to the line's neighbouring point instead.
 bool scaled_dirs(const unit_vector* dirs, const std::vector<double>& lengths, double mean,
-                 std::vector<double>& out) {
+                 const std::vector<position>& grid, int nu, int nv, int along, bool at_end,
+                 const std::vector<double>& params, std::vector<double>& out) {
     if (!dirs) return false;
     out.resize(3 * lengths.size());
-    for (std::size_t l = 0; l < lengths.size(); ++l)
-        for (int k = 0; k < 3; ++k) out[3 * l + k] = dirs[l][k] * lengths[l] / mean;
+    int n = along == 0 ? nu : nv;
+    int a = at_end ? n - 1 : 0, b = at_end ? n - 2 : 1;
+    double dt = std::fabs(params[a] - params[b]);
+    for (std::size_t l = 0; l < lengths.size(); ++l) {
+        vector d = dirs[l] * (lengths[l] / mean);
+        if (dirs[l].len_sq() == 0.0) {
+            int line = static_cast<int>(l);
+            const position& pa = along == 0 ? grid[a * nv + line] : grid[line * nv + a];
+            const position& pb = along == 0 ? grid[b * nv + line] : grid[line * nv + b];
+            d = at_end ? (pa - pb) / dt : (pb - pa) / dt;
+        }
+        for (int k = 0; k < 3; ++k) out[3 * l + k] = d[k];
+    }
     return true;
 }
 
@@ -161,8 +176,10 @@ bs3_surface grid_surface(int nu, int nv, const position* points, const unit_vect
             return nullptr;
         }
     std::vector<double> us_d, ue_d, vs_d, ve_d;
-    bool a = scaled_dirs(u_start, len_u, us.back(), us_d), b = scaled_dirs(u_end, len_u, us.back(), ue_d);
-    bool c = scaled_dirs(v_start, len_v, vs.back(), vs_d), d = scaled_dirs(v_end, len_v, vs.back(), ve_d);
+    bool a = scaled_dirs(u_start, len_u, us.back(), grid, nu, nv, 0, false, us, us_d);
+    bool b = scaled_dirs(u_end, len_u, us.back(), grid, nu, nv, 0, true, us, ue_d);
+    bool c = scaled_dirs(v_start, len_v, vs.back(), grid, nu, nv, 1, false, vs, vs_d);
+    bool d = scaled_dirs(v_end, len_v, vs.back(), grid, nu, nv, 1, true, vs, ve_d);
     bs_surface_data s;
     if (!tensor_interpolate(grid, nu, nv, us, vs, a ? us_d.data() : nullptr, b ? ue_d.data() : nullptr,
                             c ? vs_d.data() : nullptr, d ? ve_d.data() : nullptr, s)) {

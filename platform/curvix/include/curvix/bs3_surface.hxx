@@ -31,7 +31,8 @@ void bs3_surface_to_array(bs3_surface bs, int& dim, int& rational_u, int& ration
                           double*& uknots, int& degree_v, int& num_vknots, double*& vknots);
 // Bicubic interpolation of a u_count x v_count grid, with optional end directions: u_start and
 // u_end hold v_count unit vectors (one per row along u), v_start and v_end hold u_count; null
-// arrays leave those ends free.
+// arrays leave those ends free, and a zero vector in an array takes the chord to the
+// neighbouring point as that line's end direction.
 bs3_surface bs3_surface_intp(int u_count, int v_count, const position points[], const unit_vector u_start[],
                              const unit_vector u_end[], const unit_vector v_start[], const unit_vector v_end[]);
 // A surface within tolerance of the grid points (it passes through them), with optional end
