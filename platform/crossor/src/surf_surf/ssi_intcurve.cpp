@@ -56,6 +56,8 @@ const bool registered = [] {
     return true;
 }();
 
+}  // namespace
+
 // Parameters of a uv list as 3D points for interpolation at the curve's own parameters.
 bs2_curve fit_params(const std::vector<par_pos>& uv, const std::vector<double>& t) {
     std::vector<position> pts;
@@ -78,8 +80,6 @@ void make_continuous(std::vector<par_pos>& uv, const surface& s) {
         if (pv > 0.0) uv[i].v -= pv * std::round((uv[i].v - uv[i - 1].v) / pv);
     }
 }
-
-}  // namespace
 
 ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2) {
     ssi_piece piece;

@@ -38,3 +38,8 @@ ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface
 // whole period when it stays inside.
 std::vector<interval> ssi_ranges_in_box(const curve& c, const interval& range, const box& region,
                                         bool& whole);
+
+// A parameter curve through the uv points at the curve parameters t (same count).
+bs2_curve fit_params(const std::vector<par_pos>& uv, const std::vector<double>& t);
+// Shifts each uv by whole periods of the surface to the period nearest the previous one.
+void make_continuous(std::vector<par_pos>& uv, const surface& s);
