@@ -64,6 +64,8 @@ const std::vector<cc_case> cases = {
      [] { return circle({1, 0, 0}, 1.0); },
      {{-pi / 3, -2 * pi / 3, cur_cur_normal, cur_cur_normal},
       {pi / 3, 2 * pi / 3, cur_cur_normal, cur_cur_normal}}},
+    {"circles_touch_at_the_seam", [] { return circle({0, 0, 0}, 1.0); },
+     [] { return circle({-2, 0, 0}, 1.0); }, {{-pi, 0, cur_cur_tangent, cur_cur_tangent}}},
     {"circles_touch_inside", [] { return circle({0, 0, 0}, 2.0); },
      [] { return circle({1, 0, 0}, 1.0); }, {{0, 0, cur_cur_tangent, cur_cur_tangent}}},
 };

@@ -21,11 +21,14 @@
 
 namespace {
 
-// Samples per coedge when a loop is followed in the parameter plane.
-int coedge_samples(const EDGE* edge) {
+// Samples per coedge when a loop is followed in the parameter plane. A straight maps to a
+// straight segment of parameters on a plane and along a cone's generator, so one sample (its
+// start) is exact there.
+int coedge_samples(const EDGE* edge, const surface& surf) {
     const CURVE* geometry = edge->geometry();
     if (geometry == nullptr || !geometry->has_equation()) return 1;
-    return geometry->equation().type() == straight_type ? 8 : 48;
+    if (geometry->equation().type() != straight_type) return 48;
+    return surf.type() == plane_type || surf.type() == cone_type ? 1 : 8;
 }
 
 struct uv_loop {
@@ -44,7 +47,7 @@ uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_gues
     do {
         if (c == nullptr || c->edge() == nullptr) break;
         EDGE* e = c->edge();
-        const int n = coedge_samples(e);
+        const int n = coedge_samples(e, surf);
         const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
         for (int i = 0; i < n; ++i) {
             const double s = s0 + (s1 - s0) * i / n;
@@ -164,20 +167,15 @@ position to_face_space(const position& p, const transf* t) {
     return t != nullptr ? p * t->inverse() : p;
 }
 
-}  // namespace
-
-loop_class_data classify_loop_box(LOOP* loop) {
+loop_class_data classify_polyline(const uv_loop& l, const surface* surf, FACE* face) {
     loop_class_data data;
-    const surface* surf = loop ? face_surface(loop->face()) : nullptr;
-    if (surf == nullptr || loop->start() == nullptr) return data;
-    const uv_loop l = loop_polyline(loop, *surf, nullptr);
     if (l.points.size() < 2) return data;
     for (const par_pos& p : l.points) data.uv_box = data.uv_box | par_box(p, p);
     const double pu = surf->param_period_u(), pv = surf->param_period_v();
     data.winding_u = pu > 0.0 ? static_cast<int>(std::lround(l.closing.du / pu)) : 0;
     data.winding_v = pv > 0.0 ? static_cast<int>(std::lround(l.closing.dv / pv)) : 0;
     double area = signed_area(l);
-    if (!right_handed(*surf, loop->face())) area = -area;
+    if (!right_handed(*surf, face)) area = -area;
     data.area = area;
     if (data.winding_u != 0 || data.winding_v != 0) {
         data.loop_type = data.u_class = data.v_class = 3;
@@ -185,6 +183,14 @@ loop_class_data classify_loop_box(LOOP* loop) {
         data.loop_type = data.u_class = data.v_class = area >= 0.0 ? 1 : 2;
     }
     return data;
+}
+
+}  // namespace
+
+loop_class_data classify_loop_box(LOOP* loop) {
+    const surface* surf = loop ? face_surface(loop->face()) : nullptr;
+    if (surf == nullptr || loop->start() == nullptr) return loop_class_data();
+    return classify_polyline(loop_polyline(loop, *surf, nullptr), surf, loop->face());
 }
 
 point_containment point_in_loop(const position& point, LOOP* loop, const transf* t,
@@ -214,7 +220,7 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
         if (l->start() == nullptr) continue;
         if (on_loop_boundary(l, p)) return point_boundary;
         loops.push_back(loop_polyline(l, *surf, guess));
-        if (classify_loop_box(l).loop_type != 2) any_periphery = true;
+        if (classify_polyline(loops.back(), surf, face).loop_type != 2) any_periphery = true;
     }
     if (loops.empty()) return point_inside;  // the face covers its whole surface
     const par_pos q = surf->param(p, guess ? guess : &loops.front().points.front());

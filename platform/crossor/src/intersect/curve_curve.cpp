@@ -80,6 +80,12 @@ curve_curve_int* int_cur_cur(const curve& c1, const curve& c2, const box& region
     } else if (g(t0) <= tol) {
         events.push_back({scan_event_kind::touch, t0});
     }
+    // Over a whole turn of a periodic first curve its start and end are one point.
+    const double period = c1.param_period();
+    if (period > 0.0 && t1 - t0 >= period - resnor && events.size() >= 2 &&
+        events.back().kind != scan_event_kind::run_end && events.front().kind != scan_event_kind::run_start &&
+        std::fabs(events.back().t - period - events.front().t) * c1.eval_deriv(t0).len() <= tol)
+        events.pop_back();
     const double sine_limit = tangency_sine(tol);
     curve_curve_int* head = nullptr;
     curve_curve_int* tail = nullptr;

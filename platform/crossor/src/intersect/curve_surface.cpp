@@ -138,6 +138,10 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
 
     const double period = cur.param_period();
     const bool full_turn = period > 0.0 && t1 - t0 >= period - resnor;
+    // Over a whole turn the start and the end are one point: found at both, it is one record.
+    if (full_turn && points.size() >= 2 && points.back().kind != scan_event_kind::run_end &&
+        near_param(points.back().t - period, points.front().t))
+        points.pop_back();
     // Class of the curve on the open stretch between two parameters.
     // Beyond the bounds the curve's extension decides; an extension lying on the surface
     // says nothing about the curve itself, so the relation there is unknown.
