@@ -556,12 +556,37 @@ TEST(AnalyticSurfaces, ParameterisationsTheFamilyRelieOn) {
     EXPECT_LT(distance(ball.eval_position(par_pos(pi / 2, 0)), position(0, 0, 2)), 1e-12);
     EXPECT_LT(distance(ball.eval_position(par_pos(0, pi / 2)), position(0, 2, 0)), 1e-12);
     EXPECT_LT(distance(sphere(position(0, 0, 0), -2.0).eval_normal(par_pos(0, 0)), vector(-1, 0, 0)), 1e-12);
-    // Torus R = 10, r = 2: the corner (pi/2, pi/2) lies at distance 10 from the axis, angle
-    // 90 degrees, height 2; the normal at (0, v) points away from the axis.
+    // Torus R = 10, r = 2: the corner (pi/2, pi/2) lies at distance 10 from the axis, a
+    // quarter turn (clockwise about the axis) from the reference, height 2; the normal at
+    // (0, v) points away from the axis.
     torus ring(position(0, 0, 0), unit_vector(0, 0, 1), 10.0, 2.0);
-    EXPECT_LT(distance(ring.eval_position(par_pos(pi / 2, pi / 2)), position(0, 10, 2)), 1e-12);
+    EXPECT_LT(distance(ring.eval_position(par_pos(pi / 2, pi / 2)), position(0, -10, 2)), 1e-12);
     EXPECT_LT(distance(ring.eval_position(par_pos(0, 0)), position(12, 0, 0)), 1e-12);
-    EXPECT_LT(distance(ring.eval_normal(par_pos(0, 1.0)), vector(std::cos(1.0), std::sin(1.0), 0)), 1e-12);
+    EXPECT_LT(distance(ring.eval_normal(par_pos(0, 1.0)), vector(std::cos(1.0), -std::sin(1.0), 0)), 1e-12);
+    // The face makers bound patches with these circles and senses; each boundary runs in the
+    // direction of rising v, which keeps their loops anticlockwise about the outward normal.
+    {
+        // Torus: the circle about the axis at u (normal +axis), traversed reversed.
+        double u = 0.4, v = 0.3;
+        unit_vector w0 = ring.eval_normal(par_pos(0, 0));
+        ellipse around(position(0, 0, 2 * std::sin(u)), unit_vector(0, 0, 1), (10 + 2 * std::cos(u)) * w0, 1.0);
+        position p;
+        vector d[2];
+        ring.eval(par_pos(u, v), p, d);
+        double t = around.param(p);
+        EXPECT_TRUE(are_parallel(-around.eval_deriv(t), d[1]));
+        EXPECT_FALSE(ring.left_handed_uv());
+        // Sphere: the lower latitude circle (normal -pole), traversed reversed.
+        sphere unit;
+        double lat = -0.5, lon = 0.7;
+        ellipse lower(position(0, 0, std::sin(lat)), unit_vector(0, 0, -1), vector(std::cos(lat), 0, 0), 1.0);
+        unit.eval(par_pos(lat, lon), p, d);
+        EXPECT_TRUE(are_parallel(-lower.eval_deriv(lower.param(p)), d[1]));
+        // Cone: the base ellipse (normal +axis), traversed forward.
+        cone frustum_face(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 0.5, 0.3, 1.0);
+        frustum_face.eval(par_pos(0, 1.2), p, d);
+        EXPECT_TRUE(are_parallel(frustum_face.base().eval_deriv(1.2), d[1]));
+    }
     // Apple torus R = 1, r = 2 meets the axis at height sqrt(r^2 - R^2) = sqrt(3).
     torus apple(position(0, 0, 0), unit_vector(0, 0, 1), 1.0, 2.0);
     double s = apple.singular_angle();

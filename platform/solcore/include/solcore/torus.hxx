@@ -1,5 +1,5 @@
-// The torus equation: u is the angle around the tube (0 on the outer equator), v the angle
-// about the axis from the reference direction:
+// The torus equation: u is the angle around the tube (0 on the outer equator, rising towards
+// +axis), v the angle clockwise about the axis from the reference direction:
 //   P(u, v) = centre + (R + |r| cos u) e(v) + |r| sin u axis.
 // R may be negative (a lemon) and r is signed (negative is hollow: the normal points into the
 // tube). Ring tori are periodic in u; apple, lemon and vortex tori have u in [-s, s] ending at
@@ -17,8 +17,8 @@ public:
     // Reference direction (v = 0) derived from the axis as for the other analytic kinds.
     torus(const position& centre, const unit_vector& axis, double major_radius,
           double minor_radius);
-    // Full form: uv_oridir is made perpendicular to the axis; reverse_v makes v run clockwise
-    // about the axis.
+    // Full form: uv_oridir is made perpendicular to the axis; reverse_v makes v run
+    // anticlockwise about the axis.
     torus(const position& centre, const unit_vector& axis, double major_radius,
           double minor_radius, const unit_vector& uv_oridir, bool reverse_v = false);
 
@@ -57,7 +57,7 @@ public:
     par_pos param(const position& p, const par_pos* guess = nullptr) const override;
     surf_princurv eval_prin_curv(const par_pos& uv) const override;
 
-    bool left_handed_uv() const override { return (minor_ > 0.0) != reverse_v_; }
+    bool left_handed_uv() const override { return (minor_ < 0.0) != reverse_v_; }
     interval param_range_u(const box* region = nullptr) const override;
     interval param_range_v(const box* region = nullptr) const override;
     double param_period_u() const override;

@@ -44,7 +44,10 @@ double torus::singular_angle() const {
 }
 
 vector torus::y_axis() const {
-    vector y = axis_ * uv_oridir_;
+    // v runs clockwise about the axis, so that (u, v) is right-handed about the outward
+    // normal: a patch bounded u low, v low, u high, v high in that order is then anticlockwise
+    // about its normal, as the face makers build it. reverse_v turns it the other way.
+    vector y = uv_oridir_ * axis_;
     return reverse_v_ ? -y : y;
 }
 
@@ -194,7 +197,8 @@ curve* torus::v_param_line(double u) const {
     double r = std::fabs(minor_);
     double rho = major_ + r * std::cos(u);
     if (std::fabs(rho) <= resabs) return nullptr;
-    unit_vector n = reverse_v_ ? -axis_ : axis_;
+    // normal x reference = y axis.
+    unit_vector n = reverse_v_ ? axis_ : -axis_;
     return new ellipse(centre_ + (r * std::sin(u)) * axis_, n, rho * uv_oridir_, 1.0);
 }
 
