@@ -104,34 +104,33 @@ void basis_to_second(const std::vector<double>& knots, int p, int span, double t
     if (derivs < 1) return;
     auto ratio = [](double value, double den) { return den == 0.0 ? 0.0 : value / den; };
     // N'_{i,p} = p (N_{i,p-1} / (u_{i+p} - u_i) - N_{i+1,p-1} / (u_{i+p+1} - u_{i+1})),
-    // with i = span - p + r and N_{i,p-1} = deg1[r - 1].
-    double* d1 = ders + (p + 1);
-    for (int r = 0; r <= p; ++r) {
+    // with i = span - p + r and N_{i,p-1} = deg1[r - 1]. Neighbouring functions share one
+    // quotient, term[r] = N_{i+1,p-1} / (u_{i+p+1} - u_{i+1}).
+    double term[max_degree + 1];
+    for (int r = 0; r < p; ++r) {
         int i = span - p + r;
-        double a = r >= 1 ? ratio(deg1[r - 1], u[i + p] - u[i]) : 0.0;
-        double b = r <= p - 1 ? ratio(deg1[r], u[i + p + 1] - u[i + 1]) : 0.0;
-        d1[r] = p * (a - b);
+        term[r] = ratio(deg1[r], u[i + p + 1] - u[i + 1]);
     }
+    double* d1 = ders + (p + 1);
+    for (int r = 0; r <= p; ++r) d1[r] = p * ((r >= 1 ? term[r - 1] : 0.0) - (r < p ? term[r] : 0.0));
     if (derivs < 2) return;
     double* d2 = ders + 2 * (p + 1);
     if (p < 2) {
         for (int r = 0; r <= p; ++r) d2[r] = 0.0;
         return;
     }
-    // First derivatives of the degree p - 1 functions, then the recurrence once more.
-    double dl[max_degree + 1];
-    for (int s = 0; s <= p - 1; ++s) {
+    // First derivatives of the degree p - 1 functions the same way, then once more.
+    double low[max_degree + 1], dl[max_degree + 1];
+    for (int s = 0; s < p - 1; ++s) {
         int i = span - (p - 1) + s;
-        double a = s >= 1 ? ratio(deg2[s - 1], u[i + p - 1] - u[i]) : 0.0;
-        double b = s <= p - 2 ? ratio(deg2[s], u[i + p] - u[i + 1]) : 0.0;
-        dl[s] = (p - 1) * (a - b);
+        low[s] = ratio(deg2[s], u[i + p] - u[i + 1]);
     }
-    for (int r = 0; r <= p; ++r) {
+    for (int s = 0; s <= p - 1; ++s) dl[s] = (p - 1) * ((s >= 1 ? low[s - 1] : 0.0) - (s < p - 1 ? low[s] : 0.0));
+    for (int r = 0; r < p; ++r) {
         int i = span - p + r;
-        double a = r >= 1 ? ratio(dl[r - 1], u[i + p] - u[i]) : 0.0;
-        double b = r <= p - 1 ? ratio(dl[r], u[i + p + 1] - u[i + 1]) : 0.0;
-        d2[r] = p * (a - b);
+        term[r] = ratio(dl[r], u[i + p + 1] - u[i + 1]);
     }
+    for (int r = 0; r <= p; ++r) d2[r] = p * ((r >= 1 ? term[r - 1] : 0.0) - (r < p ? term[r] : 0.0));
 }
 
 int knot_multiplicity(const std::vector<double>& knots, double t) {

@@ -36,21 +36,34 @@ void bs_surface_data::evaluate(const par_pos& uv_in, int derivs, vector out[6]) 
         for (int r = 0; r <= pu; ++r) bu[d * (pu + 1) + r] = 0.0;
     for (int d = dv + 1; d <= derivs; ++d)
         for (int r = 0; r <= pv; ++r) bv[d * (pv + 1) + r] = 0.0;
-    // Homogeneous partial derivatives h[k][l] for k + l <= derivs.
-    double h[3][3][4] = {};
+    // Homogeneous partial derivatives h[k][l] for k + l <= derivs: first each u row of the
+    // span's net contracted with the v basis, then the rows with the u basis.
+    double h[3][3][4];
+    for (int k = 0; k <= derivs; ++k)
+        for (int l = 0; k + l <= derivs; ++l) h[k][l][0] = h[k][l][1] = h[k][l][2] = h[k][l][3] = 0.0;
+    const int nv = pv + 1;
     for (int r = 0; r <= pu; ++r) {
-        double row[3][4] = {};
-        for (int s = 0; s <= pv; ++s) {
-            const double* p = hpoint(su - pu + r, sv - pv + s);
+        double row[3][4];
+        for (int l = 0; l <= derivs; ++l) row[l][0] = row[l][1] = row[l][2] = row[l][3] = 0.0;
+        const double* base = hpoint(su - pu + r, sv - pv);
+        for (int s = 0; s < nv; ++s) {
+            const double* p = base + 4 * s;
             for (int l = 0; l <= derivs; ++l) {
-                double b = bv[l * (pv + 1) + s];
-                for (int c = 0; c < 4; ++c) row[l][c] += b * p[c];
+                double b = bv[l * nv + s];
+                row[l][0] += b * p[0];
+                row[l][1] += b * p[1];
+                row[l][2] += b * p[2];
+                row[l][3] += b * p[3];
             }
         }
         for (int k = 0; k <= derivs; ++k) {
             double b = bu[k * (pu + 1) + r];
-            for (int l = 0; k + l <= derivs; ++l)
-                for (int c = 0; c < 4; ++c) h[k][l][c] += b * row[l][c];
+            for (int l = 0; k + l <= derivs; ++l) {
+                h[k][l][0] += b * row[l][0];
+                h[k][l][1] += b * row[l][1];
+                h[k][l][2] += b * row[l][2];
+                h[k][l][3] += b * row[l][3];
+            }
         }
     }
     auto v3 = [&](int k, int l) { return vector(h[k][l][0], h[k][l][1], h[k][l][2]); };
