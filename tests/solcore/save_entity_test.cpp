@@ -350,3 +350,34 @@ TEST(SaveTransform, ABodyKeepsItsPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveEquations, LimitsOfCurvesAndSurfacesComeBack) {
+    straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    line.limit(interval(-1.0, 4.0));
+    plane flat(position(0, 0, 1), unit_vector(0, 0, 1));
+    flat.limit_u(interval(0.0, 2.0));
+    ENTITY_LIST list;
+    list.add(make_curve(line));
+    list.add(make_surface(flat));
+    for (bool text : {true, false}) {
+        ENTITY_LIST restored;
+        outcome result = restore_from(save_at(list, text, SAVE_VERSION_CURRENT), text, restored);
+        ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+        const curve& c = static_cast<CURVE*>(restored[0])->equation();
+        ASSERT_TRUE(c.subsetted());
+        EXPECT_EQ(c.param_range().start_pt(), -1.0);
+        EXPECT_EQ(c.param_range().end_pt(), 4.0);
+        const surface& s = static_cast<SURFACE*>(restored[1])->equation();
+        EXPECT_TRUE(s.subsetted_u());
+        EXPECT_FALSE(s.subsetted_v());
+        EXPECT_EQ(s.param_range_u().end_pt(), 2.0);
+        EXPECT_TRUE(s.param_range_v().infinite_interval());
+        for (int i = 0; i < restored.count(); ++i) restored[i]->lose();
+    }
+    for (int i = 0; i < list.count(); ++i) list[i]->lose();
+    flush_lost_entities();
+}
+
+}  // namespace

@@ -226,19 +226,57 @@ curve* restore_curve() {
     return equation.release();
 }
 
+namespace {
+
+// A surface's limit in one direction: `full`, or `subset` and the range it reports.
+void write_limit(bool limited, const interval& range) {
+    write_logical(limited, "full", "subset");
+    if (!limited) return;
+    write_int(static_cast<int>(range.type()));
+    if (range.bounded_below()) write_real(range.start_pt());
+    if (range.bounded_above()) write_real(range.end_pt());
+}
+
+bool read_limit(interval& range) {
+    if (!read_logical("full", "subset")) return false;
+    int type = read_int_in_range(interval_empty, interval_infinite, "surface limit type");
+    switch (type) {
+        case interval_finite: {
+            double low = read_real();
+            double high = read_real();
+            if (low > high) raise_save_fault(save_fault::bad_value, "surface limit is reversed");
+            range = interval(low, high);
+            break;
+        }
+        case interval_finite_below: range = interval(interval_finite_below, read_real()); break;
+        case interval_finite_above: range = interval(interval_finite_above, read_real()); break;
+        case interval_infinite: range = interval::infinite(); break;
+        default: range = interval(); break;
+    }
+    return true;
+}
+
+}  // namespace
+
 void save_surface(const surface& equation) {
     const surface_kind* kind = find_kind(surface_kinds(), equation.type_name());
     if (kind == nullptr)
         raise_save_fault(save_fault::bad_identifier, std::string("no writer for surfaces of kind ") + equation.type_name());
     write_string(kind->name.c_str());
     kind->save(equation);
+    write_limit(equation.subsetted_u(), equation.param_range_u());
+    write_limit(equation.subsetted_v(), equation.param_range_v());
 }
 
 surface* restore_surface() {
     std::string name = read_string();
     const surface_kind* kind = find_kind(surface_kinds(), name);
     if (kind == nullptr) raise_save_fault(save_fault::bad_identifier, "unknown surface kind \"" + name.substr(0, 40) + "\"");
-    return kind->restore();
+    std::unique_ptr<surface> equation(kind->restore());
+    interval range;
+    if (read_limit(range)) equation->limit_u(range);
+    if (read_limit(range)) equation->limit_v(range);
+    return equation.release();
 }
 
 // ---- APOINT ------------------------------------------------------------------------------------
