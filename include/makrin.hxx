@@ -5,3 +5,4 @@
 #include "makrin/edges.hxx"
 #include "makrin/mass_properties.hxx"
 #include "makrin/spline_bodies.hxx"
+#include "makrin/faces.hxx"
