@@ -89,6 +89,17 @@ const closed_case closed_cases[] = {
      [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 1, ellipse_type, true},
     {"PlaneConeAcrossAxis", [] { return make_plane({0, 0, 1}, {0, 0, 1}); },
      [] { return make_cone45({0, 0, 0}); }, 1, ellipse_type, false},
+    {"PlaneObliqueCone", [] { return make_plane({0, 0, 1}, {0.3, 0.2, 1}); },
+     [] { return make_cone45({0, 0, 0}); }, 1, ellipse_type, false},
+    {"PlaneThroughConeApexAndAxis", [] { return make_plane({0, 0, -1}, {1, 0, 0}); },
+     [] { return make_cone45({0, 0, 0}); }, 2, straight_type, false},
+    {"PlaneAlongConeGeneratorTangent", [] { return make_plane({0, 0, -1}, {1, 0, -1}); },
+     [] { return make_cone45({0, 0, 0}); }, 1, straight_type, true},
+    // A plane flatter than the generators gives a hyperbola branch: marched and cut at the box.
+    {"PlaneSteepThroughCone", [] { return make_plane({0.5, 0, 0}, {1, 0, 0}); },
+     [] { return make_cone45({0, 0, 0}); }, 1, intcurve_type, false},
+    {"PlaneThroughTorusAxis", [] { return make_plane({0, 0, 0}, {0, 1, 0}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 2, ellipse_type, false},
     {"SpheresCrossing", [] { return make_sphere({0, 0, 0}, 1.0); },
      [] { return make_sphere({1, 0.5, 0}, 0.8); }, 1, ellipse_type, false},
     {"SpheresTouchingOutside", [] { return make_sphere({0, 0, 0}, 1.0); },
@@ -188,6 +199,37 @@ TEST(closed_form_records, CurveRunsAlongNormalCrossProductAndRelationsFaceTheSol
     EXPECT_FALSE(r.tangent);
     EXPECT_EQ(r.start_term, nullptr);
     EXPECT_EQ(r.end_term, nullptr);
+}
+
+TEST(closed_form_records, GeneratorsThroughTheApexStartThereWithATerminator) {
+    surface_ptr p = make_plane({0, 0, -1}, {1, 0, 0});
+    surface_ptr c = make_cone45({0, 0, 0});
+    ssi_list list(int_surf_surf(*p, nullptr, nullptr, *c, nullptr, nullptr, unit_region));
+    ASSERT_EQ(list.count(), 2);
+    for (surf_surf_int* r : list.records()) {
+        // Exactly one end is the apex, held by a terminator; the other is cut by the box.
+        ASSERT_NE((r->start_term != nullptr), (r->end_term != nullptr));
+        const surf_surf_term* apex = r->start_term ? r->start_term : r->end_term;
+        EXPECT_LE((apex->int_point - position(0, 0, -1)).len(), 1e-12);
+        position at;
+        r->cur->eval(r->start_term ? r->start_param : r->end_param, at);
+        EXPECT_LE((at - apex->int_point).len(), 1e-12);
+    }
+}
+
+TEST(closed_form_conics, ObliquePlaneConeGivesTheEllipseThroughTheGenerators) {
+    // The 45 degree cone (apex at z = -1) cut by the plane z = 1 + 0.5 x: the generators in the
+    // plane y = 0 meet it at x = 4 and x = -4/3, the ends of the major axis.
+    surface_ptr p = make_plane({0, 0, 1}, {-0.5, 0, 1});
+    surface_ptr c = make_cone45({0, 0, 0});
+    ssi_list list(int_surf_surf(*p, nullptr, nullptr, *c, nullptr, nullptr, box(position(-9, -9, -9), position(9, 9, 9))));
+    ASSERT_EQ(list.count(), 1);
+    const ellipse& e = static_cast<const ellipse&>(*list.head->cur);
+    double x1 = 4.0, x2 = -4.0 / 3.0;
+    double half = 0.5 * std::hypot(x1 - x2, 0.5 * (x1 - x2));
+    EXPECT_NEAR(e.major_radius(), half, 1e-12);
+    EXPECT_NEAR(e.centre().x(), 0.5 * (x1 + x2), 1e-12);
+    EXPECT_LE(worst_distance(list, *p, *c), 1e-9);
 }
 
 TEST(closed_form_records, TangentLineHasTheSameRelationOnBothSides) {

@@ -116,6 +116,118 @@ void plane_cylinder(const plane& p, const cone& c, const box& region, std::vecto
     add_closed(ellipse_from_conjugates(centre, a, b), region, false, out);
 }
 
+// ---- plane with a circular cone and with a ring torus through its axis -----------------------
+
+// Distance from the axis of a circular cone at axial height h above its root: R + (s / c) h.
+struct circular_cone {
+    position root, apex;
+    unit_vector axis;
+    double radius, slope;  // slope = s / c
+    double sine;           // sine of the half-angle (signed with the opening)
+};
+
+circular_cone cone_data(const cone& c) {
+    circular_cone k;
+    k.root = c.root_point();
+    k.axis = c.direction();
+    k.radius = c.major_axis().len();
+    double s = std::signbit(c.cosine_angle()) ? -c.sine_angle() : c.sine_angle();
+    double co = std::fabs(c.cosine_angle());
+    k.slope = s / co;
+    k.sine = s / std::hypot(s, co);
+    k.apex = c.apex();
+    return k;
+}
+
+// Whether a point of the cone's full double cone lies on its own nappe (radius >= 0).
+bool on_nappe(const circular_cone& k, const position& p) {
+    return k.radius + k.slope * ((p - k.root) % k.axis) >= -resabs;
+}
+
+bool plane_cone(const plane& p, const cone& c, const box& region, std::vector<ssi_piece>& out) {
+    if (c.cylinder() || std::fabs(c.radius_ratio() - 1.0) > resnor) return false;
+    circular_cone k = cone_data(c);
+    const unit_vector& n = p.normal();
+    double apex_height = (k.apex - p.root_point()) % n;
+    vector across = n - (n % k.axis) * k.axis;  // the plane's tilt seen in the base plane
+    if (across.len() <= resnor) return false;   // across the axis: the coaxial case
+    unit_vector tilt(across);
+    if (std::fabs(apex_height) <= resabs) {
+        // Through the apex: the generators lying in the plane, rays from the apex.
+        // A generator s E + c R a (unit E) lies in the plane when (E . n) s + c (a . n) = 0.
+        double an = k.axis % n, tn = tilt % n;
+        double cosine = -an / (k.slope * tn);
+        if (std::fabs(cosine) > 1.0 + resnor) return true;
+        bool tangent = std::fabs(std::fabs(cosine) - 1.0) <= resnor;
+        double sine = tangent ? 0.0 : std::sqrt(std::max(0.0, 1.0 - cosine * cosine));
+        unit_vector side(k.axis * tilt);
+        for (int j = 0; j < (tangent ? 1 : 2); ++j) {
+            vector radial = cosine * tilt + (j == 0 ? sine : -sine) * side;
+            unit_vector dir(k.slope * radial + k.axis);
+            if (k.slope < 0.0) dir = -dir;  // the nappe lies on the other side of the apex
+            auto line = std::make_unique<straight>(k.apex, dir);
+            interval r = line->param_range(&region) & interval(interval_finite_below, 0.0);
+            if (r.empty() || !r.finite() || r.length() <= resabs) continue;
+            ssi_piece piece;
+            piece.range = r;
+            piece.tangent = tangent;
+            piece.cur = std::move(line);
+            piece.start_end = ssi_end_stuck;  // the apex is a singular point
+            out.push_back(std::move(piece));
+        }
+        return true;
+    }
+    // Otherwise a conic; an ellipse when the plane is steeper than the generators and cuts
+    // this nappe. Its major axis lies in the plane through the axis along the tilt.
+    double half_sine = std::fabs(k.sine);
+    if (std::fabs(k.axis % n) <= half_sine + resnor) return false;  // parabola or hyperbola
+    auto generator_hit = [&](const vector& radial, position& hit) {
+        position base = k.root + k.radius * radial;
+        vector g = k.slope * radial + k.axis;  // along the generator, per unit height
+        double denom = g % n;
+        if (std::fabs(denom) <= resnor) return false;
+        double h = -((base - p.root_point()) % n) / denom;
+        hit = base + h * g;
+        return true;
+    };
+    position a, b;
+    if (!generator_hit(tilt, a) || !generator_hit(-tilt, b)) return true;
+    if (!on_nappe(k, a) || !on_nappe(k, b)) return true;  // it cuts the missing nappe
+    position centre = interpolate(0.5, a, b);
+    vector major = 0.5 * (b - a);
+    unit_vector minor_dir(n * major);
+    // The minor radius from the cone's equation along the minor direction through the centre.
+    vector q = centre - k.root;
+    double qa = q % k.axis, ma = minor_dir % k.axis;
+    vector q_perp = q - qa * k.axis, m_perp = minor_dir - ma * k.axis;
+    double rc = k.radius + k.slope * qa, rm = k.slope * ma;
+    double A = m_perp.len_sq() - rm * rm, B = 2.0 * ((q_perp % m_perp) - rc * rm),
+           C = q_perp.len_sq() - rc * rc;
+    double disc = B * B - 4.0 * A * C;
+    if (A <= 0.0 || disc < 0.0) return false;
+    double minor = 0.5 * std::sqrt(disc) / A;
+    double ratio = minor / major.len();
+    vector major_axis = major;
+    if (ratio > 1.0) {
+        major_axis = minor * minor_dir;
+        ratio = 1.0 / ratio;
+    }
+    add_closed(std::make_unique<ellipse>(centre, n, major_axis, ratio), region, false, out);
+    return true;
+}
+
+bool plane_torus_through_axis(const plane& p, const torus& t, const box& region, std::vector<ssi_piece>& out) {
+    if (t.shape() != torus_ring) return false;
+    const unit_vector& n = p.normal();
+    if (std::fabs(n % t.normal()) > resnor || std::fabs((t.centre() - p.root_point()) % n) > resabs) return false;
+    unit_vector out_dir(t.normal() * n);
+    double r = std::fabs(t.minor_radius());
+    for (double sign : {1.0, -1.0})
+        add_closed(std::make_unique<ellipse>(t.centre() + (sign * t.major_radius()) * out_dir, n, r * out_dir, 1.0),
+                   region, false, out);
+    return true;
+}
+
 // ---- surfaces of revolution about one axis -----------------------------------------------------
 
 // A meridian piece in the half-plane (rho, z) of an axis: a line (point, direction, lowest
@@ -440,6 +552,16 @@ bool ssi_closed_form(const surface& s1, const surface& s2, const box& region, st
         return true;
     }
     if (coaxial(s1, s2, region, out)) return true;
+    out.clear();
+    const surface* flat = t1 == plane_type ? &s1 : t2 == plane_type ? &s2 : nullptr;
+    const surface* other = flat == &s1 ? &s2 : &s1;
+    if (flat && other->type() == cone_type &&
+        plane_cone(static_cast<const plane&>(*flat), static_cast<const cone&>(*other), region, out))
+        return true;
+    out.clear();
+    if (flat && other->type() == torus_type &&
+        plane_torus_through_axis(static_cast<const plane&>(*flat), static_cast<const torus&>(*other), region, out))
+        return true;
     out.clear();
     if (circular_cylinder(s1) && circular_cylinder(s2))
         return cylinder_pair(static_cast<const cone&>(s1), static_cast<const cone&>(s2), region, out);
