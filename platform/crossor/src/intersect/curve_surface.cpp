@@ -12,6 +12,7 @@
 #include "solcore/cone.hxx"
 #include "solcore/options.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -79,6 +80,84 @@ curve_surf_rel tangent_form(curve_surf_rel r) {
     return r == curve_in ? curve_in_tangent : r == curve_out ? curve_out_tangent : r;
 }
 
+// Roots of a t^2 + b t + c = 0 for a line at distance `gap` from where it would touch (the
+// closest approach minus the radius): a touch when the gap is within resabs.
+void quadratic_events(double a, double b, double c, double gap, double t0, double t1,
+                      std::vector<scan_event>& events) {
+    const double w = resabs / std::sqrt(a);
+    auto add = [&](scan_event_kind kind, double t) {
+        if (t >= t0 - w && t <= t1 + w) events.push_back({kind, std::clamp(t, t0, t1)});
+    };
+    const double vertex = -b / (2.0 * a);
+    if (std::fabs(gap) <= resabs) {
+        add(scan_event_kind::touch, vertex);
+        return;
+    }
+    if (gap > 0.0) return;
+    const double disc = std::max(b * b - 4.0 * a * c, 0.0);
+    // The root of larger magnitude first, the other from the product, to avoid cancellation.
+    const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+    double r1 = q / a, r2 = q != 0.0 ? c / q : vertex;
+    if (r1 > r2) std::swap(r1, r2);
+    add(scan_event_kind::crossing, r1);
+    add(scan_event_kind::crossing, r2);
+}
+
+// Closed forms for a straight against a plane, a sphere and a circular cylinder. Returns false
+// for the other pairs, which are scanned.
+bool straight_closed_form(const curve& cur, const surface& surf, double t0, double t1,
+                          std::vector<scan_event>& events) {
+    if (cur.type() != straight_type) return false;
+    const straight& line = static_cast<const straight&>(cur);
+    const position r = line.eval_position(0.0);
+    const vector d = line.eval_deriv(0.0);
+    const double speed = d.len();
+    if (speed <= 0.0) return false;
+    auto whole_run = [&] {
+        events.push_back({scan_event_kind::run_start, t0});
+        events.push_back({scan_event_kind::run_end, t1});
+    };
+    if (surf.type() == plane_type) {
+        const plane& p = static_cast<const plane&>(surf);
+        const double along = p.normal() % d;
+        const double height = p.normal() % (r - p.root_point());
+        if (std::fabs(along) <= resnor * speed) {
+            if (std::fabs(height) <= resabs) whole_run();
+            return true;
+        }
+        const double t = -height / along;
+        const double w = resabs / std::fabs(along);
+        if (t >= t0 - w && t <= t1 + w) events.push_back({scan_event_kind::crossing, std::clamp(t, t0, t1)});
+        return true;
+    }
+    if (surf.type() == sphere_type) {
+        const sphere& s = static_cast<const sphere&>(surf);
+        const vector w = r - s.centre();
+        const double a = d % d, b = 2.0 * (d % w), c = (w % w) - s.radius() * s.radius();
+        const double closest = (w - ((d % w) / a) * d).len();
+        quadratic_events(a, b, c, closest - std::fabs(s.radius()), t0, t1, events);
+        return true;
+    }
+    if (surf.type() == cone_type) {
+        const cone& k = static_cast<const cone&>(surf);
+        if (!k.cylinder() || std::fabs(k.radius_ratio() - 1.0) > resnor) return false;
+        const unit_vector& axis = k.direction();
+        const double radius = k.major_axis().len();
+        const vector w = r - k.root_point();
+        const vector dp = d - (d % axis) * axis, wp = w - (w % axis) * axis;
+        const double a = dp % dp;
+        if (a <= resnor * resnor * (d % d)) {  // along the axis
+            if (std::fabs(wp.len() - radius) <= resabs) whole_run();
+            return true;
+        }
+        const double b = 2.0 * (dp % wp), c = (wp % wp) - radius * radius;
+        const double closest = (wp - ((dp % wp) / a) * dp).len();
+        quadratic_events(a, b, c, closest - radius, t0, t1, events);
+        return true;
+    }
+    return false;
+}
+
 struct found_point {
     scan_event_kind kind;
     double t;
@@ -111,8 +190,9 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
 
     const double tol = resabs;
     auto g = [&](double t) { return signed_distance(surf, cur.eval_position(t), nullptr); };
-    const std::vector<scan_event> events =
-        scan_parameter_range(g, t0, t1, sample_count(cur, t0, t1, surf), tol);
+    std::vector<scan_event> events;
+    if (!straight_closed_form(cur, surf, t0, t1, events))
+        events = scan_parameter_range(g, t0, t1, sample_count(cur, t0, t1, surf), tol);
 
     std::vector<found_point> points;
     for (const scan_event& e : events) {
