@@ -179,6 +179,7 @@ TEST(SaveList, OnlyTheListedEntitiesAreReturnedAndLostOnesAreSkipped) {
     list.add(gone.body);
     list.add(second.body);
     gone.body->lose();  // lost, not yet flushed: still readable, but not part of the model
+    gone.body = nullptr;  // the save's frame flushes it: the fixture must not touch it again
     std::string bytes = save_at(list, false, SAVE_VERSION_CURRENT);
     ENTITY_LIST restored;
     ASSERT_TRUE(restore_from(bytes, false, restored).ok());
