@@ -219,3 +219,30 @@ TEST(marching_box, UnboundedRegionFindsTheSameLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(marching_tangency, SphereRestingOnATorusTouchesAtOnePoint) {
+    // The ball of radius 0.5 centred 1 above the tube's core circle rests on the tube's top.
+    surface_ptr ring = make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5);
+    surface_ptr ball = make_sphere({2, 0, 1}, 0.5);
+    ssi_list list(int_surf_surf(*ring, nullptr, nullptr, *ball, nullptr, nullptr, region));
+    ASSERT_EQ(list.count(), 1);
+    const surf_surf_int& r = *list.head;
+    EXPECT_EQ(r.cur, nullptr);
+    EXPECT_TRUE(r.tangent);
+    ASSERT_NE(r.start_term, nullptr);
+    EXPECT_EQ(r.start_term, r.end_term);
+    EXPECT_LE(distance_to(*ring, r.start_term->int_point), resabs);
+    EXPECT_LE(distance_to(*ball, r.start_term->int_point), resabs);
+    EXPECT_LE((r.start_term->int_point - position(2, 0, 0.5)).len(), 1e-3);
+    // Lowered a little, the ball cuts the tube in one small loop instead.
+    surface_ptr lower = make_sphere({2, 0, 0.99}, 0.5);
+    ssi_list loop(int_surf_surf(*ring, nullptr, nullptr, *lower, nullptr, nullptr, region));
+    ASSERT_EQ(loop.count(), 1);
+    ASSERT_NE(loop.head->cur, nullptr);
+    EXPECT_TRUE(loop.head->cur->periodic());
+    EXPECT_LE(worst_distance(loop, *ring, *lower), resabs);
+}
+
+}  // namespace

@@ -271,14 +271,17 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
 
 ssi_branch SSI::march(const ssi_point& start) const {
     ssi_branch b;
+    auto touching = [&](const ssi_point& p) {
+        // No direction to march: the branch is the point where the surfaces touch.
+        ssi_branch t;
+        t.points.push_back(p);
+        t.points.back().tangent = vector();
+        t.tangent = true;
+        t.start_end = t.end_end = ssi_end_stuck;
+        return t;
+    };
     vector t = start.tangent;
-    if (t.len_sq() == 0.0) {
-        // A touching point: no direction to march; the branch is the point alone.
-        b.points.push_back(start);
-        b.tangent = true;
-        b.start_end = b.end_end = ssi_end_stuck;
-        return b;
-    }
+    if (t.len_sq() == 0.0) return touching(start);
     std::vector<ssi_point> forward{start};
     ssi_end_kind how_forward = ssi_end_closed;
     if (trace_one_way(start, t, forward, how_forward)) {
@@ -289,6 +292,7 @@ ssi_branch SSI::march(const ssi_point& start) const {
     std::vector<ssi_point> backward{start};
     ssi_end_kind how_backward = ssi_end_closed;
     trace_one_way(start, -t, backward, how_backward);
+    if (forward.size() == 1 && backward.size() == 1) return touching(start);
     b.points.assign(backward.rbegin(), backward.rend() - 1);
     b.points.insert(b.points.end(), forward.begin(), forward.end());
     b.start_end = how_backward;
