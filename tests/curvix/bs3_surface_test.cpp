@@ -200,7 +200,7 @@ TEST(Bs3SurfaceWiggle, SidesLieInTheBoxAndCornersAtItsTop) {
         EXPECT_EQ(bs3_surface_range_v(w), interval(-2, 2));
         for (double u : {-3.0, 3.0})
             for (double v : {-2.0, 2.0})
-                EXPECT_LT((bs3_surface_position(par_pos(u, v), w) - position(u, v, 2)).len(), 1e-6);
+                EXPECT_LT((bs3_surface_position(par_pos(u, v), w) - position(u, v, 1)).len(), 1e-6);
         for (int i = 0; i <= 8; ++i) {
             EXPECT_NEAR(bs3_surface_position(par_pos(-3, -2 + 0.5 * i), w).x(), -3.0, 1e-9);
             EXPECT_NEAR(bs3_surface_position(par_pos(-3 + 0.75 * i, 2), w).y(), 2.0, 1e-9);

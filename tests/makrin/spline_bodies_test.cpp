@@ -174,6 +174,29 @@ TEST_F(SplineBodies, WiggleSolidKeepsTheBoxTopology) {
     body->lose();
 }
 
+TEST_F(SplineBodies, WiggleSolidIsClosedUnderItsOwnSurface) {
+    // The spline library's wiggle top must meet the box's top corners: otherwise the solid is
+    // not closed and its volume is wrong. Bumps of type 1 add amplitude * 2/pi per unit of
+    // the top's area each (amplitude: a fifth of the height); types 2 and -1 cancel out.
+    struct wiggle_case {
+        int t[4];
+        double expected;
+    } cases[] = {{{1, -1, 2, -2}, 48.0}, {{1, 1, 0, 0}, 48.0 + 24.0 * 0.4 * 2.0 / M_PI}};
+    for (const wiggle_case& c : cases) {
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_wiggle(4, 6, 2, c.t[0], c.t[1], c.t[2], c.t[3], 1, body).ok());
+        double volume = 0, accuracy = 0, moments[3];
+        position centroid;
+        tensor inertia;
+        unit_vector axes[3];
+        ASSERT_TRUE(api_body_mass_pr(body, position(), unit_vector(0, 0, 1), 1, 1e-6, volume, centroid, inertia,
+                                     moments, axes, accuracy)
+                        .ok());
+        EXPECT_NEAR(volume, c.expected, 1e-4 * c.expected) << c.t[0] << c.t[1];
+        body->lose();
+    }
+}
+
 TEST_F(SplineBodies, WiggleOfAGivenTopHasTheVolumeUnderIt) {
     struct top_case {
         double bump;

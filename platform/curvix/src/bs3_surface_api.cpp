@@ -408,8 +408,12 @@ bs3_surface bs3_surface_wiggle(double width, double depth, double height, int t1
     struct wiggle_t {
         double w, d, h, amplitude;
         int type[4];
-    } k{width, depth, height, height != 0.0 ? 0.5 * std::fabs(height) : 0.25 * std::min(width, depth),
+    } k{width, depth, height, height != 0.0 ? 0.2 * std::fabs(height) : 0.25 * std::min(width, depth),
         {t1, t2, t3, t4}};
+    // The surface is the top of a box of the given height centred on the origin: its corners
+    // sit at z = height/2. The blend weights of the four side profiles add up to two, so with
+    // an amplitude of a fifth of the height the surface stays within 0.4 height of the top and
+    // never reaches the box's bottom.
     auto f = [](double x, double y, const void* p) {
         const auto* q = static_cast<const wiggle_t*>(p);
         const double pi = 3.14159265358979323846;
@@ -421,7 +425,7 @@ bs3_surface bs3_surface_wiggle(double width, double depth, double height, int t1
         // A Coons blend of the four side profiles (they vanish at the corners).
         double z = (1 - v) * profile(q->type[0], u) + v * profile(q->type[2], u) +
                    u * profile(q->type[1], v) + (1 - u) * profile(q->type[3], v);
-        return position(x, y, q->h + z);
+        return position(x, y, 0.5 * q->h + z);
     };
     return bs3_surface_approximate(f, &k, par_box(interval(-0.5 * width, 0.5 * width),
                                                   interval(-0.5 * depth, 0.5 * depth)), 0.0);
