@@ -10,6 +10,7 @@
 #include "crossor/intersections.hxx"
 #include "parameter_scan.hxx"
 #include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/options.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
@@ -158,6 +159,43 @@ bool straight_closed_form(const curve& cur, const surface& surf, double t0, doub
     return false;
 }
 
+// Closed form for an ellipse against a plane: n . (P(t) - root) = h + A cos t + B sin t.
+bool ellipse_plane_closed_form(const curve& cur, const surface& surf, double t0, double t1,
+                               std::vector<scan_event>& events) {
+    if (cur.type() != ellipse_type || surf.type() != plane_type) return false;
+    const ellipse& e = static_cast<const ellipse&>(cur);
+    const plane& p = static_cast<const plane&>(surf);
+    const double h = p.normal() % (e.centre() - p.root_point());
+    const double a = p.normal() % e.major_axis(), b = p.normal() % e.minor_axis();
+    const double reach = std::hypot(a, b);
+    if (reach <= resnor * e.major_radius()) {  // parallel planes
+        if (std::fabs(h) <= resabs) {
+            events.push_back({scan_event_kind::run_start, t0});
+            events.push_back({scan_event_kind::run_end, t1});
+        }
+        return true;
+    }
+    const double phase = std::atan2(b, a);
+    std::vector<std::pair<scan_event_kind, double>> roots;
+    if (std::fabs(std::fabs(h) - reach) <= resabs) {
+        roots.push_back({scan_event_kind::touch, h < 0.0 ? phase : phase + M_PI});
+    } else if (std::fabs(h) < reach) {
+        const double spread = std::acos(-h / reach);
+        roots.push_back({scan_event_kind::crossing, phase - spread});
+        roots.push_back({scan_event_kind::crossing, phase + spread});
+    }
+    const double w = resabs / std::max(e.minor_radius(), resabs);
+    for (const auto& [kind, root] : roots) {
+        // Every copy of the root a whole turn away that falls in the range.
+        double t = root - 2.0 * M_PI * std::ceil((root - t0 + w) / (2.0 * M_PI));
+        for (t += 2.0 * M_PI; t <= t1 + w; t += 2.0 * M_PI)
+            if (t >= t0 - w) events.push_back({kind, std::clamp(t, t0, t1)});
+    }
+    std::sort(events.begin(), events.end(),
+              [](const scan_event& x, const scan_event& y) { return x.t < y.t; });
+    return true;
+}
+
 struct found_point {
     scan_event_kind kind;
     double t;
@@ -191,7 +229,8 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     const double tol = resabs;
     auto g = [&](double t) { return signed_distance(surf, cur.eval_position(t), nullptr); };
     std::vector<scan_event> events;
-    if (!straight_closed_form(cur, surf, t0, t1, events))
+    if (!straight_closed_form(cur, surf, t0, t1, events) &&
+        !ellipse_plane_closed_form(cur, surf, t0, t1, events))
         events = scan_parameter_range(g, t0, t1, sample_count(cur, t0, t1, surf), tol);
 
     std::vector<found_point> points;
@@ -226,6 +265,7 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     // Beyond the bounds the curve's extension decides; an extension lying on the surface
     // says nothing about the curve itself, so the relation there is unknown.
     auto stretch = [&](double a, double b, bool coincident, bool beyond_bounds) {
+        if (!(b > a) && !coincident) return curve_unknown;  // nothing lies between
         const double value = g(0.5 * (a + b));
         if (beyond_bounds && !coincident && std::fabs(value) <= tol) return curve_unknown;
         return side_relation(value, coincident);
