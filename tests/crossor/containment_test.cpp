@@ -175,6 +175,25 @@ TEST_F(Containment, LumpWithVoidAndMovedBody) {
     EXPECT_EQ(point_in_body(position(1.5, 0, 0), b), point_outside);
 }
 
+TEST_F(Containment, RaysThroughAVertexOrAnEdgeAreNotTrusted) {
+    // A point whose first parameter-plane ray (angle 1.3127) runs exactly through the outer
+    // corner (4, 4) of the square.
+    BODY* b = keep(square_with_hole());
+    FACE* f = b->lump()->shell()->first_face();
+    const position corner_ray(4 - std::cos(1.3127), 4 - std::sin(1.3127), 0);
+    EXPECT_EQ(point_in_face(corner_ray, f), point_inside);
+    // Outside the square, level with the corner along the same ray.
+    const position beyond(4 + std::cos(1.3127), 4 + std::sin(1.3127), 0);
+    EXPECT_EQ(point_in_face(beyond, f), point_outside);
+    // A point inside the cylinder whose first model-space ray passes through the top rim.
+    BODY* cylinder = keep(cylinder_faces(1, 2));
+    const unit_vector d = normalise(vector(0.5773, 0.5776, 0.5771));
+    const vector across = normalise(vector(d.x(), d.y(), 0));
+    const position on_rim = position(0, 0, 1) + across;
+    EXPECT_EQ(point_in_shell(on_rim - 0.8 * d, cylinder->lump()->shell()), point_inside);
+    EXPECT_EQ(point_in_shell(on_rim + 0.8 * d, cylinder->lump()->shell()), point_outside);
+}
+
 TEST_F(Containment, InteriorPointAvoidsTheHole) {
     BODY* b = keep(square_with_hole());
     FACE* f = b->lump()->shell()->first_face();
