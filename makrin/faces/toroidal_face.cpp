@@ -70,10 +70,9 @@ FACE* make_trface(const position& centre, const unit_vector& normal, double R, d
     u_high = k.u_high;
 
     unit_vector n = normalise(normal);
-    // v runs clockwise about the axis, so that (u, v) turns about the outward normal and the
-    // loops below run counterclockwise about it (docs/makrin.md, "Face makers").
-    torus plain(centre, n, R, r);
-    torus surf(centre, n, R, r, plain.uv_oridir(), /*reverse_v=*/true);
+    // The kernel's torus runs v clockwise about the axis, so the loops below run
+    // counterclockwise about the outward normal.
+    torus surf(centre, n, R, r);
     double offset = surf.param(origin).v;
     v_low += offset;
     v_high += offset;
