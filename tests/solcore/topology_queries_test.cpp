@@ -1,5 +1,6 @@
 // Collections, owners, removals and topology tests on the hand-made box and on small wires.
 #include "solcore/attrib.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 #include "topology_box_fixture.hxx"
 
@@ -227,6 +228,29 @@ TEST_F(TopologyQueries, FaceListRunsThroughSubshellsDepthFirst) {
     EXPECT_EQ(a->child(), nullptr);
     EXPECT_TRUE(f[2]->is_lost());
     EXPECT_EQ(count_of(get_faces, body), 5);
+}
+
+// Damaged data (a face chain that runs back on itself, a subshell that is its own child) must
+// not make collections or losing endless.
+TEST_F(TopologyQueries, CyclicChainsFromDamagedDataEndTheWalks) {
+    FACE* first = new FACE;
+    FACE* second = new FACE(nullptr, nullptr);
+    first->set_next(second);
+    second->set_next(first);
+    SUBSHELL* loopy = new SUBSHELL;
+    loopy->set_child(loopy);
+    SHELL* shell = new SHELL(first, loopy, nullptr);
+    BODY* body = keep(new BODY(new LUMP(shell)));
+    EXPECT_EQ(count_of(get_faces, body), 2);
+    EXPECT_EQ(count_of(get_subshells, body), 1);
+    int walked = 0;
+    for (FACE* f = shell->first_face(); f != nullptr && walked < 10; f = f->next()) ++walked;
+    EXPECT_EQ(walked, 10);   // the raw chain does cycle; the kernel's walks above did not
+    EXPECT_TRUE(get_body_box(body).empty());   // faces without geometry, and it ends
+    body->lose();
+    EXPECT_TRUE(first->is_lost());
+    EXPECT_TRUE(second->is_lost());
+    EXPECT_TRUE(loopy->is_lost());
 }
 
 TEST_F(TopologyQueries, IsolatedVertexIsAPointEdgeWithoutCurve) {

@@ -4,7 +4,14 @@
 #include "solcore/topology.hxx"
 #include "topology_internal.hxx"
 
+#include <algorithm>
+
+using solcore_topology::faces_from;
+using solcore_topology::lumps_of;
 using solcore_topology::replace_box;
+using solcore_topology::shells_of;
+using solcore_topology::siblings_from;
+using solcore_topology::wires_from;
 
 ENTITY_IMPLEMENT(TRANSFORM, ENTITY, "transform")
 ENTITY_IMPLEMENT(BODY, ENTITY, "body")
@@ -38,10 +45,11 @@ void TRANSFORM::apply_transform(const transf& t, ENTITY_LIST& done) {
 
 // ---- BODY -----------------------------------------------------------------------------------
 BODY::BODY(LUMP* first_lump) : lump_(first_lump) {
-    for (LUMP* l = first_lump; l != nullptr; l = l->next()) l->set_body(this);
+    for (LUMP* l : solcore_topology::chain_of(first_lump, [](LUMP* x) { return x->next(); }))
+        l->set_body(this);
 }
 BODY::BODY(WIRE* first_wire) : wire_(first_wire) {
-    for (WIRE* w = first_wire; w != nullptr; w = w->next()) w->set_owner(this);
+    for (WIRE* w : wires_from(first_wire)) w->set_owner(this);
 }
 BODY::~BODY() {
     check_destroy();
@@ -50,10 +58,10 @@ BODY::~BODY() {
 
 void BODY::lose() {
     if (is_lost()) return;
-    for (LUMP* l = lump_; l != nullptr; l = l->next()) l->lose();
-    for (WIRE* w = wire_; w != nullptr; w = w->next()) w->lose();
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
+    for (LUMP* l : lumps_of(this)) l->lose();
+    for (WIRE* w : wires_from(wire_)) w->lose();
     if (transform_ != nullptr) transform_->remove();
-    ENTITY::lose();
 }
 
 void BODY::apply_transform(const transf& t, ENTITY_LIST& done) {
@@ -93,7 +101,8 @@ void BODY::set_bound(box* b) {
 
 // ---- LUMP -----------------------------------------------------------------------------------
 LUMP::LUMP(SHELL* first_shell, LUMP* next) : next_(next), shell_(first_shell) {
-    for (SHELL* s = first_shell; s != nullptr; s = s->next()) s->set_lump(this);
+    for (SHELL* s : solcore_topology::chain_of(first_shell, [](SHELL* x) { return x->next(); }))
+        s->set_lump(this);
 }
 LUMP::~LUMP() {
     check_destroy();
@@ -101,8 +110,8 @@ LUMP::~LUMP() {
 }
 void LUMP::lose() {
     if (is_lost()) return;
-    for (SHELL* s = shell_; s != nullptr; s = s->next()) s->lose();
-    ENTITY::lose();
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
+    for (SHELL* s : shells_of(this)) s->lose();
 }
 ENTITY* LUMP::owner() const { return body_; }
 void LUMP::set_next(LUMP* next) {
@@ -125,13 +134,13 @@ void LUMP::set_bound(box* b) {
 // ---- SHELL ----------------------------------------------------------------------------------
 SHELL::SHELL(FACE* first_face, SUBSHELL* first_subshell, SHELL* next)
     : next_(next), subshell_(first_subshell), face_(first_face) {
-    for (FACE* f = first_face; f != nullptr; f = f->next()) f->set_shell(this);
-    for (SUBSHELL* s = first_subshell; s != nullptr; s = s->sibling()) s->set_shell(this);
+    for (FACE* f : faces_from(first_face)) f->set_shell(this);
+    for (SUBSHELL* s : siblings_from(first_subshell)) s->set_shell(this);
 }
 SHELL::SHELL(WIRE* first_wire, SUBSHELL* first_subshell, SHELL* next)
     : next_(next), subshell_(first_subshell), wire_(first_wire) {
-    for (WIRE* w = first_wire; w != nullptr; w = w->next()) w->set_owner(this);
-    for (SUBSHELL* s = first_subshell; s != nullptr; s = s->sibling()) s->set_shell(this);
+    for (WIRE* w : wires_from(first_wire)) w->set_owner(this);
+    for (SUBSHELL* s : siblings_from(first_subshell)) s->set_shell(this);
 }
 SHELL::~SHELL() {
     check_destroy();
@@ -139,18 +148,20 @@ SHELL::~SHELL() {
 }
 void SHELL::lose() {
     if (is_lost()) return;
-    for (SUBSHELL* s = subshell_; s != nullptr; s = s->sibling()) s->lose();
-    for (FACE* f = face_; f != nullptr; f = f->next()) f->lose();
-    for (WIRE* w = wire_; w != nullptr; w = w->next()) w->lose();
-    ENTITY::lose();
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
+    for (SUBSHELL* s : siblings_from(subshell_)) s->lose();
+    for (FACE* f : faces_from(face_)) f->lose();
+    for (WIRE* w : wires_from(wire_)) w->lose();
 }
 ENTITY* SHELL::owner() const { return lump_; }
 
 namespace {
 // The face holders of a shell in list order: the shell itself (null in the result stands for
 // it), then its subshells depth first.
+// A subshell already collected is not entered again, so a damaged tree cannot recurse for ever.
 void collect_subshells(SUBSHELL* first, std::vector<SUBSHELL*>& out) {
-    for (SUBSHELL* s = first; s != nullptr; s = s->sibling()) {
+    for (SUBSHELL* s : siblings_from(first)) {
+        if (std::find(out.begin(), out.end(), s) != out.end()) continue;
         out.push_back(s);
         collect_subshells(s->child(), out);
     }
@@ -229,10 +240,10 @@ SUBSHELL::~SUBSHELL() {
 }
 void SUBSHELL::lose() {
     if (is_lost()) return;
-    for (SUBSHELL* s = child_; s != nullptr; s = s->sibling()) s->lose();
-    for (FACE* f = face_; f != nullptr; f = f->next()) f->lose();
-    for (WIRE* w = wire_; w != nullptr; w = w->next()) w->lose();
-    ENTITY::lose();
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
+    for (SUBSHELL* s : siblings_from(child_)) s->lose();
+    for (FACE* f : faces_from(face_)) f->lose();
+    for (WIRE* w : wires_from(wire_)) w->lose();
 }
 ENTITY* SUBSHELL::owner() const {
     if (parent_ != nullptr) return parent_;

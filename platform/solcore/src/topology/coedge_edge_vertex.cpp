@@ -38,6 +38,7 @@ COEDGE::~COEDGE() { check_destroy(); }
 
 void COEDGE::lose() {
     if (is_lost()) return;
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
     // Leave the partner ring: the coedge before this one links past it.
     if (partner_ != nullptr) {
         COEDGE* before = nullptr;
@@ -50,7 +51,6 @@ void COEDGE::lose() {
         else edge_->lose();
     }
     if (geometry_ != nullptr) geometry_->remove();
-    ENTITY::lose();
 }
 
 LOOP* COEDGE::loop() const { return is_LOOP(owner_) ? static_cast<LOOP*>(owner_) : nullptr; }
@@ -251,8 +251,8 @@ VERTEX::~VERTEX() {
 
 void VERTEX::lose() {
     if (is_lost()) return;
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
     if (geometry_ != nullptr) geometry_->remove();
-    ENTITY::lose();
 }
 
 ENTITY* VERTEX::owner() const { return edge(0); }

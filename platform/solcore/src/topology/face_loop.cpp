@@ -13,12 +13,14 @@ ENTITY_IMPLEMENT(LOOP, ENTITY, "loop")
 // ---- FACE -----------------------------------------------------------------------------------
 FACE::FACE(LOOP* first_loop, FACE* next, SURFACE* geometry, REVBIT sense)
     : next_(next), loop_(first_loop), geometry_(geometry), sense_(sense) {
-    for (LOOP* l = first_loop; l != nullptr; l = l->next()) l->set_face(this);
+    for (LOOP* l : solcore_topology::chain_of(first_loop, [](LOOP* x) { return x->next(); }))
+        l->set_face(this);
     if (geometry_ != nullptr) geometry_->add();
 }
 
 FACE::FACE(FACE* like, LOOP* first_loop, int at_front) : loop_(first_loop) {
-    for (LOOP* l = first_loop; l != nullptr; l = l->next()) l->set_face(this);
+    for (LOOP* l : solcore_topology::chain_of(first_loop, [](LOOP* x) { return x->next(); }))
+        l->set_face(this);
     if (like == nullptr) return;
     geometry_ = like->geometry();
     if (geometry_ != nullptr) geometry_->add();
@@ -34,7 +36,10 @@ FACE::FACE(FACE* like, LOOP* first_loop, int at_front) : loop_(first_loop) {
     }
     FACE* head = subshell_ != nullptr ? subshell_->face() : shell_ != nullptr ? shell_->face() : nullptr;
     FACE* before = nullptr;
-    for (FACE* f = head; f != nullptr && f != like; f = f->next()) before = f;
+    for (FACE* f : solcore_topology::faces_from(head)) {
+        if (f == like) break;
+        before = f;
+    }
     next_ = like;
     if (before != nullptr && before->next() == like) before->set_next(this);
     else if (head == like && subshell_ != nullptr) subshell_->set_face(this);
@@ -48,9 +53,9 @@ FACE::~FACE() {
 
 void FACE::lose() {
     if (is_lost()) return;
-    for (LOOP* l = loop_; l != nullptr; l = l->next()) l->lose();
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
+    for (LOOP* l : solcore_topology::loops_of(this)) l->lose();
     if (geometry_ != nullptr) geometry_->remove();
-    ENTITY::lose();
 }
 
 ENTITY* FACE::owner() const {
@@ -111,8 +116,8 @@ LOOP::~LOOP() {
 
 void LOOP::lose() {
     if (is_lost()) return;
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
     for (COEDGE* c : solcore_topology::next_ring(start_)) c->lose();
-    ENTITY::lose();
 }
 
 ENTITY* LOOP::owner() const { return face_; }

@@ -50,7 +50,7 @@ constexpr int boundary_samples_per_edge = 8;
 
 box face_box_now(FACE* face, const transf* t) {
     box b;
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) b |= loop_box_now(l, t);
+    for (LOOP* l : solcore_topology::loops_of(face)) b |= loop_box_now(l, t);
     SURFACE* geometry = face->geometry();
     if (geometry == nullptr || !geometry->has_equation()) return b;
     const surface& s = geometry->equation();
@@ -79,32 +79,43 @@ box wire_box_now(WIRE* wire, const transf* t) {
     return b;
 }
 
+// Subshells nest; a damaged tree (a subshell below itself) must not recurse for ever, so the
+// depth is bounded well beyond any tree the kernel builds (subshells halve a face list at each
+// level, so a tree of a million faces is about twenty deep).
+int subshell_depth = 0;
+constexpr int subshell_depth_bound = 200;
+
 box subshell_box_now(SUBSHELL* s, const transf* t) {
     box b;
-    for (FACE* f = s->face(); f != nullptr; f = f->next()) b |= get_face_box(f, t);
-    for (WIRE* w = s->wire(); w != nullptr; w = w->next()) b |= get_wire_box(w, t);
-    for (SUBSHELL* c = s->child(); c != nullptr; c = c->sibling()) b |= get_subshell_box(c, t);
+    if (subshell_depth >= subshell_depth_bound) return b;
+    struct depth_guard {
+        depth_guard() { ++subshell_depth; }
+        ~depth_guard() { --subshell_depth; }
+    } guard;
+    for (FACE* f : solcore_topology::faces_from(s->face())) b |= get_face_box(f, t);
+    for (WIRE* w : solcore_topology::wires_from(s->wire())) b |= get_wire_box(w, t);
+    for (SUBSHELL* c : solcore_topology::siblings_from(s->child())) b |= get_subshell_box(c, t);
     return b;
 }
 
 box shell_box_now(SHELL* s, const transf* t) {
     box b;
-    for (FACE* f = s->face(); f != nullptr; f = f->next()) b |= get_face_box(f, t);
-    for (WIRE* w = s->wire(); w != nullptr; w = w->next()) b |= get_wire_box(w, t);
-    for (SUBSHELL* c = s->subshell(); c != nullptr; c = c->sibling()) b |= get_subshell_box(c, t);
+    for (FACE* f : solcore_topology::faces_from(s->face())) b |= get_face_box(f, t);
+    for (WIRE* w : solcore_topology::wires_from(s->wire())) b |= get_wire_box(w, t);
+    for (SUBSHELL* c : solcore_topology::siblings_from(s->subshell())) b |= get_subshell_box(c, t);
     return b;
 }
 
 box lump_box_now(LUMP* l, const transf* t) {
     box b;
-    for (SHELL* s = l->shell(); s != nullptr; s = s->next()) b |= get_shell_box(s, t);
+    for (SHELL* s : solcore_topology::shells_of(l)) b |= get_shell_box(s, t);
     return b;
 }
 
 box body_box_now(BODY* body, const transf* t) {
     box b;
-    for (LUMP* l = body->lump(); l != nullptr; l = l->next()) b |= get_lump_box(l, t);
-    for (WIRE* w = body->wire(); w != nullptr; w = w->next()) b |= get_wire_box(w, t);
+    for (LUMP* l : solcore_topology::lumps_of(body)) b |= get_lump_box(l, t);
+    for (WIRE* w : solcore_topology::wires_from(body->wire())) b |= get_wire_box(w, t);
     return b;
 }
 

@@ -12,7 +12,7 @@
 FACE* reverse_face(FACE* face) {
     if (face == nullptr) return nullptr;
     face->backup();
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+    for (LOOP* l : solcore_topology::loops_of(face)) {
         // The ring is collected first: the walk must follow the old next links.
         for (COEDGE* c : solcore_topology::next_ring(l->start())) {
             COEDGE* old_next = c->next();

@@ -18,6 +18,35 @@ std::vector<COEDGE*> partner_ring(COEDGE* first);
 // Every coedge reachable from `first` through next, previous and partner links.
 std::vector<COEDGE*> connected_coedges(COEDGE* first);
 
+// The entities of a singly linked chain from `first` through `next`, stopping at a revisit, so
+// that a damaged (cyclic) chain read from outside never makes a walk endless.
+template <class T, class Next>
+std::vector<T*> chain_of(T* first, Next next) {
+    std::vector<T*> items;
+    std::unordered_set<const T*> seen;
+    for (T* item = first; item != nullptr && seen.insert(item).second; item = next(item))
+        items.push_back(item);
+    return items;
+}
+inline std::vector<LUMP*> lumps_of(const BODY* b) {
+    return chain_of(b->lump(), [](LUMP* l) { return l->next(); });
+}
+inline std::vector<WIRE*> wires_from(WIRE* first) {
+    return chain_of(first, [](WIRE* w) { return w->next(); });
+}
+inline std::vector<SHELL*> shells_of(const LUMP* l) {
+    return chain_of(l->shell(), [](SHELL* s) { return s->next(); });
+}
+inline std::vector<FACE*> faces_from(FACE* first) {
+    return chain_of(first, [](FACE* f) { return f->next(); });
+}
+inline std::vector<SUBSHELL*> siblings_from(SUBSHELL* first) {
+    return chain_of(first, [](SUBSHELL* s) { return s->sibling(); });
+}
+inline std::vector<LOOP*> loops_of(const FACE* f) {
+    return chain_of(f->loop(), [](LOOP* l) { return l->next(); });
+}
+
 inline void replace_box(box*& slot, box* b) {
     if (slot == b) return;
     delete slot;

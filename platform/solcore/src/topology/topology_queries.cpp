@@ -40,39 +40,40 @@ enum class level { lump, shell, subshell, face, loop, wire, coedge, edge, vertex
 struct collector {
     level wanted;
     ENTITY_LIST& out;
+    std::unordered_set<const SUBSHELL*> entered{};
 
     void add(ENTITY* e) { out.add(e); }
 
     void body(BODY* b) {
-        for (LUMP* l = b->lump(); l != nullptr; l = l->next()) lump(l);
-        for (WIRE* w = b->wire(); w != nullptr; w = w->next()) wire(w);
+        for (LUMP* l : solcore_topology::lumps_of(b)) lump(l);
+        for (WIRE* w : solcore_topology::wires_from(b->wire())) wire(w);
     }
     void lump(LUMP* l) {
         if (wanted == level::lump) return add(l);
-        for (SHELL* s = l->shell(); s != nullptr; s = s->next()) shell(s);
+        for (SHELL* s : solcore_topology::shells_of(l)) shell(s);
     }
     void shell(SHELL* s) {
         if (wanted == level::shell) return add(s);
-        if (wanted == level::subshell) {
-            for (SUBSHELL* sub = s->subshell(); sub != nullptr; sub = sub->sibling()) subshell(sub);
-            return;
+        if (wanted != level::subshell) {
+            for (FACE* f : solcore_topology::faces_from(s->face())) face(f);
+            for (WIRE* w : solcore_topology::wires_from(s->wire())) wire(w);
         }
-        for (FACE* f = s->face(); f != nullptr; f = f->next()) face(f);
-        for (WIRE* w = s->wire(); w != nullptr; w = w->next()) wire(w);
-        for (SUBSHELL* sub = s->subshell(); sub != nullptr; sub = sub->sibling()) subshell(sub);
+        for (SUBSHELL* sub : solcore_topology::siblings_from(s->subshell())) subshell(sub);
     }
     void subshell(SUBSHELL* s) {
+        // Each subshell is entered once, so a damaged tree cannot recurse for ever.
+        if (!entered.insert(s).second) return;
         if (wanted == level::subshell) add(s);
         else {
-            for (FACE* f = s->face(); f != nullptr; f = f->next()) face(f);
-            for (WIRE* w = s->wire(); w != nullptr; w = w->next()) wire(w);
+            for (FACE* f : solcore_topology::faces_from(s->face())) face(f);
+            for (WIRE* w : solcore_topology::wires_from(s->wire())) wire(w);
         }
-        for (SUBSHELL* c = s->child(); c != nullptr; c = c->sibling()) subshell(c);
+        for (SUBSHELL* c : solcore_topology::siblings_from(s->child())) subshell(c);
     }
     void face(FACE* f) {
         if (wanted == level::face) return add(f);
         if (wanted == level::wire || wanted <= level::subshell) return;
-        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) loop(l);
+        for (LOOP* l : solcore_topology::loops_of(f)) loop(l);
     }
     void loop(LOOP* l) {
         if (wanted == level::loop) return add(l);

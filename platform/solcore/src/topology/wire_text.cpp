@@ -25,9 +25,9 @@ WIRE::~WIRE() {
 
 void WIRE::lose() {
     if (is_lost()) return;
+    ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
     for (COEDGE* c : solcore_topology::connected_coedges(coedge_))
         if (c->owner() == this) c->lose();
-    ENTITY::lose();
 }
 
 BODY* WIRE::body() const { return is_BODY(owner_) ? static_cast<BODY*>(owner_) : nullptr; }
