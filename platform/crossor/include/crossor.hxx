@@ -11,3 +11,4 @@
 #include "crossor/extension.hxx"
 #include "crossor/silhouette.hxx"
 #include "crossor/edge_relations.hxx"
+#include "crossor/ssi_boundary.hxx"

@@ -1,0 +1,26 @@
+// Where surface-intersection curves meet a face's boundary: the points of a coedge's
+// edge-face records that lie on each curve, with the curve's containment in the face just
+// before and after them, and the merging of a curve's point list.
+#pragma once
+
+#include "crossor/intersections.hxx"
+#include "crossor/surf_surf.hxx"
+
+class COEDGE;
+
+// Adds, for every record of the edge's list that lies on one of the curves (inside the box),
+// a point to that curve's header list (headers run parallel to the curves), in increasing
+// curve parameter. The coedge's face decides the containments: the curve entering the face
+// across the coedge goes from out to in, leaving it from in to out, running along it is on.
+// `transform` (null for none) moves the coedge's edge and face into the curves' space; the
+// records' points are already there. `index` (0 tool, 1 blank) is kept for callers. Returns
+// the edge's list, unchanged: the points refer to its records and do not own them.
+edge_face_int* edge_ff_int(edge_face_int* list, COEDGE* coedge, const transf* transform,
+                           surf_surf_int* curves, ff_header* headers, int index, const box& region);
+
+// Orders a curve's point list by parameter and merges the points that are one point of the
+// curve (within resabs): the two coedges that meet at a vertex both report it. The merged
+// point keeps the incoming coedge as coedge1 and the outgoing as coedge2, and its containments
+// are those of the corner: inside only when inside both coedges' sides at a convex corner,
+// inside when inside either at a concave one. Returns the new head; dropped points are freed.
+face_face_int* merge_ff_list(face_face_int* list, surf_surf_int* curve_record, const transf* transform);

@@ -1,0 +1,122 @@
+// Points where intersection curves cross a face's boundary: containment on entering and
+// leaving, and the merging of a point two coedges report at a corner.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "crossor/ssi_boundary.hxx"
+#include "solcore/entity.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/kernel_init.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/topology.hxx"
+#include "ssi_test_support.hxx"
+
+namespace {
+
+// The face [0, 4] x [0, 2] at z = 0, normal +z, its loop counterclockwise from the origin.
+class FaceBoundary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        initialize_kernel();
+        const double corners[4][2] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}};
+        std::vector<VERTEX*> vertices;
+        for (auto& c : corners) vertices.push_back(new VERTEX(new APOINT(position(c[0], c[1], 0))));
+        for (int i = 0; i < 4; ++i) {
+            position a = vertices[i]->geometry()->coords(), b = vertices[(i + 1) % 4]->geometry()->coords();
+            EDGE* e = new EDGE(vertices[i], vertices[(i + 1) % 4], new STRAIGHT(straight(a, normalise(b - a))), FORWARD);
+            coedges_.push_back(new COEDGE(e, FORWARD, coedges_.empty() ? nullptr : coedges_.back(), nullptr));
+        }
+        coedges_.back()->set_next(coedges_.front());
+        coedges_.front()->set_previous(coedges_.back());
+        face_ = new FACE(new LOOP(coedges_.front()), nullptr, new PLANE(floor_), FORWARD);
+    }
+    void TearDown() override {
+        face_->lose();
+        flush_lost_entities();
+        terminate_kernel();
+    }
+
+    // The curves where the floor meets the plane through `root` with normal `n`, and the
+    // points of each coedge's crossings (at the given edge parameters) added to their lists.
+    struct result {
+        ssi_list curves;
+        std::unique_ptr<ff_header> headers;
+        std::vector<std::unique_ptr<edge_face_int>> records;
+        explicit result(surf_surf_int* c) : curves(c) {}
+    };
+    std::unique_ptr<result> cross(const position& root, const vector& n,
+                                  const std::vector<std::pair<int, double>>& hits) {
+        plane cut(root, unit_vector(n));
+        auto r = std::make_unique<result>(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+        r->headers = std::make_unique<ff_header>();
+        for (auto [coedge, param] : hits) {
+            position p;
+            coedges_[coedge]->edge()->geometry()->equation().eval(param, p);
+            r->records.push_back(std::make_unique<edge_face_int>(nullptr, coedges_[coedge]->edge(),
+                                                                 new curve_surf_int(nullptr, p, param, curve_unknown, curve_unknown)));
+            edge_ff_int(r->records.back().get(), coedges_[coedge], nullptr, r->curves.head, r->headers.get(), 0, region_);
+        }
+        r->headers->ff_list = merge_ff_list(r->headers->ff_list, r->curves.head, nullptr);
+        return r;
+    }
+    static std::vector<face_face_int*> points(const ff_header& h) {
+        std::vector<face_face_int*> out;
+        for (face_face_int* p = h.ff_list; p; p = p->next) out.push_back(p);
+        return out;
+    }
+
+    plane floor_{position(0, 0, 0), unit_vector(0, 0, 1)};
+    box region_{position(-5, -5, -5), position(5, 5, 5)};
+    std::vector<COEDGE*> coedges_;
+    FACE* face_ = nullptr;
+};
+
+TEST_F(FaceBoundary, LineAcrossTheFaceEntersAndLeaves) {
+    // x = 1 runs along +y (floor normal x cut normal): in across the bottom edge, out across the top.
+    auto r = cross(position(1, 0, 0), vector(1, 0, 0), {{2, 3.0}, {0, 1.0}});
+    ASSERT_EQ(r->curves.count(), 1);
+    std::vector<face_face_int*> p = points(*r->headers);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_LT(p[0]->param, p[1]->param);
+    EXPECT_NEAR(p[0]->int_point.y(), 0.0, 1e-12);
+    EXPECT_EQ(p[0]->low_cont, cont_out);
+    EXPECT_EQ(p[0]->high_cont, cont_in);
+    EXPECT_EQ(p[0]->coedge1, coedges_[0]);
+    EXPECT_EQ(p[1]->low_cont, cont_in);
+    EXPECT_EQ(p[1]->high_cont, cont_out);
+    EXPECT_EQ(p[1]->coedge1, coedges_[2]);
+}
+
+TEST_F(FaceBoundary, PointsAtACornerMergeWithTheCornersContainment) {
+    struct corner_case {
+        vector normal;            // of the cutting plane through the origin
+        containment low, high;    // of the merged point at the origin
+    };
+    // Through the corner into the face along the diagonal, and grazing the corner from outside.
+    const corner_case cases[] = {{vector(1, -1, 0), cont_out, cont_in}, {vector(1, 1, 0), cont_out, cont_out}};
+    for (const corner_case& c : cases) {
+        // The origin ends coedge 3 (at its parameter 2) and starts coedge 0 (at 0).
+        auto r = cross(position(0, 0, 0), c.normal, {{0, 0.0}, {3, 2.0}});
+        std::vector<face_face_int*> p = points(*r->headers);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0]->low_cont, c.low);
+        EXPECT_EQ(p[0]->high_cont, c.high);
+        EXPECT_EQ(p[0]->coedge1, coedges_[3]);
+        EXPECT_EQ(p[0]->coedge2, coedges_[0]);
+    }
+}
+
+TEST_F(FaceBoundary, RecordsOffTheCurvesOrOutsideTheBoxAddNothing) {
+    // The curve x = 1 does not pass the bottom edge's point at x = 3.
+    auto off = cross(position(1, 0, 0), vector(1, 0, 0), {{0, 3.0}});
+    EXPECT_TRUE(points(*off->headers).empty());
+    region_ = box(position(-5, 1, -5), position(5, 5, 5));
+    auto outside = cross(position(1, 0, 0), vector(1, 0, 0), {{0, 1.0}});
+    EXPECT_TRUE(points(*outside->headers).empty());
+}
+
+}  // namespace
