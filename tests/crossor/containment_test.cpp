@@ -120,6 +120,33 @@ TEST_F(Containment, SphereCapHoldsItsPole) {
         EXPECT_EQ(point_in_face(c.point, cap), c.expected) << c.name;
 }
 
+TEST_F(Containment, TorusBandBetweenTwoRingLoops) {
+    // The quarter of the torus (R 2, r 1) between the meridians at longitude 0 and 90 degrees;
+    // both loops ring the tube.
+    EDGE* first = circle_edge(position(2, 0, 0), unit_vector(0, 1, 0), 1.0);
+    EDGE* second = circle_edge(position(0, 2, 0), unit_vector(1, 0, 0), 1.0, vector(0, 1, 0));
+    LOOP* loops = new LOOP(self_linked(first, FORWARD), new LOOP(self_linked(second, FORWARD), nullptr));
+    FACE* band = new FACE(loops, nullptr, new TORUS(torus(position(), unit_vector(0, 0, 1), 2, 1)), FORWARD);
+    keep(band);
+    for (LOOP* l = band->loop(); l != nullptr; l = l->next()) {
+        const loop_class_data d = classify_loop_box(l);
+        EXPECT_EQ(d.loop_type, 3);
+        EXPECT_EQ(std::abs(d.winding_u), 1);
+        EXPECT_EQ(d.winding_v, 0);
+    }
+    const double c = std::sqrt(0.5);
+    const point_case cases[] = {
+        {"outer_equator_mid", {3 * c, 3 * c, 0}, point_inside},
+        {"top_of_tube_mid", {2 * c, 2 * c, 1}, point_inside},
+        {"inner_equator_mid", {c, c, 0}, point_inside},
+        {"opposite_side", {-3, 0, 0}, point_outside},
+        {"just_before_first", {3 * std::cos(-0.1), 3 * std::sin(-0.1), 0}, point_outside},
+        {"on_first_meridian", {2, 0, 1}, point_boundary},
+    };
+    for (const point_case& pc : cases)
+        EXPECT_EQ(point_in_face(pc.point, band), pc.expected) << pc.name;
+}
+
 TEST_F(Containment, CurvedShells) {
     BODY* cylinder = keep(cylinder_faces(1, 2));
     BODY* ball = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(5, 0, 0), 1.0)), FORWARD));
