@@ -120,3 +120,33 @@ TEST_F(FaceBoundary, RecordsOffTheCurvesOrOutsideTheBoxAddNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceBoundary, EdgeListsLearnTheOtherFacesPointsOnThem) {
+    // The bottom edge holds a record at x = 3; the other face's points at (1, 0) (on the edge,
+    // new), (3, 0) (already known) and (1, 1) (off the edge).
+    EDGE* bottom = coedges_[0]->edge();
+    edge_face_int* list = new edge_face_int(nullptr, bottom, new curve_surf_int(nullptr, position(3, 0, 0), 3.0, curve_unknown, curve_unknown));
+    face_face_int on_edge, known, off_edge;
+    on_edge.int_point = position(1, 0, 0);
+    known.int_point = position(3, 0, 0);
+    off_edge.int_point = position(1, 1, 0);
+    on_edge.next = &known;
+    known.next = &off_edge;
+    EXPECT_EQ(expand_ef_int_list(list, &on_edge, nullptr), 1);
+    ASSERT_NE(list->next, nullptr);
+    EXPECT_NEAR(list->param, 1.0, 1e-12);
+    EXPECT_EQ(list->edge, bottom);
+    EXPECT_NEAR(list->next->param, 3.0, 1e-12);
+    EXPECT_EQ(list->next->next, nullptr);
+    // Nothing more to learn the second time.
+    EXPECT_EQ(expand_ef_int_list(list, &on_edge, nullptr), 0);
+    while (list) {
+        edge_face_int* next = list->next;
+        delete list;
+        list = next;
+    }
+}
+
+}  // namespace

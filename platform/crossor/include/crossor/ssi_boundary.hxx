@@ -18,6 +18,13 @@ class COEDGE;
 edge_face_int* edge_ff_int(edge_face_int* list, COEDGE* coedge, const transf* transform,
                            surf_surf_int* curves, ff_header* headers, int index, const box& region);
 
+// Teaches an edge's record list the points of another face's curve list that lie on the edge
+// (within resabs, inside its parameter range) but that it does not hold yet: each becomes a
+// new record at its edge parameter, in order. The edge is the one the list's records name (an
+// empty list learns nothing); `transform` (null for none) moves it into the points' space.
+// Returns the number of records added: nonzero asks the caller to recompute the edge's points.
+int expand_ef_int_list(edge_face_int*& list, face_face_int* points, const transf* transform);
+
 // Orders a curve's point list by parameter and merges the points that are one point of the
 // curve (within resabs): the two coedges that meet at a vertex both report it. The merged
 // point keeps the incoming coedge as coedge1 and the outgoing as coedge2, and its containments
