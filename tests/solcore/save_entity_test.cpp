@@ -382,3 +382,29 @@ TEST(SaveEquations, LimitsOfCurvesAndSurfacesComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzzer's seeds are files this kernel wrote; they must stay readable, or the fuzzer
+// would start from data that fail at once.
+TEST(SaveCorpus, FuzzerSeedsRestore) {
+    const char* seeds[] = {"box_text_202.sav", "box_binary_202.sav", "box_text_199.sav", "box_binary_107.sav",
+                           "text_entity.sav"};
+    for (const char* name : seeds) {
+        std::string here = __FILE__;
+        std::string path = here.substr(0, here.find_last_of('/')) + "/../../fuzz/corpus/restore/" + name;
+        std::FILE* fp = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(fp, nullptr) << path;
+        char magic[8] = {};
+        bool binary = std::fread(magic, 1, 8, fp) == 8 && std::memcmp(magic, "SOLCOREB", 8) == 0;
+        std::rewind(fp);
+        ENTITY_LIST restored;
+        outcome result = api_restore_entity_list(fp, !binary, restored);
+        std::fclose(fp);
+        ASSERT_TRUE(result.ok()) << name << ": " << result.error_ident() << " " << result.detail();
+        EXPECT_EQ(restored.count(), 1) << name;
+        for (int i = 0; i < restored.count(); ++i) api_del_entity(restored[i]);
+    }
+}
+
+}  // namespace
