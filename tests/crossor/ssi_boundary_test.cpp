@@ -150,3 +150,43 @@ TEST_F(FaceBoundary, EdgeListsLearnTheOtherFacesPointsOnThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceBoundary, LineTrimmedToTheFace) {
+    plane cut(position(1, 0, 0), unit_vector(1, 0, 0));
+    {
+        ssi_list line(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+        ASSERT_EQ(line.count(), 1);
+        ff_header header;
+        trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
+        std::vector<face_face_int*> p = points(header);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_NEAR(p[0]->int_point.y(), 0.0, 1e-9);
+        EXPECT_EQ(p[0]->low_cont, cont_out);
+        EXPECT_EQ(p[0]->high_cont, cont_in);
+        EXPECT_NEAR(p[1]->int_point.y(), 2.0, 1e-9);
+        EXPECT_EQ(p[1]->high_cont, cont_out);
+        EXPECT_EQ(p[0]->low_int, nullptr);
+    }
+    {
+        // A piece of the line from (1, 0.5) inside the face to (1, 3) outside it: the start
+        // terminator and the crossing of the top edge.
+        auto* start = new surf_surf_term(position(1, 0.5, 0), par_pos(), par_pos());
+        auto* end = new surf_surf_term(position(1, 3, 0), par_pos(), par_pos());
+        ssi_list line(new surf_surf_int(new straight(position(1, 0, 0), unit_vector(0, 1, 0)), nullptr, start, end));
+        line.head->start_param = 0.5;
+        line.head->end_param = 3.0;
+        ff_header header;
+        trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
+        std::vector<face_face_int*> p = points(header);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_NEAR(p[0]->param, 0.5, 1e-12);
+        EXPECT_EQ(p[0]->high_cont, cont_in);
+        EXPECT_NEAR(p[1]->param, 2.0, 1e-9);
+        EXPECT_EQ(p[1]->low_cont, cont_in);
+        EXPECT_EQ(p[1]->high_cont, cont_out);
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "crossor/surf_surf.hxx"
 
 class COEDGE;
+class FACE;
 
 // Adds, for every record of the edge's list that lies on one of the curves (inside the box),
 // a point to that curve's header list (headers run parallel to the curves), in increasing
@@ -24,6 +25,17 @@ edge_face_int* edge_ff_int(edge_face_int* list, COEDGE* coedge, const transf* tr
 // empty list learns nothing); `transform` (null for none) moves it into the points' space.
 // Returns the number of records added: nonzero asks the caller to recompute the edge's points.
 int expand_ef_int_list(edge_face_int*& list, face_face_int* points, const transf* transform);
+
+// The points where the line (a curve record lying on the face's surface) crosses the face's
+// boundary, found by intersecting every edge of the face with `crossing` (a surface that cuts
+// the face's surface along the line, e.g. from cross_surface), in the header's list in curve
+// order and merged at corners; a terminator of the line that lies in the face (on its
+// boundary or inside) adds a point at its parameter, inside on both sides. The edge records
+// found are freed before returning, so the points' record fields are cleared.
+// `face_surface` is the face's surface as the line sees it (kept for callers; the face's own
+// geometry decides the sides). `transform` (null for none) moves the face into the line's space.
+void trim_line_to_face(FACE* face, const transf* transform, const surface& face_surface, surf_surf_int* line,
+                       ff_header* header, const surface& crossing);
 
 // Orders a curve's point list by parameter and merges the points that are one point of the
 // curve (within resabs): the two coedges that meet at a vertex both report it. The merged
