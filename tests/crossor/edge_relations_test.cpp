@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "crossor/edge_relations.hxx"
+#include "curvix/bs3_curve.hxx"
 #include "solcore/entity_list.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/kernel_init.hxx"
 #include "test_models.hxx"
 
@@ -110,6 +112,29 @@ TEST_F(EdgeRelations, EntitiesAtIntersections) {
     ASSERT_TRUE(api_ed_inters_to_ents(a, line_edge({4, -1, 0}, {4, 1, 0}), at_end).ok());
     ASSERT_EQ(at_end.iteration_count(), 1);
     EXPECT_EQ(at_end[0], a->end());
+}
+
+TEST_F(EdgeRelations, LoopedSplineCrossesItself) {
+    // Through these points the curve runs out along y = 0, turns back over itself and comes
+    // down across its first stretch near x = 1.75.
+    const position pts[] = {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {1.5, 1, 0}, {2, -1, 0}};
+    intcurve looped(bs3_curve_interp(6, pts, nullptr, nullptr));
+    EDGE* e = new EDGE(new VERTEX(new APOINT(pts[0])), new VERTEX(new APOINT(pts[5])), new INTCURVE(looped), FORWARD);
+    loose_.push_back(e);
+    curve_curve_int* self = nullptr;
+    ASSERT_TRUE(api_ed_self_inters(e, self).ok());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->next, nullptr);
+    EXPECT_LT(self->param1, self->param2);
+    EXPECT_LT((looped.eval_position(self->param1) - looped.eval_position(self->param2)).len(), 1e-5);
+    EXPECT_NEAR(self->int_point.y(), 0.0, 0.2);
+    delete_curve_curve_ints(self);
+    check_status_list* list = nullptr;
+    ASSERT_TRUE(api_check_edge(e, list).ok());
+    bool flagged = false;
+    for (check_status_list* s = list; s != nullptr; s = s->next) flagged |= s->status == check_self_intersects;
+    EXPECT_TRUE(flagged);
+    delete_check_status_list(list);
 }
 
 TEST_F(EdgeRelations, EdgeChecks) {

@@ -68,10 +68,17 @@ curve_curve_int* int_cur_cur(const curve& c1, const curve& c2, const box& region
         if (r1.empty()) return nullptr;
     }
     const double t0 = r1.start_pt(), t1 = r1.end_pt();
+    // The guess keeps the foot on the second curve's own range where the nearest point is a
+    // tie between it and a point outside (two pieces of one curve crossing each other).
+    const interval r2 = c2.param_range();
+    double guess = r2.finite() ? r2.mid_pt() : 0.0;
+    const bool use_guess = r2.finite();
     auto g = [&](double t) {
         const position p = c1.eval_position(t);
         position foot;
-        c2.point_perp(p, foot);
+        double s = guess;
+        c2.point_perp(p, foot, use_guess ? &guess : nullptr, &s);
+        if (use_guess && r2.contains(s)) guess = s;
         return (p - foot).len();
     };
     std::vector<scan_event> events;
@@ -103,7 +110,12 @@ curve_curve_int* int_cur_cur(const curve& c1, const curve& c2, const box& region
         double s = 0.0;
         position foot;
         unit_vector t2;
-        c2.point_perp(p, foot, t2, nullptr, &s);
+        c2.point_perp(p, foot, t2, use_guess ? &guess : nullptr, &s);
+        if (const double period2 = c2.param_period(); period2 > 0.0 && r2.finite()) {
+            // Report the parameter in the second curve's own range, not the guess's period.
+            while (s < r2.start_pt() - resnor) s += period2;
+            while (s > r2.end_pt() + resnor) s -= period2;
+        }
         const unit_vector t1dir = normalise(d1);
         auto* rec = new curve_curve_int(nullptr, p, e.t, s);
         rec->same_direction = (t1dir % t2) >= 0.0;
