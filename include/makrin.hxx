@@ -6,3 +6,4 @@
 #include "makrin/mass_properties.hxx"
 #include "makrin/spline_bodies.hxx"
 #include "makrin/faces.hxx"
+#include "makrin/pcurves.hxx"
