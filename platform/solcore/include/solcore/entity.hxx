@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdio>
 
+// The implement macro builds lists in its copy operations, so every class source needs them.
+#include "solcore/entity_list.hxx"
+
 class ENTITY;
-class ENTITY_LIST;
 class ATTRIB;
 class transf;
 
