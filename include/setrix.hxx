@@ -3,3 +3,7 @@
 #include "setrix/boolean_enums.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
+#include "setrix/intersection_graph_attrib.hxx"
+#include "setrix/edge_face_attrib.hxx"
+#include "setrix/face_face_attrib.hxx"
+#include "setrix/disposal_split_attribs.hxx"
