@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "crossor/ssi_boundary.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/entity.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/kernel_init.hxx"
@@ -187,6 +188,33 @@ TEST_F(FaceBoundary, LineTrimmedToTheFace) {
         EXPECT_EQ(p[1]->low_cont, cont_in);
         EXPECT_EQ(p[1]->high_cont, cont_out);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceBoundary, LoopCrossingsAlongAKnownCircle) {
+    // The cylinder of radius 1.5 about (2, 1) meets the floor in a circle that crosses the
+    // bottom and the top edge twice each: four crossings, alternately entering and leaving.
+    cone cyl(position(2, 1, 0), unit_vector(0, 0, 1), vector(1.5, 0, 0), 1.0, 0.0, 1.0);
+    ssi_list circle(int_surf_surf(floor_, nullptr, nullptr, cyl, nullptr, nullptr, region_));
+    ASSERT_EQ(circle.count(), 1);
+    face_face_int* list = int_loop_surf(face_->loop(), nullptr, cyl, circle.head, region_);
+    std::vector<face_face_int*> p;
+    for (face_face_int* q = list; q; q = q->next) p.push_back(q);
+    ASSERT_EQ(p.size(), 4u);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        EXPECT_NEAR(std::fabs(p[i]->int_point.x() - 2.0), std::sqrt(1.25), 1e-9);
+        EXPECT_NE(p[i]->low_cont, p[i]->high_cont);
+        if (i + 1 < p.size()) {
+            EXPECT_LT(p[i]->param, p[i + 1]->param);
+            EXPECT_EQ(p[i]->high_cont, p[i + 1]->low_cont);
+        }
+        ASSERT_NE(p[i]->coedge1, nullptr);
+        EXPECT_EQ(p[i]->coedge1->loop(), face_->loop());
+    }
+    delete_face_face_ints(list);
 }
 
 }  // namespace

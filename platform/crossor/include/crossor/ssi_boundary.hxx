@@ -8,6 +8,7 @@
 
 class COEDGE;
 class FACE;
+class LOOP;
 
 // Adds, for every record of the edge's list that lies on one of the curves (inside the box),
 // a point to that curve's header list (headers run parallel to the curves), in increasing
@@ -36,6 +37,21 @@ int expand_ef_int_list(edge_face_int*& list, face_face_int* points, const transf
 // geometry decides the sides). `transform` (null for none) moves the face into the line's space.
 void trim_line_to_face(FACE* face, const transf* transform, const surface& face_surface, surf_surf_int* line,
                        ff_header* header, const surface& crossing);
+
+// trim_line_to_face into a new header (owned by the caller, freed with zq_delete_ff_header):
+// the crossings of the curve record with the face's boundary, the splitting surface crossing
+// the face's surface along the curve.
+ff_header* zq_trim_curves_to_face(FACE* face, const transf* transform, const surface& face_surface,
+                                  const surface& splitting, surf_surf_int* curve_record);
+// Frees a header chain with its point lists.
+void zq_delete_ff_header(ff_header*& headers);
+
+// The crossings of one loop's edges with a surface that lie on the curve record (a known
+// intersection curve of that surface), inside the box, merged and in curve order: each with
+// its parameter, containments before and after and the coedge crossed. The caller owns the
+// list (delete_face_face_ints); its record fields are cleared.
+face_face_int* int_loop_surf(LOOP* loop, const transf* transform, const surface& surf, surf_surf_int* curve_record,
+                             const box& region);
 
 // Orders a curve's point list by parameter and merges the points that are one point of the
 // curve (within resabs): the two coedges that meet at a vertex both report it. The merged
