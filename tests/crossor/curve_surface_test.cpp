@@ -212,6 +212,20 @@ TEST_F(CurveSurface, EndKnownOnSurfaceTakesTheCallersPoint) {
     delete_curve_surf_ints(list);
 }
 
+TEST_F(CurveSurface, EndNearTheSurfaceIsMovedOntoTheCallersEnd) {
+    // The line meets the plane x = 1 at t = 1 + 5e-7; the caller says its end at t = 1 is on.
+    straight l({0, 0, 0}, unit_vector(1, 0, 0));
+    plane p({1 + 5e-7, 0, 0}, unit_vector(1, 0, 0));
+    const position end(1, 0, 0);
+    curve_surf_int* list = int_cur_sur(l, p, curve_bounds(false, position(), -2, true, end, 1.0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->next, nullptr);
+    EXPECT_EQ(list->param, 1.0);
+    EXPECT_EQ((list->int_point - end).len(), 0.0);
+    EXPECT_EQ(list->low_rel, curve_in);
+    delete_curve_surf_ints(list);
+}
+
 TEST_F(CurveSurface, CircleOnSphereIsCoincidentAllRound) {
     ellipse equator({0, 0, 0}, unit_vector(0, 0, 1), {1, 0, 0}, 1.0);
     sphere s({0, 0, 0}, 1.0);

@@ -249,10 +249,18 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     auto near_param = [&](double a, double b) {
         return std::fabs(a - b) * std::max(cur.eval_deriv(a).len(), resnor) <= 10.0 * tol;
     };
-    if (bounds.start_on && (points.empty() || !near_param(points.front().t, t0)))
-        points.insert(points.begin(), {scan_event_kind::crossing, t0});
-    if (bounds.end_on && (points.empty() || !near_param(points.back().t, t1)))
-        points.push_back({scan_event_kind::crossing, t1});
+    if (bounds.start_on) {
+        if (points.empty() || !near_param(points.front().t, t0))
+            points.insert(points.begin(), {scan_event_kind::crossing, t0});
+        else
+            points.front().t = t0;  // the caller's end is exact
+    }
+    if (bounds.end_on) {
+        if (points.empty() || !near_param(points.back().t, t1))
+            points.push_back({scan_event_kind::crossing, t1});
+        else
+            points.back().t = t1;
+    }
     if (points.empty()) return nullptr;
 
     const double period = cur.param_period();
