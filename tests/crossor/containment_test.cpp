@@ -221,6 +221,13 @@ TEST_F(Containment, RaysThroughAVertexOrAnEdgeAreNotTrusted) {
     EXPECT_EQ(point_in_shell(on_rim + 0.8 * d, cylinder->lump()->shell()), point_outside);
 }
 
+TEST_F(Containment, OpenSheetBoundsNothing) {
+    // A lump holding only an open sheet (a square with a hole) contains no point.
+    BODY* b = keep(square_with_hole());
+    EXPECT_EQ(point_in_lump(position(0.5, 0.5, 0.5), b->lump()), point_outside);
+    EXPECT_EQ(point_in_body(position(0.5, 0.5, -0.5), b), point_outside);
+}
+
 TEST_F(Containment, InteriorPointAvoidsTheHole) {
     BODY* b = keep(square_with_hole());
     FACE* f = b->lump()->shell()->first_face();

@@ -120,11 +120,27 @@ point_containment point_in_curved_shell(const position& point, SHELL* shell) {
     sys_error(containment_errmod.message_code(1));
 }
 
+// Whether some coedge of the shell has no partner: an open sheet, which bounds no region.
+bool open_shell(SHELL* shell) {
+    for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face())
+        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+            COEDGE* first = l->start();
+            COEDGE* c = first;
+            int guard = 0;
+            do {
+                if (c == nullptr) break;
+                if (c->partner() == nullptr || c->partner() == c) return true;
+                c = c->next();
+            } while (c != first && ++guard < 1000000);
+        }
+    return false;
+}
+
 point_containment point_in_lump(const position& point, LUMP* lump) {
     if (lump == nullptr) return point_unknown;
     bool any = false;
     for (SHELL* s = lump->shell(); s != nullptr; s = s->next()) {
-        if (s->first_face() == nullptr) continue;
+        if (s->first_face() == nullptr || open_shell(s)) continue;
         any = true;
         const point_containment c = point_in_shell(point, s, 1);
         if (c != point_inside) return c;
