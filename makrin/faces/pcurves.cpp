@@ -87,6 +87,10 @@ std::unique_ptr<pcurve> exact_boundary(const curve& C, const surface& S, double 
     double h = (e - s) / 41;
     if (!(h > resabs)) h = 2 * resabs;
     par_pos a = S.param(C.eval_position(s + h)), b = S.param(C.eval_position(e - h));
+    if (zq_pcurve_debug.on(30)) {
+        par_pos at_s = S.param(C.eval_position(s)), at_e = S.param(C.eval_position(e));
+        vorn_fprintf(debug_file_ptr, "GUESS start_uv : %f %f\tend_uv : %f %f\n", at_s.u, at_s.v, at_e.u, at_e.v);
+    }
     interval U = S.param_range_u(), V = S.param_range_v();
     double us, ue, vs, ve;
     if (side == bndy_u_low || side == bndy_u_high) {
@@ -187,7 +191,14 @@ void zq_add_pcurve_to_coedge(COEDGE* coedge, int on_boundary, bndy_type side) {
         bs3_curve approx = bs3_curve_make_cur(*C, range.start_pt(), range.end_pt(), 0);
         C = std::make_unique<intcurve>(approx, 0.0, nullptr, nullptr, nullptr, nullptr, &range);
     }
-    trace(30, "Constructing a new pcurve from ...\n");
+    if (zq_pcurve_debug.on(30)) {
+        vorn_fprintf(debug_file_ptr, "Constructing a new pcurve from ...\n");
+        vorn_fprintf(debug_file_ptr, "Curve Debug is : \n");
+        C->debug("CUR-->\t", debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\nSurface Debug is : \n");
+        S->debug("SUR-->\t", debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\n");
+    }
     std::unique_ptr<pcurve> made;
     if (on_boundary) made = exact_boundary(*C, *S, range.start_pt(), range.end_pt(), side);
     if (!made) {

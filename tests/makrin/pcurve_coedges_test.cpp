@@ -8,6 +8,7 @@
 #include "face_shape.hxx"
 #include "makrin/pcurves.hxx"
 #include "solcore/api_frame.hxx"
+#include "solcore/debug.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
@@ -122,6 +123,32 @@ TEST_F(FaceMakers, FittedArcAcrossACylinderSeamStaysInOneBand) {
     par_pos a = pc->eval_position(-1), b = pc->eval_position(1);
     EXPECT_NEAR(std::fabs(b.v - a.v), 2, 1e-6);
     EXPECT_LT((pc->eval_model(0) - position(1, 0, 1)).len(), 10 * resfit);
+    face->lose();
+}
+
+TEST_F(FaceMakers, PcurveTracesFollowTheirSwitch) {
+    module_debug* pcurve_switch = find_module_debug("zq_pcurve");
+    ASSERT_NE(pcurve_switch, nullptr);
+    ASSERT_NE(find_module_debug("pcurve_interp"), nullptr);
+    FACE* face = make_plface(position(0, 0, 0), position(0, 1, 0), position(1, 0, 0));
+    struct level_case {
+        int level;
+        bool called, constructing;
+    } cases[] = {{10, false, false}, {20, true, false}, {30, true, true}};
+    for (const level_case& c : cases) {
+        char buffer[4096] = {};
+        FILE* trace = fmemopen(buffer, sizeof buffer - 1, "w");
+        set_debug_file(trace);
+        pcurve_switch->set_level(c.level);
+        zq_add_pcurve_to_coedge(face->loop()->start(), 0, bndy_find);
+        pcurve_switch->set_level(0);
+        set_debug_file(nullptr);
+        std::fclose(trace);
+        std::string text(buffer);
+        EXPECT_EQ(text.find("zq_add_pcurve_to_coedge called(0)\n") != std::string::npos, c.called) << text;
+        EXPECT_EQ(text.find("Constructing a new pcurve from ...\n") != std::string::npos, c.constructing) << text;
+        EXPECT_EQ(text.find("New pcurve constructed is: \n") != std::string::npos, c.constructing) << text;
+    }
     face->lose();
 }
 
