@@ -72,4 +72,32 @@ TEST_F(SplineIntersections, LineThroughFittedSpherePatch) {
     EXPECT_EQ(int_cur_sur(beside, patch, curve_bounds(false, position(), 0, false, position(), 6)), nullptr);
 }
 
+TEST_F(SplineIntersections, FittedCurvesAgainstCurves) {
+    // A fitted circle of radius 2 crossed by the segment y = 1 from x = -3 to 3.
+    const ellipse circle({0, 0, 0}, unit_vector(0, 0, 1), {2, 0, 0}, 1.0);
+    intcurve ic(bs3_curve_make_cur(circle, -pi, pi, fit));
+    straight across({-3, 1, 0}, unit_vector(1, 0, 0));
+    across.limit(interval(0.0, 6.0));
+    curve_curve_int* list = intersect_bcrv_bcrv(across, ic, 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->next, nullptr);
+    EXPECT_EQ(list->next->next, nullptr);
+    EXPECT_NEAR(list->param1, 3 - std::sqrt(3.0), 10 * fit);
+    EXPECT_NEAR(list->next->param1, 3 + std::sqrt(3.0), 10 * fit);
+    EXPECT_EQ(list->low_rel, cur_cur_normal);
+    EXPECT_LT((ic.eval_position(list->param2) - list->int_point).len(), 10 * fit);
+    delete_curve_curve_ints(list);
+    // An exact spline line over part of a straight runs along it: one overlap stretch.
+    const straight axis({0, 0, 0}, unit_vector(1, 0, 0));
+    intcurve piece(bs3_curve_make_str(axis, 1.0, 3.0));
+    curve_curve_int* overlap = int_cur_cur(piece, axis);
+    ASSERT_NE(overlap, nullptr);
+    ASSERT_NE(overlap->next, nullptr);
+    EXPECT_EQ(overlap->high_rel, cur_cur_coincident);
+    EXPECT_EQ(overlap->next->low_rel, cur_cur_coincident);
+    EXPECT_NEAR(overlap->param2, 1.0, 1e-6);
+    EXPECT_NEAR(overlap->next->param2, 3.0, 1e-6);
+    delete_curve_curve_ints(overlap);
+}
+
 }  // namespace
