@@ -246,3 +246,29 @@ TEST(marching_tangency, SphereRestingOnATorusTouchesAtOnePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(marching_offsets, ResultsLieOnTheOffsetSurfaces) {
+    // The floor offset up by 0.5 and the unit ball grown by 0.5 meet in the circle z = 0.5 of
+    // radius sqrt(2): where a ball of radius 0.5 touches both.
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    sphere ball(position(0, 0, 0), 1.0);
+    SSI marcher(floor, ball, region, resfit, resabs, 1, 0, 0, 0.5, 0.5);
+    marcher.intersect();
+    ssi_list list(marcher.remove_results());
+    EXPECT_EQ(marcher.remove_results(), nullptr);
+    ASSERT_EQ(list.count(), 1);
+    const surf_surf_int& r = *list.head;
+    ASSERT_NE(r.cur, nullptr);
+    EXPECT_TRUE(r.cur->periodic());
+    EXPECT_EQ(r.start_term, nullptr);
+    for (int i = 0; i <= 500; ++i) {
+        position p;
+        r.cur->eval(r.start_param + (r.end_param - r.start_param) * i / 500, p);
+        EXPECT_NEAR(p.z(), 0.5, resabs);
+        EXPECT_NEAR((p - position(0, 0, 0)).len(), 1.5, resabs);
+    }
+}
+
+}  // namespace

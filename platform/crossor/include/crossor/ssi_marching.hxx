@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "crossor/surf_surf.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/values.hxx"
 
@@ -52,6 +53,25 @@ public:
     // surfaces must outlive the object.
     SSI(const surface& surf1, const surface& surf2, const box& region, double offset1 = 0.0,
         double offset2 = 0.0);
+    // The form the blending code calls: the fit tolerance of the curves made (0 or less takes
+    // resfit), the point tolerance (0 or less takes resabs; the relaxation converges to half
+    // of resabs whatever is asked, so only a looser value matters, and none is used), three
+    // flags kept for callers and not used, and the two offsets.
+    SSI(const surface& surf1, const surface& surf2, const box& region, double fit_tolerance, double tolerance,
+        int flag1, int flag2, int flag3, double offset1, double offset2);
+    SSI(const SSI&) = delete;
+    SSI& operator=(const SSI&) = delete;
+    ~SSI();
+
+    // Traces every branch (help points first) and keeps them as records in curve order,
+    // replacing earlier results: curves on both offset surfaces with parameter curves, a
+    // terminator at every end that is neither closed nor cut by the box. Relations are left
+    // unknown (they belong to the unoffset surfaces' solids).
+    void intersect();
+    // Hands the records over to the caller (null when there are none).
+    surf_surf_int* remove_results();
+    // The surfaces are never exchanged: surface 1 is always the first given.
+    bool reversed() const { return false; }
 
     // Relaxes p onto both surfaces. With `plane_normal` the point moves within the plane
     // through p normal to it, otherwise as little as it can. False when it did not converge
@@ -98,4 +118,6 @@ private:
     box work_box_;
     double max_step_ = 0.0;
     std::vector<position> help_points_;
+    double fit_tolerance_ = 0.0;
+    surf_surf_int* results_ = nullptr;
 };

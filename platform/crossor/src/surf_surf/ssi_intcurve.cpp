@@ -6,6 +6,7 @@
 
 #include "crossor/ssi_marching.hxx"
 #include "solcore/intcurve.hxx"
+#include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
 #include "ssi_internal.hxx"
 
@@ -14,8 +15,8 @@ namespace {
 class ssi_int_cur : public int_cur {
 public:
     ssi_int_cur(bs3_curve cur, double fitol, const surface& s1, const surface& s2, bs2_curve p1,
-                bs2_curve p2)
-        : int_cur(cur, fitol, &s1, &s2, p1, p2) {}
+                bs2_curve p2, double offset1, double offset2)
+        : int_cur(cur, fitol, &s1, &s2, p1, p2), offset1_(offset1), offset2_(offset2) {}
     ssi_int_cur() = default;
     int_cur* copy() const override { return new ssi_int_cur(*this); }
     const char* type_name() const override { return "surfintcur"; }
@@ -35,7 +36,7 @@ public:
             }
             ssi_point q;
             double trust = 10.0 * fitol_ + 100.0 * resabs;
-            ssi_relax(*surf1_, 0.0, *surf2_, 0.0, s, q, &d1, guessed ? &guess : nullptr, trust);
+            ssi_relax(*surf1_, offset1_, *surf2_, offset2_, s, q, &d1, guessed ? &guess : nullptr, trust);
             // The relaxed point is kept only when it stays near the spline (the relaxation
             // cannot then have jumped to another branch).
             if ((q.pos - s).len() <= trust) {
@@ -49,6 +50,25 @@ public:
         if (first) *first = d1;
         if (second) *second = d2;
     }
+    // Under scaling the offsets scale with the surfaces.
+    void transform(const transf& t) override {
+        int_cur::transform(t);
+        offset1_ *= std::fabs(t.scaling());
+        offset2_ *= std::fabs(t.scaling());
+    }
+    void save_fields() const override {
+        write_real(offset1_);
+        write_real(offset2_);
+    }
+    void restore_fields() override {
+        offset1_ = read_real();
+        offset2_ = read_real();
+    }
+
+private:
+    // The curve lies on surface 1 offset by offset1 and surface 2 offset by offset2.
+    double offset1_ = 0.0;
+    double offset2_ = 0.0;
 };
 
 const bool registered = [] {
@@ -81,7 +101,8 @@ void make_continuous(std::vector<par_pos>& uv, const surface& s) {
     }
 }
 
-ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2) {
+ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2, double offset1,
+                           double offset2) {
     ssi_piece piece;
     piece.tangent = b.tangent;
     piece.start_end = b.start_end;
@@ -124,7 +145,7 @@ ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface
     }
     bs2_curve p1 = fit_params(uv1, t);
     bs2_curve p2 = fit_params(uv2, t);
-    piece.cur = std::make_unique<intcurve>(new ssi_int_cur(c, fitol, s1, s2, p1, p2));
+    piece.cur = std::make_unique<intcurve>(new ssi_int_cur(c, fitol, s1, s2, p1, p2, offset1, offset2));
     // The parameter curves on the record are separate copies of the same fits.
     piece.pcur1 = p1 ? bs2_curve_copy(p1) : nullptr;
     piece.pcur2 = p2 ? bs2_curve_copy(p2) : nullptr;

@@ -30,9 +30,10 @@ struct ssi_piece {
 bool ssi_closed_form(const surface& s1, const surface& s2, const box& region,
                      std::vector<ssi_piece>& out, bool& coincident, bool& same_sense);
 
-// A traced branch as an intersection curve lying exactly on both surfaces, with parameter
-// curves on both.
-ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2);
+// A traced branch as an intersection curve lying exactly on both (offset) surfaces, with
+// parameter curves on both.
+ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2, double offset1 = 0.0,
+                           double offset2 = 0.0);
 
 // The parameter ranges of a curve inside the box, found on samples refined by bisection; the
 // whole period when it stays inside.
