@@ -131,4 +131,47 @@ TEST_F(SplinePcurves, StraightSidesGetExactParameterLines) {
     }
 }
 
+// A square tube closed in u: corners (±1, ±1) at heights 0 and 2, u over [0, 4], v over [0, 1].
+bs3_surface square_tube() {
+    const position ring[5] = {position(1, 1, 0), position(-1, 1, 0), position(-1, -1, 0), position(1, -1, 0),
+                              position(1, 1, 0)};
+    std::vector<position> net;
+    for (const position& p : ring) {
+        net.push_back(p);
+        net.push_back(p + vector(0, 0, 2));
+    }
+    const double u_knots[5] = {0, 1, 2, 3, 4};
+    const double v_knots[2] = {0, 1};
+    int u_pole = 0, v_pole = 0;
+    return bs3_surface_from_ctrlpts(1, 0, 1, u_pole, 5, 1, 0, 0, v_pole, 2, net.data(), nullptr, resabs, 5, u_knots,
+                                    2, v_knots, resabs);
+}
+
+TEST_F(FaceMakers, SeamSidesOfASurfaceClosedInUAreFoundByOrientation) {
+    BODY* body = make_spline(spline(square_tube()));
+    ASSERT_NE(body, nullptr);
+    FACE* face = faces_of(body).front();
+    ASSERT_TRUE(face->geometry()->equation().closed_u());
+    EDGE* seam = nullptr;
+    for (COEDGE* c : coedges_of(face->loop()))
+        if (c->partner() && c->partner()->loop() == c->loop()) seam = c->edge();
+    ASSERT_NE(seam, nullptr);
+    position a = seam->start_pos(), b = seam->end_pos();
+    seam->set_geometry(new STRAIGHT(straight(a, normalise(b - a))));
+    std::vector<double> seam_u;
+    COEDGE* first = seam->coedge();
+    for (COEDGE* c : {first, first->partner()}) {
+        c->set_geometry(nullptr);
+        zq_add_pcurve_to_coedge(c, 1, bndy_find);
+        ASSERT_NE(c->geometry(), nullptr);
+        const pcurve& pc = c->geometry()->equation();
+        seam_u.push_back(pc.eval_position(pc.param_range().mid_pt()).u);
+        EXPECT_LT(start_gap_of(c), 1e-9);
+    }
+    // One coedge on each side of the seam: u at the start and at the end of the range.
+    EXPECT_NEAR(std::min(seam_u[0], seam_u[1]), 0, 1e-9);
+    EXPECT_NEAR(std::max(seam_u[0], seam_u[1]), 4, 1e-9);
+    body->lose();
+}
+
 }  // namespace
