@@ -90,12 +90,16 @@ FACE* make_cnface(const position& centre, const unit_vector& normal, const vecto
     cone_case kind = case_of(k);
 
     if (kind == cone_case::flat || kind == cone_case::apex) {
+        // A flat cone faces -axis for a positive sine and +axis for a negative one; the loop
+        // runs counterclockwise about that normal, so a negative sine takes the senses of the
+        // face at the apex (docs/makrin.md, "Face makers").
+        bool normal_along_axis = kind == cone_case::flat && k.s < 0.0;
         VERTEX* v0 = vertex_at(P0);
         if (full) {
             VERTEX* v1 = vertex_at(T);
             EDGE* rim = new EDGE(v0, v0, new_ellipse(base), FORWARD);
             EDGE* point = new EDGE(v1, v1, nullptr, FORWARD);
-            REVBIT rim_sense = kind == cone_case::flat ? REVERSED : FORWARD;
+            REVBIT rim_sense = kind == cone_case::flat && !normal_along_axis ? REVERSED : FORWARD;
             LOOP* second = chain_loop({{point, FORWARD}});
             return new FACE(chain_loop({{rim, rim_sense}}, second), nullptr, surface, FORWARD);
         }
@@ -106,7 +110,7 @@ FACE* make_cnface(const position& centre, const unit_vector& normal, const vecto
         EDGE* e0 = new EDGE(v0, v1, new_ellipse(base), FORWARD);
         EDGE* e1 = new EDGE(v1, v2, s1, FORWARD);
         EDGE* e2 = new EDGE(v2, v0, s2, FORWARD);
-        LOOP* loop = kind == cone_case::flat
+        LOOP* loop = kind == cone_case::flat && !normal_along_axis
                          ? chain_loop({{e0, REVERSED}, {e2, REVERSED}, {e1, REVERSED}})
                          : chain_loop({{e0, FORWARD}, {e1, FORWARD}, {e2, FORWARD}});
         return new FACE(loop, nullptr, surface, FORWARD);

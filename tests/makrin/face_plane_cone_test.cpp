@@ -122,6 +122,9 @@ const cone_case cone_cases[] = {
     {"widening below, beyond the apex", 1, 0.6, 0.8, 0, 2 * M_PI, -5, {{1, 1}, 2, 2}, M_PI * apex_slant},
     {"flat disc", 1, 1, 0, 0, 2 * M_PI, 1, {{1, 1}, 2, 2}, M_PI},
     {"flat sector", 1, 1, 0, 0, M_PI / 2, 1, {{3}, 3, 3}, M_PI / 4},
+    // A negative sine turns a flat cone's normal to +axis; the loops still run about it.
+    {"flat disc, negative sine", 1, -1, 0, 0, 2 * M_PI, 1, {{1, 1}, 2, 2}, M_PI},
+    {"flat sector, negative sine", 1, -1, 0, 0, M_PI / 2, 1, {{3}, 3, 3}, M_PI / 4},
     {"elliptic cylinder, full", 0.5, 0, 1, 0, 2 * M_PI, 1, {{1, 1}, 2, 2}, 0},
 };
 
@@ -157,7 +160,7 @@ TEST_P(ConicalFaces, CountsAreaAndSenses) {
     if (c.ratio == 1 && c.end - c.start < 2 * M_PI - 1e-6) {
         double low = std::min(0.0, c.height), high = std::max(0.0, c.height);
         auto covers = [&](const position& p) {
-            bool within_rim = c.sine != 1 || std::hypot(p.x(), p.y()) <= 1;
+            bool within_rim = std::fabs(c.sine) != 1 || std::hypot(p.x(), p.y()) <= 1;
             return within_rim && p.z() >= low - 1e-9 && p.z() <= high + 1e-9 &&
                    in_angle_range(std::atan2(p.y(), p.x()), c.start, c.end);
         };
