@@ -92,6 +92,11 @@ const march_case march_cases[] = {
     // A vertical cylinder of radius 1 about z crosses the hill in one loop.
     {"SplineAgainstCylinder", [] { return make_hill(); },
      [] { return make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0); }, 1, 0},
+    // A needle (radius 0.02) through the tube of a torus: two small loops.
+    {"NeedleThroughTorusTube", [] { return make_cylinder({2.1, 0.1, 0}, {0, 0, 1}, 0.02); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 2, 0},
+    // A small ball (radius 0.05) sunk halfway into the hill's top: one small loop.
+    {"SmallBallOnSpline", [] { return make_hill(); }, [] { return make_sphere({0.3, -0.2, 0.5 * std::cos(0.3) * std::cos(0.2)}, 0.05); }, 1, 0},
     // A plane above the hill misses it.
     {"SplineMissesPlane", [] { return make_hill(); }, [] { return make_plane({0, 0, 0.8}, {0, 0, 1}); }, 0, 0},
 };
