@@ -85,6 +85,34 @@ TEST_F(SplinePcurves, AReusedParameterCurveIsShiftedOntoTheNamedSide) {
     FAIL() << "no side at v = 0";
 }
 
+TEST_F(SplinePcurves, AGivenParameterCurveIsInstalled) {
+    // On an intersection-curve edge: a new curve on the surface carrying it as parameter curve 1.
+    COEDGE* c = face_->loop()->start();
+    CURVE* old_curve = c->edge()->geometry();
+    const pcurve& before = c->geometry()->equation();
+    bs2_curve given = bs2_curve_copy(before.cur());
+    zq_set_coedge_pcurve(c, face_->geometry()->equation(), given, 0);
+    EXPECT_NE(c->edge()->geometry(), old_curve);
+    EXPECT_EQ(c->edge()->geometry()->identity(), INTCURVE_TYPE);
+    EXPECT_EQ(c->geometry()->index(), 1);
+    EXPECT_LT(start_gap_of(c), 1e-9);
+}
+
+TEST_F(FaceMakers, AGivenParameterCurveOnAStraightEdgeIsNegatedWhenReversed) {
+    FACE* face = make_plface(position(0, 0, 0), position(0, 1, 0), position(1, 0, 0));
+    COEDGE* c = face->loop()->start();  // from (0, 0, 0) to (1, 0, 0)
+    const surface& ground = face->geometry()->equation();
+    par_pos a = ground.param(position(0, 0, 0)), b = ground.param(position(1, 0, 0));
+    for (int reversed : {0, 1}) {
+        zq_set_coedge_pcurve(c, ground, bs2_curve_make_line(a, b), reversed);
+        ASSERT_NE(c->geometry(), nullptr);
+        const pcurve& pc = c->geometry()->equation();
+        position start = pc.eval_model(pc.param_range().start_pt());
+        EXPECT_NEAR((start - position(reversed ? 1 : 0, 0, 0)).len(), 0, 1e-9) << reversed;
+    }
+    face->lose();
+}
+
 // The four sides, each replaced by a straight edge, with the side each lies on.
 struct side_case {
     position from, to;
