@@ -134,21 +134,46 @@ TEST(extension, CurvesLoseTheirLimitsAndSplinesGrow) {
     EXPECT_LE((p - pts[0]).len(), 1e-9);
 }
 
-TEST(extension, AnalyticSurfacesAlreadyCoverAndSplinesBeyondTheirBoxAreRefused) {
+TEST(extension, AnalyticSurfacesAlreadyCoverAndSplinesGrowKeepingTheirOldPart) {
     sphere ball(position(0, 0, 0), 1.0);
     par_box got = extend_surface(ball, par_box(interval(-1, 1), interval(-1, 1)));
     EXPECT_EQ(got.u_range(), ball.param_range_u());
 
     std::vector<position> grid;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) grid.emplace_back(i, j, 0.1 * i * j);
-    spline patch(bs3_surface_intp(4, 4, grid.data(), nullptr, nullptr, nullptr, nullptr));
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) grid.emplace_back(i, j, 0.1 * i * j - 0.05 * i * i);
+    spline patch(bs3_surface_intp(5, 5, grid.data(), nullptr, nullptr, nullptr, nullptr));
+    spline before(patch);
     par_box own = patch.param_range();
     EXPECT_EQ(extend_surface(patch, own).u_range(), own.u_range());
-    par_box wider(interval(own.u_range().start_pt() - 1.0, own.u_range().end_pt()), own.v_range());
+    double grow = 0.5 * own.u_range().length();
+    par_box wider(interval(own.u_range().start_pt() - grow, own.u_range().end_pt()),
+                  interval(own.v_range().start_pt(), own.v_range().end_pt() + grow));
+    par_box after = extend_surface(patch, wider);
+    EXPECT_NEAR(after.u_range().start_pt(), wider.u_range().start_pt(), 1e-12);
+    EXPECT_NEAR(after.v_range().end_pt(), wider.v_range().end_pt(), 1e-12);
+    EXPECT_NEAR(after.u_range().end_pt(), own.u_range().end_pt(), 1e-12);
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) {
+            par_pos uv(own.u_range().interpolate(i / 8.0), own.v_range().interpolate(j / 8.0));
+            EXPECT_LE((patch.eval_position(uv) - before.eval_position(uv)).len(), 1e-9);
+        }
+    // The extension continues the surface smoothly: the first derivative across the old edge
+    // agrees on both sides.
+    par_pos edge(own.u_range().start_pt(), own.v_range().mid_pt());
+    position p_in, p_out;
+    vector d_in[2], d_out[2];
+    before.eval(edge, p_in, d_in);
+    patch.eval(edge, p_out, d_out);
+    EXPECT_LE((d_in[0] - d_out[0]).len(), 1e-9);
+    // And it reaches out: the new start lies about a derivative's length times the growth away.
+    position far = patch.eval_position(par_pos(after.u_range().start_pt(), edge.v));
+    EXPECT_NEAR((far - p_in).len(), grow * d_in[0].len(), 0.25 * grow * d_in[0].len());
+
+    par_box unbounded(interval(interval_finite_above, own.u_range().end_pt()), own.v_range());
     try {
-        extend_surface(patch, wider);
-        ADD_FAILURE() << "extension beyond the spline's box was accepted";
+        extend_surface(patch, unbounded);
+        ADD_FAILURE() << "an unbounded extension was accepted";
     } catch (const error_exception& e) {
         EXPECT_EQ(e.code(), surf_surf_errmod.message_code(2));
     }

@@ -11,8 +11,14 @@
 // range the curve covers afterwards.
 interval extend_curve(curve& c, const interval& range);
 
-// Extends the surface in place to cover `range`. The analytic kinds cover their whole natural
-// ranges already; a spline surface whose range would have to grow raises SSI_CANNOT_EXTEND of
+// Extends the surface in place to cover `range` (united with its own box). The analytic kinds
+// cover their whole natural ranges already. An exact, non-rational, open spline surface
+// continues the end polynomials of its control net's rows and columns (its old part is
+// unchanged); other spline surfaces, or an unbounded range, raise SSI_CANNOT_EXTEND of
 // "crossor/surf_surf". `flag` and `info` are kept for callers that pass them; neither changes
 // the result. Returns the parameter box the surface covers afterwards.
 par_box extend_surface(surface& s, const par_box& range, int flag = 1, void* info = nullptr);
+
+class spline;
+// extend_surface for a spline surface definition.
+par_box extend_spl_sur(spline& s, const par_box& range, int flag = 1, void* info = nullptr);
