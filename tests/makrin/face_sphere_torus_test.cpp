@@ -282,6 +282,23 @@ TEST_F(FaceMakers, AppleWithMeetingSingularPointsKeepsThemApart) {
     face->lose();
 }
 
+TEST_F(FaceMakers, AppleLuneWithMeetingSingularPointsKeepsItsEdgesOnTheOuterArc) {
+    double d = std::sqrt(2 * 0.5 * resabs);
+    FACE* face = make_trface(position(0, 0, 0), unit_vector(0, 0, 1), 2, 2, v_origin(2, 2), -M_PI, M_PI, 0, 1);
+    ASSERT_EQ(shape_of(face), (face_shape{{2}, 2, 2}));
+    std::vector<COEDGE*> ring = coedges_of(face->loop());
+    // The first vertex is the one on the side of u low, below the centre plane.
+    EXPECT_NEAR((vertex_at(ring[0]->start()) - position(0, 0, -d)).len(), 0, 1e-12);
+    EXPECT_NEAR((vertex_at(ring[1]->start()) - position(0, 0, d)).len(), 0, 1e-12);
+    // Each tube edge runs through the outer equator, at distance R + r from the axis.
+    for (COEDGE* c : ring) {
+        position mid = c->edge()->mid_pos();
+        EXPECT_NEAR(std::hypot(mid.x(), mid.y()), 4, 1e-6);
+        EXPECT_NEAR(mid.z(), 0, 1e-6);
+    }
+    face->lose();
+}
+
 TEST_F(FaceMakers, TorusWithoutAxisGivesNoFace) {
     EXPECT_EQ(make_trface(position(0, 0, 0), unit_vector(0, 0, 0), 10, 2, position(12, 0, 0), 0, 1, 0, 1), nullptr);
     FACE* face = untouched_face;
