@@ -118,11 +118,13 @@ TEST(IntersectionCoedge, SettersAreRolledBackByAFailingFunction) {
     attrib_models m;
     FACE* f = m.face();
     auto* a = new ATTRIB_INTCOED(m.coedge(), f, face_inside, nullptr);
+    EDGE* e = m.edge();
+    COEDGE* c = m.coedge();
     run_and_fail([&] {
         a->set_face_rel(face_discard, conf_confirmed);
-        a->set_edge(m.edge());
+        a->set_edge(e);
         a->set_type(coedge_edge);
-        a->set_body_coedge(m.coedge());
+        a->set_body_coedge(c);
         a->set_face_seen();
     });
     EXPECT_EQ(a->face_rel(), face_inside);
@@ -188,13 +190,15 @@ TEST(IntersectionEdge, SenseIsKeptOnlyForAnEdge) {
 TEST(IntersectionEdge, LosingLosesTheToolCoedgeRing) {
     for (int ring_size : {1, 3}) {
         attrib_models m;
-        EDGE* tool_side = m.edge();
+        // Not kept by the models: losing its last coedge loses the edge and its vertices.
+        EDGE* tool_side = new EDGE(new VERTEX(new APOINT(0, 0, 0)), new VERTEX(new APOINT(1, 0, 0)));
         std::vector<COEDGE*> ring;
         for (int i = 0; i < ring_size; ++i) ring.push_back(new COEDGE(tool_side));
         auto* a = new ATTRIB_INTEDGE(m.edge());
         a->set_tool_coedge(ring[0]);
         a->lose();
         for (COEDGE* c : ring) EXPECT_TRUE(c->is_lost()) << ring_size;
+        EXPECT_TRUE(tool_side->is_lost());
         EXPECT_TRUE(a->is_lost());
         flush_lost_entities();
     }
@@ -206,9 +210,11 @@ TEST(IntersectionEdge, SettersAndMirrorLinksAreRolledBack) {
     FACE* f = m.face();
     a->set_this_body(f, 0);
     EDGE* mirror_owner = m.edge();
+    EDGE* e = m.edge();
+    COEDGE* c = m.coedge();
     run_and_fail([&] {
-        a->set_this_body(m.edge(), 1);
-        a->set_tool_coedge(m.coedge());
+        a->set_this_body(e, 1);
+        a->set_tool_coedge(c);
         a->set_fuzzy_int();
         new ATTRIB_INTEDGE(mirror_owner, a);
     });
@@ -244,10 +250,13 @@ TEST(IntersectionVertex, SettersAreRolledBack) {
     attrib_models m;
     EDGE* e = m.edge();
     auto* a = new ATTRIB_INTVERT(m.vertex(), e, 0.5);
+    FACE* f = m.face();
+    EDGE* other = m.edge();
+    VERTEX* partner = m.vertex();
     run_and_fail([&] {
-        a->set_this_body(m.face(), 0.0, nullptr);
-        a->set_other_body(m.edge(), 0.9, nullptr);
-        a->set_partner(m.vertex());
+        a->set_this_body(f, 0.0, nullptr);
+        a->set_other_body(other, 0.9, nullptr);
+        a->set_partner(partner);
     });
     EXPECT_EQ(a->this_entity(), e);
     EXPECT_EQ(a->this_edge_param(), 0.5);

@@ -140,8 +140,9 @@ TEST_F(EdgeFaceRecords, AFailedFunctionTakesItsRecordsAwayAndKeepsOlderOnes) {
     FACE* f = m.face();
     auto* kept = new ATTRIB_EFINT(e, f, record_at(e, 0.5), 0, 1);
     edge_face_int* records = kept->int_list();
+    EDGE* other = m.edge();
     run_and_fail([&] {
-        new ATTRIB_EFINT(m.edge(), f, nullptr, 0, 1);       // created, then rolled away
+        new ATTRIB_EFINT(other, f, nullptr, 0, 1);       // created, then rolled away
         new ATTRIB_DISPOSE(e);                              // links after kept: a change of kept
         kept->lose();                                       // lost, then brought back
     });
