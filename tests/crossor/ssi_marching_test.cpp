@@ -277,3 +277,25 @@ TEST(marching_offsets, ResultsLieOnTheOffsetSurfaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(marching_transforms, MovedPairGivesTheMovedLoops) {
+    surface_ptr a = make_cylinder({0.3, 0, 0}, {0, 0, 1}, 0.5);
+    surface_ptr b = make_sphere({0, 0, 0}, 1.0);
+    transf move = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(0.4, -0.2, 0.1));
+    ssi_list list(int_surf_surf(*a, nullptr, &move, *b, nullptr, &move, region));
+    ASSERT_EQ(list.count(), 2);
+    std::unique_ptr<surface> moved_a(a->make_transformed_copy(&move)), moved_b(b->make_transformed_copy(&move));
+    EXPECT_LE(worst_distance(list, *moved_a, *moved_b), resabs);
+    // The loops' lengths match those of the unmoved pair.
+    ssi_list still(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, region));
+    auto total_length = [](const ssi_list& l) {
+        double sum = 0.0;
+        for (surf_surf_int* r : l.records()) sum += r->cur->length(r->start_param, r->end_param);
+        return sum;
+    };
+    EXPECT_NEAR(total_length(list), total_length(still), 1e-3 * total_length(still));
+}
+
+}  // namespace
