@@ -59,6 +59,8 @@ free_list_desc& edge_split_free_list() {
     static free_list_desc list("edge_split", sizeof(edge_split));
     return list;
 }
+// Registers the list by name when the library loads, before any record is made.
+[[maybe_unused]] free_list_desc& registered_edge_split_list = edge_split_free_list();
 }  // namespace
 
 edge_split::edge_split(edge_split* next_split, VERTEX* vertex, double param)
@@ -66,7 +68,6 @@ edge_split::edge_split(edge_split* next_split, VERTEX* vertex, double param)
 
 void* edge_split::operator new(std::size_t size) { return edge_split_free_list().allocate(size); }
 void edge_split::operator delete(void* block, std::size_t size) { edge_split_free_list().discard(block, size); }
-long edge_split::in_use() { return edge_split_free_list().in_use(); }
 
 // ---- ATTRIB_SPLIT ---------------------------------------------------------------------------
 

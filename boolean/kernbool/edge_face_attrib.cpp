@@ -67,6 +67,12 @@ ATTRIB_EFINT::ATTRIB_EFINT(ENTITY* owner, EDGE* edge, edge_face_int* list, doubl
     enter_list();
 }
 
+ATTRIB_EFINT::ATTRIB_EFINT(ENTITY* owner, ENTITY* other, edge_face_int* list, double start, double end)
+    : ATTRIB_SYS(owner), entity_(other), int_list_(list), range_start_(start), range_end_(end),
+      owner_is_edge_(is_EDGE(owner) ? 1 : 0) {
+    enter_list();
+}
+
 void ATTRIB_EFINT::roll_notify(BULLETIN_TYPE type, ENTITY* other) {
     switch (type) {
         case CREATE_BULLETIN: remove_from_list(this); break;

@@ -47,8 +47,6 @@ public:
     edge_split& operator=(const edge_split&) = default;
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size);
-    // Blocks handed out and not yet freed.
-    static long in_use();
 
     edge_split* next;
     VERTEX* split_vertex;

@@ -17,6 +17,8 @@ public:
     explicit ATTRIB_EFINT(ENTITY* owner = nullptr, FACE* face = nullptr, edge_face_int* list = nullptr,
                           double start = 0, double end = 0);
     ATTRIB_EFINT(ENTITY* owner, EDGE* edge, edge_face_int* list, double start, double end);
+    // For callers holding the other face or edge as an entity.
+    ATTRIB_EFINT(ENTITY* owner, ENTITY* other, edge_face_int* list, double start, double end);
     // History notices: 1 leaves the list, 2 hands the records to `other`, 3 rejoins the list.
     void roll_notify(BULLETIN_TYPE type, ENTITY* other) override;
     ~ATTRIB_EFINT() override;

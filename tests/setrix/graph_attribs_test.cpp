@@ -187,6 +187,19 @@ TEST(IntersectionEdge, SenseIsKeptOnlyForAnEdge) {
     EXPECT_EQ(a->other_sense(), 0);
 }
 
+TEST(IntersectionEdge, DebugPrintNamesBothSidesAndSenses) {
+    attrib_models m;
+    auto* a = new ATTRIB_INTEDGE(m.edge());
+    a->set_this_body(m.edge(), 1);
+    a->set_other_body(m.face(), 1);
+    std::string text = printed([&](std::FILE* fp) { a->debug_ent(fp); });
+    size_t first = text.find("reversed");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("forward", first), std::string::npos) << text;  // the face side has sense 0
+    EXPECT_NE(text.find("Tool coedge"), std::string::npos);
+    EXPECT_NE(text.find("Partner"), std::string::npos);
+}
+
 TEST(IntersectionEdge, LosingLosesTheToolCoedgeRing) {
     for (int ring_size : {1, 3}) {
         attrib_models m;

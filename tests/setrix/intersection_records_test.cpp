@@ -6,6 +6,7 @@
 #include "crossor/surf_surf.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_errors.hxx"
+#include "solcore/kernel_init.hxx"
 
 #include <string>
 
@@ -84,6 +85,19 @@ TEST_F(EdgeFaceRecords, KeepingInitLosesEveryRecordAndLeavesAnEmptyList) {
     new ATTRIB_EFINT(e, f, nullptr, 0, 1);
     init_attrib_efint_list(0);
     EXPECT_EQ(attrib_efint_list(), nullptr);
+    EXPECT_EQ(find_sys_attrib<ATTRIB>(e, ATTRIB_EFINT_TYPE), nullptr);
+}
+
+TEST_F(EdgeFaceRecords, StoppingTheKernelLosesTheRecordsAndFreesTheList) {
+    ASSERT_EQ(kernel_use_count(), 0);
+    ASSERT_NE(initialize_kernel(), 0);
+    EDGE* e = m.edge();
+    FACE* f = m.face();
+    auto* a = new ATTRIB_EFINT(e, static_cast<ENTITY*>(f), record_at(e, 0.5), 0, 1);
+    EXPECT_EQ(a->face(), f);  // the face given as an entity is still seen as a face
+    ASSERT_NE(terminate_kernel(), 0);
+    EXPECT_EQ(attrib_efint_list(), nullptr);
+    EXPECT_TRUE(a->is_lost());
     EXPECT_EQ(find_sys_attrib<ATTRIB>(e, ATTRIB_EFINT_TYPE), nullptr);
 }
 
@@ -237,13 +251,19 @@ TEST(Disposal, DefaultRetainsABlankFaceAndVerdictRollsBack) {
     EXPECT_NE(tool_text.find("tool"), std::string::npos);
 }
 
+long edge_splits_in_use() {
+    free_list_desc* list = free_list_desc::find("edge_split");
+    EXPECT_NE(list, nullptr);
+    return list != nullptr ? list->in_use() : -1;
+}
+
 TEST(Splits, RecordsComeFromTheirFreeListAndOutliveTheAttribute) {
     attrib_models m;
-    long before = edge_split::in_use();
+    long before = edge_splits_in_use();
     VERTEX* v = m.vertex();
     auto* second = new edge_split(nullptr, v, 0.75);
     auto* first = new edge_split(second, v, 0.25);
-    EXPECT_EQ(edge_split::in_use(), before + 2);
+    EXPECT_EQ(edge_splits_in_use(), before + 2);
     auto* a = new ATTRIB_SPLIT(m.edge(), first);
     auto* backup = static_cast<ATTRIB_SPLIT*>(a->make_copy());
     EXPECT_EQ(backup->split_list(), first);
@@ -255,14 +275,14 @@ TEST(Splits, RecordsComeFromTheirFreeListAndOutliveTheAttribute) {
     EXPECT_EQ(text.find("Splits"), text.rfind("Splits"));  // the second line has an empty title
     a->lose();
     flush_lost_entities();
-    EXPECT_EQ(edge_split::in_use(), before + 2);
+    EXPECT_EQ(edge_splits_in_use(), before + 2);
     EXPECT_EQ(first->next, second);
     edge_split copy = *first;
     EXPECT_EQ(copy.split_param, 0.25);
     EXPECT_EQ(copy.split_vertex, v);
     delete first;
     delete second;
-    EXPECT_EQ(edge_split::in_use(), before);
+    EXPECT_EQ(edge_splits_in_use(), before);
     auto* empty = new ATTRIB_SPLIT(m.edge());
     std::string none = printed([&](std::FILE* fp) { empty->debug_ent(fp); });
     EXPECT_NE(none.find("none"), std::string::npos) << none;
