@@ -299,3 +299,30 @@ TEST(marching_transforms, MovedPairGivesTheMovedLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(marching_tangency, FigureEightIsSplitWhereItsBranchesCross) {
+    // The cylinder of radius 0.5 about x = 0.5 meets the unit sphere in a figure of eight
+    // through the poles whose two lobes cross at (1, 0, 0), where the surfaces touch. The one
+    // closed curve passes that point twice: both passes are split points, on both surfaces.
+    surface_ptr c = make_cylinder({0.5, 0, 0}, {0, 0, 1}, 0.5);
+    surface_ptr s = make_sphere({0, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*c, nullptr, nullptr, *s, nullptr, nullptr, region));
+    ASSERT_EQ(list.count(), 1);
+    const surf_surf_int& r = *list.head;
+    EXPECT_TRUE(r.cur->periodic());
+    EXPECT_LE(worst_distance(list, *c, *s, 2000), resabs);
+    int at_crossing = 0;
+    for (int i = 0; i < r.split_count; ++i) {
+        position p;
+        r.cur->eval(r.split_params[i], p);
+        bool crossing = (p - position(1, 0, 0)).len() <= 1e-6;
+        bool pole = std::fabs(std::fabs(p.z()) - 1.0) <= 1e-6;
+        EXPECT_TRUE(crossing || pole);
+        at_crossing += crossing;
+    }
+    EXPECT_EQ(at_crossing, 2);
+}
+
+}  // namespace

@@ -109,7 +109,8 @@ surf_surf_int* int_surf_surf(const surface& surf1, FACE* face1, const transf& tr
 
 // Makes the split parameters of every record of the list again: the parameters, strictly
 // between its ends and inside the box, where the curve passes within resabs of a singular
-// point (an apex or a pole) of either surface it was made from. Returns the list.
+// point (an apex or a pole) of either surface it was made from, and where the two surfaces
+// touch at an isolated point of the curve (branches crossing). Returns the list.
 surf_surf_int* construct_split_points(surf_surf_int* list, const box& region);
 
 // The parameter line of the surface at constant v (running in u), or at constant u (running

@@ -1,6 +1,7 @@
 // int_surf_surf: moves the surfaces into the common space, recognises coincidence, takes the
 // closed form where there is one and the marcher otherwise, and turns every answer into a
 // record with its sense, relations, terminators and split points.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -159,6 +160,53 @@ void free_pieces(std::vector<ssi_piece>& pieces) {
     }
 }
 
+// The parameters, strictly inside the record's range and in the box, where its surfaces touch
+// at an isolated point of the curve (a branch crossing, as in a figure of eight): the sine of
+// the angle between the normals has a local minimum there that is below
+// `touch_sine` while elsewhere on the curve it rises well above it.
+void add_tangent_splits(const surf_surf_int& r, const box& region, std::vector<double>& splits) {
+    constexpr int samples = 256;
+    constexpr int refinements = 60;
+    constexpr double touch_sine = 1e-4;
+    auto sine_at = [&](double t) {
+        position p;
+        r.cur->eval(t, p);
+        return (r.surface1->point_normal(p) * r.surface2->point_normal(p)).len();
+    };
+    double t0 = r.start_param, t1 = r.end_param;
+    std::vector<double> ts(samples + 1), sines(samples + 1);
+    double largest = 0.0;
+    for (int i = 0; i <= samples; ++i) {
+        ts[i] = t0 + (t1 - t0) * i / samples;
+        sines[i] = sine_at(ts[i]);
+        largest = std::max(largest, sines[i]);
+    }
+    if (largest < 100.0 * touch_sine) return;
+    const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
+    for (int i = 1; i < samples; ++i) {
+        if (!(sines[i] <= sines[i - 1] && sines[i] < sines[i + 1]) || sines[i] > 0.1) continue;
+        double lo = ts[i - 1], hi = ts[i + 1];
+        double a = hi - golden * (hi - lo), b = lo + golden * (hi - lo);
+        double fa = sine_at(a), fb = sine_at(b);
+        for (int it = 0; it < refinements; ++it) {
+            if (fa < fb) {
+                hi = b, b = a, fb = fa;
+                a = hi - golden * (hi - lo), fa = sine_at(a);
+            } else {
+                lo = a, a = b, fa = fb;
+                b = lo + golden * (hi - lo), fb = sine_at(b);
+            }
+        }
+        double t = 0.5 * (lo + hi);
+        if (sine_at(t) > touch_sine) continue;
+        position p;
+        r.cur->eval(t, p);
+        if (!region.contains(p, resabs) || t <= t0 + resnor || t >= t1 - resnor) continue;
+        bool known = std::any_of(splits.begin(), splits.end(), [&](double s) { return std::fabs(s - t) <= 1e-6 * (t1 - t0); });
+        if (!known) splits.push_back(t);
+    }
+}
+
 }  // namespace
 
 surf_surf_int* construct_split_points(surf_surf_int* list, const box& region) {
@@ -189,6 +237,7 @@ surf_surf_int* construct_split_points(surf_surf_int* list, const box& region) {
                 }
             }
         }
+        if (r->cur && r->surface1 && r->surface2 && !r->tangent) add_tangent_splits(*r, region, splits);
         r->set_split_params(static_cast<int>(splits.size()), splits.data());
     }
     return list;
