@@ -447,8 +447,9 @@ TEST(Bs3CurveEval, ParametersOutsideTheRangeClampOrWrap) {
 namespace {
 
 TEST(Bs3CurveEval, ShortBasisRouteAgreesWithTheGeneralOne) {
-    // Degrees 1 to 5 on uneven knots with a double knot: values and two derivatives agree.
-    for (int p = 1; p <= 5; ++p) {
+    // Degrees 1 to 7 (the unrolled ones and the general loop) on uneven knots with a double
+    // knot: values and two derivatives agree.
+    for (int p = 1; p <= 7; ++p) {
         int n = p + 5;
         std::vector<double> knots(p + 1, 0.0);
         double interior[4] = {0.7, 1.5, 1.5, 3.1};
@@ -463,6 +464,28 @@ TEST(Bs3CurveEval, ShortBasisRouteAgreesWithTheGeneralOne) {
             for (int k = 0; k < (d + 1) * (p + 1); ++k) EXPECT_NEAR(a[k], b[k], 1e-10) << p << " " << t << " " << k;
         }
     }
+}
+
+TEST(Bs3CurveEval, RememberedSpanNeverChangesAResult) {
+    // Parameters visited out of order, on knots, at the ends and outside: each result equals,
+    // bit for bit, the one from a copy that remembers no span.
+    bs3_curve bs = wavy_cubic();
+    interval r = bs3_curve_range(bs);
+    std::vector<double> ts;
+    for (int k = 0; k < 40; ++k) ts.push_back(r.interpolate(((k * 17) % 41) / 40.0));
+    for (int i = 0; i < bs->data.control_count() + bs->data.degree + 1; ++i) ts.push_back(bs->data.knots[i]);
+    ts.push_back(r.start_pt() - 1.0);
+    ts.push_back(r.end_pt() + 1.0);
+    for (double t : ts) {
+        vector shared[4], fresh[4];
+        bs->data.evaluate(t, 2, shared);
+        bs_curve_data copy = bs->data;
+        copy.span_hint.set(-1);
+        copy.evaluate(t, 2, fresh);
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(shared[k][c], fresh[k][c]) << t << " " << k;
+    }
+    bs3_curve_delete(bs);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bs_algorithms.hxx"
+#include "bs_fast_basis.hxx"
 
 namespace bs_detail {
 
@@ -79,58 +79,7 @@ void basis_derivatives(const std::vector<double>& knots, int p, int span, double
 }
 
 void basis_to_second(const std::vector<double>& knots, int p, int span, double t, int derivs, double* ders) {
-    // The triangle of basis values degree by degree, keeping the rows of degree p - 1 and
-    // p - 2, from which the first and second derivatives follow by the derivative recurrence.
-    const double* u = knots.data();
-    double left[max_degree + 1], right[max_degree + 1];
-    double row[max_degree + 1], deg1[max_degree + 1], deg2[max_degree + 1];  // rows filled before use
-    row[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        if (j - 1 == p - 2) std::copy(row, row + j, deg2);
-        if (j - 1 == p - 1) std::copy(row, row + j, deg1);
-        left[j] = t - u[span + 1 - j];
-        right[j] = u[span + j] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            double den = right[r + 1] + left[j - r];
-            double temp = den == 0.0 ? 0.0 : row[r] / den;
-            row[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        row[j] = saved;
-    }
-    if (p == 1) deg1[0] = 1.0;
-    std::copy(row, row + p + 1, ders);
-    if (derivs < 1) return;
-    auto ratio = [](double value, double den) { return den == 0.0 ? 0.0 : value / den; };
-    // N'_{i,p} = p (N_{i,p-1} / (u_{i+p} - u_i) - N_{i+1,p-1} / (u_{i+p+1} - u_{i+1})),
-    // with i = span - p + r and N_{i,p-1} = deg1[r - 1]. Neighbouring functions share one
-    // quotient, term[r] = N_{i+1,p-1} / (u_{i+p+1} - u_{i+1}).
-    double term[max_degree + 1];
-    for (int r = 0; r < p; ++r) {
-        int i = span - p + r;
-        term[r] = ratio(deg1[r], u[i + p + 1] - u[i + 1]);
-    }
-    double* d1 = ders + (p + 1);
-    for (int r = 0; r <= p; ++r) d1[r] = p * ((r >= 1 ? term[r - 1] : 0.0) - (r < p ? term[r] : 0.0));
-    if (derivs < 2) return;
-    double* d2 = ders + 2 * (p + 1);
-    if (p < 2) {
-        for (int r = 0; r <= p; ++r) d2[r] = 0.0;
-        return;
-    }
-    // First derivatives of the degree p - 1 functions the same way, then once more.
-    double low[max_degree + 1], dl[max_degree + 1];
-    for (int s = 0; s < p - 1; ++s) {
-        int i = span - (p - 1) + s;
-        low[s] = ratio(deg2[s], u[i + p] - u[i + 1]);
-    }
-    for (int s = 0; s <= p - 1; ++s) dl[s] = (p - 1) * ((s >= 1 ? low[s - 1] : 0.0) - (s < p - 1 ? low[s] : 0.0));
-    for (int r = 0; r < p; ++r) {
-        int i = span - p + r;
-        term[r] = ratio(dl[r], u[i + p + 1] - u[i + 1]);
-    }
-    for (int r = 0; r <= p; ++r) d2[r] = p * ((r >= 1 ? term[r - 1] : 0.0) - (r < p ? term[r] : 0.0));
+    basis_to_second_any(knots.data(), p, span, t, derivs, ders);
 }
 
 int knot_multiplicity(const std::vector<double>& knots, double t) {
@@ -183,24 +132,67 @@ double bs_curve_data::primary_param(double t) const {
     return std::clamp(t, s, e);
 }
 
+namespace {
+// Homogeneous derivatives a[k] (k <= nd <= 2) of a curve on one span, the degree fixed at
+// compile time where it can be; only the numbers a non-rational curve needs are summed.
+template <int FixedP, int Coords>
+void curve_homogeneous(const bs_curve_data& c, int span, double t, int nd, double a[4][4]) {
+    const int p = FixedP > 0 ? FixedP : c.degree;
+    double ders[3 * (max_degree + 1)];
+    basis_to_second_fixed<FixedP>(c.knots.data(), p, span, t, nd, ders);
+    const double* h = &c.hpoints[4 * (span - p)];
+    for (int k = 0; k <= nd; ++k) {
+        const double* b = ders + k * (p + 1);
+        double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+        #pragma GCC unroll 16
+        for (int r = 0; r <= p; ++r) {
+            x += b[r] * h[4 * r];
+            y += b[r] * h[4 * r + 1];
+            z += b[r] * h[4 * r + 2];
+            if constexpr (Coords == 4) w += b[r] * h[4 * r + 3];
+        }
+        a[k][0] = x;
+        a[k][1] = y;
+        a[k][2] = z;
+        a[k][3] = Coords == 4 ? w : (k == 0 ? 1.0 : 0.0);
+    }
+}
+
+template <int Coords>
+void curve_homogeneous_any(const bs_curve_data& c, int span, double t, int nd, double a[4][4]) {
+    switch (c.degree) {
+    case 1: curve_homogeneous<1, Coords>(c, span, t, nd, a); return;
+    case 2: curve_homogeneous<2, Coords>(c, span, t, nd, a); return;
+    case 3: curve_homogeneous<3, Coords>(c, span, t, nd, a); return;
+    case 4: curve_homogeneous<4, Coords>(c, span, t, nd, a); return;
+    case 5: curve_homogeneous<5, Coords>(c, span, t, nd, a); return;
+    default: curve_homogeneous<0, Coords>(c, span, t, nd, a); return;
+    }
+}
+}  // namespace
+
 void bs_curve_data::evaluate(double t, int derivs, vector out[4]) const {
     derivs = std::clamp(derivs, 0, 3);
     t = primary_param(t);
     int p = degree;
-    int span = find_span(knots, p, control_count(), t);
+    int span = find_span_hinted(knots, p, control_count(), t, span_hint);
     int nd = std::min(derivs, p);
-    double ders[4 * (max_degree + 1)];
-    if (nd <= 2) basis_to_second(knots, p, span, t, nd, ders);
-    else basis_derivatives(knots, p, span, t, nd, ders);
     // Homogeneous derivatives A^(k) and w^(k).
     double a[4][4];
     for (int k = 0; k <= derivs; ++k) a[k][0] = a[k][1] = a[k][2] = a[k][3] = 0.0;
-    for (int k = 0; k <= nd; ++k)
-        for (int r = 0; r <= p; ++r) {
-            const double* h = &hpoints[4 * (span - p + r)];
-            double b = ders[k * (p + 1) + r];
-            for (int c = 0; c < 4; ++c) a[k][c] += b * h[c];
-        }
+    if (nd <= 2) {
+        if (rational) curve_homogeneous_any<4>(*this, span, t, nd, a);
+        else curve_homogeneous_any<3>(*this, span, t, nd, a);
+    } else {
+        double ders[4 * (max_degree + 1)];
+        basis_derivatives(knots, p, span, t, nd, ders);
+        for (int k = 0; k <= nd; ++k)
+            for (int r = 0; r <= p; ++r) {
+                const double* h = &hpoints[4 * (span - p + r)];
+                double b = ders[k * (p + 1) + r];
+                for (int c = 0; c < 4; ++c) a[k][c] += b * h[c];
+            }
+    }
     if (!rational) {
         for (int k = 0; k <= derivs; ++k) out[k] = vector(a[k][0], a[k][1], a[k][2]);
         return;

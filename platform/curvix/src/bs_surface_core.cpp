@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bs_algorithms.hxx"
+#include "bs_fast_basis.hxx"
 
 using namespace bs_detail;
 
@@ -23,49 +23,63 @@ par_pos bs_surface_data::primary_param(const par_pos& uv) const {
             wrap(uv.v, start_v(), end_v(), form_v == bs_form_periodic)};
 }
 
+namespace {
+// Homogeneous partial derivatives h[k][l] (k + l <= Derivs) on one patch: each u row of the
+// patch's net contracted with the v basis, then the rows with the u basis. Coords is 3 for a
+// non-rational surface (the weights are all 1 and their derivatives 0).
+template <int Derivs, int Coords>
+void surface_homogeneous(const bs_surface_data& s, int su, int sv, const double* bu, const double* bv,
+                         double h[3][3][4]) {
+    const int pu = s.degree_u, pv = s.degree_v, nu = pu + 1, nv = pv + 1;
+    for (int r = 0; r < nu; ++r) {
+        double row[Derivs + 1][Coords] = {};
+        const double* base = s.hpoint(su - pu + r, sv - pv);
+        for (int c = 0; c < nv; ++c) {
+            const double* p = base + 4 * c;
+#pragma GCC unroll 3
+            for (int l = 0; l <= Derivs; ++l) {
+                double b = bv[l * nv + c];
+#pragma GCC unroll 4
+                for (int x = 0; x < Coords; ++x) row[l][x] += b * p[x];
+            }
+        }
+#pragma GCC unroll 3
+        for (int k = 0; k <= Derivs; ++k) {
+            double b = bu[k * nu + r];
+#pragma GCC unroll 3
+            for (int l = 0; k + l <= Derivs; ++l)
+#pragma GCC unroll 4
+                for (int x = 0; x < Coords; ++x) h[k][l][x] += b * row[l][x];
+        }
+    }
+}
+
+template <int Coords>
+void surface_homogeneous_any(const bs_surface_data& s, int derivs, int su, int sv, const double* bu,
+                             const double* bv, double h[3][3][4]) {
+    if (derivs == 0) surface_homogeneous<0, Coords>(s, su, sv, bu, bv, h);
+    else if (derivs == 1) surface_homogeneous<1, Coords>(s, su, sv, bu, bv, h);
+    else surface_homogeneous<2, Coords>(s, su, sv, bu, bv, h);
+}
+}  // namespace
+
 void bs_surface_data::evaluate(const par_pos& uv_in, int derivs, vector out[6]) const {
     derivs = std::clamp(derivs, 0, 2);
     par_pos uv = primary_param(uv_in);
     int pu = degree_u, pv = degree_v;
-    int su = find_span(knots_u, pu, count_u, uv.u), sv = find_span(knots_v, pv, count_v, uv.v);
+    int su = find_span_hinted(knots_u, pu, count_u, uv.u, span_hint_u);
+    int sv = find_span_hinted(knots_v, pv, count_v, uv.v, span_hint_v);
     double bu[3 * (max_degree + 1)], bv[3 * (max_degree + 1)];
     int du = std::min(derivs, pu), dv = std::min(derivs, pv);
-    basis_to_second(knots_u, pu, su, uv.u, du, bu);
-    basis_to_second(knots_v, pv, sv, uv.v, dv, bv);
+    basis_to_second_any(knots_u.data(), pu, su, uv.u, du, bu);
+    basis_to_second_any(knots_v.data(), pv, sv, uv.v, dv, bv);
     for (int d = du + 1; d <= derivs; ++d)
         for (int r = 0; r <= pu; ++r) bu[d * (pu + 1) + r] = 0.0;
     for (int d = dv + 1; d <= derivs; ++d)
         for (int r = 0; r <= pv; ++r) bv[d * (pv + 1) + r] = 0.0;
-    // Homogeneous partial derivatives h[k][l] for k + l <= derivs: first each u row of the
-    // span's net contracted with the v basis, then the rows with the u basis.
-    double h[3][3][4];
-    for (int k = 0; k <= derivs; ++k)
-        for (int l = 0; k + l <= derivs; ++l) h[k][l][0] = h[k][l][1] = h[k][l][2] = h[k][l][3] = 0.0;
-    const int nv = pv + 1;
-    for (int r = 0; r <= pu; ++r) {
-        double row[3][4];
-        for (int l = 0; l <= derivs; ++l) row[l][0] = row[l][1] = row[l][2] = row[l][3] = 0.0;
-        const double* base = hpoint(su - pu + r, sv - pv);
-        for (int s = 0; s < nv; ++s) {
-            const double* p = base + 4 * s;
-            for (int l = 0; l <= derivs; ++l) {
-                double b = bv[l * nv + s];
-                row[l][0] += b * p[0];
-                row[l][1] += b * p[1];
-                row[l][2] += b * p[2];
-                row[l][3] += b * p[3];
-            }
-        }
-        for (int k = 0; k <= derivs; ++k) {
-            double b = bu[k * (pu + 1) + r];
-            for (int l = 0; k + l <= derivs; ++l) {
-                h[k][l][0] += b * row[l][0];
-                h[k][l][1] += b * row[l][1];
-                h[k][l][2] += b * row[l][2];
-                h[k][l][3] += b * row[l][3];
-            }
-        }
-    }
+    double h[3][3][4] = {};
+    if (rational) surface_homogeneous_any<4>(*this, derivs, su, sv, bu, bv, h);
+    else surface_homogeneous_any<3>(*this, derivs, su, sv, bu, bv, h);
     auto v3 = [&](int k, int l) { return vector(h[k][l][0], h[k][l][1], h[k][l][2]); };
     if (!rational) {
         out[0] = v3(0, 0);

@@ -3,12 +3,30 @@
 // grid layout, closed and periodic forms) are written in docs/geometry.md, section "Splines".
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "solcore/values.hxx"
 
 // Form of a spline in one direction.
 enum bs_form { bs_form_open = 0, bs_form_closed = 1, bs_form_periodic = 2 };
+
+// The span an evaluator found last, tried first next time. Only a hint: it is checked before
+// use, so it never changes a result, and it is safe to share between threads.
+class bs_span_hint {
+public:
+    bs_span_hint() = default;
+    bs_span_hint(const bs_span_hint& other) : span_(other.get()) {}
+    bs_span_hint& operator=(const bs_span_hint& other) {
+        set(other.get());
+        return *this;
+    }
+    int get() const { return span_.load(std::memory_order_relaxed); }
+    void set(int span) const { span_.store(span, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<int> span_{-1};
+};
 
 // A B-spline curve in homogeneous form. The knot vector is the full, clamped one
 // (control_count + degree + 1 knots, the first and the last degree + 1 of them equal).
@@ -19,6 +37,7 @@ struct bs_curve_data {
     int form = bs_form_open;
     std::vector<double> knots;
     std::vector<double> hpoints;  // 4 numbers per control point
+    bs_span_hint span_hint;
 
     int control_count() const { return static_cast<int>(hpoints.size() / 4); }
     double start_param() const { return knots[degree]; }
@@ -59,6 +78,7 @@ struct bs_surface_data {
     int count_u = 0, count_v = 0;
     std::vector<double> knots_u, knots_v;
     std::vector<double> hpoints;  // 4 numbers per control point, u-major
+    bs_span_hint span_hint_u, span_hint_v;
 
     double start_u() const { return knots_u[degree_u]; }
     double end_u() const { return knots_u[count_u]; }
