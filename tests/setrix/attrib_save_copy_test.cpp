@@ -136,6 +136,8 @@ TEST(BooleanAttribs, TypeNamesLevelsAndTypeTests) {
         EXPECT_EQ(a->identity(4), -1);
         EXPECT_EQ(a->identity(-1), ATTRIB_SYS_TYPE);
         EXPECT_EQ(a->entity(), owner);
+        a->debug_ent(nullptr);  // a print without a file writes nothing and follows no record
+        EXPECT_FALSE(printed([&](std::FILE* fp) { a->debug_ent(fp); }).empty());
     }
     init_attrib_efint_list(0);
 }
