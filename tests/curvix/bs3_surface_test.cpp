@@ -274,3 +274,35 @@ TEST(Bs3SurfaceConstruction, RefusesANetTooLargeToIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bs3SurfaceInvert, GlobalStartFindsTheNearestPointOfAWavySurface) {
+    // Probes above and below a surface with several hills: the point found is as near as the
+    // nearest of a dense sampling, and Newton reports a converged count within its bound.
+    std::vector<position> grid;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) grid.emplace_back(i, j, std::sin(0.9 * i) * std::cos(0.8 * j));
+    bs3_surface s = bs3_surface_intp(8, 8, grid.data(), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    par_box range = bs3_surface_range(s);
+    std::vector<position> dense;
+    for (int i = 0; i <= 140; ++i)
+        for (int j = 0; j <= 140; ++j)
+            dense.push_back(bs3_surface_position(
+                par_pos(range.u_range().interpolate(i / 140.0), range.v_range().interpolate(j / 140.0)), s));
+    for (int k = 0; k < 25; ++k) {
+        position probe(7.0 * (k % 5) / 4.0 + 0.1, 7.0 * (k / 5) / 4.0 - 0.2, (k % 3) - 1.0);
+        par_pos uv = bs3_surface_invert(probe, s);
+        int steps = bs_last_newton_iterations();
+        double found = (bs3_surface_position(uv, s) - probe).len();
+        double brute = HUGE_VAL;
+        for (const position& q : dense) brute = std::min(brute, (q - probe).len());
+        EXPECT_LE(found, brute + 1e-9) << k;
+        EXPECT_GE(steps, 0) << k;
+        EXPECT_LT(steps, 60) << k;
+    }
+    bs3_surface_delete(s);
+}
+
+}  // namespace

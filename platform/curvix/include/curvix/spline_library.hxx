@@ -13,6 +13,10 @@ double bs_point_tolerance();
 double bs_default_fit_tolerance();
 void bs_set_tolerances(double point_tol, double fit_tol);
 
+// Newton steps the last point inversion (curve or surface) on this thread took after its
+// start was found; negative when it stopped at its bound of 60 steps before converging.
+int bs_last_newton_iterations();
+
 // Why the last operation of the layer that returned null or failure did so.
 enum bs_error_code {
     bs_ok = 0,
