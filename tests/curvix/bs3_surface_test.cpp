@@ -306,3 +306,87 @@ TEST(Bs3SurfaceInvert, GlobalStartFindsTheNearestPointOfAWavySurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// Largest distance, over a grid of the piece's range, between the piece and the original.
+double piece_gap(bs3_surface piece, bs3_surface original) {
+    par_box r = bs3_surface_range(piece);
+    double gap = 0.0;
+    for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j <= 12; ++j) {
+            par_pos uv(r.u_range().interpolate(i / 12.0), r.v_range().interpolate(j / 12.0));
+            gap = std::max(gap, (bs3_surface_position(uv, piece) - bs3_surface_position(uv, original)).len());
+        }
+    return gap;
+}
+
+TEST(Bs3SurfaceSplit, PiecesEvaluateAsTheOriginalInBothDirections) {
+    // The rational sphere (poles on the u sides, periodic in v) and a wavy polynomial net,
+    // cut at a knot and between knots: each side keeps the original's points and parameters.
+    std::vector<position> grid;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 7; ++j) grid.emplace_back(i, j, std::sin(0.9 * i) * std::cos(0.8 * j));
+    struct Case {
+        bs3_surface surface;
+        int along_v;
+        double at;
+    } cases[] = {
+        {rational_sphere(2.0), 0, 1.0}, {rational_sphere(2.0), 0, 0.37}, {rational_sphere(2.0), 1, 2.5},
+        {bs3_surface_intp(6, 7, grid.data(), nullptr, nullptr, nullptr, nullptr), 0, 0.4},
+        {bs3_surface_intp(6, 7, grid.data(), nullptr, nullptr, nullptr, nullptr), 1, 0.61},
+    };
+    for (auto& c : cases) {
+        ASSERT_NE(c.surface, nullptr);
+        bs3_surface original = bs3_surface_copy(c.surface);
+        par_box whole = bs3_surface_range(original);
+        bs3_surface high = c.along_v ? bs3_surface_split_v(c.surface, c.at) : bs3_surface_split_u(c.surface, c.at);
+        ASSERT_NE(high, nullptr);
+        interval low_side = c.along_v ? bs3_surface_range(c.surface).v_range() : bs3_surface_range(c.surface).u_range();
+        interval high_side = c.along_v ? bs3_surface_range(high).v_range() : bs3_surface_range(high).u_range();
+        EXPECT_EQ(low_side.end_pt(), c.at);
+        EXPECT_EQ(high_side.start_pt(), c.at);
+        EXPECT_EQ(low_side.start_pt(), (c.along_v ? whole.v_range() : whole.u_range()).start_pt());
+        EXPECT_EQ(high_side.end_pt(), (c.along_v ? whole.v_range() : whole.u_range()).end_pt());
+        EXPECT_LT(piece_gap(c.surface, original), 1e-12) << c.along_v << " " << c.at;
+        EXPECT_LT(piece_gap(high, original), 1e-12) << c.along_v << " " << c.at;
+        EXPECT_TRUE(c.surface->data.valid());
+        EXPECT_TRUE(high->data.valid());
+        bs3_surface_delete(high);
+        bs3_surface_delete(original);
+        bs3_surface_delete(c.surface);
+    }
+}
+
+TEST(Bs3SurfaceSplit, SubsetMatchesTheOriginalAndRefusesBoxesOutside) {
+    bs3_surface sphere = rational_sphere(1.5);
+    bs3_surface piece = bs3_surface_subset(sphere, par_box(interval(0.3, 1.6), interval(0.5, 3.2)));
+    ASSERT_NE(piece, nullptr);
+    par_box r = bs3_surface_range(piece);
+    EXPECT_EQ(r.u_range().start_pt(), 0.3);
+    EXPECT_EQ(r.u_range().end_pt(), 1.6);
+    EXPECT_EQ(r.v_range().start_pt(), 0.5);
+    EXPECT_EQ(r.v_range().end_pt(), 3.2);
+    EXPECT_EQ(bs3_surface_periodic_v(piece), 0);
+    EXPECT_LT(piece_gap(piece, sphere), 1e-12);
+    bs3_surface_delete(piece);
+    // The whole range gives the same surface, periodic still.
+    bs3_surface whole = bs3_surface_subset(sphere, bs3_surface_range(sphere));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(bs3_surface_periodic_v(whole), 1);
+    EXPECT_LT(piece_gap(whole, sphere), 1e-15);
+    bs3_surface_delete(whole);
+    for (par_box bad : {par_box(interval(-0.5, 1.0), interval(0.0, 1.0)), par_box(interval(0.5, 0.5), interval(0.0, 1.0)),
+                        par_box(interval(0.0, 1.0), interval(1.0, 4.5))}) {
+        EXPECT_EQ(bs3_surface_subset(sphere, bad), nullptr);
+        EXPECT_EQ(bs_last_error(), bs_not_interior);
+    }
+    bs3_surface at_end = bs3_surface_copy(sphere);
+    EXPECT_EQ(bs3_surface_split_u(at_end, 2.0), nullptr);
+    EXPECT_EQ(bs_last_error(), bs_not_interior);
+    EXPECT_EQ(piece_gap(at_end, sphere), 0.0);
+    bs3_surface_delete(at_end);
+    bs3_surface_delete(sphere);
+}
+
+}  // namespace

@@ -81,6 +81,14 @@ void bs3_surface_set_periodic_v(bs3_surface bs);
 void bs3_surface_reparam_u(double start, double end, bs3_surface bs);
 void bs3_surface_reparam_v(double start, double end, bs3_surface bs);
 void bs3_surface_trans(bs3_surface bs, const transf& t);
+// Splits at an interior u (or v): bs keeps the low side, the result is the high side; both
+// are open in that direction and match the original exactly. Null (bs unchanged, reason
+// bs_not_interior) when the parameter is not strictly inside the range.
+bs3_surface bs3_surface_split_u(bs3_surface& bs, double u);
+bs3_surface bs3_surface_split_v(bs3_surface& bs, double v);
+// The piece over a parameter box inside the range, as a new surface (null, bs_not_interior,
+// when the box is empty or leaves the range).
+bs3_surface bs3_surface_subset(bs3_surface bs, const par_box& range);
 
 // d1 gets Su, Sv; d2 gets Suu, Suv, Svv (arrays of 2 and 3, or null).
 void bs3_surface_eval(const par_pos& uv, bs3_surface bs, position& pos, vector* d1 = nullptr,
