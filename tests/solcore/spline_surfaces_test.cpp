@@ -2,6 +2,7 @@
 // lines, law surfaces, and B-spline approximations of analytic curves and surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "curvix.hxx"
@@ -63,6 +64,42 @@ TEST(SplineSurface, SphereNetBehavesAsASphere) {
     box b = s.bound(s.param_range());
     EXPECT_TRUE(b.contains(position(0, 0, 2), 1e-12));
     EXPECT_TRUE(b.contains(position(-2, 0, 0), 1e-12));
+}
+
+TEST(SplineSurface, BoundHoldsTheRegionAndNoMore) {
+    // Regions of a sphere of radius 2 (u south to north pole, v once round, period 4): each
+    // box holds dense samples of its region, and a region away from the seam gets a box no
+    // bigger than its own piece of the net.
+    spline s(sphere_net(2.0));
+    struct Case {
+        par_box region;
+        double low_z;  // the box starts no lower than this (the region lies above it)
+        double low_x, low_y;
+    } cases[] = {
+        {par_box(interval(1.2, 2.0), interval(0.0, 1.0)), 0.5, -1e-9, -1e-9},  // northern cap, first quadrant
+        {par_box(interval(0.0, 2.0), interval(0.5, 1.5)), -2.0, -2.0, 0.0},   // a lune round +y (poles at y = 0)
+        {par_box(interval(0.5, 1.5), interval(3.5, 4.5)), -2.0, -2.0, -2.0},  // across the seam: all round
+        {par_box(interval(5.0, 6.0), interval(0.0, 1.0)), -2.0, -2.0, -2.0},  // outside: the whole net
+    };
+    for (const auto& c : cases) {
+        box b = s.bound(c.region);
+        for (int i = 0; i <= 20; ++i)
+            for (int j = 0; j <= 20; ++j) {
+                par_pos uv(std::clamp(c.region.u_range().interpolate(i / 20.0), 0.0, 2.0),
+                           c.region.v_range().interpolate(j / 20.0));
+                EXPECT_TRUE(b.contains(s.eval_position(uv), 1e-12)) << i << " " << j;
+            }
+        EXPECT_GE(b.z_range().start_pt(), c.low_z - 1e-9);
+        EXPECT_GE(b.x_range().start_pt(), c.low_x - 1e-9);
+        EXPECT_GE(b.y_range().start_pt(), c.low_y - 1e-9);
+        EXPECT_LE(b.z_range().start_pt(), c.low_z + 1.0);  // and not absurdly loose
+    }
+    // A transformed bound is the bound of the moved region.
+    transf move = translate_transf(vector(10, 0, 0));
+    box moved = s.bound(cases[0].region, &move);
+    box here = s.bound(cases[0].region);
+    EXPECT_NEAR(moved.x_range().start_pt(), here.x_range().start_pt() + 10.0, 1e-12);
+    EXPECT_NEAR(moved.z_range().end_pt(), here.z_range().end_pt(), 1e-12);
 }
 
 TEST(SplineSurface, TransformMovesTheSurface) {

@@ -197,14 +197,37 @@ curve* spline::v_param_line(double u) const {
                                         bs2_curve_v_param_line(sur(), u)));
 }
 
+namespace {
+// The part of one direction's range that a bound over `asked` must cover: the whole range
+// when nothing narrower is asked, or when the ask runs past the seam of a periodic direction
+// (it then wraps onto the rest of the surface).
+interval bound_range(const interval& asked, const interval& whole, bool periodic) {
+    interval inside = asked & whole;
+    if (inside.empty() || !(inside.length() > 0.0)) return whole;
+    if (periodic && (inside.start_pt() != asked.start_pt() || inside.end_pt() != asked.end_pt())) return whole;
+    return inside;
+}
+}  // namespace
+
 box spline::bound(const par_box& region, const transf* t, bool) const {
-    // The box of the control net (it holds the surface), grown by the fit tolerance. A
-    // region smaller than the surface still gets the whole net: a safe, looser box.
-    (void)region;
-    bs3_surface moved = t ? bs3_surface_copy(sur()) : nullptr;
-    if (moved) bs3_surface_trans(moved, *t);
-    box b = bs3_surface_box(moved ? moved : sur());
-    bs3_surface_delete(moved);
+    // The box of the control net of the piece over the region (a net holds its surface),
+    // grown by the fit tolerance. An empty region, or one outside the surface, gets the box
+    // of the whole net.
+    par_box whole = bs3_surface_range(sur());
+    bs3_surface piece = nullptr;
+    if (!region.empty()) {
+        interval u = bound_range(region.u_range(), whole.u_range(), bs3_surface_periodic_u(sur()) != 0);
+        interval v = bound_range(region.v_range(), whole.v_range(), bs3_surface_periodic_v(sur()) != 0);
+        bool narrower = u.start_pt() != whole.u_range().start_pt() || u.end_pt() != whole.u_range().end_pt() ||
+                        v.start_pt() != whole.v_range().start_pt() || v.end_pt() != whole.v_range().end_pt();
+        if (narrower) piece = bs3_surface_subset(sur(), par_box(u, v));
+    }
+    if (t) {
+        if (!piece) piece = bs3_surface_copy(sur());
+        bs3_surface_trans(piece, *t);
+    }
+    box b = bs3_surface_box(piece ? piece : sur());
+    bs3_surface_delete(piece);
     return b.enlarged(fitol() * (t ? std::fabs(t->scaling()) : 1.0));
 }
 
