@@ -40,8 +40,8 @@ const sphere_case sphere_cases[] = {
     {"four-sided patch", -0.5, 0.5, 0, half_pi, {{4}, 4, 4}},
     {"four-sided patch, limits high first", 0.5, -0.5, half_pi, 0, {{4}, 4, 4}},
     {"patch at the south pole", -2, 0.5, 0, 1, {{3}, 3, 3}},
-    {"patch at the north pole", -0.5, half_pi, 1, 3, {{3}, 3, 3}, false},
-    {"lune", -half_pi, half_pi, -1, 1, {{2}, 2, 2}, false},
+    {"patch at the north pole", -0.5, half_pi, 1, 3, {{3}, 3, 3}},
+    {"lune", -half_pi, half_pi, -1, 1, {{2}, 2, 2}},
 };
 
 class SphericalFaces : public FaceMakers, public ::testing::WithParamInterface<sphere_case> {};
@@ -183,18 +183,18 @@ const torus_case torus_cases[] = {
     {"patch, u limits high first", 10, 2, half_pi, 0, 0, half_pi, {{4}, 4, 4}, 0, half_pi},
     {"patch from -1 to 3", 10, 2, -1, 3, 0.5, 2, {{4}, 4, 4}, -1, 3},
     {"band around the tube", 10, 2, -M_PI, M_PI, 0, 1, {{1, 1}, 2, 2}, -M_PI, M_PI},
-    {"band around the axis", 10, 2, 0, 1, 0, 2 * M_PI, {{1, 1}, 2, 2}, 0, 1, false},
+    {"band around the axis", 10, 2, 0, 1, 0, 2 * M_PI, {{1, 1}, 2, 2}, 0, 1},
     {"lemon, full v, clamped to the tips", -1, 2, -2, 2, 0, 2 * M_PI, {{1, 1}, 2, 2}, -lemon_s, lemon_s},
-    {"lemon lune", -1, 2, -2, 2, 0, 1, {{2}, 2, 2}, -lemon_s, lemon_s, false},
-    {"lemon, three sides, singular high", -1, 2, 0, 2, 0, 1, {{3}, 3, 3}, 0, lemon_s, false},
+    {"lemon lune", -1, 2, -2, 2, 0, 1, {{2}, 2, 2}, -lemon_s, lemon_s},
+    {"lemon, three sides, singular high", -1, 2, 0, 2, 0, 1, {{3}, 3, 3}, 0, lemon_s},
     {"lemon, three sides, singular low", -1, 2, -2, 0, 0, 1, {{3}, 3, 3}, -lemon_s, 0},
     {"lemon, full v, point at u high", -1, 2, 0, 2, 0, 2 * M_PI, {{1, 1}, 2, 2}, 0, lemon_s},
     {"lemon, full v, point at u low", -1, 2, -2, 0, 0, 2 * M_PI, {{1, 1}, 2, 2}, -lemon_s, 0},
     {"apple patch", 1, 2, 0, 1, 0, 1, {{4}, 4, 4}, 0, 1},
     {"apple band around the axis", 1, 2, -1, 1, 0, 2 * M_PI, {{1, 1}, 2, 2}, -1, 1},
     {"apple, full u and v", 1, 2, -3, 3, 0, 2 * M_PI, {{1, 1}, 2, 2}, -apple_s, apple_s},
-    {"apple lune", 1, 2, -3, 3, 0, 1, {{2}, 2, 2}, -apple_s, apple_s, false},
-    {"apple, three sides, singular high", 1, 2, 1, 3, 0, 1, {{3}, 3, 3}, 1, apple_s, false},
+    {"apple lune", 1, 2, -3, 3, 0, 1, {{2}, 2, 2}, -apple_s, apple_s},
+    {"apple, three sides, singular high", 1, 2, 1, 3, 0, 1, {{3}, 3, 3}, 1, apple_s},
 };
 
 class ToroidalFaces : public FaceMakers, public ::testing::WithParamInterface<torus_case> {};
