@@ -90,6 +90,55 @@ TEST_P(SplineSave, EveryKindRoundTrips) {
     flush_lost_entities();
 }
 
+TEST_P(SplineSave, PcurveRecordsKeepTheirEquationsAndIndex) {
+    // An explicit pcurve on a spline surface, the reversed first parameter curve of an
+    // intcurve, and an empty record: each comes back with the same equation (curve, fit
+    // tolerance, surface), the same index, and the same model-space points.
+    bool text = GetParam();
+    spline surf(wavy_grid(), 2e-4);
+    position pts[4] = {{0, 0, 0}, {1, 1, 0.1}, {2, 3, 0.2}, {3, 4, 0}};
+    par_pos uvs[3] = {{0.2, 0.1}, {0.5, 0.6}, {0.9, 0.8}};
+    pcurve explicit_pc(bs2_curve_interp(3, uvs, nullptr, nullptr), 3e-6, surf);
+    CURVE* owner = make_curve(intcurve(bs3_curve_interp(4, pts, nullptr, nullptr), 1e-5, &surf, nullptr,
+                                       bs2_curve_make_line(par_pos(0, 0), par_pos(1, 1)), nullptr));
+    PCURVE* records[3] = {new PCURVE(explicit_pc), new PCURVE(owner, -1), new PCURVE()};
+    ENTITY_LIST list;
+    for (PCURVE* r : records) list.add(r);
+    std::string bytes = save_list(list, text);
+    ENTITY_LIST back;
+    outcome result = restore_list(bytes, text, back);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_EQ(back.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(is_PCURVE(back[i])) << i;
+        const auto* was = records[i];
+        const auto* now = static_cast<PCURVE*>(back[i]);
+        EXPECT_EQ(now->index(), was->index()) << i;
+        ASSERT_EQ(now->has_equation(), was->has_equation()) << i;
+        if (!was->has_equation()) continue;
+        const pcurve& a = was->equation();
+        const pcurve& b = now->equation();
+        EXPECT_TRUE(b.equal(a)) << i;
+        EXPECT_EQ(b.fitol(), a.fitol()) << i;
+        ASSERT_NE(b.surf(), nullptr);
+        EXPECT_TRUE(b.surf()->equal(*a.surf())) << i;
+        interval r = a.param_range();
+        EXPECT_EQ(b.param_range().start_pt(), r.start_pt());
+        EXPECT_EQ(b.param_range().end_pt(), r.end_pt());
+        for (double f : {0.0, 0.3, 1.0}) {
+            par_pos p = a.eval_position(r.interpolate(f)), q = b.eval_position(r.interpolate(f));
+            EXPECT_EQ(p.u, q.u) << i;
+            EXPECT_EQ(p.v, q.v) << i;
+            EXPECT_LT(geometry_test::distance(b.eval_model(r.interpolate(f)), a.eval_model(r.interpolate(f))), 1e-12);
+        }
+    }
+    EXPECT_EQ(records[1]->index(), -1);
+    list.add(owner);
+    for (const ENTITY_LIST* l : {&list, &back})
+        for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
+    flush_lost_entities();
+}
+
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, SplineSave, ::testing::Bool());
 
 TEST(SplineSaveDamaged, BadSplineDataGivesTheSaveError) {

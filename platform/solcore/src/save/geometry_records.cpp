@@ -5,6 +5,7 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/geometry_save.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/sphere.hxx"
@@ -361,8 +362,19 @@ void SURFACE::fixup_copy(SURFACE* copy) const {
 void PCURVE::save_common(ENTITY_LIST& list) const {
     write_id_level(class_type_name(), class_level());
     ENTITY::save_common(list);
+    write_int(index_);
+    write_logical(def_ != nullptr, "none", "equation");
+    if (def_ != nullptr) def_->save();
 }
-void PCURVE::restore_common() { ENTITY::restore_common(); }
+void PCURVE::restore_common() {
+    ENTITY::restore_common();
+    index_ = read_int();
+    if (read_logical("none", "equation")) {
+        auto equation = std::make_unique<pcurve>(pcurve::restore());
+        delete def_;
+        def_ = equation.release();
+    }
+}
 void PCURVE::copy_common(ENTITY_LIST& list, const PCURVE* from, SCAN_TYPE reason) { ENTITY::copy_common(list, from, reason); }
 void PCURVE::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const { ENTITY::copy_scan_common(list, reason); }
 void PCURVE::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
