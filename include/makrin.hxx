@@ -7,3 +7,4 @@
 #include "makrin/spline_bodies.hxx"
 #include "makrin/faces.hxx"
 #include "makrin/pcurves.hxx"
+#include "makrin/spline_descriptions.hxx"
