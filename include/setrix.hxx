@@ -7,3 +7,5 @@
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_face_attrib.hxx"
 #include "setrix/disposal_split_attribs.hxx"
+#include "setrix/same_geometry.hxx"
+#include "setrix/face_trimming.hxx"
