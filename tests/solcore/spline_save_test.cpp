@@ -9,6 +9,7 @@
 #include "curvix.hxx"
 #include "geometry_test_support.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/law.hxx"
 #include "solcore/save_errors.hxx"
 
 namespace {
@@ -134,6 +135,42 @@ TEST_P(SplineSave, PcurveRecordsKeepTheirEquationsAndIndex) {
     }
     EXPECT_EQ(records[1]->index(), -1);
     list.add(owner);
+    for (const ENTITY_LIST* l : {&list, &back})
+        for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
+    flush_lost_entities();
+}
+
+TEST_P(SplineSave, LawSurfaceComesBackAsItsApproximation) {
+    // The law (here a function of the program) cannot go into a file: the surface restores as
+    // the B-spline that approximates it, within its fit tolerance, reversed as it was.
+    bool text = GetParam();
+    auto saddle = [](const double* x, double* out, const void*) {
+        out[0] = x[0];
+        out[1] = x[1];
+        out[2] = x[0] * x[0] - x[1] * x[1];
+    };
+    const law* f = new function_law(2, 3, saddle);
+    spline s(new law_spl_sur(f, interval(-1, 1), interval(-1, 1), 1e-6));
+    f->remove();
+    s.negate();
+    ENTITY_LIST list;
+    list.add(make_surface(s));
+    std::string bytes = save_list(list, text);
+    ENTITY_LIST back;
+    outcome result = restore_list(bytes, text, back);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_EQ(back.count(), 1);
+    ASSERT_TRUE(is_SPLINE(back[0]));
+    const auto& restored = static_cast<const spline&>(static_cast<SURFACE*>(back[0])->equation());
+    EXPECT_EQ(std::string(restored.get_spl_sur().type_name()), "exactsur");
+    EXPECT_TRUE(restored.reversed());
+    EXPECT_EQ(restored.fitol(), s.fitol());
+    for (double u : {-0.9, 0.1, 0.77})
+        for (double v : {-0.5, 0.3}) {
+            par_pos uv(u, v);
+            EXPECT_LT(geometry_test::distance(restored.eval_position(uv), s.eval_position(uv)), s.fitol() + 1e-12);
+            EXPECT_LT(geometry_test::distance(restored.eval_normal(uv), s.eval_normal(uv)), 1e-3);
+        }
     for (const ENTITY_LIST* l : {&list, &back})
         for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
     flush_lost_entities();

@@ -98,12 +98,22 @@ curve* restore_intcurve() {
     return new intcurve(kind.release(), reversed);
 }
 
+bool restorable_kind(const std::string& name) {
+    for (const auto& k : spl_sur_kinds())
+        if (k.name == name) return true;
+    return false;
+}
+
 void save_spline(const surface& s) {
     const auto& sp = static_cast<const spline&>(s);
-    write_string(sp.get_spl_sur().type_name());
+    // A kind that no restorer knows (a law surface: its law may hold code, which a file cannot)
+    // is saved as its B-spline approximation, so that the file restores; see docs/geometry.md.
+    const char* name = sp.get_spl_sur().type_name();
+    bool own_kind = restorable_kind(name);
+    write_string(own_kind ? name : "exactsur");
     write_logical(sp.reversed(), "forward", "reversed");
     sp.get_spl_sur().save_common();
-    sp.get_spl_sur().save_fields();
+    if (own_kind) sp.get_spl_sur().save_fields();
 }
 
 surface* restore_spline() {
