@@ -2,3 +2,5 @@
 #pragma once
 
 #include "meshor/par_values.hxx"
+#include "meshor/containers.hxx"
+#include "meshor/debug_print.hxx"
