@@ -390,3 +390,28 @@ TEST(Bs3SurfaceSplit, SubsetMatchesTheOriginalAndRefusesBoxesOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bs3SurfaceEval, RememberedSpansNeverChangeAResult) {
+    // Parameters visited out of order, on knot lines, at the poles and past the seam: each
+    // result equals, bit for bit, the one from a copy that remembers no span.
+    bs3_surface s = rational_sphere(1.7);
+    std::vector<par_pos> uvs;
+    for (int k = 0; k < 30; ++k) uvs.emplace_back(2.0 * ((k * 7) % 31) / 30.0, 4.0 * ((k * 11) % 29) / 28.0);
+    for (double u : {0.0, 1.0, 2.0})
+        for (double v : {0.0, 1.0, 3.0, 4.0, 5.5, -0.5}) uvs.emplace_back(u, v);
+    for (const par_pos& uv : uvs) {
+        vector shared[6], fresh[6];
+        s->data.evaluate(uv, 2, shared);
+        bs_surface_data copy = s->data;
+        copy.span_hint_u.set(-1);
+        copy.span_hint_v.set(-1);
+        copy.evaluate(uv, 2, fresh);
+        for (int k = 0; k < 6; ++k)
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(shared[k][c], fresh[k][c]) << uv.u << " " << uv.v << " " << k;
+    }
+    bs3_surface_delete(s);
+}
+
+}  // namespace
