@@ -3,6 +3,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
+#include "kept_entities_fixture.hxx"
 #include "topology_box_fixture.hxx"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,9 @@ namespace {
 
 // No live-count check here: api_get_entity_box runs in the public-function frame, whose
 // history keeps the copies of the entities whose cached boxes it set.
-class TopologyBoxes : public ::testing::Test {
+class TopologyBoxes : public kept_entities_test {
 protected:
-    void TearDown() override {
-        for (ENTITY* e : made_)
-            if (!e->is_lost()) e->lose();
-        flush_lost_entities();
-    }
-    template <class T>
-    T* keep(T* e) {
-        made_.push_back(e);
-        return e;
-    }
-    std::vector<ENTITY*> made_;
+    TopologyBoxes() : kept_entities_test(/*check_live_count=*/false) {}
 };
 
 void expect_box(const box& b, const position& low, const position& high, double tol) {

@@ -2,6 +2,7 @@
 // senses, a spherical cap and a cylinder band for curvatures, against closed forms.
 #include "solcore/tolerance.hxx"
 #include "solcore/topology_differentials.hxx"
+#include "kept_entities_fixture.hxx"
 #include "topology_box_fixture.hxx"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,8 @@
 
 namespace {
 
-class TopologyDifferentials : public ::testing::Test {
+class TopologyDifferentials : public kept_entities_test {
 protected:
-    void TearDown() override {
-        for (ENTITY* e : made_)
-            if (!e->is_lost()) e->lose();
-        flush_lost_entities();
-        EXPECT_EQ(live_entity_count(), live_at_start_);
-    }
-    template <class T>
-    T* keep(T* e) {
-        made_.push_back(e);
-        return e;
-    }
     // A face on `surface` bounded by one closed circular edge of radius r about the z axis at
     // height z, running counterclockwise seen from +z.
     COEDGE* circle_face(SURFACE* surface, double r, double z, REVBIT coedge_sense) {
@@ -35,8 +25,6 @@ protected:
         keep(new FACE(new LOOP(c), nullptr, surface));
         return c;
     }
-    long live_at_start_ = live_entity_count();
-    std::vector<ENTITY*> made_;
 };
 
 void expect_vec(const vector& got, const vector& want, double tol) {

@@ -3,6 +3,7 @@
 #include "solcore/topology_differentials.hxx"
 #include "solcore/topology_edits.hxx"
 #include "solcore/topology_queries.hxx"
+#include "kept_entities_fixture.hxx"
 #include "topology_box_fixture.hxx"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,7 @@
 
 namespace {
 
-class TopologyEdits : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (ENTITY* e : made_)
-            if (!e->is_lost()) e->lose();
-        flush_lost_entities();
-        EXPECT_EQ(live_entity_count(), live_at_start_);
-    }
-    template <class T>
-    T* keep(T* e) {
-        made_.push_back(e);
-        return e;
-    }
-    long live_at_start_ = live_entity_count();
-    std::vector<ENTITY*> made_;
-};
+class TopologyEdits : public kept_entities_test {};
 
 TEST_F(TopologyEdits, ReversedFaceKeepsItsLoopClosedAndTurnsItsNormal) {
     hand_made_box box3(1.0, 1.0, 1.0, /*with_geometry=*/true);

@@ -9,6 +9,7 @@
 #include "solcore/straight.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/torus.hxx"
+#include "kept_entities_fixture.hxx"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,7 @@
 
 namespace {
 
-class GeometryEntities : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (ENTITY* e : made_)
-            if (!e->is_lost()) e->lose();
-        flush_lost_entities();
-        EXPECT_EQ(live_entity_count(), live_at_start_);
-    }
-    template <class T>
-    T* keep(T* e) {
-        made_.push_back(e);
-        return e;
-    }
-    long live_at_start_ = live_entity_count();
-    std::vector<ENTITY*> made_;
-};
+class GeometryEntities : public kept_entities_test {};
 
 TEST_F(GeometryEntities, MakersChooseTheEntityOfTheEquationsKind) {
     straight line(position(0, 0, 0), unit_vector(1, 0, 0));
