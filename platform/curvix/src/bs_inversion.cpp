@@ -67,15 +67,33 @@ double invert_curve(const bs_curve_data& c, const position& p, const double* gue
     if (guess) {
         t = c.primary_param(*guess);
     } else {
-        int p_deg = c.degree, per_span = c.degree + 1;
+        int p_deg = c.degree, per_span = c.degree + 1, n = c.control_count();
+        // The model-space control points, each divided by its weight once; a span's box is the
+        // box of its degree + 1 points.
+        std::vector<double> points(3 * static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double* h = &c.hpoints[4 * i];
+            double w = c.rational ? h[3] : 1.0;
+            for (int k = 0; k < 3; ++k) points[3 * i + k] = c.rational ? h[k] / w : h[k];
+        }
         std::vector<int> spans;
         std::vector<double> box_distance;
-        for (int k = p_deg; k < c.control_count(); ++k) {
+        spans.reserve(n);
+        box_distance.reserve(n);
+        for (int k = p_deg; k < n; ++k) {
             if (!(c.knots[k + 1] > c.knots[k])) continue;
-            point_box b;
-            for (int i = k - p_deg; i <= k; ++i) b.add(&c.hpoints[4 * i], c.rational);
+            double d = 0.0;
+            for (int x = 0; x < 3; ++x) {
+                double lo = points[3 * (k - p_deg) + x], hi = lo;
+                for (int i = k - p_deg + 1; i <= k; ++i) {
+                    lo = std::min(lo, points[3 * i + x]);
+                    hi = std::max(hi, points[3 * i + x]);
+                }
+                double e = p[x] < lo ? lo - p[x] : p[x] > hi ? p[x] - hi : 0.0;
+                d += e * e;
+            }
             spans.push_back(k);
-            box_distance.push_back(b.distance_sq(p));
+            box_distance.push_back(d);
         }
         search_spans(box_distance, [&](int index, double& best) {
             int k = spans[index];
