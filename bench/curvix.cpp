@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "curvix.hxx"
@@ -67,12 +68,15 @@ void BM_Bs3CurveInvert(benchmark::State& state) {
     auto pts = helix_points(100);
     bs3_curve c = bs3_curve_interp(100, pts.data(), nullptr, nullptr);
     int k = 0;
+    long steps = 0;
     for (auto _ : state) {
         double t = 20.0 * (k % 101) / 101.0;
         position probe(1.3 * std::cos(t), 1.3 * std::sin(t), 0.1 * t);
         benchmark::DoNotOptimize(bs3_curve_invert(probe, c));
+        steps += std::abs(bs_last_newton_iterations());
         ++k;
     }
+    state.counters["newton_steps"] = k ? static_cast<double>(steps) / k : 0.0;
     state.counters["spans"] = bs3_curve_nspans(c);
     bs3_curve_delete(c);
 }
@@ -81,11 +85,14 @@ BENCHMARK(BM_Bs3CurveInvert);
 void BM_Bs3SurfaceInvert(benchmark::State& state) {
     bs3_surface s = wavy_surface(20);
     int k = 0;
+    long steps = 0;
     for (auto _ : state) {
         position probe(19.0 * (k % 31) / 31.0, 19.0 * (k % 37) / 37.0, 0.7);
         benchmark::DoNotOptimize(bs3_surface_invert(probe, s));
+        steps += std::abs(bs_last_newton_iterations());
         ++k;
     }
+    state.counters["newton_steps"] = k ? static_cast<double>(steps) / k : 0.0;
     state.counters["control_points"] = s->data.count_u * s->data.count_v;
     bs3_surface_delete(s);
 }
