@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "face_shape.hxx"
+#include "solcore/topology.hxx"
 #include "solcore/torus.hxx"
 
 namespace {
@@ -85,5 +86,38 @@ TEST_P(FaceAreaAtUpperEnds, MatchesClosedForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, FaceAreaAtUpperEnds, ::testing::ValuesIn(cases));
+
+// A sheet of one such face measured against the plane z = 0: the volume between them is the
+// flux of z through the face. For latitudes a..pi/2 of a sphere of radius 2 over a longitude
+// span L it is 8 L (1 - sin^3 a) / 3. A lune's flat sides would be vertical, so against any
+// plane z = h it bounds the wedge of the ball: 16 L / 3.
+struct sheet_case {
+    const char* name;
+    double lat_low, lon_low, lon_high, plane_height, expected;
+};
+
+TEST_F(FaceMakers, SheetVolumesAtThePole) {
+    const sheet_case sheets[] = {
+        {"north patch", 0.4, 0, 1.5, 0, 8 * 1.5 * (1 - std::pow(std::sin(0.4), 3)) / 3},
+        {"north patch across the seam", -0.3, 2.5, 4.5, 0, 8 * 2 * (1 - std::pow(std::sin(-0.3), 3)) / 3},
+        {"lune", -half_pi, -1, 1, -2, 16 * 2 / 3.0},
+    };
+    for (const sheet_case& c : sheets) {
+        FACE* face = sphere_face(2, c.lat_low, half_pi, c.lon_low, c.lon_high);
+        ASSERT_NE(face, nullptr) << c.name;
+        BODY* body = new BODY(new LUMP(new SHELL(face, nullptr, nullptr), nullptr));
+        double volume = 0, achieved = -1;
+        position centroid;
+        tensor inertia;
+        double moments[3];
+        unit_vector axes[3];
+        ASSERT_TRUE(api_body_mass_pr(body, position(0, 0, c.plane_height), unit_vector(0, 0, 1), 2, 1e-9, volume,
+                                     centroid, inertia, moments, axes, achieved)
+                        .ok())
+            << c.name;
+        EXPECT_NEAR(volume, c.expected, 1e-7 * c.expected) << c.name;
+        body->lose();
+    }
+}
 
 }  // namespace
