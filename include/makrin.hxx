@@ -8,3 +8,4 @@
 #include "makrin/faces.hxx"
 #include "makrin/pcurves.hxx"
 #include "makrin/spline_descriptions.hxx"
+#include "makrin/geometric_utilities.hxx"
