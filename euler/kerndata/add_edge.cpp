@@ -43,16 +43,7 @@ void move_shell_faces(SHELL* from, SHELL* to) {
     else to->set_face(first);
     from->set_face(nullptr);
     // Wires would otherwise be lost with the emptied shell.
-    if (WIRE* wires = from->wire()) {
-        WIRE* last = wires;
-        for (WIRE* w = wires; w != nullptr; w = w->next()) {
-            w->set_owner(to);
-            last = w;
-        }
-        last->set_next(to->wire());
-        to->set_wire(wires);
-        from->set_wire(nullptr);
-    }
+    move_wires(from, to);
     to->set_bound(nullptr);
 }
 

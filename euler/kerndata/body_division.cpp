@@ -76,15 +76,7 @@ void unshare_face(FACE* face, geometry_map& map) {
 }
 
 void unshare_wire(WIRE* wire, geometry_map& map) {
-    ENTITY_LIST coedges;
-    coedges.add(wire->coedge());
-    for (int i = 0; i < coedges.count(); ++i) {
-        COEDGE* c = static_cast<COEDGE*>(coedges[i]);
-        coedges.add(c->previous());
-        coedges.add(c->next());
-        coedges.add(c->partner());
-        unshare_coedge(c, map);
-    }
+    for (COEDGE* c : wire_coedges(wire)) unshare_coedge(c, map);
 }
 
 void unshare_lump(LUMP* lump) {
@@ -131,16 +123,7 @@ void amalgamate_bodies(BODY* from, BODY* to) {
         to->set_lump(lumps);
         from->set_lump(nullptr);
     }
-    if (WIRE* wires = from->wire()) {
-        WIRE* last = wires;
-        for (WIRE* w = wires; w != nullptr; w = w->next()) {
-            w->set_owner(to);
-            last = w;
-        }
-        last->set_next(to->wire());
-        to->set_wire(wires);
-        from->set_wire(nullptr);
-    }
+    move_wires(from, to);
     from->lose();
 }
 

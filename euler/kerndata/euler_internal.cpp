@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <unordered_set>
 
+#include "solcore/entity_list.hxx"
 #include "solcore/topology.hxx"
 #include "toplix/euler_ops.hxx"
 
@@ -29,6 +30,20 @@ std::vector<COEDGE*> ring_from(COEDGE* start) {
     std::unordered_set<COEDGE*> met;
     for (COEDGE* c = start; c != nullptr && met.insert(c).second; c = c->next()) ring.push_back(c);
     return ring;
+}
+
+std::vector<COEDGE*> wire_coedges(WIRE* wire) {
+    ENTITY_LIST met;
+    met.add(wire->coedge());
+    std::vector<COEDGE*> coedges;
+    for (int i = 0; i < met.count(); ++i) {
+        COEDGE* c = static_cast<COEDGE*>(met[i]);
+        met.add(c->previous());
+        met.add(c->next());
+        met.add(c->partner());
+        coedges.push_back(c);
+    }
+    return coedges;
 }
 
 void set_ring_loop(COEDGE* start, LOOP* loop) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solcore/debug.hxx"
+#include "solcore/topology.hxx"
 
 class BODY;
 class COEDGE;
@@ -64,5 +65,24 @@ void replace_vertex_link(VERTEX* vertex, EDGE* old_edge, EDGE* new_edge);
 // Trims the edge geometry, or with `no_trim` sets its vertices again so that what depends on
 // them is refreshed.
 void trim_or_refresh(EDGE* edge, int no_trim);
+// The coedges of a wire reachable from its first coedge through previous, next and partner
+// links, in the order a breadth-first walk meets them (each once).
+std::vector<COEDGE*> wire_coedges(WIRE* wire);
+
+// Moves the wires of `from` (a body or shell) to the front of the wire list of `to` (a body
+// or shell), so that they survive when `from` is emptied or lost.
+template <class From, class To>
+void move_wires(From* from, To* to) {
+    WIRE* wires = from->wire();
+    if (wires == nullptr) return;
+    WIRE* last = wires;
+    for (WIRE* w = wires; w != nullptr; w = w->next()) {
+        w->set_owner(to);
+        last = w;
+    }
+    last->set_next(to->wire());
+    to->set_wire(wires);
+    from->set_wire(nullptr);
+}
 
 }  // namespace euler_detail

@@ -72,13 +72,7 @@ void add_face_neighbours(FACE* face, ENTITY_LIST& list) {
 }
 
 void add_wire_neighbours(WIRE* wire, ENTITY_LIST& list) {
-    ENTITY_LIST coedges;
-    coedges.add(wire->coedge());
-    for (int i = 0; i < coedges.count(); ++i) {
-        COEDGE* c = static_cast<COEDGE*>(coedges[i]);
-        coedges.add(c->previous());
-        coedges.add(c->next());
-        coedges.add(c->partner());
+    for (COEDGE* c : wire_coedges(wire)) {
         add_vertex_neighbours(c->start(), list);
         add_vertex_neighbours(c->end(), list);
     }
