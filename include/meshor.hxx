@@ -4,3 +4,4 @@
 #include "meshor/par_values.hxx"
 #include "meshor/containers.hxx"
 #include "meshor/debug_print.hxx"
+#include "meshor/vu_graph.hxx"
