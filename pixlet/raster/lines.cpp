@@ -305,12 +305,6 @@ void draw_marker_stroke(pqContext& c, double x0, double y0, double x1, double y1
                     c.marker_color.bytes, c.enable[sw_line_stipple] != 0, c.enable[sw_logic_op] != 0);
 }
 
-int needed_size(int vertex_type, int coordinates) {
-  return coordinates + (vertex_type & 0x100 ? 3 : 0) + (vertex_type & 0x200 ? 3 : 0) +
-         (vertex_type & 0x400 ? 2 : 0) + (vertex_type & 0x800 ? 1 : 0) +
-         (vertex_type & 0x1000 ? 1 : 0);
-}
-
 void draw_polyline(pqContext& c, int vertex_type, int count, const float* vertices, bool three_d,
                    const unsigned char* colour) {
   const int stride = vertex_type & 0xFF;
@@ -354,10 +348,6 @@ bool check_colour(int operation, double r, double g, double b, double a) {
   if (in_unit_range(rgba)) return true;
   report(operation, PQ_ERR_INVALID_VALUE, "color is %lf %lf %lf %lf", r, g, b, a);
   return false;
-}
-
-void after_primitive(pqContext& c, int operation) {
-  if (c.enable[sw_output_each]) update_step(c, operation);
 }
 
 void segment_front_end(int operation, const double* p0, const double* p1, bool three_d) {
@@ -410,22 +400,8 @@ void point_front_end(int operation, const double* p, bool three_d) {
 }
 
 bool check_poly_arguments(int operation, int vertex_type, int count, int coordinates) {
-  if (static_cast<unsigned>(vertex_type) >= 8192) {
-    report(operation, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(vertex_type)));
-    return false;
-  }
-  const int stride = vertex_type & 0xFF, needed = needed_size(vertex_type, coordinates);
-  if (stride < needed) {
-    report(operation, PQ_ERR_INVALID_VALUE, "vtype 0x%lx has size of %d but needs %d",
-           static_cast<unsigned long>(vertex_type), stride, needed);
-    return false;
-  }
-  if (count < 0) {
-    report(operation, PQ_ERR_INVALID_VALUE, "%ld is negative", static_cast<long>(count));
-    return false;
-  }
-  return true;
+  return check_symbol(operation, vertex_type, 8192) &&
+         check_stride(operation, vertex_type, coordinates) && check_not_negative(operation, count);
 }
 
 void poly_line_front_end(int operation, int vertex_type, int count, const float* vertices,

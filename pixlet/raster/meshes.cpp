@@ -27,30 +27,6 @@ bool grow_scratch(std::size_t floats, std::size_t indices) {
   return true;
 }
 
-bool check_symbol(int operation, int value, unsigned limit) {
-  if (static_cast<unsigned>(value) < limit) return true;
-  report(operation, PQ_ERR_INVALID_SYMBOL, "symbol is %lu", static_cast<unsigned long>(static_cast<unsigned>(value)));
-  return false;
-}
-
-bool check_not_negative(int operation, int value) {
-  if (value >= 0) return true;
-  report(operation, PQ_ERR_INVALID_VALUE, "%ld is negative", static_cast<long>(value));
-  return false;
-}
-
-bool check_stride(int operation, int vertex_type) {
-  const int stride = vertex_type & 0xFF, needed = needed_size(vertex_type, 3);
-  if (stride >= needed) return true;
-  report(operation, PQ_ERR_INVALID_VALUE, "vtype 0x%lx has size of %d but needs %d",
-         static_cast<unsigned long>(vertex_type), stride, needed);
-  return false;
-}
-
-void after_primitive(pqContext& c, int operation) {
-  if (c.enable[sw_output_each]) update_step(c, operation);
-}
-
 // Copies the listed vertices (stride floats each) into the float scratch buffer.
 void gather(const float* vertices, int stride, const int* indices, int count) {
   for (int i = 0; i < count; ++i) {
@@ -68,7 +44,7 @@ void pqPolyhedron3Df(int faces, const int* face_list, int polygon_type, int vert
     return;
   }
   if (!check_symbol(op_polyhedron_3df, polygon_type, 8) || !check_symbol(op_polyhedron_3df, vertex_type, 8192) ||
-      !check_stride(op_polyhedron_3df, vertex_type)) {
+      !check_stride(op_polyhedron_3df, vertex_type, 3)) {
     return;
   }
   if (c->device_mode) {
@@ -133,7 +109,7 @@ void pqQuadMesh3Df(int polygon_type, int vertex_type, int columns, int rows, con
   pqContext* c = context_or_report(op_quad_mesh_3df);
   if (!c || !check_symbol(op_quad_mesh_3df, polygon_type, 8) || !check_not_negative(op_quad_mesh_3df, columns) ||
       !check_not_negative(op_quad_mesh_3df, rows) || !check_symbol(op_quad_mesh_3df, vertex_type, 8192) ||
-      !check_stride(op_quad_mesh_3df, vertex_type)) {
+      !check_stride(op_quad_mesh_3df, vertex_type, 3)) {
     return;
   }
   if (c->device_mode) {
@@ -161,7 +137,7 @@ void pqQuadMesh3Df(int polygon_type, int vertex_type, int columns, int rows, con
 void pqTriStrip3Df(int polygon_type, int vertex_type, int count, const float* vertices, const float* facet_normals) {
   pqContext* c = context_or_report(op_tri_strip_3df);
   if (!c || !check_symbol(op_tri_strip_3df, polygon_type, 8) || !check_symbol(op_tri_strip_3df, vertex_type, 8192) ||
-      !check_stride(op_tri_strip_3df, vertex_type) || !check_not_negative(op_tri_strip_3df, count)) {
+      !check_stride(op_tri_strip_3df, vertex_type, 3) || !check_not_negative(op_tri_strip_3df, count)) {
     return;
   }
   if (c->device_mode) {

@@ -177,6 +177,21 @@ bool is_back_facing(const pqContext& c, const float* vertices, const double* n) 
   return c.view_direction[0] * n[0] + c.view_direction[1] * n[1] + c.view_direction[2] * n[2] >= 0.0;
 }
 
+// Transforms the vertex records into the working buffer and sets the polygon in progress up
+// from them. False when the buffer cannot grow or when every vertex lies outside one clip
+// plane (which sets status bit 0x10); `code_or` gathers the outcodes of all vertices.
+bool stage_polygon(pqContext& c, const vertex_stage_input& in, int& code_or) {
+  if (!grow_working(static_cast<std::size_t>(in.total))) return false;
+  int code_and = 0;
+  transform_records(c, in, code_or, code_and);
+  if (code_and) {
+    c.polygon_status |= 0x10;
+    return false;
+  }
+  set_polygon(in);
+  return true;
+}
+
 }  // namespace
 
 void draw_polygon_set_3d(pqContext& c, int operation, int contours, const int* counts,
@@ -213,15 +228,9 @@ void draw_polygon_set_3d(pqContext& c, int operation, int contours, const int* c
   if (back_facing) {
     for (double& v : n) v = -v;
   }
-  if (!grow_working(static_cast<std::size_t>(total))) return;
   const vertex_stage_input in{contours, counts, total, stride, vertices, true, vertex_type};
-  int code_or = 0, code_and = 0;
-  transform_records(c, in, code_or, code_and);
-  if (code_and) {
-    c.polygon_status |= 0x10;
-    return;
-  }
-  set_polygon(in);
+  int code_or = 0;
+  if (!stage_polygon(c, in, code_or)) return;
   if (c.enable[sw_depth_extent]) {
     polygon.per_vertex_colour = false;
     if (code_or && clip_polygon(c, code_or, clip_runs(c, false, false, true), false)) {
@@ -253,15 +262,9 @@ void draw_polygon_set_2d(pqContext& c, int operation, int contours, const int* c
     if (c.enable[sw_edges]) draw_outline(c, contours, counts, stride, vertices, false, c.side[0].edge.bytes);
     return;
   }
-  if (!grow_working(static_cast<std::size_t>(total))) return;
   const vertex_stage_input in{contours, counts, total, stride, vertices, false, stride};
-  int code_or = 0, code_and = 0;
-  transform_records(c, in, code_or, code_and);
-  if (code_and) {
-    c.polygon_status |= 0x10;
-    return;
-  }
-  set_polygon(in);
+  int code_or = 0;
+  if (!stage_polygon(c, in, code_or)) return;
   polygon.per_vertex_colour = false;
   std::memcpy(polygon.colour, c.side[0].diffuse.bytes, 4);
   finish_polygon(c, code_or, c.enable[sw_edges] != 0, c.side[0].edge.bytes);
@@ -272,19 +275,6 @@ void draw_polygon_set_2d(pqContext& c, int operation, int contours, const int* c
 using namespace pq;
 
 namespace {
-
-bool check_symbol(int operation, int value, unsigned limit) {
-  if (static_cast<unsigned>(value) < limit) return true;
-  report(operation, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-         static_cast<unsigned long>(static_cast<unsigned>(value)));
-  return false;
-}
-
-bool check_not_negative(int operation, int value) {
-  if (value >= 0) return true;
-  report(operation, PQ_ERR_INVALID_VALUE, "%ld is negative", static_cast<long>(value));
-  return false;
-}
 
 // The contour counts must be non-negative and add up to the total, or the vertex array would
 // be read beyond its end.
@@ -300,18 +290,6 @@ bool check_counts(int operation, int contours, const int* counts, int total) {
   if (sum == total) return true;
   report(operation, PQ_ERR_INVALID_VALUE, "%ld is out of bounds", sum);
   return false;
-}
-
-bool check_stride(int operation, int vertex_type, int coordinates) {
-  const int stride = vertex_type & 0xFF, needed = needed_size(vertex_type, coordinates);
-  if (stride >= needed) return true;
-  report(operation, PQ_ERR_INVALID_VALUE, "vtype 0x%lx has size of %d but needs %d",
-         static_cast<unsigned long>(vertex_type), stride, needed);
-  return false;
-}
-
-void after_primitive(pqContext& c, int operation) {
-  if (c.enable[sw_output_each]) update_step(c, operation);
 }
 
 }  // namespace

@@ -342,6 +342,14 @@ void draw_polygon_set_2d(pqContext& c, int operation, int contours, const int* c
                          int vertex_type, int total, const float* vertices);
 // Needed floats for a vertex type (2 or 3 coordinates plus its components).
 int needed_size(int vertex_type, int coordinates);
+// Argument checks of the primitive entry points (primitive_checks.cpp): each reports the
+// error ("Invalid Symbol" or "Invalid Value") with its text and answers false on a bad value.
+bool check_symbol(int operation, int value, unsigned limit);
+bool check_not_negative(int operation, int value);
+// The vertex type's stride must hold the coordinates and every component it names.
+bool check_stride(int operation, int vertex_type, int coordinates);
+// Hands out a frame step after a primitive when output after each primitive is on.
+void after_primitive(pqContext& c, int operation);
 
 // The polygon in progress, shared by the pipeline, the clipper, the scan converter and the
 // edge passes.
