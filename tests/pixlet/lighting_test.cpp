@@ -13,9 +13,7 @@ class LightingTest : public RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    ASSERT_EQ(open(size, size), 0);
-    window_space(size, size);
-    pqClear(3);
+    ASSERT_NO_FATAL_FAILURE(open_cleared_window(size));
     const double black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
     pqLightModeldv(0, black);
     pqMaterialdv(2, 1, white);

@@ -9,9 +9,7 @@ class LineTest : public RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    ASSERT_EQ(open(size, size), 0);
-    window_space(size, size);
-    pqClear(3);
+    ASSERT_NO_FATAL_FAILURE(open_cleared_window(size));
   }
   static std::vector<int> lit_columns(int row) {
     std::vector<int> columns;
@@ -25,13 +23,7 @@ class LineTest : public RasterTest {
     for (int x = from; x <= to; ++x) r.push_back(x);
     return r;
   }
-  static int count_lit() {
-    int n = 0;
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) n += lit(size, size, x, y);
-    }
-    return n;
-  }
+  static int count_lit() { return lit_count(size, size); }
 };
 
 TEST_F(LineTest, LineLeavesItsEndPixelForTheNextSegment) {

@@ -10,9 +10,7 @@ class MeshTest : public RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    ASSERT_EQ(open(size, size), 0);
-    window_space(size, size);
-    pqClear(3);
+    ASSERT_NO_FATAL_FAILURE(open_cleared_window(size));
     pqSetl(50, 0);
   }
   static int count_lit() {

@@ -66,10 +66,24 @@ class RasterTest : public ::testing::Test {
     pqTranslate(-1, -1, -1);
     pqScale(2.0 / width, 2.0 / height, 2.0);
   }
+  // Opens a size x size context in window space and clears its colour and depth.
+  void open_cleared_window(int size) {
+    ASSERT_EQ(open(size, size), 0);
+    window_space(size, size);
+    pqClear(3);
+  }
   static std::uint16_t depth(int width, int x, int y) {
     return pq_depth_buffer()[static_cast<size_t>(y) * width + x];
   }
   static bool lit(int width, int height, int x, int y) { return pixel(width, height, x, y)[0] != 0; }
+  // How many pixels of a width x height context have a non-zero red channel.
+  static int lit_count(int width, int height) {
+    int n = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) n += lit(width, height, x, y);
+    }
+    return n;
+  }
   static int last_error() { return recorded_errors().empty() ? 0 : recorded_errors().back().error; }
   static std::string last_text() { return recorded_errors().empty() ? "" : recorded_errors().back().text; }
 };

@@ -10,9 +10,7 @@ class ScanTest : public RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    ASSERT_EQ(open(size, size), 0);
-    window_space(size, size);
-    pqClear(3);
+    ASSERT_NO_FATAL_FAILURE(open_cleared_window(size));
   }
   // Draws a flat, unlit polygon of (x, y) corners at depth z.
   static void polygon(std::initializer_list<float> xy, float z = 0.5f) {
@@ -39,13 +37,7 @@ class ScanTest : public RasterTest {
     }
     return rows;
   }
-  static int count_lit() {
-    int n = 0;
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) n += lit(size, size, x, y);
-    }
-    return n;
-  }
+  static int count_lit() { return lit_count(size, size); }
 };
 
 TEST_F(ScanTest, TriangleCoversScanlinesWhoseCentresItSpans) {
