@@ -15,8 +15,6 @@
 
 namespace {
 
-COEDGE* isolated_coedge(BODY* body) { return body->lump()->shell()->face()->loop()->start(); }
-
 TEST(MinimalBody, HoldsOneOfEachOnOneVertex) {
     BODY* body = minob(position(1, 2, 3));
     const topology_counts n = count_topology(body);

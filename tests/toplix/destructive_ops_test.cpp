@@ -16,9 +16,12 @@
 
 namespace {
 
-COEDGE* isolated_coedge(BODY* body) { return body->lump()->shell()->face()->loop()->start(); }
-
 CURVE* line(const position& a, const position& b) { return make_curve(straight(a, normalise(b - a))); }
+
+// A new straight spur from the end of `at` (lying at `from`) out to a new vertex at `to`.
+COEDGE* straight_spur(COEDGE* at, const position& from, const position& to) {
+    return adev(at, new APOINT(to), line(from, to), nullptr, nullptr, nullptr, 0);
+}
 
 // The face of the body holding a surface (the triangle's planar face).
 FACE* face_with_surface(BODY* body, bool with) {
@@ -51,10 +54,8 @@ TEST(Kefl, UndoesTheFaceSplitOfAded) {
 TEST(Kefl, BothSidesInOneFaceKeepsTheFaceAndItsLoops) {
     // A bridge edge (both coedges in one loop): the face must survive with its coedges.
     BODY* body = minob(position(0, 0, 0));
-    COEDGE* spur = adev(isolated_coedge(body), new APOINT(position(1, 0, 0)), line(position(0, 0, 0), position(1, 0, 0)),
-                        nullptr, nullptr, nullptr, 0);
-    COEDGE* second = adev(spur, new APOINT(position(1, 1, 0)), line(position(1, 0, 0), position(1, 1, 0)),
-                          nullptr, nullptr, nullptr, 0);
+    COEDGE* spur = straight_spur(isolated_coedge(body), position(0, 0, 0), position(1, 0, 0));
+    COEDGE* second = straight_spur(spur, position(1, 0, 0), position(1, 1, 0));
     FACE* face = spur->loop()->face();
     kefl(second);
     flush_lost_entities();
@@ -115,10 +116,8 @@ TEST(Kemkl, BridgeSplitsTheLoopAndNewLoopComesFirst) {
 
 TEST(Kev, UndoesAdevOfASpur) {
     BODY* body = minob(position(0, 0, 0));
-    COEDGE* ab = adev(isolated_coedge(body), new APOINT(position(1, 0, 0)), line(position(0, 0, 0), position(1, 0, 0)),
-                      nullptr, nullptr, nullptr, 0);
-    COEDGE* bc = adev(ab, new APOINT(position(1, 1, 0)), line(position(1, 0, 0), position(1, 1, 0)), nullptr,
-                      nullptr, nullptr, 0);
+    COEDGE* ab = straight_spur(isolated_coedge(body), position(0, 0, 0), position(1, 0, 0));
+    COEDGE* bc = straight_spur(ab, position(1, 0, 0), position(1, 1, 0));
     const topology_counts before = count_topology(body);
     kev(bc);
     flush_lost_entities();
@@ -133,8 +132,7 @@ TEST(Kev, UndoesAdevOfASpur) {
 
 TEST(Ke, EdgeFreeAtBothEndsLeavesNothingOfIt) {
     BODY* body = minob(position(0, 0, 0));
-    COEDGE* ab = adev(isolated_coedge(body), new APOINT(position(1, 0, 0)), line(position(0, 0, 0), position(1, 0, 0)),
-                      nullptr, nullptr, nullptr, 0);
+    COEDGE* ab = straight_spur(isolated_coedge(body), position(0, 0, 0), position(1, 0, 0));
     EXPECT_EQ(ke(ab->edge()), nullptr);
     flush_lost_entities();
     const topology_counts n = count_topology(body);
@@ -148,10 +146,8 @@ TEST(Ke, EdgeFreeAtBothEndsLeavesNothingOfIt) {
 
 TEST(Ke, SpurAtOneEndKillsOnlyThatVertex) {
     BODY* body = minob(position(0, 0, 0));
-    COEDGE* ab = adev(isolated_coedge(body), new APOINT(position(1, 0, 0)), line(position(0, 0, 0), position(1, 0, 0)),
-                      nullptr, nullptr, nullptr, 0);
-    COEDGE* bc = adev(ab, new APOINT(position(1, 1, 0)), line(position(1, 0, 0), position(1, 1, 0)), nullptr,
-                      nullptr, nullptr, 0);
+    COEDGE* ab = straight_spur(isolated_coedge(body), position(0, 0, 0), position(1, 0, 0));
+    COEDGE* bc = straight_spur(ab, position(1, 0, 0), position(1, 1, 0));
     VERTEX* b = bc->start();
     EXPECT_EQ(ke(bc->edge()), nullptr);
     flush_lost_entities();

@@ -178,6 +178,8 @@ void discard(BODY* body) {
     flush_lost_entities();
 }
 
+COEDGE* isolated_coedge(BODY* body) { return body->lump()->shell()->face()->loop()->start(); }
+
 option_header& dangling_wires_option() {
     if (option_header* found = find_option("new_dangling_wires")) return *found;
     static option_header registered("new_dangling_wires", 1);

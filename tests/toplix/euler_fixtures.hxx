@@ -50,3 +50,5 @@ option_header& dangling_wires_option();
 
 // Kills the body, forgets the history and flushes lost entities.
 void discard(BODY* body);
+// The coedge of the first face's first loop: on a body fresh from minob, its one coedge.
+COEDGE* isolated_coedge(BODY* body);
