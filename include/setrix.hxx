@@ -9,3 +9,4 @@
 #include "setrix/disposal_split_attribs.hxx"
 #include "setrix/same_geometry.hxx"
 #include "setrix/face_trimming.hxx"
+#include "setrix/merging_lists.hxx"
