@@ -9,3 +9,4 @@
 #include "makrin/pcurves.hxx"
 #include "makrin/spline_descriptions.hxx"
 #include "makrin/geometric_utilities.hxx"
+#include "makrin/topology_queries.hxx"
