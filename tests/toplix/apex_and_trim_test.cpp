@@ -41,6 +41,13 @@ SURFACE* unit_cone(double sign = 1.0) {
                              sign * half));
 }
 
+// The one face of a body fresh from minob, put on the unit cone.
+FACE* face_on_unit_cone(BODY* body) {
+    FACE* face = body->lump()->shell()->face();
+    face->set_geometry(unit_cone());
+    return face;
+}
+
 TEST(ConeApex, TipBaseAndCylinder) {
     struct row {
         const char* what;
@@ -103,8 +110,7 @@ TEST(CoedgeStartAtApex, FaceWithoutSurfaceGivesZero) {
 
 TEST(CoedgeStartAtApex, DispatchesToTheConeTest) {
     BODY* body = minob(position(0, 0, -1));
-    FACE* face = body->lump()->shell()->face();
-    face->set_geometry(unit_cone());
+    FACE* face = face_on_unit_cone(body);
     COEDGE* c = face->loop()->start();
     EXPECT_EQ(coedge_start_at_apex(c), 1);
     face->set_geometry(make_surface(plane(position(0, 0, 0), unit_vector(0, 0, 1))));
@@ -116,8 +122,7 @@ TEST(Ke, SpurEndingAtAConeApexIsNotKilledThere) {
     // A spur from the base circle up to the apex, on a face lying on the cone: the apex end
     // is kept, so ke kills the base end (free, no apex) instead.
     BODY* body = minob(position(0, 0, -1));
-    FACE* face = body->lump()->shell()->face();
-    face->set_geometry(unit_cone());
+    FACE* face = face_on_unit_cone(body);
     COEDGE* c = face->loop()->start();
     VERTEX* apex = c->start();
     COEDGE* spur = adev(c, new APOINT(position(1, 0, 0)),
@@ -143,8 +148,7 @@ TEST(Ke, SpurEndingAtAConeApexIsNotKilledThere) {
 TEST(Ke, SpurWhoseOnlyFreeEndIsAnApexSplitsTheLoopInstead) {
     // P -> B, then a spur B -> apex: the apex end is free but kept, the other end is not free.
     BODY* body = minob(position(2, 0, 0));
-    FACE* face = body->lump()->shell()->face();
-    face->set_geometry(unit_cone());
+    FACE* face = face_on_unit_cone(body);
     COEDGE* pb = adev(face->loop()->start(), new APOINT(position(1, 0, 0)), nullptr, nullptr, nullptr,
                       nullptr, 1);
     COEDGE* to_apex = adev(pb, new APOINT(position(0, 0, -1)), nullptr, nullptr, nullptr, nullptr, 1);
