@@ -1,0 +1,330 @@
+// Merging lists on small blocks: an edge splitting a face on one plane goes and the faces join,
+// a spur dangling into a face goes with its free vertex, edges between faces of two planes
+// stay; a vertex between two collinear edges goes and the edges join; a double-sided face goes.
+#include "setrix.hxx"
+
+#include "makrin.hxx"
+#include "solcore/debug.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/options.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
+#include "toplix.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct counts {
+    int faces, edges, vertices;
+    bool operator==(const counts& o) const { return faces == o.faces && edges == o.edges && vertices == o.vertices; }
+};
+
+counts count(BODY* body) {
+    ENTITY_LIST f, e, v;
+    get_faces(body, f);
+    get_edges(body, e);
+    get_vertices(body, v);
+    return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
+}
+
+int euler_characteristic(const counts& c) { return c.vertices - c.edges + c.faces; }
+
+class MergingLists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_constructors(), 1);
+        ASSERT_EQ(initialize_euler_ops(), 1);
+        ASSERT_TRUE(api_make_cuboid(2, 2, 2, block).ok());
+    }
+    void TearDown() override {
+        keep_second_face.set(0);
+        keep_second_edge.set(0);
+        merge_module_header.set_level(0);
+        if (block != nullptr) block->lose();
+        flush_lost_entities();
+        terminate_euler_ops();
+        terminate_constructors();
+    }
+    // The face whose outward normal is +z.
+    FACE* top() const {
+        ENTITY_LIST faces;
+        get_faces(block, faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            FACE* f = static_cast<FACE*>(faces[i]);
+            const plane& p = static_cast<const plane&>(f->geometry()->equation());
+            const double up = p.normal() % unit_vector(0, 0, 1) * (f->sense() == REVERSED ? -1 : 1);
+            if (up > 0.5) return f;
+        }
+        return nullptr;
+    }
+    BODY* block = nullptr;
+};
+
+std::vector<COEDGE*> loop_ring(LOOP* loop) {
+    std::vector<COEDGE*> ring;
+    COEDGE* c = loop->start();
+    do {
+        ring.push_back(c);
+        c = c->next();
+    } while (c != loop->start());
+    return ring;
+}
+
+CURVE* line(const position& a, const position& b) { return make_curve(straight(a, unit_vector(b - a))); }
+
+// Cuts the top face along a diagonal with an edge whose new face lies on a copy of its plane.
+EDGE* split_top_diagonally(FACE* face) {
+    std::vector<COEDGE*> ring = loop_ring(face->loop());
+    COEDGE* from = ring[0];
+    COEDGE* to = ring[2];
+    SURFACE* same_plane = make_surface(face->geometry()->equation());
+    COEDGE* made = aded(from, to, line(from->end_pos(), to->start_pos()), same_plane, nullptr, nullptr, 0);
+    return made->edge();
+}
+
+// Splits an edge at its middle: a new vertex, a new edge on a copy of the curve beyond it, and
+// a coedge beside every coedge of the ring.
+VERTEX* split_in_the_middle(EDGE* edge) {
+    VERTEX* middle = new VERTEX(new APOINT(edge->mid_pos()));
+    VERTEX* far = edge->end();
+    EDGE* beyond = new EDGE(middle, far, make_curve(edge->geometry()->equation()), edge->sense());
+    edge->set_end(middle);
+    // One fan at the middle, named by the first edge; the far end names its new edge.
+    while (middle->count_edges() > 0) middle->delete_edge(middle->edge(0));
+    middle->add_edge(edge);
+    if (far->edge_linked(edge)) far->delete_edge(edge);
+    if (!far->edge_linked(beyond)) far->add_edge(beyond);
+    std::vector<COEDGE*> ring;
+    COEDGE* c = edge->coedge();
+    do {
+        ring.push_back(c);
+        c = c->partner();
+    } while (c != nullptr && c != edge->coedge());
+    std::vector<COEDGE*> added;
+    for (COEDGE* old : ring) {
+        COEDGE* piece = new COEDGE(beyond, old->sense(), nullptr, nullptr);
+        piece->set_loop(old->loop());
+        if (old->sense() == FORWARD) {
+            COEDGE* after = old->next();
+            old->set_next(piece);
+            piece->set_previous(old);
+            piece->set_next(after);
+            after->set_previous(piece);
+        } else {
+            COEDGE* before = old->previous();
+            before->set_next(piece);
+            piece->set_previous(before);
+            piece->set_next(old);
+            old->set_previous(piece);
+        }
+        added.push_back(piece);
+    }
+    for (size_t i = 0; i < added.size(); ++i) added[i]->set_partner(added[(i + 1) % added.size()]);
+    beyond->set_coedge(added[0]);
+    const interval first(edge->start_param(), edge->start_param() + 0.5 * edge->param_range().length());
+    const interval second(first.high(), edge->end_param());
+    edge->set_param_range(&first);
+    beyond->set_param_range(&second);
+    return middle;
+}
+
+std::string traced(const std::function<void()>& run) {
+    merge_module_header.set_level(30);
+    std::FILE* fp = std::tmpfile();
+    std::FILE* previous = debug_file_ptr;
+    set_debug_file(fp);
+    run();
+    set_debug_file(previous);
+    merge_module_header.set_level(0);
+    std::rewind(fp);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, fp) != nullptr) text += buffer;
+    std::fclose(fp);
+    return text;
+}
+
+TEST_F(MergingLists, EdgeOnOnePlaneJoinsTheFaces) {
+    EDGE* diagonal = split_top_diagonally(top());
+    ASSERT_EQ(count(block), (counts{7, 13, 8}));
+    // The face of the edge's first coedge survives.
+    FACE* face = diagonal->coedge()->loop()->face();
+    ENTITY_LIST edges, vertices;
+    edges.add(diagonal);
+    const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
+    EXPECT_NE(trace.find("\tsame surfaces - combine faces\n"), std::string::npos) << trace;
+    const counts after = count(block);
+    EXPECT_EQ(after, (counts{6, 12, 8}));
+    EXPECT_EQ(euler_characteristic(after), 2);
+    EXPECT_EQ(edges.iteration_count(), 0);
+    EXPECT_EQ(vertices.iteration_count(), 2);  // both ends stay, with the block's other edges
+    ASSERT_FALSE(face->is_lost());
+    EXPECT_EQ(face, top());
+    EXPECT_EQ(face->loop()->next(), nullptr);
+    EXPECT_EQ(loop_ring(face->loop()).size(), 4u);
+    for (COEDGE* c : loop_ring(face->loop())) {
+        EXPECT_EQ(c->loop(), face->loop());
+        EXPECT_EQ(c->next()->previous(), c);
+        EXPECT_TRUE(same_point(c->end_pos(), c->next()->start_pos()));
+    }
+}
+
+// Which face of the two survives: the option, or a predicate in its place.
+int keep_second(FACE*, FACE*) { return 0; }
+int keep_first(FACE*, FACE*) { return 1; }
+
+TEST_F(MergingLists, SurvivingFaceFollowsOptionOrPredicate) {
+    struct row {
+        const char* name;
+        int option;
+        face_keep_predicate predicate;
+        bool first_survives;
+    } rows[] = {{"default", 0, nullptr, true},
+                {"option", 1, nullptr, false},
+                {"predicate over option", 1, keep_first, true},
+                {"predicate alone", 0, keep_second, false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_make_cuboid(2, 2, 2, body).ok());
+        std::swap(body, block);
+        EDGE* diagonal = split_top_diagonally(top());
+        FACE* first = diagonal->coedge()->loop()->face();
+        FACE* second = diagonal->coedge()->partner()->loop()->face();
+        keep_second_face.set(r.option);
+        ENTITY_LIST edges;
+        edges.add(diagonal);
+        merge_edge_list(edges, NULL_REF, r.predicate);
+        EXPECT_EQ(count(block), (counts{6, 12, 8}));
+        EXPECT_EQ(first->is_lost(), !r.first_survives);
+        EXPECT_EQ(second->is_lost(), r.first_survives);
+        std::swap(body, block);
+        body->lose();
+    }
+}
+
+TEST_F(MergingLists, SpurIntoFaceGoesWithItsFreeVertex) {
+    FACE* face = top();
+    COEDGE* corner = face->loop()->start();
+    const position from = corner->end_pos();
+    const position inside(0, 0, 1);
+    COEDGE* spur = adev(corner, new APOINT(inside), line(from, inside), face->geometry(), nullptr, nullptr, 0);
+    ASSERT_EQ(count(block), (counts{6, 13, 9}));
+    ENTITY_LIST edges, vertices;
+    edges.add(spur->edge());
+    const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
+    EXPECT_NE(trace.find("\tsame loop\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" - disconnect\n"), std::string::npos) << trace;
+    EXPECT_EQ(count(block), (counts{6, 12, 8}));
+    ASSERT_EQ(vertices.iteration_count(), 1);
+    EXPECT_TRUE(same_point(static_cast<VERTEX*>(vertices[0])->geometry()->coords(), from));
+    EXPECT_EQ(loop_ring(face->loop()).size(), 4u);
+}
+
+TEST_F(MergingLists, EdgesBetweenTwoPlanesStay) {
+    ENTITY_LIST edges, vertices;
+    get_edges(block, edges);
+    const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
+    EXPECT_EQ(count(block), (counts{6, 12, 8}));
+    EXPECT_EQ(edges.iteration_count(), 12);
+    EXPECT_NE(trace.find("\tsurfaces mot mergeable\n"), std::string::npos) << trace;
+}
+
+TEST_F(MergingLists, VertexBetweenCollinearEdgesGoes) {
+    ENTITY_LIST block_edges;
+    get_edges(block, block_edges);
+    EDGE* edge = static_cast<EDGE*>(block_edges[0]);
+    const position start = edge->start_pos(), end = edge->end_pos();
+    const double length = edge->param_range().length();
+    VERTEX* middle = split_in_the_middle(edge);
+    ASSERT_EQ(count(block), (counts{6, 13, 9}));
+    for (int second : {0, 1}) {
+        SCOPED_TRACE(second ? "keep second edge" : "keep first edge");
+        if (second) {
+            middle = split_in_the_middle(edge);
+            keep_second_edge.set(1);
+        }
+        ENTITY_LIST vertices, lost;
+        vertices.add(middle);
+        const std::string trace = traced([&] { merge_vertex_list(vertices, nullptr, lost); });
+        SCOPED_TRACE(trace);
+        const counts after = count(block);
+        EXPECT_EQ(after, (counts{6, 12, 8}));
+        EXPECT_EQ(euler_characteristic(after), 2);
+        EXPECT_EQ(vertices.iteration_count(), 0);
+        // One edge and its two coedges went.
+        int lost_edges = 0, lost_coedges = 0;
+        for (int i = 0; i < lost.count(); ++i) {
+            lost_edges += is_EDGE(lost[i]);
+            lost_coedges += is_COEDGE(lost[i]);
+        }
+        EXPECT_EQ(lost_edges, 1);
+        EXPECT_EQ(lost_coedges, 2);
+        ENTITY_LIST edges_now;
+        get_edges(block, edges_now);
+        EDGE* joined = nullptr;
+        for (int i = 0; i < edges_now.count(); ++i) {
+            EDGE* e = static_cast<EDGE*>(edges_now[i]);
+            if (same_point(e->start_pos(), start) || same_point(e->end_pos(), start))
+                if (same_point(e->start_pos(), end) || same_point(e->end_pos(), end)) joined = e;
+        }
+        ASSERT_NE(joined, nullptr);
+        EXPECT_EQ(joined == edge, second == 0);
+        EXPECT_NEAR(joined->param_range().length(), length, resabs);
+        edge = joined;
+    }
+}
+
+TEST_F(MergingLists, VerticesThatStay) {
+    ENTITY_LIST corners;
+    get_vertices(block, corners);
+    ENTITY_LIST vertices = corners, lost;
+    const std::string trace = traced([&] { merge_vertex_list(vertices, nullptr, lost); });
+    EXPECT_EQ(count(block), (counts{6, 12, 8}));
+    EXPECT_EQ(vertices.iteration_count(), 8);
+    EXPECT_EQ(lost.iteration_count(), 0);
+    EXPECT_NE(trace.find("\tmore than two spokes\n"), std::string::npos) << trace;
+}
+
+TEST_F(MergingLists, IsolatedVertexIsLost) {
+    VERTEX* alone = new VERTEX(new APOINT(5, 5, 5));
+    ENTITY_LIST vertices;
+    vertices.add(alone);
+    merge_vertex_list(vertices, nullptr, NULL_REF);
+    EXPECT_TRUE(alone->is_lost());
+    EXPECT_EQ(vertices.iteration_count(), 0);
+}
+
+TEST_F(MergingLists, DoubleSidedFaceGoesAndItsEdgesBecomeCandidates) {
+    FACE* face = top();
+    face->set_sides(DOUBLE_SIDED);
+    ENTITY_LIST faces, edges, vertices;
+    ENTITY_LIST all;
+    get_faces(block, all);
+    faces.add(all);
+    get_vertices(block, vertices);
+    merge_face_list(faces, edges, vertices);
+    EXPECT_TRUE(face->is_lost());
+    EXPECT_EQ(faces.iteration_count(), 5);
+    EXPECT_EQ(count(block), (counts{5, 12, 8}));
+    EXPECT_EQ(edges.iteration_count(), 4);
+    EXPECT_EQ(vertices.iteration_count(), 8);
+    edges.init();
+    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next()) {
+        EDGE* edge = static_cast<EDGE*>(e);
+        // Each is now a free edge of the open box: one coedge left.
+        EXPECT_EQ(edge->coedge_count(), 1);
+    }
+}
+
+}  // namespace
