@@ -322,3 +322,18 @@ TEST(MeshTimerTest, AccumulatesAddedTimeAndResetsAtLevelTwo) {
     EXPECT_EQ(scoped.active_time(), 0.0);
     EXPECT_EQ(stage.active_time(), 0.0);
 }
+
+TEST(MeshHeapTest, EqualKeysStayWhereTheyAre) {
+    // Strict comparisons: an equal key never moves past another, so the last record moved to
+    // the root leaves before its equal left child.
+    YF_HEAP_ARRAY heap;
+    int a = 0, b = 0, c = 0;
+    heap.add(1.0, &a);
+    heap.add(1.0, &b);
+    heap.add(1.0, &c);
+    std::vector<void*> order;
+    double key = 0;
+    void* datum = nullptr;
+    while (heap.remove_min(key, datum)) order.push_back(datum);
+    EXPECT_EQ(order, (std::vector<void*>{&a, &c, &b}));
+}
