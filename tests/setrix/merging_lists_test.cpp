@@ -3,7 +3,9 @@
 // stay; a vertex between two collinear edges goes and the edges join; a double-sided face goes.
 #include "setrix.hxx"
 
+#include "curvix/bs3_surface.hxx"
 #include "makrin.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -325,6 +327,55 @@ TEST_F(MergingLists, DoubleSidedFaceGoesAndItsEdgesBecomeCandidates) {
         // Each is now a free edge of the open box: one coedge left.
         EXPECT_EQ(edge->coedge_count(), 1);
     }
+}
+
+TEST_F(MergingLists, PointLoopOnAFaceIsRemoved) {
+    FACE* face = top();
+    VERTEX* point = new VERTEX(new APOINT(0.2, 0.3, 1));
+    EDGE* degenerate = new EDGE(point, point, nullptr, FORWARD);
+    if (!point->edge_linked(degenerate)) point->add_edge(degenerate);
+    COEDGE* coedge = new COEDGE(degenerate, FORWARD, nullptr, nullptr);
+    coedge->set_next(coedge);
+    coedge->set_previous(coedge);
+    LOOP* loop = new LOOP(coedge, face->loop());
+    coedge->set_loop(loop);
+    loop->set_face(face);
+    face->set_loop(loop);
+    ASSERT_EQ(count(block), (counts{6, 13, 9}));
+    ENTITY_LIST edges, vertices;
+    edges.add(degenerate);
+    vertices.add(point);
+    const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
+    EXPECT_NE(trace.find("\tisolated vertex removed\n"), std::string::npos) << trace;
+    EXPECT_EQ(count(block), (counts{6, 12, 8}));
+    EXPECT_TRUE(point->is_lost());
+    EXPECT_EQ(vertices.iteration_count(), 0);
+    EXPECT_EQ(face->loop()->next(), nullptr);
+}
+
+// A square tube closed in u: its seam edge joins the face to itself and must stay.
+bs3_surface square_tube() {
+    const position ring[5] = {position(1, 1, 0), position(-1, 1, 0), position(-1, -1, 0), position(1, -1, 0),
+                              position(1, 1, 0)};
+    std::vector<position> net;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 2; ++j) net.push_back(ring[i] + vector(0, 0, j));
+    const double u_knots[5] = {0, 1, 2, 3, 4}, v_knots[2] = {0, 1};
+    int u_pole = 0, v_pole = 0;
+    return bs3_surface_from_ctrlpts(1, 0, 1, u_pole, 5, 1, 0, 0, v_pole, 2, net.data(), nullptr, resabs, 5,
+                                    u_knots, 2, v_knots, resabs);
+}
+
+TEST_F(MergingLists, SeamOfClosedSplineFaceStays) {
+    BODY* tube = make_spline(spline(square_tube()));
+    ENTITY_LIST edges;
+    get_edges(tube, edges);
+    const counts before = count(tube);
+    const std::string trace = traced([&] { merge_edge_list(edges, NULL_REF, nullptr); });
+    EXPECT_EQ(count(tube), before);
+    EXPECT_EQ(edges.iteration_count(), before.edges);
+    EXPECT_NE(trace.find("\ton u prop edge\n"), std::string::npos) << trace;
+    tube->lose();
 }
 
 }  // namespace
