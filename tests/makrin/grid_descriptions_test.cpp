@@ -109,7 +109,8 @@ TEST(SplineGrid, CopiesAreIndependentOfTheirSource) {
     position moved(-1, -1, -1);
     copied.set_gridpts_item(0, 0, moved);
     expect_same_point(source->gridpts_item(0, 0), position(0, 0, 0));
-    assigned = assigned;  // self-assignment keeps the arrays
+    const splgrid& same = assigned;
+    assigned = same;  // self-assignment keeps the arrays
     source.reset();
     expect_same_point(assigned.gridpts_item(0, 1), position(1, 10, -1));
     expect_same_point(copied.gridpts_item(0, 0), moved);
@@ -203,7 +204,8 @@ TEST(SplineNet, CopiesAreIndependentAndKeepKnotCountsWithoutArrays) {
     double knot = 0.25;
     copied.set_u_knot_item(1, knot);
     EXPECT_EQ(source->u_knot_item(1), 0.0);
-    assigned = assigned;
+    const splsurf& same = assigned;
+    assigned = same;  // self-assignment keeps the arrays
     source.reset();
     EXPECT_EQ(assigned.weight_item(0, 1), 2.0);
     EXPECT_EQ(copied.u_knot_item(1), 0.25);

@@ -12,21 +12,14 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/null_ref.hxx"
+#include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
-class UtilityEdges : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override {
-        flush_lost_entities();
-        terminate_constructors();
-    }
-};
-
-double distance(const position& a, const position& b) { return (a - b).len(); }
+class UtilityEdges : public ConstructorsTest {};
 
 EDGE* const untouched_edge = reinterpret_cast<EDGE*>(0x10);
 
@@ -135,4 +128,17 @@ TEST_F(UtilityEdges, IntersectionRecordsBecomeEndVerticesOrNewVertices) {
     }
     inner->lose();
     edge->lose();
+}
+
+TEST_F(UtilityEdges, WithCheckingOffANullEdgeIsStillRefused) {
+    find_option("api_checking")->set(0);
+    EDGE* copy = untouched_edge;
+    outcome copied = api_trans_edge(nullptr, transf(), copy);
+    ENTITY_LIST entities;
+    outcome listed = api_ed_inters_to_ents(nullptr, nullptr, entities);
+    find_option("api_checking")->reset();
+    EXPECT_STREQ(find_err_ident(copied.error_number()), "NULL_ENTITY");
+    EXPECT_EQ(copy, nullptr);  // the copy is cleared before the copying starts
+    EXPECT_STREQ(find_err_ident(listed.error_number()), "NULL_ENTITY");
+    EXPECT_EQ(entities.count(), 0);
 }

@@ -13,19 +13,11 @@
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
-class GeometricUtilities : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override {
-        flush_lost_entities();
-        terminate_constructors();
-    }
-};
-
-double distance(const position& a, const position& b) { return (a - b).len(); }
+class GeometricUtilities : public ConstructorsTest {};
 
 }  // namespace
 
@@ -162,4 +154,14 @@ TEST_F(GeometricUtilities, PublicConicChecksAndFailures) {
     const position middle = conic.eval_position(conic.param(position(1, 0.5, 0)));
     EXPECT_LT(distance(middle, position(1, 0.5, 0)), 1e-9);
     edge->lose();
+}
+
+TEST_F(GeometricUtilities, WithCheckingOffAnOutOfRangeRhoMakesNothing) {
+    find_option("api_checking")->set(0);
+    EDGE* edge = reinterpret_cast<EDGE*>(0x10);
+    outcome result = api_mk_ed_conic(position(0, 0, 0), unit_vector(1, 1, 0), position(2, 0, 0), unit_vector(1, -1, 0),
+                                     1.5, edge);
+    find_option("api_checking")->reset();
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
+    EXPECT_EQ(edge, nullptr);
 }
