@@ -6,9 +6,11 @@
 #include "curvix/bs3_surface.hxx"
 #include "makrin.hxx"
 #include "solcore/spline.hxx"
+#include "solcore/api_frame.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/kernel_errors.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
 #include "solcore/plane.hxx"
@@ -88,7 +90,7 @@ CURVE* line(const position& a, const position& b) { return make_curve(straight(a
 EDGE* split_top_diagonally(FACE* face) {
     std::vector<COEDGE*> ring = loop_ring(face->loop());
     COEDGE* from = ring[0];
-    COEDGE* to = ring[2];
+    COEDGE* to = ring[3];
     SURFACE* same_plane = make_surface(face->geometry()->equation());
     COEDGE* made = aded(from, to, line(from->end_pos(), to->start_pos()), same_plane, nullptr, nullptr, 0);
     return made->edge();
@@ -376,6 +378,26 @@ TEST_F(MergingLists, SeamOfClosedSplineFaceStays) {
     EXPECT_EQ(edges.iteration_count(), before.edges);
     EXPECT_NE(trace.find("\ton u prop edge\n"), std::string::npos) << trace;
     tube->lose();
+}
+
+TEST_F(MergingLists, FailedPublicFunctionRollsTheMergeBack) {
+    EDGE* diagonal = split_top_diagonally(top());
+    FACE* first = diagonal->coedge()->loop()->face();
+    FACE* second = diagonal->coedge()->partner()->loop()->face();
+    outcome result = api_frame("api_merge_then_fail", [&] {
+        ENTITY_LIST edges;
+        edges.add(diagonal);
+        merge_edge_list(edges, NULL_REF, nullptr);
+        EXPECT_EQ(count(block), (counts{6, 12, 8}));
+        sys_error(kernel_api_errmod.message_code(0));
+    });
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(count(block), (counts{7, 13, 8}));
+    EXPECT_FALSE(diagonal->is_lost());
+    EXPECT_EQ(diagonal->coedge()->loop()->face(), first);
+    EXPECT_EQ(diagonal->coedge()->partner()->loop()->face(), second);
+    EXPECT_EQ(loop_ring(first->loop()).size(), 3u);
+    EXPECT_EQ(loop_ring(second->loop()).size(), 3u);
 }
 
 }  // namespace
