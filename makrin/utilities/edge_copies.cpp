@@ -47,6 +47,9 @@ void build_copy(EDGE* edge, const transf* transform, edge_copy_pieces& pieces) {
     }
     pieces.edge = new EDGE(pieces.start, pieces.end, pieces.geometry, edge->sense());
     split_attrib(edge, pieces.edge);
+    // An interrupt pending now is taken inside the block, so that the finished copy is lost
+    // with the rest rather than left unreferenced.
+    raise_if_interrupted();
 }
 
 }  // namespace

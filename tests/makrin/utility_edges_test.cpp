@@ -142,3 +142,22 @@ TEST_F(UtilityEdges, WithCheckingOffANullEdgeIsStillRefused) {
     EXPECT_STREQ(find_err_ident(listed.error_number()), "NULL_ENTITY");
     EXPECT_EQ(entities.count(), 0);
 }
+
+TEST_F(UtilityEdges, AnInterruptDuringTheCopyLosesEveryNewPiece) {
+    EDGE* edge = make_edge_line(position(0, 0, 0), position(1, 1, 1));
+    flush_lost_entities();
+    const long alive = live_entity_count();
+    vorn_request_interrupt();
+    err_mess_type code = 0;
+    EDGE* copy = untouched_edge;
+    try {
+        copy = zq_trans_edge(edge, translate_transf(vector(1, 0, 0)));
+    } catch (const error_exception& error) {
+        code = error.code();
+    }
+    EXPECT_EQ(code, kernel_errors_errmod.message_code(0));
+    EXPECT_EQ(copy, untouched_edge);
+    flush_lost_entities();
+    EXPECT_EQ(live_entity_count(), alive);
+    edge->lose();
+}
