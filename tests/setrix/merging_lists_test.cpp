@@ -400,4 +400,35 @@ TEST_F(MergingLists, FailedPublicFunctionRollsTheMergeBack) {
     EXPECT_EQ(loop_ring(second->loop()).size(), 3u);
 }
 
+TEST_F(MergingLists, BridgeToAPointLoopSplitsTheLoopAgain) {
+    FACE* face = top();
+    VERTEX* point = new VERTEX(new APOINT(0.2, 0.3, 1));
+    EDGE* degenerate = new EDGE(point, point, nullptr, FORWARD);
+    if (!point->edge_linked(degenerate)) point->add_edge(degenerate);
+    COEDGE* dot = new COEDGE(degenerate, FORWARD, nullptr, nullptr);
+    dot->set_next(dot);
+    dot->set_previous(dot);
+    LOOP* loop = new LOOP(dot, face->loop());
+    dot->set_loop(loop);
+    loop->set_face(face);
+    face->set_loop(loop);
+    COEDGE* outer = loop->next()->start();
+    COEDGE* bridge = aded(outer, dot, line(outer->end_pos(), point->geometry()->coords()), face->geometry(),
+                          nullptr, nullptr, 0);
+    ASSERT_EQ(count(block), (counts{6, 14, 9}));
+    ASSERT_EQ(face->loop()->next(), nullptr);
+    ENTITY_LIST edges, vertices;
+    edges.add(bridge->edge());
+    const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
+    EXPECT_NE(trace.find("\tdisconnect and create loop\n"), std::string::npos) << trace;
+    EXPECT_EQ(count(block), (counts{6, 13, 9}));
+    ASSERT_NE(face->loop()->next(), nullptr);
+    EXPECT_EQ(face->loop()->next()->next(), nullptr);
+    size_t sizes = loop_ring(face->loop()).size() * 10 + loop_ring(face->loop()->next()).size();
+    EXPECT_TRUE(sizes == 14 || sizes == 41) << sizes;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+        for (COEDGE* c : loop_ring(l)) EXPECT_EQ(c->loop(), l);
+    EXPECT_EQ(vertices.iteration_count(), 2);
+}
+
 }  // namespace
