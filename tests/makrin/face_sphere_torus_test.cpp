@@ -18,11 +18,6 @@ struct sphere_case {
     const char* name;
     double lat_low, lat_high, lon_low, lon_high;
     face_shape shape;
-    // The intersectors' area integration does not yet handle a boundary vertex at the upper
-    // singular end of the parameter range (north pole, upper tip of an apple or lemon) nor a
-    // torus band bounded by two circles around the axis; those faces are checked by their
-    // topology and coedge sides only.
-    bool area_measured = true;
 };
 
 // Area of the zone between two latitudes over a range of longitudes, radius 2.
@@ -59,9 +54,7 @@ TEST_P(SphericalFaces, CountsAreaAndSides) {
     double lat_low = std::min(c.lat_low, c.lat_high), lat_high = std::max(c.lat_low, c.lat_high);
     double lon_low = std::min(c.lon_low, c.lon_high), lon_high = std::max(c.lon_low, c.lon_high);
     double expected = zone_area(lat_low, lat_high, lon_high - lon_low);
-    if (c.area_measured) {
-        EXPECT_NEAR(area_of(face), expected, 1e-6 * expected);
-    }
+    EXPECT_NEAR(area_of(face), expected, 1e-6 * expected);
     for (LOOP* l : loops_of(face))
         for (COEDGE* co : coedges_of(l)) {
             EXPECT_EQ(co->sense(), REVERSED);
@@ -165,7 +158,6 @@ struct torus_case {
     double R, r, u_low, u_high, v_low, v_high;
     face_shape shape;
     double u_from, u_to;  // the u range after clamping
-    bool area_measured = true;  // as for spheres
 };
 
 // Area of the patch u_from..u_to by a v span: the integral of r (R + r cos u).
@@ -216,9 +208,7 @@ TEST_P(ToroidalFaces, CountsAreaAndSides) {
     EXPECT_EQ(shape_of(face), c.shape);
     expect_well_linked(face);
     double expected = torus_area(c);
-    if (c.area_measured) {
-        EXPECT_NEAR(area_of(face), expected, 1e-6 * expected);
-    }
+    EXPECT_NEAR(area_of(face), expected, 1e-6 * expected);
     const surface& surf = face->geometry()->equation();
     double v_from = std::min(c.v_low, c.v_high), v_to = std::max(c.v_low, c.v_high);
     auto covers = [&](const position& p) {
