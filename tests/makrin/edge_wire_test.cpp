@@ -15,19 +15,13 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "topology_counts.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
 
-class EdgeWires : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override {
-        flush_lost_entities();
-        terminate_constructors();
-    }
-};
+class EdgeWires : public ConstructorsTest {};
 
 EDGE* line(double x0, double y0, double x1, double y1) { return make_edge_line(position(x0, y0, 0), position(x1, y1, 0)); }
 

@@ -11,18 +11,17 @@
 #include "solcore/entity.hxx"
 #include "solcore/tolerance.hxx"
 #include "topology_counts.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
 
-class MassProperties : public ::testing::Test {
+class MassProperties : public ConstructorsTest {
 protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
     void TearDown() override {
         makrin_props_option.reset();
-        flush_lost_entities();
-        terminate_constructors();
+        ConstructorsTest::TearDown();
     }
 };
 

@@ -13,17 +13,16 @@
 #include "solcore/plane.hxx"
 #include "solcore/tolerance.hxx"
 #include "topology_counts.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
-class Primitives : public ::testing::Test {
+class Primitives : public ConstructorsTest {
 protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
     void TearDown() override {
         makrin_props_option.reset();
         for (BODY* b : made_) b->lose();
-        flush_lost_entities();
-        terminate_constructors();
+        ConstructorsTest::TearDown();
     }
     BODY* keep(BODY* b) {
         if (b) made_.push_back(b);

@@ -17,16 +17,15 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "topology_counts.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
-class PublicChecks : public ::testing::Test {
+class PublicChecks : public ConstructorsTest {
 protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
     void TearDown() override {
         if (option_header* checking = find_option("api_checking")) checking->reset();
-        flush_lost_entities();
-        terminate_constructors();
+        ConstructorsTest::TearDown();
     }
 };
 

@@ -13,17 +13,11 @@
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
 #include "topology_counts.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
-class SplineBodies : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override {
-        flush_lost_entities();
-        terminate_constructors();
-    }
-};
+class SplineBodies : public ConstructorsTest {};
 
 // A degree-1 surface on a u_count x v_count net (u-major), with the given forms.
 bs3_surface net_surface(int u_count, int v_count, const std::vector<position>& net, int u_form, int v_form) {

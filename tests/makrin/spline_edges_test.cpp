@@ -11,17 +11,11 @@
 #include "solcore/null_ref.hxx"
 #include "solcore/tolerance.hxx"
 #include "topology_counts.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
-class SplineEdges : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override {
-        flush_lost_entities();
-        terminate_constructors();
-    }
-};
+class SplineEdges : public ConstructorsTest {};
 
 TEST_F(SplineEdges, OmittedPositionsAreTheCurveEnds) {
     bs3_curve line = bs3_curve_make_line(position(0, 0, 0), position(3, 4, 0));

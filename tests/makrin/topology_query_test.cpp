@@ -12,19 +12,11 @@
 #include "solcore/kernel_errors.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
+#include "constructors_fixture.hxx"
 
 namespace {
 
-class TopologyQueries : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_constructors(), 1); }
-    void TearDown() override {
-        flush_lost_entities();
-        terminate_constructors();
-    }
-};
-
-double distance(const position& a, const position& b) { return (a - b).len(); }
+class TopologyQueries : public ConstructorsTest {};
 
 std::vector<EDGE*> edges_of(ENTITY* owner) {
     ENTITY_LIST list;
