@@ -208,6 +208,18 @@ TEST_F(FaceTrimming, ShortTubeOnTallTubeIsCutAlongItsAxisOnly) {
     body->lose();
 }
 
+TEST_F(FaceTrimming, HalfWayRoundATubeIsCutInTheClosedDirection) {
+    BODY* body = face_on_larger_surface(square_tube(2), par_box(interval(0, 2), interval(0, 1)));
+    FACE* face = only_face(body);
+    trim_body_faces(body);
+    ASSERT_TRUE(is_SPLINE(face->geometry()));
+    const surface& cut = face->geometry()->equation();
+    EXPECT_NEAR(cut.param_range_u().low(), 0, resabs);
+    EXPECT_NEAR(cut.param_range_u().high(), 2, resabs);
+    EXPECT_FALSE(cut.periodic_u());
+    body->lose();
+}
+
 }  // namespace
 
 namespace {
