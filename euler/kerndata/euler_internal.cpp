@@ -9,6 +9,34 @@
 #include "solcore/topology.hxx"
 #include "toplix/euler_ops.hxx"
 
+namespace {
+
+// Takes `item` out of the singly linked list that starts at `head`: when it is first, the
+// owner's head becomes its successor (through `set_head`); otherwise its predecessor is linked
+// past it. An item not found in the list leaves the list as it was.
+template <class T, class SetHead, class Next, class SetNext>
+void unlink_from_list(T* item, T* head, SetHead set_head, Next next, SetNext set_next) {
+    if (head == item) {
+        set_head(next(item));
+        return;
+    }
+    for (T* e = head; e != nullptr; e = next(e)) {
+        if (next(e) == item) {
+            set_next(e, next(item));
+            return;
+        }
+    }
+}
+
+// The same for the lists linked through next() and set_next().
+template <class T, class SetHead>
+void unlink_from_list(T* item, T* head, SetHead set_head) {
+    unlink_from_list(item, head, set_head, [](T* e) { return e->next(); },
+                     [](T* e, T* after) { e->set_next(after); });
+}
+
+}  // namespace
+
 namespace euler_detail {
 
 void trace(const module_debug& debug, int level, const char* format, ...) {
@@ -72,16 +100,7 @@ BODY* face_body(FACE* face) {
 void unlink_loop_from_face(LOOP* loop) {
     FACE* face = loop->face();
     if (face == nullptr) return;
-    if (face->loop() == loop) {
-        face->set_loop(loop->next());
-    } else {
-        for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-            if (l->next() == loop) {
-                l->set_next(loop->next());
-                break;
-            }
-        }
-    }
+    unlink_from_list(loop, face->loop(), [&](LOOP* l) { face->set_loop(l); });
     loop->set_next(nullptr);
     loop->set_face(nullptr);
 }
@@ -121,17 +140,10 @@ void unlink_face(FACE* face) {
     SHELL* shell = face->shell();
     if (sub != nullptr) head = sub->face();
     else if (shell != nullptr) head = shell->face();
-    if (head == face) {
-        if (sub != nullptr) sub->set_face(face->next());
-        else if (shell != nullptr) shell->set_face(face->next());
-    } else {
-        for (FACE* f = head; f != nullptr; f = f->next()) {
-            if (f->next() == face) {
-                f->set_next(face->next());
-                break;
-            }
-        }
-    }
+    unlink_from_list(face, head, [&](FACE* f) {
+        if (sub != nullptr) sub->set_face(f);
+        else if (shell != nullptr) shell->set_face(f);
+    });
     if (shell != nullptr) shell->set_bound(nullptr);
     if (sub != nullptr) sub->set_bound(nullptr);
     face->set_next(nullptr);
@@ -142,16 +154,7 @@ void unlink_face(FACE* face) {
 void unlink_shell(SHELL* shell) {
     LUMP* lump = shell->lump();
     if (lump == nullptr) return;
-    if (lump->shell() == shell) {
-        lump->set_shell(shell->next());
-    } else {
-        for (SHELL* s = lump->shell(); s != nullptr; s = s->next()) {
-            if (s->next() == shell) {
-                s->set_next(shell->next());
-                break;
-            }
-        }
-    }
+    unlink_from_list(shell, lump->shell(), [&](SHELL* s) { lump->set_shell(s); });
     lump->set_bound(nullptr);
     shell->set_next(nullptr);
     shell->set_lump(nullptr);
@@ -160,16 +163,7 @@ void unlink_shell(SHELL* shell) {
 void unlink_lump(LUMP* lump) {
     BODY* body = lump->body();
     if (body == nullptr) return;
-    if (body->lump() == lump) {
-        body->set_lump(lump->next());
-    } else {
-        for (LUMP* l = body->lump(); l != nullptr; l = l->next()) {
-            if (l->next() == lump) {
-                l->set_next(lump->next());
-                break;
-            }
-        }
-    }
+    unlink_from_list(lump, body->lump(), [&](LUMP* l) { body->set_lump(l); });
     body->set_bound(nullptr);
     lump->set_next(nullptr);
     lump->set_body(nullptr);
@@ -179,17 +173,13 @@ void unlink_subshell(SUBSHELL* sub) {
     SUBSHELL* parent = sub->parent();
     SHELL* shell = sub->shell();
     SUBSHELL* head = parent != nullptr ? parent->child() : shell != nullptr ? shell->subshell() : nullptr;
-    if (head == sub) {
-        if (parent != nullptr) parent->set_child(sub->sibling());
-        else if (shell != nullptr) shell->set_subshell(sub->sibling());
-    } else {
-        for (SUBSHELL* s = head; s != nullptr; s = s->sibling()) {
-            if (s->sibling() == sub) {
-                s->set_sibling(sub->sibling());
-                break;
-            }
-        }
-    }
+    unlink_from_list(
+        sub, head,
+        [&](SUBSHELL* s) {
+            if (parent != nullptr) parent->set_child(s);
+            else if (shell != nullptr) shell->set_subshell(s);
+        },
+        [](SUBSHELL* s) { return s->sibling(); }, [](SUBSHELL* s, SUBSHELL* after) { s->set_sibling(after); });
     sub->set_sibling(nullptr);
     sub->set_parent(nullptr);
     sub->set_shell(nullptr);
@@ -255,16 +245,7 @@ void unlink_wire(WIRE* wire) {
     else if (SHELL* s = wire->shell()) head = s->wire();
     else if (SUBSHELL* ss = wire->subshell()) head = ss->wire();
     if (owner == nullptr) return;
-    if (head == wire) {
-        set_head(wire->next());
-    } else {
-        for (WIRE* w = head; w != nullptr; w = w->next()) {
-            if (w->next() == wire) {
-                w->set_next(wire->next());
-                break;
-            }
-        }
-    }
+    unlink_from_list(wire, head, set_head);
     wire->set_next(nullptr);
     wire->set_owner(nullptr);
 }
