@@ -34,54 +34,45 @@ FACE* last_face(FACE* face) {
     return face;
 }
 
-// Moves a shell's own faces to the end of another shell's face list.
-void move_shell_faces(SHELL* from, SHELL* to) {
+// Moves the face list of `from` (a shell or subshell) to the end of the face list of `to`,
+// giving each face its new owner through `set_owner`. False when `from` holds no faces (then
+// nothing changes).
+template <class From, class To, class SetOwner>
+bool append_faces(From* from, To* to, SetOwner set_owner) {
     FACE* first = from->face();
-    if (first == nullptr) return;
-    for (FACE* f = first; f != nullptr; f = f->next()) f->set_shell(to);
+    if (first == nullptr) return false;
+    for (FACE* f = first; f != nullptr; f = f->next()) set_owner(f);
     if (FACE* last = last_face(to->face())) last->set_next(first);
     else to->set_face(first);
     from->set_face(nullptr);
+    to->set_bound(nullptr);
+    return true;
+}
+
+// Moves a shell's own faces to the end of another shell's face list.
+void move_shell_faces(SHELL* from, SHELL* to) {
+    if (!append_faces(from, to, [&](FACE* f) { f->set_shell(to); })) return;
     // Wires would otherwise be lost with the emptied shell.
     move_wires(from, to);
-    to->set_bound(nullptr);
 }
 
 void move_subshell_faces(SUBSHELL* from, SUBSHELL* to) {
-    FACE* first = from->face();
-    if (first == nullptr) return;
-    for (FACE* f = first; f != nullptr; f = f->next()) f->set_subshell(to);
-    if (FACE* last = last_face(to->face())) last->set_next(first);
-    else to->set_face(first);
-    from->set_face(nullptr);
-    to->set_bound(nullptr);
+    append_faces(from, to, [&](FACE* f) { f->set_subshell(to); });
 }
 
 // Moves a subshell's faces into a shell's own list (they leave the subshell tree).
 void move_subshell_faces_to_shell(SUBSHELL* from, SHELL* to) {
-    FACE* first = from->face();
-    if (first == nullptr) return;
-    for (FACE* f = first; f != nullptr; f = f->next()) {
+    append_faces(from, to, [&](FACE* f) {
         f->set_subshell(nullptr);
         f->set_shell(to);
-    }
-    if (FACE* last = last_face(to->face())) last->set_next(first);
-    else to->set_face(first);
-    from->set_face(nullptr);
-    to->set_bound(nullptr);
+    });
 }
 
 void move_shell_faces_to_subshell(SHELL* from, SUBSHELL* to) {
-    FACE* first = from->face();
-    if (first == nullptr) return;
-    for (FACE* f = first; f != nullptr; f = f->next()) {
+    append_faces(from, to, [&](FACE* f) {
         f->set_shell(nullptr);
         f->set_subshell(to);
-    }
-    if (FACE* last = last_face(to->face())) last->set_next(first);
-    else to->set_face(first);
-    from->set_face(nullptr);
-    to->set_bound(nullptr);
+    });
 }
 
 // Whether a shell still holds anything.
