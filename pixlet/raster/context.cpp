@@ -373,11 +373,7 @@ namespace {
 void set_switch(int operation, int symbol, bool on) {
   pqContext* c = context_or_report(operation);
   if (!c) return;
-  if (static_cast<unsigned>(symbol) > 15) {
-    report(operation, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(symbol)));
-    return;
-  }
+  if (!check_symbol(operation, symbol, 16)) return;
   if (on && ((symbol == sw_depth_test && !(c->capabilities & cap_depth_buffer)) ||
              (symbol == sw_per_vertex_shading && !(c->capabilities & cap_per_vertex_shading)))) {
     report(operation, PQ_ERR_NO_CAPABILITY, "symbol is %lu", static_cast<unsigned long>(symbol));
@@ -424,11 +420,7 @@ void pqBlendFunc(int source, int destination) {
 void pqLogicOp(int operation) {
   pqContext* c = context_or_report(op_logic_op);
   if (!c) return;
-  if (static_cast<unsigned>(operation) > 15) {
-    report(op_logic_op, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(operation)));
-    return;
-  }
+  if (!check_symbol(op_logic_op, operation, 16)) return;
   c->logic_op = operation;
   recompute_logic_flags(*c);
   run_hook(op_logic_op);
@@ -456,11 +448,7 @@ void pqSelectBuffer(int draw, int display) {
 void pqRenderMode(int symbol) {
   pqContext* c = context_or_report(op_render_mode);
   if (!c) return;
-  if (static_cast<unsigned>(symbol) > 1) {
-    report(op_render_mode, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(symbol)));
-    return;
-  }
+  if (!check_symbol(op_render_mode, symbol, 2)) return;
   c->render_mode_symbol = symbol;
   run_hook(op_render_mode);
 }

@@ -162,11 +162,7 @@ void pqGetlv(int symbol, int* values) { get_values(op_getlv, symbol, values, tru
 void pqGetLightdv(int light, int symbol, double* values) {
   pqContext* c = context_or_report(op_get_lightdv);
   if (!c || !values_given(op_get_lightdv, values)) return;
-  if (static_cast<unsigned>(light) > 15) {
-    report(op_get_lightdv, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(light)));
-    return;
-  }
+  if (!check_symbol(op_get_lightdv, light, 16)) return;
   const light_record& l = c->light[light];
   switch (symbol) {
     case 0: values[0] = l.on ? 1.0 : 0.0; break;
@@ -231,11 +227,7 @@ void pqGetPolygonStipple(unsigned char* rows) {
 }
 
 void pqGetString(int symbol, const char** value) {
-  if (static_cast<unsigned>(symbol) > 3) {
-    report(op_get_string, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(symbol)));
-    return;
-  }
+  if (!check_symbol(op_get_string, symbol, 4)) return;
   if (value) *value = nullptr;
   if (current_context) run_hook(op_get_string);
 }
@@ -243,11 +235,7 @@ void pqGetString(int symbol, const char** value) {
 void pqIsEnabled(int symbol, int* value) {
   pqContext* c = context_or_report(op_is_enabled);
   if (!c || !values_given(op_is_enabled, value)) return;
-  if (static_cast<unsigned>(symbol) > 15) {
-    report(op_is_enabled, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(symbol)));
-    return;
-  }
+  if (!check_symbol(op_is_enabled, symbol, 16)) return;
   *value = c->enable[symbol];
   c->last_param = symbol;
   run_hook(op_is_enabled);
