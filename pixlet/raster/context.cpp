@@ -457,8 +457,7 @@ void pqSetl(int symbol, int value) {
   pqContext* c = context_or_report(op_setl);
   if (!c) return;
   if (symbol != 50) {
-    report(op_setl, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(symbol)));
+    report_invalid_symbol(op_setl, symbol);
     return;
   }
   c->polygon_status = value;

@@ -277,8 +277,7 @@ void pqFreezeFrame(int bits) {
   pqContext* c = context_or_report(op_freeze_frame);
   if (!c) return;
   if ((bits & ~c->capabilities) || ((bits & 1) && (bits & 2))) {
-    report(op_freeze_frame, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(bits)));
+    report_invalid_symbol(op_freeze_frame, bits);
     return;
   }
   apply_freeze_rule(*c, bits);

@@ -30,11 +30,6 @@ using namespace pq;
 
 namespace {
 
-void report_symbol(int operation, int symbol) {
-  report(operation, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-         static_cast<unsigned long>(static_cast<unsigned>(symbol)));
-}
-
 bool check_light_colour(int operation, const double* v) {
   if (v[0] >= 0 && v[1] >= 0 && v[2] >= 0 && v[3] >= 0 && v[3] <= 1) return true;
   report(operation, PQ_ERR_INVALID_VALUE, "color is %lf %lf %lf %lf", v[0], v[1], v[2], v[3]);
@@ -98,7 +93,7 @@ bool set_light_scalar(pqContext& c, int operation, light_record& l, int symbol, 
       l.attenuation[symbol - 7] = value;
       return true;
     default:
-      report_symbol(operation, symbol);
+      report_invalid_symbol(operation, symbol);
       return false;
   }
 }
@@ -108,7 +103,7 @@ bool set_fog(pqContext& c, int operation, int symbol, const double* v, bool vect
     case 0: {
       const int mode = saturate_int(v[0]);
       if (mode < 0 || mode > 2) {
-        report_symbol(operation, mode);
+        report_invalid_symbol(operation, mode);
         return false;
       }
       c.fog_mode = mode;
@@ -128,7 +123,7 @@ bool set_fog(pqContext& c, int operation, int symbol, const double* v, bool vect
       }
       [[fallthrough]];
     default:
-      report_symbol(operation, symbol);
+      report_invalid_symbol(operation, symbol);
       return false;
   }
 }
@@ -143,7 +138,7 @@ void fog_front_end(int operation, int symbol, const double* v, bool vector_form)
 
 bool check_face(int operation, int face) {
   if (face >= 0 && face <= 2) return true;
-  report_symbol(operation, face);
+  report_invalid_symbol(operation, face);
   return false;
 }
 
@@ -170,7 +165,7 @@ void pqLightd(int light, int symbol, double value) {
   pqContext* c = context_or_report(op_lightd);
   if (!c) return;
   if (static_cast<unsigned>(light) > 15) {
-    report_symbol(op_lightd, light);
+    report_invalid_symbol(op_lightd, light);
     return;
   }
   if (!set_light_scalar(*c, op_lightd, c->light[light], symbol, value)) return;
@@ -181,7 +176,7 @@ void pqLightdv(int light, int symbol, const double* values) {
   pqContext* c = context_or_report(op_lightdv);
   if (!c || !values_given(op_lightdv, values)) return;
   if (static_cast<unsigned>(light) > 15) {
-    report_symbol(op_lightdv, light);
+    report_invalid_symbol(op_lightdv, light);
     return;
   }
   light_record& l = c->light[light];
@@ -224,7 +219,7 @@ void pqLightModeldv(int symbol, const double* values) {
   pqContext* c = context_or_report(op_light_modeldv);
   if (!c || !values_given(op_light_modeldv, values)) return;
   if (symbol != 0) {
-    report_symbol(op_light_modeldv, symbol);
+    report_invalid_symbol(op_light_modeldv, symbol);
     return;
   }
   if (!check_light_colour(op_light_modeldv, values)) return;
@@ -241,7 +236,7 @@ void pqMateriald(int face, int symbol, double value) {
   pqContext* c = context_or_report(op_materiald);
   if (!c || !check_face(op_materiald, face)) return;
   if (symbol != 3) {
-    report_symbol(op_materiald, symbol);
+    report_invalid_symbol(op_materiald, symbol);
     return;
   }
   if (!check_scalar(op_materiald, value, false, false)) return;
@@ -255,7 +250,7 @@ void pqMaterialdv(int face, int symbol, const double* values) {
   pqContext* c = context_or_report(op_materialdv);
   if (!c || !values_given(op_materialdv, values) || !check_face(op_materialdv, face)) return;
   if (static_cast<unsigned>(symbol) > 5) {
-    report_symbol(op_materialdv, symbol);
+    report_invalid_symbol(op_materialdv, symbol);
     return;
   }
   if (symbol == 3) {

@@ -361,8 +361,7 @@ void pqCullFace(int mode) {
   pqContext* c = context_or_report(op_cull_face);
   if (!c) return;
   if (mode != 0 && mode != 1) {
-    report(op_cull_face, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(mode)));
+    report_invalid_symbol(op_cull_face, mode);
     return;
   }
   c->cull_mode = mode;

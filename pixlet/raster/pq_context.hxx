@@ -344,6 +344,8 @@ void draw_polygon_set_2d(pqContext& c, int operation, int contours, const int* c
 int needed_size(int vertex_type, int coordinates);
 // Argument checks of the primitive entry points (primitive_checks.cpp): each reports the
 // error ("Invalid Symbol" or "Invalid Value") with its text and answers false on a bad value.
+// Reports "Invalid Symbol" with the text "symbol is <value>" (the value read as unsigned).
+void report_invalid_symbol(int operation, int value);
 bool check_symbol(int operation, int value, unsigned limit);
 bool check_not_negative(int operation, int value);
 // The vertex type's stride must hold the coordinates and every component it names.

@@ -1,5 +1,5 @@
-// Argument checks shared by the primitive entry points (lines, markers, polygons, meshes),
-// each reporting the module's own error and text, and the per-primitive frame step.
+// Argument checks shared by the entry points (symbols, counts, vertex strides), each reporting
+// the module's own error and text, and the per-primitive frame step.
 #include "pq_context.hxx"
 
 namespace pq {
@@ -10,10 +10,14 @@ int needed_size(int vertex_type, int coordinates) {
          (vertex_type & 0x1000 ? 1 : 0);
 }
 
-bool check_symbol(int operation, int value, unsigned limit) {
-  if (static_cast<unsigned>(value) < limit) return true;
+void report_invalid_symbol(int operation, int value) {
   report(operation, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
          static_cast<unsigned long>(static_cast<unsigned>(value)));
+}
+
+bool check_symbol(int operation, int value, unsigned limit) {
+  if (static_cast<unsigned>(value) < limit) return true;
+  report_invalid_symbol(operation, value);
   return false;
 }
 

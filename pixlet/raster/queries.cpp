@@ -122,8 +122,7 @@ void get_values(int operation, int symbol, T* values, bool as_integers) {
   const bool refused = !a.known || (as_integers && a.accepted == answer::doubles_only) ||
                        (!as_integers && a.accepted == answer::integers_only);
   if (refused) {
-    report(operation, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(symbol)));
+    report_invalid_symbol(operation, symbol);
     return;
   }
   if (symbol == 13) {
@@ -174,8 +173,7 @@ void pqGetLightdv(int light, int symbol, double* values) {
     case 6: values[0] = l.spot_spread; break;
     case 7: case 8: case 9: values[0] = l.attenuation[symbol - 7]; break;
     default:
-      report(op_get_lightdv, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-             static_cast<unsigned long>(static_cast<unsigned>(symbol)));
+      report_invalid_symbol(op_get_lightdv, symbol);
       return;
   }
   c->last_param = symbol;
@@ -187,8 +185,7 @@ void pqGetMaterialdv(int face, int symbol, double* values) {
   pqContext* c = context_or_report(op_get_materialdv);
   if (!c || !values_given(op_get_materialdv, values)) return;
   if (face != 0 && face != 1) {
-    report(op_get_materialdv, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(face)));
+    report_invalid_symbol(op_get_materialdv, face);
     return;
   }
   const side_record& s = c->side[face];
@@ -199,8 +196,7 @@ void pqGetMaterialdv(int face, int symbol, double* values) {
     case 3: values[0] = s.shininess; break;
     case 4: std::memcpy(values, s.edge.rgba, 4 * sizeof(double)); break;
     default:
-      report(op_get_materialdv, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-             static_cast<unsigned long>(static_cast<unsigned>(symbol)));
+      report_invalid_symbol(op_get_materialdv, symbol);
       return;
   }
   c->last_param = symbol;

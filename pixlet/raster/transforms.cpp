@@ -145,8 +145,7 @@ void pqMatrixMode(int mode) {
   pqContext* c = begin(op_matrix_mode);
   if (!c) return;
   if (mode != 1 && mode != 2) {
-    report(op_matrix_mode, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(mode)));
+    report_invalid_symbol(op_matrix_mode, mode);
     return;
   }
   c->matrix_mode = mode;
@@ -367,8 +366,7 @@ void pqViewCamera(const double* from, const double* to, const double* up, double
   }
   if ((projection != 0 && projection != 1) || (mirror != 0 && mirror != 1)) {
     const int bad = projection != 0 && projection != 1 ? projection : mirror;
-    report(op_view_camera, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(bad)));
+    report_invalid_symbol(op_view_camera, bad);
     return;
   }
   double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
@@ -456,8 +454,7 @@ void pqGetTransform(int from_space, const double* p, int to_space, double* q) {
   if (!c || !values_given(op_get_transform, p) || !values_given(op_get_transform, q)) return;
   if (static_cast<unsigned>(from_space) > 3 || static_cast<unsigned>(to_space) > 3) {
     const int bad = static_cast<unsigned>(from_space) > 3 ? from_space : to_space;
-    report(op_get_transform, PQ_ERR_INVALID_SYMBOL, "symbol is %lu",
-           static_cast<unsigned long>(static_cast<unsigned>(bad)));
+    report_invalid_symbol(op_get_transform, bad);
     return;
   }
   double v[4] = {p[0], p[1], p[2], p[3]};
