@@ -10,3 +10,4 @@
 #include "makrin/spline_descriptions.hxx"
 #include "makrin/geometric_utilities.hxx"
 #include "makrin/topology_queries.hxx"
+#include "makrin/manifold.hxx"

@@ -1,0 +1,179 @@
+// Manifold classification of bodies, outer and inner shells and loops, and wire lengths.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "makrin.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/kernel_errors.hxx"
+#include "solcore/options.hxx"
+#include "solcore/topology.hxx"
+#include "constructors_fixture.hxx"
+
+namespace {
+
+class ManifoldClassification : public ConstructorsTest {};
+
+// The outputs of one classification; the arrays are freed with the fixture.
+struct classified {
+    ENTITY_LIST* manifold = nullptr;
+    ENTITY_LIST* sheets = nullptr;
+    ENTITY_LIST wires;
+    ENTITY_LIST laminar;
+    ENTITY_LIST* nm_edges = nullptr;
+    ENTITY_LIST* nm_vertices = nullptr;
+    ~classified() {
+        delete[] manifold;
+        delete[] sheets;
+        delete[] nm_edges;
+        delete[] nm_vertices;
+    }
+    outcome run(BODY* body) {
+        return api_manifold_class(body, manifold, sheets, wires, laminar, nm_edges, nm_vertices);
+    }
+};
+
+// Number of lists before the final empty one.
+int groups_in(const ENTITY_LIST* array) {
+    int n = 0;
+    while (array[n].iteration_count() > 0) ++n;
+    return n;
+}
+
+BODY* sheet_body(FACE* face) {
+    return new BODY(new LUMP(new SHELL(face)));
+}
+
+// Reverses every face and every loop of the shell, so that it bounds the outside of its box.
+void turn_inside_out(SHELL* shell) {
+    for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) {
+        f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
+        for (LOOP* loop = f->loop(); loop != nullptr; loop = loop->next()) {
+            std::vector<COEDGE*> ring;
+            COEDGE* c = loop->start();
+            do {
+                ring.push_back(c);
+                c = c->next();
+            } while (c != nullptr && c != loop->start());
+            for (COEDGE* r : ring) {
+                COEDGE* next = r->next();
+                COEDGE* previous = r->previous();
+                r->set_next(previous);
+                r->set_previous(next);
+                r->set_sense(r->sense() == FORWARD ? REVERSED : FORWARD);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(ManifoldClassification, BlockIsOneManifoldGroupOfSixFaces) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 3, 4, block).ok());
+    classified out;
+    out.laminar.add(block);  // the laminar list is added to, never cleared
+    out.wires.add(block);    // the wire edge list is cleared first
+    ASSERT_TRUE(out.run(block).ok());
+    ASSERT_EQ(groups_in(out.manifold), 1);
+    EXPECT_EQ(out.manifold[0].iteration_count(), 6);
+    EXPECT_EQ(out.manifold[0][0], block->lump()->shell()->first_face());
+    EXPECT_EQ(groups_in(out.sheets), 0);
+    EXPECT_EQ(out.wires.iteration_count(), 0);
+    EXPECT_EQ(out.laminar.iteration_count(), 1);
+    EXPECT_EQ(groups_in(out.nm_edges), 0);
+    EXPECT_EQ(groups_in(out.nm_vertices), 0);
+    int sheets = -1, manifold = -1, spare = 77;
+    shell_classification(block->lump()->shell(), sheets, manifold, spare);
+    EXPECT_EQ(sheets, 0);
+    EXPECT_EQ(manifold, 1);
+    EXPECT_EQ(spare, 77);
+    block->lose();
+}
+
+TEST_F(ManifoldClassification, SingleSidedSheetFaceIsAGroupOfItsOwn) {
+    FACE* face = make_plface(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0));
+    ASSERT_NE(face, nullptr);
+    BODY* body = sheet_body(face);
+    classified out;
+    ASSERT_TRUE(out.run(body).ok());
+    ASSERT_EQ(groups_in(out.manifold), 1);
+    EXPECT_EQ(out.manifold[0].iteration_count(), 1);
+    EXPECT_EQ(out.manifold[0][0], face);
+    EXPECT_EQ(groups_in(out.sheets), 0);
+    int kind = -1;
+    ASSERT_TRUE(api_shell_external(body->lump()->shell(), kind).ok());
+    EXPECT_EQ(kind, 2);
+
+    // A double-sided free sheet is not a manifold group but a sheet group.
+    face->set_sides(DOUBLE_SIDED);
+    face->set_cont(BOTH_OUTSIDE);
+    classified again;
+    ASSERT_TRUE(again.run(body).ok());
+    EXPECT_EQ(groups_in(again.manifold), 0);
+    ASSERT_EQ(groups_in(again.sheets), 1);
+    EXPECT_EQ(again.sheets[0][0], face);
+    body->lose();
+}
+
+TEST_F(ManifoldClassification, WireBodyListsItsEdgesAndLength) {
+    EDGE* edges[2] = {make_edge_line(position(0, 0, 0), position(3, 0, 0)),
+                      make_edge_line(position(3, 0, 0), position(3, 4, 0))};
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_make_ewire(2, edges, wire).ok());
+    classified out;
+    ASSERT_TRUE(out.run(wire).ok());
+    EXPECT_EQ(groups_in(out.manifold), 0);
+    EXPECT_EQ(out.wires.iteration_count(), 2);
+    EXPECT_GE(out.wires.lookup(edges[0]), 0);
+    EXPECT_GE(out.wires.lookup(edges[1]), 0);
+    double length = 0;
+    ASSERT_TRUE(api_wire_len(wire, length).ok());
+    EXPECT_NEAR(length, 7.0, 1e-9);
+    WIRE* own = wire->wire() != nullptr ? wire->wire() : wire->lump()->shell()->first_wire();
+    ASSERT_TRUE(api_wire_len(own, length).ok());
+    EXPECT_NEAR(length, 7.0, 1e-9);
+    wire->lose();
+}
+
+TEST_F(ManifoldClassification, ShellsAndLoopsOfABlockAreOuter) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, block).ok());
+    SHELL* shell = block->lump()->shell();
+    int kind = -1;
+    ASSERT_TRUE(api_shell_external(shell, kind).ok());
+    EXPECT_EQ(kind, 1);
+    int external = -1;
+    ASSERT_TRUE(api_loop_external(shell->first_face()->loop(), &external).ok());
+    EXPECT_EQ(external, 1);
+    // Turned inside out, the same shell bounds a cavity: an inner shell.
+    turn_inside_out(shell);
+    ASSERT_TRUE(api_shell_external(shell, kind).ok());
+    EXPECT_EQ(kind, 0);
+    block->lose();
+}
+
+TEST_F(ManifoldClassification, RefusedArguments) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, block).ok());
+    FACE* face = block->lump()->shell()->first_face();
+    classified out;
+    EXPECT_FALSE(out.run(nullptr).ok());
+    EXPECT_FALSE(out.run(reinterpret_cast<BODY*>(face)).ok());
+    int kind = -1;
+    EXPECT_FALSE(api_shell_external(nullptr, kind).ok());
+    EXPECT_FALSE(api_loop_external(reinterpret_cast<LOOP*>(face), &kind).ok());
+    double length = -1;
+    EXPECT_FALSE(api_wire_len(block, length).ok());
+    EXPECT_FALSE(api_wire_len(static_cast<WIRE*>(nullptr), length).ok());
+    EXPECT_EQ(length, -1);
+
+    // Without argument checks the classification itself refuses a non-body with entry 17.
+    find_option("api_checking")->set(0);
+    outcome result = out.run(reinterpret_cast<BODY*>(face));
+    find_option("api_checking")->set(1);
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(17));
+    EXPECT_EQ(out.manifold, nullptr);
+    block->lose();
+}
