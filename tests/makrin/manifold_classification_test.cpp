@@ -5,6 +5,7 @@
 
 #include "makrin.hxx"
 #include "solcore/entity_list.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/options.hxx"
@@ -65,6 +66,31 @@ void turn_inside_out(SHELL* shell) {
             }
         }
     }
+}
+
+// The loop's coedges in order.
+std::vector<COEDGE*> coedges_of(LOOP* loop) {
+    std::vector<COEDGE*> ring;
+    COEDGE* c = loop->start();
+    do {
+        ring.push_back(c);
+        c = c->next();
+    } while (c != nullptr && c != loop->start());
+    return ring;
+}
+
+// A face on the same plane and edges as `front`, facing the other way.
+FACE* back_face_of(FACE* front) {
+    std::vector<COEDGE*> ring = coedges_of(front->loop());
+    std::vector<COEDGE*> back;
+    for (auto it = ring.rbegin(); it != ring.rend(); ++it)
+        back.push_back(new COEDGE((*it)->edge(), (*it)->sense() == FORWARD ? REVERSED : FORWARD));
+    for (size_t i = 0; i < back.size(); ++i) {
+        back[i]->set_next(back[(i + 1) % back.size()]);
+        back[(i + 1) % back.size()]->set_previous(back[i]);
+    }
+    return new FACE(new LOOP(back[0]), nullptr, front->geometry(),
+                    front->sense() == FORWARD ? REVERSED : FORWARD);
 }
 
 }  // namespace
@@ -176,4 +202,70 @@ TEST_F(ManifoldClassification, RefusedArguments) {
     EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(17));
     EXPECT_EQ(out.manifold, nullptr);
     block->lose();
+}
+
+TEST_F(ManifoldClassification, BackToBackFacesFormOneLaminarPair) {
+    FACE* front = make_plface(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0));
+    ASSERT_NE(front, nullptr);
+    FACE* back = back_face_of(front);
+    front->set_next(back);
+    BODY* body = sheet_body(front);
+    classified out;
+    ASSERT_TRUE(out.run(body).ok());
+    ASSERT_EQ(out.laminar.iteration_count(), 2);
+    EXPECT_EQ(out.laminar[0], front);
+    EXPECT_EQ(out.laminar[1], back);
+    EXPECT_EQ(groups_in(out.manifold), 0);
+    EXPECT_EQ(groups_in(out.sheets), 0);
+    EXPECT_EQ(groups_in(out.nm_edges), 0);
+    // Either face finds the other.
+    EXPECT_EQ(find_laminar_face_ce(back, back->loop()->start()), front);
+    body->lose();
+}
+
+TEST_F(ManifoldClassification, LooseWireAtAFaceVertexMakesItNonManifold) {
+    FACE* face = make_plface(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0));
+    ASSERT_NE(face, nullptr);
+    VERTEX* corner = face->loop()->start()->start();
+    const position at = corner->geometry()->coords();
+    EDGE* stick = new EDGE(corner, new VERTEX(new APOINT(at + vector(0, 0, 2))),
+                           new STRAIGHT(at, unit_vector(0, 0, 1)));
+    corner->add_edge(stick);
+    auto* wc = new COEDGE(stick, FORWARD);
+    wc->set_next(wc);
+    wc->set_previous(wc);
+    BODY* body = sheet_body(face);
+    body->set_wire(new WIRE(wc));
+    classified out;
+    ASSERT_TRUE(out.run(body).ok());
+    ASSERT_EQ(out.wires.iteration_count(), 1);
+    EXPECT_EQ(out.wires[0], stick);
+    ASSERT_EQ(groups_in(out.nm_vertices), 1);
+    EXPECT_EQ(out.nm_vertices[0][0], corner);
+    EXPECT_GE(out.nm_vertices[0].lookup(face), 0);
+    EXPECT_GE(out.nm_vertices[0].lookup(stick), 0);
+    double length = 0;
+    ASSERT_TRUE(api_wire_len(body->wire(), length).ok());
+    EXPECT_NEAR(length, 2.0, 1e-9);
+    body->lose();
+}
+
+TEST_F(ManifoldClassification, ReversedEdgeAddsTheSameLength) {
+    for (REVBIT sense : {FORWARD, REVERSED}) {
+        const position a(1, 1, 0), b(1, 6, 0);
+        auto* va = new VERTEX(new APOINT(a));
+        auto* vb = new VERTEX(new APOINT(b));
+        // A reversed edge runs against its curve: the curve points from b to a.
+        EDGE* edge = sense == FORWARD ? new EDGE(va, vb, new STRAIGHT(a, unit_vector(0, 1, 0)))
+                                      : new EDGE(va, vb, new STRAIGHT(b, unit_vector(0, -1, 0)),
+                                                 REVERSED);
+        auto* c = new COEDGE(edge, FORWARD);
+        c->set_next(c);
+        c->set_previous(c);
+        BODY* body = new BODY(new WIRE(c));
+        double length = 0;
+        ASSERT_TRUE(api_wire_len(body, length).ok()) << sense;
+        EXPECT_NEAR(length, 5.0, 1e-9) << sense;
+        body->lose();
+    }
 }
