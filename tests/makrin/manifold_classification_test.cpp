@@ -93,6 +93,31 @@ FACE* back_face_of(FACE* front) {
                     front->sense() == FORWARD ? REVERSED : FORWARD);
 }
 
+VERTEX* vertex_at(double x, double y, double z) { return new VERTEX(new APOINT(x, y, z)); }
+
+EDGE* line_edge(VERTEX* a, VERTEX* b) {
+    const position pa = a->geometry()->coords();
+    const position pb = b->geometry()->coords();
+    return new EDGE(a, b, new STRAIGHT(pa, normalise(pb - pa)));
+}
+
+// A single-sided triangle on a, b, c; runs along `ab` when given (which joins a and b).
+FACE* triangle(VERTEX* a, VERTEX* b, VERTEX* c, EDGE* ab = nullptr) {
+    const position pa = a->geometry()->coords();
+    const position pb = b->geometry()->coords();
+    const position pc = c->geometry()->coords();
+    if (ab == nullptr) ab = line_edge(a, b);
+    std::vector<COEDGE*> ring{new COEDGE(ab, ab->start() == a ? FORWARD : REVERSED),
+                              new COEDGE(line_edge(b, c), FORWARD),
+                              new COEDGE(line_edge(c, a), FORWARD)};
+    for (size_t i = 0; i < ring.size(); ++i) {
+        ring[i]->set_next(ring[(i + 1) % 3]);
+        ring[(i + 1) % 3]->set_previous(ring[i]);
+    }
+    return new FACE(new LOOP(ring[0]), nullptr,
+                    new PLANE(pa, normalise((pb - pa) * (pc - pa))), FORWARD);
+}
+
 }  // namespace
 
 TEST_F(ManifoldClassification, BlockIsOneManifoldGroupOfSixFaces) {
@@ -268,4 +293,45 @@ TEST_F(ManifoldClassification, ReversedEdgeAddsTheSameLength) {
         EXPECT_NEAR(length, 5.0, 1e-9) << sense;
         body->lose();
     }
+}
+
+TEST_F(ManifoldClassification, ThreeFacesOnOneEdgeMakeItNonManifold) {
+    VERTEX* a = vertex_at(0, 0, 0);
+    VERTEX* b = vertex_at(1, 0, 0);
+    EDGE* spine = line_edge(a, b);
+    FACE* f1 = triangle(a, b, vertex_at(0.5, 1, 0), spine);
+    FACE* f2 = triangle(a, b, vertex_at(0.5, 0, 1), spine);
+    FACE* f3 = triangle(a, b, vertex_at(0.5, -1, 0), spine);
+    f1->set_next(f2);
+    f2->set_next(f3);
+    BODY* body = sheet_body(f1);
+    classified out;
+    ASSERT_TRUE(out.run(body).ok());
+    ASSERT_EQ(groups_in(out.manifold), 3);
+    ASSERT_EQ(groups_in(out.nm_edges), 1);
+    EXPECT_EQ(out.nm_edges[0][0], spine);
+    EXPECT_EQ(out.nm_edges[0].iteration_count(), 4);
+    for (FACE* f : {f1, f2, f3}) EXPECT_GE(out.nm_edges[0].lookup(f), 0);
+    EXPECT_EQ(groups_in(out.nm_vertices), 0);
+    body->lose();
+}
+
+TEST_F(ManifoldClassification, FacesTouchingAtOneVertexMakeItNonManifold) {
+    VERTEX* apex = vertex_at(0, 0, 0);
+    FACE* f1 = triangle(apex, vertex_at(1, 0, 0), vertex_at(0, 1, 0));
+    FACE* f2 = triangle(apex, vertex_at(-1, 0, 0), vertex_at(0, 0, 1));
+    apex->add_edge(f2->loop()->start()->edge());
+    ASSERT_EQ(apex->count_edges(), 2);
+    f1->set_next(f2);
+    BODY* body = sheet_body(f1);
+    classified out;
+    ASSERT_TRUE(out.run(body).ok());
+    EXPECT_EQ(groups_in(out.manifold), 2);
+    EXPECT_EQ(groups_in(out.nm_edges), 0);
+    ASSERT_EQ(groups_in(out.nm_vertices), 1);
+    EXPECT_EQ(out.nm_vertices[0][0], apex);
+    EXPECT_EQ(out.nm_vertices[0].iteration_count(), 3);
+    EXPECT_GE(out.nm_vertices[0].lookup(f1), 0);
+    EXPECT_GE(out.nm_vertices[0].lookup(f2), 0);
+    body->lose();
 }
