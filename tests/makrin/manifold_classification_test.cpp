@@ -118,6 +118,20 @@ FACE* triangle(VERTEX* a, VERTEX* b, VERTEX* c, EDGE* ab = nullptr) {
                     new PLANE(pa, normalise((pb - pa) * (pc - pa))), FORWARD);
 }
 
+// A closed loop of straight edges through the points in order.
+LOOP* polygon_loop(const std::vector<position>& points) {
+    std::vector<VERTEX*> v;
+    for (const position& p : points) v.push_back(new VERTEX(new APOINT(p)));
+    std::vector<COEDGE*> ring;
+    for (size_t i = 0; i < v.size(); ++i)
+        ring.push_back(new COEDGE(line_edge(v[i], v[(i + 1) % v.size()]), FORWARD));
+    for (size_t i = 0; i < ring.size(); ++i) {
+        ring[i]->set_next(ring[(i + 1) % ring.size()]);
+        ring[(i + 1) % ring.size()]->set_previous(ring[i]);
+    }
+    return new LOOP(ring[0]);
+}
+
 }  // namespace
 
 TEST_F(ManifoldClassification, BlockIsOneManifoldGroupOfSixFaces) {
@@ -333,5 +347,20 @@ TEST_F(ManifoldClassification, FacesTouchingAtOneVertexMakeItNonManifold) {
     EXPECT_EQ(out.nm_vertices[0].iteration_count(), 3);
     EXPECT_GE(out.nm_vertices[0].lookup(f1), 0);
     EXPECT_GE(out.nm_vertices[0].lookup(f2), 0);
+    body->lose();
+}
+
+TEST_F(ManifoldClassification, HoleLoopIsNotExternal) {
+    // A square in z = 0 facing +z, with a triangular hole running the other way round.
+    LOOP* outer = polygon_loop({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    LOOP* hole = polygon_loop({{1, 1, 0}, {2, 3, 0}, {3, 1, 0}});
+    outer->set_next(hole);
+    FACE* face = new FACE(outer, nullptr, new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)));
+    BODY* body = sheet_body(face);
+    int external = -1;
+    ASSERT_TRUE(api_loop_external(face->loop(), &external).ok());
+    EXPECT_EQ(external, 1);
+    ASSERT_TRUE(api_loop_external(face->loop()->next(), &external).ok());
+    EXPECT_EQ(external, 0);
     body->lose();
 }
