@@ -464,6 +464,7 @@ double wire_len(WIRE* wire) {
 
 double wire_len(BODY* body) {
     double length = 0.0;
+    if (body == nullptr) return length;
     for (WIRE* wire = body->wire(); wire != nullptr; wire = wire->next()) length += wire_len(wire);
     for (LUMP* lump = body->lump(); lump != nullptr; lump = lump->next())
         for (SHELL* shell = lump->shell(); shell != nullptr; shell = shell->next())
@@ -487,7 +488,8 @@ outcome api_shell_external(SHELL* shell, int& kind) {
     return api_frame(
         "api_shell_external", [&] { check_entity(shell, "shell"); },
         [&] {
-            if (!is_SHELL(shell)) sys_error(kernel_api_errmod.message_code(17));
+            // Refused also with argument checking off: there is no shell to classify.
+            if (!is_SHELL(shell)) sys_error(kernel_api_errmod.message_code(15));
             bool open = false;
             for (FACE* face = shell->first_face(); face != nullptr && !open;
                  face = face->next_face()) {
@@ -509,7 +511,7 @@ outcome api_loop_external(LOOP* loop, int* external) {
     return api_frame(
         "api_loop_external", [&] { check_entity_type(loop, LOOP_LEVEL, LOOP_TYPE, "loop"); },
         [&] {
-            if (!is_LOOP(loop)) sys_error(kernel_api_errmod.message_code(17));
+            if (!is_LOOP(loop)) sys_error(kernel_api_errmod.message_code(10));
             check_array_exists(external, "external");
             *external = classify_loop_box(loop).loop_type == 2 ? 0 : 1;
         });

@@ -235,11 +235,17 @@ TEST_F(ManifoldClassification, RefusedArguments) {
     EXPECT_EQ(length, -1);
 
     // Without argument checks the classification itself refuses a non-body with entry 17.
+    // The shell and loop queries refuse the wrong entity too rather than reading it.
     find_option("api_checking")->set(0);
     outcome result = out.run(reinterpret_cast<BODY*>(face));
+    outcome shell_result = api_shell_external(reinterpret_cast<SHELL*>(face), kind);
+    outcome loop_result = api_loop_external(nullptr, &kind);
     find_option("api_checking")->set(1);
     EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(17));
     EXPECT_EQ(out.manifold, nullptr);
+    EXPECT_EQ(shell_result.error_number(), kernel_api_errmod.message_code(15));
+    EXPECT_EQ(loop_result.error_number(), kernel_api_errmod.message_code(10));
+    EXPECT_EQ(kind, -1);
     block->lose();
 }
 
