@@ -1,9 +1,11 @@
 // Manifold classification of bodies, outer and inner shells and loops, and wire lengths.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "makrin.hxx"
+#include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/errors.hxx"
@@ -368,5 +370,27 @@ TEST_F(ManifoldClassification, HoleLoopIsNotExternal) {
     EXPECT_EQ(external, 1);
     ASSERT_TRUE(api_loop_external(face->loop()->next(), &external).ok());
     EXPECT_EQ(external, 0);
+    body->lose();
+}
+
+TEST_F(ManifoldClassification, TracesGoToStandardOutputFromLevelThirty) {
+    FACE* face = make_plface(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0));
+    ASSERT_NE(face, nullptr);
+    BODY* body = sheet_body(face);
+    ASSERT_NE(find_module_debug("maniclass"), nullptr);
+    for (int level : {20, 30}) {
+        ASSERT_TRUE(set_module_debug("maniclass", level));
+        classified out;
+        testing::internal::CaptureStdout();
+        outcome result = out.run(body);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(result.ok());
+        const bool on = level >= 30;
+        EXPECT_EQ(printed.find("Found sheet edge in find_manifold_partner_face\n") !=
+                      std::string::npos, on) << level;
+        EXPECT_EQ(printed.find("Making new lump shell in find_all_manifold_shells_from_shell\n") !=
+                      std::string::npos, on) << level;
+    }
+    set_module_debug("maniclass", 0);
     body->lose();
 }
