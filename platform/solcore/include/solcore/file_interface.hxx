@@ -144,6 +144,58 @@ public:
     virtual long remaining_bytes();
 };
 
+// Every operation a concrete file form overrides, declared once for the text and binary forms.
+#define FILE_INTERFACE_OVERRIDES \
+    void write_logical(bool value, const char* false_word, const char* true_word) override; \
+    bool read_logical(const char* false_word, const char* true_word) override; \
+    void write_enum(int value, const enum_table* table) override; \
+    int read_enum(const enum_table* table) override; \
+    void write_char(char value) override; \
+    char read_char() override; \
+    void write_short(short value) override; \
+    short read_short() override; \
+    void write_long(long value) override; \
+    long read_long() override; \
+    void write_float(float value) override; \
+    float read_float() override; \
+    void write_double(double value) override; \
+    double read_double() override; \
+    void write_string(const char* text) override; \
+    std::size_t read_string(char* buffer, std::size_t size) override; \
+    std::string read_string() override; \
+    void write_literal_string(const char* text) override; \
+    void write_position(const double xyz[3]) override; \
+    void read_position(double xyz[3]) override; \
+    void write_vector(const double xyz[3]) override; \
+    void read_vector(double xyz[3]) override; \
+    void write_pointer(long index) override; \
+    long read_pointer() override; \
+    void write_header(const save_file_header& header) override; \
+    save_file_header read_header() override; \
+    void write_id(const char* id, int level) override; \
+    std::string read_id(int& level) override; \
+    void write_sequence(long index) override; \
+    long read_sequence() override; \
+    void write_newline(int count) override; \
+    void write_terminator() override; \
+    void write_subtype_start() override; \
+    void read_subtype_start() override; \
+    void write_subtype_end() override; \
+    void read_subtype_end() override; \
+    void write_data(const void* data, std::size_t length) override; \
+    void read_data(void* data, std::size_t length) override; \
+    long set_mark() override; \
+    long goto_mark(long mark) override; \
+    std::size_t read(void* data, std::size_t length, int swap) override; \
+    void write(const void* data, std::size_t length, int swap) override; \
+    void write_tagged(save_data_type type, const void* data, std::size_t length) override; \
+    save_data_type read_type() override; \
+    save_data_type read_data_type() override; \
+    bool test_type(save_data_type type) override; \
+    bool read_and_test(const char* text) override; \
+    std::size_t read_string_length() override; \
+    long remaining_bytes() override;
+
 // The text form: whitespace-separated tokens, one record a line. Reads from and writes to a
 // C stream that the caller owns.
 class TextFile : public FileInterface {
@@ -151,55 +203,7 @@ public:
     explicit TextFile(std::FILE* stream);
     ~TextFile() override;
 
-    void write_logical(bool value, const char* false_word, const char* true_word) override;
-    bool read_logical(const char* false_word, const char* true_word) override;
-    void write_enum(int value, const enum_table* table) override;
-    int read_enum(const enum_table* table) override;
-    void write_char(char value) override;
-    char read_char() override;
-    void write_short(short value) override;
-    short read_short() override;
-    void write_long(long value) override;
-    long read_long() override;
-    void write_float(float value) override;
-    float read_float() override;
-    void write_double(double value) override;
-    double read_double() override;
-    void write_string(const char* text) override;
-    std::size_t read_string(char* buffer, std::size_t size) override;
-    std::string read_string() override;
-    void write_literal_string(const char* text) override;
-    void write_position(const double xyz[3]) override;
-    void read_position(double xyz[3]) override;
-    void write_vector(const double xyz[3]) override;
-    void read_vector(double xyz[3]) override;
-    void write_pointer(long index) override;
-    long read_pointer() override;
-    void write_header(const save_file_header& header) override;
-    save_file_header read_header() override;
-    void write_id(const char* id, int level) override;
-    std::string read_id(int& level) override;
-    void write_sequence(long index) override;
-    long read_sequence() override;
-    void write_newline(int count) override;
-    void write_terminator() override;
-    void write_subtype_start() override;
-    void read_subtype_start() override;
-    void write_subtype_end() override;
-    void read_subtype_end() override;
-    void write_data(const void* data, std::size_t length) override;
-    void read_data(void* data, std::size_t length) override;
-    long set_mark() override;
-    long goto_mark(long mark) override;
-    std::size_t read(void* data, std::size_t length, int swap) override;
-    void write(const void* data, std::size_t length, int swap) override;
-    void write_tagged(save_data_type type, const void* data, std::size_t length) override;
-    save_data_type read_type() override;
-    save_data_type read_data_type() override;
-    bool test_type(save_data_type type) override;
-    bool read_and_test(const char* text) override;
-    std::size_t read_string_length() override;
-    long remaining_bytes() override;
+    FILE_INTERFACE_OVERRIDES
 
 private:
     std::FILE* stream_;
@@ -221,55 +225,7 @@ public:
     explicit BinaryFile(std::FILE* stream = nullptr);
     ~BinaryFile() override;
 
-    void write_logical(bool value, const char* false_word, const char* true_word) override;
-    bool read_logical(const char* false_word, const char* true_word) override;
-    void write_enum(int value, const enum_table* table) override;
-    int read_enum(const enum_table* table) override;
-    void write_char(char value) override;
-    char read_char() override;
-    void write_short(short value) override;
-    short read_short() override;
-    void write_long(long value) override;
-    long read_long() override;
-    void write_float(float value) override;
-    float read_float() override;
-    void write_double(double value) override;
-    double read_double() override;
-    void write_string(const char* text) override;
-    std::size_t read_string(char* buffer, std::size_t size) override;
-    std::string read_string() override;
-    void write_literal_string(const char* text) override;
-    void write_position(const double xyz[3]) override;
-    void read_position(double xyz[3]) override;
-    void write_vector(const double xyz[3]) override;
-    void read_vector(double xyz[3]) override;
-    void write_pointer(long index) override;
-    long read_pointer() override;
-    void write_header(const save_file_header& header) override;
-    save_file_header read_header() override;
-    void write_id(const char* id, int level) override;
-    std::string read_id(int& level) override;
-    void write_sequence(long index) override;
-    long read_sequence() override;
-    void write_newline(int count) override;
-    void write_terminator() override;
-    void write_subtype_start() override;
-    void read_subtype_start() override;
-    void write_subtype_end() override;
-    void read_subtype_end() override;
-    void write_data(const void* data, std::size_t length) override;
-    void read_data(void* data, std::size_t length) override;
-    long set_mark() override;
-    long goto_mark(long mark) override;
-    std::size_t read(void* data, std::size_t length, int swap) override;
-    void write(const void* data, std::size_t length, int swap) override;
-    void write_tagged(save_data_type type, const void* data, std::size_t length) override;
-    save_data_type read_type() override;
-    save_data_type read_data_type() override;
-    bool test_type(save_data_type type) override;
-    bool read_and_test(const char* text) override;
-    std::size_t read_string_length() override;
-    long remaining_bytes() override;
+    FILE_INTERFACE_OVERRIDES
 
 protected:
     std::FILE* stream_;
