@@ -1,2 +1,5 @@
 // Umbrella header of the rondix library: includes every public header it exports.
 #pragma once
+
+#include "rondix/blend_attrib.hxx"
+#include "rondix/blending_errors.hxx"
