@@ -3,3 +3,4 @@
 
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondix/capping_markers.hxx"
