@@ -10,3 +10,4 @@
 #include "setrix/same_geometry.hxx"
 #include "setrix/face_trimming.hxx"
 #include "setrix/merging_lists.hxx"
+#include "setrix/boolean_errors.hxx"
