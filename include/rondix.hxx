@@ -3,4 +3,5 @@
 
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondix/capping_info.hxx"
 #include "rondix/capping_markers.hxx"
