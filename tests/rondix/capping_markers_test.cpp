@@ -127,10 +127,11 @@ TEST(CappingMarkers, LosingEitherEndClearsTheOtherLink) {
 }
 
 TEST(CappingMarkers, DeletionListFollowsSplitAndLose) {
-    blend_models m;
-    EDGE* e = m.edge();
+    // The lists outlive the entities whose attributes point at them.
     ENTITY_LIST doomed;
     ENTITY_LIST other;
+    blend_models m;
+    EDGE* e = m.edge();
     doomed.add(e);
     ATTRIB_DEL* a = add_del_att(e, &doomed);
     EXPECT_EQ(a->list(), &doomed);
@@ -209,9 +210,9 @@ TEST(CappingMarkers, FailingPublicFunctionRollsBackAddBoxAndLinks) {
 TEST(CappingMarkers, SaveAndRestoreGiveDefaultContents) {
     for (bool text : {true, false})
         for (int version : {199, 200, 201}) {
+            ENTITY_LIST list;
             blend_models m;
             EDGE* e = m.edge();
-            ENTITY_LIST list;
             set_box_att(e, unit_box());
             new ATT_COPY_MARKER(e);
             new ATTRIB_DEL(e, &list);
