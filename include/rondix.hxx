@@ -5,3 +5,4 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_markers.hxx"
+#include "rondix/capping_record.hxx"
