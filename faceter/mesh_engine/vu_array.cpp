@@ -1,0 +1,126 @@
+// Node arrays, loop measures and face collectors over the vertex-use graph.
+#include "meshor/vu_array.hxx"
+
+namespace {
+
+// Calls fn on every live node of the set in set order.
+template <class Fn>
+void each_live(YF_VU_SET* set, Fn fn) {
+    YF_VU_NODE* last = set->last_in_set();
+    if (last == nullptr) return;
+    YF_VU_NODE* n = last;
+    do {
+        n = n->next();
+        if (!n->get_delete_mark()) fn(n);
+    } while (n != last);
+}
+
+void mark_loop(YF_VU_NODE* n) {
+    YF_VU_NODE* p = n;
+    do {
+        p->set_mark(1);
+        p = p->fsucc();
+    } while (p != n);
+}
+
+}  // namespace
+
+int YF_VU_ARRAY::read(YF_VU_NODE*& n) {
+    void* p = nullptr;
+    const int ok = read_traversal(p);
+    n = static_cast<YF_VU_NODE*>(p);
+    return ok;
+}
+
+double area(YF_VU_NODE* n) {
+    if (n == nullptr) return 0.0;
+    double sum = 0.0;
+    YF_VU_NODE* a = n;
+    do {
+        YF_VU_NODE* b = a->fsucc();
+        sum += (a->v() + b->v()) * (b->u() - a->u());
+        a = b;
+    } while (a != n);
+    return -0.5 * sum;
+}
+
+double area(YF_VU_ARRAY* loops) {
+    double total = 0.0;
+    for (int i = 0; i < loops->count(); ++i) {
+        void* p = nullptr;
+        loops->read(i, p);
+        if (p != nullptr) total += area(static_cast<YF_VU_NODE*>(p));
+    }
+    return total;
+}
+
+void centroid(YF_VU_NODE* n, PAR_POS& c, double& a2) {
+    a2 = 0.0;
+    const PAR_POS o = n->get_par_pos();
+    double su = 0.0, sv = 0.0;
+    for (YF_VU_NODE* k = n->fsucc(); k != n && k->fsucc() != n; k = k->fsucc()) {
+        const PAR_POS pk = k->get_par_pos(), pk1 = k->fsucc()->get_par_pos();
+        const double qu = pk.u - o.u, qv = pk.v - o.v;
+        const double ru = pk1.u - o.u, rv = pk1.v - o.v;
+        const double w = qu * (rv - qv) - qv * (ru - qu);
+        a2 += w;
+        su += w * (qu + ru) / 3.0;
+        sv += w * (qv + rv) / 3.0;
+    }
+    c = a2 == 0.0 ? o : PAR_POS(o.u + su / a2, o.v + sv / a2);
+}
+
+int yf_vu_face_loop_size(YF_VU_NODE* n) {
+    if (n == nullptr) return 0;
+    int count = 0;
+    YF_VU_NODE* p = n;
+    do {
+        ++count;
+        p = p->fsucc();
+    } while (p != n);
+    return count;
+}
+
+int yf_vu_count_interior(YF_VU_SET* set) {
+    int count = 0;
+    each_live(set, [&](YF_VU_NODE* n) { count += n->get_exterior() ? 0 : 1; });
+    return count;
+}
+
+YF_VU_NODE* search(YF_VU_SET* set, int id) {
+    YF_VU_NODE* found = nullptr;
+    each_live(set, [&](YF_VU_NODE* n) {
+        if (found == nullptr && n->get_id() == id) found = n;
+    });
+    return found;
+}
+
+void yf_vu_collect_faces(YF_VU_SET* set, YF_VU_ARRAY* array, int interior, int clear_first,
+                         int skip_back) {
+    if (clear_first) array->clear();
+    set->clear_markers();
+    each_live(set, [&](YF_VU_NODE* n) {
+        if (n->marked()) return;
+        mark_loop(n);
+        const bool exterior = n->get_exterior() != 0;
+        if (interior) {
+            if (!exterior && !(skip_back && n->get_back())) array->add(n);
+        } else if (exterior) {
+            array->add(n);
+        }
+    });
+}
+
+void yf_vu_loop_on_faces(YF_VU_ARRAY* array, void (*fn)(YF_VU_NODE*, void*), void* data) {
+    for (int i = 0; i < array->count(); ++i) {
+        void* p = nullptr;
+        array->read(i, p);
+        if (p == nullptr) continue;
+        YF_VU_NODE* start = static_cast<YF_VU_NODE*>(p);
+        YF_VU_NODE* k = start;
+        do {
+            fn(k, data);
+            k = k->fsucc();
+        } while (k != start);
+    }
+}

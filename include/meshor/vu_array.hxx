@@ -1,0 +1,35 @@
+// Arrays of vertex-use nodes (one node standing for its face loop or its vertex) and the
+// loop measures and collectors built on them.
+#pragma once
+
+#include "meshor/containers.hxx"
+#include "meshor/par_values.hxx"
+#include "meshor/vu_graph.hxx"
+
+class YF_VU_ARRAY : public YF_PTR_ARRAY {
+public:
+    YF_VU_ARRAY() : YF_PTR_ARRAY(1000) {}
+    explicit YF_VU_ARRAY(int reserve) : YF_PTR_ARRAY(reserve) {}
+
+    using YF_PTR_ARRAY::read;
+    // Typed traversal read: the next entry, 0 once the array is exhausted.
+    int read(YF_VU_NODE*& n);
+    void sort(int (*compare)(const void*, const void*)) { YF_PTR_ARRAY::sort(compare); }
+    void dump() const {}
+};
+
+// Signed area of the face loop of n, positive when counterclockwise; 0 for a null node.
+double area(YF_VU_NODE* n);
+// Sum of the areas of the array's loops (null entries skipped).
+double area(YF_VU_ARRAY* loops);
+// Centroid c of the loop of n from the fan at n; a2 is twice the signed area (c = P(n) when 0).
+void centroid(YF_VU_NODE* n, PAR_POS& c, double& a2);
+
+int yf_vu_face_loop_size(YF_VU_NODE* n);
+int yf_vu_count_interior(YF_VU_SET* set);
+// First live node in set order whose id is id, or null.
+YF_VU_NODE* search(YF_VU_SET* set, int id);
+
+void yf_vu_collect_faces(YF_VU_SET* set, YF_VU_ARRAY* array, int interior, int clear_first,
+                         int skip_back);
+void yf_vu_loop_on_faces(YF_VU_ARRAY* array, void (*fn)(YF_VU_NODE*, void*), void* data);
