@@ -5,3 +5,4 @@
 #include "meshor/containers.hxx"
 #include "meshor/debug_print.hxx"
 #include "meshor/vu_graph.hxx"
+#include "meshor/vu_array.hxx"
