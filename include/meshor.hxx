@@ -6,3 +6,5 @@
 #include "meshor/debug_print.hxx"
 #include "meshor/vu_graph.hxx"
 #include "meshor/vu_array.hxx"
+#include "meshor/vu_crossings.hxx"
+#include "meshor/refinement_modes.hxx"
