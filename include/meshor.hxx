@@ -7,5 +7,4 @@
 #include "meshor/vu_graph.hxx"
 #include "meshor/vu_array.hxx"
 #include "meshor/vu_crossings.hxx"
-#include "meshor/vu_crossings.hxx"
 #include "meshor/refinement_modes.hxx"
