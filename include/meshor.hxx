@@ -7,4 +7,5 @@
 #include "meshor/vu_graph.hxx"
 #include "meshor/vu_array.hxx"
 #include "meshor/vu_crossings.hxx"
+#include "meshor/vu_sections.hxx"
 #include "meshor/refinement_modes.hxx"

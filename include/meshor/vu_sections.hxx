@@ -1,0 +1,27 @@
+// Walking a face loop three nodes at a time, and dividing boundary loops into sections that
+// are monotone in a frame's v.
+#pragma once
+
+#include "meshor/containers.hxx"
+#include "meshor/par_values.hxx"
+#include "meshor/vu_crossings.hxx"
+#include "meshor/vu_graph.hxx"
+
+// n0 = n, n1 and n2 its face successors; positions mapped by t (taken as they are without t).
+void yf_initialize_node_triple(YF_VU_NODE* n, YF_VU_NODE*& n0, PAR_POS& p0, YF_VU_NODE*& n1,
+                               PAR_POS& p1, YF_VU_NODE*& n2, PAR_POS& p2, YF_PAR_TRANS* t);
+void yf_initialize_node_triple(YF_VU_NODE* n, YF_VU_NODE*& n0, PAR_POS& p0, YF_VU_NODE*& n1,
+                               PAR_POS& p1, YF_VU_NODE*& n2, PAR_POS& p2);
+void yf_initialize_node_triple(YF_VU_NODE* n, YF_VU_NODE*& n0, YF_VU_NODE*& n1, YF_VU_NODE*& n2);
+
+// Shifts the window one node along the loop.
+void yf_advance_node_triple(YF_VU_NODE*& n0, PAR_POS& p0, YF_VU_NODE*& n1, PAR_POS& p1,
+                            YF_VU_NODE*& n2, PAR_POS& p2, YF_PAR_TRANS* t);
+void yf_advance_node_triple(YF_VU_NODE*& n0, PAR_POS& p0, YF_VU_NODE*& n1, PAR_POS& p1,
+                            YF_VU_NODE*& n2, PAR_POS& p2);
+void yf_advance_node_triple(YF_VU_NODE*& n0, YF_VU_NODE*& n1, YF_VU_NODE*& n2);
+
+// Replaces the sections held by the list (deleting them) with the rising and falling runs of
+// the loops in the frame; returns 1 when the loops' total area is not negative. An empty
+// array frees the list's sections.
+int find_boundary_sections(YF_PTR_ARRAY* loops, YF_PAR_TRANS* frame, YF_LIST_HEADER* sections);
