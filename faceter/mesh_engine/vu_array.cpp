@@ -124,3 +124,72 @@ void yf_vu_loop_on_faces(YF_VU_ARRAY* array, void (*fn)(YF_VU_NODE*, void*), voi
         } while (k != start);
     }
 }
+
+namespace {
+template <class Fn>
+void each_loop_node(YF_VU_ARRAY* loops, Fn fn) {
+    for (int i = 0; i < loops->count(); ++i) {
+        void* p = nullptr;
+        loops->read(i, p);
+        if (p == nullptr) continue;
+        auto* start = static_cast<YF_VU_NODE*>(p);
+        YF_VU_NODE* k = start;
+        do {
+            fn(k);
+            k = k->fsucc();
+        } while (k != start);
+    }
+}
+}  // namespace
+
+PAR_BOX yf_uv_bounds(YF_VU_ARRAY* loops) {
+    PAR_BOX box;
+    each_loop_node(loops, [&](YF_VU_NODE* k) { box |= k->get_par_pos(); });
+    return box;
+}
+
+int yf_uv_bounds(YF_VU_SET* set, PAR_BOX& box) {
+    box = PAR_BOX();
+    int live = 0;
+    each_live(set, [&](YF_VU_NODE* n) {
+        ++live;
+        if (!n->get_exterior()) box |= n->get_par_pos();
+    });
+    return live;
+}
+
+int yf_vu_singular_loops_only(YF_VU_ARRAY* loops) {
+    int all = 1;
+    each_loop_node(loops, [&](YF_VU_NODE* k) { all &= k->get_null() ? 1 : 0; });
+    return all;
+}
+
+void yf_vu_collect_non_grid_faces(YF_VU_SET* set, YF_VU_ARRAY* array, int skip_seams) {
+    array->clear();
+    set->clear_markers();
+    each_live(set, [&](YF_VU_NODE* n) {
+        if (n->marked() || n->get_exterior()) return;
+        bool free_node = false;
+        YF_VU_NODE* k = n;
+        do {
+            k->set_mark(1);
+            if (!k->get_grid() && !(skip_seams && k->get_seam())) free_node = true;
+            k = k->fsucc();
+        } while (k != n);
+        if (free_node) array->add(n);
+    });
+}
+
+void yf_vu_clear_grid_markers_around_vertices(YF_VU_ARRAY* array) {
+    for (int i = 0; i < array->count(); ++i) {
+        void* p = nullptr;
+        array->read(i, p);
+        if (p == nullptr) continue;
+        auto* start = static_cast<YF_VU_NODE*>(p);
+        YF_VU_NODE* k = start;
+        do {
+            k->set_grid(0);
+            k = k->vsucc();
+        } while (k != start);
+    }
+}

@@ -33,3 +33,14 @@ YF_VU_NODE* search(YF_VU_SET* set, int id);
 void yf_vu_collect_faces(YF_VU_SET* set, YF_VU_ARRAY* array, int interior, int clear_first,
                          int skip_back);
 void yf_vu_loop_on_faces(YF_VU_ARRAY* array, void (*fn)(YF_VU_NODE*, void*), void* data);
+
+// Box of every node of every loop in the array (null entries skipped).
+PAR_BOX yf_uv_bounds(YF_VU_ARRAY* loops);
+// Sets box to the live non-exterior nodes; returns the number of live nodes.
+int yf_uv_bounds(YF_VU_SET* set, PAR_BOX& box);
+// 1 when every node of every loop has the null flag (also for an empty array).
+int yf_vu_singular_loops_only(YF_VU_ARRAY* loops);
+// One node per interior loop with a node whose grid flag (and seam flag with skip_seams) is clear.
+void yf_vu_collect_non_grid_faces(YF_VU_SET* set, YF_VU_ARRAY* array, int skip_seams);
+// Clears the grid flag of every use of the vertex of each entry.
+void yf_vu_clear_grid_markers_around_vertices(YF_VU_ARRAY* array);

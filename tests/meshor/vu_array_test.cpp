@@ -127,3 +127,51 @@ TEST(MeshVuArrayTest, SearchFindsFirstLiveNodeById) {
     EXPECT_EQ(found->get_id(), id);
     EXPECT_EQ(search(&set, 1 << 20), nullptr);
 }
+
+TEST(MeshVuArrayTest, BoundsSingularityAndGridFaces) {
+    YF_VU_SET set;
+    ring sq = make_ring(set, unit_square);
+    ring tri = make_ring(set, {{5, -1}, {6, -1}, {6, 7}});
+    YF_VU_ARRAY loops;
+    loops.add(sq.inside[0]);
+    loops.add(nullptr);
+    PAR_BOX box = yf_uv_bounds(&loops);
+    EXPECT_EQ(box.low().u, 0.0);
+    EXPECT_EQ(box.high().v, 1.0);
+    PAR_BOX all;
+    tri.outside[0]->set_par_pos(-9, -9);  // exterior nodes stay out of the set's box
+    EXPECT_EQ(yf_uv_bounds(&set, all), 14);
+    EXPECT_EQ(all.low().u, 0.0);
+    EXPECT_EQ(all.low().v, -1.0);
+    EXPECT_EQ(all.high().u, 6.0);
+    EXPECT_EQ(all.high().v, 7.0);
+
+    YF_VU_ARRAY empty;
+    EXPECT_EQ(yf_vu_singular_loops_only(&empty), 1);
+    for (YF_VU_NODE* n : sq.inside) n->set_null(1);
+    EXPECT_EQ(yf_vu_singular_loops_only(&loops), 1);
+    sq.inside[3]->set_null(0);
+    EXPECT_EQ(yf_vu_singular_loops_only(&loops), 0);
+
+    for (YF_VU_NODE* n : sq.inside) n->set_grid(1);
+    for (YF_VU_NODE* n : tri.inside) n->set_grid(1);
+    tri.inside[1]->set_grid(0);
+    tri.inside[1]->set_seam(1);
+    struct row {
+        int skip_seams;
+        int expected;
+    };
+    for (const row& r : {row{0, 1}, row{1, 0}}) {
+        YF_VU_ARRAY faces;
+        faces.add(nullptr);  // emptied first
+        yf_vu_collect_non_grid_faces(&set, &faces, r.skip_seams);
+        EXPECT_EQ(faces.count(), r.expected) << r.skip_seams;
+    }
+    YF_VU_ARRAY corner;
+    corner.add(sq.inside[1]);
+    sq.outside[1]->set_grid(1);
+    yf_vu_clear_grid_markers_around_vertices(&corner);
+    EXPECT_EQ(sq.inside[1]->get_grid(), 0);
+    EXPECT_EQ(sq.outside[1]->get_grid(), 0);
+    EXPECT_EQ(sq.inside[0]->get_grid(), 1);  // other vertices untouched
+}
