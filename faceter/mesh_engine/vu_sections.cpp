@@ -118,3 +118,20 @@ int find_boundary_sections(YF_PTR_ARRAY* loops, YF_PAR_TRANS* frame, YF_LIST_HEA
     }
     return total >= 0.0 ? 1 : 0;
 }
+
+void yf_vu_build_torus(YF_VU_SET* set, const PAR_BOX& box, int nu, int nv) {
+    const double u_lo = box.low().u, u_hi = box.high().u;
+    const double v_lo = box.low().v, v_hi = box.high().v;
+    YF_VU_NODE *n1, *n2, *n3, *n4;
+    set->make_edge(n1, n2, 1u);
+    set->make_edge(n3, n4, 1u);
+    n1->set_par_pos(u_hi, v_hi);
+    n4->set_par_pos(u_lo, v_hi);
+    n2->set_par_pos(u_lo, v_lo);
+    n3->set_par_pos(u_hi, v_lo);
+    vtwist(n1, n2);
+    vtwist(n2, n3);
+    vtwist(n4, n1);
+    set->split_edge(n1, nu);
+    set->split_edge(n3, nv);
+}

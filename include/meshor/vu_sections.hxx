@@ -25,3 +25,7 @@ void yf_advance_node_triple(YF_VU_NODE*& n0, YF_VU_NODE*& n1, YF_VU_NODE*& n2);
 // the loops in the frame; returns 1 when the loops' total area is not negative. An empty
 // array frees the list's sections.
 int find_boundary_sections(YF_PTR_ARRAY* loops, YF_PAR_TRANS* frame, YF_LIST_HEADER* sections);
+
+// The initial loop of a box closed in both directions: one vertex with four uses and one face
+// loop around the box whose sides are the two seam edges, split into nu and nv pieces.
+void yf_vu_build_torus(YF_VU_SET* set, const PAR_BOX& box, int nu, int nv);

@@ -144,3 +144,31 @@ TEST(MeshVuSectionsTest, ReflexMinimumAndNegativeAreaAndLevelLoop) {
     EXPECT_EQ(find_boundary_sections(&flat, &identity, &sections), 1);
     EXPECT_EQ(sections.count(), 0);
 }
+
+TEST(MeshVuSectionsTest, TorusBoxIsOneSeamLoopAroundTheBox) {
+    struct row {
+        int nu, nv, size;
+    };
+    for (const row& r : {row{3, 2, 10}, row{1, 1, 4}}) {
+        YF_VU_SET set;
+        yf_vu_build_torus(&set, PAR_BOX(PAR_POS(0, 0), PAR_POS(4, 2)), r.nu, r.nv);
+        YF_VU_ARRAY loops;
+        YF_VU_NODE* last = set.last_in_set();
+        ASSERT_NE(last, nullptr);
+        YF_VU_NODE* start = last->next();
+        EXPECT_EQ(yf_vu_face_loop_size(start), r.size) << r.nu << r.nv;
+        EXPECT_EQ(set.node_count(), r.size);  // every node lies on the one face loop
+        loops.add(start);
+        EXPECT_NEAR(area(&loops), 8.0, 1e-12);  // counterclockwise around the whole box
+        int seams = 0;
+        YF_VU_NODE* k = start;
+        do {
+            seams += k->get_seam();
+            k = k->fsucc();
+        } while (k != start);
+        EXPECT_EQ(seams, r.size);
+        PAR_BOX box = yf_uv_bounds(&loops);
+        EXPECT_EQ(box.high().u, 4.0);
+        EXPECT_EQ(box.high().v, 2.0);
+    }
+}
