@@ -17,21 +17,7 @@ using namespace test_models;
 
 namespace {
 
-class ClosestConvexity : public ::testing::Test {
-protected:
-    void SetUp() override { initialize_kernel(); }
-    void TearDown() override {
-        for (BODY* b : made_) b->lose();
-        flush_lost_entities();
-        terminate_kernel();
-    }
-    BODY* keep(FACE* faces) {
-        BODY* b = body_of(faces);
-        made_.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> made_;
-};
+using ClosestConvexity = kept_bodies_test;
 
 struct closest_case {
     const char* name;

@@ -14,21 +14,7 @@ using namespace test_models;
 
 namespace {
 
-class Containment : public ::testing::Test {
-protected:
-    void SetUp() override { initialize_kernel(); }
-    void TearDown() override {
-        for (BODY* b : made_) b->lose();
-        flush_lost_entities();
-        terminate_kernel();
-    }
-    BODY* keep(FACE* faces) {
-        BODY* b = body_of(faces);
-        made_.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> made_;
-};
+using Containment = kept_bodies_test;
 
 struct point_case {
     const char* name;

@@ -2,12 +2,15 @@
 // faces with holes, a closed cylinder, spherical caps and whole spheres and tori.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/entity.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/kernel_init.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/straight.hxx"
@@ -142,5 +145,23 @@ inline FACE* hinged_squares(double angle) {
                              position(1, 0, 0) + w, position(0, 0, 0) + w},
                             {{3, 2, 1, 0}, {0, 1, 4, 5}});
 }
+
+// A test that starts the kernel, keeps the bodies it makes from faces, and loses and frees
+// them all at the end.
+class kept_bodies_test : public ::testing::Test {
+protected:
+    void SetUp() override { initialize_kernel(); }
+    void TearDown() override {
+        for (BODY* b : made_) b->lose();
+        flush_lost_entities();
+        terminate_kernel();
+    }
+    BODY* keep(FACE* faces) {
+        BODY* b = body_of(faces);
+        made_.push_back(b);
+        return b;
+    }
+    std::vector<BODY*> made_;
+};
 
 }  // namespace test_models
