@@ -1,75 +1,11 @@
-// Small models for the blend attribute tests: edges, faces and a body to own attributes, a save
-// and restore round trip at a chosen version, and the text of a debug print.
+// Small models for the blend attribute tests: the shared attribute-test owners, save and
+// restore round trip and print capture, and a lookup of the blend attribute.
 #pragma once
 
+#include "../support/attribute_test_models.hxx"
 #include "rondix.hxx"
-#include "solcore/entity_list.hxx"
-#include "solcore/geometry_entities.hxx"
-#include "solcore/outcome.hxx"
-#include "solcore/save_restore.hxx"
-#include "solcore/straight.hxx"
-#include "solcore/topology.hxx"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <string>
-#include <vector>
-
-// Owners made by a test; each still in the model at the end is lost and freed.
-class blend_models {
-public:
-    ~blend_models() {
-        for (ENTITY* e : made_)
-            if (!e->is_lost() && e->owner() == nullptr) e->lose();
-        flush_lost_entities();
-    }
-    EDGE* edge() {
-        VERTEX* a = new VERTEX(new APOINT(0, 0, 0));
-        VERTEX* b = new VERTEX(new APOINT(1, 0, 0));
-        return keep(new EDGE(a, b, make_curve(straight(position(0, 0, 0), unit_vector(1, 0, 0)))));
-    }
-    VERTEX* vertex() { return keep(new VERTEX(new APOINT(0, 0, 0))); }
-    FACE* face() { return keep(new FACE()); }
-    template <class T>
-    T* keep(T* e) {
-        made_.push_back(e);
-        return e;
-    }
-
-private:
-    std::vector<ENTITY*> made_;
-};
-
-// Saves the owner (text or binary, at the given version) and returns the restored owner.
-inline ENTITY* save_and_restore(ENTITY* owner, bool text, int version) {
-    int previous = get_save_version();
-    EXPECT_TRUE(set_save_version(version));
-    std::FILE* fp = std::tmpfile();
-    EXPECT_NE(fp, nullptr);
-    ENTITY_LIST saved;
-    saved.add(owner);
-    EXPECT_TRUE(api_save_entity_list(fp, text, saved).ok());
-    set_save_version(previous);
-    std::rewind(fp);
-    ENTITY_LIST restored;
-    outcome result = api_restore_entity_list(fp, text, restored);
-    std::fclose(fp);
-    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    return restored.count() > 0 ? restored[0] : nullptr;
-}
-
-template <class Print>
-std::string printed(Print&& print) {
-    std::FILE* fp = std::tmpfile();
-    print(fp);
-    std::rewind(fp);
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, fp) != nullptr) text += buffer;
-    std::fclose(fp);
-    return text;
-}
+using blend_models = attribute_models;
 
 inline ATTRIB_BLEND* find_blend(const ENTITY* owner) {
     return static_cast<ATTRIB_BLEND*>(find_attrib(owner, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));

@@ -1,80 +1,11 @@
-// Small models for the Boolean attribute tests: a lone vertex, a straight edge with a coedge, a
-// face without loops and an empty body; a save and restore round trip at a chosen version.
+// Small models for the Boolean attribute tests: the shared attribute-test owners, save and
+// restore round trip and print capture, and a typed lookup of a system attribute.
 #pragma once
 
+#include "../support/attribute_test_models.hxx"
 #include "setrix.hxx"
-#include "solcore/entity_list.hxx"
-#include "solcore/outcome.hxx"
-#include "solcore/geometry_entities.hxx"
-#include "solcore/save_restore.hxx"
-#include "solcore/straight.hxx"
-#include "solcore/topology.hxx"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <vector>
-
-// Owners made by a test; losing each that is still in the model at the end.
-class attrib_models {
-public:
-    ~attrib_models() {
-        for (ENTITY* e : made_)
-            if (!e->is_lost() && e->owner() == nullptr) e->lose();
-        flush_lost_entities();
-    }
-    VERTEX* vertex(double x = 0) {
-        return keep(new VERTEX(new APOINT(x, 0, 0)));
-    }
-    EDGE* edge() {
-        VERTEX* a = new VERTEX(new APOINT(0, 0, 0));
-        VERTEX* b = new VERTEX(new APOINT(1, 0, 0));
-        return keep(new EDGE(a, b, make_curve(straight(position(0, 0, 0), unit_vector(1, 0, 0)))));
-    }
-    COEDGE* coedge() { return keep(new COEDGE(edge())); }
-    FACE* face() { return keep(new FACE()); }
-    BODY* body() { return keep(new BODY()); }
-    // Takes a model the test made otherwise (a restored or copied owner) for cleaning up.
-    template <class T>
-    T* keep(T* e) {
-        made_.push_back(e);
-        return e;
-    }
-
-private:
-    std::vector<ENTITY*> made_;
-};
-
-// Saves the owner (text or binary, at the given version) and returns the restored owner.
-inline ENTITY* save_and_restore(ENTITY* owner, bool text, int version) {
-    int previous = get_save_version();
-    EXPECT_TRUE(set_save_version(version));
-    std::FILE* fp = std::tmpfile();
-    EXPECT_NE(fp, nullptr);
-    ENTITY_LIST saved;
-    saved.add(owner);
-    EXPECT_TRUE(api_save_entity_list(fp, text, saved).ok());
-    set_save_version(previous);
-    std::rewind(fp);
-    ENTITY_LIST restored;
-    outcome result = api_restore_entity_list(fp, text, restored);
-    std::fclose(fp);
-    EXPECT_TRUE(result.ok());
-    return restored.count() > 0 ? restored[0] : nullptr;
-}
-
-// The text a debug print writes.
-template <class Print>
-std::string printed(Print&& print) {
-    std::FILE* fp = std::tmpfile();
-    print(fp);
-    std::rewind(fp);
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, fp) != nullptr) text += buffer;
-    std::fclose(fp);
-    return text;
-}
+using attrib_models = attribute_models;
 
 template <class T>
 T* find_sys_attrib(const ENTITY* owner, int type) {
