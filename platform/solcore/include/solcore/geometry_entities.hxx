@@ -7,6 +7,8 @@
 #include "solcore/entity.hxx"
 #include "solcore/values.hxx"
 
+#include <memory>
+
 class curve;
 class surface;
 class pcurve;
@@ -40,7 +42,10 @@ private:
 };
 ENTITY_TYPE_DECL(APOINT)
 
-// CURVE owns a copy of its equation (null for a CURVE made empty, to be restored into).
+// CURVE owns a copy of its equation (null for a CURVE made empty, to be restored into). The
+// equation is shared, read-only, with the entity's history copies and copies until one of them
+// changes it (equation_for_update and set_def give the changer its own), so that recording a
+// change of a use count or a link costs no copy of the geometry (docs/history.md).
 class CURVE : public ENTITY, public use_counted {
     ENTITY_FUNCTIONS(CURVE, ENTITY)
 public:
@@ -62,7 +67,7 @@ public:
 
 protected:
     explicit CURVE(curve* owned_equation);
-    curve* def_ = nullptr;
+    std::shared_ptr<curve> def_;
 };
 ENTITY_TYPE_DECL(CURVE)
 
@@ -121,7 +126,8 @@ public:
 
 protected:
     explicit SURFACE(surface* owned_equation);
-    surface* def_ = nullptr;
+    // Shared like a curve's equation.
+    std::shared_ptr<surface> def_;
 };
 ENTITY_TYPE_DECL(SURFACE)
 
@@ -178,8 +184,9 @@ namespace solcore_detail {
 // constructor whose equation cannot be made raises before any entity exists.
 struct pcurve_slot {
     pcurve_slot() = default;
-    explicit pcurve_slot(pcurve* equation) : def_(equation) {}
-    pcurve* def_ = nullptr;
+    explicit pcurve_slot(pcurve* equation);
+    // Shared like a curve's equation.
+    std::shared_ptr<pcurve> def_;
 };
 }  // namespace solcore_detail
 
@@ -218,6 +225,8 @@ public:
     void remove(int lose_if_zero = 1);
 
 private:
+    // The equation for changing in place: this entity's own (shared ones are copied first).
+    pcurve& own_equation();
     int index_ = 0;
 };
 ENTITY_TYPE_DECL(PCURVE)

@@ -314,15 +314,12 @@ void CURVE::save_common(ENTITY_LIST& list) const {
 void CURVE::restore_common() {
     ENTITY::restore_common();
     if (read_logical("none", "equation")) {
-        curve* equation = restore_curve();
-        delete def_;
-        def_ = equation;
+        def_.reset(restore_curve());
     }
 }
 void CURVE::copy_common(ENTITY_LIST& list, const CURVE* from, SCAN_TYPE reason) {
     ENTITY::copy_common(list, from, reason);
-    delete def_;
-    def_ = from->def_ ? from->def_->make_copy() : nullptr;
+    def_ = from->def_;   // shared until either side changes it
 }
 void CURVE::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const { ENTITY::copy_scan_common(list, reason); }
 void CURVE::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
@@ -341,15 +338,12 @@ void SURFACE::save_common(ENTITY_LIST& list) const {
 void SURFACE::restore_common() {
     ENTITY::restore_common();
     if (read_logical("none", "equation")) {
-        surface* equation = restore_surface();
-        delete def_;
-        def_ = equation;
+        def_.reset(restore_surface());
     }
 }
 void SURFACE::copy_common(ENTITY_LIST& list, const SURFACE* from, SCAN_TYPE reason) {
     ENTITY::copy_common(list, from, reason);
-    delete def_;
-    def_ = from->def_ ? from->def_->make_copy() : nullptr;
+    def_ = from->def_;   // shared until either side changes it
 }
 void SURFACE::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const { ENTITY::copy_scan_common(list, reason); }
 void SURFACE::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
@@ -370,12 +364,14 @@ void PCURVE::restore_common() {
     ENTITY::restore_common();
     index_ = read_int();
     if (read_logical("none", "equation")) {
-        auto equation = std::make_unique<pcurve>(pcurve::restore());
-        delete def_;
-        def_ = equation.release();
+        def_ = std::make_shared<pcurve>(pcurve::restore());
     }
 }
-void PCURVE::copy_common(ENTITY_LIST& list, const PCURVE* from, SCAN_TYPE reason) { ENTITY::copy_common(list, from, reason); }
+void PCURVE::copy_common(ENTITY_LIST& list, const PCURVE* from, SCAN_TYPE reason) {
+    ENTITY::copy_common(list, from, reason);
+    index_ = from->index_;
+    def_ = from->def_;   // shared until either side changes it
+}
 void PCURVE::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const { ENTITY::copy_scan_common(list, reason); }
 void PCURVE::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
 void PCURVE::debug_common(FILE* fp) const { ENTITY::debug_common(fp); }

@@ -58,20 +58,16 @@ void APOINT::apply_transform(const transf& t, ENTITY_LIST& done) {
 // ---- CURVE ----------------------------------------------------------------------------------
 CURVE::CURVE() = default;
 CURVE::CURVE(curve* owned_equation) : def_(owned_equation) {}
-CURVE::~CURVE() {
-    check_destroy();
-    delete def_;
-}
+CURVE::~CURVE() { check_destroy(); }
 const curve& CURVE::equation() const { return *def_; }
 curve& CURVE::equation_for_update() {
     backup();
+    if (def_.use_count() > 1) def_.reset(def_->make_copy());
     return *def_;
 }
 void CURVE::set_def(const curve& equation) {
     backup();
-    curve* copy = equation.make_copy();
-    delete def_;
-    def_ = copy;
+    def_.reset(equation.make_copy());
 }
 curve* CURVE::trans_curve(const transf* t, int reversed) const {
     return def_ != nullptr ? def_->make_transformed_copy(t, reversed != 0) : nullptr;
@@ -124,20 +120,16 @@ CURVE* make_curve(const curve& equation) {
 // ---- SURFACE --------------------------------------------------------------------------------
 SURFACE::SURFACE() = default;
 SURFACE::SURFACE(surface* owned_equation) : def_(owned_equation) {}
-SURFACE::~SURFACE() {
-    check_destroy();
-    delete def_;
-}
+SURFACE::~SURFACE() { check_destroy(); }
 const surface& SURFACE::equation() const { return *def_; }
 surface& SURFACE::equation_for_update() {
     backup();
+    if (def_.use_count() > 1) def_.reset(def_->make_copy());
     return *def_;
 }
 void SURFACE::set_def(const surface& equation) {
     backup();
-    surface* copy = equation.make_copy();
-    delete def_;
-    def_ = copy;
+    def_.reset(equation.make_copy());
 }
 surface* SURFACE::trans_surface(const transf* t, int reversed) const {
     return def_ != nullptr ? def_->make_transformed_copy(t, reversed != 0) : nullptr;
@@ -197,6 +189,8 @@ SURFACE* make_surface(const surface& equation) {
 }
 
 // ---- PCURVE ---------------------------------------------------------------------------------
+solcore_detail::pcurve_slot::pcurve_slot(pcurve* equation) : def_(equation) {}
+
 PCURVE::PCURVE() = default;
 PCURVE::PCURVE(const pcurve& equation) : pcurve_slot(new pcurve(equation)) {}
 
@@ -219,18 +213,18 @@ PCURVE::PCURVE(CURVE* from, int index, int negated, const par_vec& shift)
 PCURVE::PCURVE(PCURVE* from)
     : pcurve_slot(from != nullptr && from->def_ != nullptr ? new pcurve(*from->def_) : nullptr) {}
 
-PCURVE::~PCURVE() {
-    check_destroy();
-    delete def_;
+PCURVE::~PCURVE() { check_destroy(); }
+
+pcurve& PCURVE::own_equation() {
+    if (def_.use_count() > 1) def_ = std::make_shared<pcurve>(*def_);
+    return *def_;
 }
 
 const pcurve& PCURVE::equation() const { return *def_; }
 pcurve PCURVE::def_pcur() const { return def_ != nullptr ? *def_ : pcurve(); }
 void PCURVE::set_def(const pcurve& equation) {
     backup();
-    pcurve* copy = new pcurve(equation);
-    delete def_;
-    def_ = copy;
+    def_ = std::make_shared<pcurve>(equation);
     index_ = 0;
 }
 pcurve* PCURVE::trans_pcurve(const transf*, int reversed) const {
@@ -242,11 +236,11 @@ pcurve* PCURVE::trans_pcurve(const transf*, int reversed) const {
 void PCURVE::negate() {
     if (def_ == nullptr) return;
     backup();
-    def_->negate();
+    own_equation().negate();
     index_ = -index_;
 }
 void PCURVE::shift(const par_vec& by) {
     if (def_ == nullptr) return;
     backup();
-    def_->shift(by);
+    own_equation().shift(by);
 }

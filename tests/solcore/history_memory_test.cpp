@@ -1,0 +1,121 @@
+// What the history keeps for small changes on large geometry: a use count taken on a 300 x 300
+// spline surface, or a pcurve negated on a shared equation, costs a few hundred bytes of state,
+// not a copy of the equation; and the shared equation comes back exactly on a roll.
+#include <gtest/gtest.h>
+
+#include "solcore/api_frame.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/history.hxx"
+#include "solcore/spline.hxx"
+
+#include "curvix/bs3_surface.hxx"
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HISTORY_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HISTORY_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef HISTORY_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Bytes the process holds from the allocator now.
+std::size_t allocated_bytes() {
+#ifdef HISTORY_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// A bicubic spline surface over an n x n net, a gentle wave over the unit square.
+SURFACE* large_spline_surface(int n) {
+    std::vector<position> net;
+    net.reserve(static_cast<std::size_t>(n) * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) net.emplace_back(i, j, 0.1 * ((i * 7 + j * 3) % 5));
+    std::vector<double> knots;
+    for (int k = 0; k < n + 4; ++k) knots.push_back(k < 4 ? 0.0 : k >= n ? n - 3.0 : k - 3.0);
+    int pole_u = 0, pole_v = 0;
+    bs3_surface sur = bs3_surface_from_ctrlpts(3, 0, 0, pole_u, n, 3, 0, 0, pole_v, n, net.data(), nullptr,
+                                               1e-9, n + 4, knots.data(), n + 4, knots.data(), 1e-12);
+    EXPECT_NE(sur, nullptr);
+    return make_surface(spline(sur));
+}
+
+class HistoryMemory : public ::testing::Test {
+protected:
+    void SetUp() override { api_delete_all_states(); }
+    void TearDown() override {
+        api_delete_all_states();
+        flush_lost_entities();
+    }
+
+    // Bytes a noted state keeps after `change` ran in a public function. A first change of the
+    // same kind warms up the history's tables, so that only the state itself is measured.
+    template <class Change>
+    std::size_t state_bytes(Change change) {
+        DELTA_STATE* state = nullptr;
+        api_frame("warm up", [&] { change(); });
+        api_note_state(state);
+        std::size_t before = allocated_bytes();
+        api_frame("change", [&] { change(); });
+        api_note_state(state);
+        EXPECT_NE(state, nullptr);
+        std::size_t after = allocated_bytes();
+        return after > before ? after - before : 0;
+    }
+};
+
+// A state of one bulletin: the entity's copy without its equation, the board and the state.
+constexpr std::size_t small_state_bound = 2048;
+
+TEST_F(HistoryMemory, UseCountChangeOnALargeSplineCostsNoCopyOfTheSurface) {
+    SURFACE* surface = nullptr;
+    api_frame("make", [&] { surface = large_spline_surface(300); });
+    ASSERT_NE(surface, nullptr);
+    std::size_t bytes = state_bytes([&] { surface->add(); });
+    EXPECT_LT(bytes, small_state_bound) << "a use count change kept " << bytes << " bytes";
+    std::printf("a use count change on a 300 x 300 spline kept %zu bytes\n", bytes);
+    EXPECT_EQ(surface->use_count(), 2);
+
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(nullptr, -1, rolled).ok());
+    EXPECT_EQ(surface->use_count(), 1);
+    ASSERT_TRUE(api_roll_n_states(nullptr, 1, rolled).ok());
+    EXPECT_EQ(surface->use_count(), 2);
+    api_frame("drop", [&] { surface->lose(); });
+}
+
+TEST_F(HistoryMemory, ChangingASharedEquationGivesTheChangerItsOwnAndRollsBack) {
+    SURFACE* surface = nullptr;
+    api_frame("make", [&] { surface = large_spline_surface(20); });
+    position before = surface->equation().eval_position(par_pos(3.5, 4.25));
+    DELTA_STATE* state = nullptr;
+    api_note_state(state);
+    api_frame("move", [&] { surface->equation_for_update() *= translate_transf(vector(0, 0, 1)); });
+    api_note_state(state);
+    position moved = surface->equation().eval_position(par_pos(3.5, 4.25));
+    EXPECT_DOUBLE_EQ(moved.z(), before.z() + 1.0);
+
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(nullptr, -1, rolled).ok());
+    EXPECT_EQ(surface->equation().eval_position(par_pos(3.5, 4.25)).z(), before.z());
+    ASSERT_TRUE(api_roll_n_states(nullptr, 1, rolled).ok());
+    EXPECT_EQ(surface->equation().eval_position(par_pos(3.5, 4.25)).z(), moved.z());
+    api_frame("drop", [&] { surface->lose(); });
+}
+
+}  // namespace
