@@ -23,7 +23,8 @@
 #endif
 
 #ifdef HISTORY_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// The address sanitiser's own count of the bytes its allocator has handed out.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif

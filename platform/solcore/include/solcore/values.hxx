@@ -403,7 +403,9 @@ private:
         if (det != 0.0) {
             double k = std::cbrt(std::fabs(det));
             matrix gram_scaled = affine_.transpose() * affine_ * (1.0 / (k * k));
-            if (k != 1.0 && gram_scaled.max_difference(matrix::identity()) <= 1e-12) {
+            // A scale within rounding of one stays in the affine part: moving it would change
+            // the stored numbers each time the transform is built again (a restore).
+            if (std::fabs(k - 1.0) > 4e-16 && gram_scaled.max_difference(matrix::identity()) <= 1e-12) {
                 affine_ = affine_ * (1.0 / k);
                 scaling_ *= k;
             }

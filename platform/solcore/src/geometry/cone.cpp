@@ -20,7 +20,11 @@ cone::cone(const position& root, const unit_vector& axis, const vector& major_ax
            double radius_ratio, double sine, double cosine, bool reverse_u)
     : base_(root, axis, major_axis, radius_ratio), reverse_u_(reverse_u) {
     double length = std::hypot(sine, cosine);
-    if (length > 0.0) {
+    // A pair already normalised to rounding (a restored or transformed cone) is kept as it is.
+    if (std::fabs(sine * sine + cosine * cosine - 1.0) <= geometry_detail::rounding_slack) {
+        sine_angle_ = sine;
+        cosine_angle_ = cosine;
+    } else if (length > 0.0) {
         sine_angle_ = sine / length;
         cosine_angle_ = cosine / length;
     }

@@ -83,7 +83,7 @@ ellipse::ellipse(const position& centre, const unit_vector& normal, const vector
                  double radius_ratio)
     : centre_(centre), normal_(normal), radius_ratio_(radius_ratio) {
     // Keep the major axis in the ellipse's plane whatever rounding the caller's came with.
-    major_axis_ = major_axis - (major_axis % normal_) * normal_;
+    major_axis_ = geometry_detail::without_component(major_axis, normal_);
 }
 
 bool ellipse::is_circle() const { return std::fabs(radius_ratio_ - 1.0) <= resnor; }

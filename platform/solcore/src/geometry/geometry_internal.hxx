@@ -7,6 +7,25 @@
 
 namespace geometry_detail {
 
+// Constructors take directions from callers, from transforms and from restored files; the
+// last two are unit and perpendicular only to rounding. Such values are kept exactly as they
+// are given, so that a kind built from its own stored values (a restore) changes no bit and a
+// restored model saves again to the same bytes.
+constexpr double rounding_slack = 8.0 * 2.220446049250313e-16;
+
+// The part of v perpendicular to the unit axis; v itself when it is perpendicular to rounding.
+inline vector without_component(const vector& v, const unit_vector& axis) {
+    double along = v % axis;
+    if (std::fabs(along) <= rounding_slack * v.len()) return v;
+    return v - along * axis;
+}
+
+// v as a unit vector; v itself when its length is one to rounding.
+inline unit_vector unit_direction(const vector& v) {
+    if (std::fabs(v.len_sq() - 1.0) <= rounding_slack) return unit_vector::unit_vector_raw(v.x(), v.y(), v.z());
+    return unit_vector(v);
+}
+
 constexpr double pi = 3.14159265358979323846;
 constexpr double two_pi = 2.0 * pi;
 constexpr double half_pi = 0.5 * pi;

@@ -19,8 +19,8 @@ sphere::sphere(const position& centre, double radius)
 sphere::sphere(const position& centre, double radius, const unit_vector& uv_oridir,
                const unit_vector& pole_dir, bool reverse_v)
     : centre_(centre), radius_(radius), pole_dir_(pole_dir), reverse_v_(reverse_v) {
-    vector x = uv_oridir - (uv_oridir % pole_dir_) * pole_dir_;
-    uv_oridir_ = is_zero(x, resnor) ? perpendicular(pole_dir_) : unit_vector(x);
+    vector x = geometry_detail::without_component(uv_oridir, pole_dir_);
+    uv_oridir_ = is_zero(x, resnor) ? perpendicular(pole_dir_) : geometry_detail::unit_direction(x);
 }
 
 vector sphere::y_axis() const {

@@ -22,8 +22,8 @@ torus::torus(const position& centre, const unit_vector& axis, double major_radiu
              double minor_radius, const unit_vector& uv_oridir, bool reverse_v)
     : centre_(centre), axis_(axis), major_(major_radius), minor_(minor_radius),
       reverse_v_(reverse_v) {
-    vector x = uv_oridir - (uv_oridir % axis_) * axis_;
-    uv_oridir_ = is_zero(x, resnor) ? reference_direction(axis_) : unit_vector(x);
+    vector x = geometry_detail::without_component(uv_oridir, axis_);
+    uv_oridir_ = is_zero(x, resnor) ? reference_direction(axis_) : geometry_detail::unit_direction(x);
 }
 
 torus_shape torus::shape() const {

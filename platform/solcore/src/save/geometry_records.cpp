@@ -13,6 +13,7 @@
 #include "solcore/torus.hxx"
 
 #include "save_errors.hxx"
+#include "../geometry/geometry_internal.hxx"
 
 #include <cstring>
 #include <memory>
@@ -40,7 +41,8 @@ unit_vector read_direction(const char* what) {
     vector v = read_vector();
     if (v.len_sq() < 0.25 || v.len_sq() > 4.0)
         raise_save_fault(save_fault::bad_value, std::string(what) + " is not a unit direction");
-    return normalise(v);
+    // A direction saved as a unit vector comes back with the bits it was saved with.
+    return geometry_detail::unit_direction(v);
 }
 
 double read_positive(const char* what) {
