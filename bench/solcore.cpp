@@ -1,10 +1,13 @@
 // Benchmarks of the kernel's analytic geometry: evaluation with derivatives and point
 // inversion (param and point_perp) for each curve and surface kind, one point per iteration
-// over a fixed set of points scattered near the geometry.
+// over a fixed set of points scattered near the geometry. Also the history: noting and rolling
+// back a state after a small change on a large model.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <solcore.hxx>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,5 +138,119 @@ void surface_point_perp(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(surface_point_perp)->DenseRange(0, 6);
+
+}  // namespace
+
+// ---- history ------------------------------------------------------------------------------
+
+// An attribute with one number, changed through a setter that backs it up.
+class ATTRIB_BENCH_MARK : public ATTRIB_SYS {
+    ENTITY_FUNCTIONS(ATTRIB_BENCH_MARK, ATTRIB_SYS)
+public:
+    explicit ATTRIB_BENCH_MARK(ENTITY* owner = nullptr) : ATTRIB_SYS(owner) {}
+    void set_value(int value) {
+        backup();
+        value_ = value;
+    }
+
+private:
+    int value_ = 0;
+};
+
+ENTITY_TYPE_DECL(ATTRIB_BENCH_MARK)
+ENTITY_IMPLEMENT(ATTRIB_BENCH_MARK, ATTRIB_SYS, "bench_mark")
+ENTITY_DEFAULT_HELPERS(ATTRIB_BENCH_MARK, ATTRIB_SYS)
+
+namespace {
+
+// A sheet of nx x ny planar square faces sharing their edges and vertices, each face with a
+// mark attribute: 1000 faces for 40 x 25.
+BODY* face_grid(int nx, int ny, std::vector<ATTRIB_BENCH_MARK*>& marks) {
+    std::vector<VERTEX*> vertices;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) vertices.push_back(new VERTEX(new APOINT(i, j, 0)));
+    auto vertex = [&](int i, int j) { return vertices[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+    std::map<std::pair<VERTEX*, VERTEX*>, EDGE*> edges;
+    FACE* first_face = nullptr;
+    FACE* last_face = nullptr;
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            VERTEX* corners[4] = {vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1), vertex(i, j + 1)};
+            COEDGE* first = nullptr;
+            COEDGE* last = nullptr;
+            for (int k = 0; k < 4; ++k) {
+                VERTEX* from = corners[k];
+                VERTEX* to = corners[(k + 1) % 4];
+                bool forward = from < to;
+                auto key = forward ? std::make_pair(from, to) : std::make_pair(to, from);
+                EDGE*& edge = edges[key];
+                if (edge == nullptr) {
+                    position a = key.first->geometry()->coords(), b = key.second->geometry()->coords();
+                    edge = new EDGE(key.first, key.second, new STRAIGHT(a, unit_vector(b - a)));
+                }
+                last = new COEDGE(edge, forward ? FORWARD : REVERSED, last, nullptr);
+                if (first == nullptr) first = last;
+            }
+            last->set_next(first);
+            first->set_previous(last);
+            FACE* face = new FACE(new LOOP(first), nullptr, new PLANE(position(i, j, 0), unit_vector(0, 0, 1)));
+            marks.push_back(new ATTRIB_BENCH_MARK(face));
+            if (last_face != nullptr) last_face->set_next(face);
+            else first_face = face;
+            last_face = face;
+        }
+    }
+    return new BODY(new LUMP(new SHELL(first_face)));
+}
+
+// One iteration: a public function changes one face attribute, the state is noted and rolled
+// back. The face grid has 1000 faces, 2065 edges and 1066 vertices.
+void history_face_attribute_roll(benchmark::State& state) {
+    std::vector<ATTRIB_BENCH_MARK*> marks;
+    BODY* body = nullptr;
+    api_frame("make grid", [&] { body = face_grid(40, 25, marks); });
+    DELTA_STATE* noted = nullptr;
+    api_note_state(noted);
+    int value = 0;
+    for (auto _ : state) {
+        ATTRIB_BENCH_MARK* mark = marks[static_cast<std::size_t>(value % 1000)];
+        api_frame("change mark", [&] { mark->set_value(++value); });
+        api_note_state(noted);
+        int rolled = 0;
+        api_roll_n_states(nullptr, -1, rolled);
+    }
+    state.counters["faces"] = static_cast<double>(marks.size());
+    api_del_entity(body);
+    api_delete_all_states();
+}
+BENCHMARK(history_face_attribute_roll);
+
+// One iteration: a public function takes a use of a 300 x 300 bicubic spline surface, the
+// state is noted and rolled back.
+void history_spline_use_count_roll(benchmark::State& state) {
+    const int n = 300;
+    std::vector<position> net;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) net.emplace_back(i, j, 0.1 * ((i * 7 + j * 3) % 5));
+    std::vector<double> knots;
+    for (int k = 0; k < n + 4; ++k) knots.push_back(k < 4 ? 0.0 : k >= n ? n - 3.0 : k - 3.0);
+    int pole_u = 0, pole_v = 0;
+    bs3_surface sur = bs3_surface_from_ctrlpts(3, 0, 0, pole_u, n, 3, 0, 0, pole_v, n, net.data(), nullptr,
+                                               1e-9, n + 4, knots.data(), n + 4, knots.data(), 1e-12);
+    SURFACE* surface = nullptr;
+    api_frame("make surface", [&] { surface = make_surface(spline(sur)); });
+    DELTA_STATE* noted = nullptr;
+    api_note_state(noted);
+    for (auto _ : state) {
+        api_frame("take a use", [&] { surface->add(); });
+        api_note_state(noted);
+        int rolled = 0;
+        api_roll_n_states(nullptr, -1, rolled);
+    }
+    state.counters["control_points"] = static_cast<double>(n * n);
+    api_frame("drop", [&] { surface->lose(); });
+    api_delete_all_states();
+}
+BENCHMARK(history_spline_use_count_roll);
 
 }  // namespace
