@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/support/large_spline.hxx"
+
 namespace {
 
 constexpr int point_count = 1024;
@@ -229,14 +231,7 @@ BENCHMARK(history_face_attribute_roll);
 // state is noted and rolled back.
 void history_spline_use_count_roll(benchmark::State& state) {
     const int n = 300;
-    std::vector<position> net;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) net.emplace_back(i, j, 0.1 * ((i * 7 + j * 3) % 5));
-    std::vector<double> knots;
-    for (int k = 0; k < n + 4; ++k) knots.push_back(k < 4 ? 0.0 : k >= n ? n - 3.0 : k - 3.0);
-    int pole_u = 0, pole_v = 0;
-    bs3_surface sur = bs3_surface_from_ctrlpts(3, 0, 0, pole_u, n, 3, 0, 0, pole_v, n, net.data(), nullptr,
-                                               1e-9, n + 4, knots.data(), n + 4, knots.data(), 1e-12);
+    bs3_surface sur = wavy_bicubic_net(n);
     SURFACE* surface = nullptr;
     api_frame("make surface", [&] { surface = make_surface(spline(sur)); });
     DELTA_STATE* noted = nullptr;

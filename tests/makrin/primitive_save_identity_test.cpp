@@ -4,6 +4,7 @@
 #include "constructors_fixture.hxx"
 
 #include "solcore.hxx"
+#include "../support/save_bytes.hxx"
 
 #include <cstdio>
 #include <functional>
@@ -11,26 +12,9 @@
 
 namespace {
 
-std::string save_bytes(const ENTITY_LIST& list, bool text, int version) {
-    EXPECT_TRUE(set_save_version(version));
-    std::FILE* fp = std::tmpfile();
-    outcome result = api_save_entity_list(fp, text, list);
-    set_save_version(SAVE_VERSION_CURRENT);
-    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    std::string bytes;
-    std::rewind(fp);
-    for (int c; (c = std::fgetc(fp)) != EOF;) bytes.push_back(static_cast<char>(c));
-    std::fclose(fp);
-    return bytes;
-}
-
-ENTITY_LIST restore_bytes(const std::string& bytes, bool text) {
-    std::FILE* fp = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), fp);
-    std::rewind(fp);
+ENTITY_LIST restored_from(const std::string& bytes, bool text) {
     ENTITY_LIST list;
-    outcome result = api_restore_entity_list(fp, text, list);
-    std::fclose(fp);
+    outcome result = restore_bytes(bytes, text, list);
     EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
     return list;
 }
@@ -61,7 +45,7 @@ TEST_F(PrimitiveSaveIdentity, MovedPrimitivesSaveAgainToTheSameBytes) {
             for (bool text : {true, false}) {
                 SCOPED_TRACE(std::string(name) + (text ? " text " : " binary ") + std::to_string(version));
                 std::string first = save_bytes(list, text, version);
-                ENTITY_LIST restored = restore_bytes(first, text);
+                ENTITY_LIST restored = restored_from(first, text);
                 ASSERT_EQ(restored.count(), 1);
                 EXPECT_EQ(save_bytes(restored, text, version), first);
                 api_del_entity(restored[0]);

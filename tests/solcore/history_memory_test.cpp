@@ -8,7 +8,7 @@
 #include "solcore/history.hxx"
 #include "solcore/spline.hxx"
 
-#include "curvix/bs3_surface.hxx"
+#include "../support/large_spline.hxx"
 
 #include <cstddef>
 #include <cstdio>
@@ -41,17 +41,9 @@ std::size_t allocated_bytes() {
 #endif
 }
 
-// A bicubic spline surface over an n x n net, a gentle wave over the unit square.
+// A bicubic spline surface entity over an n x n net.
 SURFACE* large_spline_surface(int n) {
-    std::vector<position> net;
-    net.reserve(static_cast<std::size_t>(n) * n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) net.emplace_back(i, j, 0.1 * ((i * 7 + j * 3) % 5));
-    std::vector<double> knots;
-    for (int k = 0; k < n + 4; ++k) knots.push_back(k < 4 ? 0.0 : k >= n ? n - 3.0 : k - 3.0);
-    int pole_u = 0, pole_v = 0;
-    bs3_surface sur = bs3_surface_from_ctrlpts(3, 0, 0, pole_u, n, 3, 0, 0, pole_v, n, net.data(), nullptr,
-                                               1e-9, n + 4, knots.data(), n + 4, knots.data(), 1e-12);
+    bs3_surface sur = wavy_bicubic_net(n);
     EXPECT_NE(sur, nullptr);
     return make_surface(spline(sur));
 }

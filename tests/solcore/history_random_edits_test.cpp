@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "save_box_fixture.hxx"
+#include "../support/save_bytes.hxx"
 
 #include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
@@ -167,28 +168,15 @@ std::string describe(BODY* body) {
     return text;
 }
 
-std::string save_bytes(BODY* body, bool text, int version) {
-    EXPECT_TRUE(set_save_version(version));
-    std::FILE* fp = std::tmpfile();
+std::string save_body(BODY* body, bool text, int version) {
     ENTITY_LIST list;
     list.add(body);
-    outcome result = api_save_entity_list(fp, text, list);
-    set_save_version(SAVE_VERSION_CURRENT);
-    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    std::string bytes;
-    std::rewind(fp);
-    for (int c; (c = std::fgetc(fp)) != EOF;) bytes.push_back(static_cast<char>(c));
-    std::fclose(fp);
-    return bytes;
+    return save_bytes(list, text, version);
 }
 
-BODY* restore_bytes(const std::string& bytes, bool text) {
-    std::FILE* fp = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), fp);
-    std::rewind(fp);
+BODY* restore_body(const std::string& bytes, bool text) {
     ENTITY_LIST list;
-    outcome result = api_restore_entity_list(fp, text, list);
-    std::fclose(fp);
+    outcome result = restore_bytes(bytes, text, list);
     EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
     return list.count() == 1 && is_BODY(list[0]) ? static_cast<BODY*>(list[0]) : nullptr;
 }
@@ -272,10 +260,10 @@ TEST_F(RandomHistoryWalk, EveryStateComesBackExactlyAndSavesRoundTrip) {
             bool text = below(2) == 0;
             int version = versions[below(static_cast<int>(std::size(versions)))];
             SCOPED_TRACE(std::string(text ? "text" : "binary") + " version " + std::to_string(version));
-            std::string first = save_bytes(box.body, text, version);
-            BODY* restored = restore_bytes(first, text);
+            std::string first = save_body(box.body, text, version);
+            BODY* restored = restore_body(first, text);
             ASSERT_NE(restored, nullptr);
-            EXPECT_EQ(save_bytes(restored, text, version), first);
+            EXPECT_EQ(save_body(restored, text, version), first);
             EXPECT_EQ(describe(restored), describe(box.body));
             ASSERT_TRUE(api_del_entity(restored).ok());
             // The restore and the deletion make one state that changes nothing.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "save_box_fixture.hxx"
+#include "../support/save_bytes.hxx"
 
 #include "solcore/api_frame.hxx"
 #include "solcore/cone.hxx"
@@ -25,28 +26,6 @@
 #include <vector>
 
 namespace {
-
-std::string save_bytes(const ENTITY_LIST& list, bool text, int version) {
-    EXPECT_TRUE(set_save_version(version));
-    std::FILE* fp = std::tmpfile();
-    outcome result = api_save_entity_list(fp, text, list);
-    set_save_version(SAVE_VERSION_CURRENT);
-    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    std::string bytes;
-    std::rewind(fp);
-    for (int c; (c = std::fgetc(fp)) != EOF;) bytes.push_back(static_cast<char>(c));
-    std::fclose(fp);
-    return bytes;
-}
-
-outcome restore_bytes(const std::string& bytes, bool text, ENTITY_LIST& list) {
-    std::FILE* fp = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), fp);
-    std::rewind(fp);
-    outcome result = api_restore_entity_list(fp, text, list);
-    std::fclose(fp);
-    return result;
-}
 
 // Random values with every bit of the mantissa in use.
 class random_values {

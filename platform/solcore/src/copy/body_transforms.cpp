@@ -43,43 +43,37 @@ void add_below(ENTITY* root, void (*get)(ENTITY*, ENTITY_LIST&), ENTITY_LIST& al
     all.add(found);
 }
 
+// Adds the geometry entity to `geometry` (and to `kind`) unless it is already there.
+template <class Geometry>
+void add_geometry(Geometry* g, ENTITY_LIST& geometry, std::vector<Geometry*>* kind) {
+    if (g == nullptr || geometry.lookup(g) >= 0) return;
+    geometry.add(g);
+    if (kind != nullptr) kind->push_back(g);
+}
+
 reached_entities reach(ENTITY* root) {
     reached_entities r;
     r.all.add(root);
     for (auto get : {get_lumps, get_shells, get_subshells, get_wires, get_faces, get_loops,
                      get_coedges, get_edges, get_vertices})
         add_below(root, get, r.all);
+    // The geometry in its groups: surfaces, pcurves, curves, points.
     ENTITY_LIST geometry;
-    for (int i = 0; i < r.all.count(); ++i) {
+    for (int i = 0; i < r.all.count(); ++i)
         if (is_FACE(r.all[i])) {
-            auto* face = static_cast<FACE*>(r.all[i]);
-            r.faces.push_back(face);
-            if (face->geometry() != nullptr && geometry.lookup(face->geometry()) < 0) {
-                geometry.add(face->geometry());
-                r.surfaces.push_back(face->geometry());
-            }
+            r.faces.push_back(static_cast<FACE*>(r.all[i]));
+            add_geometry(r.faces.back()->geometry(), geometry, &r.surfaces);
         }
-    }
-    for (int i = 0; i < r.all.count(); ++i) {
-        if (is_COEDGE(r.all[i])) geometry.add(static_cast<COEDGE*>(r.all[i])->geometry());
-    }
-    for (int i = 0; i < r.all.count(); ++i) {
-        if (!is_EDGE(r.all[i])) continue;
-        auto* edge = static_cast<EDGE*>(r.all[i]);
-        r.edges.push_back(edge);
-        if (edge->geometry() != nullptr && geometry.lookup(edge->geometry()) < 0) {
-            geometry.add(edge->geometry());
-            r.curves.push_back(edge->geometry());
+    for (int i = 0; i < r.all.count(); ++i)
+        if (is_COEDGE(r.all[i]))
+            add_geometry<PCURVE>(static_cast<COEDGE*>(r.all[i])->geometry(), geometry, nullptr);
+    for (int i = 0; i < r.all.count(); ++i)
+        if (is_EDGE(r.all[i])) {
+            r.edges.push_back(static_cast<EDGE*>(r.all[i]));
+            add_geometry(r.edges.back()->geometry(), geometry, &r.curves);
         }
-    }
-    for (int i = 0; i < r.all.count(); ++i) {
-        if (!is_VERTEX(r.all[i])) continue;
-        APOINT* point = static_cast<VERTEX*>(r.all[i])->geometry();
-        if (point != nullptr && geometry.lookup(point) < 0) {
-            geometry.add(point);
-            r.points.push_back(point);
-        }
-    }
+    for (int i = 0; i < r.all.count(); ++i)
+        if (is_VERTEX(r.all[i])) add_geometry(static_cast<VERTEX*>(r.all[i])->geometry(), geometry, &r.points);
     r.all.add(geometry);
     return r;
 }
