@@ -21,6 +21,8 @@ namespace {
 struct heard {
     ENTITY* owner;
     transf t;
+    const char* what = "trans";
+    const ATTRIB* by = nullptr;
 };
 
 }  // namespace
@@ -32,7 +34,13 @@ public:
     explicit TEST_TRANS_LOG(ENTITY* owner = nullptr, std::vector<heard>* log = nullptr)
         : ATTRIB_SYS(owner), log_(log) {}
     void trans_owner(const transf& t) override {
-        if (log_ != nullptr) log_->push_back({entity(), t});
+        if (log_ != nullptr) log_->push_back({entity(), t, "trans", this});
+    }
+    void split_owner(ENTITY*) override {
+        if (log_ != nullptr) log_->push_back({entity(), transf(), "split", this});
+    }
+    void merge_owner(ENTITY*, int going) override {
+        if (log_ != nullptr) log_->push_back({entity(), transf(), going ? "merge going" : "merge kept", this});
     }
 
 private:
@@ -170,6 +178,50 @@ TEST_F(TransformNotifications, ChangeBodyTransTellsTheChangeOfCoordinates) {
     change_entity_trans(box_.body, &mirror);
     EXPECT_TRUE(log_.empty());   // the body stays without a transform: nothing moved
     EXPECT_EQ(box_.body->transform(), nullptr);
+}
+
+TEST_F(TransformNotifications, SplitAndMergeTellEachAttributeOnceInChainOrder) {
+    EDGE* original = box_.edges.begin()->second;
+    EDGE* piece = std::next(box_.edges.begin())->second;
+    log_.clear();
+    auto* second = new TEST_TRANS_LOG(original, &log_);
+    split_attrib(original, piece);
+    ASSERT_EQ(log_.size(), 2u);
+    EXPECT_EQ(log_[0].by, original->attrib());
+    EXPECT_EQ(log_[1].by, second);
+    for (const heard& h : log_) EXPECT_STREQ(h.what, "split");
+
+    log_.clear();
+    merge_attrib(original, piece);
+    ASSERT_EQ(log_.size(), 3u);   // the kept edge's two, then the one of the edge that goes
+    EXPECT_STREQ(log_[0].what, "merge kept");
+    EXPECT_EQ(log_[1].by, second);
+    EXPECT_STREQ(log_[2].what, "merge going");
+    EXPECT_EQ(log_[2].owner, piece);
+}
+
+TEST_F(TransformNotifications, CopyCarriesOneAttributeCopyPerEntityAndNotifiesNothing) {
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(box_.body, copy).ok());
+    EXPECT_TRUE(log_.empty());
+    ENTITY_LIST all;
+    all.add(copy);
+    for (auto get : {get_lumps, get_shells, get_faces, get_loops, get_coedges, get_edges, get_vertices})
+        get(copy, all);
+    int carried = 0;
+    for (int i = 0, n = all.count(); i < n; ++i) {
+        if (is_FACE(all[i])) all.add(static_cast<FACE*>(all[i])->geometry());
+        if (is_EDGE(all[i])) all.add(static_cast<EDGE*>(all[i])->geometry());
+        if (is_VERTEX(all[i])) all.add(static_cast<VERTEX*>(all[i])->geometry());
+    }
+    for (int i = 0; i < all.count(); ++i) {
+        int here = 0;
+        for (ATTRIB* a = all[i]->attrib(); a != nullptr; a = a->next()) here += is_TEST_TRANS_LOG(a) ? 1 : 0;
+        EXPECT_EQ(here, 1) << all[i]->type_name();
+        carried += here;
+    }
+    EXPECT_EQ(carried, static_cast<int>(owners_.size()));
+    api_del_entity(copy);
 }
 
 TEST_F(TransformNotifications, NegateReversesTheBodyInPlace) {
