@@ -8,7 +8,16 @@
 #include "../support/save_bytes.hxx"
 
 #include "solcore/api_frame.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/torus.hxx"
+
+#include "curvix/bs3_curve.hxx"
+#include "../support/large_spline.hxx"
 #include "solcore/history.hxx"
 #include "solcore/topology_queries.hxx"
 
@@ -168,17 +177,26 @@ std::string describe(BODY* body) {
     return text;
 }
 
-std::string save_body(BODY* body, bool text, int version) {
-    ENTITY_LIST list;
-    list.add(body);
-    return save_bytes(list, text, version);
+// The entities of the other kernel classes that the walk edits beside the box: a text, the
+// curve kinds and the surface kinds, each saved on its own.
+std::vector<ENTITY*> make_extras() {
+    std::vector<ENTITY*> extras;
+    extras.push_back(new TEXT_ENT("walk", position(1, 2, 3), 0.5));
+    extras.push_back(make_curve(ellipse(position(1, 0, 0), unit_vector(0, 1, 1), vector(2, 0, 0), 0.5)));
+    position points[] = {position(0, 0, 0), position(1, 1, 0), position(2, 0, 1), position(3, 1, 1)};
+    extras.push_back(make_curve(intcurve(bs3_curve_interp(4, points, nullptr, nullptr))));
+    extras.push_back(make_surface(cone(position(0, 0, 1), unit_vector(0, 0, 1), vector(1, 0, 0), 0.7, 0.3, 0.9)));
+    extras.push_back(make_surface(sphere(position(0, 1, 0), 2.0)));
+    extras.push_back(make_surface(torus(position(0, 0, 2), unit_vector(1, 0, 0), 3.0, 1.0)));
+    extras.push_back(make_surface(spline(wavy_bicubic_net(6))));
+    return extras;
 }
 
-BODY* restore_body(const std::string& bytes, bool text) {
+// An entity described by its own saved text: exact, attributes included.
+std::string describe_saved(ENTITY* e) {
     ENTITY_LIST list;
-    outcome result = restore_bytes(bytes, text, list);
-    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    return list.count() == 1 && is_BODY(list[0]) ? static_cast<BODY*>(list[0]) : nullptr;
+    list.add(e);
+    return save_bytes(list, /*text=*/true);
 }
 
 class RandomHistoryWalk : public ::testing::Test {
@@ -195,10 +213,17 @@ protected:
         return text;
     }
 
+    std::string describe_model(BODY* body, const std::vector<ENTITY*>& extras) {
+        std::string text = describe(body);
+        for (ENTITY* e : extras) text += describe_saved(e);
+        return text;
+    }
+
     // One random edit of the model, inside a public function.
-    void edit(geometric_box& box) {
+    void edit(geometric_box& box, const std::vector<ENTITY*>& extras) {
         outcome result = api_frame("random_edit", [&] {
             std::vector<ENTITY*> all = entities_of(box.body);
+            all.insert(all.end(), extras.begin(), extras.end());
             for (int k = 0, n = 1 + below(4); k < n; ++k) {
                 ENTITY* owner = all[static_cast<std::size_t>(below(static_cast<int>(all.size())))];
                 auto* rich = static_cast<ATTRIB_TEST_RICH*>(find_leaf_attrib(owner, ATTRIB_TEST_RICH_TYPE));
@@ -217,6 +242,12 @@ protected:
                 }
             }
             if (below(10) == 0) check_outcome(api_apply_transf(box.body, rotate_transf(0.1 * below(30), vector(1, 1, 0))));
+            if (below(3) == 0) {
+                ENTITY* extra = extras[static_cast<std::size_t>(below(static_cast<int>(extras.size())))];
+                if (is_TEXT_ENT(extra)) static_cast<TEXT_ENT*>(extra)->set_text(random_text().c_str());
+                ENTITY_LIST done;
+                extra->apply_transform(rotate_transf(0.1 + below(9), vector(1, 2, 3)) * scale_transf(1.5), done);
+            }
         });
         ASSERT_TRUE(result.ok());
     }
@@ -224,12 +255,15 @@ protected:
 
 TEST_F(RandomHistoryWalk, EveryStateComesBackExactlyAndSavesRoundTrip) {
     geometric_box box;
-    for (ENTITY* e : entities_of(box.body))
+    std::vector<ENTITY*> extras = make_extras();
+    std::vector<ENTITY*> all = entities_of(box.body);
+    all.insert(all.end(), extras.begin(), extras.end());
+    for (ENTITY* e : all)
         if (below(3) == 0) new ATTRIB_TEST_RICH(e);
     DELTA_STATE* state = nullptr;
     api_note_state(state);
     // noted[i] is the model after i of the noted states; `at` is how many are applied.
-    std::vector<std::string> noted = {describe(box.body)};
+    std::vector<std::string> noted = {describe_model(box.body, extras)};
     std::size_t at = 0;
     const int versions[] = {100, 105, 107, 108, 199, 200, 201, 202};
 
@@ -237,12 +271,12 @@ TEST_F(RandomHistoryWalk, EveryStateComesBackExactlyAndSavesRoundTrip) {
         SCOPED_TRACE("step " + std::to_string(step));
         int action = below(10);
         if (action < 4) {
-            edit(box);
+            edit(box, extras);
             ASSERT_TRUE(api_note_state(state).ok());
             // An edit that changed nothing notes no state and keeps the states ahead.
             if (state != nullptr) {
                 noted.resize(at + 1);
-                noted.push_back(describe(box.body));
+                noted.push_back(describe_model(box.body, extras));
                 ++at;
             }
         } else if (action < 7) {
@@ -250,22 +284,30 @@ TEST_F(RandomHistoryWalk, EveryStateComesBackExactlyAndSavesRoundTrip) {
             int n = 1 + below(3);
             ASSERT_TRUE(api_roll_n_states(nullptr, -n, rolled).ok());
             at -= static_cast<std::size_t>(-rolled);
-            ASSERT_EQ(describe(box.body), noted[at]);
+            ASSERT_EQ(describe_model(box.body, extras), noted[at]);
         } else if (action < 9) {
             int rolled = 0;
             ASSERT_TRUE(api_roll_n_states(nullptr, 1 + below(3), rolled).ok());
             at += static_cast<std::size_t>(rolled);
-            ASSERT_EQ(describe(box.body), noted[at]);
+            ASSERT_EQ(describe_model(box.body, extras), noted[at]);
         } else {
             bool text = below(2) == 0;
             int version = versions[below(static_cast<int>(std::size(versions)))];
             SCOPED_TRACE(std::string(text ? "text" : "binary") + " version " + std::to_string(version));
-            std::string first = save_body(box.body, text, version);
-            BODY* restored = restore_body(first, text);
-            ASSERT_NE(restored, nullptr);
-            EXPECT_EQ(save_body(restored, text, version), first);
-            EXPECT_EQ(describe(restored), describe(box.body));
-            ASSERT_TRUE(api_del_entity(restored).ok());
+            ENTITY_LIST model;
+            model.add(box.body);
+            for (ENTITY* e : extras) model.add(e);
+            std::string first = save_bytes(model, text, version);
+            ENTITY_LIST restored;
+            outcome result = restore_bytes(first, text, restored);
+            ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+            ASSERT_EQ(restored.count(), model.count());
+            EXPECT_EQ(save_bytes(restored, text, version), first);
+            ASSERT_TRUE(is_BODY(restored[0]));
+            std::vector<ENTITY*> restored_extras;
+            for (int i = 1; i < restored.count(); ++i) restored_extras.push_back(restored[i]);
+            EXPECT_EQ(describe_model(static_cast<BODY*>(restored[0]), restored_extras), noted[at]);
+            for (int i = 0; i < restored.count(); ++i) ASSERT_TRUE(api_del_entity(restored[i]).ok());
             // The restore and the deletion make one state that changes nothing.
             ASSERT_TRUE(api_note_state(state).ok());
             ASSERT_NE(state, nullptr);
@@ -273,8 +315,9 @@ TEST_F(RandomHistoryWalk, EveryStateComesBackExactlyAndSavesRoundTrip) {
             noted.push_back(noted[at]);
             ++at;
         }
-        ASSERT_EQ(describe(box.body), noted[at]) << "after action " << action;
+        ASSERT_EQ(describe_model(box.body, extras), noted[at]) << "after action " << action;
     }
+    for (ENTITY* e : extras) e->lose();
 }
 
 }  // namespace
