@@ -20,6 +20,7 @@
 #include "../topology/topology_internal.hxx"
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -144,7 +145,8 @@ void transform_geometry(ENTITY* root, const reached_entities& r, const transf& t
         if (c->has_equation()) c->equation_for_update() *= t;
     for (APOINT* p : r.points) p->set_coords(p->coords() * t);
     if (t.reflect()) {
-        for (FACE* face : r.faces) solcore_topology::turn_face_loops(face);
+        std::unordered_set<const PCURVE*> negated;
+        for (FACE* face : r.faces) solcore_topology::turn_face_loops(face, &negated);
         for (EDGE* edge : r.edges) sort_coedges(edge);
     }
     for (int i = 0; i < r.all.count(); ++i) clear_cached_box(r.all[i]);

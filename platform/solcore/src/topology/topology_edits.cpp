@@ -10,7 +10,7 @@
 #include <numbers>
 
 namespace solcore_topology {
-void turn_face_loops(FACE* face) {
+void turn_face_loops(FACE* face, std::unordered_set<const PCURVE*>* negated) {
     for (LOOP* l : loops_of(face)) {
         // The ring is collected first: the walk must follow the old next links.
         for (COEDGE* c : next_ring(l->start())) {
@@ -19,7 +19,8 @@ void turn_face_loops(FACE* face) {
             c->set_next(old_previous);
             c->set_previous(old_next);
             c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
-            if (c->geometry() != nullptr) c->geometry()->negate();
+            PCURVE* pcurve = c->geometry();
+            if (pcurve != nullptr && (negated == nullptr || negated->insert(pcurve).second)) pcurve->negate();
         }
     }
 }

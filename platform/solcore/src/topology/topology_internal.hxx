@@ -11,8 +11,10 @@
 namespace solcore_topology {
 
 // Turns every loop of the face round: each coedge swaps next and previous, toggles its sense
-// and negates its parameter curve. The face's sense stays (reverse_face also toggles it).
-void turn_face_loops(FACE* face);
+// and negates its parameter curve. The face's sense stays (reverse_face also toggles it). With
+// `negated`, a parameter curve shared by coedges already turned (it is listed there) is
+// negated only once.
+void turn_face_loops(FACE* face, std::unordered_set<const PCURVE*>* negated = nullptr);
 
 // The coedges of the ring through next links from `first`, stopping at a revisit or a null
 // link, so that a broken ring never loops for ever.
