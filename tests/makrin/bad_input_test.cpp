@@ -157,3 +157,14 @@ TEST_F(BadInput, EdgeWiresTakeFreeEdgesOnce) {
     EXPECT_NEAR(length, 1.0, 1e-15);
     wire->lose();
 }
+
+TEST_F(BadInput, EncloseVoidChecksItsFaceAndReportsNothingElse) {
+    EXPECT_STREQ(api_enclose_void(nullptr, 1, 1).error_ident(), "NULL_ENTITY");
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, block).ok());
+    FACE* face = block->lump()->shell()->first_face();
+    // The block's faces are its whole shell: material, nothing to separate.
+    EXPECT_TRUE(api_enclose_void(face, 1, 0).ok());
+    EXPECT_EQ(block->lump()->shell()->next(), nullptr);
+    block->lose();
+}
