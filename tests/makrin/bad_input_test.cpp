@@ -59,12 +59,7 @@ TEST_F(BadInput, PolygonSideCountsBeyondTheLimit) {
 TEST_F(BadInput, HeightJustBelowZeroMakesNoNegativeVolume) {
     BODY* block = nullptr;
     ASSERT_TRUE(api_make_cuboid(1, 1, -5e-7, block).ok());
-    double volume = -1, accuracy = 0;
-    position centroid;
-    tensor inertia;
-    ASSERT_TRUE(api_body_mass_pr(block, position(0, 0, 0), unit_vector(0, 0, 1), 2, 0.0, volume, centroid, inertia,
-                                 nullptr, nullptr, accuracy)
-                    .ok());
+    double volume = body_volume(block);
     EXPECT_GE(volume, 0.0);
     EXPECT_LT(volume, 1e-9);
     block->lose();

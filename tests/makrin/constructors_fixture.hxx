@@ -18,3 +18,14 @@ protected:
 
 // The distance between two points.
 inline double distance(const position& a, const position& b) { return (a - b).len(); }
+
+// The volume of a body (its own for a closed solid; measured against z = 0 for a sheet).
+inline double body_volume(BODY* body) {
+    double volume = 0, accuracy = 0;
+    position centroid;
+    tensor inertia;
+    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 0.0, volume, centroid, inertia,
+                                 nullptr, nullptr, accuracy)
+                    .ok());
+    return volume;
+}

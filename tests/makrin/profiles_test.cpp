@@ -22,7 +22,15 @@ std::vector<COEDGE*> chain_of(BODY* body) {
     return c;
 }
 
-err_mess_type sweep_code(int entry) { return kernel_sweep_errmod.message_code(entry); }
+// zq_check_wire on the coedge must raise the sweep error `entry`.
+void expect_sweep_error(COEDGE* coedge, int entry, const char* what) {
+    try {
+        zq_check_wire(coedge);
+        ADD_FAILURE() << what << ": no error";
+    } catch (const error_exception& e) {
+        EXPECT_EQ(e.code(), kernel_sweep_errmod.message_code(entry)) << what;
+    }
+}
 
 }  // namespace
 
@@ -89,32 +97,15 @@ TEST_F(Profiles, RefusalsRaiseTheSweepErrors) {
     for (const position& p : {position(1, 0, 0), position(0, 1, 0), position(-1, 0, 0)})
         add_wire_spur(hub, new APOINT(p), new STRAIGHT(straight(position(0, 0, 0), normalise(p - position(0, 0, 0)))));
     BODY* star = new BODY(wire);
-    COEDGE* given = wire->coedge();
-    try {
-        zq_check_wire(given);
-        FAIL() << "a branched wire is refused";
-    } catch (const error_exception& e) {
-        EXPECT_EQ(e.code(), sweep_code(30));
-    }
+    expect_sweep_error(wire->coedge(), 30, "a branched wire");
     star->lose();
-    COEDGE* none = nullptr;
-    try {
-        zq_check_wire(none);
-        FAIL() << "no coedge is refused";
-    } catch (const error_exception& e) {
-        EXPECT_EQ(e.code(), sweep_code(28));
-    }
+    expect_sweep_error(nullptr, 28, "no coedge");
     position line[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
     BODY* body = make_poly_wire(nullptr, 3, line);
     COEDGE* c = wire_of(body)->coedge();
     COEDGE* partner = new COEDGE(c->edge(), REVERSED, nullptr, nullptr);
     partner->set_wire(wire_of(body));
-    try {
-        zq_check_wire(c);
-        FAIL() << "a partnered coedge is refused";
-    } catch (const error_exception& e) {
-        EXPECT_EQ(e.code(), sweep_code(38));
-    }
+    expect_sweep_error(c, 38, "a partnered coedge");
     body->lose();
 }
 

@@ -12,16 +12,6 @@ namespace {
 
 class Reversal : public ConstructorsTest {};
 
-double volume_of(BODY* body) {
-    double volume = 0, accuracy = 0;
-    position centroid;
-    tensor inertia;
-    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 0.0, volume, centroid, inertia,
-                                 nullptr, nullptr, accuracy)
-                    .ok());
-    return volume;
-}
-
 double area_of(ENTITY* e) {
     double area = 0, accuracy = 0;
     EXPECT_TRUE(api_ent_area(e, 0.0, area, accuracy).ok());
@@ -85,11 +75,11 @@ TEST_F(Reversal, FaceReversedTwiceIsTheFaceAgain) {
 TEST_F(Reversal, SolidAndSheetVolumesChangeSign) {
     BODY* block = nullptr;
     ASSERT_TRUE(api_make_cuboid(1, 2, 3, block).ok());
-    ASSERT_NEAR(volume_of(block), 6.0, 1e-9);
+    ASSERT_NEAR(body_volume(block), 6.0, 1e-9);
     std::vector<REVBIT> senses;
     for (FACE* f : faces_of(block)) senses.push_back(f->sense());
     ASSERT_TRUE(api_reverse_body(block).ok());
-    EXPECT_NEAR(volume_of(block), -6.0, 1e-9);
+    EXPECT_NEAR(body_volume(block), -6.0, 1e-9);
     std::size_t i = 0;
     for (FACE* f : faces_of(block)) {
         EXPECT_NE(f->sense(), senses[i++]);
@@ -100,10 +90,10 @@ TEST_F(Reversal, SolidAndSheetVolumesChangeSign) {
     ASSERT_TRUE(api_make_plface(position(0, 0, 1), position(2, 0, 1), position(0, 1, 1), plane).ok());
     BODY* sheet = nullptr;
     ASSERT_TRUE(api_sheet_from_ff(1, &plane, sheet).ok());
-    double before = volume_of(sheet);
+    double before = body_volume(sheet);
     EXPECT_NE(before, 0.0);
     ASSERT_TRUE(api_reverse_body(sheet).ok());
-    EXPECT_NEAR(volume_of(sheet), -before, 1e-12);
+    EXPECT_NEAR(body_volume(sheet), -before, 1e-12);
     sheet->lose();
     plane->lose();
 }

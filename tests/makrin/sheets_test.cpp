@@ -147,13 +147,7 @@ TEST_F(Sheets, SixFacesOfACubeMakeAClosedBody) {
         extra->set_next(nullptr);
         extra->lose();
     }
-    double volume = 0, accuracy = 0;
-    position centroid;
-    tensor inertia;
-    ASSERT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 0.0, volume, centroid, inertia,
-                                 nullptr, nullptr, accuracy)
-                    .ok());
-    EXPECT_NEAR(volume, 8.0, 1e-9);
+    EXPECT_NEAR(body_volume(body), 8.0, 1e-9);
     for (FACE* f : faces_of(body))
         for (COEDGE* c : coedges_of(f->loop())) EXPECT_EQ(c->partner()->partner(), c);
     body->lose();

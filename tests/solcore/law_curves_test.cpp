@@ -8,6 +8,7 @@
 #include <string>
 
 #include "geometry_test_support.hxx"
+#include "save_round_trip.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/coedge_sampling.hxx"
 #include "solcore/copy.hxx"
@@ -32,7 +33,7 @@ void helix(const double* x, double* out, const void*) {
     out[2] = 0.25 * x[0];
 }
 
-// (u, v) -> (u, 2, v): a law built from the kernel's own kinds, which a file can hold.
+// (u, v) -> (u, v, 2): a law built from the kernel's own kinds, which a file can hold.
 const law* savable_plane_law() {
     auto* uv = new identity_law(2);
     auto* two = new constant_law(2.0, 2);
@@ -40,26 +41,6 @@ const law* savable_plane_law() {
     uv->remove();
     two->remove();
     return vec;  // (u, v, 2)
-}
-
-std::string save_list(const ENTITY_LIST& list, bool text) {
-    std::FILE* fp = std::tmpfile();
-    outcome result = api_save_entity_list(fp, text, list);
-    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    std::rewind(fp);
-    std::string bytes;
-    for (int c; (c = std::fgetc(fp)) != EOF;) bytes.push_back(static_cast<char>(c));
-    std::fclose(fp);
-    return bytes;
-}
-
-outcome restore_list(const std::string& bytes, bool text, ENTITY_LIST& list) {
-    std::FILE* fp = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), fp);
-    std::rewind(fp);
-    outcome result = api_restore_entity_list(fp, text, list);
-    std::fclose(fp);
-    return result;
 }
 
 void lose_all(const ENTITY_LIST& list) {
