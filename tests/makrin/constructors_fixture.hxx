@@ -29,3 +29,10 @@ inline double body_volume(BODY* body) {
                     .ok());
     return volume;
 }
+
+// The area of a body, face or other entity with faces.
+inline double entity_area(ENTITY* entity) {
+    double area = 0, accuracy = 0;
+    EXPECT_TRUE(api_ent_area(entity, 0.0, area, accuracy).ok());
+    return area;
+}

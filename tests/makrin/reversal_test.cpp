@@ -12,12 +12,6 @@ namespace {
 
 class Reversal : public ConstructorsTest {};
 
-double area_of(ENTITY* e) {
-    double area = 0, accuracy = 0;
-    EXPECT_TRUE(api_ent_area(e, 0.0, area, accuracy).ok());
-    return area;
-}
-
 // A bicubic patch with pcurves on every coedge.
 FACE* wavy_patch() {
     std::vector<position> grid;
@@ -54,10 +48,10 @@ TEST_F(Reversal, FaceReversedTwiceIsTheFaceAgain) {
     FACE* face = wavy_patch();
     ASSERT_NE(face, nullptr);
     loop_state before = state_of(face);
-    double area = area_of(face);
+    double area = entity_area(face);
     ASSERT_TRUE(api_reverse_face(face).ok());
     EXPECT_EQ(face->sense(), REVERSED);
-    EXPECT_NEAR(area_of(face), area, 1e-9 * area);
+    EXPECT_NEAR(entity_area(face), area, 1e-9 * area);
     std::vector<COEDGE*> turned = coedges_of(face->loop());
     EXPECT_EQ(turned.size(), before.order.size());
     for (COEDGE* c : turned) EXPECT_EQ(c->next()->previous(), c);  // the loop stays closed
@@ -160,7 +154,7 @@ TEST_F(Reversal, BridgeBetweenTwoLines) {
         ASSERT_TRUE(api_make_ewire(1, &e2, w2).ok());
         BODY* sheet = zq_bridge(wire_of(w1)->coedge(), wire_of(w2)->coedge(), 5);
         ASSERT_NE(sheet, nullptr) << c.name;
-        EXPECT_NEAR(area_of(sheet), 1.0, 1e-6) << c.name;
+        EXPECT_NEAR(entity_area(sheet), 1.0, 1e-6) << c.name;
         topology_counts n = count_topology(sheet);
         EXPECT_EQ(n.faces, 1) << c.name;
         EXPECT_EQ(n.coedges, 4) << c.name;

@@ -13,12 +13,6 @@ namespace {
 
 class Sheets : public ConstructorsTest {};
 
-double area_of(ENTITY* e) {
-    double area = 0, accuracy = 0;
-    EXPECT_TRUE(api_ent_area(e, 0.0, area, accuracy).ok());
-    return area;
-}
-
 FACE* face_facing(BODY* body, const unit_vector& d) {
     FACE* f = nullptr;
     EXPECT_TRUE(api_find_face(body, d, f).ok());
@@ -47,7 +41,7 @@ TEST_F(Sheets, SheetOfABlockFaceIsANewCopy) {
     EXPECT_EQ(copy->sense(), top->sense());
     EXPECT_EQ(copy->sides(), top->sides());
     EXPECT_EQ(copy->cont(), top->cont());
-    EXPECT_NEAR(area_of(copy), 8.0, 1e-9);
+    EXPECT_NEAR(entity_area(copy), 8.0, 1e-9);
     EXPECT_EQ(count_topology(block).faces, 6);  // the block is untouched
     sheet->lose();
     block->lose();
@@ -62,8 +56,8 @@ TEST_F(Sheets, SheetOfACylinderSideKeepsItsSeam) {
     ASSERT_NE(side, nullptr);
     BODY* sheet = sheet_from_face(side);
     FACE* copy = faces_of(sheet)[0];
-    EXPECT_NEAR(area_of(copy), area_of(side), 1e-9);
-    EXPECT_NEAR(area_of(copy), 4 * std::numbers::pi, 1e-6);
+    EXPECT_NEAR(entity_area(copy), entity_area(side), 1e-9);
+    EXPECT_NEAR(entity_area(copy), 4 * std::numbers::pi, 1e-6);
     // Every edge the side uses twice (the seam) is used twice by the copy, with opposite senses.
     int seams = 0;
     for (LOOP* l : loops_of(copy))
@@ -102,7 +96,7 @@ TEST_F(Sheets, SheetFromFfChecksEveryFaceCopiesTheFirstAndRefusesNone) {
     FACE* both[2] = {a, b};
     BODY* sheet = nullptr;
     ASSERT_TRUE(api_sheet_from_ff(2, both, sheet).ok());
-    EXPECT_NEAR(area_of(sheet), 1.0, 1e-12);
+    EXPECT_NEAR(entity_area(sheet), 1.0, 1e-12);
     sheet->lose();
     FACE* with_null[2] = {a, nullptr};
     BODY* untouched = reinterpret_cast<BODY*>(0x10);
