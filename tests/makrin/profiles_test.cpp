@@ -76,6 +76,22 @@ TEST_F(Profiles, OpenWireInOrderAndWithABackwardCoedge) {
     body->lose();
 }
 
+TEST_F(Profiles, NonPlanarOpenWireIsOrderedLikeAPlanarOne) {
+    // A helix-like polyline out of any plane: the order does not depend on flatness.
+    position points[5] = {{1, 0, 0}, {0, 1, 0.5}, {-1, 0, 1}, {0, -1, 1.5}, {1, 0, 2}};
+    BODY* body = make_poly_wire(nullptr, 5, points);
+    std::vector<COEDGE*> c = chain_of(body);
+    ASSERT_EQ(c.size(), 4u);
+    COEDGE* given = c[3];
+    EXPECT_EQ(zq_check_wire(given), 1);
+    EXPECT_EQ(given, c[0]);
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        EXPECT_EQ(c[i]->next(), c[i + 1]);
+        EXPECT_EQ(c[i]->end(), c[i + 1]->start());
+    }
+    body->lose();
+}
+
 TEST_F(Profiles, ClosedWireStartsFromTheCoedgeGiven) {
     position square[5] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
     BODY* body = make_poly_wire(nullptr, 5, square);
