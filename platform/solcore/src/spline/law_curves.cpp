@@ -69,16 +69,10 @@ void law_int_cur::transform(const transf& t) {
 
 bool law_int_cur::savable() const { return law_savable(law_); }
 
-void law_int_cur::save_fields() const {
-    save_transf(placement_);
-    save_law(law_);
-}
+void law_int_cur::save_fields() const { save_placed_law(placement_, law_); }
 
 void law_int_cur::restore_fields() {
-    placement_ = restore_transf();
-    law* restored = restore_law_of(1, 3, "a curve law takes 1 value and returns 3");
-    if (law_) law_->remove();
-    law_ = restored;
+    restore_placed_law(placement_, law_, 1, 3, "a curve law takes 1 value and returns 3");
 }
 
 namespace {
