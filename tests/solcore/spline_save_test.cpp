@@ -8,18 +8,12 @@
 
 #include "curvix.hxx"
 #include "geometry_test_support.hxx"
-#include "../support/save_bytes.hxx"
+#include "save_round_trip.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/law.hxx"
 #include "solcore/save_errors.hxx"
 
 namespace {
-
-std::string save_list(const ENTITY_LIST& list, bool text) { return save_bytes(list, text); }
-
-outcome restore_list(const std::string& bytes, bool text, ENTITY_LIST& list) {
-    return restore_bytes(bytes, text, list);
-}
 
 bs3_surface wavy_grid() {
     std::vector<position> grid;
