@@ -18,3 +18,4 @@
 #include "meshor/polygon_point_mesh.hxx"
 #include "meshor/simple_indexed_mesh.hxx"
 #include "meshor/text_mesh_managers.hxx"
+#include "meshor/param_arrays.hxx"
