@@ -19,3 +19,4 @@
 #include "meshor/simple_indexed_mesh.hxx"
 #include "meshor/text_mesh_managers.hxx"
 #include "meshor/param_arrays.hxx"
+#include "meshor/vu_flip.hxx"
