@@ -20,3 +20,4 @@
 #include "meshor/text_mesh_managers.hxx"
 #include "meshor/param_arrays.hxx"
 #include "meshor/vu_flip.hxx"
+#include "meshor/vu_seams.hxx"
