@@ -21,3 +21,5 @@
 #include "meshor/param_arrays.hxx"
 #include "meshor/vu_flip.hxx"
 #include "meshor/vu_seams.hxx"
+#include "meshor/surface_prop.hxx"
+#include "meshor/vu_ladders.hxx"

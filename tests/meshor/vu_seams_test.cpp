@@ -11,25 +11,6 @@ namespace {
 
 constexpr double two_pi = 2 * M_PI;
 
-// The test's edge splitter: inserts the crossing point into the vertex-use edge (both new uses
-// at the crossing), as the working face does against the model edge.
-int splits = 0;
-int split_at_crossing(void* owner, YF_VU_NODE* node, PAR_POS position, double, PAR_VEC, YF_VU_NODE*& q,
-                      YF_VU_NODE*& r, int, int) {
-    auto* set = static_cast<YF_VU_SET*>(owner);
-    YF_VU_NODE* at = node;
-    set->split_edge(at, q, r, position, position);
-    q->set_model_ptr(node->get_model_ptr());
-    ++splits;
-    return 1;
-}
-
-void use_test_splitter(YF_VU_SET& set) {
-    set.set_app_ptr(&set);
-    set.set_edge_splitter(split_at_crossing);
-    splits = 0;
-}
-
 // The interior loops of the set after cutting.
 void collect_interior(YF_VU_SET& set, YF_VU_ARRAY& loops) { yf_vu_collect_faces(&set, &loops, 1, 1, 0); }
 

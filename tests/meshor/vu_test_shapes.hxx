@@ -59,3 +59,23 @@ inline std::vector<YF_VU_NODE*> live_nodes(const YF_VU_SET& set) {
     } while (n != last);
     return out;
 }
+
+// The tests' edge splitter: inserts the point into the vertex-use edge (both new uses at it),
+// as the working face does against the model edge, and counts its calls. The set is its own
+// owner pointer.
+inline int splits = 0;
+inline int split_at_crossing(void* owner, YF_VU_NODE* node, PAR_POS position, double, PAR_VEC, YF_VU_NODE*& q,
+                             YF_VU_NODE*& r, int, int) {
+    auto* set = static_cast<YF_VU_SET*>(owner);
+    YF_VU_NODE* at = node;
+    set->split_edge(at, q, r, position, position);
+    q->set_model_ptr(node->get_model_ptr());
+    ++splits;
+    return 1;
+}
+
+inline void use_test_splitter(YF_VU_SET& set) {
+    set.set_app_ptr(&set);
+    set.set_edge_splitter(split_at_crossing);
+    splits = 0;
+}
