@@ -195,6 +195,127 @@ YF_LADDER* yf_setup_ruling(const INTERVAL& range, const SURFACE_PROP& prop, doub
     return new YF_LADDER(static_cast<unsigned>(std::max(n, 0)), direction, frame, box);
 }
 
+namespace {
+
+// The line budget of a variable ruling from the normal tolerance: the turning angle over it, or
+// the curvature demand of each sample interval.
+int variable_line_budget(const PCLINFUN& curvature, double turning, double mean_speed, double ntol, int max_lines) {
+    const double t = ntol * M_PI / 180.0;
+    int m = 0;
+    if (turning >= resabs) {
+        m = t > 0.0 ? ceil_09(turning / t) : 0;
+    } else {
+        const PARAMARR& p = curvature.params();
+        const DOUBLEARR& k = curvature.values();
+        const int intervals = std::min(p.size(), k.size()) - 1;
+        double demand_total = 1.0;
+        bool previous_demands = false;
+        bool last_demands = false;
+        for (int i = 0; i < intervals; ++i) {
+            const double mean_curvature = (*k.element(i) + *k.element(i + 1)) / 2.0;
+            double demand = 0.0;
+            if (mean_curvature > 0.0 && t > 0.0 && mean_speed > 0.0)
+                demand = std::fabs(*p.element(i + 1) - *p.element(i)) / (t / (mean_curvature * mean_speed));
+            const bool demands = demand > 0.0;
+            demand_total += demand;
+            if (i > 0 && demands && !previous_demands) demand_total += 1.0;
+            previous_demands = demands;
+            last_demands = demands;
+        }
+        if (!last_demands) demand_total += 1.0;
+        m = std::max(2, static_cast<int>(demand_total + 0.9));
+    }
+    if (max_lines > 0) m = std::min(m, max_lines);
+    return std::max(m, 1);
+}
+
+// The largest sampled value over [x0, x1] and at its midpoint.
+double largest_over(const PCLINFUN& f, double x0, double x1) {
+    double largest = std::max(f.coordAtPar((x0 + x1) / 2.0), std::max(f.coordAtPar(x0), f.coordAtPar(x1)));
+    const PARAMARR& p = f.params();
+    const double lo = std::min(x0, x1);
+    const double hi = std::max(x0, x1);
+    for (int i = 0; i < std::min(p.size(), f.values().size()); ++i)
+        if (*p.element(i) >= lo && *p.element(i) <= hi) largest = std::max(largest, *f.values().element(i));
+    return largest;
+}
+
+}  // namespace
+
+YF_LADDER* yf_setup_var_ruling(const INTERVAL& range, const SURFACE_PROP& prop, double stol, double hmax, double ntol,
+                               double max_step, int min_lines, int max_lines, const YF_PAR_TRANS* frame,
+                               YF_LADDER_DIRECTION direction, const PAR_BOX& box) {
+    const bool along_u = direction == 1;
+    PARAMARR params = along_u ? prop.u_params : prop.v_params;
+    const DOUBLEARR& curvatures = along_u ? prop.u_curvatures : prop.v_curvatures;
+    const DOUBLEARR& speeds = along_u ? prop.u_speeds : prop.v_speeds;
+    const double start = range.start_pt();
+    const double end = range.end_pt();
+    const double r = std::fabs(end - start);
+    const double mean_speed = speeds.mean();
+    int n = 1;
+    if (hmax > 0.0 && hmax < mean_speed * r) {
+        n = ceil_09(mean_speed * r / hmax);
+        if (n < 2) n = 1;
+    }
+    if (max_step > 0.0) n = std::max(n, ceil_09(r / max_step));
+    double preferred = (hmax > 0.0 && mean_speed > 0.0) ? hmax / mean_speed : r;
+    if (max_step > 0.0 && max_step < preferred) preferred = max_step;
+    // The refinement's grid-line limit holds for the uniform answer too.
+    if (n >= max_lines || params.size() < 2 || r <= resabs) {
+        if (max_lines > 0 && n > max_lines) n = max_lines;
+        return new YF_LADDER(static_cast<unsigned>(n), direction, frame, box);
+    }
+
+    params.mapTo(start, end);
+    const PCLINFUN curvature(params, curvatures);
+    const PCLINFUN speed(params, speeds);
+    const double turning = along_u ? prop.v_sag_radius : prop.u_sag_radius;
+    const int budget = variable_line_budget(curvature, turning, mean_speed, ntol, max_lines);
+    const double area_step = curvature.totalArea() / budget;
+
+    int w = max_lines;
+    if (prop.size_ratio <= 0.05 && prop.body_size > 0.0) w = static_cast<int>(prop.face_size / prop.body_size * max_lines);
+    w = std::min(w, max_lines);
+    w = std::max(w, 8);
+    if (min_lines > 0) w = std::max(w, min_lines);
+    const double min_step = r / w;
+
+    const double sense = end >= start ? 1.0 : -1.0;
+    PARAMARR lines(max_lines + 2, resabs, end >= start ? 1u : 0u);
+    lines.addElement(start);
+    double x = start;
+    // Every step is at least min_step = r / w, so the walk ends within w steps; the bound is
+    // a guard against a damaged sample set.
+    const int bound = 4 * w + 16;
+    for (int steps = 0; steps < bound; ++steps) {
+        double step = area_step > 0.0 ? curvature.dpForIncArea(area_step, x) : 0.0;
+        if (step == 0.0) step = sense * preferred;
+        if (preferred > 0.0 && std::fabs(step) > preferred + resabs) step = sense * preferred;
+        const double kappa = largest_over(curvature, x, x + step);
+        const double sigma = largest_over(speed, x, x + step);
+        if (kappa > 0.0 && kappa < 10.0 && sigma > 0.0 && stol > 0.0) {
+            const double c = 1.0 - kappa * stol;
+            const double chord_step = 2.0 * std::acos(c < 0.0 ? 0.0 : c) / (kappa * sigma);
+            if (chord_step > resabs && chord_step < std::fabs(step)) step = sense * chord_step;
+        }
+        // A step that reaches the end ends the walk; one that would leave a sliver is shortened.
+        const double left = (end - (x + step)) * sense;
+        if (left <= 10.0 * resabs) break;
+        if (left < 0.2 * std::fabs(step)) step *= 0.6;
+        if (std::fabs(step) < min_step) step = sense * min_step;
+        if (std::fabs(step) <= resabs) break;
+        const double next = x + step;
+        if ((end - next) * sense <= 10.0 * resabs) break;
+        lines.addElement(next);
+        x = next;
+    }
+    // The end of the range is the last line.
+    if (lines.size() < 2 || std::fabs(*lines.element(lines.size() - 1) - end) > 10.0 * resabs) lines.addElement(end);
+    *lines.element(lines.size() - 1) = end;
+    return new YF_VAR_LADDER(lines.size(), direction, frame, box, lines);
+}
+
 void yf_dual_ruling_conditions(YF_LADDER* l1, YF_LADDER* l2, double s1, double s2, double aspect, int max_lines) {
     if (l1 == nullptr || l2 == nullptr) return;
     if (aspect > 0.0 && aspect < 1.0) aspect = 1.0 / aspect;

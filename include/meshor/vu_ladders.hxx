@@ -78,6 +78,12 @@ private:
 YF_LADDER* yf_setup_ruling(const INTERVAL& range, const SURFACE_PROP& prop, double stol, double hmax, double ntol,
                            double max_step, int min_lines, int max_lines, const YF_PAR_TRANS* frame,
                            YF_LADDER_DIRECTION direction, const PAR_BOX& box);
+// For spline surfaces: lines placed by the sampled curvature and speed of the direction (more
+// where the surface bends), or a uniform ladder when the uniform count already reaches
+// max_lines.
+YF_LADDER* yf_setup_var_ruling(const INTERVAL& range, const SURFACE_PROP& prop, double stol, double hmax, double ntol,
+                               double max_step, int min_lines, int max_lines, const YF_PAR_TRANS* frame,
+                               YF_LADDER_DIRECTION direction, const PAR_BOX& box);
 // Re-counts the ladder whose model-space cells are longer, so that the two sides of a cell stay
 // within the aspect ratio of each other.
 void yf_dual_ruling_conditions(YF_LADDER* l1, YF_LADDER* l2, double s1, double s2, double aspect, int max_lines);

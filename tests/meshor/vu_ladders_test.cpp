@@ -164,3 +164,50 @@ TEST(VuLadders, EdgeEndsOnALineAreNotSplit) {
     loops.clear();
     find_boundary_sections(&loops, nullptr, &sections);
 }
+
+namespace {
+SURFACE_PROP sampled_surface(std::initializer_list<double> curvatures) {
+    SURFACE_PROP prop;
+    const int n = static_cast<int>(curvatures.size());
+    prop.u_params = PARAMARR(n, 1e-9, 1);
+    int i = 0;
+    for (double k : curvatures) {
+        prop.u_params.addElement(static_cast<double>(i++) / (n - 1));
+        prop.u_curvatures.append(k);
+        prop.u_speeds.append(1.0);
+    }
+    return prop;
+}
+}  // namespace
+
+TEST(VuLadders, VariableRulingFollowsTheCurvature) {
+    const PAR_BOX box(PAR_POS(0, 0), PAR_POS(1, 1));
+    const YF_PAR_TRANS_CLOCKWISE_90 quarter;
+    {
+        const SURFACE_PROP even = sampled_surface({1, 1, 1, 1, 1});
+        YF_LADDER* l = yf_setup_var_ruling(INTERVAL(0, 1), even, 0, 0, 15, 0, 0, 300, &quarter, 1, box);
+        auto* listed = dynamic_cast<YF_VAR_LADDER*>(l);
+        ASSERT_NE(listed, nullptr);
+        EXPECT_EQ(l->count(), 5u);
+        for (unsigned id = 0; id <= 5; ++id) EXPECT_NEAR(l->altitude(id), 0.2 * id, 1e-9);
+        delete l;
+    }
+    {
+        const SURFACE_PROP bent = sampled_surface({0, 0, 0, 4, 4});
+        YF_LADDER* l = yf_setup_var_ruling(INTERVAL(0, 1), bent, 0, 0, 15, 0, 0, 300, &quarter, 1, box);
+        ASSERT_NE(dynamic_cast<YF_VAR_LADDER*>(l), nullptr);
+        int upper = 0, lower = 0;
+        for (unsigned id = 1; id < l->count(); ++id) (l->altitude(id) > 0.5 ? upper : lower) += 1;
+        EXPECT_GT(upper, lower);
+        EXPECT_EQ(l->altitude(0), 0.0);
+        EXPECT_EQ(l->altitude(l->count()), 1.0);
+        for (unsigned id = 0; id < l->count(); ++id) EXPECT_LT(l->altitude(id), l->altitude(id + 1));
+        delete l;
+    }
+    // A uniform count that already reaches the limit gives a uniform ladder, held to the limit.
+    const SURFACE_PROP even = sampled_surface({1, 1, 1});
+    YF_LADDER* capped = yf_setup_var_ruling(INTERVAL(0, 1), even, 0, 0.001, 15, 0, 0, 50, &quarter, 1, box);
+    EXPECT_EQ(dynamic_cast<YF_VAR_LADDER*>(capped), nullptr);
+    EXPECT_EQ(capped->count(), 50u);
+    delete capped;
+}
