@@ -432,3 +432,68 @@ void yf_scrss_free_storage() {
     delete line_records;
     line_records = nullptr;
 }
+
+namespace {
+
+// Inserts lines into l2 where its gaps are wider than the aspect ratio allows against l's mean
+// spacing. The demand of each gap is spread over the gaps by equal-area steps of the demand
+// function (docs/faceting.md).
+void balance_one_side(const YF_VAR_LADDER* l, YF_VAR_LADDER* l2, double s, double s2, double aspect, int max_lines) {
+    const int intervals = static_cast<int>(l2->count());
+    if (intervals < 1 || (max_lines > 0 && intervals >= max_lines) || s2 == 0.0) return;
+    if (aspect > 0.0 && aspect < 1.0) aspect = 1.0 / aspect;
+    const double target = aspect * std::fabs(s * l->get_db()) / s2;
+    if (!(target > 0.0)) return;
+    std::vector<double> demand(static_cast<std::size_t>(intervals), 0.0);
+    double total = 0.0;
+    for (int i = 0; i < intervals; ++i) {
+        const double gap = std::fabs(l2->altitude(static_cast<unsigned>(i + 1)) - l2->altitude(static_cast<unsigned>(i)));
+        if (gap > 1.25 * target) demand[static_cast<std::size_t>(i)] = gap / target - 0.25;
+        total += demand[static_cast<std::size_t>(i)];
+    }
+    if (total > 3.0 * intervals) {
+        for (double& d : demand) d = 4.0;
+        total = 4.0 * intervals;
+    }
+    if (!(total > 1.0)) return;
+    int extra = static_cast<int>(total);
+    if (max_lines > 0) extra = std::min(extra, max_lines - intervals);
+    if (extra <= 0) return;
+    // The demand as a step-like piecewise-linear function over [0, intervals].
+    PARAMARR p(intervals + 1, 0.0, 1);
+    DOUBLEARR y;
+    for (int i = 0; i <= intervals; ++i) {
+        p.addElement(i);
+        const double left = i > 0 ? demand[static_cast<std::size_t>(i - 1)] : demand[0];
+        const double right = i < intervals ? demand[static_cast<std::size_t>(i)] : demand.back();
+        y.append((left + right) / 2.0);
+    }
+    const PCLINFUN f(p, y);
+    const double step = f.totalArea() / extra;
+    std::vector<int> added(static_cast<std::size_t>(intervals), 0);
+    for (int j = 0; j < extra; ++j) {
+        const double x = f.dpForIncArea((j + 0.5) * step, 0.0);
+        const int i = std::clamp(static_cast<int>(x), 0, intervals - 1);
+        ++added[static_cast<std::size_t>(i)];
+    }
+    std::vector<double> lines;
+    for (int i = 0; i < intervals; ++i) {
+        const double a = l2->altitude(static_cast<unsigned>(i));
+        const double b = l2->altitude(static_cast<unsigned>(i + 1));
+        lines.push_back(a);
+        const int k = added[static_cast<std::size_t>(i)];
+        for (int j = 1; j <= k; ++j) lines.push_back(a + (b - a) * j / (k + 1));
+    }
+    lines.push_back(l2->altitude(static_cast<unsigned>(intervals)));
+    l2->reset_lines(lines.data(), static_cast<int>(lines.size()));
+}
+
+}  // namespace
+
+void yf_dual_ruling_conditions(YF_VAR_LADDER* l1, YF_VAR_LADDER* l2, double s1, double s2, double aspect,
+                               int max_lines) {
+    if (l1 == nullptr || l2 == nullptr) return;
+    balance_one_side(l1, l2, s1, s2, aspect, max_lines);
+    balance_one_side(l2, l1, s2, s1, aspect, max_lines);
+    balance_one_side(l1, l2, s1, s2, aspect, max_lines);
+}

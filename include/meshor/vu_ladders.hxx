@@ -87,6 +87,11 @@ YF_LADDER* yf_setup_var_ruling(const INTERVAL& range, const SURFACE_PROP& prop, 
 // Re-counts the ladder whose model-space cells are longer, so that the two sides of a cell stay
 // within the aspect ratio of each other.
 void yf_dual_ruling_conditions(YF_LADDER* l1, YF_LADDER* l2, double s1, double s2, double aspect, int max_lines);
+// For two variable ladders: inserts lines into the gaps of each ladder that are too wide for the
+// other's spacing (l1 against l2, l2 against l1, then l1 against l2 again), keeping each ladder
+// within max_lines.
+void yf_dual_ruling_conditions(YF_VAR_LADDER* l1, YF_VAR_LADDER* l2, double s1, double s2, double aspect,
+                               int max_lines);
 
 // Splits the edges of the sections where the ladder's internal lines cross them, through the
 // set's edge splitter (which also splits the model edge), passing a and b on.

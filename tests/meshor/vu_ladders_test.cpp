@@ -211,3 +211,20 @@ TEST(VuLadders, VariableRulingFollowsTheCurvature) {
     EXPECT_EQ(capped->count(), 50u);
     delete capped;
 }
+
+TEST(VuLadders, VariableLaddersAreBalancedAgainstEachOther) {
+    std::vector<double> fine;
+    for (int i = 0; i <= 10; ++i) fine.push_back(0.1 * i);
+    YF_VAR_LADDER l1(11, 1, nullptr, 0.0, 1.0, fine.data());
+    const double coarse[] = {0.0, 0.5, 1.0};
+    YF_VAR_LADDER l2(3, 2, nullptr, 0.0, 1.0, coarse);
+    yf_dual_ruling_conditions(&l1, &l2, 1.0, 1.0, 2.0, 0);
+    EXPECT_EQ(l1.count(), 10u);
+    ASSERT_EQ(l2.count(), 6u);  // two more lines in each half
+    for (unsigned id = 0; id < l2.count(); ++id) EXPECT_LT(l2.altitude(id), l2.altitude(id + 1));
+    EXPECT_NEAR(l2.altitude(3), 0.5, 1e-12);
+    EXPECT_LE(l2.altitude(3) - l2.altitude(2), 2 * 0.1 + 1e-12);  // within the aspect ratio
+    YF_VAR_LADDER l3(3, 2, nullptr, 0.0, 1.0, coarse);
+    yf_dual_ruling_conditions(&l1, &l3, 1.0, 1.0, 2.0, 3);
+    EXPECT_EQ(l3.count(), 3u);  // held to the limit
+}
