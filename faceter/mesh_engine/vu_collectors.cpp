@@ -10,16 +10,9 @@ namespace {
 constexpr int pmark_lock = 1;
 constexpr int user_pointer_lock = 2;
 
-// Calls fn on every live node in set order (the successor of last_in_set first).
 template <class Fn>
 void for_each_live(YF_VU_SET* set, Fn&& fn) {
-    YF_VU_NODE* last = set->last_in_set();
-    if (last == nullptr) return;
-    YF_VU_NODE* n = last;
-    do {
-        n = n->next();
-        if (!n->get_delete_mark()) fn(n);
-    } while (n != last);
+    set->for_each_live(fn);
 }
 
 // The uses of n's vertex, bounded by the set's size so that a malformed ring cannot hang.

@@ -98,12 +98,7 @@ int yf_flip_quads(YF_VU_SET* set, int skip_grid, int frame_slot) {
     work_list->set = set;
     work_list->skip_grid = skip_grid;
     set->clear_pmark();
-    YF_VU_NODE* last = set->last_in_set();
-    YF_VU_NODE* n = last;
-    do {
-        n = n->next();
-        if (!n->get_delete_mark()) work_list->offer(n);
-    } while (n != last);
+    set->for_each_live([](YF_VU_NODE* n) { work_list->offer(n); });
     const int limit = candidates_per_start_candidate * work_list->count();
     int flips = 0;
     for (int taken = 0; taken < limit; ++taken) {

@@ -3,18 +3,8 @@
 #include "meshor_test_support.hxx"
 
 #include "meshor.hxx"
-#include "solcore/api_frame.hxx"
 
 namespace {
-
-template <class Changes>
-void run_and_fail(Changes&& changes) {
-    outcome result = api_frame("api_change_then_fail", [&] {
-        changes();
-        sys_error(kernel_api_errmod.message_code(0));
-    });
-    EXPECT_FALSE(result.ok());
-}
 
 // A mesh that counts its deletions and answers transform as told.
 struct probe_mesh : MESH {

@@ -1,8 +1,9 @@
 // Shared by the faceter's tests: text save and restore through strings, so that a test can
-// look at a record or feed a hand-written one, and capture of what a writer prints.
+// look at a record or feed a hand-written one, and a failing public function for roll backs.
 #pragma once
 
 #include "../support/attribute_test_models.hxx"
+#include "solcore/api_frame.hxx"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,10 @@
 inline std::string save_text(ENTITY* entity, int version) {
     const int previous = get_save_version();
     EXPECT_TRUE(set_save_version(version));
-    std::FILE* fp = std::tmpfile();
     ENTITY_LIST list;
     list.add(entity);
-    EXPECT_TRUE(api_save_entity_list(fp, true, list).ok());
+    const std::string text = printed([&](std::FILE* fp) { EXPECT_TRUE(api_save_entity_list(fp, true, list).ok()); });
     set_save_version(previous);
-    std::rewind(fp);
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, fp) != nullptr) text += buffer;
-    std::fclose(fp);
     return text;
 }
 
@@ -36,8 +31,12 @@ inline outcome restore_text(const std::string& text, ENTITY_LIST& restored) {
     return result;
 }
 
-// What a writer prints to a file.
-template <class Write>
-std::string written(Write&& write) {
-    return printed(std::forward<Write>(write));
+// Runs the changes in a public function that then fails, so the history rolls them back.
+template <class Changes>
+void run_and_fail(Changes&& changes) {
+    outcome result = api_frame("api_change_then_fail", [&] {
+        changes();
+        sys_error(kernel_api_errmod.message_code(0));
+    });
+    EXPECT_FALSE(result.ok());
 }

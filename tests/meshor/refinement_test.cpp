@@ -3,7 +3,6 @@
 #include "meshor_test_support.hxx"
 
 #include "meshor.hxx"
-#include "solcore/api_frame.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {
@@ -22,15 +21,6 @@ struct refinements {
         flush_lost_entities();
     }
 };
-
-template <class Changes>
-void run_and_fail(Changes&& changes) {
-    outcome result = api_frame("api_change_then_fail", [&] {
-        changes();
-        sys_error(kernel_api_errmod.message_code(0));
-    });
-    EXPECT_FALSE(result.ok());
-}
 
 }  // namespace
 
