@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../support/attribute_test_models.hxx"
-#include "solcore/api_frame.hxx"
+#include "../support/failing_frame.hxx"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,4 @@ inline outcome restore_text(const std::string& text, ENTITY_LIST& restored) {
     outcome result = api_restore_entity_list(fp, true, restored);
     std::fclose(fp);
     return result;
-}
-
-// Runs the changes in a public function that then fails, so the history rolls them back.
-template <class Changes>
-void run_and_fail(Changes&& changes) {
-    outcome result = api_frame("api_change_then_fail", [&] {
-        changes();
-        sys_error(kernel_api_errmod.message_code(0));
-    });
-    EXPECT_FALSE(result.ok());
 }
