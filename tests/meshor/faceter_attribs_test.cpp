@@ -3,6 +3,7 @@
 #include "meshor_test_support.hxx"
 
 #include "meshor.hxx"
+#include "solcore/copy.hxx"
 
 namespace {
 
@@ -271,4 +272,39 @@ TEST(FaceterAttribs, PointsLinkBeforeOrAfterAndNullOwnersAreIgnored) {
     EXPECT_EQ(yf_query(static_cast<ENTITY*>(nullptr), 1, 1, mesh), 0);
     REFINEMENT* r = nullptr;
     EXPECT_EQ(yf_query(static_cast<ENTITY*>(nullptr), r, YF_SURF_ALL), 0);
+}
+
+// A copied owner names the same refinement and template, each taking a use; its attachments
+// carry no mesh and its point lists no points.
+TEST(FaceterAttribs, CopiedOwnersShareSettingsButNotMeshes) {
+    attribute_models m;
+    FACE* face = m.face();
+    auto* r = new REFINEMENT;
+    const int tokens[] = {NORMAL_TOKEN};
+    auto* vt = new VERTEX_TEMPLATE(1, tokens);
+    yf_update(face, r);
+    yf_update(face, vt);
+    int deleted = 0;
+    yf_update(face, 5, 6, new probe_mesh(&deleted, 0), 1);
+    (new YF_POINT(1))->attach(face);
+    ENTITY* copy = nullptr;
+    ASSERT_TRUE(api_copy_entity(face, copy).ok());
+    m.keep(copy);
+    REFINEMENT* found = nullptr;
+    ASSERT_EQ(yf_query(copy, found, YF_SURF_ALL), 1);
+    EXPECT_EQ(found, r);
+    EXPECT_EQ(r->use_count(), 3);
+    VERTEX_TEMPLATE* found_vt = nullptr;
+    ASSERT_EQ(yf_query(copy, found_vt), 1);
+    EXPECT_EQ(found_vt, vt);
+    EXPECT_EQ(vt->use_count(), 3);
+    ATTRIB_YIB_ATTACHED_MESH* a = nullptr;
+    ASSERT_EQ(yf_query(copy, a), 1);
+    EXPECT_EQ(a->get_mesh(), nullptr);
+    EXPECT_EQ(a->get_app_id(), 0);
+    ATTRIB_YIB_POINTLIST_HEADER* header = ATTRIB_YIB_POINTLIST_HEADER::find(copy);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->get_pointlist(), nullptr);
+    r->lose();
+    vt->lose();
 }
