@@ -428,6 +428,11 @@ void yf_lay_grid_lines(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_LADDER
     }
 }
 
+void dump_sections(YF_LIST_HEADER* sections) {
+    if (sections == nullptr) return;
+    for (YF_EDGE_SECTION* s : sections_of(sections)) s->dump();
+}
+
 void yf_scrss_free_storage() {
     delete line_records;
     line_records = nullptr;

@@ -99,5 +99,7 @@ void yf_split_edges_on_grid(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_L
 // Joins the boundary points of every internal line pairwise with grid edges (the sections'
 // edges must already be split at the lines).
 void yf_lay_grid_lines(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_LADDER* ladder);
+// Calls dump on each section (which prints nothing).
+void dump_sections(YF_LIST_HEADER* sections);
 // Releases the static record array of grid-line crossings.
 void yf_scrss_free_storage();
