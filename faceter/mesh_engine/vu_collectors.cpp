@@ -1,9 +1,11 @@
-// Vertex and fringe collectors, grid-flag clearing near the boundary and polar-triangle removal.
+// Vertex and fringe collectors, grid-flag clearing near the boundary, polar-triangle removal and
+// the initial strips of a box closed in one direction.
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "meshor/vu_array.hxx"
+#include "meshor/vu_sections.hxx"
 
 namespace {
 
@@ -170,4 +172,46 @@ void yf_vu_remove_polar_triangles(YF_VU_SET* set) {
             set->delete_cc(f1);
         }
     });
+}
+
+// The rings are grown from free points; the cross edges join them strip by strip. The first
+// cross edge is the seam: its two uses bound the first and the last strip, so each goes on the
+// copy of the seam that its strip touches (v_hi for the last strip's use at u_hi, v_lo for the
+// first strip's use at u_lo), and every strip is a proper rectangle of the plane.
+void yf_vu_build_cylinder(YF_VU_SET* set, const PAR_BOX& box, int n, int, int null_low, int null_high) {
+    if (n < 1) return;
+    const double u_lo = box.low().u, u_hi = box.high().u;
+    const double v_lo = box.low().v, v_hi = box.high().v;
+    YF_VU_NODE* high = nullptr;
+    YF_VU_NODE* low = nullptr;
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        YF_VU_NODE* q = nullptr;
+        YF_VU_NODE* r = nullptr;
+        set->split_edge(high, q, r);
+        for (YF_VU_NODE* k : {q, r}) {
+            k->set_par_pos(u_hi, v_lo + t * (v_hi - v_lo));
+            if (null_high != 0) k->set_null(1);
+        }
+        high = q;
+        set->split_edge(low, q, r);
+        for (YF_VU_NODE* k : {q, r}) {
+            k->set_par_pos(u_lo, v_hi - t * (v_hi - v_lo));
+            if (null_low != 0) k->set_null(1);
+        }
+        low = q;
+    }
+    high = high->fsucc();
+    low = low->fsucc();
+    for (int i = 0; i < n; ++i) {
+        YF_VU_NODE* e1 = nullptr;
+        YF_VU_NODE* e2 = nullptr;
+        set->make_edge(e1, e2, i == 0 ? 1u : 0u);
+        e1->set_par_pos(u_hi, i == 0 ? v_hi : high->get_v());
+        e2->set_par_pos(u_lo, i == 0 ? v_lo : low->get_v());
+        vtwist(low, e2);
+        vtwist(high, e1);
+        high = high->fsucc();
+        low = e2->fpred();
+    }
 }

@@ -1,4 +1,5 @@
-// Vertex and fringe collectors, grid-flag clearing and polar-triangle removal.
+// Vertex and fringe collectors, grid-flag clearing, polar-triangle removal and the initial
+// strips of a box closed in one direction.
 #include <gtest/gtest.h>
 
 #include "meshor.hxx"
@@ -127,4 +128,33 @@ TEST(VuCollectors, PolarTriangleLosesItsDiagonal) {
     EXPECT_EQ(yf_vu_face_loop_size(static_cast<YF_VU_NODE*>(item)), 4);
     EXPECT_NEAR(area(static_cast<YF_VU_NODE*>(item)), 1.0, 1e-12);
     for (YF_VU_NODE* n : live_nodes(set)) EXPECT_EQ(n->edge_mate()->edge_mate(), n);
+}
+
+TEST(VuCollectors, CylinderStripsBetweenTwoRings) {
+    for (int n : {1, 2, 4}) {
+        YF_VU_SET set;
+        yf_vu_build_cylinder(&set, PAR_BOX(PAR_POS(0, 0), PAR_POS(1, 6)), n, 4, 0, 1);
+        YF_VU_ARRAY faces;
+        yf_vu_collect_faces(&set, &faces, 1, 1, 0);
+        ASSERT_EQ(faces.count(), n);
+        double total = 0;
+        for (int i = 0; i < faces.count(); ++i) {
+            void* item = nullptr;
+            faces.read(i, item);
+            auto* loop = static_cast<YF_VU_NODE*>(item);
+            EXPECT_EQ(yf_vu_face_loop_size(loop), 4);
+            EXPECT_NEAR(area(loop), 6.0 / n, 1e-12) << n;
+            total += area(loop);
+        }
+        EXPECT_NEAR(total, 6.0, 1e-12);
+        int seam_nodes = 0;
+        for (YF_VU_NODE* k : live_nodes(set)) {
+            seam_nodes += k->get_seam();
+            EXPECT_EQ(k->edge_mate()->edge_mate(), k);
+            if (k->get_u() == 1.0 && k->fsucc()->get_u() == 1.0) {
+                EXPECT_EQ(k->get_null(), 1);  // the ring at u_hi is singular
+            }
+        }
+        EXPECT_EQ(seam_nodes, 2);
+    }
 }
