@@ -23,11 +23,9 @@ void put_(const char* s) {
 void put_(double d) {
     if (log_file) std::fprintf(log_file, "%lf ", d);
 }
-// The address is printed in hexadecimal from its low 32 bits, as the trace format has it.
+// Addresses print whole with %p (64-bit systems).
 void put_(void* p) {
-    if (log_file)
-        std::fprintf(log_file, "@%x ",
-                     static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 0xFFFFFFFFu));
+    if (log_file) std::fprintf(log_file, "@%p ", p);
 }
 void put_(const position& p) {
     if (log_file) std::fprintf(log_file, "%lf %lf %lf ", p.x(), p.y(), p.z());

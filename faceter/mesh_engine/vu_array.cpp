@@ -6,13 +6,7 @@ namespace {
 // Calls fn on every live node of the set in set order.
 template <class Fn>
 void each_live(YF_VU_SET* set, Fn fn) {
-    YF_VU_NODE* last = set->last_in_set();
-    if (last == nullptr) return;
-    YF_VU_NODE* n = last;
-    do {
-        n = n->next();
-        if (!n->get_delete_mark()) fn(n);
-    } while (n != last);
+    set->for_each_live(fn);
 }
 
 void mark_loop(YF_VU_NODE* n) {

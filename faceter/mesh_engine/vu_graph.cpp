@@ -187,16 +187,6 @@ int YF_VU_SET::grab_lock(int bits) {
     return 1;
 }
 
-template <class Fn>
-void YF_VU_SET::for_each_live(Fn fn) {
-    if (last_ == nullptr) return;
-    YF_VU_NODE* n = last_;
-    do {
-        n = n->next_;
-        if (!n->get_delete_mark()) fn(n);
-    } while (n != last_);
-}
-
 void YF_VU_SET::clear_pmark() {
     for_each_live([](YF_VU_NODE* n) { n->set_pmark(0); });
 }

@@ -44,3 +44,20 @@ int yf_vu_singular_loops_only(YF_VU_ARRAY* loops);
 void yf_vu_collect_non_grid_faces(YF_VU_SET* set, YF_VU_ARRAY* array, int skip_seams);
 // Clears the grid flag of every use of the vertex of each entry.
 void yf_vu_clear_grid_markers_around_vertices(YF_VU_ARRAY* array);
+
+// One node per vertex: with all four flags set, the first node of every vertex; otherwise the
+// last interior use of a vertex without exterior uses (interior set), else its last exterior
+// use (exterior set); vertices with grid or silhouette uses are skipped unless with_grid.
+void yf_vu_collect_vertices(YF_VU_SET* set, YF_VU_ARRAY* array, int interior, int exterior, int with_grid,
+                            int fourth);
+// The interior faces within depth edge steps of the boundary (and, with from_free_edges, of
+// free interior edges off grid lines); depth < 0 collects every interior face, 0 none.
+void yf_vu_collect_fringe_faces(YF_VU_SET* set, int depth, YF_VU_ARRAY* array, int poles_inside,
+                                int from_free_edges);
+// One node per interior vertex all of whose uses lie on triangles.
+void yf_vu_collect_interior_trianglulated_vertices(YF_VU_SET* set, YF_VU_ARRAY* array);
+// Clears grid flags: everywhere for depth < 0, else within depth edge steps of the boundary.
+void yf_vu_remove_grid_flags(YF_VU_SET* set, int depth);
+// Removes the diagonal of a triangle that stands on a null (pole) edge, merging it with its
+// neighbour.
+void yf_vu_remove_polar_triangles(YF_VU_SET* set);

@@ -187,10 +187,19 @@ public:
     void delete_edge(YF_VU_NODE* p);
     int test_edge_for_deletion(YF_VU_NODE* p, const EDGE_ERROR_CACHE* cache) const;
 
+    // Calls fn on every live node in set order (the successor of last_in_set() first).
+    template <class Fn>
+    void for_each_live(Fn fn) {
+        if (last_ == nullptr) return;
+        YF_VU_NODE* n = last_;
+        do {
+            n = n->next();
+            if (!n->get_delete_mark()) fn(n);
+        } while (n != last_);
+    }
+
 private:
     friend class YF_VU_NODE;
-    template <class Fn>
-    void for_each_live(Fn fn);
 
     int node_count_ = 0;
     int id_;

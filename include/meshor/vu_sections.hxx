@@ -29,3 +29,7 @@ int find_boundary_sections(YF_PTR_ARRAY* loops, YF_PAR_TRANS* frame, YF_LIST_HEA
 // The initial loop of a box closed in both directions: one vertex with four uses and one face
 // loop around the box whose sides are the two seam edges, split into nu and nv pieces.
 void yf_vu_build_torus(YF_VU_SET* set, const PAR_BOX& box, int nu, int nv);
+
+// The initial loops of a box closed in v: n strips across u between the rings u = u_hi and
+// u = u_lo, the first strip's edge at v_lo being the seam (the fifth argument is not read).
+void yf_vu_build_cylinder(YF_VU_SET* set, const PAR_BOX& box, int n, int, int null_low, int null_high);

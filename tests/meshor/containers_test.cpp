@@ -337,3 +337,17 @@ TEST(MeshHeapTest, EqualKeysStayWhereTheyAre) {
     while (heap.remove_min(key, datum)) order.push_back(datum);
     EXPECT_EQ(order, (std::vector<void*>{&a, &c, &b}));
 }
+
+// Pool blocks carry a pointer-sized free-list link ahead of the buffer; buffers stay aligned
+// for any record on 64-bit systems, and a recycled block keeps its alignment.
+TEST(MeshBufferPoolTest, BuffersAreAlignedForRecords) {
+    for (std::size_t bytes : {std::size_t{8}, std::size_t{40000}, std::size_t{300000}}) {
+        void* a = yf_sarr_get_buffer(bytes);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % 16, 0u) << bytes;
+        yf_sarr_release_buffer(a);
+        void* b = yf_sarr_get_buffer(bytes);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u) << bytes;
+        yf_sarr_release_buffer(b);
+    }
+    yf_sarr_free_storage();
+}

@@ -36,7 +36,7 @@ TEST(MeshDebugPrintTest, ExactFormats) {
         {[] { put_(-2); }, "-2 "},
         {[] { put_("x"); }, "x "},
         {[] { put_(0.5); }, "0.500000 "},
-        {[] { put_(reinterpret_cast<void*>(0x1234abcdULL)); }, "@1234abcd "},
+        {[] { put_(reinterpret_cast<void*>(0x7f12345678abULL)); }, "@0x7f12345678ab "},
         {[] { put_(position(1, 2, 3)); }, "1.000000 2.000000 3.000000 "},
         {[] { put_(PAR_POS(1, 2)); }, "1.000000 2.000000 "},
         {[] { put_(par_pos(1, 2)); }, "1.000000 2.000000 "},

@@ -4,36 +4,15 @@
 #include <vector>
 
 #include "meshor.hxx"
+#include "vu_test_shapes.hxx"
 
 namespace {
 
-struct ring {
-    std::vector<YF_VU_NODE*> inside;
-    std::vector<YF_VU_NODE*> outside;
-};
+using ring = vu_polygon;
 
 // A closed polygon grown from a free point; the outside loop is flagged exterior.
 ring make_ring(YF_VU_SET& set, const std::vector<PAR_POS>& corners) {
-    ring out;
-    YF_VU_NODE *p = nullptr, *q = nullptr, *r = nullptr;
-    set.split_edge(p, q, r);
-    q->set_par_pos(corners[0]);
-    r->set_par_pos(corners[0]);
-    out.inside.push_back(q);
-    out.outside.push_back(r);
-    YF_VU_NODE* current = q;
-    for (std::size_t i = 1; i < corners.size(); ++i) {
-        set.split_edge(current, q, r, corners[i], corners[i]);
-        out.inside.push_back(q);
-        out.outside.push_back(r);
-        current = q;
-    }
-    for (YF_VU_NODE* n = out.outside[0];;) {
-        n->set_exterior(1);
-        n = n->fsucc();
-        if (n == out.outside[0]) break;
-    }
-    return out;
+    return make_vu_polygon(set, corners, /*mark_exterior=*/true, /*cache_geometry=*/false);
 }
 
 const std::vector<PAR_POS> unit_square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};

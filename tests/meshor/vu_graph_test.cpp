@@ -6,20 +6,9 @@
 #include <vector>
 
 #include "meshor.hxx"
+#include "vu_test_shapes.hxx"
 
 namespace {
-
-std::vector<YF_VU_NODE*> live_nodes(const YF_VU_SET& set) {
-    std::vector<YF_VU_NODE*> out;
-    YF_VU_NODE* last = set.last_in_set();
-    if (last == nullptr) return out;
-    YF_VU_NODE* n = last;
-    do {
-        n = n->next();
-        if (!n->get_delete_mark()) out.push_back(n);
-    } while (n != last);
-    return out;
-}
 
 int face_loop_size(YF_VU_NODE* start) {
     int n = 0;
@@ -61,30 +50,9 @@ void expect_valid_graph(const YF_VU_SET& set) {
     }
 }
 
-struct polygon {
-    std::vector<YF_VU_NODE*> inside;   // counterclockwise interior loop, one node per corner
-    std::vector<YF_VU_NODE*> outside;  // exterior uses, outside[i] at the corner of inside[i]
-};
-
-// A closed polygon grown from a free point by splitting its edge once per further corner.
-polygon make_polygon(YF_VU_SET& set, const std::vector<PAR_POS>& corners) {
-    polygon out;
-    YF_VU_NODE *p = nullptr, *q = nullptr, *r = nullptr;
-    set.split_edge(p, q, r);
-    q->set_par_pos(corners[0]);
-    r->set_par_pos(corners[0]);
-    out.inside.push_back(q);
-    out.outside.push_back(r);
-    YF_VU_NODE* current = q;
-    for (std::size_t i = 1; i < corners.size(); ++i) {
-        set.split_edge(current, q, r, corners[i], corners[i]);
-        out.inside.push_back(q);
-        out.outside.push_back(r);
-        current = q;
-    }
-    for (YF_VU_NODE* n : live_nodes(set))
-        n->set_pos_and_normal(position(n->u(), n->v(), 0), unit_vector(0, 0, 1));
-    return out;
+// A polygon whose nodes all cache their positions (the exterior flag is left clear).
+vu_polygon make_polygon(YF_VU_SET& set, const std::vector<PAR_POS>& corners) {
+    return make_vu_polygon(set, corners, /*mark_exterior=*/false, /*cache_geometry=*/true);
 }
 
 }  // namespace
@@ -171,7 +139,7 @@ TEST(MeshVuGraphTest, SplitOfNullNodeMakesFreePoint) {
 
 TEST(MeshVuGraphTest, JoinSplitsSquareAndDeleteMergesBack) {
     YF_VU_SET set;
-    polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    vu_polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     expect_valid_graph(set);
     EXPECT_EQ(face_loop_size(square.inside[0]), 4);
     EXPECT_EQ(face_loop_size(square.outside[0]), 4);
@@ -197,7 +165,7 @@ TEST(MeshVuGraphTest, JoinSplitsSquareAndDeleteMergesBack) {
 
 TEST(MeshVuGraphTest, DeleteHealsCornersLeftWithTwoUses) {
     YF_VU_SET set;
-    polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    vu_polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     YF_VU_NODE *p = nullptr, *q = nullptr;
     set.join(square.inside[0], square.inside[2], p, q);
     set.delete_edge(p);
@@ -212,7 +180,7 @@ TEST(MeshVuGraphTest, DeleteHealsCornersLeftWithTwoUses) {
 
 TEST(MeshVuGraphTest, HealRemovesOnlyVerticesOfTwoUses) {
     YF_VU_SET set;
-    polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    vu_polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     YF_VU_NODE *p = nullptr, *q = nullptr;
     set.join(square.inside[0], square.inside[2], p, q);
     set.heal_edge(square.inside[0]);  // three uses: unchanged
@@ -233,7 +201,7 @@ TEST(MeshVuGraphTest, HealRemovesOnlyVerticesOfTwoUses) {
 
 TEST(MeshVuGraphTest, DeleteComponentMarksEveryReachableNode) {
     YF_VU_SET set;
-    polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    vu_polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     YF_VU_NODE *a = nullptr, *b = nullptr;
     set.make_edge(a, b);
     set.delete_cc(square.inside[1]);
@@ -246,7 +214,7 @@ TEST(MeshVuGraphTest, DeleteComponentMarksEveryReachableNode) {
 
 TEST(MeshVuGraphTest, VertexLoopLookupsCopyValidData) {
     YF_VU_SET set;
-    polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    vu_polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     YF_VU_NODE* n = square.inside[1];
     n->set_par_pos(1, 0);  // stale again
     EXPECT_EQ(n->uv_changed(), 1);
@@ -306,7 +274,7 @@ TEST(MeshVuGraphTest, FlagsStoreLowestBitAndFixedFollowsFourFlags) {
 
 TEST(MeshVuGraphTest, NodeMeasuresAgainstClosedForms) {
     YF_VU_SET set;
-    polygon tri = make_polygon(set, {{0, 0}, {3, 0}, {3, 4}});
+    vu_polygon tri = make_polygon(set, {{0, 0}, {3, 0}, {3, 4}});
     YF_VU_NODE* n = tri.inside[0];
     EXPECT_EQ(n->lensq(), 9);
     EXPECT_EQ(tri.inside[1]->lensq(), 16);
@@ -386,7 +354,7 @@ TEST(MeshVuGraphTest, DeletionTestTable) {
     };
     for (const Case& c : cases) {
         YF_VU_SET set;
-        polygon shape = make_polygon(set, *c.shape);
+        vu_polygon shape = make_polygon(set, *c.shape);
         YF_VU_NODE *p = nullptr, *q = nullptr;
         set.join(shape.inside[0], shape.inside[2], p, q);
         p->set_pos_and_normal(position(p->u(), p->v(), 0), unit_vector(0, 0, 1));

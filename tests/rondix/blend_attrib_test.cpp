@@ -3,6 +3,7 @@
 // print and the trace of losing a blend.
 #include "blend_test_support.hxx"
 
+#include "../support/failing_frame.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/kernel_errors.hxx"
@@ -10,16 +11,6 @@
 #include <string>
 
 namespace {
-
-// Runs the changes in a public function that then fails, so the history rolls them back.
-template <class Changes>
-void run_and_fail(Changes&& changes) {
-    outcome result = api_frame("api_change_then_fail", [&] {
-        changes();
-        sys_error(kernel_api_errmod.message_code(0));
-    });
-    EXPECT_FALSE(result.ok());
-}
 
 class DerivedBlend : public ATTRIB_BLEND {
 public:

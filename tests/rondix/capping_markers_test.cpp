@@ -2,6 +2,7 @@
 // behaves under the kernel's copy, split, lose, save and restore, and history roll back.
 #include "blend_test_support.hxx"
 
+#include "../support/failing_frame.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/kernel_errors.hxx"
@@ -10,15 +11,6 @@
 #include <string>
 
 namespace {
-
-template <class Changes>
-void run_and_fail(Changes&& changes) {
-    outcome result = api_frame("api_change_then_fail", [&] {
-        changes();
-        sys_error(kernel_api_errmod.message_code(0));
-    });
-    EXPECT_FALSE(result.ok());
-}
 
 box unit_box() { return box(position(0, 0, 0), position(1, 1, 1)); }
 

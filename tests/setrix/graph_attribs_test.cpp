@@ -2,22 +2,13 @@
 // losing coincident partners and tool coedge rings, shell records, and roll back of setters.
 #include "setrix_test_support.hxx"
 
+#include "../support/failing_frame.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_errors.hxx"
 
 #include <string>
 
 namespace {
-
-// Runs the changes in a public function that then fails, so the history rolls them back.
-template <class Changes>
-void run_and_fail(Changes&& changes) {
-    outcome result = api_frame("api_change_then_fail", [&] {
-        changes();
-        sys_error(kernel_api_errmod.message_code(0));
-    });
-    EXPECT_FALSE(result.ok());
-}
 
 TEST(IntersectionCoedge, TypeIsDerivedOnlyWhenUnknown) {
     attrib_models m;

@@ -4,6 +4,7 @@
 
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
+#include "../support/failing_frame.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/kernel_init.hxx"
@@ -20,15 +21,6 @@ edge_face_int* record_at(EDGE* edge, double param, edge_face_int* next = nullptr
 }
 
 int listed() { return attrib_efint_list() == nullptr ? -1 : attrib_efint_list()->iteration_count(); }
-
-template <class Changes>
-void run_and_fail(Changes&& changes) {
-    outcome result = api_frame("api_change_then_fail", [&] {
-        changes();
-        sys_error(kernel_api_errmod.message_code(0));
-    });
-    EXPECT_FALSE(result.ok());
-}
 
 class EdgeFaceRecords : public ::testing::Test {
 protected:
