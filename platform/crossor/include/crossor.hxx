@@ -12,3 +12,4 @@
 #include "crossor/silhouette.hxx"
 #include "crossor/edge_relations.hxx"
 #include "crossor/ssi_boundary.hxx"
+#include "crossor/bounded_intersections.hxx"
