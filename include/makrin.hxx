@@ -11,3 +11,8 @@
 #include "makrin/geometric_utilities.hxx"
 #include "makrin/topology_queries.hxx"
 #include "makrin/manifold.hxx"
+#include "makrin/wires.hxx"
+#include "makrin/reversal.hxx"
+#include "makrin/profiles.hxx"
+#include "makrin/sheets.hxx"
+#include "makrin/spline_faces.hxx"

@@ -23,6 +23,11 @@ void check_range(double low, double high, double value, const char* name);
 void check_vector_perp(const vector& first, const vector& second);
 // A polygon's number of sides: 3 or more.
 void check_3sides(int sides);
+// Real arguments must be finite numbers (NOT_A_NUMBER naming the argument otherwise); for a
+// point or vector every coordinate must be.
+void check_finite(double value, const char* name);
+void check_finite(const vector& value, const char* name);
+void check_finite(const position& value, const char* name);
 // An array argument must be given.
 void check_array_exists(const void* array, const char* name = "array");
 

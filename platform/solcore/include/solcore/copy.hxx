@@ -31,7 +31,7 @@ outcome api_apply_transf(ENTITY* entity, const transf& t);
 // Transforms the geometry of an entity (for a body, its geometry and not its transform).
 outcome api_transform_entity(ENTITY* entity, const transf& t);
 // Gives the body the transform `t` (none when null) without moving it in space: the geometry
-// takes up the difference between the old transform and the new one. `negate` is accepted for
-// callers that pass it and plays no part.
+// takes up the difference between the old transform and the new one. `negate` 1 also turns the
+// body inside out (reverse_body_faces).
 void change_body_trans(BODY* body, const transf* t, int negate = 0);
 void change_entity_trans(ENTITY* entity, const transf* t, int negate = 0);

@@ -32,6 +32,8 @@ public:
     // The kind's own fields after the common ones (for saving); the base has none.
     virtual void save_fields() const {}
     virtual void restore_fields() {}
+    // Whether a file can hold the kind's own fields (a law curve whose law is code cannot).
+    virtual bool savable() const { return true; }
 
     bs3_curve cur() const { return cur_; }
     double fitol() const { return fitol_; }

@@ -78,6 +78,7 @@ public:
     int return_dim() const override;
     void evaluate(const double* x, double* answer) const override;
     const char* symbol() const override { return "VEC"; }
+    const std::vector<const law*>& components() const { return parts_; }
 
 private:
     std::vector<const law*> parts_;
@@ -92,6 +93,8 @@ public:
     int return_dim() const override { return outer_->return_dim(); }
     void evaluate(const double* x, double* answer) const override;
     const char* symbol() const override { return "COMPOSE"; }
+    const law* outer() const { return outer_; }
+    const law* inner() const { return inner_; }
 
 private:
     const law* outer_;

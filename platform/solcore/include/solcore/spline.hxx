@@ -24,6 +24,8 @@ public:
     virtual void transform(const transf& t);
     virtual void save_fields() const {}
     virtual void restore_fields() {}
+    // Whether a file can hold the kind's own fields (a law surface whose law is code cannot).
+    virtual bool savable() const { return true; }
 
     bs3_surface sur() const { return sur_; }
     double fitol() const { return fitol_; }
@@ -59,6 +61,12 @@ public:
     // A transformed law surface keeps its law and applies the transform after it.
     void transform(const transf& t) override;
     const law* surface_law() const { return law_; }
+    // Saved as "lawsur" with its law and placement when the law can be written
+    // (solcore/law_io.hxx); else as its B-spline approximation.
+    law_spl_sur() = default;
+    bool savable() const override;
+    void save_fields() const override;
+    void restore_fields() override;
 
 private:
     const law* law_ = nullptr;

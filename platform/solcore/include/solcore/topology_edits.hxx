@@ -7,6 +7,9 @@
 // negates its parameter curve; then the face's sense toggles. The surface, edges and curves are
 // not touched. Returns the face (null for null).
 FACE* reverse_face(FACE* face);
+// Turns a body inside out in place: every face of every shell and subshell is reversed as
+// reverse_face does. Wires are left as they are.
+void reverse_body_faces(BODY* body);
 
 // Puts the partner ring of an edge in radial order: the coedges' faces follow one another
 // counterclockwise about the edge's direction at its middle, starting from the edge's current

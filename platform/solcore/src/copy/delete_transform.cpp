@@ -1,5 +1,6 @@
 // Deleting entities and moving bodies: losing an entity with what it holds, taking it out of
 // its owner first, and changing a body's transform with or without moving its geometry.
+#include "solcore/topology_edits.hxx"
 #include "solcore/copy.hxx"
 
 #include "solcore/api_frame.hxx"
@@ -65,8 +66,9 @@ void transform_body_geometry(BODY* body, const transf& t) {
 
 }  // namespace
 
-void change_body_trans(BODY* body, const transf* t, int /*negate*/) {
+void change_body_trans(BODY* body, const transf* t, int negate) {
     if (body == nullptr) return;
+    if (negate) reverse_body_faces(body);
     transf now = body_transf(body);
     transf wanted = t != nullptr ? *t : transf();
     // World positions stay: geometry * now == (geometry * now * wanted^-1) * wanted.

@@ -40,6 +40,18 @@ void require_finite(double value, const char* name) {
 
 }  // namespace
 
+void check_finite(double value, const char* name) { require_finite(value, name); }
+
+void check_finite(const vector& value, const char* name) {
+    for (double c : {value.x(), value.y(), value.z()})
+        if (!std::isfinite(c))
+            fail(not_a_number, name,
+                 "(" + number_text(value.x()) + ", " + number_text(value.y()) + ", " + number_text(value.z()) + ")",
+                 "must be finite");
+}
+
+void check_finite(const position& value, const char* name) { check_finite(value - position(0, 0, 0), name); }
+
 void check_pos_length(double value, const char* name) {
     require_finite(value, name);
     if (value <= resabs) fail(not_positive, name, number_text(value), "must be positive");

@@ -84,10 +84,12 @@ surface* restore_optional_surface() { return read_logical() ? restore_surface() 
 
 void save_intcurve(const curve& c) {
     const auto& ic = static_cast<const intcurve&>(c);
-    write_string(ic.get_int_cur().type_name());
+    // A kind that cannot write its own fields is saved as its spline, like a law surface.
+    bool own_kind = ic.get_int_cur().savable();
+    write_string(own_kind ? ic.get_int_cur().type_name() : "exactcur");
     write_logical(ic.reversed(), "forward", "reversed");
     ic.get_int_cur().save_common();
-    ic.get_int_cur().save_fields();
+    if (own_kind) ic.get_int_cur().save_fields();
 }
 
 curve* restore_intcurve() {
@@ -109,7 +111,7 @@ void save_spline(const surface& s) {
     // A kind that no restorer knows (a law surface: its law may hold code, which a file cannot)
     // is saved as its B-spline approximation, so that the file restores; see docs/geometry.md.
     const char* name = sp.get_spl_sur().type_name();
-    bool own_kind = restorable_kind(name);
+    bool own_kind = restorable_kind(name) && sp.get_spl_sur().savable();
     write_string(own_kind ? name : "exactsur");
     write_logical(sp.reversed(), "forward", "reversed");
     sp.get_spl_sur().save_common();
