@@ -1,6 +1,6 @@
 // The interactive construction layer: one public function per drawing command (lines, arcs,
 // ellipses, splines, Bezier curves, fillets, changes to lines and ellipses, laws, points and
-// text). Each runs its worker in the public-function frame without argument checks; workers
+// text; curves along laws come from the kernel's api_curve_law). Each runs its worker in the public-function frame without argument checks; workers
 // return their refusals as outcomes of the kernel's error modules. Curve angles are radians;
 // omitted directions come from the active working coordinate system.
 #pragma once
@@ -40,7 +40,6 @@ outcome api_modify_ellipse(EDGE* ellipse, const position& centre, const unit_vec
 outcome api_create_point(const position& where, APOINT*& point);
 outcome api_create_text(const position& where, const char* first, const char* second, int value, TEXT_ENT*& text);
 outcome api_edge_law(law* path, double start, double end, EDGE** edge);
-outcome api_curve_law(law* path, double start, double end, curve** made);
 
 // The workers, with the arguments of their public functions.
 outcome create_line_2pt(const position& start, const position& end, EDGE*& line);

@@ -12,12 +12,13 @@ namespace makrin_construction {
 
 // Runs `body` in its own bulletin board and error mark: an error raised inside becomes the
 // result and the board's changes are rolled back, so a failed construction leaves nothing.
+// `board` 0 opens a read-only board.
 template <class Body>
-outcome untraced_block(Body&& body) {
+outcome untraced_block(Body&& body, int board = 1) {
     error_begin();
     outcome result;
     try {
-        api_bb_begin(1);
+        api_bb_begin(board);
     } catch (...) {
         result = api_frame_detail::outcome_of_current_error();
         error_end();
@@ -29,13 +30,13 @@ outcome untraced_block(Body&& body) {
         try {
             VORNExceptionCheck("API");
             result = api_frame_detail::run_body(std::forward<Body>(body));
-            if (result.ok()) update_from_bb();
+            if (result.ok() && board != 0) update_from_bb();
         } catch (...) {
             result = api_frame_detail::outcome_of_current_error();
         }
     }
     try {
-        api_bb_end(result, 1);
+        api_bb_end(result, board);
     } catch (...) {
         outcome closing = api_frame_detail::outcome_of_current_error();
         if (result.ok()) result = closing;

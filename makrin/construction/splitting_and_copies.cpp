@@ -55,8 +55,15 @@ outcome cut_at_points(EDGE* edge, const bounded_curve& curve, const std::vector<
     curve_point from{curve.get_start_pt(), curve.get_start_param()};
     const curve_point end{curve.get_end_pt(), curve.get_end_param()};
     bool cut = false;
+    // Points are told apart by parameter: a self-intersection is one point met twice.
+    auto beyond = [&curve](const curve_point& q, const curve_point& p) {
+        position at;
+        vector d;
+        curve.eval(p.param, at, d);
+        return q.param - p.param > resabs / std::max(d.len(), resnor);
+    };
     for (const curve_point& q : cuts) {
-        if (is_equal(q.point, from.point) || q.param <= from.param) continue;
+        if (!beyond(q, from)) continue;
         EDGE* piece = cut ? curve.make_edge() : edge;
         outcome result = set_edge_ends(piece, curve, from, q);
         if (!result.ok()) return result;
@@ -64,7 +71,7 @@ outcome cut_at_points(EDGE* edge, const bounded_curve& curve, const std::vector<
         cut = true;
         from = q;
     }
-    if (cut && !is_equal(from.point, end.point)) {
+    if (cut && beyond(end, from)) {
         EDGE* piece = curve.make_edge();
         outcome result = set_edge_ends(piece, curve, from, end);
         if (!result.ok()) return result;

@@ -29,7 +29,8 @@ public:
     // ---- parameters ------------------------------------------------------------------
     double get_start_param() const { return 0.0; }
     double get_end_param() const { return 1.0; }
-    // Whether the equation is periodic (a circle or ellipse, however short the stretch).
+    // Whether the stretch is a whole turn of a periodic equation (a whole circle or ellipse);
+    // an arc of a circle is not periodic, though its equation is (get_vorn_curve().periodic()).
     bool periodic() const;
     // The equation's period in bounded parameters (0 when not periodic): 1 for a whole turn.
     double param_period() const;

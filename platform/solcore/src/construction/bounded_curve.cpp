@@ -80,7 +80,10 @@ bounded_curve::~bounded_curve() = default;
 
 bounded_curve* bounded_curve::make_copy() const { return new bounded_curve(*this); }
 
-bool bounded_curve::periodic() const { return whole_->natural_period() > 0.0; }
+bool bounded_curve::periodic() const {
+    const double period = whole_->natural_period();
+    return period > 0.0 && end_ - start_ >= period - param_tolerance(start_);
+}
 
 double bounded_curve::param_period() const {
     const double period = whole_->natural_period();
