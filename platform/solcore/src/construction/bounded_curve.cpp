@@ -198,7 +198,10 @@ unit_vector bounded_curve::get_normal() const {
 bs3_curve bounded_curve::make_bs3_curve() const {
     if (end_ <= start_) return nullptr;
     if (whole_->type() == straight_type) return bs3_curve_make_line(get_start_pt(), get_end_pt(), 0.0, 1.0);
-    bs3_curve copy = bs3_curve_make_cur(*whole_, start_, end_);
+    // Solvers find their points on this copy, so it is fitted well inside the distance
+    // tolerance: points found on it then lie on the curve itself within resabs.
+    constexpr double copy_fit_ratio = 0.01;
+    bs3_curve copy = bs3_curve_make_cur(*whole_, start_, end_, copy_fit_ratio * resabs);
     if (copy != nullptr) bs3_curve_reparam(0.0, 1.0, copy);
     return copy;
 }
