@@ -251,3 +251,11 @@ TEST_F(ConstructionCurves, LawEdgesPointsAndText) {
     EXPECT_STREQ(text->text(), "label");
     EXPECT_EQ(text->height(), 12.0);
 }
+
+TEST_F(ConstructionCurves, ABezierThatFailsItsCheckIsNotHandedOut) {
+    EDGE* looped = nullptr;
+    const outcome result =
+        api_curve_bezier(position(0, 0, 0), position(4, 3, 0), position(-2, 3, 0), position(2, 0, 0), looped);
+    EXPECT_EQ(result.error_number(), kernel_zqapi_errmod.message_code(4));
+    EXPECT_EQ(looped, nullptr);
+}

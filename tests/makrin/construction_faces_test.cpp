@@ -275,3 +275,27 @@ TEST_F(ConstructionFaces, ACylinderOfUnboundedSurfaceGetsTheFiniteBoxOfItsFacesF
     expect_at(root, position(1, 1, 3), 1e-5);
     EXPECT_NEAR(volume, 4 * pi, 1e-5);
 }
+
+namespace {
+
+// A surface law whose value is not a number anywhere: no boundary curve can be made on it.
+class not_a_number_law : public law {
+public:
+    int take_dim() const override { return 2; }
+    int return_dim() const override { return 3; }
+    void evaluate(const double*, double* answer) const override {
+        answer[0] = answer[1] = answer[2] = std::nan("");
+    }
+    const char* symbol() const override { return "NAN"; }
+};
+
+}  // namespace
+
+TEST_F(ConstructionFaces, ALawFaceThatCannotBeMadeIsAFailureNotANullFace) {
+    not_a_number_law* broken = new not_a_number_law;
+    FACE* face = nullptr;
+    const outcome result = api_face_law(broken, 0, 1, 0, 1, &face);
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
+    EXPECT_EQ(face, nullptr);
+    broken->remove();
+}

@@ -218,3 +218,14 @@ TEST_F(Trimming, EdgesOfBodiesAreCopiedIntoAWireAndAFaceInTheListIsRefused) {
     EXPECT_EQ(create_wire_from_edge_list(with_face, refused).error_number(), kernel_api_errmod.message_code(18));
     EXPECT_EQ(refused, nullptr);
 }
+
+TEST_F(Trimming, AnUpdateThatWouldTurnALineInsideOutIsRefusedAndMovesNothing) {
+    EDGE* line = working_line(0, 0, 4, 0);
+    const outcome result = update_edge(line, position(3, 0, 0), position(1, 0, 0));
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(3));
+    expect_ends(line, position(0, 0, 0), position(4, 0, 0));
+    EXPECT_NEAR(edge_length(line), 4.0, 1e-9);
+    ASSERT_TRUE(update_edge(line, position(1, 0, 0), position(6, 0, 0)).ok());
+    expect_ends(line, position(1, 0, 0), position(6, 0, 0));
+    EXPECT_NEAR(edge_length(line), 5.0, 1e-9);
+}
