@@ -52,6 +52,18 @@ outcome edge_check_outcome(EDGE* edge) {
     return result;
 }
 
+// The edge of a new spline (which is freed here) through the nested public function; a failure
+// of that function is raised. No spline is the generic failure, with what was missing.
+outcome edge_of_spline(bs3_curve bs, const char* missing, EDGE*& spline) {
+    if (bs == nullptr) return outcome(kernel_api_errmod.message_code(0), missing);
+    EDGE* made = nullptr;
+    outcome result = api_mk_ed_bs3_curve(bs, made);
+    bs3_curve_delete(bs);
+    check_outcome(result);
+    spline = made;
+    return result;
+}
+
 }  // namespace
 
 outcome create_spline_curve(int count, const position* points, const unit_vector* start_dir,
@@ -59,13 +71,7 @@ outcome create_spline_curve(int count, const position* points, const unit_vector
     double achieved = 0.0;
     bs3_curve bs = points != nullptr ? bs3_curve_interp(count, points, start_dir, end_dir, get_resfit(), &achieved)
                                      : nullptr;
-    if (bs == nullptr) return outcome(kernel_api_errmod.message_code(0), "no spline interpolates the points");
-    EDGE* made = nullptr;
-    outcome result = api_mk_ed_bs3_curve(bs, made);
-    bs3_curve_delete(bs);
-    check_outcome(result);
-    spline = made;
-    return result;
+    return edge_of_spline(bs, "no spline interpolates the points", spline);
 }
 
 outcome create_bezier_curve(const position& p0, const position& p1, const position& p2, const position& p3,
@@ -142,13 +148,7 @@ outcome edge_to_spline(EDGE* edge, EDGE*& spline) {
     const interval range = edge->param_range();
     std::unique_ptr<curve> copy(edge->geometry()->trans_curve(nullptr, edge->sense() == REVERSED ? 1 : 0));
     bs3_curve bs = bs3_curve_make_cur(*copy, range.start_pt(), range.end_pt(), 0.0, nullptr);
-    if (bs == nullptr) return outcome(kernel_api_errmod.message_code(0), "the edge's curve has no spline copy");
-    EDGE* made = nullptr;
-    outcome result = api_mk_ed_bs3_curve(bs, made);
-    bs3_curve_delete(bs);
-    check_outcome(result);
-    spline = made;
-    return result;
+    return edge_of_spline(bs, "the edge's curve has no spline copy", spline);
 }
 
 // ---- public functions -------------------------------------------------------------------------

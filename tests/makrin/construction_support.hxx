@@ -41,3 +41,14 @@ inline double edge_length(EDGE* edge) {
     const interval r = edge->param_range();
     return std::fabs(edge->geometry()->equation().length(r.start_pt(), r.end_pt()));
 }
+
+// Four lines of the working plane overrunning the corners of the rectangle (0, 0) to (4, 3), and
+// the chain picks inside the rectangle, bottom, right, top, left.
+struct overrunning_rectangle {
+    EDGE* bottom = working_line(-1, 0, 5, 0);
+    EDGE* right = working_line(4, -1, 4, 4);
+    EDGE* top = working_line(5, 3, -1, 3);
+    EDGE* left = working_line(0, 4, 0, -1);
+    entity_with_ray picks[4] = {pick_at(bottom, 2, 0), pick_at(right, 4, 1.5), pick_at(top, 2, 3),
+                                pick_at(left, 0, 1.5)};
+};

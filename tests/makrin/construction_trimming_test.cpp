@@ -89,20 +89,15 @@ TEST_F(Trimming, TwoCrossingLinesKeepTheirPickedArms) {
 }
 
 TEST_F(Trimming, AClosedChainOfFourLinesBecomesAPolygon) {
-    EDGE* bottom = working_line(-1, 0, 5, 0);
-    EDGE* right = working_line(4, -1, 4, 4);
-    EDGE* top = working_line(5, 3, -1, 3);
-    EDGE* left = working_line(0, 4, 0, -1);
-    const entity_with_ray picks[] = {pick_at(bottom, 2, 0), pick_at(right, 4, 1.5), pick_at(top, 2, 3),
-                                     pick_at(left, 0, 1.5)};
+    const overrunning_rectangle sketch;
     ENTITY_LIST edges;
-    ASSERT_TRUE(api_trim_chain(4, picks, 1, edges).ok());
+    ASSERT_TRUE(api_trim_chain(4, sketch.picks, 1, edges).ok());
     ASSERT_EQ(edges.count(), 4);
-    expect_ends(bottom, position(0, 0, 0), position(4, 0, 0));
-    expect_ends(right, position(4, 0, 0), position(4, 3, 0));
-    expect_ends(top, position(4, 3, 0), position(0, 3, 0));
-    expect_ends(left, position(0, 3, 0), position(0, 0, 0));
-    EXPECT_EQ(api_trim_chain(1, picks, 0, edges).error_number(), geomhusk(6));
+    expect_ends(sketch.bottom, position(0, 0, 0), position(4, 0, 0));
+    expect_ends(sketch.right, position(4, 0, 0), position(4, 3, 0));
+    expect_ends(sketch.top, position(4, 3, 0), position(0, 3, 0));
+    expect_ends(sketch.left, position(0, 3, 0), position(0, 0, 0));
+    EXPECT_EQ(api_trim_chain(1, sketch.picks, 0, edges).error_number(), geomhusk(6));
 }
 
 TEST_F(Trimming, AnEdgePickedTwiceInAChainWorksOnACopyTheSecondTime) {

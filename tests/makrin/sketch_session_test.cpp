@@ -36,16 +36,15 @@ TEST_F(SketchSession, ATrimmedFilletedRectangleGivesAWireAFaceAndASolid) {
     ASSERT_TRUE(api_wcs_set_active(working).ok());
 
     // Sketch: four lines overrunning the corners of a 4 x 3 rectangle.
-    EDGE* bottom = working_line(-1, 0, 5, 0);
-    EDGE* right = working_line(4, -1, 4, 4);
-    EDGE* top = working_line(5, 3, -1, 3);
-    EDGE* left = working_line(0, 4, 0, -1);
+    const overrunning_rectangle sketch;
+    EDGE* bottom = sketch.bottom;
+    EDGE* right = sketch.right;
+    EDGE* top = sketch.top;
+    EDGE* left = sketch.left;
 
     // Trim: the chain tool picks each line inside the rectangle.
-    const entity_with_ray picks[] = {pick_at(bottom, 2, 0), pick_at(right, 4, 1.5), pick_at(top, 2, 3),
-                                     pick_at(left, 0, 1.5)};
     ENTITY_LIST chain;
-    ASSERT_TRUE(api_trim_chain(4, picks, 1, chain).ok());
+    ASSERT_TRUE(api_trim_chain(4, sketch.picks, 1, chain).ok());
     ASSERT_EQ(chain.count(), 4);
     expect_ends(bottom, position(0, 0, 0), position(4, 0, 0));
     expect_ends(top, position(4, 3, 0), position(0, 3, 0));
@@ -59,10 +58,10 @@ TEST_F(SketchSession, ATrimmedFilletedRectangleGivesAWireAFaceAndASolid) {
     EXPECT_NEAR(edge_length(fillet), pi / 2 * r, 1e-9);
 
     // The wire: five edges, closed, of the perimeter with one rounded corner.
-    ENTITY_LIST sketch;
-    for (EDGE* e : {bottom, fillet, right, top, left}) sketch.add(e);
+    ENTITY_LIST outline;
+    for (EDGE* e : {bottom, fillet, right, top, left}) outline.add(e);
     BODY* wire = nullptr;
-    ASSERT_TRUE(create_wire_from_edge_list(sketch, wire).ok());
+    ASSERT_TRUE(create_wire_from_edge_list(outline, wire).ok());
     ENTITY_LIST wire_edges, wire_vertices;
     get_edges(wire, wire_edges);
     get_vertices(wire, wire_vertices);
