@@ -11,6 +11,7 @@
 #include "makrin/primitives.hxx"
 #include "makrin/spline_descriptions.hxx"
 #include "makrin/spline_faces.hxx"
+#include "solcore/checks.hxx"
 #include "solcore/construction_helpers.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
@@ -128,6 +129,7 @@ outcome create_face_torus(const position& centre, double major_radius, double mi
 
 outcome create_face_law(law* surface_law, double u_lo, double u_hi, double v_lo, double v_hi, FACE** face) {
     if (face == nullptr) return outcome(kernel_api_errmod.message_code(8), "face");
+    if (surface_law == nullptr) return outcome(kernel_law_errmod.message_code(0), "the surface law is missing");
     FACE* made = make_lawface(surface_law, u_lo, u_hi, v_lo, v_hi);
     if (made == nullptr) return outcome(kernel_api_errmod.message_code(0), "no face can be made on the law");
     *face = made;
@@ -235,6 +237,7 @@ outcome calculate_solid_mass_properties(BODY* body, int selector, double accurac
                                         double& achieved_accuracy) {
     return untraced_block(
         [&] {
+            check_body(body, "body");
             if (root_given == 0) {
                 ENTITY_LIST just_the_body;
                 just_the_body.add(body);

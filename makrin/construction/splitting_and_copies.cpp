@@ -131,6 +131,8 @@ outcome api_split_curve(EDGE* edge, const position* at, EDGE* other, ENTITY_LIST
 }
 
 outcome trim_to_fillet(EDGE* edge, bounded_curve* curve, bounded_curve* fillet, int at_end) {
+    if (curve == nullptr || fillet == nullptr)
+        return outcome(kernel_api_errmod.message_code(9), "the curve or the fillet to trim to is missing");
     if (!is_toplevel(edge)) return geomhusk_failure(5, "the edge to trim to the fillet is not top-level");
     const double tf = at_end ? fillet->get_end_param() : fillet->get_start_param();
     position contact;

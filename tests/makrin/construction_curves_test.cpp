@@ -259,3 +259,27 @@ TEST_F(ConstructionCurves, ABezierThatFailsItsCheckIsNotHandedOut) {
     EXPECT_EQ(result.error_number(), kernel_zqapi_errmod.message_code(4));
     EXPECT_EQ(looped, nullptr);
 }
+
+TEST_F(ConstructionCurves, AFilletWhoseContactLiesBeyondALinesStartExtendsTheLine) {
+    EDGE* a = working_line(2, 0, 5, 0);
+    EDGE* b = working_line(0, -1, 0, 4);
+    EDGE* fillet = nullptr;
+    ASSERT_TRUE(api_curve_fillet(pick_at(a, 3, 0), pick_at(b, 0, 3), 1.0, 1, 0, fillet).ok());
+    expect_ends(a, position(1, 0, 0), position(5, 0, 0));
+    expect_ends(b, position(0, -1, 0), position(0, 4, 0));  // not trimmed
+}
+
+TEST_F(ConstructionCurves, TheCircleTangentToThreeSidesOfATriangleIsItsIncircle) {
+    EDGE* base = working_line(0, 0, 4, 0);
+    EDGE* slope = working_line(4, 0, 0, 3);
+    EDGE* side = working_line(0, 3, 0, 0);
+    EDGE* circle = nullptr;
+    ASSERT_TRUE(api_curve_arc_3curve(pick_at(base, 1, 0), pick_at(slope, 2, 1.5), pick_at(side, 0, 1), 1, circle).ok());
+    const ellipse& c = circle_of(circle);
+    expect_at(c.centre(), position(1, 1, 0), 1e-5);
+    EXPECT_NEAR(c.major_radius(), 1.0, 1e-5);
+    EDGE* arc = nullptr;
+    ASSERT_TRUE(api_curve_arc_3curve(pick_at(base, 1, 0), pick_at(slope, 2, 1.5), pick_at(side, 0, 1), 0, arc).ok());
+    expect_at(arc->start_pos(), position(1, 0, 0), 1e-5);
+    expect_at(arc->end_pos(), position(0, 1, 0), 1e-5);
+}
