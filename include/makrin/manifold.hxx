@@ -49,5 +49,9 @@ outcome api_manifold_class(BODY* body, ENTITY_LIST*& manifold_groups, ENTITY_LIS
 outcome api_shell_external(SHELL* shell, int& kind);
 // *external: 0 for a hole loop, 1 otherwise.
 outcome api_loop_external(LOOP* loop, int* external);
+// Hands the face to the intersectors' zq_enclose_from_face(face, separate, voids_only)
+// (crossor/enclose_void.hxx); its answer is not reported: always success once the face is
+// checked.
+outcome api_enclose_void(FACE* face, int separate, int voids_only);
 outcome api_wire_len(BODY* body, double& length);
 outcome api_wire_len(WIRE* wire, double& length);

@@ -42,7 +42,11 @@ EDGE* make_edge_ellipse(const position& centre, const unit_vector& normal, const
 outcome api_mk_ed_line(const position& start, const position& end, EDGE*& edge) {
     return api_frame(
         "api_mk_ed_line", [&] { check_pos_length((end - start).len(), "length"); },
-        [&] { edge = make_edge_line(start, end); });
+        [&] {
+            check_finite(start, "start");
+            check_finite(end, "end");
+            edge = make_edge_line(start, end);
+        });
 }
 
 outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, const vector& major_axis, double ratio,
@@ -55,5 +59,14 @@ outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, con
             check_vector_perp(normal, major_axis);
             check_range(resabs, 1.0, ratio, "ratio");
         },
-        [&] { return edge = make_edge_ellipse(centre, normal, major_axis, ratio, start_angle, end_angle); });
+        [&] {
+            // Read whatever the checking switch says: a NaN makes an edge no file can hold.
+            check_finite(centre, "centre");
+            check_finite(normal, "normal");
+            check_finite(major_axis, "major_axis");
+            check_finite(ratio, "ratio");
+            check_finite(start_angle, "start_angle");
+            check_finite(end_angle, "end_angle");
+            return edge = make_edge_ellipse(centre, normal, major_axis, ratio, start_angle, end_angle);
+        });
 }

@@ -7,6 +7,7 @@
 #include "solcore/checks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/kernel_errors.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -21,6 +22,9 @@ static const err_mess_list ewire_messages[] = {
 message_module makrin_ewire_errmod("makrin/kernwire/ewire", ewire_messages);
 
 namespace {
+
+// kernel_api_errmod's WRONG_ENTITY_TYPE: an edge that is not free where a free one is needed.
+constexpr int wrong_entity_type = 10;
 
 [[noreturn]] void raise_ewire(makrin_ewire_error entry, int edge_index) {
     sys_error(makrin_ewire_errmod.message_code(entry), "edge " + std::to_string(edge_index));
@@ -128,5 +132,22 @@ outcome api_make_ewire(int n, EDGE* const* edges, BODY*& body) {
             check_array_exists(edges, "edges");
             for (int i = 0; i < n; ++i) check_edge(edges[i]);
         },
-        [&] { make_ewire(n, edges, body); });
+        [&] {
+            // The edges become the wire's own: each must be a free edge, and given once.
+            // Refused whatever the checking switch says, since joining an edge that a body
+            // already uses would corrupt that body.
+            if (n > 0) check_array_exists(edges, "edges");
+            for (int i = 0; i < n; ++i) {
+                check_edge(edges[i], "edges");
+                if (edges[i]->coedge() != nullptr)
+                    sys_error(kernel_api_errmod.message_code(wrong_entity_type),
+                              "edge " + std::to_string(i) + " already belongs to a wire or face (a free edge is required)");
+                for (int j = 0; j < i; ++j)
+                    if (edges[j] == edges[i])
+                        sys_error(kernel_api_errmod.message_code(wrong_entity_type),
+                                  "edge " + std::to_string(i) + " repeats edge " + std::to_string(j) +
+                                      " (each edge is used once)");
+            }
+            make_ewire(n, edges, body);
+        });
 }

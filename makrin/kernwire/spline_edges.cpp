@@ -3,6 +3,7 @@
 #include "curvix/bs3_curve.hxx"
 #include "makrin/edges.hxx"
 #include "solcore/api_frame.hxx"
+#include "solcore/checks.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/null_ref.hxx"
@@ -43,11 +44,25 @@ EDGE* make_edge_intcurve(int n, const position* points, const unit_vector& start
 outcome api_mk_ed_cubic(int n, const position* points, const unit_vector& start_direction,
                         const unit_vector& end_direction, double fit_tolerance, EDGE*& edge) {
     return api_frame("api_mk_ed_cubic", [&] {
-        edge = make_edge_intcurve(n, points, start_direction, end_direction, fit_tolerance);
+        // The points are read whatever the checking switch says: a cubic needs two or more
+        // distinct, finite points, and a failed interpolation is a failure, not a null edge.
+        check_array_exists(points, "points");
+        check_range(2, 1 << 24, n, "n");
+        for (int i = 0; i < n; ++i) check_finite(points[i], "points");
+        for (int i = 0; i + 1 < n; ++i)
+            if ((points[i + 1] - points[i]).len() < resabs)
+                check_non_zero_length((points[i + 1] - points[i]).len(),
+                                      ("points " + std::to_string(i) + " and " + std::to_string(i + 1)).c_str());
+        check_finite(start_direction, "start_direction");
+        check_finite(end_direction, "end_direction");
+        check_finite(fit_tolerance, "fit_tolerance");
+        return edge = make_edge_intcurve(n, points, start_direction, end_direction, fit_tolerance);
     });
 }
 
 outcome api_mk_ed_bs3_curve(bs3_curve curve, EDGE*& edge) {
-    return api_frame("api_mk_ed_bs3_curve",
-                     [&] { edge = make_edge_bs3_curve(curve, NULL_REF, NULL_REF); });
+    return api_frame("api_mk_ed_bs3_curve", [&] {
+        check_array_exists(curve, "curve");
+        return edge = make_edge_bs3_curve(curve, NULL_REF, NULL_REF);
+    });
 }

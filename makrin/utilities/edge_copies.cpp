@@ -65,6 +65,12 @@ outcome api_trans_edge(EDGE* edge, const transf& transform, EDGE*& copy) {
     return api_frame(
         "api_trans_edge", [&] { check_edge(edge); },
         [&] {
+            if (!is_null_ref(transform)) {
+                // A NaN in the transform would give a copy that cannot be measured or saved.
+                for (int r = 0; r < 3; ++r) check_finite(transform.affine().row(r), "transform");
+                check_finite(transform.scaling(), "transform scaling");
+                check_finite(transform.translation(), "transform translation");
+            }
             copy = nullptr;
             copy = zq_trans_edge(edge, transform);
         });

@@ -27,9 +27,10 @@ outcome api_body_mass_pr(BODY* body, const position& root, const unit_vector& no
             volume = r.volume;
             centroid = r.centroid;
             inertia = r.inertia;
+            // The principal results are arrays the caller may leave out: a null one is skipped.
             for (int i = 0; i < 3; ++i) {
-                principal_moments[i] = r.principal_moments[i];
-                principal_axes[i] = r.principal_axes[i];
+                if (principal_moments != nullptr) principal_moments[i] = r.principal_moments[i];
+                if (principal_axes != nullptr) principal_axes[i] = r.principal_axes[i];
             }
             achieved_accuracy = r.achieved_accuracy;
         });

@@ -32,6 +32,30 @@ void trace_reversal(const COEDGE* c) {
 
 COEDGE* coedge_at(const ENTITY_LIST& list, int i) { return static_cast<COEDGE*>(list[i]); }
 
+// A free end found at the wrong end of an open chain is turned round: with make_start its old
+// previous becomes its next and it becomes its own previous (a start); otherwise the mirror.
+void turn_free_end(COEDGE* c, bool make_start) {
+    trace_reversal(c);
+    c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
+    if (make_start) {
+        c->set_next(c->previous());
+        c->set_previous(c);
+    } else {
+        c->set_previous(c->next());
+        c->set_next(c);
+    }
+}
+
+// The first coedge of the list, other than `except`, that is a free start (its own previous)
+// or a free end (its own next).
+COEDGE* other_free_end(const ENTITY_LIST& coedges, const COEDGE* except, bool want_start) {
+    for (int i = 0; coedges[i] != nullptr; ++i) {
+        COEDGE* c = coedge_at(coedges, i);
+        if (c != except && (want_start ? c->previous() : c->next()) == c) return c;
+    }
+    return nullptr;
+}
+
 // The chain walk from start to end, linking each coedge to the one that begins where it ends.
 void order_chain(const ENTITY_LIST& coedges, int n, COEDGE* start, COEDGE* end) {
     COEDGE* current = start;
@@ -98,25 +122,13 @@ int zq_check_wire(COEDGE*& coedge) {
             } else if (start == nullptr) {
                 trace(10, "The profile to be swept has no start.\n");
                 start = end;
-                trace_reversal(start);
-                start->set_sense(start->sense() == FORWARD ? REVERSED : FORWARD);
-                start->set_next(start->previous());
-                start->set_previous(start);
-                end = nullptr;
-                for (int i = 0; coedges[i] != nullptr && end == nullptr; ++i)
-                    if (coedge_at(coedges, i) != start && coedge_at(coedges, i)->next() == coedge_at(coedges, i))
-                        end = coedge_at(coedges, i);
+                turn_free_end(start, /*make_start=*/true);
+                end = other_free_end(coedges, start, /*want_start=*/false);
             } else if (end == nullptr) {
                 trace(10, "The profile to be swept has no end.\n");
                 end = start;
-                trace_reversal(end);
-                end->set_sense(end->sense() == FORWARD ? REVERSED : FORWARD);
-                end->set_previous(end->next());
-                end->set_next(end);
-                start = nullptr;
-                for (int i = 0; coedges[i] != nullptr && start == nullptr; ++i)
-                    if (coedge_at(coedges, i) != end && coedge_at(coedges, i)->previous() == coedge_at(coedges, i))
-                        start = coedge_at(coedges, i);
+                turn_free_end(end, /*make_start=*/false);
+                start = other_free_end(coedges, end, /*want_start=*/true);
             }
             if (start == nullptr || end == nullptr)
                 raise_sweep(bad_order, "The swept profile has a bad coedge order.\n");

@@ -252,6 +252,7 @@ outcome api_sheet_from_ff(int n, FACE** faces, BODY*& sheet) {
     return api_frame(
         "api_sheet_from_ff",
         [&] {
+            if (n > 0) check_array_exists(faces, "faces");
             for (int i = 0; i < n; ++i) check_face(faces[i]);
         },
         [&] {

@@ -294,8 +294,10 @@ TEST_F(FaceMakers, TorusWithoutAxisGivesNoFace) {
     FACE* face = untouched_face;
     outcome result =
         api_make_trface(position(0, 0, 0), unit_vector(0, 0, 0), 10, 2, position(12, 0, 0), 0, 1, 0, 1, face);
-    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
-    EXPECT_EQ(face, nullptr);
+    // The refusal names the argument at fault; the out-argument is left as it was.
+    EXPECT_STREQ(find_err_ident(result.error_number()), "ZERO_LENGTH");
+    EXPECT_NE(result.detail().find("normal"), std::string::npos) << result.detail();
+    EXPECT_EQ(face, untouched_face);
 }
 
 TEST_F(FaceMakers, NegativeMinorRadiusGivesTheToroidalFaceReversed) {

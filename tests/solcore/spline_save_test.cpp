@@ -8,33 +8,12 @@
 
 #include "curvix.hxx"
 #include "geometry_test_support.hxx"
+#include "save_round_trip.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/law.hxx"
 #include "solcore/save_errors.hxx"
 
 namespace {
-
-std::string save_list(const ENTITY_LIST& list, bool text) {
-    std::FILE* fp = std::tmpfile();
-    outcome result = api_save_entity_list(fp, text, list);
-    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    std::fflush(fp);
-    std::rewind(fp);
-    std::string bytes;
-    int c;
-    while ((c = std::fgetc(fp)) != EOF) bytes.push_back(static_cast<char>(c));
-    std::fclose(fp);
-    return bytes;
-}
-
-outcome restore_list(const std::string& bytes, bool text, ENTITY_LIST& list) {
-    std::FILE* fp = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), fp);
-    std::rewind(fp);
-    outcome result = api_restore_entity_list(fp, text, list);
-    std::fclose(fp);
-    return result;
-}
 
 bs3_surface wavy_grid() {
     std::vector<position> grid;

@@ -13,3 +13,4 @@
 #include "crossor/edge_relations.hxx"
 #include "crossor/ssi_boundary.hxx"
 #include "crossor/bounded_intersections.hxx"
+#include "crossor/enclose_void.hxx"

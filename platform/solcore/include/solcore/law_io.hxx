@@ -14,6 +14,9 @@ void save_law(const law* l);
 // Reads a law written by save_law; the caller owns one use of it. Raises the save module's
 // errors for an unknown kind or bad counts.
 law* restore_law();
+// A law read by restore_law that must take `take` values and return `ret`; one that does not
+// is released and refused with the save module's SAVE_BAD_VALUE naming `what`.
+law* restore_law_of(int take, int ret, const char* what);
 // A transform as its three matrix rows, its scaling and its translation.
 void save_transf(const transf& t);
 transf restore_transf();

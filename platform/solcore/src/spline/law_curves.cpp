@@ -9,7 +9,6 @@
 #include "solcore/kernel_errors.hxx"
 #include "solcore/law.hxx"
 #include "solcore/law_io.hxx"
-#include "solcore/save_errors.hxx"
 #include "solcore/spline_errors.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -76,11 +75,7 @@ void law_int_cur::save_fields() const {
 
 void law_int_cur::restore_fields() {
     placement_ = restore_transf();
-    law* restored = restore_law();
-    if (!is_path_law(restored)) {
-        restored->remove();
-        sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "law: a curve law takes 1 value and returns 3");
-    }
+    law* restored = restore_law_of(1, 3, "a curve law takes 1 value and returns 3");
     if (law_) law_->remove();
     law_ = restored;
 }

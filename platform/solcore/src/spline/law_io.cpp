@@ -107,6 +107,15 @@ void save_law(const law* l) {
 
 law* restore_law() { return restore_law_at(0); }
 
+law* restore_law_of(int take, int ret, const char* what) {
+    law* restored = restore_law();
+    if (restored->take_dim() != take || restored->return_dim() != ret) {
+        restored->remove();
+        bad_law(what);
+    }
+    return restored;
+}
+
 void save_transf(const transf& t) {
     for (int r = 0; r < 3; ++r) write_vector(t.affine().row(r));
     write_real(t.scaling());
@@ -132,11 +141,7 @@ void law_spl_sur::save_fields() const {
 
 void law_spl_sur::restore_fields() {
     placement_ = restore_transf();
-    law* restored = restore_law();
-    if (restored->take_dim() != 2 || restored->return_dim() != 3) {
-        restored->remove();
-        bad_law("a surface law takes 2 values and returns 3");
-    }
+    law* restored = restore_law_of(2, 3, "a surface law takes 2 values and returns 3");
     if (law_) law_->remove();
     law_ = restored;
 }
