@@ -204,6 +204,7 @@ outcome api_mk_fa_spl_ctrlpts(int u_degree, int u_rational, int u_form, int u_po
             check_net_spacing(u_count, v_count, ctrlpts, point_tol, spline_ctrlpts_entry, interior_rows);
         },
         [&] {
+            check_grid(u_count, v_count, ctrlpts, "ctrlpts");
             return face = make_face_spl_ctrlpts(u_degree, u_rational, u_form, u_pole, u_count, v_degree, v_rational,
                                                 v_form, v_pole, v_count, ctrlpts, weights, point_tol, u_knot_count,
                                                 u_knots, v_knot_count, v_knots, knot_tol);
@@ -219,7 +220,10 @@ outcome api_mk_fa_spl_intp(int u_count, int v_count, const position* points, con
             check_grid(u_count, v_count, points, "points");
             check_net_spacing(u_count, v_count, points, resabs, spline_grid_entry, interior_rows);
         },
-        [&] { return face = make_face_spl_intp(u_count, v_count, points, u_start, u_end, v_start, v_end); });
+        [&] {
+            check_grid(u_count, v_count, points, "points");
+            return face = make_face_spl_intp(u_count, v_count, points, u_start, u_end, v_start, v_end);
+        });
 }
 
 outcome api_mk_fa_spl_fit(double tolerance, int u_count, int v_count, const position* points,
@@ -231,7 +235,10 @@ outcome api_mk_fa_spl_fit(double tolerance, int u_count, int v_count, const posi
             check_grid(u_count, v_count, points, "points");
             check_net_spacing(u_count, v_count, points, resabs, spline_grid_entry, whole_grid);
         },
-        [&] { return face = make_face_spl_fit(tolerance, u_count, v_count, points, u_start, u_end); });
+        [&] {
+            check_grid(u_count, v_count, points, "points");
+            return face = make_face_spl_fit(tolerance, u_count, v_count, points, u_start, u_end);
+        });
 }
 
 outcome api_mk_ed_int_ctrlpts(int degree, int rational, int closed, int periodic, int count,

@@ -51,21 +51,41 @@ TEST_F(Profiles, LoopCoedgeAndSingleCoedgeAreLeftAlone) {
     single->lose();
 }
 
-TEST_F(Profiles, OpenWireInOrderAndWithABackwardCoedge) {
+TEST_F(Profiles, OpenWiresPlanarOrNotComeBackInOrder) {
+    struct {
+        const char* name;
+        std::vector<position> points;
+    } cases[] = {
+        {"planar", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
+        {"helix-like", {{1, 0, 0}, {0, 1, 0.5}, {-1, 0, 1}, {0, -1, 1.5}, {1, 0, 2}}},
+    };
+    for (auto& k : cases) {
+        BODY* body = make_poly_wire(nullptr, static_cast<int>(k.points.size()), k.points.data());
+        std::vector<COEDGE*> c = chain_of(body);
+        ASSERT_EQ(c.size(), k.points.size() - 1) << k.name;
+        COEDGE* given = c.back();
+        EXPECT_EQ(zq_check_wire(given), 1) << k.name;
+        EXPECT_EQ(given, c[0]) << k.name;
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+            EXPECT_EQ(c[i]->next(), c[i + 1]) << k.name;
+            EXPECT_EQ(c[i]->end(), c[i + 1]->start()) << k.name;
+            EXPECT_EQ(c[i]->sense(), FORWARD) << k.name;
+        }
+        body->lose();
+    }
+}
+
+TEST_F(Profiles, BackwardCoedgeIsTurnedAndRelinked) {
     position points[4] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
     BODY* body = make_poly_wire(nullptr, 4, points);
     std::vector<COEDGE*> c = chain_of(body);
     ASSERT_EQ(c.size(), 3u);
-    COEDGE* given = c[1];
-    EXPECT_EQ(zq_check_wire(given), 1);
-    EXPECT_EQ(given, c[0]);
-    for (COEDGE* x : c) EXPECT_EQ(x->sense(), FORWARD);
     // The middle coedge drawn backwards: it now runs from the third point to the second, its
     // links following the ring rule.
     c[1]->set_sense(REVERSED);
     c[1]->set_previous(c[2]);
     c[1]->set_next(c[0]);
-    given = c[2];
+    COEDGE* given = c[2];
     EXPECT_EQ(zq_check_wire(given), 1);
     EXPECT_EQ(given, c[0]);
     EXPECT_EQ(wire_of(body)->coedge(), c[0]);

@@ -7,6 +7,7 @@
 #include "constructors_fixture.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/law.hxx"
+#include "solcore/options.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/surface.hxx"
 #include "topology_counts.hxx"
@@ -164,6 +165,11 @@ TEST_F(SplineFaces, SpacingChecks) {
                  "OUT_OF_RANGE");
     EXPECT_STREQ(api_mk_fa_spl_intp(3, 3, nullptr, nullptr, nullptr, nullptr, nullptr, face).error_ident(),
                  "NULL_ARRAY");
+    // With checking off the counts and arrays are still refused: the makers would read them.
+    find_option("api_checking")->set(0);
+    outcome unchecked = api_mk_fa_spl_fit(1e-3, 3, 3, nullptr, nullptr, nullptr, face);
+    find_option("api_checking")->reset();
+    EXPECT_STREQ(unchecked.error_ident(), "NULL_ARRAY");
     EXPECT_EQ(face, reinterpret_cast<FACE*>(0x10));
 }
 

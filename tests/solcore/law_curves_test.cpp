@@ -110,8 +110,10 @@ TEST_P(LawSave, SavableLawsComeBackAsLaws) {
     spline surface(new law_spl_sur(plane_law, interval(0, 1), interval(0, 1)));
     surface *= transf(matrix(), 2.0, vector(1, 0, 0));
     auto* t = new identity_law(1);
-    auto* line_law = new vector_law({t, new constant_law(3.0), t});
+    auto* three = new constant_law(3.0);
+    auto* line_law = new vector_law({t, three, t});
     t->remove();
+    three->remove();
     curve* line = nullptr;
     ASSERT_TRUE(api_curve_law(line_law, -1, 1, &line).ok());
     ENTITY_LIST list;

@@ -6,6 +6,7 @@
 
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
+#include "solcore/debug.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/law.hxx"
 #include "solcore/law_io.hxx"
@@ -68,16 +69,10 @@ void law_int_cur::transform(const transf& t) {
 
 bool law_int_cur::savable() const { return law_savable(law_); }
 
-void law_int_cur::save_fields() const {
-    save_transf(placement_);
-    save_law(law_);
-}
+void law_int_cur::save_fields() const { save_placed_law(placement_, law_); }
 
 void law_int_cur::restore_fields() {
-    placement_ = restore_transf();
-    law* restored = restore_law_of(1, 3, "a curve law takes 1 value and returns 3");
-    if (law_) law_->remove();
-    law_ = restored;
+    restore_placed_law(placement_, law_, 1, 3, "a curve law takes 1 value and returns 3");
 }
 
 namespace {
@@ -110,6 +105,7 @@ void zq_curve_law(const law* path, double start, double end, double tol, curve**
 outcome api_curve_law(const law* path, double start, double end, curve** made) {
     // The reduced frame: an error mark around the body, no bulletin board (nothing enters the
     // model; the curve is the caller's).
+    if (api_module_header.on(10)) vorn_fprintf(debug_file_ptr, "calling %s\n", "api_curve_law");
     outcome result;
     exception_save saved;
     saved.arm();
@@ -127,5 +123,7 @@ outcome api_curve_law(const law* path, double start, double end, curve** made) {
     } catch (...) {
         result = api_frame_detail::outcome_of_current_error();
     }
+    if (api_module_header.on(20))
+        vorn_fprintf(debug_file_ptr, "leaving %s: %s\n", "api_curve_law", find_err_ident(result.error_number()));
     return result;
 }

@@ -130,20 +130,26 @@ transf restore_transf() {
     return transf(matrix(r0, r1, r2), scaling, translation);
 }
 
+void save_placed_law(const transf& placement, const law* l) {
+    save_transf(placement);
+    save_law(l);
+}
+
+void restore_placed_law(transf& placement, const law*& l, int take, int ret, const char* what) {
+    placement = restore_transf();
+    law* restored = restore_law_of(take, ret, what);
+    if (l) l->remove();
+    l = restored;
+}
+
 // ---- the law surface kind --------------------------------------------------------------------
 
 bool law_spl_sur::savable() const { return law_savable(law_); }
 
-void law_spl_sur::save_fields() const {
-    save_transf(placement_);
-    save_law(law_);
-}
+void law_spl_sur::save_fields() const { save_placed_law(placement_, law_); }
 
 void law_spl_sur::restore_fields() {
-    placement_ = restore_transf();
-    law* restored = restore_law_of(2, 3, "a surface law takes 2 values and returns 3");
-    if (law_) law_->remove();
-    law_ = restored;
+    restore_placed_law(placement_, law_, 2, 3, "a surface law takes 2 values and returns 3");
 }
 
 namespace {
