@@ -123,7 +123,15 @@ outcome set_edge_ends(EDGE* edge, const bounded_curve& curve, const curve_point&
             edge->set_start(first);
             edge->set_end(last);
         }
-        const interval range(curve.curve_param(ts), curve.curve_param(te));
+        double cs = curve.curve_param(ts), ce = curve.curve_param(te);
+        const auto& equation = curve.get_vorn_curve();
+        if (const double turn = equation.natural_period(); turn > 0.0) {
+            // The same stretch, starting in the equation's own first turn.
+            const double shift = std::floor((cs - equation.natural_range().start_pt()) / turn) * turn;
+            cs -= shift;
+            ce -= shift;
+        }
+        const interval range(cs, ce);
         edge->set_param_range(&range);
         edge->set_bound(nullptr);
     });

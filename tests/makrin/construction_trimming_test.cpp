@@ -224,3 +224,17 @@ TEST_F(Trimming, AnUpdateThatWouldTurnALineInsideOutIsRefusedAndMovesNothing) {
     expect_ends(line, position(1, 0, 0), position(6, 0, 0));
     EXPECT_NEAR(edge_length(line), 5.0, 1e-9);
 }
+
+TEST_F(Trimming, AnArcTrimmedToABoundaryBehindItsStartIsExtendedRoundItsCircle) {
+    EDGE* arc = nullptr;
+    ASSERT_TRUE(api_curve_arc(position(0, 0, 0), 2.0, 0.0, pi / 2, arc).ok());
+    const double behind = -20.0 * pi / 180.0;
+    EDGE* radial = working_line(0, 0, 3 * std::cos(behind), 3 * std::sin(behind));
+    const entity_with_ray boundary = pick_at(radial, 2.5 * std::cos(behind), 2.5 * std::sin(behind));
+    const double near_start = 10.0 * pi / 180.0;
+    ASSERT_TRUE(api_trim_curve(pick_at(arc, 2 * std::cos(near_start), 2 * std::sin(near_start)), nullptr, &boundary).ok());
+    expect_ends(arc, position(2 * std::cos(behind), 2 * std::sin(behind), 0), position(0, 2, 0));
+    EXPECT_NEAR(edge_length(arc), 2.0 * (pi / 2 - behind), 1e-6);
+    std::unique_ptr<bounded_curve> c(get_bounded_curve(arc, 1));
+    EXPECT_TRUE(c->test_point(position(2, 0, 0)));
+}
