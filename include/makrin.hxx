@@ -16,3 +16,6 @@
 #include "makrin/profiles.hxx"
 #include "makrin/sheets.hxx"
 #include "makrin/spline_faces.hxx"
+#include "makrin/trimming.hxx"
+#include "makrin/construction.hxx"
+#include "makrin/construction_faces.hxx"

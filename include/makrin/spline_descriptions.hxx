@@ -18,9 +18,10 @@ public:
     void set_gridpts_array(position* points, int rows, int row_length);
     const position* gridpts_array() const { return grid_; }
     int is_gridpts() const { return grid_ != nullptr ? 1 : 0; }
-    // Item operations check no index: the caller keeps row and column within the counts.
-    position gridpts_item(int row, int column) const { return grid_[row * num_u_ + column]; }
-    void set_gridpts_item(int row, int column, position& value) { grid_[row * num_u_ + column] = value; }
+    // Item operations check their indices: a row, column or index outside the counts, or an
+    // array that is absent, raises kernel_api_errmod OUT_OF_RANGE naming the index.
+    position gridpts_item(int row, int column) const;
+    void set_gridpts_item(int row, int column, position& value);
     int u_points() const { return num_u_; }
     int v_points() const { return num_v_; }
     double tol() const { return tolerance_; }
@@ -40,14 +41,14 @@ public:
     int is_u_end() const { return u_end_ != nullptr ? 1 : 0; }
     int is_v_start() const { return v_start_ != nullptr ? 1 : 0; }
     int is_v_end() const { return v_end_ != nullptr ? 1 : 0; }
-    unit_vector u_start_item(int i) const { return u_start_[i]; }
-    unit_vector u_end_item(int i) const { return u_end_[i]; }
-    unit_vector v_start_item(int i) const { return v_start_[i]; }
-    unit_vector v_end_item(int i) const { return v_end_[i]; }
-    void set_u_start_item(int i, unit_vector& value) { u_start_[i] = value; }
-    void set_u_end_item(int i, unit_vector& value) { u_end_[i] = value; }
-    void set_v_start_item(int i, unit_vector& value) { v_start_[i] = value; }
-    void set_v_end_item(int i, unit_vector& value) { v_end_[i] = value; }
+    unit_vector u_start_item(int i) const;
+    unit_vector u_end_item(int i) const;
+    unit_vector v_start_item(int i) const;
+    unit_vector v_end_item(int i) const;
+    void set_u_start_item(int i, unit_vector& value);
+    void set_u_end_item(int i, unit_vector& value);
+    void set_v_start_item(int i, unit_vector& value);
+    void set_v_end_item(int i, unit_vector& value);
 
     // Writes the description through vorn_printf.
     void print() const;
@@ -97,14 +98,15 @@ public:
     void set_ctrlpt_array(position* points, int u_count, int v_count);
     const position* ctrlpt_array() const { return ctrlpts_; }
     int is_ctrlpts() const { return ctrlpts_ != nullptr ? 1 : 0; }
-    position ctrlpt_item(int i, int j) const { return ctrlpts_[i * v_count_ + j]; }
-    void set_ctrlpt_item(int i, int j, position& value) { ctrlpts_[i * v_count_ + j] = value; }
+    // Item operations check their indices as splgrid's do.
+    position ctrlpt_item(int i, int j) const;
+    void set_ctrlpt_item(int i, int j, position& value);
 
     void set_weight_array(double* weights);
     const double* weight_array() const { return weights_; }
     int is_weights() const { return weights_ != nullptr ? 1 : 0; }
-    double weight_item(int i, int j) const { return weights_[i * v_count_ + j]; }
-    void set_weight_item(int i, int j, double& value) { weights_[i * v_count_ + j] = value; }
+    double weight_item(int i, int j) const;
+    void set_weight_item(int i, int j, double& value);
 
     void set_u_knot_array(double* knots, int count);
     void set_v_knot_array(double* knots, int count);
@@ -112,10 +114,10 @@ public:
     const double* v_knot_array() const { return v_knots_; }
     int u_knot_count() const { return u_knot_count_; }
     int v_knot_count() const { return v_knot_count_; }
-    double u_knot_item(int i) const { return u_knots_[i]; }
-    void set_u_knot_item(int i, double& value) { u_knots_[i] = value; }
-    double v_knot_item(int i) const { return v_knots_[i]; }
-    void set_v_knot_item(int i, double& value) { v_knots_[i] = value; }
+    double u_knot_item(int i) const;
+    void set_u_knot_item(int i, double& value);
+    double v_knot_item(int i) const;
+    void set_v_knot_item(int i, double& value);
 
     // Writes the description through vorn_printf.
     void print() const;

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "solcore/debug.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/kernel_errors.hxx"
 
 namespace {
 
@@ -210,3 +212,66 @@ void splsurf::print() const {
         vorn_printf("\n");
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Checked items
+
+namespace {
+
+// An index outside [0, count) raises kernel_api_errmod OUT_OF_RANGE naming it.
+void check_index(int index, int count, const char* name) {
+    if (index < 0 || index >= count)
+        sys_error(kernel_api_errmod.message_code(5), std::string(name) + " = " + std::to_string(index) +
+                                                         " (must be in [0, " + std::to_string(count) + "))");
+}
+
+// The item at `index` of an array of `count` items; an absent array raises OUT_OF_RANGE too.
+template <class T>
+T& checked_item(T* array, int index, int count, const char* name) {
+    if (array == nullptr) sys_error(kernel_api_errmod.message_code(5), std::string(name) + ": the array is absent");
+    check_index(index, count, name);
+    return array[index];
+}
+
+// The flat index of (first, second) in a table of first_count x second_count items, each
+// index checked against its own count.
+int table_index(int first, int first_count, const char* first_name, int second, int second_count,
+                const char* second_name) {
+    check_index(first, first_count, first_name);
+    check_index(second, second_count, second_name);
+    return first * second_count + second;
+}
+
+}  // namespace
+
+position splgrid::gridpts_item(int row, int column) const {
+    return checked_item(grid_, table_index(row, num_v_, "row", column, num_u_, "column"), num_u_ * num_v_, "item");
+}
+void splgrid::set_gridpts_item(int row, int column, position& value) {
+    checked_item(grid_, table_index(row, num_v_, "row", column, num_u_, "column"), num_u_ * num_v_, "item") = value;
+}
+unit_vector splgrid::u_start_item(int i) const { return checked_item(u_start_, i, num_u_, "u start index"); }
+unit_vector splgrid::u_end_item(int i) const { return checked_item(u_end_, i, num_u_, "u end index"); }
+unit_vector splgrid::v_start_item(int i) const { return checked_item(v_start_, i, num_v_, "v start index"); }
+unit_vector splgrid::v_end_item(int i) const { return checked_item(v_end_, i, num_v_, "v end index"); }
+void splgrid::set_u_start_item(int i, unit_vector& value) { checked_item(u_start_, i, num_u_, "u start index") = value; }
+void splgrid::set_u_end_item(int i, unit_vector& value) { checked_item(u_end_, i, num_u_, "u end index") = value; }
+void splgrid::set_v_start_item(int i, unit_vector& value) { checked_item(v_start_, i, num_v_, "v start index") = value; }
+void splgrid::set_v_end_item(int i, unit_vector& value) { checked_item(v_end_, i, num_v_, "v end index") = value; }
+
+position splsurf::ctrlpt_item(int i, int j) const {
+    return checked_item(ctrlpts_, table_index(i, u_count_, "i", j, v_count_, "j"), ctrlpt_count(), "item");
+}
+void splsurf::set_ctrlpt_item(int i, int j, position& value) {
+    checked_item(ctrlpts_, table_index(i, u_count_, "i", j, v_count_, "j"), ctrlpt_count(), "item") = value;
+}
+double splsurf::weight_item(int i, int j) const {
+    return checked_item(weights_, table_index(i, u_count_, "i", j, v_count_, "j"), ctrlpt_count(), "item");
+}
+void splsurf::set_weight_item(int i, int j, double& value) {
+    checked_item(weights_, table_index(i, u_count_, "i", j, v_count_, "j"), ctrlpt_count(), "item") = value;
+}
+double splsurf::u_knot_item(int i) const { return checked_item(u_knots_, i, u_knot_count_, "u knot index"); }
+void splsurf::set_u_knot_item(int i, double& value) { checked_item(u_knots_, i, u_knot_count_, "u knot index") = value; }
+double splsurf::v_knot_item(int i) const { return checked_item(v_knots_, i, v_knot_count_, "v knot index"); }
+void splsurf::set_v_knot_item(int i, double& value) { checked_item(v_knots_, i, v_knot_count_, "v knot index") = value; }

@@ -8,6 +8,8 @@
 
 #include "makrin.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/kernel_errors.hxx"
 
 namespace {
 
@@ -209,4 +211,30 @@ TEST(SplineNet, CopiesAreIndependentAndKeepKnotCountsWithoutArrays) {
     source.reset();
     EXPECT_EQ(assigned.weight_item(0, 1), 2.0);
     EXPECT_EQ(copied.u_knot_item(1), 0.25);
+}
+
+TEST(SplineDescriptions, ItemsOutsideTheCountsAreRefusedNamingTheIndex) {
+    splgrid grid;
+    grid.set_gridpts_array(new position[12], 3, 4);
+    position p(1, 2, 3);
+    struct bad_item {
+        int row, column;
+    } cases[] = {{3, 0}, {0, 4}, {-1, 0}, {0, -1}};
+    for (const bad_item& c : cases) {
+        std::string detail;
+        EXPECT_EQ(catch_error([&] { grid.set_gridpts_item(c.row, c.column, p); }, &detail),
+                  kernel_api_errmod.message_code(5));
+        EXPECT_FALSE(detail.empty());
+    }
+    EXPECT_EQ(catch_error([&] { grid.u_start_item(0); }), kernel_api_errmod.message_code(5));  // no array
+    grid.set_gridpts_item(2, 3, p);
+    EXPECT_EQ(grid.gridpts_array()[11].z(), 3.0);
+
+    splsurf net;
+    net.set_ctrlpt_array(new position[6], 2, 3);
+    net.set_u_knot_array(new double[4]{0, 0, 1, 1}, 4);
+    EXPECT_EQ(catch_error([&] { net.ctrlpt_item(2, 0); }), kernel_api_errmod.message_code(5));
+    EXPECT_EQ(catch_error([&] { net.u_knot_item(4); }), kernel_api_errmod.message_code(5));
+    EXPECT_EQ(catch_error([&] { net.weight_item(0, 0); }), kernel_api_errmod.message_code(5));
+    EXPECT_EQ(net.u_knot_item(2), 1.0);
 }

@@ -12,4 +12,5 @@
 #include "crossor/silhouette.hxx"
 #include "crossor/edge_relations.hxx"
 #include "crossor/ssi_boundary.hxx"
+#include "crossor/bounded_intersections.hxx"
 #include "crossor/enclose_void.hxx"

@@ -41,3 +41,7 @@
 #include "solcore/pcurve.hxx"
 #include "solcore/spline_convert.hxx"
 #include "solcore/topology_edits.hxx"
+#include "solcore/picks.hxx"
+#include "solcore/bounded_curves.hxx"
+#include "solcore/wcs.hxx"
+#include "solcore/construction_helpers.hxx"

@@ -47,7 +47,7 @@ const err_mess_list geomhusk_entries[] = {
     {"NO_TRIM_POINT", "no trim or split point can be found"},
     {"NO_INTERSECTION", "the curves do not intersect"},
     {"WRONG_ENTITY_KIND", "an entity of the wrong kind was given"},
-    {"GEOMHUSK_UNUSED_9", "unused error entry 9"},
+    {"COLLINEAR_POINTS", "the points lie on one line"},
     {"POINT_AT_CENTRE", "a point lies at the centre"},
     {"EMPTY_INPUT", "the list is empty or holds no usable input"},
     {"NO_SOLUTION", "the solver found no solution"},

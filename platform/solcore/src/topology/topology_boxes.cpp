@@ -61,6 +61,22 @@ box face_box_now(FACE* face, const transf* t) {
     // the other directions the face reaches at least as far as its boundary, and also to a
     // singular end (a pole or an apex) that a loop round the periodic direction may enclose.
     interval u_range, v_range;
+    for (LOOP* l : solcore_topology::loops_of(face)) {
+        for (COEDGE* c : solcore_topology::next_ring(l->start())) {
+            EDGE* e = c->edge();
+            if (e == nullptr) continue;
+            const bool has_curve = e->geometry() != nullptr && e->geometry()->has_equation();
+            const interval r = curve_range(e);
+            for (int k = 0; k <= boundary_samples_per_edge; ++k) {
+                const double f = static_cast<double>(k) / boundary_samples_per_edge;
+                const position p = has_curve && r.finite() ? e->geometry()->equation().eval_position(r.interpolate(f))
+                                                           : interpolate(f, e->start_pos(), e->end_pos());
+                const par_pos uv = s.param(p);
+                u_range |= interval(uv.u);
+                v_range |= interval(uv.v);
+            }
+        }
+    }
     if (s.periodic_u() || u_range.empty()) u_range = whole.u_range();
     if (s.periodic_v() || v_range.empty()) v_range = whole.v_range();
     auto reach_singular_ends = [](interval& range, const interval& full, auto singular) {
