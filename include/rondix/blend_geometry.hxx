@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
+#include "solcore/curve.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/values.hxx"
 
-class curve;
-class surface;
-class pcurve;
 class sphere;
 
 enum pc_type { pc_unset = 0, pc_curve = 1, pc_point = 2 };
