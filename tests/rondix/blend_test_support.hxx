@@ -68,7 +68,6 @@ inline EDGE* split_edge_at_middle(EDGE* e) {
     auto* piece = new EDGE(v, w, e->geometry(), e->sense());
     e->set_end(v);
     e->set_param_range(nullptr);
-    v->add_edge(e);
     if (w->edge_linked(e)) {
         w->delete_edge(e);
         w->add_edge(piece);

@@ -9,6 +9,7 @@
 #include "crossor/edge_convexity.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_debug.hxx"
+#include "rondix/ffblend_attrib.hxx"
 #include "setrix/same_geometry.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/debug.hxx"
@@ -56,10 +57,35 @@ double unit_difference(const vector& a, const vector& b) {
     return (a / la - b / lb).len();
 }
 
+// A face-face blend on an edge that turns round keeps its place on the model: its end values
+// trade places, its sides swap (the edge's left face is now the other one), and so the
+// difference between the sides' setbacks changes sign.
+void turn_blend_with_edge(ATTRIB_FFBLEND* blend) {
+    double at_start = blend->setback_at_start(), at_end = blend->setback_at_end();
+    double diff_start = blend->setback_diff_at_start(), diff_end = blend->setback_diff_at_end();
+    int set_start = blend->sbdiff_set_at_start(), set_end = blend->sbdiff_set_at_end();
+    blend->set_setback_at_start(at_end);
+    blend->set_setback_at_end(at_start);
+    blend->set_setback_diff_at_start(-diff_end);
+    blend->set_setback_diff_at_end(-diff_start);
+    blend->set_sbdiff_set_at_start(set_end);
+    blend->set_sbdiff_set_at_end(set_start);
+    FACE* left = blend->stored_left_face();
+    FACE* right = blend->stored_right_face();
+    if (left != nullptr || right != nullptr) {
+        blend->set_left_face(right);
+        blend->set_right_face(left);
+    }
+    blend->reverse();
+}
+
 }  // namespace
 
 void bl_reverse_edge(EDGE* e) {
     if (e == nullptr) return;
+    for (ATTRIB* a = find_ffblend(e); a != nullptr;
+         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_FFBLEND_TYPE, -1))
+        turn_blend_with_edge(static_cast<ATTRIB_FFBLEND*>(a));
     e->set_sense(e->sense() == FORWARD ? REVERSED : FORWARD);
     COEDGE* c = e->coedge();
     if (c != nullptr) {
