@@ -35,7 +35,7 @@ private:
     int number_ = 0;
     double weight_ = 0.0;
     label_side side_ = side_unknown;
-    // Entity fields must be relocatable (docs/history.md), so the name is not a std::string.
+    // Kept as characters: the saved form is the same whatever the field type.
     std::vector<char> name_;
 };
 ENTITY_TYPE_DECL(ATTRIB_TEST_LABEL)

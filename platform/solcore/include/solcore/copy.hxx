@@ -26,12 +26,14 @@ outcome api_del_entity(ENTITY* entity);
 outcome api_delent(ENTITY* entity);
 
 // Moves a body by changing its transform (the geometry is untouched): the new transform is the
-// old one followed by `t`.
+// old one followed by `t`. A composed transform that would reflect goes into the geometry instead
+// and the body is left without a transform (docs/geometry.md, "Transforms of bodies").
 outcome api_apply_transf(ENTITY* entity, const transf& t);
-// Transforms the geometry of an entity (for a body, its geometry and not its transform).
+// Transforms the geometry below an entity (for a body, its geometry and not its transform).
 outcome api_transform_entity(ENTITY* entity, const transf& t);
-// Gives the body the transform `t` (none when null) without moving it in space: the geometry
-// takes up the difference between the old transform and the new one. `negate` is accepted for
-// callers that pass it and plays no part.
+// Gives the body the transform `t` (none when null, or when `t` reflects) without moving it in
+// space: the geometry takes up the difference. With `negate` 1 every face is then reversed, so
+// that the body comes out inside out in place. Raises SINGULAR_TRANSFORM for a singular `t`.
+// These four tell the attributes of every entity they reach (docs/entities.md).
 void change_body_trans(BODY* body, const transf* t, int negate = 0);
 void change_entity_trans(ENTITY* entity, const transf* t, int negate = 0);

@@ -43,6 +43,15 @@ ENTITY::ENTITY() : tag_(next_tag++) {
     entity_created_hook(this);
 }
 
+// The scratch object of an exchange: no serial number, not counted, not recorded, and marked
+// checked so that nothing is reported should it ever be destroyed.
+ENTITY::ENTITY(ENTITY&& other) noexcept : attrib_(other.attrib_), destroy_checked_(true) {}
+
+ENTITY& ENTITY::operator=(ENTITY&& other) noexcept {
+    attrib_ = other.attrib_;
+    return *this;
+}
+
 ENTITY::~ENTITY() {
     check_destroy();
     --live_entities;

@@ -92,6 +92,7 @@ struct type_record {
     const char* class_name;
     int parent;
     int level;
+    entity_exchange_fn exchange = nullptr;
 };
 std::vector<type_record>& type_records() {
     static std::vector<type_record> records;
@@ -101,7 +102,7 @@ std::vector<type_record>& type_records() {
 
 int register_entity_type(const char* class_name, int parent_type, int level) {
     auto& records = type_records();
-    records.push_back({class_name, parent_type, level});
+    records.push_back({class_name, parent_type, level, nullptr});
     return static_cast<int>(records.size());
 }
 
@@ -115,4 +116,17 @@ int entity_type_parent(int type) {
     auto& records = type_records();
     if (type < 1 || type > static_cast<int>(records.size())) return 0;
     return records[type - 1].parent;
+}
+
+int register_entity_exchange(int type, entity_exchange_fn exchange) {
+    auto& records = type_records();
+    if (type < 1 || type > static_cast<int>(records.size())) return 0;
+    records[type - 1].exchange = exchange;
+    return 1;
+}
+
+entity_exchange_fn find_entity_exchange(int type) {
+    auto& records = type_records();
+    if (type < 1 || type > static_cast<int>(records.size())) return nullptr;
+    return records[type - 1].exchange;
 }

@@ -9,12 +9,11 @@
 #include <cmath>
 #include <numbers>
 
-FACE* reverse_face(FACE* face) {
-    if (face == nullptr) return nullptr;
-    face->backup();
-    for (LOOP* l : solcore_topology::loops_of(face)) {
+namespace solcore_topology {
+void turn_face_loops(FACE* face) {
+    for (LOOP* l : loops_of(face)) {
         // The ring is collected first: the walk must follow the old next links.
-        for (COEDGE* c : solcore_topology::next_ring(l->start())) {
+        for (COEDGE* c : next_ring(l->start())) {
             COEDGE* old_next = c->next();
             COEDGE* old_previous = c->previous();
             c->set_next(old_previous);
@@ -23,6 +22,13 @@ FACE* reverse_face(FACE* face) {
             if (c->geometry() != nullptr) c->geometry()->negate();
         }
     }
+}
+}  // namespace solcore_topology
+
+FACE* reverse_face(FACE* face) {
+    if (face == nullptr) return nullptr;
+    face->backup();
+    solcore_topology::turn_face_loops(face);
     face->set_sense(face->sense() == FORWARD ? REVERSED : FORWARD);
     return face;
 }

@@ -10,6 +10,10 @@
 
 namespace solcore_topology {
 
+// Turns every loop of the face round: each coedge swaps next and previous, toggles its sense
+// and negates its parameter curve. The face's sense stays (reverse_face also toggles it).
+void turn_face_loops(FACE* face);
+
 // The coedges of the ring through next links from `first`, stopping at a revisit or a null
 // link, so that a broken ring never loops for ever.
 std::vector<COEDGE*> next_ring(COEDGE* first);

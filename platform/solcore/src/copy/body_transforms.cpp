@@ -1,0 +1,237 @@
+// Moving bodies and transforming geometry: a body's transform, the geometry below an entity,
+// and the trans_owner notifications of every entity's attributes. The rules (notification
+// order, reflections, singular transforms) are in docs/entities.md and docs/geometry.md.
+#include "solcore/copy.hxx"
+
+#include "solcore/api_frame.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/checks.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/geometry_errors.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_edits.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include "../topology/topology_internal.hxx"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Every entity a transform of `root` reaches, each once, in the order in which their
+// attributes hear of it: the root, then below it its lumps, shells, subshells, wires, faces,
+// loops, coedges, edges and vertices, then its geometry: surfaces, pcurves, curves and points.
+// Each group is in the order of the get_ collections.
+struct reached_entities {
+    ENTITY_LIST all;   // in notification order
+    std::vector<FACE*> faces;
+    std::vector<EDGE*> edges;
+    std::vector<SURFACE*> surfaces;
+    std::vector<CURVE*> curves;
+    std::vector<APOINT*> points;
+};
+
+void add_below(ENTITY* root, void (*get)(ENTITY*, ENTITY_LIST&), ENTITY_LIST& all) {
+    ENTITY_LIST found;
+    get(root, found);
+    all.add(found);
+}
+
+reached_entities reach(ENTITY* root) {
+    reached_entities r;
+    r.all.add(root);
+    for (auto get : {get_lumps, get_shells, get_subshells, get_wires, get_faces, get_loops,
+                     get_coedges, get_edges, get_vertices})
+        add_below(root, get, r.all);
+    ENTITY_LIST geometry;
+    for (int i = 0; i < r.all.count(); ++i) {
+        if (is_FACE(r.all[i])) {
+            auto* face = static_cast<FACE*>(r.all[i]);
+            r.faces.push_back(face);
+            if (face->geometry() != nullptr && geometry.lookup(face->geometry()) < 0) {
+                geometry.add(face->geometry());
+                r.surfaces.push_back(face->geometry());
+            }
+        }
+    }
+    for (int i = 0; i < r.all.count(); ++i) {
+        if (is_COEDGE(r.all[i])) geometry.add(static_cast<COEDGE*>(r.all[i])->geometry());
+    }
+    for (int i = 0; i < r.all.count(); ++i) {
+        if (!is_EDGE(r.all[i])) continue;
+        auto* edge = static_cast<EDGE*>(r.all[i]);
+        r.edges.push_back(edge);
+        if (edge->geometry() != nullptr && geometry.lookup(edge->geometry()) < 0) {
+            geometry.add(edge->geometry());
+            r.curves.push_back(edge->geometry());
+        }
+    }
+    for (int i = 0; i < r.all.count(); ++i) {
+        if (!is_VERTEX(r.all[i])) continue;
+        APOINT* point = static_cast<VERTEX*>(r.all[i])->geometry();
+        if (point != nullptr && geometry.lookup(point) < 0) {
+            geometry.add(point);
+            r.points.push_back(point);
+        }
+    }
+    r.all.add(geometry);
+    return r;
+}
+
+bool is_topology(const ENTITY* e) {
+    return is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e) || is_FACE(e) || is_LOOP(e) ||
+           is_WIRE(e) || is_COEDGE(e) || is_EDGE(e) || is_VERTEX(e);
+}
+
+// A transform that collapses space (a zero scaling, a projection) or holds a value that is not
+// finite. The rows' determinant is compared with the product of their lengths, so that the
+// test does not depend on the size of the transform.
+bool singular_transform(const transf& t) {
+    const matrix& a = t.affine();
+    double lengths = 1.0;
+    for (int r = 0; r < 3; ++r) {
+        vector row = a.row(r);
+        if (!std::isfinite(row.x()) || !std::isfinite(row.y()) || !std::isfinite(row.z())) return true;
+        lengths *= row.len();
+    }
+    const vector& shift = t.translation();
+    if (!std::isfinite(shift.x()) || !std::isfinite(shift.y()) || !std::isfinite(shift.z())) return true;
+    if (!std::isfinite(t.scaling()) || t.scaling() == 0.0) return true;
+    return !(std::fabs(a.determinant()) > resmch * lengths);
+}
+
+void check_transform(const transf& t, const char* what) {
+    if (singular_transform(t))
+        sys_error(geometry_errmod.message_code(GEOMETRY_SINGULAR_TRANSFORM), what);
+}
+
+transf body_transf(const BODY* body) {
+    return body->transform() != nullptr ? body->transform()->transform() : transf();
+}
+
+// The body's TRANSFORM counts its users itself (BODY::set_transform).
+void set_body_transf(BODY* body, const transf& t) {
+    if (t.identity()) body->set_transform(nullptr);
+    else body->set_transform(new TRANSFORM(t));
+}
+
+template <class T>
+void clear_bound(ENTITY* e) {
+    auto* typed = static_cast<T*>(e);
+    if (typed->bound() != nullptr) typed->set_bound(nullptr);
+}
+
+void clear_cached_box(ENTITY* e) {
+    if (is_BODY(e)) clear_bound<BODY>(e);
+    else if (is_LUMP(e)) clear_bound<LUMP>(e);
+    else if (is_SHELL(e)) clear_bound<SHELL>(e);
+    else if (is_SUBSHELL(e)) clear_bound<SUBSHELL>(e);
+    else if (is_FACE(e)) clear_bound<FACE>(e);
+    else if (is_LOOP(e)) clear_bound<LOOP>(e);
+    else if (is_WIRE(e)) clear_bound<WIRE>(e);
+    else if (is_EDGE(e)) clear_bound<EDGE>(e);
+    else if (is_VERTEX(e)) clear_bound<VERTEX>(e);
+}
+
+// Transforms the geometry of the reached entities by t, each equation once. A reflection
+// turns every face's loops round, so that they still run counterclockwise about the outward
+// normal and the body stays the solid it was (docs/geometry.md); partner rings of more than two
+// coedges are put back in radial order.
+void transform_geometry(ENTITY* root, const reached_entities& r, const transf& t) {
+    for (SURFACE* s : r.surfaces)
+        if (s->has_equation()) s->equation_for_update() *= t;
+    for (CURVE* c : r.curves)
+        if (c->has_equation()) c->equation_for_update() *= t;
+    for (APOINT* p : r.points) p->set_coords(p->coords() * t);
+    if (t.reflect()) {
+        for (FACE* face : r.faces) solcore_topology::turn_face_loops(face);
+        for (EDGE* edge : r.edges) sort_coedges(edge);
+    }
+    for (int i = 0; i < r.all.count(); ++i) clear_cached_box(r.all[i]);
+    reset_boxes(root);
+}
+
+// Tells the attributes of every reached entity, once each and in order, that it moved by t.
+void notify_attributes(const reached_entities& r, const transf& t) {
+    if (t.identity()) return;
+    for (int i = 0; i < r.all.count(); ++i) trans_attrib(r.all[i], t);
+}
+
+// Gives the body the transform `wanted` without moving it in space; the geometry takes up
+// the difference, which is returned. A reflecting transform is never kept on a body: the body
+// is then left without one and its geometry carries the whole placement.
+transf rebase_body(BODY* body, const reached_entities& r, const transf& wanted) {
+    transf kept = wanted.reflect() ? transf() : wanted;
+    // World positions stay: geometry * now == (geometry * now * kept^-1) * kept.
+    transf difference = body_transf(body) * kept.inverse();
+    if (!difference.identity()) transform_geometry(body, r, difference);
+    set_body_transf(body, kept);
+    return difference;
+}
+
+void reverse_body_faces(const reached_entities& r) {
+    for (FACE* face : r.faces) reverse_face(face);
+}
+
+}  // namespace
+
+void change_body_trans(BODY* body, const transf* t, int negate) {
+    if (body == nullptr) return;
+    transf wanted = t != nullptr ? *t : transf();
+    check_transform(wanted, "new body transform");
+    reached_entities r = reach(body);
+    transf difference = rebase_body(body, r, wanted);
+    notify_attributes(r, difference);
+    if (negate) reverse_body_faces(r);
+}
+
+void change_entity_trans(ENTITY* entity, const transf* t, int negate) {
+    if (is_BODY(entity)) change_body_trans(static_cast<BODY*>(entity), t, negate);
+}
+
+outcome api_apply_transf(ENTITY* entity, const transf& t) {
+    return api_frame(
+        "api_apply_transf",
+        [&] {
+            check_body(entity);
+            check_transform(t, "transform");
+        },
+        [&] {
+            BODY* body = static_cast<BODY*>(entity);
+            reached_entities r = reach(body);
+            transf moved = body_transf(body) * t;
+            if (moved.reflect()) {
+                // A body's transform never reflects: the whole placement goes into the geometry.
+                transform_geometry(body, r, moved);
+                set_body_transf(body, transf());
+            } else {
+                set_body_transf(body, moved);
+            }
+            notify_attributes(r, t);
+        });
+}
+
+outcome api_transform_entity(ENTITY* entity, const transf& t) {
+    return api_frame(
+        "api_transform_entity",
+        [&] {
+            check_entity(entity);
+            check_transform(t, "transform");
+        },
+        [&] {
+            if (is_topology(entity)) {
+                reached_entities r = reach(entity);
+                transform_geometry(entity, r, t);
+                notify_attributes(r, t);
+            } else {
+                ENTITY_LIST done;
+                entity->apply_transform(t, done);
+            }
+        });
+}
