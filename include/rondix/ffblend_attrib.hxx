@@ -78,6 +78,11 @@ public:
     // Stores a copy of the plane; NULL_REF removes it.
     void set_def_plane(const plane& p);
 
+    // The edge's faces trade sides under the blend (the edge turned round, or its coedges
+    // turned by a mirror): the stored faces swap, the differences change sign and the
+    // subclass's sided data swap (reverse()).
+    void swap_sides();
+
     // ---- placement on edges --------------------------------------------------------------
     // Loses every face-face blend on e, then moves this attribute onto it.
     void set_ffblend(ENTITY* e);

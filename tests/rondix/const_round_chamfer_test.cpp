@@ -53,13 +53,13 @@ TEST(ConstRound, TransformsScaleBySizeOfScalingAndMirrorConvexity) {
                 {reflect_transf(vector(1, 0, 0)), 2.0, bl_ed_concave},
                 {reflect_transf(vector(1, 0, 0)) * scale_transf(3.0), 6.0, bl_ed_concave}};
     for (const row& r : rows) {
-        auto* round = new ATTRIB_CONST_ROUND(m.face(), 2.0, 1.0, 2.0);
+        auto* round = new ATTRIB_CONST_ROUND(m.edge(), 2.0, 1.0, 2.0);
         round->set_cvxty(bl_ed_convex);
         round->trans_owner(r.t);
         EXPECT_DOUBLE_EQ(round->radius(), r.radius);
         EXPECT_EQ(round->stored_cvxty(), r.cvxty);
         EXPECT_EQ(round->setback_at_start(), 1.0);
-        auto* chamfer = new ATTRIB_CONST_CHAMFER(m.face(), 2.0, 3.0);
+        auto* chamfer = new ATTRIB_CONST_CHAMFER(m.edge(), 2.0, 3.0);
         chamfer->trans_owner(r.t);
         EXPECT_DOUBLE_EQ(chamfer->left_range(), r.radius);
         EXPECT_DOUBLE_EQ(chamfer->right_range(), 1.5 * r.radius);

@@ -139,7 +139,8 @@ TEST(FfblendAttrib, TransformsMirrorConvexityByReflectionAndDropTheCache) {
                 {scale_transf(2.0), bl_ed_convex, bl_ed_convex},
                 {rotate_transf(1.0, vector(0, 0, 1)), bl_ed_concave, bl_ed_concave}};
     for (const row& r : rows) {
-        auto* blend = new ATTRIB_FFBLEND(m.face(), 1.0, 2.0);
+        // An edge that bounds no face: nothing turns its faces round, so the blend swaps.
+        auto* blend = new ATTRIB_FFBLEND(m.edge(), 1.0, 2.0);
         blend->set_cvxty(r.before);
         blend->set_def_plane(plane(position(1, 0, 0), unit_vector(1, 0, 0)));
         blend->trans_owner(r.t);
@@ -149,6 +150,12 @@ TEST(FfblendAttrib, TransformsMirrorConvexityByReflectionAndDropTheCache) {
         EXPECT_EQ(blend->setback_at_end(), 2.0);
         EXPECT_LT((blend->def_plane().root_point() - position(1, 0, 0) * r.t).len(), 1e-12);
     }
+    // On a face, whose loops the kernel turns round with a reflection, the solid stays solid
+    // and the blend keeps its convexity.
+    auto* explicit_blend = new ATTRIB_FFBLEND(m.face());
+    explicit_blend->set_cvxty(bl_ed_convex);
+    explicit_blend->trans_owner(reflect_transf(vector(0, 0, 1)));
+    EXPECT_EQ(explicit_blend->stored_cvxty(), bl_ed_convex);
 }
 
 TEST(FfblendAttrib, GroupCopyIsAFreshRequestHistoryCopyKeepsEverything) {

@@ -66,19 +66,12 @@ void turn_blend_with_edge(ATTRIB_FFBLEND* blend) {
     int set_start = blend->sbdiff_set_at_start(), set_end = blend->sbdiff_set_at_end();
     blend->set_setback_at_start(at_end);
     blend->set_setback_at_end(at_start);
-    blend->set_setback_diff_at_start(-diff_end);
-    blend->set_setback_diff_at_end(-diff_start);
+    blend->set_setback_diff_at_start(diff_end);
+    blend->set_setback_diff_at_end(diff_start);
     blend->set_sbdiff_set_at_start(set_end);
     blend->set_sbdiff_set_at_end(set_start);
-    FACE* left = blend->stored_left_face();
-    FACE* right = blend->stored_right_face();
-    if (left != nullptr || right != nullptr) {
-        blend->set_left_face(right);
-        blend->set_right_face(left);
-    }
-    blend->reverse();
+    blend->swap_sides();
 }
-
 }  // namespace
 
 void bl_reverse_edge(EDGE* e) {

@@ -3,6 +3,7 @@
 // blend. Mended behaviours are listed in docs/blending.md, "Face-face blends".
 #include "rondix/ffblend_attrib.hxx"
 
+#include <utility>
 #include <vector>
 
 #include "rondix/blend_support.hxx"
@@ -242,13 +243,39 @@ void ATTRIB_FFBLEND::swap_convexity_for_reflection() {
     }
 }
 
-// A reflection turns the model inside out, so convex and concave swap. This kernel keeps a
-// plane mirror with a positive scaling and flags it reflect(); a negative scaling is a point
-// reflection and flags it too.
+void ATTRIB_FFBLEND::swap_sides() {
+    backup();
+    std::swap(left_face_, right_face_);
+    setback_diff_at_start_ = -setback_diff_at_start_;
+    setback_diff_at_end_ = -setback_diff_at_end_;
+    drop_cache();
+    reverse();
+}
+
+namespace {
+
+// Whether the owner lies on faces whose loops this kernel turns round when it reflects them
+// (docs/geometry.md): a face, or an edge with a coedge in a face's loop.
+bool on_turned_faces(const ENTITY* owner) {
+    if (is_FACE(owner)) return true;
+    if (!is_EDGE(owner)) return false;
+    COEDGE* c = static_cast<const EDGE*>(owner)->coedge();
+    return c != nullptr && c->loop() != nullptr;
+}
+
+}  // namespace
+
+// A reflection turns a blend inside out, so convex and concave swap; this kernel flags every
+// reflection, a plane mirror kept with a positive scaling included, by reflect(). Faces the
+// kernel reflects have their loops turned round so that solids stay solid: an edge or face
+// there keeps its convexity, and an edge's two faces trade sides under its blend.
 void ATTRIB_FFBLEND::trans_owner(const transf& t) {
     backup();
     if (def_plane_ != nullptr && !def_plane_->undef()) *def_plane_ *= t;
-    if (t.reflect()) swap_convexity_for_reflection();
+    if (t.reflect()) {
+        if (!on_turned_faces(owner())) swap_convexity_for_reflection();
+        else if (is_EDGE(owner())) swap_sides();
+    }
     drop_cache();
 }
 
