@@ -4,6 +4,7 @@
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_geometry.hxx"
+#include "rondix/blend_info.hxx"
 #include "rondix/blend_info_markers.hxx"
 #include "rondix/blend_merge.hxx"
 #include "rondix/blend_support.hxx"

@@ -100,6 +100,9 @@ public:
     ATTRIB_BLEND* copy() const override;
     int operator==(const ATTRIB_BLEND& other) const override;
     bl_continuity continuity() const override;
+    // Drops the cache, finds the geometry again and gives its surface and springs (null when
+    // there is no geometry); the caller owns the result.
+    blend_info* recompute_blend_geom(int n, FACE** faces) override;
 
     // ---- the face-face stages -------------------------------------------------------------
     virtual void reverse();

@@ -5,6 +5,9 @@
 
 #include "solcore/api_frame.hxx"
 #include "solcore/null_ref.hxx"
+#include "solcore/straight.hxx"
+
+#include <memory>
 #include "solcore/tolerance.hxx"
 
 namespace {
@@ -212,6 +215,72 @@ TEST(FfblendAttrib, AdjacentGivesTheSharedEdge) {
     EXPECT_EQ(adjacent(top, top), top);
     EXPECT_EQ(adjacent(top, bottom), nullptr);
     EXPECT_EQ(adjacent(top, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A face-face blend whose stages give a point spine, a point left spring, a straight right
+// spring and a plane surface, counting the spine computations.
+class StagedBlend : public ATTRIB_FFBLEND {
+public:
+    using ATTRIB_FFBLEND::ATTRIB_FFBLEND;
+    int spines = 0;
+    ffblend_geom* find_ffblend_spine(int, int, segend*, segend*, const box&) override {
+        ++spines;
+        return new ffblend_geom(point_cur(), point_cur(), point_cur(position(0, 0, 0), 0.0, NULL_REF), nullptr);
+    }
+    ffblend_geom* find_ffblend_spring_curves(ffblend_geom* spine, int, int, segend*, segend*, const box&) override {
+        return new ffblend_geom(point_cur(position(1, 0, 0), 0.0, NULL_REF),
+                                point_cur(straight(position(0, 1, 0), unit_vector(1, 0, 0)), interval(0, 1),
+                                          NULL_REF, NULL_REF, NULL_REF, NULL_REF),
+                                spine->spine, nullptr);
+    }
+    ffblend_geom* find_ffblend_surface(ffblend_geom* springs) override {
+        plane surface(position(0, 0, 0), unit_vector(0, 0, 1));
+        return new ffblend_geom(springs->left_spring, springs->right_spring, springs->spine, &surface);
+    }
+};
+
+TEST(FfblendAttrib, GeometryIsCachedAndRecomputedForAnExplicitBlend) {
+    block_model block;
+    FACE* side = block.face_towards(vector(1, 0, 0));
+    FACE* top = block.face_towards(vector(0, 0, 1));
+    FACE* front = block.face_towards(vector(0, 1, 0));
+    auto* blend = new StagedBlend(side, 0.0, 0.0, top, front);
+    ffblend_geom* geom = blend->find_ffblend_geometry(0, 0, nullptr, nullptr, NULL_REF);
+    ASSERT_NE(geom, nullptr);
+    EXPECT_EQ(blend->cached_geometry(), geom);
+    EXPECT_EQ(geom->use_count(), 2);  // the caller's and the cache's
+    geom->remove();
+    ffblend_geom* again = blend->find_ffblend_geometry(0, 0, nullptr, nullptr, NULL_REF);
+    EXPECT_EQ(again, geom);
+    EXPECT_EQ(blend->spines, 1);
+    again->remove();
+
+    std::unique_ptr<blend_info> info(blend->recompute_blend_geom(0, nullptr));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(blend->spines, 2);  // the cache was dropped first
+    ASSERT_NE(info->blend_surface(), nullptr);
+    EXPECT_EQ(info->blend_surface()->type(), plane_type);
+    spring_curve_info* left = info->springs();
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->spring_curve(), nullptr);
+    EXPECT_LT((left->spring_point() - position(1, 0, 0)).len(), 1e-12);
+    ASSERT_TRUE(is_EDGE(left->entity()));
+    EXPECT_EQ(left->entity(), adjacent(side, top));
+    spring_curve_info* right = left->next();
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(right->spring_curve(), nullptr);
+    EXPECT_EQ(right->spring_curve()->type(), straight_type);
+    EXPECT_EQ(right->entity(), adjacent(side, front));
+    EXPECT_EQ(right->next(), nullptr);
+    delete right;
+    delete left;
+    // The blend's transform drops the cache.
+    blend->trans_owner(scale_transf(2.0));
+    EXPECT_EQ(blend->cached_geometry(), nullptr);
 }
 
 }  // namespace

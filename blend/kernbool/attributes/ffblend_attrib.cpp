@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "rondix/blend_geometry.hxx"
+#include "rondix/blend_info.hxx"
 #include "rondix/blend_support.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/debug.hxx"
@@ -270,6 +271,45 @@ int ATTRIB_FFBLEND::operator==(const ATTRIB_BLEND& other) const {
 }
 
 bl_continuity ATTRIB_FFBLEND::continuity() const { return unset_continuity; }
+
+namespace {
+
+// The record of one spring: its curve or its point, and the edge it runs along.
+spring_curve_info* spring_record(const point_cur& spring, ENTITY* along) {
+    ENTITY* edge = is_EDGE(along) ? along : nullptr;
+    if (spring.is_curve()) return new spring_curve_info(position(0, 0, 0), spring.cur(), edge);
+    if (spring.is_point()) return new spring_curve_info(spring.pos(), nullptr, edge);
+    return new spring_curve_info(position(0, 0, 0), nullptr, edge);
+}
+
+}  // namespace
+
+blend_info* ATTRIB_FFBLEND::recompute_blend_geom(int /*n*/, FACE** /*faces*/) {
+    if (blending_module_header.on(40)) {
+        vorn_printf("\n\trecompute_blend_geom called for bl_att ");
+        debug_pointer(this);
+    }
+    drop_cache();
+    ffblend_geom* geom = find_ffblend_geometry(0, 0, nullptr, nullptr, NULL_REF);
+    if (geom == nullptr) return nullptr;
+    FACE* blend_face = is_FACE(owner()) ? static_cast<FACE*>(owner()) : nullptr;
+    ENTITY* left_along = adjacent(blend_face, left_face());
+    ENTITY* right_along = adjacent(blend_face, right_face());
+    spring_curve_info* left = spring_record(geom->left_spring, left_along);
+    spring_curve_info* right = spring_record(geom->right_spring, right_along);
+    left->set_next(right);
+    auto* result = new blend_info(geom->blend_surf, left);
+    geom->remove();
+    if (blending_module_header.on(30)) {
+        vorn_printf("\n\trecompute_blend_geom returning\n");
+        vorn_printf("\n\tleft_adj_ent ");
+        debug_pointer(left->entity());
+        vorn_printf("\n\tright_adj_ent ");
+        debug_pointer(right->entity());
+        result->debug(debug_file_ptr);
+    }
+    return result;
+}
 
 // ---- the stages' base forms ----------------------------------------------------------------
 
