@@ -155,3 +155,9 @@ int setback_too_large(EDGE* edge, double at_start, double at_end);
 ENTITY* adjacent(FACE* this_face, FACE* that_face);
 // The first face-face blend attribute of any class on the entity.
 ATTRIB_FFBLEND* find_ffblend(const ENTITY* e);
+// Loses every face-face blend attribute on the entity.
+void lose_ffblends(ENTITY* e);
+// Makes a new blend on a blend face explicit: its two support faces, convexity (convex for a
+// non-zero flag, else concave), defining plane, and a support back-pointer on each support
+// face (index 0 left, 1 right).
+void make_explicit_ffblend(ATTRIB_FFBLEND* blend, FACE* left, FACE* right, int convex, const plane& mid_plane);

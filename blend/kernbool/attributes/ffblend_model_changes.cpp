@@ -145,6 +145,19 @@ ENTITY* adjacent(FACE* this_face, FACE* that_face) {
 
 // ---- placement -----------------------------------------------------------------------------
 
+void lose_ffblends(ENTITY* e) {
+    while (ATTRIB_FFBLEND* old = find_ffblend(e)) old->lose();
+}
+
+void make_explicit_ffblend(ATTRIB_FFBLEND* blend, FACE* left, FACE* right, int convex, const plane& mid_plane) {
+    blend->set_left_face(left);
+    blend->set_right_face(right);
+    blend->set_cvxty(convex ? bl_ed_convex : bl_ed_concave);
+    blend->set_def_plane(mid_plane);
+    new ATTRIB_BLEND_SUPPORT(left, blend, 0);
+    new ATTRIB_BLEND_SUPPORT(right, blend, 1);
+}
+
 void ATTRIB_FFBLEND::set_ffblend(ENTITY* e) {
     backup();
     while (ATTRIB_FFBLEND* old = find_ffblend(e)) {

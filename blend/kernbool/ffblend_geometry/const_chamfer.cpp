@@ -154,14 +154,9 @@ int set_exp_const_chamfer(FACE* face, FACE* left_face, FACE* right_face, const d
     bool complete = face != nullptr && left_face != nullptr && right_face != nullptr && !is_null_ref(left_range) &&
                     !is_null_ref(right_range) && !is_null_ref(cvxty) && !is_null_ref(mid_plane);
     if (complete) {
-        while (ATTRIB_FFBLEND* old = find_ffblend(face)) old->lose();
-        auto* chamfer = new ATTRIB_CONST_CHAMFER(face, left_range, right_range);
-        chamfer->set_left_face(left_face);
-        chamfer->set_right_face(right_face);
-        chamfer->set_cvxty(cvxty ? bl_ed_convex : bl_ed_concave);
-        chamfer->set_def_plane(mid_plane);
-        new ATTRIB_BLEND_SUPPORT(left_face, chamfer, 0);
-        new ATTRIB_BLEND_SUPPORT(right_face, chamfer, 1);
+        lose_ffblends(face);
+        make_explicit_ffblend(new ATTRIB_CONST_CHAMFER(face, left_range, right_range), left_face, right_face, cvxty,
+                              mid_plane);
     }
     if (blending_module_header.on(20)) vorn_printf("\n\tset_exp_const_chamfer returning %s\n", complete ? "T" : "F");
     return complete ? 1 : 0;

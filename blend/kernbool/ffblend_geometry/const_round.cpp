@@ -92,11 +92,6 @@ bool on_sheet_boundary(const ENTITY* e) {
     return c == nullptr || c->partner() == nullptr;
 }
 
-// Loses every face-face blend on the face.
-void lose_ffblends(FACE* face) {
-    while (ATTRIB_FFBLEND* old = find_ffblend(face)) old->lose();
-}
-
 }  // namespace
 
 void set_const_round(ENTITY* e, double radius) {
@@ -141,13 +136,7 @@ int set_exp_const_round(FACE* face, FACE* left, FACE* right, const double& radiu
                     !is_null_ref(convex) && !is_null_ref(mid_plane);
     if (complete) {
         lose_ffblends(face);
-        auto* round = new ATTRIB_CONST_ROUND(face, radius);
-        round->set_left_face(left);
-        round->set_right_face(right);
-        round->set_cvxty(convex ? bl_ed_convex : bl_ed_concave);
-        round->set_def_plane(mid_plane);
-        new ATTRIB_BLEND_SUPPORT(left, round, 0);
-        new ATTRIB_BLEND_SUPPORT(right, round, 1);
+        make_explicit_ffblend(new ATTRIB_CONST_ROUND(face, radius), left, right, convex, mid_plane);
     }
     if (blending_module_header.on(20)) vorn_printf("\n\tset_exp_const_round returning %s\n", complete ? "T" : "F");
     return complete ? 1 : 0;
