@@ -26,8 +26,7 @@
     void CLASS::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {                  \
         ATTRIB_BLINFO::copy_scan_common(list, reason);                                         \
     }                                                                                          \
-    void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { ATTRIB_BLINFO::fix_common(array, reason); } \
-    CLASS::~CLASS() { check_destroy(); }
+    void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { ATTRIB_BLINFO::fix_common(array, reason); }
 
 namespace {
 constexpr const char* ATTRIB_EXPBLEND_saved_id = "expblend";
@@ -71,6 +70,26 @@ BLEND_MARKER_HELPERS(ATTRIB_TAN_XEDGE)
 BLEND_MARKER_HELPERS(ATTRIB_XVERT)
 BLEND_MARKER_HELPERS(ATTRIB_XVERTED)
 BLEND_MARKER_HELPERS(ATTRIB_ECOIN)
+
+// Only the spring and the tangent cross edge own geometry.
+ATTRIB_EXPBLEND::~ATTRIB_EXPBLEND() { check_destroy(); }
+ATTRIB_SPRING::~ATTRIB_SPRING() {
+    check_destroy();
+    delete aux_surface_;
+    delete lateral_pcur_;
+    delete lateral_other_pcur_;
+}
+ATTRIB_ADJEDGE::~ATTRIB_ADJEDGE() { check_destroy(); }
+ATTRIB_ADJFACE::~ATTRIB_ADJFACE() { check_destroy(); }
+ATTRIB_XEDGE::~ATTRIB_XEDGE() { check_destroy(); }
+ATTRIB_TAN_XEDGE::~ATTRIB_TAN_XEDGE() {
+    check_destroy();
+    delete aux_surface_;
+    delete lateral_pcur_;
+}
+ATTRIB_XVERT::~ATTRIB_XVERT() { check_destroy(); }
+ATTRIB_XVERTED::~ATTRIB_XVERTED() { check_destroy(); }
+ATTRIB_ECOIN::~ATTRIB_ECOIN() { check_destroy(); }
 
 // ---- ATTRIB_EXPBLEND -----------------------------------------------------------------------
 

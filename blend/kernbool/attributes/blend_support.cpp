@@ -218,18 +218,18 @@ void ATTRIB_BLEND_SUPPORT::save_common(ENTITY_LIST& list) const {
 
 void ATTRIB_BLEND_SUPPORT::restore_common() {
     ATTRIB_BLEND::restore_common();
-    blend_att_ = static_cast<ATTRIB_BLEND*>(read_ptr());
-    previous_supp_ = static_cast<ATTRIB_BLEND_SUPPORT*>(read_ptr());
-    next_supp_ = static_cast<ATTRIB_BLEND_SUPPORT*>(read_ptr());
+    blend_att_ = reinterpret_cast<ATTRIB_BLEND*>(read_ptr());
+    previous_supp_ = reinterpret_cast<ATTRIB_BLEND_SUPPORT*>(read_ptr());
+    next_supp_ = reinterpret_cast<ATTRIB_BLEND_SUPPORT*>(read_ptr());
     support_index_ = read_int();
 }
 
 void ATTRIB_BLEND_SUPPORT::copy_common(ENTITY_LIST& list, const ATTRIB_BLEND_SUPPORT* from, SCAN_TYPE reason) {
     ATTRIB_BLEND::copy_common(list, from, reason);
-    blend_att_ = from->no_out_of_body_ptrs() != 0 ? static_cast<ATTRIB_BLEND*>(copy_ptr(from->blend_att_, list))
+    blend_att_ = from->no_out_of_body_ptrs() != 0 ? reinterpret_cast<ATTRIB_BLEND*>(copy_ptr(from->blend_att_, list))
                                                   : nullptr;
-    previous_supp_ = static_cast<ATTRIB_BLEND_SUPPORT*>(copy_ptr(from->previous_supp_, list));
-    next_supp_ = static_cast<ATTRIB_BLEND_SUPPORT*>(copy_ptr(from->next_supp_, list));
+    previous_supp_ = reinterpret_cast<ATTRIB_BLEND_SUPPORT*>(copy_ptr(from->previous_supp_, list));
+    next_supp_ = reinterpret_cast<ATTRIB_BLEND_SUPPORT*>(copy_ptr(from->next_supp_, list));
     support_index_ = from->support_index_;
 }
 

@@ -432,8 +432,8 @@ void ATTRIB_FFBLEND::restore_common() {
     cvxty_ = static_cast<bl_ed_convexity>(restore_version_number >= 200
                                               ? read_enum(bl_ed_convexity_table)
                                               : read_int_in_range(bl_ed_undefined_cvxty, bl_ed_cusp, "convexity"));
-    left_face_ = static_cast<FACE*>(read_ptr());
-    right_face_ = static_cast<FACE*>(read_ptr());
+    left_face_ = reinterpret_cast<FACE*>(read_ptr());
+    right_face_ = reinterpret_cast<FACE*>(read_ptr());
     setback_at_start_ = read_real();
     setback_at_end_ = read_real();
     if (restore_version_number >= 107) {
@@ -466,8 +466,8 @@ void ATTRIB_FFBLEND::copy_common(ENTITY_LIST& list, const ATTRIB_FFBLEND* from, 
     ATTRIB_BLEND::copy_common(list, from, reason);
     cvxty_ = from->cvxty_;
     bool keep_faces = is_FACE(from->owner()) && from->no_out_of_body_ptrs() != 0;
-    left_face_ = keep_faces ? static_cast<FACE*>(copy_ptr(from->left_face_, list)) : nullptr;
-    right_face_ = keep_faces ? static_cast<FACE*>(copy_ptr(from->right_face_, list)) : nullptr;
+    left_face_ = keep_faces ? reinterpret_cast<FACE*>(copy_ptr(from->left_face_, list)) : nullptr;
+    right_face_ = keep_faces ? reinterpret_cast<FACE*>(copy_ptr(from->right_face_, list)) : nullptr;
     setback_at_start_ = from->setback_at_start_;
     setback_at_end_ = from->setback_at_end_;
     setback_diff_at_start_ = from->setback_diff_at_start_;
