@@ -181,3 +181,49 @@ TEST(BlendSupport, ASplitBlendFaceGetsChainsOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlendSupport, MergingTwoBlendFacesOnTheSameSupportsDropsTheGoingChains) {
+    explicit_round r;
+    FACE* other_face = r.m.face();
+    double radius = 2.0;
+    int convex = 1;
+    ASSERT_EQ(set_exp_const_round(other_face, r.left, r.right, radius, convex, plane()), 1);
+    auto* going = find_ffblend(other_face);
+    ASSERT_EQ(support_count(r.left), 2);
+    merge_attrib(r.blend_face, other_face);
+    // The going blend's members lay on faces the survivor's chains already cover.
+    EXPECT_EQ(find_blend_support(r.left, going), nullptr);
+    EXPECT_EQ(find_blend_support(r.right, going), nullptr);
+    EXPECT_EQ(support_count(r.left), 1);
+    EXPECT_EQ(chain_length(r.head(0)), 1);
+    EXPECT_EQ(r.round->left_face(), r.left);
+}
+
+TEST(BlendSupport, NormalisingKeepsOnlySupportsThatTouchTheBlendFace) {
+    block_model block;
+    FACE* side = block.face_towards(vector(1, 0, 0));
+    FACE* top = block.face_towards(vector(0, 0, 1));
+    FACE* opposite = block.face_towards(vector(-1, 0, 0));
+    double radius = 1.0;
+    int convex = 1;
+    ASSERT_EQ(set_exp_const_round(side, top, opposite, radius, convex, plane()), 1);
+    auto* round = find_ffblend(side);
+    // A piece of the top support that ended on the opposite face, as a split might leave it.
+    ATTRIB_BLEND_SUPPORT* head = find_blend_support(top, round);
+    split_attrib(top, opposite);
+    ASSERT_EQ(chain_length(head), 2);
+    round->set_no_out_of_body_ptrs(0);
+    round->normalise_supports();
+    EXPECT_EQ(round->no_out_of_body_ptrs(), 1);
+    EXPECT_EQ(chain_length(find_blend_support(top, round)), 1);
+    EXPECT_EQ(find_blend_support(top, round)->no_out_of_body_ptrs(), 1);
+    EXPECT_EQ(round->left_face(), top);
+    // The opposite face shares no edge with the side face: both members there go, and the
+    // right support with them.
+    EXPECT_EQ(find_blend_support(opposite, round), nullptr);
+    EXPECT_EQ(round->stored_right_face(), nullptr);
+}
+
+}  // namespace
