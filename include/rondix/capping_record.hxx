@@ -10,7 +10,7 @@ class ATTRIB_BLINFO : public ATTRIB_SYS {
 public:
     explicit ATTRIB_BLINFO(ENTITY* owner = nullptr);
     ~ATTRIB_BLINFO() override;
-    // A short name of the marker for traces: its saved identifier.
+    // A short name of the marker for traces; none for the markers of the blending library.
     virtual const char* label() const;
 };
 ENTITY_TYPE_DECL(ATTRIB_BLINFO)

@@ -1,12 +1,120 @@
 // Small models for the blend attribute tests: the shared attribute-test owners, save and
-// restore round trip and print capture, and a lookup of the blend attribute.
+// restore round trip and print capture, a lookup of the blend attribute, a 10 x 10 x 10 block
+// with its top edges, an edge split at its middle as the Booleans split edges, and the
+// warnings a call records.
 #pragma once
 
 #include "../support/attribute_test_models.hxx"
+#include "makrin.hxx"
 #include "rondix.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include <cmath>
+#include <string>
+
+#include <vector>
 
 using blend_models = attribute_models;
 
 inline ATTRIB_BLEND* find_blend(const ENTITY* owner) {
     return static_cast<ATTRIB_BLEND*>(find_attrib(owner, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
+}
+
+// A solid block of side `side` centred at the origin, lost at the end of the test.
+struct block_model {
+    BODY* body = nullptr;
+    explicit block_model(double side = 10.0) {
+        outcome made = api_make_cuboid(side, side, side, body);
+        EXPECT_TRUE(made.ok()) << made.error_ident();
+    }
+    ~block_model() {
+        if (body != nullptr && !body->is_lost()) body->lose();
+        flush_lost_entities();
+    }
+    block_model(const block_model&) = delete;
+    block_model& operator=(const block_model&) = delete;
+    // The edges whose two ends lie at height z, in the body's order.
+    ENTITY_LIST edges_at_height(double z) const {
+        ENTITY_LIST all, result;
+        get_edges(body, all);
+        for (int i = 0; i < all.count(); ++i) {
+            auto* e = static_cast<EDGE*>(all[i]);
+            if (std::fabs(e->start_pos().z() - z) < 1e-9 && std::fabs(e->end_pos().z() - z) < 1e-9) result.add(e);
+        }
+        return result;
+    }
+    ENTITY_LIST top_edges() const { return edges_at_height(5.0); }
+    // The face whose outward normal is the given axis direction.
+    FACE* face_towards(const vector& direction) const {
+        ENTITY_LIST faces;
+        get_faces(body, faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            position mid = get_face_box(f).mid();
+            if ((mid - position(0, 0, 0)) % direction > 4.0) return f;
+        }
+        return nullptr;
+    }
+};
+
+// Splits the edge at its middle: the original keeps the first half, the new edge (returned)
+// runs from the new vertex to the old end, with a coedge beside each old one in its loop; the
+// attributes of the edge and its coedges are told of the split.
+inline EDGE* split_edge_at_middle(EDGE* e) {
+    VERTEX* w = e->end();
+    VERTEX* v = new VERTEX(new APOINT(e->mid_pos()));
+    auto* piece = new EDGE(v, w, e->geometry(), e->sense());
+    e->set_end(v);
+    e->set_param_range(nullptr);
+    if (w->edge_linked(e)) {
+        w->delete_edge(e);
+        w->add_edge(piece);
+    }
+    piece->set_param_range(nullptr);
+    std::vector<COEDGE*> coedges;
+    COEDGE* c = e->coedge();
+    for (int n = 0; c != nullptr && n < 8; ++n) {
+        coedges.push_back(c);
+        c = c->partner();
+        if (c == e->coedge()) break;
+    }
+    std::vector<std::pair<COEDGE*, COEDGE*>> pairs;
+    for (COEDGE* old : coedges) {
+        COEDGE* fresh = old->sense() == FORWARD ? new COEDGE(piece, FORWARD, old, old->next())
+                                                : new COEDGE(piece, REVERSED, old->previous(), old);
+        fresh->set_owner(old->owner());
+        pairs.emplace_back(old, fresh);
+    }
+    split_attrib(e, piece);
+    for (auto& [old, fresh] : pairs) split_attrib(old, fresh);
+    return piece;
+}
+
+// The identifiers of the warnings recorded so far.
+inline std::vector<std::string> warning_idents() {
+    std::vector<std::string> idents;
+    for (err_mess_type code : get_warnings()) idents.push_back(find_err_ident(code));
+    return idents;
+}
+
+// Saves the owner at the given version, notes the warnings the save recorded, and returns the
+// restored owner.
+inline ENTITY* save_and_restore_noting_warnings(ENTITY* owner, bool text, int version,
+                                                std::vector<std::string>& warnings) {
+    int previous = get_save_version();
+    EXPECT_TRUE(set_save_version(version));
+    std::FILE* fp = std::tmpfile();
+    ENTITY_LIST saved;
+    saved.add(owner);
+    EXPECT_TRUE(api_save_entity_list(fp, text, saved).ok());
+    warnings = warning_idents();
+    set_save_version(previous);
+    std::rewind(fp);
+    ENTITY_LIST restored;
+    outcome result = api_restore_entity_list(fp, text, restored);
+    std::fclose(fp);
+    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    return restored.count() > 0 ? restored[0] : nullptr;
 }

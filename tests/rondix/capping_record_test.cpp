@@ -28,7 +28,7 @@ TEST(CappingRecord, LevelsAndFinder) {
     EXPECT_FALSE(is_ATT_CAP_RECORD(info));
     EXPECT_STREQ(r->type_name(), "capping_record");
     EXPECT_STREQ(info->type_name(), "blinfo");
-    EXPECT_STREQ(r->label(), "capping_record");
+    EXPECT_EQ(r->label(), nullptr);
 }
 
 TEST(CappingRecord, SplitAndCopyKeepTheFlags) {

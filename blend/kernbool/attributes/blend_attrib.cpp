@@ -2,6 +2,7 @@
 // (the sheet faces) and the lent editor live only for the length of a blend (docs/blending.md).
 #include "rondix/blend_attrib.hxx"
 
+#include "rondix/blend_support.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/save_restore.hxx"
@@ -90,14 +91,36 @@ void ATTRIB_BLEND::lose() {
         debug_pointer(this);
     }
     ENTITY** list = nullptr;
+    int count = 0;
     if (is_FACE(owner())) {
-        int count = supports(list);
+        count = supports(list);
         if (trace) {
             vorn_printf("\nIn lose bl att, n_supports=%d", count);
             for (int i = 0; i < count && list != nullptr; ++i) {
                 vorn_printf("\n\t\tsupport %d is ", i);
                 debug_pointer(list[i]);
             }
+        }
+    }
+    // Every support chain that serves this blend dies with it. Each member's related blend is
+    // cleared before it is lost, so that it hands no support on to the next member.
+    for (int i = 0; i < count && list != nullptr; ++i) {
+        ATTRIB_BLEND_SUPPORT* member = find_blend_support(list[i], this);
+        if (member == nullptr) continue;
+        if (trace) {
+            vorn_printf("\n\tbl_supp_att (i=%d) at chain head is ", i);
+            debug_pointer(member);
+        }
+        const long bound = ATTRIB_BLEND_SUPPORT::free_list().in_use() + 1;
+        for (long steps = 0; member != nullptr && steps < bound; ++steps) {
+            if (trace) {
+                vorn_printf("\n\tabout to lose bl_supp_att ");
+                debug_pointer(member);
+            }
+            member->set_blend_att(nullptr);
+            ATTRIB_BLEND_SUPPORT* next = member->next_supp();
+            member->lose();
+            member = next;
         }
     }
     delete[] list;

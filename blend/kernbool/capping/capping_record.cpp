@@ -14,7 +14,7 @@ void link_in_capping_record() {}
 
 ATTRIB_BLINFO::ATTRIB_BLINFO(ENTITY* owner) : ATTRIB_SYS(owner) {}
 ATTRIB_BLINFO::~ATTRIB_BLINFO() { check_destroy(); }
-const char* ATTRIB_BLINFO::label() const { return type_name(); }
+const char* ATTRIB_BLINFO::label() const { return nullptr; }
 
 void ATTRIB_BLINFO::save_common(ENTITY_LIST& list) const {
     write_id_level(class_type_name(), class_level());

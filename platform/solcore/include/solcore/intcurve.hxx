@@ -134,6 +134,11 @@ public:
     // Extends the curve to cover r (in the intcurve's parameter): the spline and its
     // parameter curves continue their end spans' polynomials. Exact kinds stay exact.
     void extend(const interval& r);
+    // Moves the curve's parameter linearly onto [start, end] (start < end): the spline, its
+    // parameter curves and any subset follow. Only kinds whose true curve is their spline or
+    // their parameter curve (exact and parameter-curve kinds) can be moved; false, and no
+    // change, for other kinds or an empty target.
+    bool reparam(double start, double end);
 
 private:
     double kind_param(double t) const { return reversed_ ? -t : t; }

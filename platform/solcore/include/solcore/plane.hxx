@@ -17,6 +17,11 @@ public:
     plane(const position& root, const unit_vector& normal, const vector& u_deriv,
           bool reverse_v = false);
 
+    // An undefined plane stands for "no plane": it has no normal and no parameter directions
+    // and undef() says so. Saving and restoring keep it undefined.
+    static plane undefined_plane();
+    bool undef() const override;
+
     const position& root_point() const { return root_; }
     const unit_vector& normal() const { return normal_; }
     const vector& u_deriv() const { return u_deriv_; }

@@ -34,6 +34,8 @@ public:
 
     // ---- identity and copies -----------------------------------------------------------
     virtual surface* make_copy() const = 0;
+    // Whether the equation stands for no surface at all (an undefined plane).
+    virtual bool undef() const { return false; }
     surface* copy_surf() const { return make_copy(); }
     // A new copy transformed by t and negated when `negate_copy` is set.
     surface* make_transformed_copy(const transf* t, bool negate_copy = false) const;

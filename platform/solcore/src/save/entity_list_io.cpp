@@ -6,6 +6,7 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/history.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/topology.hxx"
 
@@ -133,10 +134,14 @@ void save_entity_list(FileInterface& file, const ENTITY_LIST& list) {
     const long listed = all.count();
     int version = get_save_version();
     {
-        // First pass: every entity reached is added to the list by write_ptr.
+        // First pass: every entity reached is added to the list by write_ptr. A warning a
+        // record raises is raised again by the pass that writes it, so this pass's are dropped.
+        std::vector<err_mess_type> warnings_before = get_warnings();
         counting_file sink;
         save_stream_scope scope(sink, /*restoring=*/false, version);
         for (int i = 0; i < all.count(); ++i) all[i]->save(all);
+        init_warnings();
+        for (err_mess_type code : warnings_before) sys_warning(code);
     }
     save_stream_scope scope(file, /*restoring=*/false, version);
     const long records = all.count();

@@ -89,9 +89,14 @@ void save_plane(const surface& s) {
 }
 surface* restore_plane() {
     position root = read_position();
-    unit_vector normal = read_direction("plane normal");
+    vector normal_read = read_vector();
     vector u = read_vector();
     bool reverse = read_logical("forward_v", "reversed_v");
+    // An undefined plane is written with a zero normal and a zero u direction.
+    if (normal_read.len_sq() == 0.0 && u.len_sq() == 0.0) return new plane(plane::undefined_plane());
+    if (normal_read.len_sq() < 0.25 || normal_read.len_sq() > 4.0)
+        raise_save_fault(save_fault::bad_value, "plane normal is not a unit direction");
+    unit_vector normal = normalise(normal_read);
     if (u.len() <= 0.0) raise_save_fault(save_fault::bad_value, "plane u direction is zero");
     return new plane(root, normal, u, reverse);
 }

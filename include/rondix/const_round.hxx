@@ -1,0 +1,49 @@
+// ATTRIB_CONST_ROUND: a round of constant radius between two faces, on the blended edge (an
+// implicit blend) or on an existing blend face (an explicit, recomputable blend), and the free
+// functions that put constant rounds on edges and faces.
+#pragma once
+
+#include "rondix/ffblend_attrib.hxx"
+
+class ATTRIB_CONST_ROUND : public ATTRIB_FFBLEND {
+    ENTITY_FUNCTIONS(ATTRIB_CONST_ROUND, ATTRIB_FFBLEND)
+public:
+    explicit ATTRIB_CONST_ROUND(ENTITY* owner = nullptr, double radius = 0, double setback_at_start = 0,
+                                double setback_at_end = 0, FACE* left = nullptr, FACE* right = nullptr,
+                                double setback_diff_at_start = 0, double setback_diff_at_end = 0,
+                                int sbdiff_set_at_start = 1, int sbdiff_set_at_end = 1,
+                                blend_how how = bl_how_default);
+    // Used by copy(): the face-face data copy() carries, and the radius.
+    explicit ATTRIB_CONST_ROUND(const ATTRIB_CONST_ROUND* other);
+    ~ATTRIB_CONST_ROUND() override;
+
+    double radius() const { return radius_; }
+    void set_radius(double r);
+
+    // Scales the radius by the size of the transform's scaling (a mirror keeps it positive).
+    void trans_owner(const transf& t) override;
+    ATTRIB_BLEND* copy() const override;
+    // Same class and convexity, radii within resabs.
+    int operator==(const ATTRIB_BLEND& other) const override;
+    bl_continuity continuity() const override;
+    int is_zero() const override;
+    double blend_size(int at_start) const override;
+
+private:
+    double radius_ = 0;
+};
+ENTITY_TYPE_DECL(ATTRIB_CONST_ROUND)
+
+extern subclass_list ATTRIB_CONST_ROUND_subclasses;
+
+// Removes every blend of e, then puts a round of that radius on it. An edge on the boundary of
+// a sheet raises BL_ON_SH_BNDRY.
+void set_const_round(ENTITY* e, double radius);
+// A round with these values on every edge of the list (ATTRIB_FFBLEND::set_ffblends).
+void set_const_rounds(const ENTITY_LIST& edges, double radius, double setback_at_start, double setback_at_end,
+                      double setback_diff_at_start, double setback_diff_at_end, int sbdiff_set_at_start,
+                      int sbdiff_set_at_end, blend_how how);
+// An explicit round on an existing blend face with its two supports; 0 and no change when any
+// argument is null or NULL_REF.
+int set_exp_const_round(FACE* face, FACE* left, FACE* right, const double& radius, const int& convex,
+                        const plane& mid_plane);
