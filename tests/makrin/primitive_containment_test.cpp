@@ -12,6 +12,8 @@
 #include "crossor/containment.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 
@@ -181,6 +183,51 @@ TEST_F(PrimitiveContainment, EdgesAndApexesAreBoundary) {
     EXPECT_EQ(point_in_body(position(1, 1, 0.3), block), point_boundary);  // an edge
     EXPECT_EQ(point_in_body(position(1, 1, 1), block), point_boundary);    // a corner
     block->lose();
+}
+
+}  // namespace
+
+namespace {
+
+FACE* face_on(BODY* body, int type, double z_sign) {
+    for (FACE* f = body->lump()->shell()->first_face(); f != nullptr; f = f->next_face()) {
+        if (f->geometry()->equation().type() != type) continue;
+        if (type != plane_type) return f;
+        const box b = get_face_box(f);
+        if (b.mid().z() * z_sign > 0) return f;
+    }
+    return nullptr;
+}
+
+TEST_F(PrimitiveContainment, FacePointsOnTheirTrueEdges) {
+    std::mt19937 random(777);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // The side of a cylinder of radius 5 and height 4, against its two rims.
+    BODY* cylinder = make_frustum(4, 5, 5, 5);
+    FACE* side = face_on(cylinder, cone_type, 1);
+    ASSERT_NE(side, nullptr);
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = 2 * pi * unit(random), z = -3 + 6 * unit(random);
+        if (std::fabs(std::fabs(z) - 2) < 1e-6) continue;
+        const point_containment got = point_in_face(position(5 * std::cos(a), 5 * std::sin(a), z), side);
+        if (got != (std::fabs(z) < 2 ? point_inside : point_outside)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "cylinder side";
+    cylinder->lose();
+    // The top cap of a unit cylinder, near its rim, where a polygon of the rim would cut in.
+    BODY* unit_cylinder = make_frustum(2, 1, 1, 1);
+    FACE* cap = face_on(unit_cylinder, plane_type, 1);
+    ASSERT_NE(cap, nullptr);
+    wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double a = 2 * pi * unit(random), r = 0.99 + 0.02 * unit(random);
+        if (std::fabs(r - 1) < 1e-6) continue;
+        const point_containment got = point_in_face(position(r * std::cos(a), r * std::sin(a), 1), cap);
+        if (got != (r < 1 ? point_inside : point_outside)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "cap near its rim";
+    unit_cylinder->lose();
 }
 
 }  // namespace
