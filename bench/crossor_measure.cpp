@@ -1,8 +1,9 @@
 // Point containment and mass properties on the primitive solids: point_in_body per body kind
 // over a fixed cloud of points in and around the body, and body_mass_pr (volume alone and the
 // full set of moments) per primitive at a relative accuracy of 1e-6. The counters report the
-// share of points found inside, and the decimal logarithms of the volume's true relative error
-// (against its closed form) and of the error the integrator reports.
+// share of points found inside, and the correct decimal digits of the volume by its true relative
+// error (against its closed form) and by the error the integrator reports; the reported digits
+// must never exceed the true ones.
 
 #include <benchmark/benchmark.h>
 
@@ -88,14 +89,15 @@ void mass(benchmark::State& state, int which, int selector) {
     double volume = 0.0, error = 0.0;
     for (auto _ : state) {
         int count = 0;
-        const mass_property m = body_mass_pr(body, base, selector, 1e-6, count);
+        mass_property m = body_mass_pr(body, base, selector, 1e-6, count);
+        benchmark::DoNotOptimize(m);
         volume = m.zeroth_moment();
         error = m.zeroth_error();
-        benchmark::DoNotOptimize(volume);
     }
-    // Decimal logarithms of the relative errors (-inf: exact to the last bit).
-    if (p.volume > 0.0) state.counters["log10_true_error"] = std::log10(std::fabs(volume - p.volume) / p.volume);
-    state.counters["log10_reported_error"] = std::log10(std::fabs(error / volume));
+    // Correct decimal digits: minus the decimal logarithm of each relative error, at most 17.
+    auto digits = [](double relative) { return relative <= 1e-17 ? 17.0 : -std::log10(relative); };
+    if (p.volume > 0.0) state.counters["true_digits"] = digits(std::fabs(volume - p.volume) / p.volume);
+    state.counters["reported_digits"] = digits(std::fabs(error / volume));
     body->lose();
 }
 
