@@ -124,11 +124,25 @@ private:
     }
 
     // Whether the shell bounds a cavity: seen from far away, the first face a ray meets is
-    // crossed from its inside. Worked out at most once per query.
+    // crossed from its inside. Worked out at most once per query. The first rays come in along
+    // the normal of a point of each face's surface (its foot from the middle of the face's
+    // box), which they meet square on; rays through the middle of the shell's box follow (they
+    // may pass through a hole, as in a torus).
     bool is_void() {
         if (void_state_ >= 0) return void_state_ == 1;
         void_state_ = 0;
         const double reach = 2.0 * bounds_.diagonal() + 1.0;
+        for (const shell_face& f : faces_) {
+            const par_pos uv = f.geometry->param(f.bounds.mid());
+            const vector n = f.geometry->eval_normal(uv);
+            if (n.len() == 0.0) continue;
+            const position foot = f.geometry->eval_position(uv);
+            const ray_answer a = cast(foot + reach * n, unit_vector(-n), 2.0 * reach);
+            if (a == ray_answer::inside || a == ray_answer::outside) {
+                void_state_ = a == ray_answer::inside ? 1 : 0;
+                return void_state_ == 1;
+            }
+        }
         for (const vector& raw : ray_directions()) {
             const unit_vector d(raw);
             const ray_answer a = cast(bounds_.mid() + reach * d, unit_vector(-d), 2.0 * reach);
