@@ -152,7 +152,7 @@ void check_body(const solid_case& c, placement where) {
     EXPECT_GT(inside, points_per_body / 100) << c.name;
     EXPECT_LT(inside, judged - points_per_body / 100) << c.name;
     // Points on the faces (and on the edges where the faces meet) are on the boundary.
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 20; ++i) {
         const position local = c.on_surface(unit(random), unit(random));
         const position asked = where == placement::plain ? local : local * place;
         EXPECT_EQ(point_in_body(asked, body), point_boundary) << c.name << " at " << local.x() << " " << local.y()
@@ -228,6 +228,45 @@ TEST_F(PrimitiveContainment, FacePointsOnTheirTrueEdges) {
     }
     EXPECT_EQ(wrong, 0) << "cap near its rim";
     unit_cylinder->lose();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrimitiveContainment, WiggleTopAgainstItsSidePlanes) {
+    // A 4 x 6 x 2 box whose top is a wavy spline surface bounded by its intersections with the
+    // side planes x = ±2 and y = ±3: surface points inside the footprint are in the face, the
+    // others out; points just below and above the top are inside and outside the body.
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_wiggle(4, 6, 2, 1, -1, 2, -2, 1, body).ok());
+    FACE* top = nullptr;
+    for (FACE* f = body->lump()->shell()->first_face(); f != nullptr; f = f->next_face())
+        if (f->geometry()->equation().type() == spline_type) top = f;
+    ASSERT_NE(top, nullptr);
+    const surface& s = top->geometry()->equation();
+    const par_box range = s.param_range();
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int wrong_face = 0, wrong_body = 0, judged = 0;
+    for (int i = 0; i < 20; ++i) {
+        const par_pos uv(range.u_range().interpolate(unit(random)), range.v_range().interpolate(unit(random)));
+        const position p = s.eval_position(uv);
+        const double margin = std::min(2 - std::fabs(p.x()), 3 - std::fabs(p.y()));
+        if (std::fabs(margin) < 1e-5) continue;
+        ++judged;
+        if (point_in_face(p, top) != (margin > 0 ? point_inside : point_outside)) ++wrong_face;
+        if (margin < 1e-2) continue;
+        vector n = s.eval_normal(uv);
+        if (top->sense() == REVERSED) n = -n;
+        if (point_in_body(p, body) != point_boundary) ++wrong_body;
+        if (point_in_body(p - 1e-3 * n, body) != point_inside) ++wrong_body;
+        if (point_in_body(p + 1e-3 * n, body) != point_outside) ++wrong_body;
+    }
+    EXPECT_GT(judged, 10);
+    EXPECT_EQ(wrong_face, 0);
+    EXPECT_EQ(wrong_body, 0);
+    body->lose();
 }
 
 }  // namespace

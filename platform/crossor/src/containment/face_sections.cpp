@@ -48,6 +48,7 @@ struct test_line {
     unit_vector cut_normal;  // the plane through the point that cuts the surface along the line
     int moving = -1;         // 0: u moves along the line, 1: v moves; -1: a straight on a plane
     double fixed = 0.0;      // the parameter that stays fixed along a moving line
+    bool cut = true;         // the line is the section by the cutting plane (not on a spline)
     vector direction;        // the straight's direction on a plane
 };
 
@@ -128,6 +129,56 @@ void curve_plane_params(const curve& c, const interval& range, const position& x
         params.push_back(h->param);
     }
     delete_curve_surf_ints(hits);
+}
+
+// Points per edge at which a parameter line of a spline surface is looked for along the edge
+// (the sign changes found are then bisected on the true curve).
+constexpr int spline_line_samples = 64;
+constexpr int bisection_steps = 60;
+
+// The curve parameters in [range] where the edge's curve crosses the parameter line of the
+// surface on which parameter `which` (0 u, 1 v) equals `fixed`: the sign changes of that
+// parameter, taken near `fixed` modulo its period, between samples of the curve, bisected.
+// `along` is set when the curve stays on the line.
+void curve_param_line_params(const curve& c, const interval& range, const surface& s, int which, double fixed,
+                             const par_pos& guess, std::vector<double>& params, bool& along) {
+    const double period = which == 0 ? s.param_period_u() : s.param_period_v();
+    par_pos last = guess;
+    auto offset = [&](double t) {
+        last = s.param(c.eval_position(t), &last);
+        double d = (which == 0 ? last.u : last.v) - fixed;
+        if (period > 0.0) d -= period * std::round(d / period);
+        return d;
+    };
+    const int n = c.type() == straight_type ? 8 : spline_line_samples;
+    double t0 = range.start_pt(), g0 = offset(t0);
+    along = std::fabs(g0) <= 1e-12;
+    for (int i = 1; i <= n; ++i) {
+        const double t1 = range.interpolate(static_cast<double>(i) / n), g1 = offset(t1);
+        along = along && std::fabs(g1) <= 1e-12;
+        // A jump of about a period is the wrap round the seam, not a crossing.
+        const bool wraps = period > 0.0 && std::fabs(g1 - g0) > 0.5 * period;
+        if (g0 == 0.0) params.push_back(t0);
+        else if (!wraps && (g0 < 0.0) != (g1 < 0.0) && g1 != 0.0) {
+            double a = t0, b = t1, ga = g0;
+            for (int k = 0; k < bisection_steps; ++k) {
+                const double m = 0.5 * (a + b);
+                if (m <= std::min(a, b) || m >= std::max(a, b)) break;
+                const double gm = offset(m);
+                if ((gm < 0.0) == (ga < 0.0)) {
+                    a = m;
+                    ga = gm;
+                } else {
+                    b = m;
+                }
+            }
+            params.push_back(0.5 * (a + b));
+        }
+        t0 = t1;
+        g0 = g1;
+    }
+    if (g0 == 0.0) params.push_back(t0);
+    if (along) params.clear();
 }
 
 // Whether the plane through x with normal n misses the box.
@@ -220,14 +271,18 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
         COEDGE* first = loop->start();
         COEDGE* c = first;
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
-            if (has_curve(c) && !is_seam(c, fc.face) && !plane_misses_box(get_edge_box(c->edge()), x, line.cut_normal)) {
+            if (has_curve(c) && !is_seam(c, fc.face) &&
+                !(line.cut && plane_misses_box(get_edge_box(c->edge()), x, line.cut_normal))) {
                 const EDGE* e = c->edge();
                 const curve& cur = e->geometry()->equation();
                 const interval r = e->sense() == REVERSED ? -e->param_range() : e->param_range();
                 params.clear();
                 bool along = false;
-                curve_plane_params(cur, r, x, line.cut_normal, params, along);
-                if (along) {
+                if (line.cut) curve_plane_params(cur, r, x, line.cut_normal, params, along);
+                else curve_param_line_params(cur, r, fc.s, 1 - line.moving, line.fixed, uv_x, params, along);
+                if (along && !line.cut) {
+                    clean = false;
+                } else if (along) {
                     // The edge runs in the cutting plane: when it lies on the line itself the
                     // line runs along the boundary and cannot decide.
                     const position mid = cur.eval_position(r.mid_pt());
@@ -338,7 +393,18 @@ std::vector<test_line> lines_through(const surface& s, const position& x, const 
             axis = t.normal();
             break;
         }
-        default: return lines;
+        default: {
+            // Spline surfaces: the two parameter lines through the point, crossings found
+            // along the edges' true curves.
+            for (int moving : {0, 1}) {
+                test_line l;
+                l.moving = moving;
+                l.cut = false;
+                l.fixed = moving == 0 ? uv.v : uv.u;
+                lines.push_back(l);
+            }
+            return lines;
+        }
     }
     const vector across = axis * (x - axis_root);
     if (across.len() > resabs) {
@@ -373,7 +439,7 @@ std::vector<test_line> lines_through(const surface& s, const position& x, const 
 
 bool sections_available(const surface& s) {
     const int t = s.type();
-    return t == plane_type || t == cone_type || t == sphere_type || t == torus_type;
+    return t == plane_type || t == cone_type || t == sphere_type || t == torus_type || t == spline_type;
 }
 
 point_containment side_by_sections(FACE* face, const surface& s, const std::vector<LOOP*>& loops,

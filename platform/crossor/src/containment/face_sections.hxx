@@ -10,8 +10,9 @@
 
 namespace containment_detail {
 
-// Whether the surface's parameter lines are plane sections (planes, cones and cylinders,
-// spheres, tori), so that side_by_sections applies.
+// Whether side_by_sections applies: planes, cones and cylinders, spheres and tori, whose
+// parameter lines are plane sections, and spline surfaces, whose parameter lines are met along
+// the edges' true curves by a bounded search.
 bool sections_available(const surface& s);
 
 // The side of the loops on which the point x (on the face's surface, at parameters uv, not

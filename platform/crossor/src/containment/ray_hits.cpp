@@ -181,8 +181,13 @@ std::vector<ray_hit> ray_surface_hits(const position& from, const unit_vector& d
         }
         return hits;
     }
+    // Spline surfaces: the intersector, over the part of the ray inside the surface's box.
+    double low = 0.0, high = length;
+    const box bounds = s.bound(s.param_range()).enlarged(resabs);
+    if (!segment_span_in_box(from, dir, bounds, low, high)) return hits;
     straight ray(from, dir);
-    curve_surf_int* found = int_cur_sur(ray, s, curve_bounds(false, from, 0.0, false, from + length * dir, length));
+    curve_surf_int* found =
+        int_cur_sur(ray, s, curve_bounds(false, from + low * dir, low, false, from + high * dir, high));
     for (curve_surf_int* h = found; h != nullptr; h = h->next) hits.push_back({h->param, h->int_point, h->surf_uv});
     delete_curve_surf_ints(found);
     std::sort(hits.begin(), hits.end(), [](const ray_hit& a, const ray_hit& b) { return a.t < b.t; });
@@ -190,8 +195,12 @@ std::vector<ray_hit> ray_surface_hits(const position& from, const unit_vector& d
 }
 
 bool segment_meets_box(const position& from, const unit_vector& dir, double length, const box& b) {
-    if (b.empty()) return false;
     double low = 0.0, high = length;
+    return segment_span_in_box(from, dir, b, low, high);
+}
+
+bool segment_span_in_box(const position& from, const unit_vector& dir, const box& b, double& low, double& high) {
+    if (b.empty()) return false;
     for (int i = 0; i < 3; ++i) {
         const interval range = i == 0 ? b.x_range() : i == 1 ? b.y_range() : b.z_range();
         const double o = from[i], d = dir[i];

@@ -30,5 +30,7 @@ std::vector<double> polynomial_roots(const double* c, int n, double low, double 
 
 // Whether the segment from `from` along `dir` over [0, length] meets the box.
 bool segment_meets_box(const position& from, const unit_vector& dir, double length, const box& b);
+// The same for the segment over [low, high], narrowed to the part inside the box.
+bool segment_span_in_box(const position& from, const unit_vector& dir, const box& b, double& low, double& high);
 
 }  // namespace containment_detail
