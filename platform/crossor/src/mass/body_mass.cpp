@@ -37,7 +37,8 @@ face_result integrate_to_accuracy(const FACE* face, const transf* t, const integ
     double tolerance = std::max(requested_accuracy, finest_relative_accuracy);
     for (int level = 0; level <= max_level; ++level) {
         face_errors errors;
-        r.moments = integrate_face(*view.geometry, view.sign, view.loops, plane, level, r.unbounded, slots, &errors);
+        r.moments = integrate_face(*view.geometry, view.sign, view.loops, plane, level, r.unbounded, slots, &errors,
+                                   tolerance);
         if (r.unbounded) return r;
         r.volume_error = errors.volume;
         r.area_error = errors.area;

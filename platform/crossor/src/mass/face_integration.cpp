@@ -102,7 +102,18 @@ struct dual {
     moment_array fine{};
     moment_array coarse{};
     double size[2] = {0.0, 0.0};
+    // Estimates of adaptively integrated coedges, summed piece by piece without cancelling
+    // (their coarse results are not carried).
+    double spread[2] = {0.0, 0.0};
+    // Volume and area by the coarse outer rule over the fine inner results: the outer rule's
+    // own error, which alone the adaptive pieces of a coedge can reduce.
+    double coarse_outer[2] = {0.0, 0.0};
 };
+
+// The embedded coarse rule's difference is taken this many times as the error of the fine
+// rule: on integrands with a near-kink (the speed round an ellipse of ratio 1/5000) the two
+// rules can err alike, and the bare difference would then fall short of the true error.
+constexpr double estimate_safety = 10.0;
 
 // Relative error of one term of a sum: the rounding of its accumulation over thousands of
 // nodes and, larger, that of the point inversions that place the boundary's nodes (their feet
@@ -157,6 +168,7 @@ struct green_context {
     int level;
     double v_ref;
     int slots;
+    double target;  // the relative accuracy a coedge is refined to; 0: the fixed pieces only
 };
 
 // H(u, v): the integrand integrated in v from v_ref to v, by the fine and the coarse rule.
@@ -178,6 +190,8 @@ dual inner_integral(const green_context& c, double u, double v) {
 // fine inner result, the coarse weight on the coarse one.
 void add_outer(dual& sum, const dual& h, double fine_weight, double coarse_weight, int slots) {
     add_dual(sum, h.fine, h.coarse, fine_weight, coarse_weight, slots, h.size);
+    sum.coarse_outer[0] += coarse_weight * h.fine[slot_volume];
+    sum.coarse_outer[1] += coarse_weight * h.fine[slot_area];
 }
 
 // ∫ H(u, v) du over one full period of u at constant v.
@@ -207,31 +221,140 @@ bool parameter_rates(const vector& dp, const vector& su, const vector& sv, doubl
 // −∫ H du along one coedge; adds the coedge's ∫ du to winding. previous_v carries the
 // unwrapped v from node to node (and from coedge to coedge) along a loop; the first node of a
 // loop is lifted by start_shift into the period its loop belongs to.
-void coedge_contribution(const green_context& c, const coedge_path& path, dual& sum,
-                         double& winding, double& previous_v, bool& first_node, double start_v) {
+// One stretch of a coedge integrated by one rule: its dual result, its ∫ du, and the unwrapped
+// v before its first node (`chain_v`) and after its last.
+struct stretch {
+    double a = 0.0, b = 0.0;
+    double chain_v = 0.0, end_v = 0.0;
+    dual value;
+    double winding = 0.0;
+    double error = 0.0;  // relative to the coedge's size, the larger of volume and area
+    bool settled = false;  // halving it did not lower the estimate: noise, not the rule's error
+};
+
+enum class stretch_rule { kronrod, periodic, polynomial };
+
+void integrate_stretch(const green_context& c, const coedge_path& path, stretch& st, stretch_rule rule, int pieces) {
+    st.value = dual{};
+    st.winding = 0.0;
+    double previous = st.chain_v;
     auto node = [&](double t, double w, double wc) {
         position p;
         vector dp;
         path.eval(t, p, dp);
         par_pos uv = c.surface.param(p);
-        double v = unwrap(uv.v, first_node ? start_v : previous_v, c.surface.period_v);
-        first_node = false;
-        previous_v = v;
+        double v = unwrap(uv.v, previous, c.surface.period_v);
+        previous = v;
         position on_surface;
         vector su, sv;
         c.surface.eval(uv.u, v, on_surface, su, sv);
         double du, dv;
         if (!parameter_rates(dp, su, sv, du, dv)) return;  // a singular point of the surface
-        winding += w * du;
-        add_outer(sum, inner_integral(c, uv.u, v), -w * du, -wc * du, c.slots);
+        st.winding += w * du;
+        add_outer(st.value, inner_integral(c, uv.u, v), -w * du, -wc * du, c.slots);
     };
-    if (path.period > 0.0) {
-        periodic_rule(path.t_start, path.t_end - path.t_start, c.level, node);
-    } else if (path.step == 0.0 && c.surface.polynomial_boundary) {
-        polynomial_rule(path.t_start, path.t_end, node);
-    } else {
-        composite_rule(path.t_start, path.t_end, piece_count(path.t_end - path.t_start, path.step, c.level), node);
+    switch (rule) {
+        case stretch_rule::periodic: periodic_rule(st.a, st.b - st.a, c.level, node); break;
+        case stretch_rule::polynomial: polynomial_rule(st.a, st.b, node); break;
+        case stretch_rule::kronrod: composite_rule(st.a, st.b, pieces, node); break;
     }
+    st.end_v = previous;
+}
+
+// The stretch's outer-rule estimate against the coedge's size (volume and area taken apart).
+double relative_error(const stretch& st, double size_volume, double size_area) {
+    const double dv = estimate_safety * std::fabs(st.value.fine[slot_volume] - st.value.coarse_outer[0]);
+    const double da = estimate_safety * std::fabs(st.value.fine[slot_area] - st.value.coarse_outer[1]);
+    return std::max(size_volume > 0.0 ? dv / size_volume : 0.0, size_area > 0.0 ? da / size_area : 0.0);
+}
+
+bool singular_at(const surface_view& s, const par_pos& uv);
+
+// Whether the coedge starts or ends at a singular point of the surface (a pole, the tip of an
+// apple or lemon), where the parameter rates of nodes that come close are rounding noise: the
+// adaptive rule would chase it.
+bool touches_singular_point(const surface_view& s, const coedge_path& path) {
+    for (double t : {path.t_start, path.t_end}) {
+        position p;
+        vector dp;
+        path.eval(t, p, dp);
+        if (singular_at(s, s.param(p))) return true;
+    }
+    return false;
+}
+
+// Bound on the pieces the adaptive rule may cut one coedge into.
+constexpr int max_adaptive_pieces = 1024;
+
+// −∫ H du along one coedge; adds the coedge's ∫ du to winding. previous_v carries the
+// unwrapped v from node to node (and from coedge to coedge) along a loop; the first node of a
+// loop is lifted into the period its loop belongs to (start_v). When the context asks for a
+// relative accuracy, a coedge whose estimate exceeds it is integrated adaptively: Kronrod
+// pieces, the one with the largest estimate halved each time, until the estimates meet the
+// accuracy or the bound on the pieces is reached (an eccentric ellipse concentrates them near
+// the ends of its major axis).
+void coedge_contribution(const green_context& c, const coedge_path& path, dual& sum,
+                         double& winding, double& previous_v, bool& first_node, double start_v) {
+    stretch whole;
+    whole.a = path.t_start;
+    whole.b = path.t_end;
+    whole.chain_v = first_node ? start_v : previous_v;
+    first_node = false;
+    const bool polynomial = path.step == 0.0 && c.surface.polynomial_boundary;
+    const int base_pieces = piece_count(path.t_end - path.t_start, path.step, c.level);
+    integrate_stretch(c, path, whole,
+                      path.period > 0.0 ? stretch_rule::periodic
+                                        : polynomial ? stretch_rule::polynomial : stretch_rule::kronrod,
+                      base_pieces);
+    const double size_volume = whole.value.size[0], size_area = whole.value.size[1];
+    if (polynomial || c.target <= 0.0 || relative_error(whole, size_volume, size_area) <= c.target ||
+        touches_singular_point(c.surface, path)) {
+        add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
+        winding += whole.winding;
+        previous_v = whole.end_v;
+        return;
+    }
+    // Kronrod pieces in order along the coedge, each unwrapping v from the one before.
+    std::vector<stretch> pieces(std::max(base_pieces, 4));
+    const double width = (path.t_end - path.t_start) / static_cast<double>(pieces.size());
+    double chain = whole.chain_v;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        pieces[k].a = path.t_start + width * static_cast<double>(k);
+        pieces[k].b = k + 1 == pieces.size() ? path.t_end : pieces[k].a + width;
+        pieces[k].chain_v = chain;
+        integrate_stretch(c, path, pieces[k], stretch_rule::kronrod, 1);
+        chain = pieces[k].end_v;
+    }
+    auto total_error = [&] {
+        double e = 0.0;
+        for (stretch& st : pieces) e += (st.error = relative_error(st, size_volume, size_area));
+        return e;
+    };
+    for (double e = total_error(); e > c.target && pieces.size() < max_adaptive_pieces; e = total_error()) {
+        std::size_t worst = pieces.size();
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            if (!pieces[k].settled && (worst == pieces.size() || pieces[k].error > pieces[worst].error)) worst = k;
+        if (worst == pieces.size()) break;
+        stretch low = pieces[worst], high = pieces[worst];
+        low.b = high.a = 0.5 * (pieces[worst].a + pieces[worst].b);
+        integrate_stretch(c, path, low, stretch_rule::kronrod, 1);
+        high.chain_v = low.end_v;
+        integrate_stretch(c, path, high, stretch_rule::kronrod, 1);
+        // A smooth integrand's estimate falls by far more than half when its piece is halved;
+        // one that does not is rounding or evaluation noise, which halving cannot remove.
+        const double parent = pieces[worst].error;
+        if (relative_error(low, size_volume, size_area) + relative_error(high, size_volume, size_area) > 0.5 * parent)
+            low.settled = high.settled = true;
+        pieces[worst] = low;
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(worst) + 1, high);
+    }
+    for (const stretch& st : pieces) {
+        add_dual(sum, st.value.fine, st.value.fine, 1.0, 1.0, c.slots, st.value.size);
+        sum.spread[0] += std::fabs(st.value.fine[slot_volume] - st.value.coarse[slot_volume]);
+        sum.spread[1] += std::fabs(st.value.fine[slot_area] - st.value.coarse[slot_area]);
+        winding += st.winding;
+    }
+    previous_v = pieces.back().end_v;
 }
 
 // Where a coedge arrives at (or leaves) a point, with the parameters of a point just before
@@ -424,8 +547,8 @@ const coedge_path* first_curve(const loop_paths& loop) {
 }
 
 dual integrate_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
-                     const integration_plane& plane, int level, bool& unbounded, int slots) {
-    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots};
+                     const integration_plane& plane, int level, bool& unbounded, int slots, double target) {
+    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target};
     dual sum;
     double winding = 0.0;
     // With v periodic, H depends on which period a loop's v is taken in. A loop that goes
@@ -493,20 +616,23 @@ dual integrate_loops(const surface_view& surface, int sign, const std::vector<lo
 
 moment_array integrate_face(const surface_view& surface, int sign,
                             const std::vector<loop_paths>& loops, const integration_plane& plane,
-                            int level, bool& unbounded, int slots, face_errors* errors) {
+                            int level, bool& unbounded, int slots, face_errors* errors, double target) {
     unbounded = false;
     dual result;
     if (covers_whole_surface(loops)) {
         result = whole_surface(surface, sign, plane, level, unbounded, slots);
     } else if (winds_around_v_only(surface, loops)) {
-        result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots);
+        result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target);
     } else {
-        result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots);
+        result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots, target);
     }
     if (errors != nullptr) {
-        errors->volume = std::fabs(result.fine[slot_volume] - result.coarse[slot_volume]) +
-                         rounding_per_term * result.size[0];
-        errors->area = std::fabs(result.fine[slot_area] - result.coarse[slot_area]) + rounding_per_term * result.size[1];
+        errors->volume =
+            estimate_safety * (std::fabs(result.fine[slot_volume] - result.coarse[slot_volume]) + result.spread[0]) +
+            rounding_per_term * result.size[0];
+        errors->area =
+            estimate_safety * (std::fabs(result.fine[slot_area] - result.coarse[slot_area]) + result.spread[1]) +
+            rounding_per_term * result.size[1];
     }
     return result.fine;
 }

@@ -67,10 +67,11 @@ struct face_errors {
 // unbounded is set when the face's domain cannot be closed (then the result is zero).
 // slots: how many of the moments to compute (slot_first: area and volume only; slot_second:
 // also the first moment; slot_count: all); the others stay zero. errors, when given, receives
-// the estimates.
+// the estimates. target, when positive, is the relative accuracy to which each coedge's
+// integral is refined adaptively.
 moment_array integrate_face(const surface_view& surface, int sign,
                             const std::vector<loop_paths>& loops, const integration_plane& plane,
                             int level, bool& unbounded, int slots = slot_count,
-                            face_errors* errors = nullptr);
+                            face_errors* errors = nullptr, double target = 0.0);
 
 }  // namespace mass_detail
