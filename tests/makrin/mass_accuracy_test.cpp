@@ -8,7 +8,9 @@
 
 #include "constructors_fixture.hxx"
 #include "crossor/mass_props.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 
 namespace {
@@ -55,6 +57,31 @@ TEST_F(MassAccuracy, ReportedErrorHoldsTheTrueError) {
         }
         body->lose();
     }
+}
+
+TEST_F(MassAccuracy, EccentricEllipseGetsPiecesWhereItTurns) {
+    // The side of an elliptic cylinder of radii 5 and 0.001: the speed round the rim turns
+    // sharply at the ends of the major axis, where a fixed number of pieces per period falls
+    // short by 1e-4; the adaptive pieces reach the accuracy asked for.
+    BODY* body = make_frustum(1, 5, 0.001, 5);
+    FACE* side = nullptr;
+    for (FACE* f = body->lump()->shell()->first_face(); f != nullptr; f = f->next_face())
+        if (f->geometry()->equation().type() == cone_type) side = f;
+    ASSERT_NE(side, nullptr);
+    // The rim's length by the periodic rule on enough nodes to be exact to rounding.
+    constexpr int nodes = 400000;
+    double perimeter = 0.0;
+    for (int i = 0; i < nodes; ++i) {
+        const double t = 2 * pi * i / nodes;
+        perimeter += std::hypot(5 * std::sin(t), 0.001 * std::cos(t));
+    }
+    perimeter *= 2 * pi / nodes;
+    double achieved = 0.0;
+    const double area = ent_area(side, 1e-6, achieved);
+    const double true_error = std::fabs(area - perimeter) / perimeter;
+    EXPECT_LE(true_error, 1e-6);
+    EXPECT_GE(achieved, true_error);
+    body->lose();
 }
 
 TEST_F(MassAccuracy, RulesOnTheSameNodesSettleSmoothFacesAtOnce) {
