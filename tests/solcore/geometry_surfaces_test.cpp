@@ -238,6 +238,20 @@ TEST(AnalyticSurfaces, EllipticCylinderFootNearItsAxis) {
     }
 }
 
+TEST(AnalyticSurfaces, EccentricFlatConeInvertsItsOwnPoints) {
+    // The side of an elliptic frustum whose base ellipse has ratio 1/5000 and whose generators
+    // run almost flat (cosine 3.5e-4): Newton from the usual starts lands on far local minima,
+    // so points of the surface must come back at their own parameters.
+    const cone flat(position(0, 0, -3.9138), unit_vector(0, 0, 1), vector(0, 4.14456, 0), 0.000200332, 1.0,
+                    0.000348476);
+    for (int i = 0; i < 400; ++i) {
+        const par_pos uv(-0.9 + 1.8 * i / 399.0, -pi + 2 * pi * ((i * 37) % 400) / 400.0);
+        const position p = flat.eval_position(uv);
+        const par_pos back = flat.param(p);
+        EXPECT_LT(distance(flat.eval_position(back), p), 1e-9 * (1.0 + distance(p, position()))) << i;
+    }
+}
+
 TEST(AnalyticSurfaces, PrincipalCurvaturesMatchClosedForms) {
     struct curvature_case {
         std::string name;

@@ -1,8 +1,10 @@
-// Point containment in faces and loops, decided in the face's parameter plane: each loop is
-// followed as a polyline of surface parameters (unwrapped across seams), and a ray from the
-// point is cast in several directions; the nearest boundary segment it meets tells the side,
-// since the face lies on the left of its loops seen from its outward normal. Rays that pass a
-// polyline vertex are abandoned for the next direction. See docs/intersections.md, "Faces".
+// Point containment in faces and loops. On planes, cones, spheres and tori the point is
+// classed along lines of the surface through it, crossing the edges exactly (face_sections).
+// Spline faces, and points that no such line decides, are classed in the face's parameter
+// plane: each loop is followed as a polyline of surface parameters (unwrapped across seams),
+// and a ray from the point is cast in several directions; the nearest boundary segment it
+// meets tells the side, since the face lies on the left of its loops seen from its outward
+// normal. See docs/intersections.md, "Faces".
 
 #include <algorithm>
 #include <array>
@@ -12,11 +14,13 @@
 #include <vector>
 
 #include "crossor/containment.hxx"
+#include "face_sections.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
 
 namespace {
@@ -143,7 +147,9 @@ bool on_loop_boundary(LOOP* loop, const position& p) {
     do {
         if (c == nullptr || c->edge() == nullptr) break;
         EDGE* e = c->edge();
-        if (e->geometry() == nullptr || !e->geometry()->has_equation()) {
+        if (!get_edge_box(e).contains(p)) {
+            // The edge's box holds it with the margin resabs: nothing of it is near p.
+        } else if (e->geometry() == nullptr || !e->geometry()->has_equation()) {
             if ((c->start_pos() - p).len() <= resabs) return true;
         } else {
             const curve& cur = e->geometry()->equation();
@@ -193,20 +199,55 @@ loop_class_data classify_loop_box(LOOP* loop) {
     return classify_polyline(loop_polyline(loop, *surf, nullptr), surf, loop->face());
 }
 
+namespace {
+
+// Loops that bound something: those with at least one edge on a curve (a loop of point edges
+// alone, at an apex or a pole, bounds no area).
+bool bounding_loop(LOOP* loop) {
+    COEDGE* first = loop->start();
+    COEDGE* c = first;
+    for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
+        const EDGE* e = c->edge();
+        if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) return true;
+        c = c->next();
+        if (c == first) break;
+    }
+    return false;
+}
+
+// The side of the loops on which the foot x (parameters uv) lies, with `no_periphery` telling
+// what a point that no ray reaches belongs to: inside when the loops hold no periphery.
+template <class NoPeriphery>
+point_containment side_of(FACE* face, const surface& surf, const std::vector<LOOP*>& loops, const position& x,
+                          const par_pos& uv, NoPeriphery no_periphery) {
+    bool met_nothing = true;
+    if (containment_detail::sections_available(surf)) {
+        const point_containment side = containment_detail::side_by_sections(face, surf, loops, x, uv, met_nothing);
+        if (side != point_unknown) return side;
+        if (met_nothing) return no_periphery() ? point_inside : point_outside;
+    }
+    // Spline surfaces, and the rare point that every line grazes: the parameter-plane rays.
+    std::vector<uv_loop> polylines;
+    for (LOOP* l : loops) polylines.push_back(loop_polyline(l, surf, &uv));
+    bool rays_met_nothing = false;
+    const point_containment side = side_of_loops(polylines, uv, surf, right_handed(surf, face), &rays_met_nothing);
+    if (side != point_unknown || !rays_met_nothing) return side;
+    return no_periphery() ? point_inside : point_outside;
+}
+
+}  // namespace
+
 point_containment point_in_loop(const position& point, LOOP* loop, const transf* t,
                                 const loop_class_data* data, const par_pos* guess) {
     const surface* surf = loop ? face_surface(loop->face()) : nullptr;
     if (surf == nullptr || loop->start() == nullptr) return point_unknown;
     const position p = to_face_space(point, t);
-    if (on_loop_boundary(loop, p)) return point_boundary;
-    const std::vector<uv_loop> loops = {loop_polyline(loop, *surf, guess)};
-    const par_pos q = surf->param(p, &loops.front().points.front());
-    bool met_nothing = false;
-    const point_containment side =
-        side_of_loops(loops, q, *surf, right_handed(*surf, loop->face()), &met_nothing);
-    if (side != point_unknown || !met_nothing) return side;
-    const loop_class_data own = data ? *data : classify_loop_box(loop);
-    return own.loop_type == 2 ? point_inside : point_outside;
+    const par_pos uv = surf->param(p, guess);
+    const position x = surf->eval_position(uv);
+    if (on_loop_boundary(loop, x)) return point_boundary;
+    if (!bounding_loop(loop)) return point_inside;
+    auto hole = [&] { return (data ? *data : classify_loop_box(loop)).loop_type == 2; };
+    return side_of(loop->face(), *surf, {loop}, x, uv, hole);
 }
 
 point_containment point_in_face(const position& point, FACE* face, const transf* t,
@@ -214,20 +255,26 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
     const surface* surf = face_surface(face);
     if (surf == nullptr) return point_unknown;
     const position p = to_face_space(point, t);
-    std::vector<uv_loop> loops;
-    bool any_periphery = false;
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        if (l->start() == nullptr) continue;
-        if (on_loop_boundary(l, p)) return point_boundary;
-        loops.push_back(loop_polyline(l, *surf, guess));
-        if (classify_polyline(loops.back(), surf, face).loop_type != 2) any_periphery = true;
-    }
+    const par_pos uv = surf->param(p, guess);
+    const position x = surf->eval_position(uv);
+    std::vector<LOOP*> loops;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+        if (l->start() != nullptr) loops.push_back(l);
     if (loops.empty()) return point_inside;  // the face covers its whole surface
-    const par_pos q = surf->param(p, guess ? guess : &loops.front().points.front());
-    bool met_nothing = false;
-    const point_containment side = side_of_loops(loops, q, *surf, right_handed(*surf, face), &met_nothing);
-    if (side != point_unknown || !met_nothing) return side;
-    return any_periphery ? point_outside : point_inside;
+    // The face's box holds the face with the margin resabs.
+    if (!get_face_box(face).contains(x)) return point_outside;
+    for (LOOP* l : loops)
+        if (on_loop_boundary(l, x)) return point_boundary;
+    std::vector<LOOP*> bounding;
+    for (LOOP* l : loops)
+        if (bounding_loop(l)) bounding.push_back(l);
+    if (bounding.empty()) return point_inside;  // point edges only: the whole surface
+    auto no_periphery = [&] {
+        for (LOOP* l : bounding)
+            if (classify_loop_box(l).loop_type != 2) return false;
+        return true;
+    };
+    return side_of(face, *surf, bounding, x, uv, no_periphery);
 }
 
 point_containment point_in_face(const position& point, FACE* face, const transf& t,

@@ -1,126 +1,167 @@
-// Point containment in shells with faces of any kind, in lumps and in bodies. A ray from the
-// point is intersected with every face's surface; the nearest crossing that lies inside its
-// face tells the side, because the ray leaves the material there exactly when it crosses the
-// face from its inside (against its outward normal) to its outside. Rays that graze an edge,
-// touch a face or run along one are abandoned for the next direction. A ray that meets no face
-// leaves the shell's region: outside for a shell bounding material, inside for a void.
+// Point containment in shells, lumps and bodies. A ray from the point meets the faces of the
+// shell; the nearest meeting that lies inside its face tells the side, because the ray leaves
+// the material there exactly when it crosses the face along its outward normal. The ray's
+// meetings with each surface come in closed form (ray_hits), faces whose box the ray misses
+// are passed over, and a ray whose nearest meeting is on an edge or grazes a surface is
+// abandoned for the next of 64 directions. A ray that meets no face leaves the shell's region:
+// outside for a shell bounding material, inside for a void, which is found once per query by
+// a ray from far outside. See docs/intersections.md, "Shells, lumps, bodies".
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "crossor/containment.hxx"
-#include "crossor/intersections.hxx"
-#include "shell_rays.hxx"
+#include "ray_hits.hxx"
 #include "solcore/geometry_entities.hxx"
-#include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 
+using namespace containment_detail;
+
 namespace {
 
-const std::array<vector, 7> directions = {
-    vector(0.5773, 0.5776, 0.5771), vector(-0.3121, 0.8367, 0.4502),
-    vector(0.7071, -0.2903, -0.6446), vector(-0.6018, -0.5125, 0.6126),
-    vector(0.1234, 0.3456, -0.9302), vector(-0.8112, 0.1399, -0.5678),
-    vector(0.2687, -0.9531, 0.1389)};
+// Below this cosine between the ray and the surface normal the ray is said to graze the
+// surface: the side of a touching point cannot be read from it.
+constexpr double ray_graze_cosine = 1e-6;
+constexpr int ray_direction_count = 64;
 
-enum class ray_answer { inside, outside, boundary, escaped, ambiguous };
+// Seven fixed directions, none in a coordinate plane, then the rest spread evenly over the
+// sphere (a golden-angle spiral), so that a point whose every ray grazes an edge would have to
+// lie on 64 different grazing lines.
+const std::array<vector, ray_direction_count>& ray_directions() {
+    static const std::array<vector, ray_direction_count> directions = [] {
+        std::array<vector, ray_direction_count> d{};
+        const vector fixed[7] = {vector(0.5773, 0.5776, 0.5771), vector(-0.3121, 0.8367, 0.4502),
+                                 vector(0.7071, -0.2903, -0.6446), vector(-0.6018, -0.5125, 0.6126),
+                                 vector(0.1234, 0.3456, -0.9302), vector(-0.8112, 0.1399, -0.5678),
+                                 vector(0.2687, -0.9531, 0.1389)};
+        for (int i = 0; i < 7; ++i) d[i] = normalise(fixed[i]);
+        const int spread = ray_direction_count - 7;
+        const double golden = 2.399963229728653;
+        for (int i = 0; i < spread; ++i) {
+            const double z = 1.0 - (2.0 * i + 1.0) / spread;
+            const double rho = std::sqrt(std::max(0.0, 1.0 - z * z));
+            const double a = golden * i + 0.1;
+            d[7 + i] = vector(rho * std::cos(a), rho * std::sin(a), z);
+        }
+        return d;
+    }();
+    return directions;
+}
 
-// The answer of one ray from `from` along dir over the given length.
-ray_answer cast(const position& from, const unit_vector& dir, double length, SHELL* shell) {
-    straight ray(from, dir);
-    double nearest = length;
-    ray_answer answer = ray_answer::escaped;
-    for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) {
-        SURFACE* s = f->geometry();
-        if (s == nullptr || !s->has_equation()) continue;
-        curve_surf_int* hits =
-            int_cur_sur(ray, s->equation(), curve_bounds(false, from, 0.0, false, from, length));
-        const bool reversed = f->sense() == REVERSED;
-        for (curve_surf_int* h = hits; h != nullptr; h = h->next) {
-            if (h->param < -resabs) continue;  // behind the point
-            if (h->param <= resabs) {
-                if (point_in_face(h->int_point, f, nullptr, &h->surf_uv) != point_outside) {
-                    delete_curve_surf_ints(hits);
-                    return ray_answer::boundary;
-                }
-                continue;
+enum class ray_answer { inside, outside, escaped, ambiguous };
+
+struct shell_face {
+    FACE* face;
+    const surface* geometry;
+    box bounds;
+    bool reversed;
+};
+
+class shell_query {
+public:
+    explicit shell_query(SHELL* shell) {
+        for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) {
+            SURFACE* s = f->geometry();
+            if (s == nullptr || !s->has_equation()) continue;  // a face without surface bounds nothing
+            faces_.push_back({f, &s->equation(), get_face_box(f), f->sense() == REVERSED});
+            bounds_ |= faces_.back().bounds;
+        }
+    }
+
+    point_containment classify(const position& p) {
+        if (faces_.empty()) return point_outside;
+        if (!bounds_.finite()) sys_error(containment_errmod.message_code(2), "shell without bounded box");
+        if (!bounds_.contains(p)) return is_void() ? point_inside : point_outside;
+        for (const shell_face& f : faces_) {
+            if (!f.bounds.contains(p)) continue;
+            const par_pos uv = f.geometry->param(p);
+            if ((f.geometry->eval_position(uv) - p).len() <= resabs &&
+                point_in_face(p, f.face, nullptr, &uv) != point_outside)
+                return point_boundary;
+        }
+        const double length = bounds_.diagonal() + (p - bounds_.mid()).len() + 1.0;
+        for (const vector& d : ray_directions()) {
+            switch (cast(p, unit_vector(d), length)) {
+                case ray_answer::inside: return point_inside;
+                case ray_answer::outside: return point_outside;
+                case ray_answer::escaped: return is_void() ? point_inside : point_outside;
+                case ray_answer::ambiguous: break;
             }
-            if (h->param >= nearest) continue;
-            const point_containment where = point_in_face(h->int_point, f, nullptr, &h->surf_uv);
+        }
+        sys_error(containment_errmod.message_code(1));
+    }
+
+private:
+    struct face_hit {
+        double t;
+        const shell_face* face;
+        ray_hit hit;
+    };
+
+    ray_answer cast(const position& from, const unit_vector& dir, double length) const {
+        std::vector<face_hit> hits;
+        for (const shell_face& f : faces_) {
+            if (!segment_meets_box(from, dir, length, f.bounds)) continue;
+            for (const ray_hit& h : ray_surface_hits(from, dir, length, *f.geometry))
+                if (h.t > resabs) hits.push_back({h.t, &f, h});
+        }
+        std::sort(hits.begin(), hits.end(), [](const face_hit& a, const face_hit& b) { return a.t < b.t; });
+        for (const face_hit& h : hits) {
+            const point_containment where = point_in_face(h.hit.point, h.face->face, nullptr, &h.hit.uv);
             if (where == point_outside) continue;
-            nearest = h->param;
-            const bool crossing = (h->low_rel == curve_in || h->low_rel == curve_out) &&
-                                  (h->high_rel == curve_in || h->high_rel == curve_out) &&
-                                  h->low_rel != h->high_rel;
-            if (where != point_inside || !crossing) {
-                answer = ray_answer::ambiguous;
-            } else {
-                const bool leaves = (h->low_rel == curve_in) != reversed;
-                answer = leaves ? ray_answer::inside : ray_answer::outside;
+            if (where != point_inside) return ray_answer::ambiguous;  // on an edge of the face
+            vector normal = h.face->geometry->eval_normal(h.hit.uv);
+            if (h.face->reversed) normal = -normal;
+            const double cosine = dir % normal;
+            if (std::fabs(cosine) < ray_graze_cosine) return ray_answer::ambiguous;
+            return cosine > 0.0 ? ray_answer::inside : ray_answer::outside;
+        }
+        return ray_answer::escaped;
+    }
+
+    // Whether the shell bounds a cavity: seen from far away, the first face a ray meets is
+    // crossed from its inside. Worked out at most once per query. The first rays come in along
+    // the normal of a point of each face's surface (its foot from the middle of the face's
+    // box), which they meet square on; rays through the middle of the shell's box follow (they
+    // may pass through a hole, as in a torus).
+    bool is_void() {
+        if (void_state_ >= 0) return void_state_ == 1;
+        void_state_ = 0;
+        const double reach = 2.0 * bounds_.diagonal() + 1.0;
+        for (const shell_face& f : faces_) {
+            const par_pos uv = f.geometry->param(f.bounds.mid());
+            const vector n = f.geometry->eval_normal(uv);
+            if (n.len() == 0.0) continue;
+            const position foot = f.geometry->eval_position(uv);
+            const ray_answer a = cast(foot + reach * n, unit_vector(-n), 2.0 * reach);
+            if (a == ray_answer::inside || a == ray_answer::outside) {
+                void_state_ = a == ray_answer::inside ? 1 : 0;
+                return void_state_ == 1;
             }
         }
-        delete_curve_surf_ints(hits);
-    }
-    return answer;
-}
-
-// Whether the shell bounds a cavity: seen from far away, the first face a ray meets is crossed
-// from its inside.
-bool void_shell(SHELL* shell, const box& bounds) {
-    const double reach = 2.0 * bounds.diagonal() + 1.0;
-    for (const vector& raw : directions) {
-        const unit_vector d = normalise(raw);
-        const position far = bounds.mid() + reach * d;
-        const ray_answer a = cast(far, unit_vector(-d), 2.0 * reach, shell);
-        if (a == ray_answer::inside) return true;
-        if (a == ray_answer::outside) return false;
-    }
-    return false;
-}
-
-// The box of the shell from its edges, and from the surfaces of faces without loops (a whole
-// sphere or torus). Faces bounded by edges lie within their edges' box only on surfaces that
-// bulge no further; the surfaces' own boxes over the edges' parameter ranges are added for that.
-box shell_extent(SHELL* shell) {
-    box b;
-    for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) {
-        SURFACE* s = f->geometry();
-        if (f->loop() == nullptr) {
-            if (s != nullptr && s->has_equation()) b |= s->equation().bound(par_box(), nullptr, true);
-            continue;
+        for (const vector& raw : ray_directions()) {
+            const unit_vector d(raw);
+            const ray_answer a = cast(bounds_.mid() + reach * d, unit_vector(-d), 2.0 * reach);
+            if (a == ray_answer::inside || a == ray_answer::outside) {
+                void_state_ = a == ray_answer::inside ? 1 : 0;
+                break;
+            }
         }
-        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) b |= get_loop_box(l);
-        if (s != nullptr && s->has_equation()) {
-            const box whole = s->equation().bound(par_box(), nullptr, true);
-            if (whole.finite()) b |= whole;
-        }
+        return void_state_ == 1;
     }
-    return b;
-}
 
-}  // namespace
+    std::vector<shell_face> faces_;
+    box bounds_;
+    int void_state_ = -1;
+};
 
-point_containment point_in_curved_shell(const position& point, SHELL* shell) {
-    const box bounds = shell_extent(shell);
-    if (bounds.empty()) return point_outside;
-    if (!bounds.finite()) sys_error(containment_errmod.message_code(2), "shell without bounded box");
-    const double length = bounds.diagonal() + (point - bounds.mid()).len() + 1.0;
-    for (const vector& raw : directions) {
-        switch (cast(point, normalise(raw), length, shell)) {
-            case ray_answer::inside: return point_inside;
-            case ray_answer::outside: return point_outside;
-            case ray_answer::boundary: return point_boundary;
-            case ray_answer::escaped:
-                return void_shell(shell, bounds) ? point_inside : point_outside;
-            case ray_answer::ambiguous: break;
-        }
-    }
-    sys_error(containment_errmod.message_code(1));
-}
-
-// Whether some coedge of the shell has no partner: an open sheet, which bounds no region.
+// Whether some coedge of the shell that runs along a curve has no partner: an open sheet,
+// which bounds no region. A point edge (an apex, the tip of an apple torus) has no partner and
+// closes the shell there.
 bool open_shell(SHELL* shell) {
     for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face())
         for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
@@ -129,11 +170,20 @@ bool open_shell(SHELL* shell) {
             int guard = 0;
             do {
                 if (c == nullptr) break;
-                if (c->partner() == nullptr || c->partner() == c) return true;
+                const EDGE* e = c->edge();
+                const bool point_edge = e == nullptr || e->geometry() == nullptr;
+                if (!point_edge && (c->partner() == nullptr || c->partner() == c)) return true;
                 c = c->next();
             } while (c != first && ++guard < 1000000);
         }
     return false;
+}
+
+}  // namespace
+
+point_containment point_in_shell(const position& point, SHELL* shell, int /*shell_type*/) {
+    if (shell == nullptr) return point_unknown;
+    return shell_query(shell).classify(point);
 }
 
 point_containment point_in_lump(const position& point, LUMP* lump) {
@@ -152,6 +202,9 @@ point_containment point_in_body(const position& point, BODY* body) {
     if (body == nullptr) return point_unknown;
     position local = point;
     if (body->transform() != nullptr) local = point * body->transform()->transform().inverse();
+    // The body's box holds every lump with the margin resabs.
+    const box bounds = get_body_box(body);
+    if (bounds.empty() || !bounds.contains(local)) return point_outside;
     point_containment result = point_outside;
     for (LUMP* l = body->lump(); l != nullptr; l = l->next()) {
         const point_containment c = point_in_lump(local, l);

@@ -28,27 +28,30 @@ struct face_result {
     bool unbounded = false;
 };
 
-// Integrates a face at increasing levels until two successive levels agree to the accuracy.
+// Integrates a face at level 0 and, while the embedded rules' estimate exceeds the accuracy,
+// at the next level (every piece halved), up to the bound.
 face_result integrate_to_accuracy(const FACE* face, const transf* t, const integration_plane& plane,
-                                  double requested_accuracy) {
+                                  double requested_accuracy, int slots) {
     face_view view(face, t);
     face_result r;
     double tolerance = std::max(requested_accuracy, finest_relative_accuracy);
-    moment_array coarse = integrate_face(*view.geometry, view.sign, view.loops, plane, 0, r.unbounded);
-    if (r.unbounded) return r;
-    for (int level = 1; level <= max_level; ++level) {
-        moment_array fine = integrate_face(*view.geometry, view.sign, view.loops, plane, level, r.unbounded);
-        r.volume_error = std::fabs(fine[slot_volume] - coarse[slot_volume]);
-        r.area_error = std::fabs(fine[slot_area] - coarse[slot_area]);
-        r.moments = fine;
-        double area_scale = std::fabs(fine[slot_area]);
+    for (int level = 0; level <= max_level; ++level) {
+        face_errors errors;
+        r.moments = integrate_face(*view.geometry, view.sign, view.loops, plane, level, r.unbounded, slots, &errors,
+                                   tolerance);
+        if (r.unbounded) return r;
+        r.volume_error = errors.volume;
+        r.area_error = errors.area;
+        double area_scale = std::fabs(r.moments[slot_area]);
         bool area_ok = r.area_error <= tolerance * area_scale;
-        bool volume_ok = r.volume_error <= tolerance * std::max(std::fabs(fine[slot_volume]), area_scale * 1e-3);
+        bool volume_ok = r.volume_error <= tolerance * std::max(std::fabs(r.moments[slot_volume]), area_scale * 1e-3);
         if (area_ok && volume_ok) break;
-        coarse = fine;
     }
     return r;
 }
+
+// The moments a selector asks for: 2 the volume, 1 also the first moment, 0 all.
+int slots_for(int selector) { return selector == 2 ? slot_first : selector == 1 ? slot_second : slot_count; }
 
 // Faces below an entity: a body, lump, shell or face (others hold none).
 void collect_faces(ENTITY* entity, std::vector<FACE*>& faces) {
@@ -89,7 +92,7 @@ mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double req
     for (FACE* face : faces) {
         // A double-sided face bounds no volume: its two sides cancel.
         if (face->sides() == DOUBLE_SIDED || !has_surface(face)) continue;
-        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy);
+        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slots_for(selector));
         if (r.unbounded) {
             // Nothing can be measured of it: the error says so instead of the volume hiding it.
             error = std::numeric_limits<double>::infinity();
@@ -126,7 +129,7 @@ area_property ent_area_prop(ENTITY* entity, double requested_accuracy, double& a
     integration_plane ip{position(0, 0, 0), unit_vector(0, 0, 1)};
     for (FACE* face : faces) {
         if (!has_surface(face)) continue;
-        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy);
+        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slot_first);
         if (r.unbounded) {
             unbounded = true;
             continue;
@@ -162,7 +165,7 @@ void planar_face_pr(FACE* face, double requested_accuracy, double& area, positio
     // Measured against the parallel plane one unit behind the face, the volume is the area and
     // the in-plane moments of the volume are those of the area.
     integration_plane ip{root - vector(normal), normal};
-    face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy);
+    face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slot_count);
     const moment_array& m = r.moments;
     area = m[slot_volume];
     achieved_accuracy = area != 0.0 ? std::fabs(r.volume_error / area) : 0.0;

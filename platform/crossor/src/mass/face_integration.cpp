@@ -7,24 +7,44 @@
 // of the domain that the loops leave out (the pole of a hemisphere) is found from the loops'
 // net winding in u and added as a line of constant v. A face whose loops hold only seams and
 // point edges covers its surface's whole parameter range.
+//
+// Every integral runs by a rule with an embedded coarser one on the same nodes: a composite
+// 15-point Kronrod rule with the 7-point Gauss rule inside it, or over a whole period (a closed
+// coedge, a periodic direction of a face without loops) the trapezoidal rule with the same
+// rule on every other node. The two results together give the error estimate without a
+// second integration.
 #include "face_integration.hxx"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mass_detail {
 namespace {
 
-constexpr int gauss_order = 8;
-constexpr double gauss_nodes[gauss_order] = {
-    -0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
-    0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
-constexpr double gauss_weights[gauss_order] = {
-    0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
-    0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+// The 15-point Kronrod rule on [-1, 1] and the 7-point Gauss rule on its odd nodes (the
+// nodes are symmetric: index 7 is the middle).
+constexpr double kronrod_nodes[8] = {
+    0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+    0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+    0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+    0.207784955007898467600689403773245, 0.0};
+constexpr double kronrod_weights[8] = {
+    0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+    0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+    0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+    0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+constexpr double gauss_weights[8] = {0.0, 0.129484966168869693270611432679082,
+                                     0.0, 0.279705391489276667901467771423780,
+                                     0.0, 0.381830050505118944950369775488975,
+                                     0.0, 0.417959183673469387755102040816327};
+
+// Nodes of the periodic (trapezoidal) rule over one period at level 0; the coarse rule takes
+// every other node.
+constexpr int periodic_nodes = 16;
 
 // Upper bound on the pieces of one quadrature, so that a huge parameter length cannot make
-// the integration run away; reaching it only lowers the accuracy, which the error estimate of
-// the caller (two levels compared) reports.
+// the integration run away; reaching it only lowers the accuracy, which the error estimate
+// reports.
 constexpr int max_pieces = 1 << 14;
 
 int piece_count(double length, double step, int level) {
@@ -37,24 +57,87 @@ int piece_count(double length, double step, int level) {
     return pieces > max_pieces ? max_pieces : static_cast<int>(pieces);
 }
 
-// Calls visit(x, weight) for the composite Gauss rule on [a, b] (b may be below a: the
-// weights then carry the sign of the oriented integral).
+// Calls visit(x, fine_weight, coarse_weight) for the composite Kronrod rule on [a, b] (b may be
+// below a: the weights then carry the sign of the oriented integral); the coarse weight is the
+// embedded Gauss rule's, 0 at the Kronrod-only nodes.
 template <class Visit>
-void composite_gauss(double a, double b, int pieces, Visit&& visit) {
+void composite_rule(double a, double b, int pieces, Visit&& visit) {
     double width = (b - a) / pieces;
     for (int k = 0; k < pieces; ++k) {
         double mid = a + (k + 0.5) * width, half = 0.5 * width;
-        for (int i = 0; i < gauss_order; ++i) visit(mid + half * gauss_nodes[i], half * gauss_weights[i]);
+        for (int i = 0; i < 15; ++i) {
+            const int j = i < 8 ? i : 14 - i;
+            const double x = i < 8 ? -kronrod_nodes[j] : kronrod_nodes[j];
+            visit(mid + half * x, half * kronrod_weights[j], half * gauss_weights[j]);
+        }
     }
 }
 
-void add_scaled(moment_array& sum, const moment_array& term, double weight) {
-    for (int i = 0; i < slot_count; ++i) sum[i] += weight * term[i];
+// The 4-point Gauss rule, exact to degree 7, for the polynomial integrands (degree 4 at most)
+// of planes and cones: its coarse result is the fine one.
+constexpr double gauss4_nodes[4] = {-0.861136311594052575223946488892809, -0.339981043584856264802665759103245,
+                                    0.339981043584856264802665759103245, 0.861136311594052575223946488892809};
+constexpr double gauss4_weights[4] = {0.347854845137453857373063949221999, 0.652145154862546142626936050778001,
+                                      0.652145154862546142626936050778001, 0.347854845137453857373063949221999};
+
+template <class Visit>
+void polynomial_rule(double a, double b, Visit&& visit) {
+    const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+    for (int i = 0; i < 4; ++i) visit(mid + half * gauss4_nodes[i], half * gauss4_weights[i], half * gauss4_weights[i]);
 }
 
-// The integrand at one surface point: area and the plane-measured moment fluxes.
+// The periodic rule over the whole period [a, a + period] (or its negative), level doubling
+// the nodes.
+template <class Visit>
+void periodic_rule(double a, double period, int level, Visit&& visit) {
+    const long n = std::min<long>(static_cast<long>(periodic_nodes) << level, max_pieces);
+    const double w = period / static_cast<double>(n);
+    for (long i = 0; i < n; ++i) visit(a + i * w, w, i % 2 == 0 ? 2.0 * w : 0.0);
+}
+
+// A result by the fine rule and the same by the embedded coarse rule.
+// `size` sums the magnitudes of the fine rule's terms for the volume and the area: the scale of
+// the rounding in the result.
+struct dual {
+    moment_array fine{};
+    moment_array coarse{};
+    double size[2] = {0.0, 0.0};
+    // Estimates of adaptively integrated coedges, summed piece by piece without cancelling
+    // (their coarse results are not carried).
+    double spread[2] = {0.0, 0.0};
+    // Volume and area by the coarse outer rule over the fine inner results: the outer rule's
+    // own error, which alone the adaptive pieces of a coedge can reduce.
+    double coarse_outer[2] = {0.0, 0.0};
+};
+
+// The embedded coarse rule's difference is taken this many times as the error of the fine
+// rule: on integrands with a near-kink (the speed round an ellipse of ratio 1/5000) the two
+// rules can err alike, and the bare difference would then fall short of the true error.
+constexpr double estimate_safety = 10.0;
+
+// Relative error of one term of a sum: the rounding of its accumulation over thousands of
+// nodes and, larger, that of the point inversions that place the boundary's nodes (their feet
+// carry relative errors near 1e-12 on flat, eccentric cones), so that the estimate holds the
+// error also where the rules agree to the last bits.
+constexpr double rounding_per_term = 1e-12;
+
+void add_scaled(moment_array& sum, const moment_array& term, double weight, int slots = slot_count) {
+    for (int i = 0; i < slots; ++i) sum[i] += weight * term[i];
+}
+
+// Adds a node's value to a dual result: fine weight to the fine sum, coarse to the coarse.
+void add_dual(dual& sum, const moment_array& fine_term, const moment_array& coarse_term, double fine_weight,
+              double coarse_weight, int slots, const double* term_size = nullptr) {
+    add_scaled(sum.fine, fine_term, fine_weight, slots);
+    sum.size[0] += std::fabs(fine_weight) * (term_size ? term_size[0] : std::fabs(fine_term[slot_volume]));
+    sum.size[1] += std::fabs(fine_weight) * (term_size ? term_size[1] : std::fabs(fine_term[slot_area]));
+    if (coarse_weight != 0.0) add_scaled(sum.coarse, coarse_term, coarse_weight, slots);
+}
+
+// The integrand at one surface point: area and the plane-measured moment fluxes, the first
+// `slots` of them.
 moment_array integrand(const position& p, const vector& su, const vector& sv, int sign,
-                       const integration_plane& plane) {
+                       const integration_plane& plane, int slots) {
     vector area_vector = static_cast<double>(sign) * (su * sv);
     const vector& n = plane.normal;
     vector r = p - plane.root;
@@ -64,7 +147,9 @@ moment_array integrand(const position& p, const vector& su, const vector& sv, in
     moment_array g{};
     g[slot_area] = area_vector.len();
     g[slot_volume] = s * k;
+    if (slots <= slot_first) return g;
     for (int i = 0; i < 3; ++i) g[slot_first + i] = (r[i] * s - 0.5 * n[i] * s * s) * k;
+    if (slots <= slot_second) return g;
     static constexpr int pair_i[6] = {0, 1, 2, 1, 2, 0};
     static constexpr int pair_j[6] = {0, 1, 2, 2, 0, 1};
     for (int m = 0; m < 6; ++m) {
@@ -82,28 +167,39 @@ struct green_context {
     const integration_plane& plane;
     int level;
     double v_ref;
+    int slots;
+    double target;  // the relative accuracy a coedge is refined to; 0: the fixed pieces only
 };
 
-// H(u, v): the integrand integrated in v from v_ref to v.
-moment_array inner_integral(const green_context& c, double u, double v) {
-    moment_array h{};
-    int pieces = piece_count(v - c.v_ref, c.surface.step_v, c.level);
-    composite_gauss(c.v_ref, v, pieces, [&](double vv, double w) {
+// H(u, v): the integrand integrated in v from v_ref to v, by the fine and the coarse rule.
+dual inner_integral(const green_context& c, double u, double v) {
+    dual h;
+    auto node = [&](double vv, double wf, double wc) {
         position p;
         vector su, sv;
         c.surface.eval(u, vv, p, su, sv);
-        add_scaled(h, integrand(p, su, sv, c.sign, c.plane), w);
-    });
+        const moment_array g = integrand(p, su, sv, c.sign, c.plane, c.slots);
+        add_dual(h, g, g, wf, wc, c.slots);
+    };
+    if (c.surface.step_v == 0.0 && c.surface.polynomial_boundary) polynomial_rule(c.v_ref, v, node);
+    else composite_rule(c.v_ref, v, piece_count(v - c.v_ref, c.surface.step_v, c.level), node);
     return h;
 }
 
+// Adds w times the inner integral at a node of an outer rule: the fine outer weight on the
+// fine inner result, the coarse weight on the coarse one.
+void add_outer(dual& sum, const dual& h, double fine_weight, double coarse_weight, int slots) {
+    add_dual(sum, h.fine, h.coarse, fine_weight, coarse_weight, slots, h.size);
+    sum.coarse_outer[0] += coarse_weight * h.fine[slot_volume];
+    sum.coarse_outer[1] += coarse_weight * h.fine[slot_area];
+}
+
 // ∫ H(u, v) du over one full period of u at constant v.
-moment_array line_of_constant_v(const green_context& c, double v) {
-    moment_array sum{};
+dual line_of_constant_v(const green_context& c, double v) {
+    dual sum;
     double u0 = c.surface.range_u.bounded_below() ? c.surface.range_u.low() : 0.0;
-    int pieces = piece_count(c.surface.period_u, c.surface.step_u, c.level);
-    composite_gauss(u0, u0 + c.surface.period_u, pieces,
-                    [&](double u, double w) { add_scaled(sum, inner_integral(c, u, v), w); });
+    periodic_rule(u0, c.surface.period_u, c.level,
+                  [&](double u, double wf, double wc) { add_outer(sum, inner_integral(c, u, v), wf, wc, c.slots); });
     return sum;
 }
 
@@ -125,25 +221,140 @@ bool parameter_rates(const vector& dp, const vector& su, const vector& sv, doubl
 // −∫ H du along one coedge; adds the coedge's ∫ du to winding. previous_v carries the
 // unwrapped v from node to node (and from coedge to coedge) along a loop; the first node of a
 // loop is lifted by start_shift into the period its loop belongs to.
-void coedge_contribution(const green_context& c, const coedge_path& path, moment_array& sum,
-                         double& winding, double& previous_v, bool& first_node, double start_v) {
-    int pieces = piece_count(path.t_end - path.t_start, path.step, c.level);
-    composite_gauss(path.t_start, path.t_end, pieces, [&](double t, double w) {
+// One stretch of a coedge integrated by one rule: its dual result, its ∫ du, and the unwrapped
+// v before its first node (`chain_v`) and after its last.
+struct stretch {
+    double a = 0.0, b = 0.0;
+    double chain_v = 0.0, end_v = 0.0;
+    dual value;
+    double winding = 0.0;
+    double error = 0.0;  // relative to the coedge's size, the larger of volume and area
+    bool settled = false;  // halving it did not lower the estimate: noise, not the rule's error
+};
+
+enum class stretch_rule { kronrod, periodic, polynomial };
+
+void integrate_stretch(const green_context& c, const coedge_path& path, stretch& st, stretch_rule rule, int pieces) {
+    st.value = dual{};
+    st.winding = 0.0;
+    double previous = st.chain_v;
+    auto node = [&](double t, double w, double wc) {
         position p;
         vector dp;
         path.eval(t, p, dp);
         par_pos uv = c.surface.param(p);
-        double v = unwrap(uv.v, first_node ? start_v : previous_v, c.surface.period_v);
-        first_node = false;
-        previous_v = v;
+        double v = unwrap(uv.v, previous, c.surface.period_v);
+        previous = v;
         position on_surface;
         vector su, sv;
         c.surface.eval(uv.u, v, on_surface, su, sv);
         double du, dv;
         if (!parameter_rates(dp, su, sv, du, dv)) return;  // a singular point of the surface
-        winding += w * du;
-        add_scaled(sum, inner_integral(c, uv.u, v), -w * du);
-    });
+        st.winding += w * du;
+        add_outer(st.value, inner_integral(c, uv.u, v), -w * du, -wc * du, c.slots);
+    };
+    switch (rule) {
+        case stretch_rule::periodic: periodic_rule(st.a, st.b - st.a, c.level, node); break;
+        case stretch_rule::polynomial: polynomial_rule(st.a, st.b, node); break;
+        case stretch_rule::kronrod: composite_rule(st.a, st.b, pieces, node); break;
+    }
+    st.end_v = previous;
+}
+
+// The stretch's outer-rule estimate against the coedge's size (volume and area taken apart).
+double relative_error(const stretch& st, double size_volume, double size_area) {
+    const double dv = estimate_safety * std::fabs(st.value.fine[slot_volume] - st.value.coarse_outer[0]);
+    const double da = estimate_safety * std::fabs(st.value.fine[slot_area] - st.value.coarse_outer[1]);
+    return std::max(size_volume > 0.0 ? dv / size_volume : 0.0, size_area > 0.0 ? da / size_area : 0.0);
+}
+
+bool singular_at(const surface_view& s, const par_pos& uv);
+
+// Whether the coedge starts or ends at a singular point of the surface (a pole, the tip of an
+// apple or lemon), where the parameter rates of nodes that come close are rounding noise: the
+// adaptive rule would chase it.
+bool touches_singular_point(const surface_view& s, const coedge_path& path) {
+    for (double t : {path.t_start, path.t_end}) {
+        position p;
+        vector dp;
+        path.eval(t, p, dp);
+        if (singular_at(s, s.param(p))) return true;
+    }
+    return false;
+}
+
+// Bound on the pieces the adaptive rule may cut one coedge into.
+constexpr int max_adaptive_pieces = 1024;
+
+// −∫ H du along one coedge; adds the coedge's ∫ du to winding. previous_v carries the
+// unwrapped v from node to node (and from coedge to coedge) along a loop; the first node of a
+// loop is lifted into the period its loop belongs to (start_v). When the context asks for a
+// relative accuracy, a coedge whose estimate exceeds it is integrated adaptively: Kronrod
+// pieces, the one with the largest estimate halved each time, until the estimates meet the
+// accuracy or the bound on the pieces is reached (an eccentric ellipse concentrates them near
+// the ends of its major axis).
+void coedge_contribution(const green_context& c, const coedge_path& path, dual& sum,
+                         double& winding, double& previous_v, bool& first_node, double start_v) {
+    stretch whole;
+    whole.a = path.t_start;
+    whole.b = path.t_end;
+    whole.chain_v = first_node ? start_v : previous_v;
+    first_node = false;
+    const bool polynomial = path.step == 0.0 && c.surface.polynomial_boundary;
+    const int base_pieces = piece_count(path.t_end - path.t_start, path.step, c.level);
+    integrate_stretch(c, path, whole,
+                      path.period > 0.0 ? stretch_rule::periodic
+                                        : polynomial ? stretch_rule::polynomial : stretch_rule::kronrod,
+                      base_pieces);
+    const double size_volume = whole.value.size[0], size_area = whole.value.size[1];
+    if (polynomial || c.target <= 0.0 || relative_error(whole, size_volume, size_area) <= c.target ||
+        touches_singular_point(c.surface, path)) {
+        add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
+        winding += whole.winding;
+        previous_v = whole.end_v;
+        return;
+    }
+    // Kronrod pieces in order along the coedge, each unwrapping v from the one before.
+    std::vector<stretch> pieces(std::max(base_pieces, 4));
+    const double width = (path.t_end - path.t_start) / static_cast<double>(pieces.size());
+    double chain = whole.chain_v;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        pieces[k].a = path.t_start + width * static_cast<double>(k);
+        pieces[k].b = k + 1 == pieces.size() ? path.t_end : pieces[k].a + width;
+        pieces[k].chain_v = chain;
+        integrate_stretch(c, path, pieces[k], stretch_rule::kronrod, 1);
+        chain = pieces[k].end_v;
+    }
+    auto total_error = [&] {
+        double e = 0.0;
+        for (stretch& st : pieces) e += (st.error = relative_error(st, size_volume, size_area));
+        return e;
+    };
+    for (double e = total_error(); e > c.target && pieces.size() < max_adaptive_pieces; e = total_error()) {
+        std::size_t worst = pieces.size();
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            if (!pieces[k].settled && (worst == pieces.size() || pieces[k].error > pieces[worst].error)) worst = k;
+        if (worst == pieces.size()) break;
+        stretch low = pieces[worst], high = pieces[worst];
+        low.b = high.a = 0.5 * (pieces[worst].a + pieces[worst].b);
+        integrate_stretch(c, path, low, stretch_rule::kronrod, 1);
+        high.chain_v = low.end_v;
+        integrate_stretch(c, path, high, stretch_rule::kronrod, 1);
+        // A smooth integrand's estimate falls by far more than half when its piece is halved;
+        // one that does not is rounding or evaluation noise, which halving cannot remove.
+        const double parent = pieces[worst].error;
+        if (relative_error(low, size_volume, size_area) + relative_error(high, size_volume, size_area) > 0.5 * parent)
+            low.settled = high.settled = true;
+        pieces[worst] = low;
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(worst) + 1, high);
+    }
+    for (const stretch& st : pieces) {
+        add_dual(sum, st.value.fine, st.value.fine, 1.0, 1.0, c.slots, st.value.size);
+        sum.spread[0] += std::fabs(st.value.fine[slot_volume] - st.value.coarse[slot_volume]);
+        sum.spread[1] += std::fabs(st.value.fine[slot_area] - st.value.coarse[slot_area]);
+        winding += st.winding;
+    }
+    previous_v = pieces.back().end_v;
 }
 
 // Where a coedge arrives at (or leaves) a point, with the parameters of a point just before
@@ -179,7 +390,7 @@ bool singular_at(const surface_view& s, const par_pos& uv) {
 // side towards higher u; a periodic u takes the stretch within one period, and none when the
 // two directions agree (the winding then accounts for a full turn).
 void singular_gap(const green_context& c, const coedge_path& from, const coedge_path& to,
-                  moment_array& sum, double& winding) {
+                  dual& sum, double& winding) {
     path_end in = end_of(c.surface, from, true), out = end_of(c.surface, to, false);
     if (!singular_at(c.surface, in.at)) return;
     double v = in.at.v;
@@ -201,7 +412,8 @@ void singular_gap(const green_context& c, const coedge_path& from, const coedge_
     if (v == c.v_ref) return;  // H vanishes there
     double u0 = in.beside.u;
     int pieces = piece_count(gap, c.surface.step_u, c.level);
-    composite_gauss(u0, u0 + gap, pieces, [&](double u, double w) { add_scaled(sum, inner_integral(c, u, v), -w); });
+    composite_rule(u0, u0 + gap, pieces,
+                   [&](double u, double wf, double wc) { add_outer(sum, inner_integral(c, u, v), -wf, -wc, c.slots); });
 }
 
 bool covers_whole_surface(const std::vector<loop_paths>& loops) {
@@ -223,22 +435,29 @@ bool closed_range(const interval& range, double period, double& low, double& hig
     return true;
 }
 
-moment_array whole_surface(const surface_view& s, int sign, const integration_plane& plane,
-                           int level, bool& unbounded) {
-    moment_array sum{};
+// Calls visit(x, fine_weight, coarse_weight) over [low, high]: the periodic rule when the
+// range is a whole period, else the composite Kronrod rule.
+template <class Visit>
+void range_rule(double low, double high, double period, double step, int level, Visit&& visit) {
+    if (period > 0.0) periodic_rule(low, period, level, visit);
+    else composite_rule(low, high, piece_count(high - low, step, level), visit);
+}
+
+dual whole_surface(const surface_view& s, int sign, const integration_plane& plane,
+                   int level, bool& unbounded, int slots) {
+    dual sum;
     double u0, u1, v0, v1;
     if (!closed_range(s.range_u, s.period_u, u0, u1) || !closed_range(s.range_v, s.period_v, v0, v1)) {
         unbounded = true;
         return sum;
     }
-    int pieces_u = piece_count(u1 - u0, s.step_u, level);
-    int pieces_v = piece_count(v1 - v0, s.step_v, level);
-    composite_gauss(u0, u1, pieces_u, [&](double u, double wu) {
-        composite_gauss(v0, v1, pieces_v, [&](double v, double wv) {
+    range_rule(u0, u1, s.period_u, s.step_u, level, [&](double u, double wu, double cu) {
+        range_rule(v0, v1, s.period_v, s.step_v, level, [&](double v, double wv, double cv) {
             position p;
             vector su, sv;
             s.eval(u, v, p, su, sv);
-            add_scaled(sum, integrand(p, su, sv, sign, plane), wu * wv);
+            const moment_array g = integrand(p, su, sv, sign, plane, slots);
+            add_dual(sum, g, g, wu * wv, cu * cv, slots);
         });
     });
     return sum;
@@ -270,7 +489,7 @@ void loop_windings(const surface_view& s, const loop_paths& loop, double& around
     for (const coedge_path* path : loop) {
         if (path->degenerate) continue;
         int pieces = piece_count(path->t_end - path->t_start, path->step, 0);
-        composite_gauss(path->t_start, path->t_end, pieces, [&](double t, double w) {
+        composite_rule(path->t_start, path->t_end, pieces, [&](double t, double w, double) {
             position p, on_surface;
             vector dp, su, sv;
             path->eval(t, p, dp);
@@ -297,6 +516,7 @@ public:
         range_v = s.range_u;
         step_u = s.step_v;
         step_v = s.step_u;
+        polynomial_boundary = s.polynomial_boundary;
     }
     void eval(double u, double v, position& p, vector& su, vector& sv) const override { s_.eval(v, u, p, sv, su); }
     par_pos param(const position& p) const override {
@@ -326,10 +546,10 @@ const coedge_path* first_curve(const loop_paths& loop) {
     return nullptr;
 }
 
-moment_array integrate_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
-                             const integration_plane& plane, int level, bool& unbounded) {
-    green_context c{surface, sign, plane, level, reference_v(surface, loops)};
-    moment_array sum{};
+dual integrate_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
+                     const integration_plane& plane, int level, bool& unbounded, int slots, double target) {
+    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target};
+    dual sum;
     double winding = 0.0;
     // With v periodic, H depends on which period a loop's v is taken in. A loop that goes
     // around u bounds the domain from below (counterclockwise, +u) or above (−u); the domain
@@ -371,7 +591,8 @@ moment_array integrate_loops(const surface_view& surface, int sign, const std::v
         }
     }
     // The loops as given run counterclockwise in the parameter plane when sign is +1.
-    for (double& value : sum) value *= sign;
+    for (double& value : sum.fine) value *= sign;
+    for (double& value : sum.coarse) value *= sign;
     if (surface.period_u > 0.0) {
         double turns = std::round(sign * winding / surface.period_u);
         if (turns != 0.0) {
@@ -379,10 +600,13 @@ moment_array integrate_loops(const surface_view& surface, int sign, const std::v
             const interval& range = surface.range_v;
             if (top ? !range.bounded_above() : !range.bounded_below()) {
                 unbounded = true;
-                return moment_array{};
+                return dual{};
             }
             double v_end = top ? range.high() : range.low();
-            if (v_end != c.v_ref) add_scaled(sum, line_of_constant_v(c, v_end), turns);
+            if (v_end != c.v_ref) {
+                const dual line = line_of_constant_v(c, v_end);
+                add_dual(sum, line.fine, line.coarse, turns, turns, slots, line.size);
+            }
         }
     }
     return sum;
@@ -392,12 +616,25 @@ moment_array integrate_loops(const surface_view& surface, int sign, const std::v
 
 moment_array integrate_face(const surface_view& surface, int sign,
                             const std::vector<loop_paths>& loops, const integration_plane& plane,
-                            int level, bool& unbounded) {
+                            int level, bool& unbounded, int slots, face_errors* errors, double target) {
     unbounded = false;
-    if (covers_whole_surface(loops)) return whole_surface(surface, sign, plane, level, unbounded);
-    if (winds_around_v_only(surface, loops))
-        return integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded);
-    return integrate_loops(surface, sign, loops, plane, level, unbounded);
+    dual result;
+    if (covers_whole_surface(loops)) {
+        result = whole_surface(surface, sign, plane, level, unbounded, slots);
+    } else if (winds_around_v_only(surface, loops)) {
+        result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target);
+    } else {
+        result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots, target);
+    }
+    if (errors != nullptr) {
+        errors->volume =
+            estimate_safety * (std::fabs(result.fine[slot_volume] - result.coarse[slot_volume]) + result.spread[0]) +
+            rounding_per_term * result.size[0];
+        errors->area =
+            estimate_safety * (std::fabs(result.fine[slot_area] - result.coarse[slot_area]) + result.spread[1]) +
+            rounding_per_term * result.size[1];
+    }
+    return result.fine;
 }
 
 }  // namespace mass_detail

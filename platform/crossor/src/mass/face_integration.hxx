@@ -34,6 +34,9 @@ public:
     double period_u = 0.0, period_v = 0.0;
     interval range_u = interval::infinite(), range_v = interval::infinite();
     double step_u = 0.0, step_v = 0.0;  // 0: no subdivision needed (polynomial direction)
+    // The integrands are polynomials of degree at most 4 along straight boundary edges and in
+    // directions with step 0 (planes and cones, whose points are linear along generators).
+    bool polynomial_boundary = false;
 };
 
 // One coedge as a path in model space, traversed from t_start to t_end (which may decrease).
@@ -44,17 +47,31 @@ public:
     virtual void eval(double t, position& p, vector& dp) const = 0;
     double t_start = 0.0, t_end = 0.0;
     double step = 0.0;           // largest t length of one piece; 0: one piece suffices
+    double period = 0.0;         // the curve's period when the path runs once round it, else 0
     bool degenerate = false;     // an edge without a curve (a point): contributes nothing
     bool seam = false;           // the face uses this edge twice
 };
 
 using loop_paths = std::vector<const coedge_path*>;
 
+// The error estimates of one integration: the difference between the result and the same
+// integral by the embedded coarser rules on the same nodes (Gauss 7 inside Kronrod 15, the
+// trapezoidal rule on every other node inside the periodic one).
+struct face_errors {
+    double volume = 0.0;
+    double area = 0.0;
+};
+
 // sign: +1 when the face's outward normal is su × sv, −1 when it is the opposite.
 // level: refinement level; each level doubles the pieces of every quadrature.
 // unbounded is set when the face's domain cannot be closed (then the result is zero).
+// slots: how many of the moments to compute (slot_first: area and volume only; slot_second:
+// also the first moment; slot_count: all); the others stay zero. errors, when given, receives
+// the estimates. target, when positive, is the relative accuracy to which each coedge's
+// integral is refined adaptively.
 moment_array integrate_face(const surface_view& surface, int sign,
                             const std::vector<loop_paths>& loops, const integration_plane& plane,
-                            int level, bool& unbounded);
+                            int level, bool& unbounded, int slots = slot_count,
+                            face_errors* errors = nullptr, double target = 0.0);
 
 }  // namespace mass_detail

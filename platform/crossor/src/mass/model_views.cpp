@@ -1,14 +1,17 @@
 // Adapters from the kernel's faces, coedges and equations to the face integrator.
 #include "model_views.hxx"
 
+#include <cmath>
+
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace mass_detail {
 
 namespace {
-// Pieces per period (or per bounded range) of a curved direction; see docs/intersections.md.
-constexpr double pieces_per_range = 8.0;
+// Pieces per period (or per bounded range) of a curved direction at level 0; each carries a
+// 15-point Kronrod rule. See docs/intersections.md.
+constexpr double pieces_per_range = 4.0;
 
 double step_of(double period, const interval& range) {
     if (period > 0.0) return period / pieces_per_range;
@@ -33,6 +36,7 @@ kernel_surface_view::kernel_surface_view(const surface& s, const transf* t)
     range_v = rv;
     // A plane is linear in both parameters: its integrands are polynomials.
     bool linear = s.type() == plane_type;
+    polynomial_boundary = linear || s.type() == cone_type;
     step_u = linear ? 0.0 : step_of(pu, ru);
     step_v = linear ? 0.0 : step_of(pv, rv);
 }
@@ -96,6 +100,9 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         step = 0.0;
     } else if (curve_->natural_period() > 0.0) {
         step = curve_->natural_period() / pieces_per_range;
+        // Once round a closed curve the integrand is periodic in t: the periodic rule applies.
+        if (std::fabs(range.length() - curve_->natural_period()) <= 1e-12 * curve_->natural_period())
+            period = curve_->natural_period();
     } else {
         step = range.length() / pieces_per_range;
     }

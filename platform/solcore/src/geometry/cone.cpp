@@ -204,6 +204,14 @@ par_pos cone::param(const position& p, const par_pos* guess) const {
     par_pos from_circle = uv;
     if (x != 0.0 || y != 0.0) from_circle.v = std::atan2(y / base_.radius_ratio(), x);
     starts.push_back(from_circle);
+    // The parameters p has when it lies on the cone: the height along the axis gives w, the
+    // angle in the base ellipse's frame gives v. Exact for points of the surface however flat
+    // or eccentric the cone, where the other starts can lead Newton to a far local minimum.
+    if (opening_cosine() > 0.0 && base_.major_radius() > 0.0) {
+        par_pos on_surface = from_circle;
+        on_surface.u = u_sign() * ((d % base_.normal()) / (opening_cosine() * base_.major_radius()));
+        starts.push_back(on_surface);
+    }
     // Below this cosine the generators run almost flat and the height says little about u.
     constexpr double min_cosine_for_sections = 0.1;
     double c = opening_cosine(), radius = base_.major_radius();

@@ -2,12 +2,17 @@
 #include "solcore/topology_boxes.hxx"
 
 #include "solcore/api_frame.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology_queries.hxx"
 #include "topology_internal.hxx"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -43,49 +48,118 @@ box loop_box_now(LOOP* loop, const transf* t) {
     return b;
 }
 
-// Number of points per edge at which the boundary is inverted onto the surface to find the
-// face's parameter rectangle; the surface box over that rectangle is then united with the
-// edges' boxes. More points only tighten the rectangle, the edges' boxes keep it safe.
-constexpr int boundary_samples_per_edge = 8;
+// Points per curved edge at which the boundary is inverted onto the surface to find the
+// face's parameter rectangle (straight edges take their ends and middle).
+constexpr int boundary_samples_per_curved_edge = 16;
 
+// The face's parameter rectangle, found from its boundary inverted onto the surface: each loop
+// is followed with every inversion guessed from the previous point, so that the parameters run
+// on across seams. A periodic direction is taken whole when a loop winds round it, else the
+// span the boundary covers, grown by twice the largest distance of a sample from the chord of
+// its two neighbours (so by nothing along boundaries that run on parameter lines). The loops' net winding says which singular or
+// unbounded end the face runs to: the face lies left of its loops seen from its outward
+// normal, so a loop running +v with du x dv along that normal has the face on its low-u side.
+struct parameter_rectangle {
+    interval u, v;
+    bool whole = false;  // no boundary to invert: the surface's whole range
+};
+
+parameter_rectangle face_rectangle(FACE* face, const surface& s) {
+    parameter_rectangle rect;
+    const double pu = s.param_period_u(), pv = s.param_period_v();
+    double low_u = 0, high_u = 0, low_v = 0, high_v = 0, gap_u = 0, gap_v = 0;
+    double turns_u = 0, turns_v = 0;
+    bool any = false, wraps_u = false, wraps_v = false;
+    for (LOOP* loop : solcore_topology::loops_of(face)) {
+        std::vector<par_pos> samples;
+        bool have_guess = false;
+        par_pos guess;
+        for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
+            EDGE* e = c->edge();
+            if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) continue;
+            const curve& cur = e->geometry()->equation();
+            const interval r = curve_range(e);
+            const int n = cur.type() == straight_type ? 2 : boundary_samples_per_curved_edge;
+            const bool backwards = (c->sense() == REVERSED) != (e->sense() == REVERSED);
+            for (int i = 0; i <= n; ++i) {
+                const double f = static_cast<double>(i) / n;
+                const double t = backwards ? r.interpolate(1.0 - f) : r.interpolate(f);
+                const par_pos uv = s.param(cur.eval_position(t), have_guess ? &guess : nullptr);
+                if (i >= 2) {
+                    // The middle one of the last three samples of this edge against their chord.
+                    const par_pos& a = samples[samples.size() - 2];
+                    const par_pos& m = samples.back();
+                    gap_u = std::max(gap_u, std::fabs(m.u - 0.5 * (a.u + uv.u)));
+                    gap_v = std::max(gap_v, std::fabs(m.v - 0.5 * (a.v + uv.v)));
+                }
+                samples.push_back(uv);
+                guess = uv;
+                have_guess = true;
+            }
+        }
+        if (samples.size() < 2) continue;
+        const par_vec closing = samples.back() - samples.front();
+        const double wu = pu > 0.0 ? std::round(closing.du / pu) : 0.0;
+        const double wv = pv > 0.0 ? std::round(closing.dv / pv) : 0.0;
+        wraps_u = wraps_u || wu != 0.0;
+        wraps_v = wraps_v || wv != 0.0;
+        turns_u += wu;
+        turns_v += wv;
+        for (const par_pos& p : samples) {
+            if (!any) {
+                low_u = high_u = p.u;
+                low_v = high_v = p.v;
+                any = true;
+            }
+            low_u = std::min(low_u, p.u), high_u = std::max(high_u, p.u);
+            low_v = std::min(low_v, p.v), high_v = std::max(high_v, p.v);
+        }
+    }
+    const par_box whole = s.param_range();
+    if (!any) {
+        rect.whole = true;
+        rect.u = whole.u_range();
+        rect.v = whole.v_range();
+        return rect;
+    }
+    rect.u = interval(low_u - 2.0 * gap_u, high_u + 2.0 * gap_u);
+    rect.v = interval(low_v - 2.0 * gap_v, high_v + 2.0 * gap_v);
+    if (pu > 0.0 && (wraps_u || rect.u.length() >= pu)) rect.u = whole.u_range();
+    if (pv > 0.0 && (wraps_v || rect.v.length() >= pv)) rect.v = whole.v_range();
+    // du x dv along the outward normal: the face lies on the low-u side of a loop running +v
+    // and on the high-v side of one running +u.
+    const double handed = s.left_handed_uv() == (face->sense() == REVERSED) ? 1.0 : -1.0;
+    auto reach = [](interval& range, const interval& full, bool towards_low) {
+        if (towards_low) range = full.bounded_below() ? range | interval(full.low()) : interval(interval_finite_above, range.high());
+        else range = full.bounded_above() ? range | interval(full.high()) : interval(interval_finite_below, range.low());
+    };
+    if (handed * turns_v != 0.0) reach(rect.u, whole.u_range(), handed * turns_v > 0.0);
+    if (handed * turns_u != 0.0) reach(rect.v, whole.v_range(), handed * turns_u < 0.0);
+    return rect;
+}
+
+// A face's box: its edges' boxes and the surface's extremes inside the face. A plane and a
+// cylinder take their extremes on the boundary (every coordinate is linear along their
+// generators); a cone also at its apex when the face runs to it. Spheres, tori and splines add
+// the surface's tight box over the face's parameter rectangle.
 box face_box_now(FACE* face, const transf* t) {
     box b;
     for (LOOP* l : solcore_topology::loops_of(face)) b |= loop_box_now(l, t);
     SURFACE* geometry = face->geometry();
     if (geometry == nullptr || !geometry->has_equation()) return b;
     const surface& s = geometry->equation();
-    if (s.type() == plane_type && face->loop() != nullptr) return b;   // within its edges
-    par_box whole = s.param_range();
-    if (face->loop() == nullptr) return b | s.bound(whole, t, /*tight=*/true).enlarged(resabs);
-    // Periodic directions keep their whole range, since a face may run across the seam. In
-    // the other directions the face reaches at least as far as its boundary, and also to a
-    // singular end (a pole or an apex) that a loop round the periodic direction may enclose.
-    interval u_range, v_range;
-    for (LOOP* l : solcore_topology::loops_of(face)) {
-        for (COEDGE* c : solcore_topology::next_ring(l->start())) {
-            EDGE* e = c->edge();
-            if (e == nullptr) continue;
-            const bool has_curve = e->geometry() != nullptr && e->geometry()->has_equation();
-            const interval r = curve_range(e);
-            for (int k = 0; k <= boundary_samples_per_edge; ++k) {
-                const double f = static_cast<double>(k) / boundary_samples_per_edge;
-                const position p = has_curve && r.finite() ? e->geometry()->equation().eval_position(r.interpolate(f))
-                                                           : interpolate(f, e->start_pos(), e->end_pos());
-                const par_pos uv = s.param(p);
-                u_range |= interval(uv.u);
-                v_range |= interval(uv.v);
-            }
-        }
+    const parameter_rectangle rect = face_rectangle(face, s);
+    if (rect.whole) return b | s.bound(s.param_range(), t, /*tight=*/true).enlarged(resabs);
+    if (s.type() == plane_type) return b;
+    if (s.type() == cone_type) {
+        const cone& c = static_cast<const cone&>(s);
+        if (!rect.u.finite()) return b | s.bound(par_box(rect.u, rect.v), t, /*tight=*/true);
+        if (c.cylinder()) return b;
+        const double apex = c.apex_param();
+        if (rect.u.contains(apex)) b |= point_box(c.apex(), t);
+        return b;
     }
-    if (s.periodic_u() || u_range.empty()) u_range = whole.u_range();
-    if (s.periodic_v() || v_range.empty()) v_range = whole.v_range();
-    auto reach_singular_ends = [](interval& range, const interval& full, auto singular) {
-        if (full.bounded_below() && singular(full.start_pt())) range |= interval(full.start_pt());
-        if (full.bounded_above() && singular(full.end_pt())) range |= interval(full.end_pt());
-    };
-    reach_singular_ends(u_range, whole.u_range(), [&s](double u) { return s.singular_u(u); });
-    reach_singular_ends(v_range, whole.v_range(), [&s](double v) { return s.singular_v(v); });
-    return b | s.bound(par_box(u_range, v_range), t, /*tight=*/true).enlarged(resabs);
+    return b | s.bound(par_box(rect.u, rect.v), t, /*tight=*/true).enlarged(resabs);
 }
 
 box wire_box_now(WIRE* wire, const transf* t) {

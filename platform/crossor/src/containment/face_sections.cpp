@@ -1,0 +1,467 @@
+// Lines of a face's surface through a point, and their crossings with the face's edges.
+//
+// On a plane the lines are straights in eight directions; on cones, spheres and tori they are
+// the two parameter lines through the point: the generator, meridian or tube circle (u moving)
+// in the plane through the axis, and the circle about the axis (v moving) in the plane normal
+// to it. Each line is the section of the surface by a plane, so an edge meets it where the
+// edge's curve meets that plane: in closed form for straights and ellipses, by the
+// curve-surface intersector for other curves, and kept when the point lies on the line's own
+// branch (the same plane also cuts the opposite generator or tube circle). At the nearest
+// crossing ahead the face lies to the left of the coedge seen from its outward normal, so the
+// point is inside when the way back along the line points to that side; at a vertex the sector
+// between the two coedges decides. A crossing met at a grazing angle, or an edge lying along
+// the line, leaves the direction undecided and the next one is tried.
+#include "face_sections.hxx"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "crossor/intersections.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
+#include "solcore/torus.hxx"
+
+namespace containment_detail {
+namespace {
+
+constexpr double two_pi = 6.283185307179586476925286766559;
+
+// Below this cosine between the way back along the line and the face's side of the coedge,
+// the line is taken to graze the edge (a touching point is exactly tangent; a shallow crossing
+// of this angle is still decided by the next line).
+constexpr double graze_cosine = 1e-7;
+// Angles of the straight lines tried on a plane, none along a parameter axis.
+constexpr std::array<double, 8> plane_line_angles = {1.3127, -1.8289, 0.2817, 2.9023,
+                                                     1.0391, -1.1737, 0.6143, -2.4459};
+
+struct test_line {
+    unit_vector cut_normal;  // the plane through the point that cuts the surface along the line
+    int moving = -1;         // 0: u moves along the line, 1: v moves; -1: a straight on a plane
+    double fixed = 0.0;      // the parameter that stays fixed along a moving line
+    bool cut = true;         // the line is the section by the cutting plane (not on a spline)
+    vector direction;        // the straight's direction on a plane
+};
+
+struct line_crossing {
+    double ahead = 0.0;   // distance ahead of the point (parameter or length)
+    double behind = 0.0;  // distance behind it
+    point_containment forward = point_unknown, backward = point_unknown;
+    bool has_ahead = false, has_behind = false;
+};
+
+bool is_seam(COEDGE* c, FACE* face) {
+    COEDGE* partner = c->partner();
+    for (int guard = 0; partner != nullptr && partner != c && guard < 64; ++guard) {
+        if (partner->loop() != nullptr && partner->loop()->face() == face) return true;
+        partner = partner->partner();
+    }
+    return false;
+}
+
+bool has_curve(const COEDGE* c) {
+    const EDGE* e = c->edge();
+    return e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation();
+}
+
+// The curve parameters in [range] where the curve meets the plane through x with normal n;
+// `along` is set when the curve lies in the plane over its range.
+void curve_plane_params(const curve& c, const interval& range, const position& x, const unit_vector& n,
+                        std::vector<double>& params, bool& along) {
+    along = false;
+    if (c.type() == straight_type) {
+        position p0;
+        vector d;
+        c.eval(0.0, p0, &d);
+        const double h = n % (p0 - x), g = n % d;
+        const double h0 = h + g * range.start_pt(), h1 = h + g * range.end_pt();
+        if (std::fabs(h0) <= resabs && std::fabs(h1) <= resabs) {
+            along = true;
+            return;
+        }
+        if (g == 0.0) return;
+        const double t = -h / g, tol = resabs / d.len();
+        if (range.contains(t, tol)) params.push_back(t);
+        return;
+    }
+    if (c.type() == ellipse_type) {
+        const ellipse& e = static_cast<const ellipse&>(c);
+        const double h = n % (e.centre() - x), a = n % e.major_axis(), b = n % e.minor_axis();
+        const double reach = std::hypot(a, b);
+        if (reach <= resabs) {
+            along = std::fabs(h) <= resabs;
+            return;
+        }
+        const double phase = std::atan2(b, a);
+        const double ratio = -h / reach;
+        std::array<double, 2> roots{};
+        int count = 0;
+        if (std::fabs(ratio) >= 1.0) {
+            if (std::fabs(std::fabs(h) - reach) > resabs) return;
+            roots[count++] = ratio > 0.0 ? phase : phase + 0.5 * two_pi;  // a touching point
+        } else {
+            const double spread = std::acos(ratio);
+            roots[count++] = phase - spread;
+            roots[count++] = phase + spread;
+        }
+        const double tol = resabs / std::max(e.minor_radius(), 1e-300);
+        for (int i = 0; i < count; ++i) {
+            double t = roots[i] + two_pi * std::ceil((range.start_pt() - tol - roots[i]) / two_pi);
+            for (int guard = 0; t <= range.end_pt() + tol && guard < 8; ++guard, t += two_pi) params.push_back(t);
+        }
+        return;
+    }
+    const plane cut(x, n);
+    curve_surf_int* hits = int_cur_sur(c, cut,
+                                       curve_bounds(false, c.eval_position(range.start_pt()), range.start_pt(),
+                                                    false, c.eval_position(range.end_pt()), range.end_pt()));
+    for (curve_surf_int* h = hits; h != nullptr; h = h->next) {
+        if (h->low_rel == curve_coincident || h->high_rel == curve_coincident) along = true;
+        params.push_back(h->param);
+    }
+    delete_curve_surf_ints(hits);
+}
+
+// Points per edge at which a parameter line of a spline surface is looked for along the edge
+// (the sign changes found are then bisected on the true curve).
+constexpr int spline_line_samples = 64;
+constexpr int bisection_steps = 60;
+
+// The curve parameters in [range] where the edge's curve crosses the parameter line of the
+// surface on which parameter `which` (0 u, 1 v) equals `fixed`: the sign changes of that
+// parameter, taken near `fixed` modulo its period, between samples of the curve, bisected.
+// `along` is set when the curve stays on the line.
+void curve_param_line_params(const curve& c, const interval& range, const surface& s, int which, double fixed,
+                             const par_pos& guess, std::vector<double>& params, bool& along) {
+    const double period = which == 0 ? s.param_period_u() : s.param_period_v();
+    par_pos last = guess;
+    auto offset = [&](double t) {
+        last = s.param(c.eval_position(t), &last);
+        double d = (which == 0 ? last.u : last.v) - fixed;
+        if (period > 0.0) d -= period * std::round(d / period);
+        return d;
+    };
+    const int n = c.type() == straight_type ? 8 : spline_line_samples;
+    double t0 = range.start_pt(), g0 = offset(t0);
+    along = std::fabs(g0) <= 1e-12;
+    for (int i = 1; i <= n; ++i) {
+        const double t1 = range.interpolate(static_cast<double>(i) / n), g1 = offset(t1);
+        along = along && std::fabs(g1) <= 1e-12;
+        // A jump of about a period is the wrap round the seam, not a crossing.
+        const bool wraps = period > 0.0 && std::fabs(g1 - g0) > 0.5 * period;
+        if (g0 == 0.0) params.push_back(t0);
+        else if (!wraps && (g0 < 0.0) != (g1 < 0.0) && g1 != 0.0) {
+            double a = t0, b = t1, ga = g0;
+            for (int k = 0; k < bisection_steps; ++k) {
+                const double m = 0.5 * (a + b);
+                if (m <= std::min(a, b) || m >= std::max(a, b)) break;
+                const double gm = offset(m);
+                if ((gm < 0.0) == (ga < 0.0)) {
+                    a = m;
+                    ga = gm;
+                } else {
+                    b = m;
+                }
+            }
+            params.push_back(0.5 * (a + b));
+        }
+        t0 = t1;
+        g0 = g1;
+    }
+    if (g0 == 0.0) params.push_back(t0);
+    if (along) params.clear();
+}
+
+// Whether the plane through x with normal n misses the box.
+bool plane_misses_box(const box& b, const position& x, const unit_vector& n) {
+    if (b.empty() || !b.finite()) return false;
+    double low = 0.0, high = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        const position corner((i & 1) ? b.high().x() : b.low().x(), (i & 2) ? b.high().y() : b.low().y(),
+                              (i & 4) ? b.high().z() : b.low().z());
+        const double d = n % (corner - x);
+        low = i == 0 ? d : std::min(low, d);
+        high = i == 0 ? d : std::max(high, d);
+    }
+    return low > resabs || high < -resabs;
+}
+
+struct face_context {
+    FACE* face;
+    const surface& s;
+    double outward;  // +1 when the face's outward normal is the surface's, else -1
+};
+
+unit_vector outward_normal(const face_context& fc, const par_pos& uv) {
+    const unit_vector n = fc.s.eval_normal(uv);
+    return fc.outward > 0.0 ? n : unit_vector(-n);
+}
+
+// The non-seam coedge of the loop next after (or before) c whose start (end) lies at v.
+COEDGE* neighbour_at(COEDGE* c, const position& v, FACE* face, bool after) {
+    COEDGE* d = c;
+    for (int guard = 0; guard < 100000; ++guard) {
+        d = after ? d->next() : d->previous();
+        if (d == nullptr) return nullptr;
+        if (!has_curve(d) || is_seam(d, face)) {
+            if (d == c) return nullptr;
+            continue;
+        }
+        const position end = after ? d->start_pos() : d->end_pos();
+        if ((end - v).len() <= resabs) return d;
+        if (d == c) return nullptr;
+    }
+    return nullptr;
+}
+
+// The side at a vertex: the face fills the sector anticlockwise (about the outward normal)
+// from the leaving coedge's direction to the arriving one's reversed; `back` points from the
+// vertex towards the point.
+point_containment vertex_side(COEDGE* arriving, COEDGE* leaving, const vector& normal, const vector& back) {
+    if (arriving == nullptr || leaving == nullptr || normal.len() == 0.0) return point_unknown;
+    const vector out_dir = coedge_start_dir(leaving);
+    const vector in_back = -vector(coedge_end_dir(arriving));
+    const double sector = angle_between(out_dir, in_back, normal);
+    const double way = angle_between(out_dir, back, normal);
+    constexpr double margin = 1e-7;
+    if (sector < margin || way < margin || way > two_pi - margin || std::fabs(way - sector) < margin)
+        return point_unknown;
+    return way < sector ? point_inside : point_outside;
+}
+
+// The side the point lies on, seen from the crossing y of coedge c (curve parameter t) along
+// the line whose direction of travel at y is `travel`.
+point_containment crossing_side(const face_context& fc, COEDGE* c, double t, const position& y, const par_pos& uv_y,
+                                const vector& travel) {
+    const unit_vector n = outward_normal(fc, uv_y);
+    const vector back = -travel;
+    if ((y - c->start_pos()).len() <= resabs)
+        return vertex_side(neighbour_at(c, y, fc.face, /*after=*/false), c, n, back);
+    if ((y - c->end_pos()).len() <= resabs)
+        return vertex_side(c, neighbour_at(c, y, fc.face, /*after=*/true), n, back);
+    const EDGE* e = c->edge();
+    vector d = e->geometry()->equation().eval_deriv(t);
+    if ((e->sense() == REVERSED) != (c->sense() == REVERSED)) d = -d;
+    const vector left = n * d;
+    const double scale = left.len() * back.len();
+    if (scale == 0.0) return point_unknown;
+    const double cosine = (back % left) / scale;
+    if (std::fabs(cosine) < graze_cosine) return point_unknown;
+    return cosine > 0.0 ? point_inside : point_outside;
+}
+
+// Every crossing of the line with the loops' edges. `clean` is cleared when an edge lies
+// along the line.
+std::vector<line_crossing> line_crossings(const face_context& fc, const std::vector<LOOP*>& loops, const test_line& line,
+                                          const position& x, const par_pos& uv_x, bool& clean) {
+    std::vector<line_crossing> out;
+    clean = true;
+    const double period = line.moving == 0 ? fc.s.param_period_u() : line.moving == 1 ? fc.s.param_period_v() : 0.0;
+    std::vector<double> params;
+    for (LOOP* loop : loops) {
+        COEDGE* first = loop->start();
+        COEDGE* c = first;
+        for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
+            if (has_curve(c) && !is_seam(c, fc.face) &&
+                !(line.cut && plane_misses_box(get_edge_box(c->edge()), x, line.cut_normal))) {
+                const EDGE* e = c->edge();
+                const curve& cur = e->geometry()->equation();
+                const interval r = e->sense() == REVERSED ? -e->param_range() : e->param_range();
+                params.clear();
+                bool along = false;
+                if (line.cut) curve_plane_params(cur, r, x, line.cut_normal, params, along);
+                else curve_param_line_params(cur, r, fc.s, 1 - line.moving, line.fixed, uv_x, params, along);
+                if (along && !line.cut) {
+                    clean = false;
+                } else if (along) {
+                    // The edge runs in the cutting plane: when it lies on the line itself the
+                    // line runs along the boundary and cannot decide.
+                    const position mid = cur.eval_position(r.mid_pt());
+                    const par_pos uv = fc.s.param(mid, &uv_x);
+                    const par_pos on_line = line.moving == 0 ? par_pos(uv.u, line.fixed) : line.moving == 1 ? par_pos(line.fixed, uv.v) : uv;
+                    if ((fc.s.eval_position(on_line) - mid).len() <= 10.0 * resabs) clean = false;
+                }
+                for (double t : params) {
+                    const position y = cur.eval_position(t);
+                    const par_pos uv_y = fc.s.param(y, &uv_x);
+                    line_crossing k;
+                    vector travel;
+                    double along_line = 0.0;
+                    if (line.moving < 0) {
+                        travel = line.direction;
+                        along_line = (y - x) % line.direction;
+                    } else {
+                        const par_pos on_line = line.moving == 0 ? par_pos(uv_y.u, line.fixed) : par_pos(line.fixed, uv_y.v);
+                        position p;
+                        vector first_derivs[2];
+                        fc.s.eval(on_line, p, first_derivs);
+                        if ((p - y).len() > 10.0 * resabs) continue;  // on the other branch of the section
+                        travel = first_derivs[line.moving];
+                        along_line = line.moving == 0 ? uv_y.u - uv_x.u : uv_y.v - uv_x.v;
+                    }
+                    if (period > 0.0) {
+                        double ahead = std::fmod(along_line, period);
+                        if (ahead < 0.0) ahead += period;
+                        k.ahead = ahead;
+                        k.behind = period - ahead;
+                        k.has_ahead = k.has_behind = true;
+                    } else {
+                        k.ahead = along_line;
+                        k.behind = -along_line;
+                        k.has_ahead = along_line > 0.0;
+                        k.has_behind = along_line < 0.0;
+                    }
+                    if (travel.len() == 0.0) {
+                        k.forward = k.backward = point_unknown;  // a singular point of the surface
+                    } else {
+                        k.forward = crossing_side(fc, c, t, y, uv_y, travel);
+                        k.backward = crossing_side(fc, c, t, y, uv_y, -travel);
+                    }
+                    out.push_back(k);
+                }
+            }
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    return out;
+}
+
+// The verdict of the nearest crossing in one direction: decided, unknown (ambiguous) or, when
+// nothing lies that way, `met` stays false.
+point_containment nearest_verdict(const std::vector<line_crossing>& crossings, bool forward, bool& met) {
+    met = false;
+    double best = 0.0;
+    point_containment verdict = point_unknown;
+    for (const line_crossing& k : crossings) {
+        if (!(forward ? k.has_ahead : k.has_behind)) continue;
+        const double d = forward ? k.ahead : k.behind;
+        const point_containment v = forward ? k.forward : k.backward;
+        if (!met || d < best - 1e-12 * std::max(1.0, best)) {
+            best = d;
+            verdict = v;
+        } else if (std::fabs(d - best) <= 1e-12 * std::max(1.0, best) && v != verdict) {
+            verdict = point_unknown;  // two crossings at one place that disagree
+        }
+        met = true;
+    }
+    return verdict;
+}
+
+std::vector<test_line> lines_through(const surface& s, const position& x, const par_pos& uv) {
+    std::vector<test_line> lines;
+    position axis_root;
+    unit_vector axis;
+    switch (s.type()) {
+        case plane_type: {
+            const plane& p = static_cast<const plane&>(s);
+            const unit_vector n = p.normal();
+            const unit_vector e1 = normalise(p.u_deriv());
+            const unit_vector e2 = normalise(n * e1);
+            for (double angle : plane_line_angles) {
+                test_line l;
+                l.direction = std::cos(angle) * e1 + std::sin(angle) * e2;
+                l.cut_normal = normalise(n * l.direction);
+                lines.push_back(l);
+            }
+            return lines;
+        }
+        case cone_type: {
+            const cone& c = static_cast<const cone&>(s);
+            axis_root = c.root_point();
+            axis = c.direction();
+            break;
+        }
+        case sphere_type: {
+            const sphere& sp = static_cast<const sphere&>(s);
+            axis_root = sp.centre();
+            axis = sp.pole_dir();
+            break;
+        }
+        case torus_type: {
+            const torus& t = static_cast<const torus&>(s);
+            axis_root = t.centre();
+            axis = t.normal();
+            break;
+        }
+        default: {
+            // Spline surfaces: the two parameter lines through the point, crossings found
+            // along the edges' true curves.
+            for (int moving : {0, 1}) {
+                test_line l;
+                l.moving = moving;
+                l.cut = false;
+                l.fixed = moving == 0 ? uv.v : uv.u;
+                lines.push_back(l);
+            }
+            return lines;
+        }
+    }
+    const vector across = axis * (x - axis_root);
+    if (across.len() > resabs) {
+        test_line along_axis;
+        along_axis.moving = 0;
+        along_axis.cut_normal = normalise(across);
+        along_axis.fixed = uv.v;
+        lines.push_back(along_axis);
+    } else {
+        // On the axis (an apex, a pole, the tip of an apple): every generator or meridian
+        // passes through the point; a few of them, each with its own fixed v.
+        unit_vector e1, e2;
+        compute_axes_from_z(axis, e1, e2);
+        for (double angle : plane_line_angles) {
+            const vector e = std::cos(angle) * e1 + std::sin(angle) * e2;
+            test_line meridian;
+            meridian.moving = 0;
+            meridian.cut_normal = normalise(axis * e);
+            meridian.fixed = s.param(x + e, &uv).v;
+            lines.push_back(meridian);
+        }
+    }
+    test_line about_axis;
+    about_axis.moving = 1;
+    about_axis.cut_normal = axis;
+    about_axis.fixed = uv.u;
+    lines.push_back(about_axis);
+    return lines;
+}
+
+}  // namespace
+
+bool sections_available(const surface& s) {
+    const int t = s.type();
+    return t == plane_type || t == cone_type || t == sphere_type || t == torus_type || t == spline_type;
+}
+
+point_containment side_by_sections(FACE* face, const surface& s, const std::vector<LOOP*>& loops,
+                                   const position& x, const par_pos& uv, bool& met_nothing) {
+    met_nothing = true;
+    const double outward = face->sense() == REVERSED ? -1.0 : 1.0;
+    const face_context fc{face, s, outward};
+    for (const test_line& line : lines_through(s, x, uv)) {
+        bool clean = true;
+        const std::vector<line_crossing> crossings = line_crossings(fc, loops, line, x, uv, clean);
+        if (!crossings.empty()) met_nothing = false;
+        if (!clean) {
+            met_nothing = false;
+            continue;
+        }
+        for (bool forward : {true, false}) {
+            bool met = false;
+            const point_containment v = nearest_verdict(crossings, forward, met);
+            if (met && v != point_unknown) return v;
+        }
+    }
+    return point_unknown;
+}
+
+}  // namespace containment_detail
