@@ -101,6 +101,13 @@ public:
     double max_step() const { return max_step_; }
 
 private:
+    // The smaller radius of curvature of the two surfaces at a point of both, and the longest
+    // step allowed there (a fraction of that radius, never more than max_step()).
+    double local_radius(const ssi_point& p) const;
+    double local_step(const ssi_point& p) const;
+    // Relaxation with steps no longer than `trust`.
+    bool relax(const position& p, ssi_point& out, const vector* plane_normal, const ssi_point* guess,
+               double trust) const;
     bool on_boundary(int which, const par_pos& uv) const;
     bool trace_one_way(const ssi_point& start, const vector& direction, std::vector<ssi_point>& out,
                        ssi_end_kind& how) const;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "crossor/intersections.hxx"
+#include "../model_extent.hxx"
+#include "implicit_closed_forms.hxx"
 #include "parameter_scan.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
@@ -230,7 +232,8 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     auto g = [&](double t) { return signed_distance(surf, cur.eval_position(t), nullptr); };
     std::vector<scan_event> events;
     if (!straight_closed_form(cur, surf, t0, t1, events) &&
-        !ellipse_plane_closed_form(cur, surf, t0, t1, events))
+        !ellipse_plane_closed_form(cur, surf, t0, t1, events) &&
+        !implicit_closed_form(cur, surf, t0, t1, g, events))
         events = scan_parameter_range(g, t0, t1, sample_count(cur, t0, t1, surf), tol);
 
     std::vector<found_point> points;

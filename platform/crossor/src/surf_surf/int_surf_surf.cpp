@@ -59,8 +59,25 @@ int side_relation(const surface& on, const surface& other, const position& p, co
     return d < 0.0 ? ssi_rel_inside : ssi_rel_outside;
 }
 
+// How far the sides of a curve are probed from its point p: a twentieth of the smaller radius
+// of curvature of the two surfaces there, so that the probe stays in the curve's neighbourhood
+// however small the surfaces, and at most `longest_probe`; the gap then found exceeds the
+// relation's threshold (a hundredth of resabs) for crossings down to a sine of 1e-4 and for
+// tangent contacts of radius up to 5e5.
+double relation_probe(const surface& s1, const surface& s2, const position& p) {
+    constexpr double longest_probe = 1e-2;
+    double radius = INFINITY;
+    for (const surface* s : {&s1, &s2}) {
+        const surf_princurv c = s->point_prin_curv(p);
+        const double k = std::max(std::fabs(c.cur1), std::fabs(c.cur2));
+        if (k > 0.0) radius = std::min(radius, 1.0 / k);
+    }
+    return std::clamp(0.05 * radius, 0.1 * resabs, longest_probe);
+}
+
 void set_relations(surf_surf_int& r, const surface& s1, const surface& s2, const position& p,
-                   const vector& tangent, double step) {
+                   const vector& tangent) {
+    const double step = relation_probe(s1, s2, p);
     const surface* s[2] = {&s1, &s2};
     for (int k = 0; k < 2; ++k) {
         unit_vector n = s[k]->point_normal(p);
@@ -95,12 +112,12 @@ surf_surf_term* end_terminator(const surface& s1, const surface& s2, const posit
     return new surf_surf_term(p, s1.param(p), s2.param(p));
 }
 
-surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s2, double probe) {
+surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s2) {
     if (!piece.cur) {
         surf_surf_term* at = end_terminator(s1, s2, piece.point);
         auto* r = new surf_surf_int(nullptr, nullptr, at, at);
         r->tangent = true;
-        set_relations(*r, s1, s2, piece.point, vector(), probe);
+        set_relations(*r, s1, s2, piece.point, vector());
         return r;
     }
     orient(piece, s1, s2);
@@ -120,7 +137,7 @@ surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s
     if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, resfit, s1);
     if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, resfit, s2);
     piece.pcur1 = piece.pcur2 = nullptr;
-    set_relations(*r, s1, s2, mid, d, probe);
+    set_relations(*r, s1, s2, mid, d);
     r->tangent = piece.tangent ||
                  (r->left_rel[0] == r->right_rel[0] && r->left_rel[1] == r->right_rel[1] && r->left_rel[0] != 0);
     return r;
@@ -266,14 +283,11 @@ surf_surf_int* int_surf_surf(const surface& surf1, FACE*, const transf* transf1,
         pieces.clear();
         for (const ssi_branch& b : marcher.branches()) pieces.push_back(ssi_branch_curve(b, *s1, *s2));
     }
-    // Probing the sides of a curve steps a small fraction of the work across it, far enough
-    // that a tangent contact's second-order gap exceeds resabs.
-    double probe = std::max(1e-2 * work.diagonal() / 16.0, 1e3 * resabs);
     surf_surf_int* head = nullptr;
     surf_surf_int** tail = &head;
     try {
         for (ssi_piece& p : pieces) {
-            surf_surf_int* r = make_record(p, *s1, *s2, probe);
+            surf_surf_int* r = make_record(p, *s1, *s2);
             r->surface1 = s1->make_copy();
             r->surface2 = s2->make_copy();
             *tail = r;
