@@ -4,6 +4,7 @@
 // its surface parameters (contracts in docs/intersections.md).
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -22,9 +23,8 @@
 namespace {
 
 // Half-length of the stretch of an unbounded straight that is examined against an unbounded
-// surface when neither the region nor the surface gives a box: the largest model extent the
-// modeller is meant to hold.
-constexpr double unbounded_reach = 1.0e5;
+// surface when neither the region nor the surface gives a box.
+constexpr double unbounded_reach = model_extent;
 
 // Signed distance of p from the surface: positive on the side the normal points to (outside
 // the material the surface bounds). At a point without a normal (a cone's apex) the distance
@@ -231,16 +231,19 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     const double tol = resabs;
     auto g = [&](double t) { return signed_distance(surf, cur.eval_position(t), nullptr); };
     std::vector<scan_event> events;
+    // Set by a closed form whose equation tells the sides (and whose points all lie on the
+    // surface).
+    std::function<double(double)> side;
     if (!straight_closed_form(cur, surf, t0, t1, events) &&
         !ellipse_plane_closed_form(cur, surf, t0, t1, events) &&
-        !implicit_closed_form(cur, surf, t0, t1, g, events))
+        !implicit_closed_form(cur, surf, t0, t1, g, events, &side))
         events = scan_parameter_range(g, t0, t1, sample_count(cur, t0, t1, surf), tol);
 
     std::vector<found_point> points;
     for (const scan_event& e : events) {
         // A sign change where the nearest point jumps across a bounded surface's edge is no
         // meeting: keep only points that lie on the surface.
-        if (!on_surface(surf, cur.eval_position(e.t), 10.0 * tol)) continue;
+        if (!side && !on_surface(surf, cur.eval_position(e.t), 10.0 * tol)) continue;
         if (!points.empty() && e.kind != scan_event_kind::run_end &&
             points.back().kind != scan_event_kind::run_start &&
             std::fabs(e.t - points.back().t) * cur.eval_deriv(e.t).len() <= tol)
@@ -277,6 +280,7 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     // says nothing about the curve itself, so the relation there is unknown.
     auto stretch = [&](double a, double b, bool coincident, bool beyond_bounds) {
         if (!(b > a) && !coincident) return curve_unknown;  // nothing lies between
+        if (side && !coincident) return side_relation(side(0.5 * (a + b)), false);
         const double value = g(0.5 * (a + b));
         if (beyond_bounds && !coincident && std::fabs(value) <= tol) return curve_unknown;
         return side_relation(value, coincident);
