@@ -218,3 +218,125 @@ TEST_F(FaceBoundary, LoopCrossingsAlongAKnownCircle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line y = 0 in the floor runs along the bottom edge: a stretch from corner to corner,
+// starting (off, on) and ending (on, off) in curve order, with the tangency of a curve running
+// against that coedge (the line runs along floor normal x plane normal = -x).
+TEST_F(FaceBoundary, StretchAlongAnEdgeStartsAndEndsOnIt) {
+    plane cut(position(0, 0, 0), unit_vector(0, 1, 0));
+    ssi_list line(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+    ASSERT_EQ(line.count(), 1);
+    vector along;
+    position at;
+    line.head->cur->eval(0.0, at, &along);
+    ASSERT_LT(along.x(), 0.0);
+    ff_header header;
+    trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_NEAR(p[0]->int_point.x(), 4.0, 1e-9);
+    EXPECT_NEAR(p[1]->int_point.x(), 0.0, 1e-9);
+    EXPECT_NE(p[0]->low_cont, cont_on);
+    EXPECT_EQ(p[0]->high_cont, cont_on);
+    EXPECT_EQ(p[1]->low_cont, cont_on);
+    EXPECT_NE(p[1]->high_cont, cont_on);
+    // Against the coedge: coedge2 before the point, coedge1 after it; the bottom edge is the
+    // coedge run along, after the first point and before the second.
+    for (face_face_int* q : p) EXPECT_EQ(q->coedge_order, 2);
+    EXPECT_EQ(p[0]->coedge1, coedges_[0]);
+    EXPECT_EQ(p[1]->coedge2, coedges_[0]);
+    // At each corner: the coedge running into the vertex first, the one leaving it second.
+    EXPECT_EQ(p[0]->coedge2, coedges_[1]);
+    EXPECT_EQ(p[1]->coedge1, coedges_[3]);
+    EXPECT_NEAR(p[0]->edge_param, 4.0, 1e-9);
+    EXPECT_NEAR(p[0]->edge_param2, 0.0, 1e-9);
+}
+
+// A crossing inside one edge names that coedge twice, with one edge parameter.
+TEST_F(FaceBoundary, CrossingInsideAnEdgeHasOneCoedgeAndOneParameter) {
+    plane cut(position(1, 0, 0), unit_vector(1, 0, 0));
+    ssi_list line(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+    ff_header header;
+    trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 2u);
+    for (face_face_int* q : p) {
+        EXPECT_EQ(q->coedge1, q->coedge2);
+        EXPECT_EQ(q->edge_param, q->edge_param2);
+        EXPECT_EQ(q->coedge_order, 1);
+    }
+    EXPECT_NEAR(p[0]->edge_param, 1.0, 1e-9);  // on the bottom edge, from (0, 0)
+    EXPECT_NEAR(p[1]->edge_param, 3.0, 1e-9);  // on the top edge, from (4, 2)
+}
+
+// Circles that touch the bottom edge from outside and from inside the face: an isolated touch
+// keeps one containment on both sides.
+TEST_F(FaceBoundary, IsolatedTouchKeepsOneContainment) {
+    struct touch_case {
+        double centre_y;
+        containment side;
+    };
+    for (const touch_case& c : {touch_case{-1.0, cont_out}, touch_case{1.0, cont_in}}) {
+        SCOPED_TRACE(c.centre_y);
+        cone cyl(position(2, c.centre_y, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+        ssi_list circle(int_surf_surf(floor_, nullptr, nullptr, cyl, nullptr, nullptr, region_));
+        ASSERT_EQ(circle.count(), 1);
+        ff_header header;
+        trim_line_to_face(face_, nullptr, floor_, circle.head, &header, cyl);
+        std::vector<face_face_int*> p = points(header);
+        ASSERT_GE(p.size(), 1u);
+        for (face_face_int* q : p) {
+            EXPECT_EQ(q->low_cont, c.side);
+            EXPECT_EQ(q->high_cont, c.side);
+            EXPECT_EQ(q->coedge_order, 1);
+        }
+    }
+}
+
+// Two points of one place on coedges that do not meet there (a curve crossing a seam, where the
+// face's boundary passes twice) stay two points, the one leaving the face first.
+TEST_F(FaceBoundary, CrossingsOfOnePlaceOnUnrelatedCoedgesStayTwo) {
+    auto* entering = new face_face_int(1.0, nullptr, coedges_[0], cont_unknown, 1);
+    entering->low_cont = cont_out;
+    entering->high_cont = cont_in;
+    auto* leaving = new face_face_int(1.0 + 1e-9, nullptr, coedges_[2], cont_unknown, 1);
+    leaving->low_cont = cont_in;
+    leaving->high_cont = cont_out;
+    entering->int_point = leaving->int_point = position(2, 1, 0);
+    entering->next = leaving;
+    face_face_int* merged = merge_ff_list(entering, nullptr, nullptr);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_NE(merged->next, nullptr);
+    EXPECT_EQ(merged->coedge1, coedges_[2]);
+    EXPECT_EQ(merged->next->coedge1, coedges_[0]);
+    EXPECT_LE(merged->param, merged->next->param);
+    EXPECT_EQ(merged->next->next, nullptr);
+    delete_face_face_ints(merged);
+}
+
+// A record made from a curve and terminators (as a blend makes its spring lines) takes its
+// range from them, and trimming then finds the crossing inside it.
+TEST_F(FaceBoundary, RecordFromCurveAndTerminatorsTakesItsRange) {
+    plane cut(position(1, 0, 0), unit_vector(1, 0, 0));
+    auto* start = new surf_surf_term(position(1, 0.5, 0), par_pos(), par_pos());
+    auto* end = new surf_surf_term(position(1, 3, 0), par_pos(), par_pos());
+    ssi_list line(new surf_surf_int(new straight(position(1, 0, 0), unit_vector(0, 1, 0)), nullptr, start, end));
+    EXPECT_NEAR(line.head->start_param, 0.5, 1e-12);
+    EXPECT_NEAR(line.head->end_param, 3.0, 1e-12);
+    ff_header header;
+    trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 2u);
+    // The start terminator inside the face: the curve begins there, inside.
+    EXPECT_NEAR(p[0]->param, 0.5, 1e-12);
+    EXPECT_EQ(p[0]->low_cont, cont_out);
+    EXPECT_EQ(p[0]->high_cont, cont_in);
+    EXPECT_EQ(p[0]->coedge1, nullptr);
+    EXPECT_NEAR(p[1]->param, 2.0, 1e-9);
+    EXPECT_EQ(p[1]->low_cont, cont_in);
+    EXPECT_EQ(p[1]->high_cont, cont_out);
+}
+
+}  // namespace
