@@ -148,6 +148,25 @@ TEST(ssi_region, BranchTangentsRunWithTheBranchOnBothHalves) {
     }
 }
 
+// A box that holds only a sliver of a circle (an arc of 0.009 rad) keeps that arc, cut
+// exactly at the box.
+TEST(ssi_region, ThinArcOfACircleInTheBoxIsKept) {
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    sphere ball(position(0, 0, 0), 1.0);
+    const double edge = 0.99999;
+    box sliver(position(edge, -2, -2), position(2, 2, 2));
+    ssi_list list(int_surf_surf(floor, nullptr, nullptr, ball, nullptr, nullptr, sliver));
+    ASSERT_EQ(list.count(), 1);
+    surf_surf_int* r = list.head;
+    ASSERT_NE(r->cur, nullptr);
+    EXPECT_NEAR(r->end_param - r->start_param, 2.0 * std::acos(edge), 1e-9);
+    position s, e;
+    r->cur->eval(r->start_param, s);
+    r->cur->eval(r->end_param, e);
+    EXPECT_NEAR(s.x(), edge, 1e-12);
+    EXPECT_NEAR(e.x(), edge, 1e-12);
+}
+
 // Two planes meeting far from the origin: one line, not tangent, cut at the documented extent.
 TEST(ssi_region, FarPlanePlaneLineIsCutAtTheModelExtent) {
     plane a(position(5e4, 0, 0), unit_vector(1, 0, 0));
