@@ -173,4 +173,32 @@ TEST(line_torus, GeneralLinesMatchADenseSignCount) {
     }
 }
 
+// A bicubic hill over [-2, 2]^2 interpolating z = 0.5 cos(x) cos(y) on a 9 x 9 grid: a line
+// along x just below its top meets it twice, close together, and just above not at all.
+TEST(close_roots_spline, LineUnderTheTopOfASplineHillMeetsItTwice) {
+    constexpr int n = 9;
+    std::vector<position> pts;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double x = -2.0 + 4.0 * i / (n - 1), y = -2.0 + 4.0 * j / (n - 1);
+            pts.emplace_back(x, y, 0.5 * std::cos(x) * std::cos(y));
+        }
+    spline hill(bs3_surface_intp(n, n, pts.data(), nullptr, nullptr, nullptr, nullptr));
+    position top_foot;
+    hill.point_perp(position(0, 0, 1), top_foot);
+    const double top = top_foot.z();
+    for (double depth : {1e-2, 1e-4, 1e-5}) {
+        SCOPED_TRACE(depth);
+        straight l(position(-1.5, 0, top - depth), unit_vector(1, 0, 0));
+        list_owner found{int_cur_sur(l, hill, curve_bounds(false, position(), 0.0, false, position(), 3.0))};
+        std::vector<curve_surf_int*> v = as_vector(found.head);
+        ASSERT_EQ(v.size(), 2u);
+        for (curve_surf_int* r : v) EXPECT_LE(distance_to(hill, r->int_point), resabs);
+        EXPECT_LT(v[0]->int_point.x(), v[1]->int_point.x());
+    }
+    straight above(position(-1.5, 0, top + 1e-4), unit_vector(1, 0, 0));
+    list_owner none{int_cur_sur(above, hill, curve_bounds(false, position(), 0.0, false, position(), 3.0))};
+    EXPECT_EQ(none.head, nullptr);
+}
+
 }  // namespace

@@ -47,6 +47,20 @@ bool on_surface(const surface& surf, const position& p, double tol) {
     return (p - foot).len() <= tol;
 }
 
+// How far any point of the curve over [a, b] can be from its middle point: the farthest
+// corner of the curve's box over the piece.
+double curve_reach(const curve& cur, double a, double b) {
+    const box piece = cur.bound(interval(a, b));
+    const position m = cur.eval_position(0.5 * (a + b));
+    double reach = 0.0;
+    for (int k = 0; k < 8; ++k) {
+        const position corner((k & 1 ? piece.high() : piece.low()).x(), (k & 2 ? piece.high() : piece.low()).y(),
+                              (k & 4 ? piece.high() : piece.low()).z());
+        reach = std::max(reach, (corner - m).len());
+    }
+    return reach;
+}
+
 int sample_count(const curve& cur, double t0, double t1, const surface& surf) {
     int n = 48;
     if (cur.type() == ellipse_type) {
@@ -236,8 +250,18 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     std::function<double(double)> side;
     if (!straight_closed_form(cur, surf, t0, t1, events) &&
         !ellipse_plane_closed_form(cur, surf, t0, t1, events) &&
-        !implicit_closed_form(cur, surf, t0, t1, g, events, &side))
-        events = scan_parameter_range(g, t0, t1, sample_count(cur, t0, t1, surf), tol);
+        !implicit_closed_form(cur, surf, t0, t1, g, events, &side)) {
+        // The distance from the surface is 1-Lipschitz along the curve's box: no zero hides
+        // in a piece whose middle lies farther from the surface than the piece's box reaches.
+        auto distance = [&](double t) {
+            const position p = cur.eval_position(t);
+            position foot;
+            surf.point_perp(p, foot);
+            return (p - foot).len();
+        };
+        events = subdivide_parameter_range(g, distance, [&](double a, double b) { return curve_reach(cur, a, b); }, t0,
+                                           t1, tol);
+    }
 
     std::vector<found_point> points;
     for (const scan_event& e : events) {
