@@ -114,6 +114,11 @@ private:
     ssi_point cut_at_box(const ssi_point& inside, const ssi_point& outside) const;
     bool near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const;
     bool near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const;
+    // Whether p lies within tol + per_length * (segment length) of a segment of a branch.
+    bool near_any_segment(const ssi_point& p, const std::vector<ssi_branch>& found, double tol,
+                          double per_length) const;
+    // Keeps run_boxes_ in step with the branches found so far.
+    void index_branches(const std::vector<ssi_branch>& found) const;
     // Subdivides both parameter boxes, calling `seed` with a point near the intersection and
     // its cell's size for every leaf cell that may hold it; cells `skip_cell` accepts (by
     // centre and size) are not looked into.
@@ -125,6 +130,8 @@ private:
     box work_box_;
     double max_step_ = 0.0;
     std::vector<position> help_points_;
+    // Boxes of runs of segments of the branches traced so far (see near_any_segment).
+    mutable std::vector<std::vector<box>> run_boxes_;
     double fit_tolerance_ = 0.0;
     surf_surf_int* results_ = nullptr;
 };

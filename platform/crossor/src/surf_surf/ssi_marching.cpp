@@ -6,7 +6,10 @@
 #include <functional>
 
 #include "crossor/ssi_marching.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/torus.hxx"
 #include "../model_extent.hxx"
 
 namespace {
@@ -44,8 +47,32 @@ ssi_point along(ssi_point p, const unit_vector& t) {
 // The turn a step of length h may make (see max_turn).
 double allowed_turn(double h) { return std::max(max_turn, std::min(max_small_turn, 2.0 * resabs / h)); }
 
+// The smallest radius of curvature anywhere on the surface where the kind has one (a plane's
+// is infinite, a sphere's its radius, a circular cylinder's its radius, a ring torus's the
+// smaller of its tube radius and its hole's); negative for kinds where it varies without bound.
+double uniform_radius(const surface& s) {
+    switch (s.type()) {
+    case plane_type: return INFINITY;
+    case sphere_type: return std::fabs(static_cast<const sphere&>(s).radius());
+    case cone_type: {
+        const cone& c = static_cast<const cone&>(s);
+        if (!c.cylinder()) return -1.0;
+        const double a = c.major_axis().len(), b = a * c.radius_ratio();
+        return std::min(a, b) * std::min(a, b) / std::max(a, b);  // the ellipse's tightest bend
+    }
+    case torus_type: {
+        const torus& t = static_cast<const torus&>(s);
+        if (t.shape() != torus_ring) return -1.0;
+        const double r = std::fabs(t.minor_radius());
+        return std::min(r, t.major_radius() - r);
+    }
+    default: return -1.0;
+    }
+}
+
 // The smaller radius of curvature of a surface at uv (infinite where it is flat).
 double curvature_radius(const surface& s, const par_pos& uv) {
+    if (const double uniform = uniform_radius(s); uniform >= 0.0) return uniform;
     const surf_princurv c = s.eval_prin_curv(uv);
     const double k = std::max(std::fabs(c.cur1), std::fabs(c.cur2));
     return k > 0.0 ? 1.0 / k : INFINITY;
@@ -355,30 +382,66 @@ ssi_branch SSI::march(const ssi_point& start) const {
     return b;
 }
 
-bool SSI::near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const {
-    for (const ssi_branch& b : found) {
+namespace {
+
+// Segments of a branch are tried in runs of 16 behind the box of each run (grown by the run's
+// own closeness tolerance), so that a point far from a branch costs one box test per run.
+constexpr std::size_t segment_run = 16;
+
+std::size_t segment_count(const ssi_branch& b) {
+    return b.points.size() < 2 ? 0 : b.closed ? b.points.size() : b.points.size() - 1;
+}
+
+}  // namespace
+
+void SSI::index_branches(const std::vector<ssi_branch>& found) const {
+    if (run_boxes_.size() > found.size()) run_boxes_.clear();
+    while (run_boxes_.size() < found.size()) {
+        const ssi_branch& b = found[run_boxes_.size()];
         const auto& pts = b.points;
-        if (pts.size() == 1 && (pts[0].pos - p.pos).len() < tol) return true;
-        for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-            if (distance_to_segment(p.pos, pts[i].pos, pts[i + 1].pos) < tol) return true;
-        if (b.closed && pts.size() > 1 && distance_to_segment(p.pos, pts.back().pos, pts.front().pos) < tol)
-            return true;
+        std::vector<box> boxes;
+        for (std::size_t first = 0; first < segment_count(b); first += segment_run) {
+            const std::size_t last = std::min(segment_count(b), first + segment_run);
+            box reach(pts[first].pos);
+            double longest = 0.0;
+            for (std::size_t i = first; i < last; ++i) {
+                const position& e = pts[(i + 1) % pts.size()].pos;
+                reach = reach | box(e);
+                longest = std::max(longest, (e - pts[i].pos).len());
+            }
+            boxes.push_back(reach.enlarged(0.02 * longest + 2.0 * resabs));
+        }
+        run_boxes_.push_back(std::move(boxes));
     }
-    return false;
+}
+
+bool SSI::near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const {
+    return near_any_segment(p, found, tol, 0.0);
 }
 
 bool SSI::near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const {
     // A point of a traced branch lies within the chord error of its segment (a hundredth of
     // the step, or a quarter of resabs for the short steps of small loops) and the relaxation
     // tolerance.
-    for (const ssi_branch& b : found) {
+    return near_any_segment(p, found, 2.0 * resabs, 0.02);
+}
+
+bool SSI::near_any_segment(const ssi_point& p, const std::vector<ssi_branch>& found, double tol,
+                           double per_length) const {
+    index_branches(found);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const ssi_branch& b = found[k];
         const auto& pts = b.points;
-        if (pts.size() == 1 && (pts[0].pos - p.pos).len() < 2.0 * resabs) return true;
-        const std::size_t segments = b.closed ? pts.size() : pts.size() - 1;
-        for (std::size_t i = 0; i < segments && pts.size() > 1; ++i) {
-            const position& a = pts[i].pos;
-            const position& e = pts[(i + 1) % pts.size()].pos;
-            if (distance_to_segment(p.pos, a, e) < 0.02 * (e - a).len() + 2.0 * resabs) return true;
+        if (pts.size() == 1 && (pts[0].pos - p.pos).len() < tol) return true;
+        const std::vector<box>& boxes = run_boxes_[k];
+        for (std::size_t r = 0; r < boxes.size(); ++r) {
+            if (!boxes[r].contains(p.pos, tol)) continue;
+            const std::size_t first = r * segment_run, last = std::min(segment_count(b), first + segment_run);
+            for (std::size_t i = first; i < last; ++i) {
+                const position& a = pts[i].pos;
+                const position& e = pts[(i + 1) % pts.size()].pos;
+                if (distance_to_segment(p.pos, a, e) < tol + per_length * (e - a).len()) return true;
+            }
         }
     }
     return false;
@@ -422,6 +485,10 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
             const sample& near = c[nearest];
             const double radius = std::min(curvature_radius(sa, near.uv), curvature_radius(sb, near.foot_uv));
             const double leaf = std::max(leaf_per_radius * radius, resabs);
+            // A cell no larger than the surfaces' radius of curvature through which a traced
+            // branch passes holds that branch only (a second one would need a tighter bend).
+            position centre = interpolate(0.5, c[0].p, c[2].p);
+            if (diam <= leaf / leaf_per_radius && skip_cell(centre, diam)) return;
             if (diam > leaf && depth < max_depth) {
                 const double along_u = std::max((c[1].p - c[0].p).len(), (c[2].p - c[3].p).len());
                 const double along_v = std::max((c[3].p - c[0].p).len(), (c[2].p - c[1].p).len());
@@ -449,9 +516,7 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
                 }
                 return;
             }
-            // A leaf: seeds unless a traced branch already passes through it.
-            position centre = interpolate(0.5, c[0].p, c[2].p);
-            if (skip_cell(centre, diam)) return;
+            // A leaf: seeds (a traced branch through it was skipped above).
             if (!change) {
                 seed(near.p, diam);
                 return;
@@ -494,6 +559,7 @@ std::vector<ssi_point> SSI::start_points() const {
 
 std::vector<ssi_branch> SSI::branches() const {
     std::vector<ssi_branch> found;
+    run_boxes_.clear();
     if (work_box_.empty()) return found;
     auto start_from = [&](const ssi_point& s) {
         if (!work_box_.contains(s.pos, resabs) || near_branch(s, found)) return;
