@@ -341,9 +341,9 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
         if (k == 0 && bounds.start_on && fp.t == t0) p = bounds.start_point;
         if (k + 1 == points.size() && bounds.end_on && fp.t == t1) p = bounds.end_point;
         auto* rec = new curve_surf_int(nullptr, p, fp.t, low, high);
-        position foot;
-        unit_vector normal;
-        surf.point_perp(p, foot, normal, nullptr, &rec->surf_uv);
+        // The point lies on the surface: its parameters invert it, the normal is evaluated there.
+        rec->surf_uv = surf.param(p);
+        const unit_vector normal = surf.eval_normal(rec->surf_uv);
         const double speed = std::max(d1.len(), resnor);
         double half_width = tol / speed;
         const unit_vector tangent = normalise(d1);

@@ -147,13 +147,26 @@ cpoly power(const cpoly& a, int n) {
 // (1 + u^2)^d F(centre + 2 atan u) for the trigonometric polynomial
 // F(phi) = sum_k alpha_k cos k phi + beta_k sin k phi, using
 // (1 + u^2)^k e^{i k phi} = (1 + i u)^{2k}.
+// The polynomials (1 + i u)^{2k} (1 + u^2)^{d - k}, k = 0..d, for the degrees the surfaces
+// have (made once).
+const std::vector<cpoly>& half_angle_basis(int d) {
+    static const std::vector<std::vector<cpoly>> bases = [] {
+        std::vector<std::vector<cpoly>> all(5);
+        const cpoly one_iu{1.0, std::complex<double>(0.0, 1.0)};
+        const cpoly one_uu{1.0, 0.0, 1.0};
+        for (int degree = 1; degree <= 4; ++degree)
+            for (int k = 0; k <= degree; ++k) all[degree].push_back(multiply(power(one_iu, 2 * k), power(one_uu, degree - k)));
+        return all;
+    }();
+    return bases[d];
+}
+
 std::vector<double> half_angle_polynomial(const std::vector<double>& alpha, const std::vector<double>& beta) {
     const int d = static_cast<int>(alpha.size()) - 1;
     std::vector<double> out(2 * d + 1, 0.0);
-    const cpoly one_iu{1.0, std::complex<double>(0.0, 1.0)};
-    const cpoly one_uu{1.0, 0.0, 1.0};
+    const std::vector<cpoly>& basis = half_angle_basis(d);
     for (int k = 0; k <= d; ++k) {
-        const cpoly term = multiply(power(one_iu, 2 * k), power(one_uu, d - k));
+        const cpoly& term = basis[k];
         for (std::size_t m = 0; m < term.size(); ++m) out[m] += alpha[k] * term[m].real() + beta[k] * term[m].imag();
     }
     return out;
@@ -187,6 +200,20 @@ std::vector<double> trigonometric_roots(const std::vector<double>& a, const std:
     return roots;
 }
 
+// Near the surface the equation's value over its gradient is the distance to first order: a
+// point where that ratio is far above resabs (16 resabs) is not within resabs of the surface,
+// and the exact distance need not be taken there.
+bool may_be_near(const implicit_surface& f, const position& p) {
+    const double step = 1e-3 * f.scale;
+    const double value = f.value(p);
+    double grad = 0.0;
+    for (const vector& e : {vector(step, 0, 0), vector(0, step, 0), vector(0, 0, step)}) {
+        const double g = (f.value(p + e) - f.value(p - e)) / (2.0 * step);
+        grad += g * g;
+    }
+    return std::fabs(value) <= 16.0 * resabs * std::sqrt(grad);
+}
+
 // Merges roots and critical points into events: a critical point where the curve comes within
 // resabs of the surface is a touch that stands for the roots beside it (none or two); every
 // other root is a crossing. All parameters are the curve's, ascending.
@@ -198,20 +225,8 @@ void make_events(std::vector<double> roots, const std::vector<double>& critical,
         roots.erase(std::remove_if(roots.begin(), roots.end(), [&](double t) { return !f.valid(cur.eval_position(t)); }),
                     roots.end());
     std::sort(roots.begin(), roots.end());
-    // Near the surface the equation's value over its gradient is the distance to first order:
-    // a critical point where that ratio is far above resabs cannot be a touch, and the exact
-    // distance is taken only at the others.
-    const double step = 1e-3 * f.scale;
-    auto could_touch = [&](double t) {
-        const position p = cur.eval_position(t);
-        const double value = f.value(p);
-        double grad = 0.0;
-        for (const vector& e : {vector(step, 0, 0), vector(0, step, 0), vector(0, 0, step)}) {
-            const double g = (f.value(p + e) - f.value(p - e)) / (2.0 * step);
-            grad += g * g;
-        }
-        return std::fabs(value) <= 16.0 * resabs * std::sqrt(grad);
-    };
+    // The exact distance is taken only at critical points that may be near (see may_be_near).
+    auto could_touch = [&](double t) { return may_be_near(f, cur.eval_position(t)); };
     std::vector<bool> used(roots.size(), false);
     std::vector<double> touches;
     for (std::size_t k = 0; k < critical.size(); ++k) {
@@ -325,7 +340,7 @@ bool implicit_closed_form(const curve& cur, const surface& surf, double t0, doub
     bool on_all = true;
     for (int i = 0; i < checks && on_all; ++i) {
         const double t = ct == straight_type ? t0 + (t1 - t0) * i / (checks - 1) : 2.0 * M_PI * i / checks;
-        on_all = std::fabs(distance(t)) <= resabs;
+        on_all = may_be_near(f, cur.eval_position(t)) && std::fabs(distance(t)) <= resabs;
     }
     if (on_all) {
         events.push_back({scan_event_kind::run_start, t0});
