@@ -19,6 +19,7 @@
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/torus.hxx"
+#include "ssi_test_support.hxx"
 
 namespace {
 
@@ -32,12 +33,6 @@ struct list_owner {
     curve_surf_int* head;
     ~list_owner() { delete_curve_surf_ints(head); }
 };
-
-double distance_to(const surface& s, const position& p) {
-    position foot;
-    s.point_perp(p, foot);
-    return (foot - p).len();
-}
 
 // A curve that dips `depth` into a surface (negative: passes that far outside) at the point
 // where the exact answer has two roots `t` apart, half-width `half` in the curve's parameter.
@@ -173,17 +168,11 @@ TEST(line_torus, GeneralLinesMatchADenseSignCount) {
     }
 }
 
-// A bicubic hill over [-2, 2]^2 interpolating z = 0.5 cos(x) cos(y) on a 9 x 9 grid: a line
-// along x just below its top meets it twice, close together, and just above not at all.
+// A line along x just below the top of the spline hill meets it twice, close together, and
+// just above not at all.
 TEST(close_roots_spline, LineUnderTheTopOfASplineHillMeetsItTwice) {
-    constexpr int n = 9;
-    std::vector<position> pts;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            double x = -2.0 + 4.0 * i / (n - 1), y = -2.0 + 4.0 * j / (n - 1);
-            pts.emplace_back(x, y, 0.5 * std::cos(x) * std::cos(y));
-        }
-    spline hill(bs3_surface_intp(n, n, pts.data(), nullptr, nullptr, nullptr, nullptr));
+    std::shared_ptr<spline> hill_ptr = make_hill();
+    const spline& hill = *hill_ptr;
     position top_foot;
     hill.point_perp(position(0, 0, 1), top_foot);
     const double top = top_foot.z();

@@ -64,6 +64,12 @@ protected:
         r->headers->ff_list = merge_ff_list(r->headers->ff_list, r->curves.head, nullptr);
         return r;
     }
+    // The curves where the floor meets `cut`, the first trimmed to the face into `header`.
+    std::unique_ptr<ssi_list> trim_floor_line(const surface& cut, ff_header& header) {
+        auto line = std::make_unique<ssi_list>(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+        if (line->head) trim_line_to_face(face_, nullptr, floor_, line->head, &header, cut);
+        return line;
+    }
     static std::vector<face_face_int*> points(const ff_header& h) {
         std::vector<face_face_int*> out;
         for (face_face_int* p = h.ff_list; p; p = p->next) out.push_back(p);
@@ -157,10 +163,9 @@ namespace {
 TEST_F(FaceBoundary, LineTrimmedToTheFace) {
     plane cut(position(1, 0, 0), unit_vector(1, 0, 0));
     {
-        ssi_list line(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
-        ASSERT_EQ(line.count(), 1);
         ff_header header;
-        trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
+        std::unique_ptr<ssi_list> line = trim_floor_line(cut, header);
+        ASSERT_EQ(line->count(), 1);
         std::vector<face_face_int*> p = points(header);
         ASSERT_EQ(p.size(), 2u);
         EXPECT_NEAR(p[0]->int_point.y(), 0.0, 1e-9);
@@ -171,18 +176,22 @@ TEST_F(FaceBoundary, LineTrimmedToTheFace) {
         EXPECT_EQ(p[0]->low_int, nullptr);
     }
     {
-        // A piece of the line from (1, 0.5) inside the face to (1, 3) outside it: the start
-        // terminator and the crossing of the top edge.
+        // A piece of the line from (1, 0.5) inside the face to (1, 3) outside it, made as a
+        // blend makes its spring lines (curve and terminators only): its range comes from the
+        // terminators; the start terminator (the curve begins there, inside) and the crossing
+        // of the top edge.
         auto* start = new surf_surf_term(position(1, 0.5, 0), par_pos(), par_pos());
         auto* end = new surf_surf_term(position(1, 3, 0), par_pos(), par_pos());
         ssi_list line(new surf_surf_int(new straight(position(1, 0, 0), unit_vector(0, 1, 0)), nullptr, start, end));
-        line.head->start_param = 0.5;
-        line.head->end_param = 3.0;
+        EXPECT_NEAR(line.head->start_param, 0.5, 1e-12);
+        EXPECT_NEAR(line.head->end_param, 3.0, 1e-12);
         ff_header header;
         trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
         std::vector<face_face_int*> p = points(header);
         ASSERT_EQ(p.size(), 2u);
         EXPECT_NEAR(p[0]->param, 0.5, 1e-12);
+        EXPECT_EQ(p[0]->low_cont, cont_out);
+        EXPECT_EQ(p[0]->coedge1, nullptr);
         EXPECT_EQ(p[0]->high_cont, cont_in);
         EXPECT_NEAR(p[1]->param, 2.0, 1e-9);
         EXPECT_EQ(p[1]->low_cont, cont_in);
@@ -225,15 +234,13 @@ namespace {
 // starting (off, on) and ending (on, off) in curve order, with the tangency of a curve running
 // against that coedge (the line runs along floor normal x plane normal = -x).
 TEST_F(FaceBoundary, StretchAlongAnEdgeStartsAndEndsOnIt) {
-    plane cut(position(0, 0, 0), unit_vector(0, 1, 0));
-    ssi_list line(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
-    ASSERT_EQ(line.count(), 1);
+    ff_header header;
+    std::unique_ptr<ssi_list> line = trim_floor_line(plane(position(0, 0, 0), unit_vector(0, 1, 0)), header);
+    ASSERT_EQ(line->count(), 1);
     vector along;
     position at;
-    line.head->cur->eval(0.0, at, &along);
+    line->head->cur->eval(0.0, at, &along);
     ASSERT_LT(along.x(), 0.0);
-    ff_header header;
-    trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
     std::vector<face_face_int*> p = points(header);
     ASSERT_EQ(p.size(), 2u);
     EXPECT_NEAR(p[0]->int_point.x(), 4.0, 1e-9);
@@ -256,10 +263,8 @@ TEST_F(FaceBoundary, StretchAlongAnEdgeStartsAndEndsOnIt) {
 
 // A crossing inside one edge names that coedge twice, with one edge parameter.
 TEST_F(FaceBoundary, CrossingInsideAnEdgeHasOneCoedgeAndOneParameter) {
-    plane cut(position(1, 0, 0), unit_vector(1, 0, 0));
-    ssi_list line(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
     ff_header header;
-    trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
+    std::unique_ptr<ssi_list> line = trim_floor_line(plane(position(1, 0, 0), unit_vector(1, 0, 0)), header);
     std::vector<face_face_int*> p = points(header);
     ASSERT_EQ(p.size(), 2u);
     for (face_face_int* q : p) {
@@ -280,11 +285,10 @@ TEST_F(FaceBoundary, IsolatedTouchKeepsOneContainment) {
     };
     for (const touch_case& c : {touch_case{-1.0, cont_out}, touch_case{1.0, cont_in}}) {
         SCOPED_TRACE(c.centre_y);
-        cone cyl(position(2, c.centre_y, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
-        ssi_list circle(int_surf_surf(floor_, nullptr, nullptr, cyl, nullptr, nullptr, region_));
-        ASSERT_EQ(circle.count(), 1);
         ff_header header;
-        trim_line_to_face(face_, nullptr, floor_, circle.head, &header, cyl);
+        std::unique_ptr<ssi_list> circle =
+            trim_floor_line(cone(position(2, c.centre_y, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0), header);
+        ASSERT_EQ(circle->count(), 1);
         std::vector<face_face_int*> p = points(header);
         ASSERT_GE(p.size(), 1u);
         for (face_face_int* q : p) {
@@ -314,29 +318,6 @@ TEST_F(FaceBoundary, CrossingsOfOnePlaceOnUnrelatedCoedgesStayTwo) {
     EXPECT_LE(merged->param, merged->next->param);
     EXPECT_EQ(merged->next->next, nullptr);
     delete_face_face_ints(merged);
-}
-
-// A record made from a curve and terminators (as a blend makes its spring lines) takes its
-// range from them, and trimming then finds the crossing inside it.
-TEST_F(FaceBoundary, RecordFromCurveAndTerminatorsTakesItsRange) {
-    plane cut(position(1, 0, 0), unit_vector(1, 0, 0));
-    auto* start = new surf_surf_term(position(1, 0.5, 0), par_pos(), par_pos());
-    auto* end = new surf_surf_term(position(1, 3, 0), par_pos(), par_pos());
-    ssi_list line(new surf_surf_int(new straight(position(1, 0, 0), unit_vector(0, 1, 0)), nullptr, start, end));
-    EXPECT_NEAR(line.head->start_param, 0.5, 1e-12);
-    EXPECT_NEAR(line.head->end_param, 3.0, 1e-12);
-    ff_header header;
-    trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
-    std::vector<face_face_int*> p = points(header);
-    ASSERT_EQ(p.size(), 2u);
-    // The start terminator inside the face: the curve begins there, inside.
-    EXPECT_NEAR(p[0]->param, 0.5, 1e-12);
-    EXPECT_EQ(p[0]->low_cont, cont_out);
-    EXPECT_EQ(p[0]->high_cont, cont_in);
-    EXPECT_EQ(p[0]->coedge1, nullptr);
-    EXPECT_NEAR(p[1]->param, 2.0, 1e-9);
-    EXPECT_EQ(p[1]->low_cont, cont_in);
-    EXPECT_EQ(p[1]->high_cont, cont_out);
 }
 
 }  // namespace

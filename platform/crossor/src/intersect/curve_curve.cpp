@@ -87,17 +87,7 @@ curve_curve_int* int_cur_cur(const curve& c1, const curve& c2, const box& region
     // the first curve is sampled against it.
     const bool global_foot = c2.type() == straight_type || c2.type() == ellipse_type;
     if (t1 > t0 && global_foot) {
-        auto reach = [&](double a, double b) {
-            const box piece = c1.bound(interval(a, b));
-            const position m = c1.eval_position(0.5 * (a + b));
-            double far = 0.0;
-            for (int k = 0; k < 8; ++k) {
-                const position corner((k & 1 ? piece.high() : piece.low()).x(), (k & 2 ? piece.high() : piece.low()).y(),
-                                      (k & 4 ? piece.high() : piece.low()).z());
-                far = std::max(far, (corner - m).len());
-            }
-            return far;
-        };
+        auto reach = [&](double a, double b) { return curve_reach(c1, a, b); };
         events = subdivide_parameter_range(g, g, reach, t0, t1, tol);
     } else if (t1 > t0) {
         events = scan_parameter_range(g, t0, t1, samples_for(c1, c2, t0, t1), tol);

@@ -47,20 +47,6 @@ bool on_surface(const surface& surf, const position& p, double tol) {
     return (p - foot).len() <= tol;
 }
 
-// How far any point of the curve over [a, b] can be from its middle point: the farthest
-// corner of the curve's box over the piece.
-double curve_reach(const curve& cur, double a, double b) {
-    const box piece = cur.bound(interval(a, b));
-    const position m = cur.eval_position(0.5 * (a + b));
-    double reach = 0.0;
-    for (int k = 0; k < 8; ++k) {
-        const position corner((k & 1 ? piece.high() : piece.low()).x(), (k & 2 ? piece.high() : piece.low()).y(),
-                              (k & 4 ? piece.high() : piece.low()).z());
-        reach = std::max(reach, (corner - m).len());
-    }
-    return reach;
-}
-
 int sample_count(const curve& cur, double t0, double t1, const surface& surf) {
     int n = 48;
     if (cur.type() == ellipse_type) {

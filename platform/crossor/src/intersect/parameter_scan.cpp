@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solcore/curve.hxx"
+
 namespace {
 
 // Iteration bounds: bisection and golden-section steps each shrink the bracket by at least
@@ -224,4 +226,16 @@ std::vector<scan_event> sample_events(const std::function<double(double)>& g, co
     std::stable_sort(events.begin(), events.end(),
                      [](const scan_event& a, const scan_event& b) { return a.t < b.t; });
     return events;
+}
+
+double curve_reach(const curve& cur, double a, double b) {
+    const box piece = cur.bound(interval(a, b));
+    const position m = cur.eval_position(0.5 * (a + b));
+    double reach = 0.0;
+    for (int k = 0; k < 8; ++k) {
+        const position corner((k & 1 ? piece.high() : piece.low()).x(), (k & 2 ? piece.high() : piece.low()).y(),
+                              (k & 4 ? piece.high() : piece.low()).z());
+        reach = std::max(reach, (corner - m).len());
+    }
+    return reach;
 }

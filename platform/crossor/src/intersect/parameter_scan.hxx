@@ -30,6 +30,11 @@ std::vector<scan_event> subdivide_parameter_range(const std::function<double(dou
                                                   const std::function<double(double, double)>& reach, double t0,
                                                   double t1, double tol);
 
+class curve;
+// How far any point of the curve over [a, b] can be from its middle point: the farthest
+// corner of the curve's box over the piece (the reach subdivide_parameter_range needs).
+double curve_reach(const curve& cur, double a, double b);
+
 // The events of g from samples (ts ascending, gs = g(ts)): sign changes bisected to crossings,
 // single near samples refined to touches, runs of near samples made stretches, and hidden
 // approaches between samples refined.
