@@ -204,13 +204,12 @@ void add_tangent_splits(const surf_surf_int& r, const box& region, std::vector<d
     constexpr int samples = 256;
     constexpr int refinements = 60;
     constexpr double touch_sine = 1e-4;
-    auto normal_on = [&](const surface& s, const pcurve* pc, const position& p, double t) {
-        return pc ? s.eval_normal(pc->eval_position(t)) : s.point_normal(p);
-    };
     auto sine_at = [&](double t) {
         position p;
-        r.cur->eval(t, p);
-        return (normal_on(*r.surface1, r.pcurve1, p, t) * normal_on(*r.surface2, r.pcurve2, p, t)).len();
+        if (!r.pcurve1 || !r.pcurve2) r.cur->eval(t, p);
+        const unit_vector n1 = r.pcurve1 ? r.surface1->eval_normal(r.pcurve1->eval_position(t)) : r.surface1->point_normal(p);
+        const unit_vector n2 = r.pcurve2 ? r.surface2->eval_normal(r.pcurve2->eval_position(t)) : r.surface2->point_normal(p);
+        return (n1 * n2).len();
     };
     double t0 = r.start_param, t1 = r.end_param;
     std::vector<double> ts(samples + 1), sines(samples + 1);

@@ -576,9 +576,11 @@ std::vector<ssi_branch> SSI::branches() const {
         probe.pos = p;
         return near_branch_within(probe, found, reach);
     };
-    scan([&](const position& centre, double diam) { return close_to_found(centre, 0.25 * diam); },
+    // A seed within its cell's size of a traced branch is that branch's (a second branch so
+    // near would bend tighter than the surfaces do).
+    scan([&](const position& centre, double diam) { return close_to_found(centre, 0.5 * diam); },
          [&](const position& p, double diam) {
-             if (close_to_found(p, 0.25 * diam)) return;
+             if (close_to_found(p, diam)) return;
              ssi_point q;
              if (relax(p, q, nullptr, nullptr, 2.0 * diam)) start_from(q);
          });
