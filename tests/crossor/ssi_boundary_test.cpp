@@ -28,8 +28,11 @@ protected:
         for (auto& c : corners) vertices.push_back(new VERTEX(new APOINT(position(c[0], c[1], 0))));
         for (int i = 0; i < 4; ++i) {
             position a = vertices[i]->geometry()->coords(), b = vertices[(i + 1) % 4]->geometry()->coords();
-            EDGE* e = new EDGE(vertices[i], vertices[(i + 1) % 4], new STRAIGHT(straight(a, normalise(b - a))), FORWARD);
-            coedges_.push_back(new COEDGE(e, FORWARD, coedges_.empty() ? nullptr : coedges_.back(), nullptr));
+            // The bottom edge may run against the loop, (4, 0) to (0, 0) on a curve along +x.
+            const bool reversed = i == 0 && reversed_bottom_;
+            EDGE* e = reversed ? new EDGE(vertices[1], vertices[0], new STRAIGHT(straight(a, normalise(b - a))), REVERSED)
+                               : new EDGE(vertices[i], vertices[(i + 1) % 4], new STRAIGHT(straight(a, normalise(b - a))), FORWARD);
+            coedges_.push_back(new COEDGE(e, reversed ? REVERSED : FORWARD, coedges_.empty() ? nullptr : coedges_.back(), nullptr));
         }
         coedges_.back()->set_next(coedges_.front());
         coedges_.front()->set_previous(coedges_.back());
@@ -76,6 +79,7 @@ protected:
         return out;
     }
 
+    bool reversed_bottom_ = false;
     plane floor_{position(0, 0, 0), unit_vector(0, 0, 1)};
     box region_{position(-5, -5, -5), position(5, 5, 5)};
     std::vector<COEDGE*> coedges_;
@@ -318,6 +322,41 @@ TEST_F(FaceBoundary, CrossingsOfOnePlaceOnUnrelatedCoedgesStayTwo) {
     EXPECT_LE(merged->param, merged->next->param);
     EXPECT_EQ(merged->next->next, nullptr);
     delete_face_face_ints(merged);
+}
+
+}  // namespace
+
+namespace {
+
+class FaceBoundaryReversedEdge : public FaceBoundary {
+protected:
+    void SetUp() override {
+        reversed_bottom_ = true;
+        FaceBoundary::SetUp();
+    }
+};
+
+// The bottom edge runs from (4, 0) to (0, 0) (range [-4, 0]) with its coedge reversed: the
+// crossing at x = 1 is found, at the edge parameter -1, entering the face.
+TEST_F(FaceBoundaryReversedEdge, CrossingOfAReversedEdgeHasItsEdgeParameter) {
+    ASSERT_EQ(coedges_[0]->edge()->sense(), REVERSED);
+    ASSERT_NEAR(coedges_[0]->edge()->start_param(), -4.0, 1e-12);
+    ff_header header;
+    std::unique_ptr<ssi_list> line = trim_floor_line(plane(position(1, 0, 0), unit_vector(1, 0, 0)), header);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 2u);
+    face_face_int* bottom = std::fabs(p[0]->int_point.y()) < 1e-9 ? p[0] : p[1];
+    face_face_int* top = bottom == p[0] ? p[1] : p[0];
+    EXPECT_EQ(bottom->coedge1, coedges_[0]);
+    EXPECT_NEAR(bottom->edge_param, -1.0, 1e-9);
+    EXPECT_NEAR(bottom->edge_param2, -1.0, 1e-9);
+    EXPECT_NEAR(top->edge_param, 3.0, 1e-9);
+    // Along the line the curve enters across the bottom and leaves across the top, whichever
+    // way it runs.
+    const bool upwards = bottom == p[0];
+    EXPECT_EQ(bottom->low_cont, upwards ? cont_out : cont_in);
+    EXPECT_EQ(bottom->high_cont, upwards ? cont_in : cont_out);
+    EXPECT_EQ(top->low_cont, upwards ? cont_in : cont_out);
 }
 
 }  // namespace
