@@ -234,9 +234,13 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     // Set by a closed form whose equation tells the sides (and whose points all lie on the
     // surface).
     std::function<double(double)> side;
-    if (!straight_closed_form(cur, surf, t0, t1, events) &&
-        !ellipse_plane_closed_form(cur, surf, t0, t1, events) &&
-        !implicit_closed_form(cur, surf, t0, t1, g, events, &side)) {
+    if (straight_closed_form(cur, surf, t0, t1, events) || ellipse_plane_closed_form(cur, surf, t0, t1, events)) {
+        // The closed forms' points lie on the surface; without a stretch the equation tells the
+        // sides.
+        const bool stretch = std::any_of(events.begin(), events.end(),
+                                         [](const scan_event& e) { return e.kind == scan_event_kind::run_start; });
+        if (!stretch) side = implicit_side_along(cur, surf);
+    } else if (!implicit_closed_form(cur, surf, t0, t1, g, events, &side)) {
         // The distance from the surface is 1-Lipschitz along the curve's box: no zero hides
         // in a piece whose middle lies farther from the surface than the piece's box reaches.
         auto distance = [&](double t) {

@@ -11,6 +11,7 @@
 #include "polynomial_roots.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
@@ -94,6 +95,16 @@ bool torus_implicit(const torus& t, implicit_surface& out) {
         auto value = out.value;
         out.side = [=](const position& p) { return sense * value(p); };
     }
+    return true;
+}
+
+bool plane_implicit(const plane& s, implicit_surface& out) {
+    const position root = s.root_point();
+    const unit_vector n = s.normal();
+    out.degree = 1;
+    out.centre = root;
+    out.value = [=](const position& p) { return (p - root) % n; };
+    out.side = out.value;
     return true;
 }
 
@@ -312,7 +323,23 @@ void ellipse_events(const ellipse& e, const implicit_surface& f, double t0, doub
     make_events(root_copies, crit_copies, e, f, distance, t0, t1, w, events);
 }
 
+bool implicit_of(const surface& surf, implicit_surface& f) {
+    switch (surf.type()) {
+    case plane_type: return plane_implicit(static_cast<const plane&>(surf), f);
+    case cone_type: return cone_implicit(static_cast<const cone&>(surf), f);
+    case torus_type: return torus_implicit(static_cast<const torus&>(surf), f);
+    case sphere_type: return sphere_implicit(static_cast<const sphere&>(surf), f);
+    default: return false;
+    }
+}
+
 }  // namespace
+
+std::function<double(double)> implicit_side_along(const curve& cur, const surface& surf) {
+    implicit_surface f;
+    if (surf.limited() || !implicit_of(surf, f) || !f.side) return nullptr;
+    return [side = f.side, &cur](double t) { return side(cur.eval_position(t)); };
+}
 
 bool implicit_closed_form(const curve& cur, const surface& surf, double t0, double t1,
                           const std::function<double(double)>& distance, std::vector<scan_event>& events,
@@ -320,19 +347,8 @@ bool implicit_closed_form(const curve& cur, const surface& surf, double t0, doub
     const int ct = cur.type();
     if (ct != straight_type && ct != ellipse_type) return false;
     implicit_surface f;
-    switch (surf.type()) {
-    case cone_type:
-        if (!cone_implicit(static_cast<const cone&>(surf), f)) return false;
-        break;
-    case torus_type:
-        if (!torus_implicit(static_cast<const torus&>(surf), f)) return false;
-        break;
-    case sphere_type:
-        if (ct == straight_type) return false;  // the line-sphere quadratic is solved apart
-        sphere_implicit(static_cast<const sphere&>(surf), f);
-        break;
-    default: return false;
-    }
+    if (surf.type() == plane_type || (ct == straight_type && surf.type() == sphere_type)) return false;  // solved apart
+    if (!implicit_of(surf, f)) return false;
     // A polynomial curve lies on the surface when it does at more points than the degree of
     // the function along it (2 d + 1 for the trigonometric one of an ellipse): then it lies on
     // it everywhere, since no such function can vanish there and not between.

@@ -21,3 +21,7 @@
 bool implicit_closed_form(const curve& cur, const surface& surf, double t0, double t1,
                           const std::function<double(double)>& distance, std::vector<scan_event>& events,
                           std::function<double(double)>* side_along = nullptr);
+
+// The same side function for a curve against any surface that is the whole zero set of its
+// equation (a plane, a sphere, a ring torus, a cone, none of them limited); null otherwise.
+std::function<double(double)> implicit_side_along(const curve& cur, const surface& surf);
