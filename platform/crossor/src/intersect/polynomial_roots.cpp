@@ -1,4 +1,5 @@
-// Root isolation by the derivative sequence: see polynomial_roots.hxx.
+// Root isolation by the derivative sequence: see polynomial_roots.hxx. The work is done on
+// fixed arrays (degrees up to 16), so that a closed-form intersection allocates nothing here.
 
 #include "polynomial_roots.hxx"
 
@@ -10,28 +11,22 @@ namespace {
 // Bisection with Newton steps inside the bracket; 200 steps halve any bracket of doubles down
 // to adjacent numbers, and a Newton step is taken only when it stays inside.
 constexpr int polish_steps = 200;
+constexpr int max_coefficients = 17;
 
-std::vector<double> derivative(const std::vector<double>& coef) {
-    std::vector<double> d;
-    for (std::size_t k = 1; k < coef.size(); ++k) d.push_back(static_cast<double>(k) * coef[k]);
-    return d;
+double value_of(const double* p, int n, double x) {
+    double v = 0.0;
+    for (int k = n; k-- > 0;) v = v * x + p[k];
+    return v;
 }
 
-// Drops leading zero coefficients (the degree actually present).
-std::vector<double> trimmed(std::vector<double> coef) {
-    while (!coef.empty() && coef.back() == 0.0) coef.pop_back();
-    return coef;
-}
-
-double monotone_root(const std::vector<double>& p, const std::vector<double>& dp, double a, double b,
-                     double fa) {
+double monotone_root(const double* p, const double* dp, int n, double a, double b, double fa) {
     double x = 0.5 * (a + b);
     for (int i = 0; i < polish_steps; ++i) {
-        const double fx = polynomial_value(p, x);
+        const double fx = value_of(p, n, x);
         if (fx == 0.0) return x;
         if ((fx < 0.0) == (fa < 0.0)) a = x, fa = fx;
         else b = x;
-        const double slope = polynomial_value(dp, x);
+        const double slope = value_of(dp, n - 1, x);
         const double newton = slope != 0.0 ? x - fx / slope : x;
         // A Newton step this small has converged to the last bits.
         if (slope != 0.0 && std::fabs(newton - x) <= 1e-15 * std::max(1.0, std::fabs(x))) return newton;
@@ -42,60 +37,73 @@ double monotone_root(const std::vector<double>& p, const std::vector<double>& dp
     return x;
 }
 
-}  // namespace
-
-double polynomial_value(const std::vector<double>& coef, double x) {
-    double v = 0.0;
-    for (std::size_t k = coef.size(); k-- > 0;) v = v * x + coef[k];
-    return v;
-}
-
-std::vector<double> polynomial_roots(const std::vector<double>& coef_in, double lo, double hi,
-                                     std::vector<double>* critical) {
-    std::vector<double> roots;
-    if (critical) critical->clear();
-    const std::vector<double> p = trimmed(coef_in);
-    if (!(hi >= lo) || p.size() < 2) return roots;  // constant: no isolated root
-    const std::vector<double> dp = derivative(p);
+// The roots of p (n coefficients, the last nonzero) in [lo, hi] into `roots`, ascending, and
+// the roots of p' into `turns` when given; returns the number of roots.
+int isolate(const double* p, int n, double lo, double hi, double* roots, double* turns_out, int* turn_count) {
+    double dp[max_coefficients];
+    for (int k = 1; k < n; ++k) dp[k - 1] = k * p[k];
+    const int m = n - 1;  // coefficients of p'
     // The critical points of a quadratic or cubic are those of a line or a quadratic: closed
     // forms (the knots only need to separate the monotone pieces).
-    std::vector<double> turns;
-    if (dp.size() == 2) {
-        const double t = -dp[0] / dp[1];
-        if (t > lo && t < hi) turns.push_back(t);
-    } else if (dp.size() == 3) {
+    double turns[max_coefficients];
+    int t = 0;
+    if (m == 2) {
+        const double x = -dp[0] / dp[1];
+        if (x > lo && x < hi) turns[t++] = x;
+    } else if (m == 3) {
         const double a = dp[2], b = dp[1], c = dp[0];
         const double disc = b * b - 4.0 * a * c;
         if (disc > 0.0) {
             const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
             double r1 = q / a, r2 = c / q;
             if (r1 > r2) std::swap(r1, r2);
-            for (double t : {r1, r2})
-                if (t > lo && t < hi) turns.push_back(t);
+            for (double x : {r1, r2})
+                if (x > lo && x < hi) turns[t++] = x;
         } else if (disc == 0.0) {
-            const double t = -b / (2.0 * a);
-            if (t > lo && t < hi) turns.push_back(t);
+            const double x = -b / (2.0 * a);
+            if (x > lo && x < hi) turns[t++] = x;
         }
-    } else if (dp.size() > 3) {
-        turns = polynomial_roots(dp, lo, hi);
+    } else if (m > 3) {
+        t = isolate(dp, m, lo, hi, turns, nullptr, nullptr);
     }
-    if (critical) *critical = turns;
-    std::vector<double> knots;
-    knots.push_back(lo);
-    for (double t : turns)
-        if (t > knots.back()) knots.push_back(t);
-    if (hi > knots.back()) knots.push_back(hi);
-    double fa = polynomial_value(p, knots.front());
-    if (fa == 0.0) roots.push_back(knots.front());
-    for (std::size_t i = 0; i + 1 < knots.size(); ++i) {
+    if (turns_out) {
+        std::copy(turns, turns + t, turns_out);
+        *turn_count = t;
+    }
+    double knots[max_coefficients + 1];
+    int k = 0;
+    knots[k++] = lo;
+    for (int i = 0; i < t; ++i)
+        if (turns[i] > knots[k - 1]) knots[k++] = turns[i];
+    if (hi > knots[k - 1]) knots[k++] = hi;
+    int count = 0;
+    double fa = value_of(p, n, knots[0]);
+    if (fa == 0.0) roots[count++] = knots[0];
+    for (int i = 0; i + 1 < k; ++i) {
         const double a = knots[i], b = knots[i + 1];
-        const double fb = polynomial_value(p, b);
-        if (fb == 0.0) {
-            roots.push_back(b);
-        } else if (fa != 0.0 && (fa < 0.0) != (fb < 0.0)) {
-            roots.push_back(monotone_root(p, dp, a, b, fa));
-        }
+        const double fb = value_of(p, n, b);
+        if (fb == 0.0) roots[count++] = b;
+        else if (fa != 0.0 && (fa < 0.0) != (fb < 0.0)) roots[count++] = monotone_root(p, dp, n, a, b, fa);
         fa = fb;
     }
-    return roots;
+    return count;
+}
+
+}  // namespace
+
+double polynomial_value(const std::vector<double>& coef, double x) {
+    return value_of(coef.data(), static_cast<int>(coef.size()), x);
+}
+
+std::vector<double> polynomial_roots(const std::vector<double>& coef, double lo, double hi,
+                                     std::vector<double>* critical) {
+    if (critical) critical->clear();
+    int n = static_cast<int>(std::min<std::size_t>(coef.size(), max_coefficients));
+    while (n > 0 && coef[n - 1] == 0.0) --n;  // the degree actually present
+    if (!(hi >= lo) || n < 2) return {};       // constant: no isolated root
+    double roots[max_coefficients], turns[max_coefficients];
+    int turn_count = 0;
+    const int count = isolate(coef.data(), n, lo, hi, roots, turns, &turn_count);
+    if (critical) critical->assign(turns, turns + turn_count);
+    return std::vector<double>(roots, roots + count);
 }

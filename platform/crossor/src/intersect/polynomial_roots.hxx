@@ -1,4 +1,4 @@
-// Real roots of a polynomial of low degree in an interval, isolated by the roots of its
+// Real roots of a polynomial of degree up to 16 in an interval, isolated by the roots of its
 // derivative (between two neighbouring critical points the polynomial is monotone, so a root
 // there is bracketed and no root can be stepped over) and polished by safeguarded Newton steps.
 #pragma once
