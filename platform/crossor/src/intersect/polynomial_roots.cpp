@@ -19,8 +19,31 @@ double value_of(const double* p, int n, double x) {
     return v;
 }
 
-double monotone_root(const double* p, const double* dp, int n, double a, double b, double fa) {
-    double x = 0.5 * (a + b);
+// A start for the root in [a, b]: from each end, the zero of the parabola (at a critical
+// point, where the slope vanishes) or of the tangent there; the candidate inside with the
+// smallest value, else the middle.
+double root_start(const double* p, const double* dp, int n, double a, double b, double fa, double fb) {
+    double best = 0.5 * (a + b), best_value = INFINITY;
+    for (int end = 0; end < 2; ++end) {
+        const double x0 = end == 0 ? a : b, f0 = end == 0 ? fa : fb;
+        const double slope = value_of(dp, n - 1, x0);
+        double curvature = 0.0;
+        for (int k = n - 2; k >= 1; --k) curvature = curvature * x0 + k * dp[k];
+        double x = NAN;
+        if (std::fabs(slope) * std::fabs(b - a) > 1e-3 * std::fabs(f0)) {
+            x = x0 - f0 / slope;
+        } else if (curvature != 0.0 && -2.0 * f0 / curvature > 0.0) {
+            x = x0 + (end == 0 ? 1.0 : -1.0) * std::sqrt(-2.0 * f0 / curvature);
+        }
+        if (!(x > a && x < b)) continue;
+        const double v = std::fabs(value_of(p, n, x));
+        if (v < best_value) best = x, best_value = v;
+    }
+    return best;
+}
+
+double monotone_root(const double* p, const double* dp, int n, double a, double b, double fa, double fb) {
+    double x = root_start(p, dp, n, a, b, fa, fb);
     for (int i = 0; i < polish_steps; ++i) {
         const double fx = value_of(p, n, x);
         if (fx == 0.0) return x;
@@ -83,7 +106,7 @@ int isolate(const double* p, int n, double lo, double hi, double* roots, double*
         const double a = knots[i], b = knots[i + 1];
         const double fb = value_of(p, n, b);
         if (fb == 0.0) roots[count++] = b;
-        else if (fa != 0.0 && (fa < 0.0) != (fb < 0.0)) roots[count++] = monotone_root(p, dp, n, a, b, fa);
+        else if (fa != 0.0 && (fa < 0.0) != (fb < 0.0)) roots[count++] = monotone_root(p, dp, n, a, b, fa, fb);
         fa = fb;
     }
     return count;
