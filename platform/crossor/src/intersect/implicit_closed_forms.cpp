@@ -30,6 +30,9 @@ struct implicit_surface {
     std::function<bool(const position&)> valid;
     double scale = 1.0;  // the surface's size, for the straight's local parameter
     position centre;
+    // A bound of |grad F| near the surface (0 when there is none): where |F| exceeds
+    // 16 resabs times it, the point is more than 16 resabs away.
+    double gradient_bound = 0.0;
 };
 
 // x^2 + y^2 / ratio^2 - R^2 (1 + k z)^2 in the cone's frame (k = s / (c R)): the full double
@@ -83,6 +86,8 @@ bool torus_implicit(const torus& t, implicit_surface& out) {
         return true;
     }
     out.degree = 4;
+    // Near the tube F is about 2 r d rho / R (d the distance, rho the distance from the axis).
+    out.gradient_bound = 2.0 * small * (std::fabs(big) + small) / std::fabs(big) * (1.0 + 1e-3);
     const double inv = 1.0 / (4.0 * big * big);
     out.value = [=](const position& p) {
         const vector w = p - centre;
@@ -115,6 +120,7 @@ bool sphere_implicit(const sphere& s, implicit_surface& out) {
     out.scale = r;
     out.centre = centre;
     out.value = [=](const position& p) { return (p - centre).len_sq() - r * r; };
+    out.gradient_bound = 2.0 * r * (1.0 + 1e-3);
     const double sense = s.radius() < 0.0 ? -1.0 : 1.0;
     out.side = [=](const position& p) { return sense * ((p - centre).len_sq() - r * r); };
     return true;
@@ -215,8 +221,9 @@ std::vector<double> trigonometric_roots(const std::vector<double>& a, const std:
 // point where that ratio is far above resabs (16 resabs) is not within resabs of the surface,
 // and the exact distance need not be taken there.
 bool may_be_near(const implicit_surface& f, const position& p) {
-    const double step = 1e-3 * f.scale;
     const double value = f.value(p);
+    if (f.gradient_bound > 0.0) return std::fabs(value) <= 16.0 * resabs * f.gradient_bound;
+    const double step = 1e-3 * f.scale;
     double grad = 0.0;
     for (const vector& e : {vector(step, 0, 0), vector(0, step, 0), vector(0, 0, step)}) {
         const double g = (f.value(p + e) - f.value(p - e)) / (2.0 * step);
