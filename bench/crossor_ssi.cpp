@@ -48,10 +48,10 @@ surface_ptr hill() {
 
 const box region(position(-3, -3, -3), position(3, 3, 3));
 
-void run_pair(benchmark::State& state, const surface_ptr& a, const surface_ptr& b) {
+void run_pair(benchmark::State& state, const surface_ptr& a, const surface_ptr& b, const box& where = region) {
     int curves = 0;
     for (auto _ : state) {
-        surf_surf_int* list = int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, region);
+        surf_surf_int* list = int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, where);
         curves = 0;
         for (surf_surf_int* r = list; r; r = r->next) ++curves;
         benchmark::DoNotOptimize(list);
@@ -95,5 +95,15 @@ surface_ptr upside_down_hill() {
     return surface_ptr(hill()->make_transformed_copy(&flip));
 }
 SSI_PAIR(spline_spline, hill(), upside_down_hill());
+
+// A pin of radius 0.05 through a cylinder of radius 1: two small loops, the same in the box of
+// half-size 3, in one of half-size 1e5 and with no box at all.
+void pin_cylinder(benchmark::State& state) {
+    const double half = static_cast<double>(state.range(0));
+    const box cube = half > 0.0 ? box(position(-half, -half, -half), position(half, half, half)) : box::infinite();
+    run_pair(state, cylinder(position(0, 0, 0), vector(0, 0, 1), 1), cylinder(position(0, -3, 0.2), vector(0, 1, 0), 0.05),
+             cube);
+}
+BENCHMARK(pin_cylinder)->Arg(3)->Arg(100000)->Arg(0);
 
 }  // namespace

@@ -28,8 +28,11 @@ protected:
         for (auto& c : corners) vertices.push_back(new VERTEX(new APOINT(position(c[0], c[1], 0))));
         for (int i = 0; i < 4; ++i) {
             position a = vertices[i]->geometry()->coords(), b = vertices[(i + 1) % 4]->geometry()->coords();
-            EDGE* e = new EDGE(vertices[i], vertices[(i + 1) % 4], new STRAIGHT(straight(a, normalise(b - a))), FORWARD);
-            coedges_.push_back(new COEDGE(e, FORWARD, coedges_.empty() ? nullptr : coedges_.back(), nullptr));
+            // The bottom edge may run against the loop, (4, 0) to (0, 0) on a curve along +x.
+            const bool reversed = i == 0 && reversed_bottom_;
+            EDGE* e = reversed ? new EDGE(vertices[1], vertices[0], new STRAIGHT(straight(a, normalise(b - a))), REVERSED)
+                               : new EDGE(vertices[i], vertices[(i + 1) % 4], new STRAIGHT(straight(a, normalise(b - a))), FORWARD);
+            coedges_.push_back(new COEDGE(e, reversed ? REVERSED : FORWARD, coedges_.empty() ? nullptr : coedges_.back(), nullptr));
         }
         coedges_.back()->set_next(coedges_.front());
         coedges_.front()->set_previous(coedges_.back());
@@ -64,12 +67,19 @@ protected:
         r->headers->ff_list = merge_ff_list(r->headers->ff_list, r->curves.head, nullptr);
         return r;
     }
+    // The curves where the floor meets `cut`, the first trimmed to the face into `header`.
+    std::unique_ptr<ssi_list> trim_floor_line(const surface& cut, ff_header& header) {
+        auto line = std::make_unique<ssi_list>(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+        if (line->head) trim_line_to_face(face_, nullptr, floor_, line->head, &header, cut);
+        return line;
+    }
     static std::vector<face_face_int*> points(const ff_header& h) {
         std::vector<face_face_int*> out;
         for (face_face_int* p = h.ff_list; p; p = p->next) out.push_back(p);
         return out;
     }
 
+    bool reversed_bottom_ = false;
     plane floor_{position(0, 0, 0), unit_vector(0, 0, 1)};
     box region_{position(-5, -5, -5), position(5, 5, 5)};
     std::vector<COEDGE*> coedges_;
@@ -157,10 +167,9 @@ namespace {
 TEST_F(FaceBoundary, LineTrimmedToTheFace) {
     plane cut(position(1, 0, 0), unit_vector(1, 0, 0));
     {
-        ssi_list line(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
-        ASSERT_EQ(line.count(), 1);
         ff_header header;
-        trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
+        std::unique_ptr<ssi_list> line = trim_floor_line(cut, header);
+        ASSERT_EQ(line->count(), 1);
         std::vector<face_face_int*> p = points(header);
         ASSERT_EQ(p.size(), 2u);
         EXPECT_NEAR(p[0]->int_point.y(), 0.0, 1e-9);
@@ -171,18 +180,22 @@ TEST_F(FaceBoundary, LineTrimmedToTheFace) {
         EXPECT_EQ(p[0]->low_int, nullptr);
     }
     {
-        // A piece of the line from (1, 0.5) inside the face to (1, 3) outside it: the start
-        // terminator and the crossing of the top edge.
+        // A piece of the line from (1, 0.5) inside the face to (1, 3) outside it, made as a
+        // blend makes its spring lines (curve and terminators only): its range comes from the
+        // terminators; the start terminator (the curve begins there, inside) and the crossing
+        // of the top edge.
         auto* start = new surf_surf_term(position(1, 0.5, 0), par_pos(), par_pos());
         auto* end = new surf_surf_term(position(1, 3, 0), par_pos(), par_pos());
         ssi_list line(new surf_surf_int(new straight(position(1, 0, 0), unit_vector(0, 1, 0)), nullptr, start, end));
-        line.head->start_param = 0.5;
-        line.head->end_param = 3.0;
+        EXPECT_NEAR(line.head->start_param, 0.5, 1e-12);
+        EXPECT_NEAR(line.head->end_param, 3.0, 1e-12);
         ff_header header;
         trim_line_to_face(face_, nullptr, floor_, line.head, &header, cut);
         std::vector<face_face_int*> p = points(header);
         ASSERT_EQ(p.size(), 2u);
         EXPECT_NEAR(p[0]->param, 0.5, 1e-12);
+        EXPECT_EQ(p[0]->low_cont, cont_out);
+        EXPECT_EQ(p[0]->coedge1, nullptr);
         EXPECT_EQ(p[0]->high_cont, cont_in);
         EXPECT_NEAR(p[1]->param, 2.0, 1e-9);
         EXPECT_EQ(p[1]->low_cont, cont_in);
@@ -215,6 +228,135 @@ TEST_F(FaceBoundary, LoopCrossingsAlongAKnownCircle) {
         EXPECT_EQ(p[i]->coedge1->loop(), face_->loop());
     }
     delete_face_face_ints(list);
+}
+
+}  // namespace
+
+namespace {
+
+// The line y = 0 in the floor runs along the bottom edge: a stretch from corner to corner,
+// starting (off, on) and ending (on, off) in curve order, with the tangency of a curve running
+// against that coedge (the line runs along floor normal x plane normal = -x).
+TEST_F(FaceBoundary, StretchAlongAnEdgeStartsAndEndsOnIt) {
+    ff_header header;
+    std::unique_ptr<ssi_list> line = trim_floor_line(plane(position(0, 0, 0), unit_vector(0, 1, 0)), header);
+    ASSERT_EQ(line->count(), 1);
+    vector along;
+    position at;
+    line->head->cur->eval(0.0, at, &along);
+    ASSERT_LT(along.x(), 0.0);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_NEAR(p[0]->int_point.x(), 4.0, 1e-9);
+    EXPECT_NEAR(p[1]->int_point.x(), 0.0, 1e-9);
+    EXPECT_NE(p[0]->low_cont, cont_on);
+    EXPECT_EQ(p[0]->high_cont, cont_on);
+    EXPECT_EQ(p[1]->low_cont, cont_on);
+    EXPECT_NE(p[1]->high_cont, cont_on);
+    // Against the coedge: coedge2 before the point, coedge1 after it; the bottom edge is the
+    // coedge run along, after the first point and before the second.
+    for (face_face_int* q : p) EXPECT_EQ(q->coedge_order, 2);
+    EXPECT_EQ(p[0]->coedge1, coedges_[0]);
+    EXPECT_EQ(p[1]->coedge2, coedges_[0]);
+    // At each corner: the coedge running into the vertex first, the one leaving it second.
+    EXPECT_EQ(p[0]->coedge2, coedges_[1]);
+    EXPECT_EQ(p[1]->coedge1, coedges_[3]);
+    EXPECT_NEAR(p[0]->edge_param, 4.0, 1e-9);
+    EXPECT_NEAR(p[0]->edge_param2, 0.0, 1e-9);
+}
+
+// A crossing inside one edge names that coedge twice, with one edge parameter.
+TEST_F(FaceBoundary, CrossingInsideAnEdgeHasOneCoedgeAndOneParameter) {
+    ff_header header;
+    std::unique_ptr<ssi_list> line = trim_floor_line(plane(position(1, 0, 0), unit_vector(1, 0, 0)), header);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 2u);
+    for (face_face_int* q : p) {
+        EXPECT_EQ(q->coedge1, q->coedge2);
+        EXPECT_EQ(q->edge_param, q->edge_param2);
+        EXPECT_EQ(q->coedge_order, 1);
+    }
+    EXPECT_NEAR(p[0]->edge_param, 1.0, 1e-9);  // on the bottom edge, from (0, 0)
+    EXPECT_NEAR(p[1]->edge_param, 3.0, 1e-9);  // on the top edge, from (4, 2)
+}
+
+// Circles that touch the bottom edge from outside and from inside the face: an isolated touch
+// keeps one containment on both sides.
+TEST_F(FaceBoundary, IsolatedTouchKeepsOneContainment) {
+    struct touch_case {
+        double centre_y;
+        containment side;
+    };
+    for (const touch_case& c : {touch_case{-1.0, cont_out}, touch_case{1.0, cont_in}}) {
+        SCOPED_TRACE(c.centre_y);
+        ff_header header;
+        std::unique_ptr<ssi_list> circle =
+            trim_floor_line(cone(position(2, c.centre_y, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0), header);
+        ASSERT_EQ(circle->count(), 1);
+        std::vector<face_face_int*> p = points(header);
+        ASSERT_GE(p.size(), 1u);
+        for (face_face_int* q : p) {
+            EXPECT_EQ(q->low_cont, c.side);
+            EXPECT_EQ(q->high_cont, c.side);
+            EXPECT_EQ(q->coedge_order, 1);
+        }
+    }
+}
+
+// Two points of one place on coedges that do not meet there (a curve crossing a seam, where the
+// face's boundary passes twice) stay two points, the one leaving the face first.
+TEST_F(FaceBoundary, CrossingsOfOnePlaceOnUnrelatedCoedgesStayTwo) {
+    auto* entering = new face_face_int(1.0, nullptr, coedges_[0], cont_unknown, 1);
+    entering->low_cont = cont_out;
+    entering->high_cont = cont_in;
+    auto* leaving = new face_face_int(1.0 + 1e-9, nullptr, coedges_[2], cont_unknown, 1);
+    leaving->low_cont = cont_in;
+    leaving->high_cont = cont_out;
+    entering->int_point = leaving->int_point = position(2, 1, 0);
+    entering->next = leaving;
+    face_face_int* merged = merge_ff_list(entering, nullptr, nullptr);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_NE(merged->next, nullptr);
+    EXPECT_EQ(merged->coedge1, coedges_[2]);
+    EXPECT_EQ(merged->next->coedge1, coedges_[0]);
+    EXPECT_LE(merged->param, merged->next->param);
+    EXPECT_EQ(merged->next->next, nullptr);
+    delete_face_face_ints(merged);
+}
+
+}  // namespace
+
+namespace {
+
+class FaceBoundaryReversedEdge : public FaceBoundary {
+protected:
+    void SetUp() override {
+        reversed_bottom_ = true;
+        FaceBoundary::SetUp();
+    }
+};
+
+// The bottom edge runs from (4, 0) to (0, 0) (range [-4, 0]) with its coedge reversed: the
+// crossing at x = 1 is found, at the edge parameter -1, entering the face.
+TEST_F(FaceBoundaryReversedEdge, CrossingOfAReversedEdgeHasItsEdgeParameter) {
+    ASSERT_EQ(coedges_[0]->edge()->sense(), REVERSED);
+    ASSERT_NEAR(coedges_[0]->edge()->start_param(), -4.0, 1e-12);
+    ff_header header;
+    std::unique_ptr<ssi_list> line = trim_floor_line(plane(position(1, 0, 0), unit_vector(1, 0, 0)), header);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 2u);
+    face_face_int* bottom = std::fabs(p[0]->int_point.y()) < 1e-9 ? p[0] : p[1];
+    face_face_int* top = bottom == p[0] ? p[1] : p[0];
+    EXPECT_EQ(bottom->coedge1, coedges_[0]);
+    EXPECT_NEAR(bottom->edge_param, -1.0, 1e-9);
+    EXPECT_NEAR(bottom->edge_param2, -1.0, 1e-9);
+    EXPECT_NEAR(top->edge_param, 3.0, 1e-9);
+    // Along the line the curve enters across the bottom and leaves across the top, whichever
+    // way it runs.
+    const bool upwards = bottom == p[0];
+    EXPECT_EQ(bottom->low_cont, upwards ? cont_out : cont_in);
+    EXPECT_EQ(bottom->high_cont, upwards ? cont_in : cont_out);
+    EXPECT_EQ(top->low_cont, upwards ? cont_in : cont_out);
 }
 
 }  // namespace

@@ -313,3 +313,30 @@ TEST(closed_form_transforms, MovedSurfacesGiveTheMovedCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+// Equal cylinders with crossing axes touch where their two ellipses cross, at (0, +-1, 0):
+// each ellipse is split there and nowhere else; a plane's ellipse on a cylinder has no split.
+TEST(closed_form_splits, EqualCylindersAreSplitWhereTheyTouch) {
+    surface_ptr a = make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0);
+    surface_ptr b = make_cylinder({0, 0, 0}, {1, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, unit_region));
+    ASSERT_EQ(list.count(), 2);
+    for (surf_surf_int* r : list.records()) {
+        ASSERT_EQ(r->split_count, 2);
+        for (int k = 0; k < 2; ++k) {
+            position p;
+            r->cur->eval(r->split_params[k], p);
+            EXPECT_NEAR(std::fabs(p.y()), 1.0, 1e-9);
+            EXPECT_NEAR(p.x(), 0.0, 1e-9);
+            EXPECT_NEAR(p.z(), 0.0, 1e-9);
+        }
+    }
+    surface_ptr cut = make_plane({0, 0, 0.1}, {0.3, 0, 1});
+    ssi_list ellipse_list(int_surf_surf(*cut, nullptr, nullptr, *a, nullptr, nullptr, unit_region));
+    ASSERT_EQ(ellipse_list.count(), 1);
+    EXPECT_EQ(ellipse_list.head->split_count, 0);
+}
+
+}  // namespace

@@ -33,18 +33,6 @@ surface_ptr make_sphere(position c, double r) { return std::make_shared<sphere>(
 surface_ptr make_torus(position c, vector axis, double big, double small) {
     return std::make_shared<torus>(c, unit_vector(axis), big, small);
 }
-// A bicubic hill over [-2, 2]^2: z = 0.5 cos(x) cos(y), interpolated on a 9 x 9 grid.
-surface_ptr make_hill() {
-    constexpr int n = 9;
-    std::vector<position> pts;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            double x = -2.0 + 4.0 * i / (n - 1), y = -2.0 + 4.0 * j / (n - 1);
-            pts.emplace_back(x, y, 0.5 * std::cos(x) * std::cos(y));
-        }
-    return std::make_shared<spline>(bs3_surface_intp(n, n, pts.data(), nullptr, nullptr, nullptr, nullptr));
-}
-
 const box region(position(-3, -3, -3), position(3, 3, 3));
 
 struct march_case {

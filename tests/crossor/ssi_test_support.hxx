@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "crossor/surf_surf.hxx"
+#include "curvix/bs3_surface.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
 
 struct ssi_list {
@@ -62,4 +64,16 @@ inline double worst_jump_ratio(const surf_surf_int& r, int samples = 400) {
         worst = std::max(worst, d);
     }
     return total > 0.0 ? worst / (total / samples) : 0.0;
+}
+
+// A bicubic hill over [-2, 2]^2: z = 0.5 cos(x) cos(y), interpolated on a 9 x 9 grid.
+inline std::shared_ptr<spline> make_hill() {
+    constexpr int n = 9;
+    std::vector<position> pts;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            double x = -2.0 + 4.0 * i / (n - 1), y = -2.0 + 4.0 * j / (n - 1);
+            pts.emplace_back(x, y, 0.5 * std::cos(x) * std::cos(y));
+        }
+    return std::make_shared<spline>(bs3_surface_intp(n, n, pts.data(), nullptr, nullptr, nullptr, nullptr));
 }

@@ -133,7 +133,9 @@ void debug_ef_int(const edge_face_int* record, FILE* fp);
 enum containment { cont_in = 0, cont_on = 1, cont_out = 2, cont_unknown = 3 };
 const char* containment_name(containment c);
 
-// A point where a surface-surface curve meets a face's boundary. Does not own its records.
+// A point where a surface-surface curve meets a face's boundary. Owns none of its records
+// (edge_face_int, next): they belong to the edge's list the caller keeps, and the lists that
+// trim_line_to_face and int_loop_surf return have them cleared.
 class face_face_int {
 public:
     face_face_int();
@@ -150,12 +152,16 @@ public:
     containment high_cont = cont_unknown;
     bool high_uncertain = false;
     edge_face_int* primary_int = nullptr;
+    // The entering coedge (the one that ends at the point, or holds it inside its edge) and the
+    // leaving one (that starts there, or holds it); the same coedge inside one edge.
     COEDGE* coedge1 = nullptr;
     COEDGE* coedge2 = nullptr;
+    // The point's parameters on coedge1's and coedge2's edges, in each edge's own sense.
     double edge_param = 0.0;
     double edge_param2 = 0.0;
-    // 0: along coedge1 before the point and coedge2 after; otherwise coedge2 before, coedge1
-    // after (2 when the coedge runs against the curve, 1 for an isolated crossing).
+    // The tangency: 0 the curve runs along the coedge it follows in that coedge's direction
+    // (coedge1 before the point, coedge2 after); 2 against it (coedge2 before, coedge1 after);
+    // 1 it follows no coedge here (a crossing, an isolated touch, a terminator).
     int coedge_order = 0;
 
     void debug(const char* leader, FILE* fp) const;

@@ -101,12 +101,24 @@ public:
     double max_step() const { return max_step_; }
 
 private:
+    // The smaller radius of curvature of the two surfaces at a point of both, and the longest
+    // step allowed there (a fraction of that radius, never more than max_step()).
+    double local_radius(const ssi_point& p) const;
+    double local_step(const ssi_point& p) const;
+    // Relaxation with steps no longer than `trust`.
+    bool relax(const position& p, ssi_point& out, const vector* plane_normal, const ssi_point* guess,
+               double trust) const;
     bool on_boundary(int which, const par_pos& uv) const;
     bool trace_one_way(const ssi_point& start, const vector& direction, std::vector<ssi_point>& out,
                        ssi_end_kind& how) const;
     ssi_point cut_at_box(const ssi_point& inside, const ssi_point& outside) const;
     bool near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const;
     bool near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const;
+    // Whether p lies within tol + per_length * (segment length) of a segment of a branch.
+    bool near_any_segment(const ssi_point& p, const std::vector<ssi_branch>& found, double tol,
+                          double per_length) const;
+    // Keeps run_boxes_ in step with the branches found so far.
+    void index_branches(const std::vector<ssi_branch>& found) const;
     // Subdivides both parameter boxes, calling `seed` with a point near the intersection and
     // its cell's size for every leaf cell that may hold it; cells `skip_cell` accepts (by
     // centre and size) are not looked into.
@@ -118,6 +130,8 @@ private:
     box work_box_;
     double max_step_ = 0.0;
     std::vector<position> help_points_;
+    // Boxes of runs of segments of the branches traced so far (see near_any_segment).
+    mutable std::vector<std::vector<box>> run_boxes_;
     double fit_tolerance_ = 0.0;
     surf_surf_int* results_ = nullptr;
 };

@@ -82,7 +82,14 @@ curve_curve_int* int_cur_cur(const curve& c1, const curve& c2, const box& region
         return (p - foot).len();
     };
     std::vector<scan_event> events;
-    if (t1 > t0) {
+    // The distance to an analytic curve is its global nearest point's, a 1-Lipschitz function
+    // that the subdivision can bound; a spline curve's nearest point is found from a guess, so
+    // the first curve is sampled against it.
+    const bool global_foot = c2.type() == straight_type || c2.type() == ellipse_type;
+    if (t1 > t0 && global_foot) {
+        auto reach = [&](double a, double b) { return curve_reach(c1, a, b); };
+        events = subdivide_parameter_range(g, g, reach, t0, t1, tol);
+    } else if (t1 > t0) {
         events = scan_parameter_range(g, t0, t1, samples_for(c1, c2, t0, t1), tol);
     } else if (g(t0) <= tol) {
         events.push_back({scan_event_kind::touch, t0});

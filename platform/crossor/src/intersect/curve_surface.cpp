@@ -4,10 +4,13 @@
 // its surface parameters (contracts in docs/intersections.md).
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <vector>
 
 #include "crossor/intersections.hxx"
+#include "../model_extent.hxx"
+#include "implicit_closed_forms.hxx"
 #include "parameter_scan.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
@@ -20,9 +23,8 @@
 namespace {
 
 // Half-length of the stretch of an unbounded straight that is examined against an unbounded
-// surface when neither the region nor the surface gives a box: the largest model extent the
-// modeller is meant to hold.
-constexpr double unbounded_reach = 1.0e5;
+// surface when neither the region nor the surface gives a box.
+constexpr double unbounded_reach = model_extent;
 
 // Signed distance of p from the surface: positive on the side the normal points to (outside
 // the material the surface bounds). At a point without a normal (a cone's apex) the distance
@@ -229,15 +231,33 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     const double tol = resabs;
     auto g = [&](double t) { return signed_distance(surf, cur.eval_position(t), nullptr); };
     std::vector<scan_event> events;
-    if (!straight_closed_form(cur, surf, t0, t1, events) &&
-        !ellipse_plane_closed_form(cur, surf, t0, t1, events))
-        events = scan_parameter_range(g, t0, t1, sample_count(cur, t0, t1, surf), tol);
+    // Set by a closed form whose equation tells the sides (and whose points all lie on the
+    // surface).
+    std::function<double(double)> side;
+    if (straight_closed_form(cur, surf, t0, t1, events) || ellipse_plane_closed_form(cur, surf, t0, t1, events)) {
+        // The closed forms' points lie on the surface; without a stretch the equation tells the
+        // sides.
+        const bool stretch = std::any_of(events.begin(), events.end(),
+                                         [](const scan_event& e) { return e.kind == scan_event_kind::run_start; });
+        if (!stretch) side = implicit_side_along(cur, surf);
+    } else if (!implicit_closed_form(cur, surf, t0, t1, g, events, &side)) {
+        // The distance from the surface is 1-Lipschitz along the curve's box: no zero hides
+        // in a piece whose middle lies farther from the surface than the piece's box reaches.
+        auto distance = [&](double t) {
+            const position p = cur.eval_position(t);
+            position foot;
+            surf.point_perp(p, foot);
+            return (p - foot).len();
+        };
+        events = subdivide_parameter_range(g, distance, [&](double a, double b) { return curve_reach(cur, a, b); }, t0,
+                                           t1, tol);
+    }
 
     std::vector<found_point> points;
     for (const scan_event& e : events) {
         // A sign change where the nearest point jumps across a bounded surface's edge is no
         // meeting: keep only points that lie on the surface.
-        if (!on_surface(surf, cur.eval_position(e.t), 10.0 * tol)) continue;
+        if (!side && !on_surface(surf, cur.eval_position(e.t), 10.0 * tol)) continue;
         if (!points.empty() && e.kind != scan_event_kind::run_end &&
             points.back().kind != scan_event_kind::run_start &&
             std::fabs(e.t - points.back().t) * cur.eval_deriv(e.t).len() <= tol)
@@ -274,6 +294,7 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     // says nothing about the curve itself, so the relation there is unknown.
     auto stretch = [&](double a, double b, bool coincident, bool beyond_bounds) {
         if (!(b > a) && !coincident) return curve_unknown;  // nothing lies between
+        if (side && !coincident) return side_relation(side(0.5 * (a + b)), false);
         const double value = g(0.5 * (a + b));
         if (beyond_bounds && !coincident && std::fabs(value) <= tol) return curve_unknown;
         return side_relation(value, coincident);
@@ -310,9 +331,9 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
         if (k == 0 && bounds.start_on && fp.t == t0) p = bounds.start_point;
         if (k + 1 == points.size() && bounds.end_on && fp.t == t1) p = bounds.end_point;
         auto* rec = new curve_surf_int(nullptr, p, fp.t, low, high);
-        position foot;
-        unit_vector normal;
-        surf.point_perp(p, foot, normal, nullptr, &rec->surf_uv);
+        // The point lies on the surface: its parameters invert it, the normal is evaluated there.
+        rec->surf_uv = surf.param(p);
+        const unit_vector normal = surf.eval_normal(rec->surf_uv);
         const double speed = std::max(d1.len(), resnor);
         double half_width = tol / speed;
         const unit_vector tangent = normalise(d1);

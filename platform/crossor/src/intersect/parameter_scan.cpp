@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solcore/curve.hxx"
+
 namespace {
 
 // Iteration bounds: bisection and golden-section steps each shrink the bracket by at least
@@ -71,15 +73,77 @@ double golden_minimum(const std::function<double(double)>& g, double s, double a
 
 std::vector<scan_event> scan_parameter_range(const std::function<double(double)>& g, double t0,
                                              double t1, int samples, double tol) {
-    std::vector<scan_event> events;
-    if (!(t1 > t0) || samples < 2) return events;
+    if (!(t1 > t0) || samples < 2) return {};
     std::vector<double> ts(samples + 1), gs(samples + 1);
-    std::vector<int> cs(samples + 1);
     for (int i = 0; i <= samples; ++i) {
         ts[i] = i == samples ? t1 : t0 + (t1 - t0) * i / samples;
         gs[i] = g(ts[i]);
-        cs[i] = sign_class(gs[i], tol);
     }
+    return sample_events(g, ts, gs, tol);
+}
+
+namespace {
+
+struct scan_piece {
+    double a, b;
+    double ga, gb;
+};
+
+}  // namespace
+
+std::vector<scan_event> subdivide_parameter_range(const std::function<double(double)>& g,
+                                                  const std::function<double(double)>& distance,
+                                                  const std::function<double(double, double)>& reach, double t0,
+                                                  double t1, double tol) {
+    if (!(t1 > t0)) return {};
+    constexpr int budget = 20000;
+    constexpr int min_pieces = 8;
+    int evaluations = 0;
+    std::vector<double> ts{t0}, gs{g(t0)};
+    // Depth first, left to right, so that the samples come out in order.
+    std::vector<scan_piece> stack;
+    std::vector<double> seeds(min_pieces + 1);
+    for (int i = 0; i <= min_pieces; ++i) seeds[i] = i == min_pieces ? t1 : t0 + (t1 - t0) * i / min_pieces;
+    std::vector<double> seed_values(min_pieces + 1);
+    seed_values[0] = gs[0];
+    for (int i = 1; i <= min_pieces; ++i) seed_values[i] = g(seeds[i]);
+    for (int i = min_pieces; i-- > 0;) stack.push_back({seeds[i], seeds[i + 1], seed_values[i], seed_values[i + 1]});
+    while (!stack.empty()) {
+        const scan_piece piece = stack.back();
+        stack.pop_back();
+        const double m = 0.5 * (piece.a + piece.b);
+        bool whole = m == piece.a || m == piece.b || evaluations >= budget;
+        double gm = 0.0;
+        if (!whole) {
+            ++evaluations;
+            gm = g(m);
+            const double r = reach(piece.a, piece.b);
+            // Too far from the surface to reach it anywhere in the piece; or on it within tol
+            // at both ends and the middle (a coincident stretch, classified from its samples);
+            // or so short that its samples stand for it.
+            const bool far = distance(m) > r + tol;
+            const bool on = std::fabs(piece.ga) <= tol && std::fabs(gm) <= tol && std::fabs(piece.gb) <= tol;
+            whole = far || on || r <= 4.0 * tol;
+        }
+        if (whole) {
+            ts.push_back(piece.b);
+            gs.push_back(piece.gb);
+            continue;
+        }
+        stack.push_back({m, piece.b, gm, piece.gb});
+        stack.push_back({piece.a, m, piece.ga, gm});
+    }
+    return sample_events(g, ts, gs, tol);
+}
+
+std::vector<scan_event> sample_events(const std::function<double(double)>& g, const std::vector<double>& ts,
+                                      const std::vector<double>& gs, double tol) {
+    std::vector<scan_event> events;
+    const int samples = static_cast<int>(ts.size()) - 1;
+    if (samples < 1) return events;
+    const double t0 = ts.front(), t1 = ts.back();
+    std::vector<int> cs(samples + 1);
+    for (int i = 0; i <= samples; ++i) cs[i] = sign_class(gs[i], tol);
     int i = 0;
     while (i <= samples) {
         if (cs[i] == 0) {
@@ -104,8 +168,39 @@ std::vector<scan_event> scan_parameter_range(const std::function<double(double)>
             } else {
                 const double start = i == 0 ? t0 : bisect_tolerance(g, ts[i - 1], ts[i], tol);
                 const double end = j == samples ? t1 : bisect_tolerance(g, ts[j + 1], ts[j], tol);
-                events.push_back({scan_event_kind::run_start, start});
-                events.push_back({scan_event_kind::run_end, end});
+                // A band of near samples is a touch when the function grows away from its
+                // middle as a tangent contact's does (by a quarter of the way to tol at a
+                // quarter of the band), a stretch when it stays flat.
+                // A band reaching an end of the range is a touch there when it grows from that
+                // end the same way (the contact lies at or just beyond the end).
+                // Between two sides, a band that is not flat is a crossing.
+                bool touch = false, crossing = false;
+                double at = 0.0;
+                if (i > 0 && j < samples && before != 0 && after != 0) {
+                    const double mid = std::fabs(g(0.5 * (start + end)));
+                    const double quarter = std::fabs(g(start + 0.25 * (end - start)));
+                    const double three_quarters = std::fabs(g(start + 0.75 * (end - start)));
+                    const bool curved = std::min(quarter, three_quarters) - mid >= 0.1 * (tol - mid) ||
+                                        (before != after && std::max(quarter, three_quarters) - mid >= 0.1 * (tol - mid));
+                    if (curved && before == after) {
+                        touch = true;
+                        at = golden_minimum(g, before, start, end);
+                    } else if (curved) {
+                        crossing = true;
+                        at = bisect_sign(g, ts[i - 1], ts[j + 1]);
+                    }
+                } else if ((i == 0) != (j == samples)) {
+                    const double lowest = std::fabs(g(i == 0 ? start : end));
+                    const double half = std::fabs(g(0.5 * (start + end)));
+                    touch = half - lowest >= 0.1 * (tol - lowest);
+                    at = i == 0 ? start : end;
+                }
+                if (touch || crossing) {
+                    events.push_back({touch ? scan_event_kind::touch : scan_event_kind::crossing, at});
+                } else {
+                    events.push_back({scan_event_kind::run_start, start});
+                    events.push_back({scan_event_kind::run_end, end});
+                }
             }
             i = j + 1;
             continue;
@@ -131,4 +226,16 @@ std::vector<scan_event> scan_parameter_range(const std::function<double(double)>
     std::stable_sort(events.begin(), events.end(),
                      [](const scan_event& a, const scan_event& b) { return a.t < b.t; });
     return events;
+}
+
+double curve_reach(const curve& cur, double a, double b) {
+    const box piece = cur.bound(interval(a, b));
+    const position m = cur.eval_position(0.5 * (a + b));
+    double reach = 0.0;
+    for (int k = 0; k < 8; ++k) {
+        const position corner((k & 1 ? piece.high() : piece.low()).x(), (k & 2 ? piece.high() : piece.low()).y(),
+                              (k & 4 ? piece.high() : piece.low()).z());
+        reach = std::max(reach, (corner - m).len());
+    }
+    return reach;
 }

@@ -18,3 +18,25 @@ struct scan_event {
 // reaches an end of the range starts (ends) there.
 std::vector<scan_event> scan_parameter_range(const std::function<double(double)>& g, double t0,
                                              double t1, int samples, double tol);
+
+// The same with samples placed by subdivision so that no zero can lie unseen between two of
+// them: a piece of the range is halved until the distance at its middle exceeds its reach
+// (how far any point of the piece can be from the middle one: `reach(a, b)`, from the curve's
+// box over the piece) plus tol, or its ends and middle all lie within tol, or its reach is
+// below 4 tol. `distance` is a lower bound of the distance at t (the 1-Lipschitz function whose
+// sign g carries). At most 20000 evaluations; beyond them pieces are taken whole.
+std::vector<scan_event> subdivide_parameter_range(const std::function<double(double)>& g,
+                                                  const std::function<double(double)>& distance,
+                                                  const std::function<double(double, double)>& reach, double t0,
+                                                  double t1, double tol);
+
+class curve;
+// How far any point of the curve over [a, b] can be from its middle point: the farthest
+// corner of the curve's box over the piece (the reach subdivide_parameter_range needs).
+double curve_reach(const curve& cur, double a, double b);
+
+// The events of g from samples (ts ascending, gs = g(ts)): sign changes bisected to crossings,
+// single near samples refined to touches, runs of near samples made stretches, and hidden
+// approaches between samples refined.
+std::vector<scan_event> sample_events(const std::function<double(double)>& g, const std::vector<double>& ts,
+                                      const std::vector<double>& gs, double tol);

@@ -118,7 +118,7 @@ face_face_int::face_face_int(double t, edge_face_int* ef, COEDGE* coedge, contai
                              int order)
     : int_point(ef ? ef->int_point : position()), param(t), low_int(ef), low_cont(cont),
       high_int(ef), high_cont(cont), coedge1(coedge), coedge2(coedge),
-      edge_param(ef ? ef->param : 0.0), coedge_order(order) {}
+      edge_param(ef ? ef->param : 0.0), edge_param2(edge_param), coedge_order(order) {}
 
 void face_face_int::debug(const char* leader, FILE* fp) const {
     if (fp == nullptr) return;

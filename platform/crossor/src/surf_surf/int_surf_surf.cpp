@@ -8,6 +8,8 @@
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/straight.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/sphere.hxx"
@@ -17,23 +19,39 @@
 
 namespace {
 
-// A grid over the part of s1 in the box: when every point lies on s2 with a parallel normal
-// the surfaces are one point set there.
+// Whether the two surfaces are one point set in the box, and whether their normals then agree.
+// Analytic surfaces are compared exactly by their equations (either sense). A spline that is not
+// equal to the other surface cannot be proven coincident from samples; it is taken as
+// coincident only when every point of a 6 by 6 grid over its part of the box lies on the other
+// surface with a parallel normal (a marcher started on coincident surfaces would find only
+// touching points).
 bool coincident_in_box(const surface& s1, const surface& s2, const box& work, bool& same_sense) {
+    if (s1 == s2) {
+        same_sense = true;
+        return true;
+    }
+    std::unique_ptr<surface> turned(s2.make_copy());
+    turned->negate();
+    if (s1 == *turned) {
+        same_sense = false;
+        return true;
+    }
+    if (s1.type() != spline_type && s2.type() != spline_type) return false;
     constexpr int grid = 5;
-    par_box range = s1.param_range(&work);
+    const surface& sampled = s1.type() == spline_type ? s1 : s2;
+    const surface& other = &sampled == &s1 ? s2 : s1;
+    par_box range = sampled.param_range(&work);
     interval u = range.u_range(), v = range.v_range();
-    if (!u.finite()) u = interval(u.mid_pt() - 1.0, u.mid_pt() + 1.0);
-    if (!v.finite()) v = interval(v.mid_pt() - 1.0, v.mid_pt() + 1.0);
+    if (!u.finite() || !v.finite()) return false;
     int agree = 0, checked = 0;
     for (int i = 0; i <= grid; ++i)
         for (int j = 0; j <= grid; ++j) {
             par_pos uv(u.interpolate((i + 0.5) / (grid + 1)), v.interpolate((j + 0.5) / (grid + 1)));
-            position p = s1.eval_position(uv);
-            unit_vector n1 = s1.eval_normal(uv);
+            position p = sampled.eval_position(uv);
+            unit_vector n1 = sampled.eval_normal(uv);
             position foot;
             unit_vector n2;
-            s2.point_perp(p, foot, n2);
+            other.point_perp(p, foot, n2);
             if ((foot - p).len() > resabs) return false;
             if (n1.len_sq() < 0.5 || n2.len_sq() < 0.5) continue;
             double c = n1 % n2;
@@ -59,8 +77,25 @@ int side_relation(const surface& on, const surface& other, const position& p, co
     return d < 0.0 ? ssi_rel_inside : ssi_rel_outside;
 }
 
+// How far the sides of a curve are probed from its point p: a twentieth of the smaller radius
+// of curvature of the two surfaces there, so that the probe stays in the curve's neighbourhood
+// however small the surfaces, and at most `longest_probe`; the gap then found exceeds the
+// relation's threshold (a hundredth of resabs) for crossings down to a sine of 1e-4 and for
+// tangent contacts of radius up to 5e5.
+double relation_probe(const surface& s1, const surface& s2, const position& p) {
+    constexpr double longest_probe = 1e-2;
+    double radius = INFINITY;
+    for (const surface* s : {&s1, &s2}) {
+        const surf_princurv c = s->point_prin_curv(p);
+        const double k = std::max(std::fabs(c.cur1), std::fabs(c.cur2));
+        if (k > 0.0) radius = std::min(radius, 1.0 / k);
+    }
+    return std::clamp(0.05 * radius, 0.1 * resabs, longest_probe);
+}
+
 void set_relations(surf_surf_int& r, const surface& s1, const surface& s2, const position& p,
-                   const vector& tangent, double step) {
+                   const vector& tangent) {
+    const double step = relation_probe(s1, s2, p);
     const surface* s[2] = {&s1, &s2};
     for (int k = 0; k < 2; ++k) {
         unit_vector n = s[k]->point_normal(p);
@@ -95,12 +130,12 @@ surf_surf_term* end_terminator(const surface& s1, const surface& s2, const posit
     return new surf_surf_term(p, s1.param(p), s2.param(p));
 }
 
-surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s2, double probe) {
+surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s2) {
     if (!piece.cur) {
         surf_surf_term* at = end_terminator(s1, s2, piece.point);
         auto* r = new surf_surf_int(nullptr, nullptr, at, at);
         r->tangent = true;
-        set_relations(*r, s1, s2, piece.point, vector(), probe);
+        set_relations(*r, s1, s2, piece.point, vector());
         return r;
     }
     orient(piece, s1, s2);
@@ -120,7 +155,7 @@ surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s
     if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, resfit, s1);
     if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, resfit, s2);
     piece.pcur1 = piece.pcur2 = nullptr;
-    set_relations(*r, s1, s2, mid, d, probe);
+    set_relations(*r, s1, s2, mid, d);
     r->tangent = piece.tangent ||
                  (r->left_rel[0] == r->right_rel[0] && r->left_rel[1] == r->right_rel[1] && r->left_rel[0] != 0);
     return r;
@@ -161,17 +196,20 @@ void free_pieces(std::vector<ssi_piece>& pieces) {
 }
 
 // The parameters, strictly inside the record's range and in the box, where its surfaces touch
-// at an isolated point of the curve (a branch crossing, as in a figure of eight): the sine of
-// the angle between the normals has a local minimum there that is below
-// `touch_sine` while elsewhere on the curve it rises well above it.
+// at an isolated point of a marched curve (a branch crossing, as in a figure of eight): the
+// sine of the angle between the normals has a local minimum there that is below `touch_sine`
+// while elsewhere on the curve it rises well above it. The normals come from the curve's own
+// parameter curves where it has them.
 void add_tangent_splits(const surf_surf_int& r, const box& region, std::vector<double>& splits) {
     constexpr int samples = 256;
     constexpr int refinements = 60;
     constexpr double touch_sine = 1e-4;
     auto sine_at = [&](double t) {
         position p;
-        r.cur->eval(t, p);
-        return (r.surface1->point_normal(p) * r.surface2->point_normal(p)).len();
+        if (!r.pcurve1 || !r.pcurve2) r.cur->eval(t, p);
+        const unit_vector n1 = r.pcurve1 ? r.surface1->eval_normal(r.pcurve1->eval_position(t)) : r.surface1->point_normal(p);
+        const unit_vector n2 = r.pcurve2 ? r.surface2->eval_normal(r.pcurve2->eval_position(t)) : r.surface2->point_normal(p);
+        return (n1 * n2).len();
     };
     double t0 = r.start_param, t1 = r.end_param;
     std::vector<double> ts(samples + 1), sines(samples + 1);
@@ -207,37 +245,93 @@ void add_tangent_splits(const surf_surf_int& r, const box& region, std::vector<d
     }
 }
 
+// Equal circular cylinders whose axes meet touch at the two points M +- r n (M the meeting
+// point, n across both axes), where their two ellipses cross: the only closed-form curves with
+// isolated touching points.
+std::vector<position> equal_cylinder_touches(const surface& s1, const surface& s2) {
+    std::vector<position> out;
+    if (s1.type() != cone_type || s2.type() != cone_type) return out;
+    const cone& c1 = static_cast<const cone&>(s1);
+    const cone& c2 = static_cast<const cone&>(s2);
+    for (const cone* c : {&c1, &c2})
+        if (!c->cylinder() || std::fabs(c->radius_ratio() - 1.0) > resnor) return out;
+    const double r = c1.major_axis().len();
+    if (std::fabs(r - c2.major_axis().len()) > resabs) return out;
+    const vector across = c1.direction() * c2.direction();
+    if (across.len() <= resnor) return out;
+    const unit_vector n(across);
+    const vector off = c2.root_point() - c1.root_point();
+    if (std::fabs(off % n) > resabs) return out;
+    const double c = c1.direction() % c2.direction();
+    const double t = ((off % c1.direction()) - c * (off % c2.direction())) / (1.0 - c * c);
+    const position meet = c1.root_point() + t * c1.direction();
+    out.push_back(meet + r * n);
+    out.push_back(meet - r * n);
+    return out;
+}
+
+// The curve's parameter at p, strictly inside its range, when p lies on it.
+bool interior_param(const surf_surf_int& r, const position& p, double& t) {
+    const bool analytic = r.cur->type() == straight_type || r.cur->type() == ellipse_type;
+    double guess = r.start_param;
+    if (!analytic) {
+        // The nearest of a set of samples seeds the foot (the curve may pass near the point
+        // more than once); reached only for points known to lie on both surfaces.
+        constexpr int samples = 256;
+        double best_d = INFINITY;
+        for (int i = 0; i <= samples; ++i) {
+            double ti = r.start_param + (r.end_param - r.start_param) * i / samples;
+            position q;
+            r.cur->eval(ti, q);
+            if ((q - p).len() < best_d) best_d = (q - p).len(), guess = ti;
+        }
+    }
+    if (!r.cur->test_point_tol(p, resabs, analytic ? nullptr : &guess, &t)) return false;
+    const double period = r.cur->periodic() ? r.cur->param_period() : 0.0;
+    if (period > 0.0) {
+        while (t < r.start_param) t += period;
+        while (t > r.end_param && t - period > r.start_param) t -= period;
+    }
+    return t > r.start_param + resabs && t < r.end_param - resabs;
+}
+
 }  // namespace
 
 surf_surf_int* construct_split_points(surf_surf_int* list, const box& region) {
     for (surf_surf_int* r = list; r; r = r->next) {
         std::vector<double> splits;
         if (r->cur) {
-            for (const surface* s : {r->surface1, r->surface2}) {
-                if (!s) continue;
-                for (const position& p : singular_points(*s)) {
+            // A singular point of one surface can be on the curve only when it lies on the
+            // other surface too.
+            const surface* pair[2] = {r->surface1, r->surface2};
+            for (int k = 0; k < 2; ++k) {
+                if (!pair[k]) continue;
+                for (const position& p : singular_points(*pair[k])) {
                     if (!region.contains(p, resabs)) continue;
-                    // The nearest of a set of samples seeds the foot (the curve may pass
-                    // near the point more than once).
-                    constexpr int samples = 256;
-                    double best_t = r->start_param, best_d = INFINITY;
-                    for (int i = 0; i <= samples; ++i) {
-                        double ti = r->start_param + (r->end_param - r->start_param) * i / samples;
-                        position q;
-                        r->cur->eval(ti, q);
-                        if ((q - p).len() < best_d) best_d = (q - p).len(), best_t = ti;
+                    if (pair[1 - k]) {
+                        position foot;
+                        pair[1 - k]->point_perp(p, foot);
+                        if ((foot - p).len() > resabs) continue;
                     }
                     double t = 0.0;
-                    if (!r->cur->test_point_tol(p, resabs, &best_t, &t)) continue;
-                    double period = r->cur->periodic() ? r->cur->param_period() : 0.0;
-                    if (period > 0.0)
-                        while (t < r->start_param) t += period;
-                    double tol = resabs;
-                    if (t > r->start_param + tol && t < r->end_param - tol) splits.push_back(t);
+                    if (interior_param(*r, p, t)) splits.push_back(t);
                 }
             }
         }
-        if (r->cur && r->surface1 && r->surface2 && !r->tangent) add_tangent_splits(*r, region, splits);
+        if (r->cur && r->surface1 && r->surface2 && !r->tangent) {
+            const int kind = r->cur->type();
+            if (kind == ellipse_type) {
+                for (const position& p : equal_cylinder_touches(*r->surface1, *r->surface2)) {
+                    double t = 0.0;
+                    if (region.contains(p, resabs) && interior_param(*r, p, t)) splits.push_back(t);
+                }
+            } else if (kind != straight_type) {
+                add_tangent_splits(*r, region, splits);
+            }
+        }
+        std::sort(splits.begin(), splits.end());
+        splits.erase(std::unique(splits.begin(), splits.end(), [](double x, double y) { return std::fabs(x - y) <= resnor; }),
+                     splits.end());
         r->set_split_params(static_cast<int>(splits.size()), splits.data());
     }
     return list;
@@ -266,14 +360,11 @@ surf_surf_int* int_surf_surf(const surface& surf1, FACE*, const transf* transf1,
         pieces.clear();
         for (const ssi_branch& b : marcher.branches()) pieces.push_back(ssi_branch_curve(b, *s1, *s2));
     }
-    // Probing the sides of a curve steps a small fraction of the work across it, far enough
-    // that a tangent contact's second-order gap exceeds resabs.
-    double probe = std::max(1e-2 * work.diagonal() / 16.0, 1e3 * resabs);
     surf_surf_int* head = nullptr;
     surf_surf_int** tail = &head;
     try {
         for (ssi_piece& p : pieces) {
-            surf_surf_int* r = make_record(p, *s1, *s2, probe);
+            surf_surf_int* r = make_record(p, *s1, *s2);
             r->surface1 = s1->make_copy();
             r->surface2 = s2->make_copy();
             *tail = r;

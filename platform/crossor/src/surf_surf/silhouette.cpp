@@ -18,12 +18,12 @@
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "ssi_internal.hxx"
+#include "../model_extent.hxx"
 
 namespace {
 
 constexpr int grid_cells = 96;
 constexpr int bisections = 40;
-constexpr double default_extent = 1e4;
 
 double value_at(const surface& s, const view_spec& view, const par_pos& uv) {
     position p;
@@ -264,7 +264,7 @@ surf_surf_int* make_sil(const surface& s, const view_spec& view, const box* regi
     if (region) work &= *region;
     if (work.empty()) return nullptr;
     if (!work.finite()) {
-        interval cube(-default_extent, default_extent);
+        interval cube(-model_extent, model_extent);
         work &= box(cube, cube, cube);
     }
     double probe = std::max(1e-3 * work.diagonal(), 1e3 * resabs);

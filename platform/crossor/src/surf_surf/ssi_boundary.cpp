@@ -15,23 +15,39 @@
 
 namespace {
 
+// The parameter of the edge's curve at an edge parameter (the edge's range runs in its own
+// sense: on a reversed edge the curve's t is the edge's -t).
+double curve_param(const EDGE* e, double edge_param) { return e->sense() == REVERSED ? -edge_param : edge_param; }
+
+// The edge's curve as a new curve parameterised by the edge parameter, in the curves' space.
+std::unique_ptr<curve> edge_curve(const EDGE* e, const transf* t) {
+    std::unique_ptr<curve> c(e->geometry()->equation().make_copy());
+    if (e->sense() == REVERSED) c->negate();
+    if (t) *c *= *t;
+    return c;
+}
+
 // The coedge's direction of travel at its edge's parameter, in the curves' space.
 vector coedge_direction(COEDGE* c, double edge_param, const transf* t) {
     EDGE* e = c->edge();
     if (!e || !e->geometry()) return vector();
     position p;
     vector d;
-    e->geometry()->equation().eval(edge_param, p, &d);
+    e->geometry()->equation().eval(curve_param(e, edge_param), p, &d);
     if (t) d = d * *t;
     if (e->sense() == REVERSED) d = -d;
     if (c->sense() == REVERSED) d = -d;
     return d;
 }
 
+FACE* face_of(COEDGE* c) {
+    LOOP* loop = c->loop();
+    return loop ? loop->face() : nullptr;
+}
+
 // The face's outward normal at p, in the curves' space.
 unit_vector face_normal(COEDGE* c, const position& p, const transf* t) {
-    LOOP* loop = c->loop();
-    FACE* face = loop ? loop->face() : nullptr;
+    FACE* face = face_of(c);
     if (!face || !face->geometry()) return unit_vector();
     std::unique_ptr<surface> s(t ? face->geometry()->equation().make_transformed_copy(t)
                                  : face->geometry()->equation().make_copy());
@@ -40,27 +56,35 @@ unit_vector face_normal(COEDGE* c, const position& p, const transf* t) {
 }
 
 // The parameter of p on the record's curve between its ends, or false when p is not on it.
+// Analytic curves invert in closed form; a spline curve is seeded from the nearest of its
+// fit points' parameters (the curve may come near p more than once).
 bool param_on_curve(const surf_surf_int& r, const position& p, double& t) {
     if (!r.cur) return false;
-    constexpr int samples = 128;
-    double best_t = r.start_param, best_d = INFINITY;
-    for (int i = 0; i <= samples; ++i) {
-        double ti = r.start_param + (r.end_param - r.start_param) * i / samples;
-        position q;
-        r.cur->eval(ti, q);
-        if ((q - p).len() < best_d) best_d = (q - p).len(), best_t = ti;
+    const interval range(std::min(r.start_param, r.end_param), std::max(r.start_param, r.end_param));
+    const bool analytic = r.cur->type() == straight_type || r.cur->type() == ellipse_type;
+    double guess = range.finite() ? range.mid_pt() : 0.0;
+    if (!analytic && range.finite() && range.length() > 0.0) {
+        constexpr int seeds = 128;
+        double best_d = INFINITY;
+        for (int i = 0; i <= seeds; ++i) {
+            const double ti = range.start_pt() + range.length() * i / seeds;
+            position q;
+            r.cur->eval(ti, q);
+            if ((q - p).len() < best_d) best_d = (q - p).len(), guess = ti;
+        }
     }
-    if (!r.cur->test_point_tol(p, resabs, &best_t, &t)) return false;
-    double period = r.cur->param_period();
-    if (period > 0.0) {
-        while (t < r.start_param - resnor) t += period;
-        while (t > r.end_param + resnor) t -= period;
+    if (!r.cur->test_point_tol(p, resabs, analytic ? nullptr : &guess, &t)) return false;
+    const double period = r.cur->param_period();
+    if (period > 0.0 && range.finite()) {
+        while (t < range.start_pt() - resnor) t += period;
+        while (t > range.end_pt() + resnor) t -= period;
     }
+    if (!range.finite()) return true;
     position q;
     vector d;
     r.cur->eval(t, q, &d);
     double tol = d.len() > 0.0 ? resabs / d.len() : resabs;
-    return t >= r.start_param - tol && t <= r.end_param + tol;
+    return t >= range.start_pt() - tol && t <= range.end_pt() + tol;
 }
 
 void insert_sorted(ff_header& h, face_face_int* point) {
@@ -70,39 +94,133 @@ void insert_sorted(ff_header& h, face_face_int* point) {
     *at = point;
 }
 
-}  // namespace
+bool coincident_rel(curve_surf_rel r) { return r == curve_coincident || r == curve_dummy_coin; }
 
-edge_face_int* edge_ff_int(edge_face_int* list, COEDGE* coedge, const transf* transform, surf_surf_int* curves,
-                           ff_header* headers, int, const box& region) {
+// The surface the edges were intersected with: the record's other surface (surface 2 for the
+// first body's coedges, surface 1 for the second's), when the record keeps them.
+const surface* crossing_surface(const surf_surf_int& r, int index) {
+    return index == 0 ? r.surface2 : r.surface1;
+}
+
+// Sets the point's containments and tangency from its edge record and the geometry: see
+// docs/intersections.md, "Curves against a face's boundary".
+void classify(face_face_int& point, const edge_face_int& e, const vector& along_curve, const vector& along_coedge,
+              const vector& along_edge, const unit_vector& n, const surface* crossing) {
+    if (along_curve.len_sq() == 0.0 || along_coedge.len_sq() == 0.0) return;  // unknown
+    const unit_vector tc(along_curve), dc(along_coedge);
+    const vector inward = n * dc;  // the face lies to the left of its coedges
+    const int order_along = (tc % dc) > 0.0 ? 0 : 2;
+    // The record's relations run along the edge; the point's along the curve.
+    curve_surf_rel lo = e.cs_int ? e.cs_int->low_rel : curve_unknown;
+    curve_surf_rel hi = e.cs_int ? e.cs_int->high_rel : curve_unknown;
+    if ((tc % along_edge) < 0.0) std::swap(lo, hi);
+    if (coincident_rel(lo) || coincident_rel(hi)) {
+        // Along the coedge: the stretch's own side is on; beyond its ends the curve leaves the
+        // edge, to a side the caller finds.
+        point.low_cont = coincident_rel(lo) ? cont_on : cont_unknown;
+        point.high_cont = coincident_rel(hi) ? cont_on : cont_unknown;
+        point.coedge_order = order_along;
+        return;
+    }
+    if ((lo == curve_in_tangent || lo == curve_out_tangent) && lo == hi) {
+        // An isolated touch: the edge stays on one side of the crossing surface, so the curve,
+        // which lies on that surface, stays on the other side of the edge.
+        point.coedge_order = 1;
+        if (!crossing) return;
+        position foot;
+        unit_vector nc;
+        crossing->point_perp(point.int_point, foot, nc);
+        const double toward_face = inward % nc;
+        if (std::fabs(toward_face) <= resnor) return;
+        const bool inside = lo == curve_in_tangent ? toward_face > 0.0 : toward_face < 0.0;
+        point.low_cont = point.high_cont = inside ? cont_in : cont_out;
+        return;
+    }
+    if ((tc * dc).len() <= 1e3 * resnor) {
+        point.low_cont = point.high_cont = cont_on;
+        point.coedge_order = order_along;
+        return;
+    }
+    const bool entering = (tc % inward) > 0.0;
+    point.low_cont = entering ? cont_out : cont_in;
+    point.high_cont = entering ? cont_in : cont_out;
+    point.coedge_order = 1;
+}
+
+// Whether the header's list already holds a point made from this record and coedge (the
+// caller may hand an edge's list over again once it has learnt new points).
+bool already_listed(const ff_header& h, const edge_face_int* e, const COEDGE* c) {
+    for (const face_face_int* p = h.ff_list; p; p = p->next)
+        if (p->low_int == e && p->coedge1 == c) return true;
+    return false;
+}
+
+edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const transf* transform, surf_surf_int* curves,
+                                ff_header* headers, int index, const box& region, const surface* crossing) {
     if (!coedge) return list;
     for (edge_face_int* e = list; e; e = e->next) {
         if (!region.contains(e->int_point, resabs)) continue;
         ff_header* h = headers;
         for (surf_surf_int* r = curves; r && h; r = r->next, h = h->next) {
+            if (already_listed(*h, e, coedge)) continue;
             double t = 0.0;
             if (!param_on_curve(*r, e->int_point, t)) continue;
             position q;
             vector along_curve;
             r->cur->eval(t, q, &along_curve);
-            vector along_coedge = coedge_direction(coedge, e->param, transform);
-            unit_vector n = face_normal(coedge, e->int_point, transform);
             auto* point = new face_face_int(t, e, coedge, cont_unknown, 1);
             point->int_point = e->int_point;
-            if (along_curve.len_sq() > 0.0 && along_coedge.len_sq() > 0.0) {
-                unit_vector tc(along_curve), dc(along_coedge);
-                if ((tc * dc).len() <= 1e3 * resnor) {
-                    point->low_cont = point->high_cont = cont_on;
-                    point->coedge_order = (tc % dc) > 0.0 ? 0 : 2;
-                } else {
-                    bool entering = (tc % (n * dc)) > 0.0;
-                    point->low_cont = entering ? cont_out : cont_in;
-                    point->high_cont = entering ? cont_in : cont_out;
-                }
-            }
+            const vector along_coedge = coedge_direction(coedge, e->param, transform);
+            const vector along_edge = coedge->sense() == REVERSED ? -along_coedge : along_coedge;
+            classify(*point, *e, along_curve, along_coedge, along_edge, face_normal(coedge, e->int_point, transform),
+                     crossing ? crossing : crossing_surface(*r, index));
             insert_sorted(*h, point);
         }
     }
     return list;
+}
+
+// The vertex two coedges of one loop share, the first running into it and the second out of
+// it; null when they are not neighbours there.
+VERTEX* corner_between(COEDGE* incoming, COEDGE* outgoing) {
+    if (!incoming || !outgoing || incoming == outgoing || incoming->next() != outgoing) return nullptr;
+    VERTEX* v = incoming->end();
+    return v == outgoing->start() ? v : nullptr;
+}
+
+bool at_vertex(const VERTEX* v, const position& p) {
+    return v && v->geometry() && (v->geometry()->coords() - p).len() <= resabs;
+}
+
+// Merges the outgoing coedge's point into the incoming one's at their corner (see
+// merge_ff_list in ssi_boundary.hxx).
+void merge_corner(face_face_int& in, const face_face_int& out, const transf* transform) {
+    vector d1 = coedge_direction(in.coedge1, in.edge_param, transform);
+    vector d2 = coedge_direction(out.coedge1, out.edge_param, transform);
+    unit_vector n = face_normal(in.coedge1, in.int_point, transform);
+    bool convex = ((d1 * d2) % n) >= 0.0;
+    auto combine = [convex](containment x, containment y) {
+        if (x == cont_unknown || y == cont_unknown) return x == cont_unknown ? y : x;
+        if (x == cont_on || y == cont_on) return cont_on;
+        bool inside = convex ? (x == cont_in && y == cont_in) : (x == cont_in || y == cont_in);
+        return inside ? cont_in : cont_out;
+    };
+    in.low_cont = combine(in.low_cont, out.low_cont);
+    in.high_cont = combine(in.high_cont, out.high_cont);
+    in.low_uncertain = in.low_uncertain || out.low_uncertain;
+    in.high_uncertain = in.high_uncertain || out.high_uncertain;
+    // The tangency of the coedge the curve runs along, if either.
+    if (in.coedge_order == 1) in.coedge_order = out.coedge_order;
+    in.coedge2 = out.coedge1;
+    in.high_int = out.high_int;
+    in.edge_param2 = out.edge_param;
+}
+
+}  // namespace
+
+edge_face_int* edge_ff_int(edge_face_int* list, COEDGE* coedge, const transf* transform, surf_surf_int* curves,
+                           ff_header* headers, int index, const box& region) {
+    return points_of_coedge(list, coedge, transform, curves, headers, index, region, nullptr);
 }
 
 face_face_int* merge_ff_list(face_face_int* list, surf_surf_int*, const transf* transform) {
@@ -112,43 +230,47 @@ face_face_int* merge_ff_list(face_face_int* list, surf_surf_int*, const transf* 
                      [](const face_face_int* a, const face_face_int* b) { return a->param < b->param; });
     std::vector<face_face_int*> kept;
     for (face_face_int* p : points) {
-        face_face_int* last = kept.empty() ? nullptr : kept.back();
-        if (!last || (p->int_point - last->int_point).len() > resabs) {
+        bool absorbed = false;
+        // Within resabs of points already kept: the same point of the same coedge twice is one;
+        // the ends of two neighbouring coedges at their vertex are one corner point; any other
+        // pair (a seam crossed, two edges through one place) stays two points.
+        for (std::size_t k = kept.size(); k-- > 0 && !absorbed;) {
+            face_face_int* q = kept[k];
+            if ((p->int_point - q->int_point).len() > resabs) break;
+            if (p->coedge1 == q->coedge1 && p->coedge2 == q->coedge2) {
+                absorbed = true;
+            } else if (at_vertex(corner_between(q->coedge2, p->coedge1), p->int_point)) {
+                merge_corner(*q, *p, transform);
+                absorbed = true;
+            } else if (at_vertex(corner_between(p->coedge2, q->coedge1), p->int_point)) {
+                // The later point is the incoming one: it takes the corner's place.
+                face_face_int merged_in = *p;
+                merge_corner(merged_in, *q, transform);
+                const double param = q->param;
+                face_face_int* next = q->next;
+                *q = merged_in;
+                q->param = param;
+                q->next = next;
+                absorbed = true;
+            }
+        }
+        if (absorbed) {
+            p->next = nullptr;
+            delete p;
+        } else {
             kept.push_back(p);
-            continue;
         }
-        // One point reported by two coedges: the one the loop runs into it first is incoming.
-        COEDGE* a = last->coedge1;
-        COEDGE* b = p->coedge1;
-        bool a_first = a && a->next() == b;
-        face_face_int* in = a_first ? last : p;
-        face_face_int* out = a_first ? p : last;
-        if (a && b && a != b) {
-            vector d1 = coedge_direction(in->coedge1, in->edge_param, transform);
-            vector d2 = coedge_direction(out->coedge1, out->edge_param, transform);
-            unit_vector n = face_normal(in->coedge1, in->int_point, transform);
-            bool convex = ((d1 * d2) % n) >= 0.0;
-            auto combine = [convex](containment x, containment y) {
-                if (x == cont_unknown || y == cont_unknown) return x == cont_unknown ? y : x;
-                if (x == cont_on || y == cont_on) return cont_on;
-                bool inside = convex ? (x == cont_in && y == cont_in) : (x == cont_in || y == cont_in);
-                return inside ? cont_in : cont_out;
-            };
-            last->low_cont = combine(in->low_cont, out->low_cont);
-            last->high_cont = combine(in->high_cont, out->high_cont);
-            COEDGE* incoming = in->coedge1;
-            COEDGE* outgoing = out->coedge1;
-            edge_face_int* low_record = in->low_int;
-            edge_face_int* high_record = out->high_int;
-            last->coedge1 = incoming;
-            last->coedge2 = outgoing;
-            last->low_int = low_record;
-            last->high_int = high_record;
-            last->edge_param2 = out->edge_param;
-            last->edge_param = in->edge_param;
+    }
+    // Points of one place on different coedges (a seam) stay in curve order: the curve leaves
+    // the face across one before it enters across the other.
+    auto leaves = [](const face_face_int* p) { return p->low_cont == cont_in && p->high_cont == cont_out; };
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+        face_face_int* a = kept[i - 1];
+        face_face_int* b = kept[i];
+        if ((a->int_point - b->int_point).len() <= resabs && leaves(b) && !leaves(a)) {
+            std::swap(kept[i - 1], kept[i]);
+            std::swap(kept[i - 1]->param, kept[i]->param);
         }
-        p->next = nullptr;
-        delete p;
     }
     for (std::size_t i = 0; i < kept.size(); ++i) kept[i]->next = i + 1 < kept.size() ? kept[i + 1] : nullptr;
     return kept.empty() ? nullptr : kept.front();
@@ -157,8 +279,7 @@ face_face_int* merge_ff_list(face_face_int* list, surf_surf_int*, const transf* 
 int expand_ef_int_list(edge_face_int*& list, face_face_int* points, const transf* transform) {
     if (!list || !list->edge || !list->edge->geometry()) return 0;
     EDGE* edge = list->edge;
-    std::unique_ptr<curve> c(edge->geometry()->equation().make_copy());
-    if (transform) *c *= *transform;
+    std::unique_ptr<curve> c = edge_curve(edge, transform);
     interval range = edge->param_range();
     int added = 0;
     for (face_face_int* p = points; p; p = p->next) {
@@ -189,13 +310,19 @@ void loop_crossings(LOOP* loop, const transf* transform, const surface& crossing
         if (!c) break;
         EDGE* edge = c->edge();
         if (edge && edge->geometry()) {
-            std::unique_ptr<curve> ec(edge->geometry()->equation().make_copy());
-            if (transform) *ec *= *transform;
+            // Intersected in the edge's own parameter, so that the records' parameters are
+            // edge parameters.
+            std::unique_ptr<curve> ec = edge_curve(edge, transform);
             interval r = edge->param_range();
             position a, b;
             ec->eval(r.start_pt(), a);
             ec->eval(r.end_pt(), b);
-            curve_bounds bounds(true, a, r.start_pt(), true, b, r.end_pt());
+            auto on_crossing = [&](const position& p) {
+                position foot;
+                crossing.point_perp(p, foot);
+                return (foot - p).len() <= resabs;
+            };
+            curve_bounds bounds(on_crossing(a), a, r.start_pt(), on_crossing(b), b, r.end_pt());
             curve_surf_int* found = int_cur_sur(*ec, crossing, bounds, region);
             // Each point becomes an edge record of its own (records own their chains).
             std::size_t first_new = records.size();
@@ -206,7 +333,8 @@ void loop_crossings(LOOP* loop, const transf* transform, const surface& crossing
                 found = next;
             }
             for (std::size_t i = first_new; i + 1 < records.size(); ++i) records[i]->next = records[i + 1].get();
-            if (first_new < records.size()) edge_ff_int(records[first_new].get(), c, transform, line, header, 0, region);
+            if (first_new < records.size())
+                points_of_coedge(records[first_new].get(), c, transform, line, header, 0, region, &crossing);
             // Unlinked again so that each record is freed once, by its owner.
             for (std::size_t i = first_new; i < records.size(); ++i) records[i]->next = nullptr;
         }
@@ -227,19 +355,31 @@ void trim_line_to_face(FACE* face, const transf* transform, const surface&, surf
     for (LOOP* loop = face->loop(); loop; loop = loop->next())
         loop_crossings(loop, transform, crossing, line, header, box::infinite(), records);
     header->ff_list = merge_ff_list(header->ff_list, line, transform);
+    // A terminator in the face (inside or on its boundary) is where the curve starts inside or
+    // ends inside: (out, in) at the start, (in, out) at the end, at exactly the record's end
+    // parameter. A boundary crossing within the parametric tolerance stands for it.
     auto terminal = [&](surf_surf_term* term, double param, bool at_front) {
-        if (!term) return;
+        if (!term || !line->cur) return;
         point_containment where = point_in_face(term->int_point, face, transform);
         if (where != point_inside && where != point_boundary) return;
+        vector d;
+        position q;
+        line->cur->eval(param, q, &d);
+        const double tol = resabs / std::max(d.len(), resnor);
+        face_face_int* last = header->ff_list;
+        while (last && last->next) last = last->next;
+        face_face_int* nearest = at_front ? header->ff_list : last;
+        if (nearest && std::fabs(nearest->param - param) <= tol) return;
         auto* p = new face_face_int(param, nullptr, nullptr, cont_in, 1);
         p->int_point = term->int_point;
         if (at_front) {
+            p->low_cont = cont_out;
             p->next = header->ff_list;
             header->ff_list = p;
         } else {
-            face_face_int** at = &header->ff_list;
-            while (*at) at = &(*at)->next;
-            *at = p;
+            p->high_cont = cont_out;
+            if (last) last->next = p;
+            else header->ff_list = p;
         }
     };
     terminal(line->start_term, line->start_param, true);

@@ -481,56 +481,86 @@ bool cylinder_pair(const cone& c1, const cone& c2, const box& region, std::vecto
 
 }  // namespace
 
+namespace {
+
+// The parameters in [t0, t1] where an ellipse's coordinate meets a face of the box: each
+// coordinate is C + A cos t + B sin t, so each face gives at most two angles a turn.
+std::vector<double> ellipse_box_cuts(const ellipse& e, const box& region, double t0, double t1) {
+    std::vector<double> cuts;
+    const position c = e.centre();
+    const vector major = e.major_axis(), minor = e.minor_axis();
+    for (int i = 0; i < 3; ++i) {
+        const double a = major[i], b = minor[i], amplitude = std::hypot(a, b);
+        if (amplitude == 0.0) continue;
+        const double phase = std::atan2(b, a);
+        for (double level : {region.range(i).low(), region.range(i).high()}) {
+            if (!std::isfinite(level)) continue;
+            const double h = (level - c[i]) / amplitude;
+            if (std::fabs(h) > 1.0) continue;
+            const double spread = std::acos(h);
+            for (double root : {phase - spread, phase + spread}) {
+                double t = root - 2.0 * M_PI * std::ceil((root - t0) / (2.0 * M_PI));
+                for (; t <= t1; t += 2.0 * M_PI)
+                    if (t >= t0) cuts.push_back(t);
+            }
+        }
+    }
+    return cuts;
+}
+
+// The pieces of [t0, t1] a general curve spends in the box, by subdivision on the curve's boxes
+// (a piece whose box lies in the region is inside, one whose box misses it outside), down to
+// pieces whose box is a tenth of resabs across; 60 halvings bound the depth.
+void subdivide_in_box(const curve& c, double t0, double t1, const box& region, int depth, std::vector<double>& cuts) {
+    const box piece = c.bound(interval(t0, t1));
+    if (region >> piece || (piece & region).empty()) return;
+    if (depth >= 60 || piece.diagonal() <= 0.1 * resabs) {
+        cuts.push_back(0.5 * (t0 + t1));
+        return;
+    }
+    const double mid = 0.5 * (t0 + t1);
+    subdivide_in_box(c, t0, mid, region, depth + 1, cuts);
+    subdivide_in_box(c, mid, t1, region, depth + 1, cuts);
+}
+
+}  // namespace
+
 std::vector<interval> ssi_ranges_in_box(const curve& c, const interval& range, const box& region,
                                         bool& whole) {
-    constexpr int samples = 256;
-    constexpr int bisections = 60;
     std::vector<interval> arcs;
     whole = false;
-    if (!range.finite()) return arcs;
+    if (!range.finite() || region.empty()) return arcs;
+    const double t0 = range.start_pt(), t1 = range.end_pt();
+    std::vector<double> cuts;
+    if (c.type() == ellipse_type) cuts = ellipse_box_cuts(static_cast<const ellipse&>(c), region, t0, t1);
+    else subdivide_in_box(c, t0, t1, region, 0, cuts);
+    cuts.push_back(t0);
+    cuts.push_back(t1);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // Between two cuts the curve is all inside or all outside: its middle tells.
     auto inside = [&](double t) {
         position p;
         c.eval(t, p);
         return region.contains(p);
     };
-    // The end of the inside stretch between an inside and an outside parameter.
-    auto edge = [&](double in, double out) {
-        for (int i = 0; i < bisections; ++i) {
-            double mid = 0.5 * (in + out);
-            (inside(mid) ? in : out) = mid;
-        }
-        return in;
-    };
-    double step = range.length() / samples;
-    std::vector<bool> in(samples + 1);
-    for (int i = 0; i <= samples; ++i) in[i] = inside(range.start_pt() + i * step);
-    if (std::all_of(in.begin(), in.end(), [](bool b) { return b; })) {
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        if (!inside(0.5 * (cuts[i] + cuts[i + 1]))) continue;
+        if (!arcs.empty() && arcs.back().end_pt() == cuts[i]) arcs.back() = interval(arcs.back().start_pt(), cuts[i + 1]);
+        else arcs.emplace_back(cuts[i], cuts[i + 1]);
+    }
+    if (arcs.size() == 1 && arcs.front().start_pt() == t0 && arcs.front().end_pt() == t1) {
         whole = true;
-        arcs.push_back(range);
         return arcs;
     }
-    bool periodic = c.periodic() && std::fabs(range.length() - c.natural_period()) <= resnor;
-    // A periodic curve is scanned from an outside sample once round, so that an arc across
-    // the seam stays one piece (its parameters then run past the range's end).
-    int first = 0;
-    if (periodic)
-        while (in[first]) ++first;
-    int count = periodic ? samples : samples - first;
-    auto sample_in = [&](int k) { return periodic ? in[(first + k) % samples] : in[k]; };
-    auto sample_t = [&](int k) { return range.start_pt() + (first + k) * step; };
-    bool open = !periodic && in[0];
-    double start = range.start_pt();
-    for (int k = 1; k <= count; ++k) {
-        bool was = sample_in(k - 1), now = sample_in(k);
-        if (!was && now) {
-            start = edge(sample_t(k), sample_t(k - 1));
-            open = true;
-        } else if (was && !now && open) {
-            arcs.emplace_back(start, edge(sample_t(k - 1), sample_t(k)));
-            open = false;
-        }
+    // Over a whole period an arc across the seam stays one piece, its parameters running past
+    // the range's end.
+    const bool periodic = c.periodic() && std::fabs(range.length() - c.natural_period()) <= resnor;
+    if (periodic && arcs.size() >= 2 && arcs.front().start_pt() == t0 && arcs.back().end_pt() == t1) {
+        const interval first = arcs.front();
+        arcs.erase(arcs.begin());
+        arcs.back() = interval(arcs.back().start_pt(), first.end_pt() + range.length());
     }
-    if (open) arcs.emplace_back(start, range.end_pt());
     return arcs;
 }
 

@@ -6,7 +6,11 @@
 #include <functional>
 
 #include "crossor/ssi_marching.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/torus.hxx"
+#include "../model_extent.hxx"
 
 namespace {
 
@@ -14,14 +18,65 @@ namespace {
 constexpr int relax_iterations = 60;
 constexpr int max_march_steps = 20000;
 constexpr int box_cut_iterations = 60;
-// Subdivision: an initial grid of cells and the depth below it.
+// Subdivision: an initial grid of cells and the bound on the number of halvings below it
+// (enough to take a cell across the model extent down to resabs).
 constexpr int grid_cells = 16;
-constexpr int max_depth = 5;
+constexpr int max_depth = 64;
 // Largest turn of the tangent per step (radians): the chord then lies within h * angle / 8 of
-// the curve, well inside the fit tolerance for the steps allowed.
+// the curve, well inside the fit tolerance for the steps allowed. Steps of a few resabs (tiny
+// loops) may turn further while that chord error stays below a quarter of resabs, up to
+// `max_small_turn`.
 constexpr double max_turn = 0.08;
-// The side of the cube used when neither the region nor the surfaces bound the work.
-constexpr double default_extent = 1e4;
+constexpr double max_small_turn = 0.6;
+// A leaf cell of the start-point search is at most this fraction of the smaller radius of
+// curvature of the two surfaces near it: a loop of either surface's size spans several leaves.
+constexpr double leaf_per_radius = 0.25;
+// Cells whose corners are all farther from the other surface than this multiple of their
+// corner diagonal cannot meet it (the distance is 1-Lipschitz; the factor covers the bulge of
+// a curved cell beyond its corners).
+constexpr double lipschitz_margin = 1.5;
+
+// The point with its tangent turned to run along the direction of travel t (the relaxation
+// gives normal1 x normal2, which may run either way); t itself where the surfaces touch.
+ssi_point along(ssi_point p, const unit_vector& t) {
+    if (p.tangent.len_sq() == 0.0) p.tangent = t;
+    else if (p.tangent % t < 0.0) p.tangent = -p.tangent;
+    return p;
+}
+
+// The turn a step of length h may make (see max_turn).
+double allowed_turn(double h) { return std::max(max_turn, std::min(max_small_turn, 2.0 * resabs / h)); }
+
+// The smallest radius of curvature anywhere on the surface where the kind has one (a plane's
+// is infinite, a sphere's its radius, a circular cylinder's its radius, a ring torus's the
+// smaller of its tube radius and its hole's); negative for kinds where it varies without bound.
+double uniform_radius(const surface& s) {
+    switch (s.type()) {
+    case plane_type: return INFINITY;
+    case sphere_type: return std::fabs(static_cast<const sphere&>(s).radius());
+    case cone_type: {
+        const cone& c = static_cast<const cone&>(s);
+        if (!c.cylinder()) return -1.0;
+        const double a = c.major_axis().len(), b = a * c.radius_ratio();
+        return std::min(a, b) * std::min(a, b) / std::max(a, b);  // the ellipse's tightest bend
+    }
+    case torus_type: {
+        const torus& t = static_cast<const torus&>(s);
+        if (t.shape() != torus_ring) return -1.0;
+        const double r = std::fabs(t.minor_radius());
+        return std::min(r, t.major_radius() - r);
+    }
+    default: return -1.0;
+    }
+}
+
+// The smaller radius of curvature of a surface at uv (infinite where it is flat).
+double curvature_radius(const surface& s, const par_pos& uv) {
+    if (const double uniform = uniform_radius(s); uniform >= 0.0) return uniform;
+    const surf_princurv c = s.eval_prin_curv(uv);
+    const double k = std::max(std::fabs(c.cur1), std::fabs(c.cur2));
+    return k > 0.0 ? 1.0 / k : INFINITY;
+}
 
 // Solves (J^T J + lambda I) x = J^T r for the three rows of J, a damped least-squares step
 // that equals the Newton step when J is regular and stays finite where the surfaces touch.
@@ -63,6 +118,7 @@ struct sample {
     par_pos uv;
     position p;
     double f;
+    par_pos foot_uv;  // the foot on the other surface
 };
 
 }  // namespace
@@ -75,10 +131,31 @@ SSI::SSI(const surface& surf1, const surface& surf2, const box& region, double o
     box b2 = surf2.bound(par_box()).enlarged(std::fabs(offset2) + resabs);
     work_box_ = region & b1 & b2;
     if (!work_box_.empty() && !work_box_.finite()) {
-        interval cube(-default_extent, default_extent);
+        interval cube(-model_extent, model_extent);
         work_box_ &= box(cube, cube, cube);
     }
+    // The step is bounded by the box only so that a straight branch reaches it in a few
+    // dozen steps; the surfaces' curvature bounds it where they bend (local_step).
     max_step_ = work_box_.empty() ? 0.0 : work_box_.diagonal() / 16.0;
+}
+
+double SSI::local_radius(const ssi_point& p) const {
+    // An offset surface bends less or more by its offset; the unoffset radius is near enough
+    // to bound the step, and a concave offset is caught by the turn test.
+    return std::min(curvature_radius(*surf_[0], p.uv1), curvature_radius(*surf_[1], p.uv2));
+}
+
+double SSI::local_step(const ssi_point& p) const {
+    const double radius = local_radius(p);
+    double cap = max_turn * radius;
+    if (cap < 4.0 * resabs) cap = std::min(max_small_turn * radius, 4.0 * resabs);
+    return std::min(max_step_, std::max(cap, resabs));
+}
+
+bool SSI::relax(const position& p, ssi_point& out, const vector* plane_normal, const ssi_point* guess,
+                double trust) const {
+    return ssi_relax(*surf_[0], offset_[0], *surf_[1], offset_[1], p, out, plane_normal, guess,
+                     std::max(std::min(trust, max_step_), resabs));
 }
 
 namespace {
@@ -180,7 +257,7 @@ ssi_point SSI::cut_at_box(const ssi_point& inside, const ssi_point& outside) con
     for (int it = 0; it < box_cut_iterations && (hi - lo) * chord.len() > 0.1 * resabs; ++it) {
         double mid = 0.5 * (lo + hi);
         ssi_point q;
-        nearpoint(inside.pos + mid * chord, q, &chord, &inside);
+        relax(inside.pos + mid * chord, q, &chord, &inside, chord.len());
         if (work_box_.contains(q.pos)) {
             lo = mid;
             best = q;
@@ -193,8 +270,10 @@ ssi_point SSI::cut_at_box(const ssi_point& inside, const ssi_point& outside) con
 
 bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::vector<ssi_point>& out,
                         ssi_end_kind& how) const {
-    const double min_step = 10.0 * resabs;
-    double h = 0.25 * max_step_;
+    // Below a step of resabs two points are one: the branch stops there (a tangent or branch
+    // point).
+    const double min_step = resabs;
+    double h = local_step(start);
     ssi_point cur = start;
     unit_vector t(direction);
     unit_vector start_dir = t;
@@ -205,7 +284,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
         }
         ssi_point next;
         vector tv = t;
-        if (!nearpoint(cur.pos + h * t, next, &tv, &cur)) {
+        if (!relax(cur.pos + h * t, next, &tv, &cur, h)) {
             if (on_boundary(0, next.uv1) || on_boundary(1, next.uv2)) {
                 // The step left a surface's parameter range: bisect for the last point on it.
                 ssi_point edge = cur;
@@ -213,7 +292,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
                 for (int it = 0; it < box_cut_iterations && hi - lo > 0.1 * resabs; ++it) {
                     double mid = 0.5 * (lo + hi);
                     ssi_point q;
-                    if (nearpoint(cur.pos + mid * t, q, &tv, &cur) && (q.pos - cur.pos) % t > 0.0) {
+                    if (relax(cur.pos + mid * t, q, &tv, &cur, h) && (q.pos - cur.pos) % t > 0.0) {
                         lo = mid;
                         edge = q;
                     } else {
@@ -222,8 +301,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
                 }
                 if (lo > 0.0) {
                     if (!work_box_.contains(edge.pos)) edge = cut_at_box(cur, edge);
-                    if (edge.tangent.len_sq() == 0.0) edge.tangent = t;
-                    out.push_back(edge);
+                    out.push_back(along(edge, t));
                     how = work_box_.contains(edge.pos) ? ssi_end_boundary : ssi_end_box;
                     return false;
                 }
@@ -240,18 +318,19 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
         if (tn % t < 0.0) tn = -tn;
         double turn = std::acos(std::clamp(tn % t, -1.0, 1.0));
         double chord_turn = std::acos(std::clamp(unit_vector(chord) % t, -1.0, 1.0));
-        if (std::max(turn, chord_turn) > max_turn) {
+        const double allowed = allowed_turn(h);
+        if (std::max(turn, chord_turn) > allowed) {
             h *= 0.5;
             continue;
         }
         // Closed loop: the new chord passes the start again, running the same way.
         if (out.size() >= 3 && (chord % start_dir) > 0.0 &&
-            distance_to_segment(start.pos, cur.pos, next.pos) < std::max(0.3 * h, 10.0 * resabs)) {
+            distance_to_segment(start.pos, cur.pos, next.pos) < std::max(0.3 * h, resabs)) {
             how = ssi_end_closed;
             return true;
         }
         if (!work_box_.contains(next.pos)) {
-            out.push_back(cut_at_box(cur, next));
+            out.push_back(along(cut_at_box(cur, next), t));
             how = ssi_end_box;
             return false;
         }
@@ -263,7 +342,8 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
         }
         cur = next;
         t = tn;
-        if (std::max(turn, chord_turn) < max_turn / 3.0) h = std::min(1.5 * h, max_step_);
+        if (std::max(turn, chord_turn) < allowed / 3.0) h = std::min(1.5 * h, local_step(cur));
+        else h = std::min(h, local_step(cur));
     }
     how = ssi_end_step_bound;
     return false;
@@ -293,27 +373,78 @@ ssi_branch SSI::march(const ssi_point& start) const {
     ssi_end_kind how_backward = ssi_end_closed;
     trace_one_way(start, -t, backward, how_backward);
     if (forward.size() == 1 && backward.size() == 1) return touching(start);
+    // The backward half was traced against the curve: its tangents turn to run with it.
     b.points.assign(backward.rbegin(), backward.rend() - 1);
+    for (ssi_point& p : b.points) p.tangent = -p.tangent;
     b.points.insert(b.points.end(), forward.begin(), forward.end());
     b.start_end = how_backward;
     b.end_end = how_forward;
     return b;
 }
 
-bool SSI::near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const {
-    for (const ssi_branch& b : found) {
+namespace {
+
+// Segments of a branch are tried in runs of 16 behind the box of each run (grown by the run's
+// own closeness tolerance), so that a point far from a branch costs one box test per run.
+constexpr std::size_t segment_run = 16;
+
+std::size_t segment_count(const ssi_branch& b) {
+    return b.points.size() < 2 ? 0 : b.closed ? b.points.size() : b.points.size() - 1;
+}
+
+}  // namespace
+
+void SSI::index_branches(const std::vector<ssi_branch>& found) const {
+    if (run_boxes_.size() > found.size()) run_boxes_.clear();
+    while (run_boxes_.size() < found.size()) {
+        const ssi_branch& b = found[run_boxes_.size()];
         const auto& pts = b.points;
-        if (pts.size() == 1 && (pts[0].pos - p.pos).len() < tol) return true;
-        for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-            if (distance_to_segment(p.pos, pts[i].pos, pts[i + 1].pos) < tol) return true;
-        if (b.closed && pts.size() > 1 && distance_to_segment(p.pos, pts.back().pos, pts.front().pos) < tol)
-            return true;
+        std::vector<box> boxes;
+        for (std::size_t first = 0; first < segment_count(b); first += segment_run) {
+            const std::size_t last = std::min(segment_count(b), first + segment_run);
+            box reach(pts[first].pos);
+            double longest = 0.0;
+            for (std::size_t i = first; i < last; ++i) {
+                const position& e = pts[(i + 1) % pts.size()].pos;
+                reach = reach | box(e);
+                longest = std::max(longest, (e - pts[i].pos).len());
+            }
+            boxes.push_back(reach.enlarged(0.02 * longest + 2.0 * resabs));
+        }
+        run_boxes_.push_back(std::move(boxes));
     }
-    return false;
+}
+
+bool SSI::near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const {
+    return near_any_segment(p, found, tol, 0.0);
 }
 
 bool SSI::near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const {
-    return near_branch_within(p, found, 0.02 * max_step_ + 10.0 * resabs);
+    // A point of a traced branch lies within the chord error of its segment (a hundredth of
+    // the step, or a quarter of resabs for the short steps of small loops) and the relaxation
+    // tolerance.
+    return near_any_segment(p, found, 2.0 * resabs, 0.02);
+}
+
+bool SSI::near_any_segment(const ssi_point& p, const std::vector<ssi_branch>& found, double tol,
+                           double per_length) const {
+    index_branches(found);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const ssi_branch& b = found[k];
+        const auto& pts = b.points;
+        if (pts.size() == 1 && (pts[0].pos - p.pos).len() < tol) return true;
+        const std::vector<box>& boxes = run_boxes_[k];
+        for (std::size_t r = 0; r < boxes.size(); ++r) {
+            if (!boxes[r].contains(p.pos, tol)) continue;
+            const std::size_t first = r * segment_run, last = std::min(segment_count(b), first + segment_run);
+            for (std::size_t i = first; i < last; ++i) {
+                const position& a = pts[i].pos;
+                const position& e = pts[(i + 1) % pts.size()].pos;
+                if (distance_to_segment(p.pos, a, e) < tol + per_length * (e - a).len()) return true;
+            }
+        }
+    }
+    return false;
 }
 
 void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
@@ -333,12 +464,14 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
             s.uv = uv;
             sa.eval(uv, s.p);
             if (offset_[a] != 0.0) s.p += offset_[a] * sa.eval_normal(uv);
-            par_pos foot_uv;
             unit_vector n;
-            s.f = signed_distance(b, s.p, nullptr, foot_uv, n);
+            s.f = signed_distance(b, s.p, nullptr, s.foot_uv, n);
             return s;
         };
+        const surface& sb = *surf_[b];
         // Cells are scanned depth first; corners c[0..3] at (u0,v0), (u1,v0), (u1,v1), (u0,v1).
+        // A cell is halved across its longer side in model space (both sides when they are
+        // alike), so cells stay about square however the parameters stretch.
         auto scan_cell = [&](auto& self, const sample c[4], int depth) -> void {
             double diam = std::max((c[0].p - c[2].p).len(), (c[1].p - c[3].p).len());
             bool change = false;
@@ -348,26 +481,44 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
                 if (std::fabs(c[k].f) < min_abs) min_abs = std::fabs(c[k].f), nearest = k;
                 if ((c[k].f <= 0.0) != (c[0].f <= 0.0)) change = true;
             }
-            // The distance is 1-Lipschitz: a cell farther from the other surface than its
-            // size cannot meet it.
-            if (!change && min_abs > diam) return;
+            if (!change && min_abs > lipschitz_margin * diam + resabs) return;
+            const sample& near = c[nearest];
+            const double radius = std::min(curvature_radius(sa, near.uv), curvature_radius(sb, near.foot_uv));
+            const double leaf = std::max(leaf_per_radius * radius, resabs);
+            // A cell no larger than the surfaces' radius of curvature through which a traced
+            // branch passes holds that branch only (a second one would need a tighter bend).
             position centre = interpolate(0.5, c[0].p, c[2].p);
-            if (skip_cell(centre, diam)) return;
-            if (!change && depth < max_depth) {
-                double um = 0.5 * (c[0].uv.u + c[1].uv.u), vm = 0.5 * (c[0].uv.v + c[3].uv.v);
-                sample s01 = make(par_pos(um, c[0].uv.v)), s12 = make(par_pos(c[1].uv.u, vm));
-                sample s23 = make(par_pos(um, c[2].uv.v)), s30 = make(par_pos(c[0].uv.u, vm));
-                sample mid = make(par_pos(um, vm));
-                const sample q0[4] = {c[0], s01, mid, s30}, q1[4] = {s01, c[1], s12, mid};
-                const sample q2[4] = {mid, s12, c[2], s23}, q3[4] = {s30, mid, s23, c[3]};
-                self(self, q0, depth + 1);
-                self(self, q1, depth + 1);
-                self(self, q2, depth + 1);
-                self(self, q3, depth + 1);
+            if (diam <= leaf / leaf_per_radius && skip_cell(centre, diam)) return;
+            if (diam > leaf && depth < max_depth) {
+                const double along_u = std::max((c[1].p - c[0].p).len(), (c[2].p - c[3].p).len());
+                const double along_v = std::max((c[3].p - c[0].p).len(), (c[2].p - c[1].p).len());
+                const double um = 0.5 * (c[0].uv.u + c[1].uv.u), vm = 0.5 * (c[0].uv.v + c[3].uv.v);
+                if (along_u > 2.0 * along_v) {
+                    sample s01 = make(par_pos(um, c[0].uv.v)), s23 = make(par_pos(um, c[2].uv.v));
+                    const sample q0[4] = {c[0], s01, s23, c[3]}, q1[4] = {s01, c[1], c[2], s23};
+                    self(self, q0, depth + 1);
+                    self(self, q1, depth + 1);
+                } else if (along_v > 2.0 * along_u) {
+                    sample s12 = make(par_pos(c[1].uv.u, vm)), s30 = make(par_pos(c[0].uv.u, vm));
+                    const sample q0[4] = {c[0], c[1], s12, s30}, q1[4] = {s30, s12, c[2], c[3]};
+                    self(self, q0, depth + 1);
+                    self(self, q1, depth + 1);
+                } else {
+                    sample s01 = make(par_pos(um, c[0].uv.v)), s12 = make(par_pos(c[1].uv.u, vm));
+                    sample s23 = make(par_pos(um, c[2].uv.v)), s30 = make(par_pos(c[0].uv.u, vm));
+                    sample mid = make(par_pos(um, vm));
+                    const sample q0[4] = {c[0], s01, mid, s30}, q1[4] = {s01, c[1], s12, mid};
+                    const sample q2[4] = {mid, s12, c[2], s23}, q3[4] = {s30, mid, s23, c[3]};
+                    self(self, q0, depth + 1);
+                    self(self, q1, depth + 1);
+                    self(self, q2, depth + 1);
+                    self(self, q3, depth + 1);
+                }
                 return;
             }
+            // A leaf: seeds (a traced branch through it was skipped above).
             if (!change) {
-                seed(c[nearest].p, diam);
+                seed(near.p, diam);
                 return;
             }
             // A seed on every edge the sign changes along, by linear interpolation of the
@@ -399,15 +550,16 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
 std::vector<ssi_point> SSI::start_points() const {
     std::vector<ssi_point> found;
     scan([](const position&, double) { return false; },
-         [&](const position& p, double) {
+         [&](const position& p, double diam) {
              ssi_point q;
-             if (nearpoint(p, q) && work_box_.contains(q.pos, resabs)) found.push_back(q);
+             if (relax(p, q, nullptr, nullptr, 2.0 * diam) && work_box_.contains(q.pos, resabs)) found.push_back(q);
          });
     return found;
 }
 
 std::vector<ssi_branch> SSI::branches() const {
     std::vector<ssi_branch> found;
+    run_boxes_.clear();
     if (work_box_.empty()) return found;
     auto start_from = [&](const ssi_point& s) {
         if (!work_box_.contains(s.pos, resabs) || near_branch(s, found)) return;
@@ -424,11 +576,13 @@ std::vector<ssi_branch> SSI::branches() const {
         probe.pos = p;
         return near_branch_within(probe, found, reach);
     };
-    scan([&](const position& centre, double diam) { return close_to_found(centre, 0.25 * diam); },
+    // A seed within its cell's size of a traced branch is that branch's (a second branch so
+    // near would bend tighter than the surfaces do).
+    scan([&](const position& centre, double diam) { return close_to_found(centre, 0.5 * diam); },
          [&](const position& p, double diam) {
-             if (close_to_found(p, 0.25 * diam)) return;
+             if (close_to_found(p, diam)) return;
              ssi_point q;
-             if (nearpoint(p, q)) start_from(q);
+             if (relax(p, q, nullptr, nullptr, 2.0 * diam)) start_from(q);
          });
     return found;
 }

@@ -1,11 +1,13 @@
 // The surface-surface intersection records: terminators with use counts, curve records that
 // own their curves and parameter curves, list deletion and printing.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/pcurve.hxx"
+#include "solcore/tolerance.hxx"
 
 namespace {
 const err_mess_list surf_surf_entries[] = {
@@ -37,6 +39,24 @@ surf_surf_int::surf_surf_int(curve* c, surf_surf_int* n, surf_surf_term* start, 
     : next(n), start_term(start), end_term(end), cur(c) {
     if (start_term) start_term->add();
     if (end_term) end_term->add();
+    if (!cur) return;
+    // The range runs from the start terminator to the end one; an end without a terminator is
+    // the curve's own (a closed curve without terminators keeps its whole period).
+    const interval own = cur->param_range();
+    start_param = own.start_pt();
+    end_param = own.end_pt();
+    const double guess_start = own.finite() ? own.start_pt() : 0.0;
+    const double guess_end = own.finite() ? own.end_pt() : 0.0;
+    if (start_term) start_param = cur->param(start_term->int_point, &guess_start);
+    if (end_term) end_param = cur->param(end_term->int_point, &guess_end);
+    const double period = cur->param_period();
+    if (period > 0.0 && (start_term || end_term)) {
+        while (end_param <= start_param) end_param += period;
+        while (end_param - start_param > period) end_param -= period;
+        // One terminator at both ends (a closed curve opened at a point) spans the period.
+        if (start_term == end_term && (cur->eval_position(start_param) - cur->eval_position(end_param)).len() <= resabs)
+            end_param = start_param + period;
+    }
 }
 
 surf_surf_int::~surf_surf_int() {

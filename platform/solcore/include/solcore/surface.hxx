@@ -150,6 +150,8 @@ public:
     }
     void unlimit_u() { has_subset_u_ = false; }
     void unlimit_v() { has_subset_v_ = false; }
+    // Whether a limit narrows either range.
+    bool limited() const { return has_subset_u_ || has_subset_v_; }
     void unlimit() { has_subset_u_ = has_subset_v_ = false; }
     bool subsetted_u() const { return has_subset_u_; }
     bool subsetted_v() const { return has_subset_v_; }
