@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <crossor.hxx>
 #include <makrin.hxx>
 #include <memory>
+#include <rondix.hxx>
 #include <solcore.hxx>
 #include <vector>
 
@@ -146,9 +148,141 @@ int modelling_session() {
     return failures == 0 ? 0 : 1;
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// A part through its history: a block whose top edges are marked for rounding, scaled, mirrored,
+// saved and restored, and rolled back, with its volume, containment and marks reported at each
+// step.
+// ---------------------------------------------------------------------------------------------
+
+double body_volume(BODY* body) {
+    double volume = 0, accuracy = 0, moments[3];
+    position centroid;
+    tensor inertia;
+    unit_vector axes[3];
+    api_body_mass_pr(body, position(), unit_vector(0, 0, 1), 0, 1e-9, volume, centroid, inertia, moments, axes,
+                     accuracy);
+    return volume;
+}
+
+// The constant rounds on the body's edges: how many, and the radius of the first.
+struct round_marks {
+    int count = 0;
+    double radius = 0;
+};
+
+round_marks rounds_on(BODY* body) {
+    round_marks marks;
+    ENTITY_LIST edges;
+    get_edges(body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        ATTRIB_FFBLEND* blend = find_ffblend(edges[i]);
+        if (blend == nullptr || !is_ATTRIB_CONST_ROUND(blend)) continue;
+        if (marks.count++ == 0) marks.radius = static_cast<ATTRIB_CONST_ROUND*>(blend)->radius();
+    }
+    return marks;
+}
+
+const char* containment_name(point_containment c) {
+    switch (c) {
+        case point_inside: return "inside";
+        case point_boundary: return "on the boundary";
+        case point_outside: return "outside";
+        default: return "unknown";
+    }
+}
+
+// One line of the report; counts a failure when the facts are not the expected ones.
+void report_step(const char* step, BODY* body, double expected_volume, int expected_rounds, double expected_radius,
+                 const position& probe, int& failures) {
+    const demo_counts n = count_body(body);
+    const double volume = body_volume(body);
+    const round_marks marks = rounds_on(body);
+    const point_containment where = point_in_body(probe, body);
+    const bool right = std::fabs(volume - expected_volume) < 1e-9 * expected_volume && marks.count == expected_rounds &&
+                       std::fabs(marks.radius - expected_radius) < 1e-12 && where == point_inside;
+    if (!right) ++failures;
+    std::printf("  %-30s %3d %3d %3d  %12.6f  %d rounds of radius %-4g  (%g, %g, %g) %s%s\n", step, n.vertices,
+                n.edges, n.faces, volume, marks.count, marks.radius, probe.x(), probe.y(), probe.z(),
+                containment_name(where), right ? "" : "  <- wrong");
+}
+
+int part_history() {
+    std::printf("\nA part through its history\n");
+    if (!api_initialize_constructors().ok()) return 1;
+    int failures = 0;
+    api_delete_all_states(nullptr);
+    BODY* block = nullptr;
+    if (!api_make_cuboid(10, 10, 10, block).ok()) return 1;
+    DELTA_STATE* state = nullptr;
+    api_note_state(state);
+    std::printf("  %-30s %3s %3s %3s  %12s  %-26s %s\n", "step", "V", "E", "F", "volume", "blend marks", "probe");
+
+    // The four top edges: both ends at the block's top, z = 5.
+    ENTITY_LIST edges, top;
+    get_edges(block, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->start_pos().z() > 4.999 && e->end_pos().z() > 4.999) top.add(e);
+    }
+    outcome marked = api_frame("demo_round_top_edges", [&] {
+        set_const_rounds(top, 2.0, 1.0, 2.0, 0.0, 0.0, 1, 1, bl_how_default);
+    });
+    if (!marked.ok()) ++failures;
+    api_note_state(state);
+    report_step("top edges marked, radius 2", block, 1000, 4, 2, position(0, 0, 4), failures);
+
+    api_apply_transf(block, scale_transf(3));
+    api_note_state(state);
+    report_step("scaled by 3", block, 27000, 4, 6, position(0, 0, 12), failures);
+
+    api_apply_transf(block, reflect_transf(vector(1, 0, 0)));
+    api_note_state(state);
+    report_step("mirrored in x = 0", block, 27000, 4, 6, position(-3, 2, 12), failures);
+
+    // Saved to a file and restored as a second body.
+    std::FILE* file = std::tmpfile();
+    ENTITY_LIST saved, restored;
+    saved.add(block);
+    outcome wrote = api_save_entity_list(file, /*text_mode=*/true, saved);
+    std::rewind(file);
+    outcome read = api_restore_entity_list(file, /*text_mode=*/true, restored);
+    std::fclose(file);
+    if (!wrote.ok() || !read.ok() || restored.count() != 1 || !is_BODY(restored[0])) {
+        std::printf("  save and restore failed: %s %s\n", wrote.error_ident(), read.error_ident());
+        ++failures;
+    } else {
+        report_step("saved and restored", static_cast<BODY*>(restored[0]), 27000, 4, 6, position(-3, 2, 12),
+                    failures);
+        api_del_entity(restored[0]);
+    }
+
+    // Back to before the scaling: past the restored copy (when it left a state), the mirror and
+    // the scaling.
+    DELTA_STATE* restore_state = nullptr;
+    api_note_state(restore_state);
+    int rolled = 0;
+    api_roll_n_states(nullptr, restore_state != nullptr ? -3 : -2, rolled);
+    report_step("rolled back before the scaling", block, 1000, 4, 2, position(0, 0, 4), failures);
+
+    // A refused transform leaves the part as it was.
+    outcome flat = api_apply_transf(block, scale_transf(0));
+    std::printf("  api_apply_transf(scale 0): %s: %s\n", flat.error_ident(), flat.error_message());
+    if (flat.ok()) ++failures;
+    report_step("after the refused transform", block, 1000, 4, 2, position(0, 0, 4), failures);
+
+    api_del_entity(block);
+    api_delete_all_states(nullptr);
+    api_terminate_constructors();
+    std::printf("  %s\n", failures == 0 ? "every step gave the expected part" : "some steps gave a wrong part");
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
     report_geometry();
-    return modelling_session();
+    const int session = modelling_session();
+    const int history = part_history();
+    return session != 0 || history != 0 ? 1 : 0;
 }
