@@ -32,10 +32,12 @@ ATTRIB_INTEDGE::~ATTRIB_INTEDGE() { check_destroy(); }
 void ATTRIB_INTEDGE::lose() {
     if (COEDGE* first = tool_coedge_) {
         // The kernel reaches only the blank-side ring through the edge; this ring is ours.
+        // The walk also stops at a coedge lost already: a ring that does not come back to
+        // its first coedge must not make losing the graph run forever.
         COEDGE* coedge = first;
-        while (coedge != nullptr) {
+        while (coedge != nullptr && !coedge->is_lost()) {
             COEDGE* next = coedge->partner();
-            if (!coedge->is_lost()) coedge->lose();
+            coedge->lose();
             if (next == first) break;
             coedge = next;
         }
