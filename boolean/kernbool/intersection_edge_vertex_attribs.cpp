@@ -32,12 +32,10 @@ ATTRIB_INTEDGE::~ATTRIB_INTEDGE() { check_destroy(); }
 void ATTRIB_INTEDGE::lose() {
     if (COEDGE* first = tool_coedge_) {
         // The kernel reaches only the blank-side ring through the edge; this ring is ours.
-        // The walk also stops at a coedge lost already: a ring that does not come back to
-        // its first coedge must not make losing the graph run forever.
         COEDGE* coedge = first;
-        while (coedge != nullptr && !coedge->is_lost()) {
+        while (coedge != nullptr) {
             COEDGE* next = coedge->partner();
-            coedge->lose();
+            if (!coedge->is_lost()) coedge->lose();
             if (next == first) break;
             coedge = next;
         }
