@@ -3,6 +3,8 @@
 // edges of both bodies one graph edge). Both lists live for one stage one.
 #pragma once
 
+#include "setrix/boolean_enums.hxx"
+
 class ENTITY;
 class VERTEX;
 class edge_face_int;
@@ -43,3 +45,30 @@ VERTEX* find_graph_vertex(face_face_int* tool_point, face_face_int* blank_point)
 void delete_ee();
 
 void link_in_coincidence_records();
+
+// ---- Ordering of faces about an edge ----------------------------------------------------------
+// The answers of the containment tests are face_inside or face_outside; a coedge or ring that
+// names no face raises NO_ATTRIB_INTCOED.
+
+class COEDGE;
+class transf;
+class unit_vector;
+class vector;
+
+// Among the coedges of ring's partner ring whose ATTRIB_INTCOED names a face, the one whose
+// face comes first turning about the ring's edge from the datum direction `dir` (with the datum
+// face's cross curvature `curvature`, at edge parameter `param`): the smallest angle when
+// anticlockwise is set, the largest otherwise; faces at one angle are ordered by curvature.
+// Null when no coedge of the ring names a face.
+COEDGE* nearest_coedge_about_edge(const unit_vector& dir, const vector& curvature, double param,
+                                  COEDGE* ring, const transf& ring_tf, int anticlockwise);
+// The neighbour about ring's edge of the face named by coedge's ATTRIB_INTCOED; null when
+// coedge names no face.
+COEDGE* get_adjacent_coedge(COEDGE* coedge, const transf& coedge_tf, COEDGE* ring,
+                            const transf& ring_tf, int anticlockwise);
+// How the face along `coedge` lies against the body whose faces meet at ring's edge.
+face_body_rel test_coedge_containment(COEDGE* coedge, const transf& coedge_tf, COEDGE* ring,
+                                      const transf& ring_tf);
+// How a wire leaving ring's edge in direction `dir` lies against the body there.
+face_body_rel test_wire_containment(const unit_vector& dir, const vector& curvature, double param,
+                                    COEDGE* ring, const transf& ring_tf);
