@@ -15,3 +15,4 @@
 #include "setrix/efint_lookup.hxx"
 #include "setrix/coincidence_records.hxx"
 #include "setrix/graph_edge_links.hxx"
+#include "setrix/graph_edge_walk.hxx"

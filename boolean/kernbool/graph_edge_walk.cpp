@@ -1,0 +1,200 @@
+// The span state of the graph edge walk and its advance step.
+#include "setrix/graph_edge_walk.hxx"
+
+#include "setrix/boolean_errors.hxx"
+#include "setrix/coincidence_records.hxx"
+#include "setrix/graph_edge_links.hxx"
+#include "setrix/stage_one_settings.hxx"
+
+#include "crossor/surf_surf.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+
+namespace {
+
+bool trace(int level) { return bool1_module_header.on(level); }
+
+bool is_on(containment c) { return c == cont_on; }
+
+void set_edge_from(face_info& f, COEDGE* coedge, int order) {
+    f.coedge = coedge;
+    if (coedge == nullptr || coedge->edge() == f.edge) return;
+    f.edge = coedge->edge();
+    f.reversed = (order == 0) == (coedge->sense() == REVERSED) ? 1 : 0;
+    delete f.edge_curve;
+    f.edge_curve = nullptr;
+    if (trace(30)) {
+        vorn_printf("Setting edge ");
+        debug_pointer(f.edge);
+        vorn_printf(" (%s) for face %d\n", f.reversed ? "reversed" : "forward", f.side);
+    }
+}
+
+void save_rels(face_info& f) {
+    f.saved_rels[0] = f.left_rel;
+    f.saved_rels[1] = f.right_rel;
+    f.saved_rels[2] = f.cont;
+    f.saved_rels[3] = f.cont_uncertain;
+}
+
+void restore_rels(face_info& f) {
+    f.left_rel = static_cast<face_body_rel>(f.saved_rels[0]);
+    f.right_rel = static_cast<face_body_rel>(f.saved_rels[1]);
+    f.cont = static_cast<containment>(f.saved_rels[2]);
+    f.cont_uncertain = f.saved_rels[3];
+}
+
+bool primary_outside(const face_face_int* p) {
+    return p != nullptr && p->primary_int != nullptr && p->primary_int->rel == ef_outside;
+}
+
+// A point on a wire edge's side where the curve only touches: on before or after it, not both.
+bool touches_wire_edge(const face_info& f) {
+    const face_face_int* p = f.prev_ff;
+    return is_EDGE(f.entity) && p != nullptr && p->coedge1 != nullptr &&
+           (is_on(p->low_cont) != is_on(p->high_cont));
+}
+
+bool isolated_point(const span_info& s) {
+    const face_face_int* t = s.tool_info.prev_ff;
+    const face_face_int* b = s.blank_info.prev_ff;
+    if (primary_outside(t) || primary_outside(b)) return false;
+    bool edge_side = is_EDGE(s.tool_info.entity) || is_EDGE(s.blank_info.entity);
+    if (edge_side && (touches_wire_edge(s.tool_info) || touches_wire_edge(s.blank_info))) return true;
+    if (!is_FACE(s.tool_info.entity) && !is_FACE(s.blank_info.entity)) return false;
+    // Out both before and after the point (on one side or across the two): a touch.
+    bool low_out = false, high_out = false;
+    for (const face_face_int* p : {t, b}) {
+        if (p == nullptr || p->coedge1 == nullptr) continue;
+        low_out = low_out || p->low_cont == cont_out;
+        high_out = high_out || p->high_cont == cont_out;
+    }
+    return low_out && high_out;
+}
+
+bool double_point(const face_face_int* head) {
+    return head != nullptr && head->next != nullptr && head->next->param == head->param;
+}
+
+// The stretch of no length between a point and its double lies out.
+void mark_double_out(face_face_int* head) {
+    head->high_cont = cont_out;
+    head->high_uncertain = true;
+    head->next->low_cont = cont_out;
+    head->next->low_uncertain = true;
+}
+
+face_face_int* take_head(face_info& f) {
+    face_face_int* head = f.ff_list;
+    f.ff_list = head->next;
+    head->next = nullptr;
+    return head;
+}
+
+}  // namespace
+
+face_info::face_info(ENTITY* e, const transf& tf, int s) : entity(e), transf_ptr(&tf), side(s) {}
+
+face_info::~face_info() {
+    delete edge_curve;
+    for (face_face_int* p = ff_list; p != nullptr;) {
+        face_face_int* next = p->next;
+        if (p != prev_ff && p != this_ff) delete p;
+        p = next;
+    }
+    if (this_ff != prev_ff) delete this_ff;
+    delete prev_ff;
+}
+
+span_info::span_info(surf_surf_int* record, ENTITY* tool, const transf& tool_tf, ENTITY* blank,
+                     const transf& blank_tf)
+    : tool_info(tool, tool_tf, 1), blank_info(blank, blank_tf, 2), ssi(record) {
+    if (record == nullptr) return;
+    if (record->cur != nullptr) curve_copy = record->cur->copy_curve();
+    FACE* blank_face = is_FACE(blank) ? static_cast<FACE*>(blank) : nullptr;
+    FACE* tool_face = is_FACE(tool) ? static_cast<FACE*>(tool) : nullptr;
+    tool_info.left_rel = ssi_face_rel(record->left_rel[0], record->kind, blank_face);
+    tool_info.right_rel = ssi_face_rel(record->right_rel[0], record->kind, blank_face);
+    blank_info.left_rel = ssi_face_rel(record->left_rel[1], record->kind, tool_face);
+    blank_info.right_rel = ssi_face_rel(record->right_rel[1], record->kind, tool_face);
+}
+
+span_info::~span_info() { delete curve_copy; }
+
+double span_param_tolerance(const span_info& s, double t) {
+    if (s.curve_copy == nullptr) return resabs;
+    double speed = s.curve_copy->eval_deriv(t).len();
+    return speed > 0 ? resabs / speed : resabs;
+}
+
+void next_ff_int(span_info& s) {
+    face_info* sides[2] = {&s.tool_info, &s.blank_info};
+    if (s.isolated) {
+        for (face_info* f : sides) restore_rels(*f);
+    } else {
+        for (face_info* f : sides) {
+            if (f->prev_ff != f->this_ff) delete f->prev_ff;
+            f->prev_ff = f->this_ff;
+        }
+        s.prev_param = s.this_param;
+        if (isolated_point(s)) {
+            if (trace(30)) vorn_printf("Starting isolated vertex processing\n");
+            for (face_info* f : sides) save_rels(*f);
+            s.isolated = 1;
+            return;
+        }
+    }
+    s.isolated = 0;
+    for (face_info* f : sides) {
+        face_face_int* p = f->prev_ff;
+        if (p == nullptr) continue;
+        f->cont = p->high_cont;
+        f->cont_uncertain = p->high_uncertain ? 1 : 0;
+        if (is_on(f->cont)) {
+            f->coedge_order = p->coedge_order;
+            set_edge_from(*f, p->coedge_order == 0 ? p->coedge2 : p->coedge1, p->coedge_order);
+        }
+    }
+
+    face_face_int* p1 = s.tool_info.ff_list;
+    face_face_int* p2 = s.blank_info.ff_list;
+    double tol = p1 != nullptr && p2 != nullptr ? span_param_tolerance(s, p1->param) : resabs;
+    bool use1 = p1 != nullptr && (p2 == nullptr || p2->param + tol > p1->param);
+    bool use2 = p2 != nullptr && (p1 == nullptr || p1->param + tol > p2->param);
+    if ((use1 && p1->low_cont != s.tool_info.cont) || (use2 && p2->low_cont != s.blank_info.cont))
+        sys_error(boolean_error_code(BAD_CONTAINMENT));
+    if (use1 && use2) {
+        bool d1 = double_point(p1), d2 = double_point(p2);
+        if (trace(30)) vorn_printf("Using both lists");
+        if (d1 != d2) {
+            face_face_int* single = d1 ? p2 : p1;
+            auto* copy = new face_face_int(*single);
+            copy->next = single->next;
+            single->next = copy;
+            if (trace(30)) vorn_printf(d1 ? " (duplicating list 2)" : " (duplicating list 1)");
+        }
+        if (d1 || d2) {
+            mark_double_out(p1);
+            mark_double_out(p2);
+        }
+        s.tool_info.this_ff = take_head(s.tool_info);
+        s.blank_info.this_ff = take_head(s.blank_info);
+        s.this_param = s.tool_info.this_ff->param;
+    } else if (use1 || use2) {
+        face_info& used = use1 ? s.tool_info : s.blank_info;
+        face_info& other = use1 ? s.blank_info : s.tool_info;
+        if (trace(30)) vorn_printf(use1 ? "Using list 1" : "Using list 2");
+        if (double_point(used.ff_list)) mark_double_out(used.ff_list);
+        used.this_ff = take_head(used);
+        other.this_ff = nullptr;
+        s.this_param = used.this_ff->param;
+    } else {
+        if (trace(30)) vorn_printf("At end of lists");
+        s.tool_info.this_ff = nullptr;
+        s.blank_info.this_ff = nullptr;
+        s.this_param = 0;
+    }
+    if (trace(30)) vorn_printf(" at parameter %g\n", s.this_param);
+    find_primary_ints(s.tool_info.this_ff, s.tool_info.entity, s.blank_info.this_ff, s.blank_info.entity);
+}

@@ -1,0 +1,72 @@
+// The state of the walk that turns one surface-surface intersection curve into graph edges:
+// per side (1 tool, 2 blank) the entity, the relations of the curve's sides, the containment
+// of the curve at the walk's position and the body edge it runs along; and the advance step
+// that merges the two sides' ordered point lists.
+#pragma once
+
+#include "setrix/boolean_enums.hxx"
+
+#include "crossor/intersections.hxx"
+#include "solcore/values.hxx"
+
+class COEDGE;
+class CURVE;
+class EDGE;
+class ENTITY;
+class curve;
+class surf_surf_int;
+
+// One side of a span. Owns edge_curve, prev_ff, this_ff and the points left in ff_list.
+struct face_info {
+    face_info(ENTITY* entity, const transf& tf, int side);
+    ~face_info();
+    // Owned records must not be shared: the walk never copies its state.
+    face_info(const face_info&) = delete;
+    face_info& operator=(const face_info&) = delete;
+
+    ENTITY* entity;
+    const transf* transf_ptr;
+    int side;
+    face_body_rel left_rel = face_unknown;
+    face_body_rel right_rel = face_unknown;
+    containment cont = cont_unknown;
+    int cont_uncertain = 0;
+    COEDGE* coedge = nullptr;
+    int coedge_order = 1;
+    EDGE* edge = nullptr;
+    int reversed = 0;
+    curve* edge_curve = nullptr;
+    face_face_int* prev_ff = nullptr;
+    face_face_int* this_ff = nullptr;
+    face_face_int* ff_list = nullptr;
+    // left_rel, right_rel, cont and cont_uncertain kept while an isolated point is processed.
+    int saved_rels[4] = {0, 0, 0, 0};
+};
+
+// One curve being turned into graph edges. Owns its copy of the record's curve.
+struct span_info {
+    span_info(surf_surf_int* ssi, ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf);
+    ~span_info();
+    span_info(const span_info&) = delete;
+    span_info& operator=(const span_info&) = delete;
+
+    face_info tool_info;
+    face_info blank_info;
+    surf_surf_int* ssi;
+    curve* curve_copy = nullptr;
+    CURVE* whole_curve = nullptr;
+    double prev_param = 0;
+    double this_param = 0;
+    EDGE* start_edge = nullptr;
+    EDGE* end_edge = nullptr;
+    int isolated = 0;
+};
+
+// resabs over the speed of the span's curve at t (resabs without a curve).
+double span_param_tolerance(const span_info& s, double t);
+
+// The advance step: frees the points left behind, detects an isolated touching point, takes
+// each side's containment and body edge from the point just passed, and takes the next point
+// of one list or both (a point within the tolerance on both). Raises BAD_CONTAINMENT when a
+// list's next point does not continue the side's containment.
+void next_ff_int(span_info& s);

@@ -1,0 +1,173 @@
+// The span state and the advance step of the graph edge walk on hand-made point lists along a
+// straight intersection curve between a tool face and a blank face.
+#include "setrix_test_support.hxx"
+
+#include "crossor/intersections.hxx"
+#include "crossor/surf_surf.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/tolerance.hxx"
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace {
+
+template <class F>
+err_mess_type raised(F&& f) {
+    try {
+        f();
+    } catch (const error_exception& e) {
+        return e.code();
+    }
+    return -1;
+}
+
+class WalkStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        delete_ee();
+        ssi = std::make_unique<surf_surf_int>(new straight(position(0, 0, 0), unit_vector(1, 0, 0)));
+    }
+    void TearDown() override {
+        delete_ee();
+        flush_lost_entities();
+    }
+    // A point list with the given parameters, each in before and after (no records).
+    static face_face_int* points(std::initializer_list<double> params, containment cont = cont_in) {
+        face_face_int* head = nullptr;
+        face_face_int** tail = &head;
+        for (double t : params) {
+            auto* p = new face_face_int(t, nullptr, nullptr, cont, 1);
+            p->int_point = position(t, 0, 0);
+            *tail = p;
+            tail = &p->next;
+        }
+        return head;
+    }
+    std::unique_ptr<span_info> span(face_face_int* tool_list, face_face_int* blank_list) {
+        auto s = std::make_unique<span_info>(ssi.get(), tool, identity, blank, identity);
+        s->tool_info.ff_list = tool_list;
+        s->blank_info.ff_list = blank_list;
+        s->tool_info.cont = cont_in;
+        s->blank_info.cont = cont_in;
+        return s;
+    }
+    attrib_models m;
+    FACE* tool = m.face();
+    FACE* blank = m.face();
+    transf identity;
+    std::unique_ptr<surf_surf_int> ssi;
+};
+
+TEST_F(WalkStep, SpanTakesTheSideRelationsOfTheCurveRecord) {
+    ssi->kind = 2;
+    ssi->left_rel[0] = 1;
+    ssi->right_rel[0] = 2;
+    ssi->left_rel[1] = 2;
+    ssi->right_rel[1] = 3;
+    span_info s(ssi.get(), tool, identity, blank, identity);
+    EXPECT_EQ(s.tool_info.side, 1);
+    EXPECT_EQ(s.blank_info.side, 2);
+    EXPECT_EQ(s.tool_info.left_rel, face_inside);
+    EXPECT_EQ(s.tool_info.right_rel, face_outside);
+    EXPECT_EQ(s.blank_info.left_rel, face_outside);
+    EXPECT_EQ(s.blank_info.right_rel, face_symmetric);
+    EXPECT_EQ(s.tool_info.cont, cont_unknown);
+    EXPECT_EQ(s.tool_info.coedge_order, 1);
+    ASSERT_NE(s.curve_copy, nullptr);
+    EXPECT_NE(s.curve_copy, ssi->cur);
+    EXPECT_DOUBLE_EQ(span_param_tolerance(s, 0.3), resabs);
+}
+
+TEST_F(WalkStep, ListsAreMergedInParameterOrderWithinTheTolerance) {
+    auto s = span(points({0.0, 1.0}), points({0.5 * resabs, 0.5}));
+    struct expected_step {
+        bool tool, blank;
+        double param;
+    } steps[] = {{true, true, 0.0}, {false, true, 0.5}, {true, false, 1.0}, {false, false, 0.0}};
+    for (const expected_step& e : steps) {
+        next_ff_int(*s);
+        EXPECT_EQ(s->tool_info.this_ff != nullptr, e.tool) << e.param;
+        EXPECT_EQ(s->blank_info.this_ff != nullptr, e.blank) << e.param;
+        EXPECT_DOUBLE_EQ(s->this_param, e.param);
+        EXPECT_EQ(s->isolated, 0);
+    }
+    EXPECT_EQ(s->tool_info.ff_list, nullptr);
+    EXPECT_EQ(s->blank_info.ff_list, nullptr);
+}
+
+TEST_F(WalkStep, APointThatDoesNotContinueTheContainmentRaises) {
+    auto s = span(points({0.2}, cont_out), nullptr);
+    EXPECT_EQ(raised([&] { next_ff_int(*s); }), boolean_error_code(BAD_CONTAINMENT));
+}
+
+TEST_F(WalkStep, ADoublePointSplitsTheCurveWithAnOutStretchOfNoLength) {
+    auto s = span(points({0.5, 0.5, 0.8}), points({0.5, 0.9}));
+    next_ff_int(*s);
+    face_face_int* t = s->tool_info.this_ff;
+    face_face_int* b = s->blank_info.this_ff;
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(t->high_cont, cont_out);
+    EXPECT_TRUE(t->high_uncertain);
+    EXPECT_EQ(b->high_cont, cont_out);
+    // The blank's point was duplicated, so both lists go on at the same parameter, out before.
+    ASSERT_NE(s->blank_info.ff_list, nullptr);
+    EXPECT_DOUBLE_EQ(s->blank_info.ff_list->param, 0.5);
+    EXPECT_EQ(s->blank_info.ff_list->low_cont, cont_out);
+    EXPECT_EQ(s->tool_info.ff_list->low_cont, cont_out);
+    next_ff_int(*s);  // the second copies, continuing out
+    EXPECT_EQ(s->tool_info.cont, cont_out);
+    EXPECT_DOUBLE_EQ(s->this_param, 0.5);
+    EXPECT_NE(s->blank_info.this_ff, nullptr);
+}
+
+TEST_F(WalkStep, ATouchFromOutsideIsAnIsolatedPointAndTheRelationsComeBack) {
+    COEDGE* c = m.coedge();
+    face_face_int* touch = points({0.4}, cont_out);
+    touch->coedge1 = c;
+    touch->coedge2 = c;
+    auto s = span(touch, points({0.6}));
+    s->tool_info.cont = cont_out;
+    s->tool_info.left_rel = face_inside;
+    next_ff_int(*s);  // reaches the touch
+    ASSERT_EQ(s->tool_info.this_ff, touch);
+    next_ff_int(*s);  // the touch moves behind: isolated
+    EXPECT_EQ(s->isolated, 1);
+    EXPECT_EQ(s->tool_info.prev_ff, touch);
+    EXPECT_EQ(s->tool_info.this_ff, touch);
+    s->tool_info.left_rel = face_outside;  // what the isolated processing changes
+    s->tool_info.cont = cont_in;
+    next_ff_int(*s);  // restored, then on to the blank's point
+    EXPECT_EQ(s->isolated, 0);
+    EXPECT_EQ(s->tool_info.left_rel, face_inside);
+    EXPECT_EQ(s->tool_info.cont, cont_out);
+    EXPECT_EQ(s->tool_info.prev_ff, touch);
+    EXPECT_DOUBLE_EQ(s->this_param, 0.6);
+}
+
+TEST_F(WalkStep, RunningOntoABodyEdgeTakesTheEdgeAndItsDirection) {
+    COEDGE* before = m.coedge();
+    COEDGE* after = m.coedge();
+    after->set_sense(REVERSED);
+    face_face_int* onto = points({0.3});
+    onto->coedge1 = before;
+    onto->coedge2 = after;
+    onto->coedge_order = 0;  // along coedge2 after the point
+    onto->high_cont = cont_on;
+    face_face_int* along = points({0.7}, cont_on);
+    onto->next = along;
+    auto s = span(onto, nullptr);
+    next_ff_int(*s);
+    next_ff_int(*s);
+    EXPECT_EQ(s->tool_info.cont, cont_on);
+    EXPECT_EQ(s->tool_info.coedge, after);
+    EXPECT_EQ(s->tool_info.edge, after->edge());
+    EXPECT_EQ(s->tool_info.reversed, 1);
+    EXPECT_EQ(s->tool_info.coedge_order, 0);
+    EXPECT_EQ(s->tool_info.this_ff, along);
+}
+
+}  // namespace
