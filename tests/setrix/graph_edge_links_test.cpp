@@ -114,6 +114,14 @@ protected:
         nr->set_owner(nullptr);
         loose->set_coedge(nullptr);
     }
+    // A new edge left unlinked goes back to its own wire, so that it is lost with it.
+    void TearDown() override {
+        if (nf->owner() == nullptr) {
+            nf->set_owner(loose);
+            nr->set_owner(loose);
+            loose->set_coedge(nf);
+        }
+    }
     attrib_models m;
     VERTEX *v0, *v1, *v2;
     COEDGE *f0, *r0, *nf, *nr;
