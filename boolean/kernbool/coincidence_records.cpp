@@ -42,23 +42,62 @@ void print_record_place(const edge_face_int* r) {
 }
 
 void print_pair(const char* leader, const edge_face_int* tool, const edge_face_int* blank, bool places) {
+    auto place = [places](const edge_face_int* r) {
+        if (places) {
+            print_record_place(r);
+            return;
+        }
+        vorn_printf("edge ");
+        debug_pointer(r->edge);
+    };
     vorn_printf("%s", leader);
-    if (places) {
-        print_record_place(tool);
-    } else {
-        vorn_printf("edge ");
-        debug_pointer(tool->edge);
-    }
+    place(tool);
     vorn_printf(" and ");
-    if (places) {
-        print_record_place(blank);
-    } else {
-        vorn_printf("edge ");
-        debug_pointer(blank->edge);
-    }
+    place(blank);
     vorn_printf(" at ");
     print_position(tool->int_point);
     vorn_printf(" (%g, %g)", tool->param, blank->param);
+}
+
+// "<leader><record>, ef_ints <tool> and <blank>": one stored pair compared (level 35).
+void print_compared(const char* leader, const void* record, const edge_face_int* tool,
+                    const edge_face_int* blank) {
+    vorn_printf("%s", leader);
+    debug_pointer(record);
+    vorn_printf(", ef_ints ");
+    debug_pointer(tool);
+    vorn_printf(" and ");
+    debug_pointer(blank);
+    vorn_printf("\n");
+}
+
+// The outcome of a lookup (level 30).
+template <class Record>
+Record* report_lookup(Record* found) {
+    if (!bool1_module_header.on(30)) return found;
+    if (found == nullptr) {
+        vorn_printf("\tnot found\n");
+        return found;
+    }
+    vorn_printf("\tef_ints found ");
+    debug_pointer(found->tool);
+    vorn_printf(" and ");
+    debug_pointer(found->blank);
+    vorn_printf("\n");
+    return found;
+}
+
+// "<leader>...\n\tef_ints <tool> and <blank>, <kind> <record>\n" for a new record (level 30).
+void print_new(const char* leader, const edge_face_int* tool, const edge_face_int* blank, bool places,
+               const char* kind, const void* record) {
+    print_pair(leader, tool, blank, places);
+    vorn_printf("\n\tef_ints ");
+    debug_pointer(tool);
+    vorn_printf(" and ");
+    debug_pointer(blank);
+    vorn_printf(", %s ", kind);
+    debug_pointer(record);
+    vorn_printf("\n");
 }
 
 // The parameter tolerance of a record on its edge: resabs over the curve's speed there.
@@ -114,30 +153,14 @@ ev_int* Lookup_ev(edge_face_int* tool_rec, edge_face_int* blank_rec) {
         vorn_printf("\n");
     }
     for (ev_int* e = ev_head; e != nullptr; e = e->next) {
-        if (trace(35)) {
-            vorn_printf("\tev_int ");
-            debug_pointer(e);
-            vorn_printf(", ef_ints ");
-            debug_pointer(e->tool);
-            vorn_printf(" and ");
-            debug_pointer(e->blank);
-            vorn_printf("\n");
-        }
+        if (trace(35)) print_compared("\tev_int ", e, e->tool, e->blank);
         if (!same_place(e->tool, tool_rec) || !same_place(e->blank, blank_rec)) continue;
         if (tool_rec->vertex != nullptr || blank_rec->vertex != nullptr ||
             (e->blank->int_point - blank_rec->int_point).len() <= resabs) {
-            if (trace(30)) {
-                vorn_printf("\tef_ints found ");
-                debug_pointer(e->tool);
-                vorn_printf(" and ");
-                debug_pointer(e->blank);
-                vorn_printf("\n");
-            }
-            return e;
+            return report_lookup(e);
         }
     }
-    if (trace(30)) vorn_printf("\tnot found\n");
-    return nullptr;
+    return report_lookup<ev_int>(nullptr);
 }
 
 e_e_coin* Lookup_eec(edge_face_int* tool_rec, edge_face_int* blank_rec) {
@@ -149,29 +172,13 @@ e_e_coin* Lookup_eec(edge_face_int* tool_rec, edge_face_int* blank_rec) {
     double tool_tol = param_tolerance(tool_rec);
     double blank_tol = param_tolerance(blank_rec);
     for (e_e_coin* e = eec_head; e != nullptr; e = e->next) {
-        if (trace(35)) {
-            vorn_printf("\teec_int ");
-            debug_pointer(e);
-            vorn_printf(", ef_ints ");
-            debug_pointer(e->tool);
-            vorn_printf(" and ");
-            debug_pointer(e->blank);
-            vorn_printf("\n");
-        }
+        if (trace(35)) print_compared("\teec_int ", e, e->tool, e->blank);
         if (e->tool->edge != tool_rec->edge || e->blank->edge != blank_rec->edge) continue;
         if (std::fabs(e->tool->param - tool_rec->param) > tool_tol) continue;
         if (std::fabs(e->blank->param - blank_rec->param) > blank_tol) continue;
-        if (trace(30)) {
-            vorn_printf("\tef_ints found ");
-            debug_pointer(e->tool);
-            vorn_printf(" and ");
-            debug_pointer(e->blank);
-            vorn_printf("\n");
-        }
-        return e;
+        return report_lookup(e);
     }
-    if (trace(30)) vorn_printf("\tnot found\n");
-    return nullptr;
+    return report_lookup<e_e_coin>(nullptr);
 }
 
 void find_primary_ints(face_face_int* tool_point, ENTITY* tool_entity, face_face_int* blank_point,
@@ -185,16 +192,7 @@ void find_primary_ints(face_face_int* tool_point, ENTITY* tool_entity, face_face
             blank_rec = found->blank;
         } else {
             ev_head = new ev_int{ev_head, tool_rec, blank_rec};
-            if (trace(30)) {
-                print_pair("Making new ev_int: ", tool_rec, blank_rec, true);
-                vorn_printf("\n\tef_ints ");
-                debug_pointer(tool_rec);
-                vorn_printf(" and ");
-                debug_pointer(blank_rec);
-                vorn_printf(", ev_int ");
-                debug_pointer(ev_head);
-                vorn_printf("\n");
-            }
+            if (trace(30)) print_new("Making new ev_int: ", tool_rec, blank_rec, true, "ev_int", ev_head);
         }
     }
     if (tool_point != nullptr) tool_point->primary_int = tool_rec;
@@ -206,16 +204,7 @@ void find_graph_edge(edge_face_int* tool_rec, edge_face_int* blank_rec) {
     e_e_coin* found = Lookup_eec(tool_rec, blank_rec);
     if (found == nullptr) {
         eec_head = new e_e_coin{eec_head, tool_rec, blank_rec};
-        if (trace(30)) {
-            print_pair("Making new e_e_coin: ", tool_rec, blank_rec, false);
-            vorn_printf("\n\tef_ints ");
-            debug_pointer(tool_rec);
-            vorn_printf(" and ");
-            debug_pointer(blank_rec);
-            vorn_printf(", eec_int ");
-            debug_pointer(eec_head);
-            vorn_printf("\n");
-        }
+        if (trace(30)) print_new("Making new e_e_coin: ", tool_rec, blank_rec, false, "eec_int", eec_head);
         return;
     }
     auto share = [](edge_face_int* given, edge_face_int* stored) {

@@ -11,16 +11,6 @@
 
 namespace {
 
-template <class F>
-err_mess_type raised(F&& f) {
-    try {
-        f();
-    } catch (const error_exception& e) {
-        return e.code();
-    }
-    return -1;
-}
-
 // The block [-1, 1]^3 and its edge along z at x = y = 1, whose coedges name their faces.
 class FacesAboutAnEdge : public ::testing::Test {
 protected:

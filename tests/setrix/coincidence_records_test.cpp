@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,16 +24,6 @@ int count_eec() {
     int n = 0;
     for (const e_e_coin* e = e_e_coin_list(); e != nullptr; e = e->next) ++n;
     return n;
-}
-
-template <class F>
-err_mess_type raised(F&& f) {
-    try {
-        f();
-    } catch (const error_exception& e) {
-        return e.code();
-    }
-    return -1;
 }
 
 class CoincidenceRecords : public ::testing::Test {
@@ -101,32 +92,27 @@ TEST_F(CoincidenceRecords, PointOnABodyVertexTakesTheRecordTheVertexShares) {
 TEST_F(CoincidenceRecords, EdgePairsAtOnePointShareOneEvIntAndFarPairsDoNot) {
     EDGE* tool_edge = m.edge();
     EDGE* blank_edge = m.edge();
-    edge_face_int* t1 = record(tool_edge, 0.5);
-    edge_face_int* b1 = record(blank_edge, 0.5);
-    face_face_int tp1(0.5, t1, nullptr, cont_in, 1), bp1(0.5, b1, nullptr, cont_in, 1);
-    find_primary_ints(&tp1, tool_edge, &bp1, blank_edge);
-    EXPECT_EQ(tp1.primary_int, t1);
-    EXPECT_EQ(bp1.primary_int, b1);
+    // A face pair meeting the two edges at 0.5, its blank point moved along x by `offset`;
+    // returns the primary records chosen for it.
+    auto meet = [&](double offset, edge_face_int*& tool_rec, edge_face_int*& blank_rec) {
+        tool_rec = record(tool_edge, 0.5);
+        blank_rec = record(blank_edge, 0.5);
+        blank_rec->int_point = position(0.5 + offset, 0, 0);
+        face_face_int tp(0.5, tool_rec, nullptr, cont_in, 1), bp(0.5, blank_rec, nullptr, cont_in, 1);
+        find_primary_ints(&tp, tool_edge, &bp, blank_edge);
+        return std::make_pair(tp.primary_int, bp.primary_int);
+    };
+    edge_face_int *t1 = nullptr, *b1 = nullptr, *t2 = nullptr, *b2 = nullptr, *t3 = nullptr, *b3 = nullptr;
+    auto first = meet(0, t1, b1);
+    EXPECT_EQ(first, std::make_pair(t1, b1));
     EXPECT_EQ(count_ev(), 1);
-
     // The same point met again from another face pair: the first pair is primary.
-    edge_face_int* t2 = record(tool_edge, 0.5);
-    edge_face_int* b2 = record(blank_edge, 0.5);
-    b2->int_point = b1->int_point + vector(0.5 * resabs, 0, 0);
-    face_face_int tp2(0.5, t2, nullptr, cont_in, 1), bp2(0.5, b2, nullptr, cont_in, 1);
-    find_primary_ints(&tp2, tool_edge, &bp2, blank_edge);
-    EXPECT_EQ(tp2.primary_int, t1);
-    EXPECT_EQ(bp2.primary_int, b1);
+    auto again = meet(0.5 * resabs, t2, b2);
+    EXPECT_EQ(again, std::make_pair(t1, b1));
     EXPECT_EQ(count_ev(), 1);
-
     // On the same two edges but farther than resabs away: another point.
-    edge_face_int* t3 = record(tool_edge, 0.5);
-    edge_face_int* b3 = record(blank_edge, 0.5);
-    b3->int_point = b1->int_point + vector(10 * resabs, 0, 0);
-    face_face_int tp3(0.5, t3, nullptr, cont_in, 1), bp3(0.5, b3, nullptr, cont_in, 1);
-    find_primary_ints(&tp3, tool_edge, &bp3, blank_edge);
-    EXPECT_EQ(tp3.primary_int, t3);
-    EXPECT_EQ(bp3.primary_int, b3);
+    auto far = meet(10 * resabs, t3, b3);
+    EXPECT_EQ(far, std::make_pair(t3, b3));
     EXPECT_EQ(count_ev(), 2);
 
     delete_ee();

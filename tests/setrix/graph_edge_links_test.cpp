@@ -10,16 +10,6 @@
 
 namespace {
 
-template <class F>
-err_mess_type raised(F&& f) {
-    try {
-        f();
-    } catch (const error_exception& e) {
-        return e.code();
-    }
-    return -1;
-}
-
 EDGE* straight_edge(VERTEX* a, VERTEX* b) {
     position p = a->geometry()->coords();
     vector d = b->geometry()->coords() - p;

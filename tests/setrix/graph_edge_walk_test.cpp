@@ -14,16 +14,6 @@
 
 namespace {
 
-template <class F>
-err_mess_type raised(F&& f) {
-    try {
-        f();
-    } catch (const error_exception& e) {
-        return e.code();
-    }
-    return -1;
-}
-
 class WalkStep : public ::testing::Test {
 protected:
     void SetUp() override {
