@@ -122,10 +122,65 @@ span_info::span_info(surf_surf_int* record, ENTITY* tool, const transf& tool_tf,
 
 span_info::~span_info() { delete curve_copy; }
 
-double span_param_tolerance(const span_info& s, double t) {
-    if (s.curve_copy == nullptr) return resabs;
-    double speed = s.curve_copy->eval_deriv(t).len();
+namespace {
+
+double curve_param_tolerance(const curve* c, double t) {
+    if (c == nullptr) return resabs;
+    double speed = c->eval_deriv(t).len();
     return speed > 0 ? resabs / speed : resabs;
+}
+
+}  // namespace
+
+double span_param_tolerance(const span_info& s, double t) { return curve_param_tolerance(s.curve_copy, t); }
+
+containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_face_int* other_list,
+                         ENTITY* tool, ENTITY* blank, surf_surf_int* ssi) {
+    if (ssi == nullptr || ssi->cur == nullptr) return cont_unknown;
+    const curve* c = ssi->cur;
+    if (trace(30)) {
+        vorn_printf("Check_ef_rel: span between ");
+        debug_pointer(from);
+        vorn_printf(" and ");
+        debug_pointer(to);
+        vorn_printf(" for face %d\n", side);
+    }
+    face_face_int* p = other_list;
+    if (from != nullptr) {
+        double limit = from->param + curve_param_tolerance(c, from->param);
+        for (; p != nullptr && p->param <= limit; p = p->next) {
+            if (trace(30)) {
+                vorn_printf("\tdiscard ");
+                debug_pointer(p);
+                vorn_printf(" before range\n");
+            }
+        }
+    }
+    const bool bounded = to != nullptr;
+    const double end = bounded ? to->param - curve_param_tolerance(c, to->param) : 0;
+    for (; p != nullptr && (!bounded || p->param < end); p = p->next) {
+        if (trace(30)) {
+            vorn_printf("\ttest ");
+            debug_pointer(p);
+            vorn_printf(": ");
+        }
+        if (side == 1) find_primary_ints(nullptr, tool, p, blank);
+        else find_primary_ints(p, tool, nullptr, blank);
+        if (p->primary_int == nullptr) {
+            if (trace(30)) vorn_printf("no primary ef_int\n");
+            continue;
+        }
+        if (p->primary_int->rel == ef_inside) {
+            if (trace(30)) vorn_printf("inside\n");
+            return cont_in;
+        }
+        if (p->primary_int->rel == ef_outside) {
+            if (trace(30)) vorn_printf("outside\n");
+            return cont_out;
+        }
+        if (trace(30)) vorn_printf("unknown\n");
+    }
+    return cont_unknown;
 }
 
 void next_ff_int(span_info& s) {

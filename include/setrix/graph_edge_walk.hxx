@@ -70,3 +70,10 @@ double span_param_tolerance(const span_info& s, double t);
 // of one list or both (a point within the tolerance on both). Raises BAD_CONTAINMENT when a
 // list's next point does not continue the side's containment.
 void next_ff_int(span_info& s);
+
+// The containment of one side's stretch of the curve from `from` to `to` (either may be null
+// for an open end), from the other side's crossings inside it: in when the first one whose
+// primary record knows its relation is inside the side's entity, out when outside; unknown
+// without a curve or a deciding crossing.
+containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_face_int* other_list,
+                         ENTITY* tool, ENTITY* blank, surf_surf_int* ssi);

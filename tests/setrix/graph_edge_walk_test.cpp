@@ -9,6 +9,7 @@
 #include "solcore/tolerance.hxx"
 
 #include <initializer_list>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -158,6 +159,58 @@ TEST_F(WalkStep, RunningOntoABodyEdgeTakesTheEdgeAndItsDirection) {
     EXPECT_EQ(s->tool_info.reversed, 1);
     EXPECT_EQ(s->tool_info.coedge_order, 0);
     EXPECT_EQ(s->tool_info.this_ff, along);
+}
+
+}  // namespace
+
+namespace {
+
+// The blank's crossings at the parameters, each with its record's relation to the tool face.
+class StretchContainment : public ::testing::Test {
+protected:
+    void TearDown() override {
+        delete_ee();
+        delete_face_face_ints(other);
+        flush_lost_entities();
+    }
+    void crossings(std::initializer_list<std::pair<double, edge_face_rel>> at) {
+        face_face_int** tail = &other;
+        for (auto [t, rel] : at) {
+            auto* r = new edge_face_int(nullptr, edge, new curve_surf_int(nullptr, position(t, 0, 0), t, curve_in, curve_out));
+            r->rel = rel;
+            records.emplace_back(r);
+            *tail = new face_face_int(t, r, nullptr, cont_in, 1);
+            tail = &(*tail)->next;
+        }
+    }
+    containment check(double from, double to, surf_surf_int* record) {
+        face_face_int f(from, nullptr, nullptr, cont_in, 1), t(to, nullptr, nullptr, cont_in, 1);
+        return Check_ef_rel(1, from < 0 ? nullptr : &f, to < 0 ? nullptr : &t, other, tool, blank, record);
+    }
+    attrib_models m;
+    FACE* tool = m.face();
+    FACE* blank = m.face();
+    EDGE* edge = m.edge();
+    face_face_int* other = nullptr;
+    std::vector<std::unique_ptr<edge_face_int>> records;
+    surf_surf_int ssi{new straight(position(0, 0, 0), unit_vector(1, 0, 0))};
+};
+
+TEST_F(StretchContainment, TheFirstKnowingCrossingInsideTheStretchDecides) {
+    crossings({{0.2, ef_inside}, {0.5, ef_unknown}, {0.6, ef_outside}, {0.7, ef_inside}, {0.9, ef_inside}});
+    struct row {
+        double from, to;
+        containment expected;
+    } rows[] = {
+        {0.2, 0.8, cont_out},      // 0.2 is the stretch's own start; 0.5 knows nothing
+        {-1, -1, cont_in},         // open at both ends: 0.2 decides
+        {0.6, 0.8, cont_in},       // from 0.6 on: 0.7
+        {0.2, 0.6, cont_unknown},  // 0.6 is the stretch's own end
+        {0.9, -1, cont_unknown},   // nothing after the last crossing
+    };
+    for (const row& r : rows) EXPECT_EQ(check(r.from, r.to, &ssi), r.expected) << r.from << " " << r.to;
+    surf_surf_int no_curve(nullptr);
+    EXPECT_EQ(check(-1, -1, &no_curve), cont_unknown);
 }
 
 }  // namespace
