@@ -4,12 +4,16 @@
 #include "setrix/boolean_errors.hxx"
 #include "setrix/coincidence_records.hxx"
 #include "setrix/graph_edge_links.hxx"
+#include "setrix/intersection_coedge_attrib.hxx"
+#include "setrix/intersection_edge_vertex_attribs.hxx"
 #include "setrix/stage_one_settings.hxx"
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+
+#include "partner_ring.hxx"
 
 namespace {
 
@@ -252,4 +256,105 @@ void next_ff_int(span_info& s) {
     }
     if (trace(30)) vorn_printf(" at parameter %g\n", s.this_param);
     find_primary_ints(s.tool_info.this_ff, s.tool_info.entity, s.blank_info.this_ff, s.blank_info.entity);
+}
+
+namespace {
+
+ATTRIB_INTEDGE* intedge_of(const EDGE* e) {
+    auto* a = static_cast<ATTRIB_INTEDGE*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTEDGE_TYPE, -1, -1));
+    if (a == nullptr) sys_error(boolean_error_code(BAD_INT_EDGE));
+    return a;
+}
+
+COEDGE* first_of_sense(COEDGE* ring, REVBIT sense, COEDGE* after = nullptr) {
+    COEDGE* from = after != nullptr ? after : ring;
+    return find_in_partner_ring(from, after != nullptr,
+                                [sense](COEDGE* c) { return c->sense() == sense; });
+}
+
+bool runs_on_body_edge(COEDGE* ring) {
+    return find_in_partner_ring(ring, false, [](COEDGE* c) {
+               auto* a = static_cast<ATTRIB_INTCOED*>(
+                   find_attrib(c, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE, -1, -1));
+               return a != nullptr && a->edge() != nullptr;
+           }) != nullptr;
+}
+
+// A graph edge made for an isolated point: no curve, closed, along no body edge.
+bool dummy_edge(EDGE* e, COEDGE* blank_ring, COEDGE* tool_ring) {
+    return e->geometry() == nullptr && e->start() == e->end() && !runs_on_body_edge(blank_ring) &&
+           !runs_on_body_edge(tool_ring);
+}
+
+// Connects the new coedges at one vertex to the graph edge there; a dummy edge is forgotten
+// (and, with remove_dummy, lost and replaced at the vertex by the new edge).
+void connect_at(EDGE*& existing, VERTEX* at, bool remove_dummy, EDGE* graph_edge, COEDGE* blank_new,
+                COEDGE* tool_new) {
+    if (existing == nullptr) {
+        if (bool1_module_header.on(30)) vorn_printf("\tnot connected\n");
+        return;
+    }
+    COEDGE* c = existing->coedge();
+    COEDGE* d = intedge_of(existing)->tool_coedge();
+    if (dummy_edge(existing, c, d)) {
+        if (bool1_module_header.on(30)) vorn_printf("\tdummy edge - remove\n");
+        if (remove_dummy) {
+            if (WIRE* w = c != nullptr ? c->wire() : nullptr) w->set_coedge(nullptr);
+            // The vertex takes the new edge first: losing the dummy's last coedge loses the
+            // dummy, and a vertex left without edges would be lost with it.
+            at->delete_edge(existing);
+            at->add_edge(graph_edge);
+            for (COEDGE* x : partner_ring(c)) x->lose();
+            if (!existing->is_lost()) existing->lose();
+        }
+        existing = nullptr;
+        return;
+    }
+    connect_edge_coedges(blank_new, c);
+    connect_edge_coedges(tool_new, d);
+}
+
+}  // namespace
+
+void link_graph_edge(EDGE* graph_edge, VERTEX* start, VERTEX* end, span_info& s, BODY* graph) {
+    if (graph_edge == nullptr || graph == nullptr) sys_error(boolean_error_code(BAD_INT_EDGE));
+    COEDGE* blank_ring = graph_edge->coedge();
+    COEDGE* tool_ring = intedge_of(graph_edge)->tool_coedge();
+    COEDGE* bf = first_of_sense(blank_ring, FORWARD);
+    COEDGE* tf = first_of_sense(tool_ring, FORWARD);
+    COEDGE* br = bf != nullptr ? first_of_sense(blank_ring, REVERSED, bf) : nullptr;
+    COEDGE* tr = tf != nullptr ? first_of_sense(tool_ring, REVERSED, tf) : nullptr;
+    if (bf == nullptr || tf == nullptr || br == nullptr || tr == nullptr)
+        sys_error(boolean_error_code(BAD_COEDGE_RING));
+
+    bool trace30 = bool1_module_header.on(30);
+    if (trace30) vorn_printf("Check start vertex connections\n");
+    bool closed_on_itself = start == end;
+    bool had_start = s.start_edge != nullptr;
+    connect_at(s.start_edge, start, true, graph_edge, bf, tf);
+    // A dummy removed at a vertex that is both ends was the end edge too.
+    if (had_start && s.start_edge == nullptr && closed_on_itself) s.end_edge = nullptr;
+    if (trace30) vorn_printf("Check end vertex connections\n");
+    connect_at(s.end_edge, end, false, graph_edge, br, tr);
+    if (s.start_edge == nullptr && closed_on_itself) {
+        connect_loop_coedges(bf);
+        connect_loop_coedges(tf);
+    }
+
+    WIRE* w = bf->wire();
+    if (w == nullptr) {
+        w = new WIRE(bf, graph->wire());
+        graph->set_wire(w);
+        w->set_body(graph);
+    }
+    for (COEDGE* c : partner_ring(blank_ring)) {
+        c->set_wire(w);
+        if (trace30) {
+            vorn_printf("\tCoedge ");
+            debug_pointer(c);
+            vorn_printf(" in wire ");
+            debug_pointer(w);
+            vorn_printf("\n");
+        }
+    }
 }

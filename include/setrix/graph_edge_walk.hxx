@@ -9,7 +9,9 @@
 #include "crossor/intersections.hxx"
 #include "solcore/values.hxx"
 
+class BODY;
 class COEDGE;
+class VERTEX;
 class CURVE;
 class EDGE;
 class ENTITY;
@@ -77,3 +79,11 @@ void next_ff_int(span_info& s);
 // without a curve or a deciding crossing.
 containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_face_int* other_list,
                          ENTITY* tool, ENTITY* blank, surf_surf_int* ssi);
+
+// Links the coedge rings of the new graph edge (running from `start` to `end`) with those of the
+// graph edges already at its vertices (the span's start_edge and end_edge), replacing a dummy
+// graph edge (no curve, closed, on no body edge) at the start vertex, and puts the blank-side
+// coedges into a wire of the graph body (a new first wire when they have none). Raises
+// BAD_INT_EDGE when a graph edge has no ATTRIB_INTEDGE, and the linking errors of
+// connect_edge_coedges.
+void link_graph_edge(EDGE* graph_edge, VERTEX* start, VERTEX* end, span_info& s, BODY* graph);
