@@ -3,6 +3,8 @@
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/coincidence_records.hxx"
+#include "setrix/edge_face_attrib.hxx"
+#include "setrix/efint_lookup.hxx"
 #include "setrix/graph_edge_links.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
@@ -10,10 +12,16 @@
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
 #include "partner_ring.hxx"
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -357,4 +365,64 @@ void link_graph_edge(EDGE* graph_edge, VERTEX* start, VERTEX* end, span_info& s,
             vorn_printf("\n");
         }
     }
+}
+
+face_face_int* add_ff_int_on_edge(span_info& s, int side, face_face_int* other_point) {
+    face_info& own = side == 1 ? s.tool_info : s.blank_info;
+    face_info& other = side == 1 ? s.blank_info : s.tool_info;
+    if (other_point == nullptr) sys_error(boolean_error_code(MISSING_SPAN_INFO));
+    if (own.edge_curve == nullptr) {
+        if (own.edge == nullptr || own.edge->geometry() == nullptr || !own.edge->geometry()->has_equation())
+            sys_error(boolean_error_code(MISSING_SPAN_INFO));
+        own.edge_curve = own.edge->geometry()->equation().make_transformed_copy(
+            own.transf_ptr, own.edge->sense() == REVERSED);
+    }
+    const curve& c = *own.edge_curve;
+    double t = c.param(other_point->int_point);
+    double tol = curve_param_tolerance(&c, t);
+    const interval range = own.edge->param_range();
+    if (double period = c.param_period(); period > 0) {
+        // Into the edge's range by whole periods (counted, not stepped: t may be far off).
+        if (range.end_pt() + tol < t) t -= period * std::ceil((t - range.end_pt() - tol) / period);
+        if (range.start_pt() - tol > t) t += period * std::ceil((range.start_pt() - tol - t) / period);
+    }
+    if ((own.edge->start() != nullptr && t < range.start_pt() - tol) ||
+        (own.edge->end() != nullptr && t > range.end_pt() + tol))
+        sys_error(boolean_error_code(OUTSIDE_RANGE));
+
+    ATTRIB_EFINT* attrib = find_efint(own.edge, other.entity);
+    if (attrib == nullptr) sys_error(boolean_error_code(MISSING_SPAN_INFO));
+    for (edge_face_int* r = attrib->int_list(); r != nullptr; r = r->next)
+        if (std::fabs(r->param - t) < tol)
+            return new face_face_int(other_point->param, r, own.coedge, cont_on, own.coedge_order);
+
+    auto* cs = new curve_surf_int(nullptr, other_point->int_point, t, curve_coincident, curve_coincident);
+    cs->low_param = t - tol;
+    cs->high_param = t + tol;
+    std::unique_ptr<edge_face_int> record(new edge_face_int(nullptr, own.edge, cs));
+    if (is_FACE(other.entity)) {
+        auto* f = static_cast<FACE*>(other.entity);
+        std::unique_ptr<surface> sf(f->geometry() != nullptr && f->geometry()->has_equation()
+                                        ? f->geometry()->trans_surface(other.transf_ptr, f->sense() == REVERSED)
+                                        : nullptr);
+        if (sf != nullptr && sf->parametric()) {
+            // The guess from the curve's parameter curve on the other side's surface.
+            const pcurve* pc = s.ssi == nullptr ? nullptr : side == 1 ? s.ssi->pcurve2 : s.ssi->pcurve1;
+            if (pc != nullptr) {
+                par_pos guess = pc->eval_position(other_point->param);
+                cs->surf_uv = sf->param(other_point->int_point, &guess);
+            } else {
+                cs->surf_uv = sf->param(other_point->int_point);
+            }
+        }
+    }
+    if (trace(30)) {
+        vorn_printf("Adding new ef_int to edge ");
+        debug_pointer(own.edge);
+        vorn_printf(":\n\t");
+        record->debug("", debug_file_ptr);
+    }
+    edge_face_int* added = record.get();
+    insert_ef_int(record.release(), attrib);
+    return new face_face_int(other_point->param, added, own.coedge, cont_on, own.coedge_order);
 }

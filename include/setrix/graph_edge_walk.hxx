@@ -87,3 +87,10 @@ containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_
 // BAD_INT_EDGE when a graph edge has no ATTRIB_INTEDGE, and the linking errors of
 // connect_edge_coedges.
 void link_graph_edge(EDGE* graph_edge, VERTEX* start, VERTEX* end, span_info& s, BODY* graph);
+
+// A point for a side that runs along its body edge, at the parameter of the other side's point
+// `other_point`: the edge's record for the other entity within the tolerance when there is
+// one, else a new coincident record put into the edge's ATTRIB_EFINT in order. Raises
+// MISSING_SPAN_INFO when the side has no body edge (or curve, or edge-face attribute) and
+// OUTSIDE_RANGE when the point lies beyond the bounded edge.
+face_face_int* add_ff_int_on_edge(span_info& s, int side, face_face_int* other_point);

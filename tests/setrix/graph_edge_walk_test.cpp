@@ -214,3 +214,80 @@ TEST_F(StretchContainment, TheFirstKnowingCrossingInsideTheStretchDecides) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool runs along its edge from (0, 0, 0) to (1, 0, 0); the blank face's points give the
+// parameters at which the tool needs points of its own.
+class PointsOnTheEdge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        span = std::make_unique<span_info>(&ssi, m.face(), identity, blank, identity);
+        coedge = m.coedge();
+        span->tool_info.coedge = coedge;
+        span->tool_info.edge = coedge->edge();
+        span->tool_info.cont = cont_on;
+        span->tool_info.coedge_order = 0;
+    }
+    void TearDown() override {
+        span.reset();
+        init_attrib_efint_list(0);
+        flush_lost_entities();
+    }
+    face_face_int at(double x) {
+        face_face_int p(x, nullptr, nullptr, cont_in, 1);
+        p.int_point = position(x, 0, 0);
+        return p;
+    }
+    edge_face_int* record(double t) {
+        return new edge_face_int(nullptr, coedge->edge(),
+                                 new curve_surf_int(nullptr, position(t, 0, 0), t, curve_in, curve_out));
+    }
+    attrib_models m;
+    FACE* blank = m.face();
+    transf identity;
+    surf_surf_int ssi{new straight(position(0, 0, 0), unit_vector(1, 0, 0))};
+    std::unique_ptr<span_info> span;
+    COEDGE* coedge = nullptr;
+};
+
+TEST_F(PointsOnTheEdge, AKnownRecordIsUsedAndAMissingOneIsAddedInOrder) {
+    edge_face_int* known = record(0.5);
+    known->next = record(0.9);
+    auto* attrib = new ATTRIB_EFINT(coedge->edge(), blank, known, 0, 1);
+
+    face_face_int p = at(0.5 + 0.5 * resabs);
+    std::unique_ptr<face_face_int> reused(add_ff_int_on_edge(*span, 1, &p));
+    EXPECT_EQ(reused->low_int, known);
+    EXPECT_EQ(reused->high_int, known);
+    EXPECT_EQ(reused->low_cont, cont_on);
+    EXPECT_EQ(reused->coedge1, coedge);
+    EXPECT_EQ(reused->coedge_order, 0);
+    EXPECT_DOUBLE_EQ(reused->param, p.param);
+
+    face_face_int q = at(0.7);
+    std::unique_ptr<face_face_int> added(add_ff_int_on_edge(*span, 1, &q));
+    edge_face_int* r = added->low_int;
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->param, 0.7, 1e-12);
+    EXPECT_EQ(r->edge, coedge->edge());
+    EXPECT_EQ(r->cs_int->low_rel, curve_coincident);
+    EXPECT_EQ(r->cs_int->high_rel, curve_coincident);
+    EXPECT_LT(r->cs_int->low_param, r->param);
+    EXPECT_GT(r->cs_int->high_param, r->param);
+    EXPECT_EQ(attrib->int_list(), known);
+    EXPECT_EQ(known->next, r);
+    EXPECT_NE(span->tool_info.edge_curve, nullptr);
+}
+
+TEST_F(PointsOnTheEdge, PointsBeyondTheEdgeOrWithoutItsRecordsRaise) {
+    face_face_int beyond = at(1.5);
+    EXPECT_EQ(raised([&] { add_ff_int_on_edge(*span, 1, &beyond); }), boolean_error_code(OUTSIDE_RANGE));
+    face_face_int inside = at(0.5);
+    // The edge carries no edge-face attribute for the blank face.
+    EXPECT_EQ(raised([&] { add_ff_int_on_edge(*span, 1, &inside); }), boolean_error_code(MISSING_SPAN_INFO));
+    // The blank side runs along no edge.
+    EXPECT_EQ(raised([&] { add_ff_int_on_edge(*span, 2, &inside); }), boolean_error_code(MISSING_SPAN_INFO));
+}
+
+}  // namespace
