@@ -4,6 +4,7 @@
 
 #include "makrin/primitives.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/topology_queries.hxx"
 
@@ -108,6 +109,36 @@ TEST_F(FacesAboutAnEdge, RingWithoutNamedFacesCannotBeJudged) {
     EXPECT_EQ(get_adjacent_coedge(bare, identity, edge->coedge(), identity, 1), nullptr);
     EXPECT_EQ(raised([&] { test_coedge_containment(bare, identity, edge->coedge(), identity); }),
               boolean_error_code(NO_ATTRIB_INTCOED));
+}
+
+// A plane and a cylinder leaving one edge (along z at (1, 0, 0)) in the same direction, -y:
+// the cylinder bends back towards the datum direction -x, so it is met first turning
+// anticlockwise, and the plane first turning clockwise, in either order of the ring.
+TEST(FacesAtOneAngle, AreOrderedByTheirCrossCurvature) {
+    attrib_models m;
+    FACE* flat = m.keep(new FACE(nullptr, nullptr, make_surface(plane(position(1, 0, 0), unit_vector(1, 0, 0)))));
+    FACE* round = m.keep(new FACE(nullptr, nullptr, make_surface(cone())));
+    transf identity;
+    for (bool flat_first : {true, false}) {
+        // Lost with its last coedge at the end of the round.
+        auto* e = new EDGE(new VERTEX(new APOINT(1, 0, -1)), new VERTEX(new APOINT(1, 0, 1)),
+                           make_curve(straight(position(1, 0, -1), unit_vector(0, 0, 1))));
+        auto* first = new COEDGE(e, FORWARD);
+        auto* second = new COEDGE(e, FORWARD);
+        new ATTRIB_INTCOED(first, flat_first ? flat : round);
+        new ATTRIB_INTCOED(second, flat_first ? round : flat);
+        double mid = e->param_range().mid_pt();
+        COEDGE* anti = nearest_coedge_about_edge(unit_vector(1, 0, 0), vector(), mid, first, identity, 1);
+        COEDGE* clock = nearest_coedge_about_edge(unit_vector(1, 0, 0), vector(), mid, first, identity, 0);
+        ASSERT_NE(anti, nullptr);
+        ASSERT_NE(clock, nullptr);
+        EXPECT_EQ(find_sys_attrib<ATTRIB_INTCOED>(anti, ATTRIB_INTCOED_TYPE)->face(), round) << flat_first;
+        EXPECT_EQ(find_sys_attrib<ATTRIB_INTCOED>(clock, ATTRIB_INTCOED_TYPE)->face(), flat) << flat_first;
+        second->lose();
+        first->lose();
+        EXPECT_TRUE(e->is_lost());
+    }
+    flush_lost_entities();
 }
 
 }  // namespace
