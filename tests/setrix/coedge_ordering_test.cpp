@@ -9,6 +9,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -70,6 +71,23 @@ TEST_F(FacesAboutAnEdge, WireDirectionsIntoTheBlockAreInside) {
     };
     for (const row& r : rows)
         EXPECT_EQ(test_wire_containment(normalise(r.dir), vector(), mid, edge->coedge(), identity), r.expected)
+            << r.dir.x() << " " << r.dir.y();
+}
+
+TEST_F(FacesAboutAnEdge, AMovedRingIsJudgedInTheWorkingSpace) {
+    // The block turned a quarter about z, scaled and moved: directions turn with it.
+    const transf moved = rotate_transf(std::numbers::pi / 2, vector(0, 0, 1)) * scale_transf(2) *
+                         translate_transf(vector(3, -1, 0.5));
+    struct row {
+        vector dir;
+        face_body_rel expected;
+    } rows[] = {
+        {vector(-1, -1, 0), face_inside},   {vector(1, 1, 0), face_outside},
+        {vector(-1, 0.2, 0), face_outside}, {vector(-0.2, -1, 0), face_inside},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(test_wire_containment(normalise(moved.transform(r.dir)), vector(), mid, edge->coedge(), moved),
+                  r.expected)
             << r.dir.x() << " " << r.dir.y();
 }
 
