@@ -11,3 +11,8 @@
 #include "setrix/face_trimming.hxx"
 #include "setrix/merging_lists.hxx"
 #include "setrix/boolean_errors.hxx"
+#include "setrix/stage_one_settings.hxx"
+#include "setrix/efint_lookup.hxx"
+#include "setrix/coincidence_records.hxx"
+#include "setrix/graph_edge_links.hxx"
+#include "setrix/graph_edge_walk.hxx"

@@ -4,10 +4,22 @@
 
 #include "../support/attribute_test_models.hxx"
 #include "setrix.hxx"
+#include "solcore/errors.hxx"
 
 using attrib_models = attribute_models;
 
 template <class T>
 T* find_sys_attrib(const ENTITY* owner, int type) {
     return static_cast<T*>(find_attrib(owner, ATTRIB_SYS_TYPE, type, -1, -1));
+}
+
+// The code of the error the call raises, -1 when it returns normally.
+template <class F>
+err_mess_type raised(F&& f) {
+    try {
+        f();
+    } catch (const error_exception& e) {
+        return e.code();
+    }
+    return -1;
 }

@@ -1,0 +1,96 @@
+// The state of the walk that turns one surface-surface intersection curve into graph edges:
+// per side (1 tool, 2 blank) the entity, the relations of the curve's sides, the containment
+// of the curve at the walk's position and the body edge it runs along; and the advance step
+// that merges the two sides' ordered point lists.
+#pragma once
+
+#include "setrix/boolean_enums.hxx"
+
+#include "crossor/intersections.hxx"
+#include "solcore/values.hxx"
+
+class BODY;
+class COEDGE;
+class VERTEX;
+class CURVE;
+class EDGE;
+class ENTITY;
+class curve;
+class surf_surf_int;
+
+// One side of a span. Owns edge_curve, prev_ff, this_ff and the points left in ff_list.
+struct face_info {
+    face_info(ENTITY* entity, const transf& tf, int side);
+    ~face_info();
+    // Owned records must not be shared: the walk never copies its state.
+    face_info(const face_info&) = delete;
+    face_info& operator=(const face_info&) = delete;
+
+    ENTITY* entity;
+    const transf* transf_ptr;
+    int side;
+    face_body_rel left_rel = face_unknown;
+    face_body_rel right_rel = face_unknown;
+    containment cont = cont_unknown;
+    int cont_uncertain = 0;
+    COEDGE* coedge = nullptr;
+    int coedge_order = 1;
+    EDGE* edge = nullptr;
+    int reversed = 0;
+    curve* edge_curve = nullptr;
+    face_face_int* prev_ff = nullptr;
+    face_face_int* this_ff = nullptr;
+    face_face_int* ff_list = nullptr;
+    // left_rel, right_rel, cont and cont_uncertain kept while an isolated point is processed.
+    int saved_rels[4] = {0, 0, 0, 0};
+};
+
+// One curve being turned into graph edges. Owns its copy of the record's curve.
+struct span_info {
+    span_info(surf_surf_int* ssi, ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf);
+    ~span_info();
+    span_info(const span_info&) = delete;
+    span_info& operator=(const span_info&) = delete;
+
+    face_info tool_info;
+    face_info blank_info;
+    surf_surf_int* ssi;
+    curve* curve_copy = nullptr;
+    CURVE* whole_curve = nullptr;
+    double prev_param = 0;
+    double this_param = 0;
+    EDGE* start_edge = nullptr;
+    EDGE* end_edge = nullptr;
+    int isolated = 0;
+};
+
+// resabs over the speed of the span's curve at t (resabs without a curve).
+double span_param_tolerance(const span_info& s, double t);
+
+// The advance step: frees the points left behind, detects an isolated touching point, takes
+// each side's containment and body edge from the point just passed, and takes the next point
+// of one list or both (a point within the tolerance on both). Raises BAD_CONTAINMENT when a
+// list's next point does not continue the side's containment.
+void next_ff_int(span_info& s);
+
+// The containment of one side's stretch of the curve from `from` to `to` (either may be null
+// for an open end), from the other side's crossings inside it: in when the first one whose
+// primary record knows its relation is inside the side's entity, out when outside; unknown
+// without a curve or a deciding crossing.
+containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_face_int* other_list,
+                         ENTITY* tool, ENTITY* blank, surf_surf_int* ssi);
+
+// Links the coedge rings of the new graph edge (running from `start` to `end`) with those of the
+// graph edges already at its vertices (the span's start_edge and end_edge), replacing a dummy
+// graph edge (no curve, closed, on no body edge) at the start vertex, and puts the blank-side
+// coedges into a wire of the graph body (a new first wire when they have none). Raises
+// BAD_INT_EDGE when a graph edge has no ATTRIB_INTEDGE, and the linking errors of
+// connect_edge_coedges.
+void link_graph_edge(EDGE* graph_edge, VERTEX* start, VERTEX* end, span_info& s, BODY* graph);
+
+// A point for a side that runs along its body edge, at the parameter of the other side's point
+// `other_point`: the edge's record for the other entity within the tolerance when there is
+// one, else a new coincident record put into the edge's ATTRIB_EFINT in order. Raises
+// MISSING_SPAN_INFO when the side has no body edge (or curve, or edge-face attribute) and
+// OUTSIDE_RANGE when the point lies beyond the bounded edge.
+face_face_int* add_ff_int_on_edge(span_info& s, int side, face_face_int* other_point);
