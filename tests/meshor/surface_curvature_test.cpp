@@ -1,0 +1,115 @@
+#include "meshor_test_support.hxx"
+
+#include "meshor.hxx"
+#include "solcore/errors.hxx"
+
+#include <cmath>
+
+namespace {
+
+std::vector<double> ten_numbers(const SURFACE_PROP& p) {
+    return {p.v_radius, p.u_radius, p.u_speed, p.v_speed, p.u_scale, p.v_scale,
+            p.v_sag_radius, p.u_sag_radius, p.u_max_speed, p.v_max_speed};
+}
+
+struct surface_holder {
+    SURFACE* s;
+    explicit surface_holder(SURFACE* made) : s(made) {}
+    ~surface_holder() {
+        s->lose();
+        flush_lost_entities();
+    }
+};
+
+TEST(SurfaceCurvature, SphereTorusAndPlaneRecords) {
+    const PAR_BOX box(PAR_POS(-1, 0), PAR_POS(1, 3));
+    {
+        surface_holder sphere(new SPHERE(position(1, 2, 3), -2.5));
+        SURFACE_PROP prop;
+        double du = -1, dv = -1;
+        yf_get_max_curvature(sphere.s, box, nullptr, prop, du, dv, 0.01, 15);
+        EXPECT_DOUBLE_EQ(du, 0.78539816339745);
+        EXPECT_DOUBLE_EQ(dv, 1.5707963267949);
+        for (double x : ten_numbers(prop)) EXPECT_DOUBLE_EQ(x, 2.5);
+    }
+    {
+        surface_holder torus(new TORUS(position(0, 0, 0), unit_vector(0, 0, 1), 10, 2));
+        SURFACE_PROP prop;
+        double du = -1, dv = -1;
+        yf_get_max_curvature(torus.s, box, nullptr, prop, du, dv, 0.01, 15);
+        EXPECT_DOUBLE_EQ(du, 1.5707963267949);
+        EXPECT_DOUBLE_EQ(dv, 1.5707963267949);
+        const std::vector<double> expected = {12, 2, 2, 12, 2, 12, 12, 2, 2, 12};
+        EXPECT_EQ(ten_numbers(prop), expected);
+    }
+    {
+        surface_holder plane(new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)));
+        SURFACE_PROP prop;
+        prop.v_radius = prop.u_sag_radius = 7;
+        double du = -1, dv = -1;
+        yf_get_max_curvature(plane.s, box, nullptr, prop, du, dv, 0.01, 15);
+        EXPECT_EQ(du, 0.0);
+        EXPECT_EQ(dv, 0.0);
+        const std::vector<double> expected = {0, 0, 1, 1, 1, 1, 0, 0, 1, 1};
+        EXPECT_EQ(ten_numbers(prop), expected);
+    }
+}
+
+// A cone of base radius 2 at u = 0 whose radius changes by 1 and whose generator runs 2 per unit
+// of u: radius 1 at u = -1, 3 at u = 1, slant 4 over the u span 2; its apex is at u = -2.
+CONE* widening_cone() {
+    return new CONE(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.5, std::sqrt(3.0) / 2);
+}
+
+TEST(SurfaceCurvature, ConeSpeedsFromItsEndCircles) {
+    surface_holder cone(widening_cone());
+    SURFACE_PROP prop;
+    double du = -1, dv = -1;
+    yf_get_max_curvature(cone.s, PAR_BOX(PAR_POS(-1, 0), PAR_POS(1, 6.2831853071796)), nullptr, prop, du, dv, 0.01, 15);
+    EXPECT_EQ(du, 0.0);
+    EXPECT_DOUBLE_EQ(dv, 1.5707963267949);
+    // Both radii are taken as the larger of the two end circles', so the wide end governs.
+    EXPECT_NEAR(prop.v_radius, 3, 1e-9);
+    EXPECT_NEAR(prop.v_sag_radius, 3, 1e-9);
+    EXPECT_EQ(prop.u_radius, 0.0);
+    EXPECT_EQ(prop.u_sag_radius, 0.0);
+    for (double x : {prop.u_speed, prop.u_scale, prop.u_max_speed}) EXPECT_NEAR(x, 2, 1e-9);
+    for (double x : {prop.v_speed, prop.v_scale, prop.v_max_speed}) EXPECT_NEAR(x, 3, 1e-9);
+}
+
+TEST(SurfaceCurvature, SingularEndsIncludingTheConeApex) {
+    surface_holder cone(widening_cone());
+    int lo = -1, hi = -1;
+    yf_check_singular_u(cone.s, INTERVAL(-2, 1), lo, hi, 1);
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, 0);
+    yf_check_singular_u(cone.s, INTERVAL(-2 + 1e-8, 1), lo, hi, 1);
+    EXPECT_EQ(lo, 1);
+    yf_check_singular_u(cone.s, INTERVAL(-1, 2), lo, hi, -1);  // negated: [-2, 1]
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, 0);
+    yf_check_singular_u(cone.s, INTERVAL(-1, 1), lo, hi, 1);
+    EXPECT_EQ(lo + hi, 0);
+
+    surface_holder sphere(new SPHERE(position(0, 0, 0), 1));
+    yf_check_singular_u(sphere.s, INTERVAL(-1.5707963267948966, 1.5707963267948966), lo, hi, 1);
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, 1);
+}
+
+TEST(SurfaceCurvature, PseudoPolygonNormalAndArea) {
+    position square[] = {position(0, 0, 1), position(2, 0, 1), position(2, 2, 1), position(0, 2, 1)};
+    vector normal;
+    EXPECT_EQ(yf_pseudo_polygon_normal(square, 4, normal), 1);
+    EXPECT_NEAR(std::fabs(normal.z()), 1, 1e-12);
+    EXPECT_DOUBLE_EQ(yf_pseudo_polygon_area(square, 4, vector(0, 0, 1)), 4.0);
+    EXPECT_DOUBLE_EQ(yf_pseudo_polygon_area(square, 4, vector(0, 0, -1)), -4.0);
+
+    position line[] = {position(0, 0, 0), position(1, 1, 1), position(2, 2, 2)};
+    EXPECT_EQ(yf_pseudo_polygon_normal(line, 3, normal), 0);
+    EXPECT_EQ(normal.x(), 1.0);
+    EXPECT_EQ(normal.y(), 0.0);
+    EXPECT_EQ(normal.z(), 0.0);
+}
+
+}  // namespace
