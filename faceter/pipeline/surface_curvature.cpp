@@ -2,10 +2,14 @@
 #include "meshor/surface_curvature.hxx"
 
 #include "solcore/cone.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -136,4 +140,108 @@ double yf_pseudo_polygon_area(position* points, int n, vector normal) {
     for (int i = 1; points != nullptr && i + 1 < n; ++i)
         twice += ((points[i] - points[0]) * (points[i + 1] - points[0])) % normal;
     return 0.5 * twice;
+}
+
+void yf_adjust_spline_end_samples(std::vector<PAR_POS>& samples, int direction, int end_condition,
+                                  double first_knot, double last_knot) {
+    if (end_condition != 1 && end_condition != 2) return;
+    const double on = end_condition == 1 ? first_knot : last_knot;
+    const double off = end_condition == 1 ? 0.01 * first_knot + 0.99 * last_knot : 0.01 * last_knot + 0.99 * first_knot;
+    for (PAR_POS& s : samples) {
+        double& t = direction == 0 ? s.u : s.v;
+        if (t == on) t = off;
+    }
+}
+
+namespace {
+
+// Maps a knot-space coordinate into 1%..99% of the box's span; a single knot maps to the middle.
+double map_into_box(double t, double knot_low, double knot_high, double low, double high) {
+    const double span = high - low;
+    const double knot_span = knot_high - knot_low;
+    if (knot_span == 0.0) return low + 0.5 * span;
+    return (t - knot_low) * (span * 0.98 / knot_span) + low + 0.01 * span;
+}
+
+// One direction's sweep. along_u: the samples' u parameter lines at their v.
+void sweep(const surface& eq, const std::vector<PAR_POS>& knot_samples, const YF_SPLINE_SAMPLES& s,
+           const PAR_BOX& box, bool along_u, PARAMARR& params, DOUBLEARR& curvatures, DOUBLEARR& speeds,
+           double& max_speed) {
+    const double low = along_u ? box.low().u : box.low().v;
+    const double high = along_u ? box.high().u : box.high().v;
+    params = PARAMARR(static_cast<int>(knot_samples.size()) + 2, resabs, high - low > 0.0 ? 1u : 0u);
+    std::vector<std::pair<double, std::unique_ptr<curve>>> lines;
+    for (const PAR_POS& k : knot_samples) {
+        const double u = map_into_box(k.u, s.u_knot_low, s.u_knot_high, box.low().u, box.high().u);
+        const double v = map_into_box(k.v, s.v_knot_low, s.v_knot_high, box.low().v, box.high().v);
+        const double across = along_u ? v : u;  // the line's fixed parameter
+        const double t = along_u ? u : v;
+        curve* line = nullptr;
+        for (auto& cached : lines)
+            if (cached.first == across) line = cached.second.get();
+        if (line == nullptr) {
+            lines.emplace_back(across, std::unique_ptr<curve>(along_u ? eq.u_param_line(across) : eq.v_param_line(across)));
+            line = lines.back().second.get();
+        }
+        if (line == nullptr) continue;
+        position p;
+        vector d1;
+        line->eval(t, p, &d1);
+        const double speed = d1.len();
+        max_speed = std::max(max_speed, speed);
+        if (params.addElement(t) != 0) {
+            curvatures.append(line->eval_curvature(t).len());
+            speeds.append(speed);
+        }
+    }
+    if (params.size() == 0) {
+        params.addElement(low);
+        params.addElement(high);
+        curvatures.append(0.0);
+        curvatures.append(0.0);
+    }
+}
+
+// Speed defaults and the box ends of one direction.
+void finish_direction(PARAMARR& params, DOUBLEARR& curvatures, DOUBLEARR& speeds, double& max_speed,
+                      double& speed, double& scale, double face_size, double low, double high) {
+    if (max_speed == 0.0) {
+        const double span = std::fabs(high - low);
+        // A box of no width in this direction has no speed to scale by: unit speed stands in.
+        double value = 1.0;
+        if (span > 0.0) value = face_size != 0.0 ? std::pow(std::fabs(face_size), 0.33) / span : 1.0 / span;
+        max_speed = std::fabs(value);
+        scale = max_speed;
+        speeds.append(max_speed);
+        speeds.append(max_speed);
+    }
+    speed = max_speed;
+    if (speeds.size() == 0) {
+        speeds.append(max_speed);
+        speeds.append(max_speed);
+    }
+    if (scale == 0.0) scale = max_speed;
+    if (params.size() == 1) {
+        // One sample stands for the whole box: both ends carry its values.
+        params.append(*params.element(0));
+        if (curvatures.size() == 1) curvatures.append(*curvatures.element(0));
+        if (speeds.size() == 1) speeds.append(*speeds.element(0));
+    }
+    *params.element(0) = low;
+    *params.element(params.size() - 1) = high;
+}
+
+}  // namespace
+
+void yf_spline_curvature_from_samples(const surface& equation, const PAR_BOX& box, const YF_SPLINE_SAMPLES& samples,
+                                      SURFACE_PROP& prop) {
+    sweep(equation, samples.along_u, samples, box, true, prop.u_params, prop.u_curvatures, prop.u_speeds,
+          prop.u_max_speed);
+    sweep(equation, samples.along_v, samples, box, false, prop.v_params, prop.v_curvatures, prop.v_speeds,
+          prop.v_max_speed);
+    prop.u_radius = prop.v_radius = 0.0;
+    finish_direction(prop.u_params, prop.u_curvatures, prop.u_speeds, prop.u_max_speed, prop.u_speed, prop.u_scale,
+                     prop.face_size, box.low().u, box.high().u);
+    finish_direction(prop.v_params, prop.v_curvatures, prop.v_speeds, prop.v_max_speed, prop.v_speed, prop.v_scale,
+                     prop.face_size, box.low().v, box.high().v);
 }

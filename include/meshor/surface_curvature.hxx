@@ -9,6 +9,10 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/values.hxx"
 
+#include <vector>
+
+class surface;
+
 // Fills the record for the surface over the box and returns the largest parameter step the u
 // and v grids may take (0: no limit). The parameter transform is not used. A spline surface
 // raises YF_CURVATURE_NO_SPLINE_SAMPLING, leaving the record as it was.
@@ -29,6 +33,27 @@ void yf_check_singular_u(const SURFACE* surface, const INTERVAL& u_range, int& l
 int yf_pseudo_polygon_normal(position* points, int n, vector& normal);
 // The polygon's area projected on the normal (fan from the first point).
 double yf_pseudo_polygon_area(position* points, int n, vector normal);
+
+// The knot-space sample lists of a spline's two control-net samplers (the sampler along u
+// yields the u sweep's samples) and the knot ranges they lie in.
+struct YF_SPLINE_SAMPLES {
+    std::vector<PAR_POS> along_u;
+    std::vector<PAR_POS> along_v;
+    double u_knot_low = 0.0, u_knot_high = 1.0;
+    double v_knot_low = 0.0, v_knot_high = 1.0;
+};
+
+// Moves the samples lying exactly on one end knot of a direction (0: u, 1: v) off it: end
+// condition 1 concerns the first knot, 2 the last; other conditions leave the samples alone.
+void yf_adjust_spline_end_samples(std::vector<PAR_POS>& samples, int direction, int end_condition,
+                                  double first_knot, double last_knot);
+
+// The spline part of the record from the samplers' lists: samples mapped into the box (1% to
+// 99% of each span), speeds and curvatures of the parameter lines through them, and the speed
+// defaults where a direction has none. The sag radii (the samplers' turning angles) are left
+// as they are.
+void yf_spline_curvature_from_samples(const surface& equation, const PAR_BOX& box, const YF_SPLINE_SAMPLES& samples,
+                                      SURFACE_PROP& prop);
 
 extern message_module yf_curvature_errors;
 enum yf_curvature_error_index { YF_CURVATURE_NO_SPLINE_SAMPLING = 0 };

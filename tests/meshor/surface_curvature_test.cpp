@@ -1,7 +1,10 @@
 #include "meshor_test_support.hxx"
 
 #include "meshor.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/spline_convert.hxx"
 
 #include <cmath>
 
@@ -110,6 +113,100 @@ TEST(SurfaceCurvature, PseudoPolygonNormalAndArea) {
     EXPECT_EQ(normal.x(), 1.0);
     EXPECT_EQ(normal.y(), 0.0);
     EXPECT_EQ(normal.z(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A spline copy of a cylinder of radius 2 whose u runs 2 along the axis per unit; u in [0, 1]
+// and v in [0, pi].
+struct spline_cylinder {
+    spline* eq = nullptr;
+    spline_cylinder() {
+        cone cylinder(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0);
+        bs3_surface net = bs3_surface_make_sur(cylinder, par_box(interval(0, 1), interval(0, 3.14159265358979)), 1e-7);
+        if (net != nullptr) eq = new spline(net);
+    }
+    ~spline_cylinder() { delete eq; }
+};
+
+TEST(SurfaceCurvature, SplineSweepsMeasureSpeedsAndCurvaturesAtTheSamples) {
+    spline_cylinder c;
+    ASSERT_NE(c.eq, nullptr);
+    YF_SPLINE_SAMPLES samples;
+    samples.u_knot_high = 1;
+    samples.v_knot_high = 3.14159265358979;
+    samples.along_u = {PAR_POS(0.5, 1.0), PAR_POS(0.25, 1.0), PAR_POS(0.75, 1.0)};
+    samples.along_v = {PAR_POS(0.5, 0.5), PAR_POS(0.5, 2.0)};
+    const PAR_BOX box(PAR_POS(0, 0), PAR_POS(1, 3.14159265358979));
+    SURFACE_PROP prop;
+    prop.u_sag_radius = 0.25;  // the samplers' turning angle stays
+    yf_spline_curvature_from_samples(*c.eq, box, samples, prop);
+    // The second u sample goes back and is not recorded; the ends become the box's.
+    ASSERT_EQ(prop.u_params.size(), 2);
+    EXPECT_EQ(*prop.u_params.element(0), 0.0);
+    EXPECT_EQ(*prop.u_params.element(1), 1.0);
+    ASSERT_EQ(prop.u_curvatures.size(), 2);
+    ASSERT_EQ(prop.u_speeds.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(*prop.u_curvatures.element(i), 0.0, 1e-4);
+        EXPECT_NEAR(*prop.u_speeds.element(i), 2.0, 1e-4);
+        EXPECT_NEAR(*prop.v_curvatures.element(i), 0.5, 1e-3);
+        EXPECT_NEAR(*prop.v_speeds.element(i), 2.0, 1e-3);
+    }
+    EXPECT_EQ(*prop.v_params.element(1), 3.14159265358979);
+    EXPECT_NEAR(prop.u_max_speed, 2.0, 1e-4);
+    EXPECT_NEAR(prop.v_max_speed, 2.0, 1e-3);
+    EXPECT_EQ(prop.u_speed, prop.u_max_speed);
+    EXPECT_EQ(prop.u_scale, prop.u_max_speed);
+    EXPECT_EQ(prop.u_radius, 0.0);
+    EXPECT_EQ(prop.u_sag_radius, 0.25);
+}
+
+TEST(SurfaceCurvature, SplineWithoutSamplesGetsBoxEndsAndAPositiveSpeed) {
+    spline_cylinder c;
+    ASSERT_NE(c.eq, nullptr);
+    YF_SPLINE_SAMPLES samples;
+    const PAR_BOX box(PAR_POS(0, 0), PAR_POS(0.5, 2));
+    SURFACE_PROP prop;
+    prop.face_size = 8;
+    yf_spline_curvature_from_samples(*c.eq, box, samples, prop);
+    ASSERT_EQ(prop.u_params.size(), 2);
+    EXPECT_EQ(*prop.u_params.element(0), 0.0);
+    EXPECT_EQ(*prop.u_params.element(1), 0.5);
+    EXPECT_EQ(*prop.v_params.element(1), 2.0);
+    EXPECT_EQ(prop.u_curvatures.size(), 2);
+    EXPECT_EQ(*prop.u_curvatures.element(0), 0.0);
+    EXPECT_NEAR(prop.u_max_speed, std::pow(8.0, 0.33) / 0.5, 1e-12);
+    EXPECT_NEAR(prop.v_max_speed, std::pow(8.0, 0.33) / 2.0, 1e-12);
+    EXPECT_EQ(prop.u_scale, prop.u_max_speed);
+    ASSERT_EQ(prop.u_speeds.size(), 2);
+    EXPECT_EQ(*prop.u_speeds.element(1), prop.u_max_speed);
+}
+
+TEST(SurfaceCurvature, EndSamplesMoveOffTheirKnotAndSplineDispatchFails) {
+    std::vector<PAR_POS> s = {PAR_POS(0, 1), PAR_POS(0.5, 1), PAR_POS(2, 1)};
+    yf_adjust_spline_end_samples(s, 0, 1, 0, 2);
+    EXPECT_DOUBLE_EQ(s[0].u, 1.98);
+    EXPECT_EQ(s[1].u, 0.5);
+    yf_adjust_spline_end_samples(s, 0, 2, 0, 2);
+    EXPECT_DOUBLE_EQ(s[2].u, 0.02);
+    yf_adjust_spline_end_samples(s, 1, 0, 0, 1);
+    EXPECT_EQ(s[0].v, 1.0);
+
+    spline_cylinder c;
+    ASSERT_NE(c.eq, nullptr);
+    surface_holder entity(make_surface(*c.eq));
+    SURFACE_PROP prop;
+    double du = 0, dv = 0;
+    try {
+        yf_get_max_curvature(entity.s, PAR_BOX(PAR_POS(0, 0), PAR_POS(1, 1)), nullptr, prop, du, dv, 0.01, 15);
+        ADD_FAILURE() << "a spline surface was accepted";
+    } catch (const error_exception& e) {
+        EXPECT_EQ(e.code(), yf_curvature_error(YF_CURVATURE_NO_SPLINE_SAMPLING));
+    }
+    EXPECT_EQ(prop.u_max_speed, 0.0);
 }
 
 }  // namespace
