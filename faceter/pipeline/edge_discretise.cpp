@@ -109,10 +109,7 @@ double safe_cos(const vector& a, const vector& b) {
 
 void refine_edge_span(edge_state& s, int sense, double t0, const position& p0, const unit_vector& d0,
                       double t1, const position& p1, const unit_vector& d1, int depth, int threshold) {
-    if (depth <= 0) {
-        s.depth_reached = true;
-        return;
-    }
+    if (depth <= 0) return;
     const curve& eq = *s.equation;
     const vector c = sense == 0 ? p1 - p0 : p0 - p1;
     const double l_sq = c % c;
@@ -127,11 +124,13 @@ void refine_edge_span(edge_state& s, int sense, double t0, const position& p0, c
     const double c01 = d0 % d1;
     const double c0 = safe_cos(d0, c);
     const double c1 = safe_cos(d1, c);
-    const bool accepted = (s.tol_sq <= 0.0 || sag_sq <= s.tol_sq) && depth <= threshold && c01 >= 0.0 &&
-                          (s.normal_cos <= 0.0 || (c01 >= s.normal_cos && c0 >= s.normal_cos &&
-                                                   c1 >= s.normal_cos && sample_cos >= s.normal_cos)) &&
-                          sag_sq < l_sq && (s.max_length_sq <= 0.0 || l_sq <= s.max_length_sq);
-    if (accepted) return;
+    const bool met = (s.tol_sq <= 0.0 || sag_sq <= s.tol_sq) && c01 >= 0.0 &&
+                     (s.normal_cos <= 0.0 || (c01 >= s.normal_cos && c0 >= s.normal_cos && c1 >= s.normal_cos &&
+                                              sample_cos >= s.normal_cos)) &&
+                     sag_sq < l_sq && (s.max_length_sq <= 0.0 || l_sq <= s.max_length_sq);
+    if (met && depth <= threshold) return;
+    // The halves of a span failing its tests at the last level are not tested any more.
+    if (!met && depth == 1) s.depth_reached = true;
     const double tm = t0 + 0.5 * (t1 - t0);
     const position pm = eq.eval_position(tm);
     const unit_vector dm = eq.eval_direction(tm);
@@ -258,12 +257,11 @@ void yf_grade_coedge_head(COEDGE* coedge, double factor) {
     }
 }
 
-int yf_subdivide_curve(double t0, position p0, double t1, position p1, const curve& equation, double tol_sq,
-                       double max_length_sq, YF_EDGE_POINT_FN f, int& index, int depth, int threshold) {
-    if (depth <= 0) {
-        sys_warning(yf_edge_error(YF_EDGE_DEPTH_LIMIT));
-        return 0;
-    }
+namespace {
+
+int subdivide(double t0, const position& p0, double t1, const position& p1, const curve& equation, double tol_sq,
+              double max_length_sq, YF_EDGE_POINT_FN f, int& index, int depth, int threshold, bool& depth_reached) {
+    if (depth <= 0) return 0;
     const double tm = t0 + 0.5 * (t1 - t0);
     const position pm = equation.eval_position(tm);
     const vector a = pm - p0, b = p1 - pm, c = p1 - p0;
@@ -271,14 +269,24 @@ int yf_subdivide_curve(double t0, position p0, double t1, position p1, const cur
     const double ab = a % b;
     const double denominator = (a % a) * (b % b);
     const bool turn_ok = denominator > 0.0 && ab * ab / denominator >= 0.5;
-    if (sag % sag <= tol_sq && depth <= threshold && ab >= 0.0 && turn_ok &&
-        (max_length_sq <= 0.0 || c % c <= max_length_sq))
-        return 0;
-    int result = yf_subdivide_curve(t0, p0, tm, pm, equation, tol_sq, max_length_sq, f, index, depth - 1, threshold);
+    const bool met = sag % sag <= tol_sq && ab >= 0.0 && turn_ok && (max_length_sq <= 0.0 || c % c <= max_length_sq);
+    if (met && depth <= threshold) return 0;
+    if (!met && depth == 1) depth_reached = true;
+    int result = subdivide(t0, p0, tm, pm, equation, tol_sq, max_length_sq, f, index, depth - 1, threshold, depth_reached);
     if (result < 0) return result;
     result = f(index++, tm, pm);
     if (result < 0) return result;
-    return yf_subdivide_curve(tm, pm, t1, p1, equation, tol_sq, max_length_sq, f, index, depth - 1, threshold);
+    return subdivide(tm, pm, t1, p1, equation, tol_sq, max_length_sq, f, index, depth - 1, threshold, depth_reached);
+}
+
+}  // namespace
+
+int yf_subdivide_curve(double t0, position p0, double t1, position p1, const curve& equation, double tol_sq,
+                       double max_length_sq, YF_EDGE_POINT_FN f, int& index, int depth, int threshold) {
+    bool depth_reached = false;
+    const int result = subdivide(t0, p0, t1, p1, equation, tol_sq, max_length_sq, f, index, depth, threshold, depth_reached);
+    if (depth_reached) sys_warning(yf_edge_error(YF_EDGE_DEPTH_LIMIT));
+    return result;
 }
 
 int yf_discretize_edge(EDGE* edge, double tol, YF_EDGE_POINT_FN f, int min_levels, int max_levels) {

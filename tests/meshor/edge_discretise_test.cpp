@@ -297,3 +297,28 @@ TEST(EdgeDiscretise, SeamTransformAndEndParameter) {
 }
 
 }  // namespace
+
+namespace {
+
+int count_warnings(err_mess_type code) {
+    int n = 0;
+    for (err_mess_type w : get_warnings()) n += w == code ? 1 : 0;
+    return n;
+}
+
+TEST(EdgeDiscretise, DepthLimitIsReportedOnceAndNotForForcedLevels) {
+    edge_models m;
+    EDGE* circle = m.arc(1, 2 * pi);
+    const err_mess_type limit = yf_edge_error(YF_EDGE_DEPTH_LIMIT);
+    init_warnings();
+    reported.clear();
+    // Every level forced: a uniform split into 2^4 pieces, no tolerance left unmet.
+    EXPECT_EQ(yf_discretize_edge(circle, 1.0, record_point, 4, 4), 0);
+    EXPECT_EQ(reported.size(), 17u);
+    EXPECT_EQ(count_warnings(limit), 0);
+    // Two levels cannot bring a full circle within 1e-4.
+    EXPECT_EQ(yf_discretize_edge(circle, 1e-4, record_point, 0, 2), 0);
+    EXPECT_EQ(count_warnings(limit), 1);
+}
+
+}  // namespace
