@@ -51,17 +51,6 @@ void append(edge_state& s, double t, const position& p) {
     s.tail = point;
 }
 
-void delete_ring(YF_POINT* head) {
-    if (head == nullptr) return;
-    YF_POINT* p = head->next();
-    while (p != head) {
-        YF_POINT* next = p->next();
-        delete p;
-        p = next;
-    }
-    delete head;
-}
-
 void raise_segment_count(double length, double step, int& n) {
     if (!(step > 0.0) || !(length > step)) return;
     const double d = length / step + 0.999;
@@ -198,7 +187,7 @@ void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double ma
         append(s, t1, p1);
         head->attach(edge);
     } catch (...) {
-        delete_ring(head);
+        YF_POINT_LIST unfinished(head);  // frees the ring
         throw;
     }
 }

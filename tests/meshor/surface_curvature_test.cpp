@@ -25,36 +25,31 @@ struct surface_holder {
 };
 
 TEST(SurfaceCurvature, SphereTorusAndPlaneRecords) {
+    struct record_case {
+        const char* name;
+        SURFACE* (*make)();
+        double u_step, v_step;
+        std::vector<double> expected;
+    };
+    const record_case cases[] = {
+        {"sphere", [] { return static_cast<SURFACE*>(new SPHERE(position(1, 2, 3), -2.5)); }, 0.78539816339745,
+         1.5707963267949, std::vector<double>(10, 2.5)},
+        {"torus",
+         [] { return static_cast<SURFACE*>(new TORUS(position(0, 0, 0), unit_vector(0, 0, 1), 10, 2)); },
+         1.5707963267949, 1.5707963267949, {12, 2, 2, 12, 2, 12, 12, 2, 2, 12}},
+        {"plane", [] { return static_cast<SURFACE*>(new PLANE(position(0, 0, 0), unit_vector(0, 0, 1))); }, 0, 0,
+         {0, 0, 1, 1, 1, 1, 0, 0, 1, 1}},
+    };
     const PAR_BOX box(PAR_POS(-1, 0), PAR_POS(1, 3));
-    {
-        surface_holder sphere(new SPHERE(position(1, 2, 3), -2.5));
+    for (const record_case& c : cases) {
+        surface_holder s(c.make());
         SURFACE_PROP prop;
+        prop.v_radius = prop.u_sag_radius = 7;  // overwritten by every kind
         double du = -1, dv = -1;
-        yf_get_max_curvature(sphere.s, box, nullptr, prop, du, dv, 0.01, 15);
-        EXPECT_DOUBLE_EQ(du, 0.78539816339745);
-        EXPECT_DOUBLE_EQ(dv, 1.5707963267949);
-        for (double x : ten_numbers(prop)) EXPECT_DOUBLE_EQ(x, 2.5);
-    }
-    {
-        surface_holder torus(new TORUS(position(0, 0, 0), unit_vector(0, 0, 1), 10, 2));
-        SURFACE_PROP prop;
-        double du = -1, dv = -1;
-        yf_get_max_curvature(torus.s, box, nullptr, prop, du, dv, 0.01, 15);
-        EXPECT_DOUBLE_EQ(du, 1.5707963267949);
-        EXPECT_DOUBLE_EQ(dv, 1.5707963267949);
-        const std::vector<double> expected = {12, 2, 2, 12, 2, 12, 12, 2, 2, 12};
-        EXPECT_EQ(ten_numbers(prop), expected);
-    }
-    {
-        surface_holder plane(new PLANE(position(0, 0, 0), unit_vector(0, 0, 1)));
-        SURFACE_PROP prop;
-        prop.v_radius = prop.u_sag_radius = 7;
-        double du = -1, dv = -1;
-        yf_get_max_curvature(plane.s, box, nullptr, prop, du, dv, 0.01, 15);
-        EXPECT_EQ(du, 0.0);
-        EXPECT_EQ(dv, 0.0);
-        const std::vector<double> expected = {0, 0, 1, 1, 1, 1, 0, 0, 1, 1};
-        EXPECT_EQ(ten_numbers(prop), expected);
+        yf_get_max_curvature(s.s, box, nullptr, prop, du, dv, 0.01, 15);
+        EXPECT_DOUBLE_EQ(du, c.u_step) << c.name;
+        EXPECT_DOUBLE_EQ(dv, c.v_step) << c.name;
+        EXPECT_EQ(ten_numbers(prop), c.expected) << c.name;
     }
 }
 
