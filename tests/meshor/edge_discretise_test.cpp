@@ -285,7 +285,8 @@ TEST(EdgeDiscretise, SeamTransformAndEndParameter) {
     for (REVBIT sense : {FORWARD, REVERSED}) {
         EDGE* arc = m.arc(1, pi / 2, 1.0, sense);
         auto* fwd = new COEDGE(arc);
-        auto* rev = new COEDGE(arc, REVERSED);
+        auto* rev = new COEDGE(arc, REVERSED, fwd, fwd);
+        m.keep(new LOOP(fwd));
         yf_mark_edge_to_tol(arc, id, 0, 0, 0);
         YF_POINT *first = nullptr, *last = nullptr;
         ASSERT_TRUE(YF_POINT::find(arc, 0, first, last));
