@@ -23,3 +23,5 @@
 #include "meshor/vu_seams.hxx"
 #include "meshor/surface_prop.hxx"
 #include "meshor/vu_ladders.hxx"
+#include "meshor/edge_discretise.hxx"
+#include "meshor/surface_curvature.hxx"

@@ -1,0 +1,333 @@
+// Edge discretisation (docs/faceting.md, "Edge discretisation and curvature estimation").
+#include "meshor/edge_discretise.hxx"
+
+#include "meshor/faceter_attribs.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/tolerance.hxx"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const err_mess_list edge_messages[] = {
+    {"YF_EDGE_DEPTH_LIMIT", "edge subdivision reached its depth limit before meeting the tolerances"},
+    {"YF_EDGE_COUNT_LIMIT", "edge segment count capped at its limit"},
+    {"YF_EDGE_GRADE_LIMIT", "edge grading stopped at its point limit"},
+    {nullptr, nullptr}};
+
+constexpr double yf_degree = 3.1415926535898 / 180.0;
+constexpr int max_depth = 10;
+// A circle is cut into steps of at most this angle when no normal tolerance applies.
+constexpr double circle_step_degrees = 89.0;
+
+// What the subdivision of one edge reads and appends to.
+struct edge_state {
+    double tol_sq = 0.0;
+    double max_length_sq = 0.0;
+    double normal_cos = 0.0;
+    const curve* equation = nullptr;
+    int* next_id = nullptr;
+    YF_POINT* tail = nullptr;
+    bool depth_reached = false;
+};
+
+void set_tolerances(edge_state& s, double stol, double hmax, double& ntol) {
+    if (ntol > 0.0) {
+        ntol = std::max(ntol, 1.0);
+        s.normal_cos = std::cos(ntol * yf_degree);
+    } else {
+        s.normal_cos = 0.0;
+    }
+    s.tol_sq = stol * stol;
+    s.max_length_sq = hmax * hmax;
+}
+
+void append(edge_state& s, double t, const position& p) {
+    auto* point = new YF_POINT(static_cast<unsigned long>(++*s.next_id), s.tail);
+    point->set_parameter(t);
+    point->set_position(p);
+    s.tail = point;
+}
+
+void raise_segment_count(double length, double step, int& n) {
+    if (!(step > 0.0) || !(length > step)) return;
+    const double d = length / step + 0.999;
+    if (!(d < yf_max_edge_segments)) {
+        // A tolerance far below the curve's size would ask for more segments than can be held.
+        sys_warning(yf_edge_error(YF_EDGE_COUNT_LIMIT));
+        n = std::max(n, yf_max_edge_segments);
+        return;
+    }
+    n = std::max(n, static_cast<int>(d));
+}
+
+void add_uniform_points(edge_state& s, int n, double t0, double t1) {
+    for (int i = 1; i < n; ++i) {
+        const double t = t0 + i * (t1 - t0) / n;
+        append(s, t, s.equation->eval_position(t));
+    }
+}
+
+// The major radius of an ellipse whose radius ratio is within 0.1 of 1, else 0.
+double near_circle_radius(const CURVE* geometry) {
+    if (!is_ELLIPSE(geometry)) return 0.0;
+    const auto* e = dynamic_cast<const ellipse*>(&geometry->equation());
+    if (e == nullptr || !(std::fabs(e->radius_ratio() - 1.0) < 0.1)) return 0.0;
+    return e->major_radius();
+}
+
+bool edge_in_short_loop(const EDGE* edge) {
+    COEDGE* first = edge->coedge();
+    COEDGE* c = first;
+    // The partner ring is walked at most once round; a broken ring ends the walk.
+    for (int guard = 0; c != nullptr && guard < 1 << 16; ++guard) {
+        if (c->next() != nullptr && c->next()->next() == c) return true;
+        c = c->partner();
+        if (c == first) break;
+    }
+    return false;
+}
+
+double safe_cos(const vector& a, const vector& b) {
+    const double la = a.len(), lb = b.len();
+    if (!(la > 0.0) || !(lb > 0.0)) return -1.0;
+    return (a % b) / (la * lb);
+}
+
+void refine_edge_span(edge_state& s, int sense, double t0, const position& p0, const unit_vector& d0,
+                      double t1, const position& p1, const unit_vector& d1, int depth, int threshold) {
+    if (depth <= 0) return;
+    const curve& eq = *s.equation;
+    const vector c = sense == 0 ? p1 - p0 : p0 - p1;
+    const double l_sq = c % c;
+    double sag_sq = 0.0;
+    double sample_cos = 1.0;
+    for (double f : {0.5, 0.381, 0.592}) {
+        const position q = eq.eval_position(t0 + f * (t1 - t0));
+        const position m = p0 + f * (p1 - p0);
+        sag_sq = std::max(sag_sq, (q - m) % (q - m));
+        sample_cos = std::min(sample_cos, safe_cos(d0, sense == 0 ? q - p0 : p0 - q));
+    }
+    const double c01 = d0 % d1;
+    const double c0 = safe_cos(d0, c);
+    const double c1 = safe_cos(d1, c);
+    const bool met = (s.tol_sq <= 0.0 || sag_sq <= s.tol_sq) && c01 >= 0.0 &&
+                     (s.normal_cos <= 0.0 || (c01 >= s.normal_cos && c0 >= s.normal_cos && c1 >= s.normal_cos &&
+                                              sample_cos >= s.normal_cos)) &&
+                     sag_sq < l_sq && (s.max_length_sq <= 0.0 || l_sq <= s.max_length_sq);
+    if (met && depth <= threshold) return;
+    // The halves of a span failing its tests at the last level are not tested any more.
+    if (!met && depth == 1) s.depth_reached = true;
+    const double tm = t0 + 0.5 * (t1 - t0);
+    const position pm = eq.eval_position(tm);
+    const unit_vector dm = eq.eval_direction(tm);
+    refine_edge_span(s, sense, t0, p0, d0, tm, pm, dm, depth - 1, threshold);
+    append(s, tm, pm);
+    refine_edge_span(s, sense, tm, pm, dm, t1, p1, d1, depth - 1, threshold);
+}
+
+// The edge's ends as curve parameters: decreasing along the edge when it is reversed.
+bool edge_curve_ends(const EDGE* edge, double& t0, double& t1) {
+    const interval range = edge->param_range();
+    if (!range.finite()) return false;
+    t0 = range.interpolate(0.0);
+    t1 = range.interpolate(1.0);
+    if (edge->sense() == REVERSED) {
+        t0 = -t0;
+        t1 = -t1;
+    }
+    return true;
+}
+
+}  // namespace
+
+message_module yf_edge_errors("faceter/edge", edge_messages);
+
+void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double max_length, double normal_tol) {
+    if (edge == nullptr) return;
+    CURVE* geometry = edge->geometry();
+    if (geometry == nullptr || !geometry->has_equation()) return;
+    double t0 = 0.0, t1 = 0.0;
+    if (!edge_curve_ends(edge, t0, t1)) return;
+    const int threshold = edge_in_short_loop(edge) ? max_depth - 1 : max_depth;
+
+    edge_state s;
+    set_tolerances(s, surface_tol, max_length, normal_tol);
+    s.equation = &geometry->equation();
+    s.next_id = &next_id;
+    const curve& eq = *s.equation;
+    const position p0 = eq.eval_position(t0), p1 = eq.eval_position(t1);
+
+    append(s, t0, p0);
+    YF_POINT* head = s.tail;
+    try {
+        const double radius = near_circle_radius(geometry);
+        if (is_STRAIGHT(geometry)) {
+            if (max_length > 0.0) {
+                int n = 1;
+                raise_segment_count((p1 - p0).len(), max_length, n);
+                add_uniform_points(s, n, t0, t1);
+            }
+        } else if (radius > 0.0) {
+            const double span = std::fabs(t1 - t0);
+            double angle = normal_tol;
+            if (angle <= 0.0 || angle > circle_step_degrees) angle = circle_step_degrees;
+            int n = 1;
+            raise_segment_count(span, angle * yf_degree, n);
+            if (surface_tol > 0.0) raise_segment_count(span, std::sqrt(8.0 * surface_tol / radius), n);
+            raise_segment_count(radius * span, max_length, n);
+            add_uniform_points(s, n, t0, t1);
+        } else if (max_length > 0.0 || surface_tol > 0.0 || s.normal_cos > 0.0) {
+            refine_edge_span(s, edge->sense() == REVERSED ? 1 : 0, t0, p0, eq.eval_direction(t0), t1, p1,
+                             eq.eval_direction(t1), max_depth, threshold);
+            if (s.depth_reached) sys_warning(yf_edge_error(YF_EDGE_DEPTH_LIMIT));
+        }
+        append(s, t1, p1);
+        head->attach(edge);
+    } catch (...) {
+        YF_POINT_LIST unfinished(head);  // frees the ring
+        throw;
+    }
+}
+
+namespace {
+
+// Subdivides the one segment from p towards its neighbour in the ring direction `backward`
+// into pieces that start at h and grow by g.
+void grade_points(const curve& eq, double h, double g, YF_POINT* p, int backward) {
+    YF_POINT* q = p->next(backward);
+    if (q == nullptr || q == p) return;
+    int added = 0;
+    while ((q->get_position() - p->get_position()).len() > h) {
+        if (added == yf_max_grading_points) {
+            sys_warning(yf_edge_error(YF_EDGE_GRADE_LIMIT));
+            return;
+        }
+        const double f = h / (q->get_position() - p->get_position()).len();
+        const double t = p->get_parameter() + std::min(f, 1.0 / (1.0 + g)) * (q->get_parameter() - p->get_parameter());
+        auto* point = new YF_POINT(0, p, backward);
+        point->set_parameter(t);
+        point->set_position(eq.eval_position(t));
+        p = point;
+        h *= g;
+        ++added;
+    }
+}
+
+}  // namespace
+
+void yf_grade_coedge_head(COEDGE* coedge, double factor) {
+    if (coedge == nullptr || coedge->next() == nullptr) return;
+    COEDGE* successor = coedge->next();
+    EDGE* edge = coedge->edge();
+    EDGE* next_edge = successor->edge();
+    if (edge == nullptr || next_edge == nullptr) return;
+    double g = factor;
+    if (g > 0.0 && g < 1.0) g = 1.0 / g;
+    if (g < 1.05) g = 1.05;
+
+    YF_POINT *first1 = nullptr, *last1 = nullptr, *first2 = nullptr, *last2 = nullptr;
+    if (!YF_POINT::find(edge, coedge->sense() == REVERSED, first1, last1)) return;
+    if (!YF_POINT::find(next_edge, successor->sense() == REVERSED, first2, last2)) return;
+    // In the ring, a coedge's direction is forward for a FORWARD coedge and backward otherwise.
+    const int back1 = coedge->sense() == REVERSED ? 0 : 1;   // from the coedge's end towards its start
+    const int fwd2 = successor->sense() == REVERSED ? 1 : 0;  // from the successor's start onwards
+    const double l1 = (last1->get_position() - last1->next(back1)->get_position()).len();
+    const double l2 = (first2->next(fwd2)->get_position() - first2->get_position()).len();
+    // A zero-length neighbour segment gives nothing to grade to: its allowance would never grow.
+    if (l2 * g < l1) {
+        if (l2 * g > resabs && edge->geometry() != nullptr)
+            grade_points(edge->geometry()->equation(), l2 * g, g, last1, back1);
+    } else if (l1 * g < l2) {
+        if (l1 * g > resabs && next_edge->geometry() != nullptr)
+            grade_points(next_edge->geometry()->equation(), l1 * g, g, first2, fwd2);
+    }
+}
+
+namespace {
+
+int subdivide(double t0, const position& p0, double t1, const position& p1, const curve& equation, double tol_sq,
+              double max_length_sq, YF_EDGE_POINT_FN f, int& index, int depth, int threshold, bool& depth_reached) {
+    if (depth <= 0) return 0;
+    const double tm = t0 + 0.5 * (t1 - t0);
+    const position pm = equation.eval_position(tm);
+    const vector a = pm - p0, b = p1 - pm, c = p1 - p0;
+    const vector sag = pm - (p0 + 0.5 * (p1 - p0));
+    const double ab = a % b;
+    const double denominator = (a % a) * (b % b);
+    const bool turn_ok = denominator > 0.0 && ab * ab / denominator >= 0.5;
+    const bool met = sag % sag <= tol_sq && ab >= 0.0 && turn_ok && (max_length_sq <= 0.0 || c % c <= max_length_sq);
+    if (met && depth <= threshold) return 0;
+    if (!met && depth == 1) depth_reached = true;
+    int result = subdivide(t0, p0, tm, pm, equation, tol_sq, max_length_sq, f, index, depth - 1, threshold, depth_reached);
+    if (result < 0) return result;
+    result = f(index++, tm, pm);
+    if (result < 0) return result;
+    return subdivide(tm, pm, t1, p1, equation, tol_sq, max_length_sq, f, index, depth - 1, threshold, depth_reached);
+}
+
+}  // namespace
+
+int yf_subdivide_curve(double t0, position p0, double t1, position p1, const curve& equation, double tol_sq,
+                       double max_length_sq, YF_EDGE_POINT_FN f, int& index, int depth, int threshold) {
+    bool depth_reached = false;
+    const int result = subdivide(t0, p0, t1, p1, equation, tol_sq, max_length_sq, f, index, depth, threshold, depth_reached);
+    if (depth_reached) sys_warning(yf_edge_error(YF_EDGE_DEPTH_LIMIT));
+    return result;
+}
+
+int yf_discretize_edge(EDGE* edge, double tol, YF_EDGE_POINT_FN f, int min_levels, int max_levels) {
+    if (max_levels > max_depth) max_levels = max_depth;
+    if (max_levels < 0) max_levels = 1;
+    if (min_levels < 0) min_levels = 0;
+    const int threshold = max_levels - min_levels;
+    if (edge == nullptr || f == nullptr) return 0;
+    CURVE* geometry = edge->geometry();
+    if (geometry == nullptr || !geometry->has_equation()) return 0;
+    if (tol < resabs) tol = resabs;
+    double t0 = 0.0, t1 = 0.0;
+    if (!edge_curve_ends(edge, t0, t1)) return 0;
+    const curve& eq = geometry->equation();
+    const position p0 = eq.eval_position(t0), p1 = eq.eval_position(t1);
+    int index = 0;
+    int result = f(index++, t0, p0);
+    if (result < 0) return result;
+    if (!is_STRAIGHT(geometry)) {
+        result = yf_subdivide_curve(t0, p0, t1, p1, eq, tol * tol, 0.0, f, index, max_levels, threshold);
+        if (result < 0) return result;
+    }
+    return f(index++, t1, p1);
+}
+
+int yf_coedge_is_seam(COEDGE* coedge) {
+    if (coedge == nullptr || coedge->loop() == nullptr) return 0;
+    FACE* face = coedge->loop()->face();
+    if (face == nullptr) return 0;
+    int guard = 0;
+    for (COEDGE* c = coedge->partner(); c != nullptr && c != coedge && guard < 1 << 16; c = c->partner(), ++guard)
+        if (c->loop() != nullptr && c->loop()->face() == face) return 1;
+    return 0;
+}
+
+int yf_edge_transform(EDGE* edge, transf& t) {
+    YF_POINT *first = nullptr, *last = nullptr;
+    if (!YF_POINT::find(edge, 0, first, last)) return 0;
+    YF_POINT* p = first;
+    do {
+        p->set_position(p->get_position() * t);
+        p = p->next();
+    } while (p != first);
+    return 1;
+}
+
+double yf_end_param(COEDGE* coedge) {
+    if (coedge == nullptr || coedge->edge() == nullptr) return 0.0;
+    const EDGE* edge = coedge->edge();
+    const interval range = edge->param_range();
+    if (!range.finite()) return 0.0;
+    // The coedge's end vertex in the edge's own parameter, then as a curve parameter.
+    const double t = coedge->sense() == REVERSED ? range.start_pt() : range.end_pt();
+    return edge->sense() == REVERSED ? -t : t;
+}

@@ -1,0 +1,325 @@
+#include "meshor_test_support.hxx"
+
+#include "meshor.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/errors.hxx"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Edges on straight lines and ellipses in the xy plane, lost at the end.
+struct edge_models : attribute_models {
+    EDGE* line(const position& a, const position& b) {
+        return keep(new EDGE(new VERTEX(new APOINT(a)), new VERTEX(new APOINT(b)),
+                             make_curve(straight(a, unit_vector(b - a)))));
+    }
+    // The arc of an ellipse about the origin from angle 0 to the given angle (a whole turn: a
+    // closed edge on one vertex).
+    EDGE* arc(double radius, double angle, double ratio = 1.0, REVBIT sense = FORWARD) {
+        CURVE* c = make_curve(ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(radius, 0, 0), ratio));
+        VERTEX* a = new VERTEX(new APOINT(radius, 0, 0));
+        if (angle >= 2 * pi) return keep(new EDGE(a, a, c, sense));
+        VERTEX* b = new VERTEX(new APOINT(c->equation().eval_position(angle)));
+        return sense == FORWARD ? keep(new EDGE(a, b, c, sense)) : keep(new EDGE(b, a, c, sense));
+    }
+};
+
+// The ring of the edge, head first.
+std::vector<YF_POINT*> ring(EDGE* edge) {
+    std::vector<YF_POINT*> points;
+    YF_POINT *first = nullptr, *last = nullptr;
+    if (!YF_POINT::find(edge, 0, first, last)) return points;
+    YF_POINT* p = first;
+    do {
+        points.push_back(p);
+        p = p->next();
+    } while (p != first && points.size() < (1u << 20));
+    return points;
+}
+
+int segments(EDGE* edge) { return static_cast<int>(ring(edge).size()) - 1; }
+
+bool warned(err_mess_type code) {
+    for (err_mess_type w : get_warnings())
+        if (w == code) return true;
+    return false;
+}
+
+struct count_case {
+    const char* name;
+    double radius;  // 0: a straight edge of length 10
+    double angle;
+    double stol, hmax, ntol;
+    int expected;
+};
+
+TEST(EdgeDiscretise, SegmentCountsOfLinesAndCircles) {
+    const count_case cases[] = {
+        {"line without tolerances", 0, 0, 0, 0, 15, 1},
+        {"line of 10 with maximum 3", 0, 0, 0, 3, 0, 4},
+        {"full circle without tolerances", 1, 2 * pi, 0, 0, 0, 5},
+        {"half circle", 1, pi, 0, 0, 0, 3},
+        {"quarter circle", 1, pi / 2, 0, 0, 0, 2},
+        {"full circle, normal 15", 1, 2 * pi, 0, 0, 15, 24},
+        {"full circle, normal 90 is 89", 1, 2 * pi, 0, 0, 90, 5},
+        {"radius 10, surface 0.01", 10, 2 * pi, 0.01, 0, 0, 71},
+        {"normal 0.5 is used as 1", 1, 2 * pi, 0, 0, 0.5, 360},
+        {"radius 2, maximum length 1", 2, 2 * pi, 0, 1, 0, 13},
+    };
+    for (const count_case& c : cases) {
+        edge_models m;
+        EDGE* e = c.radius == 0 ? m.line(position(0, 0, 0), position(10, 0, 0)) : m.arc(c.radius, c.angle);
+        int id = 0;
+        yf_mark_edge_to_tol(e, id, c.stol, c.hmax, c.ntol);
+        EXPECT_EQ(segments(e), c.expected) << c.name;
+    }
+}
+
+TEST(EdgeDiscretise, PointsCarryRunningIdsCurveParametersAndPositions) {
+    edge_models m;
+    EDGE* a = m.line(position(0, 0, 0), position(10, 0, 0));
+    EDGE* b = m.arc(1, pi, 1.0, REVERSED);
+    int id = 7;
+    yf_mark_edge_to_tol(a, id, 0, 3, 0);
+    yf_mark_edge_to_tol(b, id, 0, 0, 0);
+    std::vector<YF_POINT*> pa = ring(a), pb = ring(b);
+    ASSERT_EQ(pa.size(), 5u);
+    ASSERT_EQ(pb.size(), 4u);
+    unsigned long expected = 8;
+    for (YF_POINT* p : pa) EXPECT_EQ(p->get_user_id(), expected++);
+    for (YF_POINT* p : pb) EXPECT_EQ(p->get_user_id(), expected++);
+    EXPECT_EQ(id, 16);
+    EXPECT_NEAR(pa[1]->get_position().x(), 2.5, 1e-12);
+    // The reversed edge runs from angle pi to 0: its curve parameters decrease.
+    EXPECT_NEAR(pb.front()->get_parameter(), pi, 1e-9);
+    EXPECT_NEAR(pb.back()->get_parameter(), 0, 1e-9);
+    const curve& eq = b->geometry()->equation();
+    for (size_t i = 0; i + 1 < pb.size(); ++i) {
+        EXPECT_GT(pb[i]->get_parameter(), pb[i + 1]->get_parameter());
+        EXPECT_NEAR((pb[i]->get_position() - eq.eval_position(pb[i]->get_parameter())).len(), 0, 1e-12);
+    }
+}
+
+TEST(EdgeDiscretise, EdgeWithoutCurveGetsNoRing) {
+    edge_models m;
+    EDGE* e = m.keep(new EDGE(new VERTEX(new APOINT(0, 0, 0)), new VERTEX(new APOINT(1, 0, 0)), nullptr));
+    int id = 0;
+    yf_mark_edge_to_tol(e, id, 0.1, 1, 10);
+    EXPECT_TRUE(ring(e).empty());
+    EXPECT_EQ(id, 0);
+}
+
+TEST(EdgeDiscretise, GeneralCurveMeetsItsSurfaceToleranceAndClosedSpansSplit) {
+    for (REVBIT sense : {FORWARD, REVERSED}) {
+        edge_models m;
+        EDGE* e = m.arc(4, 2 * pi, 0.5, sense);
+        int id = 0;
+        yf_mark_edge_to_tol(e, id, 0.01, 0, 0);
+        std::vector<YF_POINT*> points = ring(e);
+        ASSERT_GT(points.size(), 3u);
+        const curve& eq = e->geometry()->equation();
+        // Measured, not assumed: the curve's largest distance from each chord.
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const double t0 = points[i]->get_parameter(), t1 = points[i + 1]->get_parameter();
+            const position p0 = points[i]->get_position(), p1 = points[i + 1]->get_position();
+            double worst = 0;
+            for (int k = 1; k < 50; ++k) {
+                const double s = k / 50.0;
+                worst = std::max(worst, (eq.eval_position(t0 + s * (t1 - t0)) - (p0 + s * (p1 - p0))).len());
+            }
+            EXPECT_LE(worst, 0.0105) << "segment " << i;
+        }
+    }
+}
+
+TEST(EdgeDiscretise, CurveThatNeverMeetsTheTestsStopsAtTheDepthLimitAndSaysSo) {
+    edge_models m;
+    EDGE* e = m.arc(4, pi, 0.5);
+    init_warnings();
+    int id = 0;
+    yf_mark_edge_to_tol(e, id, 0, 1e-9, 0);
+    EXPECT_EQ(segments(e), 1024);
+    EXPECT_TRUE(warned(yf_edge_error(YF_EDGE_DEPTH_LIMIT)));
+}
+
+TEST(EdgeDiscretise, HugeSegmentCountIsCappedAndReported) {
+    edge_models m;
+    EDGE* e = m.line(position(0, 0, 0), position(10, 0, 0));
+    init_warnings();
+    int id = 0;
+    yf_mark_edge_to_tol(e, id, 0, 1e-300, 0);
+    EXPECT_EQ(segments(e), yf_max_edge_segments);
+    EXPECT_TRUE(warned(yf_edge_error(YF_EDGE_COUNT_LIMIT)));
+}
+
+TEST(EdgeDiscretise, EdgeAloneInItsLoopIsSplitAtLeastOnce) {
+    edge_models m;
+    // A flat arc that a loose tolerance accepts whole.
+    EDGE* open = m.arc(4, 0.2, 0.5);
+    int id = 0;
+    yf_mark_edge_to_tol(open, id, 1.0, 0, 0);
+    EXPECT_EQ(segments(open), 1);
+    EDGE* alone = m.arc(4, 0.2, 0.5);
+    auto* c = new COEDGE(alone);
+    c->set_next(c);
+    c->set_previous(c);
+    m.keep(new LOOP(c));
+    yf_mark_edge_to_tol(alone, id, 1.0, 0, 0);
+    EXPECT_GE(segments(alone), 2);
+}
+
+TEST(EdgeDiscretise, GradingGrowsPiecesFromTheVertex) {
+    struct grading_case {
+        double factor;
+        std::vector<double> pieces;  // from the shared vertex outward
+    };
+    const grading_case cases[] = {
+        {1.1, {1.1, 1.21, 2.69 / 2.1, 2.69 * 1.1 / 2.1}},
+        {0.5, {5.0 / 3.0, 10.0 / 3.0}},
+        {2.0, {5.0 / 3.0, 10.0 / 3.0}},
+    };
+    for (const grading_case& g : cases) {
+        edge_models m;
+        EDGE* a = m.line(position(0, 0, 0), position(5, 0, 0));
+        EDGE* b = m.line(position(5, 0, 0), position(6, 0, 0));
+        auto* ca = new COEDGE(a);
+        auto* cb = new COEDGE(b, FORWARD, ca);
+        m.keep(new LOOP(ca));
+        int id = 0;
+        yf_mark_edge_to_tol(a, id, 0, 0, 0);
+        yf_mark_edge_to_tol(b, id, 0, 0, 0);
+        yf_grade_coedge_head(ca, g.factor);
+        std::vector<YF_POINT*> points = ring(a);
+        ASSERT_EQ(points.size(), g.pieces.size() + 1) << g.factor;
+        for (size_t i = 0; i < g.pieces.size(); ++i) {
+            const size_t k = points.size() - 1 - i;
+            EXPECT_NEAR(points[k]->get_position().x() - points[k - 1]->get_position().x(), g.pieces[i], 1e-9);
+            if (i > 0) {
+                EXPECT_EQ(points[k]->get_user_id(), 0u);
+            }
+        }
+        EXPECT_EQ(segments(b), 1);
+        (void)cb;
+    }
+}
+
+TEST(EdgeDiscretise, GradingAReversedSuccessorAndZeroLengthNeighbour) {
+    edge_models m;
+    EDGE* a = m.line(position(0, 0, 0), position(1, 0, 0));
+    // Runs from x = 6 back to x = 1; its coedge is reversed, so it is walked from x = 1.
+    EDGE* b = m.line(position(6, 0, 0), position(1, 0, 0));
+    auto* ca = new COEDGE(a);
+    new COEDGE(b, REVERSED, ca);
+    m.keep(new LOOP(ca));
+    int id = 0;
+    yf_mark_edge_to_tol(a, id, 0, 0, 0);
+    yf_mark_edge_to_tol(b, id, 0, 0, 0);
+    yf_grade_coedge_head(ca, 1.1);
+    std::vector<YF_POINT*> points = ring(b);
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_NEAR(points[4]->get_position().x(), 1.0, 1e-12);
+    EXPECT_NEAR(points[3]->get_position().x(), 2.1, 1e-9);
+    EXPECT_NEAR(points[2]->get_position().x(), 3.31, 1e-9);
+}
+
+std::vector<std::pair<int, double>> reported;
+int record_point(int index, double t, position) {
+    reported.emplace_back(index, t);
+    return 0;
+}
+int stop_at_one(int index, double, position) { return index == 1 ? -3 : 0; }
+
+TEST(EdgeDiscretise, DiscretizeReportsPointsInOrderAndStopsOnNegativeAnswer) {
+    edge_models m;
+    EDGE* line = m.line(position(0, 0, 0), position(10, 0, 0));
+    reported.clear();
+    EXPECT_EQ(yf_discretize_edge(line, 0.001, record_point, 0, 10), 0);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].first, 0);
+    EXPECT_EQ(reported[1].first, 1);
+
+    EDGE* circle = m.arc(1, 2 * pi);
+    reported.clear();
+    EXPECT_EQ(yf_discretize_edge(circle, 0.01, record_point, 0, 10), 0);
+    ASSERT_GT(reported.size(), 8u);
+    for (size_t i = 0; i < reported.size(); ++i) {
+        EXPECT_EQ(reported[i].first, static_cast<int>(i));
+        if (i > 0) {
+            EXPECT_GT(reported[i].second, reported[i - 1].second);
+        }
+    }
+    EXPECT_EQ(yf_discretize_edge(circle, 0.01, stop_at_one, 0, 10), -3);
+    // Minimum levels force splits even where the tolerance is met.
+    reported.clear();
+    EXPECT_EQ(yf_discretize_edge(m.arc(1, 0.01), 1.0, record_point, 3, 10), 0);
+    EXPECT_EQ(reported.size(), 9u);
+}
+
+TEST(EdgeDiscretise, SeamTransformAndEndParameter) {
+    edge_models m;
+    EDGE* e = m.line(position(0, 0, 0), position(10, 0, 0));
+    auto* c1 = new COEDGE(e);
+    auto* c2 = new COEDGE(e, REVERSED, c1, c1);
+    m.keep(new FACE(new LOOP(c1)));
+    EXPECT_EQ(yf_coedge_is_seam(c1), 1);
+    EXPECT_EQ(yf_coedge_is_seam(c2), 1);
+    EDGE* lone = m.line(position(0, 0, 0), position(1, 0, 0));
+    auto* c3 = new COEDGE(lone);
+    c3->set_next(c3);
+    c3->set_previous(c3);
+    m.keep(new FACE(new LOOP(c3)));
+    EXPECT_EQ(yf_coedge_is_seam(c3), 0);
+
+    transf t = translate_transf(vector(0, 0, 2));
+    EXPECT_EQ(yf_edge_transform(e, t), 0);
+    int id = 0;
+    yf_mark_edge_to_tol(e, id, 0, 5, 0);
+    EXPECT_EQ(yf_edge_transform(e, t), 1);
+    for (YF_POINT* p : ring(e)) EXPECT_DOUBLE_EQ(p->get_position().z(), 2.0);
+
+    // The end parameter is the chain's last parameter in the coedge's direction.
+    for (REVBIT sense : {FORWARD, REVERSED}) {
+        EDGE* arc = m.arc(1, pi / 2, 1.0, sense);
+        auto* fwd = new COEDGE(arc);
+        auto* rev = new COEDGE(arc, REVERSED, fwd, fwd);
+        m.keep(new LOOP(fwd));
+        yf_mark_edge_to_tol(arc, id, 0, 0, 0);
+        YF_POINT *first = nullptr, *last = nullptr;
+        ASSERT_TRUE(YF_POINT::find(arc, 0, first, last));
+        EXPECT_NEAR(yf_end_param(fwd), last->get_parameter(), 1e-12);
+        ASSERT_TRUE(YF_POINT::find(arc, 1, first, last));
+        EXPECT_NEAR(yf_end_param(rev), last->get_parameter(), 1e-12);
+    }
+    EXPECT_EQ(yf_end_param(nullptr), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+int count_warnings(err_mess_type code) {
+    int n = 0;
+    for (err_mess_type w : get_warnings()) n += w == code ? 1 : 0;
+    return n;
+}
+
+TEST(EdgeDiscretise, DepthLimitIsReportedOnceAndNotForForcedLevels) {
+    edge_models m;
+    EDGE* circle = m.arc(1, 2 * pi);
+    const err_mess_type limit = yf_edge_error(YF_EDGE_DEPTH_LIMIT);
+    init_warnings();
+    reported.clear();
+    // Every level forced: a uniform split into 2^4 pieces, no tolerance left unmet.
+    EXPECT_EQ(yf_discretize_edge(circle, 1.0, record_point, 4, 4), 0);
+    EXPECT_EQ(reported.size(), 17u);
+    EXPECT_EQ(count_warnings(limit), 0);
+    // Two levels cannot bring a full circle within 1e-4.
+    EXPECT_EQ(yf_discretize_edge(circle, 1e-4, record_point, 0, 2), 0);
+    EXPECT_EQ(count_warnings(limit), 1);
+}
+
+}  // namespace
