@@ -47,6 +47,13 @@ const std::vector<primitive>& primitives() {
         {"ring_torus", [] { return make_torus(3, 1); }, 2 * pi * pi * 3 * 1},
         {"apple_torus", [] { return make_torus(1, 1.5); }, 0.0},
         {"thin_torus", [] { return make_torus(10, 0.1); }, 2 * pi * pi * 10 * 0.01},
+        // A box with a wavy bicubic top: rays meet a spline face (no closed form for the volume).
+        {"wiggle",
+         [] {
+             BODY* body = nullptr;
+             return api_wiggle(4, 6, 2, 1, -1, 2, -2, 1, body).ok() ? body : nullptr;
+         },
+         0.0},
     };
     return list;
 }

@@ -14,6 +14,7 @@
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 
@@ -164,6 +165,59 @@ void check_body(const solid_case& c, placement where) {
 TEST_F(PrimitiveContainment, RandomPointsAgainstExactSolids) {
     for (const solid_case& c : cases())
         for (placement where : {placement::plain, placement::moved, placement::transformed}) check_body(c, where);
+}
+
+// The top of api_wiggle(4, 6, 2, 1, -1, 2, -2, ...): the Coons blend of the four side
+// profiles over the 4 x 6 footprint, one unit above the centre (the surface the body's spline
+// top is fitted to).
+double wiggle_top(double x, double y) {
+    const double amplitude = 0.4, u = x / 4 + 0.5, v = y / 6 + 0.5;
+    auto profile = [&](int type, double s) {
+        const double shape = std::abs(type) == 1 ? std::sin(pi * s) : std::sin(2 * pi * s);
+        return (type < 0 ? -1.0 : 1.0) * amplitude * shape;
+    };
+    return 1 + (1 - v) * profile(1, u) + v * profile(2, u) + u * profile(-1, v) + (1 - u) * profile(-2, v);
+}
+
+TEST_F(PrimitiveContainment, RandomPointsAgainstTheWiggleBody) {
+    // Rays meet the spline top through the search on its Bezier patches. Points are judged
+    // where they lie farther from the true top than ten times the spline's fit; the body is
+    // tried as made and with its geometry moved (the spline's net transformed).
+    for (placement where : {placement::plain, placement::transformed}) {
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_wiggle(4, 6, 2, 1, -1, 2, -2, 1, body).ok());
+        double fit = 0;
+        for (FACE* f = body->lump()->shell()->first_face(); f != nullptr; f = f->next_face())
+            if (f->geometry()->equation().type() == spline_type) {
+                const spline& top = static_cast<const spline&>(f->geometry()->equation());
+                fit = std::max(top.fitol(), top.sur()->fitol);
+            }
+        ASSERT_LT(fit, 1e-4);
+        const transf place = rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(3, -2, 5));
+        if (where == placement::transformed) {
+            ASSERT_TRUE(api_transform_entity(body, place).ok());
+        }
+        const double margin = std::max(10 * fit, judge_margin);
+        std::mt19937 random(777);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        int wrong = 0, judged = 0, inside = 0;
+        const int count = 1000;
+        for (int i = 0; i < count; ++i) {
+            const position p(-2.4 + 4.8 * unit(random), -3.4 + 6.8 * unit(random), -1.4 + 3.2 * unit(random));
+            const double level = std::max({std::fabs(p.x()) - 2, std::fabs(p.y()) - 3, -1 - p.z(),
+                                           p.z() - wiggle_top(p.x(), p.y())});
+            const point_containment got = point_in_body(where == placement::plain ? p : p * place, body);
+            if (std::fabs(level) < margin) continue;
+            ++judged;
+            if (level < 0) ++inside;
+            if (got != (level < 0 ? point_inside : point_outside)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "placement " << static_cast<int>(where);
+        EXPECT_GT(judged, count * 9 / 10);
+        EXPECT_GT(inside, count / 10);
+        EXPECT_LT(inside, judged - count / 10);
+        body->lose();
+    }
 }
 
 TEST_F(PrimitiveContainment, EdgesAndApexesAreBoundary) {

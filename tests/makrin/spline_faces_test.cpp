@@ -2,9 +2,11 @@
 // faces through interpolated and fitted grids, law faces and their areas, and edges from
 // control points.
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "constructors_fixture.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/law.hxx"
 #include "solcore/options.hxx"
@@ -34,8 +36,7 @@ FACE* linear_net(int nu, int nv, const std::vector<position>& net, int u_form = 
 }
 
 // The area of a face that covers its surface's whole parameter rectangle, by dense midpoint
-// sampling of |S_u x S_v|: the measure for faces whose seam or pole the face integrator cannot
-// follow (see the report on closed spline faces).
+// sampling of |S_u x S_v|: a measure independent of the face integrator and its boundary.
 double sampled_area(FACE* face, int n = 400) {
     const surface& s = face->geometry()->equation();
     interval ru = s.param_range_u(), rv = s.param_range_v();
@@ -111,6 +112,7 @@ TEST_F(SplineFaces, TubeAndTorusShareSeams) {
         }
     EXPECT_EQ(seam_uses, 2);
     EXPECT_NEAR(sampled_area(face), 4 * std::sqrt(2.0), 1e-6);
+    EXPECT_NEAR(area_of(face), 4 * std::sqrt(2.0), 1e-6 * 4 * std::sqrt(2.0));
     face->lose();
     // Closed in both directions: one vertex, two edges.
     std::vector<position> torus;
@@ -135,6 +137,7 @@ TEST_F(SplineFaces, PolesLeaveTheirSideOut) {
     COEDGE* low_v = face->loop()->start();
     EXPECT_EQ(ring[2]->next(), low_v);  // the high-v coedge closes the loop
     EXPECT_NEAR(sampled_area(face), 0.5 + std::sqrt(2.0) / 2, 1e-6);
+    EXPECT_NEAR(area_of(face), 0.5 + std::sqrt(2.0) / 2, 1e-6 * (0.5 + std::sqrt(2.0) / 2));
     face->lose();
     // Low-v pole: the first column is one point, and the loop starts with the high-u coedge.
     std::vector<position> fan = {{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {1, 1, 0}};
@@ -238,4 +241,85 @@ TEST_F(SplineFaces, EdgeFromControlPoints) {
     edge->lose();
     EDGE* none = reinterpret_cast<EDGE*>(0x10);
     EXPECT_FALSE(api_mk_ed_int_ctrlpts(3, 0, 0, 0, 1, ctrl, nullptr, 1e-9, 6, knots, 1e-9, none).ok());
+}
+
+namespace {
+
+// Degree-1 nets whose faces close without being periodic (the closing row repeats the first)
+// or shrink a side to a pole; their patches are flat, so the areas are sums of polygons.
+struct closed_net_case {
+    const char* name;
+    int nu, nv;
+    std::vector<position> net;  // u-major
+    int u_form, v_form;
+    double area;
+    double volume;  // of the one-face body against z = 0 (for a closed body its own); NaN: none
+};
+
+// The square ring (1,0), (0,1), (-1,0), (0,-1) closed by repeating its first corner.
+std::vector<position> ring_rows(const std::vector<double>& heights, bool apex_low, bool apex_high) {
+    const position ring[5] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+    std::vector<position> net;
+    for (const position& p : ring) {
+        if (apex_low) net.emplace_back(0, 0, -1);
+        for (double z : heights) net.emplace_back(p.x(), p.y(), z);
+        if (apex_high) net.emplace_back(0, 0, 1);
+    }
+    return net;
+}
+
+std::vector<closed_net_case> closed_net_cases() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double r2 = std::sqrt(2.0), r3 = std::sqrt(3.0);
+    std::vector<closed_net_case> cases;
+    // Seam in u, two knot spans in v: the lateral faces of a square prism.
+    cases.push_back({"square tube", 5, 3, ring_rows({0, 0.5, 1}, false, false), 1, 0, 4 * r2, nan});
+    // The same closed in v (the net transposed).
+    {
+        std::vector<position> t = ring_rows({0, 1}, false, false), transposed;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 5; ++i) transposed.push_back(t[i * 2 + j]);
+        cases.push_back({"square tube closed in v", 2, 5, transposed, 0, 1, 4 * r2, nan});
+    }
+    // Seam in u and a pole at high v: a square pyramid over z = 0 (volume 2/3 down to it).
+    cases.push_back({"pyramid", 5, 2, ring_rows({0}, false, true), 1, 0, 2 * r3, 2.0 / 3.0});
+    // Seam and a pole at each end of v: a closed octahedron.
+    cases.push_back({"octahedron", 5, 3, ring_rows({0}, true, true), 1, 0, 4 * r3, 4.0 / 3.0});
+    // Poles without a seam: a low-u pole and a low-v pole, two triangles each.
+    cases.push_back({"low-u pole", 2, 3, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 0, 0,
+                     0.5 + r2 / 2, nan});
+    cases.push_back({"low-v pole", 3, 2, {{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {1, 1, 0}}, 0, 0,
+                     0.5 + r2 / 2, nan});
+    // Closed both ways: a torus of 16 planar trapezoids, area 48 sqrt 3. Each quarter maps the
+    // meridian diamond (area 2, centroid at radius 3) bilinearly with Jacobian r: volume 6.
+    {
+        std::vector<position> torus;
+        const double radius[4] = {4, 3, 2, 3}, height[4] = {0, 1, 0, -1};
+        const double cosine[4] = {1, 0, -1, 0}, sine[4] = {0, 1, 0, -1};
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                torus.emplace_back(radius[j % 4] * cosine[i % 4], radius[j % 4] * sine[i % 4], height[j % 4]);
+        cases.push_back({"polyhedral torus", 5, 5, torus, 1, 1, 48 * r3, 24.0});
+    }
+    return cases;
+}
+
+}  // namespace
+
+TEST_F(SplineFaces, ClosedAndPoledFacesMeasureTheirExactArea) {
+    for (const closed_net_case& c : closed_net_cases()) {
+        FACE* face = linear_net(c.nu, c.nv, c.net, c.u_form, c.v_form);
+        ASSERT_NE(face, nullptr) << c.name;
+        EXPECT_NEAR(sampled_area(face), c.area, 1e-4 * c.area) << c.name;
+        EXPECT_NEAR(area_of(face), c.area, 1e-6 * c.area) << c.name;
+        if (!std::isnan(c.volume)) {
+            BODY* body = nullptr;
+            ASSERT_TRUE(api_make_spline(static_cast<const spline&>(face->geometry()->equation()), body).ok())
+                << c.name;
+            EXPECT_NEAR(entity_area(body), c.area, 1e-6 * c.area) << c.name;
+            EXPECT_NEAR(body_volume(body), c.volume, 1e-6 * c.volume) << c.name;
+            api_del_entity(body);
+        }
+        face->lose();
+    }
 }

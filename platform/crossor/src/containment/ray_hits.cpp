@@ -13,6 +13,7 @@
 #include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/torus.hxx"
@@ -181,7 +182,11 @@ std::vector<ray_hit> ray_surface_hits(const position& from, const unit_vector& d
         }
         return hits;
     }
-    // Spline surfaces: the intersector, over the part of the ray inside the surface's box.
+    // Spline surfaces: the search on their Bezier patches, which rejects what the ray misses
+    // by the patches' own hulls; else the intersector, over the part of the ray inside the
+    // surface's box.
+    if (s.type() == spline_type && ray_spline_hits(from, dir, 0.0, length, static_cast<const spline&>(s), hits))
+        return hits;
     double low = 0.0, high = length;
     const box bounds = s.bound(s.param_range()).enlarged(resabs);
     if (!segment_span_in_box(from, dir, bounds, low, high)) return hits;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "solcore/surface.hxx"
+
+class spline;
 #include "solcore/values.hxx"
 
 namespace containment_detail {
@@ -22,6 +24,15 @@ struct ray_hit {
 // inner spindle of an apple torus, is dropped). Touching points appear as hits.
 std::vector<ray_hit> ray_surface_hits(const position& from, const unit_vector& dir, double length,
                                       const surface& s);
+
+// The points where the ray meets a spline surface for t in [low, high], appended to hits in
+// ascending t, by halving the surface's Bezier patches while their control hulls reach the
+// ray (so no crossing is skipped) and Newton's method on the true surface in the small
+// patches left. False, with hits unchanged, when the surface has no B-spline with positive
+// weights or the bound on the halvings is reached: the caller then takes the general
+// curve-surface intersector.
+bool ray_spline_hits(const position& from, const unit_vector& dir, double low, double high, const spline& s,
+                     std::vector<ray_hit>& hits);
 
 // The real roots in [low, high] of the polynomial c[0] + c[1] t + ... + c[n] t^n (n <= 4),
 // ascending: sign changes between the polynomial's monotone pieces (split at the roots of its

@@ -218,6 +218,48 @@ bool parameter_rates(const vector& dp, const vector& su, const vector& sv, doubl
     return true;
 }
 
+// A boundary node in the parameter plane: its (u, v) and, when defined, the rates du/dt and
+// dv/dt. A coedge's parameter curve gives both exactly, also across a seam and at a pole;
+// without one the node's point is inverted and the rates solved from its tangent, which has
+// no answer at a singular point of the surface.
+struct boundary_node {
+    par_pos uv;
+    double du = 0.0, dv = 0.0;
+    bool rates = false;
+};
+
+boundary_node node_at(const surface_view& s, const coedge_path& path, double t) {
+    boundary_node node;
+    par_vec duv;
+    if (path.parameters(t, node.uv, duv)) {
+        if (s.swaps_parameters()) {
+            node.uv = par_pos(node.uv.v, node.uv.u);
+            duv = par_vec(duv.dv, duv.du);
+        }
+        node.du = duv.du;
+        node.dv = duv.dv;
+        node.rates = true;
+        return node;
+    }
+    position p, on_surface;
+    vector dp, su, sv;
+    path.eval(t, p, dp);
+    node.uv = s.param(p);
+    s.eval(node.uv.u, node.uv.v, on_surface, su, sv);
+    node.rates = parameter_rates(dp, su, sv, node.du, node.dv);
+    return node;
+}
+
+par_pos parameters_at(const surface_view& s, const coedge_path& path, double t) {
+    par_pos uv;
+    par_vec duv;
+    if (path.parameters(t, uv, duv)) return s.swaps_parameters() ? par_pos(uv.v, uv.u) : uv;
+    position p;
+    vector dp;
+    path.eval(t, p, dp);
+    return s.param(p);
+}
+
 // −∫ H du along one coedge; adds the coedge's ∫ du to winding. previous_v carries the
 // unwrapped v from node to node (and from coedge to coedge) along a loop; the first node of a
 // loop is lifted by start_shift into the period its loop belongs to.
@@ -239,19 +281,12 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
     st.winding = 0.0;
     double previous = st.chain_v;
     auto node = [&](double t, double w, double wc) {
-        position p;
-        vector dp;
-        path.eval(t, p, dp);
-        par_pos uv = c.surface.param(p);
-        double v = unwrap(uv.v, previous, c.surface.period_v);
+        const boundary_node b = node_at(c.surface, path, t);
+        double v = unwrap(b.uv.v, previous, c.surface.period_v);
         previous = v;
-        position on_surface;
-        vector su, sv;
-        c.surface.eval(uv.u, v, on_surface, su, sv);
-        double du, dv;
-        if (!parameter_rates(dp, su, sv, du, dv)) return;  // a singular point of the surface
-        st.winding += w * du;
-        add_outer(st.value, inner_integral(c, uv.u, v), -w * du, -wc * du, c.slots);
+        if (!b.rates) return;  // a singular point of the surface
+        st.winding += w * b.du;
+        add_outer(st.value, inner_integral(c, b.uv.u, v), -w * b.du, -wc * b.du, c.slots);
     };
     switch (rule) {
         case stretch_rule::periodic: periodic_rule(st.a, st.b - st.a, c.level, node); break;
@@ -274,12 +309,8 @@ bool singular_at(const surface_view& s, const par_pos& uv);
 // apple or lemon), where the parameter rates of nodes that come close are rounding noise: the
 // adaptive rule would chase it.
 bool touches_singular_point(const surface_view& s, const coedge_path& path) {
-    for (double t : {path.t_start, path.t_end}) {
-        position p;
-        vector dp;
-        path.eval(t, p, dp);
-        if (singular_at(s, s.param(p))) return true;
-    }
+    for (double t : {path.t_start, path.t_end})
+        if (singular_at(s, parameters_at(s, path, t))) return true;
     return false;
 }
 
@@ -370,8 +401,18 @@ path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
     vector dp;
     double t = arriving ? path.t_end : path.t_start;
     path.eval(t, end.point, dp);
-    end.at = s.param(end.point);
     double offset = 1e-6 * (path.t_end - path.t_start);
+    par_vec duv;
+    if (path.parameters(t, end.at, duv)) {
+        if (s.swaps_parameters()) {
+            end.at = par_pos(end.at.v, end.at.u);
+            duv = par_vec(duv.dv, duv.du);
+        }
+        end.beside = par_pos(end.at.u + (arriving ? -offset : offset) * duv.du,
+                             end.at.v + (arriving ? -offset : offset) * duv.dv);
+        return end;
+    }
+    end.at = s.param(end.point);
     end.beside = s.param(end.point + (arriving ? -offset : offset) * dp);
     return end;
 }
@@ -475,10 +516,7 @@ double reference_v(const surface_view& s, const std::vector<loop_paths>& loops) 
     for (const loop_paths& loop : loops)
         for (const coedge_path* path : loop) {
             if (path->degenerate) continue;
-            position p;
-            vector dp;
-            path->eval(path->t_start, p, dp);
-            return s.param(p).v;
+            return parameters_at(s, *path, path->t_start).v;
         }
     return 0.0;
 }
@@ -490,15 +528,10 @@ void loop_windings(const surface_view& s, const loop_paths& loop, double& around
         if (path->degenerate) continue;
         int pieces = piece_count(path->t_end - path->t_start, path->step, 0);
         composite_rule(path->t_start, path->t_end, pieces, [&](double t, double w, double) {
-            position p, on_surface;
-            vector dp, su, sv;
-            path->eval(t, p, dp);
-            par_pos uv = s.param(p);
-            s.eval(uv.u, uv.v, on_surface, su, sv);
-            double du, dv;
-            if (!parameter_rates(dp, su, sv, du, dv)) return;
-            around_u += w * du;
-            around_v += w * dv;
+            const boundary_node b = node_at(s, *path, t);
+            if (!b.rates) return;
+            around_u += w * b.du;
+            around_v += w * b.dv;
         });
     }
 }
@@ -523,6 +556,7 @@ public:
         par_pos uv = s_.param(p);
         return par_pos(uv.v, uv.u);
     }
+    bool swaps_parameters() const override { return !s_.swaps_parameters(); }
 
 private:
     const surface_view& s_;
@@ -566,10 +600,7 @@ dual integrate_loops(const surface_view& surface, int sign, const std::vector<lo
         if (first == nullptr) continue;
         double start_v = 0.0;
         if (surface.period_v > 0.0) {
-            position p;
-            vector dp;
-            first->eval(first->t_start, p, dp);
-            double v = surface.param(p).v, period = surface.period_v;
+            double v = parameters_at(surface, *first, first->t_start).v, period = surface.period_v;
             double offset = std::fmod(v - c.v_ref, period);
             if (offset < 0.0) offset += period;
             if (reference_turns > 0.0) {

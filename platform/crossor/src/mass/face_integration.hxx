@@ -31,6 +31,8 @@ public:
     virtual ~surface_view() = default;
     virtual void eval(double u, double v, position& p, vector& su, vector& sv) const = 0;
     virtual par_pos param(const position& p) const = 0;
+    // Whether the directions are exchanged against those of the coedges' parameter curves.
+    virtual bool swaps_parameters() const { return false; }
     double period_u = 0.0, period_v = 0.0;
     interval range_u = interval::infinite(), range_v = interval::infinite();
     double step_u = 0.0, step_v = 0.0;  // 0: no subdivision needed (polynomial direction)
@@ -45,6 +47,12 @@ public:
     virtual ~coedge_path() = default;
     // Position and derivative with respect to t.
     virtual void eval(double t, position& p, vector& dp) const = 0;
+    // The path in the surface's parameter plane at t, (u, v) and its derivative with respect
+    // to t, when the coedge carries a parameter curve that follows it; false otherwise (the
+    // integrator then inverts the model-space points). A parameter curve crosses a seam of a
+    // direction that closes without being periodic, and runs into a pole, where inversion
+    // cannot tell which side or which u the boundary takes.
+    virtual bool parameters(double, par_pos&, par_vec&) const { return false; }
     double t_start = 0.0, t_end = 0.0;
     double step = 0.0;           // largest t length of one piece; 0: one piece suffices
     double period = 0.0;         // the curve's period when the path runs once round it, else 0

@@ -83,7 +83,8 @@ par_pos kernel_surface_view::param(const position& p) const {
     return exchanged_ ? par_pos(uv.v, uv.u) : uv;
 }
 
-kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t)
+kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t,
+                                       const kernel_surface_view& view)
     : transform_(t && !t->identity() ? t : nullptr) {
     const EDGE* edge = coedge->edge();
     if (edge == nullptr || edge->geometry() == nullptr || !edge->geometry()->has_equation()) {
@@ -115,6 +116,45 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         }
         partner = partner->partner();
     }
+    adopt_parameter_curve(coedge, view.kernel_surface(), view.exchanged());
+}
+
+void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged) {
+    const PCURVE* entity = coedge->geometry();
+    if (entity == nullptr || !entity->has_equation() || entity->equation().empty()) return;
+    const pcurve& pc = entity->equation();
+    // The parameter curve is used only where its surface points are the edge's own (within
+    // 10 resabs, as for the inverted points) at both ends and between: a curve fitted more
+    // loosely, or one parameterised otherwise, leaves the inversion in charge.
+    const double tolerance = 10.0 * resabs;
+    constexpr int checks = 8;
+    for (double sign : {1.0, -1.0}) {
+        bool follows = true;
+        for (int i = 0; i <= checks && follows; ++i) {
+            double t = t_start + (t_end - t_start) * i / checks;
+            position p;
+            curve_->eval(edge_reversed_ ? -t : t, p);
+            follows = (s.eval_position(pc.eval_position(sign * t)) - p).len() <= tolerance;
+        }
+        if (follows) {
+            pcurve_ = &pc;
+            pcurve_sign_ = sign;
+            pcurve_exchanged_ = exchanged;
+            return;
+        }
+    }
+}
+
+bool kernel_coedge_path::parameters(double t, par_pos& uv, par_vec& duv) const {
+    if (pcurve_ == nullptr) return false;
+    par_vec d;
+    pcurve_->eval(pcurve_sign_ * t, uv, &d);
+    duv = par_vec(pcurve_sign_ * d.du, pcurve_sign_ * d.dv);
+    if (pcurve_exchanged_) {
+        uv = par_pos(uv.v, uv.u);
+        duv = par_vec(duv.dv, duv.du);
+    }
+    return true;
 }
 
 void kernel_coedge_path::eval(double t, position& p, vector& dp) const {
@@ -142,7 +182,7 @@ face_view::face_view(const FACE* face, const transf* t) {
         const COEDGE* c = first;
         // A loop holds fewer coedges than this bound; a broken ring cannot make it spin.
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
-            paths.push_back(std::make_unique<kernel_coedge_path>(c, face, t));
+            paths.push_back(std::make_unique<kernel_coedge_path>(c, face, t, *geometry));
             ring.push_back(paths.back().get());
             c = c->next();
             if (c == first) break;

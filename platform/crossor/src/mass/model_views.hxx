@@ -7,6 +7,7 @@
 
 #include "face_integration.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 
@@ -20,6 +21,7 @@ public:
     void eval(double u, double v, position& p, vector& su, vector& sv) const override;
     par_pos param(const position& p) const override;
     bool exchanged() const { return exchanged_; }
+    const surface& kernel_surface() const { return surface_; }
 
 private:
     const surface& surface_;
@@ -31,13 +33,21 @@ private:
 // One coedge of a face followed along its edge's curve in model space.
 class kernel_coedge_path : public coedge_path {
 public:
-    kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t);
+    kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t, const kernel_surface_view& view);
     void eval(double t, position& p, vector& dp) const override;
+    bool parameters(double t, par_pos& uv, par_vec& duv) const override;
 
 private:
+    // Takes the coedge's parameter curve when it follows the edge's curve on the face's
+    // surface (at the parameter t or at -t), so that the integrator reads the boundary's
+    // path in the parameter plane from it.
+    void adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged);
     const curve* curve_ = nullptr;
     bool edge_reversed_ = false;
     const transf* transform_;
+    const pcurve* pcurve_ = nullptr;
+    double pcurve_sign_ = 1.0;   // the parameter curve is read at pcurve_sign_ * t
+    bool pcurve_exchanged_ = false;
 };
 
 // Everything the integrator needs of one face.
