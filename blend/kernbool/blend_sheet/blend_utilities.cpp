@@ -1,0 +1,240 @@
+// Helpers the blend builders share: closed spines in a box, periodic parameters, the edges
+// round a vertex, tangent continuity and edge smoothness at a parameter.
+#include "rondix/blend_utilities.hxx"
+
+#include <cmath>
+#include <vector>
+
+#include "crossor/intersections.hxx"
+#include "rondix/blend_debug.hxx"
+#include "rondix/curve_interval.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/debug.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_differentials.hxx"
+
+namespace {
+
+bool tracing(int level) { return blend1_module_header.on(level); }
+const char* tf(bool b) { return b ? "T" : "F"; }
+
+void trace_interval(const interval& r) {
+    if (r.empty()) vorn_fprintf(debug_file_ptr, "empty");
+    else vorn_fprintf(debug_file_ptr, "[%g, %g]", r.start_pt(), r.end_pt());
+}
+
+// One step round a vertex: from x to the partner of its neighbour at the vertex. `other` is
+// that neighbour, so that a missing partner can still name the edge reached.
+COEDGE* step_round(COEDGE* x, VERTEX* v, COEDGE*& other) {
+    other = x->previous(x->end() == v ? 1 : 0);
+    return other != nullptr ? other->partner() : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Closed spines in a box
+
+interval box_ellipse(const ellipse& ell, const box& region, const position& near) {
+    bool trace = tracing(40);
+    if (trace) vorn_fprintf(debug_file_ptr, "\ntest ellipse against box:\n\t");
+    struct hit {
+        double param;
+        position point;
+    };
+    std::vector<hit> kept;
+    for (int i = 0; i < 6; ++i) {
+        int axis = i % 3;
+        bool low_side = i < 3;
+        const interval& side_range = region.range(axis);
+        // An unbounded side of the box has no face to cut the ellipse.
+        if (low_side ? !side_range.bounded_below() : !side_range.bounded_above()) continue;
+        vector axis_dir(axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0);
+        unit_vector normal(low_side ? -axis_dir : axis_dir);
+        // A point of the face's plane: the ellipse centre moved onto it along the axis, so that
+        // unbounded sides of the box stay out of the arithmetic.
+        double level = low_side ? side_range.start_pt() : side_range.end_pt();
+        position root = ell.centre();
+        root = position(axis == 0 ? level : root.x(), axis == 1 ? level : root.y(), axis == 2 ? level : root.z());
+        vector d = root - ell.centre();
+        if (std::fabs(d % ell.normal()) < resabs && std::fabs(d % normal) < resabs &&
+            (ell.normal() * normal).len() < resnor)
+            continue;
+        plane face_plane(root, normal);
+        curve_surf_int* ints = int_cur_sur(ell, face_plane, curve_bounds(ell), region);
+        for (curve_surf_int* x = ints; x != nullptr; x = x->next) {
+            if (!(region >> x->int_point)) continue;
+            bool neighbour = false;
+            for (const hit& h : kept)
+                if ((h.point - x->int_point).len() < resabs) neighbour = true;
+            if (neighbour) continue;
+            auto at = kept.begin();
+            while (at != kept.end() && at->param < x->param) ++at;
+            kept.insert(at, hit{x->param, x->int_point});
+        }
+        delete_curve_surf_ints(ints);
+    }
+
+    interval range = ell.param_range();
+    interval result;
+    size_t n = kept.size();
+    if (n == 0) {
+        if (region >> (ell.centre() + ell.major_axis())) result = range;
+    } else if (n == 1) {
+        if (region >> ell.eval_position(kept[0].param)) result = range;
+    } else {
+        double best = 0.0;
+        bool found = false;
+        for (size_t i = 0; i < n; ++i) {
+            double s = kept[i].param;
+            double e = kept[(i + 1) % n].param;
+            if (e < s) e += range.length();
+            position middle = ell.eval_position((s + e) * 0.5);
+            if (!(region >> middle)) continue;
+            double score = (middle - near).len();
+            if (!found || score < best) {
+                best = score;
+                result = interval(s, e);
+                found = true;
+            }
+        }
+    }
+    if (trace) {
+        vorn_fprintf(debug_file_ptr, "\n\t%d hits found", static_cast<int>(n));
+        vorn_fprintf(debug_file_ptr, "\n\tresult interval ");
+        trace_interval(result);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Periodic parameters
+
+double primary_value(double t, interval range) {
+    double length = range.length();
+    double a = t - range.start_pt();
+    double result = t;
+    int m = 0;
+    if (length != 0.0 && std::isfinite(length)) {
+        m = static_cast<int>(a / length);
+        if (a < -resnor) m -= 1;
+        result = t - m * length;
+    }
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\nprimary_value: given %.10g  range ", t);
+        trace_interval(range);
+        vorn_fprintf(debug_file_ptr, "\n\ta %.10g m %d returning %.10g", a, m, result);
+    }
+    return result;
+}
+
+double bring_to_range(double t, const curve* c, const int* at_start) {
+    if (c == nullptr || !c->periodic()) return t;
+    interval range = c->param_range();
+    double result = primary_value(t, range);
+    if (at_start != nullptr) {
+        double r = curve_respar(c, result);
+        if (result - range.start_pt() < r || range.end_pt() - result < r)
+            result = *at_start != 0 ? range.start_pt() : range.end_pt();
+    }
+    if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\t\tresult: param=%g", result);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edges round a vertex
+
+int num_edges_at_vertex(VERTEX* v) {
+    if (v == nullptr) return 0;
+    EDGE* e = v->edge(0);
+    if (e == nullptr || e->coedge() == nullptr) return 0;
+    COEDGE* c = e->coedge();
+    int count = 1;
+    // Each walk is bounded by the number of coedge steps a vertex can have; a ring that never
+    // returns (broken topology) stops instead of looping.
+    const int limit = 100000;
+    COEDGE* x = c;
+    for (int n = 0; n < limit; ++n) {
+        COEDGE* other = nullptr;
+        COEDGE* next = step_round(x, v, other);
+        if (other == nullptr) return count;
+        if (next == nullptr) {
+            ++count;  // the edge of the open fan's last coedge
+            break;
+        }
+        if (next->edge() == e) return count;
+        ++count;
+        x = next;
+    }
+    x = c->partner();
+    if (x == nullptr) return count;
+    for (int n = 0; n < limit; ++n) {
+        COEDGE* other = nullptr;
+        COEDGE* next = step_round(x, v, other);
+        if (other == nullptr) break;
+        ++count;
+        if (next == nullptr) break;
+        x = next;
+    }
+    return count;
+}
+
+int sheet_v(VERTEX* v) {
+    if (v == nullptr) return 0;
+    EDGE* e = v->edge(0);
+    if (e == nullptr || e->coedge() == nullptr) return 0;
+    COEDGE* x = e->coedge();
+    for (int n = 0; n < 100000; ++n) {
+        COEDGE* other = nullptr;
+        COEDGE* next = step_round(x, v, other);
+        if (next == nullptr) return 1;
+        if (next->edge() == e) return 0;
+        x = next;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tangent continuity and smoothness
+
+int same_dir(const unit_vector& a, const unit_vector& b, double curvature) {
+    if (!(a % b > resnor)) return 0;
+    double sine = (a * b).len();
+    if (sine < resnor) return 1;
+    return curvature != 0.0 && sine < std::sqrt(2.0 * resabs * std::fabs(curvature));
+}
+
+int same_dir(COEDGE* first, COEDGE* second) {
+    double k = std::max(coedge_end_curv(first).len(), coedge_start_curv(second).len());
+    int result = same_dir(coedge_end_dir(first), coedge_start_dir(second), k);
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\nsame_dir for coedges ");
+        debug_pointer(first, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " ");
+        debug_pointer(second, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " curv %g result %s", k, tf(result != 0));
+    }
+    return result;
+}
+
+int bl_edge_param_smooth(EDGE* edge, double t, bl_ed_convexity* out) {
+    bl_ed_convexity c = bl_edge_param_convex(edge, t);
+    if (out != nullptr) *out = c;
+    return c == bl_ed_convex_smooth || c == bl_ed_concave_smooth || c == bl_ed_smooth;
+}
+
+int bl_edge_param_smooth_opp(EDGE* edge, double t, int flag, bl_ed_convexity& out) {
+    out = bl_edge_param_convex(edge, t);
+    return out == bl_ed_smooth || (out == bl_ed_convex_smooth && flag == 0) ||
+           (out == bl_ed_concave_smooth && flag != 0);
+}
+
+position find_lateral_point(int sense, const curve& c, parameter t) {
+    if (sense == 1) t = -t;
+    position p = c.eval_position(t);
+    if (tracing(30)) vorn_fprintf(debug_file_ptr, "\nfind_lateral_point: (at param %g)\n(%g %g %g)", double(t), p.x(), p.y(), p.z());
+    return p;
+}
