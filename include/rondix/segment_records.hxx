@@ -96,6 +96,65 @@ private:
     int set_incpt(int at_start, FACE* face, intercept& side, bool left);
 };
 
+// The intercepts along one side of a blend piece, in order along the side.
+class segside {
+public:
+    segside() = default;
+    // Takes ownership of `array` (n entries).
+    segside(int n, intercept* array) : n_(n), incpts_(array) {}
+    segside(const segside&) = delete;
+    // Copies the three fields; the array is shared afterwards, so only one of the two may be
+    // destroyed (see docs/blending.md).
+    segside& operator=(const segside& other) = default;
+    ~segside();
+
+    int num_incpts() const { return n_; }
+    intercept* incpts() const { return incpts_; }
+    const intercept& operator[](int i) const { return incpts_[i]; }
+    void debug(FILE* fp) const;
+
+    // 1 when the side's curve runs outside its support face just after the first intercept.
+    int cur_null = 1;
+
+private:
+    int n_ = 0;
+    intercept* incpts_ = nullptr;
+};
+
+class ATTRIB_FFBLEND;
+
+// One piece of a face-face blend between two segends: what becomes one sheet face.
+class ffsegment {
+public:
+    // Takes ownership of both segends and one use of the geometry (none for null). When the
+    // attribute lies on an edge both segends get that edge, the start its start vertex and the
+    // end its end vertex. prev->next is left for the caller to link.
+    ffsegment(ffsegment* prev, ATTRIB_FFBLEND* att, FACE* left, FACE* right, ffblend_geom* geom, segend* start,
+              segend* end);
+    ffsegment(const ffsegment&) = delete;
+    ffsegment& operator=(const ffsegment&) = delete;
+    ~ffsegment();
+
+    void debug(FILE* fp) const;
+
+    ffsegment* next = nullptr;
+    ffsegment* prev = nullptr;
+    ATTRIB_FFBLEND* ffbl_attrib = nullptr;
+    FACE* left_face = nullptr;
+    FACE* right_face = nullptr;
+    ffblend_geom* ffbl_geom = nullptr;  // one use held
+    COEDGE* left_coedge = nullptr;
+    COEDGE* right_coedge = nullptr;
+    segend* start = nullptr;  // owned
+    segend* end = nullptr;    // owned
+    segside* left_segside = nullptr;   // owned
+    segside* right_segside = nullptr;  // owned
+    FACE* sheet_face = nullptr;
+};
+
+// Prints the chain from `first` along next until null or back at `first`.
+void debug_ffseg_chain(ffsegment* first, FILE* fp);
+
 // Both intercepts at a vertex sharing one non-null sheet coedge.
 int segend_intercepts_at_one_vertex(segend* s);
 // The two intercepts' sheet coedges are equal (two null ones count as equal).

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "crossor/intersections.hxx"
 #include "solcore/ellipse.hxx"
@@ -211,6 +213,51 @@ TEST(SegmentRecords, ReplacingBySegendOfANeighbour) {
     EXPECT_EQ(current, keep);
     EXPECT_DOUBLE_EQ(current->left_intercept.edge_par, 7.0);
     delete current;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SegmentRecords, SegmentOwnsItsEndsAndSides) {
+    block_model block;
+    EDGE* e = static_cast<EDGE*>(block.top_edges()[0]);
+    auto* att = new ATTRIB_FFBLEND(e);
+    ffblend_geom* geom = new ffblend_geom();
+    auto* start = new segend();
+    auto* end = new segend();
+    end->cross_ffbl_geom = geom->add();  // shared with the segment
+    auto* seg = new ffsegment(nullptr, att, nullptr, nullptr, geom, start, end);
+    EXPECT_EQ(geom->use_count(), 3);
+    EXPECT_EQ(start->blend_edge, e);
+    EXPECT_EQ(start->blend_vertex, e->start());
+    EXPECT_EQ(end->blend_vertex, e->end());
+    seg->left_segside = new segside(2, new intercept[2]);
+    seg->right_segside = new segside();
+    EXPECT_EQ(seg->left_segside->num_incpts(), 2);
+    EXPECT_EQ(seg->right_segside->cur_null, 1);
+
+    // A closed chain of two prints each piece once.
+    auto* other = new ffsegment(seg, att, nullptr, nullptr, nullptr, new segend(), new segend());
+    seg->next = other;
+    other->next = seg;
+    FILE* fp = std::tmpfile();
+    ASSERT_NE(fp, nullptr);
+    debug_ffseg_chain(seg, fp);
+    std::rewind(fp);
+    std::string text;
+    for (int ch; (ch = std::fgetc(fp)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(fp);
+    size_t count = 0;
+    for (size_t at = text.find("start ffsegment++++"); at != std::string::npos; at = text.find("start ffsegment++++", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u);
+    EXPECT_NE(text.find("segside with 2 intercepts (cur_null T)"), std::string::npos);
+
+    delete other;
+    delete seg;
+    EXPECT_EQ(geom->use_count(), 1);  // both holders released their use
+    geom->remove();
 }
 
 }  // namespace

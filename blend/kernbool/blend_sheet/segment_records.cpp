@@ -8,6 +8,7 @@
 #include "crossor/intersections.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_utilities.hxx"
+#include "rondix/ffblend_attrib.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/ellipse.hxx"
@@ -251,6 +252,97 @@ void segend::debug(FILE* fp) const {
     left_intercept.debug(dbg);
     vorn_fprintf(dbg, "\n\tright_intercept");
     right_intercept.debug(dbg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// segside and ffsegment
+
+segside::~segside() {
+    if (n_ > 0) delete[] incpts_;
+}
+
+void segside::debug(FILE* fp) const {
+    vorn_fprintf(fp, "\nsegside with %d intercepts (cur_null %s)", n_, tf(cur_null != 0));
+    for (int i = 0; i < n_; ++i) incpts_[i].debug(fp);
+    vorn_fprintf(fp, "\n");
+}
+
+ffsegment::ffsegment(ffsegment* previous, ATTRIB_FFBLEND* att, FACE* left, FACE* right, ffblend_geom* geom,
+                     segend* start_end, segend* end_end)
+    : prev(previous),
+      ffbl_attrib(att),
+      left_face(left),
+      right_face(right),
+      ffbl_geom(geom != nullptr ? geom->add() : nullptr),
+      start(start_end),
+      end(end_end) {
+    ENTITY* owner = att != nullptr ? att->owner() : nullptr;
+    if (is_EDGE(owner)) {
+        auto* e = static_cast<EDGE*>(owner);
+        if (start != nullptr) {
+            start->blend_edge = e;
+            start->blend_vertex = e->start();
+        }
+        if (end != nullptr) {
+            end->blend_edge = e;
+            end->blend_vertex = e->end();
+        }
+    }
+}
+
+ffsegment::~ffsegment() {
+    delete start;
+    delete end;
+    delete right_segside;
+    delete left_segside;
+    if (ffbl_geom != nullptr) ffbl_geom->remove();
+}
+
+void ffsegment::debug(FILE* fp) const {
+    auto line = [fp](const char* label, const void* p) {
+        vorn_fprintf(fp, "%s", label);
+        debug_pointer(p, fp);
+    };
+    line("\nstart ffsegment++++ (", this);
+    line(")\n\tffbl_attrib ", ffbl_attrib);
+    line("\n\tnext : ", next);
+    line("\n\tprev : ", prev);
+    line("\n\tleft face : ", left_face);
+    line("\n\tright face : ", right_face);
+    line("\n\tleft coedge : ", left_coedge);
+    line("\n\tright coedge : ", right_coedge);
+    line("\n\tsheet face :", sheet_face);
+    line("\n\tffbl_geom: ", ffbl_geom);
+    if (start != nullptr) {
+        vorn_fprintf(fp, "\n\tstart:");
+        start->debug(fp);
+    }
+    if (end != nullptr) {
+        vorn_fprintf(fp, "\n\tend:");
+        end->debug(fp);
+    }
+    if (right_segside != nullptr) {
+        vorn_fprintf(fp, "\n\tright_segside:");
+        right_segside->debug(fp);
+    }
+    if (left_segside != nullptr) {
+        vorn_fprintf(fp, "\n\tleft_segside:");
+        left_segside->debug(fp);
+    }
+    vorn_fprintf(fp, "\nend ffsegment++++");
+}
+
+void debug_ffseg_chain(ffsegment* first, FILE* fp) {
+    vorn_fprintf(fp, "\n\nffsegment chain:");
+    if (first == nullptr) vorn_fprintf(fp, " null");
+    // Bounded: a chain that loops back to a later piece instead of `first` still ends.
+    int n = 0;
+    for (ffsegment* s = first; s != nullptr && n < 100000; ++n) {
+        s->debug(fp);
+        s = s->next;
+        if (s == first) break;
+    }
+    vorn_fprintf(fp, "\n");
 }
 
 // ---------------------------------------------------------------------------------------------
