@@ -9,6 +9,7 @@
 
 class COEDGE;
 class EDGE;
+class ENTITY_LIST;
 class VERTEX;
 class curve;
 class ellipse;
@@ -30,6 +31,15 @@ double bring_to_range(double t, const curve* c, const int* at_start = nullptr);
 int num_edges_at_vertex(VERTEX* v);
 // Whether the walk round the vertex meets a coedge without partner (a free sheet boundary).
 int sheet_v(VERTEX* v);
+
+// Collects the edges round the vertex into `out` (across every face that meets there) and
+// returns their number; sheet_edge is set when one has a single coedge, non_manifold when one
+// has more than two. A vertex without edges raises BL_NON_MAN_EDVERT.
+int gather_edges_at_vertex(VERTEX* v, ENTITY_LIST& out, int& non_manifold, int& sheet_edge);
+// Whether every edge at the vertex with a clear convexity (two coedges, neither undefined,
+// smooth nor cusp at its middle) has the same one; false when none has. A non-manifold edge
+// raises BL_NON_MAN_EDVERT.
+int vertex_univex(VERTEX* v);
 
 // Whether the end of `first` and the start of `second` run on in one direction.
 int same_dir(COEDGE* first, COEDGE* second);

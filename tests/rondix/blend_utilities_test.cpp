@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "solcore/api_frame.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
@@ -95,6 +96,40 @@ TEST(BlendUtilities, EdgesRoundVertices) {
     }
     EXPECT_EQ(num_edges_at_vertex(nullptr), 0);
     EXPECT_EQ(sheet_v(nullptr), 0);
+}
+
+TEST(BlendUtilities, GatherEdgesAndUniformConvexity) {
+    block_model block;
+    ENTITY_LIST vertices;
+    get_vertices(block.body, vertices);
+    auto* corner = static_cast<VERTEX*>(vertices[0]);
+    ENTITY_LIST edges;
+    int non_manifold = -1, sheet_edge = -1;
+    EXPECT_EQ(gather_edges_at_vertex(corner, edges, non_manifold, sheet_edge), 3);
+    EXPECT_EQ(edges.count(), 3);
+    EXPECT_EQ(non_manifold, 0);
+    EXPECT_EQ(sheet_edge, 0);
+    EXPECT_TRUE(vertex_univex(corner));
+
+    // Open the box: the top corners have boundary edges, which take no part in convexity.
+    kf(block.face_towards(vector(0, 0, 1)), 0);
+    for (int i = 0; i < vertices.count(); ++i) {
+        auto* v = static_cast<VERTEX*>(vertices[i]);
+        if (v->geometry()->coords().z() < 0) continue;
+        ENTITY_LIST round;
+        EXPECT_EQ(gather_edges_at_vertex(v, round, non_manifold, sheet_edge), 3);
+        EXPECT_EQ(sheet_edge, 1);
+        EXPECT_TRUE(vertex_univex(v));  // the one vertical edge is convex
+    }
+
+    auto* bare = new VERTEX(new APOINT(position(0, 0, 0)));
+    outcome got = api_frame("gather_bare_vertex", [&] {
+        ENTITY_LIST none;
+        int a = 0, b = 0;
+        gather_edges_at_vertex(bare, none, a, b);
+    });
+    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NON_MAN_EDVERT");
+    bare->lose();
 }
 
 TEST(BlendUtilities, SmoothnessAtAParameter) {

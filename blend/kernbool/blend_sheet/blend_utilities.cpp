@@ -7,10 +7,13 @@
 
 #include "crossor/intersections.hxx"
 #include "rondix/blend_debug.hxx"
+#include "rondix/blending_errors.hxx"
 #include "rondix/curve_interval.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -195,6 +198,73 @@ int sheet_v(VERTEX* v) {
         x = next;
     }
     return 0;
+}
+
+int gather_edges_at_vertex(VERTEX* v, ENTITY_LIST& out, int& non_manifold, int& sheet_edge) {
+    bool trace = tracing(40);
+    if (trace) {
+        vorn_fprintf(debug_file_ptr, "\n\tgather_edges_at_vertex called for vertex ");
+        debug_pointer(v, debug_file_ptr);
+    }
+    EDGE* first = v != nullptr ? v->edge(0) : nullptr;
+    if (first == nullptr) sys_error(blending_error_code(BL_NON_MAN_EDVERT));
+    non_manifold = 0;
+    sheet_edge = 0;
+    ENTITY_LIST edges;
+    edges.add(first);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        COEDGE* c = e->coedge();
+        int coedges = 0;
+        // The ring is bounded: a partner chain that never returns ends the walk.
+        for (COEDGE* x = c; x != nullptr && coedges < 100000;) {
+            ++coedges;
+            COEDGE* adjacent = x->end() == v ? x->next() : x->previous();
+            if (adjacent != nullptr && adjacent->edge() != nullptr) edges.add(adjacent->edge());
+            x = x->partner();
+            if (x == c) break;
+        }
+        if (coedges == 1) sheet_edge = 1;
+        if (coedges > 2) non_manifold = 1;
+    }
+    for (int i = 0; i < edges.count(); ++i) out.add(edges[i]);
+    if (trace) {
+        vorn_fprintf(debug_file_ptr, "\n\t\t%d edges found", edges.count());
+        if (sheet_edge) vorn_fprintf(debug_file_ptr, " sheet_edge_met");
+        if (non_manifold) vorn_fprintf(debug_file_ptr, " non_man_edge_met");
+    }
+    return edges.count();
+}
+
+int vertex_univex(VERTEX* v) {
+    ENTITY_LIST edges;
+    int non_manifold = 0, sheet_edge = 0;
+    gather_edges_at_vertex(v, edges, non_manifold, sheet_edge);
+    if (non_manifold) sys_error(blending_error_code(BL_NON_MAN_EDVERT));
+    bool trace = tracing(40);
+    bool have_reference = false;
+    bool reference_convex = false;
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        COEDGE* c = e->coedge();
+        if (c == nullptr || c->partner() == nullptr || c->partner()->partner() != c) continue;
+        bl_ed_convexity cvx = bl_edge_mid_convex(e);
+        if (cvx == bl_ed_undefined_cvxty || cvx == bl_ed_smooth || cvx == bl_ed_cusp) continue;
+        bool convex = cvx == bl_ed_convex || cvx == bl_ed_convex_smooth;
+        if (!have_reference) {
+            have_reference = true;
+            reference_convex = convex;
+        } else if (convex != reference_convex) {
+            if (trace) vorn_fprintf(debug_file_ptr, "\n\tresult: not univex (opp cvxty found)");
+            return 0;
+        }
+    }
+    if (!have_reference) {
+        if (trace) vorn_fprintf(debug_file_ptr, "\n\tresult F (no cvxty defined)");
+        return 0;
+    }
+    if (trace) vorn_fprintf(debug_file_ptr, "\n\tresult: univex");
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
