@@ -13,6 +13,8 @@ class ENTITY_LIST;
 class VERTEX;
 class curve;
 class ellipse;
+class surf_surf_int;
+class surface;
 
 // The parameter interval of the part of the ellipse inside the box; of several arcs, the one
 // whose middle lies nearest to `near`. The empty interval when no part lies inside.
@@ -52,6 +54,13 @@ int same_dir(const unit_vector& a, const unit_vector& b, double curvature);
 int bl_edge_param_smooth(EDGE* edge, double t, bl_ed_convexity* out = nullptr);
 // Smooth, or convex_smooth when flag is 0, or concave_smooth when it is non-zero.
 int bl_edge_param_smooth_opp(EDGE* edge, double t, int flag, bl_ed_convexity& out);
+
+// The intersection curve of s1 and s2 through p0 and p1 inside the region (grown to hold both
+// points); of several, the one whose directions at p0 and p1 are most in line with the offsets
+// from pnt. The caller owns the record returned (detached from any list). No usable curve
+// raises BL_NO_X_CURVE.
+surf_surf_int* find_cross_curve(const surface& s1, const surface& s2, const position& p0, const position& p1,
+                                const position& pnt, const box& region);
 
 // The curve's point at t, at -t when sense is 1.
 position find_lateral_point(int sense, const curve& c, parameter t);

@@ -8,7 +8,10 @@
 #include <cmath>
 
 #include "solcore/api_frame.hxx"
+#include "crossor/surf_surf.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "toplix.hxx"
@@ -185,6 +188,50 @@ TEST(BlendUtilities, CircleInABox) {
     // A box with open sides cuts only where it has faces.
     box half(interval(interval_finite_above, 0.5), interval::infinite(), interval::infinite());
     EXPECT_NEAR(box_ellipse(circle, half, near).length(), 2 * pi - 2 * pi / 3, 1e-6);
+}
+
+TEST(BlendUtilities, CrossCurveOfTwoSurfaces) {
+    box region(position(-5, -5, -5), position(5, 5, 5));
+    // Two planes: one line, through both points.
+    plane wall(position(0, 0, 0), unit_vector(1, 0, 0));
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    surf_surf_int* one = find_cross_curve(wall, floor, position(0, -1, 0), position(0, 1, 0), position(1, 0, 1), region);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(one->cur, nullptr);
+    EXPECT_EQ(one->next, nullptr);
+    EXPECT_TRUE(one->cur->test_point(position(0, 3, 0)));
+    zq_delete_ss_list(one);
+
+    // The unit cylinder cut by the plane y = 0: two lines x = 1 and x = -1; the one through the
+    // points is chosen.
+    cone cylinder;
+    plane cut(position(0, 0, 0), unit_vector(0, 1, 0));
+    for (double x : {1.0, -1.0}) {
+        surf_surf_int* got =
+            find_cross_curve(cylinder, cut, position(x, 0, -1), position(x, 0, 1), position(0, 0, 0), region);
+        ASSERT_NE(got, nullptr);
+        ASSERT_NE(got->cur, nullptr);
+        EXPECT_EQ(got->next, nullptr);
+        EXPECT_TRUE(got->cur->test_point(position(x, 0, 2))) << x;
+        zq_delete_ss_list(got);
+    }
+
+    // Parallel planes, and points on no common curve: BL_NO_X_CURVE.
+    plane above(position(0, 0, 1), unit_vector(0, 0, 1));
+    struct row {
+        const char* what;
+        const surface& s1;
+        const surface& s2;
+        position p0;
+    } rows[] = {{"parallel", floor, above, position(0, 0, 0)},
+                {"off the curves", cylinder, cut, position(0.5, 0, 0)}};
+    for (const row& r : rows) {
+        outcome got = api_frame("cross_curve_test", [&] {
+            surf_surf_int* x = find_cross_curve(r.s1, r.s2, r.p0, position(1, 0, 1), position(0, 0, 0), region);
+            zq_delete_ss_list(x);
+        });
+        EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NO_X_CURVE") << r.what;
+    }
 }
 
 TEST(BlendUtilities, LateralPoint) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "crossor/intersections.hxx"
+#include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/curve_interval.hxx"
@@ -300,6 +301,87 @@ int bl_edge_param_smooth_opp(EDGE* edge, double t, int flag, bl_ed_convexity& ou
     out = bl_edge_param_convex(edge, t);
     return out == bl_ed_smooth || (out == bl_ed_convex_smooth && flag == 0) ||
            (out == bl_ed_concave_smooth && flag != 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cross curves
+
+namespace {
+
+// Whether p0 and p1 lie on the record's curve within its bounds (each bound with the parameter
+// tolerance at the point's parameter).
+bool passes_through(const surf_surf_int* r, const position& p0, const position& p1) {
+    const curve* c = r->cur;
+    if (c == nullptr || !c->test_point(p0) || !c->test_point(p1)) return false;
+    bool has_start = r->start_term != nullptr;
+    bool has_end = r->end_term != nullptr;
+    if (!has_start && !has_end) return true;
+    double t0 = c->param(p0);
+    double t1 = c->param(p1);
+    double r0 = curve_respar(c, t0);
+    double r1 = curve_respar(c, t1);
+    double period = c->param_period();
+    if (period > 0.0) {
+        // Bounded number of shifts: the parameters are within a few periods of the bounds.
+        for (int n = 0; has_start && t0 < r->start_param - r0 && n < 64; ++n) t0 += period;
+        for (int n = 0; has_start && t1 < r->start_param - r1 && n < 64; ++n) t1 += period;
+        for (int n = 0; has_end && t0 > r->end_param + r0 && n < 64; ++n) t0 -= period;
+        for (int n = 0; has_end && t1 > r->end_param + r1 && n < 64; ++n) t1 -= period;
+    }
+    if (has_start && (r->start_param - r0 > t0 || r->start_param - r1 > t1)) return false;
+    if (has_end && (t0 > r->end_param + r0 || t1 > r->end_param + r1)) return false;
+    return true;
+}
+
+}  // namespace
+
+surf_surf_int* find_cross_curve(const surface& s1, const surface& s2, const position& p0, const position& p1,
+                                const position& pnt, const box& region) {
+    bool trace = tracing(30);
+    if (trace) vorn_fprintf(debug_file_ptr, "\nfind_cross_curve:");
+    box grown = region | box(p0) | box(p1);
+    surf_surf_int* list = int_surf_surf(s1, nullptr, static_cast<const transf*>(nullptr), s2, nullptr,
+                                        static_cast<const transf*>(nullptr), grown);
+    if (list == nullptr) sys_error(blending_error_code(BL_NO_X_CURVE));
+
+    surf_surf_int* answer = nullptr;
+    if (list->next == nullptr) {
+        if (list->cur != nullptr) answer = list;
+    } else {
+        int candidates = 0;
+        double best = 0.0;
+        for (surf_surf_int* r = list; r != nullptr; r = r->next) {
+            if (!passes_through(r, p0, p1)) continue;
+            ++candidates;
+            double d0 = (p0 - pnt) % r->cur->point_direction(p0);
+            double d1 = (p1 - pnt) % r->cur->point_direction(p1);
+            double score = d0 * d0 + d1 * d1;
+            if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tscore %g", score);
+            if (answer == nullptr || score > best) {
+                answer = r;
+                best = score;
+            }
+        }
+        if (trace) vorn_fprintf(debug_file_ptr, "\n\tnumber of candidate curves %d", candidates);
+    }
+    // Detach the answer and free every other record, on the failing path too.
+    surf_surf_int* rest = nullptr;
+    for (surf_surf_int* r = list; r != nullptr;) {
+        surf_surf_int* next = r->next;
+        r->next = nullptr;
+        if (r != answer) {
+            r->next = rest;
+            rest = r;
+        }
+        r = next;
+    }
+    zq_delete_ss_list(rest);
+    if (answer == nullptr) sys_error(blending_error_code(BL_NO_X_CURVE));
+    if (trace) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cross_curve: result\n\t");
+        answer->debug("\t", debug_file_ptr);
+    }
+    return answer;
 }
 
 position find_lateral_point(int sense, const curve& c, parameter t) {
