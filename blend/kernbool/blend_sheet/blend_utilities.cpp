@@ -151,54 +151,61 @@ double bring_to_range(double t, const curve* c, const int* at_start) {
 // ---------------------------------------------------------------------------------------------
 // Edges round a vertex
 
-int num_edges_at_vertex(VERTEX* v) {
-    if (v == nullptr) return 0;
-    EDGE* e = v->edge(0);
-    if (e == nullptr || e->coedge() == nullptr) return 0;
-    COEDGE* c = e->coedge();
-    int count = 1;
-    // Each walk is bounded by the number of coedge steps a vertex can have; a ring that never
-    // returns (broken topology) stops instead of looping.
-    const int limit = 100000;
-    COEDGE* x = c;
-    for (int n = 0; n < limit; ++n) {
+namespace {
+
+enum walk_end { walk_closed, walk_open, walk_broken };
+
+// Walks round v from e's first coedge, counting the edges met (e included): closed when the
+// walk comes back to e, open when it reaches a coedge without partner (whose edge is counted),
+// broken when a coedge has no neighbour. The walk is bounded, so a ring that never returns
+// (broken topology) ends it too.
+walk_end walk_round(VERTEX* v, EDGE* e, int& count) {
+    count = 1;
+    COEDGE* x = e->coedge();
+    for (int n = 0; n < 100000; ++n) {
         COEDGE* other = nullptr;
         COEDGE* next = step_round(x, v, other);
-        if (other == nullptr) return count;
+        if (other == nullptr) return walk_broken;
         if (next == nullptr) {
-            ++count;  // the edge of the open fan's last coedge
-            break;
+            ++count;
+            return walk_open;
         }
-        if (next->edge() == e) return count;
+        if (next->edge() == e) return walk_closed;
         ++count;
         x = next;
     }
-    x = c->partner();
-    if (x == nullptr) return count;
-    for (int n = 0; n < limit; ++n) {
+    return walk_broken;
+}
+
+EDGE* walkable_edge(VERTEX* v) {
+    EDGE* e = v != nullptr ? v->edge(0) : nullptr;
+    return e != nullptr && e->coedge() != nullptr ? e : nullptr;
+}
+
+}  // namespace
+
+int num_edges_at_vertex(VERTEX* v) {
+    EDGE* e = walkable_edge(v);
+    if (e == nullptr) return 0;
+    int count = 0;
+    if (walk_round(v, e, count) != walk_open) return count;
+    // An open fan: walk the other way from the partner of the first coedge.
+    COEDGE* x = e->coedge()->partner();
+    for (int n = 0; x != nullptr && n < 100000; ++n) {
         COEDGE* other = nullptr;
         COEDGE* next = step_round(x, v, other);
         if (other == nullptr) break;
         ++count;
-        if (next == nullptr) break;
         x = next;
     }
     return count;
 }
 
 int sheet_v(VERTEX* v) {
-    if (v == nullptr) return 0;
-    EDGE* e = v->edge(0);
-    if (e == nullptr || e->coedge() == nullptr) return 0;
-    COEDGE* x = e->coedge();
-    for (int n = 0; n < 100000; ++n) {
-        COEDGE* other = nullptr;
-        COEDGE* next = step_round(x, v, other);
-        if (next == nullptr) return 1;
-        if (next->edge() == e) return 0;
-        x = next;
-    }
-    return 0;
+    EDGE* e = walkable_edge(v);
+    if (e == nullptr) return 0;
+    int count = 0;
+    return walk_round(v, e, count) == walk_open;
 }
 
 int gather_edges_at_vertex(VERTEX* v, ENTITY_LIST& out, int& non_manifold, int& sheet_edge) {
