@@ -23,3 +23,4 @@
 #include "meshor/vu_seams.hxx"
 #include "meshor/surface_prop.hxx"
 #include "meshor/vu_ladders.hxx"
+#include "meshor/control_sampler.hxx"
