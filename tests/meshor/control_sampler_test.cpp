@@ -124,10 +124,12 @@ TEST(ControlSampler, SamplesRunFromFirstToLastKnotWithIntermediatesOnShortNets) 
     Sampler s = net.sampler(SAMPLE_ALONG_U);
     double turn = 0.0;
     s.DoSampling(turn, 0.0, 0.0, 0.0);
-    DAPAR_POS samples;
-    s.GetSamplingParams(samples);
     // Columns 1 and 3 (besides the ends) are marked by all three polygons.
     EXPECT_EQ(marked(s), (std::vector<int>{3, 3, 0, 3, 0, 3}));
+    DAPAR_POS samples;
+    s.GetSamplingParams(samples);
+    // After locating, a sampled column holds its representative polygon.
+    EXPECT_EQ(marked(s)[1], 0);
     ASSERT_EQ(samples.count(), 7);
     EXPECT_EQ(samples.element(0)->u, 0.0);
     EXPECT_EQ(samples.element(samples.count() - 1)->u, 1.0);
