@@ -24,3 +24,5 @@
 #include "meshor/surface_prop.hxx"
 #include "meshor/vu_ladders.hxx"
 #include "meshor/control_sampler.hxx"
+#include "meshor/vu_model_links.hxx"
+#include "meshor/vu_boundary_split.hxx"
