@@ -26,3 +26,4 @@
 #include "meshor/control_sampler.hxx"
 #include "meshor/vu_model_links.hxx"
 #include "meshor/vu_boundary_split.hxx"
+#include "meshor/vu_seam_corrections.hxx"
