@@ -198,7 +198,7 @@ void Sampler::ProcessPolygon(int row, double& turn, double surface_tol, double n
         if (leg < leg_floor) leg = 0.0;
         double theta = 0.0;
         double k = resabs;
-        vector t = t_prev;
+        vector t = leg != 0.0 ? new_leg / leg : t_prev;
         if (leg_prev != 0.0 && leg != 0.0) {
             const vector w = point(row, i + 2) - point(row, i);
             const double d = (w - (w % t_prev) * t_prev).len();
@@ -207,7 +207,6 @@ void Sampler::ProcessPolygon(int row, double& turn, double surface_tol, double n
             if (i > 0 && previous_k > 0.0) k = 0.5 * (previous_k + k);
             k = std::max(k, resabs);
             previous_k = k;
-            t = new_leg / leg;
             const double c = t_prev % t;
             if (c > -parallel_limit && c < parallel_limit) {
                 theta = std::acos(c);

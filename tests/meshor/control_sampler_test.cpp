@@ -82,6 +82,13 @@ TEST(ControlSampler, LegsBelowTheFloorGiveNoEstimateNorAngle) {
     b.DoSampling(turn_doubled, 0.0, 0.0, 0.0);
     EXPECT_GT(turn_bent, 0.7);
     EXPECT_EQ(turn_doubled, 0.0);
+    // The leg after a short one sets the direction the next step turns from: the corner at the
+    // doubled point is skipped and the straight run after it does not turn.
+    Net corner = net_along_u({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 2}}, 1, 3);
+    Sampler c = corner.sampler(SAMPLE_ALONG_U);
+    double turn_corner = -1.0;
+    c.DoSampling(turn_corner, 0.0, 0.0, 0.0);
+    EXPECT_EQ(turn_corner, 0.0);
 }
 
 TEST(ControlSampler, ManyPolygonsAreProcessedAtAStride) {
