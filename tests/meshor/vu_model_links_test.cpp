@@ -35,7 +35,10 @@ struct LinkedSquare {
             yf_install_model_ptr(square.outside[i], &points[i]);
         }
     }
-    ~LinkedSquare() { surface->lose(); }
+    ~LinkedSquare() {
+        surface->lose();
+        flush_lost_entities();
+    }
 };
 
 }  // namespace
