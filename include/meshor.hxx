@@ -25,3 +25,7 @@
 #include "meshor/vu_ladders.hxx"
 #include "meshor/edge_discretise.hxx"
 #include "meshor/surface_curvature.hxx"
+#include "meshor/control_sampler.hxx"
+#include "meshor/vu_model_links.hxx"
+#include "meshor/vu_boundary_split.hxx"
+#include "meshor/vu_seam_corrections.hxx"
