@@ -15,4 +15,6 @@
 #include "rondix/const_chamfer.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/offset_surface.hxx"
 #include "rondix/old_blend_attribs.hxx"
+#include "rondix/spring_points.hxx"
