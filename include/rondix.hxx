@@ -14,6 +14,7 @@
 #include "rondix/capping_record.hxx"
 #include "rondix/const_chamfer.hxx"
 #include "rondix/const_round.hxx"
+#include "rondix/curve_projection.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/offset_surface.hxx"
 #include "rondix/old_blend_attribs.hxx"
