@@ -177,18 +177,10 @@ TEST(ProjectEllipse, PlaneProjectionOfAnEllipseIsAnEllipse) {
 namespace {
 
 std::string projection_trace(int level, const surface& target) {
-    FILE* fp = std::tmpfile();
-    set_debug_file(fp);
-    set_module_debug("blending", level);
     const ellipse ring(position(0, 0, 3), z_axis, vector(1, 0, 0), 1.0);
-    EXPECT_EQ(project_ellipse_to_surface(ring, target, given_range).type(), pcs_unset);
-    set_module_debug("blending", 0);
-    set_debug_file(nullptr);
-    std::rewind(fp);
-    std::string text;
-    for (int ch; (ch = std::fgetc(fp)) != EOF;) text += static_cast<char>(ch);
-    std::fclose(fp);
-    return text;
+    return traced_at("blending", level, [&] {
+        EXPECT_EQ(project_ellipse_to_surface(ring, target, given_range).type(), pcs_unset);
+    });
 }
 
 TEST(ProjectEllipse, OtherSurfaceKindsAreUnsetAndTracedFromLevel30) {

@@ -146,17 +146,7 @@ TEST(OffsetSurface, OffsetsPastACentreOrAxisAndEllipticConesAreUnset) {
 }
 
 std::string traced(int level, const box& region) {
-    FILE* fp = std::tmpfile();
-    set_debug_file(fp);
-    set_module_debug("blend1", level);
-    (void)offset_surface(cylinder(2), -2.0, region);
-    set_module_debug("blend1", 0);
-    set_debug_file(nullptr);
-    std::rewind(fp);
-    std::string text;
-    for (int ch; (ch = std::fgetc(fp)) != EOF;) text += static_cast<char>(ch);
-    std::fclose(fp);
-    return text;
+    return traced_at("blend1", level, [&] { (void)offset_surface(cylinder(2), -2.0, region); });
 }
 
 TEST(OffsetSurface, TracesComeAtTheirLevels) {

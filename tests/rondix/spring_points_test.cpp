@@ -24,17 +24,7 @@ double distance(const position& a, const position& b) { return (a - b).len(); }
 // The debug file's text while `f` runs with the "blending" switch at 40.
 template <class F>
 std::string blending_trace(F f) {
-    FILE* fp = std::tmpfile();
-    set_debug_file(fp);
-    set_module_debug("blending", 40);
-    f();
-    set_module_debug("blending", 0);
-    set_debug_file(nullptr);
-    std::rewind(fp);
-    std::string text;
-    for (int ch; (ch = std::fgetc(fp)) != EOF;) text += static_cast<char>(ch);
-    std::fclose(fp);
-    return text;
+    return traced_at("blending", 40, f);
 }
 
 TEST(Perp, GivesTheDocumentedUnitPerpendicular) {
