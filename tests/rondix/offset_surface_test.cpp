@@ -52,6 +52,8 @@ TEST(OffsetSurface, SurfaceResultsHoldTheOffsetPointsWithTheSameNormal) {
         {"hollow sphere 5 by +1", std::make_shared<sphere>(position(1, 1, 1), -5.0), 1.0},
         {"torus 4, 1 by +0.5", std::make_shared<torus>(position(0, 0, 2), z_axis, 4.0, 1.0), 0.5},
         {"torus 4, 1 by -0.5", std::make_shared<torus>(position(0, 0, 2), z_axis, 4.0, 1.0), -0.5},
+        {"flat cone up", std::make_shared<cone>(position(0, 0, 1), z_axis, vector(2, 0, 0), 1.0, 1.0, 0.0), 0.5},
+        {"flat cone down", std::make_shared<cone>(position(0, 0, 1), z_axis, vector(2, 0, 0), 1.0, 1.0, 0.0), -0.5},
         {"hollow torus by +0.5", std::make_shared<torus>(position(0, 0, 2), z_axis, 4.0, -1.0), 0.5},
     };
     const par_pos samples[] = {{0.3, 0.2}, {-0.4, 1.9}, {0.7, -2.5}};
@@ -138,6 +140,7 @@ TEST(OffsetSurface, OffsetsPastACentreOrAxisAndEllipticConesAreUnset) {
         {"hollow torus minor 1 by +2", std::make_shared<torus>(position(0, 0, 0), z_axis, 4.0, -1.0), 2.0},
         {"elliptic cylinder by 0", std::make_shared<cone>(elliptic), 0.0},
         {"elliptic cylinder by -1", std::make_shared<cone>(elliptic), -1.0},
+        {"undefined plane", std::make_shared<plane>(plane::undefined_plane()), 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -165,7 +165,7 @@ point_cur_surf three_feet(const cone& cn, const ellipse& ell, const position p[3
     for (int i = 0; i < 3; ++i) cn.point_perp(p[i], feet[i]);
     const position w = feet[1] + 0.5 * (feet[2] - feet[1]);
     const vector x = feet[0] - w, y = feet[1] - w;
-    if (std::fabs(unit_vector(x) % unit_vector(y)) > resnor) {
+    if (x.len() < resabs || y.len() < resabs || std::fabs(unit_vector(x) % unit_vector(y)) > resnor) {
         reason(failure);
         return point_cur_surf();
     }

@@ -58,7 +58,8 @@ point_cur_surf offset_cone(const cone& cn, double dist, const box& region) {
     const double norm = std::hypot(cn.sine_angle(), cn.cosine_angle());
     const double sine = cn.sine_angle() / norm;
     const double cosine = cn.cosine_angle() / norm;
-    if ((dist < 0.0) == hollow) {
+    // A flat cone (cosine 0) is a plane: only moving its base along the axis offsets it.
+    if ((dist < 0.0) == hollow && std::fabs(cosine) >= resnor) {
         // The offset widens the cone: the same base plane with a larger base circle.
         cone wider(centre, axis, major + (dist / cosine) * major_dir, 1.0, cn.sine_angle(),
                    cn.cosine_angle(), cn.reverse_u());
@@ -93,6 +94,7 @@ point_cur_surf offset_torus(const torus& tor, double dist, const box& region) {
 }
 
 point_cur_surf offset_by_kind(const surface& surf, double dist, const box& region) {
+    if (surf.undef()) return point_cur_surf();
     switch (surf.type()) {
         case plane_type: return offset_plane(static_cast<const plane&>(surf), dist);
         case cone_type: return offset_cone(static_cast<const cone&>(surf), dist, region);
