@@ -67,8 +67,10 @@ int pos_from_cur_sur(const curve* c, const surface* s, const box& region, const 
                      const int& out_in, parameter& param, position& pos) {
     const bool trace = blending_module_header.on(40);
     if (trace) {
-        vorn_printf("\npos_from_cur_sur for curve %p and surface %p", static_cast<const void*>(c),
-                    static_cast<const void*>(s));
+        vorn_printf("\npos_from_cur_sur for curve ");
+        debug_pointer(c, debug_file_ptr);
+        vorn_printf(" and surface ");
+        debug_pointer(s, debug_file_ptr);
         if (s) {
             vorn_printf("\n\tsurf is ");
             s->debug("", debug_file_ptr);
