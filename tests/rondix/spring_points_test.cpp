@@ -3,7 +3,6 @@
 #include "blend_test_support.hxx"
 
 #include <cstdio>
-#include <regex>
 
 #include "curvix/bs3_curve.hxx"
 #include "solcore/debug.hxx"
@@ -215,11 +214,14 @@ TEST(CheckBlendCurvature, SixteenSamplesWithoutTheEnd) {
     const std::string text = blending_trace(
         [&] { (void)check_blgeom_cvtr_ok(&left, &right, &spine, 0.1, 16, t0, t1); });
     EXPECT_NE(text.find("\ntesting curvature: bl_cvtr 10 at 16 points"), std::string::npos);
-    const std::regex sample("\n\n\ti=([0-9]+) par ([-0-9.e+]+) ");
+    const std::string marker = "\n\n\ti=";
     int count = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), sample); it != std::sregex_iterator(); ++it) {
-        EXPECT_EQ(std::stoi((*it)[1]), count);
-        EXPECT_NEAR(std::stod((*it)[2]), t0 + count * (t1 - t0) / 16.0, 1e-4 * (t1 - t0));
+    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        int index = -1;
+        double par = 0.0;
+        ASSERT_EQ(std::sscanf(text.c_str() + at + marker.size(), "%d par %lg", &index, &par), 2);
+        EXPECT_EQ(index, count);
+        EXPECT_NEAR(par, t0 + count * (t1 - t0) / 16.0, 1e-4 * (t1 - t0));
         ++count;
     }
     EXPECT_EQ(count, 16);
