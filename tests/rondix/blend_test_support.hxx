@@ -118,3 +118,15 @@ inline ENTITY* save_and_restore_noting_warnings(ENTITY* owner, bool text, int ve
     EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
     return restored.count() > 0 ? restored[0] : nullptr;
 }
+
+// The debug file's text while `run` works with the named debug switch at `level`.
+template <class Run>
+std::string traced_at(const char* module, int level, Run&& run) {
+    return printed([&](std::FILE* fp) {
+        set_debug_file(fp);
+        set_module_debug(module, level);
+        run();
+        set_module_debug(module, 0);
+        set_debug_file(nullptr);
+    });
+}

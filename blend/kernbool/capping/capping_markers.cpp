@@ -3,6 +3,8 @@
 // (docs/blending.md, "Capping").
 #include "rondix/capping_markers.hxx"
 
+#include "../blend_trace.hxx"
+
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/save_restore.hxx"
@@ -21,21 +23,7 @@ void link_in_capping_markers() {}
 
 namespace {
 
-void debug_box(const char* title, const box& b, FILE* fp) {
-    debug_title(title, fp);
-    if (b.empty()) {
-        vorn_fprintf(fp, "empty\n");
-        return;
-    }
-    for (int i = 0; i < 3; ++i) {
-        const interval& r = b.range(i);
-        if (r.bounded_below()) vorn_fprintf(fp, "%s[%.*g", i > 0 ? " " : "", 15, r.low());
-        else vorn_fprintf(fp, "%s(-inf", i > 0 ? " " : "");
-        if (r.bounded_above()) vorn_fprintf(fp, ", %.*g]", 15, r.high());
-        else vorn_fprintf(fp, ", inf)");
-    }
-    vorn_fprintf(fp, "\n");
-}
+using blend_trace::debug_box;
 
 box unbounded_box() {
     return box(interval(interval_infinite), interval(interval_infinite), interval(interval_infinite));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "../blend_trace.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
@@ -31,7 +32,7 @@ surface* copy_surface_or_null(const surface& s) { return is_null_ref(s) ? nullpt
 const char* const pc_type_names[] = {"pc_unset", "pc_curve", "pc_point"};
 const char* const pcs_type_names[] = {"pcs_unset", "pcs_surface", "pcs_point_curve"};
 
-void debug_position(const position& p, FILE* fp) { vorn_fprintf(fp, "(%g %g %g)", p.x(), p.y(), p.z()); }
+using blend_trace::debug_position;
 void debug_interval(const interval& r, FILE* fp) {
     if (r.empty()) vorn_fprintf(fp, "empty");
     else vorn_fprintf(fp, "[%g, %g]", r.start_pt(), r.end_pt());
