@@ -103,20 +103,7 @@ inline std::vector<std::string> warning_idents() {
 // restored owner.
 inline ENTITY* save_and_restore_noting_warnings(ENTITY* owner, bool text, int version,
                                                 std::vector<std::string>& warnings) {
-    int previous = get_save_version();
-    EXPECT_TRUE(set_save_version(version));
-    std::FILE* fp = std::tmpfile();
-    ENTITY_LIST saved;
-    saved.add(owner);
-    EXPECT_TRUE(api_save_entity_list(fp, text, saved).ok());
-    warnings = warning_idents();
-    set_save_version(previous);
-    std::rewind(fp);
-    ENTITY_LIST restored;
-    outcome result = api_restore_entity_list(fp, text, restored);
-    std::fclose(fp);
-    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    return restored.count() > 0 ? restored[0] : nullptr;
+    return save_and_restore(owner, text, version, [&] { warnings = warning_idents(); });
 }
 
 // The debug file's text while `run` works with the named debug switch at `level`.

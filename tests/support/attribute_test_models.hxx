@@ -44,8 +44,10 @@ private:
     std::vector<ENTITY*> made_;
 };
 
-// Saves the owner (text or binary, at the given version) and returns the restored owner.
-inline ENTITY* save_and_restore(ENTITY* owner, bool text, int version) {
+// Saves the owner (text or binary, at the given version), runs `after_save` while the save's
+// warnings are still recorded, and returns the restored owner.
+template <class AfterSave>
+ENTITY* save_and_restore(ENTITY* owner, bool text, int version, AfterSave&& after_save) {
     int previous = get_save_version();
     EXPECT_TRUE(set_save_version(version));
     std::FILE* fp = std::tmpfile();
@@ -53,6 +55,7 @@ inline ENTITY* save_and_restore(ENTITY* owner, bool text, int version) {
     ENTITY_LIST saved;
     saved.add(owner);
     EXPECT_TRUE(api_save_entity_list(fp, text, saved).ok());
+    after_save();
     set_save_version(previous);
     std::rewind(fp);
     ENTITY_LIST restored;
@@ -60,6 +63,11 @@ inline ENTITY* save_and_restore(ENTITY* owner, bool text, int version) {
     std::fclose(fp);
     EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
     return restored.count() > 0 ? restored[0] : nullptr;
+}
+
+// Saves the owner (text or binary, at the given version) and returns the restored owner.
+inline ENTITY* save_and_restore(ENTITY* owner, bool text, int version) {
+    return save_and_restore(owner, text, version, [] {});
 }
 
 // The text a debug print writes.
