@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "crossor/intersections.hxx"
+#include "intersect/polynomial_roots.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
@@ -32,24 +33,6 @@ double magnitude(const double* c, int n, double t) {
     double v = 0.0, power = 1.0;
     for (int i = 0; i <= n; ++i, power *= std::fabs(t)) v += std::fabs(c[i]) * power;
     return v;
-}
-
-// Bisection of a sign change on [a, b] down to adjacent doubles (at most 2100 halvings, the
-// span of the doubles; in practice about 60).
-double bisect(const double* c, int n, double a, double b, double fa) {
-    for (int step = 0; step < 2100; ++step) {
-        const double m = 0.5 * (a + b);
-        if (m <= a || m >= b) break;
-        const double fm = horner(c, n, m);
-        if (fm == 0.0) return m;
-        if ((fm < 0.0) == (fa < 0.0)) {
-            a = m;
-            fa = fm;
-        } else {
-            b = m;
-        }
-    }
-    return 0.5 * (a + b);
 }
 
 // Linear functions of t, multiplied into polynomials of degree up to 4.
@@ -134,37 +117,21 @@ bool surface_polynomial(const position& from, const unit_vector& dir, const surf
 }  // namespace
 
 std::vector<double> polynomial_roots(const double* c, int n, double low, double high) {
-    std::vector<double> roots;
     double largest = 0.0;
     for (int i = 0; i <= n; ++i) largest = std::max(largest, std::fabs(c[i]));
-    if (largest == 0.0) return roots;
+    if (largest == 0.0) return {};
     while (n > 0 && std::fabs(c[n]) <= 1e-15 * largest) --n;
-    if (n == 0) return roots;
-    // Breakpoints: the ends and the derivative's roots; the polynomial is monotone between.
-    std::vector<double> cuts{low};
-    if (n >= 2) {
-        double d[4];
-        for (int i = 0; i < n; ++i) d[i] = (i + 1) * c[i + 1];
-        for (double x : polynomial_roots(d, n - 1, low, high))
-            if (x > cuts.back()) cuts.push_back(x);
-    }
-    if (high > cuts.back()) cuts.push_back(high);
-    auto near_zero = [&](double t, double f) {
-        return std::fabs(f) <= 64.0 * std::numeric_limits<double>::epsilon() * magnitude(c, n, t);
-    };
-    auto add = [&](double t) {
-        if (roots.empty() || t > roots.back()) roots.push_back(t);
-    };
-    for (std::size_t i = 0; i < cuts.size(); ++i) {
-        const double a = cuts[i];
-        const double fa = horner(c, n, a);
-        // An extremum (or an end) that touches zero is a root of its own.
-        if (fa == 0.0 || (i > 0 && i + 1 < cuts.size() && near_zero(a, fa))) add(a);
-        if (i + 1 == cuts.size()) break;
-        const double b = cuts[i + 1];
-        const double fb = horner(c, n, b);
-        if (fa != 0.0 && fb != 0.0 && (fa < 0.0) != (fb < 0.0)) add(bisect(c, n, a, b, fa));
-    }
+    if (n == 0) return {};
+    // Sign changes between the monotone pieces come from the intersectors' root isolation; an
+    // interior extremum that touches zero (a grazing ray) is a root of its own here.
+    std::vector<double> critical;
+    std::vector<double> roots = ::polynomial_roots(std::vector<double>(c, c + n + 1), low, high, &critical);
+    for (double t : critical)
+        if (t > low && t < high &&
+            std::fabs(horner(c, n, t)) <= 64.0 * std::numeric_limits<double>::epsilon() * magnitude(c, n, t))
+            roots.push_back(t);
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
     return roots;
 }
 

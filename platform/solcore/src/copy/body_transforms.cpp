@@ -171,10 +171,6 @@ transf rebase_body(BODY* body, const reached_entities& r, const transf& wanted) 
     return difference;
 }
 
-void reverse_body_faces(const reached_entities& r) {
-    for (FACE* face : r.faces) reverse_face(face);
-}
-
 }  // namespace
 
 void change_body_trans(BODY* body, const transf* t, int negate) {
@@ -184,7 +180,7 @@ void change_body_trans(BODY* body, const transf* t, int negate) {
     reached_entities r = reach(body);
     transf difference = rebase_body(body, r, wanted);
     notify_attributes(r, difference);
-    if (negate) reverse_body_faces(r);
+    if (negate) reverse_body_faces(body);
 }
 
 void change_entity_trans(ENTITY* entity, const transf* t, int negate) {
