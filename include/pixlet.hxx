@@ -3,3 +3,4 @@
 
 #include "pixlet/image_conversion.hxx"
 #include "pixlet/rasteriser.hxx"
+#include "pixlet/rendering_backend.hxx"

@@ -61,6 +61,8 @@ void pqFreezeFrame(int bits);
 // R G B. Set by the rendering back end; 0 at start. Values outside 0..3 are ignored.
 void pq_set_frame_output_mode(int mode);
 int pq_frame_output_mode();
+// The integer of the back end's rendering, passed to rh_image_start with each frame; 0 at start.
+void pq_set_frame_render_integer(int value);
 
 // State queries.
 void pqGetdv(int symbol, double* values);

@@ -14,6 +14,8 @@ namespace pq {
 namespace {
 
 int frame_output_mode = 0;
+// The integer of the rendering that is handing out its frame, passed on to the image output.
+int frame_render_integer = 0;
 
 bool covers_whole_buffer(const pqContext& c) {
   return c.dirty_xmin <= 0 && c.dirty_ymin <= 0 && c.dirty_xmax >= c.width - 1 &&
@@ -103,6 +105,11 @@ void merge_frame_rects(pqContext& c) {
   }
 }
 
+void start_frame(int channels, int width, int height) {
+  rh_set_image_channels(channels);
+  rh_image_start(0, 0, 0, width, height, 0.0, frame_render_integer);
+}
+
 void hand_out_frame(pqContext& c) {
   if (!has_color_buffer(c)) return;
   const int mode = frame_output_mode;
@@ -114,8 +121,7 @@ void hand_out_frame(pqContext& c) {
     } catch (const std::bad_alloc&) {
       return;  // without a row buffer nothing at all is handed out
     }
-    rh_set_image_channels(3);
-    rh_image_start(0, 0, 0, width, c.height, 0.0, 0);
+    start_frame(3, width, c.height);
     for (int y = 0; y < c.height; ++y) {
       const unsigned char* p = c.color_buffer.data() + static_cast<size_t>(y) * width * 3;
       for (int i = 0; i < width * 3; ++i) row[i] = p[i] / 255.0f;
@@ -124,16 +130,14 @@ void hand_out_frame(pqContext& c) {
   } else if (mode == 1) {
     if (c.depth_buffer.empty()) return;
     std::vector<float> row(static_cast<size_t>(width));
-    rh_set_image_channels(1);
-    rh_image_start(0, 0, 0, width, c.height, 0.0, 0);
+    start_frame(1, width, c.height);
     for (int y = 0; y < c.height; ++y) {
       const std::uint16_t* d = c.depth_buffer.data() + static_cast<size_t>(y) * width;
       for (int x = 0; x < width; ++x) row[x] = (static_cast<float>(d[x]) - 1.0f) / 65534.0f;
       rh_image_scanline(y, row.data());
     }
   } else {
-    rh_set_image_channels(3);
-    rh_image_start(0, 0, 0, width, c.height, 0.0, 0);
+    start_frame(3, width, c.height);
     for (int y = 0; y < c.height; ++y) {
       rh_image_scanline(y, c.color_buffer.data() + static_cast<size_t>(y) * width * 3);
     }
@@ -178,6 +182,8 @@ void pq_set_frame_output_mode(int mode) {
 }
 
 int pq_frame_output_mode() { return frame_output_mode; }
+
+void pq_set_frame_render_integer(int value) { frame_render_integer = value; }
 
 void pqClearColor(double r, double g, double b, double a) {
   pqContext* c = context_or_report(op_clear_color);

@@ -44,7 +44,7 @@ struct file_closer {
 
 }  // namespace
 
-int rh_image_start(int, int, int, int width, int height, double, int) {
+int rh_image_start(int, int, int, int width, int height, double, int render_integer) {
   if (width <= 0 || height <= 0) {
     rh_error_notify(shadix_intrface_errmod.message_code(41), 3, "image size is not positive");
     current.open = false;
@@ -55,6 +55,7 @@ int rh_image_start(int, int, int, int width, int height, double, int) {
   current.channels_of_floats = float_channels;
   current.frame.width = width;
   current.frame.height = height;
+  current.frame.render_integer = render_integer;
   current.frame.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
   return 1;
 }

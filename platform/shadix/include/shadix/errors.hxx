@@ -1,15 +1,13 @@
 // Error state of the rendering extension: every back-end operation resets it; a report of
-// severity 3 means that the operation failed.
+// severity 3 means that the operation failed. The interface error module is a kernel error
+// module, so its codes travel in outcomes and are raised with sys_error like any other.
 #pragma once
 
-// Codes of the extension's interface error module, one per entry index.
-struct shadix_error_module {
-  // The code of entry n of the module.
-  int message_code(int n) const;
-  // The fixed message of a code, or "unknown interface error".
-  const char* message(int code) const;
-};
-extern const shadix_error_module shadix_intrface_errmod;
+#include "solcore/errors.hxx"
+
+// Entries of the interface module (shadix_intrface_errmod.message_code(n) is entry n); the
+// entries are listed in docs/rasteriser.md.
+extern message_module shadix_intrface_errmod;
 
 extern int rh_errno;
 extern int rh_errsev;

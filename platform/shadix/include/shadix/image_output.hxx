@@ -33,6 +33,7 @@ const char* rh_get_image_output_path();
 struct rh_frame {
   int width = 0;
   int height = 0;
+  int render_integer = 0;  // the back end's rendering integer given to rh_image_start
   std::vector<unsigned char> rgb;
 };
 const rh_frame& rh_last_frame();
