@@ -27,6 +27,7 @@ outcome forward_to_backend(const char* name, Request&& request) {
   return api_frame(name, [&]() -> outcome {
     rbase_callback* backend = rh_active_backend();
     if (backend == nullptr) sys_error(shadix_intrface_errmod.message_code(44));
+    rh_error_reset();
     if (request(*backend) != 0) return outcome();
     if (rh_errno != 0 && rh_errno != shadix_intrface_errmod.message_code(0)) return outcome(rh_errno);
     return outcome(kernel_api_errmod.message_code(0));
