@@ -243,3 +243,97 @@ TEST(BasicRenderingStart, CountedStartsKeepTheBackEndRegistered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackendTest, BodyTransformMovesTheSilhouette) {
+  BODY* body = block(2.0);
+  // Moving a body drops the meshes of its faces, so the block is meshed after the move, in its
+  // own coordinates.
+  ASSERT_TRUE(api_apply_transf(body, transf(matrix::identity(), 1.0, vector(1.0, 0.5, 0.0))).ok());
+  mesh_planar_faces(body);
+  ENTITY_LIST list;
+  list.add(body);
+  const lit_extent e = non_background(render(list));
+  // One unit right is 16 pixels right; half a unit up is 8 rows nearer the top.
+  EXPECT_EQ(e.min_column, 32);
+  EXPECT_EQ(e.max_column, 63);
+  EXPECT_EQ(e.min_row, 8);
+  EXPECT_EQ(e.max_row, 39);
+}
+
+TEST_F(BackendTest, SubImageLimitsTheDrawing) {
+  BODY* body = block(2.0);
+  mesh_planar_faces(body);
+  ASSERT_TRUE(api_rh_set_sub_image(0, 31, 0, 63).ok());
+  ENTITY_LIST list;
+  list.add(body);
+  const rh_frame& frame = render(list);
+  // Inside the sub-image the block's left half on the background; outside it nothing was
+  // cleared or drawn.
+  int block_pixels = 0, untouched = 0;
+  for (int row = 0; row < size; ++row) {
+    for (int column = 0; column < size; ++column) {
+      const unsigned char* p = pixel(frame, column, row);
+      if (p[0] == 255) ++block_pixels;
+      if (p[0] == 0 && p[1] == 0 && p[2] == 0) {
+        ++untouched;
+        EXPECT_GE(column, 32);
+      }
+    }
+  }
+  EXPECT_EQ(block_pixels, 16 * 32);
+  EXPECT_EQ(untouched, 32 * 64);
+}
+
+// Perspective views narrow the clipping planes to the model; the block stays whole whether it
+// lies in front of the eye or reaches behind it.
+TEST_F(BackendTest, PerspectiveViewsFitTheirClippingToTheModel) {
+  BODY* body = block(2.0);
+  mesh_planar_faces(body);
+  ENTITY_LIST list;
+  list.add(body);
+  ASSERT_TRUE(api_rh_set_clipping(0.1, 1000.0).ok());
+  ASSERT_TRUE(api_rh_set_view(position(0, 0, 10), position(0, 0, 0), vector(0, 1, 0), 1, 20.0).ok());
+  const lit_extent in_front = non_background(render(list));
+  EXPECT_GT(in_front.count, 0);
+  EXPECT_EQ(in_front.min_column + in_front.max_column, 63);  // centred
+  EXPECT_EQ(in_front.min_row + in_front.max_row, 63);
+  // The near face at distance 9 seen at 20 degrees: 2 / (2 * 9 * tan 10 degrees) of the width.
+  const double expected = 64.0 * 2.0 / (2.0 * 9.0 * std::tan(10.0 * M_PI / 180.0));
+  EXPECT_NEAR(in_front.max_column - in_front.min_column + 1, expected, 2.0);
+  // A second block behind the eye: its depth extent is measured, and the block in front is
+  // drawn as before.
+  BODY* behind = block(2.0);
+  ASSERT_TRUE(api_apply_transf(behind, transf(matrix::identity(), 1.0, vector(0.0, 0.0, 20.0))).ok());
+  mesh_planar_faces(behind);
+  list.add(behind);
+  const lit_extent with_behind = non_background(render(list));
+  EXPECT_EQ(with_behind.count, in_front.count);
+  EXPECT_EQ(with_behind.min_column, in_front.min_column);
+}
+
+TEST_F(BackendTest, LinearFogBlendsTowardsItsColour) {
+  BODY* body = block(2.0);
+  mesh_planar_faces(body);
+  give_material(body, material(1.0, 0.0, 0.0));
+  ENTITY_LIST list;
+  list.add(body);
+  const int clear_red = pixel(render(list), 32, 32)[0];
+  PdbForeground fog;
+  fog.type = 1;
+  fog.start = 0.0;
+  fog.end = 20.0;  // the near face at 9 from the eye is under half fogged
+  fog.colour[0] = 0.0;
+  fog.colour[1] = 1.0;
+  fog.colour[2] = 0.0;
+  auto* foreground = new RH_FOREGROUND(fog);
+  owned_.push_back(foreground);
+  current_foreground = foreground;
+  const unsigned char* fogged = pixel(render(list), 32, 32);
+  EXPECT_EQ(clear_red, 255);
+  EXPECT_LT(fogged[0], 255);
+  EXPECT_GT(fogged[1], 0);
+}
+
+}  // namespace
