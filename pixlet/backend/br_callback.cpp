@@ -72,9 +72,9 @@ int br_callback::initialise() {
   reset_error();
   backend_state& s = state();
   if (s.initialised == 0) {
-    s.entity_handles.assign(0, nullptr);
+    s.entity_handles.clear();
     s.entity_handles.reserve(entity_handle_capacity);
-    s.light_handles.assign(0, nullptr);
+    s.light_handles.clear();
     s.light_handles.reserve(light_handle_capacity);
     pqRegisterErrorCallback(rasteriser_error);
     set_backend_defaults();

@@ -337,3 +337,29 @@ TEST_F(BackendTest, LinearFogBlendsTowardsItsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A face without a material after one with a material is drawn with the default material
+// again, and a material shared by two faces colours both.
+TEST_F(BackendTest, MaterialsFollowTheFacesThatCarryThem) {
+  RH_MATERIAL* red = material(1.0, 0.0, 0.0);
+  const double offsets[3] = {-1.5, 0.0, 1.5};
+  ENTITY_LIST list;
+  for (int i = 0; i < 3; ++i) {
+    BODY* body = block(1.0);
+    ASSERT_TRUE(api_apply_transf(body, transf(matrix::identity(), 1.0, vector(offsets[i], 0.0, 0.0))).ok());
+    mesh_planar_faces(body);
+    if (i != 1) give_material(body, red);
+    list.add(body);
+  }
+  const rh_frame& frame = render(list);
+  const int columns[3] = {8, 32, 56};  // the centres of the three blocks
+  for (int i = 0; i < 3; ++i) {
+    const unsigned char* p = pixel(frame, columns[i], 32);
+    EXPECT_EQ(p[0], 255) << "block " << i;
+    EXPECT_EQ(p[1], i == 1 ? 255 : 0) << "block " << i;
+  }
+}
+
+}  // namespace

@@ -55,7 +55,6 @@ constexpr err_mess_list interface_entries[] = {
     {"RH_NO_BACKEND", "no rendering back end is registered"},
     {"RH_NOT_INITIALISED", "the rendering back end is not initialised"},
     {"RH_BAD_SCENE_VALUE", "scene setting out of range"},
-    {"RH_IMAGE_BUFFER_SMALL", "image buffer too small"},
     {nullptr, nullptr},
 };
 

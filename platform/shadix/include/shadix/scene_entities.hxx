@@ -104,7 +104,7 @@ RH_RECORD_ENTITY(RH_FOREGROUND, PdbForeground, PDB_FOREGROUND)
 RH_RECORD_ENTITY(RH_MATERIAL, PdbMaterial, PDB_MATERIAL)
 RH_RECORD_ENTITY(RH_TEXTURE_SPACE, PdbTextureSpace, PDB_TEXTURE_SPACE)
 
-// The records of Part of a back end's scene, filled from a handle. Each answers 1 when the
+// The records a back end reads of its scene, filled from a handle. Each answers 1 when the
 // handle holds a record of that kind, else 0 and leaves the record alone.
 int pi_extract_br_light(const PdbComponent* handle, PdbLight& light);
 int pi_extract_br_background(const PdbComponent* handle, PdbBackground& background);
