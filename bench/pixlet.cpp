@@ -1,6 +1,11 @@
 // Rasteriser throughput at 512 x 512: filled, lit, depth-tested triangles of two sizes, and
-// lines. Each figure reports the triangle area or line length it was measured on.
+// lines; and whole renderings by the rendering back end of a meshed sphere. Each figure reports
+// the triangle area, line length or triangle count it was measured on.
+#include "makrin.hxx"
+#include "meshor.hxx"
 #include "pixlet.hxx"
+#include "shadix.hxx"
+#include "solcore.hxx"
 
 #include <benchmark/benchmark.h>
 
@@ -84,5 +89,73 @@ void lines(benchmark::State& state) {
   pqCloseContext(PQ_ANY_CONTEXT);
 }
 BENCHMARK(lines)->Arg(20)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// A latitude-longitude mesh of triangles over a sphere of radius 10 with radial normals,
+// attached to its face the way the indexed-mesh manager attaches meshes.
+int attach_sphere_mesh(FACE* face, int around, int up) {
+  INDEXED_MESH_MANAGER manager;
+  const int nodes = around * (up + 1), triangles = 2 * around * up;
+  manager.begin_mesh_output(face, nullptr, nullptr);
+  manager.announce_counts(triangles, nodes, 3 * triangles);
+  std::vector<void*> handles;
+  for (int j = 0; j <= up; ++j) {
+    const double v = -M_PI / 2 + M_PI * j / up;
+    for (int i = 0; i < around; ++i) {
+      const double u = 2 * M_PI * i / around;
+      const unit_vector n(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
+      handles.push_back(manager.announce_indexed_node(static_cast<int>(handles.size()), par_pos(u, v),
+                                                      position(0, 0, 0) + 10.0 * n, n));
+    }
+  }
+  int polygon = 0;
+  for (int j = 0; j < up; ++j) {
+    for (int i = 0; i < around; ++i) {
+      const int a = j * around + i, b = j * around + (i + 1) % around;
+      const int corners[2][3] = {{a, b, b + around}, {a, b + around, a + around}};
+      for (const auto& corner : corners) {
+        manager.start_indexed_polygon(polygon, 3);
+        for (int k = 0; k < 3; ++k) manager.announce_indexed_polynode(polygon, k, handles[corner[k]]);
+        ++polygon;
+      }
+    }
+  }
+  manager.end_mesh_output(face, nullptr, nullptr);
+  manager.save_mesh_output(face, nullptr, nullptr);
+  return triangles;
+}
+
+void rendered_sphere(benchmark::State& state) {
+  initialize_constructors();
+  initialize_basic_rendering();
+  api_rh_set_resolution(size, size);
+  api_rh_set_view(position(0, 0, 40), position(0, 0, 0), vector(0, 1, 0), 1, 40.0);
+  PdbLight record;
+  record.type = 1;
+  record.location[0] = 10;
+  record.location[2] = 40;
+  RH_LIGHT* light = new RH_LIGHT(record);
+  ENTITY_LIST lights;
+  lights.add(light);
+  rh_set_current_lights(lights);
+  rh_set_image_output_path("");
+  BODY* sphere = nullptr;
+  api_make_sphere(10.0, sphere);
+  const int around = static_cast<int>(state.range(0));
+  const int triangles = attach_sphere_mesh(sphere->lump()->shell()->first_face(), around, around / 2);
+  ENTITY_LIST list;
+  list.add(sphere);
+  for (auto _ : state) {
+    api_rh_render_entities(list, 0);
+    benchmark::ClobberMemory();
+  }
+  state.counters["triangles"] = triangles;
+  state.counters["image_pixels"] = size * size;
+  rh_clear_current_lights();
+  api_del_entity(sphere);
+  api_del_entity(light);
+  terminate_basic_rendering();
+  terminate_constructors();
+}
+BENCHMARK(rendered_sphere)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
