@@ -11,6 +11,7 @@
 #include "meshor/vu_ladders.hxx"
 #include "meshor/vu_model_links.hxx"
 #include "meshor/faceter_attribs.hxx"
+#include "meshor/view_environment.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -21,7 +22,8 @@ namespace {
 
 int split_through_owner(void* owner, YF_VU_NODE* node, PAR_POS at, double fraction, PAR_VEC direction,
                         YF_VU_NODE*& first, YF_VU_NODE*& second, int boundary_allowed, int interior_allowed) {
-    return yf_split_edge(static_cast<YF_WORKING_FACE*>(owner), node, at, fraction, direction, first, second,
+    auto* face = static_cast<YF_WORKING_FACE*>(static_cast<YF_MESH_ENGINE_FACE*>(owner));
+    return yf_split_edge(face, node, at, fraction, direction, first, second,
                          boundary_allowed, interior_allowed);
 }
 
@@ -32,7 +34,7 @@ PAR_POS to_PAR_POS(const par_pos& p) { return PAR_POS(p.u, p.v); }
 // them: the size is the z extent when all three extents are at least resabs, else 1.
 void box_size_and_ratio(const box& b, double& size, double& ratio) {
     const double dx = b.x_range().length(), dy = b.y_range().length(), dz = b.z_range().length();
-    const double tol = SPAresabs;
+    const double tol = resabs;
     size = (dx >= tol && dy >= tol && dz >= tol) ? dz : 1.0;
     double smallest = dx;
     if ((dy < smallest && dy > tol) || smallest < tol) smallest = dy;
@@ -51,7 +53,7 @@ BODY* body_of(FACE* face) {
 YF_WORKING_FACE::YF_WORKING_FACE(FACE* face, REFINEMENT* refinement, ENTITY* format)
     : face_(face), surface_(face != nullptr ? face->geometry() : nullptr), vu_set_(new YF_VU_SET),
       format_(format), refinement_(refinement) {
-    vu_set_->set_app_ptr(this);
+    vu_set_->set_app_ptr(static_cast<YF_MESH_ENGINE_FACE*>(this));
     vu_set_->set_edge_splitter(split_through_owner);
     int sign = 1;
     if (surface_ != nullptr && surface_->equation().left_handed_uv()) sign = -sign;
@@ -114,7 +116,7 @@ PAR_POS YF_WORKING_FACE::mesh_par_pos(const position& p) const {
 }
 
 PAR_POS YF_WORKING_FACE::mesh_par_pos(const position& p, const PAR_POS& guess) const {
-    const surface& eq = surface_->equation();
+    const ::surface& eq = surface_->equation();
     const par_pos g = to_par_pos(vu_set_->external_par_pos(guess));
     PAR_POS r = vu_set_->mesh_par_pos(to_PAR_POS(eq.param(p, &g)));
     if (eq.periodic_u()) {
@@ -131,34 +133,34 @@ PAR_POS YF_WORKING_FACE::mesh_par_pos(const position& p, const PAR_POS& guess) c
 }
 
 PAR_POS YF_WORKING_FACE::mesh_par_pos_bounded(const position& p, const par_pos& surface_guess) const {
-    const surface& eq = surface_->equation();
+    const ::surface& eq = surface_->equation();
     PAR_POS r = vu_set_->mesh_par_pos(to_PAR_POS(eq.param(p, &surface_guess)));
     if (box_.empty()) return r;
     // One period per step, at most the number of periods that fit between r and the box.
     auto wrap = [](double& x, double period, double lo, double hi) {
         if (period <= 0.0) return;
-        for (int i = 0; x < lo - SPAresabs && i < 64; ++i) x += period;
-        for (int i = 0; x > hi + SPAresabs && i < 64; ++i) x -= period;
+        for (int i = 0; x < lo - resabs && i < 64; ++i) x += period;
+        for (int i = 0; x > hi + resabs && i < 64; ++i) x -= period;
     };
     if (eq.periodic_u()) wrap(r.u, eq.param_period_u(), box_.low().u, box_.high().u);
     if (eq.periodic_v()) wrap(r.v, eq.param_period_v(), box_.low().v, box_.high().v);
     return r;
 }
 
-position YF_WORKING_FACE::external_position(const PAR_POS& uv) const {
+position YF_WORKING_FACE::external_position(const PAR_POS& uv) {
     return surface_->equation().eval_position(to_par_pos(vu_set_->external_par_pos(uv)));
 }
 
-position YF_WORKING_FACE::external_position(YF_VU_NODE* node) const {
+position YF_WORKING_FACE::external_position(YF_VU_NODE* node) {
     if (node->get_pos_from_vertex_loop()) return node->get_pos();
     return external_position(node->get_par_pos());
 }
 
-unit_vector YF_WORKING_FACE::external_normal(const PAR_POS& uv) const {
+unit_vector YF_WORKING_FACE::external_normal(const PAR_POS& uv) {
     return surface_->equation().eval_outdir(to_par_pos(vu_set_->external_par_pos(uv)));
 }
 
-unit_vector YF_WORKING_FACE::external_normal(YF_VU_NODE* node) const {
+unit_vector YF_WORKING_FACE::external_normal(YF_VU_NODE* node) {
     if (node->get_nor_from_vertex_loop()) return node->get_normal();
     return external_normal(node->get_par_pos());
 }
@@ -205,7 +207,9 @@ int YF_WORKING_FACE::delete_edges_within_tol(double surface_tol, double max_edge
     return result;
 }
 
-void YF_WORKING_FACE::apply_modeling_transform(const position& in, position& out) const {
+int YF_WORKING_FACE::reversed() const { return face_ != nullptr && face_->sense() == REVERSED ? 1 : 0; }
+
+void YF_WORKING_FACE::apply_modeling_transform(const position& in, position& out) {
     out = in;
     BODY* body = body_of(face_);
     if (body != nullptr && body->transform() != nullptr) out = in * body->transform()->transform();
@@ -219,13 +223,13 @@ int YF_WORKING_FACE::split_edge(YF_VU_NODE* node, PAR_POS at, double fraction, P
 PAR_BOX YF_WORKING_FACE::mesh_param_range() const {
     // The limits of the model's surface are removed on a copy of its equation, so that
     // faceting never changes the model.
-    surface* unlimited = surface_->equation().make_copy();
+    ::surface* unlimited = surface_->equation().make_copy();
     unlimited->unlimit();
     interval ur = unlimited->param_range_u(), vr = unlimited->param_range_v();
     delete unlimited;
     if (!ur.finite() || !vr.finite()) {
         // An unbounded direction takes the extent of the face's boundary points instead.
-        const par_box pb = yf_face_boundary_param_box(face_);
+        const ::par_box pb = yf_face_boundary_param_box(face_);
         if (!ur.finite()) ur = pb.u_range();
         if (!vr.finite()) vr = pb.v_range();
         if (ur.empty() || vr.empty()) return PAR_BOX();
@@ -364,4 +368,21 @@ void yf_collect_connected_faces(YF_WORKING_FACE_SET* set, YF_WORKING_FACE_SET* n
             &data);
     }
     members.clear();
+}
+
+view_spec* yf_make_view_spec(YF_ENVIRONMENT* environment) {
+    if (environment == nullptr) return nullptr;
+    position from, to;
+    vector up;
+    int projection = 0;
+    double angle = 0.0;
+    environment->get_view(from, to, up, projection, angle);
+    if (projection == 1) return new view_spec(from);
+    if (projection == 0) {
+        const vector toward_viewer = from - to;
+        if (toward_viewer.len() <= 0.0) return nullptr;
+        // A parallel view, not a perspective view from the unit point in that direction.
+        return new view_spec(view_spec::parallel(unit_vector(toward_viewer.x(), toward_viewer.y(), toward_viewer.z())));
+    }
+    return nullptr;
 }

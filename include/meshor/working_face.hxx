@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "meshor/containers.hxx"
+#include "meshor/face_mesher.hxx"
 #include "meshor/par_values.hxx"
 #include "meshor/surface_prop.hxx"
 #include "meshor/vu_graph.hxx"
@@ -25,13 +26,21 @@ class YF_ENVIRONMENT;
 class view_spec;
 class surf_surf_int;
 
-class YF_WORKING_FACE {
+class YF_WORKING_FACE : public YF_MESH_ENGINE_FACE {
 public:
     YF_WORKING_FACE(FACE* face, REFINEMENT* refinement, ENTITY* format);
-    ~YF_WORKING_FACE();
+    ~YF_WORKING_FACE() override;
     // The face owns its vertex-use set and ladders: a member-wise copy would free them twice.
     YF_WORKING_FACE(const YF_WORKING_FACE&) = delete;
     YF_WORKING_FACE& operator=(const YF_WORKING_FACE&) = delete;
+
+    // The mesh engine's view of the face.
+    FACE* face() const override { return face_; }
+    SURFACE* surface() const override { return surface_; }
+    YF_VU_SET* vu_set() const override { return vu_set_; }
+    REFINEMENT* refinement() const override { return refinement_; }
+    PAR_BOX& par_box() override { return box_; }
+    int reversed() const override;
 
     FACE* get_face() const { return face_; }
     SURFACE* get_surface() const { return surface_; }
@@ -41,8 +50,8 @@ public:
     PAR_BOX& box() { return box_; }
     const PAR_BOX& box() const { return box_; }
     void set_box(const PAR_BOX& b) { box_ = b; }
-    YF_LADDER** ladders() { return ladders_; }
-    int& ladder_count() { return ladder_count_; }
+    YF_LADDER** ladders() override { return ladders_; }
+    int& ladder_count() override { return ladder_count_; }
     YF_PAR_TRANS* get_transform() const { return vu_set_->get_transform(0); }
     int get_orientation() const { return orientation_; }
     int get_split_count() const { return split_count_; }
@@ -60,25 +69,25 @@ public:
     PAR_POS mesh_par_pos(const position& p) const;
     PAR_POS mesh_par_pos(const position& p, const PAR_POS& guess) const;
     PAR_POS mesh_par_pos_bounded(const position& p, const par_pos& surface_guess) const;
-    position external_position(const PAR_POS& uv) const;
-    position external_position(YF_VU_NODE* node) const;
-    unit_vector external_normal(const PAR_POS& uv) const;
-    unit_vector external_normal(YF_VU_NODE* node) const;
+    position external_position(const PAR_POS& uv) override;
+    position external_position(YF_VU_NODE* node) override;
+    unit_vector external_normal(const PAR_POS& uv) override;
+    unit_vector external_normal(YF_VU_NODE* node) override;
     void eval_external(YF_VU_NODE* node, PAR_POS& uv, position& pos, unit_vector& normal);
 
     int delete_edge_within_tol(YF_VU_NODE* edge, EDGE_ERROR_CACHE* cache);
-    int delete_edges_within_tol(double surface_tol, double max_edge_length, double normal_angle);
-    void apply_modeling_transform(const position& in, position& out) const;
+    int delete_edges_within_tol(double surface_tol, double max_edge_length, double normal_angle) override;
+    void apply_modeling_transform(const position& in, position& out) override;
     void register_split() { ++split_count_; }
     int split_edge(YF_VU_NODE* node, PAR_POS at, double fraction, PAR_VEC direction, YF_VU_NODE*& first,
-                   YF_VU_NODE*& second, int boundary_allowed, int interior_allowed);
+                   YF_VU_NODE*& second, int boundary_allowed, int interior_allowed) override;
     PAR_BOX mesh_param_range() const;
-    int nonplanar() const;
+    int nonplanar() const override;
     int orthogonal() const;
     int build_silhouettes(view_spec* view);
     void get_max_curvature(PAR_BOX& box, SURFACE_PROP& prop, double& u_step, double& v_step, double surface_tol,
-                           double normal_tol);
-    void dump() const {}
+                           double normal_tol) override;
+    void dump() override {}
     void dump_edges() const {}
     void dump_silhouettes() const {}
     void echo_touch() const {}
@@ -135,8 +144,13 @@ private:
     ENTITY* owner_;
     YF_ENVIRONMENT* environment_;
     view_spec* view_ = nullptr;
-    friend void yf_add_working_face(MESH_MANAGER*, FACE*, YF_WORKING_FACE_SET*, REFINEMENT_ARRAY&, ENTITY*);
 };
+
+// Adds the face to the set with the refinement of its surface mode from the table after the
+// face's own attachments; skipped in incremental runs when the face has its own mesh, and for
+// spline faces without an approximating surface.
+void yf_add_working_face(MESH_MANAGER* manager, FACE* face, YF_WORKING_FACE_SET* set, REFINEMENT_ARRAY& table,
+                         ENTITY* format);
 
 // Adds to neighbours every face across a coedge of a face of set (only of faces whose
 // refinement needs a grid when only_grid is nonzero) that is in neither set.
