@@ -34,6 +34,7 @@
 #include "meshor/vu_subdivide.hxx"
 #include "meshor/vu_refine.hxx"
 #include "meshor/element_mesh_faces.hxx"
+#include "meshor/mesh_engine_errors.hxx"
 #include "meshor/face_mesher.hxx"
 #include "meshor/working_face.hxx"
 #include "meshor/working_edges.hxx"

@@ -25,6 +25,8 @@ class YF_TOLERANCE_STATE : public YF_REFINEMENT_STATE {
 public:
     YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* face, double normal_tol, double surface_tol, double max_edge_length);
     int test_edge(YF_VU_NODE* node) override;
+    // 1 when the triangle's middle strays from the surface by more than the surface tolerance.
+    YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* node) override;
 
     YF_MESH_ENGINE_FACE* face;
     double normal_tol;
@@ -48,6 +50,8 @@ public:
 // The number of positive edge tests of the pass (0: every edge met the tolerances).
 int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
                            double quality_floor);
+// Refinement levels with the tolerance state until a level splits nothing (at most
+// yf_max_view_levels; reaching the bound is reported).
 void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
                              double normal_tol);
 // Up to yf_max_view_levels levels; reaching the bound with edges still failing is reported.
