@@ -113,7 +113,8 @@ void yf_label_nodes_on_face(YF_WORKING_FACE* face, MESH_MANAGER* manager, int& n
     set->for_each_live([&](YF_VU_NODE* v) {
         if (v->get_pmark() || !v->get_exterior()) return;
         YF_POINT* p = yf_model_point(v);
-        if (p == nullptr) return;
+        // Points of the face itself carry no node of the run; they are numbered with the face.
+        if (p == nullptr || face->owns_boundary_point(p)) return;
         yf_label_vertex_loop(v, id_to_handle(p->get_user_id()), 0);
     });
     const surface& eq = face->get_surface()->equation();

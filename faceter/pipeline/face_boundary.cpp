@@ -3,12 +3,16 @@
 // check that refines edge chains meeting at a fold. Choices: docs/faceting.md, "Face boundaries".
 #include "meshor/face_boundary.hxx"
 
+#include <algorithm>
+#include <utility>
+
 #include <cmath>
 #include <vector>
 
 #include "meshor/control_sampler.hxx"
 #include "meshor/edge_discretise.hxx"
 #include "meshor/faceter_attribs.hxx"
+#include "meshor/refinement.hxx"
 #include "meshor/surface_curvature.hxx"
 #include "meshor/view_environment.hxx"
 #include "meshor/vu_array.hxx"
@@ -175,6 +179,85 @@ void build_loops(YF_WORKING_FACE* face, YF_ENVIRONMENT* culling) {
 
 bool singular_v_at(const surface& eq, double v) { return eq.singular_v(v); }
 
+
+// Boundary edges that no model edge bounds (the seams and box sides of closed surfaces, cut by
+// the seam stage or built for faces without edges) are discretised here to the refinement's
+// tolerances, as model edges are by the edge stage, and their exterior uses are pinned to
+// points of the face, so that the mesher keeps them as boundary.
+constexpr int seam_depth_limit = 10;
+
+bool span_needs_split(YF_WORKING_FACE* face, const PAR_POS& a, const PAR_POS& b, double stol, double hmax,
+                      double normal_cos) {
+    const position pa = face->external_position(a), pb = face->external_position(b);
+    const PAR_POS mid(0.5 * (a.u + b.u), 0.5 * (a.v + b.v));
+    const position pm = face->external_position(mid);
+    const position chord_mid = pa + 0.5 * (pb - pa);
+    if (stol > 0.0 && (pm - chord_mid).len() > stol) return true;
+    if (hmax > 0.0 && (pb - pa).len() > hmax) return true;
+    if (normal_cos > 0.0 && (face->external_normal(a) % face->external_normal(b)) < normal_cos) return true;
+    return false;
+}
+
+void discretise_free_boundary(YF_WORKING_FACE* face) {
+    YF_VU_SET* set = face->get_vu_set();
+    const REFINEMENT* r = face->get_refinement();
+    const double stol = r != nullptr ? r->get_surface_tol() : 0.0;
+    const double hmax = r != nullptr ? r->get_max_edge_length() : 0.0;
+    const double ntol = r != nullptr ? r->get_normal_tol() : 0.0;
+    const double normal_cos = ntol > 0.0 ? std::cos(std::max(ntol, 1.0) * 3.1415926535898 / 180.0) : 0.0;
+    // One face-side use per free edge: the interior side of an exterior edge, or one side of a
+    // seam edge (both of whose sides lie in the face).
+    std::vector<YF_VU_NODE*> starts;
+    std::vector<YF_VU_NODE*> to_pin;  // exterior uses on free edges
+    set->clear_pmark();
+    set->for_each_live([&](YF_VU_NODE* e) {
+        if (e->get_null() || e->get_pmark() || e->get_model_ptr() != 0 || e->fsucc()->get_model_ptr() != 0) return;
+        YF_VU_NODE* other = e->edge_mate();
+        if (e->get_exterior()) {
+            if (other->get_exterior()) return;
+            starts.push_back(other);
+            to_pin.push_back(e);
+            to_pin.push_back(e->fsucc());
+        } else if (e->get_seam() && !other->get_exterior()) {
+            starts.push_back(e);
+        } else {
+            return;
+        }
+        e->set_pmark(1);
+        other->set_pmark(1);
+    });
+    set->clear_pmark();
+    bool depth_reached = false;
+    for (YF_VU_NODE* start : starts) {
+        // Spans are split at their middle on both sides of the edge; each split pushes both
+        // halves, to a bounded depth.
+        std::vector<std::pair<YF_VU_NODE*, int>> work{{start, 0}};
+        while (!work.empty()) {
+            auto [p, depth] = work.back();
+            work.pop_back();
+            if (!span_needs_split(face, p->get_par_pos(), p->fsucc()->get_par_pos(), stol, hmax, normal_cos)) continue;
+            if (depth >= seam_depth_limit) {
+                depth_reached = true;
+                continue;
+            }
+            YF_VU_NODE* at = p;
+            YF_VU_NODE* q = nullptr;
+            YF_VU_NODE* x = nullptr;
+            set->split_edge(at, q, x, 0.5);
+            if (x->get_exterior()) to_pin.push_back(x);
+            work.push_back({q, depth + 1});
+            work.push_back({p, depth + 1});
+        }
+    }
+    if (depth_reached) sys_warning(yf_edge_error(YF_EDGE_DEPTH_LIMIT));
+    for (YF_VU_NODE* e : to_pin) {
+        if (e->get_model_ptr() != 0 || e->vsucc()->get_null()) continue;
+        YF_VU_NODE* inside = e->vsucc();
+        if (inside->get_exterior()) continue;
+        yf_install_model_ptr(e, face->make_boundary_point(face->external_position(inside->get_par_pos())));
+    }
+}
+
 // The seam and pole cuts of closed surfaces, and the boxes of faces bounded by seams alone.
 void correct_seams_and_poles(YF_WORKING_FACE* face) {
     YF_VU_SET* set = face->get_vu_set();
@@ -232,6 +315,7 @@ void correct_seams_and_poles(YF_WORKING_FACE* face) {
         else if (cu && cv) yf_vu_build_torus(set, box, 6, 6);
         collect_again();
     }
+    if (cu || cv) discretise_free_boundary(face);
     face->set_box(yf_uv_bounds(&loops) | face->box());
 }
 

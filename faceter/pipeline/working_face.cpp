@@ -3,6 +3,7 @@
 // faces of one faceting run. Choices: docs/faceting.md, "Working faces".
 #include "meshor/working_face.hxx"
 
+#include <algorithm>
 #include <cmath>
 
 #include "crossor/silhouette.hxx"
@@ -68,6 +69,18 @@ YF_WORKING_FACE::~YF_WORKING_FACE() {
     }
     delete silhouettes_;
     delete vu_set_;
+    for (YF_POINT* p : boundary_points_) delete p;
+}
+
+YF_POINT* YF_WORKING_FACE::make_boundary_point(const position& p) {
+    auto* point = new YF_POINT(0);
+    point->set_position(p);
+    boundary_points_.push_back(point);
+    return point;
+}
+
+int YF_WORKING_FACE::owns_boundary_point(const YF_POINT* p) const {
+    return std::find(boundary_points_.begin(), boundary_points_.end(), p) != boundary_points_.end() ? 1 : 0;
 }
 
 void YF_WORKING_FACE::make_transform(int sign) {

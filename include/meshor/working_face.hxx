@@ -23,6 +23,7 @@ class REFINEMENT_ARRAY;
 class MESH_MANAGER;
 class YF_LADDER;
 class YF_ENVIRONMENT;
+class YF_POINT;
 class view_spec;
 class surf_surf_int;
 
@@ -59,6 +60,10 @@ public:
     int get_culled() const { return culled_; }
     void set_culled(int on) { culled_ = on; }
     surf_surf_int* get_silhouettes() const { return silhouettes_; }
+    // Boundary points of the face itself (on seams and box sides that no model edge bounds),
+    // owned by the face; exterior uses there carry them as model points.
+    YF_POINT* make_boundary_point(const position& p);
+    int owns_boundary_point(const YF_POINT* p) const;
 
     void make_transform(int sign);
     void flip_orientation();
@@ -105,6 +110,7 @@ private:
     int split_count_ = 0;
     surf_surf_int* silhouettes_ = nullptr;
     int culled_ = 0;
+    std::vector<YF_POINT*> boundary_points_;
 };
 
 // The faces of one run, in collection order.
