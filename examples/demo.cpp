@@ -5,9 +5,13 @@
 #include <functional>
 #include <crossor.hxx>
 #include <makrin.hxx>
+#include <map>
 #include <memory>
+#include <meshor.hxx>
 #include <rondix.hxx>
 #include <solcore.hxx>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -278,11 +282,96 @@ int part_history() {
     return failures == 0 ? 0 : 1;
 }
 
+// Reads an ASCII STL file back and counts its facets and the facet edges not shared by exactly
+// two facets running opposite ways (0 for a watertight, consistently oriented surface).
+int stl_open_edges(const char* path, int& facets, int& nodes) {
+    std::FILE* fp = std::fopen(path, "r");
+    facets = nodes = 0;
+    if (fp == nullptr) return -1;
+    using point = std::tuple<double, double, double>;
+    std::map<point, int> ids;
+    std::map<std::pair<int, int>, int> edges;  // directed edge -> count
+    std::vector<int> corners;
+    char line[512];
+    while (std::fgets(line, sizeof line, fp) != nullptr) {
+        double x = 0, y = 0, z = 0;
+        if (std::sscanf(line, " vertex %lf %lf %lf", &x, &y, &z) == 3) {
+            auto [it, added] = ids.emplace(point(x, y, z), static_cast<int>(ids.size()));
+            corners.push_back(it->second);
+            if (corners.size() == 3) {
+                for (int i = 0; i < 3; ++i) ++edges[{corners[i], corners[(i + 1) % 3]}];
+                corners.clear();
+                ++facets;
+            }
+        }
+    }
+    std::fclose(fp);
+    nodes = static_cast<int>(ids.size());
+    int open = 0;
+    for (const auto& [e, n] : edges) {
+        const auto back = edges.find({e.second, e.first});
+        if (n != 1 || back == edges.end() || back->second != 1) ++open;
+    }
+    return open;
+}
+
+// Facets a block and a cylinder into an STL file and checks the file is watertight.
+int faceting_session() {
+    std::printf("\nFaceting to STL\n");
+    if (!api_initialize_faceter().ok()) {
+        std::printf("  the faceter did not start\n");
+        return 1;
+    }
+    int failures = 0;
+    REFINEMENT* r = nullptr;
+    api_create_refinement(r);
+    r->set_triang_mode(YF_TRIANG_ALL);
+    r->set_grid_mode(YF_GRID_NONE);
+    r->set_surface_tol(0.01);
+    r->set_normal_tol(15.0);
+    struct shape {
+        const char* name;
+        const char* path;
+        BODY* body;
+    } shapes[] = {{"block 10 x 20 x 30", "modeller_demo_block.stl", nullptr},
+                  {"cylinder r 5 h 20", "modeller_demo_cylinder.stl", nullptr}};
+    api_make_cuboid(10, 20, 30, shapes[0].body);
+    api_make_frustum(20, 5, 5, 5, shapes[1].body);
+    for (shape& s : shapes) {
+        std::FILE* out = std::fopen(s.path, "w");
+        if (out == nullptr || s.body == nullptr) {
+            std::printf("  %-20s could not be written\n", s.name);
+            ++failures;
+            continue;
+        }
+        outcome made;
+        {
+            STL_MESH_MANAGER stl(r);
+            stl.set_output_file(out);
+            api_set_mesh_manager(&stl);
+            made = api_facet_entity(s.body);
+            api_set_mesh_manager(nullptr);
+        }
+        std::fclose(out);
+        int facets = 0, nodes = 0;
+        const int open = made.ok() ? stl_open_edges(s.path, facets, nodes) : -1;
+        std::printf("  %-20s %6d facets on %6d nodes, %s, written to %s\n", s.name, facets, nodes,
+                    open == 0 ? "watertight" : "NOT watertight", s.path);
+        if (!made.ok()) std::printf("    faceting failed: %s: %s\n", made.error_ident(), made.error_message());
+        if (open != 0) ++failures;
+        api_del_entity(s.body);
+    }
+    r->remove(1);
+    api_terminate_faceter();
+    return failures;
+}
+
 }  // namespace
 
 int main() {
     report_geometry();
     const int session = modelling_session();
     const int history = part_history();
-    return session != 0 || history != 0 ? 1 : 0;
+    const int faceting = faceting_session();
+    return session != 0 || history != 0 || faceting != 0 ? 1 : 0;
 }

@@ -102,9 +102,10 @@ int YF_VU_NODE::get_pos_nor_from_vertex_loop() {
     return 0;
 }
 
+// The node moves to the source's vertex: a position or normal cached at its previous vertex
+// would be the wrong point, so the cache becomes invalid (the vertex loop supplies it again).
 void YF_VU_NODE::copy_data(const YF_VU_NODE* src) {
-    u_ = src->u_;
-    v_ = src->v_;
+    set_par_pos(src->u_, src->v_);
     set_exterior(static_cast<unsigned>(src->get_exterior()));
     if (src->model_ptr_ != 0) model_ptr_ = src->model_ptr_;
 }

@@ -185,6 +185,12 @@ void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double ma
             if (s.depth_reached) sys_warning(yf_edge_error(YF_EDGE_DEPTH_LIMIT));
         }
         append(s, t1, p1);
+        // The end points are the vertices themselves, so that every edge meeting at a vertex
+        // gives its faces the same node position there, bit for bit.
+        if (edge->start() != nullptr && edge->start()->geometry() != nullptr)
+            head->set_position(edge->start()->geometry()->coords());
+        if (edge->end() != nullptr && edge->end()->geometry() != nullptr)
+            s.tail->set_position(edge->end()->geometry()->coords());
         head->attach(edge);
     } catch (...) {
         YF_POINT_LIST unfinished(head);  // frees the ring

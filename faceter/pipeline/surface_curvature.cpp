@@ -1,7 +1,10 @@
 // Curvature estimation (docs/faceting.md, "Edge discretisation and curvature estimation").
 #include "meshor/surface_curvature.hxx"
 
+#include "curvix/bs3_surface.hxx"
+#include "meshor/control_sampler.hxx"
 #include "solcore/cone.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,8 +70,74 @@ void yf_get_max_curvature(const CONE* cone, const PAR_BOX& box, SURFACE_PROP& pr
     prop.v_speed = prop.v_scale = prop.v_max_speed = rmax;
 }
 
+namespace {
+
+// The resabs in force when the library was loaded: the floor of the spline radius.
+const double resabs_at_load = resabs;
+
+std::vector<PAR_POS> samples_of(Sampler& sampler) {
+    DAPAR_POS list;
+    sampler.GetSamplingParams(list);
+    std::vector<PAR_POS> out;
+    for (int i = 0; i < list.count(); ++i) out.push_back(*list.element(i));
+    return out;
+}
+
+// The control net sampled along u and along v, the samples moved off collapsed ends and the
+// record filled from the parameter lines through them.
+void spline_curvature(const spline& sp, const PAR_BOX& box, SURFACE_PROP& prop, double surface_tol,
+                      double normal_tol) {
+    int dim = 0, rational_u = 0, rational_v = 0, form_u = 0, form_v = 0, pole_u = 0, pole_v = 0;
+    int num_u = 0, num_v = 0, degree_u = 0, degree_v = 0, num_uknots = 0, num_vknots = 0;
+    position* points = nullptr;
+    double* weights = nullptr;
+    double* uknots = nullptr;
+    double* vknots = nullptr;
+    bs3_surface_to_array(sp.sur(), dim, rational_u, rational_v, form_u, form_v, pole_u, pole_v, num_u, num_v, points,
+                         weights, degree_u, num_uknots, uknots, degree_v, num_vknots, vknots);
+    struct arrays {
+        position* p;
+        double* w;
+        double* u;
+        double* v;
+        ~arrays() {
+            delete[] p;
+            delete[] w;
+            delete[] u;
+            delete[] v;
+        }
+    } owned{points, weights, uknots, vknots};
+    const double floor_radius = std::max(std::pow(prop.body_size, 0.33) * 0.001, resabs_at_load);
+    Sampler along_u(points, num_u, num_v, degree_u, degree_v, uknots, vknots, num_uknots, num_vknots, SAMPLE_ALONG_U,
+                    prop.face_size, prop.body_size, pole_u, pole_v);
+    Sampler along_v(points, num_u, num_v, degree_u, degree_v, uknots, vknots, num_uknots, num_vknots, SAMPLE_ALONG_V,
+                    prop.face_size, prop.body_size, pole_u, pole_v);
+    along_u.DoSampling(prop.v_sag_radius, surface_tol, normal_tol, floor_radius);
+    along_v.DoSampling(prop.u_sag_radius, surface_tol, normal_tol, floor_radius);
+    if (prop.sense) {
+        along_u.FlipMarks();
+        along_v.FlipMarks();
+    }
+    YF_SPLINE_SAMPLES samples;
+    samples.along_u = samples_of(along_u);
+    samples.along_v = samples_of(along_v);
+    if (num_uknots > 0) {
+        samples.u_knot_low = uknots[0];
+        samples.u_knot_high = uknots[num_uknots - 1];
+    }
+    if (num_vknots > 0) {
+        samples.v_knot_low = vknots[0];
+        samples.v_knot_high = vknots[num_vknots - 1];
+    }
+    yf_adjust_spline_end_samples(samples.along_v, 0, pole_u, samples.u_knot_low, samples.u_knot_high);
+    yf_adjust_spline_end_samples(samples.along_u, 1, pole_v, samples.v_knot_low, samples.v_knot_high);
+    yf_spline_curvature_from_samples(sp, box, samples, prop);
+}
+
+}  // namespace
+
 void yf_get_max_curvature(const SURFACE* surface, const PAR_BOX& box, YF_PAR_TRANS*, SURFACE_PROP& prop,
-                          double& u_step, double& v_step, double, double) {
+                          double& u_step, double& v_step, double surface_tol, double normal_tol) {
     u_step = v_step = 0.0;
     if (is_SPHERE(surface)) {
         yf_get_max_curvature(static_cast<const SPHERE*>(surface), box, prop);
@@ -82,10 +152,12 @@ void yf_get_max_curvature(const SURFACE* surface, const PAR_BOX& box, YF_PAR_TRA
     } else if (is_PLANE(surface)) {
         yf_get_max_curvature(static_cast<const PLANE*>(surface), box, prop);
     } else if (is_SPLINE(surface)) {
-        // Spline speeds and curvatures come from samples chosen on the control net; without
-        // them the record would claim a flat, unit-speed surface and the mesh would miss its
-        // tolerances, so the request fails instead.
-        sys_error(yf_curvature_error(YF_CURVATURE_NO_SPLINE_SAMPLING));
+        // Spline speeds and curvatures come from samples chosen on the control net; a spline
+        // without a B-spline surface would leave the record claiming a flat, unit-speed
+        // surface, so the request fails instead.
+        const auto* sp = dynamic_cast<const spline*>(&surface->equation());
+        if (sp == nullptr || sp->sur() == nullptr) sys_error(yf_curvature_error(YF_CURVATURE_NO_SPLINE_SAMPLING));
+        spline_curvature(*sp, box, prop, surface_tol, normal_tol);
     } else {
         prop.u_radius = prop.v_radius = prop.u_sag_radius = prop.v_sag_radius = 0.0;
         prop.u_speed = prop.v_speed = prop.u_scale = prop.v_scale = 1.0;

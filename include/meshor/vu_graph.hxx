@@ -87,7 +87,8 @@ public:
     ENTITY* mesh_ent() const { return mesh_ent_; }
     void set_mesh_ent(ENTITY* e) { mesh_ent_ = e; }
 
-    // Copies u and v, the exterior flag, and the model pointer when the source has one.
+    // Copies u and v (invalidating the cached position and normal), the exterior flag, and
+    // the model pointer when the source has one.
     void copy_data(const YF_VU_NODE* src);
     void mark_face(unsigned flag);
     double lensq() const;

@@ -2,25 +2,17 @@
 // extension, the faceter and the kernel, creates and registers the one back end, and removes it
 // again; and their public forms.
 #include "backend_state.hxx"
+#include "meshor/faceting_driver.hxx"
 #include "pixlet/image_conversion.hxx"
 #include "pixlet/rendering_backend.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_init.hxx"
-
-// The faceting library's start and stop. They are referenced weakly so that the back end also
-// loads beside a faceting library that does not export them; the start then counts as done
-// (docs/rasteriser.md).
-int initialize_faceter() __attribute__((weak));
-int terminate_faceter() __attribute__((weak));
 
 namespace {
 
 int init_count = 0;
 int init_result = 1;
 br_callback* registered_backend = nullptr;
-
-int start_faceter() { return initialize_faceter != nullptr ? initialize_faceter() : 1; }
-int stop_faceter() { return terminate_faceter != nullptr ? terminate_faceter() : 1; }
 
 // An extension call whose outcome the start checks: a failure makes the start's result 0.
 void checked(const outcome& result) {
@@ -32,7 +24,7 @@ void checked(const outcome& result) {
 int initialize_basic_rendering() {
   if (init_count++ == 0) {
     init_result &= initialize_rendering() != 0 ? 1 : 0;
-    init_result &= start_faceter() != 0 ? 1 : 0;
+    init_result &= initialize_faceter() != 0 ? 1 : 0;
     init_result &= initialize_kernel() != 0 ? 1 : 0;
     registered_backend = new br_callback;
     add_rbase_cb(registered_backend);
@@ -57,7 +49,7 @@ int terminate_basic_rendering() {
     registered_backend = nullptr;
   }
   result &= terminate_rendering() != 0 ? 1 : 0;
-  result &= stop_faceter() != 0 ? 1 : 0;
+  result &= terminate_faceter() != 0 ? 1 : 0;
   result &= terminate_kernel() != 0 ? 1 : 0;
   init_result = 1;
   return result;

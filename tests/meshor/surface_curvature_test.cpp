@@ -180,7 +180,7 @@ TEST(SurfaceCurvature, SplineWithoutSamplesGetsBoxEndsAndAPositiveSpeed) {
     EXPECT_EQ(*prop.u_speeds.element(1), prop.u_max_speed);
 }
 
-TEST(SurfaceCurvature, EndSamplesMoveOffTheirKnotAndSplineDispatchFails) {
+TEST(SurfaceCurvature, EndSamplesMoveOffTheirKnot) {
     std::vector<PAR_POS> s = {PAR_POS(0, 1), PAR_POS(0.5, 1), PAR_POS(2, 1)};
     yf_adjust_spline_end_samples(s, 0, 1, 0, 2);
     EXPECT_DOUBLE_EQ(s[0].u, 1.98);
@@ -189,19 +189,35 @@ TEST(SurfaceCurvature, EndSamplesMoveOffTheirKnotAndSplineDispatchFails) {
     EXPECT_DOUBLE_EQ(s[2].u, 0.02);
     yf_adjust_spline_end_samples(s, 1, 0, 0, 1);
     EXPECT_EQ(s[0].v, 1.0);
+}
 
+// A half cylinder of radius 2 as a spline: the control-net samples find the bend around the
+// axis (curvature 1/2) and none along it.
+TEST(SurfaceCurvature, SplineDispatchSamplesTheControlNet) {
     spline_cylinder c;
     ASSERT_NE(c.eq, nullptr);
     surface_holder entity(make_surface(*c.eq));
+    const par_box range = c.eq->param_range();
+    const PAR_BOX box(PAR_POS(range.u_range().start_pt(), range.v_range().start_pt()),
+                      PAR_POS(range.u_range().end_pt(), range.v_range().end_pt()));
     SURFACE_PROP prop;
-    double du = 0, dv = 0;
-    try {
-        yf_get_max_curvature(entity.s, PAR_BOX(PAR_POS(0, 0), PAR_POS(1, 1)), nullptr, prop, du, dv, 0.01, 15);
-        ADD_FAILURE() << "a spline surface was accepted";
-    } catch (const error_exception& e) {
-        EXPECT_EQ(e.code(), yf_curvature_error(YF_CURVATURE_NO_SPLINE_SAMPLING));
-    }
-    EXPECT_EQ(prop.u_max_speed, 0.0);
+    prop.face_size = prop.body_size = 1.0;
+    double du = -1, dv = -1;
+    yf_get_max_curvature(entity.s, box, nullptr, prop, du, dv, 0.01, 15);
+    EXPECT_EQ(du, 0.0);
+    EXPECT_EQ(dv, 0.0);
+    EXPECT_GT(prop.u_max_speed, 0.0);
+    EXPECT_GT(prop.v_max_speed, 0.0);
+    ASSERT_GE(prop.u_params.size(), 2);
+    ASSERT_GE(prop.v_params.size(), 2);
+    EXPECT_EQ(*prop.u_params.element(0), box.low().u);
+    EXPECT_EQ(*prop.v_params.element(prop.v_params.size() - 1), box.high().v);
+    double bend_u = 0.0, bend_v = 0.0;
+    for (int i = 0; i < prop.u_curvatures.size(); ++i) bend_u = std::max(bend_u, *prop.u_curvatures.element(i));
+    for (int i = 0; i < prop.v_curvatures.size(); ++i) bend_v = std::max(bend_v, *prop.v_curvatures.element(i));
+    // One direction runs along the axis and the other around it.
+    EXPECT_NEAR(std::max(bend_u, bend_v), 0.5, 0.05);
+    EXPECT_LT(std::min(bend_u, bend_v), 1e-3);
 }
 
 }  // namespace

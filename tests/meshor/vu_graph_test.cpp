@@ -290,7 +290,7 @@ TEST(MeshVuGraphTest, NodeMeasuresAgainstClosedForms) {
     EXPECT_EQ(q->u(), 3);
     EXPECT_EQ(q->v(), 4);
     EXPECT_EQ(q->get_exterior(), 1);
-    EXPECT_EQ(q->uv_changed(), 1);  // the validity words are untouched
+    EXPECT_EQ(q->uv_changed(), 1);  // a copied node's cache is invalid until evaluated
     p->copy_data(q);                // a source without a model pointer keeps ours
     EXPECT_EQ(p->get_model_ptr(), 7u);
     YF_VU_NODE copy(*p);

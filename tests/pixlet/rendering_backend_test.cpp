@@ -363,3 +363,30 @@ TEST_F(BackendTest, MaterialsFollowTheFacesThatCarryThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block faceted by the faceter with the indexed-mesh manager current renders like the block
+// meshed by hand: the same silhouette, white where it faces the light.
+TEST_F(BackendTest, FacetedBlockGivesItsSilhouette) {
+  BODY* body = block(2.0);
+  MESH_MANAGER* previous = nullptr;
+  ASSERT_TRUE(api_get_mesh_manager(previous).ok());
+  INDEXED_MESH_MANAGER manager;
+  ASSERT_TRUE(api_set_mesh_manager(&manager).ok());
+  const outcome faceted = api_facet_entity(body);
+  ASSERT_TRUE(api_set_mesh_manager(previous).ok());
+  ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
+  ENTITY_LIST list;
+  list.add(body);
+  const rh_frame& frame = render(list);
+  const lit_extent e = non_background(frame);
+  EXPECT_EQ(e.min_column, 16);
+  EXPECT_EQ(e.max_column, 47);
+  EXPECT_EQ(e.min_row, 16);
+  EXPECT_EQ(e.max_row, 47);
+  EXPECT_EQ(e.count, 32 * 32);
+  EXPECT_EQ(pixel(frame, 32, 32)[0], 255);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Faceting benchmarks on the shapes users compare against other kernels: a sphere of radius 10
+// at three surface tolerances, a torus 10/2, and a block with a cylindrical hole face set (a
+// tube: block faces and a cylinder). Each reports its triangles and the measured largest
+// deviation from the true surfaces, so that speed is never bought by doing less.
+#include <benchmark/benchmark.h>
+
+#include "../tests/meshor/faceting_checks.hxx"
+#include "makrin.hxx"
+#include "meshor.hxx"
+#include "solcore/copy.hxx"
+
+namespace {
+
+struct faceter_session {
+    faceter_session() { api_initialize_faceter(); }
+    ~faceter_session() { api_terminate_faceter(); }
+};
+
+void facet_body(benchmark::State& state, BODY* body, double surface_tol, double normal_tol) {
+    faceter_session session;
+    REFINEMENT* r = nullptr;
+    api_create_refinement(r);
+    r->set_triang_mode(YF_TRIANG_ALL);
+    r->set_grid_mode(YF_GRID_NONE);
+    r->set_surface_tol(surface_tol);
+    r->set_normal_tol(normal_tol);
+    api_set_default_refinement(r);
+    global_mesh_collector last;
+    for (auto _ : state) {
+        global_mesh_collector mesh;
+        api_set_mesh_manager(&mesh);
+        if (!api_facet_entity(body).ok()) state.SkipWithError("faceting failed");
+        api_set_mesh_manager(nullptr);
+        benchmark::DoNotOptimize(mesh.polygons.data());
+        state.PauseTiming();
+        last = std::move(mesh);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = last.triangle_count();
+    state.counters["max_deviation"] = last.max_surface_deviation();
+    state.counters["open_edges"] = last.open_or_misoriented_edges();
+    api_set_default_refinement(nullptr);
+    r->remove(1);
+    api_del_entity(body);
+}
+
+void BM_FacetSphere(benchmark::State& state) {
+    BODY* sphere = nullptr;
+    api_make_sphere(10, sphere);
+    const double tol = state.range(0) == 0 ? 0.1 : state.range(0) == 1 ? 0.01 : 0.001;
+    facet_body(state, sphere, tol, 28.65);
+}
+BENCHMARK(BM_FacetSphere)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_FacetTorus(benchmark::State& state) {
+    BODY* torus = nullptr;
+    api_make_torus(10, 2, torus);
+    facet_body(state, torus, 0.01, 28.65);
+}
+BENCHMARK(BM_FacetTorus)->Unit(benchmark::kMillisecond);
+
+// No Boolean exists yet to cut the hole, so the block with a hole is measured as its face set:
+// a block and the cylinder of the hole through it, faceted in one run.
+void BM_FacetBlockAndHoleCylinder(benchmark::State& state) {
+    faceter_session session;
+    BODY* block = nullptr;
+    BODY* hole = nullptr;
+    api_make_cuboid(40, 40, 20, block);
+    api_make_frustum(20, 8, 8, 8, hole);
+    REFINEMENT* r = nullptr;
+    api_create_refinement(r);
+    r->set_triang_mode(YF_TRIANG_ALL);
+    r->set_grid_mode(YF_GRID_NONE);
+    r->set_surface_tol(0.01);
+    r->set_normal_tol(28.65);
+    api_set_default_refinement(r);
+    ENTITY_LIST both;
+    both.add(block);
+    both.add(hole);
+    int triangles = 0;
+    double deviation = 0.0;
+    for (auto _ : state) {
+        global_mesh_collector mesh;
+        api_set_mesh_manager(&mesh);
+        if (!api_facet_entities(block, &both).ok()) state.SkipWithError("faceting failed");
+        api_set_mesh_manager(nullptr);
+        state.PauseTiming();
+        triangles = mesh.triangle_count();
+        deviation = mesh.max_surface_deviation();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["max_deviation"] = deviation;
+    api_set_default_refinement(nullptr);
+    r->remove(1);
+    api_del_entity(block);
+    api_del_entity(hole);
+}
+BENCHMARK(BM_FacetBlockAndHoleCylinder)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,279 @@
+// The face meshing driver: grid building, fringe triangulation, smoothing, the removal of the
+// boundary points the mesher made, flips, tolerance refinement, grading and the post-check,
+// each switched by the face's modes and tolerances. See docs/faceting.md, "Face meshing".
+#include "meshor/face_mesher.hxx"
+
+#include "meshor/element_mesh_faces.hxx"
+#include "meshor/vu_flip.hxx"
+#include "meshor/vu_refine.hxx"
+#include "meshor/vu_sections.hxx"
+#include "meshor/vu_subdivide.hxx"
+#include "meshor/vu_triangulate.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/options.hxx"
+#include "solcore/tolerance.hxx"
+
+int distance_tests = 5;
+
+namespace {
+
+option_header adaptive_grid("adaptive#_grid", 0);
+option_header common_facet_edge("common_facet#_edge", 1);
+
+constexpr double refinement_quality_floor = 0.3;
+constexpr int max_grading_calls = 10;
+constexpr double grading_ratio = 0.5;
+constexpr int quality_frame_slot = 2;
+constexpr double flip_margin = 0.0001;
+
+const YF_PAR_TRANS* identity_frame() { return yf_frame_trans(0); }
+const YF_PAR_TRANS* half_turn_frame() { return yf_frame_trans(1); }
+const YF_PAR_TRANS* u_ladder_frame() { return yf_frame_trans(2); }
+
+void smooth_if_asked(YF_VU_SET* set, YF_ADJUST_MODE adjust) {
+    if (adjust != YF_ADJUST_NONE) yf_smooth(set, adjust == YF_ADJUST_ALL ? 1 : 0, 2);
+}
+
+double node_cross(const YF_VU_NODE* a, const YF_VU_NODE* b, const YF_VU_NODE* c) {
+    return cross(a->get_par_pos(), b->get_par_pos(), c->get_par_pos());
+}
+
+// Takes one interior edge off the vertex of the exterior use q: flipped to join the two far
+// corners when the quad is convex enough, else deleted. Returns 1 when it was deleted.
+int take_edge_off_vertex(YF_VU_NODE* q) {
+    YF_VU_NODE* a = q->vsucc();
+    YF_VU_NODE* r = a->vsucc();
+    YF_VU_NODE* b = r->fsucc();
+    YF_VU_NODE* k = b->fsucc();
+    YF_VU_NODE* d = b->vsucc();
+    YF_VU_NODE* e = d->fpred();
+    if (r->get_seam()) yf_shift_face_across_seam(r);
+    const double t1 = node_cross(r, b, k), t2 = node_cross(e, d, a);
+    vtwist(a, r);
+    vtwist(d, b);
+    const double t3 = node_cross(e, b, k), t4 = node_cross(a, e, k);
+    const double margin = flip_margin * (t1 + t2);
+    if (t1 > 0.0 && t2 > 0.0 && t3 > margin && t4 > margin) {
+        r->copy_data(k);
+        d->copy_data(e);
+        r->set_grid(0);
+        d->set_grid(0);
+        vtwist(r, k);
+        vtwist(d, e);
+        return 0;
+    }
+    return 1;
+}
+
+// The ladders' frames as the section finder takes them (it does not change them).
+YF_PAR_TRANS* section_frame(const YF_LADDER* ladder) { return const_cast<YF_PAR_TRANS*>(ladder->frame()); }
+
+void free_sections(YF_LIST_HEADER* sections) {
+    YF_PTR_ARRAY none(1);
+    find_boundary_sections(&none, nullptr, sections);
+}
+
+}  // namespace
+
+int yf_adaptive_grid_option() { return adaptive_grid.on() ? 1 : 0; }
+int yf_common_facet_edge_option() { return common_facet_edge.on() ? 1 : 0; }
+
+void yf_shift_face_across_seam(YF_VU_NODE* node) {
+    if (node == nullptr || !node->get_seam()) return;
+    const PAR_VEC delta = node->vpred()->get_par_pos() - node->get_par_pos();
+    YF_VU_NODE* m = node;
+    do {
+        m->set_par_pos(m->get_par_pos() + delta);
+        YF_VU_NODE* mate = m->edge_mate();
+        if (!mate->get_exterior()) {
+            const unsigned flag = m->get_seam() ? 0u : 1u;
+            m->set_seam(flag);
+            mate->set_seam(flag);
+        }
+        m = m->fsucc();
+    } while (m != node);
+}
+
+void yf_remove_boundary_splits(YF_VU_SET* set, int& failures) {
+    failures = 0;
+    if (set == nullptr) return;
+    const int bound = set->node_count();
+    set->for_each_live([&](YF_VU_NODE* q) {
+        if (q->get_delete_mark() || !q->get_exterior() || q->get_model_ptr() != 0 || q->vsucc()->get_null()) return;
+        int deleted = 0;
+        for (int step = 0; step < bound && q->vsucc()->vsucc() != q; ++step) {
+            YF_VU_NODE* r = q->vsucc()->vsucc();
+            if (take_edge_off_vertex(q)) {
+                set->delete_cc(r);
+                ++deleted;
+            }
+        }
+        if (q->vsucc()->vsucc() != q) return;
+        YF_VU_NODE* t = q->vsucc()->fsucc();
+        set->heal_edge(q);
+        if (deleted > 1 && yf_vu_triangulate_simple_face(set, t) == 0) ++failures;
+    });
+}
+
+void yf_triangulate_domain(YF_VU_SET* set, int depth, YF_VU_ARRAY* fringe, YF_VU_ARRAY* vertices) {
+    yf_vu_collect_fringe_faces(set, depth, fringe, 1, 1);
+    for (const YF_PAR_TRANS* frame : {identity_frame(), half_turn_frame()})
+        if (yf_vu_half_regularize_individual_faces(set, fringe, frame) > 0)
+            yf_vu_collect_fringe_faces(set, depth, fringe, 1, 1);
+    yf_triangulate_regular_faces(set, fringe, identity_frame(), 1, quality_frame_slot);
+    yf_vu_collect_interior_trianglulated_vertices(set, vertices);
+    yf_vu_clear_grid_markers_around_vertices(vertices);
+}
+
+void yf_build_grids(YF_MESH_ENGINE_FACE* face, int split_first, YF_LIST_HEADER* sections, YF_VU_ARRAY* loops,
+                    YF_VU_ARRAY* faces, YF_VU_ARRAY* one_loop) {
+    YF_VU_SET* set = face->vu_set();
+    const int count = face->ladder_count();
+    YF_LADDER** ladders = face->ladders();
+    if (count < 1 || ladders[0] == nullptr) return;
+    if (!find_boundary_sections(loops, section_frame(ladders[0]), sections)) {
+        face->dump();
+        return;
+    }
+    if (split_first) yf_split_edges_on_grid(sections, set, ladders[0], 0, split_first);
+    yf_lay_grid_lines(sections, set, ladders[0]);
+    for (int i = 1; i < count; ++i) {
+        if (ladders[i] == nullptr) continue;
+        yf_vu_collect_faces(set, faces, 1, 1, 1);
+        for (int j = 0; j < faces->count(); ++j) {
+            void* item = nullptr;
+            faces->read(j, item);
+            auto* loop = static_cast<YF_VU_NODE*>(item);
+            if (loop == nullptr || yf_vu_face_loop_size(loop) < 3) continue;
+            one_loop->clear();
+            one_loop->add(loop);
+            if (!find_boundary_sections(one_loop, section_frame(ladders[i]), sections)) continue;
+            yf_split_edges_on_grid(sections, set, ladders[i], 0, 1);
+            yf_lay_grid_lines(sections, set, ladders[i]);
+        }
+    }
+}
+
+void yf_split_external_edges_on_grid(YF_MESH_ENGINE_FACE* face, YF_VU_ARRAY* loops) {
+    YF_VU_SET* set = face->vu_set();
+    yf_vu_collect_faces(set, loops, 1, 1, 1);
+    YF_LIST_HEADER sections;
+    for (int i = 0; i < face->ladder_count(); ++i) {
+        YF_LADDER* ladder = face->ladders()[i];
+        if (ladder == nullptr) continue;
+        if (find_boundary_sections(loops, section_frame(ladder), &sections))
+            yf_split_edges_on_grid(&sections, set, ladder, 1, 1);
+        else
+            face->dump();
+        free_sections(&sections);
+    }
+}
+
+void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                     double normal_tol, double grid_aspect_ratio, int max_grid_lines, PAR_BOX& box,
+                     YF_LADDER** ladders, int& count) {
+    for (int i = 0; i < count; ++i) {
+        delete ladders[i];
+        ladders[i] = nullptr;
+    }
+    count = 0;
+    SURFACE_PROP prop;
+    double a = 0.0, b = 0.0;
+    face->get_max_curvature(box, prop, a, b, surface_tol, normal_tol);
+    const double su = prop.u_scale, sv = prop.v_scale;
+    if (su != sv && su != 0.0 && sv != 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su, 1.0 / sv), 1);
+    const bool spline = face->surface() != nullptr && face->surface()->identity(0) == SPLINE_TYPE;
+    auto setup = spline ? yf_setup_var_ruling : yf_setup_ruling;
+    ladders[count++] = setup(box.v_range(), prop, surface_tol, max_edge_length, normal_tol, b, 1, max_grid_lines,
+                             identity_frame(), 2, box);
+    ladders[count++] = setup(box.u_range(), prop, surface_tol, max_edge_length, normal_tol, a, 1, max_grid_lines,
+                             u_ladder_frame(), 1, box);
+    if (grid_aspect_ratio > 0.0) {
+        auto* v0 = dynamic_cast<YF_VAR_LADDER*>(ladders[0]);
+        auto* v1 = dynamic_cast<YF_VAR_LADDER*>(ladders[1]);
+        if (spline && v0 != nullptr && v1 != nullptr)
+            yf_dual_ruling_conditions(v0, v1, prop.v_max_speed, prop.u_max_speed, grid_aspect_ratio, max_grid_lines);
+        else
+            yf_dual_ruling_conditions(ladders[0], ladders[1], prop.v_max_speed, prop.u_max_speed, grid_aspect_ratio,
+                                      max_grid_lines);
+    }
+    double ratio = 0.0;
+    if (su != 0.0 && sv != 0.0 && ladders[1]->get_db() != 0.0)
+        ratio = (ladders[0]->get_db() * sv) / (ladders[1]->get_db() * su);
+    if (ratio != 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / (su * ratio), 1.0 / sv), 2);
+    else set->set_transform(new YF_PAR_TRANS, 2);
+}
+
+void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE triang, YF_ADJUST_MODE adjust,
+              int grading, double max_edge_length, double surface_tol, double normal_tol, double,
+              int postcheck) {
+    if (face == nullptr || face->vu_set() == nullptr) return;
+    YF_VU_SET* set = face->vu_set();
+    YF_LIST_HEADER grid_storage;
+    YF_VU_ARRAY fringe, vertices, loops, one_loop(10);
+    const int adaptive = yf_adaptive_grid_option();
+    // Faces on element-mesh surfaces take their element mesh; the kernel has none (see
+    // docs/faceting.md), so every face goes the parametric way.
+    if (grid == YF_GRID_INTERIOR && triang == YF_TRIANG_NONE) triang = YF_TRIANG_FRINGE_1;
+    const int depth = yf_triang_depth(triang);
+    yf_vu_collect_faces(set, &loops, 1, 1, 1);
+    int regularised = 0;
+    if (loops.count() >= 2) {
+        bool small_loop = false;
+        for (int i = 0; i < loops.count(); ++i) {
+            void* item = nullptr;
+            loops.read(i, item);
+            if (item != nullptr && !(area(static_cast<YF_VU_NODE*>(item)) > resabs * resabs)) small_loop = true;
+        }
+        if (small_loop && yf_vu_half_regularize_faces(set, &loops, identity_frame(), 1, nullptr, 0, 0) > 0) {
+            yf_vu_collect_faces(set, &loops, 1, 1, 1);
+            regularised = 1;
+        }
+    }
+    if (grid != YF_GRID_NONE) {
+        yf_build_grids(face, regularised, &grid_storage, &loops, &fringe, &vertices);
+        if (adaptive && grid != YF_GRID_INTERIOR) {
+            const int bound = set->node_count();
+            for (int i = 0; i < bound && face->delete_edges_within_tol(surface_tol, max_edge_length, normal_tol); ++i) {
+            }
+        }
+    }
+    if (triang != YF_TRIANG_NONE) {
+        yf_triangulate_domain(set, depth, &fringe, &vertices);
+        smooth_if_asked(set, adjust);
+        if (grid != YF_GRID_TO_EDGES) {
+            int failures = 0;
+            yf_remove_boundary_splits(set, failures);
+            if (failures > 0) yf_triangulate_domain(set, depth, &fringe, &vertices);
+            const bool refine = distance_tests != 0 && grid == YF_GRID_NONE && triang == YF_TRIANG_ALL &&
+                                face->nonplanar() && (surface_tol > 0.0 || max_edge_length > 0.0 || normal_tol > 0.0);
+            yf_flip_quads(set, 1, quality_frame_slot);
+            smooth_if_asked(set, adjust);
+            if (refine) {
+                for (int pass = 0; pass < distance_tests; ++pass) {
+                    if (yf_refine_to_tolerance(face, surface_tol, max_edge_length, normal_tol,
+                                               refinement_quality_floor) == 0)
+                        break;
+                    yf_flip_quads(set, 1, quality_frame_slot);
+                    smooth_if_asked(set, adjust);
+                }
+            }
+            if (grading)
+                for (int i = 0; i < max_grading_calls; ++i)
+                    if (yf_triangulate_by_parametric_aspect_ratio(set, grading_ratio, quality_frame_slot, 1, 0) == 0)
+                        break;
+            if (postcheck && (max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0))
+                yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+        }
+    }
+    free_sections(&grid_storage);
+    yf_flip_free_storage();
+    yf_iter_free_storage();
+    yf_vutri_free_storage();
+}
+
+int yf_same_point(const position* a, const position* b) {
+    return a != nullptr && b != nullptr && same_point(*a, *b, resabs) ? 1 : 0;
+}
+
+void yf_mesh_element_face(YF_MESH_ENGINE_FACE*) {}

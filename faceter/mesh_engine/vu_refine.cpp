@@ -1,0 +1,172 @@
+// Tolerance refinement of a triangulated face against its surface: the priority pass of
+// meshface and the tolerance post-check level, with the three-dimensional flip that follows
+// each split of the pass.
+#include "meshor/vu_refine.hxx"
+
+#include <algorithm>
+#include <cmath>
+
+#include "meshor/face_mesher.hxx"
+#include "meshor/mesh_engine_errors.hxx"
+#include "meshor/vu_subdivide.hxx"
+#include "solcore/tolerance.hxx"
+
+namespace {
+
+constexpr double equilateral_scale = 0.288675134;
+constexpr double degree = 3.1415926535898 / 180.0;
+
+// The record of one tolerance pass.
+struct tolerance_pass {
+    double surface_tol_sq;
+    double quality_floor;
+    double max_length_sq;
+    double normal_cos;
+    YF_MESH_ENGINE_FACE* face;
+    int failing = 0;
+};
+
+double normal_cosine(double normal_tol) { return normal_tol > 0.0 ? std::cos(normal_tol * degree) : 0.0; }
+
+bool both_faces_triangles(YF_VU_NODE* p) {
+    YF_VU_NODE* m = p->edge_mate();
+    return p->fsucc()->fsucc()->fsucc() == p && m->fsucc()->fsucc()->fsucc() == m;
+}
+
+double quality(const position& a, const position& b, const position& c) {
+    return yf_model_triangle_quality(a, b, c, nullptr);
+}
+
+int surface_test(YF_VU_NODE* p, void* data, double& value, PAR_POS& a, PAR_POS& b) {
+    auto* pass = static_cast<tolerance_pass*>(data);
+    if (p->get_null()) return 0;
+    YF_VU_NODE* p1 = p->fsucc();
+    YF_MESH_ENGINE_FACE* face = pass->face;
+    a = interpolate(p->get_par_pos(), p1->get_par_pos(), 0.5);
+    const position mid_surface = face->external_position(a);
+    const position p0 = face->external_position(p);
+    const position q1 = face->external_position(p1);
+    const vector e = q1 - p0;
+    const position chord_mid = p0 + e / 2.0;
+    const double dev_sq = (mid_surface - chord_mid).len_sq();
+    const double len_sq = e.len_sq();
+    const double r = len_sq > resabs ? dev_sq / len_sq : 0.0;
+    const double cq = 2.0 * ((1.0 - r) / (1.0 + r)) * ((1.0 - r) / (1.0 + r)) - 1.0;
+    value = 0.0;
+    bool failed = false;
+    if (pass->surface_tol_sq > 0.0 && dev_sq > pass->surface_tol_sq) {
+        failed = true;
+        value = std::max(value, dev_sq / pass->surface_tol_sq);
+    }
+    if (pass->max_length_sq > 0.0 && len_sq > pass->max_length_sq) {
+        failed = true;
+        value = std::max(value, len_sq / pass->max_length_sq);
+    }
+    if (pass->normal_cos > 0.0 && cq < pass->normal_cos && 9.0 * dev_sq < len_sq) {
+        failed = true;
+        const double d = face->external_normal(p) % face->external_normal(p1);
+        value = std::max(value, 10.0 * d > pass->normal_cos ? pass->normal_cos / d : 10.0);
+    }
+    if (!failed || !both_faces_triangles(p)) return 0;
+    YF_VU_NODE* m = p->edge_mate();
+    const position pt = face->external_position(p1->fsucc());
+    const position pm2 = face->external_position(m->fsucc()->fsucc());
+    const double q = std::min(quality(p0, q1, pt), quality(q1, p0, pm2));
+    for (const double split_quality : {quality(p0, mid_surface, pt), quality(mid_surface, q1, pt),
+                                       quality(q1, mid_surface, pm2), quality(mid_surface, p0, pm2)})
+        if (!(split_quality > q) && !(split_quality > pass->quality_floor)) return 0;
+    b = interpolate(m->get_par_pos(), m->fsucc()->get_par_pos(), 0.5);
+    ++pass->failing;
+    return 1;
+}
+
+// The flip of the pass, judged on model-space triangles. The flipped pair must also keep a
+// positive area in the parameter plane, so that a quad that is not convex there never folds.
+int model_space_flip(YF_VU_NODE* p, void* data) {
+    auto* pass = static_cast<tolerance_pass*>(data);
+    if (!both_faces_triangles(p)) return 0;
+    YF_VU_NODE* p1 = p->fsucc();
+    YF_VU_NODE* p2 = p1->fsucc();
+    YF_VU_NODE* m = p1->vsucc();
+    YF_VU_NODE* m1 = m->fsucc();
+    YF_VU_NODE* m2 = m1->fsucc();
+    if (p->get_fixed() || m->get_fixed()) return 0;
+    YF_MESH_ENGINE_FACE* face = pass->face;
+    const position A = face->external_position(p), B = face->external_position(p1), C = face->external_position(p2),
+                   D = face->external_position(m2);
+    const double present = std::min(quality(A, B, C), quality(B, A, D));
+    vector n1, n2;
+    const double flipped = std::min(yf_model_triangle_quality(D, C, A, &n1), yf_model_triangle_quality(C, D, B, &n2));
+    if (!(flipped > present) || !(n1 % n2 > 0.0)) return 0;
+    if (!(cross(m2->get_par_pos(), p2->get_par_pos(), p->get_par_pos()) > 0.0) ||
+        !(cross(p2->get_par_pos(), m2->get_par_pos(), p1->get_par_pos()) > 0.0))
+        return 0;
+    vtwist(m, p1);
+    vtwist(m1, p);
+    vtwist(p, p2);
+    vtwist(m, m2);
+    p->copy_data(p2);
+    m->copy_data(m2);
+    return 1;
+}
+
+}  // namespace
+
+double yf_model_triangle_quality(const position& a, const position& b, const position& c, vector* normal) {
+    const vector n = (b - a) * (c - b);
+    if (normal != nullptr) *normal = n;
+    const double sides = (b - a).len_sq() + (c - b).len_sq() + (a - c).len_sq();
+    if (sides < resabs) return 0.0;
+    return n.len() / sides / equilateral_scale;
+}
+
+int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
+                           double quality_floor) {
+    if (face == nullptr || face->vu_set() == nullptr) return 0;
+    tolerance_pass pass{surface_tol * surface_tol, quality_floor, max_edge_length * max_edge_length,
+                        normal_cosine(normal_tol), face};
+    if (!(surface_tol > 0.0)) pass.surface_tol_sq = 0.0;
+    if (!(max_edge_length > 0.0)) pass.max_length_sq = 0.0;
+    yf_subdivide_domain(face->vu_set(), surface_test, &pass, -1.0, model_space_flip);
+    return pass.failing;
+}
+
+YF_TOLERANCE_STATE::YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* f, double ntol, double stol, double hmax)
+    : face(f), normal_tol(ntol), surface_tol(stol), max_edge_length(hmax), normal_cos(normal_cosine(ntol)) {}
+
+int YF_TOLERANCE_STATE::test_edge(YF_VU_NODE* p) {
+    YF_VU_NODE* p1 = p->fsucc();
+    if (normal_cos > 0.0 && face->external_normal(p) % face->external_normal(p1) < normal_cos) return 1;
+    const position a = face->external_position(p), b = face->external_position(p1);
+    if (max_edge_length > 0.0 && (b - a).len() > max_edge_length) return 1;
+    if (surface_tol > 0.0) {
+        const position mid = face->external_position(interpolate(p->get_par_pos(), p1->get_par_pos(), 0.5));
+        if ((mid - (a + (b - a) / 2.0)).len() > surface_tol) return 1;
+    }
+    return 0;
+}
+
+// A triangle whose middle strays from the surface by more than the surface tolerance asks to
+// be refined: edge midpoints within it do not bound the deviation inside (on a sphere the
+// middle of an equilateral facet strays a third further than its edge midpoints).
+YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
+    if (!(surface_tol > 0.0)) return 0;
+    YF_VU_NODE* p1 = p->fsucc();
+    YF_VU_NODE* p2 = p1->fsucc();
+    if (p2->fsucc() != p) return 0;
+    const position a = face->external_position(p), b = face->external_position(p1), c = face->external_position(p2);
+    const position middle = a + ((b - a) + (c - a)) / 3.0;
+    const PAR_POS uv((p->u() + p1->u() + p2->u()) / 3.0, (p->v() + p1->v() + p2->v()) / 3.0);
+    return (face->external_position(uv) - middle).len() > surface_tol ? 1 : 2;
+}
+
+void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                             double normal_tol) {
+    if (face == nullptr) return;
+    YF_TOLERANCE_STATE state(face, normal_tol, surface_tol, max_edge_length);
+    // A level re-triangulates the faces it split with edges it has not tested, so levels run
+    // until one splits nothing (see docs/faceting.md); the bound is that of the view check.
+    for (int level = 0; level < yf_max_view_levels; ++level)
+        if (yf_vu_refine_triangles_once(face->vu_set(), &state) == 0) return;
+    sys_warning(yf_mesh_error(YF_MESH_LEVEL_LIMIT));
+}

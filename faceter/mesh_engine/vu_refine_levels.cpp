@@ -1,0 +1,263 @@
+// Refinement of a finished mesh by whole levels: edges failing a state's test are bisected
+// (recursively, to a bounded depth), faces that ask for it get their longest edge halved, and
+// every face that received new nodes is triangulated again.
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "meshor/face_mesher.hxx"
+#include "meshor/mesh_engine_errors.hxx"
+#include "meshor/refinement.hxx"
+#include "meshor/vu_refine.hxx"
+
+namespace {
+
+constexpr int level_lock = 1;
+constexpr double straight_corner = 0.0001;
+constexpr double ear_area_margin = 0.0001;
+constexpr double short_direction = 0.0001;
+constexpr double clear_margin = 0.00001;
+
+std::vector<YF_VU_NODE*> face_nodes(YF_VU_NODE* start) {
+    std::vector<YF_VU_NODE*> out;
+    YF_VU_NODE* n = start;
+    do {
+        out.push_back(n);
+        n = n->fsucc();
+    } while (n != start);
+    return out;
+}
+
+bool is_new(const YF_VU_NODE* n) { return n->get_pmark() != 0; }
+
+// An interior edge seen from the first of its faces, with neither end made in this level.
+bool eligible(YF_VU_NODE* f) {
+    YF_VU_NODE* f1 = f->fsucc();
+    YF_VU_NODE* mate = f1->vsucc();
+    return !is_new(f) && !is_new(f1) && !mate->marked() && !mate->get_exterior();
+}
+
+// The face pass may also halve an edge towards a face visited before it: that face then holds
+// a new node and is triangulated again like every face that does.
+bool splittable_for_face(YF_VU_NODE* f) {
+    YF_VU_NODE* f1 = f->fsucc();
+    return !is_new(f) && !is_new(f1) && !f1->vsucc()->get_exterior();
+}
+
+void split_in_level(YF_VU_SET* set, YF_VU_NODE* f, YF_VU_NODE*& x) {
+    YF_VU_NODE *at = f, *y = nullptr;
+    set->split_edge(at, x, y, 0.5);
+    x->set_pmark(1);
+    y->set_pmark(1);
+    x->set_mark(1);
+}
+
+struct level_run {
+    YF_VU_SET* set;
+    YF_REFINEMENT_STATE* state;
+    int depth_reached = 0;
+
+    void bisect(YF_VU_NODE* f, int depth) {
+        if (state->test_edge(f) == 0) return;
+        if (depth >= yf_max_bisection_depth) {
+            depth_reached = 1;
+            return;
+        }
+        YF_VU_NODE* x = nullptr;
+        split_in_level(set, f, x);
+        bisect(f, depth + 1);
+        bisect(x, depth + 1);
+    }
+};
+
+double half_turn(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) { return 0.5 * cross(a, b, c); }
+
+PAR_VEC unit_or_as_is(const PAR_VEC& d) {
+    const double l = std::sqrt(d % d);
+    return l > short_direction ? d / l : d;
+}
+
+// Cuts a face that received new nodes into triangles, ear by ear; returns the cuts made.
+int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
+    std::vector<YF_VU_NODE*> old_nodes;
+    for (YF_VU_NODE* n : face_nodes(start))
+        if (!is_new(n)) old_nodes.push_back(n);
+    double remaining = old_nodes.size() == 3
+                           ? half_turn(old_nodes[0]->get_par_pos(), old_nodes[1]->get_par_pos(),
+                                       old_nodes[2]->get_par_pos())
+                           : 0.0;
+    int cuts = 0;
+    YF_VU_NODE* walk_start = start;
+    const int bound = 4 * yf_vu_face_loop_size(start);
+    for (int round = 0; round < bound && walk_start->fsucc()->fsucc()->fsucc() != walk_start; ++round) {
+        YF_VU_NODE* best = nullptr;
+        double best_cos = -2.0;
+        YF_VU_NODE* cut_at = nullptr;
+        YF_VU_NODE* a = walk_start;
+        do {
+            YF_VU_NODE* b = a->fsucc();
+            YF_VU_NODE* c = b->fsucc();
+            const PAR_VEC ab = unit_or_as_is(a->get_par_pos() - b->get_par_pos());
+            const PAR_VEC cb = unit_or_as_is(c->get_par_pos() - b->get_par_pos());
+            const double cosine = ab % cb;
+            if (std::fabs(cosine - 1.0) > straight_corner && std::fabs(cosine + 1.0) > straight_corner &&
+                cross(a->get_par_pos(), b->get_par_pos(), c->get_par_pos()) > 0.0) {
+                const double ear = half_turn(a->get_par_pos(), b->get_par_pos(), c->get_par_pos());
+                if (cosine >= 0.0) {
+                    if (std::fabs(ear - remaining) > ear_area_margin * std::fabs(remaining)) {
+                        cut_at = a;
+                        break;
+                    }
+                } else if (cosine > best_cos) {
+                    best_cos = cosine;
+                    best = a;
+                }
+            }
+            a = b;
+        } while (a != walk_start);
+        if (cut_at == nullptr) cut_at = best;
+        if (cut_at == nullptr) break;
+        YF_VU_NODE* b = cut_at->fsucc();
+        YF_VU_NODE* c = b->fsucc();
+        remaining -= half_turn(cut_at->get_par_pos(), b->get_par_pos(), c->get_par_pos());
+        YF_VU_NODE *p = nullptr, *q = nullptr;
+        set->join(cut_at, c, p, q);
+        ++cuts;
+        walk_start = p;
+    }
+    return cuts;
+}
+
+// Every node strictly between from and to along the loop lies strictly right of from -> to.
+bool arc_right_of(YF_VU_NODE* from, YF_VU_NODE* to) {
+    for (YF_VU_NODE* n = from->fsucc(); n != to; n = n->fsucc())
+        if (!(cross(from->get_par_pos(), to->get_par_pos(), n->get_par_pos()) * -1.0 >= clear_margin)) return false;
+    return true;
+}
+
+bool clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q) {
+    if (p->fsucc() == q || q->fsucc() == p) return true;
+    return arc_right_of(p, q) && arc_right_of(q, p);
+}
+
+// Splits a face with new nodes once by a diagonal from the start of its longest edge.
+int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
+    std::vector<YF_VU_NODE*> nodes = face_nodes(start);
+    const std::size_t count = nodes.size();
+    if (count <= 3) return 0;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < count; ++i)
+        if (nodes[i]->lensq() > nodes[first]->lensq()) first = i;
+    for (std::size_t shift = 0; shift < count; ++shift) {
+        const std::size_t ip = (first + shift) % count;
+        YF_VU_NODE* p = nodes[ip];
+        const std::size_t io = (ip + count / 2) % count;
+        std::deque<std::size_t> pending{io};
+        std::vector<char> listed(count, 0);
+        listed[io] = 1;
+        const std::size_t before = (ip + count - 1) % count, after = (ip + 1) % count;
+        while (!pending.empty()) {
+            const std::size_t iq = pending.front();
+            pending.pop_front();
+            if (iq != ip && iq != before && iq != after && clear_diagonal(p, nodes[iq])) {
+                YF_VU_NODE *x = nullptr, *y = nullptr;
+                set->join(p, nodes[iq], x, y);
+                return 1;
+            }
+            for (const std::size_t next : {(iq + 1) % count, (iq + count - 1) % count}) {
+                if (next == ip || next == before || next == after || listed[next]) continue;
+                listed[next] = 1;
+                pending.push_back(next);
+            }
+        }
+    }
+    return 0;
+}
+
+template <class Fn>
+void for_each_unmarked_face(YF_VU_SET* set, Fn fn) {
+    set->clear_markers();
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (n->get_exterior() || n->marked()) return;
+        n->mark_face(1);
+        fn(n);
+    });
+}
+
+int retriangulate(YF_VU_SET* set) {
+    const YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
+    const REFINEMENT* refinement = face != nullptr ? face->refinement() : nullptr;
+    const bool ear_cutting = refinement == nullptr || refinement->get_triang_mode() == YF_TRIANG_ALL;
+    int added = 0;
+    for_each_unmarked_face(set, [&](YF_VU_NODE* n) {
+        bool any_new = false, any_asked = false;
+        for (YF_VU_NODE* k : face_nodes(n)) {
+            any_new = any_new || is_new(k);
+            any_asked = any_asked || k->get_amark();
+        }
+        if (ear_cutting) {
+            if (any_new) added += ear_cut_face(set, n);
+        } else if (any_new && any_asked) {
+            added += split_face_by_diagonal(set, n);
+        }
+    });
+    return added;
+}
+
+}  // namespace
+
+int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
+    if (set == nullptr || state == nullptr || set->last_in_set() == nullptr) return 0;
+    if (!set->grab_lock(level_lock)) return 0;
+    set->clear_markers();
+    set->clear_pmark();
+    set->clear_amark();
+    level_run run{set, state};
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (n->get_exterior() || n->marked() || is_new(n)) return;
+        if (state->test_face(n) == 1)
+            for (YF_VU_NODE* k : face_nodes(n)) k->set_amark(1);
+        n->mark_face(1);
+        for (YF_VU_NODE* f : face_nodes(n))
+            if (eligible(f)) run.bisect(f, 0);
+    });
+    set->clear_markers();
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (n->get_exterior() || n->marked() || is_new(n)) return;
+        n->mark_face(1);
+        const std::vector<YF_VU_NODE*> nodes = face_nodes(n);
+        bool any_new = false, any_asked = false;
+        for (YF_VU_NODE* k : nodes) {
+            any_new = any_new || is_new(k);
+            any_asked = any_asked || k->get_amark();
+        }
+        if (any_new || !any_asked) return;
+        YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
+        YF_VU_NODE* longest = nullptr;
+        double longest_sq = -1.0;
+        for (YF_VU_NODE* f : nodes) {
+            if (!splittable_for_face(f)) continue;
+            position a, b;
+            if (face != nullptr) {
+                face->apply_modeling_transform(face->external_position(f), a);
+                face->apply_modeling_transform(face->external_position(f->fsucc()), b);
+            }
+            const double d = face != nullptr ? (b - a).len_sq() : f->lensq();
+            if (d > longest_sq) {
+                longest_sq = d;
+                longest = f;
+            }
+        }
+        if (longest != nullptr) {
+            YF_VU_NODE* x = nullptr;
+            split_in_level(set, longest, x);
+        }
+    });
+    const int added = retriangulate(set);
+    set->clear_amark();
+    set->clear_pmark();
+    set->clear_markers();
+    set->free_lock(level_lock);
+    if (run.depth_reached) sys_warning(yf_mesh_error(YF_MESH_BISECTION_LIMIT));
+    return added;
+}

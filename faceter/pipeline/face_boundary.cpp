@@ -1,0 +1,452 @@
+// Face boundary construction: a working face's boundary loops in its mesh frame, made of the
+// points its edges were discretised into; seam snapping, seam and pole cuts, and the junction
+// check that refines edge chains meeting at a fold. Choices: docs/faceting.md, "Face boundaries".
+#include "meshor/face_boundary.hxx"
+
+#include <algorithm>
+#include <utility>
+
+#include <cmath>
+#include <vector>
+
+#include "meshor/control_sampler.hxx"
+#include "meshor/edge_discretise.hxx"
+#include "meshor/faceter_attribs.hxx"
+#include "meshor/refinement.hxx"
+#include "meshor/surface_curvature.hxx"
+#include "meshor/view_environment.hxx"
+#include "meshor/vu_array.hxx"
+#include "meshor/vu_model_links.hxx"
+#include "meshor/vu_seam_corrections.hxx"
+#include "meshor/vu_sections.hxx"
+#include "meshor/vu_seams.hxx"
+#include "meshor/working_face.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+
+namespace {
+
+// Coedge rings and point chains are walked with a bound, so a damaged ring cannot hang a run.
+constexpr int ring_bound = 1 << 24;
+
+template <class Fn>
+void for_each_loop_coedge(LOOP* loop, Fn fn) {
+    COEDGE* first = loop->start();
+    COEDGE* c = first;
+    for (int guard = 0; c != nullptr && guard < ring_bound; ++guard) {
+        fn(c);
+        c = c->next();
+        if (c == first) break;
+    }
+}
+
+// The points of the coedge's edge chain in the coedge's direction, first to last inclusive.
+template <class Fn>
+int for_each_chain_point(COEDGE* coedge, Fn fn) {
+    YF_POINT* first = nullptr;
+    YF_POINT* last = nullptr;
+    const int backward = coedge->sense() == REVERSED ? 1 : 0;
+    if (!YF_POINT::find(coedge->edge(), backward, first, last)) return 0;
+    YF_POINT* p = first;
+    for (int guard = 0; p != nullptr && guard < ring_bound; ++guard) {
+        const bool at_last = (p == last);
+        fn(p, p == first, at_last);
+        if (at_last) break;
+        p = p->next(backward);
+    }
+    return 1;
+}
+
+// Seam data of one seam coedge: which coordinate is on the seam, and the value its points snap
+// to when they lie on either end of the face box in that coordinate.
+struct seam_snap {
+    bool active = false;
+    bool along_u = false;  // the seam coordinate is u
+    double low = 0.0, high = 0.0, target = 0.0;
+
+    void apply(PAR_POS& p) const {
+        if (!active) return;
+        double& x = along_u ? p.u : p.v;
+        if (std::fabs(x - low) < resabs || std::fabs(x - high) < resabs) x = target;
+    }
+};
+
+seam_snap make_seam_snap(YF_WORKING_FACE* face, COEDGE* coedge, const pcurve* pc, bool against) {
+    seam_snap snap;
+    const surface& eq = face->get_surface()->equation();
+    const bool cu = eq.closed_u(), cv = eq.closed_v();
+    if (!cu && !cv) return snap;
+    EDGE* edge = coedge->edge();
+    PAR_POS s, e;
+    if (pc != nullptr) {
+        const double t0 = edge->start_param(), t1 = edge->end_param();
+        const par_pos ps = pc->eval_position(against ? -t0 : t0);
+        const par_pos pe = pc->eval_position(against ? -t1 : t1);
+        s = face->get_vu_set()->mesh_par_pos(PAR_POS(ps.u, ps.v));
+        e = face->get_vu_set()->mesh_par_pos(PAR_POS(pe.u, pe.v));
+    } else {
+        // Without a parameter curve the ends are inverted on the surface.
+        s = face->mesh_par_pos(edge->start_pos());
+        e = face->mesh_par_pos(edge->end_pos());
+    }
+    const PAR_POS first = coedge->sense() == REVERSED ? e : s;
+    const PAR_POS second = coedge->sense() == REVERSED ? s : e;
+    if (cu && cv) snap.along_u = std::fabs(s.v - e.v) > std::fabs(s.u - e.u);
+    else snap.along_u = cu;
+    const PAR_BOX& box = face->box();
+    if (box.empty()) return snap;
+    if (snap.along_u) {
+        snap.low = box.low().u;
+        snap.high = box.high().u;
+        snap.target = first.v < second.v ? snap.high : snap.low;
+    } else {
+        snap.low = box.low().v;
+        snap.high = box.high().v;
+        snap.target = first.u < second.u ? snap.low : snap.high;
+    }
+    snap.active = true;
+    return snap;
+}
+
+// One boundary node pair after the insertion point; the insertion point becomes the interior
+// node.
+void split_at(YF_VU_SET* set, YF_VU_NODE*& insertion, YF_VU_NODE*& interior, YF_VU_NODE*& exterior) {
+    YF_VU_NODE* p = insertion;
+    set->split_edge(p, interior, exterior);
+    insertion = interior;
+}
+
+void add_degenerate_edge(YF_WORKING_FACE* face, COEDGE* coedge, YF_VU_NODE*& insertion) {
+    VERTEX* v = coedge->start();
+    if (v == nullptr || v->geometry() == nullptr) return;
+    YF_VU_NODE* in = nullptr;
+    YF_VU_NODE* out = nullptr;
+    split_at(face->get_vu_set(), insertion, in, out);
+    const PAR_POS uv = face->mesh_par_pos(v->geometry()->coords());
+    in->set_par_pos(uv);
+    out->set_par_pos(uv);
+    in->set_null(1);
+    out->set_null(1);
+    out->set_vert(1);
+}
+
+void add_coedge_points(YF_WORKING_FACE* face, COEDGE* coedge, YF_ENVIRONMENT* culling, YF_VU_NODE*& insertion) {
+    EDGE* edge = coedge->edge();
+    const pcurve* pc = coedge->geometry() != nullptr ? &coedge->geometry()->equation() : nullptr;
+    const bool against = (coedge->sense() == REVERSED) != (edge->sense() == REVERSED);
+    seam_snap snap;
+    if (yf_coedge_is_seam(coedge)) snap = make_seam_snap(face, coedge, pc, against);
+    YF_VU_SET* set = face->get_vu_set();
+    for_each_chain_point(coedge, [&](YF_POINT* x, bool is_first, bool is_last) {
+        if (is_last) return;
+        YF_VU_NODE* in = nullptr;
+        YF_VU_NODE* out = nullptr;
+        split_at(set, insertion, in, out);
+        yf_install_model_ptr(out, x);
+        yf_install_model_ptr(in, coedge);
+        const position& p = x->get_position();
+        if (culling != nullptr) culling->boxtest_point(p);
+        PAR_POS uv;
+        if (pc != nullptr) {
+            const double t = x->get_parameter();
+            uv = face->mesh_par_pos_bounded(p, pc->eval_position(against ? -t : t));
+        } else {
+            uv = face->mesh_par_pos(p);
+        }
+        snap.apply(uv);
+        in->set_par_pos(uv);
+        out->set_par_pos(PAR_POS(0.0, x->get_parameter()));
+        if (is_first) out->set_vert(1);
+        in->set_null(0);
+        out->set_null(0);
+    });
+}
+
+void build_loops(YF_WORKING_FACE* face, YF_ENVIRONMENT* culling) {
+    for (LOOP* loop = face->get_face()->loop(); loop != nullptr; loop = loop->next()) {
+        YF_VU_NODE* insertion = nullptr;
+        for_each_loop_coedge(loop, [&](COEDGE* c) {
+            if (c->edge() == nullptr) return;
+            if (c->edge()->geometry() == nullptr) add_degenerate_edge(face, c, insertion);
+            else add_coedge_points(face, c, culling, insertion);
+        });
+    }
+}
+
+bool singular_v_at(const surface& eq, double v) { return eq.singular_v(v); }
+
+
+// Boundary edges that no model edge bounds (the seams and box sides of closed surfaces, cut by
+// the seam stage or built for faces without edges) are discretised here to the refinement's
+// tolerances, as model edges are by the edge stage, and their exterior uses are pinned to
+// points of the face, so that the mesher keeps them as boundary.
+constexpr int seam_depth_limit = 10;
+
+bool span_needs_split(YF_WORKING_FACE* face, const PAR_POS& a, const PAR_POS& b, double stol, double hmax,
+                      double normal_cos) {
+    const position pa = face->external_position(a), pb = face->external_position(b);
+    const PAR_POS mid(0.5 * (a.u + b.u), 0.5 * (a.v + b.v));
+    const position pm = face->external_position(mid);
+    const position chord_mid = pa + 0.5 * (pb - pa);
+    if (stol > 0.0 && (pm - chord_mid).len() > stol) return true;
+    if (hmax > 0.0 && (pb - pa).len() > hmax) return true;
+    if (normal_cos > 0.0 && (face->external_normal(a) % face->external_normal(b)) < normal_cos) return true;
+    return false;
+}
+
+void discretise_free_boundary(YF_WORKING_FACE* face) {
+    YF_VU_SET* set = face->get_vu_set();
+    const REFINEMENT* r = face->get_refinement();
+    const double stol = r != nullptr ? r->get_surface_tol() : 0.0;
+    const double hmax = r != nullptr ? r->get_max_edge_length() : 0.0;
+    const double ntol = r != nullptr ? r->get_normal_tol() : 0.0;
+    const double normal_cos = ntol > 0.0 ? std::cos(std::max(ntol, 1.0) * 3.1415926535898 / 180.0) : 0.0;
+    // One face-side use per free edge: the interior side of an exterior edge, or one side of a
+    // seam edge (both of whose sides lie in the face).
+    std::vector<YF_VU_NODE*> starts;
+    std::vector<YF_VU_NODE*> to_pin;  // exterior uses on free edges
+    set->clear_pmark();
+    set->for_each_live([&](YF_VU_NODE* e) {
+        if (e->get_null() || e->get_pmark() || e->get_model_ptr() != 0 || e->fsucc()->get_model_ptr() != 0) return;
+        YF_VU_NODE* other = e->edge_mate();
+        if (e->get_exterior()) {
+            if (other->get_exterior()) return;
+            starts.push_back(other);
+            to_pin.push_back(e);
+            to_pin.push_back(e->fsucc());
+        } else if (e->get_seam() && !other->get_exterior()) {
+            starts.push_back(e);
+        } else {
+            return;
+        }
+        e->set_pmark(1);
+        other->set_pmark(1);
+    });
+    set->clear_pmark();
+    bool depth_reached = false;
+    for (YF_VU_NODE* start : starts) {
+        // Spans are split at their middle on both sides of the edge; each split pushes both
+        // halves, to a bounded depth.
+        std::vector<std::pair<YF_VU_NODE*, int>> work{{start, 0}};
+        while (!work.empty()) {
+            auto [p, depth] = work.back();
+            work.pop_back();
+            if (!span_needs_split(face, p->get_par_pos(), p->fsucc()->get_par_pos(), stol, hmax, normal_cos)) continue;
+            if (depth >= seam_depth_limit) {
+                depth_reached = true;
+                continue;
+            }
+            YF_VU_NODE* at = p;
+            YF_VU_NODE* q = nullptr;
+            YF_VU_NODE* x = nullptr;
+            set->split_edge(at, q, x, 0.5);
+            if (x->get_exterior()) to_pin.push_back(x);
+            work.push_back({q, depth + 1});
+            work.push_back({p, depth + 1});
+        }
+    }
+    if (depth_reached) sys_warning(yf_edge_error(YF_EDGE_DEPTH_LIMIT));
+    for (YF_VU_NODE* e : to_pin) {
+        if (e->get_model_ptr() != 0 || e->vsucc()->get_null()) continue;
+        YF_VU_NODE* inside = e->vsucc();
+        if (inside->get_exterior()) continue;
+        yf_install_model_ptr(e, face->make_boundary_point(face->external_position(inside->get_par_pos())));
+    }
+}
+
+// The seam and pole cuts of closed surfaces, and the boxes of faces bounded by seams alone.
+void correct_seams_and_poles(YF_WORKING_FACE* face) {
+    YF_VU_SET* set = face->get_vu_set();
+    SURFACE* surf = face->get_surface();
+    const surface& eq = surf->equation();
+    const bool cu = eq.closed_u(), cv = eq.closed_v();
+    YF_VU_ARRAY loops;
+    yf_vu_collect_faces(set, &loops, /*interior=*/1, /*clear_first=*/1, /*skip_back=*/0);
+    PAR_BOX box = face->mesh_param_range();
+    if (is_CONE(surf)) box |= yf_uv_bounds(&loops);
+    face->set_box(box);
+    auto collect_again = [&] { yf_vu_collect_faces(set, &loops, 1, 1, 0); };
+    auto singular_u_ends = [&](int& lo, int& hi) {
+        yf_check_singular_u(surf, box.u_range(), lo, hi, face->get_orientation());
+    };
+    // The ends of the box in surface parameters decide the poles of the v direction.
+    const PAR_POS lo_s = set->external_par_pos(box.low()), hi_s = set->external_par_pos(box.high());
+    const int sing_v_lo = singular_v_at(eq, std::fmin(lo_s.v, hi_s.v)) ? 1 : 0;
+    const int sing_v_hi = singular_v_at(eq, std::fmax(lo_s.v, hi_s.v)) ? 1 : 0;
+    int sing_u_lo = 0, sing_u_hi = 0;
+    singular_u_ends(sing_u_lo, sing_u_hi);
+    if (loops.count() == 0 || yf_vu_singular_loops_only(&loops)) {
+        if (cv && !cu) {
+            yf_vu_build_cylinder(set, box, 2, 4, sing_u_lo, sing_u_hi);
+            collect_again();
+        } else if (cu && cv) {
+            yf_vu_build_torus(set, box, 6, 6);
+            collect_again();
+        }
+    } else if (cu && cv) {
+        YF_SEAM seam_a(surf, box, 1e-6, 0, sing_v_lo, sing_v_hi);
+        int lo = 0, hi = 0;
+        singular_u_ends(lo, hi);
+        YF_SEAM seam_b(surf, box, 1e-6, 1, lo, hi);
+        split_double_seam(set, &loops, seam_a, seam_b);
+        collect_again();
+    } else if (cu) {
+        YF_SEAM seam(surf, box, 1e-6, 0, sing_v_lo, sing_v_hi);
+        split_single_seam(set, &loops, seam);
+        collect_again();
+    } else if (cv) {
+        int lo = 0, hi = 0;
+        singular_u_ends(lo, hi);
+        if (lo && hi) yf_correct_pinched_torus_poles(face);
+        YF_SEAM seam(surf, box, 1e-6, 1, lo, hi);
+        split_single_seam(set, &loops, seam);
+        collect_again();
+    } else {
+        yf_split_at_singular_u(face);
+        collect_again();
+        if (area(&loops) < 0.0) face->flip_orientation();
+    }
+    if (area(&loops) < resabs && (is_SPHERE(surf) || is_TORUS(surf))) {
+        if (cv && !cu) yf_vu_build_cylinder_edge(set, box, 2, 4, sing_u_lo, sing_u_hi);
+        else if (cu && cv) yf_vu_build_torus(set, box, 6, 6);
+        collect_again();
+    }
+    if (cu || cv) discretise_free_boundary(face);
+    face->set_box(yf_uv_bounds(&loops) | face->box());
+}
+
+}  // namespace
+
+void yf_check_vertex_junctions(YF_WORKING_FACE_SET* faces) {
+    faces->scan_coedges([](YF_WORKING_FACE*, COEDGE* c, void*) { yf_check_vertex_junction(c, yf_junction_cosine_limit); },
+                        nullptr);
+}
+
+void yf_check_vertex_junction(COEDGE* c1, double cosine_limit) {
+    COEDGE* c2 = c1 != nullptr ? c1->next() : nullptr;
+    if (c2 == nullptr || c1->edge() == nullptr || c2->edge() == nullptr) return;
+    CURVE* curve1 = c1->edge()->geometry();
+    CURVE* curve2 = c2->edge()->geometry();
+    if (curve1 == nullptr || curve2 == nullptr) return;
+    const int b1 = c1->sense() == REVERSED ? 1 : 0, b2 = c2->sense() == REVERSED ? 1 : 0;
+    YF_POINT *f1 = nullptr, *l1 = nullptr, *f2 = nullptr, *l2 = nullptr;
+    if (!YF_POINT::find(c1->edge(), b1, f1, l1) || !YF_POINT::find(c2->edge(), b2, f2, l2)) return;
+    if (f1 == l1 || f2 == l2) return;
+    YF_POINT* p = l1;
+    YF_POINT* p1 = p->next(1 - b1);
+    YF_POINT* q = f2;
+    YF_POINT* q1 = q->next(b2);
+    vector a = p1->get_position() - p->get_position();
+    vector b = q1->get_position() - q->get_position();
+    const double la = a.len(), lb = b.len();
+    const double cosine = (la > 0.0 && lb > 0.0) ? (a % b) / (la * lb) : 0.0;
+    if (!(cosine > cosine_limit || cosine < -cosine_limit)) return;
+    vector chord_normal;
+    cross(a, b, chord_normal);
+    vector ta = curve1->equation().eval_deriv(p->get_parameter());
+    if (p->get_parameter() > p1->get_parameter()) ta = -ta;
+    vector tb = curve2->equation().eval_deriv(q->get_parameter());
+    if (q->get_parameter() > q1->get_parameter()) tb = -tb;
+    vector tangent_normal;
+    cross(ta, tb, tangent_normal);
+    if (!different_directions(chord_normal, tangent_normal)) return;
+    if (la > lb) yf_refine_edge_near_vertex(curve1, lb * 1.1, p, 1 - b1);
+    else yf_refine_edge_near_vertex(curve2, la * 1.1, q, b2);
+}
+
+YF_POINT* yf_refine_edge_near_vertex(CURVE* edge_curve, double h, YF_POINT* point, int direction) {
+    YF_POINT* a = point;
+    YF_POINT* b = a->next(direction);
+    const double gap = (b->get_position() - a->get_position()).len();
+    double r = gap > 0.0 ? h / gap : 1.0;
+    const curve& eq = edge_curve->equation();
+    for (int i = 0; i < 4; ++i) {
+        const double ta = a->get_parameter(), tb = b->get_parameter();
+        if (r > 1.0) r = 0.8;
+        const double t = ta + (tb - ta) * r;
+        // Inserted between a and b: after a along the chain, before it against the chain.
+        auto* n = new YF_POINT(0, a, direction);
+        n->set_position(eq.eval_position(t));
+        n->set_parameter(t);
+        if (direction == 1) a = n;
+        r = 0.5;
+        b = a->next(direction);
+    }
+    return b;
+}
+
+void yf_build_face_boundary(YF_WORKING_FACE* face, PAR_BOX* box, YF_ENVIRONMENT* culling, int) {
+    if (face == nullptr || face->get_face() == nullptr || face->get_surface() == nullptr) return;
+    build_loops(face, culling);
+    correct_seams_and_poles(face);
+    if (box != nullptr) *box = face->box();
+}
+
+void yf_split_at_singular_u(YF_WORKING_FACE* face) {
+    int lo = 0, hi = 0;
+    const INTERVAL ur = face->box().u_range();
+    yf_check_singular_u(face->get_surface(), ur, lo, hi, face->get_orientation());
+    if (!lo && !hi) return;
+    YF_VU_SET* set = face->get_vu_set();
+    YF_VU_ARRAY loops;
+    yf_vu_collect_faces(set, &loops, 1, 1, 0);
+    loops.reset_traversal();
+    YF_VU_NODE* start = nullptr;
+    while (loops.read(start)) {
+        // The loop's nodes are listed first: splitting inserts nodes into the loop.
+        std::vector<YF_VU_NODE*> nodes;
+        YF_VU_NODE* n = start;
+        for (int guard = 0; guard < set->node_count(); ++guard) {
+            nodes.push_back(n);
+            n = n->fsucc();
+            if (n == start) break;
+        }
+        for (YF_VU_NODE* node : nodes) {
+            if (!node->vpred()->get_vert()) continue;
+            const bool at_lo = lo && std::fabs(node->u() - ur.start_pt()) < resabs;
+            const bool at_hi = hi && std::fabs(node->u() - ur.end_pt()) < resabs;
+            if (!at_lo && !at_hi) continue;
+            YF_VU_NODE* m = node->fpred();
+            YF_VU_NODE* q = nullptr;
+            YF_VU_NODE* r = nullptr;
+            YF_VU_NODE* p = m;
+            set->split_edge(p, q, r);
+            q->set_par_pos(node->u(), m->v());
+            q->set_null(1);
+            r->set_par_pos(m->vpred()->get_par_pos());
+            r->set_null(0);
+        }
+    }
+}
+
+void yf_correct_pinched_torus_poles(YF_WORKING_FACE* face) {
+    if (!is_TORUS(face->get_surface())) return;
+    yf_vu_correct_pinched_torus_poles(face->get_vu_set(), face->get_surface()->equation());
+}
+
+par_box yf_face_boundary_param_box(FACE* face) {
+    par_box result;
+    if (face == nullptr || face->geometry() == nullptr) return result;
+    const surface& eq = face->geometry()->equation();
+    interval ur, vr;
+    auto include = [&](const position& p) {
+        const par_pos uv = eq.param(p);
+        ur |= interval(uv.u);
+        vr |= interval(uv.v);
+    };
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        for_each_loop_coedge(loop, [&](COEDGE* c) {
+            if (c->edge() == nullptr) return;
+            const int has_chain = for_each_chain_point(c, [&](YF_POINT* x, bool, bool) { include(x->get_position()); });
+            if (!has_chain) {
+                if (c->start() != nullptr && c->start()->geometry() != nullptr) include(c->start()->geometry()->coords());
+                if (c->edge()->geometry() != nullptr) include(c->edge()->mid_pos());
+            }
+        });
+    }
+    return par_box(ur, vr);
+}

@@ -1,0 +1,48 @@
+// The faceting driver: the library's modal state (environment with the current mesh manager,
+// built-in and default refinement tables, vertex templates, flags, point-id counter), its
+// counted start and stop, the choice of each face's refinement, and the entry points that facet
+// an entity. See docs/faceting.md, "Faceting driver".
+#pragma once
+
+class ENTITY;
+class ENTITY_LIST;
+class FACE;
+class MESH_MANAGER;
+class REFINEMENT;
+class REFINEMENT_ARRAY;
+class VERTEX_TEMPLATE;
+class YF_ENVIRONMENT;
+class YF_WORKING_FACE_SET;
+
+// The value of initialise_faceter's argument that asks for the library's own default manager.
+inline MESH_MANAGER* const yf_default_manager_request = reinterpret_cast<MESH_MANAGER*>(-1);
+
+int yf_facet_entity(ENTITY* entity, int = 0);
+int yf_facet_entities(ENTITY* owner, ENTITY_LIST& entities, int = 0);
+int yf_facet_unfaceted_entity(ENTITY* entity, int = 0);
+int yf_facet_unfaceted_entities(ENTITY* owner, ENTITY_LIST& entities, int = 0);
+void yf_collect_working_faces(MESH_MANAGER* manager, ENTITY* entity, YF_WORKING_FACE_SET* set,
+                              REFINEMENT_ARRAY& table, ENTITY* format);
+// The level pass of one owner: its attached refinements (and the manager's choices) replace
+// entries of the table; the manager may replace the format entity.
+void yf_apply_entity_refinements(MESH_MANAGER* manager, ENTITY* owner, REFINEMENT_ARRAY& table, ENTITY*& format);
+
+YF_ENVIRONMENT* yf_modal_environment();
+int initialise_faceter(MESH_MANAGER* manager);
+int initialize_faceter();
+int terminate_faceter();
+// Whether the faceter is started (its tables exist).
+int yf_faceter_started();
+int mark_faceted_faces(int on);
+int yf_mark();
+void set_incremental(int on);
+int incremental();
+// The run's grid-to-edges flag (read by the boundary edge splitter) and point-id counter.
+int& yf_grid_to_edges_flag();
+int& yf_point_id_counter();
+
+// Module tables for the access functions: null before the first start.
+REFINEMENT_ARRAY* yf_library_refinements();
+REFINEMENT_ARRAY* yf_default_refinements();
+VERTEX_TEMPLATE*& yf_default_vertex_template_slot();
+VERTEX_TEMPLATE* yf_library_vertex_template();

@@ -1,0 +1,15 @@
+// Warnings of the mesh engine ("faceter/mesh"): a meshing stage stopped at its bound before its
+// tolerances or its work were done. The engine raises no errors; these are recorded with
+// sys_warning and the face keeps the mesh it has.
+#pragma once
+
+#include "solcore/errors.hxx"
+
+extern message_module yf_mesh_errors;
+enum yf_mesh_error_index {
+    YF_MESH_SPLIT_LIMIT = 0,
+    YF_MESH_BISECTION_LIMIT = 1,
+    YF_MESH_LEVEL_LIMIT = 2,
+    YF_MESH_SEAM_SPLIT_LIMIT = 3
+};
+inline err_mess_type yf_mesh_error(yf_mesh_error_index i) { return yf_mesh_errors.message_code(i); }

@@ -1,0 +1,21 @@
+// Whole-value refinement functions: list, create, copy, attach, detach and set refinements.
+// Each raises the error of a failing public function instead of returning it.
+#pragma once
+
+#include "meshor/refinement_modes.hxx"
+
+class ENTITY;
+class ENTITY_LIST;
+class REFINEMENT;
+
+void get_default_REFINEMENTS(ENTITY_LIST& list);
+void get_REFINEMENTS(ENTITY* entity, ENTITY_LIST& list);
+// The name is accepted and not stored.
+REFINEMENT* create_REFINEMENT(REFINEMENT* model, const char* name);
+void copy_REFINEMENT_settings(REFINEMENT* target, REFINEMENT* model);
+void attach_REFINEMENT(ENTITY* entity, REFINEMENT* refinement);
+void remove_REFINEMENT(ENTITY* entity, REFINEMENT* refinement);
+void init_REFINEMENT();
+void set_REFINEMENT(REFINEMENT* refinement, double surface_tol, double normal_tol, double grid_aspect_ratio,
+                    double max_edge_length, int max_grid_lines, int grading_mode, YF_GRID_MODE grid,
+                    YF_TRIANG_MODE triang, YF_ADJUST_MODE adjust, YF_SURF_MODE surf);

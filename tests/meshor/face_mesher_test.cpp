@@ -1,0 +1,178 @@
+// The face mesher end to end: planar faces (with and without a hole) covered exactly by
+// triangles, curved faces meshed within their surface and normal tolerances, boundary points
+// kept as the edges gave them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "face_mesher_support.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/torus.hxx"
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+std::unique_ptr<surface> xy_plane() { return std::make_unique<plane>(position(0, 0, 0), unit_vector(0, 0, 1)); }
+
+void mesh_all(test_mesh_face& face, double surface_tol, double normal_tol, int postcheck = 0) {
+    meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_NONE, 0, 0.0, surface_tol, normal_tol, 0.0, postcheck);
+}
+
+// Inside the counterclockwise polygon (strictly, by the winding of the point).
+bool inside_polygon(const std::vector<PAR_POS>& poly, const PAR_POS& p) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const PAR_POS &a = poly[i], &b = poly[j];
+        if ((a.v > p.v) != (b.v > p.v) && p.u < (b.u - a.u) * (p.v - a.v) / (b.v - a.v) + a.u) in = !in;
+    }
+    return in;
+}
+
+struct planar_case {
+    const char* name;
+    bool with_hole;
+    int pieces;
+};
+
+class planar_faces : public ::testing::TestWithParam<planar_case> {};
+
+TEST_P(planar_faces, triangles_cover_the_face_exactly_and_stay_inside_it) {
+    const planar_case c = GetParam();
+    test_mesh_face face(xy_plane(), true);
+    const std::vector<PAR_POS> outer{{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+    const std::vector<PAR_POS> hole{{1, 1}, {1, 2}, {2.5, 2}, {2.5, 1}};  // clockwise
+    face.add_loop(outer, c.pieces);
+    double expected = 12.0;
+    if (c.with_hole) {
+        face.add_loop(hole, c.pieces);
+        expected -= 1.5;
+    }
+    mesh_all(face, 0.01, 15.0);
+    double total = 0.0;
+    int triangles = 0;
+    for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
+        ASSERT_EQ(yf_vu_face_loop_size(f), 3) << c.name;
+        const double a = parametric_area(f);
+        EXPECT_GT(a, 0.0) << c.name;
+        total += a;
+        ++triangles;
+        const PAR_POS p0 = f->get_par_pos(), p1 = f->fsucc()->get_par_pos(), p2 = f->fsucc()->fsucc()->get_par_pos();
+        const PAR_POS centroid((p0.u + p1.u + p2.u) / 3, (p0.v + p1.v + p2.v) / 3);
+        EXPECT_TRUE(inside_polygon(outer, centroid)) << c.name;
+        if (c.with_hole) {
+            const std::vector<PAR_POS> hole_ccw(hole.rbegin(), hole.rend());
+            EXPECT_FALSE(inside_polygon(hole_ccw, centroid)) << c.name;
+        }
+    }
+    EXPECT_NEAR(total, expected, 1e-9) << c.name;
+    // A triangulation of a polygon with h holes and n boundary points has n + 2h - 2 triangles.
+    const int boundary_points = c.pieces * (c.with_hole ? 8 : 4);
+    EXPECT_EQ(triangles, boundary_points + (c.with_hole ? 2 : 0) - 2) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(faces, planar_faces,
+                         ::testing::Values(planar_case{"square", false, 1}, planar_case{"fine square", false, 5},
+                                           planar_case{"square with hole", true, 1},
+                                           planar_case{"fine square with hole", true, 4}),
+                         [](const ::testing::TestParamInfo<planar_case>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name;
+                         });
+
+TEST(face_mesher, triangulating_a_square_all_gives_two_triangles) {
+    test_mesh_face face(xy_plane(), true);
+    face.add_loop({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1);
+    mesh_all(face, 0.0, 0.0);
+    const std::vector<YF_VU_NODE*> faces = interior_faces(face.vu_set());
+    ASSERT_EQ(faces.size(), 2u);
+    for (YF_VU_NODE* f : faces) EXPECT_NEAR(parametric_area(f), 0.5, 1e-12);
+}
+
+// Distance from a point to each test surface, in closed form.
+struct curved_case {
+    const char* name;
+    std::unique_ptr<surface> (*make)();
+    double (*distance)(const position&);
+    PAR_POS low, high;
+};
+
+const double cone_sine = 0.5, cone_cosine = std::sqrt(0.75);
+
+const curved_case curved_cases[] = {
+    {"cylinder", [] { return std::unique_ptr<surface>(new cone()); },
+     [](const position& p) { return std::fabs(std::hypot(p.x(), p.y()) - 1.0); }, {0, -1.5}, {2, 1.5}},
+    {"cone",
+     [] {
+         return std::unique_ptr<surface>(
+             new cone(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, cone_sine, cone_cosine));
+     },
+     [](const position& p) {
+         // The cone's generator in the (radius, z) half-plane: radius = 1 + z tan(angle).
+         return std::fabs(std::hypot(p.x(), p.y()) - 1.0 - p.z() * cone_sine / cone_cosine) * cone_cosine;
+     },
+     {0, -1.5}, {1, 1.5}},
+    {"sphere", [] { return std::unique_ptr<surface>(new sphere(position(0, 0, 0), 2.0)); },
+     [](const position& p) { return std::fabs(std::sqrt(p.x() * p.x() + p.y() * p.y() + p.z() * p.z()) - 2.0); },
+     {-1, -2}, {1, 2}},
+    {"torus", [] { return std::unique_ptr<surface>(new torus(position(0, 0, 0), unit_vector(0, 0, 1), 2.0, 1.0)); },
+     [](const position& p) { return std::fabs(std::hypot(std::hypot(p.x(), p.y()) - 2.0, p.z()) - 1.0); },
+     {-1.2, -1.5}, {1.2, 1.5}},
+};
+
+double angle_between(const vector& a, const vector& b) {
+    const double c = (a % b) / (a.len() * b.len());
+    return std::acos(std::max(-1.0, std::min(1.0, c))) * 180.0 / pi;
+}
+
+TEST(face_mesher, curved_faces_meet_their_surface_and_normal_tolerances) {
+    const double surface_tol = 0.005, normal_tol = 10.0;
+    for (const curved_case& c : curved_cases) {
+        test_mesh_face face(c.make(), false);
+        // Boundary edges discretised finely enough to meet both tolerances themselves.
+        face.add_loop({c.low, {c.high.u, c.low.v}, c.high, {c.low.u, c.high.v}}, 32);
+        mesh_all(face, surface_tol, normal_tol, /*postcheck=*/1);
+        const std::vector<YF_VU_NODE*> faces = interior_faces(face.vu_set());
+        EXPECT_GT(faces.size(), 50u) << c.name;
+        double worst_deviation = 0.0, worst_angle = 0.0, area_sum = 0.0;
+        for (YF_VU_NODE* f : faces) {
+            ASSERT_EQ(yf_vu_face_loop_size(f), 3) << c.name;
+            area_sum += parametric_area(f);
+            YF_VU_NODE* n[3] = {f, f->fsucc(), f->fsucc()->fsucc()};
+            position p[3];
+            for (int i = 0; i < 3; ++i) p[i] = face.external_position(n[i]);
+            const position centre = p[0] + ((p[1] - p[0]) + (p[2] - p[0])) / 3.0;
+            worst_deviation = std::max(worst_deviation, c.distance(centre));
+            for (int i = 0; i < 3; ++i) {
+                worst_deviation = std::max(worst_deviation, c.distance(p[i] + (p[(i + 1) % 3] - p[i]) / 2.0));
+                worst_angle = std::max(worst_angle,
+                                       angle_between(face.external_normal(n[i]), face.external_normal(n[(i + 1) % 3])));
+            }
+        }
+        EXPECT_LE(worst_deviation, surface_tol) << c.name;
+        EXPECT_LE(worst_angle, normal_tol) << c.name;
+        EXPECT_NEAR(area_sum, (c.high.u - c.low.u) * (c.high.v - c.low.v), 1e-9) << c.name;
+    }
+}
+
+TEST(face_mesher, boundary_points_stay_those_of_the_discretised_edges) {
+    for (const curved_case& c : curved_cases) {
+        test_mesh_face face(c.make(), false);
+        face.add_loop({c.low, {c.high.u, c.low.v}, c.high, {c.low.u, c.high.v}}, 3);
+        mesh_all(face, 0.002, 5.0, /*postcheck=*/1);
+        const std::vector<PAR_POS>& given = face.boundary()[0];
+        const std::vector<PAR_POS> kept = exterior_loop_points(face.vu_set(), given[0]);
+        ASSERT_EQ(kept.size(), given.size()) << c.name;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            EXPECT_EQ(kept[i].u, given[i].u) << c.name;
+            EXPECT_EQ(kept[i].v, given[i].v) << c.name;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Shared by the faceting tests: a mesh manager that collects the global mesh of a run (one node
+// per model point, every polygon with its face), and the checks made on it: watertightness,
+// deviation of every triangle from the true surface, and the turn of the surface normal across
+// every triangle.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "meshor.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/topology.hxx"
+
+class global_mesh_collector : public MESH_MANAGER {
+public:
+    struct polygon {
+        FACE* face;
+        std::vector<int> nodes;
+    };
+
+    int need_global_indexed_polygons() override { return 1; }
+    int need_precount_of_global_indexed_polygons() override { return 1; }
+    void announce_counts(int polygons, int nodes, int) override {
+        counted_polygons = polygons;
+        counted_nodes = nodes;
+    }
+    void* null_node_id() override { return yf_number_handle(-1); }
+    void* announce_global_node(int node, VERTEX*, const position& p) override { return store(node, p); }
+    void* announce_global_node(int node, EDGE*, const position& p, double) override { return store(node, p); }
+    void* announce_global_node(int node, FACE*, const position& p, const par_pos&) override { return store(node, p); }
+    void announce_polygon_model_face(ENTITY* face) override { face_ = static_cast<FACE*>(face); }
+    void start_indexed_polygon(int, int) override { polygons.push_back({face_, {}}); }
+    using MESH_MANAGER::announce_indexed_polynode;
+    void announce_indexed_polynode(int, int, void* node) override {
+        polygons.back().nodes.push_back(static_cast<int>(yf_handle_number(node)));
+    }
+
+    int triangle_count() const {
+        return static_cast<int>(std::count_if(polygons.begin(), polygons.end(),
+                                              [](const polygon& p) { return p.nodes.size() == 3; }));
+    }
+
+    // Number of undirected mesh edges not shared by exactly two polygons, or shared by two
+    // polygons running the same way along it (inconsistent orientation).
+    int open_or_misoriented_edges() const {
+        std::map<std::pair<int, int>, std::pair<int, int>> uses;  // (a < b) -> (forward, backward)
+        for (const polygon& p : polygons)
+            for (std::size_t i = 0; i < p.nodes.size(); ++i) {
+                const int a = p.nodes[i], b = p.nodes[(i + 1) % p.nodes.size()];
+                if (a < b) ++uses[{a, b}].first;
+                else ++uses[{b, a}].second;
+            }
+        int bad = 0;
+        for (const auto& [edge, count] : uses)
+            if (count.first != 1 || count.second != 1) ++bad;
+        return bad;
+    }
+
+    // The largest distance from the true surface of the face, over sample points of every
+    // triangle (its centroid, edge midpoints and the points at a quarter of each median).
+    double max_surface_deviation() const {
+        double worst = 0.0;
+        for (const polygon& p : polygons) {
+            if (p.nodes.size() != 3) continue;
+            const surface& s = p.face->geometry()->equation();
+            const position& a = nodes[p.nodes[0]];
+            const position& b = nodes[p.nodes[1]];
+            const position& c = nodes[p.nodes[2]];
+            const double weights[][3] = {{1. / 3, 1. / 3, 1. / 3}, {.5, .5, 0}, {0, .5, .5}, {.5, 0, .5},
+                                         {.5, .25, .25},       {.25, .5, .25}, {.25, .25, .5}};
+            for (const auto& w : weights) {
+                const position q(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
+                                 w[0] * a.z() + w[1] * b.z() + w[2] * c.z());
+                position foot;
+                unit_vector normal;
+                s.point_perp(q, foot, normal);
+                worst = std::max(worst, (q - foot).len());
+            }
+        }
+        return worst;
+    }
+
+    // The largest angle (degrees) between the true surface normals at two nodes of a triangle.
+    double max_normal_turn() const {
+        double worst = 0.0;
+        for (const polygon& p : polygons) {
+            if (p.nodes.size() != 3) continue;
+            const surface& s = p.face->geometry()->equation();
+            unit_vector n[3];
+            for (int i = 0; i < 3; ++i) {
+                position foot;
+                s.point_perp(nodes[p.nodes[i]], foot, n[i]);
+            }
+            for (int i = 0; i < 3; ++i) {
+                const double c = std::clamp(n[i] % n[(i + 1) % 3], -1.0, 1.0);
+                worst = std::max(worst, std::acos(c) * 180.0 / 3.14159265358979323846);
+            }
+        }
+        return worst;
+    }
+
+    std::vector<position> nodes;
+    std::vector<polygon> polygons;
+    int counted_polygons = -1;
+    int counted_nodes = -1;
+
+private:
+    void* store(int node, const position& p) {
+        if (node >= static_cast<int>(nodes.size())) nodes.resize(static_cast<std::size_t>(node) + 1);
+        nodes[static_cast<std::size_t>(node)] = p;
+        return yf_number_handle(node);
+    }
+    FACE* face_ = nullptr;
+};
