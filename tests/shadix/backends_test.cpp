@@ -130,3 +130,79 @@ TEST(ShadixEntities, RenderAttributeAndBodyTransformAreFound) {
 }
 
 }  // namespace
+
+namespace {
+
+ATTRIB_RENDER* render_attribute_with(ENTITY* owner, RH_MATERIAL* material, int sides) {
+  ATTRIB_RENDER* attribute = nullptr;
+  EXPECT_TRUE(api_frame("attach", [&] {
+                attribute = new ATTRIB_RENDER(owner);
+                attribute->set_material(material);
+                attribute->set_sides(sides);
+                const transf local(matrix::identity(), 2.0, vector(0, 0, 1));
+                attribute->set_local_transf(&local, 1);
+              }).ok());
+  return attribute;
+}
+
+TEST(ShadixEntities, RenderAttributesAndMaterialsSurviveSaveAndRestore) {
+  for (const bool text_mode : {true, false}) {
+    BODY* body = nullptr;
+    PdbMaterial record;
+    record.colour[1] = 0.25;
+    record.specular_exponent = 12.0;
+    RH_MATERIAL* material = new RH_MATERIAL(record);
+    ASSERT_TRUE(api_frame("make", [&] { body = new BODY(new LUMP(new SHELL())); }).ok());
+    render_attribute_with(body, material, 2);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ENTITY_LIST saved;
+    saved.add(body);
+    ASSERT_TRUE(api_save_entity_list(file, text_mode, saved).ok());
+    std::rewind(file);
+    ENTITY_LIST restored;
+    const outcome read = api_restore_entity_list(file, text_mode, restored);
+    std::fclose(file);
+    ASSERT_TRUE(read.ok()) << read.error_ident() << " " << read.detail();
+    ASSERT_EQ(restored.iteration_count(), 1);
+    const ATTRIB_RENDER* attribute = find_render_attrib(restored[0]);
+    ASSERT_NE(attribute, nullptr) << "text mode " << text_mode;
+    EXPECT_EQ(attribute->sides(), 2);
+    ASSERT_NE(attribute->material(), nullptr);
+    EXPECT_NE(attribute->material(), material);  // the restored copy
+    PdbMaterial back;
+    ASSERT_EQ(pi_extract_br_material(attribute->material()->handle(), back), 1);
+    EXPECT_EQ(back.colour[1], 0.25);
+    EXPECT_EQ(back.specular_exponent, 12.0);
+    ASSERT_NE(attribute->local_transf(), nullptr);
+    EXPECT_EQ(attribute->local_transf()->scaling(), 2.0);
+    EXPECT_EQ(attribute->local_transf_modified(), 1);
+    RH_MATERIAL* restored_material = attribute->material();
+    api_del_entity(restored[0]);
+    api_del_entity(restored_material);
+    api_del_entity(body);
+    api_del_entity(material);
+  }
+}
+
+TEST(ShadixEntities, FailedOperationLeavesTheRenderAttributeAsItWas) {
+  BODY* body = nullptr;
+  RH_MATERIAL* first = new RH_MATERIAL(PdbMaterial{});
+  RH_MATERIAL* second = new RH_MATERIAL(PdbMaterial{});
+  ASSERT_TRUE(api_frame("make", [&] { body = new BODY(new LUMP(new SHELL())); }).ok());
+  ATTRIB_RENDER* attribute = render_attribute_with(body, first, 1);
+  const outcome failed = api_frame("change", [&] {
+    attribute->set_material(second);
+    attribute->set_sides(2);
+    sys_error(shadix_intrface_errmod.message_code(46));
+  });
+  EXPECT_EQ(failed.error_number(), shadix_intrface_errmod.message_code(46));
+  EXPECT_EQ(find_render_attrib(body), attribute);
+  EXPECT_EQ(attribute->material(), first);
+  EXPECT_EQ(attribute->sides(), 1);
+  api_del_entity(body);
+  api_del_entity(first);
+  api_del_entity(second);
+}
+
+}  // namespace
