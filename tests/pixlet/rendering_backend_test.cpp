@@ -30,6 +30,17 @@ lit_extent non_background(const rh_frame& frame) {
   return e;
 }
 
+// A block spanning -1..1 in x and y, 16 pixels a unit about the centre of the 64 x 64 image,
+// covers columns and rows 16..47 exactly.
+void expect_centred_block_silhouette(const rh_frame& frame) {
+  const lit_extent e = non_background(frame);
+  EXPECT_EQ(e.min_column, 16);
+  EXPECT_EQ(e.max_column, 47);
+  EXPECT_EQ(e.min_row, 16);
+  EXPECT_EQ(e.max_row, 47);
+  EXPECT_EQ(e.count, 32 * 32);
+}
+
 void give_material(ENTITY* entity, RH_MATERIAL* material, int sides = 0) {
   ASSERT_TRUE(api_frame("give_material", [&] {
                 auto* attribute = new ATTRIB_RENDER(entity);
@@ -46,13 +57,7 @@ TEST_F(BackendTest, MeshedBlockGivesItsSilhouette) {
   const rh_frame& frame = render(list);
   ASSERT_EQ(frame.width, size);
   ASSERT_EQ(frame.height, size);
-  // The block spans -1..1, 16 pixels a unit about the centre: columns and rows 16..47.
-  const lit_extent e = non_background(frame);
-  EXPECT_EQ(e.min_column, 16);
-  EXPECT_EQ(e.max_column, 47);
-  EXPECT_EQ(e.min_row, 16);
-  EXPECT_EQ(e.max_row, 47);
-  EXPECT_EQ(e.count, 32 * 32);
+  expect_centred_block_silhouette(frame);
   // The face towards the light and the eye takes the default material's diffuse 0.75 and its
   // full specular 0.5: white after clamping.
   const unsigned char* centre = pixel(frame, 32, 32);
@@ -380,12 +385,7 @@ TEST_F(BackendTest, FacetedBlockGivesItsSilhouette) {
   ENTITY_LIST list;
   list.add(body);
   const rh_frame& frame = render(list);
-  const lit_extent e = non_background(frame);
-  EXPECT_EQ(e.min_column, 16);
-  EXPECT_EQ(e.max_column, 47);
-  EXPECT_EQ(e.min_row, 16);
-  EXPECT_EQ(e.max_row, 47);
-  EXPECT_EQ(e.count, 32 * 32);
+  expect_centred_block_silhouette(frame);
   EXPECT_EQ(pixel(frame, 32, 32)[0], 255);
 }
 
