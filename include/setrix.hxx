@@ -24,3 +24,4 @@
 #include "setrix/loop_containment.hxx"
 #include "setrix/body_editing.hxx"
 #include "setrix/startup.hxx"
+#include "setrix/non_zero_genus.hxx"
