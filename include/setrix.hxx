@@ -25,3 +25,4 @@
 #include "setrix/body_editing.hxx"
 #include "setrix/startup.hxx"
 #include "setrix/non_zero_genus.hxx"
+#include "setrix/coedge_sequencing.hxx"
