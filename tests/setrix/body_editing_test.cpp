@@ -289,6 +289,63 @@ TEST_F(BodyEditing, InteriorEdgeOfAnOpenWireSplitsItIntoTwoLumps) {
     EXPECT_EQ(lumps.iteration_count(), 2);
 }
 
+// A wire star: spokes from the origin, their coedges linked in one cycle at the hub (each
+// coedge's previous is the next spoke's coedge) and free at their far ends.
+BODY* wire_star(int spokes, std::vector<COEDGE*>& coedges) {
+    VERTEX* hub = new VERTEX(new APOINT(position(0, 0, 0)));
+    for (int i = 0; i < spokes; ++i) {
+        const double a = 2.0 * M_PI * i / spokes;
+        EDGE* e = make_edge_line(position(0, 0, 0), position(std::cos(a), std::sin(a), 0));
+        VERTEX* own = e->start();
+        e->set_start(hub);
+        own->lose();
+        if (hub->count_edges() == 0) hub->add_edge(e);
+        COEDGE* c = new COEDGE(e, FORWARD, nullptr, nullptr);
+        c->set_next(c);
+        coedges.push_back(c);
+    }
+    for (int i = 0; i < spokes; ++i) coedges[i]->set_previous(coedges[(i + 1) % spokes]);
+    return new BODY(new LUMP(new SHELL(new WIRE(coedges[0], nullptr), nullptr, nullptr), nullptr));
+}
+
+TEST_F(BodyEditing, RemovingASpokeOfAWireStarKeepsTheOthersInOneCycle) {
+    for (int spokes : {3, 4, 5}) {
+        SCOPED_TRACE(spokes);
+        delete_body(other);
+        std::vector<COEDGE*> c;
+        other = wire_star(spokes, c);
+        ASSERT_TRUE(api_remove_wire_edge(c[1]->edge()).ok());
+        EXPECT_EQ(count(other).edges, spokes - 1);
+        // Following the links at the hub from the first spoke visits every remaining one.
+        std::vector<COEDGE*> left{c[0]};
+        for (COEDGE* x = c[0]->previous(); x != c[0] && left.size() <= c.size(); x = x->previous()) left.push_back(x);
+        EXPECT_EQ(static_cast<int>(left.size()), spokes - 1);
+        for (COEDGE* x : left) EXPECT_FALSE(x->is_lost());
+        EXPECT_EQ(first_wire(other)->coedge(), c[0]);
+        // Removing the spoke the hub names moves the hub and the wire to a remaining one.
+        VERTEX* hub = c[0]->start();
+        ASSERT_TRUE(api_remove_wire_edge(c[0]->edge()).ok());
+        ASSERT_NE(hub->edge(), nullptr);
+        EXPECT_FALSE(hub->edge()->is_lost());
+        EXPECT_EQ(first_wire(other)->coedge(), c[2]);
+    }
+}
+
+TEST_F(BodyEditing, BrokenCycleAtAVertexFailsAndRollsTheRemovalBack) {
+    other = polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {3, 1, 1}});
+    EDGE* middle = edge_between(other, {1, 0, 0}, {2, 0, 1});
+    COEDGE* m = middle->coedge();
+    COEDGE* after = m->next();
+    COEDGE* before = m->previous();
+    after->set_previous(after);  // the cycle at the far vertex no longer leads back to m
+    const outcome result = api_remove_wire_edge(middle);
+    EXPECT_EQ(result.error_number(), tidy_error_code(BROKEN_VERTEX_CYCLE));
+    EXPECT_EQ(count(other).edges, 3);
+    EXPECT_EQ(before->next(), m);
+    EXPECT_EQ(m->next(), after);
+    EXPECT_FALSE(middle->is_lost());
+}
+
 TEST_F(BodyEditing, UnhookedWireEdgeOfAMovedBodyLiesWhereTheEdgeLay) {
     other = polyline({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}});
     ASSERT_TRUE(api_apply_transf(other, translate_transf(vector(5, 0, 0))).ok());
