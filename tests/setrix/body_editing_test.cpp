@@ -444,7 +444,7 @@ TEST_F(BodyEditing, BadInputGivesTheErrorAndLeavesTheModel) {
          },
          "NULL_ENTITY", "NOT_A_WIRE_EDGE"},
         {"remove null edge", [] { return api_remove_wire_edge(nullptr); }, "NULL_ENTITY", "NOT_A_WIRE_EDGE"},
-        {"remove an edge as face", [=] { return api_remove_face(static_cast<FACE*>(not_a_face)); }, "NOT_A_FACE",
+        {"remove an edge as face", [=] { return api_remove_face(reinterpret_cast<FACE*>(not_a_face)); }, "NOT_A_FACE",
          "NOT_A_FACE"},
         {"uncover null", [] { return api_uncover_face(nullptr); }, "NULL_ENTITY", "NULL_ENTITY"},
         {"unhook null face",

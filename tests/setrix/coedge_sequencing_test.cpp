@@ -31,6 +31,10 @@ protected:
         hub = new VERTEX(new APOINT(centre));
     }
     void TearDown() override {
+        // The spokes' coedges own their attributes and, the last of a ring, their edge.
+        std::vector<COEDGE*> coedges;
+        for (COEDGE* c : spokes) coedges.insert(coedges.end(), {c, c->partner()});
+        for (COEDGE* c : coedges) c->lose();
         for (EDGE* e : edges) e->lose();
         delete_body(block);
         flush_lost_entities();
