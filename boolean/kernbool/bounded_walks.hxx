@@ -3,6 +3,7 @@
 // error instead of going round again.
 #pragma once
 
+#include "setrix/tidy_errors.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/topology.hxx"
 
@@ -36,4 +37,10 @@ std::vector<COEDGE*> cycle_of(COEDGE* start, Step&& step, err_mess_type broken) 
         },
         broken);
     return cycle;
+}
+
+// The coedges from `start` along next links, to a null link or back at `start` (a loop's ring);
+// links that come back elsewhere raise BROKEN_LOOP_RING.
+inline std::vector<COEDGE*> next_chain(COEDGE* start) {
+    return cycle_of(start, [](COEDGE* c) { return c->next(); }, tidy_error_code(BROKEN_LOOP_RING));
 }

@@ -8,7 +8,6 @@
 #include "bounded_walks.hxx"
 #include "setrix/merging_lists.hxx"
 #include "setrix/same_geometry.hxx"
-#include "setrix/tidy_errors.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
@@ -50,10 +49,6 @@ int mergeable_edge(EDGE* edge) {
     return answer(same, same ? "\tmergeable\n" : "\tnot mergeable\n");
 }
 
-std::vector<COEDGE*> loop_coedges(LOOP* loop) {
-    return cycle_of(loop->start(), [](COEDGE* c) { return c->next(); }, tidy_error_code(BROKEN_LOOP_RING));
-}
-
 }  // namespace
 
 void zq_merge_faces(BODY* body, int surface_type) {
@@ -64,7 +59,7 @@ void zq_merge_faces(BODY* body, int surface_type) {
             for (FACE* face = shell->first_face(); face != nullptr; face = face->next_face()) {
                 if (face->geometry() == nullptr || face->geometry()->identity(2) != surface_type) continue;
                 for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next())
-                    for (COEDGE* c : loop_coedges(loop)) {
+                    for (COEDGE* c : next_chain(loop->start())) {
                         EDGE* e = c->edge();
                         if (e->coedge() != c || !mergeable_edge(e)) continue;
                         edges.add(e);

@@ -143,6 +143,16 @@ TEST_F(BodyEditing, MergeFacesOfAnotherSurfaceTypeChangesNothing) {
     EXPECT_EQ(count(block).edges, 13);
 }
 
+TEST_F(BodyEditing, LoopWhoseLinksComeBackElsewhereIsAnErrorNotAnEndlessWalk) {
+    std::vector<COEDGE*> ring = loop_ring(top()->loop());
+    ring[3]->set_next(ring[1]);
+    const outcome result = api_merge_faces(block, PLANE_TYPE);
+    EXPECT_EQ(result.error_number(), tidy_error_code(BROKEN_LOOP_RING));
+    ring[3]->set_next(ring[0]);
+    EXPECT_EQ(count(block).faces, 6);
+    EXPECT_EQ(count(block).edges, 12);
+}
+
 TEST_F(BodyEditing, CleanEntityRemovesAVertexBetweenCollinearEdgesOfABlock) {
     ENTITY_LIST edges;
     get_edges(block, edges);
