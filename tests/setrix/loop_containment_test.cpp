@@ -130,6 +130,33 @@ TEST_F(LoopContainment, PieceWithANegativeAreaIsReversed) {
     for (int i = 0; i < result.count(); ++i) EXPECT_NEAR(area_of(static_cast<FACE*>(result[i])), 4.0, 1e-6);
 }
 
+TEST_F(LoopContainment, FacesAlreadyListedAreOrientedToo) {
+    FACE* earlier = square(10, 11);
+    earlier->set_sense(earlier->sense() == FORWARD ? REVERSED : FORWARD);  // now of negative area
+    ENTITY_LIST result;
+    result.add(earlier);
+    FACE* face = square(-1, 1);
+    add_loop(face, square(4, 6));
+    sort_out_ctmt(face, result);
+    ASSERT_EQ(result.count(), 3);
+    EXPECT_EQ(result[1], face);
+    EXPECT_NEAR(area_of(earlier), 1.0, 1e-6);
+}
+
+TEST_F(LoopContainment, SmallPiecesOfPositiveAreaKeepTheirSense) {
+    FACE* face = square(0, 0.01);
+    add_loop(face, square(0.02, 0.03));
+    const REVBIT sense = face->sense();
+    ENTITY_LIST result;
+    sort_out_ctmt(face, result);
+    ASSERT_EQ(result.count(), 2);
+    for (int i = 0; i < result.count(); ++i) {
+        FACE* piece = static_cast<FACE*>(result[i]);
+        EXPECT_EQ(piece->sense(), sense);
+        EXPECT_NEAR(area_of(piece), 1e-4, 1e-9);
+    }
+}
+
 TEST_F(LoopContainment, OneLoopIsOnlyListedAndNoLoopIsLeftAlone) {
     FACE* face = square(-1, 1);
     face->set_sense(face->sense() == FORWARD ? REVERSED : FORWARD);  // now of negative area
