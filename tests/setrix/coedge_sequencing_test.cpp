@@ -122,6 +122,29 @@ TEST_F(CoedgeSequencing, SpokesLeavingTogetherAreOrderedByCurvature) {
     EXPECT_EQ(branches.count(), 1);
 }
 
+TEST_F(CoedgeSequencing, SpokeAlongTheDatumGoesLastWithoutACuspAndOnlyTheFirstKeepsTheBodyCoedge) {
+    straight_spoke(0);
+    straight_spoke(90);
+    straight_spoke(200);
+    arc_spoke(/*left=*/false);
+    // Without a body coedge the datum counts as a cusp: the more curved arc goes to the front.
+    link_cycle({0, 3, 1, 2});
+    sequence_coedges(spokes[0], nullptr, unit_vector(0, 0, 1), spokes[0], spokes[0], NULL_REF);
+    EXPECT_EQ(cycle_from(spokes[0]), (std::vector<int>{0, 3, 2, 1}));
+    // Beside a body coedge whose loop arrives from elsewhere it goes after all others.
+    link_cycle({0, 3, 1, 2});
+    COEDGE* body_coedge = top->loop()->start();
+    auto attrib = [](COEDGE* c) {
+        return static_cast<ATTRIB_INTCOED*>(find_attrib(c, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE, -1, -1));
+    };
+    for (COEDGE* c : spokes) attrib(c)->set_body_coedge(body_coedge);
+    COEDGE* first = sequence_coedges(spokes[0], body_coedge, unit_vector(0, 0, 1), spokes[0], spokes[0], NULL_REF);
+    EXPECT_EQ(first, spokes[0]);
+    EXPECT_EQ(cycle_from(first), (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_EQ(attrib(spokes[0])->body_coedge(), body_coedge);
+    for (int i : {1, 2, 3}) EXPECT_EQ(attrib(spokes[i])->body_coedge(), nullptr);
+}
+
 TEST_F(CoedgeSequencing, SpokesThatCannotBeToldApartAreAnError) {
     straight_spoke(180);
     straight_spoke(0, 0.5);
