@@ -1,5 +1,5 @@
-// Splitting the faces and edges of small blocks for the merging tests: a diagonal edge across
-// a face (both pieces on one plane) and a vertex in the middle of an edge.
+// Editing the faces and edges of small models for the merging tests: a diagonal edge across a
+// face (both pieces on one plane), a vertex in the middle of an edge, and a loop of one edge.
 #pragma once
 
 #include "makrin.hxx"
@@ -78,3 +78,14 @@ inline VERTEX* split_in_the_middle(EDGE* edge) {
     return middle;
 }
 
+
+// A loop of one coedge on the edge (a closed curve or a point), put first in the face's loops.
+inline LOOP* add_one_edge_loop(FACE* face, EDGE* edge) {
+    COEDGE* coedge = new COEDGE(edge, FORWARD, nullptr, nullptr);
+    coedge->set_next(coedge);
+    coedge->set_previous(coedge);
+    LOOP* loop = new LOOP(coedge, face->loop());
+    loop->set_face(face);
+    face->set_loop(loop);
+    return loop;
+}

@@ -270,13 +270,7 @@ TEST_F(MergingLists, PointLoopOnAFaceIsRemoved) {
     VERTEX* point = new VERTEX(new APOINT(0.2, 0.3, 1));
     EDGE* degenerate = new EDGE(point, point, nullptr, FORWARD);
     if (!point->edge_linked(degenerate)) point->add_edge(degenerate);
-    COEDGE* coedge = new COEDGE(degenerate, FORWARD, nullptr, nullptr);
-    coedge->set_next(coedge);
-    coedge->set_previous(coedge);
-    LOOP* loop = new LOOP(coedge, face->loop());
-    coedge->set_loop(loop);
-    loop->set_face(face);
-    face->set_loop(loop);
+    add_one_edge_loop(face, degenerate);
     ASSERT_EQ(count(block), (counts{6, 13, 9}));
     ENTITY_LIST edges, vertices;
     edges.add(degenerate);

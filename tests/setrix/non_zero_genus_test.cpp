@@ -2,6 +2,7 @@
 // face per band; too few loops or rings change nothing, an odd number of rings is refused.
 #include "setrix.hxx"
 
+#include "block_splitting.hxx"
 #include "makrin.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/entity_list.hxx"
@@ -44,12 +45,7 @@ protected:
         const vector out(std::cos(a), std::sin(a), 0);
         const unit_vector along = normalise(vector(-std::sin(a), std::cos(a), 0) * (flip ? -1.0 : 1.0));
         EDGE* edge = make_edge_ellipse(position(0, 0, 0) + major * out, along, minor * out, 1.0, 0.0, 2.0 * M_PI);
-        COEDGE* c = new COEDGE(edge, FORWARD, nullptr, nullptr);
-        c->set_next(c);
-        c->set_previous(c);
-        LOOP* loop = new LOOP(c, face->loop());
-        loop->set_face(face);
-        face->set_loop(loop);
+        LOOP* loop = add_one_edge_loop(face, edge);
         loops.push_back(loop);
         return loop;
     }
