@@ -341,6 +341,17 @@ TEST_F(BodyEditing, RemovingASpokeOfAWireStarKeepsTheOthersInOneCycle) {
     }
 }
 
+TEST_F(BodyEditing, CleanWireThreadsThreeSpokesAtAVertexIntoOneCycle) {
+    std::vector<COEDGE*> c;
+    other = wire_star(3, c);
+    c[2]->set_previous(c[2]);  // the cycle at the hub is open: c0 -> c1 -> c2 only
+    ASSERT_TRUE(api_clean_wire(other).ok());
+    std::vector<COEDGE*> seen{c[0]};
+    for (COEDGE* x = c[0]->previous(); x != c[0] && seen.size() <= c.size(); x = x->previous()) seen.push_back(x);
+    EXPECT_EQ(seen.size(), 3u);
+    for (COEDGE* x : c) EXPECT_EQ(x->next(), x);  // free far ends
+}
+
 TEST_F(BodyEditing, BrokenCycleAtAVertexFailsAndRollsTheRemovalBack) {
     other = polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {3, 1, 1}});
     EDGE* middle = edge_between(other, {1, 0, 0}, {2, 0, 1});
