@@ -3,6 +3,7 @@
 // (docs/booleans.md, "Merging").
 #include <cmath>
 
+#include "bounded_walks.hxx"
 #include "merge_helpers.hxx"
 #include "setrix/same_geometry.hxx"
 #include "solcore/attrib.hxx"
@@ -72,13 +73,9 @@ void shift_face_pcurves(COEDGE* c1, COEDGE* c2, FACE* f2) {
     if (!s.periodic_u() || std::fabs(du) < 0.5 * s.param_period_u()) du = 0;
     if (!s.periodic_v() || std::fabs(dv) < 0.5 * s.param_period_v()) dv = 0;
     if (du == 0 && dv == 0) return;
-    for (LOOP* loop = f2->loop(); loop != nullptr; loop = loop->next()) {
-        COEDGE* c = loop->start();
-        do {
+    for (LOOP* loop = f2->loop(); loop != nullptr; loop = loop->next())
+        for (COEDGE* c : next_chain(loop->start()))
             if (c->geometry() != nullptr) c->geometry()->shift(par_vec{du, dv});
-            c = c->next();
-        } while (c != nullptr && c != loop->start());
-    }
 }
 
 // The seam of a closed spline face: an edge whose parameter curve runs along one end of the
@@ -134,11 +131,7 @@ void new_loop_at(COEDGE* start, FACE* face, LOOP* from) {
     LOOP* loop = new LOOP(start, face->loop());
     loop->set_face(face);
     face->set_loop(loop);
-    COEDGE* c = start;
-    do {
-        c->set_loop(loop);
-        c = c->next();
-    } while (c != nullptr && c != start);
+    for (COEDGE* c : next_chain(start)) c->set_loop(loop);
     split_attrib(from, loop);
 }
 
@@ -254,11 +247,7 @@ bool merge_in_one_loop(edge_merge& m, ENTITY_LIST& vertices) {
             relink_vertex(m.ve, m.edge, after_c1->edge());
             m.l1->set_bound(nullptr);
             m.l1->set_start(after_c2);
-            COEDGE* c = after_c2;
-            do {
-                c->set_loop(m.l1);
-                c = c->next();
-            } while (c != after_c2);
+            for (COEDGE* c : next_chain(after_c2)) c->set_loop(m.l1);
             new_loop_at(after_c1, m.f1, m.l1);
         }
     }

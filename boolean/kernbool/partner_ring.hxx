@@ -2,34 +2,21 @@
 // come back to its start raises SINGLE_COEDGE instead of running forever.
 #pragma once
 
+#include "bounded_walks.hxx"
 #include "setrix/boolean_errors.hxx"
 #include "solcore/topology.hxx"
 
-#include <algorithm>
 #include <vector>
 
 // The first coedge of the ring from `start` (itself included unless skip_start) for which
 // `match` holds, or null. The ring ends at a null partner or back at `start`.
 template <class Match>
 COEDGE* find_in_partner_ring(COEDGE* start, bool skip_start, Match&& match) {
-    if (start == nullptr) return nullptr;
-    std::vector<COEDGE*> seen{start};
-    if (!skip_start && match(start)) return start;
-    for (COEDGE* c = start->partner(); c != nullptr && c != start; c = c->partner()) {
-        if (std::find(seen.begin(), seen.end(), c) != seen.end())
-            sys_error(boolean_error_code(SINGLE_COEDGE));
-        seen.push_back(c);
-        if (match(c)) return c;
-    }
-    return nullptr;
+    return find_in_cycle(
+        start, skip_start, [](COEDGE* c) { return c->partner(); }, match, boolean_error_code(SINGLE_COEDGE));
 }
 
 // Every coedge of the ring from `start`, in ring order.
 inline std::vector<COEDGE*> partner_ring(COEDGE* start) {
-    std::vector<COEDGE*> ring;
-    find_in_partner_ring(start, false, [&ring](COEDGE* c) {
-        ring.push_back(c);
-        return false;
-    });
-    return ring;
+    return cycle_of(start, [](COEDGE* c) { return c->partner(); }, boolean_error_code(SINGLE_COEDGE));
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "merge_helpers.hxx"
+#include "partner_ring.hxx"
 #include "setrix/same_geometry.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/curve.hxx"
@@ -18,17 +19,8 @@ using namespace merge_detail;
 
 namespace {
 
-// The partner ring of an edge, from its first coedge; bounded by the loss of the ring.
-std::vector<COEDGE*> ring_of(EDGE* edge) {
-    std::vector<COEDGE*> ring;
-    COEDGE* first = edge->coedge();
-    for (COEDGE* c = first; c != nullptr;) {
-        ring.push_back(c);
-        c = c->partner();
-        if (c == first || ring.size() > 1000) break;
-    }
-    return ring;
-}
+// The partner ring of an edge, from its first coedge.
+std::vector<COEDGE*> ring_of(EDGE* edge) { return partner_ring(edge->coedge()); }
 
 // The coedge across v from c: the one before c when c starts at v, else the one after.
 COEDGE* across(COEDGE* c, VERTEX* v) { return c->start() == v ? c->previous() : c->next(); }
@@ -41,7 +33,7 @@ EDGE* find_fan_edge(VERTEX* v, EDGE* e) {
         EDGE* listed = v->edge(i);
         if (listed == e) return listed;
         std::vector<EDGE*> fan{listed};
-        for (size_t k = 0; k < fan.size() && k < 1000; ++k)
+        for (size_t k = 0; k < fan.size(); ++k)  // ends: every edge enters once
             for (COEDGE* c : ring_of(fan[k])) {
                 COEDGE* n = c->start() == v ? c->previous() : c->next();
                 if (n == nullptr) continue;
@@ -158,11 +150,9 @@ void take_over_links(COEDGE* c, COEDGE* n, VERTEX* v) {
             else c->set_next(c);
             return;
         }
-        COEDGE* link = m;
-        for (int guard = 0; guard < 1000 && link != nullptr; ++guard) {
-            if (link->previous() == n || link->next() == n) break;
-            link = link->start() == w ? link->previous() : link->next();
-        }
+        COEDGE* link = find_in_cycle(
+            m, false, [w](COEDGE* x) { return x->start() == w ? x->previous() : x->next(); },
+            [n](COEDGE* x) { return x->previous() == n || x->next() == n; }, tidy_error_code(BROKEN_VERTEX_CYCLE));
         if (link != nullptr) {
             if (link->previous() == n) link->set_previous(c);
             if (link->next() == n) link->set_next(c);
@@ -276,7 +266,7 @@ int merge_one_vertex(VERTEX* v, edge_keep_predicate keep_edge, ENTITY_LIST& lost
 // loops.
 void vertex_fan_outside_face(VERTEX* v, FACE* face, std::vector<EDGE*>& fan) {
     for (int i = 0; i < v->count_edges(); ++i) fan.push_back(v->edge(i));
-    for (size_t k = 0; k < fan.size() && k < 1000; ++k)
+    for (size_t k = 0; k < fan.size(); ++k)  // ends: every edge enters once
         for (COEDGE* c : ring_of(fan[k])) {
             if (c->loop() != nullptr && c->loop()->face() == face) continue;
             EDGE* add = nullptr;
@@ -288,15 +278,7 @@ void vertex_fan_outside_face(VERTEX* v, FACE* face, std::vector<EDGE*>& fan) {
         }
 }
 
-std::vector<COEDGE*> loop_coedges(LOOP* loop) {
-    std::vector<COEDGE*> coedges;
-    for (COEDGE* c = loop->start(); c != nullptr && coedges.size() < 100000;) {
-        coedges.push_back(c);
-        c = c->next();
-        if (c == loop->start()) break;
-    }
-    return coedges;
-}
+std::vector<COEDGE*> loop_coedges(LOOP* loop) { return next_chain(loop->start()); }
 
 // First pass of removing a double-sided face: fixes the lists and the vertex links.
 void prepare_face_removal(FACE* face, ENTITY_LIST& edges, ENTITY_LIST& vertices) {
