@@ -16,3 +16,6 @@
 #include "setrix/coincidence_records.hxx"
 #include "setrix/graph_edge_links.hxx"
 #include "setrix/graph_edge_walk.hxx"
+#include "setrix/edge_intersections.hxx"
+#include "setrix/wire_edge_intersections.hxx"
+#include "setrix/shell_classification.hxx"
