@@ -19,3 +19,6 @@
 #include "setrix/edge_intersections.hxx"
 #include "setrix/wire_edge_intersections.hxx"
 #include "setrix/shell_classification.hxx"
+#include "setrix/graph_edge_making.hxx"
+#include "setrix/face_face_intersection.hxx"
+#include "setrix/stage_one.hxx"

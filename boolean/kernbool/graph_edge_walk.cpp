@@ -134,13 +134,14 @@ span_info::span_info(surf_surf_int* record, ENTITY* tool, const transf& tool_tf,
 
 span_info::~span_info() { delete curve_copy; }
 
-namespace {
-
-double curve_param_tolerance(const curve* c, double t) {
-    if (c == nullptr) return resabs;
-    double speed = c->eval_deriv(t).len();
+double curve_param_tolerance_at(const curve& c, double t) {
+    double speed = c.eval_deriv(t).len();
     return speed > 0 ? resabs / speed : resabs;
 }
+
+namespace {
+
+double curve_param_tolerance(const curve* c, double t) { return c == nullptr ? resabs : curve_param_tolerance_at(*c, t); }
 
 }  // namespace
 
