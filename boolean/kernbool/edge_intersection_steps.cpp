@@ -1,0 +1,183 @@
+// Steps shared by the edge-surface and edge-curve intersections of stage one: vertex tests
+// and marks, record assembly, the snapping of end records onto vertices and the box checks.
+#include "edge_intersection_steps.hxx"
+
+#include "setrix/edge_face_attrib.hxx"
+#include "setrix/efint_lookup.hxx"
+#include "setrix/stage_one_settings.hxx"
+
+#include "solcore/debug.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+
+namespace edge_intersection_steps {
+
+bool trace(int level) { return bool1_module_header.on(level); }
+
+bool is_dummy_coin(const curve_surf_int* p) {
+    return p->low_rel == curve_dummy_coin || p->high_rel == curve_dummy_coin;
+}
+
+bool is_coincident(const curve_surf_int* p) {
+    auto coin = [](curve_surf_rel r) { return r == curve_coincident || r == curve_dummy_coin; };
+    return coin(p->low_rel) || coin(p->high_rel);
+}
+
+end_test stored_end_answer(VERTEX* vertex, const position& point, ENTITY* entity, bool& found) {
+    end_test result;
+    result.vertex = vertex;
+    result.point = point;
+    ATTRIB_EFINT* mark = find_vfint(vertex, entity);
+    found = mark != nullptr;
+    if (!found) return result;
+    result.mark = mark;
+    if (const edge_face_int* head = mark->int_list()) {
+        result.on = !is_dummy_coin(head->cs_int);
+        result.uv = head->cs_int->surf_uv;
+    }
+    return result;
+}
+
+ATTRIB_EFINT* mark_vertex_tested(VERTEX* vertex, ENTITY* entity) {
+    return new ATTRIB_EFINT(vertex, entity, nullptr, 0, 0);
+}
+
+void trace_intersect(EDGE* edge, const char* joiner, const void* other) {
+    if (!trace(20)) return;
+    const char* kind = "edge";
+    if (edge->geometry() == nullptr) kind = edge->start() == edge->end() ? "isolated vertex" : "rubber edge";
+    vorn_printf("\n**** Intersect %s ", kind);
+    debug_pointer(edge);
+    vorn_printf("%s", joiner);
+    debug_pointer(other);
+    vorn_printf("\n");
+}
+
+void forget_edge_results(EDGE* edge, ENTITY* entity) {
+    ATTRIB_EFINT* stored = find_efint(edge, entity);
+    if (stored == nullptr) return;
+    for (edge_face_int* r = stored->int_list(); r != nullptr; r = r->next) {
+        if (r->vertex == nullptr) continue;
+        if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
+    }
+    stored->lose();
+}
+
+edge_face_int* make_edge_records(EDGE* edge, curve_surf_int*& points, double t0, double t1,
+                                 bool reset_end_dummies) {
+    if (reset_end_dummies && points != nullptr) {
+        curve_surf_int* last = points;
+        while (last->next != nullptr) last = last->next;
+        if (last->high_rel == curve_dummy_coin) last->high_rel = curve_unknown;
+    }
+    edge_face_int* head = nullptr;
+    edge_face_int* tail = nullptr;
+    const double merge_span = 0.5 * (t1 - t0);
+    while (points != nullptr) {
+        curve_surf_int* first = points;
+        auto* record = new edge_face_int(nullptr, edge, first);
+        if (tail == nullptr) head = record;
+        else tail->next = record;
+        tail = record;
+        if (is_dummy_coin(first)) record->rel = ef_outside;
+        if (reset_end_dummies && record == head && first->low_rel == curve_dummy_coin)
+            first->low_rel = curve_unknown;
+        curve_surf_int* last = first;
+        while (last->next != nullptr && (last->next->int_point - record->int_point).len() < resabs &&
+               last->next->param - record->param <= merge_span)
+            last = last->next;
+        points = last->next;
+        last->next = nullptr;
+    }
+    return head;
+}
+
+namespace {
+
+// Puts `record` onto the end vertex and shares it with the vertex's mark.
+void attach_end_record(edge_face_int* record, end_test& end, double t, bool share, const char* which) {
+    record->vertex = end.vertex;
+    record->int_point = end.point;
+    record->param = t;
+    if (!share || end.mark == nullptr) return;
+    if (edge_face_int* shared = end.mark->int_list()) {
+        record->graph_vertex = shared->graph_vertex;
+        return;
+    }
+    end.mark->set_int_list(record);
+    if (trace(30)) {
+        vorn_printf("Add attribute to %s vertex ", which);
+        debug_pointer(end.vertex);
+        vorn_printf(" (ef_int ");
+        debug_pointer(record);
+        vorn_printf(")\n");
+    }
+}
+
+}  // namespace
+
+void attach_end_records(edge_face_int* records, end_test& start, end_test& end, double t0,
+                        double t1, bool closed) {
+    if (records == nullptr) return;
+    if (start.on) {
+        if (records->cs_int->low_param > t0) records->cs_int->low_param = t0;
+        attach_end_record(records, start, t0, /*share=*/true, "start");
+    }
+    if (end.on) {
+        edge_face_int* last = records;
+        while (last->next != nullptr) last = last->next;
+        if (last->cs_int->high_param < t1) last->cs_int->high_param = t1;
+        attach_end_record(last, end, t1, /*share=*/!closed, "end");
+    }
+}
+
+void delete_edge_records(edge_face_int* head) {
+    while (head != nullptr) {
+        edge_face_int* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+void check_list_against_box(ATTRIB_EFINT* attrib, const curve* cur, const box& region,
+                            bool point_test) {
+    ENTITY* entity = attrib->entity();
+    edge_face_int* kept = nullptr;
+    for (edge_face_int* r = attrib->int_list(); r != nullptr;) {
+        edge_face_int* next = r->next;
+        bool inside = cur == nullptr || point_test ? region.contains(r->int_point) : false;
+        if (!inside && cur != nullptr) inside = test_cs_int_in_box(r->cs_int, *cur, region) != 0;
+        if (inside) {
+            kept = r;
+            r = next;
+            continue;
+        }
+        curve_surf_int* p = r->cs_int;
+        if (!is_coincident(p)) {
+            attrib->backup();
+            if (kept == nullptr) attrib->set_int_list(next);
+            else kept->next = next;
+            if (r->vertex != nullptr)
+                if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
+            delete r;
+            r = next;
+            continue;
+        }
+        if (p->low_rel == curve_coincident) p->low_rel = kept != nullptr ? curve_dummy_coin : curve_unknown;
+        if (p->high_rel == curve_coincident) p->high_rel = next != nullptr ? curve_dummy_coin : curve_unknown;
+        if (r->vertex != nullptr)
+            if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
+        r->vertex = nullptr;
+        kept = r;
+        r = next;
+    }
+}
+
+BODY* face_body(FACE* face) {
+    SHELL* shell = face->shell();
+    if (shell == nullptr && face->subshell() != nullptr) shell = face->subshell()->shell();
+    if (shell == nullptr || shell->lump() == nullptr) return nullptr;
+    return shell->lump()->body();
+}
+
+}  // namespace edge_intersection_steps
