@@ -1,5 +1,8 @@
 // Face-face intersection of stage one: curves of a face pair, their boundary point lists on
 // both faces, coincident pairs and their free edges, and the hand-over to the graph edge walk.
+#include "setrix/edge_intersections.hxx"
+#include "setrix/shell_classification.hxx"
+#include "setrix/wire_edge_intersections.hxx"
 #include "setrix/face_face_intersection.hxx"
 
 #include "setrix/boolean_errors.hxx"
@@ -21,7 +24,6 @@
 #include "solcore/topology_boxes.hxx"
 
 #include "face_coedges.hxx"
-#include "pending_neighbours.hxx"
 
 #include <memory>
 
@@ -271,7 +273,8 @@ void int_face_face(FACE* f1, const transf& t1, FACE* f2, const transf& t2, const
                 }
                 if (trace(30)) print_curves("****** surface intersection already done:\n", list);
             } else {
-                list = int_surf_surf(*s1, f1, as_ptr(t1), *s2, f2, as_ptr(t2), region);
+                // The surface copies are already in the working space.
+                list = int_surf_surf(*s1, f1, nullptr, *s2, f2, nullptr, region);
             }
             if (list == nullptr) {
                 done = true;

@@ -1,6 +1,9 @@
 // The walk that turns one surface-surface intersection curve into graph edges: the containment
 // of every stretch of the curve in both entities, the span walk over the two point lists, and
 // the handling of closed curves and split parameters (build_edges).
+#include "setrix/edge_intersections.hxx"
+#include "setrix/shell_classification.hxx"
+#include "setrix/wire_edge_intersections.hxx"
 #include "setrix/graph_edge_walk.hxx"
 
 #include "setrix/boolean_errors.hxx"
@@ -21,7 +24,6 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
-#include "pending_neighbours.hxx"
 
 #include <memory>
 

@@ -1,6 +1,9 @@
 // Boolean stage one: the tool-to-blank transform, the box-filtered traversal of every tool face
 // and wire edge against the blank, and the steps after it (coincident faces, clean-up, loss of
 // the edge-face records, shell classification).
+#include "setrix/edge_intersections.hxx"
+#include "setrix/shell_classification.hxx"
+#include "setrix/wire_edge_intersections.hxx"
 #include "setrix/stage_one.hxx"
 
 #include "setrix/coincidence_records.hxx"
@@ -17,7 +20,6 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 
-#include "pending_neighbours.hxx"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,9 @@
 // Graph edges of wire edges: each meeting of a wire edge with a face or another wire edge
 // carries a curve record and both sides' point lists, which the graph edge walk turns into
 // graph edges as it does for two faces.
+#include "setrix/edge_intersections.hxx"
+#include "setrix/shell_classification.hxx"
+#include "setrix/wire_edge_intersections.hxx"
 #include "setrix/graph_edge_walk.hxx"
 #include "setrix/stage_one_settings.hxx"
 
@@ -8,7 +11,6 @@
 #include "solcore/errors.hxx"
 #include "solcore/topology.hxx"
 
-#include "pending_neighbours.hxx"
 
 namespace {
 
