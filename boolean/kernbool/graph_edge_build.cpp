@@ -235,9 +235,10 @@ void Adjust_containments(span_info& s) {
     }
     const surf_surf_int* r = s.ssi;
     face_face_int* tool_head = s.tool_info.ff_list;
-    bool start_at_term = r != nullptr && r->start_term != nullptr && tool_head != nullptr &&
-                         tool_head->param == r->start_param;
-    bool end_at_term = r != nullptr && r->end_term != nullptr && t.tail != nullptr && t.tail->param == r->end_param;
+    bool start_at_term = s.starts_at_split || (r != nullptr && r->start_term != nullptr && tool_head != nullptr &&
+                                               tool_head->param == r->start_param);
+    bool end_at_term = s.ends_at_split ||
+                       (r != nullptr && r->end_term != nullptr && t.tail != nullptr && t.tail->param == r->end_param);
 
     ENTITY* tool = s.tool_info.entity;
     ENTITY* blank = s.blank_info.entity;
@@ -490,7 +491,13 @@ void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const trans
     if (ssi == nullptr) return;
 
     double period = 0;
-    if (ssi->start_term == nullptr && ssi->end_term == nullptr && ssi->cur != nullptr) period = ssi->cur->param_period();
+    if (ssi->start_term == nullptr && ssi->end_term == nullptr && ssi->cur != nullptr) {
+        period = ssi->cur->param_period();
+        // An arc the region box cut out of a closed curve has no terminators either, but its
+        // range spans less than the period: it is walked as an open curve (docs/booleans.md).
+        double span = ssi->end_param - ssi->start_param;
+        if (period > 0 && span < period - curve_param_tolerance_at(*ssi->cur, ssi->start_param)) period = 0;
+    }
     if (period != 0 && ssi->split_params != nullptr && ssi->split_count > 0) {
         rotate_to_first_split(ssi, period, tool_list, blank_list);
         period = 0;
@@ -522,6 +529,8 @@ void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const trans
         s.tool_info.ff_list = cut_segment(tool_list, limit);
         s.blank_info.ff_list = cut_segment(blank_list, limit);
         if (s.tool_info.ff_list == nullptr && s.blank_info.ff_list == nullptr) continue;
+        s.starts_at_split = k > 0 ? 1 : 0;
+        s.ends_at_split = k < ssi->split_count ? 1 : 0;
         Adjust_containments(s);
         build_edges_segment(s);
     }

@@ -62,6 +62,10 @@ struct span_info {
     EDGE* start_edge = nullptr;
     EDGE* end_edge = nullptr;
     int isolated = 0;
+    // The segment being walked starts (ends) at a split parameter of the curve, where the curve
+    // runs on inside both entities' boxes: its ends count as closed, like terminators.
+    int starts_at_split = 0;
+    int ends_at_split = 0;
 };
 
 // resabs over the speed of the span's curve at t (resabs without a curve).
