@@ -52,19 +52,21 @@ protected:
         std::vector<std::unique_ptr<edge_face_int>> records;
         explicit result(surf_surf_int* c) : curves(c) {}
     };
+    // With `moved`, the face is taken through that transform and `root` is in the moved space.
     std::unique_ptr<result> cross(const position& root, const vector& n,
-                                  const std::vector<std::pair<int, double>>& hits) {
+                                  const std::vector<std::pair<int, double>>& hits, const transf* moved = nullptr) {
         plane cut(root, unit_vector(n));
-        auto r = std::make_unique<result>(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+        auto r = std::make_unique<result>(int_surf_surf(floor_, nullptr, moved, cut, nullptr, nullptr, region_));
         r->headers = std::make_unique<ff_header>();
         for (auto [coedge, param] : hits) {
             position p;
             coedges_[coedge]->edge()->geometry()->equation().eval(param, p);
+            if (moved != nullptr) p = moved->transform(p);
             r->records.push_back(std::make_unique<edge_face_int>(nullptr, coedges_[coedge]->edge(),
                                                                  new curve_surf_int(nullptr, p, param, curve_unknown, curve_unknown)));
-            edge_ff_int(r->records.back().get(), coedges_[coedge], nullptr, r->curves.head, r->headers.get(), 0, region_);
+            edge_ff_int(r->records.back().get(), coedges_[coedge], moved, r->curves.head, r->headers.get(), 0, region_);
         }
-        r->headers->ff_list = merge_ff_list(r->headers->ff_list, r->curves.head, nullptr);
+        r->headers->ff_list = merge_ff_list(r->headers->ff_list, r->curves.head, moved);
         return r;
     }
     // The curves where the floor meets `cut`, the first trimmed to the face into `header`.
@@ -119,6 +121,18 @@ TEST_F(FaceBoundary, PointsAtACornerMergeWithTheCornersContainment) {
         EXPECT_EQ(p[0]->coedge1, coedges_[3]);
         EXPECT_EQ(p[0]->coedge2, coedges_[0]);
     }
+}
+
+TEST_F(FaceBoundary, PointsAtACornerOfAMovedFaceMerge) {
+    // The corner is found at the vertex taken through the face's transform.
+    transf moved = translate_transf(vector(2, 1, 0));
+    auto r = cross(position(2, 1, 0), vector(1, -1, 0), {{0, 0.0}, {3, 2.0}}, &moved);
+    std::vector<face_face_int*> p = points(*r->headers);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]->low_cont, cont_out);
+    EXPECT_EQ(p[0]->high_cont, cont_in);
+    EXPECT_EQ(p[0]->coedge1, coedges_[3]);
+    EXPECT_EQ(p[0]->coedge2, coedges_[0]);
 }
 
 TEST_F(FaceBoundary, RecordsOffTheCurvesOrOutsideTheBoxAddNothing) {

@@ -1,0 +1,287 @@
+// Boolean stage one on real bodies: the intersection graph of two blocks, of a block against
+// curved primitives, the shell classification of bodies the graph does not touch, coincident
+// faces, the tool-to-blank transform and the refusal of bad input.
+#include "setrix_test_support.hxx"
+
+#include "makrin.hxx"
+#include "crossor/containment.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/kernel_errors.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+
+#include <algorithm>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+struct graph_summary {
+    std::vector<EDGE*> edges;
+    std::vector<VERTEX*> vertices;
+    std::vector<COEDGE*> coedges;
+};
+
+template <class T>
+void add_unique(std::vector<T*>& v, T* x) {
+    if (x != nullptr && std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+}
+
+// Every blank-side coedge, edge and vertex reachable from the graph's wires.
+graph_summary summarise(BODY* graph) {
+    graph_summary g;
+    for (WIRE* w = graph->wire(); w != nullptr; w = w->next()) {
+        if (w->coedge() == nullptr) continue;
+        std::vector<COEDGE*> todo{w->coedge()};
+        for (size_t i = 0; i < todo.size(); ++i) {
+            COEDGE* c = todo[i];
+            add_unique(g.coedges, c);
+            add_unique(g.edges, c->edge());
+            add_unique(todo, c->next());
+            add_unique(todo, c->previous());
+            add_unique(todo, c->partner());
+        }
+    }
+    for (EDGE* e : g.edges) {
+        add_unique(g.vertices, e->start());
+        add_unique(g.vertices, e->end());
+    }
+    return g;
+}
+
+std::vector<COEDGE*> ring_of(COEDGE* first) {
+    std::vector<COEDGE*> ring;
+    for (COEDGE* c = first; c != nullptr && std::find(ring.begin(), ring.end(), c) == ring.end(); c = c->partner())
+        ring.push_back(c);
+    return ring;
+}
+
+int edges_at(const graph_summary& g, const VERTEX* v) {
+    int n = 0;
+    for (EDGE* e : g.edges) n += (e->start() == v) + (e->end() == v);
+    return n;
+}
+
+ATTRIB_INTCOED* intcoed(const COEDGE* c) { return find_sys_attrib<ATTRIB_INTCOED>(c, ATTRIB_INTCOED_TYPE); }
+ATTRIB_INTEDGE* intedge(const EDGE* e) { return find_sys_attrib<ATTRIB_INTEDGE>(e, ATTRIB_INTEDGE_TYPE); }
+
+BODY* block(double size, const vector& centre) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
+    if (centre.len() > 0) {
+        EXPECT_TRUE(api_apply_transf(b, translate_transf(centre)).ok());
+    }
+    return b;
+}
+
+class StageOne : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_constructors(), 1);
+        init_attrib_efint_list(1);
+    }
+    void TearDown() override {
+        for (BODY* b : {graph, tool, blank})
+            if (b != nullptr && !b->is_lost()) b->lose();
+        int_graph = nullptr;
+        init_attrib_efint_list(0);
+        flush_lost_entities();
+        terminate_constructors();
+    }
+    BODY* run() {
+        if (getenv("BOOL1_TRACE")) {
+            set_debug_file(stdout);
+            bool1_module_header.set_level(atoi(getenv("BOOL1_TRACE")));
+        }
+        graph = bool_stage_one(tool, blank);
+        bool1_module_header.set_level(0);
+        return graph;
+    }
+    // A point of the graph (in the blank's space) against a body, in global space.
+    static point_containment against(BODY* body, BODY* graph_body, const position& p) {
+        position global = graph_body->transform() != nullptr ? graph_body->transform()->transform().transform(p) : p;
+        return point_in_body(global, body);
+    }
+    void expect_on_both_bodies(const graph_summary& g) {
+        for (VERTEX* v : g.vertices) {
+            EXPECT_EQ(against(tool, graph, v->geometry()->coords()), point_boundary);
+            EXPECT_EQ(against(blank, graph, v->geometry()->coords()), point_boundary);
+        }
+        for (EDGE* e : g.edges) {
+            if (e->geometry() == nullptr) continue;
+            EXPECT_EQ(against(tool, graph, e->mid_pos()), point_boundary);
+            EXPECT_EQ(against(blank, graph, e->mid_pos()), point_boundary);
+        }
+    }
+    // Every edge of a closed cut has records, two coedge rings, each with an inside and an
+    // outside relation, and every vertex lies on two graph edges.
+    void expect_closed_cut(const graph_summary& g) {
+        for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
+        for (EDGE* e : g.edges) {
+            ATTRIB_INTEDGE* a = intedge(e);
+            ASSERT_NE(a, nullptr);
+            EXPECT_NE(a->this_entity(), nullptr);
+            EXPECT_NE(a->other_entity(), nullptr);
+            for (COEDGE* first : {e->coedge(), a->tool_coedge()}) {
+                std::vector<COEDGE*> ring = ring_of(first);
+                ASSERT_EQ(ring.size(), 2u);
+                std::vector<face_body_rel> rels;
+                for (COEDGE* c : ring) {
+                    ASSERT_NE(intcoed(c), nullptr);
+                    rels.push_back(intcoed(c)->face_rel());
+                }
+                std::sort(rels.begin(), rels.end());
+                EXPECT_EQ(rels[0], face_inside);
+                EXPECT_EQ(rels[1], face_outside);
+            }
+        }
+    }
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
+    BODY* graph = nullptr;
+};
+
+TEST_F(StageOne, OverlappingBlocksMeetInAHexagon) {
+    blank = block(1, vector(0.5, 0.5, 0.5));
+    tool = block(1, vector(1, 1, 1));
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_EQ(g.edges.size(), 6u);
+    EXPECT_EQ(g.vertices.size(), 6u);
+    expect_closed_cut(g);
+    expect_on_both_bodies(g);
+    EXPECT_EQ(attrib_efint_list(), nullptr);
+    EXPECT_EQ(graph->lump(), nullptr);
+    // Both bodies have transforms: the graph lives in the blank's space.
+    ASSERT_NE(graph->transform(), nullptr);
+    EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE), nullptr);
+}
+
+TEST_F(StageOne, DisjointBlocksGiveNoWiresAndTwoOutsideShells) {
+    blank = block(1, vector());
+    tool = block(1, vector(5, 0, 0));
+    ASSERT_NE(run(), nullptr);
+    EXPECT_EQ(graph->wire(), nullptr);
+    auto* a = find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE);
+    ASSERT_NE(a, nullptr);
+    int count = 0;
+    for (shell_lump* r = a->sl_list(); r != nullptr; r = r->next()) {
+        ++count;
+        EXPECT_EQ(r->rel(), face_outside);
+    }
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(StageOne, BlockInsideBlockGivesTheInsideOutsidePair) {
+    blank = block(4, vector());
+    tool = block(1, vector(0.3, 0.2, 0.1));
+    ASSERT_NE(run(), nullptr);
+    EXPECT_EQ(graph->wire(), nullptr);
+    auto* a = find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE);
+    ASSERT_NE(a, nullptr);
+    std::vector<std::pair<int, face_body_rel>> seen;
+    for (shell_lump* r = a->sl_list(); r != nullptr; r = r->next()) seen.emplace_back(r->blank_entity(), r->rel());
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(0, face_inside));   // the tool's shell lies in the blank
+    EXPECT_EQ(seen[1], std::make_pair(1, face_outside));  // the blank's lies outside the tool
+}
+
+TEST_F(StageOne, EqualTransformsGiveNoToolToBlankTransform) {
+    blank = block(1, vector(2, 3, 4));
+    tool = block(1, vector(2, 3, 4));
+    EXPECT_EQ(tool_to_blank_transf(tool, blank), nullptr);
+    BODY* plain_tool = block(1, vector());
+    BODY* plain_blank = block(1, vector());
+    EXPECT_EQ(tool_to_blank_transf(plain_tool, plain_blank), nullptr);
+    const transf* t = tool_to_blank_transf(plain_tool, blank);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR((t->transform(position(0, 0, 0)) - position(-2, -3, -4)).len(), 0, resabs);
+    plain_tool->lose();
+    plain_blank->lose();
+}
+
+// A block against a curved primitive cutting through one of its faces and out of another.
+struct curved_case {
+    const char* name;
+    int kind;  // 0 cylinder, 1 cone, 2 sphere, 3 torus
+    vector tool_offset;
+    size_t min_edges;
+};
+
+class StageOneCurved : public StageOne, public ::testing::WithParamInterface<curved_case> {};
+
+BODY* curved_body(int kind) {
+    BODY* b = nullptr;
+    switch (kind) {
+        case 0: {
+            EXPECT_TRUE(api_make_frustum(4, 0.5, 0.5, 0.5, b).ok());
+            break;
+        }
+        case 1: {
+            EXPECT_TRUE(api_make_frustum(4, 0.8, 0.8, 0.3, b).ok());
+            break;
+        }
+        case 2: {
+            EXPECT_TRUE(api_make_sphere(0.7, b).ok());
+            break;
+        }
+        default: {
+            EXPECT_TRUE(api_make_torus(1.0, 0.3, b).ok());
+            break;
+        }
+    }
+    return b;
+}
+
+TEST_P(StageOneCurved, CutsAreClosedAndLieOnBothBodies) {
+    const curved_case& c = GetParam();
+    blank = block(2, vector());
+    tool = curved_body(c.kind);
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(c.tool_offset)).ok());
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_GE(g.edges.size(), c.min_edges);
+    for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
+    expect_on_both_bodies(g);
+    EXPECT_EQ(attrib_efint_list(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Primitives, StageOneCurved,
+                         ::testing::Values(curved_case{"cylinder", 0, vector(0.2, 0.1, 0.3), 2},
+                                           curved_case{"cone", 1, vector(0.1, -0.2, 0.4), 2},
+                                           curved_case{"sphere", 2, vector(0.9, 0.1, 0.2), 1},
+                                           curved_case{"torus", 3, vector(0.25, 0.15, 0.9), 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StageOne, CoplanarFacesPairTheirGraphCoedges) {
+    // Two blocks on one base plane, the tool sticking out of the blank's side.
+    blank = block(2, vector());
+    tool = block(1, vector(1, 0, -0.5));
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    ASSERT_FALSE(g.edges.empty());
+    int paired = 0;
+    for (EDGE* e : g.edges)
+        for (COEDGE* c : ring_of(e->coedge()))
+            if (ATTRIB_INTCOED* a = intcoed(c); a != nullptr && a->coin_attrib() != nullptr) ++paired;
+    EXPECT_GT(paired, 0);
+    EXPECT_EQ(ffc_list, nullptr);
+    expect_on_both_bodies(g);
+}
+
+TEST_F(StageOne, BadBodiesRaiseTheKernelsErrorsAndChangeNothing) {
+    blank = block(1, vector());
+    EXPECT_EQ(raised([&] { bool_stage_one(nullptr, blank); }), kernel_api_errmod.message_code(9));
+    EXPECT_EQ(raised([&] { bool_stage_one(blank, nullptr); }), kernel_api_errmod.message_code(9));
+    EXPECT_EQ(raised([&] { bool_stage_one(blank, blank); }), kernel_api_errmod.message_code(33));
+    BODY* empty = new BODY();
+    EXPECT_EQ(raised([&] { bool_stage_one(empty, blank); }), kernel_api_errmod.message_code(36));
+    empty->lose();
+    EXPECT_NE(blank->lump(), nullptr);
+    EXPECT_EQ(blank->wire(), nullptr);
+}
+
+}  // namespace
