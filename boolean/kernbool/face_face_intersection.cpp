@@ -158,7 +158,7 @@ void merge_lists(ff_header* headers, surf_surf_int* curves, const transf& t) {
 }
 
 void record_coincidence(FACE* f1, FACE* f2, const surf_surf_int* r) {
-    auto* record = new face_face_coincidence{ffc_list, f1, f2, r->kind == 1 ? face_antisymmetric : face_symmetric};
+    auto* record = new face_face_coincidence{ffc_list, f1, f2, r->kind == 1 ? face_symmetric : face_antisymmetric};
     ffc_list = record;
 }
 

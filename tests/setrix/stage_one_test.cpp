@@ -256,19 +256,44 @@ INSTANTIATE_TEST_SUITE_P(Primitives, StageOneCurved,
                                            curved_case{"torus", 3, vector(0.25, 0.15, 0.9), 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StageOne, CoplanarFacesPairTheirGraphCoedges) {
-    // Two blocks on one base plane, the tool sticking out of the blank's side.
+// The relations of the paired coedges (those lying on coincident faces) of the graph.
+std::vector<face_body_rel> paired_relations(const graph_summary& g) {
+    std::vector<face_body_rel> rels;
+    for (EDGE* e : g.edges)
+        for (COEDGE* first : {e->coedge(), intedge(e)->tool_coedge()})
+            for (COEDGE* c : ring_of(first))
+                if (ATTRIB_INTCOED* a = intcoed(c); a != nullptr && a->coin_attrib() != nullptr) rels.push_back(a->face_rel());
+    return rels;
+}
+
+TEST_F(StageOne, SharedCoplanarBaseIsAntisymmetric) {
+    // Two blocks on one base plane (outward normals the same way), the tool sticking out of the
+    // blank's side.
     blank = block(2, vector());
     tool = block(1, vector(1, 0, -0.5));
     ASSERT_NE(run(), nullptr);
     graph_summary g = summarise(graph);
     ASSERT_FALSE(g.edges.empty());
-    int paired = 0;
-    for (EDGE* e : g.edges)
-        for (COEDGE* c : ring_of(e->coedge()))
-            if (ATTRIB_INTCOED* a = intcoed(c); a != nullptr && a->coin_attrib() != nullptr) ++paired;
-    EXPECT_GT(paired, 0);
+    std::vector<face_body_rel> rels = paired_relations(g);
+    ASSERT_FALSE(rels.empty());
+    for (face_body_rel r : rels) EXPECT_EQ(r, face_antisymmetric);
     EXPECT_EQ(ffc_list, nullptr);
+    expect_on_both_bodies(g);
+}
+
+TEST_F(StageOne, BlocksFaceToFaceAreSymmetric) {
+    // The tool's face x = 1 lies on the blank's face x = 1, the outward normals opposite; the
+    // graph runs round the tool face's boundary.
+    blank = block(2, vector());
+    tool = block(1, vector(1.5, 0, 0));
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_EQ(g.edges.size(), 4u);
+    EXPECT_EQ(g.vertices.size(), 4u);
+    for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
+    std::vector<face_body_rel> rels = paired_relations(g);
+    ASSERT_FALSE(rels.empty());
+    for (face_body_rel r : rels) EXPECT_EQ(r, face_symmetric);
     expect_on_both_bodies(g);
 }
 

@@ -218,6 +218,9 @@ void merge_corner(face_face_int& in, const face_face_int& out, const transf* tra
     in.coedge2 = out.coedge1;
     in.high_int = out.high_int;
     in.edge_param2 = out.edge_param;
+    // A curve running against the coedges comes along the outgoing one: that record governs
+    // the curve before the point.
+    if (in.coedge_order == 2) std::swap(in.low_int, in.high_int);
 }
 
 }  // namespace
