@@ -339,7 +339,8 @@ void reset_spoke_relations(const std::vector<COEDGE*>& ring, VERTEX* v) {
         if (guard > 100000) sys_error(boolean_error_code(BAD_COEDGE_RING));
         COEDGE* from = cur;
         COEDGE* y = find_in_partner_ring(from, false, [v](COEDGE* c) { return c->end() == v && c->next() != nullptr; });
-        if (y == nullptr) return;  // no coedge ends here with a link: nothing to walk
+        // A ring with no coedge ending here with a link cannot be walked round the point.
+        if (y == nullptr) sys_error(boolean_error_code(BAD_COEDGE_RING));
         COEDGE* x = y->next();
         if (std::find(spokes_seen.begin(), spokes_seen.end(), x) != spokes_seen.end()) return;
         spokes_seen.push_back(x);

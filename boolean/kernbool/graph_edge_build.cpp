@@ -400,6 +400,10 @@ void build_edges_segment(span_info& s) {
             return;
         }
         if (span_skipped(tool) || span_skipped(blank)) continue;
+        // Every point of the walk must have its primary record by now; a point without one
+        // cannot be related to the other body.
+        for (face_info* f : {&tool, &blank})
+            if (f->this_ff != nullptr && f->this_ff->primary_int == nullptr) sys_error(boolean_error_code(NO_EF_INTS));
         if (!s.isolated) {
             check_ef_ints(tool.this_ff != nullptr ? tool.this_ff->primary_int : nullptr,
                           tool.this_ff != nullptr ? relation_from(blank) : ef_unknown,

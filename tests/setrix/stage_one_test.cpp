@@ -297,6 +297,38 @@ TEST_F(StageOne, BlocksFaceToFaceAreSymmetric) {
     expect_on_both_bodies(g);
 }
 
+TEST_F(StageOne, SphereTouchingAFaceMakesNoWire) {
+    blank = block(2, vector());
+    ASSERT_TRUE(api_make_sphere(0.5, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(1.5, 0, 0))).ok());
+    ASSERT_NE(run(), nullptr);
+    EXPECT_EQ(graph->wire(), nullptr);
+    auto* a = find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE);
+    ASSERT_NE(a, nullptr);
+    int count = 0;
+    for (shell_lump* r = a->sl_list(); r != nullptr; r = r->next(), ++count) EXPECT_EQ(r->rel(), face_outside);
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(StageOne, BlockEdgeOnAFaceGivesOneOutsideEdge) {
+    // A block turned 45 degrees about y rests on the blank's top face along one edge.
+    blank = block(2, vector());
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, rotate_transf(std::numbers::pi / 4, vector(0, 1, 0))).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0, 0.5, 1 + std::sqrt(2.0)))).ok());
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    ASSERT_EQ(g.edges.size(), 1u);
+    EXPECT_EQ(g.vertices.size(), 2u);
+    EDGE* e = g.edges.front();
+    EXPECT_TRUE(is_FACE(intedge(e)->this_entity()));
+    EXPECT_TRUE(is_EDGE(intedge(e)->other_entity()));
+    // Every face at the contact lies outside the other body.
+    for (COEDGE* first : {e->coedge(), intedge(e)->tool_coedge()})
+        for (COEDGE* c : ring_of(first)) EXPECT_EQ(intcoed(c)->face_rel(), face_outside);
+    expect_on_both_bodies(g);
+}
+
 TEST_F(StageOne, BadBodiesRaiseTheKernelsErrorsAndChangeNothing) {
     blank = block(1, vector());
     EXPECT_EQ(raised([&] { bool_stage_one(nullptr, blank); }), kernel_api_errmod.message_code(9));
