@@ -63,14 +63,6 @@ ff_header* make_headers(const surf_surf_int* curves) {
     return head;
 }
 
-void free_headers(ff_header* h) {
-    while (h != nullptr) {
-        ff_header* next = h->next;
-        delete h;
-        h = next;
-    }
-}
-
 double param_tolerance(const surf_surf_int* r, double t) {
     return r->cur == nullptr ? resabs : curve_param_tolerance_at(*r->cur, t);
 }
@@ -206,8 +198,8 @@ void build_curve_edges(FACE* f1, const transf& t1, FACE* f2, const transf& t2, s
         },
         [&] {
             zq_delete_ss_list(list);
-            free_headers(h1);
-            free_headers(h2);
+            zq_delete_ff_header(h1);
+            zq_delete_ff_header(h2);
         });
 }
 

@@ -66,6 +66,18 @@ COEDGE* new_coedge(EDGE* g, REVBIT sense) {
     return c;
 }
 
+// A ring needs a coedge of each sense: one on no body entity is added for a missing sense, and
+// the chain is closed into a ring.
+void add_missing_senses(EDGE* g, const bool have[2], std::vector<COEDGE*>& chain, coedge_type type) {
+    for (int s = 0; s < 2; ++s) {
+        if (have[s]) continue;
+        COEDGE* c = new_coedge(g, s == 1 ? REVERSED : FORWARD);
+        new ATTRIB_INTCOED(c, nullptr, face_unknown, nullptr, type);
+        chain.push_back(c);
+    }
+    close_ring(chain);
+}
+
 // The reference body coedge of a side's point: coedge1 under a reflecting transform, else
 // coedge2.
 COEDGE* reference_coedge(const face_face_int* p, const transf* t) {
@@ -246,13 +258,7 @@ COEDGE* make_boundary_coedges(EDGE* g, ENTITY* entity, face_body_rel left, face_
             chain.push_back(c);
         }
     }
-    for (int s = 0; s < 2; ++s) {
-        if (have[s]) continue;
-        COEDGE* c = new_coedge(g, s == 1 ? REVERSED : FORWARD);
-        new ATTRIB_INTCOED(c, nullptr, face_unknown, nullptr, coedge_edge);
-        chain.push_back(c);
-    }
-    close_ring(chain);
+    add_missing_senses(g, have, chain, coedge_edge);
     return chain.front();
 }
 
@@ -295,13 +301,7 @@ COEDGE* make_wire_coedges(EDGE* g, EDGE* w, VERTEX* vertex, face_body_rel left, 
             if (c->end() == vertex && c->next() != nullptr) list_edge(c->next()->edge());
         }
     }
-    for (int s = 0; s < 2; ++s) {
-        if (have[s]) continue;
-        COEDGE* c = new_coedge(g, s == 1 ? REVERSED : FORWARD);
-        new ATTRIB_INTCOED(c, nullptr, face_unknown, nullptr, coedge_boundary);
-        chain.push_back(c);
-    }
-    close_ring(chain);
+    add_missing_senses(g, have, chain, coedge_boundary);
     return chain.back()->partner();
 }
 

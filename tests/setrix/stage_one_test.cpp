@@ -3,6 +3,9 @@
 // faces, the tool-to-blank transform and the refusal of bad input.
 #include "setrix_test_support.hxx"
 
+#include "../support/failing_frame.hxx"
+#include "../support/save_bytes.hxx"
+
 #include "makrin.hxx"
 #include "crossor/containment.hxx"
 #include "solcore/copy.hxx"
@@ -157,6 +160,37 @@ TEST_F(StageOne, OverlappingBlocksMeetInAHexagon) {
     // Both bodies have transforms: the graph lives in the blank's space.
     ASSERT_NE(graph->transform(), nullptr);
     EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE), nullptr);
+}
+
+TEST_F(StageOne, GraphAttributesSurviveSaveAndRestore) {
+    blank = block(1, vector(0.5, 0.5, 0.5));
+    tool = block(1, vector(1, 1, 1));
+    ASSERT_NE(run(), nullptr);
+    auto relations = [](const graph_summary& g) {
+        std::vector<int> rels;
+        for (COEDGE* c : g.coedges)
+            if (ATTRIB_INTCOED* a = intcoed(c)) rels.push_back(a->face_rel());
+        std::sort(rels.begin(), rels.end());
+        return rels;
+    };
+    graph_summary before = summarise(graph);
+    for (bool text : {true, false}) {
+        ENTITY_LIST saved;
+        saved.add(graph);
+        ENTITY_LIST restored;
+        ASSERT_TRUE(restore_bytes(save_bytes(saved, text), text, restored).ok());
+        ASSERT_EQ(restored.count(), 1);
+        auto* copy = static_cast<BODY*>(restored[0]);
+        graph_summary after = summarise(copy);
+        EXPECT_EQ(after.edges.size(), before.edges.size());
+        EXPECT_EQ(after.vertices.size(), before.vertices.size());
+        for (EDGE* e : after.edges) EXPECT_NE(intedge(e), nullptr);
+        for (VERTEX* v : after.vertices)
+            EXPECT_NE(find_sys_attrib<ATTRIB_INTVERT>(v, ATTRIB_INTVERT_TYPE), nullptr);
+        EXPECT_EQ(relations(after), relations(before));
+        EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(copy, ATTRIB_INTGRAPH_TYPE), nullptr);
+        copy->lose();
+    }
 }
 
 TEST_F(StageOne, DisjointBlocksGiveNoWiresAndTwoOutsideShells) {
@@ -327,6 +361,27 @@ TEST_F(StageOne, BlockEdgeOnAFaceGivesOneOutsideEdge) {
     for (COEDGE* first : {e->coedge(), intedge(e)->tool_coedge()})
         for (COEDGE* c : ring_of(first)) EXPECT_EQ(intcoed(c)->face_rel(), face_outside);
     expect_on_both_bodies(g);
+}
+
+// Blocks touching along one edge line stop on the relations round their touching corners; in a
+// public-function frame the failure leaves both bodies as they were.
+TEST_F(StageOne, FailedStageOneInAFrameLeavesTheBodiesAsTheyWere) {
+    blank = block(2, vector());
+    tool = block(2, vector(2, 2, 0));
+    outcome result = api_frame("api_stage_one_test", [&] { bool_stage_one(tool, blank); });
+    int_graph = nullptr;
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error_number(), boolean_error_code(BAD_ISO_VERT_REL));
+    const ENTITY_LIST* efints = attrib_efint_list();
+    EXPECT_TRUE(efints == nullptr || efints->iteration_count() == 0);
+    for (BODY* b : {tool, blank}) {
+        int faces = 0;
+        for (FACE* f = b->lump()->shell()->face(); f != nullptr; f = f->next()) {
+            ++faces;
+            EXPECT_EQ(find_sys_attrib<ATTRIB>(f, -1), nullptr);
+        }
+        EXPECT_EQ(faces, 6);
+    }
 }
 
 TEST_F(StageOne, BadBodiesRaiseTheKernelsErrorsAndChangeNothing) {
