@@ -196,7 +196,8 @@ void both_uncertain(side_containment& t, side_containment& b, bool start_at_term
 
 void terminator_points(face_info& f, side_containment& sc, bool start_at_term, bool end_at_term) {
     face_face_int* head = f.ff_list;
-    if (start_at_term && head != nullptr && head != sc.first) {
+    const bool head_starts = start_at_term && head != nullptr && head != sc.first;
+    if (head_starts) {
         head->low_cont = cont_out;
         head->low_uncertain = true;
         head->high_cont = sc.initial;
@@ -204,7 +205,8 @@ void terminator_points(face_info& f, side_containment& sc, bool start_at_term, b
         sc.initial = cont_out;
         sc.initial_uncertain = true;
     }
-    if (end_at_term && sc.tail != nullptr && sc.tail != sc.last && sc.tail != head) {
+    // A lone point is the segment's end unless it was taken as its start.
+    if (end_at_term && sc.tail != nullptr && sc.tail != sc.last && !(sc.tail == head && head_starts)) {
         sc.tail->low_cont = sc.end;
         sc.tail->low_uncertain = sc.end_uncertain;
         sc.tail->high_cont = cont_out;
@@ -479,6 +481,36 @@ void rotate_to_first_split(surf_surf_int* ssi, double period, face_face_int*& to
 bool prepare_closed_curve(surf_surf_int* ssi, double period, const box& region, face_face_int*& tool_list,
                           face_face_int*& blank_list);
 
+face_face_int* copy_point(const face_face_int* p, double param);
+
+void append_point(face_face_int*& list, face_face_int* p) {
+    if (list == nullptr) list = p;
+    else last_of(list)->next = p;
+}
+
+void insert_in_order(face_face_int*& list, face_face_int* p) {
+    face_face_int** at = &list;
+    while (*at != nullptr && (*at)->param < p->param) at = &(*at)->next;
+    p->next = *at;
+    *at = p;
+}
+
+// A split parameter inside the region is a point of both lists, like a terminator: the
+// segments on either side end and start there, so the graph edges of the two segments meet at
+// one graph vertex (docs/booleans.md, "Surfaces and curves").
+void add_split_points(surf_surf_int* ssi, const box& region, face_face_int*& tool_list, face_face_int*& blank_list,
+                      std::vector<std::unique_ptr<bool1_ss_term_data>>& records) {
+    if (ssi->cur == nullptr) return;
+    for (int k = 0; k < ssi->split_count; ++k) {
+        double t = ssi->split_params[k];
+        position x = ssi->cur->eval_position(t);
+        if (!(region >> x)) continue;
+        records[k] = std::make_unique<bool1_ss_term_data>(x);
+        insert_in_order(tool_list, new face_face_int(t, records[k]->ef_ints[0], nullptr, cont_unknown, 1));
+        insert_in_order(blank_list, new face_face_int(t, records[k]->ef_ints[1], nullptr, cont_unknown, 1));
+    }
+}
+
 }  // namespace
 
 void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf, const box& region,
@@ -509,6 +541,9 @@ void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const trans
     if (period == 0 && tool_list == nullptr && blank_list == nullptr) return;
     if (period != 0 && !prepare_closed_curve(ssi, period, region, tool_list, blank_list)) return;
 
+    // Records at the split points, kept until the walk is over (the points refer to them).
+    std::vector<std::unique_ptr<bool1_ss_term_data>> split_records(static_cast<size_t>(ssi->split_count));
+    add_split_points(ssi, region, tool_list, blank_list, split_records);
     span_info s(ssi, tool, tool_tf, blank, blank_tf);
     for (face_info* f : {&s.tool_info, &s.blank_info}) {
         face_face_int* first = f == &s.tool_info ? tool_list : blank_list;
@@ -532,6 +567,12 @@ void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const trans
         const double* limit = k < ssi->split_count ? &ssi->split_params[k] : nullptr;
         s.tool_info.ff_list = cut_segment(tool_list, limit);
         s.blank_info.ff_list = cut_segment(blank_list, limit);
+        if (k < ssi->split_count && split_records[k] != nullptr && tool_list != nullptr && blank_list != nullptr &&
+            tool_list->low_int == split_records[k]->ef_ints[0] && blank_list->low_int == split_records[k]->ef_ints[1]) {
+            // The segment ends where the next one starts: at the split point.
+            append_point(s.tool_info.ff_list, copy_point(tool_list, ssi->split_params[k]));
+            append_point(s.blank_info.ff_list, copy_point(blank_list, ssi->split_params[k]));
+        }
         if (s.tool_info.ff_list == nullptr && s.blank_info.ff_list == nullptr) continue;
         s.starts_at_split = k > 0 ? 1 : 0;
         s.ends_at_split = k < ssi->split_count ? 1 : 0;

@@ -240,7 +240,7 @@ TEST_F(StageOne, EqualTransformsGiveNoToolToBlankTransform) {
 // A block against a curved primitive cutting through one of its faces and out of another.
 struct curved_case {
     const char* name;
-    int kind;  // 0 cylinder, 1 cone, 2 sphere, 3 torus
+    int kind;  // 0 cylinder, 1 cone, 2 sphere, 3 torus, 4 larger sphere
     vector tool_offset;
     size_t min_edges;
 };
@@ -262,8 +262,12 @@ BODY* curved_body(int kind) {
             EXPECT_TRUE(api_make_sphere(0.7, b).ok());
             break;
         }
-        default: {
+        case 3: {
             EXPECT_TRUE(api_make_torus(1.0, 0.3, b).ok());
+            break;
+        }
+        default: {
+            EXPECT_TRUE(api_make_sphere(0.8, b).ok());
             break;
         }
     }
@@ -287,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Primitives, StageOneCurved,
                          ::testing::Values(curved_case{"cylinder", 0, vector(0.2, 0.1, 0.3), 2},
                                            curved_case{"cone", 1, vector(0.1, -0.2, 0.4), 2},
                                            curved_case{"sphere", 2, vector(0.9, 0.1, 0.2), 1},
+                                           curved_case{"sphere_over_an_edge", 2, vector(0.9, 0.6, 0.2), 2},
+                                           curved_case{"sphere_centred_on_a_face", 4, vector(1, 0.5, 0.1), 2},
                                            curved_case{"torus", 3, vector(0.25, 0.15, 0.9), 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
