@@ -1,0 +1,144 @@
+// Meetings of wire edges with the faces of a cuboid and with other wire edges: a crossing
+// point with its terminator and relations, a coincident run with its curve piece, and faces
+// or edges without geometry.
+#include "setrix_test_support.hxx"
+
+#include "makrin.hxx"
+#include "crossor/surf_surf.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class WireEdgeMeetings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_constructors(), 1);
+        init_attrib_efint_list(1);
+        ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
+        ASSERT_TRUE(api_transform_entity(blank, translate_transf(vector(0.5, 0.5, 0.5))).ok());
+        ENTITY_LIST faces;
+        get_faces(blank, faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            box b = get_face_box(static_cast<FACE*>(faces[i]));
+            if (std::fabs(b.z_range().mid_pt()) < 1e-9 && b.z_range().length() < 1e-3) bottom = static_cast<FACE*>(faces[i]);
+        }
+        ASSERT_NE(bottom, nullptr);
+    }
+    void TearDown() override {
+        delete_wire_meetings(meetings);
+        init_attrib_efint_list(0);
+        api_del_entity(blank);
+        for (BODY* b : wires_) api_del_entity(b);
+        flush_lost_entities();
+        terminate_constructors();
+    }
+    // A wire body of one straight edge; returns the edge.
+    EDGE* wire_edge(const position& a, const position& b) {
+        EDGE* e = nullptr;
+        EXPECT_TRUE(api_mk_ed_line(a, b, e).ok());
+        BODY* body = nullptr;
+        EXPECT_TRUE(api_make_ewire(1, &e, body).ok());
+        wires_.push_back(body);
+        return e;
+    }
+    static int count(const face_face_int* p) {
+        int n = 0;
+        for (; p != nullptr; p = p->next) ++n;
+        return n;
+    }
+
+    BODY* blank = nullptr;
+    FACE* bottom = nullptr;
+    wire_meeting* meetings = nullptr;
+    std::vector<BODY*> wires_;
+};
+
+TEST_F(WireEdgeMeetings, WireEdgeCrossingAFaceIsOnePointMeeting) {
+    EDGE* e = wire_edge(position(0.5, 0.5, -1), position(0.5, 0.5, 0.5));
+    ASSERT_NE(e->coedge(), nullptr);
+    meetings = wire_edge_face_meetings(e, NULL_REF, bottom, NULL_REF, /*edge_is_blank=*/0, box::infinite());
+    ASSERT_NE(meetings, nullptr);
+    EXPECT_EQ(meetings->next, nullptr);
+    surf_surf_int* r = meetings->record;
+    EXPECT_EQ(r->cur, nullptr);
+    ASSERT_NE(r->start_term, nullptr);
+    EXPECT_EQ(r->start_term, r->end_term);
+    EXPECT_LT((r->start_term->int_point - position(0.5, 0.5, 0)).len(), resabs);
+    // The edge (tool side 0) comes from outside the cuboid below its bottom face and goes in.
+    EXPECT_EQ(r->right_rel[0], ssi_rel_outside);
+    EXPECT_EQ(r->left_rel[0], ssi_rel_inside);
+    EXPECT_EQ(r->left_rel[1], ssi_rel_outside);
+    EXPECT_EQ(r->right_rel[1], ssi_rel_outside);
+    const face_face_int* p = meetings->tool_points->ff_list;
+    ASSERT_EQ(count(p), 2);
+    EXPECT_EQ(p->low_cont, cont_in);
+    EXPECT_EQ(p->coedge_order, 1);
+    EXPECT_EQ(p->coedge1, e->coedge());
+    ASSERT_NE(p->low_int, nullptr);
+    EXPECT_EQ(p->low_int, find_efint(e, bottom)->int_list());
+    EXPECT_EQ(meetings->blank_points->ff_list, nullptr);
+}
+
+TEST_F(WireEdgeMeetings, WireEdgeInTheFaceIsACoincidentRun) {
+    EDGE* e = wire_edge(position(0.2, 0.5, 0), position(0.8, 0.5, 0));
+    meetings = wire_edge_face_meetings(e, NULL_REF, bottom, NULL_REF, /*edge_is_blank=*/1, box::infinite());
+    ASSERT_NE(meetings, nullptr);
+    EXPECT_EQ(meetings->next, nullptr);
+    surf_surf_int* r = meetings->record;
+    EXPECT_EQ(r->kind, 1);
+    ASSERT_NE(r->cur, nullptr);
+    EXPECT_NEAR(r->end_param - r->start_param, e->end_param() - e->start_param(), 1e-9);
+    EXPECT_EQ(r->left_rel[1], ssi_rel_coincident);
+    EXPECT_EQ(r->right_rel[1], ssi_rel_coincident);
+    EXPECT_EQ(r->left_rel[0], ssi_rel_outside);
+    const face_face_int* p = meetings->blank_points->ff_list;
+    ASSERT_EQ(count(p), 2);
+    EXPECT_EQ(p->low_cont, cont_out);
+    EXPECT_EQ(p->high_cont, cont_on);
+    EXPECT_EQ(p->next->low_cont, cont_on);
+    EXPECT_EQ(p->next->high_cont, cont_out);
+    EXPECT_EQ(p->coedge_order, 0);
+}
+
+TEST_F(WireEdgeMeetings, CrossingWireEdgesMeetOnBothSides) {
+    EDGE* tool_edge = wire_edge(position(-1, 0, 0), position(1, 0, 0));
+    EDGE* blank_edge = wire_edge(position(0, -1, 0), position(0, 1, 0));
+    meetings = wire_edge_edge_meetings(tool_edge, NULL_REF, blank_edge, NULL_REF, box::infinite());
+    ASSERT_NE(meetings, nullptr);
+    EXPECT_EQ(meetings->next, nullptr);
+    surf_surf_int* r = meetings->record;
+    ASSERT_NE(r->start_term, nullptr);
+    EXPECT_LT((r->start_term->int_point - position(0, 0, 0)).len(), resabs);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(r->left_rel[side], ssi_rel_outside);
+        EXPECT_EQ(r->right_rel[side], ssi_rel_outside);
+    }
+    ASSERT_EQ(count(meetings->tool_points->ff_list), 2);
+    ASSERT_EQ(count(meetings->blank_points->ff_list), 2);
+    EXPECT_EQ(meetings->tool_points->ff_list->coedge1, tool_edge->coedge());
+    EXPECT_EQ(meetings->blank_points->ff_list->coedge1, blank_edge->coedge());
+}
+
+TEST_F(WireEdgeMeetings, MissingGeometryWarnsAndSkipsThePair) {
+    EDGE* e = wire_edge(position(0.5, 0.5, -1), position(0.5, 0.5, 0.5));
+    attrib_models m;
+    init_warnings();
+    EXPECT_EQ(wire_edge_face_meetings(e, NULL_REF, m.face(), NULL_REF, 0, box::infinite()), nullptr);
+    EXPECT_EQ(wire_edge_edge_meetings(e, NULL_REF, m.keep(new EDGE(m.vertex(), m.vertex(1), nullptr)), NULL_REF,
+                                      box::infinite()),
+              nullptr);
+    std::vector<err_mess_type> warnings = get_warnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], boolean_error_code(FACE_NO_GEOMETRY));
+    EXPECT_EQ(warnings[1], boolean_error_code(FACE_NO_GEOMETRY));
+}
+
+}  // namespace
