@@ -141,4 +141,64 @@ TEST_F(WireEdgeMeetings, MissingGeometryWarnsAndSkipsThePair) {
     EXPECT_EQ(warnings[1], boolean_error_code(FACE_NO_GEOMETRY));
 }
 
+// A wire edge lying in a free square face [0,1]^2 and running to (`to`, 0.5); the face side of
+// its run gets the point where it reaches the boundary edge x = 1, as the face-face code puts it.
+TEST_F(WireEdgeMeetings, RunReachingAFreeEdgeGetsAChangePoint) {
+    const double ends[] = {1.0, 1.5};
+    for (double to : ends) {
+        init_attrib_efint_list(1);
+        FACE* face = nullptr;
+        ASSERT_TRUE(api_make_plface(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0), face).ok());
+        EDGE* e = wire_edge(position(0.5, 0.5, 0), position(to, 0.5, 0));
+        delete_wire_meetings(meetings);
+        meetings = wire_edge_face_meetings(e, NULL_REF, face, NULL_REF, 0, box::infinite());
+        ASSERT_NE(meetings, nullptr);
+        ASSERT_EQ(meetings->record->kind, 1);
+        EDGE* boundary = nullptr;
+        edge_face_int* crossing = nullptr;
+        for (COEDGE* c = face->loop()->start(); boundary == nullptr; c = c->next()) {
+            ATTRIB_EFINT* a = find_efint(c->edge(), e);
+            if (a != nullptr && a->int_list() != nullptr) {
+                boundary = c->edge();
+                crossing = a->int_list();
+            }
+            if (c->next() == face->loop()->start()) break;
+        }
+        ASSERT_NE(crossing, nullptr) << to;
+        EXPECT_LT((crossing->int_point - position(1, 0.5, 0)).len(), resabs);
+        auto* leaving = new face_face_int(0.5, crossing, boundary->coedge(), cont_in, 1);
+        leaving->high_cont = cont_out;
+        meetings->blank_points->ff_list = leaving;
+
+        wire_meeting* extra = find_free_edge_change_points(meetings, face, 0, ssi_rel_outside);
+        ASSERT_NE(extra, nullptr);
+        EXPECT_EQ(extra->next, nullptr);
+        EXPECT_EQ(extra->record->right_rel[0], ssi_rel_unknown);
+        EXPECT_EQ(extra->record->left_rel[0], ssi_rel_outside);
+        EXPECT_EQ(extra->record->left_rel[1], ssi_rel_outside);
+        ASSERT_EQ(count(extra->blank_points->ff_list), 2);
+        EXPECT_EQ(extra->blank_points->ff_list->low_int, crossing);
+        EXPECT_EQ(extra->blank_points->ff_list->coedge1, boundary->coedge());
+        ASSERT_EQ(count(extra->tool_points->ff_list), 2);
+        EXPECT_EQ(extra->tool_points->ff_list->low_int, nullptr);
+
+        if (to == 1.0) {
+            attach_change_point_records(e, face, extra, 0);
+            edge_face_int* at_end = extra->tool_points->ff_list->low_int;
+            ASSERT_NE(at_end, nullptr);
+            EXPECT_LT((at_end->int_point - position(1, 0.5, 0)).len(), resabs);
+            EXPECT_EQ(extra->tool_points->ff_list->next->high_int, at_end);
+        } else {
+            // The edge runs on past the boundary: no record of its own stands at the point.
+            EXPECT_EQ(raised([&] { attach_change_point_records(e, face, extra, 0); }),
+                      boolean_error_code(EDGE_FACE_COIN));
+        }
+        delete_wire_meetings(extra);
+        delete_wire_meetings(meetings);
+        meetings = nullptr;
+        init_attrib_efint_list(0);
+        face->lose();
+    }
+}
+
 }  // namespace
