@@ -208,9 +208,9 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
         uv = par_pos(s, 0);
         return on;
     };
-    end_test start = test_end_vertex(edge->start(), edge_tf.transform(edge->start_pos()), other_edge, region, on_curve);
+    end_test start = test_end_vertex("Start", edge->start(), edge_tf.transform(edge->start_pos()), other_edge, region, on_curve);
     end_test end = closed ? start
-                          : test_end_vertex(edge->end(), edge_tf.transform(edge->end_pos()), other_edge, region, on_curve);
+                          : test_end_vertex("End", edge->end(), edge_tf.transform(edge->end_pos()), other_edge, region, on_curve);
     const double t0 = edge->start_param();
     const double t1 = edge->end_param();
     const wire_codes codes = codes_for(other_edge);

@@ -23,6 +23,13 @@ bool is_coincident(const curve_surf_int* p) {
     return coin(p->low_rel) || coin(p->high_rel);
 }
 
+void trace_end_answer(const char* which, VERTEX* vertex, bool on, bool known) {
+    if (!trace(30)) return;
+    vorn_printf("%s vertex ", which);
+    debug_pointer(vertex);
+    vorn_printf(known ? " already known to be %s surface\n" : " %s surface\n", on ? "on" : "off");
+}
+
 end_test stored_end_answer(VERTEX* vertex, const position& point, ENTITY* entity, bool& found) {
     end_test result;
     result.vertex = vertex;
@@ -53,13 +60,33 @@ void trace_intersect(EDGE* edge, const char* joiner, const void* other) {
     vorn_printf("\n");
 }
 
+namespace {
+
+// Loses the vertex's mark for the entity. Without an entity (a disabled list) the mark that
+// shares `record` is lost, so that no mark is left pointing at a freed record.
+void lose_vertex_mark(VERTEX* vertex, ENTITY* entity, const edge_face_int* record = nullptr) {
+    if (vertex == nullptr) return;
+    if (entity != nullptr) {
+        if (ATTRIB_EFINT* mark = find_vfint(vertex, entity)) mark->lose();
+        return;
+    }
+    if (record == nullptr) return;
+    for (ATTRIB* a = find_attrib(vertex, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE, -1, -1); a != nullptr;
+         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE, -1, -1))
+        if (static_cast<ATTRIB_EFINT*>(a)->int_list() == record) {
+            a->lose();
+            return;
+        }
+}
+
+}  // namespace
+
 void forget_edge_results(EDGE* edge, ENTITY* entity) {
+    // Without an entity the lookups would find disabled records, which are not this pair's.
+    if (entity == nullptr) return;
     ATTRIB_EFINT* stored = find_efint(edge, entity);
     if (stored == nullptr) return;
-    for (edge_face_int* r = stored->int_list(); r != nullptr; r = r->next) {
-        if (r->vertex == nullptr) continue;
-        if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
-    }
+    for (edge_face_int* r = stored->int_list(); r != nullptr; r = r->next) lose_vertex_mark(r->vertex, entity);
     stored->lose();
 }
 
@@ -157,16 +184,14 @@ void check_list_against_box(ATTRIB_EFINT* attrib, const curve* cur, const box& r
             attrib->backup();
             if (kept == nullptr) attrib->set_int_list(next);
             else kept->next = next;
-            if (r->vertex != nullptr)
-                if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
+            lose_vertex_mark(r->vertex, entity, r);
             delete r;
             r = next;
             continue;
         }
         if (p->low_rel == curve_coincident) p->low_rel = kept != nullptr ? curve_dummy_coin : curve_unknown;
         if (p->high_rel == curve_coincident) p->high_rel = next != nullptr ? curve_dummy_coin : curve_unknown;
-        if (r->vertex != nullptr)
-            if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
+        lose_vertex_mark(r->vertex, entity, r);
         r->vertex = nullptr;
         kept = r;
         r = next;

@@ -33,9 +33,11 @@ struct end_test {
 // The vertex's stored answer for `entity` when it has one; otherwise, when the point lies in
 // the region, the answer of `on_other` (which fills the parameters), recorded on the vertex by
 // a new attribute without records.
+// `which` is "Start" or "End" for the trace.
 template <class OnOther>
-end_test test_end_vertex(VERTEX* vertex, const position& point, ENTITY* entity, const box& region,
-                         OnOther&& on_other);
+end_test test_end_vertex(const char* which, VERTEX* vertex, const position& point, ENTITY* entity,
+                         const box& region, OnOther&& on_other);
+void trace_end_answer(const char* which, VERTEX* vertex, bool on, bool known);
 end_test stored_end_answer(VERTEX* vertex, const position& point, ENTITY* entity, bool& found);
 ATTRIB_EFINT* mark_vertex_tested(VERTEX* vertex, ENTITY* entity);
 

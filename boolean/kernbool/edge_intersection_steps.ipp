@@ -9,13 +9,15 @@
 namespace edge_intersection_steps {
 
 template <class OnOther>
-end_test test_end_vertex(VERTEX* vertex, const position& point, ENTITY* entity, const box& region,
-                         OnOther&& on_other) {
+end_test test_end_vertex(const char* which, VERTEX* vertex, const position& point, ENTITY* entity,
+                         const box& region, OnOther&& on_other) {
     bool found = false;
     end_test result = stored_end_answer(vertex, point, entity, found);
+    if (found) trace_end_answer(which, vertex, result.on, /*known=*/true);
     if (found || !region.contains(point)) return result;
     result.on = on_other(point, result.uv);
     result.mark = mark_vertex_tested(vertex, entity);
+    trace_end_answer(which, vertex, result.on, /*known=*/false);
     return result;
 }
 

@@ -78,9 +78,9 @@ edge_face_int* int_edge_sur(EDGE* edge, const transf& edge_tf, const surface& su
         }
 
     auto on_surface = [&surf](const position& p, par_pos& uv) { return surf.test_point(p, nullptr, &uv); };
-    end_test start = test_end_vertex(edge->start(), edge_tf.transform(edge->start_pos()), face, region, on_surface);
+    end_test start = test_end_vertex("Start", edge->start(), edge_tf.transform(edge->start_pos()), face, region, on_surface);
     end_test end = closed ? start
-                          : test_end_vertex(edge->end(), edge_tf.transform(edge->end_pos()), face, region, on_surface);
+                          : test_end_vertex("End", edge->end(), edge_tf.transform(edge->end_pos()), face, region, on_surface);
     const double t0 = edge->start_param();
     const double t1 = edge->end_param();
 

@@ -292,6 +292,21 @@ TEST_F(TouchingBoxes, StretchCutByTheBoxKeepsItsRecordsAsDummyCoincidence) {
     EXPECT_EQ(cut_side, curve_dummy_coin);
 }
 
+TEST_F(TouchingBoxes, DisabledListPrunedByTheBoxLeavesNoMarkOnAFreedRecord) {
+    const position corner(1, 0, 0);
+    EDGE* across = edge_between(touching, corner, position(2, 0, 0));
+    edge_face_int* r = against_face(across);
+    ASSERT_NE(r, nullptr);
+    VERTEX* v = vertex_at(across, corner);
+    ASSERT_EQ(find_vfint(v, face)->int_list(), r);
+    ATTRIB_EFINT* stored = find_efint(across, face);
+    stored->disable();
+    box far_away(interval(10, 11), interval(10, 11), interval(10, 11));
+    check_face_ints_against_box(stored, nullptr, far_away);
+    EXPECT_EQ(stored->int_list(), nullptr);
+    EXPECT_EQ(find_vfint(v, face), nullptr);
+}
+
 TEST_F(EdgeIntersections, ClosedEdgeOnTheSurfaceKeepsBothEnds) {
     BODY* cylinder = nullptr;
     ASSERT_TRUE(api_make_frustum(1, 0.5, 0.5, 0.5, cylinder).ok());
