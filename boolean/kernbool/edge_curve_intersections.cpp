@@ -180,16 +180,8 @@ void add_missing_end_point(curve_surf_int*& points, const end_test& end, double 
 edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur, EDGE* other_edge,
                             const transf& other_tf, const box& region) {
     (void)other_tf;
-    if (edge == nullptr) sys_error(boolean_error_code(INCONS_ATTRIB), "null edge");
-    if (edge->start() == nullptr || edge->end() == nullptr)
-        sys_error(boolean_error_code(NULL_VERTEX), "edge without end vertex");
-    trace_intersect(edge, " and edge ", other_edge);
+    if (edge_misses_region(edge, edge_tf, other_edge, region, " and edge ")) return nullptr;
     const bool closed = edge->start() == edge->end();
-    const bool rubber = edge->geometry() == nullptr && !closed;
-    if (!rubber && !(get_edge_box(edge, &edge_tf) && region)) {
-        forget_edge_results(edge, other_edge);
-        return nullptr;
-    }
     std::unique_ptr<curve> k(other_edge != nullptr ? cur.subset(other_edge->param_range()) : cur.make_copy());
     std::unique_ptr<curve> c;
     if (edge->geometry() != nullptr) {
@@ -232,14 +224,7 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
             add_missing_end_point(points, start, t0, /*at_start=*/true);
             add_missing_end_point(points, end, t1, /*at_start=*/false);
         } else {
-            if (end.on) {
-                points = new curve_surf_int(nullptr, end.point, t1, curve_unknown, curve_unknown);
-                points->surf_uv = end.uv;
-            }
-            if (start.on) {
-                points = new curve_surf_int(points, start.point, t0, curve_unknown, curve_unknown);
-                points->surf_uv = start.uv;
-            }
+            points = curveless_edge_points(start, end, t0, t1);
         }
         records = make_edge_records(edge, points, t0, t1, /*reset_end_dummies=*/false);
         attach_end_records(records, start, end, t0, t1, closed);
@@ -254,15 +239,9 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
 
 void int_edges_curv(FACE* face, const transf& face_tf, const curve& cur, EDGE* other_edge,
                     const transf& other_tf, const box& region) {
-    if (face == nullptr) sys_error(boolean_error_code(INCONS_FACE), "null face");
-    BODY* body = face_body(face);
-    for_each_face_coedge(face, [&](COEDGE* coedge) {
-        edge_face_int* records = int_edge_cur(coedge->edge(), face_tf, cur, other_edge, other_tf, region);
-        for (edge_face_int* r = records; r != nullptr; r = r->next) {
-            r->body = body;
-            double t = coedge->sense() == REVERSED ? -r->param : r->param;
-            unit_vector face_normal = coedge_param_norm(coedge, t, &face_tf);
-            r->cross_sine = std::fabs(vector(face_normal) % vector(cur.eval_direction(r->cs_int->surf_uv.u)));
-        }
-    });
+    intersect_face_edges(
+        face, face_tf, [&](EDGE* edge) { return int_edge_cur(edge, face_tf, cur, other_edge, other_tf, region); },
+        [&cur](const unit_vector& face_normal, const edge_face_int* r) {
+            return std::fabs(vector(face_normal) % vector(cur.eval_direction(r->cs_int->surf_uv.u)));
+        });
 }

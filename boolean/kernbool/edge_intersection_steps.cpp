@@ -9,6 +9,7 @@
 #include "solcore/debug.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 
 namespace edge_intersection_steps {
 
@@ -88,6 +89,31 @@ void forget_edge_results(EDGE* edge, ENTITY* entity) {
     if (stored == nullptr) return;
     for (edge_face_int* r = stored->int_list(); r != nullptr; r = r->next) lose_vertex_mark(r->vertex, entity);
     stored->lose();
+}
+
+bool edge_misses_region(EDGE* edge, const transf& edge_tf, ENTITY* entity, const box& region,
+                        const char* joiner) {
+    if (edge == nullptr) sys_error(boolean_error_code(INCONS_ATTRIB), "null edge");
+    if (edge->start() == nullptr || edge->end() == nullptr)
+        sys_error(boolean_error_code(NULL_VERTEX), "edge without end vertex");
+    trace_intersect(edge, joiner, entity);
+    const bool rubber = edge->geometry() == nullptr && edge->start() != edge->end();
+    if (rubber || (get_edge_box(edge, &edge_tf) && region)) return false;
+    forget_edge_results(edge, entity);
+    return true;
+}
+
+curve_surf_int* curveless_edge_points(const end_test& start, const end_test& end, double t0, double t1) {
+    curve_surf_int* points = nullptr;
+    if (end.on) {
+        points = new curve_surf_int(nullptr, end.point, t1, curve_unknown, curve_unknown);
+        points->surf_uv = end.uv;
+    }
+    if (start.on) {
+        points = new curve_surf_int(points, start.point, t0, curve_unknown, curve_unknown);
+        points->surf_uv = start.uv;
+    }
+    return points;
 }
 
 edge_face_int* make_edge_records(EDGE* edge, curve_surf_int*& points, double t0, double t1,

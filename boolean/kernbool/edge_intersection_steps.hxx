@@ -47,6 +47,14 @@ void trace_intersect(EDGE* edge, const char* joiner, const void* other);
 // An edge outside the region: its stored list for `entity` and the vertex marks of its
 // records are lost.
 void forget_edge_results(EDGE* edge, ENTITY* entity);
+// The common start of both intersections: raises INCONS_ATTRIB for a null edge and NULL_VERTEX
+// for one without an end vertex, traces the pair, and when the edge (unless it is a rubber edge,
+// open without a curve) misses the region forgets its results and answers true.
+bool edge_misses_region(EDGE* edge, const transf& edge_tf, ENTITY* entity, const box& region,
+                        const char* joiner);
+// The points of a curveless edge (an isolated vertex or a rubber edge): its vertices where they
+// lie on the other entity.
+curve_surf_int* curveless_edge_points(const end_test& start, const end_test& end, double t0, double t1);
 
 // Turns the points of `points` (consumed; what is left stays in `points` when an error
 // interrupts) into the edge's records in order: a point of a cut coincidence (relation 6)
@@ -75,6 +83,11 @@ void for_each_face_coedge(FACE* face, Visit&& visit);
 
 // The body a face belongs to (null for a face outside a shell).
 BODY* face_body(FACE* face);
+
+// Runs `intersect(edge)` for every edge of the face's loops and writes on every record it
+// returns the face's body and the cross sine `cross_sine(face normal at the record, record)`.
+template <class Intersect, class CrossSine>
+void intersect_face_edges(FACE* face, const transf& face_tf, Intersect&& intersect, CrossSine&& cross_sine);
 
 }  // namespace edge_intersection_steps
 

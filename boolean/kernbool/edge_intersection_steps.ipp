@@ -3,6 +3,7 @@
 
 #include "setrix/boolean_errors.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_differentials.hxx"
 
 #include <type_traits>
 
@@ -39,6 +40,19 @@ void for_each_face_coedge(FACE* face, Visit&& visit) {
             c = next;
         }
     }
+}
+
+template <class Intersect, class CrossSine>
+void intersect_face_edges(FACE* face, const transf& face_tf, Intersect&& intersect, CrossSine&& cross_sine) {
+    if (face == nullptr) sys_error(boolean_error_code(INCONS_FACE), "null face");
+    BODY* body = face_body(face);
+    for_each_face_coedge(face, [&](COEDGE* coedge) {
+        for (edge_face_int* r = intersect(coedge->edge()); r != nullptr; r = r->next) {
+            r->body = body;
+            double t = coedge->sense() == REVERSED ? -r->param : r->param;
+            r->cross_sine = cross_sine(coedge_param_norm(coedge, t, &face_tf), r);
+        }
+    });
 }
 
 }  // namespace edge_intersection_steps

@@ -3,6 +3,8 @@
 // checks, closed edges, edges against edges, and the relation checks at graph vertices.
 #include "setrix_test_support.hxx"
 
+#include "body_models.hxx"
+
 #include "makrin.hxx"
 #include "crossor/intersections.hxx"
 #include "solcore/copy.hxx"
@@ -28,8 +30,7 @@ protected:
         ASSERT_EQ(initialize_constructors(), 1);
         init_attrib_efint_list(1);
         // The blank is [0,1]^3 in its own space; the tool is [0.5,1.5]^3 through its transform.
-        ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
-        ASSERT_TRUE(api_transform_entity(blank, translate_transf(vector(0.5, 0.5, 0.5))).ok());
+        blank = cuboid_at(1, vector(0.5, 0.5, 0.5));
         ASSERT_TRUE(api_make_cuboid(1, 1, 1, tool).ok());
         ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(1, 1, 1))).ok());
         ASSERT_NE(tool->transform(), nullptr);
@@ -51,17 +52,8 @@ protected:
         for (int i = 0; i < list.count(); ++i) edges.push_back(static_cast<EDGE*>(list[i]));
         return edges;
     }
-    // The face of the body whose box is flat in `axis` at `at` (under t).
     static FACE* face_at(BODY* body, int axis, double at, const transf* t = nullptr) {
-        ENTITY_LIST list;
-        get_faces(body, list);
-        for (int i = 0; i < list.count(); ++i) {
-            auto* f = static_cast<FACE*>(list[i]);
-            box b = get_face_box(f, t);
-            interval r = axis == 0 ? b.x_range() : axis == 1 ? b.y_range() : b.z_range();
-            if (std::fabs(r.mid_pt() - at) < 1e-9 && r.length() < 1e-3) return f;
-        }
-        return nullptr;
+        return face_flat_at(body, axis, at, t);
     }
     static std::unique_ptr<surface> outward_surface(FACE* f, const transf* t = nullptr) {
         return std::unique_ptr<surface>(f->geometry()->trans_surface(t, f->sense() == REVERSED));
@@ -190,8 +182,7 @@ class TouchingBoxes : public EdgeIntersections {
 protected:
     void SetUp() override {
         EdgeIntersections::SetUp();
-        ASSERT_TRUE(api_make_cuboid(1, 1, 1, touching).ok());
-        ASSERT_TRUE(api_transform_entity(touching, translate_transf(vector(1.5, 0.5, 0.5))).ok());
+        touching = cuboid_at(1, vector(1.5, 0.5, 0.5));
         face = face_at(blank, 0, 1.0);
         surf = outward_surface(face);
     }

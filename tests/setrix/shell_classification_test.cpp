@@ -2,6 +2,8 @@
 // open, met by the graph) and the pairing of graph coedges along coincident faces.
 #include "setrix_test_support.hxx"
 
+#include "body_models.hxx"
+
 #include "makrin.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/copy.hxx"
@@ -25,11 +27,8 @@ protected:
         terminate_constructors();
     }
     BODY* cuboid(double size, const vector& offset = vector(0, 0, 0)) {
-        BODY* b = nullptr;
-        EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
-        EXPECT_TRUE(api_transform_entity(b, translate_transf(offset)).ok());
-        made_.push_back(b);
-        return b;
+        made_.push_back(cuboid_at(size, offset));
+        return made_.back();
     }
     static SHELL* shell_of(BODY* b) { return b->lump()->shell(); }
     std::vector<shell_lump*> records() const {
@@ -37,16 +36,7 @@ protected:
         for (shell_lump* s = result->sl_list(); s != nullptr; s = s->next()) list.push_back(s);
         return list;
     }
-    static FACE* face_at_z(BODY* body, double z) {
-        ENTITY_LIST list;
-        get_faces(body, list);
-        for (int i = 0; i < list.count(); ++i) {
-            box b = get_face_box(static_cast<FACE*>(list[i]));
-            if (std::fabs(b.z_range().mid_pt() - z) < 1e-9 && b.z_range().length() < 1e-3)
-                return static_cast<FACE*>(list[i]);
-        }
-        return nullptr;
-    }
+    static FACE* face_at_z(BODY* body, double z) { return face_flat_at(body, 2, z); }
 
     ATTRIB_INTGRAPH* result = nullptr;
     std::vector<BODY*> made_;

@@ -3,6 +3,8 @@
 // or edges without geometry.
 #include "setrix_test_support.hxx"
 
+#include "body_models.hxx"
+
 #include "makrin.hxx"
 #include "crossor/surf_surf.hxx"
 #include "solcore/copy.hxx"
@@ -22,14 +24,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(initialize_constructors(), 1);
         init_attrib_efint_list(1);
-        ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
-        ASSERT_TRUE(api_transform_entity(blank, translate_transf(vector(0.5, 0.5, 0.5))).ok());
-        ENTITY_LIST faces;
-        get_faces(blank, faces);
-        for (int i = 0; i < faces.count(); ++i) {
-            box b = get_face_box(static_cast<FACE*>(faces[i]));
-            if (std::fabs(b.z_range().mid_pt()) < 1e-9 && b.z_range().length() < 1e-3) bottom = static_cast<FACE*>(faces[i]);
-        }
+        blank = cuboid_at(1, vector(0.5, 0.5, 0.5));
+        bottom = face_flat_at(blank, 2, 0.0);
         ASSERT_NE(bottom, nullptr);
     }
     void TearDown() override {
