@@ -239,8 +239,9 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
 
 void int_edges_curv(FACE* face, const transf& face_tf, const curve& cur, EDGE* other_edge,
                     const transf& other_tf, const box& region) {
+    auto print = [](const void* g) { static_cast<const curve*>(g)->debug("\t\t", debug_file_ptr); };
     intersect_face_edges(
-        face, face_tf, [&](EDGE* edge) { return int_edge_cur(edge, face_tf, cur, other_edge, other_tf, region); },
+        face, face_tf, {" with edge ", other_edge, &cur, print}, [&](EDGE* edge) { return int_edge_cur(edge, face_tf, cur, other_edge, other_tf, region); },
         [&cur](const unit_vector& face_normal, const edge_face_int* r) {
             return std::fabs(vector(face_normal) % vector(cur.eval_direction(r->cs_int->surf_uv.u)));
         });

@@ -91,6 +91,16 @@ void forget_edge_results(EDGE* edge, ENTITY* entity) {
     stored->lose();
 }
 
+void trace_face_edges(FACE* face, const traced_other& other) {
+    if (!trace(30)) return;
+    vorn_printf("\n****** Edges of face ");
+    debug_pointer(face);
+    vorn_printf("%s", other.joiner);
+    debug_pointer(other.entity);
+    vorn_printf(":\n\t");
+    other.print(other.geometry);
+}
+
 bool edge_misses_region(EDGE* edge, const transf& edge_tf, ENTITY* entity, const box& region,
                         const char* joiner) {
     if (edge == nullptr) sys_error(boolean_error_code(INCONS_ATTRIB), "null edge");
@@ -195,11 +205,28 @@ void delete_edge_records(edge_face_int* head) {
 void check_list_against_box(ATTRIB_EFINT* attrib, const curve* cur, const box& region,
                             bool point_test) {
     ENTITY* entity = attrib->entity();
+    const bool traced = trace(35);
+    if (traced) {
+        vorn_printf("Edge ");
+        debug_pointer(attrib->owner());
+        vorn_printf(" check ints against box\n\t");
+        if (region.empty()) vorn_printf("empty\n");
+        else
+            vorn_printf("(%g, %g, %g) to (%g, %g, %g)\n", region.low().x(), region.low().y(), region.low().z(),
+                        region.high().x(), region.high().y(), region.high().z());
+    }
+    auto verdict = [traced](const edge_face_int* r, const char* what) {
+        if (!traced) return;
+        vorn_printf("\tef_int ");
+        debug_pointer(r);
+        vorn_printf("%s", what);
+    };
     edge_face_int* kept = nullptr;
     for (edge_face_int* r = attrib->int_list(); r != nullptr;) {
         edge_face_int* next = r->next;
         bool inside = cur == nullptr || point_test ? region.contains(r->int_point) : false;
         if (!inside && cur != nullptr) inside = test_cs_int_in_box(r->cs_int, *cur, region) != 0;
+        verdict(r, inside ? " inside box\n" : is_coincident(r->cs_int) ? " coincidence\n" : " outside - delete\n");
         if (inside) {
             kept = r;
             r = next;

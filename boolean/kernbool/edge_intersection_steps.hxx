@@ -86,8 +86,17 @@ BODY* face_body(FACE* face);
 
 // Runs `intersect(edge)` for every edge of the face's loops and writes on every record it
 // returns the face's body and the cross sine `cross_sine(face normal at the record, record)`.
+// `other` (" with face " or " with edge ", the entity and its geometry) is for the trace.
+struct traced_other {
+    const char* joiner;
+    const void* entity;
+    const void* geometry;  // a surface or a curve, printed by `print`
+    void (*print)(const void* geometry);
+};
 template <class Intersect, class CrossSine>
-void intersect_face_edges(FACE* face, const transf& face_tf, Intersect&& intersect, CrossSine&& cross_sine);
+void intersect_face_edges(FACE* face, const transf& face_tf, const traced_other& other, Intersect&& intersect,
+                          CrossSine&& cross_sine);
+void trace_face_edges(FACE* face, const traced_other& other);
 
 }  // namespace edge_intersection_steps
 

@@ -43,8 +43,10 @@ void for_each_face_coedge(FACE* face, Visit&& visit) {
 }
 
 template <class Intersect, class CrossSine>
-void intersect_face_edges(FACE* face, const transf& face_tf, Intersect&& intersect, CrossSine&& cross_sine) {
+void intersect_face_edges(FACE* face, const transf& face_tf, const traced_other& other, Intersect&& intersect,
+                          CrossSine&& cross_sine) {
     if (face == nullptr) sys_error(boolean_error_code(INCONS_FACE), "null face");
+    trace_face_edges(face, other);
     BODY* body = face_body(face);
     for_each_face_coedge(face, [&](COEDGE* coedge) {
         for (edge_face_int* r = intersect(coedge->edge()); r != nullptr; r = r->next) {

@@ -83,8 +83,9 @@ edge_face_int* int_edge_sur(EDGE* edge, const transf& edge_tf, const surface& su
 
 void int_edges_surf(FACE* face, const transf& face_tf, const surface& surf, FACE* other_face,
                     const transf& other_tf, const box& region) {
+    auto print = [](const void* g) { static_cast<const surface*>(g)->debug("\t\t", debug_file_ptr); };
     intersect_face_edges(
-        face, face_tf, [&](EDGE* edge) { return int_edge_sur(edge, face_tf, surf, other_face, other_tf, region); },
+        face, face_tf, {" with face ", other_face, &surf, print}, [&](EDGE* edge) { return int_edge_sur(edge, face_tf, surf, other_face, other_tf, region); },
         [&surf](const unit_vector& face_normal, const edge_face_int* r) {
             return (face_normal * surf.point_normal(r->int_point, &r->cs_int->surf_uv)).len();
         });

@@ -124,7 +124,16 @@ TEST_F(EdgeIntersections, BlankEdgesAgainstToolFacesGiveTheMirrorPoints) {
     ASSERT_NE(tool_face, nullptr);
     std::unique_ptr<surface> s = outward_surface(tool_face, &tool_tf);
     box region = get_face_box(tool_face, &tool_tf) & get_body_box(blank);
-    int_edges_surf(face_at(blank, 1, 1.0), NULL_REF, *s, tool_face, tool_tf, region);
+    bool1_module_header.set_level(30);
+    std::string trace = printed([&](std::FILE* fp) {
+        std::FILE* previous = debug_file_ptr;
+        set_debug_file(fp);
+        int_edges_surf(face_at(blank, 1, 1.0), NULL_REF, *s, tool_face, tool_tf, region);
+        set_debug_file(previous);
+    });
+    EXPECT_NE(trace.find("\n****** Edges of face "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" with face "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Intersections:"), std::string::npos) << trace;
     int records = 0;
     for (EDGE* e : edges_of(blank))
         if (ATTRIB_EFINT* a = find_efint(e, tool_face))
@@ -270,7 +279,17 @@ TEST_F(TouchingBoxes, StretchCutByTheBoxKeepsItsRecordsAsDummyCoincidence) {
     VERTEX* far_vertex = vertex_at(along, position(1, 1, 0));
     ASSERT_NE(find_vfint(far_vertex, face), nullptr);
     box lower(interval(0.9, 1.1), interval(-0.1, 0.5), interval(-0.1, 0.1));
-    edge_face_int* run = against_face(along, lower);
+    edge_face_int* run = nullptr;
+    bool1_module_header.set_level(35);
+    std::string trace = printed([&](std::FILE* fp) {
+        std::FILE* previous = debug_file_ptr;
+        set_debug_file(fp);
+        run = against_face(along, lower);
+        set_debug_file(previous);
+    });
+    EXPECT_NE(trace.find(" check ints against box\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" inside box\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" coincidence\n"), std::string::npos) << trace;
     ASSERT_NE(run, nullptr);
     ASSERT_NE(run->next, nullptr);
     edge_face_int* cut = (run->int_point - position(1, 1, 0)).len() < resabs ? run : run->next;
