@@ -337,6 +337,45 @@ TEST_F(EdgeIntersections, ClosedEdgeOnTheSurfaceKeepsBothEnds) {
     api_del_entity(cylinder);
 }
 
+struct curved_blank_case {
+    const char* name;
+    double crossing_x;  // where the cube's edges along x cross the curved face
+};
+
+TEST_F(EdgeIntersections, CubeEdgesCrossASphereAndACylinderFourTimes) {
+    const curved_blank_case cases[] = {{"sphere", std::sqrt(0.5)}, {"cylinder", std::sqrt(0.75)}};
+    for (const curved_blank_case& c : cases) {
+        init_attrib_efint_list(1);
+        BODY* curved = nullptr;
+        if (std::string(c.name) == "sphere") ASSERT_TRUE(api_make_sphere(1, curved).ok());
+        else ASSERT_TRUE(api_make_frustum(2, 1, 1, 1, curved).ok());
+        BODY* cube = cuboid_at(1, vector(1, 0, 0));
+        FACE* round = nullptr;
+        ENTITY_LIST faces;
+        get_faces(curved, faces);
+        for (int i = 0; i < faces.count(); ++i)
+            if (static_cast<FACE*>(faces[i])->geometry()->equation().type() != plane_type) round = static_cast<FACE*>(faces[i]);
+        ASSERT_NE(round, nullptr) << c.name;
+        std::unique_ptr<surface> s = outward_surface(round);
+        box region = get_face_box(round) & get_body_box(cube);
+        int crossings = 0;
+        for (EDGE* e : edges_of(cube))
+            for (edge_face_int* r = int_edge_sur(e, NULL_REF, *s, round, NULL_REF, region); r; r = r->next) {
+                ++crossings;
+                EXPECT_NEAR(r->int_point.x(), c.crossing_x, resabs) << c.name;
+                EXPECT_NEAR(std::fabs(r->int_point.y()), 0.5, resabs) << c.name;
+                unit_vector dir = e->geometry()->equation().eval_direction(e->sense() == REVERSED ? -r->param : r->param);
+                bool outward = dir.x() * (e->sense() == REVERSED ? -1 : 1) > 0;
+                EXPECT_EQ(r->cs_int->low_rel, outward ? curve_in : curve_out) << c.name;
+                EXPECT_EQ(r->cs_int->high_rel, outward ? curve_out : curve_in) << c.name;
+            }
+        EXPECT_EQ(crossings, 4) << c.name;
+        init_attrib_efint_list(0);
+        api_del_entity(cube);
+        api_del_entity(curved);
+    }
+}
+
 TEST_F(EdgeIntersections, NullEdgeAndEdgeWithoutVerticesRaise) {
     FACE* f = face_at(blank, 0, 1.0);
     std::unique_ptr<surface> s = outward_surface(f);
