@@ -3,6 +3,8 @@
 // that delete a wire found outside.
 #include "setrix_test_support.hxx"
 
+#include "body_models.hxx"
+
 #include "makrin.hxx"
 #include "crossor/intersections.hxx"
 #include "solcore/copy.hxx"
@@ -105,6 +107,41 @@ TEST_F(EdgeCurveIntersections, EdgesThatMissGiveAnEmptyStoredList) {
     ATTRIB_EFINT* stored = find_efint(e1, e2);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->int_list(), nullptr);
+}
+
+TEST_F(EdgeCurveIntersections, CuboidsSharingAnEdgeLineGiveACoincidentRunAlongIt) {
+    BODY* blank = cuboid_at(1, vector(0.5, 0.5, 0.5));
+    BODY* tool = cuboid_at(1, vector(1.5, 1.5, 0.5));
+    auto edge_on_line = [](BODY* b) -> EDGE* {
+        ENTITY_LIST edges;
+        get_edges(b, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if ((e->start_pos() - position(1, 1, e->start_pos().z())).len() < 1e-9 &&
+                (e->end_pos() - position(1, 1, e->end_pos().z())).len() < 1e-9)
+                return e;
+        }
+        return nullptr;
+    };
+    EDGE* blank_edge = edge_on_line(blank);
+    EDGE* tool_edge = edge_on_line(tool);
+    ASSERT_NE(blank_edge, nullptr);
+    ASSERT_NE(tool_edge, nullptr);
+    edge_face_int* r = against(blank_edge, tool_edge);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->next, nullptr);
+    EXPECT_EQ(r->next->next, nullptr);
+    EXPECT_EQ(r->cs_int->high_rel, curve_coincident);
+    EXPECT_EQ(r->next->cs_int->low_rel, curve_coincident);
+    // The run stops with the other edge at both ends.
+    EXPECT_EQ(r->cs_int->low_rel, curve_out);
+    EXPECT_EQ(r->next->cs_int->high_rel, curve_out);
+    EXPECT_EQ(r->vertex, blank_edge->start());
+    EXPECT_EQ(r->next->vertex, blank_edge->end());
+    EXPECT_EQ(find_vfint(blank_edge->start(), tool_edge)->int_list(), r);
+    init_attrib_efint_list(0);
+    api_del_entity(blank);
+    api_del_entity(tool);
 }
 
 // ---- relation checks -----------------------------------------------------------------------
