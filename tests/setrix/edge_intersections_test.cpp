@@ -376,6 +376,36 @@ TEST_F(EdgeIntersections, CubeEdgesCrossASphereAndACylinderFourTimes) {
     }
 }
 
+TEST_F(EdgeIntersections, IsolatedVertexOnTheFaceIsOneRecordOfTwoMergedPoints) {
+    FACE* f = face_at(blank, 0, 1.0);
+    std::unique_ptr<surface> s = outward_surface(f);
+    attrib_models m;
+    VERTEX* v = m.keep(new VERTEX(new APOINT(1, 0.5, 0.5)));
+    EDGE* point_edge = m.keep(new EDGE(v, v, nullptr));
+    bool1_module_header.set_level(20);
+    edge_face_int* r = nullptr;
+    std::string trace = printed([&](std::FILE* fp) {
+        std::FILE* previous = debug_file_ptr;
+        set_debug_file(fp);
+        r = int_edge_sur(point_edge, NULL_REF, *s, f, NULL_REF, get_face_box(f));
+        set_debug_file(previous);
+    });
+    EXPECT_NE(trace.find("**** Intersect isolated vertex "), std::string::npos) << trace;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->next, nullptr);
+    ASSERT_NE(r->cs_int->next, nullptr);  // the end's point merged into the start's record
+    EXPECT_EQ(r->cs_int->next->next, nullptr);
+    EXPECT_EQ(r->vertex, v);
+    EXPECT_EQ(find_vfint(v, f)->int_list(), r);
+
+    // Off the face's surface the vertex gives nothing and is marked as tested.
+    VERTEX* off = m.keep(new VERTEX(new APOINT(0.5, 0.5, 0.5)));
+    EDGE* off_edge = m.keep(new EDGE(off, off, nullptr));
+    EXPECT_EQ(int_edge_sur(off_edge, NULL_REF, *s, f, NULL_REF, box::infinite()), nullptr);
+    ASSERT_NE(find_vfint(off, f), nullptr);
+    EXPECT_EQ(find_vfint(off, f)->int_list(), nullptr);
+}
+
 TEST_F(EdgeIntersections, NullEdgeAndEdgeWithoutVerticesRaise) {
     FACE* f = face_at(blank, 0, 1.0);
     std::unique_ptr<surface> s = outward_surface(f);
