@@ -123,6 +123,25 @@ TEST_F(WireEdgeMeetings, CrossingWireEdgesMeetOnBothSides) {
     EXPECT_EQ(meetings->blank_points->ff_list->coedge1, blank_edge->coedge());
 }
 
+struct seeded_fault {
+    curve_surf_rel low;
+    curve_surf_rel high;
+};
+
+TEST_F(WireEdgeMeetings, SeededRunWithoutAnEndOrStartRaisesEdgeFaceCoin) {
+    const seeded_fault faults[] = {{curve_out, curve_coincident}, {curve_coincident, curve_out}};
+    for (const seeded_fault& f : faults) {
+        init_attrib_efint_list(1);
+        EDGE* e = wire_edge(position(0.2, 0.5, 0), position(0.8, 0.5, 0));
+        double t = 0.5 * (e->start_param() + e->end_param());
+        auto* cs = new curve_surf_int(nullptr, position(0.5, 0.5, 0), t, f.low, f.high);
+        cs->low_param = cs->high_param = t;
+        new ATTRIB_EFINT(e, bottom, new edge_face_int(nullptr, e, cs), e->start_param(), e->end_param());
+        EXPECT_EQ(raised([&] { wire_edge_face_meetings(e, NULL_REF, bottom, NULL_REF, 0, box::infinite()); }),
+                  boolean_error_code(EDGE_FACE_COIN));
+    }
+}
+
 TEST_F(WireEdgeMeetings, MissingGeometryWarnsAndSkipsThePair) {
     EDGE* e = wire_edge(position(0.5, 0.5, -1), position(0.5, 0.5, 0.5));
     attrib_models m;
