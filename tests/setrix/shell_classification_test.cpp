@@ -220,6 +220,7 @@ TEST_F(ShellClassification, CoincidentFacesPairTheirGraphCoedges) {
         EXPECT_EQ(blank_attrib->conf(), c.paired ? conf_unconfirmed : conf_unset);
         EXPECT_EQ(tool_attrib->face_seen(), c.paired ? 1 : 0);
         init_attrib_efint_list(0);
+        blank_side->lose();  // its edge goes with its last coedge, the tool side with the edge
         graph_edge->lose();
     }
 }
