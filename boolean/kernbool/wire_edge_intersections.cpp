@@ -14,6 +14,7 @@
 #include "crossor/surf_surf.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
@@ -116,11 +117,8 @@ wire_meeting* wire_edge_face_meetings(EDGE* edge, const transf& edge_tf, FACE* f
         sys_warning(boolean_error_code(FACE_NO_GEOMETRY));
         return nullptr;
     }
-    edge_face_int* found = nullptr;
-    {
-        std::unique_ptr<surface> s(face->geometry()->trans_surface(&face_tf, face->sense() == REVERSED));
-        found = int_edge_sur(edge, edge_tf, *s, face, face_tf, region);
-    }
+    std::unique_ptr<surface> s(face->geometry()->trans_surface(&face_tf, face->sense() == REVERSED));
+    edge_face_int* found = int_edge_sur(edge, edge_tf, *s, face, face_tf, region);
     if (found == nullptr) return nullptr;
     std::unique_ptr<curve> c(edge->geometry()->trans_curve(&edge_tf, edge->sense() == REVERSED));
     int_edges_curv(face, face_tf, *c, edge, edge_tf, region);
@@ -142,6 +140,10 @@ wire_meeting* wire_edge_face_meetings(EDGE* edge, const transf& edge_tf, FACE* f
                 m->record->kind = 1;
                 m->record->left_rel[edge_side] = m->record->right_rel[edge_side] = ssi_rel_coincident;
                 m->record->left_rel[face_side] = m->record->right_rel[face_side] = w;
+                if (s->parametric() && c->type() != intcurve_type) {
+                    pcurve*& on_face = edge_is_blank ? m->record->pcurve1 : m->record->pcurve2;
+                    on_face = new pcurve(*c, edge->param_range(), *s, resfit);
+                }
                 edge_points->ff_list = run_points(r, last, coedge, coedge_order_of(coedge));
                 r = last;
                 continue;

@@ -9,6 +9,7 @@
 #include "crossor/surf_surf.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/null_ref.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -102,6 +103,30 @@ TEST_F(WireEdgeMeetings, WireEdgeInTheFaceIsACoincidentRun) {
     EXPECT_EQ(p->next->low_cont, cont_on);
     EXPECT_EQ(p->next->high_cont, cont_out);
     EXPECT_EQ(p->coedge_order, 0);
+}
+
+TEST_F(WireEdgeMeetings, RunInASplineFaceCarriesAParameterCurveOnIt) {
+    const position net[] = {position(0, 0, 0), position(0, 1, 0), position(1, 0, 0), position(1, 1, 0)};
+    const double knots[] = {0, 1};
+    FACE* spline = nullptr;
+    ASSERT_TRUE(api_mk_fa_spl_ctrlpts(1, 0, 0, 0, 2, 1, 0, 0, 0, 2, net, nullptr, 1e-9, 2, knots, 2, knots, 1e-9, spline)
+                    .ok());
+    ASSERT_TRUE(spline->geometry()->equation().parametric());
+    EDGE* e = wire_edge(position(0.2, 0.5, 0), position(0.8, 0.5, 0));
+    meetings = wire_edge_face_meetings(e, NULL_REF, spline, NULL_REF, /*edge_is_blank=*/0, box::infinite());
+    ASSERT_NE(meetings, nullptr);
+    surf_surf_int* r = meetings->record;
+    EXPECT_EQ(r->kind, 1);
+    EXPECT_EQ(r->pcurve1, nullptr);
+    ASSERT_NE(r->pcurve2, nullptr);  // the face is the blank's
+    const double mid = 0.5 * (e->start_param() + e->end_param());
+    position on_surface;
+    spline->geometry()->equation().eval(r->pcurve2->eval_position(mid), on_surface);
+    EXPECT_LT((on_surface - r->cur->eval_position(mid)).len(), 10 * resfit);
+    delete_wire_meetings(meetings);
+    meetings = nullptr;
+    init_attrib_efint_list(0);
+    spline->lose();
 }
 
 TEST_F(WireEdgeMeetings, CrossingWireEdgesMeetOnBothSides) {
