@@ -111,19 +111,6 @@ void cut_coincidence_at_other_ends(curve_surf_int* p, const curve& c, const curv
     }
 }
 
-// Inserts by parameter: in front of the first point whose parameter is greater.
-void insert_by_param(curve_surf_int*& head, curve_surf_int* p) {
-    if (head == nullptr || p->param < head->param) {
-        p->next = head;
-        head = p;
-        return;
-    }
-    curve_surf_int* after = head;
-    while (after->next != nullptr && after->next->param <= p->param) after = after->next;
-    p->next = after->next;
-    after->next = p;
-}
-
 struct curve_point {
     position point;
     double t;
@@ -158,21 +145,6 @@ void computed_points(const curve& c, const curve& k, const box& region, const wi
         if (p.high == curve_coincident && p.low == codes.crossing) p.low = codes.touch;
         emit(p);
     }
-}
-
-// An end vertex found on the other curve that no point stands for gets its own point, so that
-// the end record is never moved onto the vertex from elsewhere on the edge.
-void add_missing_end_point(curve_surf_int*& points, const end_test& end, double t, bool at_start) {
-    if (!end.on) return;
-    const double reach = 10 * resabs;
-    const curve_surf_int* near = points;
-    if (!at_start)
-        while (near != nullptr && near->next != nullptr) near = near->next;
-    if (near != nullptr && (near->int_point - end.point).len() <= reach) return;
-    auto* p = new curve_surf_int(nullptr, end.point, t, curve_unknown, curve_unknown);
-    p->surf_uv = end.uv;
-    p->low_param = p->high_param = t;
-    insert_by_param(points, p);
 }
 
 }  // namespace
@@ -216,16 +188,15 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
                 p->surf_uv = par_pos(q.s, 0);
                 set_bracket(p, *c, *k, q.s, codes, t1 - t0);
                 cut_coincidence_at_other_ends(p, *c, *k, q.s);
-                insert_by_param(points, p);
+                insert_point_by_param(points, p);
             };
             ATTRIB_EFINT* mirror = other_edge != nullptr ? find_efint(other_edge, edge) : nullptr;
             if (mirror != nullptr) mirrored_points(mirror, *c, *k, codes, emit);
             else computed_points(*c, *k, region, codes, emit);
-            add_missing_end_point(points, start, t0, /*at_start=*/true);
-            add_missing_end_point(points, end, t1, /*at_start=*/false);
         } else {
             points = curveless_edge_points(start, end, t0, t1);
         }
+        add_missing_end_points(points, start, end, t0, t1);
         records = make_edge_records(edge, points, t0, t1, /*reset_end_dummies=*/false);
         attach_end_records(records, start, end, t0, t1, closed);
     }, [&] {

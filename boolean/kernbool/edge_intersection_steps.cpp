@@ -126,6 +126,41 @@ curve_surf_int* curveless_edge_points(const end_test& start, const end_test& end
     return points;
 }
 
+void insert_point_by_param(curve_surf_int*& head, curve_surf_int* p) {
+    if (head == nullptr || p->param < head->param) {
+        p->next = head;
+        head = p;
+        return;
+    }
+    curve_surf_int* after = head;
+    while (after->next != nullptr && after->next->param <= p->param) after = after->next;
+    p->next = after->next;
+    after->next = p;
+}
+
+namespace {
+
+void add_missing_end_point(curve_surf_int*& points, const end_test& end, double t, bool at_start) {
+    if (!end.on) return;
+    const double reach = 10 * resabs;
+    const curve_surf_int* near = points;
+    if (!at_start)
+        while (near != nullptr && near->next != nullptr) near = near->next;
+    if (near != nullptr && (near->int_point - end.point).len() <= reach) return;
+    auto* p = new curve_surf_int(nullptr, end.point, t, curve_unknown, curve_unknown);
+    p->surf_uv = end.uv;
+    p->low_param = p->high_param = t;
+    insert_point_by_param(points, p);
+}
+
+}  // namespace
+
+void add_missing_end_points(curve_surf_int*& points, const end_test& start, const end_test& end, double t0,
+                            double t1) {
+    add_missing_end_point(points, start, t0, /*at_start=*/true);
+    add_missing_end_point(points, end, t1, /*at_start=*/false);
+}
+
 edge_face_int* make_edge_records(EDGE* edge, curve_surf_int*& points, double t0, double t1,
                                  bool reset_end_dummies) {
     if (reset_end_dummies && points != nullptr) {

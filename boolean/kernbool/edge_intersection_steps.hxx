@@ -56,6 +56,14 @@ bool edge_misses_region(EDGE* edge, const transf& edge_tf, ENTITY* entity, const
 // lie on the other entity.
 curve_surf_int* curveless_edge_points(const end_test& start, const end_test& end, double t0, double t1);
 
+// Inserts the point in front of the first point whose parameter is greater.
+void insert_point_by_param(curve_surf_int*& head, curve_surf_int* p);
+// An end vertex on the other entity that no point stands for (none within 10 resabs at that
+// end of the list, as when a region cuts the vertex's point off) gets a point of its own with
+// unknown relations, so that an end record is never moved onto the vertex from elsewhere.
+void add_missing_end_points(curve_surf_int*& points, const end_test& start, const end_test& end, double t0,
+                            double t1);
+
 // Turns the points of `points` (consumed; what is left stays in `points` when an error
 // interrupts) into the edge's records in order: a point of a cut coincidence (relation 6)
 // becomes an outside record, and the points closer than resabs to a record and within half the

@@ -69,6 +69,7 @@ edge_face_int* int_edge_sur(EDGE* edge, const transf& edge_tf, const surface& su
         } else {
             points = curveless_edge_points(start, end, t0, t1);
         }
+        add_missing_end_points(points, start, end, t0, t1);
         records = make_edge_records(edge, points, t0, t1, /*reset_end_dummies=*/true);
         attach_end_records(records, start, end, t0, t1, closed);
     }, [&] {

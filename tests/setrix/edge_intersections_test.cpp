@@ -12,6 +12,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
+#include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -404,6 +405,37 @@ TEST_F(EdgeIntersections, IsolatedVertexOnTheFaceIsOneRecordOfTwoMergedPoints) {
     EXPECT_EQ(int_edge_sur(off_edge, NULL_REF, *s, f, NULL_REF, box::infinite()), nullptr);
     ASSERT_NE(find_vfint(off, f), nullptr);
     EXPECT_EQ(find_vfint(off, f)->int_list(), nullptr);
+}
+
+// A vertex known to lie on the sphere from an earlier edge, outside the region of a later
+// edge that also crosses the sphere inside it: the crossing stays where it is.
+TEST_F(EdgeIntersections, SharedVertexOutsideTheRegionDoesNotPullTheCrossingOntoIt) {
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(1, ball).ok());
+    FACE* f = ball->lump()->shell()->first_face();
+    std::unique_ptr<surface> s = outward_surface(f);
+    attrib_models m;
+    VERTEX* on_sphere = new VERTEX(new APOINT(1, 0, 0));
+    VERTEX* outer = new VERTEX(new APOINT(2, 0, 0));
+    VERTEX* beyond = new VERTEX(new APOINT(-2, 0, 0));
+    EDGE* first = m.keep(new EDGE(outer, on_sphere, make_curve(straight(position(2, 0, 0), unit_vector(-1, 0, 0)))));
+    EDGE* second = m.keep(new EDGE(on_sphere, beyond, make_curve(straight(position(1, 0, 0), unit_vector(-1, 0, 0)))));
+    ASSERT_NE(int_edge_sur(first, NULL_REF, *s, f, NULL_REF, box::infinite()), nullptr);
+    ASSERT_NE(find_vfint(on_sphere, f)->int_list(), nullptr);
+    box far_side(interval(-1.5, -0.5), interval(-0.5, 0.5), interval(-0.5, 0.5));
+    bool crossing_kept = false;
+    for (edge_face_int* r = int_edge_sur(second, NULL_REF, *s, f, NULL_REF, far_side); r; r = r->next) {
+        if ((r->int_point - position(-1, 0, 0)).len() < resabs) {
+            crossing_kept = true;
+            EXPECT_EQ(r->vertex, nullptr);
+        } else {
+            EXPECT_EQ(r->vertex, on_sphere);
+            EXPECT_LT((r->int_point - position(1, 0, 0)).len(), resabs);
+        }
+    }
+    EXPECT_TRUE(crossing_kept);
+    init_attrib_efint_list(0);
+    api_del_entity(ball);
 }
 
 TEST_F(EdgeIntersections, NullEdgeAndEdgeWithoutVerticesRaise) {
