@@ -29,7 +29,7 @@ void trace_records(const char* title, const edge_face_int* head) {
     vorn_printf("%s", title);
     if (head == nullptr) vorn_printf(" none\n");
     else vorn_printf("\n");
-    for (const edge_face_int* r = head; r != nullptr; r = r->next) debug_ef_int(r, nullptr);
+    for (const edge_face_int* r = head; r != nullptr; r = r->next) debug_ef_int(r, debug_file_ptr);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(EdgeIntersections, SecondRequestReusesTheStoredList) {
         EXPECT_EQ(int_edge_sur(e, tool_tf, *s, f, NULL_REF, region), first);
         set_debug_file(previous);
     });
-    EXPECT_NE(trace.find("Already evaluated:"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Already evaluated:\n\t\tedge-face point "), std::string::npos) << trace;
     EXPECT_NE(trace.find("**** Intersect edge "), std::string::npos) << trace;
     int stored = 0;
     for (ATTRIB* a = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE, -1, -1); a;
