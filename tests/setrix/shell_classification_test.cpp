@@ -165,12 +165,35 @@ TEST_F(ShellClassification, ShellsMetByTheGraphIntersectTheOtherBody) {
     }
 }
 
-TEST_F(ShellClassification, NullBodiesRaiseTheCheckError) {
+TEST_F(ShellClassification, NullAndLostBodiesRaiseTheCheckError) {
     BODY* blank = cuboid(1);
     err_mess_type expected = raised([] { check_body(nullptr, "tool"); });
     ASSERT_NE(expected, -1);
     EXPECT_EQ(raised([&] { classify_shells(nullptr, NULL_REF, blank, nullptr, nullptr, 1); }), expected);
     EXPECT_EQ(raised([&] { classify_shells(blank, NULL_REF, nullptr, nullptr, nullptr, 1); }), expected);
+    BODY* lost = cuboid(1);
+    lost->lose();
+    made_.pop_back();
+    EXPECT_EQ(raised([&] { classify_shells(lost, NULL_REF, blank, nullptr, nullptr, 1); }), expected);
+}
+
+TEST_F(ShellClassification, WireBodyInsideABoxKeepsTheLump) {
+    BODY* tool = cuboid(4);
+    EDGE* e = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(position(-1, 0, 0), position(1, 0, 0), e).ok());
+    BODY* wire_body = nullptr;
+    ASSERT_TRUE(api_make_ewire(1, &e, wire_body).ok());
+    made_.push_back(wire_body);
+    result = classify_shells(tool, NULL_REF, wire_body, nullptr, nullptr, 1);
+    std::vector<shell_lump*> list = records();
+    ASSERT_FALSE(list.empty());
+    shell_lump* wire_record = list.back();  // the blank's, recorded first
+    EXPECT_EQ(wire_record->blank_entity(), 1);
+    EXPECT_EQ(wire_record->rel(), face_inside);
+    EXPECT_EQ(wire_record->lump(), tool->lump());
+    // The tool's shell is tested against a blank without lumps: outside.
+    EXPECT_EQ(list.front()->entity(), shell_of(tool));
+    EXPECT_EQ(list.front()->rel(), face_outside);
 }
 
 // ---- coincident face pairing -------------------------------------------------------------
