@@ -163,6 +163,7 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
     if (other_edge != nullptr)
         if (ATTRIB_EFINT* known = find_efint(edge, other_edge)) {
             check_ints_against_box(known, c.get(), region);
+            trace_records("Already evaluated:", known->int_list());
             return known->int_list();
         }
 
@@ -203,6 +204,7 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
         delete_curve_surf_ints(points);
         delete_edge_records(records);
     });
+    trace_records("Intersections:", records);
     ATTRIB_EFINT* stored = new ATTRIB_EFINT(edge, other_edge, records, t0, t1);
     check_ints_against_box(stored, c.get(), region);
     return stored->int_list();

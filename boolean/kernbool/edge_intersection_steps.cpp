@@ -91,6 +91,14 @@ void forget_edge_results(EDGE* edge, ENTITY* entity) {
     stored->lose();
 }
 
+void trace_records(const char* title, const edge_face_int* head) {
+    if (!trace(30)) return;
+    vorn_printf("%s", title);
+    if (head == nullptr) vorn_printf(" none\n");
+    else vorn_printf("\n");
+    for (const edge_face_int* r = head; r != nullptr; r = r->next) debug_ef_int(r, debug_file_ptr);
+}
+
 void trace_face_edges(FACE* face, const traced_other& other) {
     if (!trace(30)) return;
     vorn_printf("\n****** Edges of face ");

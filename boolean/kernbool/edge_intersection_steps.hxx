@@ -41,6 +41,8 @@ void trace_end_answer(const char* which, VERTEX* vertex, bool on, bool known);
 end_test stored_end_answer(VERTEX* vertex, const position& point, ENTITY* entity, bool& found);
 ATTRIB_EFINT* mark_vertex_tested(VERTEX* vertex, ENTITY* entity);
 
+// "<title>" and each record, or "<title> none" (level 30).
+void trace_records(const char* title, const edge_face_int* head);
 // "\n**** Intersect edge|isolated vertex|rubber edge <edge><joiner><other>\n" at level 20.
 void trace_intersect(EDGE* edge, const char* joiner, const void* other);
 

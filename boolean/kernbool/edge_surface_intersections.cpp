@@ -24,14 +24,6 @@ curve* edge_curve_copy(EDGE* edge, const transf& edge_tf) {
     return edge->geometry()->trans_curve(&edge_tf, edge->sense() == REVERSED);
 }
 
-void trace_records(const char* title, const edge_face_int* head) {
-    if (!trace(30)) return;
-    vorn_printf("%s", title);
-    if (head == nullptr) vorn_printf(" none\n");
-    else vorn_printf("\n");
-    for (const edge_face_int* r = head; r != nullptr; r = r->next) debug_ef_int(r, debug_file_ptr);
-}
-
 }  // namespace
 
 edge_face_int* int_edge_sur(EDGE* edge, const transf& edge_tf, const surface& surf, FACE* face,
