@@ -80,10 +80,16 @@ void pair_coincident_point_edges(VERTEX* vertex, const coincident_pair& pair) {
     }
 }
 
-void pair_along_face(FACE* face, const coincident_pair& pair) {
+void pair_along_face(FACE* face, const char* which, const coincident_pair& pair) {
+    if (bool1_module_header.on(30)) vorn_printf("%s face:\n", which);
     edge_intersection_steps::for_each_face_coedge(face, [&pair](COEDGE* c) {
         EDGE* edge = c->edge();
         if (edge == nullptr) return false;
+        if (bool1_module_header.on(30)) {
+            vorn_printf("\tedge ");
+            debug_pointer(edge);
+            vorn_printf("\n");
+        }
         if (is_point_edge(edge)) {
             pair_coincident_point_edges(edge->start(), pair);
             return false;
@@ -115,6 +121,6 @@ void fix_coincident_faces(FACE* tool_face, FACE* blank_face, const transf& tool_
         vorn_printf(" %s\n", rel == face_symmetric ? "symmetric" : "antisymmetric");
     }
     const coincident_pair pair{tool_face, blank_face, rel};
-    pair_along_face(tool_face, pair);
-    pair_along_face(blank_face, pair);
+    pair_along_face(tool_face, "Tool", pair);
+    pair_along_face(blank_face, "Blank", pair);
 }

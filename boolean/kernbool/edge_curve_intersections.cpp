@@ -111,19 +111,6 @@ void cut_coincidence_at_other_ends(curve_surf_int* p, const curve& c, const curv
     }
 }
 
-// Inserts by parameter: in front of the first point whose parameter is greater.
-void insert_by_param(curve_surf_int*& head, curve_surf_int* p) {
-    if (head == nullptr || p->param < head->param) {
-        p->next = head;
-        head = p;
-        return;
-    }
-    curve_surf_int* after = head;
-    while (after->next != nullptr && after->next->param <= p->param) after = after->next;
-    p->next = after->next;
-    after->next = p;
-}
-
 struct curve_point {
     position point;
     double t;
@@ -160,36 +147,13 @@ void computed_points(const curve& c, const curve& k, const box& region, const wi
     }
 }
 
-// An end vertex found on the other curve that no point stands for gets its own point, so that
-// the end record is never moved onto the vertex from elsewhere on the edge.
-void add_missing_end_point(curve_surf_int*& points, const end_test& end, double t, bool at_start) {
-    if (!end.on) return;
-    const double reach = 10 * resabs;
-    const curve_surf_int* near = points;
-    if (!at_start)
-        while (near != nullptr && near->next != nullptr) near = near->next;
-    if (near != nullptr && (near->int_point - end.point).len() <= reach) return;
-    auto* p = new curve_surf_int(nullptr, end.point, t, curve_unknown, curve_unknown);
-    p->surf_uv = end.uv;
-    p->low_param = p->high_param = t;
-    insert_by_param(points, p);
-}
-
 }  // namespace
 
 edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur, EDGE* other_edge,
                             const transf& other_tf, const box& region) {
     (void)other_tf;
-    if (edge == nullptr) sys_error(boolean_error_code(INCONS_ATTRIB), "null edge");
-    if (edge->start() == nullptr || edge->end() == nullptr)
-        sys_error(boolean_error_code(NULL_VERTEX), "edge without end vertex");
-    trace_intersect(edge, " and edge ", other_edge);
+    if (edge_misses_region(edge, edge_tf, other_edge, region, " and edge ")) return nullptr;
     const bool closed = edge->start() == edge->end();
-    const bool rubber = edge->geometry() == nullptr && !closed;
-    if (!rubber && !(get_edge_box(edge, &edge_tf) && region)) {
-        forget_edge_results(edge, other_edge);
-        return nullptr;
-    }
     std::unique_ptr<curve> k(other_edge != nullptr ? cur.subset(other_edge->param_range()) : cur.make_copy());
     std::unique_ptr<curve> c;
     if (edge->geometry() != nullptr) {
@@ -199,6 +163,7 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
     if (other_edge != nullptr)
         if (ATTRIB_EFINT* known = find_efint(edge, other_edge)) {
             check_ints_against_box(known, c.get(), region);
+            trace_records("Already evaluated:", known->int_list());
             return known->int_list();
         }
 
@@ -208,9 +173,9 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
         uv = par_pos(s, 0);
         return on;
     };
-    end_test start = test_end_vertex(edge->start(), edge_tf.transform(edge->start_pos()), other_edge, region, on_curve);
+    end_test start = test_end_vertex("Start", edge->start(), edge_tf.transform(edge->start_pos()), other_edge, region, on_curve);
     end_test end = closed ? start
-                          : test_end_vertex(edge->end(), edge_tf.transform(edge->end_pos()), other_edge, region, on_curve);
+                          : test_end_vertex("End", edge->end(), edge_tf.transform(edge->end_pos()), other_edge, region, on_curve);
     const double t0 = edge->start_param();
     const double t1 = edge->end_param();
     const wire_codes codes = codes_for(other_edge);
@@ -224,29 +189,22 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
                 p->surf_uv = par_pos(q.s, 0);
                 set_bracket(p, *c, *k, q.s, codes, t1 - t0);
                 cut_coincidence_at_other_ends(p, *c, *k, q.s);
-                insert_by_param(points, p);
+                insert_point_by_param(points, p);
             };
             ATTRIB_EFINT* mirror = other_edge != nullptr ? find_efint(other_edge, edge) : nullptr;
             if (mirror != nullptr) mirrored_points(mirror, *c, *k, codes, emit);
             else computed_points(*c, *k, region, codes, emit);
-            add_missing_end_point(points, start, t0, /*at_start=*/true);
-            add_missing_end_point(points, end, t1, /*at_start=*/false);
         } else {
-            if (end.on) {
-                points = new curve_surf_int(nullptr, end.point, t1, curve_unknown, curve_unknown);
-                points->surf_uv = end.uv;
-            }
-            if (start.on) {
-                points = new curve_surf_int(points, start.point, t0, curve_unknown, curve_unknown);
-                points->surf_uv = start.uv;
-            }
+            points = curveless_edge_points(start, end, t0, t1);
         }
+        add_missing_end_points(points, start, end, t0, t1);
         records = make_edge_records(edge, points, t0, t1, /*reset_end_dummies=*/false);
         attach_end_records(records, start, end, t0, t1, closed);
     }, [&] {
         delete_curve_surf_ints(points);
         delete_edge_records(records);
     });
+    trace_records("Intersections:", records);
     ATTRIB_EFINT* stored = new ATTRIB_EFINT(edge, other_edge, records, t0, t1);
     check_ints_against_box(stored, c.get(), region);
     return stored->int_list();
@@ -254,15 +212,10 @@ edge_face_int* int_edge_cur(EDGE* edge, const transf& edge_tf, const curve& cur,
 
 void int_edges_curv(FACE* face, const transf& face_tf, const curve& cur, EDGE* other_edge,
                     const transf& other_tf, const box& region) {
-    if (face == nullptr) sys_error(boolean_error_code(INCONS_FACE), "null face");
-    BODY* body = face_body(face);
-    for_each_face_coedge(face, [&](COEDGE* coedge) {
-        edge_face_int* records = int_edge_cur(coedge->edge(), face_tf, cur, other_edge, other_tf, region);
-        for (edge_face_int* r = records; r != nullptr; r = r->next) {
-            r->body = body;
-            double t = coedge->sense() == REVERSED ? -r->param : r->param;
-            unit_vector face_normal = coedge_param_norm(coedge, t, &face_tf);
-            r->cross_sine = std::fabs(vector(face_normal) % vector(cur.eval_direction(r->cs_int->surf_uv.u)));
-        }
-    });
+    auto print = [](const void* g) { static_cast<const curve*>(g)->debug("\t\t", debug_file_ptr); };
+    intersect_face_edges(
+        face, face_tf, {" with edge ", other_edge, &cur, print}, [&](EDGE* edge) { return int_edge_cur(edge, face_tf, cur, other_edge, other_tf, region); },
+        [&cur](const unit_vector& face_normal, const edge_face_int* r) {
+            return std::fabs(vector(face_normal) % vector(cur.eval_direction(r->cs_int->surf_uv.u)));
+        });
 }

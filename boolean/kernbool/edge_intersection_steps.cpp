@@ -9,6 +9,7 @@
 #include "solcore/debug.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 
 namespace edge_intersection_steps {
 
@@ -21,6 +22,13 @@ bool is_dummy_coin(const curve_surf_int* p) {
 bool is_coincident(const curve_surf_int* p) {
     auto coin = [](curve_surf_rel r) { return r == curve_coincident || r == curve_dummy_coin; };
     return coin(p->low_rel) || coin(p->high_rel);
+}
+
+void trace_end_answer(const char* which, VERTEX* vertex, bool on, bool known) {
+    if (!trace(30)) return;
+    vorn_printf("%s vertex ", which);
+    debug_pointer(vertex);
+    vorn_printf(known ? " already known to be %s surface\n" : " %s surface\n", on ? "on" : "off");
 }
 
 end_test stored_end_answer(VERTEX* vertex, const position& point, ENTITY* entity, bool& found) {
@@ -53,14 +61,112 @@ void trace_intersect(EDGE* edge, const char* joiner, const void* other) {
     vorn_printf("\n");
 }
 
+namespace {
+
+// Loses the vertex's mark for the entity. Without an entity (a disabled list) the mark that
+// shares `record` is lost, so that no mark is left pointing at a freed record.
+void lose_vertex_mark(VERTEX* vertex, ENTITY* entity, const edge_face_int* record = nullptr) {
+    if (vertex == nullptr) return;
+    if (entity != nullptr) {
+        if (ATTRIB_EFINT* mark = find_vfint(vertex, entity)) mark->lose();
+        return;
+    }
+    if (record == nullptr) return;
+    for (ATTRIB* a = find_attrib(vertex, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE, -1, -1); a != nullptr;
+         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE, -1, -1))
+        if (static_cast<ATTRIB_EFINT*>(a)->int_list() == record) {
+            a->lose();
+            return;
+        }
+}
+
+}  // namespace
+
 void forget_edge_results(EDGE* edge, ENTITY* entity) {
+    // Without an entity the lookups would find disabled records, which are not this pair's.
+    if (entity == nullptr) return;
     ATTRIB_EFINT* stored = find_efint(edge, entity);
     if (stored == nullptr) return;
-    for (edge_face_int* r = stored->int_list(); r != nullptr; r = r->next) {
-        if (r->vertex == nullptr) continue;
-        if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
-    }
+    for (edge_face_int* r = stored->int_list(); r != nullptr; r = r->next) lose_vertex_mark(r->vertex, entity);
     stored->lose();
+}
+
+void trace_records(const char* title, const edge_face_int* head) {
+    if (!trace(30)) return;
+    vorn_printf("%s", title);
+    if (head == nullptr) vorn_printf(" none\n");
+    else vorn_printf("\n");
+    for (const edge_face_int* r = head; r != nullptr; r = r->next) debug_ef_int(r, debug_file_ptr);
+}
+
+void trace_face_edges(FACE* face, const traced_other& other) {
+    if (!trace(30)) return;
+    vorn_printf("\n****** Edges of face ");
+    debug_pointer(face);
+    vorn_printf("%s", other.joiner);
+    debug_pointer(other.entity);
+    vorn_printf(":\n\t");
+    other.print(other.geometry);
+}
+
+bool edge_misses_region(EDGE* edge, const transf& edge_tf, ENTITY* entity, const box& region,
+                        const char* joiner) {
+    if (edge == nullptr) sys_error(boolean_error_code(INCONS_ATTRIB), "null edge");
+    if (edge->start() == nullptr || edge->end() == nullptr)
+        sys_error(boolean_error_code(NULL_VERTEX), "edge without end vertex");
+    trace_intersect(edge, joiner, entity);
+    const bool rubber = edge->geometry() == nullptr && edge->start() != edge->end();
+    if (rubber || (get_edge_box(edge, &edge_tf) && region)) return false;
+    forget_edge_results(edge, entity);
+    return true;
+}
+
+curve_surf_int* curveless_edge_points(const end_test& start, const end_test& end, double t0, double t1) {
+    curve_surf_int* points = nullptr;
+    if (end.on) {
+        points = new curve_surf_int(nullptr, end.point, t1, curve_unknown, curve_unknown);
+        points->surf_uv = end.uv;
+    }
+    if (start.on) {
+        points = new curve_surf_int(points, start.point, t0, curve_unknown, curve_unknown);
+        points->surf_uv = start.uv;
+    }
+    return points;
+}
+
+void insert_point_by_param(curve_surf_int*& head, curve_surf_int* p) {
+    if (head == nullptr || p->param < head->param) {
+        p->next = head;
+        head = p;
+        return;
+    }
+    curve_surf_int* after = head;
+    while (after->next != nullptr && after->next->param <= p->param) after = after->next;
+    p->next = after->next;
+    after->next = p;
+}
+
+namespace {
+
+void add_missing_end_point(curve_surf_int*& points, const end_test& end, double t, bool at_start) {
+    if (!end.on) return;
+    const double reach = 10 * resabs;
+    const curve_surf_int* near = points;
+    if (!at_start)
+        while (near != nullptr && near->next != nullptr) near = near->next;
+    if (near != nullptr && (near->int_point - end.point).len() <= reach) return;
+    auto* p = new curve_surf_int(nullptr, end.point, t, curve_unknown, curve_unknown);
+    p->surf_uv = end.uv;
+    p->low_param = p->high_param = t;
+    insert_point_by_param(points, p);
+}
+
+}  // namespace
+
+void add_missing_end_points(curve_surf_int*& points, const end_test& start, const end_test& end, double t0,
+                            double t1) {
+    add_missing_end_point(points, start, t0, /*at_start=*/true);
+    add_missing_end_point(points, end, t1, /*at_start=*/false);
 }
 
 edge_face_int* make_edge_records(EDGE* edge, curve_surf_int*& points, double t0, double t1,
@@ -142,11 +248,28 @@ void delete_edge_records(edge_face_int* head) {
 void check_list_against_box(ATTRIB_EFINT* attrib, const curve* cur, const box& region,
                             bool point_test) {
     ENTITY* entity = attrib->entity();
+    const bool traced = trace(35);
+    if (traced) {
+        vorn_printf("Edge ");
+        debug_pointer(attrib->owner());
+        vorn_printf(" check ints against box\n\t");
+        if (region.empty()) vorn_printf("empty\n");
+        else
+            vorn_printf("(%g, %g, %g) to (%g, %g, %g)\n", region.low().x(), region.low().y(), region.low().z(),
+                        region.high().x(), region.high().y(), region.high().z());
+    }
+    auto verdict = [traced](const edge_face_int* r, const char* what) {
+        if (!traced) return;
+        vorn_printf("\tef_int ");
+        debug_pointer(r);
+        vorn_printf("%s", what);
+    };
     edge_face_int* kept = nullptr;
     for (edge_face_int* r = attrib->int_list(); r != nullptr;) {
         edge_face_int* next = r->next;
         bool inside = cur == nullptr || point_test ? region.contains(r->int_point) : false;
         if (!inside && cur != nullptr) inside = test_cs_int_in_box(r->cs_int, *cur, region) != 0;
+        verdict(r, inside ? " inside box\n" : is_coincident(r->cs_int) ? " coincidence\n" : " outside - delete\n");
         if (inside) {
             kept = r;
             r = next;
@@ -157,16 +280,14 @@ void check_list_against_box(ATTRIB_EFINT* attrib, const curve* cur, const box& r
             attrib->backup();
             if (kept == nullptr) attrib->set_int_list(next);
             else kept->next = next;
-            if (r->vertex != nullptr)
-                if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
+            lose_vertex_mark(r->vertex, entity, r);
             delete r;
             r = next;
             continue;
         }
         if (p->low_rel == curve_coincident) p->low_rel = kept != nullptr ? curve_dummy_coin : curve_unknown;
         if (p->high_rel == curve_coincident) p->high_rel = next != nullptr ? curve_dummy_coin : curve_unknown;
-        if (r->vertex != nullptr)
-            if (ATTRIB_EFINT* mark = find_vfint(r->vertex, entity)) mark->lose();
+        lose_vertex_mark(r->vertex, entity, r);
         r->vertex = nullptr;
         kept = r;
         r = next;

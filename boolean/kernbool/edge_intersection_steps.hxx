@@ -33,18 +33,38 @@ struct end_test {
 // The vertex's stored answer for `entity` when it has one; otherwise, when the point lies in
 // the region, the answer of `on_other` (which fills the parameters), recorded on the vertex by
 // a new attribute without records.
+// `which` is "Start" or "End" for the trace.
 template <class OnOther>
-end_test test_end_vertex(VERTEX* vertex, const position& point, ENTITY* entity, const box& region,
-                         OnOther&& on_other);
+end_test test_end_vertex(const char* which, VERTEX* vertex, const position& point, ENTITY* entity,
+                         const box& region, OnOther&& on_other);
+void trace_end_answer(const char* which, VERTEX* vertex, bool on, bool known);
 end_test stored_end_answer(VERTEX* vertex, const position& point, ENTITY* entity, bool& found);
 ATTRIB_EFINT* mark_vertex_tested(VERTEX* vertex, ENTITY* entity);
 
+// "<title>" and each record, or "<title> none" (level 30).
+void trace_records(const char* title, const edge_face_int* head);
 // "\n**** Intersect edge|isolated vertex|rubber edge <edge><joiner><other>\n" at level 20.
 void trace_intersect(EDGE* edge, const char* joiner, const void* other);
 
 // An edge outside the region: its stored list for `entity` and the vertex marks of its
 // records are lost.
 void forget_edge_results(EDGE* edge, ENTITY* entity);
+// The common start of both intersections: raises INCONS_ATTRIB for a null edge and NULL_VERTEX
+// for one without an end vertex, traces the pair, and when the edge (unless it is a rubber edge,
+// open without a curve) misses the region forgets its results and answers true.
+bool edge_misses_region(EDGE* edge, const transf& edge_tf, ENTITY* entity, const box& region,
+                        const char* joiner);
+// The points of a curveless edge (an isolated vertex or a rubber edge): its vertices where they
+// lie on the other entity.
+curve_surf_int* curveless_edge_points(const end_test& start, const end_test& end, double t0, double t1);
+
+// Inserts the point in front of the first point whose parameter is greater.
+void insert_point_by_param(curve_surf_int*& head, curve_surf_int* p);
+// An end vertex on the other entity that no point stands for (none within 10 resabs at that
+// end of the list, as when a region cuts the vertex's point off) gets a point of its own with
+// unknown relations, so that an end record is never moved onto the vertex from elsewhere.
+void add_missing_end_points(curve_surf_int*& points, const end_test& start, const end_test& end, double t0,
+                            double t1);
 
 // Turns the points of `points` (consumed; what is left stays in `points` when an error
 // interrupts) into the edge's records in order: a point of a cut coincidence (relation 6)
@@ -73,6 +93,20 @@ void for_each_face_coedge(FACE* face, Visit&& visit);
 
 // The body a face belongs to (null for a face outside a shell).
 BODY* face_body(FACE* face);
+
+// Runs `intersect(edge)` for every edge of the face's loops and writes on every record it
+// returns the face's body and the cross sine `cross_sine(face normal at the record, record)`.
+// `other` (" with face " or " with edge ", the entity and its geometry) is for the trace.
+struct traced_other {
+    const char* joiner;
+    const void* entity;
+    const void* geometry;  // a surface or a curve, printed by `print`
+    void (*print)(const void* geometry);
+};
+template <class Intersect, class CrossSine>
+void intersect_face_edges(FACE* face, const transf& face_tf, const traced_other& other, Intersect&& intersect,
+                          CrossSine&& cross_sine);
+void trace_face_edges(FACE* face, const traced_other& other);
 
 }  // namespace edge_intersection_steps
 

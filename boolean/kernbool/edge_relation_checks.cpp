@@ -76,14 +76,14 @@ void collect_wire(VERTEX* vertex, ENTITY_LIST& edges, ENTITY_LIST& vertices) {
     }
 }
 
+// The edge's own coedge ring is lost with it; the tool-side ring goes with the edge's
+// ATTRIB_INTEDGE.
 void delete_graph_edge_and_rings(EDGE* graph_edge) {
     auto* int_edge = sys_attrib<ATTRIB_INTEDGE>(graph_edge, ATTRIB_INTEDGE_TYPE);
     std::vector<COEDGE*> doomed = partner_ring(graph_edge->coedge());
     if (int_edge != nullptr) {
         clear_graph_edge_on(int_edge->this_entity(), graph_edge);
         clear_graph_edge_on(int_edge->other_entity(), graph_edge);
-        // The tool-side ring belongs to the edge as much as its own ring does.
-        for (COEDGE* c : partner_ring(int_edge->tool_coedge())) doomed.push_back(c);
     }
     if (COEDGE* first = graph_edge->coedge())
         if (WIRE* wire = first->wire()) wire->set_coedge(nullptr);

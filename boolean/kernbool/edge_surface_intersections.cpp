@@ -18,39 +18,10 @@ using namespace edge_intersection_steps;
 
 namespace {
 
-void check_edge_ends(EDGE* edge) {
-    if (edge == nullptr) sys_error(boolean_error_code(INCONS_ATTRIB), "null edge");
-    if (edge->start() == nullptr || edge->end() == nullptr)
-        sys_error(boolean_error_code(NULL_VERTEX), "edge without end vertex");
-}
-
 // The edge's curve in the common coordinates, running with the edge; null without a curve.
 curve* edge_curve_copy(EDGE* edge, const transf& edge_tf) {
     if (edge->geometry() == nullptr) return nullptr;
     return edge->geometry()->trans_curve(&edge_tf, edge->sense() == REVERSED);
-}
-
-void trace_records(const char* title, const edge_face_int* head) {
-    if (!trace(30)) return;
-    vorn_printf("%s", title);
-    if (head == nullptr) vorn_printf(" none\n");
-    else vorn_printf("\n");
-    for (const edge_face_int* r = head; r != nullptr; r = r->next) debug_ef_int(r, nullptr);
-}
-
-// The points of a curveless edge (an isolated vertex or a rubber edge): its vertices where
-// they lie on the surface.
-curve_surf_int* curveless_edge_points(const end_test& start, const end_test& end, double t0, double t1) {
-    curve_surf_int* points = nullptr;
-    if (end.on) {
-        points = new curve_surf_int(nullptr, end.point, t1, curve_unknown, curve_unknown);
-        points->surf_uv = end.uv;
-    }
-    if (start.on) {
-        points = new curve_surf_int(points, start.point, t0, curve_unknown, curve_unknown);
-        points->surf_uv = start.uv;
-    }
-    return points;
 }
 
 }  // namespace
@@ -58,14 +29,8 @@ curve_surf_int* curveless_edge_points(const end_test& start, const end_test& end
 edge_face_int* int_edge_sur(EDGE* edge, const transf& edge_tf, const surface& surf, FACE* face,
                             const transf& face_tf, const box& region) {
     (void)face_tf;
-    check_edge_ends(edge);
-    trace_intersect(edge, " and face ", face);
+    if (edge_misses_region(edge, edge_tf, face, region, " and face ")) return nullptr;
     const bool closed = edge->start() == edge->end();
-    const bool rubber = edge->geometry() == nullptr && !closed;
-    if (!rubber && !(get_edge_box(edge, &edge_tf) && region)) {
-        forget_edge_results(edge, face);
-        return nullptr;
-    }
     if (face != nullptr)
         if (ATTRIB_EFINT* known = find_efint(edge, face)) {
             curve* c = nullptr;
@@ -78,9 +43,9 @@ edge_face_int* int_edge_sur(EDGE* edge, const transf& edge_tf, const surface& su
         }
 
     auto on_surface = [&surf](const position& p, par_pos& uv) { return surf.test_point(p, nullptr, &uv); };
-    end_test start = test_end_vertex(edge->start(), edge_tf.transform(edge->start_pos()), face, region, on_surface);
+    end_test start = test_end_vertex("Start", edge->start(), edge_tf.transform(edge->start_pos()), face, region, on_surface);
     end_test end = closed ? start
-                          : test_end_vertex(edge->end(), edge_tf.transform(edge->end_pos()), face, region, on_surface);
+                          : test_end_vertex("End", edge->end(), edge_tf.transform(edge->end_pos()), face, region, on_surface);
     const double t0 = edge->start_param();
     const double t1 = edge->end_param();
 
@@ -96,6 +61,7 @@ edge_face_int* int_edge_sur(EDGE* edge, const transf& edge_tf, const surface& su
         } else {
             points = curveless_edge_points(start, end, t0, t1);
         }
+        add_missing_end_points(points, start, end, t0, t1);
         records = make_edge_records(edge, points, t0, t1, /*reset_end_dummies=*/true);
         attach_end_records(records, start, end, t0, t1, closed);
     }, [&] {
@@ -110,18 +76,12 @@ edge_face_int* int_edge_sur(EDGE* edge, const transf& edge_tf, const surface& su
 
 void int_edges_surf(FACE* face, const transf& face_tf, const surface& surf, FACE* other_face,
                     const transf& other_tf, const box& region) {
-    if (face == nullptr) sys_error(boolean_error_code(INCONS_FACE), "null face");
-    BODY* body = face_body(face);
-    for_each_face_coedge(face, [&](COEDGE* coedge) {
-        edge_face_int* records = int_edge_sur(coedge->edge(), face_tf, surf, other_face, other_tf, region);
-        for (edge_face_int* r = records; r != nullptr; r = r->next) {
-            r->body = body;
-            double t = coedge->sense() == REVERSED ? -r->param : r->param;
-            unit_vector face_normal = coedge_param_norm(coedge, t, &face_tf);
-            unit_vector other_normal = surf.point_normal(r->int_point, &r->cs_int->surf_uv);
-            r->cross_sine = (face_normal * other_normal).len();
-        }
-    });
+    auto print = [](const void* g) { static_cast<const surface*>(g)->debug("\t\t", debug_file_ptr); };
+    intersect_face_edges(
+        face, face_tf, {" with face ", other_face, &surf, print}, [&](EDGE* edge) { return int_edge_sur(edge, face_tf, surf, other_face, other_tf, region); },
+        [&surf](const unit_vector& face_normal, const edge_face_int* r) {
+            return (face_normal * surf.point_normal(r->int_point, &r->cs_int->surf_uv)).len();
+        });
 }
 
 void check_face_ints_against_box(ATTRIB_EFINT* attrib, const curve* cur, const box& region) {

@@ -155,7 +155,7 @@ void trace_point_result(ENTITY* entity, LUMP* lump, const position& point) {
     vorn_printf(" (test point (%g, %g, %g))\n", point.x(), point.y(), point.z());
 }
 
-face_body_rel contained_rel(int test) { return test == 1 ? face_inside : face_retain; }
+face_body_rel contained_rel(int test) { return test != 0 ? face_inside : face_retain; }
 
 // Steps 3.2 and 5: every shell of `body` not yet classified, by its test point mapped into the
 // other body's space.

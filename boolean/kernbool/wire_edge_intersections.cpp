@@ -6,10 +6,16 @@
 #include "edge_intersection_steps.hxx"
 
 #include "setrix/boolean_errors.hxx"
+#include "setrix/edge_face_attrib.hxx"
 #include "setrix/edge_intersections.hxx"
+#include "setrix/efint_lookup.hxx"
 
+#include "crossor/closest_points.hxx"
 #include "crossor/surf_surf.hxx"
+#include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
 #include <memory>
@@ -111,11 +117,8 @@ wire_meeting* wire_edge_face_meetings(EDGE* edge, const transf& edge_tf, FACE* f
         sys_warning(boolean_error_code(FACE_NO_GEOMETRY));
         return nullptr;
     }
-    edge_face_int* found = nullptr;
-    {
-        std::unique_ptr<surface> s(face->geometry()->trans_surface(&face_tf, face->sense() == REVERSED));
-        found = int_edge_sur(edge, edge_tf, *s, face, face_tf, region);
-    }
+    std::unique_ptr<surface> s(face->geometry()->trans_surface(&face_tf, face->sense() == REVERSED));
+    edge_face_int* found = int_edge_sur(edge, edge_tf, *s, face, face_tf, region);
     if (found == nullptr) return nullptr;
     std::unique_ptr<curve> c(edge->geometry()->trans_curve(&edge_tf, edge->sense() == REVERSED));
     int_edges_curv(face, face_tf, *c, edge, edge_tf, region);
@@ -137,6 +140,10 @@ wire_meeting* wire_edge_face_meetings(EDGE* edge, const transf& edge_tf, FACE* f
                 m->record->kind = 1;
                 m->record->left_rel[edge_side] = m->record->right_rel[edge_side] = ssi_rel_coincident;
                 m->record->left_rel[face_side] = m->record->right_rel[face_side] = w;
+                if (s->parametric() && c->type() != intcurve_type) {
+                    pcurve*& on_face = edge_is_blank ? m->record->pcurve1 : m->record->pcurve2;
+                    on_face = new pcurve(*c, edge->param_range(), *s, resfit);
+                }
                 edge_points->ff_list = run_points(r, last, coedge, coedge_order_of(coedge));
                 r = last;
                 continue;
@@ -211,4 +218,90 @@ wire_meeting* wire_edge_edge_meetings(EDGE* tool_edge, const transf& tool_tf, ED
         }
     }, [&out] { delete_wire_meetings(out.head); });
     return out.head;
+}
+
+namespace {
+
+bool is_free(const COEDGE* c) { return c != nullptr && c->partner() == nullptr; }
+
+// The free boundary edge through which a run changes at `record`, or null when there is none
+// (or when an unpartnered edge that bounds no face, a wire edge or a point edge, meets it).
+EDGE* free_edge_at(const edge_face_int* record) {
+    if (record == nullptr) return nullptr;
+    if (record->vertex == nullptr) {
+        EDGE* e = record->edge;
+        return e != nullptr && is_free(e->coedge()) && e->geometry() != nullptr ? e : nullptr;
+    }
+    ENTITY_LIST around;
+    zq_q_edges_around_vertex(record->vertex, around);
+    EDGE* free_edge = nullptr;
+    for (int i = 0; i < around.count(); ++i) {
+        auto* e = static_cast<EDGE*>(around[i]);
+        COEDGE* c = e->coedge();
+        if (c == nullptr) continue;
+        // Partnered edges, a seam pair of this face among them, are interior to some face.
+        if (!is_free(c)) continue;
+        if (e->geometry() == nullptr || c->loop() == nullptr) return nullptr;
+        free_edge = e;
+    }
+    return free_edge;
+}
+
+face_face_int* unrecorded_points(const surf_surf_int* record, const position& at) {
+    auto* a = new face_face_int();
+    a->param = record->start_param;
+    a->int_point = at;
+    auto* b = new face_face_int();
+    b->param = record->end_param;
+    b->int_point = at;
+    a->next = b;
+    return a;
+}
+
+}  // namespace
+
+wire_meeting* find_free_edge_change_points(const wire_meeting* meetings, FACE* face, int edge_is_blank, int w) {
+    const int edge_side = edge_is_blank ? 1 : 0;
+    const int face_side = 1 - edge_side;
+    const int b = face->cont() == BOTH_INSIDE ? ssi_rel_inside : ssi_rel_outside;
+    meeting_list out;
+    error_block([&] {
+        for (const wire_meeting* m = meetings; m != nullptr; m = m->next) {
+            if (m->record == nullptr || m->record->kind != 1) continue;
+            const ff_header* face_points = edge_is_blank ? m->tool_points : m->blank_points;
+            for (const face_face_int* p = face_points->ff_list; p != nullptr; p = p->next) {
+                bool leaves_low = p->low_cont == cont_out && (p->high_cont == cont_in || p->high_cont == cont_on);
+                bool leaves_high = p->high_cont == cont_out && (p->low_cont == cont_in || p->low_cont == cont_on);
+                if (!leaves_low && !leaves_high) continue;
+                edge_face_int* record = leaves_low ? p->low_int : p->high_int;
+                EDGE* free_edge = free_edge_at(record);
+                if (free_edge == nullptr) continue;
+                wire_meeting* extra = out.add();
+                extra->record = point_record(p->int_point, record->cs_int->surf_uv, record->cs_int->surf_uv);
+                surf_surf_int* r = extra->record;
+                r->left_rel[face_side] = r->right_rel[face_side] = w;
+                r->right_rel[edge_side] = leaves_low ? b : ssi_rel_unknown;
+                r->left_rel[edge_side] = leaves_low ? ssi_rel_unknown : b;
+                ff_header* edge_points = edge_is_blank ? extra->blank_points : extra->tool_points;
+                ff_header* extra_face_points = edge_is_blank ? extra->tool_points : extra->blank_points;
+                edge_points->ff_list = unrecorded_points(r, p->int_point);
+                extra_face_points->ff_list = point_points(r, record, free_edge->coedge());
+            }
+        }
+    }, [&out] { delete_wire_meetings(out.head); });
+    return out.head;
+}
+
+void attach_change_point_records(EDGE* edge, FACE* face, wire_meeting* extra, int edge_is_blank) {
+    ATTRIB_EFINT* stored = find_efint(edge, face);
+    if (stored == nullptr) sys_error(boolean_error_code(EDGE_FACE_COIN), "no edge-face records for a change point");
+    for (wire_meeting* m = extra; m != nullptr; m = m->next) {
+        ff_header* edge_points = edge_is_blank ? m->blank_points : m->tool_points;
+        for (face_face_int* p = edge_points->ff_list; p != nullptr; p = p->next) {
+            edge_face_int* near = stored->int_list();
+            while (near != nullptr && (near->int_point - p->int_point).len() >= resabs) near = near->next;
+            if (near == nullptr) sys_error(boolean_error_code(EDGE_FACE_COIN), "no record at a change point");
+            p->low_int = p->high_int = near;
+        }
+    }
 }

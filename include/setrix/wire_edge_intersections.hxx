@@ -36,6 +36,18 @@ wire_meeting* wire_edge_face_meetings(EDGE* edge, const transf& edge_tf, FACE* f
 wire_meeting* wire_edge_edge_meetings(EDGE* tool_edge, const transf& tool_tf, EDGE* blank_edge,
                                       const transf& blank_tf, const box& region);
 
+// The extra point meetings of a wire edge lying in a face where its coincident runs reach a
+// free edge of the face: for every point of a run's face-side list where the run leaves or
+// enters the face across a boundary edge that has no partner (found at a vertex among the
+// edges around it, or the record's own edge). The face side has the wire value `w` in both
+// relations; the edge side gets the face's containment on the side the run lies off the face.
+// The edge-side points have no records yet (attach_change_point_records gives them theirs).
+wire_meeting* find_free_edge_change_points(const wire_meeting* meetings, FACE* face, int edge_is_blank, int w);
+// Gives every edge-side point of the extra meetings the first record of the edge's list for
+// the face that lies within resabs of it. Raises EDGE_FACE_COIN when the edge has no list for
+// the face or a point has no record.
+void attach_change_point_records(EDGE* edge, FACE* face, wire_meeting* extra, int edge_is_blank);
+
 // Stage one's traversal calls these for wire edges; each turns the meetings above into graph
 // edges with build_edges and so is defined with the graph-edge builder.
 void int_edge_face(EDGE* tool_edge, const transf& tool_tf, FACE* blank_face, const transf& blank_tf,
