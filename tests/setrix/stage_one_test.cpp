@@ -94,12 +94,7 @@ protected:
         terminate_constructors();
     }
     BODY* run() {
-        if (getenv("BOOL1_TRACE")) {
-            set_debug_file(stdout);
-            bool1_module_header.set_level(atoi(getenv("BOOL1_TRACE")));
-        }
         graph = bool_stage_one(tool, blank);
-        bool1_module_header.set_level(0);
         return graph;
     }
     // A point of the graph (in the blank's space) against a body, in global space.
@@ -191,6 +186,38 @@ TEST_F(StageOne, GraphAttributesSurviveSaveAndRestore) {
         EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(copy, ATTRIB_INTGRAPH_TYPE), nullptr);
         copy->lose();
     }
+}
+
+TEST_F(StageOne, TraceAtLevelThirtyNamesTheTransformAndTheSteps) {
+    blank = block(1, vector());
+    tool = block(1, vector(0.5, 0.5, 0.5));
+    FILE* previous = debug_file_ptr;
+    std::string text = printed([&](FILE* fp) {
+        set_debug_file(fp);
+        bool1_module_header.set_level(30);
+        graph = bool_stage_one(tool, blank);
+        bool1_module_header.set_level(0);
+        set_debug_file(previous);
+    });
+    EXPECT_NE(text.find("Tool body to blank body transformation: \n"), std::string::npos);
+    EXPECT_NE(text.find("Making new edge "), std::string::npos);
+    EXPECT_NE(text.find("Clean up wire "), std::string::npos);
+    EXPECT_NE(text.find("check_faces_seen:\n"), std::string::npos);
+    // Without a transform on either body the trace says NULL.
+    BODY* plain = block(1, vector());
+    BODY* other = block(1, vector());
+    init_attrib_efint_list(1);
+    std::string plain_text = printed([&](FILE* fp) {
+        set_debug_file(fp);
+        bool1_module_header.set_level(30);
+        BODY* g = bool_stage_one(plain, other);
+        bool1_module_header.set_level(0);
+        set_debug_file(previous);
+        if (g != nullptr) g->lose();
+    });
+    EXPECT_NE(plain_text.find("Tool body to blank body transformation: NULL\n"), std::string::npos);
+    plain->lose();
+    other->lose();
 }
 
 TEST_F(StageOne, DisjointBlocksGiveNoWiresAndTwoOutsideShells) {
