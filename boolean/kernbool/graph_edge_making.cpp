@@ -395,6 +395,21 @@ COEDGE* insert_after(COEDGE* ring, REVBIT sense) {
     return c;
 }
 
+// A coedge on the body entity, seen, added to the ring after `ring` when no coedge there lies on
+// the entity.
+void add_seen_coedge(COEDGE* ring, REVBIT sense, ENTITY* entity, face_body_rel rel, COEDGE* reference,
+                     const char* kind) {
+    COEDGE* c = insert_after(ring, sense);
+    (new ATTRIB_INTCOED(c, entity, rel, reference, coedge_unknown))->set_face_seen();
+    if (trace(30)) {
+        vorn_printf("\tadd coedge ");
+        debug_pointer(c);
+        vorn_printf("%s", kind);
+        debug_pointer(entity);
+        vorn_printf("\n");
+    }
+}
+
 template <class Matches, class Decide>
 bool update_ring(COEDGE* ring, const face_info& info, int reversed, Matches&& matches, Decide&& decide) {
     bool any = false;
@@ -433,17 +448,8 @@ void update_coedges(COEDGE* ring, const face_info& info, int reversed, COEDGE* o
                        : face_unknown;
         });
     if (any) return;
-    COEDGE* c = insert_after(ring, FORWARD);
-    auto* a = new ATTRIB_INTCOED(c, info.entity, info.left_rel, reference_coedge(info.prev_ff, info.transf_ptr),
-                                 coedge_unknown);
-    a->set_face_seen();
-    if (trace(30)) {
-        vorn_printf("\tadd coedge ");
-        debug_pointer(c);
-        vorn_printf(", face ");
-        debug_pointer(info.entity);
-        vorn_printf("\n");
-    }
+    add_seen_coedge(ring, FORWARD, info.entity, info.left_rel, reference_coedge(info.prev_ff, info.transf_ptr),
+                    ", face ");
 }
 
 void update_wire_coedges(COEDGE* ring, const face_info& info, int reversed, COEDGE*, const transf*) {
@@ -461,16 +467,8 @@ void update_wire_coedges(COEDGE* ring, const face_info& info, int reversed, COED
     if (v == nullptr) return;
     if (v != edge->start() && v != edge->end()) return;
     bool at_start = v == edge->start();
-    COEDGE* c = insert_after(ring, at_start ? FORWARD : REVERSED);
-    auto* a = new ATTRIB_INTCOED(c, edge, at_start ? info.left_rel : info.right_rel, edge->coedge(), coedge_unknown);
-    a->set_face_seen();
-    if (trace(30)) {
-        vorn_printf("\tadd coedge ");
-        debug_pointer(c);
-        vorn_printf(", edge ");
-        debug_pointer(edge);
-        vorn_printf("\n");
-    }
+    add_seen_coedge(ring, at_start ? FORWARD : REVERSED, edge, at_start ? info.left_rel : info.right_rel,
+                    edge->coedge(), ", edge ");
 }
 
 namespace {

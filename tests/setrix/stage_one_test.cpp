@@ -220,19 +220,25 @@ TEST_F(StageOne, TraceAtLevelThirtyNamesTheTransformAndTheSteps) {
     other->lose();
 }
 
+// The graph's shell records as (blank flag, relation), tool's first.
+std::vector<std::pair<int, face_body_rel>> shell_records(BODY* graph) {
+    std::vector<std::pair<int, face_body_rel>> seen;
+    auto* a = find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE);
+    EXPECT_NE(a, nullptr);
+    for (shell_lump* r = a != nullptr ? a->sl_list() : nullptr; r != nullptr; r = r->next())
+        seen.emplace_back(r->blank_entity(), r->rel());
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+using shell_record = std::pair<int, face_body_rel>;
+
 TEST_F(StageOne, DisjointBlocksGiveNoWiresAndTwoOutsideShells) {
     blank = block(1, vector());
     tool = block(1, vector(5, 0, 0));
     ASSERT_NE(run(), nullptr);
     EXPECT_EQ(graph->wire(), nullptr);
-    auto* a = find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE);
-    ASSERT_NE(a, nullptr);
-    int count = 0;
-    for (shell_lump* r = a->sl_list(); r != nullptr; r = r->next()) {
-        ++count;
-        EXPECT_EQ(r->rel(), face_outside);
-    }
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(shell_records(graph), (std::vector<shell_record>{{0, face_outside}, {1, face_outside}}));
 }
 
 TEST_F(StageOne, BlockInsideBlockGivesTheInsideOutsidePair) {
@@ -240,11 +246,7 @@ TEST_F(StageOne, BlockInsideBlockGivesTheInsideOutsidePair) {
     tool = block(1, vector(0.3, 0.2, 0.1));
     ASSERT_NE(run(), nullptr);
     EXPECT_EQ(graph->wire(), nullptr);
-    auto* a = find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE);
-    ASSERT_NE(a, nullptr);
-    std::vector<std::pair<int, face_body_rel>> seen;
-    for (shell_lump* r = a->sl_list(); r != nullptr; r = r->next()) seen.emplace_back(r->blank_entity(), r->rel());
-    std::sort(seen.begin(), seen.end());
+    std::vector<shell_record> seen = shell_records(graph);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(0, face_inside));   // the tool's shell lies in the blank
     EXPECT_EQ(seen[1], std::make_pair(1, face_outside));  // the blank's lies outside the tool
@@ -370,11 +372,7 @@ TEST_F(StageOne, SphereTouchingAFaceMakesNoWire) {
     ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(1.5, 0, 0))).ok());
     ASSERT_NE(run(), nullptr);
     EXPECT_EQ(graph->wire(), nullptr);
-    auto* a = find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE);
-    ASSERT_NE(a, nullptr);
-    int count = 0;
-    for (shell_lump* r = a->sl_list(); r != nullptr; r = r->next(), ++count) EXPECT_EQ(r->rel(), face_outside);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(shell_records(graph), (std::vector<shell_record>{{0, face_outside}, {1, face_outside}}));
 }
 
 TEST_F(StageOne, BlockEdgeOnAFaceGivesOneOutsideEdge) {
