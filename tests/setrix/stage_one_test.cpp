@@ -16,6 +16,7 @@
 #include "solcore/topology.hxx"
 
 #include <algorithm>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -333,6 +334,35 @@ std::vector<face_body_rel> paired_relations(const graph_summary& g) {
             for (COEDGE* c : ring_of(first))
                 if (ATTRIB_INTCOED* a = intcoed(c); a != nullptr && a->coin_attrib() != nullptr) rels.push_back(a->face_rel());
     return rels;
+}
+
+// Tools of every kind turned and moved through a block and a cylinder: every placement gives a
+// graph whose vertices each end an even number of graph edges (closed cuts) and lie on both
+// bodies.
+TEST_F(StageOne, TurnedAndMovedToolsGiveClosedCuts) {
+    for (int blank_kind = 0; blank_kind < 2; ++blank_kind)
+        for (int kind = 0; kind < 4; ++kind)
+            for (int i = 0; i < 20; ++i) {
+                SCOPED_TRACE(::testing::Message() << "blank " << blank_kind << " tool " << kind << " placement " << i);
+                if (blank_kind == 0) blank = block(2, vector());
+                else ASSERT_TRUE(api_make_frustum(2.5, 1, 1, 1, blank).ok());
+                if (kind == 0) ASSERT_TRUE(api_make_cuboid(1.3, 0.7, 1.1, tool).ok());
+                else tool = curved_body(kind == 1 ? 0 : kind);
+                ASSERT_TRUE(api_apply_transf(tool, rotate_transf(0.2 * i, vector(1, 2, 3))).ok());
+                vector offset(-1.3 + 0.1431 * i, 0.37 * std::sin(i * 1.7), 0.29 * std::cos(i * 2.3));
+                ASSERT_TRUE(api_apply_transf(tool, translate_transf(offset)).ok());
+                init_attrib_efint_list(1);
+                ASSERT_NE(run(), nullptr);
+                graph_summary g = summarise(graph);
+                for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v) % 2, 0);
+                expect_on_both_bodies(g);
+                for (BODY*& b : {std::ref(graph), std::ref(tool), std::ref(blank)}) {
+                    b->lose();
+                    b = nullptr;
+                }
+                init_attrib_efint_list(0);
+                flush_lost_entities();
+            }
 }
 
 TEST_F(StageOne, SharedCoplanarBaseIsAntisymmetric) {
