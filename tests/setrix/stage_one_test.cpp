@@ -234,6 +234,25 @@ std::vector<std::pair<int, face_body_rel>> shell_records(BODY* graph) {
 
 using shell_record = std::pair<int, face_body_rel>;
 
+// Face pairs known not to meet (an ATTRIB_FACEINT without curves) are not intersected, and the
+// attributes of the pairs visited are used up.
+TEST_F(StageOne, KnownFacePairsAreNotIntersectedAgain) {
+    blank = block(1, vector(0.5, 0.5, 0.5));
+    tool = block(1, vector(1, 1, 1));
+    std::vector<FACE*> tool_faces, blank_faces;
+    for (FACE* f = tool->lump()->shell()->face(); f != nullptr; f = f->next()) tool_faces.push_back(f);
+    for (FACE* f = blank->lump()->shell()->face(); f != nullptr; f = f->next()) blank_faces.push_back(f);
+    for (FACE* t : tool_faces)
+        for (FACE* b : blank_faces) new ATTRIB_FACEINT(t, b, nullptr);
+    ASSERT_NE(run(), nullptr);
+    EXPECT_EQ(graph->wire(), nullptr);
+    int left = 0;
+    for (FACE* t : tool_faces)
+        for (FACE* b : blank_faces) left += find_faceint(t, b) != nullptr;
+    // The six tool-blank face pairs whose boxes overlap were visited.
+    EXPECT_EQ(left, 36 - 6);
+}
+
 TEST_F(StageOne, DisjointBlocksGiveNoWiresAndTwoOutsideShells) {
     blank = block(1, vector());
     tool = block(1, vector(5, 0, 0));
