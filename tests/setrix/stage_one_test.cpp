@@ -464,6 +464,25 @@ TEST_F(StageOne, FailedStageOneInAFrameLeavesTheBodiesAsTheyWere) {
     }
 }
 
+// A tool lying exactly on the blank: every face pair coincides facing the same way, and the
+// graph runs along every edge of both bodies.
+TEST_F(StageOne, ToolEqualToTheBlankRunsAlongEveryEdge) {
+    blank = block(1, vector());
+    tool = block(1, vector());
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_EQ(g.edges.size(), 12u);
+    EXPECT_EQ(g.vertices.size(), 8u);
+    for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 3);
+    for (EDGE* e : g.edges) {
+        EXPECT_TRUE(is_EDGE(intedge(e)->this_entity()));
+        EXPECT_TRUE(is_EDGE(intedge(e)->other_entity()));
+    }
+    std::vector<face_body_rel> rels = paired_relations(g);
+    EXPECT_FALSE(rels.empty());
+    for (face_body_rel r : rels) EXPECT_EQ(r, face_antisymmetric);
+}
+
 TEST_F(StageOne, BadBodiesRaiseTheKernelsErrorsAndChangeNothing) {
     blank = block(1, vector());
     EXPECT_EQ(raised([&] { bool_stage_one(nullptr, blank); }), kernel_api_errmod.message_code(9));
