@@ -483,6 +483,39 @@ TEST_F(StageOne, ToolEqualToTheBlankRunsAlongEveryEdge) {
     for (face_body_rel r : rels) EXPECT_EQ(r, face_antisymmetric);
 }
 
+// Wire and sheet bodies are intersected without error, the graph's points on both bodies.
+TEST_F(StageOne, WireAndSheetBodiesAreIntersected) {
+    blank = block(2, vector());
+    EDGE* e = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(position(-3, 0.2, 0.1), position(3, 0.2, 0.1), e).ok());
+    ASSERT_TRUE(api_make_ewire(1, &e, tool).ok());
+    ASSERT_NE(run(), nullptr);
+    expect_on_both_bodies(summarise(graph));
+    EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE), nullptr);
+    graph->lose();
+    init_attrib_efint_list(1);
+    graph = bool_stage_one(blank, tool);
+    ASSERT_NE(graph, nullptr);
+    graph->lose();
+    tool->lose();
+
+    BODY* cube = block(1, vector(0.5, 0.3, 0.2));
+    FACE* f = cube->lump()->shell()->face();
+    ASSERT_TRUE(api_sheet_from_ff(1, &f, tool).ok());
+    cube->lose();
+    init_attrib_efint_list(1);
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_FALSE(g.edges.empty());
+    // A sheet bounds no volume: its points are tested against its face.
+    FACE* sheet_face = tool->lump()->shell()->face();
+    for (VERTEX* v : g.vertices) {
+        EXPECT_EQ(against(blank, graph, v->geometry()->coords()), point_boundary);
+        const transf* sheet_tf = tool->transform() != nullptr ? &tool->transform()->transform() : nullptr;
+        EXPECT_NE(point_in_face(v->geometry()->coords(), sheet_face, sheet_tf), point_outside);
+    }
+}
+
 TEST_F(StageOne, BadBodiesRaiseTheKernelsErrorsAndChangeNothing) {
     blank = block(1, vector());
     EXPECT_EQ(raised([&] { bool_stage_one(nullptr, blank); }), kernel_api_errmod.message_code(9));
