@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -137,6 +138,40 @@ protected:
             }
         }
     }
+    // Every face relation of a graph coedge says on which side of the other body the face's
+    // region along the coedge lies: a point a little way into that region, taken off the
+    // middle of the graph edge, is inside the other body exactly for face_inside.
+    // Returns the number of coedges checked.
+    int expect_relations_match_sides(const graph_summary& g) {
+        int checked = 0;
+        const transf* tool_tf = tool_to_blank_transf(tool, blank);
+        for (EDGE* e : g.edges) {
+            if (e->geometry() == nullptr) continue;
+            const curve& c = e->geometry()->equation();
+            double t = e->param_range().mid_pt();
+            position mid = c.eval_position(t);
+            vector along = c.eval_direction(t);
+            for (int side = 0; side < 2; ++side) {
+                COEDGE* first = side == 0 ? e->coedge() : intedge(e)->tool_coedge();
+                for (COEDGE* x : ring_of(first)) {
+                    ATTRIB_INTCOED* a = intcoed(x);
+                    if (a == nullptr || a->face() == nullptr) continue;
+                    if (a->face_rel() != face_inside && a->face_rel() != face_outside) continue;
+                    FACE* f = a->face();
+                    std::unique_ptr<surface> sf(f->geometry()->trans_surface(side == 0 ? nullptr : tool_tf,
+                                                                          f->sense() == REVERSED));
+                    vector into = sf->point_normal(mid) * (x->sense() == FORWARD ? along : -along);
+                    position q = mid + 1e-3 * into;
+                    BODY* other = side == 0 ? tool : blank;
+                    point_containment pc = against(other, graph, q);
+                    ++checked;
+                    EXPECT_EQ(pc == point_inside, a->face_rel() == face_inside)
+                        << (side == 0 ? "blank" : "tool") << " coedge at " << mid.x() << " " << mid.y() << " " << mid.z();
+                }
+            }
+        }
+        return checked;
+    }
     BODY* tool = nullptr;
     BODY* blank = nullptr;
     BODY* graph = nullptr;
@@ -151,6 +186,7 @@ TEST_F(StageOne, OverlappingBlocksMeetInAHexagon) {
     EXPECT_EQ(g.vertices.size(), 6u);
     expect_closed_cut(g);
     expect_on_both_bodies(g);
+    EXPECT_EQ(expect_relations_match_sides(g), 24);
     EXPECT_EQ(attrib_efint_list(), nullptr);
     EXPECT_EQ(graph->lump(), nullptr);
     // Both bodies have transforms: the graph lives in the blank's space.
@@ -333,6 +369,7 @@ TEST_P(StageOneCurved, CutsAreClosedAndLieOnBothBodies) {
     EXPECT_GE(g.edges.size(), c.min_edges);
     for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
     expect_on_both_bodies(g);
+    EXPECT_EQ(expect_relations_match_sides(g), 4 * static_cast<int>(g.edges.size()));
     EXPECT_EQ(attrib_efint_list(), nullptr);
 }
 
@@ -375,6 +412,7 @@ TEST_F(StageOne, TurnedAndMovedToolsGiveClosedCuts) {
                 graph_summary g = summarise(graph);
                 for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v) % 2, 0);
                 expect_on_both_bodies(g);
+                expect_relations_match_sides(g);
                 for (BODY*& b : {std::ref(graph), std::ref(tool), std::ref(blank)}) {
                     b->lose();
                     b = nullptr;
