@@ -574,6 +574,13 @@ void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const trans
             append_point(s.blank_info.ff_list, copy_point(blank_list, ssi->split_params[k]));
         }
         if (s.tool_info.ff_list == nullptr && s.blank_info.ff_list == nullptr) continue;
+        // A curve whose sides change over at its split points has relations for each piece.
+        if (ssi->piece_rels.size() == 4u * static_cast<size_t>(ssi->split_count + 1)) {
+            const int* piece = &ssi->piece_rels[4 * static_cast<size_t>(k)];
+            const int left[2] = {piece[0], piece[1]};
+            const int right[2] = {piece[2], piece[3]};
+            set_span_relations(s, left, right);
+        }
         s.starts_at_split = k > 0 ? 1 : 0;
         s.ends_at_split = k < ssi->split_count ? 1 : 0;
         Adjust_containments(s);

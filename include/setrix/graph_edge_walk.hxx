@@ -68,6 +68,10 @@ struct span_info {
     int ends_at_split = 0;
 };
 
+// The four side relations of the span from the intersector's codes (index 0 the tool's surface,
+// 1 the blank's), judged against the other side's entity.
+void set_span_relations(span_info& s, const int left[2], const int right[2]);
+
 // resabs over the speed of the span's curve at t (resabs without a curve).
 double span_param_tolerance(const span_info& s, double t);
 // resabs over the curve's speed at t: the parametric tolerance at t.

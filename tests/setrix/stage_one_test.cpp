@@ -379,7 +379,8 @@ INSTANTIATE_TEST_SUITE_P(Primitives, StageOneCurved,
                                            curved_case{"sphere", 2, vector(0.9, 0.1, 0.2), 1},
                                            curved_case{"sphere_over_an_edge", 2, vector(0.9, 0.6, 0.2), 2},
                                            curved_case{"sphere_centred_on_a_face", 4, vector(1, 0.5, 0.1), 2},
-                                           curved_case{"torus", 3, vector(0.25, 0.15, 0.9), 1}),
+                                           curved_case{"torus", 3, vector(0.25, 0.15, 0.9), 1},
+                                           curved_case{"torus_touching_a_side", 3, vector(0.3, 0.2, 0.9), 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The relations of the paired coedges (those lying on coincident faces) of the graph.
