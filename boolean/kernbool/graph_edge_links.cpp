@@ -56,7 +56,8 @@ face_body_rel ssi_face_rel(int code, int kind, FACE* other) {
     switch (code) {
         case 1: return two_sided != nullptr && two_sided->cont() != BOTH_INSIDE ? face_outside : face_inside;
         case 2: return two_sided != nullptr && two_sided->cont() != BOTH_OUTSIDE ? face_inside : face_outside;
-        case 3: return kind == 1 ? face_antisymmetric : kind == 2 ? face_symmetric : face_unknown;
+        // Symmetric for surfaces facing opposite ways (docs/booleans.md, "Coincidence").
+        case 3: return kind == 1 ? face_symmetric : kind == 2 ? face_antisymmetric : face_unknown;
         case 4: return face_retain;
         case 5: return face_discard;
         default: return face_unknown;

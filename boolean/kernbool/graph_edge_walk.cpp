@@ -124,23 +124,29 @@ span_info::span_info(surf_surf_int* record, ENTITY* tool, const transf& tool_tf,
     : tool_info(tool, tool_tf, 1), blank_info(blank, blank_tf, 2), ssi(record) {
     if (record == nullptr) return;
     if (record->cur != nullptr) curve_copy = record->cur->copy_curve();
-    FACE* blank_face = is_FACE(blank) ? static_cast<FACE*>(blank) : nullptr;
-    FACE* tool_face = is_FACE(tool) ? static_cast<FACE*>(tool) : nullptr;
-    tool_info.left_rel = ssi_face_rel(record->left_rel[0], record->kind, blank_face);
-    tool_info.right_rel = ssi_face_rel(record->right_rel[0], record->kind, blank_face);
-    blank_info.left_rel = ssi_face_rel(record->left_rel[1], record->kind, tool_face);
-    blank_info.right_rel = ssi_face_rel(record->right_rel[1], record->kind, tool_face);
+    set_span_relations(*this, record->left_rel, record->right_rel);
+}
+
+void set_span_relations(span_info& s, const int left[2], const int right[2]) {
+    const int kind = s.ssi != nullptr ? s.ssi->kind : 0;
+    FACE* blank_face = is_FACE(s.blank_info.entity) ? static_cast<FACE*>(s.blank_info.entity) : nullptr;
+    FACE* tool_face = is_FACE(s.tool_info.entity) ? static_cast<FACE*>(s.tool_info.entity) : nullptr;
+    s.tool_info.left_rel = ssi_face_rel(left[0], kind, blank_face);
+    s.tool_info.right_rel = ssi_face_rel(right[0], kind, blank_face);
+    s.blank_info.left_rel = ssi_face_rel(left[1], kind, tool_face);
+    s.blank_info.right_rel = ssi_face_rel(right[1], kind, tool_face);
 }
 
 span_info::~span_info() { delete curve_copy; }
 
-namespace {
-
-double curve_param_tolerance(const curve* c, double t) {
-    if (c == nullptr) return resabs;
-    double speed = c->eval_deriv(t).len();
+double curve_param_tolerance_at(const curve& c, double t) {
+    double speed = c.eval_deriv(t).len();
     return speed > 0 ? resabs / speed : resabs;
 }
+
+namespace {
+
+double curve_param_tolerance(const curve* c, double t) { return c == nullptr ? resabs : curve_param_tolerance_at(*c, t); }
 
 }  // namespace
 

@@ -10,8 +10,8 @@ enum face_body_rel {
     face_unknown = 0,
     face_inside = 1,
     face_outside = 2,
-    face_symmetric = 3,      // coincident, same outward direction
-    face_antisymmetric = 4,  // coincident, opposite outward direction
+    face_symmetric = 3,      // coincident, outward directions opposite (docs/booleans.md)
+    face_antisymmetric = 4,  // coincident, outward directions the same
     face_retain = 5,
     face_discard = 6,
 };

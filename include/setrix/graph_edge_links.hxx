@@ -15,8 +15,8 @@ class face_face_int;
 
 // The surface-surface intersector's relation code of one side of a curve (1 inside, 2 outside,
 // 3 coincident, 4 retain, 5 discard) as a face_body_rel judged against `other`: a double-sided
-// face turns inside and outside by its containment; coincidence is antisymmetric for kind 1
-// and symmetric for kind 2.
+// face turns inside and outside by its containment; coincidence is symmetric for kind 1 (facing
+// opposite ways) and antisymmetric for kind 2.
 face_body_rel ssi_face_rel(int code, int kind, FACE* other);
 
 // Puts the record into the attribute's list in order of parameter (before the first record

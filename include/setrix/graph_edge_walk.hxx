@@ -62,10 +62,32 @@ struct span_info {
     EDGE* start_edge = nullptr;
     EDGE* end_edge = nullptr;
     int isolated = 0;
+    // The segment being walked starts (ends) at a split parameter of the curve, where the curve
+    // runs on inside both entities' boxes: its ends count as closed, like terminators.
+    int starts_at_split = 0;
+    int ends_at_split = 0;
 };
+
+// The four side relations of the span from the intersector's codes (index 0 the tool's surface,
+// 1 the blank's), judged against the other side's entity.
+void set_span_relations(span_info& s, const int left[2], const int right[2]);
 
 // resabs over the speed of the span's curve at t (resabs without a curve).
 double span_param_tolerance(const span_info& s, double t);
+// resabs over the curve's speed at t: the parametric tolerance at t.
+double curve_param_tolerance_at(const curve& c, double t);
+
+// Fills every unknown containment of the segment's points on both sides, so that the walk knows
+// at every point whether the curve is in, on or out of each entity.
+void Adjust_containments(span_info& s);
+// The span walk of one segment (both ff_lists set): a graph edge for every stretch in or on both
+// entities, an update for a stretch along a body edge already covered.
+void build_edges_segment(span_info& s);
+// Builds the graph edges of one curve from the two sides' ordered point lists, which it takes
+// over (every record is freed before it returns). May give a closed curve terminators and cut a
+// periodic curve at its first split parameter.
+void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf, const box& region,
+                 surf_surf_int* ssi, face_face_int* tool_list, face_face_int* blank_list);
 
 // The advance step: frees the points left behind, detects an isolated touching point, takes
 // each side's containment and body edge from the point just passed, and takes the next point

@@ -52,19 +52,21 @@ protected:
         std::vector<std::unique_ptr<edge_face_int>> records;
         explicit result(surf_surf_int* c) : curves(c) {}
     };
+    // With `moved`, the face is taken through that transform and `root` is in the moved space.
     std::unique_ptr<result> cross(const position& root, const vector& n,
-                                  const std::vector<std::pair<int, double>>& hits) {
+                                  const std::vector<std::pair<int, double>>& hits, const transf* moved = nullptr) {
         plane cut(root, unit_vector(n));
-        auto r = std::make_unique<result>(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+        auto r = std::make_unique<result>(int_surf_surf(floor_, nullptr, moved, cut, nullptr, nullptr, region_));
         r->headers = std::make_unique<ff_header>();
         for (auto [coedge, param] : hits) {
             position p;
             coedges_[coedge]->edge()->geometry()->equation().eval(param, p);
+            if (moved != nullptr) p = moved->transform(p);
             r->records.push_back(std::make_unique<edge_face_int>(nullptr, coedges_[coedge]->edge(),
                                                                  new curve_surf_int(nullptr, p, param, curve_unknown, curve_unknown)));
-            edge_ff_int(r->records.back().get(), coedges_[coedge], nullptr, r->curves.head, r->headers.get(), 0, region_);
+            edge_ff_int(r->records.back().get(), coedges_[coedge], moved, r->curves.head, r->headers.get(), 0, region_);
         }
-        r->headers->ff_list = merge_ff_list(r->headers->ff_list, r->curves.head, nullptr);
+        r->headers->ff_list = merge_ff_list(r->headers->ff_list, r->curves.head, moved);
         return r;
     }
     // The curves where the floor meets `cut`, the first trimmed to the face into `header`.
@@ -119,6 +121,18 @@ TEST_F(FaceBoundary, PointsAtACornerMergeWithTheCornersContainment) {
         EXPECT_EQ(p[0]->coedge1, coedges_[3]);
         EXPECT_EQ(p[0]->coedge2, coedges_[0]);
     }
+}
+
+TEST_F(FaceBoundary, PointsAtACornerOfAMovedFaceMerge) {
+    // The corner is found at the vertex taken through the face's transform.
+    transf moved = translate_transf(vector(2, 1, 0));
+    auto r = cross(position(2, 1, 0), vector(1, -1, 0), {{0, 0.0}, {3, 2.0}}, &moved);
+    std::vector<face_face_int*> p = points(*r->headers);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]->low_cont, cont_out);
+    EXPECT_EQ(p[0]->high_cont, cont_in);
+    EXPECT_EQ(p[0]->coedge1, coedges_[3]);
+    EXPECT_EQ(p[0]->coedge2, coedges_[0]);
 }
 
 TEST_F(FaceBoundary, RecordsOffTheCurvesOrOutsideTheBoxAddNothing) {
@@ -263,6 +277,45 @@ TEST_F(FaceBoundary, StretchAlongAnEdgeStartsAndEndsOnIt) {
     EXPECT_EQ(p[1]->coedge1, coedges_[3]);
     EXPECT_NEAR(p[0]->edge_param, 4.0, 1e-9);
     EXPECT_NEAR(p[0]->edge_param2, 0.0, 1e-9);
+}
+
+TEST_F(FaceBoundary, CornersOfAStretchRunAgainstTheLoopKeepTheEdgeRecordBeforeThem) {
+    // The curve y = 0 runs along -x, against the bottom coedge: at (4, 0) it comes along the
+    // right-hand coedge (outgoing in loop order) and at (0, 0) along the bottom one.
+    plane cut(position(0, 0, 0), unit_vector(0, 1, 0));
+    ssi_list curves(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+    ASSERT_EQ(curves.count(), 1);
+    ff_header header;
+    struct hit {
+        int coedge;
+        double param;
+        curve_surf_rel low, high;
+    };
+    const hit hits[] = {{0, 0.0, curve_out, curve_coincident}, {0, 4.0, curve_coincident, curve_out},
+                        {1, 0.0, curve_unknown, curve_out}, {3, 2.0, curve_out, curve_unknown}};
+    std::vector<std::unique_ptr<edge_face_int>> records;
+    for (const hit& h : hits) {
+        position p;
+        coedges_[h.coedge]->edge()->geometry()->equation().eval(h.param, p);
+        records.push_back(std::make_unique<edge_face_int>(nullptr, coedges_[h.coedge]->edge(),
+                                                          new curve_surf_int(nullptr, p, h.param, h.low, h.high)));
+    }
+    records[0]->next = records[1].get();
+    edge_ff_int(records[0].get(), coedges_[0], nullptr, curves.head, &header, 0, region_);
+    edge_ff_int(records[2].get(), coedges_[1], nullptr, curves.head, &header, 0, region_);
+    edge_ff_int(records[3].get(), coedges_[3], nullptr, curves.head, &header, 0, region_);
+    records[0]->next = nullptr;
+    header.ff_list = merge_ff_list(header.ff_list, curves.head, nullptr);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0]->coedge_order, 2);
+    EXPECT_EQ(p[0]->high_cont, cont_on);
+    // After (4, 0) the curve runs along the bottom edge: its record governs after the point.
+    EXPECT_EQ(p[0]->high_int, records[1].get());
+    EXPECT_EQ(p[0]->low_int, records[2].get());
+    // Before (0, 0) it ran along the bottom edge too.
+    EXPECT_EQ(p[1]->low_int, records[0].get());
+    EXPECT_EQ(p[1]->high_int, records[3].get());
 }
 
 // A crossing inside one edge names that coedge twice, with one edge parameter.

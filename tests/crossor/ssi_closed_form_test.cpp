@@ -316,6 +316,33 @@ TEST(closed_form_transforms, MovedSurfacesGiveTheMovedCurve) {
 
 namespace {
 
+// Through the points where equal crossing cylinders touch, each ellipse passes from one
+// cylinder's inside to its outside: the sides are kept for each piece between the split points
+// and the record's own are unknown where they change.
+TEST(closed_form_splits, SidesOfTouchingCylindersAreKeptPerPiece) {
+    surface_ptr a = make_cylinder({0, 0, 0}, {0, 0, 1}, 1.0);
+    surface_ptr b = make_cylinder({0, 0, 0}, {1, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, unit_region));
+    ASSERT_EQ(list.count(), 2);
+    for (surf_surf_int* r : list.records()) {
+        ASSERT_EQ(r->piece_rels.size(), 4u * (r->split_count + 1));
+        bool changes = false;
+        for (size_t i = 4; i < r->piece_rels.size(); ++i) changes |= r->piece_rels[i] != r->piece_rels[i - 4];
+        EXPECT_TRUE(changes);
+        for (int v : r->piece_rels) EXPECT_TRUE(v == ssi_rel_inside || v == ssi_rel_outside);
+        // A side that changes over is unknown on the record.
+        for (int k = 0; k < 2; ++k)
+            for (size_t i = 4; i < r->piece_rels.size(); i += 4) {
+                if (r->piece_rels[i + k] != r->piece_rels[k]) {
+                    EXPECT_EQ(r->left_rel[k], ssi_rel_unknown);
+                }
+            }
+        // Setting the split points again forgets the pieces.
+        r->set_split_params(0, nullptr);
+        EXPECT_TRUE(r->piece_rels.empty());
+    }
+}
+
 // Equal cylinders with crossing axes touch where their two ellipses cross, at (0, +-1, 0):
 // each ellipse is split there and nowhere else; a plane's ellipse on a cylinder has no split.
 TEST(closed_form_splits, EqualCylindersAreSplitWhereTheyTouch) {

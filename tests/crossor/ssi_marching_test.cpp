@@ -124,6 +124,8 @@ TEST(marching_seams, LoopsAcrossSeamsAndThroughPolesAreContinuous) {
         EXPECT_TRUE(r->cur->periodic());
         EXPECT_LT(worst_jump_ratio(*r), 3.0);
         ASSERT_EQ(r->split_count, 1);
+        // The sides do not change over at a pole: no relations per piece.
+        EXPECT_TRUE(r->piece_rels.empty());
         position pole;
         r->cur->eval(r->split_params[0], pole);
         EXPECT_NEAR(std::fabs(pole.z()), 1.0, 10 * resabs);

@@ -34,8 +34,8 @@ TEST(SsiFaceRel, CodesGiveTheRelationJudgedAgainstTheOtherFace) {
         {1, 0, single, face_inside},        {1, 0, nullptr, face_inside},
         {1, 0, double_in, face_inside},     {1, 0, double_out, face_outside},
         {2, 0, single, face_outside},       {2, 0, double_out, face_outside},
-        {2, 0, double_in, face_inside},     {3, 1, single, face_antisymmetric},
-        {3, 2, single, face_symmetric},     {3, 0, single, face_unknown},
+        {2, 0, double_in, face_inside},     {3, 1, single, face_symmetric},
+        {3, 2, single, face_antisymmetric},     {3, 0, single, face_unknown},
         {4, 0, single, face_retain},        {5, 0, single, face_discard},
         {0, 0, single, face_unknown},       {6, 0, single, face_unknown},
     };

@@ -64,7 +64,7 @@ TEST_F(WalkStep, SpanTakesTheSideRelationsOfTheCurveRecord) {
     EXPECT_EQ(s.tool_info.left_rel, face_inside);
     EXPECT_EQ(s.tool_info.right_rel, face_outside);
     EXPECT_EQ(s.blank_info.left_rel, face_outside);
-    EXPECT_EQ(s.blank_info.right_rel, face_symmetric);
+    EXPECT_EQ(s.blank_info.right_rel, face_antisymmetric);
     EXPECT_EQ(s.tool_info.cont, cont_unknown);
     EXPECT_EQ(s.tool_info.coedge_order, 1);
     ASSERT_NE(s.curve_copy, nullptr);

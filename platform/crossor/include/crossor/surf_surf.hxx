@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "solcore/curve.hxx"
 #include "solcore/errors.hxx"
@@ -74,6 +75,12 @@ public:
     // Parameters at which the curve must be cut (owned, increasing), and their number.
     double* split_params = nullptr;
     int split_count = 0;
+    // The relations of each piece between split points, when they differ between pieces (the
+    // sides of a curve through a point where the surfaces touch can change over there): four
+    // values per piece, left_rel[0], left_rel[1], right_rel[0], right_rel[1]; empty otherwise.
+    // The record's own relations are then unknown on the sides that change. Cleared whenever the
+    // split points are set again.
+    std::vector<int> piece_rels;
     // Ends: a null terminator means the curve runs on past that parameter (cut by the box or
     // closed on itself).
     surf_surf_term* start_term = nullptr;

@@ -295,6 +295,35 @@ bool interior_param(const surf_surf_int& r, const position& p, double& t) {
     return t > r.start_param + resabs && t < r.end_param - resabs;
 }
 
+// Where the surfaces touch at a split point the curve's sides may change over (a figure of eight
+// passes from one lobe into the other): the relations are found for every piece between split
+// points, kept per piece when they differ, and a side that changes has no single answer for the
+// whole record (unknown).
+void relations_per_piece(surf_surf_int& r) {
+    if (!r.cur || !r.surface1 || !r.surface2 || r.split_count == 0) return;
+    std::vector<double> ends{r.start_param};
+    ends.insert(ends.end(), r.split_params, r.split_params + r.split_count);
+    ends.push_back(r.end_param);
+    std::vector<int> rels;
+    bool differ = false;
+    for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        position p;
+        vector d;
+        r.cur->eval(0.5 * (ends[i] + ends[i + 1]), p, &d);
+        surf_surf_int piece(nullptr);
+        set_relations(piece, *r.surface1, *r.surface2, p, d);
+        rels.insert(rels.end(), {piece.left_rel[0], piece.left_rel[1], piece.right_rel[0], piece.right_rel[1]});
+        for (int k = 0; k < 2; ++k) differ |= piece.left_rel[k] != r.left_rel[k] || piece.right_rel[k] != r.right_rel[k];
+    }
+    if (!differ) return;
+    for (size_t i = 0; i < rels.size(); i += 4)
+        for (int k = 0; k < 2; ++k) {
+            if (rels[i + k] != r.left_rel[k]) r.left_rel[k] = ssi_rel_unknown;
+            if (rels[i + 2 + k] != r.right_rel[k]) r.right_rel[k] = ssi_rel_unknown;
+        }
+    r.piece_rels = std::move(rels);
+}
+
 }  // namespace
 
 surf_surf_int* construct_split_points(surf_surf_int* list, const box& region) {
@@ -376,7 +405,9 @@ surf_surf_int* int_surf_surf(const surface& surf1, FACE*, const transf* transf1,
         throw;
     }
     free_pieces(pieces);
-    return construct_split_points(head, region);
+    construct_split_points(head, region);
+    for (surf_surf_int* r = head; r != nullptr; r = r->next) relations_per_piece(*r);
+    return head;
 }
 
 surf_surf_int* int_surf_surf(const surface& surf1, FACE* face1, const transf& transf1, const surface& surf2,

@@ -188,8 +188,12 @@ VERTEX* corner_between(COEDGE* incoming, COEDGE* outgoing) {
     return v == outgoing->start() ? v : nullptr;
 }
 
-bool at_vertex(const VERTEX* v, const position& p) {
-    return v && v->geometry() && (v->geometry()->coords() - p).len() <= resabs;
+// The point lies at the vertex, the vertex taken through the face's transform into the
+// curves' space (null for none).
+bool at_vertex(const VERTEX* v, const position& p, const transf* transform) {
+    if (!v || !v->geometry()) return false;
+    position at = transform ? transform->transform(v->geometry()->coords()) : v->geometry()->coords();
+    return (at - p).len() <= resabs;
 }
 
 // Merges the outgoing coedge's point into the incoming one's at their corner (see
@@ -214,6 +218,9 @@ void merge_corner(face_face_int& in, const face_face_int& out, const transf* tra
     in.coedge2 = out.coedge1;
     in.high_int = out.high_int;
     in.edge_param2 = out.edge_param;
+    // A curve running against the coedges comes along the outgoing one: that record governs
+    // the curve before the point.
+    if (in.coedge_order == 2) std::swap(in.low_int, in.high_int);
 }
 
 }  // namespace
@@ -239,10 +246,10 @@ face_face_int* merge_ff_list(face_face_int* list, surf_surf_int*, const transf* 
             if ((p->int_point - q->int_point).len() > resabs) break;
             if (p->coedge1 == q->coedge1 && p->coedge2 == q->coedge2) {
                 absorbed = true;
-            } else if (at_vertex(corner_between(q->coedge2, p->coedge1), p->int_point)) {
+            } else if (at_vertex(corner_between(q->coedge2, p->coedge1), p->int_point, transform)) {
                 merge_corner(*q, *p, transform);
                 absorbed = true;
-            } else if (at_vertex(corner_between(p->coedge2, q->coedge1), p->int_point)) {
+            } else if (at_vertex(corner_between(p->coedge2, q->coedge1), p->int_point, transform)) {
                 // The later point is the incoming one: it takes the corner's place.
                 face_face_int merged_in = *p;
                 merge_corner(merged_in, *q, transform);

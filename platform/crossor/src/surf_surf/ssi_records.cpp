@@ -74,6 +74,7 @@ void surf_surf_int::set_split_params(int count, const double* params) {
     delete[] split_params;
     split_params = nullptr;
     split_count = 0;
+    piece_rels.clear();
     if (count <= 0 || !params) return;
     std::vector<double> sorted(params, params + count);
     std::sort(sorted.begin(), sorted.end());

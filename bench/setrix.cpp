@@ -1,0 +1,119 @@
+// Boolean stage one on the shapes users compare kernels with: a block against a cylinder
+// standing through it, a block against a sphere cutting two of its faces, and two crossing
+// cylinders. Each run builds the intersection graph from fresh edge-face records and loses it;
+// the counters report the graph's edges and vertices so that a speed-up never comes from a
+// smaller graph.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numbers>
+#include <vector>
+
+#include "makrin.hxx"
+#include "setrix.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/entity.hxx"
+#include "solcore/topology.hxx"
+
+namespace {
+
+struct bodies {
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
+    ~bodies() {
+        for (BODY* b : {tool, blank})
+            if (b != nullptr) b->lose();
+        flush_lost_entities();
+    }
+};
+
+void count_graph(BODY* graph, double& edges, double& vertices) {
+    std::vector<COEDGE*> coedges;
+    std::vector<EDGE*> edge_list;
+    std::vector<VERTEX*> vertex_list;
+    for (WIRE* w = graph->wire(); w != nullptr; w = w->next()) {
+        if (w->coedge() == nullptr) continue;
+        coedges.assign(1, w->coedge());
+        for (size_t i = 0; i < coedges.size(); ++i)
+            for (COEDGE* c : {coedges[i]->next(), coedges[i]->previous(), coedges[i]->partner()})
+                if (c != nullptr && std::find(coedges.begin(), coedges.end(), c) == coedges.end()) coedges.push_back(c);
+        for (COEDGE* c : coedges) {
+            if (std::find(edge_list.begin(), edge_list.end(), c->edge()) == edge_list.end()) edge_list.push_back(c->edge());
+            for (VERTEX* v : {c->edge()->start(), c->edge()->end()})
+                if (std::find(vertex_list.begin(), vertex_list.end(), v) == vertex_list.end()) vertex_list.push_back(v);
+        }
+    }
+    edges = static_cast<double>(edge_list.size());
+    vertices = static_cast<double>(vertex_list.size());
+}
+
+void run_stage_one(benchmark::State& state, bodies& b) {
+    double edges = 0, vertices = 0;
+    for (auto _ : state) {
+        init_attrib_efint_list(1);
+        BODY* graph = bool_stage_one(b.tool, b.blank);
+        state.PauseTiming();
+        count_graph(graph, edges, vertices);
+        graph->lose();
+        flush_lost_entities();
+        state.ResumeTiming();
+    }
+    init_attrib_efint_list(0);
+    state.counters["graph_edges"] = edges;
+    state.counters["graph_vertices"] = vertices;
+}
+
+BODY* cylinder(double height, double radius) {
+    BODY* b = nullptr;
+    api_make_frustum(height, radius, radius, radius, b);
+    return b;
+}
+
+BODY* cuboid(double size) {
+    BODY* b = nullptr;
+    api_make_cuboid(size, size, size, b);
+    return b;
+}
+
+void BM_StageOneBlockCylinder(benchmark::State& state) {
+    initialize_constructors();
+    {
+        bodies b;
+        b.blank = cuboid(20);
+        b.tool = cylinder(40, 5);
+        api_apply_transf(b.tool, translate_transf(vector(1, 2, 0)));
+        run_stage_one(state, b);
+    }
+    terminate_constructors();
+}
+BENCHMARK(BM_StageOneBlockCylinder)->Unit(benchmark::kMillisecond);
+
+void BM_StageOneBlockSphere(benchmark::State& state) {
+    initialize_constructors();
+    {
+        bodies b;
+        b.blank = cuboid(20);
+        api_make_sphere(8, b.tool);
+        api_apply_transf(b.tool, translate_transf(vector(10, 5, 1)));
+        run_stage_one(state, b);
+    }
+    terminate_constructors();
+}
+BENCHMARK(BM_StageOneBlockSphere)->Unit(benchmark::kMillisecond);
+
+void BM_StageOneCrossingCylinders(benchmark::State& state) {
+    initialize_constructors();
+    {
+        bodies b;
+        b.blank = cylinder(40, 5);
+        b.tool = cylinder(40, 4);
+        api_apply_transf(b.tool, rotate_transf(std::numbers::pi / 2, vector(1, 0, 0)));
+        api_apply_transf(b.tool, translate_transf(vector(0.5, 0, 0)));
+        run_stage_one(state, b);
+    }
+    terminate_constructors();
+}
+BENCHMARK(BM_StageOneCrossingCylinders)->Unit(benchmark::kMillisecond);
+
+}  // namespace

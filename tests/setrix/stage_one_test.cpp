@@ -1,0 +1,570 @@
+// Boolean stage one on real bodies: the intersection graph of two blocks, of a block against
+// curved primitives, the shell classification of bodies the graph does not touch, coincident
+// faces, the tool-to-blank transform and the refusal of bad input.
+#include "setrix_test_support.hxx"
+
+#include "../support/failing_frame.hxx"
+#include "../support/save_bytes.hxx"
+
+#include "makrin.hxx"
+#include "crossor/containment.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/kernel_errors.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+struct graph_summary {
+    std::vector<EDGE*> edges;
+    std::vector<VERTEX*> vertices;
+    std::vector<COEDGE*> coedges;
+};
+
+template <class T>
+void add_unique(std::vector<T*>& v, T* x) {
+    if (x != nullptr && std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+}
+
+// Every blank-side coedge, edge and vertex reachable from the graph's wires.
+graph_summary summarise(BODY* graph) {
+    graph_summary g;
+    for (WIRE* w = graph->wire(); w != nullptr; w = w->next()) {
+        if (w->coedge() == nullptr) continue;
+        std::vector<COEDGE*> todo{w->coedge()};
+        for (size_t i = 0; i < todo.size(); ++i) {
+            COEDGE* c = todo[i];
+            add_unique(g.coedges, c);
+            add_unique(g.edges, c->edge());
+            add_unique(todo, c->next());
+            add_unique(todo, c->previous());
+            add_unique(todo, c->partner());
+        }
+    }
+    for (EDGE* e : g.edges) {
+        add_unique(g.vertices, e->start());
+        add_unique(g.vertices, e->end());
+    }
+    return g;
+}
+
+std::vector<COEDGE*> ring_of(COEDGE* first) {
+    std::vector<COEDGE*> ring;
+    for (COEDGE* c = first; c != nullptr && std::find(ring.begin(), ring.end(), c) == ring.end(); c = c->partner())
+        ring.push_back(c);
+    return ring;
+}
+
+int edges_at(const graph_summary& g, const VERTEX* v) {
+    int n = 0;
+    for (EDGE* e : g.edges) n += (e->start() == v) + (e->end() == v);
+    return n;
+}
+
+ATTRIB_INTCOED* intcoed(const COEDGE* c) { return find_sys_attrib<ATTRIB_INTCOED>(c, ATTRIB_INTCOED_TYPE); }
+ATTRIB_INTEDGE* intedge(const EDGE* e) { return find_sys_attrib<ATTRIB_INTEDGE>(e, ATTRIB_INTEDGE_TYPE); }
+
+BODY* block(double size, const vector& centre) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
+    if (centre.len() > 0) {
+        EXPECT_TRUE(api_apply_transf(b, translate_transf(centre)).ok());
+    }
+    return b;
+}
+
+class StageOne : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_constructors(), 1);
+        init_attrib_efint_list(1);
+    }
+    void TearDown() override {
+        for (BODY* b : {graph, tool, blank})
+            if (b != nullptr && !b->is_lost()) b->lose();
+        int_graph = nullptr;
+        init_attrib_efint_list(0);
+        flush_lost_entities();
+        terminate_constructors();
+    }
+    BODY* run() {
+        graph = bool_stage_one(tool, blank);
+        return graph;
+    }
+    // A point of the graph (in the blank's space) against a body, in global space.
+    static point_containment against(BODY* body, BODY* graph_body, const position& p) {
+        position global = graph_body->transform() != nullptr ? graph_body->transform()->transform().transform(p) : p;
+        return point_in_body(global, body);
+    }
+    void expect_on_both_bodies(const graph_summary& g) {
+        for (VERTEX* v : g.vertices) {
+            EXPECT_EQ(against(tool, graph, v->geometry()->coords()), point_boundary);
+            EXPECT_EQ(against(blank, graph, v->geometry()->coords()), point_boundary);
+        }
+        for (EDGE* e : g.edges) {
+            if (e->geometry() == nullptr) continue;
+            EXPECT_EQ(against(tool, graph, e->mid_pos()), point_boundary);
+            EXPECT_EQ(against(blank, graph, e->mid_pos()), point_boundary);
+        }
+    }
+    // Every edge of a closed cut has records, two coedge rings, each with an inside and an
+    // outside relation, and every vertex lies on two graph edges.
+    void expect_closed_cut(const graph_summary& g) {
+        for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
+        for (EDGE* e : g.edges) {
+            ATTRIB_INTEDGE* a = intedge(e);
+            ASSERT_NE(a, nullptr);
+            EXPECT_NE(a->this_entity(), nullptr);
+            EXPECT_NE(a->other_entity(), nullptr);
+            for (COEDGE* first : {e->coedge(), a->tool_coedge()}) {
+                std::vector<COEDGE*> ring = ring_of(first);
+                ASSERT_EQ(ring.size(), 2u);
+                std::vector<face_body_rel> rels;
+                for (COEDGE* c : ring) {
+                    ASSERT_NE(intcoed(c), nullptr);
+                    rels.push_back(intcoed(c)->face_rel());
+                }
+                std::sort(rels.begin(), rels.end());
+                EXPECT_EQ(rels[0], face_inside);
+                EXPECT_EQ(rels[1], face_outside);
+            }
+        }
+    }
+    // Every face relation of a graph coedge says on which side of the other body the face's
+    // region along the coedge lies: a point a little way into that region, taken off the
+    // middle of the graph edge, is inside the other body exactly for face_inside.
+    // Returns the number of coedges checked.
+    int expect_relations_match_sides(const graph_summary& g) {
+        int checked = 0;
+        const transf* tool_tf = tool_to_blank_transf(tool, blank);
+        for (EDGE* e : g.edges) {
+            if (e->geometry() == nullptr) continue;
+            const curve& c = e->geometry()->equation();
+            double t = e->param_range().mid_pt();
+            position mid = c.eval_position(t);
+            vector along = c.eval_direction(t);
+            for (int side = 0; side < 2; ++side) {
+                COEDGE* first = side == 0 ? e->coedge() : intedge(e)->tool_coedge();
+                for (COEDGE* x : ring_of(first)) {
+                    ATTRIB_INTCOED* a = intcoed(x);
+                    if (a == nullptr || a->face() == nullptr) continue;
+                    if (a->face_rel() != face_inside && a->face_rel() != face_outside) continue;
+                    FACE* f = a->face();
+                    std::unique_ptr<surface> sf(f->geometry()->trans_surface(side == 0 ? nullptr : tool_tf,
+                                                                          f->sense() == REVERSED));
+                    vector into = sf->point_normal(mid) * (x->sense() == FORWARD ? along : -along);
+                    position q = mid + 1e-3 * into;
+                    BODY* other = side == 0 ? tool : blank;
+                    point_containment pc = against(other, graph, q);
+                    ++checked;
+                    EXPECT_EQ(pc == point_inside, a->face_rel() == face_inside)
+                        << (side == 0 ? "blank" : "tool") << " coedge at " << mid.x() << " " << mid.y() << " " << mid.z();
+                }
+            }
+        }
+        return checked;
+    }
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
+    BODY* graph = nullptr;
+};
+
+TEST_F(StageOne, OverlappingBlocksMeetInAHexagon) {
+    blank = block(1, vector(0.5, 0.5, 0.5));
+    tool = block(1, vector(1, 1, 1));
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_EQ(g.edges.size(), 6u);
+    EXPECT_EQ(g.vertices.size(), 6u);
+    expect_closed_cut(g);
+    expect_on_both_bodies(g);
+    EXPECT_EQ(expect_relations_match_sides(g), 24);
+    EXPECT_EQ(attrib_efint_list(), nullptr);
+    EXPECT_EQ(graph->lump(), nullptr);
+    // Both bodies have transforms: the graph lives in the blank's space.
+    ASSERT_NE(graph->transform(), nullptr);
+    EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE), nullptr);
+}
+
+TEST_F(StageOne, GraphAttributesSurviveSaveAndRestore) {
+    blank = block(1, vector(0.5, 0.5, 0.5));
+    tool = block(1, vector(1, 1, 1));
+    ASSERT_NE(run(), nullptr);
+    auto relations = [](const graph_summary& g) {
+        std::vector<int> rels;
+        for (COEDGE* c : g.coedges)
+            if (ATTRIB_INTCOED* a = intcoed(c)) rels.push_back(a->face_rel());
+        std::sort(rels.begin(), rels.end());
+        return rels;
+    };
+    graph_summary before = summarise(graph);
+    for (bool text : {true, false}) {
+        ENTITY_LIST saved;
+        saved.add(graph);
+        ENTITY_LIST restored;
+        ASSERT_TRUE(restore_bytes(save_bytes(saved, text), text, restored).ok());
+        ASSERT_EQ(restored.count(), 1);
+        auto* copy = static_cast<BODY*>(restored[0]);
+        graph_summary after = summarise(copy);
+        EXPECT_EQ(after.edges.size(), before.edges.size());
+        EXPECT_EQ(after.vertices.size(), before.vertices.size());
+        for (EDGE* e : after.edges) EXPECT_NE(intedge(e), nullptr);
+        for (VERTEX* v : after.vertices)
+            EXPECT_NE(find_sys_attrib<ATTRIB_INTVERT>(v, ATTRIB_INTVERT_TYPE), nullptr);
+        EXPECT_EQ(relations(after), relations(before));
+        EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(copy, ATTRIB_INTGRAPH_TYPE), nullptr);
+        copy->lose();
+    }
+}
+
+TEST_F(StageOne, TraceAtLevelThirtyNamesTheTransformAndTheSteps) {
+    blank = block(1, vector());
+    tool = block(1, vector(0.5, 0.5, 0.5));
+    FILE* previous = debug_file_ptr;
+    std::string text = printed([&](FILE* fp) {
+        set_debug_file(fp);
+        bool1_module_header.set_level(30);
+        graph = bool_stage_one(tool, blank);
+        bool1_module_header.set_level(0);
+        set_debug_file(previous);
+    });
+    EXPECT_NE(text.find("Tool body to blank body transformation: \n"), std::string::npos);
+    EXPECT_NE(text.find("Making new edge "), std::string::npos);
+    EXPECT_NE(text.find("Clean up wire "), std::string::npos);
+    EXPECT_NE(text.find("check_faces_seen:\n"), std::string::npos);
+    // Without a transform on either body the trace says NULL.
+    BODY* plain = block(1, vector());
+    BODY* other = block(1, vector());
+    init_attrib_efint_list(1);
+    std::string plain_text = printed([&](FILE* fp) {
+        set_debug_file(fp);
+        bool1_module_header.set_level(30);
+        BODY* g = bool_stage_one(plain, other);
+        bool1_module_header.set_level(0);
+        set_debug_file(previous);
+        if (g != nullptr) g->lose();
+    });
+    EXPECT_NE(plain_text.find("Tool body to blank body transformation: NULL\n"), std::string::npos);
+    plain->lose();
+    other->lose();
+}
+
+// The graph's shell records as (blank flag, relation), tool's first.
+std::vector<std::pair<int, face_body_rel>> shell_records(BODY* graph) {
+    std::vector<std::pair<int, face_body_rel>> seen;
+    auto* a = find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE);
+    EXPECT_NE(a, nullptr);
+    for (shell_lump* r = a != nullptr ? a->sl_list() : nullptr; r != nullptr; r = r->next())
+        seen.emplace_back(r->blank_entity(), r->rel());
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+using shell_record = std::pair<int, face_body_rel>;
+
+// Face pairs known not to meet (an ATTRIB_FACEINT without curves) are not intersected, and the
+// attributes of the pairs visited are used up.
+TEST_F(StageOne, KnownFacePairsAreNotIntersectedAgain) {
+    blank = block(1, vector(0.5, 0.5, 0.5));
+    tool = block(1, vector(1, 1, 1));
+    std::vector<FACE*> tool_faces, blank_faces;
+    for (FACE* f = tool->lump()->shell()->face(); f != nullptr; f = f->next()) tool_faces.push_back(f);
+    for (FACE* f = blank->lump()->shell()->face(); f != nullptr; f = f->next()) blank_faces.push_back(f);
+    for (FACE* t : tool_faces)
+        for (FACE* b : blank_faces) new ATTRIB_FACEINT(t, b, nullptr);
+    ASSERT_NE(run(), nullptr);
+    EXPECT_EQ(graph->wire(), nullptr);
+    int left = 0;
+    for (FACE* t : tool_faces)
+        for (FACE* b : blank_faces) left += find_faceint(t, b) != nullptr;
+    // The six tool-blank face pairs whose boxes overlap were visited.
+    EXPECT_EQ(left, 36 - 6);
+}
+
+TEST_F(StageOne, DisjointBlocksGiveNoWiresAndTwoOutsideShells) {
+    blank = block(1, vector());
+    tool = block(1, vector(5, 0, 0));
+    ASSERT_NE(run(), nullptr);
+    EXPECT_EQ(graph->wire(), nullptr);
+    EXPECT_EQ(shell_records(graph), (std::vector<shell_record>{{0, face_outside}, {1, face_outside}}));
+}
+
+TEST_F(StageOne, BlockInsideBlockGivesTheInsideOutsidePair) {
+    blank = block(4, vector());
+    tool = block(1, vector(0.3, 0.2, 0.1));
+    ASSERT_NE(run(), nullptr);
+    EXPECT_EQ(graph->wire(), nullptr);
+    std::vector<shell_record> seen = shell_records(graph);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(0, face_inside));   // the tool's shell lies in the blank
+    EXPECT_EQ(seen[1], std::make_pair(1, face_outside));  // the blank's lies outside the tool
+}
+
+TEST_F(StageOne, EqualTransformsGiveNoToolToBlankTransform) {
+    blank = block(1, vector(2, 3, 4));
+    tool = block(1, vector(2, 3, 4));
+    EXPECT_EQ(tool_to_blank_transf(tool, blank), nullptr);
+    BODY* plain_tool = block(1, vector());
+    BODY* plain_blank = block(1, vector());
+    EXPECT_EQ(tool_to_blank_transf(plain_tool, plain_blank), nullptr);
+    const transf* t = tool_to_blank_transf(plain_tool, blank);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR((t->transform(position(0, 0, 0)) - position(-2, -3, -4)).len(), 0, resabs);
+    plain_tool->lose();
+    plain_blank->lose();
+}
+
+// A block against a curved primitive cutting through one of its faces and out of another.
+struct curved_case {
+    const char* name;
+    int kind;  // 0 cylinder, 1 cone, 2 sphere, 3 torus, 4 larger sphere
+    vector tool_offset;
+    size_t min_edges;
+};
+
+class StageOneCurved : public StageOne, public ::testing::WithParamInterface<curved_case> {};
+
+BODY* curved_body(int kind) {
+    BODY* b = nullptr;
+    switch (kind) {
+        case 0: {
+            EXPECT_TRUE(api_make_frustum(4, 0.5, 0.5, 0.5, b).ok());
+            break;
+        }
+        case 1: {
+            EXPECT_TRUE(api_make_frustum(4, 0.8, 0.8, 0.3, b).ok());
+            break;
+        }
+        case 2: {
+            EXPECT_TRUE(api_make_sphere(0.7, b).ok());
+            break;
+        }
+        case 3: {
+            EXPECT_TRUE(api_make_torus(1.0, 0.3, b).ok());
+            break;
+        }
+        default: {
+            EXPECT_TRUE(api_make_sphere(0.8, b).ok());
+            break;
+        }
+    }
+    return b;
+}
+
+TEST_P(StageOneCurved, CutsAreClosedAndLieOnBothBodies) {
+    const curved_case& c = GetParam();
+    blank = block(2, vector());
+    tool = curved_body(c.kind);
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(c.tool_offset)).ok());
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_GE(g.edges.size(), c.min_edges);
+    for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
+    expect_on_both_bodies(g);
+    EXPECT_EQ(expect_relations_match_sides(g), 4 * static_cast<int>(g.edges.size()));
+    EXPECT_EQ(attrib_efint_list(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Primitives, StageOneCurved,
+                         ::testing::Values(curved_case{"cylinder", 0, vector(0.2, 0.1, 0.3), 2},
+                                           curved_case{"cone", 1, vector(0.1, -0.2, 0.4), 2},
+                                           curved_case{"sphere", 2, vector(0.9, 0.1, 0.2), 1},
+                                           curved_case{"sphere_over_an_edge", 2, vector(0.9, 0.6, 0.2), 2},
+                                           curved_case{"sphere_centred_on_a_face", 4, vector(1, 0.5, 0.1), 2},
+                                           curved_case{"torus", 3, vector(0.25, 0.15, 0.9), 1},
+                                           curved_case{"torus_touching_a_side", 3, vector(0.3, 0.2, 0.9), 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The relations of the paired coedges (those lying on coincident faces) of the graph.
+std::vector<face_body_rel> paired_relations(const graph_summary& g) {
+    std::vector<face_body_rel> rels;
+    for (EDGE* e : g.edges)
+        for (COEDGE* first : {e->coedge(), intedge(e)->tool_coedge()})
+            for (COEDGE* c : ring_of(first))
+                if (ATTRIB_INTCOED* a = intcoed(c); a != nullptr && a->coin_attrib() != nullptr) rels.push_back(a->face_rel());
+    return rels;
+}
+
+// Tools of every kind turned and moved through a block and a cylinder: every placement gives a
+// graph whose vertices each end an even number of graph edges (closed cuts) and lie on both
+// bodies.
+TEST_F(StageOne, TurnedAndMovedToolsGiveClosedCuts) {
+    for (int blank_kind = 0; blank_kind < 2; ++blank_kind)
+        for (int kind = 0; kind < 4; ++kind)
+            for (int i = 0; i < 20; ++i) {
+                SCOPED_TRACE(::testing::Message() << "blank " << blank_kind << " tool " << kind << " placement " << i);
+                if (blank_kind == 0) blank = block(2, vector());
+                else ASSERT_TRUE(api_make_frustum(2.5, 1, 1, 1, blank).ok());
+                if (kind == 0) ASSERT_TRUE(api_make_cuboid(1.3, 0.7, 1.1, tool).ok());
+                else tool = curved_body(kind == 1 ? 0 : kind);
+                ASSERT_TRUE(api_apply_transf(tool, rotate_transf(0.2 * i, vector(1, 2, 3))).ok());
+                vector offset(-1.3 + 0.1431 * i, 0.37 * std::sin(i * 1.7), 0.29 * std::cos(i * 2.3));
+                ASSERT_TRUE(api_apply_transf(tool, translate_transf(offset)).ok());
+                init_attrib_efint_list(1);
+                ASSERT_NE(run(), nullptr);
+                graph_summary g = summarise(graph);
+                for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v) % 2, 0);
+                expect_on_both_bodies(g);
+                expect_relations_match_sides(g);
+                for (BODY*& b : {std::ref(graph), std::ref(tool), std::ref(blank)}) {
+                    b->lose();
+                    b = nullptr;
+                }
+                init_attrib_efint_list(0);
+                flush_lost_entities();
+            }
+}
+
+TEST_F(StageOne, SharedCoplanarBaseIsAntisymmetric) {
+    // Two blocks on one base plane (outward normals the same way), the tool sticking out of the
+    // blank's side.
+    blank = block(2, vector());
+    tool = block(1, vector(1, 0, -0.5));
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    ASSERT_FALSE(g.edges.empty());
+    std::vector<face_body_rel> rels = paired_relations(g);
+    ASSERT_FALSE(rels.empty());
+    for (face_body_rel r : rels) EXPECT_EQ(r, face_antisymmetric);
+    EXPECT_EQ(ffc_list, nullptr);
+    expect_on_both_bodies(g);
+}
+
+TEST_F(StageOne, BlocksFaceToFaceAreSymmetric) {
+    // The tool's face x = 1 lies on the blank's face x = 1, the outward normals opposite; the
+    // graph runs round the tool face's boundary.
+    blank = block(2, vector());
+    tool = block(1, vector(1.5, 0, 0));
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_EQ(g.edges.size(), 4u);
+    EXPECT_EQ(g.vertices.size(), 4u);
+    for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
+    std::vector<face_body_rel> rels = paired_relations(g);
+    ASSERT_FALSE(rels.empty());
+    for (face_body_rel r : rels) EXPECT_EQ(r, face_symmetric);
+    expect_on_both_bodies(g);
+}
+
+TEST_F(StageOne, SphereTouchingAFaceMakesNoWire) {
+    blank = block(2, vector());
+    ASSERT_TRUE(api_make_sphere(0.5, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(1.5, 0, 0))).ok());
+    ASSERT_NE(run(), nullptr);
+    EXPECT_EQ(graph->wire(), nullptr);
+    EXPECT_EQ(shell_records(graph), (std::vector<shell_record>{{0, face_outside}, {1, face_outside}}));
+}
+
+TEST_F(StageOne, BlockEdgeOnAFaceGivesOneOutsideEdge) {
+    // A block turned 45 degrees about y rests on the blank's top face along one edge.
+    blank = block(2, vector());
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, rotate_transf(std::numbers::pi / 4, vector(0, 1, 0))).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0, 0.5, 1 + std::sqrt(2.0)))).ok());
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    ASSERT_EQ(g.edges.size(), 1u);
+    EXPECT_EQ(g.vertices.size(), 2u);
+    EDGE* e = g.edges.front();
+    EXPECT_TRUE(is_FACE(intedge(e)->this_entity()));
+    EXPECT_TRUE(is_EDGE(intedge(e)->other_entity()));
+    // Every face at the contact lies outside the other body.
+    for (COEDGE* first : {e->coedge(), intedge(e)->tool_coedge()})
+        for (COEDGE* c : ring_of(first)) EXPECT_EQ(intcoed(c)->face_rel(), face_outside);
+    expect_on_both_bodies(g);
+}
+
+// Blocks touching along one edge line stop on the relations round their touching corners; in a
+// public-function frame the failure leaves both bodies as they were.
+TEST_F(StageOne, FailedStageOneInAFrameLeavesTheBodiesAsTheyWere) {
+    blank = block(2, vector());
+    tool = block(2, vector(2, 2, 0));
+    outcome result = api_frame("api_stage_one_test", [&] { bool_stage_one(tool, blank); });
+    int_graph = nullptr;
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error_number(), boolean_error_code(BAD_ISO_VERT_REL));
+    const ENTITY_LIST* efints = attrib_efint_list();
+    EXPECT_TRUE(efints == nullptr || efints->iteration_count() == 0);
+    for (BODY* b : {tool, blank}) {
+        int faces = 0;
+        for (FACE* f = b->lump()->shell()->face(); f != nullptr; f = f->next()) {
+            ++faces;
+            EXPECT_EQ(find_sys_attrib<ATTRIB>(f, -1), nullptr);
+        }
+        EXPECT_EQ(faces, 6);
+    }
+}
+
+// A tool lying exactly on the blank: every face pair coincides facing the same way, and the
+// graph runs along every edge of both bodies.
+TEST_F(StageOne, ToolEqualToTheBlankRunsAlongEveryEdge) {
+    blank = block(1, vector());
+    tool = block(1, vector());
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_EQ(g.edges.size(), 12u);
+    EXPECT_EQ(g.vertices.size(), 8u);
+    for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 3);
+    for (EDGE* e : g.edges) {
+        EXPECT_TRUE(is_EDGE(intedge(e)->this_entity()));
+        EXPECT_TRUE(is_EDGE(intedge(e)->other_entity()));
+    }
+    std::vector<face_body_rel> rels = paired_relations(g);
+    EXPECT_FALSE(rels.empty());
+    for (face_body_rel r : rels) EXPECT_EQ(r, face_antisymmetric);
+}
+
+// Wire and sheet bodies are intersected without error, the graph's points on both bodies.
+TEST_F(StageOne, WireAndSheetBodiesAreIntersected) {
+    blank = block(2, vector());
+    EDGE* e = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(position(-3, 0.2, 0.1), position(3, 0.2, 0.1), e).ok());
+    ASSERT_TRUE(api_make_ewire(1, &e, tool).ok());
+    ASSERT_NE(run(), nullptr);
+    expect_on_both_bodies(summarise(graph));
+    EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE), nullptr);
+    graph->lose();
+    init_attrib_efint_list(1);
+    graph = bool_stage_one(blank, tool);
+    ASSERT_NE(graph, nullptr);
+    graph->lose();
+    tool->lose();
+
+    BODY* cube = block(1, vector(0.5, 0.3, 0.2));
+    FACE* f = cube->lump()->shell()->face();
+    ASSERT_TRUE(api_sheet_from_ff(1, &f, tool).ok());
+    cube->lose();
+    init_attrib_efint_list(1);
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    EXPECT_FALSE(g.edges.empty());
+    // A sheet bounds no volume: its points are tested against its face.
+    FACE* sheet_face = tool->lump()->shell()->face();
+    for (VERTEX* v : g.vertices) {
+        EXPECT_EQ(against(blank, graph, v->geometry()->coords()), point_boundary);
+        const transf* sheet_tf = tool->transform() != nullptr ? &tool->transform()->transform() : nullptr;
+        EXPECT_NE(point_in_face(v->geometry()->coords(), sheet_face, sheet_tf), point_outside);
+    }
+}
+
+TEST_F(StageOne, BadBodiesRaiseTheKernelsErrorsAndChangeNothing) {
+    blank = block(1, vector());
+    EXPECT_EQ(raised([&] { bool_stage_one(nullptr, blank); }), kernel_api_errmod.message_code(9));
+    EXPECT_EQ(raised([&] { bool_stage_one(blank, nullptr); }), kernel_api_errmod.message_code(9));
+    EXPECT_EQ(raised([&] { bool_stage_one(blank, blank); }), kernel_api_errmod.message_code(33));
+    BODY* empty = new BODY();
+    EXPECT_EQ(raised([&] { bool_stage_one(empty, blank); }), kernel_api_errmod.message_code(36));
+    empty->lose();
+    EXPECT_NE(blank->lump(), nullptr);
+    EXPECT_EQ(blank->wire(), nullptr);
+}
+
+}  // namespace
