@@ -10,6 +10,7 @@
 #include "setrix/disposal_split_attribs.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
+#include "setrix/stage_one.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_init.hxx"
 #include "toplix/startup.hxx"
@@ -30,6 +31,7 @@ int initialize_booleans() {
     start_result &= as_flag(initialize_spline());
     link_in_ATTRIB_INTCOED();
     link_in_ATTRIB_EFINT();
+    link_in_bool_stage_one();
     link_in_coincidence_records();
     link_in_ATTRIB_SPLIT();
     link_in_ATTRIB_DISPOSE();
