@@ -2,6 +2,7 @@
 // boxes and refinements, a first pair of points from projections between the true surfaces,
 // then the closest triangle pairs of every face pair that can still improve, each improvement
 // refined on the surfaces by alternating closest-point projections. See docs/clearance.md.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -190,6 +191,24 @@ int wvk_refine_closest_pair(FACE* a, FACE* b, const Wvk_refine_params& params, c
     return 1;
 }
 
+struct near_triangle {
+    double gap2;  // squared distance from the triangle's box to the other face's triangles' box
+    Facet_box* facet;
+};
+
+// The triangles of a face whose boxes can still beat best against the box of the other face's
+// triangles, nearest first (ties in mesh order).
+std::vector<near_triangle> triangles_near(Face_facet_info& facets, const box& other, double best) {
+    std::vector<near_triangle> near;
+    for (Facet_box& facet : facets.info) {
+        const double gap2 = wvk_box_box_distance2(facet.bounds, other);
+        if (!wvk_dist2_disqualify(gap2, best)) near.push_back({gap2, &facet});
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const near_triangle& a, const near_triangle& b) { return a.gap2 < b.gap2; });
+    return near;
+}
+
 // Reports an improvement only when the refined surface pair lowered best, so that the faces
 // of the best pair are the faces the final refinement works on.
 int wvk_triangle_pair_search(FACE* a, FACE* b, const Wvk_refine_params&, const position*, double c2, double& best,
@@ -203,12 +222,18 @@ int wvk_triangle_pair_search(FACE* a, FACE* b, const Wvk_refine_params&, const p
     double local_best = best;
     int found = 0;
     position q1, q2;
-    for (Facet_box& i : ta->info) {
-        for (Facet_box& j : tb->info) {
+    // Nearest candidates first, so that the local best falls fast; once a triangle's box is too
+    // far from the other face's triangles, so are the boxes of all that follow it.
+    const std::vector<near_triangle> near_a = triangles_near(*ta, tb->bounds, local_best);
+    const std::vector<near_triangle> near_b = triangles_near(*tb, ta->bounds, local_best);
+    for (const near_triangle& i : near_a) {
+        if (wvk_dist2_disqualify(i.gap2, local_best)) break;
+        for (const near_triangle& j : near_b) {
+            if (wvk_dist2_disqualify(j.gap2, local_best)) break;
             // Pruned against the local best: a pair that cannot beat it cannot be recorded.
-            if (wvk_box_disqualify(i.bounds, j.bounds, local_best)) continue;
-            if (wvk_triangle_disqualify(i.triangle, j.triangle, local_best)) continue;
-            if (wvk_improve_dist2_tri_tri(i.triangle, j.triangle, local_best, q1, q2)) found = 1;
+            if (wvk_box_disqualify(i.facet->bounds, j.facet->bounds, local_best)) continue;
+            if (wvk_triangle_disqualify(i.facet->triangle, j.facet->triangle, local_best)) continue;
+            if (wvk_improve_dist2_tri_tri(i.facet->triangle, j.facet->triangle, local_best, q1, q2)) found = 1;
         }
     }
     if (!found) return 0;

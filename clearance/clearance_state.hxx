@@ -24,6 +24,7 @@ struct Face_facet_info {
     int capacity = 0;
     int count = 0;
     std::vector<Facet_box> info;
+    box bounds;  // the box of all the triangles
 };
 
 // Tolerance and step limit of the alternating projections of wvk_refine_closest_pair.

@@ -66,6 +66,7 @@ void copy_triangles(const POLYGON_POINT_MESH& mesh, Face_facet_info& record) {
         }
         const Triangle triangle(corners);
         record.info.push_back({triangle, triangle.make_box(transf())});
+        record.bounds |= record.info.back().bounds;
         ++record.count;
     }
 }
