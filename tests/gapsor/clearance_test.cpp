@@ -105,7 +105,10 @@ TEST_F(Clearance, SpheresAgainstATorus) {
         double radius, distance;
     } cases[] = {{position(0, 0, 0), 0.5, 1.5},     // in the hole: every point of a circle is nearest
                  {position(3, 0, 3), 0.5, 1.5},     // above the tube
-                 {position(0, -7, 0.5), 1.0, std::sqrt(16.25) - 2.0}};  // off the outside
+                 {position(0, -7, 0.5), 1.0, std::sqrt(16.25) - 2.0},  // off the outside
+                 // The first estimate from the boxes' centres lands on the inner equator, 2.5
+                 // away; only the triangle search finds the outer one.
+                 {position(5, 0, 0), 0.5, 0.5}};
     for (const sphere_case& c : cases) {
         BODY* ball = sphere(c.centre, c.radius);
         const measured m = solid_clearance(ring, ball, 0.0, 0.0);
@@ -133,6 +136,22 @@ TEST_F(Clearance, ViolatedClearanceReturnsAtTheFirstViolatingPair) {
     EXPECT_NEAR(full.distance, 1.5, 1e-6);
     EXPECT_LT(early.distance, 10.0);
     EXPECT_GE(early.distance, full.distance - 1e-9);
+}
+
+TEST_F(Clearance, ViolatedClearanceKeepsTheFirstPairEvenWhenACloserOneExists) {
+    BODY* ring = nullptr;
+    ASSERT_TRUE(api_make_torus(3, 1, ring).ok());
+    made_.push_back(ring);
+    BODY* ball = sphere(position(5, 0, 0), 0.5);
+    // The first pair, from the inner equator, is 2.5 apart: below 10, so the search ends there.
+    const measured early = solid_clearance(ring, ball, 10.0, 0.0);
+    ASSERT_TRUE(early.result.ok());
+    EXPECT_NEAR(early.distance, 2.5, 1e-9);
+    EXPECT_NEAR(early.p1.x(), 2.0, 1e-9);
+    const measured full = solid_clearance(ring, ball, 0.0, 0.0);
+    ASSERT_TRUE(full.result.ok());
+    EXPECT_NEAR(full.distance, 0.5, 1e-9);
+    EXPECT_NEAR(full.p1.x(), 4.0, 1e-9);
 }
 
 TEST_F(Clearance, RefusedArgumentsLeaveTheOutputsAlone) {
