@@ -118,6 +118,20 @@ TEST_F(Clearance, SpheresAgainstATorus) {
     }
 }
 
+TEST_F(Clearance, PointsOfATransformedBodyComeOutWhereTheBodyIs) {
+    // The unit cube turned a quarter about z lies in [-1, 0] x [0, 1] x [0, 1].
+    BODY* a = block(position(0, 0, 0), 1, 1, 1);
+    ASSERT_TRUE(api_apply_transf(a, rotate_transf(M_PI / 2, vector(0, 0, 1))).ok());
+    BODY* b = sphere(position(-3, 0.5, 0.5), 1);
+    const measured m = solid_clearance(a, b, 0.0, 0.0);
+    ASSERT_TRUE(m.result.ok()) << m.result.error_ident() << " " << m.result.detail();
+    EXPECT_NEAR(m.distance, 1.0, 1e-9);
+    EXPECT_NEAR(wvk_distance2(m.p1, position(-1, 0.5, 0.5)), 0.0, 1e-12);
+    EXPECT_NEAR(wvk_distance2(m.p2, position(-2, 0.5, 0.5)), 0.0, 1e-12);
+    // The caller's body keeps its transform.
+    EXPECT_NE(a->transform(), nullptr);
+}
+
 TEST_F(Clearance, OverlappingBlocksHaveNoClearance) {
     BODY* a = block(position(0, 0, 0), 2, 2, 2);
     BODY* b = block(position(1, 1, 1), 2, 2, 2);
