@@ -71,16 +71,6 @@ YF_TIMER manager_timer(manager_label, 0);
 constexpr YF_SURF_MODE level_pass_modes[] = {YF_SURF_ALL,   YF_SURF_REGULAR, YF_SURF_IRREGULAR, YF_SURF_PLANE,
                                              YF_SURF_CONE,  YF_SURF_SPHERE,  YF_SURF_TORUS,     YF_SURF_SPLINE};
 
-YF_SURF_MODE face_surf_mode(FACE* face) {
-    SURFACE* s = face->geometry();
-    if (is_PLANE(s)) return YF_SURF_PLANE;
-    if (is_CONE(s)) return YF_SURF_CONE;
-    if (is_SPHERE(s)) return YF_SURF_SPHERE;
-    if (is_TORUS(s)) return YF_SURF_TORUS;
-    if (is_SPLINE(s)) return YF_SURF_SPLINE;
-    return YF_SURF_ALL;
-}
-
 void shell_level(MESH_MANAGER* m, SHELL* shell, YF_WORKING_FACE_SET* set, REFINEMENT_ARRAY table, ENTITY* format) {
     yf_apply_entity_refinements(m, shell, table, format);
     for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) yf_add_working_face(m, f, set, table, format);
@@ -137,6 +127,17 @@ void build_boundary(YF_WORKING_FACE_SET* set, YF_WORKING_FACE* f, YF_ENVIRONMENT
 
 }  // namespace
 
+YF_SURF_MODE yf_face_surf_mode(FACE* face) {
+    if (face == nullptr) return YF_SURF_ALL;
+    SURFACE* s = face->geometry();
+    if (is_PLANE(s)) return YF_SURF_PLANE;
+    if (is_CONE(s)) return YF_SURF_CONE;
+    if (is_SPHERE(s)) return YF_SURF_SPHERE;
+    if (is_TORUS(s)) return YF_SURF_TORUS;
+    if (is_SPLINE(s)) return YF_SURF_SPLINE;
+    return YF_SURF_ALL;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Face collection
 
@@ -168,7 +169,7 @@ void yf_add_working_face(MESH_MANAGER* manager, FACE* face, YF_WORKING_FACE_SET*
     }
     REFINEMENT_ARRAY own(table);
     yf_apply_entity_refinements(manager, face, own, format);
-    REFINEMENT* refinement = own.find(face_surf_mode(face));
+    REFINEMENT* refinement = own.find(yf_face_surf_mode(face));
     if (refinement == nullptr) return;
     if (is_SPLINE(face->geometry())) {
         const auto* sp = dynamic_cast<const spline*>(&face->geometry()->equation());

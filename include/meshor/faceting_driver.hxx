@@ -4,6 +4,8 @@
 // an entity. See docs/faceting.md, "Faceting driver".
 #pragma once
 
+#include "meshor/refinement_modes.hxx"
+
 class ENTITY;
 class ENTITY_LIST;
 class FACE;
@@ -27,6 +29,8 @@ void yf_collect_working_faces(MESH_MANAGER* manager, ENTITY* entity, YF_WORKING_
 // entries of the table; the manager may replace the format entity.
 void yf_apply_entity_refinements(MESH_MANAGER* manager, ENTITY* owner, REFINEMENT_ARRAY& table, ENTITY*& format);
 
+// The surface mode whose refinement a face takes: that of its surface class, else all.
+YF_SURF_MODE yf_face_surf_mode(FACE* face);
 YF_ENVIRONMENT* yf_modal_environment();
 int initialise_faceter(MESH_MANAGER* manager);
 int initialize_faceter();
