@@ -126,6 +126,8 @@ public:
 protected:
     // Drops the cached geometry (one use released).
     void drop_cache();
+    // Caches g (one more use of it), releasing the geometry cached before.
+    void store_cache(ffblend_geom* g);
 
 private:
     void swap_convexity_for_reflection();

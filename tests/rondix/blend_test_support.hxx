@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../support/attribute_test_models.hxx"
+#include "solcore/api_frame.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "solcore/errors.hxx"
@@ -12,6 +13,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <vector>
@@ -90,6 +92,12 @@ inline EDGE* split_edge_at_middle(EDGE* e) {
     split_attrib(e, piece);
     for (auto& [old, fresh] : pairs) split_attrib(old, fresh);
     return piece;
+}
+
+// The identifier of the error `f` raises inside a public-function frame; "" when none.
+inline std::string raised(const std::function<void()>& f) {
+    outcome o = api_frame("api_test_blend", [&] { f(); });
+    return o.ok() ? "" : o.error_ident();
 }
 
 // The identifiers of the warnings recorded so far.

@@ -358,9 +358,7 @@ ffblend_geom* ATTRIB_FFBLEND::find_ffblend_geometry(int open_start, int open_end
     }
     if (result != nullptr) {
         if (result->left_spring.is_curve()) result->left_spring.negate();
-        backup();
-        if (cache_ != nullptr) cache_->remove();
-        cache_ = result->add();
+        store_cache(result);
     }
     if (blending_module_header.on(20)) {
         vorn_printf("\nspring curves and surface for ffblend: ");
@@ -368,6 +366,12 @@ ffblend_geom* ATTRIB_FFBLEND::find_ffblend_geometry(int open_start, int open_end
         else vorn_printf("none");
     }
     return result;
+}
+
+void ATTRIB_FFBLEND::store_cache(ffblend_geom* g) {
+    backup();
+    if (cache_ != nullptr) cache_->remove();
+    cache_ = g->add();
 }
 
 box ATTRIB_FFBLEND::find_ffblend_region(int open_start, int open_end, segend* start, segend* end) {

@@ -1,0 +1,337 @@
+// The closed-form geometry of constant rounds and chamfers on the edges of primitive solids:
+// the spine, the springs and the blend surface, the cache and its uses, zero radius, cross
+// curves, the chamfer's contact iteration and its errors, and the recompute of blend faces.
+#include "blend_test_support.hxx"
+
+#include <numbers>
+
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/torus.hxx"
+
+namespace {
+
+constexpr double tol = 1e-9;
+
+// The block's top edge shared with the face towards +y, and the block itself.
+struct block_edge {
+    block_model block;
+    FACE* top = block.face_towards(vector(0, 0, 1));
+    FACE* side = block.face_towards(vector(0, 1, 0));
+    EDGE* edge = shared_edge(top, side);
+
+    static EDGE* shared_edge(FACE* a, FACE* b) {
+        ENTITY* e = adjacent(a, b);
+        return is_EDGE(e) ? static_cast<EDGE*>(e) : nullptr;
+    }
+};
+
+ATTRIB_CONST_ROUND* round_on(ENTITY* e) { return static_cast<ATTRIB_CONST_ROUND*>(find_ffblend(e)); }
+ATTRIB_CONST_CHAMFER* chamfer_on(ENTITY* e) { return static_cast<ATTRIB_CONST_CHAMFER*>(find_ffblend(e)); }
+
+ffblend_geom* geometry_of(ATTRIB_FFBLEND* blend) {
+    return blend->find_ffblend_geometry(0, 0, nullptr, nullptr, NULL_REF);
+}
+
+// The distance of p from the line of the edge.
+double distance_from_edge(EDGE* edge, const position& p) {
+    position foot;
+    edge->geometry()->equation().point_perp(p, foot);
+    return (p - foot).len();
+}
+
+const cone& as_cone(const surface* s) {
+    EXPECT_NE(s, nullptr);
+    EXPECT_EQ(s->type(), cone_type);
+    return static_cast<const cone&>(*s);
+}
+
+TEST(ConstRoundGeometry, PerpendicularPlanesGiveACylinderOfTheRadius) {
+    struct row {
+        bl_ed_convexity cvxty;
+        double cosine;
+    } rows[] = {{bl_ed_convex, 1.0}, {bl_ed_concave, -1.0}};
+    for (const row& r : rows) {
+        block_edge m;
+        ASSERT_NE(m.edge, nullptr);
+        set_const_round(m.edge, 2.0);
+        ATTRIB_CONST_ROUND* round = round_on(m.edge);
+        round->set_cvxty(r.cvxty);
+        plane section = round->def_plane();
+        EXPECT_TRUE(simple_intersection(m.top->geometry()->equation(), m.side->geometry()->equation(),
+                                        round->signed_radius()));
+        ffblend_geom* g = geometry_of(round);
+        ASSERT_NE(g, nullptr);
+        const cone& cyl = as_cone(g->blend_surf);
+        EXPECT_TRUE(cyl.cylinder());
+        EXPECT_NEAR(cyl.major_axis().len(), 2.0, tol);
+        EXPECT_EQ(cyl.cosine_angle(), r.cosine);
+        ASSERT_TRUE(g->spine.is_straight() && g->left_spring.is_straight() && g->right_spring.is_straight());
+        const auto& spine = static_cast<const straight&>(*g->spine.cur());
+        const auto& left = static_cast<const straight&>(*g->left_spring.cur());
+        const auto& right = static_cast<const straight&>(*g->right_spring.cur());
+        // The spine runs along the plane's normal; the left spring was turned against it.
+        EXPECT_GT(spine.direction() % section.normal(), 0.0);
+        EXPECT_NEAR(left.direction() % spine.direction(), -1.0, tol);
+        EXPECT_NEAR(right.direction() % spine.direction(), 1.0, tol);
+        EXPECT_NEAR(distance_from_edge(m.edge, spine.root_point()), 2.0 * std::numbers::sqrt2, tol);
+        // Springs lie on the two faces, 2 from the edge, and the axis lies on the spine.
+        EXPECT_NEAR(distance_from_edge(m.edge, left.root_point()), 2.0, tol);
+        EXPECT_NEAR(distance_from_edge(m.edge, right.root_point()), 2.0, tol);
+        EXPECT_NEAR(((cyl.root_point() - spine.root_point()) * spine.direction()).len(), 0.0, tol);
+        EXPECT_EQ(g->use_count(), 2);  // the caller's and the cache's
+        g->remove();
+    }
+}
+
+TEST(ConstRoundGeometry, ASecondCallReturnsTheCachedObjectWithOneMoreUse) {
+    block_edge m;
+    set_const_round(m.edge, 2.0);
+    ffblend_geom* first = geometry_of(round_on(m.edge));
+    ffblend_geom* second = geometry_of(round_on(m.edge));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->use_count(), 3);
+    EXPECT_EQ(round_on(m.edge)->cached_geometry(), first);
+    first->remove();
+    second->remove();
+}
+
+TEST(ConstRoundGeometry, ZeroRadiusGivesSetbackPointsAndNoSurface) {
+    block_edge m;
+    auto* round = new ATTRIB_CONST_ROUND(m.edge, 0.0, 1.0, 1.0);
+    ffblend_geom* g = geometry_of(round);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->blend_surf, nullptr);
+    EXPECT_EQ(g->spine.type(), pc_unset);
+    ASSERT_TRUE(g->left_spring.is_point() && g->right_spring.is_point());
+    EXPECT_NEAR((g->left_spring.pos() - m.edge->start_pos()).len(), 1.0, 1e-6);
+    EXPECT_NEAR((g->right_spring.pos() - m.edge->end_pos()).len(), 1.0, 1e-6);
+    g->remove();
+}
+
+TEST(ConstRoundGeometry, CrossCurveIsTheArcAboutTheSpinePoint) {
+    block_edge m;
+    set_const_round(m.edge, 3.0);
+    ATTRIB_CONST_ROUND* round = round_on(m.edge);
+    ffblend_geom* g = new ffblend_geom(point_cur(position(1, 0, 0), 0, NULL_REF),
+                                       point_cur(position(0, 1, 0), 0, NULL_REF),
+                                       point_cur(position(0, 0, 0), 0, NULL_REF), nullptr);
+    plane cut(position(0, 0, 0), unit_vector(0, 0, 1));
+    // Points not supplied (NULL_REF) are found from the springs and the spine.
+    std::unique_ptr<curve> arc(round->find_ffblend_cross_curve(g, cut, NULL_REF, NULL_REF, NULL_REF, NULL_REF));
+    ASSERT_NE(arc, nullptr);
+    ASSERT_EQ(arc->type(), ellipse_type);
+    const auto& quarter = static_cast<const ellipse&>(*arc);
+    EXPECT_NEAR(quarter.major_radius(), 1.0, tol);
+    EXPECT_NEAR(quarter.normal().z(), 1.0, tol);
+    EXPECT_NEAR(arc->param_range().length(), std::numbers::pi / 2, tol);
+    EXPECT_NEAR((arc->eval_position(arc->param_range().start_pt()) - position(1, 0, 0)).len(), 0.0, tol);
+    EXPECT_NEAR((arc->eval_position(arc->param_range().end_pt()) - position(0, 1, 0)).len(), 0.0, tol);
+    // Points the caller gives are taken as they are, with the round's own radius.
+    position gl(1, 0, 0), gr(0, 1, 0), gc(0, 0, 0);
+    std::unique_ptr<curve> given(round->find_ffblend_cross_curve(g, cut, NULL_REF, gl, gr, gc));
+    ASSERT_NE(given, nullptr);
+    EXPECT_NEAR(static_cast<const ellipse&>(*given).major_radius(), 3.0, tol);
+    // Springs that meet give no arc.
+    ffblend_geom* pinched = new ffblend_geom(point_cur(position(1, 0, 0), 0, NULL_REF),
+                                             point_cur(position(1, 0, 0), 0, NULL_REF),
+                                             point_cur(position(0, 0, 0), 0, NULL_REF), nullptr);
+    position found_left;
+    EXPECT_EQ(round->find_ffblend_cross_curve(pinched, cut, NULL_REF, found_left, NULL_REF, NULL_REF), nullptr);
+    pinched->remove();
+    g->remove();
+}
+
+TEST(ConstRoundGeometry, TopEdgeOfACylinderGivesATorus) {
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_frustum(10.0, 5.0, 5.0, 5.0, body).ok());
+    ENTITY_LIST edges;
+    get_edges(body, edges);
+    EDGE* top = nullptr;
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->geometry()->equation().type() == ellipse_type && (top == nullptr || e->mid_pos().z() > top->mid_pos().z()))
+            top = e;
+    }
+    ASSERT_NE(top, nullptr);
+    set_const_round(top, 1.0);
+    ffblend_geom* g = geometry_of(round_on(top));
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->blend_surf, nullptr);
+    ASSERT_EQ(g->blend_surf->type(), torus_type);
+    const auto& tor = static_cast<const torus&>(*g->blend_surf);
+    EXPECT_NEAR(tor.major_radius(), 4.0, tol);
+    EXPECT_NEAR(tor.minor_radius(), 1.0, tol);
+    ASSERT_TRUE(g->left_spring.is_circle() && g->right_spring.is_circle());
+    double radii[2] = {static_cast<const ellipse*>(g->left_spring.cur())->major_radius(),
+                       static_cast<const ellipse*>(g->right_spring.cur())->major_radius()};
+    if (radii[0] > radii[1]) std::swap(radii[0], radii[1]);
+    EXPECT_NEAR(radii[0], 4.0, tol);
+    EXPECT_NEAR(radii[1], 5.0, tol);
+    g->remove();
+    body->lose();
+    flush_lost_entities();
+}
+
+TEST(ConstChamferGeometry, BlockEdgeGivesAPlaneThroughTheContactLines) {
+    block_edge m;
+    set_const_chamfer(m.edge, 2.0, 3.0);
+    ATTRIB_CONST_CHAMFER* chamfer = chamfer_on(m.edge);
+    EXPECT_EQ(chamfer->blend_size(1), 5.0);
+    ffblend_geom* g = geometry_of(chamfer);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->blend_surf, nullptr);
+    EXPECT_EQ(g->blend_surf->type(), plane_type);
+    ASSERT_TRUE(g->left_spring.is_straight() && g->right_spring.is_straight());
+    const position lp = static_cast<const straight*>(g->left_spring.cur())->root_point();
+    const position rp = static_cast<const straight*>(g->right_spring.cur())->root_point();
+    EXPECT_NEAR(distance_from_edge(m.edge, lp), 2.0, 1e-6);
+    EXPECT_NEAR(distance_from_edge(m.edge, rp), 3.0, 1e-6);
+    // Left contact on the left face, right on the right face; the plane holds both lines.
+    EXPECT_TRUE(chamfer->left_face()->geometry()->equation().test_point_tol(lp, 1e-9));
+    EXPECT_TRUE(chamfer->right_face()->geometry()->equation().test_point_tol(rp, 1e-9));
+    EXPECT_TRUE(g->blend_surf->test_point_tol(lp, 1e-9));
+    EXPECT_TRUE(g->blend_surf->test_point_tol(rp, 1e-9));
+    // The spine is the corner where the contact normals meet: offsets 3 and 2.
+    EXPECT_NEAR(chamfer->blend_size(1), 3.0, 1e-6);
+    g->remove();
+}
+
+TEST(ConstChamferGeometry, SpringKindsWithoutASurfaceAreRefused) {
+    block_edge m;
+    set_const_chamfer(m.edge, 2.0, 3.0);
+    ATTRIB_CONST_CHAMFER* chamfer = chamfer_on(m.edge);
+    const ellipse ring(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0);
+    const straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    ffblend_geom* g = new ffblend_geom(point_cur(ring), point_cur(line), point_cur(), nullptr);
+    EXPECT_EQ(raised([&] { chamfer->find_ffblend_surface(g); }), "BL_CHAMFER_NOT_IMPL");
+    EXPECT_EQ(g->blend_surf, nullptr);
+    EXPECT_EQ(raised([&] { chamfer->find_ffblend_spring_curves(nullptr, 0, 0, nullptr, nullptr, NULL_REF); }),
+              "BL_CHAMFER_NOT_IMPL");
+    g->remove();
+}
+
+TEST(ConstChamferGeometry, ContactNormalsThatNeverMeetRaiseChamferError) {
+    // Both sides on the top plane: each contact normal lies across the other side's direction.
+    block_edge m;
+    set_const_chamfer(m.edge, 2.0, 3.0);
+    ATTRIB_CONST_CHAMFER* chamfer = chamfer_on(m.edge);
+    chamfer->set_right_face(chamfer->left_face());
+    EXPECT_EQ(raised([&] { (void)geometry_of(chamfer); }), "BL_CHAMF_ERR");
+    EXPECT_EQ(chamfer->cached_geometry(), nullptr);
+}
+
+TEST(ConstChamferGeometry, ContactIterationStopsWithItsFirstEstimateWhenTheCircleIsMissed) {
+    // The support x = 5 lies beyond the range 2 from the root: the step along the section
+    // misses the circle of the range.
+    const plane support(position(5, 0, 0), unit_vector(1, 0, 0));
+    position p;
+    unit_vector n, t;
+    EXPECT_EQ(iterate_to_chamfer_point(support, position(0, 0, 0), vector(0, 0, 1), 2.0, 1, p, n, t), 0);
+    EXPECT_NEAR((p - position(5, -2, 0)).len(), 0.0, tol);
+    EXPECT_NEAR(n.x(), 1.0, tol);
+    // On a plane through the root it converges after one step onto the range.
+    const plane through(position(0, 0, 0), unit_vector(0, 0, 1));
+    EXPECT_EQ(iterate_to_chamfer_point(through, position(0, 0, 0), vector(1, 0, 0), 2.0, 1, p, n, t), 1);
+    EXPECT_NEAR((p - position(0, 0, 0)).len(), 2.0, tol);
+}
+
+// An editor that keeps the faces' own surfaces; optionally it fails when asked to move the
+// defining point.
+class keeping_editor : public BLEND_EDIT {
+public:
+    explicit keeping_editor(bool fail = false) : fail_(fail) {}
+    box blend_region() override { return box(position(-6, -6, -6), position(6, 6, 6)); }
+    SURFACE* support_surface(COEDGE* coedge) override { return coedge->loop()->face()->geometry(); }
+    int adjust_def_point(COEDGE*, const position&, double, position&) override {
+        if (fail_) sys_error(blending_error_code(BL_BAD_SPINE), "editor refused");
+        return 0;
+    }
+
+private:
+    bool fail_;
+};
+
+// The top face of a block recorded as an explicit round of radius 1 between two sides.
+struct explicit_round_model {
+    block_model block;
+    FACE* face = block.face_towards(vector(0, 0, 1));
+    FACE* left = block.face_towards(vector(0, 1, 0));
+    FACE* right = block.face_towards(vector(1, 0, 0));
+    explicit_round_model() {
+        plane mid(position(4.5, 4.5, 0), unit_vector(0, 0, 1));
+        EXPECT_EQ(set_exp_const_round(face, left, right, 1.0, 1, mid), 1);
+    }
+};
+
+void free_results(blend_info** results, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (results[i] == nullptr) continue;
+        for (spring_curve_info* s = results[i]->springs(); s != nullptr;) {
+            spring_curve_info* next = s->next();
+            delete s;
+            s = next;
+        }
+        delete results[i];
+    }
+    delete[] results;
+}
+
+TEST(RecomputeAllBlends, NoFacesGiveAnEmptyArray) {
+    keeping_editor editor;
+    blend_info** results = recompute_all_blends(0, nullptr, &editor);
+    EXPECT_NE(results, nullptr);
+    free_results(results, 0);
+}
+
+TEST(RecomputeAllBlends, ExplicitRoundGetsFreshGeometryAndGivesTheEditorBack) {
+    explicit_round_model m;
+    keeping_editor editor;
+    FACE* faces[2] = {m.left, m.face};  // a face without a blend, then the blend face
+    blend_info** results = recompute_all_blends(2, faces, &editor);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results[0], nullptr);
+    ASSERT_NE(results[1], nullptr);
+    ASSERT_NE(results[1]->blend_surface(), nullptr);
+    EXPECT_EQ(results[1]->blend_surface()->type(), cone_type);
+    spring_curve_info* left = results[1]->springs();
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(left->next(), nullptr);
+    EXPECT_NE(left->spring_curve(), nullptr);
+    EXPECT_EQ(left->entity(), adjacent(m.face, m.left));
+    EXPECT_EQ(left->next()->entity(), adjacent(m.face, m.right));
+    auto* blend = static_cast<ATTRIB_FFBLEND*>(find_ffblend(m.face));
+    EXPECT_EQ(blend->lop(), nullptr);
+    EXPECT_NE(blend->cached_geometry(), nullptr);
+    free_results(results, 2);
+}
+
+TEST(RecomputeAllBlends, AnErrorTakesTheEditorBackAndPassesOn) {
+    explicit_round_model m;
+    keeping_editor failing(/*fail=*/true);
+    FACE* faces[1] = {m.face};
+    EXPECT_EQ(raised([&] { (void)recompute_all_blends(1, faces, &failing); }), "BL_BAD_SPINE");
+    EXPECT_EQ(find_ffblend(m.face)->lop(), nullptr);
+}
+
+TEST(RecomputeAllBlends, FacesAreAnnouncedWithOrdinalSuffixes) {
+    block_model block;
+    ENTITY_LIST all;
+    get_faces(block.body, all);
+    FACE* faces[12];
+    for (int i = 0; i < 12; ++i) faces[i] = static_cast<FACE*>(all[i % all.count()]);
+    keeping_editor editor;
+    std::string trace = traced_at("blending", 30, [&] { free_results(recompute_all_blends(12, faces, &editor), 12); });
+    EXPECT_NE(trace.find("recompute_all_blends called for 12 faces"), std::string::npos);
+    EXPECT_NE(trace.find("processing 1st face"), std::string::npos);
+    EXPECT_NE(trace.find("processing 2nd face"), std::string::npos);
+    EXPECT_NE(trace.find("processing 3rd face"), std::string::npos);
+    EXPECT_NE(trace.find("processing 11th face"), std::string::npos);
+    EXPECT_EQ(trace.find("processing 11st face"), std::string::npos);
+}
+
+}  // namespace
