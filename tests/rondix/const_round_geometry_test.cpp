@@ -8,6 +8,8 @@
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/null_ref.hxx"
+#include "solcore/options.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
@@ -146,20 +148,94 @@ TEST(ConstRoundGeometry, CrossCurveIsTheArcAboutTheSpinePoint) {
     g->remove();
 }
 
-TEST(ConstRoundGeometry, TopEdgeOfACylinderGivesATorus) {
-    BODY* body = nullptr;
-    ASSERT_TRUE(api_make_frustum(10.0, 5.0, 5.0, 5.0, body).ok());
-    ENTITY_LIST edges;
-    get_edges(body, edges);
-    EDGE* top = nullptr;
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (e->geometry()->equation().type() == ellipse_type && (top == nullptr || e->mid_pos().z() > top->mid_pos().z()))
-            top = e;
+
+TEST(ConstRoundGeometry, SimpleIntersectionOfSupportPairs) {
+    const plane top(position(0, 0, 10), unit_vector(0, 0, 1));
+    const cone side(position(0, 0, 0), unit_vector(0, 0, 1), vector(5, 0, 0), 1.0, 0.0, 1.0);
+    const cone crossing(position(0, 0, 0), unit_vector(1, 0, 0), vector(0, 5, 0), 1.0, 0.0, 1.0);
+    const cone elliptic(position(0, 0, 0), unit_vector(0, 0, 1), vector(5, 0, 0), 0.5, 0.0, 1.0);
+    const sphere off_axis(position(3, 0, 0), 2.0);
+    struct row {
+        const char* name;
+        const surface& left;
+        const surface& right;
+        bool plain;    // with "rb_replace_pipe" off
+        bool rolling;  // with it on
+    } rows[] = {
+        {"plane and plane", top, top, true, true},
+        {"plane and coaxial cylinder", top, side, true, true},
+        {"equal cylinders crossing at their base centres", side, crossing, true, false},
+        {"elliptic cylinder", top, elliptic, false, false},
+        {"sphere off the cylinder's axis", off_axis, side, false, false},
+    };
+    option_header* option = find_option("rb_replace_pipe");
+    ASSERT_NE(option, nullptr);
+    for (const row& r : rows) {
+        EXPECT_EQ(simple_intersection(r.left, r.right, 1.0), r.plain) << r.name;
+        option->push(1);
+        EXPECT_EQ(simple_intersection(r.left, r.right, 1.0), r.rolling) << r.name;
+        option->pop();
     }
-    ASSERT_NE(top, nullptr);
-    set_const_round(top, 1.0);
-    ffblend_geom* g = geometry_of(round_on(top));
+}
+
+TEST(ConstRoundGeometry, DegenerateTubesCollapseOntoTheirSpine) {
+    const cone cylinder(position(0, 0, 0), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0, 0.0, 1.0);
+    EXPECT_TRUE(degenerate_tube(cylinder, 3.0));
+    EXPECT_FALSE(degenerate_tube(cylinder, -3.0));
+    cone hollow = cylinder;
+    hollow.negate();
+    EXPECT_TRUE(degenerate_tube(hollow, -3.0));
+    const torus ring(position(0, 0, 0), unit_vector(0, 0, 1), 5.0, 1.0);
+    EXPECT_TRUE(degenerate_tube(ring, 1.0));
+    EXPECT_FALSE(degenerate_tube(ring, 2.0));
+    EXPECT_FALSE(degenerate_tube(plane(position(0, 0, 0), unit_vector(0, 0, 1)), 1.0));
+}
+
+// The top edge of an upright cylinder of radius 5 and height 10.
+struct cylinder_model {
+    BODY* body = nullptr;
+    EDGE* top = nullptr;
+    cylinder_model() {
+        EXPECT_TRUE(api_make_frustum(10.0, 5.0, 5.0, 5.0, body).ok());
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (e->geometry()->equation().type() == ellipse_type &&
+                (top == nullptr || e->mid_pos().z() > top->mid_pos().z()))
+                top = e;
+        }
+    }
+    ~cylinder_model() {
+        body->lose();
+        flush_lost_entities();
+    }
+    cylinder_model(const cylinder_model&) = delete;
+    cylinder_model& operator=(const cylinder_model&) = delete;
+};
+
+TEST(ConstRoundGeometry, RadiusOfTheCylinderGivesASphereAboutAPointSpine) {
+    cylinder_model m;
+    ASSERT_NE(m.top, nullptr);
+    set_const_round(m.top, 5.0);
+    ffblend_geom* g = geometry_of(round_on(m.top));
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->spine.is_point());
+    const double top_z = m.top->mid_pos().z();
+    EXPECT_NEAR((g->spine.pos() - position(0, 0, top_z - 5.0)).len(), 0.0, tol);
+    ASSERT_NE(g->blend_surf, nullptr);
+    ASSERT_EQ(g->blend_surf->type(), sphere_type);
+    EXPECT_NEAR(static_cast<const sphere&>(*g->blend_surf).radius(), 5.0, tol);
+    // One spring is the foot on the top plane, the other the whole rim of feet on the side.
+    EXPECT_TRUE(g->left_spring.is_point() != g->right_spring.is_point());
+    g->remove();
+}
+
+TEST(ConstRoundGeometry, TopEdgeOfACylinderGivesATorus) {
+    cylinder_model m;
+    ASSERT_NE(m.top, nullptr);
+    set_const_round(m.top, 1.0);
+    ffblend_geom* g = geometry_of(round_on(m.top));
     ASSERT_NE(g, nullptr);
     ASSERT_NE(g->blend_surf, nullptr);
     ASSERT_EQ(g->blend_surf->type(), torus_type);
@@ -173,8 +249,6 @@ TEST(ConstRoundGeometry, TopEdgeOfACylinderGivesATorus) {
     EXPECT_NEAR(radii[0], 4.0, tol);
     EXPECT_NEAR(radii[1], 5.0, tol);
     g->remove();
-    body->lose();
-    flush_lost_entities();
 }
 
 TEST(ConstChamferGeometry, BlockEdgeGivesAPlaneThroughTheContactLines) {

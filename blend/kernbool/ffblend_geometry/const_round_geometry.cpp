@@ -303,10 +303,10 @@ ffblend_geom* closed_form_round(ATTRIB_CONST_ROUND* att, int open_start, int ope
         }
     }
     spine->remove();
-    // A spine or springs that came out unset, or curve springs for which no surface kind
-    // exists, are not a round: the closed form has failed.
-    if (result != nullptr && result->blend_surf == nullptr &&
-        !(result->spine.is_point() && result->left_spring.is_point() && result->right_spring.is_point())) {
+    // A spine or springs that came out unset, springs off the ball about a point spine, or
+    // curve springs for which no surface kind exists, are not a round: the closed form has
+    // failed.
+    if (result != nullptr && result->blend_surf == nullptr) {
         result->remove();
         result = nullptr;
     }
