@@ -20,6 +20,7 @@
 #include "rondix/curve_interval.hxx"
 #include "rondix/curve_projection.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/offset_projection.hxx"
 #include "rondix/offset_surface.hxx"
 #include "rondix/rolling_ball_round.hxx"
 #include "rondix/old_blend_attribs.hxx"
