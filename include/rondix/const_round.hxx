@@ -5,6 +5,9 @@
 
 #include "rondix/ffblend_attrib.hxx"
 
+class ffblend_geom;
+class segend;
+
 class ATTRIB_CONST_ROUND : public ATTRIB_FFBLEND {
     ENTITY_FUNCTIONS(ATTRIB_CONST_ROUND, ATTRIB_FFBLEND)
 public:
@@ -52,6 +55,13 @@ public:
 
     // The radius signed by the convexity: radius on a convex blend, -radius on a concave one.
     double signed_radius() const;
+
+    // The round marched ball centre by ball centre between the given ends (either segend may
+    // be null), trimmed at the faces' boundaries and fitted as a pipe: a new geometry with one
+    // use, or null. Raises BL_BLEND_TOO_BIG, BL_GEOM_TOO_CMPLX or BL_NO_X_CURVE, freeing all
+    // its working state first (const_round_march.hxx).
+    ffblend_geom* march_ffround_geometry(int open_at_start, int open_at_end, segend* start_segend,
+                                         segend* end_segend, ffblend_geom* supplied);
 
 private:
     // The ends of the marched or rolling-ball geometry used when the closed form fails.
