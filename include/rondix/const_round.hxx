@@ -49,7 +49,7 @@ public:
     // curve owned by the caller, or null.
     curve* find_ffblend_cross_curve(ffblend_geom* geom, const plane& cross_plane, const box& region,
                                     position& left, position& right, position& spine) override;
-    // A cylinder, torus or sphere when the spine and springs allow one; the geometry with one
+    // A cylinder, torus, sphere or pipe as the spine and springs allow; the geometry with one
     // more use. Raises BL_BLEND_TOO_BIG when a curved spine bends tighter than the radius.
     ffblend_geom* find_ffblend_surface(ffblend_geom* springs) override;
 

@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "solcore/cone.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
@@ -406,6 +408,53 @@ TEST(RecomputeAllBlends, FacesAreAnnouncedWithOrdinalSuffixes) {
     EXPECT_NE(trace.find("processing 3rd face"), std::string::npos);
     EXPECT_NE(trace.find("processing 11th face"), std::string::npos);
     EXPECT_EQ(trace.find("processing 11st face"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A round of radius 1 recorded on a face between the side of an upright cylinder of radius 5
+// and a plane tilted 30 degrees across it: the spine is an ellipse, so the surface is a pipe.
+TEST(ConstRoundGeometry, ObliquePlaneAcrossACylinderGivesAPipe) {
+    cylinder_model cyl;
+    block_model block(20.0);
+    const double tilt = std::numbers::pi / 6;
+    const unit_vector tilted(0, -std::sin(tilt), std::cos(tilt));
+    ASSERT_TRUE(api_transform_entity(block.body, rotate_transf(tilt, vector(1, 0, 0))).ok());
+    ASSERT_TRUE(api_transform_entity(block.body, translate_transf(position(0, 0, 5) - 10.0 * tilted - position(0, 0, 0)))
+                    .ok());
+    FACE* side = nullptr;
+    ENTITY_LIST faces;
+    get_faces(cyl.body, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (static_cast<FACE*>(faces[i])->geometry()->equation().type() == cone_type) side = static_cast<FACE*>(faces[i]);
+    ASSERT_NE(side, nullptr);
+    FACE* cut = block.face_towards(tilted);
+    FACE* record = block.face_towards(-tilted);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_NE(record, nullptr);
+    const double spine_z = 5.0 - 1.0 / std::cos(tilt);
+    plane mid(position(4, 0, spine_z), unit_vector(0, std::cos(tilt), std::sin(tilt)));
+    ASSERT_EQ(set_exp_const_round(record, side, cut, 1.0, 1, mid), 1);
+    ffblend_geom* g = geometry_of(round_on(record));
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->spine.is_curve());
+    EXPECT_EQ(g->spine.cur()->type(), ellipse_type);
+    ASSERT_NE(g->blend_surf, nullptr);
+    ASSERT_EQ(g->blend_surf->type(), spline_type);
+    EXPECT_STREQ(static_cast<const spline*>(g->blend_surf)->get_spl_sur().type_name(), "pipesur");
+    ASSERT_NE(g->left_spring.bl_pcur(), nullptr);
+    ASSERT_NE(g->right_spring.bl_pcur(), nullptr);
+    // Points of the pipe lie at the radius from the spine.
+    interval v = g->spine.cur()->param_range();
+    for (double f : {0.1, 0.5, 0.9}) {
+        position p = g->blend_surf->eval_position(par_pos(0.5, v.interpolate(f)));
+        position foot;
+        g->spine.cur()->point_perp(p, foot);
+        EXPECT_NEAR((p - foot).len(), 1.0, 1e-3) << f;
+    }
+    g->remove();
 }
 
 }  // namespace

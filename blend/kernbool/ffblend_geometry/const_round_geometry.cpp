@@ -3,6 +3,7 @@
 // fallback; the circular cross curve in a plane; and the tests that decide whether the
 // supports' offsets meet in closed form. Choices: docs/blending.md ("Constant round geometry").
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "../blend_trace.hxx"
@@ -12,13 +13,16 @@
 #include "rondix/const_round.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/spring_points.hxx"
+#include "solcore/blend_splines.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -122,6 +126,17 @@ surface* torus_round(const point_cur& spine, double r_s) {
     return new torus(e.centre(), e.normal(), e.major_radius(), r_s);
 }
 
+// The pipe of the signed radius about a curved spine between the springs; the springs learn
+// their parameter curves on it.
+surface* pipe_round(ffblend_geom* g, double r_s) {
+    bs2_curve left_pcur = nullptr, right_pcur = nullptr;
+    auto* pipe = new spline(new pipe_spl_sur(r_s, *g->spine.cur(), *g->left_spring.cur(), *g->right_spring.cur(),
+                                             &left_pcur, &right_pcur));
+    g->left_spring.set_bl_pcur(pcurve(left_pcur, resfit, *pipe));
+    g->right_spring.set_bl_pcur(pcurve(right_pcur, resfit, *pipe));
+    return pipe;
+}
+
 }  // namespace
 
 int degenerate_tube(const surface& s, double r_s) {
@@ -132,7 +147,17 @@ int degenerate_tube(const surface& s, double r_s) {
         return std::fabs(r_s - radius) < resabs;
     }
     if (s.type() == torus_type) return std::fabs(r_s - static_cast<const torus&>(s).minor_radius()) < resabs;
-    // The pipe and rolling-ball blend splines are not kinds of this kernel (docs/blending.md).
+    if (s.type() != spline_type) return 0;
+    const auto& spl = static_cast<const spline&>(s);
+    const spl_sur& kind = spl.get_spl_sur();
+    if (std::strcmp(kind.type_name(), "pipesur") == 0) {
+        double radius = static_cast<const pipe_spl_sur&>(kind).radius();
+        return std::fabs(r_s - (spl.reversed() ? -radius : radius)) < resabs;
+    }
+    if (std::strcmp(kind.type_name(), "rbblnsur") == 0) {
+        double size = std::fabs(static_cast<const rb_blend_spl_sur&>(kind).radius());
+        return std::fabs(r_s - (spl.reversed() ? size : -size)) < resabs;
+    }
     return 0;
 }
 
@@ -183,8 +208,7 @@ ffblend_geom* ATTRIB_CONST_ROUND::find_ffblend_surface(ffblend_geom* g) {
                                       range.end_pt()))
                 sys_error(blending_error_code(BL_BLEND_TOO_BIG), "the spine curves more tightly than the radius");
         }
-        // A pipe about a general spine is not a surface kind of this kernel: no surface here,
-        // which find_ffblend_geometry takes as a failed closed form.
+        made = pipe_round(g, r_s);
     }
     delete g->blend_surf;
     g->blend_surf = made;
