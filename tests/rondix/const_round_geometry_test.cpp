@@ -233,6 +233,36 @@ TEST(ConstRoundGeometry, RadiusOfTheCylinderGivesASphereAboutAPointSpine) {
     g->remove();
 }
 
+TEST(ConstRoundGeometry, APointSpineOnThePlaneRootMovesTheRootTowardsTheEdge) {
+    cylinder_model m;
+    set_const_round(m.top, 5.0);
+    ATTRIB_CONST_ROUND* round = round_on(m.top);
+    const plane before = round->def_plane();
+    const position centre(0, 0, m.top->mid_pos().z() - 5.0);
+    round->set_def_plane(plane(centre, before.normal()));
+    ffblend_geom* g = geometry_of(round);
+    ASSERT_NE(g, nullptr);
+    const vector to_mid = m.top->mid_pos() - centre;
+    const unit_vector& n = before.normal();
+    const position expected = centre + 0.1 * (to_mid - (to_mid % n) * n);
+    EXPECT_NEAR((round->def_plane().root_point() - expected).len(), 0.0, tol);
+    g->remove();
+}
+
+TEST(ConstRoundGeometry, ASpineTighterThanTheRadiusIsTooBigForAPipe) {
+    block_edge m;
+    set_const_round(m.edge, 2.0);
+    const unit_vector up(0, 0, 1);
+    const ellipse spine(position(0, 0, 0), up, vector(1, 0, 0), 0.5);
+    const ellipse outside(position(0, 0, 0), up, vector(2, 0, 0), 0.5);
+    const ellipse inside(position(0, 0, 0), up, vector(0.5, 0, 0), 0.5);
+    ffblend_geom* g = new ffblend_geom(point_cur(outside), point_cur(inside), point_cur(spine), nullptr);
+    g->spine.set_range(interval(-1.0, 1.0));
+    EXPECT_EQ(raised([&] { round_on(m.edge)->find_ffblend_surface(g); }), "BL_BLEND_TOO_BIG");
+    EXPECT_EQ(g->blend_surf, nullptr);
+    g->remove();
+}
+
 TEST(ConstRoundGeometry, TopEdgeOfACylinderGivesATorus) {
     cylinder_model m;
     ASSERT_NE(m.top, nullptr);
