@@ -488,3 +488,32 @@ TEST(ConstRoundGeometry, ObliquePlaneAcrossACylinderGivesAPipe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConstRoundGeometry, RequestsAreTracedUnderBlending) {
+    block_edge m;
+    set_const_round(m.edge, 2.0);
+    ATTRIB_CONST_ROUND* round = round_on(m.edge);
+    std::string quiet = traced_at("blending", 10, [&] { geometry_of(round)->remove(); });
+    EXPECT_EQ(quiet.find("spring curves and surface"), std::string::npos);
+    round->set_left_face(nullptr);  // drops the cache
+    std::string first = traced_at("blending", 30, [&] { geometry_of(round)->remove(); });
+    EXPECT_NE(first.find("recomputing blend geometry"), std::string::npos);
+    EXPECT_NE(first.find("round surface made is "), std::string::npos);
+    EXPECT_NE(first.find("spring curves and surface for const round: "), std::string::npos);
+    std::string again = traced_at("blending", 30, [&] { geometry_of(round)->remove(); });
+    EXPECT_NE(again.find("returning already-stored geometry"), std::string::npos);
+    EXPECT_EQ(again.find("recomputing blend geometry"), std::string::npos);
+}
+
+TEST(ConstChamferGeometry, ContactPointsAreTracedFromLevel20) {
+    block_edge m;
+    set_const_chamfer(m.edge, 2.0, 3.0);
+    std::string trace = traced_at("blending", 20, [&] { geometry_of(chamfer_on(m.edge))->remove(); });
+    EXPECT_NE(trace.find("Chamfer pt: at "), std::string::npos);
+    EXPECT_EQ(trace.find("Chamfer pt: 0, res"), std::string::npos);  // a level-30 line
+    EXPECT_NE(trace.find("spring curves and surface for ffblend: "), std::string::npos);
+}
+
+}  // namespace

@@ -343,13 +343,7 @@ ffblend_geom* ATTRIB_CONST_ROUND::find_ffblend_geometry(int open_start, int open
                                                         const box& region) {
     bool trace = blending_module_header.on(30);
     if (trace) vorn_printf("\n\nATTRIB_CONST_ROUND::find_ffblend_geometry:");
-    if (ffblend_geom* cached = cached_geometry()) {
-        if (trace) {
-            vorn_printf("\n\treturning already-stored geometry");
-            cached->debug(debug_file_ptr);
-        }
-        return cached->add();
-    }
+    if (cached_geometry() != nullptr) return cached_use();
     if (trace) trace_geometry_request(this, open_start, open_end, start, end, region);
     ffblend_geom* result = nullptr;
     if (is_zero()) {
@@ -361,16 +355,7 @@ ffblend_geom* ATTRIB_CONST_ROUND::find_ffblend_geometry(int open_start, int open
         result = closed_form_round(this, open_start, open_end, start, end, region);
         if (result == nullptr) result = fallback_geometry(open_start, open_end, start, end, region);
     }
-    if (result != nullptr) {
-        if (result->left_spring.is_curve()) result->left_spring.negate();
-        store_cache(result);
-    }
-    if (blending_module_header.on(20)) {
-        vorn_printf("\nspring curves and surface for const round: ");
-        if (result != nullptr) result->debug(debug_file_ptr);
-        else vorn_printf("none");
-    }
-    return result;
+    return finish_geometry(result, "const round");
 }
 
 ffblend_geom* ATTRIB_CONST_ROUND::fallback_geometry(int /*open_start*/, int /*open_end*/, segend* /*start*/,
