@@ -37,3 +37,11 @@ void align_periodic_uv(par_pos& uv, const par_pos& previous, const surface* sf);
 
 // Whether the coedge's edge carries no blend attribute.
 int edge_unblended(COEDGE* c);
+
+// The fit tolerance of a marched round through the points (a negative count: a closed round):
+// the spline layer's estimate, at most resfit and a thousandth of the radius, never below resabs.
+double marched_round_fit_tolerance(int signed_count, const position* points, double radius);
+
+// The number of steps of a march along an edge curve whose B-spline turns in `complexity`
+// steps of 0.15 radian: a third of it, and never fewer than 8.
+int march_steps_for_complexity(int complexity);

@@ -35,4 +35,6 @@ private:
     double offset1_;
     double offset2_;
     int reversed_;
+    // Whether parameters are kept for the support (only for parametric supports).
+    bool with_uv_[2];
 };

@@ -97,7 +97,7 @@ point_cur_surf offset_torus(const torus& tor, double dist, const box& region) {
 }
 
 // A pipe collapses onto its spine at minus its radius, a rolling-ball surface at its radius
-// (signed by the spline's sense as the two kinds define their normals); other spline kinds and
+// (each negated on a reversed spline); other spline kinds and
 // other distances have no closed form here.
 point_cur_surf offset_spline(const spline& spl, double dist) {
     const spl_sur& kind = spl.get_spl_sur();
@@ -110,7 +110,7 @@ point_cur_surf offset_spline(const spline& spl, double dist) {
     if (std::strcmp(kind.type_name(), "rbblnsur") == 0) {
         const auto& ball = static_cast<const rb_blend_spl_sur&>(kind);
         const double size = std::fabs(ball.radius());
-        const double rho = spl.reversed() ? size : -size;
+        const double rho = spl.reversed() ? -size : size;
         if (ball.spine() && std::fabs(rho - dist) < resabs) return point_cur_surf(point_cur(*ball.spine()));
         return point_cur_surf();
     }

@@ -225,9 +225,9 @@ private:
     bool has_uv_;
 };
 
-// Whether the curve runs on without turning back: false, with the sample interval in `bad`,
-// where its tangent turns by more than a right angle between two of 64 samples (a cusp or a
-// loop).
+// Whether the curve runs on without a cusp or a loop, from 64 samples: false, with the
+// parameter interval in `bad`, where the tangent reverses between two samples or a sample
+// comes back nearer to an earlier one than a fiftieth of the length run between them.
 bool check_curve_ok(const curve& c, interval& bad);
 
 // ---- timing ----------------------------------------------------------------------------------

@@ -481,22 +481,27 @@ bool check_curve_ok(const curve& c, interval& bad) {
     interval r = c.param_range();
     if (!r.finite() || !(r.length() > 0.0)) return true;
     constexpr int samples = 64;
-    vector previous;
-    position first;
-    c.eval(r.start_pt(), first, &previous);
-    for (int i = 1; i <= samples; ++i) {
-        double t0 = r.interpolate(double(i - 1) / samples), t1 = r.interpolate(double(i) / samples);
-        position p;
-        vector d;
-        c.eval(t1, p, &d);
-        // A tangent that turns back by more than a right angle between close samples is a cusp
-        // or a loop: the curve doubles back there.
-        if (d % previous < 0.0 && d.len() > 0.0 && previous.len() > 0.0) {
-            bad = interval(t0, t1);
+    position p[samples + 1];
+    vector d[samples + 1];
+    double arc[samples + 1];
+    for (int i = 0; i <= samples; ++i) {
+        c.eval(r.interpolate(double(i) / samples), p[i], &d[i]);
+        arc[i] = i == 0 ? 0.0 : arc[i - 1] + (p[i] - p[i - 1]).len();
+    }
+    auto at = [&](int i) { return r.interpolate(double(i) / samples); };
+    for (int i = 1; i <= samples; ++i)
+        if (d[i] % d[i - 1] < 0.0) {  // the tangent reverses: a cusp
+            bad = interval(at(i - 1), at(i));
             return false;
         }
-        previous = d;
-    }
+    // A part that comes back onto an earlier part, much nearer than the length run between.
+    constexpr double approach = 0.02;
+    for (int i = 0; i <= samples; ++i)
+        for (int j = i + 3; j <= samples; ++j)
+            if ((p[j] - p[i]).len() < approach * (arc[j] - arc[i])) {
+                bad = interval(at(i), at(j));
+                return false;
+            }
     return true;
 }
 
