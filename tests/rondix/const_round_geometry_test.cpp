@@ -517,3 +517,60 @@ TEST(ConstChamferGeometry, ContactPointsAreTracedFromLevel20) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wiggle solid and its first edge on a spline curve (between its spline top and a side).
+struct wiggle_edge {
+    BODY* body = nullptr;
+    EDGE* edge = nullptr;
+    wiggle_edge() {
+        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count() && edge == nullptr; ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (e->geometry() != nullptr && e->geometry()->equation().type() == intcurve_type) edge = e;
+        }
+    }
+    ~wiggle_edge() {
+        body->lose();
+        flush_lost_entities();
+    }
+    wiggle_edge(const wiggle_edge&) = delete;
+    wiggle_edge& operator=(const wiggle_edge&) = delete;
+};
+
+// A round between the spline top of the wiggle solid and a plane side has no closed form: it is
+// marched, and the marched geometry is cached like the closed form's.
+TEST(ConstRoundGeometry, WithoutAClosedFormTheRoundIsMarched) {
+    wiggle_edge w;
+    EDGE* edge = w.edge;
+    ASSERT_NE(edge, nullptr);
+    set_const_round(edge, 1.0);
+    ATTRIB_CONST_ROUND* round = round_on(edge);
+    EXPECT_FALSE(simple_intersection(round->left_face()->geometry()->equation(),
+                                     round->right_face()->geometry()->equation(), round->signed_radius()));
+    ffblend_geom* g = nullptr;
+    EXPECT_EQ(raised([&] { g = geometry_of(round); }), "");
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->blend_surf, nullptr);
+    EXPECT_STREQ(static_cast<const spline*>(g->blend_surf)->get_spl_sur().type_name(), "pipesur");
+    EXPECT_TRUE(g->left_spring.is_curve() && g->right_spring.is_curve());
+    EXPECT_EQ(round->cached_geometry(), g);
+    g->remove();
+}
+
+TEST(ConstRoundGeometry, TheRollingBallFallbackIsRefusedUntilItIsBuilt) {
+    wiggle_edge w;
+    EDGE* edge = w.edge;
+    ASSERT_NE(edge, nullptr);
+    set_const_round(edge, 1.0);
+    option_header* option = find_option("rb_replace_pipe");
+    option->push(1);
+    EXPECT_EQ(raised([&] { (void)geometry_of(round_on(edge)); }), "BL_NOT_IMPLEM");
+    option->pop();
+    EXPECT_EQ(round_on(edge)->cached_geometry(), nullptr);
+}
+
+}  // namespace

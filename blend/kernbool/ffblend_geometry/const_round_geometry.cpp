@@ -358,10 +358,10 @@ ffblend_geom* ATTRIB_CONST_ROUND::find_ffblend_geometry(int open_start, int open
     return finish_geometry(result, "const round");
 }
 
-ffblend_geom* ATTRIB_CONST_ROUND::fallback_geometry(int /*open_start*/, int /*open_end*/, segend* /*start*/,
-                                                    segend* /*end*/, const box& /*region*/) {
-    // The marched round and the rolling-ball surface are built apart; until they are wired in
-    // here a round without a closed form is refused.
-    sys_error(blending_error_code(BL_NOT_IMPLEM), rolling() ? "rolling-ball round (rb_replace_pipe)"
-                                                            : "marched round: the supports' offsets have no closed-form intersection");
+ffblend_geom* ATTRIB_CONST_ROUND::fallback_geometry(int open_start, int open_end, segend* start, segend* end,
+                                                    const box& /*region*/) {
+    if (!rolling()) return march_ffround_geometry(open_start, open_end, start, end, /*supplied=*/nullptr);
+    // The rolling-ball surface is built apart; until it is wired in here a round that asks for
+    // it, without a closed form, is refused.
+    sys_error(blending_error_code(BL_NOT_IMPLEM), "rolling-ball round (rb_replace_pipe)");
 }
