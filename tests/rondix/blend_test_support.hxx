@@ -8,6 +8,7 @@
 #include "solcore/api_frame.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
+#include "solcore/curve.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
@@ -58,6 +59,32 @@ struct block_model {
             if ((mid - position(0, 0, 0)) % direction > 4.0) return f;
         }
         return nullptr;
+    }
+};
+
+// A body made by the test and lost at its end.
+struct owned_body {
+    BODY* body = nullptr;
+    owned_body() = default;
+    ~owned_body() {
+        if (body != nullptr && !body->is_lost()) body->lose();
+        flush_lost_entities();
+    }
+    owned_body(const owned_body&) = delete;
+    owned_body& operator=(const owned_body&) = delete;
+};
+
+// The wiggle solid (spline top over plane sides) and its first edge on a spline curve.
+struct wiggle_edge : owned_body {
+    EDGE* edge = nullptr;
+    wiggle_edge() {
+        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count() && edge == nullptr; ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (e->geometry() != nullptr && e->geometry()->equation().type() == intcurve_type) edge = e;
+        }
     }
 };
 

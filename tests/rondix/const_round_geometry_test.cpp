@@ -194,8 +194,7 @@ TEST(ConstRoundGeometry, DegenerateTubesCollapseOntoTheirSpine) {
 }
 
 // The top edge of an upright cylinder of radius 5 and height 10.
-struct cylinder_model {
-    BODY* body = nullptr;
+struct cylinder_model : owned_body {
     EDGE* top = nullptr;
     cylinder_model() {
         EXPECT_TRUE(api_make_frustum(10.0, 5.0, 5.0, 5.0, body).ok());
@@ -208,12 +207,6 @@ struct cylinder_model {
                 top = e;
         }
     }
-    ~cylinder_model() {
-        body->lose();
-        flush_lost_entities();
-    }
-    cylinder_model(const cylinder_model&) = delete;
-    cylinder_model& operator=(const cylinder_model&) = delete;
 };
 
 TEST(ConstRoundGeometry, RadiusOfTheCylinderGivesASphereAboutAPointSpine) {
@@ -519,27 +512,6 @@ TEST(ConstChamferGeometry, ContactPointsAreTracedFromLevel20) {
 }  // namespace
 
 namespace {
-
-// The wiggle solid and its first edge on a spline curve (between its spline top and a side).
-struct wiggle_edge {
-    BODY* body = nullptr;
-    EDGE* edge = nullptr;
-    wiggle_edge() {
-        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
-        ENTITY_LIST edges;
-        get_edges(body, edges);
-        for (int i = 0; i < edges.count() && edge == nullptr; ++i) {
-            auto* e = static_cast<EDGE*>(edges[i]);
-            if (e->geometry() != nullptr && e->geometry()->equation().type() == intcurve_type) edge = e;
-        }
-    }
-    ~wiggle_edge() {
-        body->lose();
-        flush_lost_entities();
-    }
-    wiggle_edge(const wiggle_edge&) = delete;
-    wiggle_edge& operator=(const wiggle_edge&) = delete;
-};
 
 // A round between the spline top of the wiggle solid and a plane side has no closed form: it is
 // marched, and the marched geometry is cached like the closed form's.

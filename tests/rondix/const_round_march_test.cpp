@@ -223,29 +223,8 @@ TEST(MarchedRound, StraightEdgeOfABlockTakesEightStepsAndGivesAPipeOfTheRadius) 
     EXPECT_GT(round.geom->blend_surf->eval_normal(par_pos(0.5, r.mid_pt())) % (mid_surface - mid_spine), 0.0);
 }
 
-// The wiggle solid's top edges are spline curves; one with its round marched.
-struct wiggle_round {
-    BODY* body = nullptr;
-    EDGE* edge = nullptr;
-    wiggle_round() {
-        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
-        ENTITY_LIST edges;
-        get_edges(body, edges);
-        for (int i = 0; i < edges.count() && !edge; ++i) {
-            auto* e = static_cast<EDGE*>(edges[i]);
-            if (e->geometry() && e->geometry()->equation().type() == intcurve_type) edge = e;
-        }
-    }
-    ~wiggle_round() {
-        if (body && !body->is_lost()) body->lose();
-        flush_lost_entities();
-    }
-    wiggle_round(const wiggle_round&) = delete;
-    wiggle_round& operator=(const wiggle_round&) = delete;
-};
-
 TEST(MarchedRound, SplineEdgeGivesAPipeWithTheSpineOneFromBothSupports) {
-    wiggle_round w;
+    wiggle_edge w;
     ASSERT_NE(w.edge, nullptr);
     marched_round round(w.edge, 1.0);
     outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(0, 0, nullptr, nullptr, nullptr); });
