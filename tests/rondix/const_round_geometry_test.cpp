@@ -546,3 +546,39 @@ TEST(ConstRoundGeometry, TheRollingBallFallbackIsRefusedUntilItIsBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chamfer on the top edge of a cylinder: coaxial circular springs, and a cone between them
+// through both.
+TEST(ConstChamferGeometry, CylinderTopEdgeGivesAConeThroughBothSprings) {
+    cylinder_model m;
+    ASSERT_NE(m.top, nullptr);
+    set_const_chamfer(m.top, 1.0, 2.0);
+    ATTRIB_CONST_CHAMFER* chamfer = chamfer_on(m.top);
+    ffblend_geom* g = geometry_of(chamfer);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->left_spring.is_circle() && g->right_spring.is_circle());
+    ASSERT_NE(g->blend_surf, nullptr);
+    ASSERT_EQ(g->blend_surf->type(), cone_type);
+    const auto& chamfer_cone = static_cast<const cone&>(*g->blend_surf);
+    EXPECT_NEAR(std::fabs(chamfer_cone.direction().z()), 1.0, tol);
+    for (const point_cur* spring : {&g->left_spring, &g->right_spring}) {
+        const curve& c = *spring->cur();
+        for (double t : {0.0, 1.0, 2.5})
+            EXPECT_TRUE(chamfer_cone.test_point_tol(c.eval_position(t), 1e-6)) << t;
+    }
+    // The contact on each face lies at its range from the edge, measured in the cross-section.
+    const double top_z = m.top->mid_pos().z();
+    double radii[2] = {static_cast<const ellipse*>(g->left_spring.cur())->major_radius(),
+                       static_cast<const ellipse*>(g->right_spring.cur())->major_radius()};
+    double heights[2] = {static_cast<const ellipse*>(g->left_spring.cur())->centre().z(),
+                         static_cast<const ellipse*>(g->right_spring.cur())->centre().z()};
+    int on_top = std::fabs(heights[0] - top_z) < tol ? 0 : 1;
+    EXPECT_NEAR(heights[on_top], top_z, tol);
+    EXPECT_NEAR(radii[1 - on_top], 5.0, tol);
+    EXPECT_NEAR(5.0 - radii[on_top] + top_z - heights[1 - on_top], 3.0, 1e-6);
+    g->remove();
+}
+
+}  // namespace
