@@ -44,28 +44,29 @@ void report(benchmark::State& state, ffblend_geom* g) {
         state.counters["spine_spans"] = bs3_curve_nspans(static_cast<const intcurve*>(g->spine.cur())->cur());
 }
 
-void marched_round(benchmark::State& state) {
+// Makes the round with `make` once per iteration, keeping the last one for the report.
+template <class Make>
+void round_per_edge(benchmark::State& state, const char* name, Make make) {
     wiggle_edge w;
     auto* att = new ATTRIB_CONST_ROUND(w.edge, 1.0);
     ffblend_geom* last = nullptr;
     for (auto _ : state) {
         if (last) last->remove();
-        api_frame("march", [&] { last = att->march_ffround_geometry(0, 0, nullptr, nullptr, nullptr); });
+        api_frame(name, [&] { last = make(att); });
     }
     report(state, last);
     if (last) last->remove();
 }
 
+void marched_round(benchmark::State& state) {
+    round_per_edge(state, "march", [](ATTRIB_CONST_ROUND* att) {
+        return att->march_ffround_geometry(0, 0, nullptr, nullptr, nullptr);
+    });
+}
+
 void rolling_ball_round(benchmark::State& state) {
-    wiggle_edge w;
-    auto* att = new ATTRIB_CONST_ROUND(w.edge, 1.0);
-    ffblend_geom* last = nullptr;
-    for (auto _ : state) {
-        if (last) last->remove();
-        api_frame("rolling_ball", [&] { last = rb_ffround_geometry(att, 0, 0, nullptr, nullptr, nullptr); });
-    }
-    report(state, last);
-    if (last) last->remove();
+    round_per_edge(state, "rolling_ball",
+                   [](ATTRIB_CONST_ROUND* att) { return rb_ffround_geometry(att, 0, 0, nullptr, nullptr, nullptr); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 
@@ -117,3 +118,25 @@ std::string traced_at(const char* module, int level, Run&& run) {
         set_debug_file(nullptr);
     });
 }
+
+// The wiggle solid (40 x 40 x 20, wiggle types 1 1 1 1) and the first of its edges whose curve
+// is a spline, lost at the end of the test.
+struct wiggle_model {
+    BODY* body = nullptr;
+    EDGE* edge = nullptr;
+    wiggle_model() {
+        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count() && !edge; ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (e->geometry() && e->geometry()->equation().type() == intcurve_type) edge = e;
+        }
+    }
+    ~wiggle_model() {
+        if (body && !body->is_lost()) body->lose();
+        flush_lost_entities();
+    }
+    wiggle_model(const wiggle_model&) = delete;
+    wiggle_model& operator=(const wiggle_model&) = delete;
+};

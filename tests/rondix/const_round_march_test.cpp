@@ -223,29 +223,9 @@ TEST(MarchedRound, StraightEdgeOfABlockTakesEightStepsAndGivesAPipeOfTheRadius) 
     EXPECT_GT(round.geom->blend_surf->eval_normal(par_pos(0.5, r.mid_pt())) % (mid_surface - mid_spine), 0.0);
 }
 
-// The wiggle solid's top edges are spline curves; one with its round marched.
-struct wiggle_round {
-    BODY* body = nullptr;
-    EDGE* edge = nullptr;
-    wiggle_round() {
-        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
-        ENTITY_LIST edges;
-        get_edges(body, edges);
-        for (int i = 0; i < edges.count() && !edge; ++i) {
-            auto* e = static_cast<EDGE*>(edges[i]);
-            if (e->geometry() && e->geometry()->equation().type() == intcurve_type) edge = e;
-        }
-    }
-    ~wiggle_round() {
-        if (body && !body->is_lost()) body->lose();
-        flush_lost_entities();
-    }
-    wiggle_round(const wiggle_round&) = delete;
-    wiggle_round& operator=(const wiggle_round&) = delete;
-};
 
 TEST(MarchedRound, SplineEdgeGivesAPipeWithTheSpineOneFromBothSupports) {
-    wiggle_round w;
+    wiggle_model w;
     ASSERT_NE(w.edge, nullptr);
     marched_round round(w.edge, 1.0);
     outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(0, 0, nullptr, nullptr, nullptr); });
@@ -291,6 +271,29 @@ TEST(MarchedRound, BallWiderThanACylinderFindsNoCentreAndGivesNothing) {
     EXPECT_TRUE(made.ok()) << made.error_ident();
     EXPECT_EQ(round.geom, nullptr);
     body->lose();
+    flush_lost_entities();
+}
+
+}  // namespace
+
+namespace {
+
+// An end record whose cross edge has no curve: the march raises BL_NO_X_CURVE when it reads
+// the end and frees the points, surfaces and curves it had made (the leak check of the
+// sanitiser build watches this path).
+TEST(MarchedRound, EndRecordWithoutACrossCurveRaisesAndFreesTheMarch) {
+    block_model block;
+    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+    marched_round round(edge, 1.0);
+    auto* bare = new EDGE(new VERTEX(new APOINT(position(0, 0, 0))), new VERTEX(new APOINT(position(1, 0, 0))), nullptr);
+    auto* cross = new COEDGE(bare, FORWARD);
+    segend start;
+    start.cross_sh_coed = cross;
+    outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(0, 0, &start, nullptr, nullptr); });
+    EXPECT_EQ(made.error_number(), blending_error_code(BL_NO_X_CURVE));
+    EXPECT_EQ(round.geom, nullptr);
+    start.cross_sh_coed = nullptr;
+    cross->lose();
     flush_lost_entities();
 }
 

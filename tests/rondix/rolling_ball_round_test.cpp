@@ -129,17 +129,9 @@ TEST(IntervalOverlap, WrapsOnAPeriodicCurve) {
 }
 
 TEST(RollingBallRound, SplineEdgeGivesARollingBallSurfaceWithItsSpineOneFromBothSupports) {
-    BODY* body = nullptr;
-    ASSERT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
-    ENTITY_LIST edges;
-    get_edges(body, edges);
-    EDGE* edge = nullptr;
-    for (int i = 0; i < edges.count() && !edge; ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (e->geometry() && e->geometry()->equation().type() == intcurve_type) edge = e;
-    }
-    ASSERT_NE(edge, nullptr);
-    auto* att = new ATTRIB_CONST_ROUND(edge, 1.0);
+    wiggle_model w;
+    ASSERT_NE(w.edge, nullptr);
+    auto* att = new ATTRIB_CONST_ROUND(w.edge, 1.0);
     ffblend_geom* g = nullptr;
     outcome made = api_frame("rolling_ball", [&] { g = rb_ffround_geometry(att, 0, 0, nullptr, nullptr, nullptr); });
     ASSERT_TRUE(made.ok()) << made.error_ident();
@@ -167,8 +159,6 @@ TEST(RollingBallRound, SplineEdgeGivesARollingBallSurfaceWithItsSpineOneFromBoth
         EXPECT_LT((on_right - foot).len(), s.fitol() + 1e-6) << i;
     }
     g->remove();
-    body->lose();
-    flush_lost_entities();
 }
 
 }  // namespace
