@@ -10,6 +10,7 @@
 #include "rondix.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 
@@ -62,31 +63,6 @@ struct block_model {
     }
 };
 
-// A body made by the test and lost at its end.
-struct owned_body {
-    BODY* body = nullptr;
-    owned_body() = default;
-    ~owned_body() {
-        if (body != nullptr && !body->is_lost()) body->lose();
-        flush_lost_entities();
-    }
-    owned_body(const owned_body&) = delete;
-    owned_body& operator=(const owned_body&) = delete;
-};
-
-// The wiggle solid (spline top over plane sides) and its first edge on a spline curve.
-struct wiggle_edge : owned_body {
-    EDGE* edge = nullptr;
-    wiggle_edge() {
-        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
-        ENTITY_LIST edges;
-        get_edges(body, edges);
-        for (int i = 0; i < edges.count() && edge == nullptr; ++i) {
-            auto* e = static_cast<EDGE*>(edges[i]);
-            if (e->geometry() != nullptr && e->geometry()->equation().type() == intcurve_type) edge = e;
-        }
-    }
-};
 
 // Splits the edge at its middle: the original keeps the first half, the new edge (returned)
 // runs from the new vertex to the old end, with a coedge beside each old one in its loop; the
@@ -152,3 +128,30 @@ std::string traced_at(const char* module, int level, Run&& run) {
         set_debug_file(nullptr);
     });
 }
+
+// A body made by the test and lost at its end.
+struct owned_body {
+    BODY* body = nullptr;
+    owned_body() = default;
+    ~owned_body() {
+        if (body != nullptr && !body->is_lost()) body->lose();
+        flush_lost_entities();
+    }
+    owned_body(const owned_body&) = delete;
+    owned_body& operator=(const owned_body&) = delete;
+};
+
+// The wiggle solid (40 x 40 x 20, wiggle types 1 1 1 1) and the first of its edges whose curve
+// is a spline, lost at the end of the test.
+struct wiggle_model : owned_body {
+    EDGE* edge = nullptr;
+    wiggle_model() {
+        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count() && !edge; ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (e->geometry() && e->geometry()->equation().type() == intcurve_type) edge = e;
+        }
+    }
+};

@@ -516,7 +516,7 @@ namespace {
 // A round between the spline top of the wiggle solid and a plane side has no closed form: it is
 // marched, and the marched geometry is cached like the closed form's.
 TEST(ConstRoundGeometry, WithoutAClosedFormTheRoundIsMarched) {
-    wiggle_edge w;
+    wiggle_model w;
     EDGE* edge = w.edge;
     ASSERT_NE(edge, nullptr);
     set_const_round(edge, 1.0);
@@ -533,16 +533,23 @@ TEST(ConstRoundGeometry, WithoutAClosedFormTheRoundIsMarched) {
     g->remove();
 }
 
-TEST(ConstRoundGeometry, TheRollingBallFallbackIsRefusedUntilItIsBuilt) {
-    wiggle_edge w;
+TEST(ConstRoundGeometry, WithTheRollingBallOptionTheFallbackIsARollingBallSurface) {
+    wiggle_model w;
     EDGE* edge = w.edge;
     ASSERT_NE(edge, nullptr);
     set_const_round(edge, 1.0);
     option_header* option = find_option("rb_replace_pipe");
     option->push(1);
-    EXPECT_EQ(raised([&] { (void)geometry_of(round_on(edge)); }), "BL_NOT_IMPLEM");
+    ffblend_geom* g = nullptr;
+    std::string error = raised([&] { g = geometry_of(round_on(edge)); });
     option->pop();
-    EXPECT_EQ(round_on(edge)->cached_geometry(), nullptr);
+    EXPECT_EQ(error, "");
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->blend_surf, nullptr);
+    ASSERT_EQ(g->blend_surf->type(), spline_type);
+    EXPECT_STREQ(static_cast<const spline*>(g->blend_surf)->get_spl_sur().type_name(), "rbblnsur");
+    EXPECT_EQ(round_on(edge)->cached_geometry(), g);
+    g->remove();
 }
 
 }  // namespace

@@ -223,8 +223,9 @@ TEST(MarchedRound, StraightEdgeOfABlockTakesEightStepsAndGivesAPipeOfTheRadius) 
     EXPECT_GT(round.geom->blend_surf->eval_normal(par_pos(0.5, r.mid_pt())) % (mid_surface - mid_spine), 0.0);
 }
 
+
 TEST(MarchedRound, SplineEdgeGivesAPipeWithTheSpineOneFromBothSupports) {
-    wiggle_edge w;
+    wiggle_model w;
     ASSERT_NE(w.edge, nullptr);
     marched_round round(w.edge, 1.0);
     outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(0, 0, nullptr, nullptr, nullptr); });
@@ -270,6 +271,29 @@ TEST(MarchedRound, BallWiderThanACylinderFindsNoCentreAndGivesNothing) {
     EXPECT_TRUE(made.ok()) << made.error_ident();
     EXPECT_EQ(round.geom, nullptr);
     body->lose();
+    flush_lost_entities();
+}
+
+}  // namespace
+
+namespace {
+
+// An end record whose cross edge has no curve: the march raises BL_NO_X_CURVE when it reads
+// the end and frees the points, surfaces and curves it had made (the leak check of the
+// sanitiser build watches this path).
+TEST(MarchedRound, EndRecordWithoutACrossCurveRaisesAndFreesTheMarch) {
+    block_model block;
+    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+    marched_round round(edge, 1.0);
+    auto* bare = new EDGE(new VERTEX(new APOINT(position(0, 0, 0))), new VERTEX(new APOINT(position(1, 0, 0))), nullptr);
+    auto* cross = new COEDGE(bare, FORWARD);
+    segend start;
+    start.cross_sh_coed = cross;
+    outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(0, 0, &start, nullptr, nullptr); });
+    EXPECT_EQ(made.error_number(), blending_error_code(BL_NO_X_CURVE));
+    EXPECT_EQ(round.geom, nullptr);
+    start.cross_sh_coed = nullptr;
+    cross->lose();
     flush_lost_entities();
 }
 

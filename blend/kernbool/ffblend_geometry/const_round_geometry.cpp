@@ -11,6 +11,7 @@
 #include "rondix/blend_geometry.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_round.hxx"
+#include "rondix/rolling_ball_round.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/spring_points.hxx"
 #include "solcore/blend_splines.hxx"
@@ -359,9 +360,7 @@ ffblend_geom* ATTRIB_CONST_ROUND::find_ffblend_geometry(int open_start, int open
 }
 
 ffblend_geom* ATTRIB_CONST_ROUND::fallback_geometry(int open_start, int open_end, segend* start, segend* end,
-                                                    const box& /*region*/) {
-    if (!rolling()) return march_ffround_geometry(open_start, open_end, start, end, /*supplied=*/nullptr);
-    // The rolling-ball surface is built apart; until it is wired in here a round that asks for
-    // it, without a closed form, is refused.
-    sys_error(blending_error_code(BL_NOT_IMPLEM), "rolling-ball round (rb_replace_pipe)");
+                                                    const box& region) {
+    if (rolling()) return rb_ffround_geometry(this, open_start, open_end, start, end, is_null_ref(region) ? nullptr : &region);
+    return march_ffround_geometry(open_start, open_end, start, end, /*supplied=*/nullptr);
 }

@@ -57,6 +57,8 @@ struct rb_section {
     position centre;
     position contact[2];
     vector contact_deriv[2];
+    // The direction of the locus of centres there (across both supports' normals).
+    vector tangent;
     bool valid = false;
 };
 
@@ -112,7 +114,9 @@ public:
     // The cross-section at v (the ball moved onto both supports from the spine point); the
     // derivatives are asked with nderiv ≥ 1 (the other arguments are the callers' flags).
     void compute_section(double v, int, int nderiv, int, rb_section& section, int) const;
-    // Limits the usable v range to where a section exists (the argument is the caller's flag).
+    // Limits the v range to the run where the ball touches both supports (the argument is the
+    // caller's flag; empty when it touches them nowhere) and refits the spine through the true
+    // centres there.
     void check_safe_range(int);
     // Approximates the surface over [t0, t1] (the spine's range when the interval is null);
     // true on success.
@@ -124,6 +128,7 @@ public:
 
 private:
     bool approximate(const interval& range, double tol);
+    void refit_spine();
     surface* first_ = nullptr;
     surface* second_ = nullptr;
     bs2_curve first_pcur_ = nullptr;

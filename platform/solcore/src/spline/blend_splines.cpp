@@ -227,6 +227,9 @@ void rb_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_sectio
         if (moved < resabs * 1e-3) break;
     }
     for (int k = 0; k < 2; ++k) supports[k]->point_perp(p, feet[k], normals[k]);
+    // The locus runs along the normals' cross product, in the sense of the spine.
+    const vector across = normals[0] * normals[1];
+    section.tangent = across.len() > resnor ? (across % d < 0.0 ? -across : across) : d;
     section.centre = p;
     section.contact[0] = feet[0];
     section.contact[1] = feet[1];
@@ -245,6 +248,64 @@ void rb_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_sectio
 void rb_blend_spl_sur::check_safe_range(int) {
     if (!spine_) return;
     if (!v_range_.finite()) v_range_ = spine_->param_range();
+    if (!v_range_.finite()) return;
+    // Where a support's foot runs onto its boundary the ball no longer touches it: the range
+    // keeps the run of samples with a true section, its ends found again by bisection.
+    constexpr int samples = 64;
+    constexpr int bisections = 20;
+    auto valid = [&](double v) {
+        rb_section s;
+        compute_section(v, 0, 0, 0, s, 0);
+        return s.valid;
+    };
+    int first = -1, last = -1;
+    for (int i = 0; i <= samples; ++i)
+        if (valid(v_range_.interpolate(double(i) / samples))) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    if (first < 0) {
+        v_range_ = interval();
+        return;
+    }
+    auto refine = [&](double good, double bad) {
+        for (int k = 0; k < bisections; ++k) {
+            const double mid = 0.5 * (good + bad);
+            (valid(mid) ? good : bad) = mid;
+        }
+        return good;
+    };
+    const double step = v_range_.length() / samples;
+    double lo = v_range_.start_pt() + first * step, hi = v_range_.start_pt() + last * step;
+    if (first > 0) lo = refine(lo, lo - step);
+    if (last < samples) hi = refine(hi, hi + step);
+    v_range_ = interval(lo, hi);
+    refit_spine();
+}
+
+namespace {
+position true_centre(double v, const void* context) {
+    rb_section s;
+    static_cast<const rb_blend_spl_sur*>(context)->compute_section(v, 0, 0, 0, s, 0);
+    return s.centre;
+}
+}  // namespace
+
+void rb_blend_spl_sur::refit_spine() {
+    // The spine handed in (an intersection curve) is only near the locus between its points:
+    // it is replaced by a fit of the true centres over the range, keeping its parameter.
+    const double want = 0.01 * resfit;
+    double reached = 0.0;
+    bs3_curve fitted =
+        bs3_curve_approximate(true_centre, this, v_range_.start_pt(), v_range_.end_pt(), want, &reached);
+    if (!fitted) return;
+    if (!(reached <= want)) {
+        bs3_curve_delete(fitted);
+        return;
+    }
+    delete spine_;
+    spine_ = new intcurve(fitted, reached);
+    tracker_ = rb_spine_tracker(spine_);
 }
 
 namespace {
@@ -253,10 +314,7 @@ position rb_point(double u, double v, const void* context) {
     const auto* def = static_cast<const rb_blend_spl_sur*>(context);
     rb_section s;
     def->compute_section(v, 0, 0, 0, s, 0);
-    vector d;
-    position c;
-    def->spine()->eval(v, c, &d);
-    return arc_point(s.centre, d, s.contact[0], s.contact[1], def->radius(), u);
+    return arc_point(s.centre, s.tangent, s.contact[0], s.contact[1], def->radius(), u);
 }
 
 }  // namespace
