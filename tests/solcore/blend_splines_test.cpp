@@ -11,6 +11,7 @@
 #include "geometry_test_support.hxx"
 #include "save_round_trip.hxx"
 #include "solcore/blend_splines.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
@@ -184,6 +185,9 @@ TEST_P(BlendSplineSave, EveryKindRoundTripsAsItself) {
     ASSERT_NE(proj_back.surf1(), nullptr);
     EXPECT_EQ(proj_back.surf1()->type(), spline_type);
     EXPECT_TRUE(proj_back.pcur_present(1));
+    for (const ENTITY_LIST* l : {&list, &back})
+        for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
+    flush_lost_entities();
 }
 
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, BlendSplineSave, ::testing::Bool());
