@@ -48,3 +48,28 @@ TEST(BoundedSurface, NearPointOfOffsetPlanesLiesOnTheirMeeting) {
 }
 
 }  // namespace
+
+#include "crossor/offsetting.hxx"
+#include "solcore/sphere.hxx"
+
+namespace {
+
+TEST(Offsetting, SphereOffsetByOneIsTheLargerSphereInTheRegion) {
+    ASSERT_EQ(initialize_offsetting(), 1);
+    sphere ball(position(0, 0, 0), 2.0);
+    const box region(interval(-3, 3), interval(-3, 3), interval(-3, 3));
+    std::unique_ptr<surface> grown(zq_offset_surface(ball, region, 1.0));
+    ASSERT_NE(grown, nullptr);
+    const par_box r = grown->param_range();
+    for (double s : {0.1, 0.5, 0.9}) {
+        position p;
+        grown->eval(par_pos(r.u_range().interpolate(s), r.v_range().interpolate(s)), p);
+        EXPECT_NEAR((p - position(0, 0, 0)).len(), 3.0, resfit);
+    }
+    // Past the centre the offset folds over itself: none.
+    EXPECT_EQ(zq_offset_surface(ball, region, -2.5), nullptr);
+    EXPECT_EQ(terminate_offsetting(), 1);
+    EXPECT_EQ(terminate_offsetting(), 0);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "solcore/intcurve.hxx"
 #include "solcore/options.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/topology_differentials.hxx"
@@ -295,6 +296,30 @@ TEST(MarchedRound, EndRecordWithoutACrossCurveRaisesAndFreesTheMarch) {
     start.cross_sh_coed = nullptr;
     cross->lose();
     flush_lost_entities();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BallCentre, GuideParameterOutsideItsRangeStopsAtTheEndThenTakesTheOutsideValue) {
+    two_planes s;
+    straight guide(position(0, 0, 0), unit_vector(1, 0, 0));
+    const interval range(0.0, 1.0);
+    off_sfsf_pos p(&s.floor, &s.wall, 1.0, 1.0, &guide, &range);
+    p.pos = position(-0.2, 1, 1);
+    p.off_dir = unit_vector(1, 0, 0);
+    p.param = 0.5;
+    ASSERT_EQ(p.set_param(), 1);
+    EXPECT_NEAR(p.param, -0.2, 1e-12);
+}
+
+TEST(ProjectedTangent, AFootAtAFocalPointDividesByATenthNotByZero) {
+    sphere ball(position(0, 0, 0), 1.0);
+    // The centre seen from the foot (0, 0, 1): h = -1 and 1 + κh = 0 for both curvatures.
+    const position foot(0, 0, 1);
+    const vector t = projected_tangent(position(0, 0, 0), vector(1, 0, 0), ball, foot, unit_vector(0, 0, 1), nullptr);
+    EXPECT_NEAR(t.len(), 10.0, 1e-9);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "geometry_test_support.hxx"
 #include "save_round_trip.hxx"
 #include "solcore/blend_splines.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"

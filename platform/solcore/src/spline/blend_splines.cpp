@@ -216,8 +216,24 @@ void rb_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_sectio
     const double offsets[2] = {offset1_, offset2_};
     const position base = p;
     const unit_vector along(d);
+    // The supports' parameter curves (on the spine's parameter) guess the feet on splines.
+    par_pos guesses[2];
+    const par_pos* guess[2] = {nullptr, nullptr};
+    const bs2_curve pcurs[2] = {first_pcur_, second_pcur_};
+    for (int k = 0; k < 2; ++k)
+        if (pcurs[k] && supports[k]->parametric() && bs2_curve_range(pcurs[k]) >> v) {
+            guesses[k] = bs2_curve_position(v, pcurs[k]);
+            guess[k] = &guesses[k];
+        }
+    auto feet_of = [&](const position& at) {
+        for (int k = 0; k < 2; ++k) {
+            par_pos found;
+            supports[k]->point_perp(at, feet[k], normals[k], guess[k], guess[k] ? &found : nullptr);
+            if (guess[k]) guesses[k] = found;
+        }
+    };
     for (int iteration = 0; iteration < 50; ++iteration) {
-        for (int k = 0; k < 2; ++k) supports[k]->point_perp(p, feet[k], normals[k]);
+        feet_of(p);
         position next;
         if (!meet_three_planes(feet[0] + offsets[0] * normals[0], normals[0], feet[1] + offsets[1] * normals[1],
                                normals[1], base, along, next))
@@ -226,7 +242,7 @@ void rb_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_sectio
         p = next;
         if (moved < resabs * 1e-3) break;
     }
-    for (int k = 0; k < 2; ++k) supports[k]->point_perp(p, feet[k], normals[k]);
+    feet_of(p);
     // The locus runs along the normals' cross product, in the sense of the spine.
     const vector across = normals[0] * normals[1];
     section.tangent = across.len() > resnor ? (across % d < 0.0 ? -across : across) : d;
