@@ -589,3 +589,41 @@ TEST(ConstChamferGeometry, CylinderTopEdgeGivesAConeThroughBothSprings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The side of a cylinder of radius 5 offset by 5 collapses onto its axis; the spline top of the
+// wiggle solid has no closed-form offset, so the axis meets its general (fitted) offset.
+TEST(ConstRoundGeometry, AnAxisMeetsTheGeneralOffsetOfASplineSupport) {
+    cylinder_model cyl;
+    wiggle_model w;
+    FACE* side = nullptr;
+    ENTITY_LIST faces;
+    get_faces(cyl.body, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (static_cast<FACE*>(faces[i])->geometry()->equation().type() == cone_type) side = static_cast<FACE*>(faces[i]);
+    FACE* top = nullptr;
+    FACE* record = nullptr;
+    faces.clear();
+    get_faces(w.body, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry()->equation().type() == spline_type && top == nullptr) top = f;
+        else if (record == nullptr) record = f;
+    }
+    ASSERT_NE(side, nullptr);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(set_exp_const_round(record, side, top, 5.0, 1, plane(position(0, 0, 0), unit_vector(1, 0, 0))), 1);
+    ffblend_geom* g = round_on(record)->find_ffblend_spine(0, 0, nullptr, nullptr, NULL_REF);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->spine.is_point());
+    const position centre = g->spine.pos();
+    EXPECT_NEAR(std::hypot(centre.x(), centre.y()), 0.0, 1e-6);  // on the cylinder's axis
+    position foot;
+    top->geometry()->equation().point_perp(centre, foot);
+    EXPECT_NEAR((centre - foot).len(), 5.0, 1e-3);  // within the fitted offset's tolerance
+    g->remove();
+}
+
+}  // namespace

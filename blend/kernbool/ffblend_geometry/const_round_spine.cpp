@@ -6,6 +6,7 @@
 
 #include "../blend_trace.hxx"
 #include "crossor/intersections.hxx"
+#include "crossor/offsetting.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_geometry.hxx"
@@ -34,6 +35,15 @@ bool trace(int level) { return blending_module_header.on(level); }
 bool round_ready(ATTRIB_CONST_ROUND* att) {
     return att->left_face() != nullptr && att->left_tw_surf() != nullptr && att->right_face() != nullptr &&
            att->right_tw_surf() != nullptr && !att->def_plane().undef();
+}
+
+// Beside a support that collapsed to a curve, a parametric support without a closed-form
+// offset gets the general (fitted) offset, so that the curve has a surface to meet.
+void general_offset_beside_curve(const point_cur_surf& collapsed, point_cur_surf& other, const surface& support,
+                                 double dist, const box& region) {
+    if (!collapsed.is_curve() || other.type() != pcs_unset || !support.parametric()) return;
+    std::unique_ptr<surface> fitted(zq_offset_surface(support, is_null_ref(region) ? box::infinite() : region, dist));
+    if (fitted != nullptr) other = point_cur_surf(*fitted);
 }
 
 // Case A: both offsets collapse to curves.
@@ -176,9 +186,13 @@ ffblend_geom* ATTRIB_CONST_ROUND::find_ffblend_spine(int open_start, int open_en
         std::unique_ptr<surface> sr = support_surface(this, 0);
         ol = offset_surface(*sl, -r_left, NULL_REF);
         orr = offset_surface(*sr, -r_right, NULL_REF);
+        // A support that collapses to a point gives no spine.
+        if (ol.is_point() || orr.is_point()) return nullptr;
+        if (start == nullptr && end == nullptr) {
+            general_offset_beside_curve(ol, orr, *sr, -r_right, region);
+            general_offset_beside_curve(orr, ol, *sl, -r_left, region);
+        }
     }
-    // A support that collapses to a point gives no spine.
-    if (ol.is_point() || orr.is_point()) return nullptr;
     box b = working_box(this, open_start, open_end, start, end, region);
     if (trace(20)) {
         blend_trace::debug_box("\nfind_ffblend_spine: working box is\n\t", b, debug_file_ptr);
