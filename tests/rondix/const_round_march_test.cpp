@@ -360,3 +360,29 @@ TEST(MarchedRound, ClosedPeriodicEdgeTakesEightPointsAndClosesThePipe) {
 }
 
 }  // namespace
+
+namespace {
+
+// At a block's open ends the intercepts fall on the last marched points (and are refused as
+// duplicates), so the round keeps the whole edge and no more.
+TEST(MarchedRound, OpenEndsOfABlockEdgeKeepTheWholeEdge) {
+    block_model block;
+    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+    marched_round round(edge, 1.0);
+    outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(1, 1, nullptr, nullptr, nullptr); });
+    ASSERT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
+    ASSERT_NE(round.geom, nullptr);
+    const curve& spine = *round.geom->spine.cur();
+    const interval r = spine.param_range();
+    position a, b;
+    spine.eval(r.start_pt(), a);
+    spine.eval(r.end_pt(), b);
+    EXPECT_NEAR((b - a).len(), 10.0, 1e-6);
+    for (double s : {0.0, 0.5, 1.0}) {
+        position p;
+        spine.eval(r.interpolate(s), p);
+        EXPECT_NEAR(distance_to(*round.geom->left_spring.other_surf(), p), 1.0, 1e-6);
+    }
+}
+
+}  // namespace
