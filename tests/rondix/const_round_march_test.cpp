@@ -190,7 +190,7 @@ std::string traced_march(marched_round& round) {
     char buffer[4096];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) text.append(buffer, got);
     std::fclose(fp);
-    EXPECT_TRUE(made.ok()) << made.error_ident();
+    EXPECT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
     return text;
 }
 
@@ -320,6 +320,69 @@ TEST(ProjectedTangent, AFootAtAFocalPointDividesByATenthNotByZero) {
     const position foot(0, 0, 1);
     const vector t = projected_tangent(position(0, 0, 0), vector(1, 0, 0), ball, foot, unit_vector(0, 0, 1), nullptr);
     EXPECT_NEAR(t.len(), 10.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarchedRound, ClosedPeriodicEdgeTakesEightPointsAndClosesThePipe) {
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_frustum(4.0, 2.0, 2.0, 2.0, body).ok());
+    ENTITY_LIST edges;
+    get_edges(body, edges);
+    EDGE* rim = nullptr;
+    for (int i = 0; i < edges.count() && !rim; ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->geometry() && e->geometry()->equation().type() == ellipse_type) rim = e;
+    }
+    ASSERT_NE(rim, nullptr);
+    {
+        marched_round round(rim, 0.5);
+        const std::string trace = traced_march(round);
+        EXPECT_EQ(count_in(trace, "\nfor point "), 8);
+        ASSERT_NE(round.geom, nullptr);
+        const curve& spine = *round.geom->spine.cur();
+        const interval r = spine.param_range();
+        position a, b;
+        spine.eval(r.start_pt(), a);
+        spine.eval(r.end_pt(), b);
+        EXPECT_LT((a - b).len(), 1e-6);
+        // The ball centres lie on the circle of radius 1.5 half a unit under the rim.
+        for (double s : {0.1, 0.4, 0.8}) {
+            position p;
+            spine.eval(r.interpolate(s), p);
+            EXPECT_NEAR(std::hypot(p.x(), p.y()), 1.5, 1e-3);
+        }
+    }
+    body->lose();
+    flush_lost_entities();
+}
+
+}  // namespace
+
+namespace {
+
+// At a block's open ends the intercepts fall on the last marched points (and are refused as
+// duplicates), so the round keeps the whole edge and no more.
+TEST(MarchedRound, OpenEndsOfABlockEdgeKeepTheWholeEdge) {
+    block_model block;
+    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+    marched_round round(edge, 1.0);
+    outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(1, 1, nullptr, nullptr, nullptr); });
+    ASSERT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
+    ASSERT_NE(round.geom, nullptr);
+    const curve& spine = *round.geom->spine.cur();
+    const interval r = spine.param_range();
+    position a, b;
+    spine.eval(r.start_pt(), a);
+    spine.eval(r.end_pt(), b);
+    EXPECT_NEAR((b - a).len(), 10.0, 1e-6);
+    for (double s : {0.0, 0.5, 1.0}) {
+        position p;
+        spine.eval(r.interpolate(s), p);
+        EXPECT_NEAR(distance_to(*round.geom->left_spring.other_surf(), p), 1.0, 1e-6);
+    }
 }
 
 }  // namespace

@@ -185,9 +185,13 @@ ffblend_geom* march_fit_stage(march_context& ctx) {
         }
     }
 
+    // The pipe is fitted as the kernel fits its surfaces, to resfit or a thousandth of the
+    // radius, whichever is smaller (the points' tolerance can be far tighter than a surface
+    // fit needs).
+    const double pipe_tol = std::max(tol, std::min(resfit, 0.001 * std::fabs(ctx.radius)));
     bs2_curve on_pipe_left = nullptr, on_pipe_right = nullptr;
     auto pipe = std::make_unique<spline>(
-        new pipe_spl_sur(ctx.s_rad, *spine, *left, *right, &on_pipe_left, &on_pipe_right, tol));
+        new pipe_spl_sur(ctx.s_rad, *spine, *left, *right, &on_pipe_left, &on_pipe_right, pipe_tol));
     if (trace20) vorn_printf("construction done, %g\n", debug_time());
     if (on_pipe_left) bs2_curve_reparam(on_pipe_left, start, end);
     if (on_pipe_right) bs2_curve_reparam(on_pipe_right, start, end);
