@@ -16,13 +16,21 @@ void debug_box(const char* title, const box& b, FILE* fp) {
         return;
     }
     for (int i = 0; i < 3; ++i) {
-        const interval& r = b.range(i);
-        if (r.bounded_below()) vorn_fprintf(fp, "%s[%.*g", i > 0 ? " " : "", 15, r.low());
-        else vorn_fprintf(fp, "%s(-inf", i > 0 ? " " : "");
-        if (r.bounded_above()) vorn_fprintf(fp, ", %.*g]", 15, r.high());
-        else vorn_fprintf(fp, ", inf)");
+        if (i > 0) vorn_fprintf(fp, " ");
+        debug_interval(b.range(i), fp);
     }
     vorn_fprintf(fp, "\n");
+}
+
+void debug_interval(const interval& r, FILE* fp) {
+    if (r.empty()) {
+        vorn_fprintf(fp, "empty");
+        return;
+    }
+    if (r.bounded_below()) vorn_fprintf(fp, "[%.*g", 15, r.low());
+    else vorn_fprintf(fp, "(-inf");
+    if (r.bounded_above()) vorn_fprintf(fp, ", %.*g]", 15, r.high());
+    else vorn_fprintf(fp, ", inf)");
 }
 
 }  // namespace blend_trace

@@ -14,5 +14,7 @@ void debug_vector(const vector& v, FILE* fp);
 // The title, then three intervals ("[low, high]", "(-inf" and "inf)" for open ends) or
 // "empty", and a new line.
 void debug_box(const char* title, const box& b, FILE* fp);
+// "[low, high]", with "(-inf" and "inf)" for open ends, or "empty".
+void debug_interval(const interval& r, FILE* fp);
 
 }  // namespace blend_trace

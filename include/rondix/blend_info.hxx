@@ -7,7 +7,9 @@
 
 #include "solcore/values.hxx"
 
+class BLEND_EDIT;
 class ENTITY;
+class FACE;
 class curve;
 class surface;
 
@@ -49,3 +51,12 @@ private:
     surface* surface_ = nullptr;  // owned
     spring_curve_info* springs_ = nullptr;
 };
+
+// Fresh geometry for each blend face: the editor is lent to the face's blend attribute while
+// it recomputes. A new array of n entries (an empty one for n = 0), null where a face has no
+// blend; the caller frees the array with delete[], each entry and each record of its chain.
+// An error while one blend recomputes takes the editor back, frees what was made and passes
+// on (docs/blending.md, "Recomputing blends").
+blend_info** recompute_all_blends(int n, FACE** faces, BLEND_EDIT* editor);
+// A cross curve through a position: none (always null).
+curve* find_cross_curve(position p);

@@ -32,6 +32,22 @@ public:
     double blend_size(int at_start) const override;
     double lateral_size(COEDGE* coedge) const override;
 
+    // ---- geometry (docs/blending.md, "Constant chamfer geometry") ---------------------------
+    // A new geometry holding the spine: where the supports, offset so that their normals at
+    // the two contact points meet, intersect. Raises BL_BLEND_TOO_BIG and BL_CHAMF_ERR.
+    ffblend_geom* find_ffblend_spine(int open_start, int open_end, segend* start, segend* end,
+                                     const box& region) override;
+    // The spine projected onto each support; `spine` with one more use, or null. Raises
+    // BL_CHAMFER_NOT_IMPL without a geometry.
+    ffblend_geom* find_ffblend_spring_curves(ffblend_geom* spine, int open_start, int open_end, segend* start,
+                                             segend* end, const box& region) override;
+    // The straight line through the middle of the two spring points, a new curve, or null.
+    curve* find_ffblend_cross_curve(ffblend_geom* geom, const plane& cross_plane, const box& region,
+                                    position& left, position& right, position& spine) override;
+    // A plane between parallel straight springs or a cone between coaxial circular ones;
+    // any other pair raises BL_CHAMFER_NOT_IMPL.
+    ffblend_geom* find_ffblend_surface(ffblend_geom* springs) override;
+
 private:
     double left_range_ = 0;
     double right_range_ = 0;
@@ -45,5 +61,13 @@ void set_const_chamfer(ENTITY* entity, double left, double right);
 void set_const_chamfers(const ENTITY_LIST& edges, double left, double right, double setback_at_start,
                         double setback_at_end, double setback_diff_at_start, double setback_diff_at_end,
                         int sbdiff_set_at_start, int sbdiff_set_at_end);
+// The contact point of one side of a chamfer: the point of the support's section by the plane
+// (root, normal) at straight-line distance `range` from the root, on the left or the right of
+// it, with the support's normal and the section's direction there. 1 when the iteration
+// converged within 5 % of the range; 0 with the first iteration's estimate otherwise.
+int iterate_to_chamfer_point(const surface& support, const position& root, const vector& plane_normal,
+                             double range, int left_side, position& point, unit_vector& normal,
+                             unit_vector& section_direction);
+
 int set_exp_const_chamfer(FACE* face, FACE* left_face, FACE* right_face, const double& left_range,
                           const double& right_range, const int& cvxty, const plane& mid_plane);

@@ -5,6 +5,9 @@
 
 #include "rondix/ffblend_attrib.hxx"
 
+class ffblend_geom;
+class segend;
+
 class ATTRIB_CONST_ROUND : public ATTRIB_FFBLEND {
     ENTITY_FUNCTIONS(ATTRIB_CONST_ROUND, ATTRIB_FFBLEND)
 public:
@@ -29,12 +32,51 @@ public:
     int is_zero() const override;
     double blend_size(int at_start) const override;
 
+    // ---- geometry (docs/blending.md, "Constant round geometry") ----------------------------
+    // The cached geometry, else the closed-form spine, springs and surface, else the marched
+    // fallback. The caller receives one use and the cache holds another; null when no
+    // geometry can be made.
+    ffblend_geom* find_ffblend_geometry(int open_start, int open_end, segend* start, segend* end,
+                                        const box& region) override;
+    // The spine: the supports offset by the signed radius, intersected. A new geometry with
+    // one use; null when no spine exists (an unset spine when it could not be found).
+    ffblend_geom* find_ffblend_spine(int open_start, int open_end, segend* start, segend* end,
+                                     const box& region) override;
+    // The spine projected back onto each support; `spine` with one more use, or null.
+    ffblend_geom* find_ffblend_spring_curves(ffblend_geom* spine, int open_start, int open_end, segend* start,
+                                             segend* end, const box& region) override;
+    // The circular arc from the left to the right spring point about the spine point, a new
+    // curve owned by the caller, or null.
+    curve* find_ffblend_cross_curve(ffblend_geom* geom, const plane& cross_plane, const box& region,
+                                    position& left, position& right, position& spine) override;
+    // A cylinder, torus, sphere or pipe as the spine and springs allow; the geometry with one
+    // more use. Raises BL_BLEND_TOO_BIG when a curved spine bends tighter than the radius.
+    ffblend_geom* find_ffblend_surface(ffblend_geom* springs) override;
+
+    // The radius signed by the convexity: radius on a convex blend, -radius on a concave one.
+    double signed_radius() const;
+
+    // The round marched ball centre by ball centre between the given ends (either segend may
+    // be null), trimmed at the faces' boundaries and fitted as a pipe: a new geometry with one
+    // use, or null. Raises BL_BLEND_TOO_BIG, BL_GEOM_TOO_CMPLX or BL_NO_X_CURVE, freeing all
+    // its working state first (const_round_march.hxx).
+    ffblend_geom* march_ffround_geometry(int open_at_start, int open_at_end, segend* start_segend,
+                                         segend* end_segend, ffblend_geom* supplied);
+
 private:
+    // The ends of the marched or rolling-ball geometry used when the closed form fails.
+    ffblend_geom* fallback_geometry(int open_start, int open_end, segend* start, segend* end, const box& region);
+
     double radius_ = 0;
 };
 ENTITY_TYPE_DECL(ATTRIB_CONST_ROUND)
 
 extern subclass_list ATTRIB_CONST_ROUND_subclasses;
+
+// Whether the supports offset by the signed radius r_s have a closed-form intersection.
+int simple_intersection(const surface& left, const surface& right, double r_s);
+// Whether s is a tube (cylinder or torus) whose offset by -r_s collapses onto its spine curve.
+int degenerate_tube(const surface& s, double r_s);
 
 // Removes every blend of e, then puts a round of that radius on it. An edge on the boundary of
 // a sheet raises BL_ON_SH_BNDRY.

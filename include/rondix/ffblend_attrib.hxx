@@ -126,6 +126,14 @@ public:
 protected:
     // Drops the cached geometry (one use released).
     void drop_cache();
+    // Caches g (one more use of it), releasing the geometry cached before.
+    void store_cache(ffblend_geom* g);
+    // One more use of the cached geometry (which must exist), traced from level 30.
+    ffblend_geom* cached_use();
+    // Ends a geometry request: a result's left spring is turned to run against the spine (a
+    // spine parameter t is -t on it) and the result is cached; traced from level 20 as the
+    // geometry of `kind`. Returns the result.
+    ffblend_geom* finish_geometry(ffblend_geom* result, const char* kind);
 
 private:
     void swap_convexity_for_reflection();

@@ -16,11 +16,6 @@ namespace {
 
 constexpr double two_pi = 2.0 * std::numbers::pi;
 
-std::string raised(const std::function<void()>& f) {
-    outcome o = api_frame("api_test_point_cur", [&] { f(); });
-    return o.ok() ? "" : o.error_ident();
-}
-
 ellipse unit_circle(const position& centre = position(0, 0, 0), const unit_vector& normal = unit_vector(0, 0, 1)) {
     return ellipse(centre, normal, reference_direction(normal), 1.0);
 }

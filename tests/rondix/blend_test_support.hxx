@@ -5,13 +5,17 @@
 #pragma once
 
 #include "../support/attribute_test_models.hxx"
+#include "solcore/api_frame.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
+#include "solcore/curve.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <vector>
@@ -59,6 +63,7 @@ struct block_model {
     }
 };
 
+
 // Splits the edge at its middle: the original keeps the first half, the new edge (returned)
 // runs from the new vertex to the old end, with a coedge beside each old one in its loop; the
 // attributes of the edge and its coedges are told of the split.
@@ -92,6 +97,12 @@ inline EDGE* split_edge_at_middle(EDGE* e) {
     return piece;
 }
 
+// The identifier of the error `f` raises inside a public-function frame; "" when none.
+inline std::string raised(const std::function<void()>& f) {
+    outcome o = api_frame("api_test_blend", [&] { f(); });
+    return o.ok() ? "" : o.error_ident();
+}
+
 // The identifiers of the warnings recorded so far.
 inline std::vector<std::string> warning_idents() {
     std::vector<std::string> idents;
@@ -117,3 +128,30 @@ std::string traced_at(const char* module, int level, Run&& run) {
         set_debug_file(nullptr);
     });
 }
+
+// A body made by the test and lost at its end.
+struct owned_body {
+    BODY* body = nullptr;
+    owned_body() = default;
+    ~owned_body() {
+        if (body != nullptr && !body->is_lost()) body->lose();
+        flush_lost_entities();
+    }
+    owned_body(const owned_body&) = delete;
+    owned_body& operator=(const owned_body&) = delete;
+};
+
+// The wiggle solid (40 x 40 x 20, wiggle types 1 1 1 1) and the first of its edges whose curve
+// is a spline, lost at the end of the test.
+struct wiggle_model : owned_body {
+    EDGE* edge = nullptr;
+    wiggle_model() {
+        EXPECT_TRUE(api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body).ok());
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count() && !edge; ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (e->geometry() && e->geometry()->equation().type() == intcurve_type) edge = e;
+        }
+    }
+};

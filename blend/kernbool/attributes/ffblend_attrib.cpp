@@ -340,13 +340,7 @@ ffblend_geom* ATTRIB_FFBLEND::find_ffblend_surface(ffblend_geom*) { return nullp
 ffblend_geom* ATTRIB_FFBLEND::find_ffblend_geometry(int open_start, int open_end, segend* start, segend* end,
                                                     const box& region) {
     if (blending_module_header.on(30)) vorn_printf("\n\nATTRIB_FFBLEND::find_ffblend_geometry:");
-    if (cache_ != nullptr) {
-        if (blending_module_header.on(30)) {
-            vorn_printf("\n\treturning already-stored geometry");
-            cache_->debug(debug_file_ptr);
-        }
-        return cache_->add();
-    }
+    if (cache_ != nullptr) return cached_use();
     ffblend_geom* result = nullptr;
     if (ffblend_geom* spine = find_ffblend_spine(open_start, open_end, start, end, region)) {
         ffblend_geom* springs = find_ffblend_spring_curves(spine, open_start, open_end, start, end, region);
@@ -356,18 +350,34 @@ ffblend_geom* ATTRIB_FFBLEND::find_ffblend_geometry(int open_start, int open_end
             springs->remove();
         }
     }
+    return finish_geometry(result, "ffblend");
+}
+
+ffblend_geom* ATTRIB_FFBLEND::cached_use() {
+    if (blending_module_header.on(30)) {
+        vorn_printf("\n\treturning already-stored geometry");
+        cache_->debug(debug_file_ptr);
+    }
+    return cache_->add();
+}
+
+ffblend_geom* ATTRIB_FFBLEND::finish_geometry(ffblend_geom* result, const char* kind) {
     if (result != nullptr) {
         if (result->left_spring.is_curve()) result->left_spring.negate();
-        backup();
-        if (cache_ != nullptr) cache_->remove();
-        cache_ = result->add();
+        store_cache(result);
     }
     if (blending_module_header.on(20)) {
-        vorn_printf("\nspring curves and surface for ffblend: ");
+        vorn_printf("\nspring curves and surface for %s: ", kind);
         if (result != nullptr) result->debug(debug_file_ptr);
         else vorn_printf("none");
     }
     return result;
+}
+
+void ATTRIB_FFBLEND::store_cache(ffblend_geom* g) {
+    backup();
+    if (cache_ != nullptr) cache_->remove();
+    cache_ = g->add();
 }
 
 box ATTRIB_FFBLEND::find_ffblend_region(int open_start, int open_end, segend* start, segend* end) {

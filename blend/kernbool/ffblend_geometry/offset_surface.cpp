@@ -8,6 +8,9 @@
 #include "../blend_trace.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/spring_points.hxx"
+#include <cstring>
+
+#include "solcore/blend_splines.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/ellipse.hxx"
@@ -93,6 +96,27 @@ point_cur_surf offset_torus(const torus& tor, double dist, const box& region) {
     return point_cur_surf(grown);
 }
 
+// A pipe collapses onto its spine at minus its radius, a rolling-ball surface at its radius
+// (each negated on a reversed spline); other spline kinds and
+// other distances have no closed form here.
+point_cur_surf offset_spline(const spline& spl, double dist) {
+    const spl_sur& kind = spl.get_spl_sur();
+    if (std::strcmp(kind.type_name(), "pipesur") == 0) {
+        const auto& pipe = static_cast<const pipe_spl_sur&>(kind);
+        const double rho = spl.reversed() ? -pipe.radius() : pipe.radius();
+        if (pipe.spine() && std::fabs(rho + dist) < resabs) return point_cur_surf(point_cur(*pipe.spine()));
+        return point_cur_surf();
+    }
+    if (std::strcmp(kind.type_name(), "rbblnsur") == 0) {
+        const auto& ball = static_cast<const rb_blend_spl_sur&>(kind);
+        const double size = std::fabs(ball.radius());
+        const double rho = spl.reversed() ? -size : size;
+        if (ball.spine() && std::fabs(rho - dist) < resabs) return point_cur_surf(point_cur(*ball.spine()));
+        return point_cur_surf();
+    }
+    return point_cur_surf();
+}
+
 point_cur_surf offset_by_kind(const surface& surf, double dist, const box& region) {
     if (surf.undef()) return point_cur_surf();
     switch (surf.type()) {
@@ -100,8 +124,7 @@ point_cur_surf offset_by_kind(const surface& surf, double dist, const box& regio
         case cone_type: return offset_cone(static_cast<const cone&>(surf), dist, region);
         case sphere_type: return offset_sphere(static_cast<const sphere&>(surf), dist);
         case torus_type: return offset_torus(static_cast<const torus&>(surf), dist, region);
-        // Pipe and rolling-ball blend splines collapse onto their spines; neither spline kind
-        // exists in this kernel yet, so every spline is left unset with the other kinds.
+        case spline_type: return offset_spline(static_cast<const spline&>(surf), dist);
         default: return point_cur_surf();
     }
 }

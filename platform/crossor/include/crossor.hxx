@@ -14,3 +14,5 @@
 #include "crossor/ssi_boundary.hxx"
 #include "crossor/bounded_intersections.hxx"
 #include "crossor/enclose_void.hxx"
+#include "crossor/bounded_surfaces.hxx"
+#include "crossor/offsetting.hxx"

@@ -36,6 +36,7 @@
 #include "solcore/topology_differentials.hxx"
 #include "solcore/spline_errors.hxx"
 #include "solcore/law.hxx"
+#include "solcore/blend_splines.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/pcurve.hxx"

@@ -117,6 +117,8 @@ private:
     // Whether p lies within tol + per_length * (segment length) of a segment of a branch.
     bool near_any_segment(const ssi_point& p, const std::vector<ssi_branch>& found, double tol,
                           double per_length) const;
+    // The branches with those that trace an earlier one again left out.
+    std::vector<ssi_branch> without_retraced(std::vector<ssi_branch> found) const;
     // Keeps run_boxes_ in step with the branches found so far.
     void index_branches(const std::vector<ssi_branch>& found) const;
     // Subdivides both parameter boxes, calling `seed` with a point near the intersection and

@@ -584,5 +584,23 @@ std::vector<ssi_branch> SSI::branches() const {
              ssi_point q;
              if (relax(p, q, nullptr, nullptr, 2.0 * diam)) start_from(q);
          });
-    return found;
+    return without_retraced(std::move(found));
+}
+
+std::vector<ssi_branch> SSI::without_retraced(std::vector<ssi_branch> found) const {
+    // A branch started from a seed that its earlier twin did not claim (near a surface
+    // boundary, where the twin ended a little short) traces that twin again. It is dropped
+    // when every point but its two ends (which stop where the boundary lets them) lies on an
+    // earlier branch: within a hundredth of a segment's length (the chord's sag) and ten
+    // resabs of its polyline.
+    std::vector<ssi_branch> kept;
+    for (ssi_branch& b : found) {
+        index_branches(kept);
+        std::size_t on_earlier = 0;
+        for (const ssi_point& p : b.points) on_earlier += near_any_segment(p, kept, 10.0 * resabs, 0.01) ? 1 : 0;
+        const bool retraced = !kept.empty() && b.points.size() >= 3 && on_earlier + 2 >= b.points.size();
+        if (!retraced) kept.push_back(std::move(b));
+    }
+    index_branches(kept);
+    return kept;
 }

@@ -1,0 +1,65 @@
+// Surfaces bounded to a parameter box and surface vectors on them (a point given by its
+// parameters, with its position and normal), and the function value of a surface-surface
+// intersection at a pair of them: the services the rolling-ball spine search asks of the
+// marching intersector (crossor/ssi_marching.hxx).
+#pragma once
+
+#include "crossor/ssi_marching.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/values.hxx"
+
+// A surface limited to a parameter box. It does not own the surface.
+class BOUNDED_SURFACE {
+public:
+    BOUNDED_SURFACE(const surface* sf, const par_box& range) : surf_(sf), range_(range) {}
+    const surface* surf() const { return surf_; }
+    const par_box& range() const { return range_; }
+    // Whether uv lies outside the box by more than tol in model space (the parameter overshoot
+    // scaled by the surface's speed there).
+    bool out_of_bounds(const par_pos& uv, double tol) const;
+
+private:
+    const surface* surf_;
+    par_box range_;
+};
+
+// The surface bounded to the parameter box (the whole surface when the box is empty); the
+// caller owns the result.
+BOUNDED_SURFACE* BSF_make_bounded_surface(const surface* sf, const par_box& range);
+
+// A point on a bounded surface given by its parameters; unset until parameters are given.
+class SVEC {
+public:
+    explicit SVEC(const BOUNDED_SURFACE* bsf) : bsf_(bsf) {}
+    void overwrite(const par_pos& uv);
+    bool known() const { return known_; }
+    const par_pos& uv() const { return uv_; }
+    position P() const;
+    unit_vector N() const;
+    bool out_of_bounds(double tol) const { return !known_ || bsf_->out_of_bounds(uv_, tol); }
+    const BOUNDED_SURFACE* bounded_surface() const { return bsf_; }
+
+private:
+    const BOUNDED_SURFACE* bsf_;
+    par_pos uv_;
+    bool known_ = false;
+};
+
+// The function value of an intersection of the two surfaces offset by d1 and d2 at a pair of
+// surface vectors: the point midway between their offset points.
+struct ssi_fval {
+    SVEC* base = nullptr;
+    SVEC* other = nullptr;
+    double offset[2] = {0.0, 0.0};
+    position point;
+    bool set = false;
+};
+
+// Rebuilds the function value from the two vectors' parameters.
+void overwrite_svecs(ssi_fval& f);
+// Whether the function value lacks a point (a vector without parameters).
+bool incomplete(const ssi_fval& f);
+// A point of the intersection near the function value's point, relaxed by the intersector;
+// with a parameter box both vectors are searched inside it. On success both vectors take the
+// found parameters. False when none is found.
+bool nearpoint(const SSI& ssi, ssi_fval& f, const par_box* region = nullptr);
