@@ -198,6 +198,22 @@ void extend_to_support_boxes(rb_blend_spl_sur& def, const box& box0, const box& 
     }
 }
 
+// A surface periodic in v along an edge that is not both closed and periodic gets its seam half
+// a period away from the edge's middle, where the sheet will not need it.
+void move_seam_from_edge(spline& s, const rb_blend_spl_sur& def, ENTITY* owner) {
+    if (!is_EDGE(owner) || !bs3_surface_periodic_v(s.sur()) || !def.spine()) return;
+    auto* edge = static_cast<EDGE*>(owner);
+    const bool closed_periodic =
+        edge->start() == edge->end() && edge->geometry() && edge->geometry()->equation().periodic();
+    if (closed_periodic) return;
+    const interval v = s.param_range_v();
+    const double period = v.length();
+    double t = def.spine()->param(edge_mid_pos(edge)) + 0.5 * period;
+    while (t < v.start_pt()) t += period;
+    while (t > v.end_pt()) t -= period;
+    s.split_v(t);
+}
+
 // One spring: the u boundary of the surface, its parameter line on it, and its support.
 point_cur spring_on(const spline& s, double u, const interval& v, int closure, const surface& support,
                     bs2_curve support_pcur, double support_tol) {
@@ -285,10 +301,12 @@ ffblend_geom* rb_ffround_geometry(ATTRIB_FFBLEND* blend_att, int open_at_start, 
     const box& box1 = convex ? bl : br;
     extend_to_support_boxes(*def, box0, box1, open_at_start && !start_end, open_at_end && !end_end);
 
-    const interval v = def->param_range_v();
-    const int final_closure = def->closure();
     rb_blend_spl_sur* kept = def.release();
     auto s = std::make_unique<spline>(kept);
+    move_seam_from_edge(*s, *kept, blend->entity());
+    const interval v = kept->param_range_v();
+    const int final_closure = bs3_surface_periodic_v(s->sur()) ? 2 : (bs3_surface_closed_v(s->sur()) ? 1 : 0);
+    kept->set_closure(final_closure);
     if (convex) s->negate();
     // The definition's first support is the right one for a convex round, the left for a
     // concave one; u = 0 lies on the first.
