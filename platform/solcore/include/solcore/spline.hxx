@@ -87,6 +87,7 @@ public:
     ~spline() override;
 
     const spl_sur& get_spl_sur() const { return *kind_; }
+    spl_sur& get_spl_sur_for_update() { return *kind_; }
     bs3_surface sur() const { return kind_->sur(); }
     double fitol() const { return kind_->fitol(); }
     bool reversed() const { return reversed_; }
