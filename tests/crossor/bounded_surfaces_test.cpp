@@ -73,3 +73,30 @@ TEST(Offsetting, SphereOffsetByOneIsTheLargerSphereInTheRegion) {
 }
 
 }  // namespace
+
+#include "crossor/extension.hxx"
+#include "solcore/blend_splines.hxx"
+#include "solcore/intcurve.hxx"
+
+namespace {
+
+TEST(ExtendSplSur, RollingBallSurfaceGrowsAlongItsSpine) {
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    plane wall(position(0, 0, 0), unit_vector(0, 1, 0));
+    position pts[3] = {{0, 1, 1}, {2, 1, 1}, {4, 1, 1}};
+    intcurve spine(bs3_curve_interp(3, pts, nullptr, nullptr));
+    const interval r = spine.param_range();
+    auto* def = new rb_blend_spl_sur(floor, wall, nullptr, nullptr, spine, r, 1.0, 1.0, 0, 0);
+    ASSERT_TRUE(def->make_approximating_surface(-1.0, nullptr, r.mid_pt(), box::infinite()));
+    spline s(def);
+    const interval wanted(r.start_pt() - 0.25 * r.length(), r.end_pt());
+    const par_box now = extend_spl_sur(s, par_box(s.param_range_u(), wanted));
+    EXPECT_NEAR(now.v_range().start_pt(), wanted.start_pt(), 1e-9);
+    position p;
+    s.eval(par_pos(0.5, wanted.start_pt()), p);
+    // Still the quarter round of radius 1 about the line y = z = 1, now before x = 0.
+    EXPECT_LT(p.x(), -0.5);
+    EXPECT_NEAR(std::hypot(p.y() - 1.0, p.z() - 1.0), 1.0, 1e-3);
+}
+
+}  // namespace

@@ -256,28 +256,36 @@ TEST(MarchedRound, SplineEdgeGivesAPipeWithTheSpineOneFromBothSupports) {
     EXPECT_TRUE(off.is_curve());
 }
 
-TEST(MarchedRound, BallWiderThanACylinderFindsNoCentreAndGivesNothing) {
+// A cylinder of height 4 and the given radius with one of its circular rims, lost at the end.
+struct cylinder_rim {
     BODY* body = nullptr;
-    ASSERT_TRUE(api_make_frustum(4.0, 1.0, 1.0, 1.0, body).ok());
-    ENTITY_LIST edges;
-    get_edges(body, edges);
     EDGE* rim = nullptr;
-    for (int i = 0; i < edges.count() && !rim; ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (e->geometry() && e->geometry()->equation().type() == ellipse_type) rim = e;
+    explicit cylinder_rim(double radius) {
+        EXPECT_TRUE(api_make_frustum(4.0, radius, radius, radius, body).ok());
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count() && !rim; ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (e->geometry() && e->geometry()->equation().type() == ellipse_type) rim = e;
+        }
     }
-    ASSERT_NE(rim, nullptr);
-    marched_round round(rim, 2.0);
+    ~cylinder_rim() {
+        if (body && !body->is_lost()) body->lose();
+        flush_lost_entities();
+    }
+    cylinder_rim(const cylinder_rim&) = delete;
+    cylinder_rim& operator=(const cylinder_rim&) = delete;
+};
+
+TEST(MarchedRound, BallWiderThanACylinderFindsNoCentreAndGivesNothing) {
+    cylinder_rim cylinder(1.0);
+    ASSERT_NE(cylinder.rim, nullptr);
+    marched_round round(cylinder.rim, 2.0);
     outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(0, 0, nullptr, nullptr, nullptr); });
     EXPECT_TRUE(made.ok()) << made.error_ident();
     EXPECT_EQ(round.geom, nullptr);
-    body->lose();
-    flush_lost_entities();
 }
 
-}  // namespace
-
-namespace {
 
 // An end record whose cross edge has no curve: the march raises BL_NO_X_CURVE when it reads
 // the end and frees the points, surfaces and curves it had made (the leak check of the
@@ -298,9 +306,6 @@ TEST(MarchedRound, EndRecordWithoutACrossCurveRaisesAndFreesTheMarch) {
     flush_lost_entities();
 }
 
-}  // namespace
-
-namespace {
 
 TEST(BallCentre, GuideParameterOutsideItsRangeStopsAtTheEndThenTakesTheOutsideValue) {
     two_planes s;
@@ -322,23 +327,12 @@ TEST(ProjectedTangent, AFootAtAFocalPointDividesByATenthNotByZero) {
     EXPECT_NEAR(t.len(), 10.0, 1e-9);
 }
 
-}  // namespace
-
-namespace {
 
 TEST(MarchedRound, ClosedPeriodicEdgeTakesEightPointsAndClosesThePipe) {
-    BODY* body = nullptr;
-    ASSERT_TRUE(api_make_frustum(4.0, 2.0, 2.0, 2.0, body).ok());
-    ENTITY_LIST edges;
-    get_edges(body, edges);
-    EDGE* rim = nullptr;
-    for (int i = 0; i < edges.count() && !rim; ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (e->geometry() && e->geometry()->equation().type() == ellipse_type) rim = e;
-    }
-    ASSERT_NE(rim, nullptr);
+    cylinder_rim cylinder(2.0);
+    ASSERT_NE(cylinder.rim, nullptr);
     {
-        marched_round round(rim, 0.5);
+        marched_round round(cylinder.rim, 0.5);
         const std::string trace = traced_march(round);
         EXPECT_EQ(count_in(trace, "\nfor point "), 8);
         ASSERT_NE(round.geom, nullptr);
@@ -355,13 +349,8 @@ TEST(MarchedRound, ClosedPeriodicEdgeTakesEightPointsAndClosesThePipe) {
             EXPECT_NEAR(std::hypot(p.x(), p.y()), 1.5, 1e-3);
         }
     }
-    body->lose();
-    flush_lost_entities();
 }
 
-}  // namespace
-
-namespace {
 
 // At a block's open ends the intercepts fall on the last marched points (and are refused as
 // duplicates), so the round keeps the whole edge and no more.

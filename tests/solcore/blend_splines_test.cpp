@@ -193,3 +193,49 @@ TEST_P(BlendSplineSave, EveryKindRoundTripsAsItself) {
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, BlendSplineSave, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+// A closed tube about the z axis, periodic in v: u round the tube, v round the axis.
+std::unique_ptr<spline> ring_tube() {
+    std::vector<position> grid;
+    const int nu = 7, nv = 17;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const double a = 6.283185307179586 * j / (nv - 1);
+            const double r = 3.0 + 0.5 * std::cos(0.5 * i), z = 0.5 * std::sin(0.5 * i);
+            grid.emplace_back(r * std::cos(a), r * std::sin(a), z);
+        }
+    bs3_surface s = bs3_surface_intp(nu, nv, grid.data(), nullptr, nullptr, nullptr, nullptr);
+    bs3_surface_set_periodic_v(s);
+    return std::make_unique<spline>(s, 1e-4);
+}
+
+TEST(SplineSplitV, PeriodicSurfaceKeepsItsShapeWithTheSeamMoved) {
+    auto tube = ring_tube();
+    ASSERT_GT(tube->param_period_v(), 0.0);
+    const interval before = tube->param_range_v();
+    const double at = before.interpolate(0.3);
+    const position seam_point = tube->eval_position(par_pos(0.5, at));
+    EXPECT_EQ(tube->split_v(at), nullptr);
+    const interval after = tube->param_range_v();
+    EXPECT_NEAR(after.start_pt(), at, 1e-12);
+    EXPECT_NEAR(after.length(), before.length(), 1e-12);
+    EXPECT_GT(tube->param_period_v(), 0.0);
+    EXPECT_LT(geometry_test::distance(tube->eval_position(par_pos(0.5, after.start_pt())), seam_point), 2e-4);
+    EXPECT_EQ(tube->split_v(before.end_pt() + 100.0), nullptr);
+}
+
+TEST(SplineSplitV, OpenSurfaceKeepsTheLowPartAndReturnsTheRest) {
+    corner c;
+    spline pipe(new pipe_spl_sur(1.0, c.spine, c.left, c.right));
+    const position far_end = pipe.eval_position(par_pos(0.5, 4.0));
+    std::unique_ptr<spline> rest(pipe.split_v(1.5));
+    ASSERT_NE(rest, nullptr);
+    EXPECT_NEAR(pipe.param_range_v().end_pt(), 1.5, 1e-12);
+    EXPECT_NEAR(rest->param_range_v().start_pt(), 1.5, 1e-12);
+    EXPECT_STREQ(rest->get_spl_sur().type_name(), "pipesur");
+    EXPECT_LT(geometry_test::distance(rest->eval_position(par_pos(0.5, 4.0)), far_end), 1e-9);
+}
+
+}  // namespace

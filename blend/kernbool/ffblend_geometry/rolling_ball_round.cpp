@@ -179,7 +179,8 @@ bool end_overshoot(const rb_blend_spl_sur& def, int at_start, const box& box0, c
     return !any || overshoot <= -resnor;
 }
 
-void extend_to_support_boxes(rb_blend_spl_sur& def, const box& box0, const box& box1, bool start_open, bool end_open) {
+void extend_to_support_boxes(spline& s, rb_blend_spl_sur& def, const box& box0, const box& box1, bool start_open,
+                             bool end_open) {
     bool try_start = start_open, try_end = end_open;
     for (int round = 0; round < extension_round_limit && (try_start || try_end) && def.closure() != 2; ++round) {
         double over_start = 0.0, over_end = 0.0;
@@ -191,11 +192,27 @@ void extend_to_support_boxes(rb_blend_spl_sur& def, const box& box0, const box& 
         double lo = v.start_pt(), hi = v.end_pt();
         if (need_start) lo -= std::max(std::fabs(1.1 * over_start), tenth);
         if (need_end) hi += std::max(std::fabs(1.1 * over_end), tenth);
-        if (!def.extend_v(interval(lo, hi))) return;
+        extend_spl_sur(s, par_box(s.param_range_u(), interval(lo, hi)), 1, nullptr);
         const interval now = def.param_range_v();
         if (need_start && std::fabs(now.start_pt() - v.start_pt()) < resnor) try_start = false;
         if (need_end && std::fabs(now.end_pt() - v.end_pt()) < resnor) try_end = false;
     }
+}
+
+// A surface periodic in v along an edge that is not both closed and periodic gets its seam half
+// a period away from the edge's middle, where the sheet will not need it.
+void move_seam_from_edge(spline& s, const rb_blend_spl_sur& def, ENTITY* owner) {
+    if (!is_EDGE(owner) || !bs3_surface_periodic_v(s.sur()) || !def.spine()) return;
+    auto* edge = static_cast<EDGE*>(owner);
+    const bool closed_periodic =
+        edge->start() == edge->end() && edge->geometry() && edge->geometry()->equation().periodic();
+    if (closed_periodic) return;
+    const interval v = s.param_range_v();
+    const double period = v.length();
+    double t = def.spine()->param(edge_mid_pos(edge)) + 0.5 * period;
+    while (t < v.start_pt()) t += period;
+    while (t > v.end_pt()) t -= period;
+    s.split_v(t);
 }
 
 // One spring: the u boundary of the surface, its parameter line on it, and its support.
@@ -281,14 +298,15 @@ ffblend_geom* rb_ffround_geometry(ATTRIB_FFBLEND* blend_att, int open_at_start, 
         free_pcurs();
         return nullptr;
     }
-    const box& box0 = convex ? br : bl;
-    const box& box1 = convex ? bl : br;
-    extend_to_support_boxes(*def, box0, box1, open_at_start && !start_end, open_at_end && !end_end);
-
-    const interval v = def->param_range_v();
-    const int final_closure = def->closure();
     rb_blend_spl_sur* kept = def.release();
     auto s = std::make_unique<spline>(kept);
+    const box& box0 = convex ? br : bl;
+    const box& box1 = convex ? bl : br;
+    extend_to_support_boxes(*s, *kept, box0, box1, open_at_start && !start_end, open_at_end && !end_end);
+    move_seam_from_edge(*s, *kept, blend->entity());
+    const interval v = kept->param_range_v();
+    const int final_closure = bs3_surface_periodic_v(s->sur()) ? 2 : (bs3_surface_closed_v(s->sur()) ? 1 : 0);
+    kept->set_closure(final_closure);
     if (convex) s->negate();
     // The definition's first support is the right one for a convex round, the left for a
     // concave one; u = 0 lies on the first.

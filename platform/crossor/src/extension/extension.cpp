@@ -3,6 +3,8 @@
 // continue the end polynomials of every row and column of their control nets.
 #include "crossor/extension.hxx"
 
+#include "solcore/blend_splines.hxx"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,6 +131,12 @@ par_box extend_surface(surface& s, const par_box& range, int, void*) {
     interval v = target(now.v_range(), range.v_range(), s.periodic_v());
     if (u.empty() && v.empty()) return now;
     auto& sp = static_cast<spline&>(s);
+    if (std::strcmp(sp.get_spl_sur().type_name(), "rbblnsur") == 0) {
+        // A rolling-ball surface grows along its spine (v); its cross-section (u) is whole.
+        auto& ball = static_cast<rb_blend_spl_sur&>(sp.get_spl_sur_for_update());
+        if (!v.empty() && !ball.extend_v(v)) cannot_extend("rolling-ball surface past its supports");
+        return sp.param_range();
+    }
     if (std::strcmp(sp.get_spl_sur().type_name(), "exactsur") != 0) cannot_extend("spline surface of a derived kind");
     bool reversed = sp.reversed();
     spline grown(extend_bs3_surface(sp.sur(), u, v), sp.fitol());

@@ -107,6 +107,7 @@ public:
     const surface* support(int index) const { return index == 0 ? first_ : second_; }
     bs2_curve support_pcur(int index) const { return index == 0 ? first_pcur_ : second_pcur_; }
     int closure() const { return closure_; }
+    void v_range_changed(const interval& range) override { v_range_ = range; }
     void set_closure(int closure) { closure_ = closure; }
     interval param_range_v() const { return v_range_; }
     rb_spine_tracker& def_cvec() { return tracker_; }

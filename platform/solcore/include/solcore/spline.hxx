@@ -31,6 +31,8 @@ public:
     double fitol() const { return fitol_; }
     void set_fitol(double f) { fitol_ = f; }
     void replace(bs3_surface sur);
+    // Told that the B-spline now spans `range` in v (after a split or a moved seam).
+    virtual void v_range_changed(const interval&) {}
     void save_common() const;
     void restore_common();
 
@@ -85,6 +87,7 @@ public:
     ~spline() override;
 
     const spl_sur& get_spl_sur() const { return *kind_; }
+    spl_sur& get_spl_sur_for_update() { return *kind_; }
     bs3_surface sur() const { return kind_->sur(); }
     double fitol() const { return kind_->fitol(); }
     bool reversed() const { return reversed_; }
@@ -117,6 +120,12 @@ public:
     using surface::bound;
     box bound(const par_box& region, const transf* t = nullptr, bool tight = false) const override;
     void debug(const char* leader, FILE* fp) const override;
+
+    // Splits at v. A surface periodic in v keeps its whole shape with the seam moved to v (the
+    // B-spline is fitted again over [v, v + period] within its fit tolerance) and the result is
+    // null; another keeps [start, v] and returns the rest, a spline of the same kind. Null
+    // and no change when v is not inside the v range.
+    spline* split_v(double v);
 
 private:
     spl_sur* kind_;

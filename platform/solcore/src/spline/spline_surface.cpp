@@ -237,3 +237,51 @@ void spline::debug(const char* leader, FILE* fp) const {
                  reversed_ ? " reversed" : "", fitol());
     bs3_surface_debug(sur(), leader, fp);
 }
+
+namespace {
+
+struct reseam_parts {
+    bs3_surface sur;
+    interval v;
+};
+
+position wrapped_point(double u, double v, const void* context) {
+    const auto* r = static_cast<const reseam_parts*>(context);
+    const double period = r->v.length();
+    double w = v;
+    while (w > r->v.end_pt()) w -= period;
+    while (w < r->v.start_pt()) w += period;
+    return bs3_surface_position(par_pos(u, w), r->sur);
+}
+
+}  // namespace
+
+spline* spline::split_v(double v) {
+    const interval range = bs3_surface_range_v(sur());
+    if (!(range.start_pt() < v && v < range.end_pt())) return nullptr;
+    if (bs3_surface_periodic_v(sur())) {
+        reseam_parts parts{sur(), range};
+        const double tol = fitol() > 0.0 ? fitol() : resfit;
+        double reached = 0.0;
+        const interval moved(v, v + range.length());
+        bs3_surface fitted =
+            bs3_surface_approximate(wrapped_point, &parts, par_box(bs3_surface_range_u(sur()), moved), tol, &reached);
+        if (!fitted) return nullptr;
+        if (!(reached <= tol)) {
+            bs3_surface_delete(fitted);
+            return nullptr;
+        }
+        bs3_surface_set_periodic_v(fitted);
+        kind_->replace(fitted);
+        kind_->v_range_changed(moved);
+        return nullptr;
+    }
+    bs3_surface own = sur();
+    bs3_surface rest = bs3_surface_split_v(own, v);
+    if (!rest) return nullptr;
+    spl_sur* other = kind_->copy();
+    other->replace(rest);
+    other->v_range_changed(bs3_surface_range_v(rest));
+    kind_->v_range_changed(bs3_surface_range_v(sur()));
+    return new spline(other, reversed_);
+}
