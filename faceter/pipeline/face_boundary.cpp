@@ -30,19 +30,8 @@
 
 namespace {
 
-// Coedge rings and point chains are walked with a bound, so a damaged ring cannot hang a run.
+// Point chains are walked with a bound, so a damaged ring cannot hang a run.
 constexpr int ring_bound = 1 << 24;
-
-template <class Fn>
-void for_each_loop_coedge(LOOP* loop, Fn fn) {
-    COEDGE* first = loop->start();
-    COEDGE* c = first;
-    for (int guard = 0; c != nullptr && guard < ring_bound; ++guard) {
-        fn(c);
-        c = c->next();
-        if (c == first) break;
-    }
-}
 
 // The points of the coedge's edge chain in the coedge's direction, first to last inclusive.
 template <class Fn>
@@ -169,7 +158,7 @@ void add_coedge_points(YF_WORKING_FACE* face, COEDGE* coedge, YF_ENVIRONMENT* cu
 void build_loops(YF_WORKING_FACE* face, YF_ENVIRONMENT* culling) {
     for (LOOP* loop = face->get_face()->loop(); loop != nullptr; loop = loop->next()) {
         YF_VU_NODE* insertion = nullptr;
-        for_each_loop_coedge(loop, [&](COEDGE* c) {
+        yf_for_each_loop_coedge(loop, [&](COEDGE* c) {
             if (c->edge() == nullptr) return;
             if (c->edge()->geometry() == nullptr) add_degenerate_edge(face, c, insertion);
             else add_coedge_points(face, c, culling, insertion);
@@ -438,8 +427,8 @@ par_box yf_face_boundary_param_box(FACE* face) {
         ur |= interval(uv.u);
         vr |= interval(uv.v);
     };
-    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
-        for_each_loop_coedge(loop, [&](COEDGE* c) {
+    {
+        yf_for_each_face_coedge(face, [&](COEDGE* c) {
             if (c->edge() == nullptr) return;
             const int has_chain = for_each_chain_point(c, [&](YF_POINT* x, bool, bool) { include(x->get_position()); });
             if (!has_chain) {

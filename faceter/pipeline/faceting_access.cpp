@@ -10,19 +10,12 @@
 #include "meshor/polygon_point_mesh.hxx"
 #include "meshor/refinement.hxx"
 #include "meshor/vertex_template.hxx"
+#include "meshor/working_face.hxx"
 #include "solcore/topology.hxx"
 
 namespace {
 
-constexpr YF_SURF_MODE all_modes[] = {YF_SURF_ALL,  YF_SURF_REGULAR, YF_SURF_IRREGULAR, YF_SURF_PLANE,
-                                      YF_SURF_CONE, YF_SURF_SPHERE,  YF_SURF_TORUS,     YF_SURF_SPLINE};
-
 long face_key(const FACE* face) { return static_cast<long>(reinterpret_cast<std::intptr_t>(face)); }
-
-BODY* body_of(FACE* face) {
-    if (face == nullptr || face->shell() == nullptr || face->shell()->lump() == nullptr) return nullptr;
-    return face->shell()->lump()->body();
-}
 
 // Attaches the setting to every child first (with propagation), then to the owner; 1 only when
 // every attachment succeeded.
@@ -126,7 +119,7 @@ int set_default_refinement(REFINEMENT* r) {
     if (r != nullptr) {
         set_default_for_mode(table, r, r->get_surf_mode());
     } else {
-        for (YF_SURF_MODE m : all_modes) set_default_for_mode(table, nullptr, m);
+        for (YF_SURF_MODE m : yf_surf_modes_in_order) set_default_for_mode(table, nullptr, m);
     }
     return 1;
 }
@@ -214,7 +207,7 @@ int get_face_facets(FACE* face, POLYGON_POINT_MESH*& result, int) {
             result->concatenate(source, 0);
         }
     }
-    BODY* body = body_of(face);
+    BODY* body = yf_body_of_face(face);
     if (body != nullptr && body->transform() != nullptr) result->transform(body->transform()->transform());
     return 1;
 }

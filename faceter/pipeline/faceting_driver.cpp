@@ -68,9 +68,6 @@ YF_TIMER grid_points_timer(grid_points_label, 0);
 YF_TIMER meshface_timer(meshface_label, 0);
 YF_TIMER manager_timer(manager_label, 0);
 
-constexpr YF_SURF_MODE level_pass_modes[] = {YF_SURF_ALL,   YF_SURF_REGULAR, YF_SURF_IRREGULAR, YF_SURF_PLANE,
-                                             YF_SURF_CONE,  YF_SURF_SPHERE,  YF_SURF_TORUS,     YF_SURF_SPLINE};
-
 YF_SURF_MODE face_surf_mode(FACE* face) {
     SURFACE* s = face->geometry();
     if (is_PLANE(s)) return YF_SURF_PLANE;
@@ -141,7 +138,7 @@ void build_boundary(YF_WORKING_FACE_SET* set, YF_WORKING_FACE* f, YF_ENVIRONMENT
 // Face collection
 
 void yf_apply_entity_refinements(MESH_MANAGER* manager, ENTITY* owner, REFINEMENT_ARRAY& table, ENTITY*& format) {
-    for (YF_SURF_MODE m : level_pass_modes) {
+    for (YF_SURF_MODE m : yf_surf_modes_in_order) {
         REFINEMENT* r0 = nullptr;
         table.read(m, r0);
         REFINEMENT* r = r0;
@@ -349,7 +346,7 @@ int terminate_faceter() {
     set_default_vertex_template(nullptr);
     set_default_refinement(nullptr);
     if (s.library_table != nullptr) {
-        for (YF_SURF_MODE m : level_pass_modes) {
+        for (YF_SURF_MODE m : yf_surf_modes_in_order) {
             REFINEMENT* r = nullptr;
             if (s.library_table->read(m, r) && r != nullptr) {
                 r->remove(1);

@@ -13,6 +13,7 @@
 #include "meshor/vu_graph.hxx"
 #include "solcore/values.hxx"
 
+class BODY;
 class COEDGE;
 class EDGE;
 class ENTITY;
@@ -26,6 +27,28 @@ class YF_ENVIRONMENT;
 class YF_POINT;
 class view_spec;
 class surf_surf_int;
+
+// Calls fn on every coedge of the loop from its start; the walk is bounded so that a damaged
+// ring cannot hang a run.
+template <class Loop, class Fn>
+void yf_for_each_loop_coedge(Loop* loop, Fn fn) {
+    auto* first = loop->start();
+    auto* c = first;
+    for (int guard = 0; c != nullptr && guard < (1 << 24); ++guard) {
+        fn(c);
+        c = c->next();
+        if (c == first) break;
+    }
+}
+
+// The same over every loop of the face, loops in order.
+template <class Face, class Fn>
+void yf_for_each_face_coedge(Face* face, Fn fn) {
+    for (auto* loop = face->loop(); loop != nullptr; loop = loop->next()) yf_for_each_loop_coedge(loop, fn);
+}
+
+// The body of the face's shell and lump, or null.
+BODY* yf_body_of_face(FACE* face);
 
 class YF_WORKING_FACE : public YF_MESH_ENGINE_FACE {
 public:
