@@ -25,8 +25,9 @@ void for_each_in_vertex_loop(YF_VU_NODE* start, int bound, Fn fn) {
     for (int i = 0; i < bound; ++i) {
         fn(e);
         e = e->vsucc();
-        if (e == start) break;
+        if (e == start) return;
     }
+    yf_report_walk_limit();
 }
 
 template <class Fn>
@@ -35,8 +36,9 @@ void for_each_in_face_loop(YF_VU_NODE* start, int bound, Fn fn) {
     for (int i = 0; i < bound; ++i) {
         fn(e);
         e = e->fsucc();
-        if (e == start) break;
+        if (e == start) return;
     }
+    yf_report_walk_limit();
 }
 
 int ring_bound(const YF_VU_NODE* n) {
@@ -334,7 +336,11 @@ void yf_label_vertex_loop(YF_VU_NODE* node, void* handle, int dup) {
     // The uses joined by collapsed edges are labelled from a work list rather than by
     // recursion; a use is queued only while unlabelled, so the list ends.
     std::vector<YF_VU_NODE*> pending{node};
-    for (std::size_t i = 0; i < pending.size() && i < (1u << 22); ++i) {
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (i == static_cast<std::size_t>(yf_walk_bound)) {
+            yf_report_walk_limit();
+            return;
+        }
         if (i > 0 && pending[i]->get_pmark()) continue;
         label_one_loop(pending[i], handle, dup, pending);
     }

@@ -41,7 +41,11 @@ int for_each_chain_point(COEDGE* coedge, Fn fn) {
     const int backward = coedge->sense() == REVERSED ? 1 : 0;
     if (!YF_POINT::find(coedge->edge(), backward, first, last)) return 0;
     YF_POINT* p = first;
-    for (int guard = 0; p != nullptr && guard < ring_bound; ++guard) {
+    for (int guard = 0; p != nullptr; ++guard) {
+        if (guard == ring_bound) {
+            yf_report_walk_limit();
+            break;
+        }
         const bool at_last = (p == last);
         fn(p, p == first, at_last);
         if (at_last) break;

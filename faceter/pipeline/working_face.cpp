@@ -13,6 +13,7 @@
 #include "meshor/vu_model_links.hxx"
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/view_environment.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -44,7 +45,15 @@ void box_size_and_ratio(const box& b, double& size, double& ratio) {
     ratio = size / smallest;
 }
 
+const err_mess_list pipeline_messages[] = {
+    {"YF_WALK_LIMIT", "a walk round a loop, ring or chain of the faceter stopped at its bound"},
+    {nullptr, nullptr}};
+
 }  // namespace
+
+message_module yf_pipeline_errors("faceter/pipeline", pipeline_messages);
+
+void yf_report_walk_limit() { sys_warning(yf_pipeline_errors.message_code(0)); }
 
 BODY* yf_body_of_face(FACE* face) {
     if (face == nullptr || face->shell() == nullptr || face->shell()->lump() == nullptr) return nullptr;
@@ -144,6 +153,7 @@ PAR_POS YF_WORKING_FACE::mesh_par_pos_bounded(const position& p, const par_pos& 
         if (period <= 0.0) return;
         for (int i = 0; x < lo - resabs && i < 64; ++i) x += period;
         for (int i = 0; x > hi + resabs && i < 64; ++i) x -= period;
+        if (x < lo - resabs || x > hi + resabs) yf_report_walk_limit();
     };
     if (eq.periodic_u()) wrap(r.u, eq.param_period_u(), box_.low().u, box_.high().u);
     if (eq.periodic_v()) wrap(r.v, eq.param_period_v(), box_.low().v, box_.high().v);

@@ -28,13 +28,22 @@ class YF_POINT;
 class view_spec;
 class surf_surf_int;
 
+// Records the warning YF_WALK_LIMIT ("faceter/pipeline"): a walk round a loop, ring or chain
+// stopped at its bound, which only a damaged ring reaches.
+void yf_report_walk_limit();
+inline constexpr int yf_walk_bound = 1 << 24;
+
 // Calls fn on every coedge of the loop from its start; the walk is bounded so that a damaged
 // ring cannot hang a run.
 template <class Loop, class Fn>
 void yf_for_each_loop_coedge(Loop* loop, Fn fn) {
     auto* first = loop->start();
     auto* c = first;
-    for (int guard = 0; c != nullptr && guard < (1 << 24); ++guard) {
+    for (int guard = 0; c != nullptr; ++guard) {
+        if (guard == yf_walk_bound) {
+            yf_report_walk_limit();
+            return;
+        }
         fn(c);
         c = c->next();
         if (c == first) break;
