@@ -443,3 +443,9 @@ par_box yf_face_boundary_param_box(FACE* face) {
     }
     return par_box(ur, vr);
 }
+
+int yf_vu_correct_closed_surface_parameters(YF_WORKING_FACE* face) {
+    if (face == nullptr || face->get_surface() == nullptr) return 0;
+    return yf_vu_correct_closed_surface_parameters(face->get_vu_set(), face->get_surface()->equation(),
+                                                   face->mesh_param_range());
+}

@@ -1,0 +1,89 @@
+// Face boundaries built from the edges' point chains: node pairs per chain point, a loop of
+// positive area in the mesh frame, seam snapping on a cylinder, and the parameter box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "makrin.hxx"
+#include "meshor.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+
+namespace {
+
+class FaceBoundary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(api_initialize_faceter().ok());
+        ASSERT_TRUE(api_create_refinement(refinement_).ok());
+    }
+    void TearDown() override {
+        api_del_entity(body_);
+        refinement_->remove(1);
+        EXPECT_TRUE(api_terminate_faceter().ok());
+    }
+
+    // Discretises the face's edges and builds its boundary as the driver does.
+    void build(FACE* face, double surface_tol) {
+        int id = 0;
+        yf_for_each_face_coedge(face, [&](COEDGE* c) { yf_mark_edge_to_tol(c->edge(), id, surface_tol, 0.0, 0.0); });
+        working_ = std::make_unique<YF_WORKING_FACE>(face, refinement_, nullptr);
+        working_->set_box(working_->mesh_param_range());
+        yf_build_face_boundary(working_.get(), &working_->box(), nullptr, 0);
+    }
+
+    REFINEMENT* refinement_ = nullptr;
+    BODY* body_ = nullptr;
+    std::unique_ptr<YF_WORKING_FACE> working_;
+};
+
+TEST_F(FaceBoundary, PlanarFaceGetsOnePairPerChainPointAndPositiveArea) {
+    ASSERT_TRUE(api_make_cuboid(4, 6, 8, body_).ok());
+    build(body_->lump()->shell()->first_face(), 0.0);
+    YF_VU_SET* set = working_->get_vu_set();
+    int interior = 0, exterior = 0;
+    set->for_each_live([&](YF_VU_NODE* n) { (n->get_exterior() ? exterior : interior) += 1; });
+    EXPECT_EQ(interior, 4);
+    EXPECT_EQ(exterior, 4);
+    YF_VU_ARRAY loops;
+    yf_vu_collect_faces(set, &loops, 1, 1, 0);
+    EXPECT_GT(area(&loops), 0.0);
+    const PAR_BOX& box = working_->box();
+    EXPECT_FALSE(box.empty());
+    const double width = box.high().u - box.low().u, height = box.high().v - box.low().v;
+    EXPECT_NEAR(width * height, area(&loops), 1e-9);
+}
+
+// The side of a cylinder is bounded by its two circles; the seam stage cuts the face along
+// the seam, so its loops run between the two copies of the seam at the ends of the period.
+TEST_F(FaceBoundary, CylinderSideIsCutAlongItsSeam) {
+    ASSERT_TRUE(api_make_frustum(10, 3, 3, 3, body_).ok());
+    FACE* side = nullptr;
+    for (FACE* f = body_->lump()->shell()->first_face(); f != nullptr; f = f->next_face())
+        if (is_CONE(f->geometry())) side = f;
+    ASSERT_NE(side, nullptr);
+    build(side, 0.01);
+    const PAR_BOX& box = working_->box();
+    const double period = side->geometry()->equation().param_period_v();
+    ASSERT_GT(period, 0.0);
+    EXPECT_NEAR(box.high().v - box.low().v, period, 1e-9);
+    double lowest = 1e300, highest = -1e300;
+    working_->get_vu_set()->for_each_live([&](YF_VU_NODE* n) {
+        if (n->get_exterior()) return;
+        lowest = std::min(lowest, n->v());
+        highest = std::max(highest, n->v());
+    });
+    EXPECT_NEAR(lowest, box.low().v, resabs);
+    EXPECT_NEAR(highest, box.high().v, resabs);
+    YF_VU_ARRAY loops;
+    yf_vu_collect_faces(working_->get_vu_set(), &loops, 1, 1, 0);
+    // The cut face is the whole side: its loops cover the whole box.
+    EXPECT_NEAR(std::fabs(area(&loops)), (box.high().u - box.low().u) * period, 1e-6);
+    EXPECT_GT(box.high().u - box.low().u, 0.0);
+}
+
+}  // namespace
