@@ -38,9 +38,9 @@ struct planar_case {
     int pieces;
 };
 
-class planar_faces : public ::testing::TestWithParam<planar_case> {};
+class MeshPlanarFacesTest : public ::testing::TestWithParam<planar_case> {};
 
-TEST_P(planar_faces, triangles_cover_the_face_exactly_and_stay_inside_it) {
+TEST_P(MeshPlanarFacesTest, triangles_cover_the_face_exactly_and_stay_inside_it) {
     const planar_case c = GetParam();
     test_mesh_face face(xy_plane(), true);
     const std::vector<PAR_POS> outer{{0, 0}, {4, 0}, {4, 3}, {0, 3}};
@@ -74,7 +74,7 @@ TEST_P(planar_faces, triangles_cover_the_face_exactly_and_stay_inside_it) {
     EXPECT_EQ(triangles, boundary_points + (c.with_hole ? 2 : 0) - 2) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(faces, planar_faces,
+INSTANTIATE_TEST_SUITE_P(faces, MeshPlanarFacesTest,
                          ::testing::Values(planar_case{"square", false, 1}, planar_case{"fine square", false, 5},
                                            planar_case{"square with hole", true, 1},
                                            planar_case{"fine square with hole", true, 4}),
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(faces, planar_faces,
                              return name;
                          });
 
-TEST(face_mesher, triangulating_a_square_all_gives_two_triangles) {
+TEST(MeshFaceMesherTest, triangulating_a_square_all_gives_two_triangles) {
     test_mesh_face face(xy_plane(), true);
     face.add_loop({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1);
     mesh_all(face, 0.0, 0.0);
@@ -130,7 +130,7 @@ double angle_between(const vector& a, const vector& b) {
     return std::acos(std::max(-1.0, std::min(1.0, c))) * 180.0 / pi;
 }
 
-TEST(face_mesher, curved_faces_meet_their_surface_and_normal_tolerances) {
+TEST(MeshFaceMesherTest, curved_faces_meet_their_surface_and_normal_tolerances) {
     const double surface_tol = 0.005, normal_tol = 10.0;
     for (const curved_case& c : curved_cases) {
         test_mesh_face face(c.make(), false);
@@ -160,7 +160,7 @@ TEST(face_mesher, curved_faces_meet_their_surface_and_normal_tolerances) {
     }
 }
 
-TEST(face_mesher, boundary_points_stay_those_of_the_discretised_edges) {
+TEST(MeshFaceMesherTest, boundary_points_stay_those_of_the_discretised_edges) {
     for (const curved_case& c : curved_cases) {
         test_mesh_face face(c.make(), false);
         face.add_loop({c.low, {c.high.u, c.low.v}, c.high, {c.low.u, c.high.v}}, 3);
