@@ -10,6 +10,8 @@
 #include "meshor/refinement.hxx"
 #include "meshor/vu_refine.hxx"
 
+int yf_max_refinement_nodes = 1 << 18;
+
 namespace {
 
 constexpr int level_lock = 1;
@@ -56,9 +58,16 @@ struct level_run {
     YF_VU_SET* set;
     YF_REFINEMENT_STATE* state;
     int depth_reached = 0;
+    int node_limit_reached = 0;
+
+    bool full() {
+        if (set->node_count() < yf_max_refinement_nodes) return false;
+        node_limit_reached = 1;
+        return true;
+    }
 
     void bisect(YF_VU_NODE* f, int depth) {
-        if (state->test_edge(f) == 0) return;
+        if (full() || state->test_edge(f) == 0) return;
         if (depth >= yf_max_bisection_depth) {
             depth_reached = 1;
             return;
@@ -248,7 +257,7 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
                 longest = f;
             }
         }
-        if (longest != nullptr) {
+        if (longest != nullptr && !run.full()) {
             YF_VU_NODE* x = nullptr;
             split_in_level(set, longest, x);
         }
@@ -259,5 +268,6 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
     set->clear_markers();
     set->free_lock(level_lock);
     if (run.depth_reached) sys_warning(yf_mesh_error(YF_MESH_BISECTION_LIMIT));
-    return added;
+    if (run.node_limit_reached) sys_warning(yf_mesh_error(YF_MESH_NODE_LIMIT));
+    return run.node_limit_reached ? 0 : added;
 }
