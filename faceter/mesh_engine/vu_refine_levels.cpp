@@ -20,16 +20,6 @@ constexpr double ear_area_margin = 0.0001;
 constexpr double short_direction = 0.0001;
 constexpr double clear_margin = 0.00001;
 
-std::vector<YF_VU_NODE*> face_nodes(YF_VU_NODE* start) {
-    std::vector<YF_VU_NODE*> out;
-    YF_VU_NODE* n = start;
-    do {
-        out.push_back(n);
-        n = n->fsucc();
-    } while (n != start);
-    return out;
-}
-
 bool is_new(const YF_VU_NODE* n) { return n->get_pmark() != 0; }
 
 // An interior edge seen from the first of its faces, with neither end made in this level.
@@ -89,7 +79,7 @@ PAR_VEC unit_or_as_is(const PAR_VEC& d) {
 // Cuts a face that received new nodes into triangles, ear by ear; returns the cuts made.
 int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
     std::vector<YF_VU_NODE*> old_nodes;
-    for (YF_VU_NODE* n : face_nodes(start))
+    for (YF_VU_NODE* n : yf_vu_face_loop_nodes(start))
         if (!is_new(n)) old_nodes.push_back(n);
     double remaining = old_nodes.size() == 3
                            ? half_turn(old_nodes[0]->get_par_pos(), old_nodes[1]->get_par_pos(),
@@ -151,7 +141,7 @@ bool clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q) {
 
 // Splits a face with new nodes once by a diagonal from the start of its longest edge.
 int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
-    std::vector<YF_VU_NODE*> nodes = face_nodes(start);
+    std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(start);
     const std::size_t count = nodes.size();
     if (count <= 3) return 0;
     std::size_t first = 0;
@@ -200,7 +190,7 @@ int retriangulate(YF_VU_SET* set) {
     int added = 0;
     for_each_unmarked_face(set, [&](YF_VU_NODE* n) {
         bool any_new = false, any_asked = false;
-        for (YF_VU_NODE* k : face_nodes(n)) {
+        for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) {
             any_new = any_new || is_new(k);
             any_asked = any_asked || k->get_amark();
         }
@@ -225,16 +215,16 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
     set->for_each_live([&](YF_VU_NODE* n) {
         if (n->get_exterior() || n->marked() || is_new(n)) return;
         if (state->test_face(n) == 1)
-            for (YF_VU_NODE* k : face_nodes(n)) k->set_amark(1);
+            for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) k->set_amark(1);
         n->mark_face(1);
-        for (YF_VU_NODE* f : face_nodes(n))
+        for (YF_VU_NODE* f : yf_vu_face_loop_nodes(n))
             if (eligible(f)) run.bisect(f, 0);
     });
     set->clear_markers();
     set->for_each_live([&](YF_VU_NODE* n) {
         if (n->get_exterior() || n->marked() || is_new(n)) return;
         n->mark_face(1);
-        const std::vector<YF_VU_NODE*> nodes = face_nodes(n);
+        const std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(n);
         bool any_new = false, any_asked = false;
         for (YF_VU_NODE* k : nodes) {
             any_new = any_new || is_new(k);
