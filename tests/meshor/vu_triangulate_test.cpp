@@ -17,6 +17,23 @@ int regularise(YF_VU_SET& set, YF_VU_NODE* loop, const YF_PAR_TRANS* frame) {
     return added;
 }
 
+// The total area of the set's interior faces, each checked to be a positive triangle.
+double triangles_area(YF_VU_SET& set, int& count) {
+    YF_VU_ARRAY loops;
+    yf_vu_collect_faces(&set, &loops, 1, 1, 1);
+    count = loops.count();
+    double total = 0.0;
+    for (int i = 0; i < loops.count(); ++i) {
+        void* item = nullptr;
+        loops.read(i, item);
+        auto* loop = static_cast<YF_VU_NODE*>(item);
+        EXPECT_EQ(yf_vu_face_loop_size(loop), 3);
+        EXPECT_GT(area(loop), 0.0);
+        total += area(loop);
+    }
+    return total;
+}
+
 int live_interior_loops(YF_VU_SET& set) {
     YF_VU_ARRAY loops;
     yf_vu_collect_faces(&set, &loops, 1, 1, 1);
@@ -64,19 +81,9 @@ TEST(MeshTriangulateTest, ArrowQuadrilateralFansFromItsReflexCorner) {
     YF_VU_SET set;
     vu_polygon arrow = make_vu_polygon(set, {{0, 0}, {2, 1}, {4, 0}, {2, 3}}, true, false);
     ASSERT_EQ(yf_vu_triangulate_simple_face(&set, arrow.inside[0]), 1);
-    YF_VU_ARRAY loops;
-    yf_vu_collect_faces(&set, &loops, 1, 1, 1);
-    ASSERT_EQ(loops.count(), 2);
-    double total = 0.0;
-    for (int i = 0; i < loops.count(); ++i) {
-        void* item = nullptr;
-        loops.read(i, item);
-        auto* loop = static_cast<YF_VU_NODE*>(item);
-        EXPECT_EQ(yf_vu_face_loop_size(loop), 3);
-        EXPECT_GT(area(loop), 0.0);
-        total += area(loop);
-    }
-    EXPECT_NEAR(total, 4.0, 1e-12);
+    int count = 0;
+    EXPECT_NEAR(triangles_area(set, count), 4.0, 1e-12);
+    EXPECT_EQ(count, 2);
 }
 
 TEST(MeshTriangulateTest, SimpleFaceRefusesElevenNodesAndTwoReflexCorners) {
@@ -103,18 +110,9 @@ TEST(MeshTriangulateTest, RegularFacesBecomeTrianglesOfTheSameArea) {
     yf_triangulate_regular_faces(&set, &faces, upward(), 1, 2);
     yf_vutri_free_storage();
     yf_flip_free_storage();
-    yf_vu_collect_faces(&set, &faces, 1, 1, 1);
-    EXPECT_EQ(faces.count(), static_cast<int>(comb.size()) - 2);
-    double total = 0.0;
-    for (int i = 0; i < faces.count(); ++i) {
-        void* item = nullptr;
-        faces.read(i, item);
-        auto* loop = static_cast<YF_VU_NODE*>(item);
-        EXPECT_EQ(yf_vu_face_loop_size(loop), 3);
-        EXPECT_GT(area(loop), 0.0);
-        total += area(loop);
-    }
-    EXPECT_NEAR(total, 7.5, 1e-12);
+    int count = 0;
+    EXPECT_NEAR(triangles_area(set, count), 7.5, 1e-12);
+    EXPECT_EQ(count, static_cast<int>(comb.size()) - 2);
 }
 
 }  // namespace
