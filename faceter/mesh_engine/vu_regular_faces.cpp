@@ -51,8 +51,11 @@ bool is_ear(const std::vector<PAR_POS>& pos, const std::vector<int>& alive, std:
     return true;
 }
 
-// Ear cutting of any simple loop; a loop with no ear left (a degenerate one) stays as it is.
+// Ear cutting of any simple loop; a loop with no ear left (a degenerate one) stays as it is. A
+// loop that does not enclose a positive area (a hole the sweep did not join) is left too: its
+// left turns open onto the face around it.
 void ear_cut(YF_VU_SET* set, YF_VU_NODE* start, const YF_PAR_TRANS* frame) {
+    if (!(area(start) > 0.0)) return;
     std::vector<YF_VU_NODE*> rep = yf_vu_face_loop_nodes(start);
     std::vector<PAR_POS> pos;
     for (YF_VU_NODE* n : rep) pos.push_back(frame_pos(frame, n));
