@@ -22,18 +22,21 @@ constexpr double clear_margin = 0.00001;
 
 bool is_new(const YF_VU_NODE* n) { return n->get_pmark() != 0; }
 
-// An interior edge seen from the first of its faces, with neither end made in this level.
+// An interior edge seen from the first of its faces, with neither end made in this level. An
+// edge on a null (pole) side is never halved: its ends are one point, whose normals can differ
+// for ever (a cone's apex has none), so its halves would fail again at every depth.
 bool eligible(YF_VU_NODE* f) {
     YF_VU_NODE* f1 = f->fsucc();
     YF_VU_NODE* mate = f1->vsucc();
-    return !is_new(f) && !is_new(f1) && !mate->marked() && !mate->get_exterior();
+    return !is_new(f) && !is_new(f1) && !f->get_null() && !mate->get_null() && !mate->marked() &&
+           !mate->get_exterior();
 }
 
 // The face pass may also halve an edge towards a face visited before it: that face then holds
 // a new node and is triangulated again like every face that does.
 bool splittable_for_face(YF_VU_NODE* f) {
     YF_VU_NODE* f1 = f->fsucc();
-    return !is_new(f) && !is_new(f1) && !f1->vsucc()->get_exterior();
+    return !is_new(f) && !is_new(f1) && !f->get_null() && !f1->vsucc()->get_null() && !f1->vsucc()->get_exterior();
 }
 
 void split_in_level(YF_VU_SET* set, YF_VU_NODE* f, YF_VU_NODE*& x) {

@@ -56,6 +56,19 @@ TEST(MeshRefineTest, BisectionStopsAtItsDepthWithAWarningAndKeepsTheFaceCovered)
     EXPECT_EQ(non_triangles, 0);
 }
 
+TEST(MeshRefineTest, EdgeOnAPoleSideIsNeverHalved) {
+    auto face = meshed(flat(), true, 1);
+    face->vu_set()->for_each_live([](YF_VU_NODE* n) {
+        if (!n->get_exterior() && !n->edge_mate()->get_exterior()) n->set_null(1);
+    });
+    const int nodes = face->vu_set()->node_count();
+    always_failing_edges state;
+    init_warnings();
+    EXPECT_EQ(yf_vu_refine_triangles_once(face->vu_set(), &state), 0);
+    EXPECT_EQ(face->vu_set()->node_count(), nodes);
+    EXPECT_FALSE(warned(YF_MESH_BISECTION_LIMIT));
+}
+
 TEST(MeshRefineTest, ZeroTolerancesChangeNothing) {
     auto face = meshed(std::unique_ptr<surface>(new cone()), false, 4);
     const int nodes = face->vu_set()->node_count();
