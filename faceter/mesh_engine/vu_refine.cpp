@@ -137,14 +137,18 @@ int YF_TOLERANCE_STATE::test_edge(YF_VU_NODE* p) {
     return 0;
 }
 
-// A triangle whose middle strays from the surface by more than the surface tolerance asks to
-// be refined: edge midpoints within it do not bound the deviation inside (on a sphere the
+// An interior triangle whose middle strays from the surface by more than the surface tolerance
+// asks to be refined: edge midpoints within it do not bound the deviation inside (on a sphere the
 // middle of an equilateral facet strays a third further than its edge midpoints).
 YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
     if (!(surface_tol > 0.0)) return 0;
     YF_VU_NODE* p1 = p->fsucc();
     YF_VU_NODE* p2 = p1->fsucc();
     if (p2->fsucc() != p) return 0;
+    // Next to the boundary the deviation is the boundary's, which only its edges' points set:
+    // splitting the inner edges of such a triangle would only make slivers along it.
+    for (YF_VU_NODE* n : {p, p1, p2})
+        if (n->edge_mate()->get_exterior()) return 2;
     const position a = face->external_position(p), b = face->external_position(p1), c = face->external_position(p2);
     const position middle = a + ((b - a) + (c - a)) / 3.0;
     const PAR_POS uv((p->u() + p1->u() + p2->u()) / 3.0, (p->v() + p1->v() + p2->v()) / 3.0);

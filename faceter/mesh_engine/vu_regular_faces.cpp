@@ -96,7 +96,7 @@ bool monotone_chains(YF_VU_NODE* p, const YF_PAR_TRANS* frame, std::vector<YF_VU
     std::size_t r = 1, l = n - 1;
     while (r < top || l > top) {
         const bool take_left =
-            r >= top || (l > top && yf_sweep_compare(frame_pos(frame, nodes[l]), frame_pos(frame, nodes[r])) >= 0);
+            r >= top || (l > top && yf_sweep_compare(frame_pos(frame, nodes[l]), frame_pos(frame, nodes[r])) <= 0);
         if (take_left) {
             merged.push_back(nodes[l--]);
             side.push_back(-1);

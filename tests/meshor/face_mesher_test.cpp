@@ -176,3 +176,32 @@ TEST(MeshFaceMesherTest, boundary_points_stay_those_of_the_discretised_edges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Regression: a hole whose bottom edge holds several nodes level in the sweep, on a curved
+// face, under every smoothing, grading and post-check mode: every facet turns the right way
+// and together they cover the face exactly.
+TEST(MeshFaceMesherTest, CurvedFaceWithAHoleStaysUnfoldedUnderEveryMode) {
+    for (int adjust = YF_ADJUST_NONE; adjust <= YF_ADJUST_ALL; ++adjust)
+        for (int grading = 0; grading < 2; ++grading)
+            for (int postcheck = 0; postcheck < 2; ++postcheck) {
+                test_mesh_face face(std::unique_ptr<surface>(new sphere(position(0, 0, 0), 2.0)), false);
+                face.add_loop({{-1.3, -2.8}, {1.3, -2.8}, {1.3, 2.8}, {-1.3, 2.8}}, 40);
+                face.add_loop({{-0.3, -0.3}, {-0.3, 0.4}, {0.5, 0.4}, {0.5, -0.3}}, 6);
+                meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, static_cast<YF_ADJUST_MODE>(adjust), grading, 0.0, 0.01,
+                         10.0, 0.0, postcheck);
+                double total = 0.0;
+                int folded = 0, not_triangles = 0;
+                for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
+                    total += area(f);
+                    folded += area(f) > 0.0 ? 0 : 1;
+                    not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
+                }
+                EXPECT_EQ(folded, 0) << adjust << grading << postcheck;
+                EXPECT_EQ(not_triangles, 0) << adjust << grading << postcheck;
+                EXPECT_NEAR(total, 2.6 * 5.6 - 0.8 * 0.7, 1e-9) << adjust << grading << postcheck;
+            }
+}
+
+}  // namespace
