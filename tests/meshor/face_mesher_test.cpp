@@ -205,3 +205,44 @@ TEST(MeshFaceMesherTest, CurvedFaceWithAHoleStaysUnfoldedUnderEveryMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Star-shaped faces (every other corner reflex), alone and around a notched hole, at several
+// turns against the sweep: unfolded triangles covering exactly the star less the hole.
+TEST(MeshFaceMesherTest, StarShapedFacesTriangulateUnfoldedAndExactly) {
+    for (int points = 5; points < 20; points += 3)
+        for (int with_hole = 0; with_hole < 2; ++with_hole)
+            for (int turn = 0; turn < 3; ++turn) {
+                test_mesh_face face(xy_plane(), true);
+                std::vector<PAR_POS> star;
+                for (int i = 0; i < 2 * points; ++i) {
+                    const double a = pi * i / points + 0.1 * turn;
+                    const double r = (i % 2) ? 3.0 : 5.0 + (i % 3);
+                    star.push_back(PAR_POS(r * std::cos(a), r * std::sin(a)));
+                }
+                double expected = 0.0;
+                for (std::size_t i = 0; i < star.size(); ++i) {
+                    const PAR_POS &p = star[i], &q = star[(i + 1) % star.size()];
+                    expected += 0.5 * (p.u * q.v - q.u * p.v);
+                }
+                face.add_loop(star, 1 + turn);
+                if (with_hole) {
+                    face.add_loop({{-1, -1}, {-1, 1}, {0, 0.3}, {1, 1}, {1, -1}}, 2);  // clockwise
+                    expected -= 3.3;
+                }
+                meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_ALL, 1, 0.0, 0.0, 0.0, 0.0, 0);
+                double total = 0.0;
+                int folded = 0, not_triangles = 0;
+                for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
+                    total += area(f);
+                    folded += area(f) > 0.0 ? 0 : 1;
+                    not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
+                }
+                EXPECT_EQ(folded, 0) << points << with_hole << turn;
+                EXPECT_EQ(not_triangles, 0) << points << with_hole << turn;
+                EXPECT_NEAR(total, expected, 1e-9) << points << with_hole << turn;
+            }
+}
+
+}  // namespace
