@@ -187,3 +187,13 @@ void yf_vu_clear_grid_markers_around_vertices(YF_VU_ARRAY* array) {
         } while (k != start);
     }
 }
+
+std::vector<YF_VU_NODE*> yf_vu_face_loop_nodes(YF_VU_NODE* start) {
+    std::vector<YF_VU_NODE*> out;
+    YF_VU_NODE* n = start;
+    do {
+        out.push_back(n);
+        n = n->fsucc();
+    } while (n != start);
+    return out;
+}

@@ -22,9 +22,7 @@ PAR_POS frame_pos(const YF_PAR_TRANS* frame, const YF_VU_NODE* n) {
     return frame != nullptr ? frame->xform(n->get_par_pos()) : n->get_par_pos();
 }
 
-double turn(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) {
-    return (b.u - a.u) * (c.v - b.v) - (b.v - a.v) * (c.u - b.u);
-}
+double turn(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) { return cross(a, b, c); }
 
 PAR_POS negated(const PAR_POS& p) { return PAR_POS(-p.u, -p.v); }
 

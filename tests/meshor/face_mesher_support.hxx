@@ -55,7 +55,8 @@ public:
     int nonplanar() const override { return planar_ ? 0 : 1; }
     int delete_edges_within_tol(double, double, double) override { return 0; }
     void get_max_curvature(PAR_BOX&, SURFACE_PROP& prop, double& u_step, double& v_step, double, double) override {
-        prop.u_scale = prop.v_scale = 1.0;
+        prop.u_scale = u_scale;
+        prop.v_scale = v_scale;
         prop.u_speed = prop.v_speed = prop.u_max_speed = prop.v_max_speed = 1.0;
         u_step = v_step = 0.0;
     }
@@ -78,6 +79,9 @@ public:
         return 1;
     }
     int reversed() const override { return 0; }
+
+    // The model length per unit of u and of v that get_max_curvature reports.
+    double u_scale = 1.0, v_scale = 1.0;
 
     const std::vector<std::vector<PAR_POS>>& boundary() const { return boundary_; }
     const ::surface& equation() const { return *surf_; }
