@@ -132,3 +132,56 @@ TEST_F(FacetingRuns, ViewDependentRunKeepsTheSphereClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Grids laid inside faces, or carried to the edges, keep every primitive closed; so does the
+// library's own refinement (grid inside, triangles at the fringe only, quadrilaterals within).
+TEST(FacetingGrids, EveryGridModeKeepsPrimitivesClosed) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    BODY* (*makers[])() = {[] {
+                               BODY* b = nullptr;
+                               api_make_frustum(20, 5, 5, 5, b);
+                               return b;
+                           },
+                           [] {
+                               BODY* b = nullptr;
+                               api_make_sphere(10, b);
+                               return b;
+                           },
+                           [] {
+                               BODY* b = nullptr;
+                               api_make_torus(10, 2, b);
+                               return b;
+                           }};
+    for (int mode = 0; mode < 3; ++mode) {
+        REFINEMENT* r = nullptr;
+        if (mode > 0) {
+            ASSERT_TRUE(api_create_refinement(r).ok());
+            r->set_triang_mode(YF_TRIANG_ALL);
+            r->set_grid_mode(mode == 1 ? YF_GRID_INTERIOR : YF_GRID_TO_EDGES);
+            r->set_surface_tol(0.05);
+            r->set_normal_tol(15);
+            ASSERT_TRUE(api_set_default_refinement(r).ok());
+        }
+        for (auto make : makers) {
+            BODY* body = make();
+            ASSERT_NE(body, nullptr);
+            global_mesh_collector mesh;
+            ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
+            EXPECT_TRUE(api_facet_entity(body).ok());
+            ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+            EXPECT_GT(mesh.polygons.size(), 40u) << "grid mode " << mode;
+            EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << "grid mode " << mode;
+            if (mode > 0) {
+                EXPECT_EQ(mesh.triangle_count(), static_cast<int>(mesh.polygons.size()));
+            }
+            api_del_entity(body);
+        }
+        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
+        if (r != nullptr) r->remove(1);
+    }
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+}  // namespace
