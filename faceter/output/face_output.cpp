@@ -335,7 +335,11 @@ private:
 void yf_label_vertex_loop(YF_VU_NODE* node, void* handle, int dup) {
     // The uses joined by collapsed edges are labelled from a work list rather than by
     // recursion; a use is queued only while unlabelled, so the list ends.
-    std::vector<YF_VU_NODE*> pending{node};
+    // The list is kept between calls (one thread, no nesting), so labelling allocates nothing
+    // once it has grown.
+    static std::vector<YF_VU_NODE*> pending;
+    pending.clear();
+    pending.push_back(node);
     for (std::size_t i = 0; i < pending.size(); ++i) {
         if (i == static_cast<std::size_t>(yf_walk_bound)) {
             yf_report_walk_limit();
