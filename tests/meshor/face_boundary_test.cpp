@@ -86,4 +86,40 @@ TEST_F(FaceBoundary, CylinderSideIsCutAlongItsSeam) {
     EXPECT_GT(box.high().u - box.low().u, 0.0);
 }
 
+// A boundary edge spanning 1.5 grid spacings gets two new points, in the face's graph and in
+// the edge's chain; edges spanning less, or running down the ladder, are left alone.
+TEST_F(FaceBoundary, EdgesLongerThanTheRulingAreSubdivided) {
+    ASSERT_TRUE(api_make_cuboid(4, 6, 8, body_).ok());
+    FACE* face = body_->lump()->shell()->first_face();
+    build(face, 0.0);
+    const double height = working_->box().high().v - working_->box().low().v;
+    ASSERT_GT(height, 0.0);
+    int before = 0;
+    working_->get_vu_set()->for_each_live([&](YF_VU_NODE* n) { before += n->get_exterior() ? 0 : 1; });
+    auto chain_points = [&] {
+        int total = 0;
+        yf_for_each_face_coedge(face, [&](COEDGE* c) {
+            YF_POINT* first = nullptr;
+            YF_POINT* last = nullptr;
+            if (!YF_POINT::find(c->edge(), 0, first, last)) return;
+            YF_POINT* p = first;
+            do {
+                ++total;
+                p = p->next();
+            } while (p != first);
+        });
+        return total;
+    };
+    const int chain_before = chain_points();
+    yf_vu_subdivide_edges_to_ruling(working_.get(), height / 1.5, nullptr);
+    int after = 0;
+    working_->get_vu_set()->for_each_live([&](YF_VU_NODE* n) { after += n->get_exterior() ? 0 : 1; });
+    EXPECT_EQ(after - before, 2);
+    EXPECT_EQ(chain_points() - chain_before, 2);
+    yf_vu_subdivide_edges_to_ruling(working_.get(), height, nullptr);
+    int again = 0;
+    working_->get_vu_set()->for_each_live([&](YF_VU_NODE* n) { again += n->get_exterior() ? 0 : 1; });
+    EXPECT_EQ(again, after);
+}
+
 }  // namespace
