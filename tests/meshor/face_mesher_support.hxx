@@ -3,9 +3,9 @@
 // positions (as the edge discretisation gives them) and a model pointer on their exterior side.
 #pragma once
 
-#include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "meshor.hxx"
