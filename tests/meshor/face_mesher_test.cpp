@@ -125,6 +125,16 @@ const curved_case curved_cases[] = {
      {-1.2, -1.5}, {1.2, 1.5}},
 };
 
+// The total parameter area of the interior faces, how many of them do not turn left and how
+// many are not triangles.
+void summarise_faces(YF_VU_SET* set, double& total, int& folded, int& not_triangles) {
+    for (YF_VU_NODE* f : interior_faces(set)) {
+        total += area(f);
+        folded += area(f) > 0.0 ? 0 : 1;
+        not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
+    }
+}
+
 double angle_between(const vector& a, const vector& b) {
     const double c = (a % b) / (a.len() * b.len());
     return std::acos(std::max(-1.0, std::min(1.0, c))) * 180.0 / pi;
@@ -193,11 +203,7 @@ TEST(MeshFaceMesherTest, CurvedFaceWithAHoleStaysUnfoldedUnderEveryMode) {
                          10.0, 0.0, postcheck);
                 double total = 0.0;
                 int folded = 0, not_triangles = 0;
-                for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
-                    total += area(f);
-                    folded += area(f) > 0.0 ? 0 : 1;
-                    not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
-                }
+                summarise_faces(face.vu_set(), total, folded, not_triangles);
                 EXPECT_EQ(folded, 0) << adjust << grading << postcheck;
                 EXPECT_EQ(not_triangles, 0) << adjust << grading << postcheck;
                 EXPECT_NEAR(total, 2.6 * 5.6 - 0.8 * 0.7, 1e-9) << adjust << grading << postcheck;
@@ -234,11 +240,7 @@ TEST(MeshFaceMesherTest, StarShapedFacesTriangulateUnfoldedAndExactly) {
                 meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_ALL, 1, 0.0, 0.0, 0.0, 0.0, 0);
                 double total = 0.0;
                 int folded = 0, not_triangles = 0;
-                for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
-                    total += area(f);
-                    folded += area(f) > 0.0 ? 0 : 1;
-                    not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
-                }
+                summarise_faces(face.vu_set(), total, folded, not_triangles);
                 EXPECT_EQ(folded, 0) << points << with_hole << turn;
                 EXPECT_EQ(not_triangles, 0) << points << with_hole << turn;
                 EXPECT_NEAR(total, expected, 1e-9) << points << with_hole << turn;
