@@ -48,7 +48,8 @@ public:
     FACE* face() const override { return nullptr; }
     SURFACE* surface() const override { return nullptr; }
     YF_VU_SET* vu_set() const override { return const_cast<YF_VU_SET*>(&set_); }
-    REFINEMENT* refinement() const override { return nullptr; }
+    REFINEMENT* refinement() const override { return refinement_; }
+    void set_refinement(REFINEMENT* r) { refinement_ = r; }
     PAR_BOX& par_box() override { return box_; }
     YF_LADDER** ladders() override { return ladders_; }
     int& ladder_count() override { return ladder_count_; }
@@ -103,6 +104,7 @@ private:
     PAR_BOX box_;
     YF_LADDER* ladders_[4] = {nullptr, nullptr, nullptr, nullptr};
     int ladder_count_ = 0;
+    REFINEMENT* refinement_ = nullptr;
     std::vector<std::vector<PAR_POS>> boundary_;
 };
 
