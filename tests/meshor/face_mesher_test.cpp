@@ -248,3 +248,38 @@ TEST(MeshFaceMesherTest, StarShapedFacesTriangulateUnfoldedAndExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole sphere (seam and two poles, from the cylinder construction) and a whole torus (two
+// seams): unfolded, covering the parameter box, and within the surface tolerance across the
+// seams and at the poles.
+TEST(MeshFaceMesherTest, ClosedSphereAndTorusMeshAcrossSeamsAndPoles) {
+    const double surface_tol = 0.01;
+    for (const int sphere_face : {1, 0}) {
+        const curved_case& c = curved_cases[sphere_face ? 2 : 3];
+        test_mesh_face face(c.make(), false);
+        YF_VU_SET* set = face.vu_set();
+        if (sphere_face)
+            yf_vu_build_cylinder(set, PAR_BOX(PAR_POS(-pi / 2, -pi), PAR_POS(pi / 2, pi)), 4, 4, 1, 1);
+        else
+            yf_vu_build_torus(set, PAR_BOX(PAR_POS(-pi, -pi), PAR_POS(pi, pi)), 6, 6);
+        mesh_all(face, surface_tol, 15.0, /*postcheck=*/1);
+        double total = 0.0, worst = 0.0;
+        int folded = 0, not_triangles = 0;
+        summarise_faces(set, total, folded, not_triangles);
+        for (YF_VU_NODE* f : interior_faces(set)) {
+            YF_VU_NODE* n[3] = {f, f->fsucc(), f->fsucc()->fsucc()};
+            position p[3];
+            for (int i = 0; i < 3; ++i) p[i] = face.external_position(n[i]);
+            worst = std::max(worst, c.distance(p[0] + ((p[1] - p[0]) + (p[2] - p[0])) / 3.0));
+            for (int i = 0; i < 3; ++i) worst = std::max(worst, c.distance(p[i] + (p[(i + 1) % 3] - p[i]) / 2.0));
+        }
+        EXPECT_EQ(folded, 0) << c.name;
+        EXPECT_EQ(not_triangles, 0) << c.name;
+        EXPECT_NEAR(total, sphere_face ? 2 * pi * pi : 4 * pi * pi, 1e-9) << c.name;
+        EXPECT_LE(worst, surface_tol) << c.name;
+    }
+}
+
+}  // namespace
