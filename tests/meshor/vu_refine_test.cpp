@@ -157,7 +157,8 @@ TEST(MeshRefineTest, FringeModesSplitRefinedFacesByClearDiagonals) {
     EXPECT_NEAR(total, 3.0, 1e-12);
     EXPECT_GT(interior_faces(face->vu_set()).size(), faces_before);
     face->set_refinement(nullptr);
-    refinement->lose();
+    refinement->ENTITY::lose();
+    flush_lost_entities();
 }
 
 TEST(MeshRefineTest, ModelQualityOfAnEquilateralTriangleIsOne) {
