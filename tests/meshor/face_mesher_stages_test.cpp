@@ -106,3 +106,38 @@ TEST(MeshFaceStagesTest, SamePointWithinResabs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A square whose bottom side holds a point no edge gave (no model pointer on its exterior use).
+std::unique_ptr<test_mesh_face> square_with_a_made_point() {
+    auto face = std::make_unique<test_mesh_face>(flat(), true);
+    face->add_loop({{0, 0}, {2, 0}, {4, 0}, {4, 2}, {0, 2}}, 1);
+    face->vu_set()->for_each_live([](YF_VU_NODE* n) {
+        if (n->get_exterior() && n->u() == 2 && n->v() == 0) n->set_model_ptr(0);
+    });
+    return face;
+}
+
+TEST(MeshFaceStagesTest, ModesThatStopEarlyLeaveTheLaterStagesOut) {
+    struct mode_case {
+        YF_GRID_MODE grid;
+        YF_TRIANG_MODE triang;
+        std::size_t boundary_points;
+        int faces;
+    } cases[] = {
+        {YF_GRID_NONE, YF_TRIANG_NONE, 5, 1},      // no triangulation: the polygon stays
+        {YF_GRID_TO_EDGES, YF_TRIANG_ALL, 5, 3},   // no boundary clean-up after triangulating
+        {YF_GRID_NONE, YF_TRIANG_ALL, 4, 2},       // the made point goes again
+    };
+    for (const mode_case& c : cases) {
+        auto face = square_with_a_made_point();
+        meshface(face.get(), c.grid, c.triang, YF_ADJUST_NONE, 0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(exterior_loop_points(face->vu_set(), PAR_POS(0, 0)).size(), c.boundary_points) << c.grid << c.triang;
+        int triangles = 0, others = 0;
+        EXPECT_NEAR(area_sum(face->vu_set(), triangles, others), 8.0, 1e-12);
+        EXPECT_EQ(triangles + others, c.faces) << c.grid << c.triang;
+    }
+}
+
+}  // namespace

@@ -125,6 +125,16 @@ const curved_case curved_cases[] = {
      {-1.2, -1.5}, {1.2, 1.5}},
 };
 
+// The total parameter area of the interior faces, how many of them do not turn left and how
+// many are not triangles.
+void summarise_faces(YF_VU_SET* set, double& total, int& folded, int& not_triangles) {
+    for (YF_VU_NODE* f : interior_faces(set)) {
+        total += area(f);
+        folded += area(f) > 0.0 ? 0 : 1;
+        not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
+    }
+}
+
 double angle_between(const vector& a, const vector& b) {
     const double c = (a % b) / (a.len() * b.len());
     return std::acos(std::max(-1.0, std::min(1.0, c))) * 180.0 / pi;
@@ -193,11 +203,7 @@ TEST(MeshFaceMesherTest, CurvedFaceWithAHoleStaysUnfoldedUnderEveryMode) {
                          10.0, 0.0, postcheck);
                 double total = 0.0;
                 int folded = 0, not_triangles = 0;
-                for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
-                    total += area(f);
-                    folded += area(f) > 0.0 ? 0 : 1;
-                    not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
-                }
+                summarise_faces(face.vu_set(), total, folded, not_triangles);
                 EXPECT_EQ(folded, 0) << adjust << grading << postcheck;
                 EXPECT_EQ(not_triangles, 0) << adjust << grading << postcheck;
                 EXPECT_NEAR(total, 2.6 * 5.6 - 0.8 * 0.7, 1e-9) << adjust << grading << postcheck;
@@ -234,15 +240,46 @@ TEST(MeshFaceMesherTest, StarShapedFacesTriangulateUnfoldedAndExactly) {
                 meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_ALL, 1, 0.0, 0.0, 0.0, 0.0, 0);
                 double total = 0.0;
                 int folded = 0, not_triangles = 0;
-                for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
-                    total += area(f);
-                    folded += area(f) > 0.0 ? 0 : 1;
-                    not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
-                }
+                summarise_faces(face.vu_set(), total, folded, not_triangles);
                 EXPECT_EQ(folded, 0) << points << with_hole << turn;
                 EXPECT_EQ(not_triangles, 0) << points << with_hole << turn;
                 EXPECT_NEAR(total, expected, 1e-9) << points << with_hole << turn;
             }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole sphere (seam and two poles, from the cylinder construction) and a whole torus (two
+// seams): unfolded, covering the parameter box, and within the surface tolerance across the
+// seams and at the poles.
+TEST(MeshFaceMesherTest, ClosedSphereAndTorusMeshAcrossSeamsAndPoles) {
+    const double surface_tol = 0.01;
+    for (const int sphere_face : {1, 0}) {
+        const curved_case& c = curved_cases[sphere_face ? 2 : 3];
+        test_mesh_face face(c.make(), false);
+        YF_VU_SET* set = face.vu_set();
+        if (sphere_face)
+            yf_vu_build_cylinder(set, PAR_BOX(PAR_POS(-pi / 2, -pi), PAR_POS(pi / 2, pi)), 4, 4, 1, 1);
+        else
+            yf_vu_build_torus(set, PAR_BOX(PAR_POS(-pi, -pi), PAR_POS(pi, pi)), 6, 6);
+        mesh_all(face, surface_tol, 15.0, /*postcheck=*/1);
+        double total = 0.0, worst = 0.0;
+        int folded = 0, not_triangles = 0;
+        summarise_faces(set, total, folded, not_triangles);
+        for (YF_VU_NODE* f : interior_faces(set)) {
+            YF_VU_NODE* n[3] = {f, f->fsucc(), f->fsucc()->fsucc()};
+            position p[3];
+            for (int i = 0; i < 3; ++i) p[i] = face.external_position(n[i]);
+            worst = std::max(worst, c.distance(p[0] + ((p[1] - p[0]) + (p[2] - p[0])) / 3.0));
+            for (int i = 0; i < 3; ++i) worst = std::max(worst, c.distance(p[i] + (p[(i + 1) % 3] - p[i]) / 2.0));
+        }
+        EXPECT_EQ(folded, 0) << c.name;
+        EXPECT_EQ(not_triangles, 0) << c.name;
+        EXPECT_NEAR(total, sphere_face ? 2 * pi * pi : 4 * pi * pi, 1e-9) << c.name;
+        EXPECT_LE(worst, surface_tol) << c.name;
+    }
 }
 
 }  // namespace

@@ -131,6 +131,36 @@ TEST(MeshRefineTest, ViewCheckRefinesAVisibleCurvedFaceToItsFlatness) {
     EXPECT_EQ(failing, 0);
 }
 
+// Every face asks to be refined; edges longer than the limit fail.
+struct long_edges_and_every_face : YF_REFINEMENT_STATE {
+    double limit_sq = 0.0;
+    int test_edge(YF_VU_NODE* n) override { return n->lensq() > limit_sq ? 1 : 0; }
+    YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE*) override { return 1; }
+};
+
+TEST(MeshRefineTest, FringeModesSplitRefinedFacesByClearDiagonals) {
+    auto face = meshed(flat(), true, 4);
+    auto* refinement = new REFINEMENT;
+    refinement->set_triang_mode(YF_TRIANG_FRINGE_1);
+    face->set_refinement(refinement);
+    const std::size_t faces_before = interior_faces(face->vu_set()).size();
+    long_edges_and_every_face state;
+    state.limit_sq = 0.4 * 0.4;
+    EXPECT_GT(yf_vu_refine_triangles_once(face->vu_set(), &state), 0);
+    int folded = 0;
+    double total = 0.0;
+    for (YF_VU_NODE* f : interior_faces(face->vu_set())) {
+        total += area(f);
+        folded += area(f) > 0.0 ? 0 : 1;
+    }
+    EXPECT_EQ(folded, 0);
+    EXPECT_NEAR(total, 3.0, 1e-12);
+    EXPECT_GT(interior_faces(face->vu_set()).size(), faces_before);
+    face->set_refinement(nullptr);
+    refinement->ENTITY::lose();
+    flush_lost_entities();
+}
+
 TEST(MeshRefineTest, ModelQualityOfAnEquilateralTriangleIsOne) {
     vector normal;
     const double q = yf_model_triangle_quality(position(0, 0, 0), position(2, 0, 0), position(1, std::sqrt(3.0), 0),
