@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "../support/attribute_test_models.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "solcore/copy.hxx"
@@ -120,6 +121,54 @@ TEST_F(FaceBoundary, EdgesLongerThanTheRulingAreSubdivided) {
     int again = 0;
     working_->get_vu_set()->for_each_live([&](YF_VU_NODE* n) { again += n->get_exterior() ? 0 : 1; });
     EXPECT_EQ(again, after);
+}
+
+// The face's edge splitter refuses the kind of edge it is not allowed to split; without grid
+// lines carried to the edges a boundary split lands at the position given, on the coedge.
+TEST_F(FaceBoundary, EdgeSplitterHonoursTheAllowedKindsAndSplitsAtTheFraction) {
+    ASSERT_TRUE(api_make_cuboid(4, 6, 8, body_).ok());
+    build(body_->lump()->shell()->first_face(), 0.0);
+    YF_VU_SET* set = working_->get_vu_set();
+    YF_VU_NODE* inside = nullptr;
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (inside == nullptr && !n->get_exterior()) inside = n;
+    });
+    ASSERT_NE(inside, nullptr);
+    const int nodes = set->node_count();
+    YF_VU_NODE* a = nullptr;
+    YF_VU_NODE* b = nullptr;
+    const PAR_POS start = inside->get_par_pos(), end = inside->fsucc()->get_par_pos();
+    const PAR_POS mid(0.5 * (start.u + end.u), 0.5 * (start.v + end.v));
+    EXPECT_EQ(yf_split_edge(working_.get(), inside, mid, 0.5, end - start, a, b, 0, 1), 0);
+    EXPECT_EQ(set->node_count(), nodes);
+    EXPECT_EQ(working_->get_split_count(), 0);
+    ASSERT_EQ(yf_split_edge(working_.get(), inside, mid, 0.5, end - start, a, b, 1, 0), 1);
+    EXPECT_EQ(set->node_count(), nodes + 2);
+    EXPECT_EQ(working_->get_split_count(), 1);
+    EXPECT_EQ(a->u(), mid.u);
+    EXPECT_EQ(a->v(), mid.v);
+    EXPECT_EQ(yf_model_coedge(a), yf_model_coedge(inside));
+}
+
+// Four points next to a vertex: the first at the target length, the others halving the gap
+// back towards the vertex.
+TEST(EdgeJunctions, RefinementNextToAVertexHalvesTowardsIt) {
+    attribute_models models;
+    EDGE* edge = models.edge();
+    int id = 0;
+    yf_mark_edge_to_tol(edge, id, 0.0, 0.0, 0.0);
+    YF_POINT* first = nullptr;
+    YF_POINT* last = nullptr;
+    ASSERT_TRUE(YF_POINT::find(edge, 0, first, last));
+    ASSERT_EQ(first->next(), last);
+    yf_refine_edge_near_vertex(edge->geometry(), 0.1, first, 0);
+    const double expected[] = {0.0125, 0.025, 0.05, 0.1, 1.0};
+    YF_POINT* p = first->next();
+    for (double x : expected) {
+        EXPECT_NEAR(p->get_position().x(), x, 1e-12);
+        p = p->next();
+    }
+    EXPECT_EQ(p, first);
 }
 
 }  // namespace
