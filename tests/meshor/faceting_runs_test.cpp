@@ -2,6 +2,7 @@
 // incremental runs, face marks, the convenience functions and view-dependent runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -128,6 +129,14 @@ TEST_F(FacetingRuns, ViewDependentRunKeepsTheSphereClosed) {
     EXPECT_GT(mesh.triangle_count(), 0);
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
     EXPECT_LE(mesh.max_surface_deviation(), 0.05 * 2.0);
+    // Nodes on the outline: the surface normal there is square to the line of sight.
+    const position eye(100, 20, 30);
+    int on_outline = 0;
+    for (const position& p : mesh.nodes) {
+        const vector n = p - position(0, 0, 0), sight = p - eye;
+        if (std::fabs((n % sight) / (n.len() * sight.len())) < 1e-6) ++on_outline;
+    }
+    EXPECT_GE(on_outline, 5);
     api_del_entity(sphere);
 }
 
