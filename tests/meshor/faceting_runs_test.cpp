@@ -106,6 +106,37 @@ TEST_F(FacetingRuns, FacetEntityCountsPolygonsAndRestoresTheManager) {
     EXPECT_EQ(CountEntityFacets(block_), 0);
 }
 
+// A manager that fails halfway through the output: the run returns its error, the model keeps
+// no point chains or meshes from it, and the next run works.
+TEST_F(FacetingRuns, FailingManagerLeavesTheModelAsItWas) {
+    struct failing_manager : PPM_ON_FACE_MESH_MANAGER {
+        int faces = 0;
+        void begin_mesh_output(ENTITY* face, ENTITY* refinement, ENTITY* format) override {
+            if (++faces == 3) sys_error(faceter_api_error(AUTO_CLIP_UNSUPPORTED));
+            PPM_ON_FACE_MESH_MANAGER::begin_mesh_output(face, refinement, format);
+        }
+    } failing;
+    ASSERT_TRUE(api_set_mesh_manager(&failing).ok());
+    const outcome result = api_facet_entity(block_);
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(result.error_number(), faceter_api_error(AUTO_CLIP_UNSUPPORTED));
+    EXPECT_EQ(faces_with_own_mesh(), 0);
+    ENTITY_LIST edges;
+    get_edges(block_, edges);
+    edges.init();
+    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next()) {
+        YF_POINT* first = nullptr;
+        YF_POINT* last = nullptr;
+        EXPECT_FALSE(YF_POINT::find(e, 0, first, last));
+    }
+    PPM_ON_FACE_MESH_MANAGER working;
+    ASSERT_TRUE(api_set_mesh_manager(&working).ok());
+    EXPECT_TRUE(api_facet_entity(block_).ok());
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(faces_with_own_mesh(), 6);
+    api_delete_body_facets(block_);
+}
+
 TEST_F(FacetingRuns, FacesAreIndexedInModelOrder) {
     FACE* first = block_->lump()->shell()->first_face();
     EXPECT_EQ(yf_get_indexed_face(block_, 0), first);
