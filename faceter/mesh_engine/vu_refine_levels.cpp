@@ -18,7 +18,6 @@ constexpr int level_lock = 1;
 constexpr double straight_corner = 0.0001;
 constexpr double ear_area_margin = 0.0001;
 constexpr double short_direction = 0.0001;
-constexpr double clear_margin = 0.00001;
 
 bool is_new(const YF_VU_NODE* n) { return n->get_pmark() != 0; }
 
@@ -130,18 +129,6 @@ int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
     return cuts;
 }
 
-// Every node strictly between from and to along the loop lies strictly right of from -> to.
-bool arc_right_of(YF_VU_NODE* from, YF_VU_NODE* to) {
-    for (YF_VU_NODE* n = from->fsucc(); n != to; n = n->fsucc())
-        if (!(cross(from->get_par_pos(), to->get_par_pos(), n->get_par_pos()) * -1.0 >= clear_margin)) return false;
-    return true;
-}
-
-bool clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q) {
-    if (p->fsucc() == q || q->fsucc() == p) return true;
-    return arc_right_of(p, q) && arc_right_of(q, p);
-}
-
 // Splits a face with new nodes once by a diagonal from the start of its longest edge.
 int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
     std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(start);
@@ -161,7 +148,7 @@ int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
         while (!pending.empty()) {
             const std::size_t iq = pending.front();
             pending.pop_front();
-            if (iq != ip && iq != before && iq != after && clear_diagonal(p, nodes[iq])) {
+            if (iq != ip && iq != before && iq != after && yf_vu_clear_diagonal(p, nodes[iq])) {
                 YF_VU_NODE *x = nullptr, *y = nullptr;
                 set->join(p, nodes[iq], x, y);
                 return 1;

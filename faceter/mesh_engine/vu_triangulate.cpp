@@ -333,9 +333,14 @@ int yf_vu_half_regularize_faces(YF_VU_SET* set, YF_VU_ARRAY* faces, const YF_PAR
             if (c != 0) return c < 0;
             return a.type > b.type;
         });
-        if (highest.size() >= 2) {
+        // The two highest maxima are joined only where the segment runs inside their face: the
+        // boundary between two peaks can rise above the line that joins them.
+        YF_VU_NODE* first = highest.size() >= 2 ? highest[highest.size() - 1].node : nullptr;
+        YF_VU_NODE* second = highest.size() >= 2 ? highest[highest.size() - 2].node : nullptr;
+        if (first != nullptr && first->fsucc() != second && second->fsucc() != first &&
+            yf_vu_clear_diagonal(first, second)) {
             YF_VU_NODE *x = nullptr, *y = nullptr;
-            join_nodes(set, highest[highest.size() - 1].node, highest[highest.size() - 2].node, x, y);
+            join_nodes(set, first, second, x, y);
             ++w.sweep2.edges_added;
         }
         w.maxima.clear();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "meshor.hxx"
+#include "solcore/options.hxx"
 #include "vu_test_shapes.hxx"
 
 namespace {
@@ -61,6 +62,30 @@ TEST(MeshTriangulateTest, NotchFromAboveIsJoinedDownToTheHighestNodeOfItsGap) {
     }
     EXPECT_TRUE(joined_to_corner);
     EXPECT_EQ(live_interior_loops(set), 2);
+}
+
+TEST(MeshTriangulateTest, WithoutCommonFacetEdgesNotchTopsAreNeverJoinedAcrossTheBoundary) {
+    option_header* option = find_option("common_facet_edge");
+    ASSERT_NE(option, nullptr);
+    // Two notches from below, topped at (1.5, 2) and (3.5, 2), and between them a notch from
+    // above whose bottom (2.5, 1) lies below the line joining the tops.
+    YF_VU_SET set;
+    vu_polygon face = make_vu_polygon(set,
+                                      {{0, 0}, {1, 0}, {1.5, 2}, {2, 0}, {3, 0}, {3.5, 2}, {4, 0}, {5, 0}, {5, 4},
+                                       {2.6, 4}, {2.5, 1}, {2.4, 4}, {0, 4}},
+                                      true, false);
+    option->set(0);
+    EXPECT_EQ(regularise(set, face.inside[0], upward()), 1);
+    option->set(1);
+    // The notch from above is joined down; the tops are not joined through it.
+    EXPECT_EQ(live_interior_loops(set), 2);
+    YF_VU_ARRAY loops;
+    yf_vu_collect_faces(&set, &loops, 1, 1, 1);
+    for (int i = 0; i < loops.count(); ++i) {
+        void* item = nullptr;
+        loops.read(i, item);
+        EXPECT_GT(area(static_cast<YF_VU_NODE*>(item)), 0.0);
+    }
 }
 
 TEST(MeshTriangulateTest, HoleIsJoinedDownwardByTheWholeDomainSweep) {
