@@ -19,26 +19,26 @@ constexpr int lock_output = 2;
 constexpr int lock_pass = 1;
 
 // Vertex loops and face loops are walked with the set's size as bound.
+// Walks the loop of start along the given link (vertex or face successor) once round.
 template <class Fn>
-void for_each_in_vertex_loop(YF_VU_NODE* start, int bound, Fn fn) {
+void for_each_in_loop(YF_VU_NODE* start, YF_VU_NODE* (YF_VU_NODE::*link)() const, int bound, Fn fn) {
     YF_VU_NODE* e = start;
     for (int i = 0; i < bound; ++i) {
         fn(e);
-        e = e->vsucc();
+        e = (e->*link)();
         if (e == start) return;
     }
     yf_report_walk_limit();
 }
 
 template <class Fn>
+void for_each_in_vertex_loop(YF_VU_NODE* start, int bound, Fn fn) {
+    for_each_in_loop(start, &YF_VU_NODE::vsucc, bound, fn);
+}
+
+template <class Fn>
 void for_each_in_face_loop(YF_VU_NODE* start, int bound, Fn fn) {
-    YF_VU_NODE* e = start;
-    for (int i = 0; i < bound; ++i) {
-        fn(e);
-        e = e->fsucc();
-        if (e == start) return;
-    }
-    yf_report_walk_limit();
+    for_each_in_loop(start, &YF_VU_NODE::fsucc, bound, fn);
 }
 
 int ring_bound(const YF_VU_NODE* n) {
