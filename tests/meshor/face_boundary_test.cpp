@@ -150,6 +150,32 @@ TEST_F(FaceBoundary, EdgeSplitterHonoursTheAllowedKindsAndSplitsAtTheFraction) {
     EXPECT_EQ(yf_model_coedge(a), yf_model_coedge(inside));
 }
 
+// Edges are counted by the faces of the set they bound; the connected faces of one block face
+// are its four neighbours.
+TEST_F(FaceBoundary, FaceSetCountsEdgeFacesAndCollectsNeighbours) {
+    ASSERT_TRUE(api_make_cuboid(4, 6, 8, body_).ok());
+    FACE* first = body_->lump()->shell()->first_face();
+    YF_WORKING_FACE_SET set(yf_modal_environment(), body_);
+    set.add_face(new YF_WORKING_FACE(first, refinement_, nullptr));
+    COEDGE* c = first->loop()->start();
+    EXPECT_EQ(set.face_count_of_edge(c->edge()), 1);
+    FACE* neighbour = c->partner()->loop()->face();
+    set.add_face(new YF_WORKING_FACE(neighbour, refinement_, nullptr));
+    EXPECT_EQ(set.face_count_of_edge(c->edge()), 2);
+    EXPECT_EQ(set.face_count_of_edge(nullptr), 0);
+    EXPECT_NE(set.lookup(neighbour), nullptr);
+
+    YF_WORKING_FACE_SET just_one(yf_modal_environment(), body_);
+    just_one.add_face(new YF_WORKING_FACE(first, refinement_, nullptr));
+    YF_WORKING_FACE_SET neighbours(yf_modal_environment(), body_);
+    REFINEMENT_ARRAY table;
+    table.insert(refinement_, YF_SURF_ALL);
+    yf_collect_connected_faces(&just_one, &neighbours, nullptr, table, nullptr, 0);
+    EXPECT_EQ(neighbours.count(), 4);
+    EXPECT_EQ(neighbours.lookup(first), nullptr);
+    EXPECT_NE(neighbours.lookup(neighbour), nullptr);
+}
+
 // Four points next to a vertex: the first at the target length, the others halving the gap
 // back towards the vertex.
 TEST(EdgeJunctions, RefinementNextToAVertexHalvesTowardsIt) {
