@@ -17,6 +17,15 @@ namespace {
 
 unsigned long address_of(const void* p) { return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p)); }
 
+// Calls fn on every face of the entity, in the kernel's order.
+template <class Fn>
+void for_each_face(ENTITY* entity, Fn fn) {
+    ENTITY_LIST faces;
+    get_faces(entity, faces);
+    faces.init();
+    for (ENTITY* f = faces.next(); f != nullptr; f = faces.next()) fn(f);
+}
+
 }  // namespace
 
 INDEXED_MESH* GetMesh(const ENTITY* entity) {
@@ -57,11 +66,7 @@ int FacetEntity(ENTITY* entity, int only_unfaceted) {
 void DeleteEntityFacets(ENTITY* entity) {
     error_block(
         [&] {
-            ENTITY_LIST faces;
-            get_faces(entity, faces);
-            faces.init();
-            for (ENTITY* f = faces.next(); f != nullptr; f = faces.next())
-                check_outcome(api_delete_face_facets(static_cast<FACE*>(f)));
+            for_each_face(entity, [](ENTITY* f) { check_outcome(api_delete_face_facets(static_cast<FACE*>(f))); });
         },
         [] {});
 }
@@ -70,11 +75,9 @@ int CountEntityFacets(ENTITY* entity) {
     int count = 0;
     error_block(
         [&] {
-            ENTITY_LIST faces;
-            get_faces(entity, faces);
-            faces.init();
-            for (ENTITY* f = faces.next(); f != nullptr; f = faces.next())
+            for_each_face(entity, [&](ENTITY* f) {
                 if (INDEXED_MESH* m = GetMesh(f)) count += m->get_num_polygon();
+            });
         },
         [] {});
     return count;
@@ -108,15 +111,12 @@ void WriteRAWEntityFacets(ENTITY_LIST& entities, FILE* fp) {
             entities.init();
             for (ENTITY* e = entities.next(); e != nullptr; e = entities.next()) {
                 const transf* t = get_owner_transf_ptr(e);
-                ENTITY_LIST faces;
-                get_faces(e, faces);
-                faces.init();
-                for (ENTITY* f = faces.next(); f != nullptr; f = faces.next()) {
+                for_each_face(e, [&](ENTITY* f) {
                     INDEXED_MESH* m = GetMesh(f);
-                    if (m == nullptr) continue;
+                    if (m == nullptr) return;
                     std::fprintf(fp, "FACE:%lx\n", address_of(f));
                     m->write_raw(fp, t);
-                }
+                });
             }
         },
         [] {});

@@ -3,18 +3,14 @@
 
 #include "meshor/faceter_api.hxx"
 #include "meshor/faceter_attribs.hxx"
+#include "meshor/faceting_driver.hxx"
 #include "meshor/refinement.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/entity_list.hxx"
 
-namespace {
-constexpr YF_SURF_MODE all_modes[] = {YF_SURF_ALL,  YF_SURF_REGULAR, YF_SURF_IRREGULAR, YF_SURF_PLANE,
-                                      YF_SURF_CONE, YF_SURF_SPHERE,  YF_SURF_TORUS,     YF_SURF_SPLINE};
-}  // namespace
-
 void get_default_REFINEMENTS(ENTITY_LIST& list) {
-    for (YF_SURF_MODE m : all_modes) {
+    for (YF_SURF_MODE m : yf_surf_modes_in_order) {
         REFINEMENT* r = nullptr;
         check_outcome(api_get_default_refinement(r, m));
         if (r != nullptr) list.add(r);
@@ -22,7 +18,7 @@ void get_default_REFINEMENTS(ENTITY_LIST& list) {
 }
 
 void get_REFINEMENTS(ENTITY* entity, ENTITY_LIST& list) {
-    for (YF_SURF_MODE m : all_modes) {
+    for (YF_SURF_MODE m : yf_surf_modes_in_order) {
         REFINEMENT* r = nullptr;
         check_outcome(api_get_entity_refinement(entity, r, m));
         if (r != nullptr) list.add(r);

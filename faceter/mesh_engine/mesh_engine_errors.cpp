@@ -7,6 +7,7 @@ const err_mess_list mesh_messages[] = {
     {"YF_MESH_BISECTION_LIMIT", "mesh edge bisection stopped at its depth limit"},
     {"YF_MESH_LEVEL_LIMIT", "view refinement stopped at its level limit with edges still failing its tolerances"},
     {"YF_MESH_SEAM_SPLIT_LIMIT", "seam splitting stopped at its round limit"},
+    {"YF_MESH_NODE_LIMIT", "mesh refinement stopped at its node limit"},
     {nullptr, nullptr}};
 }  // namespace
 

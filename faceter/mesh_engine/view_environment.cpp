@@ -20,9 +20,9 @@ int range_bit(double value, double low, double high) {
 }
 }  // namespace
 
+// The fields start at the defaults of the header (projection 0), so this first view, with
+// projection 1, always rebuilds the frame.
 YF_ENVIRONMENT::YF_ENVIRONMENT() {
-    // Force the first set_view to rebuild, so the derived frame always comes from build_view.
-    projection_ = -1;
     set_view(position(1, 0, 0), position(0, 0, 0), vector(0, 0, 1), 1, 30);
     set_clipping(1, 1000);
     set_sub_image(0, 767, 0, 511);

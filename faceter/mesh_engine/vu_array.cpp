@@ -187,3 +187,37 @@ void yf_vu_clear_grid_markers_around_vertices(YF_VU_ARRAY* array) {
         } while (k != start);
     }
 }
+
+std::vector<YF_VU_NODE*> yf_vu_face_loop_nodes(YF_VU_NODE* start) {
+    std::vector<YF_VU_NODE*> out;
+    YF_VU_NODE* n = start;
+    do {
+        out.push_back(n);
+        n = n->fsucc();
+    } while (n != start);
+    return out;
+}
+
+namespace {
+constexpr double clear_margin = 0.00001;
+
+// Every node strictly between from and to along the loop lies strictly right of from -> to.
+bool arc_right_of(YF_VU_NODE* from, YF_VU_NODE* to) {
+    for (YF_VU_NODE* n = from->fsucc(); n != to; n = n->fsucc())
+        if (!(-cross(from->get_par_pos(), to->get_par_pos(), n->get_par_pos()) >= clear_margin)) return false;
+    return true;
+}
+}  // namespace
+
+int yf_vu_clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q) {
+    const int size = yf_vu_face_loop_size(p);
+    int steps = 0;
+    YF_VU_NODE* n = p;
+    while (n != q && steps < size) {
+        n = n->fsucc();
+        ++steps;
+    }
+    if (n != q || p == q) return 0;
+    if (p->fsucc() == q || q->fsucc() == p) return 1;
+    return arc_right_of(p, q) && arc_right_of(q, p) ? 1 : 0;
+}

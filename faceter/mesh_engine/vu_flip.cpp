@@ -78,12 +78,7 @@ int yf_flip_quad_edge(YF_VU_SET* set, YF_VU_NODE* n, YF_FLIP_WORK_LIST* list, in
     yf_quad_quality(frame_position(set, n, frame_slot), frame_position(set, g2, frame_slot),
                     frame_position(set, m, frame_slot), frame_position(set, f2, frame_slot), &current, &other);
     if (!(other > current)) return 0;
-    vtwist(m, f1);
-    vtwist(g1, n);
-    vtwist(n, f2);
-    vtwist(m, g2);
-    n->copy_data(f2);
-    m->copy_data(g2);
+    yf_flip_diagonal(n);
     if (requeue != 0 && list != nullptr)
         for (YF_VU_NODE* k : {f1, g1, f2, g2}) list->offer(k);
     return 1;
@@ -111,6 +106,25 @@ int yf_flip_quads(YF_VU_SET* set, int skip_grid, int frame_slot) {
     }
     set->free_lock(pmark_lock);
     return flips;
+}
+
+int yf_both_faces_triangles(const YF_VU_NODE* p) {
+    const YF_VU_NODE* m = p->edge_mate();
+    return p->fsucc()->fsucc()->fsucc() == p && m->fsucc()->fsucc()->fsucc() == m ? 1 : 0;
+}
+
+void yf_flip_diagonal(YF_VU_NODE* p) {
+    YF_VU_NODE* p1 = p->fsucc();
+    YF_VU_NODE* p2 = p1->fsucc();
+    YF_VU_NODE* m = p1->vsucc();
+    YF_VU_NODE* m1 = m->fsucc();
+    YF_VU_NODE* m2 = m1->fsucc();
+    vtwist(m, p1);
+    vtwist(m1, p);
+    vtwist(p, p2);
+    vtwist(m, m2);
+    p->copy_data(p2);
+    m->copy_data(m2);
 }
 
 void yf_flip_free_storage() {

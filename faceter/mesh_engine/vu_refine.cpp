@@ -8,6 +8,7 @@
 
 #include "meshor/face_mesher.hxx"
 #include "meshor/mesh_engine_errors.hxx"
+#include "meshor/vu_flip.hxx"
 #include "meshor/vu_subdivide.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -27,11 +28,6 @@ struct tolerance_pass {
 };
 
 double normal_cosine(double normal_tol) { return normal_tol > 0.0 ? std::cos(normal_tol * degree) : 0.0; }
-
-bool both_faces_triangles(YF_VU_NODE* p) {
-    YF_VU_NODE* m = p->edge_mate();
-    return p->fsucc()->fsucc()->fsucc() == p && m->fsucc()->fsucc()->fsucc() == m;
-}
 
 double quality(const position& a, const position& b, const position& c) {
     return yf_model_triangle_quality(a, b, c, nullptr);
@@ -67,7 +63,7 @@ int surface_test(YF_VU_NODE* p, void* data, double& value, PAR_POS& a, PAR_POS& 
         const double d = face->external_normal(p) % face->external_normal(p1);
         value = std::max(value, 10.0 * d > pass->normal_cos ? pass->normal_cos / d : 10.0);
     }
-    if (!failed || !both_faces_triangles(p)) return 0;
+    if (!failed || !yf_both_faces_triangles(p)) return 0;
     YF_VU_NODE* m = p->edge_mate();
     const position pt = face->external_position(p1->fsucc());
     const position pm2 = face->external_position(m->fsucc()->fsucc());
@@ -84,7 +80,7 @@ int surface_test(YF_VU_NODE* p, void* data, double& value, PAR_POS& a, PAR_POS& 
 // positive area in the parameter plane, so that a quad that is not convex there never folds.
 int model_space_flip(YF_VU_NODE* p, void* data) {
     auto* pass = static_cast<tolerance_pass*>(data);
-    if (!both_faces_triangles(p)) return 0;
+    if (!yf_both_faces_triangles(p)) return 0;
     YF_VU_NODE* p1 = p->fsucc();
     YF_VU_NODE* p2 = p1->fsucc();
     YF_VU_NODE* m = p1->vsucc();
@@ -101,12 +97,7 @@ int model_space_flip(YF_VU_NODE* p, void* data) {
     if (!(cross(m2->get_par_pos(), p2->get_par_pos(), p->get_par_pos()) > 0.0) ||
         !(cross(p2->get_par_pos(), m2->get_par_pos(), p1->get_par_pos()) > 0.0))
         return 0;
-    vtwist(m, p1);
-    vtwist(m1, p);
-    vtwist(p, p2);
-    vtwist(m, m2);
-    p->copy_data(p2);
-    m->copy_data(m2);
+    yf_flip_diagonal(p);
     return 1;
 }
 
@@ -146,14 +137,18 @@ int YF_TOLERANCE_STATE::test_edge(YF_VU_NODE* p) {
     return 0;
 }
 
-// A triangle whose middle strays from the surface by more than the surface tolerance asks to
-// be refined: edge midpoints within it do not bound the deviation inside (on a sphere the
+// An interior triangle whose middle strays from the surface by more than the surface tolerance
+// asks to be refined: edge midpoints within it do not bound the deviation inside (on a sphere the
 // middle of an equilateral facet strays a third further than its edge midpoints).
 YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
     if (!(surface_tol > 0.0)) return 0;
     YF_VU_NODE* p1 = p->fsucc();
     YF_VU_NODE* p2 = p1->fsucc();
     if (p2->fsucc() != p) return 0;
+    // Next to the boundary the deviation is the boundary's, which only its edges' points set:
+    // splitting the inner edges of such a triangle would only make slivers along it.
+    for (YF_VU_NODE* n : {p, p1, p2})
+        if (n->edge_mate()->get_exterior()) return 2;
     const position a = face->external_position(p), b = face->external_position(p1), c = face->external_position(p2);
     const position middle = a + ((b - a) + (c - a)) / 3.0;
     const PAR_POS uv((p->u() + p1->u() + p2->u()) / 3.0, (p->v() + p1->v() + p2->v()) / 3.0);

@@ -10,38 +10,32 @@
 #include "meshor/refinement.hxx"
 #include "meshor/vu_refine.hxx"
 
+int yf_max_refinement_nodes = 1 << 18;
+
 namespace {
 
 constexpr int level_lock = 1;
 constexpr double straight_corner = 0.0001;
 constexpr double ear_area_margin = 0.0001;
 constexpr double short_direction = 0.0001;
-constexpr double clear_margin = 0.00001;
-
-std::vector<YF_VU_NODE*> face_nodes(YF_VU_NODE* start) {
-    std::vector<YF_VU_NODE*> out;
-    YF_VU_NODE* n = start;
-    do {
-        out.push_back(n);
-        n = n->fsucc();
-    } while (n != start);
-    return out;
-}
 
 bool is_new(const YF_VU_NODE* n) { return n->get_pmark() != 0; }
 
-// An interior edge seen from the first of its faces, with neither end made in this level.
+// An interior edge seen from the first of its faces, with neither end made in this level. An
+// edge on a null (pole) side is never halved: its ends are one point, whose normals can differ
+// for ever (a cone's apex has none), so its halves would fail again at every depth.
 bool eligible(YF_VU_NODE* f) {
     YF_VU_NODE* f1 = f->fsucc();
     YF_VU_NODE* mate = f1->vsucc();
-    return !is_new(f) && !is_new(f1) && !mate->marked() && !mate->get_exterior();
+    return !is_new(f) && !is_new(f1) && !f->get_null() && !mate->get_null() && !mate->marked() &&
+           !mate->get_exterior();
 }
 
 // The face pass may also halve an edge towards a face visited before it: that face then holds
 // a new node and is triangulated again like every face that does.
 bool splittable_for_face(YF_VU_NODE* f) {
     YF_VU_NODE* f1 = f->fsucc();
-    return !is_new(f) && !is_new(f1) && !f1->vsucc()->get_exterior();
+    return !is_new(f) && !is_new(f1) && !f->get_null() && !f1->vsucc()->get_null() && !f1->vsucc()->get_exterior();
 }
 
 void split_in_level(YF_VU_SET* set, YF_VU_NODE* f, YF_VU_NODE*& x) {
@@ -56,9 +50,16 @@ struct level_run {
     YF_VU_SET* set;
     YF_REFINEMENT_STATE* state;
     int depth_reached = 0;
+    int node_limit_reached = 0;
+
+    bool full() {
+        if (set->node_count() < yf_max_refinement_nodes) return false;
+        node_limit_reached = 1;
+        return true;
+    }
 
     void bisect(YF_VU_NODE* f, int depth) {
-        if (state->test_edge(f) == 0) return;
+        if (full() || state->test_edge(f) == 0) return;
         if (depth >= yf_max_bisection_depth) {
             depth_reached = 1;
             return;
@@ -80,7 +81,7 @@ PAR_VEC unit_or_as_is(const PAR_VEC& d) {
 // Cuts a face that received new nodes into triangles, ear by ear; returns the cuts made.
 int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
     std::vector<YF_VU_NODE*> old_nodes;
-    for (YF_VU_NODE* n : face_nodes(start))
+    for (YF_VU_NODE* n : yf_vu_face_loop_nodes(start))
         if (!is_new(n)) old_nodes.push_back(n);
     double remaining = old_nodes.size() == 3
                            ? half_turn(old_nodes[0]->get_par_pos(), old_nodes[1]->get_par_pos(),
@@ -128,21 +129,9 @@ int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
     return cuts;
 }
 
-// Every node strictly between from and to along the loop lies strictly right of from -> to.
-bool arc_right_of(YF_VU_NODE* from, YF_VU_NODE* to) {
-    for (YF_VU_NODE* n = from->fsucc(); n != to; n = n->fsucc())
-        if (!(cross(from->get_par_pos(), to->get_par_pos(), n->get_par_pos()) * -1.0 >= clear_margin)) return false;
-    return true;
-}
-
-bool clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q) {
-    if (p->fsucc() == q || q->fsucc() == p) return true;
-    return arc_right_of(p, q) && arc_right_of(q, p);
-}
-
 // Splits a face with new nodes once by a diagonal from the start of its longest edge.
 int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
-    std::vector<YF_VU_NODE*> nodes = face_nodes(start);
+    std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(start);
     const std::size_t count = nodes.size();
     if (count <= 3) return 0;
     std::size_t first = 0;
@@ -159,7 +148,7 @@ int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
         while (!pending.empty()) {
             const std::size_t iq = pending.front();
             pending.pop_front();
-            if (iq != ip && iq != before && iq != after && clear_diagonal(p, nodes[iq])) {
+            if (iq != ip && iq != before && iq != after && yf_vu_clear_diagonal(p, nodes[iq])) {
                 YF_VU_NODE *x = nullptr, *y = nullptr;
                 set->join(p, nodes[iq], x, y);
                 return 1;
@@ -191,7 +180,7 @@ int retriangulate(YF_VU_SET* set) {
     int added = 0;
     for_each_unmarked_face(set, [&](YF_VU_NODE* n) {
         bool any_new = false, any_asked = false;
-        for (YF_VU_NODE* k : face_nodes(n)) {
+        for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) {
             any_new = any_new || is_new(k);
             any_asked = any_asked || k->get_amark();
         }
@@ -216,16 +205,16 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
     set->for_each_live([&](YF_VU_NODE* n) {
         if (n->get_exterior() || n->marked() || is_new(n)) return;
         if (state->test_face(n) == 1)
-            for (YF_VU_NODE* k : face_nodes(n)) k->set_amark(1);
+            for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) k->set_amark(1);
         n->mark_face(1);
-        for (YF_VU_NODE* f : face_nodes(n))
+        for (YF_VU_NODE* f : yf_vu_face_loop_nodes(n))
             if (eligible(f)) run.bisect(f, 0);
     });
     set->clear_markers();
     set->for_each_live([&](YF_VU_NODE* n) {
         if (n->get_exterior() || n->marked() || is_new(n)) return;
         n->mark_face(1);
-        const std::vector<YF_VU_NODE*> nodes = face_nodes(n);
+        const std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(n);
         bool any_new = false, any_asked = false;
         for (YF_VU_NODE* k : nodes) {
             any_new = any_new || is_new(k);
@@ -248,7 +237,7 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
                 longest = f;
             }
         }
-        if (longest != nullptr) {
+        if (longest != nullptr && !run.full()) {
             YF_VU_NODE* x = nullptr;
             split_in_level(set, longest, x);
         }
@@ -259,5 +248,6 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
     set->clear_markers();
     set->free_lock(level_lock);
     if (run.depth_reached) sys_warning(yf_mesh_error(YF_MESH_BISECTION_LIMIT));
-    return added;
+    if (run.node_limit_reached) sys_warning(yf_mesh_error(YF_MESH_NODE_LIMIT));
+    return run.node_limit_reached ? 0 : added;
 }

@@ -18,21 +18,9 @@ PAR_POS frame_pos(const YF_PAR_TRANS* frame, const YF_VU_NODE* n) {
     return frame != nullptr ? frame->xform(n->get_par_pos()) : n->get_par_pos();
 }
 
-double turn(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) {
-    return (b.u - a.u) * (c.v - b.v) - (b.v - a.v) * (c.u - b.u);
-}
+double turn(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) { return cross(a, b, c); }
 
 bool is_triangle(const YF_VU_NODE* n) { return n->fsucc()->fsucc()->fsucc() == n; }
-
-std::vector<YF_VU_NODE*> loop_nodes(YF_VU_NODE* start) {
-    std::vector<YF_VU_NODE*> out;
-    YF_VU_NODE* n = start;
-    do {
-        out.push_back(n);
-        n = n->fsucc();
-    } while (n != start && out.size() < (1u << 22));
-    return out;
-}
 
 // Joins two nodes of one loop. rep_a and rep_b are updated to the nodes standing for the two
 // vertices in the loop that is not the triangle cut off (either one when both are triangles).
@@ -63,9 +51,12 @@ bool is_ear(const std::vector<PAR_POS>& pos, const std::vector<int>& alive, std:
     return true;
 }
 
-// Ear cutting of any simple loop; a loop with no ear left (a degenerate one) stays as it is.
+// Ear cutting of any simple loop; a loop with no ear left (a degenerate one) stays as it is. A
+// loop that does not enclose a positive area (a hole the sweep did not join) is left too: its
+// left turns open onto the face around it.
 void ear_cut(YF_VU_SET* set, YF_VU_NODE* start, const YF_PAR_TRANS* frame) {
-    std::vector<YF_VU_NODE*> rep = loop_nodes(start);
+    if (!(area(start) > 0.0)) return;
+    std::vector<YF_VU_NODE*> rep = yf_vu_face_loop_nodes(start);
     std::vector<PAR_POS> pos;
     for (YF_VU_NODE* n : rep) pos.push_back(frame_pos(frame, n));
     std::vector<int> alive;
@@ -90,7 +81,7 @@ void ear_cut(YF_VU_SET* set, YF_VU_NODE* start, const YF_PAR_TRANS* frame) {
 // predecessors) that both rise strictly to one highest node; empty when it is not monotone.
 bool monotone_chains(YF_VU_NODE* p, const YF_PAR_TRANS* frame, std::vector<YF_VU_NODE*>& merged,
                      std::vector<int>& side) {
-    const std::vector<YF_VU_NODE*> nodes = loop_nodes(p);
+    const std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(p);
     const std::size_t n = nodes.size();
     std::size_t top = 0;
     for (std::size_t i = 1; i < n; ++i)
@@ -105,7 +96,7 @@ bool monotone_chains(YF_VU_NODE* p, const YF_PAR_TRANS* frame, std::vector<YF_VU
     std::size_t r = 1, l = n - 1;
     while (r < top || l > top) {
         const bool take_left =
-            r >= top || (l > top && yf_sweep_compare(frame_pos(frame, nodes[l]), frame_pos(frame, nodes[r])) >= 0);
+            r >= top || (l > top && yf_sweep_compare(frame_pos(frame, nodes[l]), frame_pos(frame, nodes[r])) <= 0);
         if (take_left) {
             merged.push_back(nodes[l--]);
             side.push_back(-1);

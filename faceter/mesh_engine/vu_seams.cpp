@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "meshor/containers.hxx"
+#include "meshor/mesh_engine_errors.hxx"
 #include "meshor/vu_sections.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -544,19 +545,21 @@ void split_double_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam_u
     // A lone record on a seam without poles is a loop that only grazes it; moving its node off
     // the seam removes it. Each move takes the node out of the seam's tolerance, so a few
     // rounds suffice; the bound keeps a malformed loop from cycling.
+    // Reaching the bound with the record still alone is reported; the cut goes on as it is.
     constexpr int nudge_rounds = 8;
-    for (int round = 0; round < nudge_rounds && records_u->count() == 1 && records_v->count() <= 1 &&
-                        !any_pole(seam_u) && !any_pole(seam_v);
-         ++round) {
-        nudge_lone_record(seam_u, records_u);
-        collect_both();
-    }
-    for (int round = 0; round < nudge_rounds && records_v->count() == 1 && records_u->count() <= 1 &&
-                        !any_pole(seam_u) && !any_pole(seam_v);
-         ++round) {
-        nudge_lone_record(seam_v, records_v);
-        collect_both();
-    }
+    const bool no_poles = !any_pole(seam_u) && !any_pole(seam_v);
+    auto nudge = [&](const YF_SEAM& seam, YF_STRUCT_ARRAY* lone, YF_STRUCT_ARRAY* other) {
+        if (!no_poles) return;
+        int round = 0;
+        for (; round < nudge_rounds && lone->count() == 1 && other->count() <= 1; ++round) {
+            nudge_lone_record(seam, lone);
+            collect_both();
+        }
+        if (round == nudge_rounds && lone->count() == 1 && other->count() <= 1)
+            sys_warning(yf_mesh_error(YF_MESH_SEAM_SPLIT_LIMIT));
+    };
+    nudge(seam_u, records_u, records_v);
+    nudge(seam_v, records_v, records_u);
     const int nu = records_u->count();
     const int nv = records_v->count();
     if (nu == 0 && nv == 0) {

@@ -15,30 +15,10 @@ constexpr double max_grading_ratio = 0.8;
 
 YF_VU_ARRAY* smoothing_vertices = nullptr;
 
-bool both_faces_triangles(YF_VU_NODE* p) {
-    YF_VU_NODE* m = p->edge_mate();
-    return p->fsucc()->fsucc()->fsucc() == p && m->fsucc()->fsucc()->fsucc() == m;
-}
-
 PAR_POS in_frame(YF_VU_SET* set, const PAR_POS& p, int frame) { return set->external_par_pos(p, frame); }
 
-// Swaps the diagonal p-m of the two triangles at p's edge for p2-m2.
-void flip_diagonal(YF_VU_NODE* p) {
-    YF_VU_NODE* p1 = p->fsucc();
-    YF_VU_NODE* p2 = p1->fsucc();
-    YF_VU_NODE* m = p1->vsucc();
-    YF_VU_NODE* m1 = m->fsucc();
-    YF_VU_NODE* m2 = m1->fsucc();
-    vtwist(m, p1);
-    vtwist(m1, p);
-    vtwist(p, p2);
-    vtwist(m, m2);
-    p->copy_data(p2);
-    m->copy_data(m2);
-}
-
 int flip_if_better(YF_VU_NODE* p, YF_VU_SET* set, int frame) {
-    if (!both_faces_triangles(p)) return 0;
+    if (!yf_both_faces_triangles(p)) return 0;
     YF_VU_NODE* m = p->edge_mate();
     if (p->get_fixed() || m->get_fixed()) return 0;
     YF_VU_NODE* p2 = p->fsucc()->fsucc();
@@ -47,7 +27,7 @@ int flip_if_better(YF_VU_NODE* p, YF_VU_SET* set, int frame) {
     double present = 0.0, other = 0.0;
     yf_quad_quality(at(p), at(m2), at(m), at(p2), &present, &other);
     if (!(other > present)) return 0;
-    flip_diagonal(p);
+    yf_flip_diagonal(p);
     return 1;
 }
 
@@ -55,7 +35,7 @@ int flip_if_better(YF_VU_NODE* p, YF_VU_SET* set, int frame) {
 // ratio and the four triangles of the split (each flipped where that helps) would be better.
 int aspect_ratio_test(YF_VU_NODE* p, void* data, double& value, PAR_POS& a, PAR_POS& b) {
     auto* d = static_cast<YF_TRANSFORMED_FLIP_DATA*>(data);
-    if (!both_faces_triangles(p)) return 0;
+    if (!yf_both_faces_triangles(p)) return 0;
     YF_VU_SET* set = d->set;
     auto at = [&](const PAR_POS& x) { return in_frame(set, x, d->frame); };
     auto nat = [&](YF_VU_NODE* n) { return at(n->get_par_pos()); };

@@ -22,9 +22,7 @@ PAR_POS frame_pos(const YF_PAR_TRANS* frame, const YF_VU_NODE* n) {
     return frame != nullptr ? frame->xform(n->get_par_pos()) : n->get_par_pos();
 }
 
-double turn(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) {
-    return (b.u - a.u) * (c.v - b.v) - (b.v - a.v) * (c.u - b.u);
-}
+double turn(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) { return cross(a, b, c); }
 
 PAR_POS negated(const PAR_POS& p) { return PAR_POS(-p.u, -p.v); }
 
@@ -335,9 +333,14 @@ int yf_vu_half_regularize_faces(YF_VU_SET* set, YF_VU_ARRAY* faces, const YF_PAR
             if (c != 0) return c < 0;
             return a.type > b.type;
         });
-        if (highest.size() >= 2) {
+        // The two highest maxima are joined only where the segment runs inside their face: the
+        // boundary between two peaks can rise above the line that joins them.
+        YF_VU_NODE* first = highest.size() >= 2 ? highest[highest.size() - 1].node : nullptr;
+        YF_VU_NODE* second = highest.size() >= 2 ? highest[highest.size() - 2].node : nullptr;
+        if (first != nullptr && first->fsucc() != second && second->fsucc() != first &&
+            yf_vu_clear_diagonal(first, second)) {
             YF_VU_NODE *x = nullptr, *y = nullptr;
-            join_nodes(set, highest[highest.size() - 1].node, highest[highest.size() - 2].node, x, y);
+            join_nodes(set, first, second, x, y);
             ++w.sweep2.edges_added;
         }
         w.maxima.clear();

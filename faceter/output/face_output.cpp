@@ -19,24 +19,26 @@ constexpr int lock_output = 2;
 constexpr int lock_pass = 1;
 
 // Vertex loops and face loops are walked with the set's size as bound.
+// Walks the loop of start along the given link (vertex or face successor) once round.
 template <class Fn>
-void for_each_in_vertex_loop(YF_VU_NODE* start, int bound, Fn fn) {
+void for_each_in_loop(YF_VU_NODE* start, YF_VU_NODE* (YF_VU_NODE::*link)() const, int bound, Fn fn) {
     YF_VU_NODE* e = start;
     for (int i = 0; i < bound; ++i) {
         fn(e);
-        e = e->vsucc();
-        if (e == start) break;
+        e = (e->*link)();
+        if (e == start) return;
     }
+    yf_report_walk_limit();
+}
+
+template <class Fn>
+void for_each_in_vertex_loop(YF_VU_NODE* start, int bound, Fn fn) {
+    for_each_in_loop(start, &YF_VU_NODE::vsucc, bound, fn);
 }
 
 template <class Fn>
 void for_each_in_face_loop(YF_VU_NODE* start, int bound, Fn fn) {
-    YF_VU_NODE* e = start;
-    for (int i = 0; i < bound; ++i) {
-        fn(e);
-        e = e->fsucc();
-        if (e == start) break;
-    }
+    for_each_in_loop(start, &YF_VU_NODE::fsucc, bound, fn);
 }
 
 int ring_bound(const YF_VU_NODE* n) {
@@ -333,8 +335,16 @@ private:
 void yf_label_vertex_loop(YF_VU_NODE* node, void* handle, int dup) {
     // The uses joined by collapsed edges are labelled from a work list rather than by
     // recursion; a use is queued only while unlabelled, so the list ends.
-    std::vector<YF_VU_NODE*> pending{node};
-    for (std::size_t i = 0; i < pending.size() && i < (1u << 22); ++i) {
+    // The list is kept between calls (one thread, no nesting), so labelling allocates nothing
+    // once it has grown.
+    static std::vector<YF_VU_NODE*> pending;
+    pending.clear();
+    pending.push_back(node);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (i == static_cast<std::size_t>(yf_walk_bound)) {
+            yf_report_walk_limit();
+            return;
+        }
         if (i > 0 && pending[i]->get_pmark()) continue;
         label_one_loop(pending[i], handle, dup, pending);
     }

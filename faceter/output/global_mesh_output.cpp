@@ -92,7 +92,11 @@ void yf_label_edges_and_vertices(YF_WORKING_EDGE_SET* edges, MESH_MANAGER* manag
         YF_POINT* last = nullptr;
         if (!YF_POINT::find(e, 0, first, last)) continue;
         YF_POINT* p = first->next();
-        for (int guard = 0; p != last && p != first && guard < (1 << 24); ++guard) {
+        for (int guard = 0; p != last && p != first; ++guard) {
+            if (guard == yf_walk_bound) {
+                yf_report_walk_limit();
+                break;
+            }
             void* h = manager->announce_global_node(node_count, e, p->get_position(), p->get_parameter());
             ++node_count;
             p->set_user_id(handle_to_id(h));

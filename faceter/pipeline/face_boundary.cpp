@@ -30,19 +30,8 @@
 
 namespace {
 
-// Coedge rings and point chains are walked with a bound, so a damaged ring cannot hang a run.
+// Point chains are walked with a bound, so a damaged ring cannot hang a run.
 constexpr int ring_bound = 1 << 24;
-
-template <class Fn>
-void for_each_loop_coedge(LOOP* loop, Fn fn) {
-    COEDGE* first = loop->start();
-    COEDGE* c = first;
-    for (int guard = 0; c != nullptr && guard < ring_bound; ++guard) {
-        fn(c);
-        c = c->next();
-        if (c == first) break;
-    }
-}
 
 // The points of the coedge's edge chain in the coedge's direction, first to last inclusive.
 template <class Fn>
@@ -52,7 +41,11 @@ int for_each_chain_point(COEDGE* coedge, Fn fn) {
     const int backward = coedge->sense() == REVERSED ? 1 : 0;
     if (!YF_POINT::find(coedge->edge(), backward, first, last)) return 0;
     YF_POINT* p = first;
-    for (int guard = 0; p != nullptr && guard < ring_bound; ++guard) {
+    for (int guard = 0; p != nullptr; ++guard) {
+        if (guard == ring_bound) {
+            yf_report_walk_limit();
+            break;
+        }
         const bool at_last = (p == last);
         fn(p, p == first, at_last);
         if (at_last) break;
@@ -169,7 +162,7 @@ void add_coedge_points(YF_WORKING_FACE* face, COEDGE* coedge, YF_ENVIRONMENT* cu
 void build_loops(YF_WORKING_FACE* face, YF_ENVIRONMENT* culling) {
     for (LOOP* loop = face->get_face()->loop(); loop != nullptr; loop = loop->next()) {
         YF_VU_NODE* insertion = nullptr;
-        for_each_loop_coedge(loop, [&](COEDGE* c) {
+        yf_for_each_loop_coedge(loop, [&](COEDGE* c) {
             if (c->edge() == nullptr) return;
             if (c->edge()->geometry() == nullptr) add_degenerate_edge(face, c, insertion);
             else add_coedge_points(face, c, culling, insertion);
@@ -438,8 +431,8 @@ par_box yf_face_boundary_param_box(FACE* face) {
         ur |= interval(uv.u);
         vr |= interval(uv.v);
     };
-    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
-        for_each_loop_coedge(loop, [&](COEDGE* c) {
+    {
+        yf_for_each_face_coedge(face, [&](COEDGE* c) {
             if (c->edge() == nullptr) return;
             const int has_chain = for_each_chain_point(c, [&](YF_POINT* x, bool, bool) { include(x->get_position()); });
             if (!has_chain) {
@@ -449,4 +442,10 @@ par_box yf_face_boundary_param_box(FACE* face) {
         });
     }
     return par_box(ur, vr);
+}
+
+int yf_vu_correct_closed_surface_parameters(YF_WORKING_FACE* face) {
+    if (face == nullptr || face->get_surface() == nullptr) return 0;
+    return yf_vu_correct_closed_surface_parameters(face->get_vu_set(), face->get_surface()->equation(),
+                                                   face->mesh_param_range());
 }

@@ -10,19 +10,12 @@
 #include "meshor/polygon_point_mesh.hxx"
 #include "meshor/refinement.hxx"
 #include "meshor/vertex_template.hxx"
+#include "meshor/working_face.hxx"
 #include "solcore/topology.hxx"
 
 namespace {
 
-constexpr YF_SURF_MODE all_modes[] = {YF_SURF_ALL,  YF_SURF_REGULAR, YF_SURF_IRREGULAR, YF_SURF_PLANE,
-                                      YF_SURF_CONE, YF_SURF_SPHERE,  YF_SURF_TORUS,     YF_SURF_SPLINE};
-
 long face_key(const FACE* face) { return static_cast<long>(reinterpret_cast<std::intptr_t>(face)); }
-
-BODY* body_of(FACE* face) {
-    if (face == nullptr || face->shell() == nullptr || face->shell()->lump() == nullptr) return nullptr;
-    return face->shell()->lump()->body();
-}
 
 // Attaches the setting to every child first (with propagation), then to the owner; 1 only when
 // every attachment succeeded.
@@ -126,7 +119,7 @@ int set_default_refinement(REFINEMENT* r) {
     if (r != nullptr) {
         set_default_for_mode(table, r, r->get_surf_mode());
     } else {
-        for (YF_SURF_MODE m : all_modes) set_default_for_mode(table, nullptr, m);
+        for (YF_SURF_MODE m : yf_surf_modes_in_order) set_default_for_mode(table, nullptr, m);
     }
     return 1;
 }
@@ -214,42 +207,44 @@ int get_face_facets(FACE* face, POLYGON_POINT_MESH*& result, int) {
             result->concatenate(source, 0);
         }
     }
-    BODY* body = body_of(face);
+    BODY* body = yf_body_of_face(face);
     if (body != nullptr && body->transform() != nullptr) result->transform(body->transform()->transform());
     return 1;
 }
 
-int get_shell_facets(SHELL* shell, POLYGON_POINT_MESH*& result, int) {
+namespace {
+
+// A new mesh into which the meshes collected from each child (first, then next) are moved.
+template <class Child, class Next, class Collect>
+int collect_children(bool has_owner, Child* first, Next next, Collect collect, POLYGON_POINT_MESH*& result) {
     result = new POLYGON_POINT_MESH;
-    if (shell == nullptr) return 0;
-    for (FACE* f = shell->face_list(); f != nullptr; f = f->next_face()) {
+    if (!has_owner) return 0;
+    for (Child* c = first; c != nullptr; c = next(c)) {
         POLYGON_POINT_MESH* part = nullptr;
-        get_face_facets(f, part);
+        collect(c, part, 0);
         result->concatenate(part, 1);
     }
     return 1;
+}
+
+}  // namespace
+
+int get_shell_facets(SHELL* shell, POLYGON_POINT_MESH*& result, int) {
+    return collect_children(
+        shell != nullptr, shell != nullptr ? shell->face_list() : nullptr, [](FACE* f) { return f->next_face(); },
+        get_face_facets, result);
 }
 
 int get_lump_facets(LUMP* lump, POLYGON_POINT_MESH*& result, int) {
-    result = new POLYGON_POINT_MESH;
-    if (lump == nullptr) return 0;
-    for (SHELL* s = lump->shell(); s != nullptr; s = s->next()) {
-        POLYGON_POINT_MESH* part = nullptr;
-        get_shell_facets(s, part);
-        result->concatenate(part, 1);
-    }
-    return 1;
+    return collect_children(
+        lump != nullptr, lump != nullptr ? lump->shell() : nullptr, [](SHELL* s) { return s->next(); },
+        get_shell_facets, result);
 }
 
 int get_body_facets(BODY* body, POLYGON_POINT_MESH*& result, int) {
-    result = new POLYGON_POINT_MESH;
-    if (body == nullptr) return 0;
-    for (LUMP* l = body->lump(); l != nullptr; l = l->next()) {
-        POLYGON_POINT_MESH* part = nullptr;
-        get_lump_facets(l, part);
-        result->concatenate(part, 1);
-    }
-    return 1;
+    return collect_children(
+        body != nullptr, body != nullptr ? body->lump() : nullptr, [](LUMP* l) { return l->next(); },
+        get_lump_facets, result);
 }
 
 int delete_face_facets(FACE* face) { return yf_delete_facets(face); }

@@ -57,6 +57,9 @@ char edge_subdivision_label[] = "| edge subdivision         >";
 char boundary_label[] = "| boundary creation        >";
 char rulings_label[] = "|   make rulings on face  >>";
 char grid_points_label[] = "| insert grid points       >";
+char merge_from_edge_label[] = "|   merge point from edge >>";
+char split_external_label[] = "|   split external edge   >>";
+char merge_from_vu_label[] = "|   merge point from VU   >>";
 char meshface_label[] = "| meshface                 >";
 char manager_label[] = "| mesh manager             >";
 YF_TIMER total_timer(total_label, 0);
@@ -65,11 +68,12 @@ YF_TIMER edge_subdivision_timer(edge_subdivision_label, 0);
 YF_TIMER boundary_timer(boundary_label, 0);
 YF_TIMER rulings_timer(rulings_label, 0);
 YF_TIMER grid_points_timer(grid_points_label, 0);
+YF_TIMER merge_from_edge_timer(merge_from_edge_label, 0);
+YF_TIMER split_external_timer(split_external_label, 0);
+YF_TIMER merge_from_vu_timer(merge_from_vu_label, 0);
 YF_TIMER meshface_timer(meshface_label, 0);
 YF_TIMER manager_timer(manager_label, 0);
 
-constexpr YF_SURF_MODE level_pass_modes[] = {YF_SURF_ALL,   YF_SURF_REGULAR, YF_SURF_IRREGULAR, YF_SURF_PLANE,
-                                             YF_SURF_CONE,  YF_SURF_SPHERE,  YF_SURF_TORUS,     YF_SURF_SPLINE};
 
 void shell_level(MESH_MANAGER* m, SHELL* shell, YF_WORKING_FACE_SET* set, REFINEMENT_ARRAY table, ENTITY* format) {
     yf_apply_entity_refinements(m, shell, table, format);
@@ -142,7 +146,7 @@ YF_SURF_MODE yf_face_surf_mode(FACE* face) {
 // Face collection
 
 void yf_apply_entity_refinements(MESH_MANAGER* manager, ENTITY* owner, REFINEMENT_ARRAY& table, ENTITY*& format) {
-    for (YF_SURF_MODE m : level_pass_modes) {
+    for (YF_SURF_MODE m : yf_surf_modes_in_order) {
         REFINEMENT* r0 = nullptr;
         table.read(m, r0);
         REFINEMENT* r = r0;
@@ -244,10 +248,19 @@ void YF_WORKING_FACE_SET::facet_faces(int) {
     YF_VU_ARRAY loops;
     for_each([&](YF_WORKING_FACE* f) {
         YF_TIMER scoped(&grid_points_timer, 1);
-        if (grid_to_edges) yf_vu_model_merge(f, storage.edges, s.point_id, YF_MERGE_FROM_MODEL);
+        if (grid_to_edges) {
+            YF_TIMER merge(&merge_from_edge_timer, 1);
+            yf_vu_model_merge(f, storage.edges, s.point_id, YF_MERGE_FROM_MODEL);
+        }
         if (f->get_refinement()->need_grid()) {
-            yf_split_external_edges_on_grid(f, &loops);
-            if (grid_to_edges) yf_vu_model_merge(f, storage.edges, s.point_id, YF_MERGE_TO_MODEL);
+            {
+                YF_TIMER split(&split_external_timer, 1);
+                yf_split_external_edges_on_grid(f, &loops);
+            }
+            if (grid_to_edges) {
+                YF_TIMER merge(&merge_from_vu_timer, 1);
+                yf_vu_model_merge(f, storage.edges, s.point_id, YF_MERGE_TO_MODEL);
+            }
         }
     });
     if (grid_to_edges)
@@ -350,7 +363,7 @@ int terminate_faceter() {
     set_default_vertex_template(nullptr);
     set_default_refinement(nullptr);
     if (s.library_table != nullptr) {
-        for (YF_SURF_MODE m : level_pass_modes) {
+        for (YF_SURF_MODE m : yf_surf_modes_in_order) {
             REFINEMENT* r = nullptr;
             if (s.library_table->read(m, r) && r != nullptr) {
                 r->remove(1);

@@ -11,23 +11,6 @@
 #include "meshor/working_face.hxx"
 #include "solcore/topology.hxx"
 
-namespace {
-
-// Walks a loop's coedge ring once; the bound keeps a broken ring from hanging the walk.
-template <class Fn>
-void for_each_coedge(FACE* face, Fn fn) {
-    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
-        COEDGE* first = loop->start();
-        COEDGE* c = first;
-        for (int guard = 0; c != nullptr && guard < (1 << 24); ++guard) {
-            fn(c);
-            c = c->next();
-            if (c == first) break;
-        }
-    }
-}
-
-}  // namespace
 
 int YF_WORKING_EDGE::get_coedge_count() const {
     if (edge_ == nullptr || edge_->coedge() == nullptr) return 0;
@@ -120,7 +103,7 @@ int YF_WORKING_EDGE_SET::read(YF_WORKING_EDGE*& edge, EDGE*& model_edge, double&
 void yf_collect_face_edges(FACE* face, YF_WORKING_EDGE_SET* set, double surface_tol, double max_edge_length,
                            double normal_tol) {
     if (face == nullptr) return;
-    for_each_coedge(face, [&](COEDGE* c) {
+    yf_for_each_face_coedge(face, [&](COEDGE* c) {
         if (c->edge() == nullptr) return;
         set->find_or_add_working_edge(c->edge(), 1)->apply_tolerances(surface_tol, max_edge_length, normal_tol);
     });
@@ -164,6 +147,6 @@ void yf_grade_working_edges(MESH_MANAGER* manager, YF_WORKING_FACE_SET* faces) {
     faces->for_each([&](YF_WORKING_FACE* f) {
         double v = g;
         if (!manager->need_edge_grading_on_face(f->get_face(), f->get_refinement(), v)) return;
-        for_each_coedge(f->get_face(), [&](COEDGE* c) { yf_grade_coedge_head(c, v); });
+        yf_for_each_face_coedge(f->get_face(), [&](COEDGE* c) { yf_grade_coedge_head(c, v); });
     });
 }

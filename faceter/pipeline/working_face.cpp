@@ -13,6 +13,7 @@
 #include "meshor/vu_model_links.hxx"
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/view_environment.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -44,12 +45,20 @@ void box_size_and_ratio(const box& b, double& size, double& ratio) {
     ratio = size / smallest;
 }
 
-BODY* body_of(FACE* face) {
+const err_mess_list pipeline_messages[] = {
+    {"YF_WALK_LIMIT", "a walk round a loop, ring or chain of the faceter stopped at its bound"},
+    {nullptr, nullptr}};
+
+}  // namespace
+
+message_module yf_pipeline_errors("faceter/pipeline", pipeline_messages);
+
+void yf_report_walk_limit() { sys_warning(yf_pipeline_errors.message_code(0)); }
+
+BODY* yf_body_of_face(FACE* face) {
     if (face == nullptr || face->shell() == nullptr || face->shell()->lump() == nullptr) return nullptr;
     return face->shell()->lump()->body();
 }
-
-}  // namespace
 
 YF_WORKING_FACE::YF_WORKING_FACE(FACE* face, REFINEMENT* refinement, ENTITY* format)
     : face_(face), surface_(face != nullptr ? face->geometry() : nullptr), vu_set_(new YF_VU_SET),
@@ -111,17 +120,7 @@ double YF_WORKING_FACE::get_silhouette_tol() const {
 }
 
 void YF_WORKING_FACE::scan_coedges(void (*fn)(YF_WORKING_FACE*, COEDGE*, void*), void* data) {
-    if (face_ == nullptr) return;
-    for (LOOP* loop = face_->loop(); loop != nullptr; loop = loop->next()) {
-        COEDGE* first = loop->start();
-        COEDGE* c = first;
-        // A loop's coedges form a ring; its size bounds the walk.
-        for (int guard = 0; c != nullptr && guard < (1 << 24); ++guard) {
-            fn(this, c, data);
-            c = c->next();
-            if (c == first) break;
-        }
-    }
+    if (face_ != nullptr) yf_for_each_face_coedge(face_, [&](COEDGE* c) { fn(this, c, data); });
 }
 
 PAR_POS YF_WORKING_FACE::mesh_par_pos(const position& p) const {
@@ -154,6 +153,7 @@ PAR_POS YF_WORKING_FACE::mesh_par_pos_bounded(const position& p, const par_pos& 
         if (period <= 0.0) return;
         for (int i = 0; x < lo - resabs && i < 64; ++i) x += period;
         for (int i = 0; x > hi + resabs && i < 64; ++i) x -= period;
+        if (x < lo - resabs || x > hi + resabs) yf_report_walk_limit();
     };
     if (eq.periodic_u()) wrap(r.u, eq.param_period_u(), box_.low().u, box_.high().u);
     if (eq.periodic_v()) wrap(r.v, eq.param_period_v(), box_.low().v, box_.high().v);
@@ -224,7 +224,7 @@ int YF_WORKING_FACE::reversed() const { return face_ != nullptr && face_->sense(
 
 void YF_WORKING_FACE::apply_modeling_transform(const position& in, position& out) {
     out = in;
-    BODY* body = body_of(face_);
+    BODY* body = yf_body_of_face(face_);
     if (body != nullptr && body->transform() != nullptr) out = in * body->transform()->transform();
 }
 
@@ -275,7 +275,7 @@ void YF_WORKING_FACE::get_max_curvature(PAR_BOX& box_in, SURFACE_PROP& prop, dou
         double face_size = 1.0, face_ratio = 1.0;
         box_size_and_ratio(get_face_box(face_), face_size, face_ratio);
         double body_size = face_size, body_ratio = face_ratio;
-        if (BODY* body = body_of(face_)) box_size_and_ratio(get_body_box(body), body_size, body_ratio);
+        if (BODY* body = yf_body_of_face(face_)) box_size_and_ratio(get_body_box(body), body_size, body_ratio);
         prop.face_size = face_size;
         prop.body_size = body_size;
         prop.size_ratio = face_ratio / body_ratio;

@@ -23,3 +23,5 @@ YF_POINT* yf_refine_edge_near_vertex(CURVE* curve, double target_length, YF_POIN
 void yf_build_face_boundary(YF_WORKING_FACE* face, PAR_BOX* box, YF_ENVIRONMENT* culling, int grid_to_edges);
 void yf_split_at_singular_u(YF_WORKING_FACE* face);
 void yf_correct_pinched_torus_poles(YF_WORKING_FACE* face);
+// The seam correction of the face's boundary uses over its mesh parameter range.
+int yf_vu_correct_closed_surface_parameters(YF_WORKING_FACE* face);

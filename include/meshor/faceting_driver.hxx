@@ -16,6 +16,11 @@ class VERTEX_TEMPLATE;
 class YF_ENVIRONMENT;
 class YF_WORKING_FACE_SET;
 
+// The surface modes in the order of the level pass (and of the default lists).
+inline constexpr YF_SURF_MODE yf_surf_modes_in_order[] = {YF_SURF_ALL,  YF_SURF_REGULAR, YF_SURF_IRREGULAR,
+                                                          YF_SURF_PLANE, YF_SURF_CONE,   YF_SURF_SPHERE,
+                                                          YF_SURF_TORUS, YF_SURF_SPLINE};
+
 // The value of initialise_faceter's argument that asks for the library's own default manager.
 inline MESH_MANAGER* const yf_default_manager_request = reinterpret_cast<MESH_MANAGER*>(-1);
 

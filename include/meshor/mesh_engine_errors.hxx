@@ -10,6 +10,7 @@ enum yf_mesh_error_index {
     YF_MESH_SPLIT_LIMIT = 0,
     YF_MESH_BISECTION_LIMIT = 1,
     YF_MESH_LEVEL_LIMIT = 2,
-    YF_MESH_SEAM_SPLIT_LIMIT = 3
+    YF_MESH_SEAM_SPLIT_LIMIT = 3,
+    YF_MESH_NODE_LIMIT = 4
 };
 inline err_mess_type yf_mesh_error(yf_mesh_error_index i) { return yf_mesh_errors.message_code(i); }

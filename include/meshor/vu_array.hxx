@@ -2,6 +2,8 @@
 // loop measures and collectors built on them.
 #pragma once
 
+#include <vector>
+
 #include "meshor/containers.hxx"
 #include "meshor/par_values.hxx"
 #include "meshor/vu_graph.hxx"
@@ -26,6 +28,12 @@ double area(YF_VU_ARRAY* loops);
 void centroid(YF_VU_NODE* n, PAR_POS& c, double& a2);
 
 int yf_vu_face_loop_size(YF_VU_NODE* n);
+// 1 when p and q lie on one face loop and the segment p-q runs inside it: the nodes from p to q
+// lie strictly right of p -> q and those from q back to p strictly left (by a signed area of at
+// least 0.00001). Neighbours in the loop are always clear.
+int yf_vu_clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q);
+// The nodes of the face loop of n, from n along face successors.
+std::vector<YF_VU_NODE*> yf_vu_face_loop_nodes(YF_VU_NODE* n);
 int yf_vu_count_interior(YF_VU_SET* set);
 // First live node in set order whose id is id, or null.
 YF_VU_NODE* search(YF_VU_SET* set, int id);

@@ -31,3 +31,8 @@ int yf_flip_quads(YF_VU_SET* set, int skip_grid, int frame_slot);
 // Tries the edge at n (frame_slot -1 for the mesh frame); 1 when it was flipped.
 int yf_flip_quad_edge(YF_VU_SET* set, YF_VU_NODE* n, YF_FLIP_WORK_LIST* list, int requeue, int frame_slot);
 void yf_flip_free_storage();
+// 1 when both faces at the edge of p are triangles.
+int yf_both_faces_triangles(const YF_VU_NODE* p);
+// Swaps the diagonal p-m of the two triangles at p's edge for the other diagonal (the two
+// corners opposite the edge); p and its mate move to those corners.
+void yf_flip_diagonal(YF_VU_NODE* p);

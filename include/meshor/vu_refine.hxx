@@ -62,6 +62,9 @@ constexpr int yf_max_view_levels = 50;
 int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state);
 // The most halvings of one edge within one level (a depth of 10 gives 1023 interior points).
 constexpr int yf_max_bisection_depth = 10;
+// A refinement level splits nothing more once the set holds this many nodes (1 << 18 at load):
+// halving to a bounded depth per level still multiplies the edges level by level.
+extern int yf_max_refinement_nodes;
 // The model-space quality of a triangle (1 for an equilateral one); normal receives
 // (b - a) x (c - b).
 double yf_model_triangle_quality(const position& a, const position& b, const position& c, vector* normal);

@@ -13,6 +13,7 @@
 #include "meshor/vu_graph.hxx"
 #include "solcore/values.hxx"
 
+class BODY;
 class COEDGE;
 class EDGE;
 class ENTITY;
@@ -26,6 +27,37 @@ class YF_ENVIRONMENT;
 class YF_POINT;
 class view_spec;
 class surf_surf_int;
+
+// Records the warning YF_WALK_LIMIT ("faceter/pipeline"): a walk round a loop, ring or chain
+// stopped at its bound, which only a damaged ring reaches.
+void yf_report_walk_limit();
+inline constexpr int yf_walk_bound = 1 << 24;
+
+// Calls fn on every coedge of the loop from its start; the walk is bounded so that a damaged
+// ring cannot hang a run.
+template <class Loop, class Fn>
+void yf_for_each_loop_coedge(Loop* loop, Fn fn) {
+    auto* first = loop->start();
+    auto* c = first;
+    for (int guard = 0; c != nullptr; ++guard) {
+        if (guard == yf_walk_bound) {
+            yf_report_walk_limit();
+            return;
+        }
+        fn(c);
+        c = c->next();
+        if (c == first) break;
+    }
+}
+
+// The same over every loop of the face, loops in order.
+template <class Face, class Fn>
+void yf_for_each_face_coedge(Face* face, Fn fn) {
+    for (auto* loop = face->loop(); loop != nullptr; loop = loop->next()) yf_for_each_loop_coedge(loop, fn);
+}
+
+// The body of the face's shell and lump, or null.
+BODY* yf_body_of_face(FACE* face);
 
 class YF_WORKING_FACE : public YF_MESH_ENGINE_FACE {
 public:

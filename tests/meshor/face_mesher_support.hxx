@@ -3,9 +3,9 @@
 // positions (as the edge discretisation gives them) and a model pointer on their exterior side.
 #pragma once
 
-#include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "meshor.hxx"
@@ -48,26 +48,33 @@ public:
     FACE* face() const override { return nullptr; }
     SURFACE* surface() const override { return nullptr; }
     YF_VU_SET* vu_set() const override { return const_cast<YF_VU_SET*>(&set_); }
-    REFINEMENT* refinement() const override { return nullptr; }
+    REFINEMENT* refinement() const override { return refinement_; }
+    void set_refinement(REFINEMENT* r) { refinement_ = r; }
     PAR_BOX& par_box() override { return box_; }
     YF_LADDER** ladders() override { return ladders_; }
     int& ladder_count() override { return ladder_count_; }
     int nonplanar() const override { return planar_ ? 0 : 1; }
     int delete_edges_within_tol(double, double, double) override { return 0; }
     void get_max_curvature(PAR_BOX&, SURFACE_PROP& prop, double& u_step, double& v_step, double, double) override {
-        prop.u_scale = prop.v_scale = 1.0;
+        prop.u_scale = u_scale;
+        prop.v_scale = v_scale;
         prop.u_speed = prop.v_speed = prop.u_max_speed = prop.v_max_speed = 1.0;
         u_step = v_step = 0.0;
     }
     position external_position(const PAR_POS& p) override { return surf_->eval_position(par_pos(p.u, p.v)); }
+    // A node's position and normal are evaluated once and cached on it, as the coordinate
+    // resolution of the pipeline does.
     position external_position(YF_VU_NODE* n) override {
+        if (n->get_pos_nor_from_vertex_loop()) return n->get_pos();
         if (n->get_pos_from_vertex_loop()) return n->get_pos();
-        return external_position(n->get_par_pos());
+        n->set_pos_and_normal(external_position(n->get_par_pos()), external_normal(n->get_par_pos()));
+        return n->get_pos();
     }
     unit_vector external_normal(const PAR_POS& p) override { return surf_->eval_outdir(par_pos(p.u, p.v)); }
     unit_vector external_normal(YF_VU_NODE* n) override {
         if (n->get_nor_from_vertex_loop()) return n->get_normal();
-        return external_normal(n->get_par_pos());
+        external_position(n);
+        return n->get_normal();
     }
     void apply_modeling_transform(const position& in, position& out) override { out = in; }
     int split_edge(YF_VU_NODE* node, PAR_POS at, double, PAR_VEC, YF_VU_NODE*& first, YF_VU_NODE*& second, int,
@@ -78,6 +85,9 @@ public:
         return 1;
     }
     int reversed() const override { return 0; }
+
+    // The model length per unit of u and of v that get_max_curvature reports.
+    double u_scale = 1.0, v_scale = 1.0;
 
     const std::vector<std::vector<PAR_POS>>& boundary() const { return boundary_; }
     const ::surface& equation() const { return *surf_; }
@@ -94,6 +104,7 @@ private:
     PAR_BOX box_;
     YF_LADDER* ladders_[4] = {nullptr, nullptr, nullptr, nullptr};
     int ladder_count_ = 0;
+    REFINEMENT* refinement_ = nullptr;
     std::vector<std::vector<PAR_POS>> boundary_;
 };
 

@@ -38,9 +38,9 @@ struct planar_case {
     int pieces;
 };
 
-class planar_faces : public ::testing::TestWithParam<planar_case> {};
+class MeshPlanarFacesTest : public ::testing::TestWithParam<planar_case> {};
 
-TEST_P(planar_faces, triangles_cover_the_face_exactly_and_stay_inside_it) {
+TEST_P(MeshPlanarFacesTest, triangles_cover_the_face_exactly_and_stay_inside_it) {
     const planar_case c = GetParam();
     test_mesh_face face(xy_plane(), true);
     const std::vector<PAR_POS> outer{{0, 0}, {4, 0}, {4, 3}, {0, 3}};
@@ -74,7 +74,7 @@ TEST_P(planar_faces, triangles_cover_the_face_exactly_and_stay_inside_it) {
     EXPECT_EQ(triangles, boundary_points + (c.with_hole ? 2 : 0) - 2) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(faces, planar_faces,
+INSTANTIATE_TEST_SUITE_P(faces, MeshPlanarFacesTest,
                          ::testing::Values(planar_case{"square", false, 1}, planar_case{"fine square", false, 5},
                                            planar_case{"square with hole", true, 1},
                                            planar_case{"fine square with hole", true, 4}),
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(faces, planar_faces,
                              return name;
                          });
 
-TEST(face_mesher, triangulating_a_square_all_gives_two_triangles) {
+TEST(MeshFaceMesherTest, triangulating_a_square_all_gives_two_triangles) {
     test_mesh_face face(xy_plane(), true);
     face.add_loop({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1);
     mesh_all(face, 0.0, 0.0);
@@ -125,12 +125,22 @@ const curved_case curved_cases[] = {
      {-1.2, -1.5}, {1.2, 1.5}},
 };
 
+// The total parameter area of the interior faces, how many of them do not turn left and how
+// many are not triangles.
+void summarise_faces(YF_VU_SET* set, double& total, int& folded, int& not_triangles) {
+    for (YF_VU_NODE* f : interior_faces(set)) {
+        total += area(f);
+        folded += area(f) > 0.0 ? 0 : 1;
+        not_triangles += yf_vu_face_loop_size(f) == 3 ? 0 : 1;
+    }
+}
+
 double angle_between(const vector& a, const vector& b) {
     const double c = (a % b) / (a.len() * b.len());
     return std::acos(std::max(-1.0, std::min(1.0, c))) * 180.0 / pi;
 }
 
-TEST(face_mesher, curved_faces_meet_their_surface_and_normal_tolerances) {
+TEST(MeshFaceMesherTest, curved_faces_meet_their_surface_and_normal_tolerances) {
     const double surface_tol = 0.005, normal_tol = 10.0;
     for (const curved_case& c : curved_cases) {
         test_mesh_face face(c.make(), false);
@@ -160,7 +170,7 @@ TEST(face_mesher, curved_faces_meet_their_surface_and_normal_tolerances) {
     }
 }
 
-TEST(face_mesher, boundary_points_stay_those_of_the_discretised_edges) {
+TEST(MeshFaceMesherTest, boundary_points_stay_those_of_the_discretised_edges) {
     for (const curved_case& c : curved_cases) {
         test_mesh_face face(c.make(), false);
         face.add_loop({c.low, {c.high.u, c.low.v}, c.high, {c.low.u, c.high.v}}, 3);
@@ -172,6 +182,103 @@ TEST(face_mesher, boundary_points_stay_those_of_the_discretised_edges) {
             EXPECT_EQ(kept[i].u, given[i].u) << c.name;
             EXPECT_EQ(kept[i].v, given[i].v) << c.name;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Regression: a hole whose bottom edge holds several nodes level in the sweep, on a curved
+// face, under every smoothing, grading and post-check mode: every facet turns the right way
+// and together they cover the face exactly.
+TEST(MeshFaceMesherTest, CurvedFaceWithAHoleStaysUnfoldedUnderEveryMode) {
+    for (int adjust = YF_ADJUST_NONE; adjust <= YF_ADJUST_ALL; ++adjust)
+        for (int grading = 0; grading < 2; ++grading)
+            for (int postcheck = 0; postcheck < 2; ++postcheck) {
+                test_mesh_face face(std::unique_ptr<surface>(new sphere(position(0, 0, 0), 2.0)), false);
+                face.add_loop({{-1.3, -2.8}, {1.3, -2.8}, {1.3, 2.8}, {-1.3, 2.8}}, 40);
+                face.add_loop({{-0.3, -0.3}, {-0.3, 0.4}, {0.5, 0.4}, {0.5, -0.3}}, 6);
+                meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, static_cast<YF_ADJUST_MODE>(adjust), grading, 0.0, 0.01,
+                         10.0, 0.0, postcheck);
+                double total = 0.0;
+                int folded = 0, not_triangles = 0;
+                summarise_faces(face.vu_set(), total, folded, not_triangles);
+                EXPECT_EQ(folded, 0) << adjust << grading << postcheck;
+                EXPECT_EQ(not_triangles, 0) << adjust << grading << postcheck;
+                EXPECT_NEAR(total, 2.6 * 5.6 - 0.8 * 0.7, 1e-9) << adjust << grading << postcheck;
+            }
+}
+
+}  // namespace
+
+namespace {
+
+// Star-shaped faces (every other corner reflex), alone and around a notched hole, at several
+// turns against the sweep: unfolded triangles covering exactly the star less the hole.
+TEST(MeshFaceMesherTest, StarShapedFacesTriangulateUnfoldedAndExactly) {
+    for (int points = 5; points < 20; points += 3)
+        for (int with_hole = 0; with_hole < 2; ++with_hole)
+            for (int turn = 0; turn < 3; ++turn) {
+                test_mesh_face face(xy_plane(), true);
+                std::vector<PAR_POS> star;
+                for (int i = 0; i < 2 * points; ++i) {
+                    const double a = pi * i / points + 0.1 * turn;
+                    const double r = (i % 2) ? 3.0 : 5.0 + (i % 3);
+                    star.push_back(PAR_POS(r * std::cos(a), r * std::sin(a)));
+                }
+                double expected = 0.0;
+                for (std::size_t i = 0; i < star.size(); ++i) {
+                    const PAR_POS &p = star[i], &q = star[(i + 1) % star.size()];
+                    expected += 0.5 * (p.u * q.v - q.u * p.v);
+                }
+                face.add_loop(star, 1 + turn);
+                if (with_hole) {
+                    face.add_loop({{-1, -1}, {-1, 1}, {0, 0.3}, {1, 1}, {1, -1}}, 2);  // clockwise
+                    expected -= 3.3;
+                }
+                meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_ALL, 1, 0.0, 0.0, 0.0, 0.0, 0);
+                double total = 0.0;
+                int folded = 0, not_triangles = 0;
+                summarise_faces(face.vu_set(), total, folded, not_triangles);
+                EXPECT_EQ(folded, 0) << points << with_hole << turn;
+                EXPECT_EQ(not_triangles, 0) << points << with_hole << turn;
+                EXPECT_NEAR(total, expected, 1e-9) << points << with_hole << turn;
+            }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole sphere (seam and two poles, from the cylinder construction) and a whole torus (two
+// seams): unfolded, covering the parameter box, and within the surface tolerance across the
+// seams and at the poles.
+TEST(MeshFaceMesherTest, ClosedSphereAndTorusMeshAcrossSeamsAndPoles) {
+    const double surface_tol = 0.01;
+    for (const int sphere_face : {1, 0}) {
+        const curved_case& c = curved_cases[sphere_face ? 2 : 3];
+        test_mesh_face face(c.make(), false);
+        YF_VU_SET* set = face.vu_set();
+        if (sphere_face)
+            yf_vu_build_cylinder(set, PAR_BOX(PAR_POS(-pi / 2, -pi), PAR_POS(pi / 2, pi)), 4, 4, 1, 1);
+        else
+            yf_vu_build_torus(set, PAR_BOX(PAR_POS(-pi, -pi), PAR_POS(pi, pi)), 6, 6);
+        mesh_all(face, surface_tol, 15.0, /*postcheck=*/1);
+        double total = 0.0, worst = 0.0;
+        int folded = 0, not_triangles = 0;
+        summarise_faces(set, total, folded, not_triangles);
+        for (YF_VU_NODE* f : interior_faces(set)) {
+            YF_VU_NODE* n[3] = {f, f->fsucc(), f->fsucc()->fsucc()};
+            position p[3];
+            for (int i = 0; i < 3; ++i) p[i] = face.external_position(n[i]);
+            worst = std::max(worst, c.distance(p[0] + ((p[1] - p[0]) + (p[2] - p[0])) / 3.0));
+            for (int i = 0; i < 3; ++i) worst = std::max(worst, c.distance(p[i] + (p[(i + 1) % 3] - p[i]) / 2.0));
+        }
+        EXPECT_EQ(folded, 0) << c.name;
+        EXPECT_EQ(not_triangles, 0) << c.name;
+        EXPECT_NEAR(total, sphere_face ? 2 * pi * pi : 4 * pi * pi, 1e-9) << c.name;
+        EXPECT_LE(worst, surface_tol) << c.name;
     }
 }
 

@@ -206,6 +206,12 @@ INSTANTIATE_TEST_SUITE_P(Primitives, FacetingPrimitives,
 TEST_F(Faceting, ModelIsUnchangedByFaceting) {
     use_refinement(0.01, 15.0);
     BODY* body = keep(cylinder5());
+    // The side's surface is limited to the face's own extent along the axis: faceting removes
+    // limits only on a copy of the equation, never on the model.
+    api_frame("limit", [&] {
+        for (FACE* f = body->lump()->shell()->first_face(); f != nullptr; f = f->next_face())
+            if (is_CONE(f->geometry())) f->geometry()->equation_for_update().limit_u(yf_face_boundary_param_box(f).u_range());
+    });
     const std::string before = save_text(body, 200);
     global_mesh_collector mesh;
     facet_globally(body, mesh);

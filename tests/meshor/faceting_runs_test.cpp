@@ -1,0 +1,227 @@
+// Faceting runs through the default and the indexed-mesh managers: meshes attached to faces,
+// incremental runs, face marks, the convenience functions and view-dependent runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "faceting_checks.hxx"
+#include "makrin.hxx"
+#include "meshor.hxx"
+#include "meshor_test_support.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/topology_queries.hxx"
+
+namespace {
+
+class FacetingRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(api_initialize_faceter().ok());
+        ASSERT_TRUE(api_create_refinement(refinement_).ok());
+        refinement_->set_triang_mode(YF_TRIANG_ALL);
+        refinement_->set_grid_mode(YF_GRID_NONE);
+        refinement_->set_surface_tol(0.05);
+        refinement_->set_normal_tol(20.0);
+        ASSERT_TRUE(api_set_default_refinement(refinement_).ok());
+        ASSERT_TRUE(api_make_cuboid(10, 20, 30, block_).ok());
+    }
+    void TearDown() override {
+        api_del_entity(block_);
+        api_set_default_refinement(nullptr);
+        refinement_->remove(1);
+        api_mark_faceted_faces(0);
+        EXPECT_TRUE(api_terminate_faceter().ok());
+    }
+
+    int faces_with_own_mesh() {
+        int n = 0;
+        for (FACE* f = block_->lump()->shell()->first_face(); f != nullptr; f = f->next_face()) {
+            int has = 0;
+            EXPECT_TRUE(api_faceted_face(f, has).ok());
+            n += has;
+        }
+        return n;
+    }
+
+    REFINEMENT* refinement_ = nullptr;
+    BODY* block_ = nullptr;
+};
+
+TEST_F(FacetingRuns, DefaultManagerAttachesPolygonMeshesToEveryFace) {
+    EXPECT_EQ(faces_with_own_mesh(), 0);
+    ASSERT_TRUE(api_facet_body(block_).ok());
+    EXPECT_EQ(faces_with_own_mesh(), 6);
+    POLYGON_POINT_MESH* all = nullptr;
+    ASSERT_TRUE(api_get_body_facets(block_, all).ok());
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->count(), 12);
+    delete all;
+    ASSERT_TRUE(api_delete_body_facets(block_).ok());
+    EXPECT_EQ(faces_with_own_mesh(), 0);
+}
+
+TEST_F(FacetingRuns, IncrementalRunSkipsFacesThatHaveTheirMesh) {
+    FACE* first = block_->lump()->shell()->first_face();
+    ASSERT_TRUE(api_facet_face(first).ok());
+    EXPECT_EQ(faces_with_own_mesh(), 1);
+    global_mesh_collector counter;
+    ASSERT_TRUE(api_set_mesh_manager(&counter).ok());
+    ASSERT_TRUE(api_facet_unfaceted_entity(block_).ok());
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(counter.triangle_count(), 10);
+    EXPECT_EQ(incremental(), 0);
+}
+
+TEST_F(FacetingRuns, MarkingGivesOutputFacesAMarkWithAnotherManager) {
+    ASSERT_TRUE(api_mark_faceted_faces(1).ok());
+    global_mesh_collector counter;
+    ASSERT_TRUE(api_set_mesh_manager(&counter).ok());
+    ASSERT_TRUE(api_facet_entity(block_).ok());
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    int marks = 0;
+    for (FACE* f = block_->lump()->shell()->first_face(); f != nullptr; f = f->next_face())
+        for (ATTRIB* a = f->attrib(); a != nullptr; a = a->next())
+            if (dynamic_cast<ATTRIB_YIB_FCTD_MARK*>(a) != nullptr) ++marks;
+    EXPECT_EQ(marks, 6);
+}
+
+TEST_F(FacetingRuns, FacetEntityCountsPolygonsAndRestoresTheManager) {
+    MESH_MANAGER* before = nullptr;
+    ASSERT_TRUE(api_get_mesh_manager(before).ok());
+    EXPECT_EQ(FacetEntity(block_), 12);
+    MESH_MANAGER* after = nullptr;
+    ASSERT_TRUE(api_get_mesh_manager(after).ok());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(CountEntityFacets(block_), 12);
+    EXPECT_EQ(IsFacetted(block_->lump()->shell()->first_face()), 1);
+    EXPECT_EQ(FacetEntity(block_, 1), 0);
+    const std::string text = printed([&](std::FILE* fp) { WriteEntityFacets(block_, fp); });
+    EXPECT_NE(text.find("  Number of FACES = 6\n"), std::string::npos);
+    EXPECT_NE(text.find("  Begin FACE 5 ("), std::string::npos);
+    DeleteEntityFacets(block_);
+    EXPECT_EQ(CountEntityFacets(block_), 0);
+}
+
+// A manager that fails halfway through the output: the run returns its error, the model keeps
+// no point chains or meshes from it, and the next run works.
+TEST_F(FacetingRuns, FailingManagerLeavesTheModelAsItWas) {
+    struct failing_manager : PPM_ON_FACE_MESH_MANAGER {
+        int faces = 0;
+        void begin_mesh_output(ENTITY* face, ENTITY* refinement, ENTITY* format) override {
+            if (++faces == 3) sys_error(faceter_api_error(AUTO_CLIP_UNSUPPORTED));
+            PPM_ON_FACE_MESH_MANAGER::begin_mesh_output(face, refinement, format);
+        }
+    } failing;
+    ASSERT_TRUE(api_set_mesh_manager(&failing).ok());
+    const outcome result = api_facet_entity(block_);
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(result.error_number(), faceter_api_error(AUTO_CLIP_UNSUPPORTED));
+    EXPECT_EQ(faces_with_own_mesh(), 0);
+    ENTITY_LIST edges;
+    get_edges(block_, edges);
+    edges.init();
+    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next()) {
+        YF_POINT* first = nullptr;
+        YF_POINT* last = nullptr;
+        EXPECT_FALSE(YF_POINT::find(e, 0, first, last));
+    }
+    PPM_ON_FACE_MESH_MANAGER working;
+    ASSERT_TRUE(api_set_mesh_manager(&working).ok());
+    EXPECT_TRUE(api_facet_entity(block_).ok());
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(faces_with_own_mesh(), 6);
+    api_delete_body_facets(block_);
+}
+
+TEST_F(FacetingRuns, FacesAreIndexedInModelOrder) {
+    FACE* first = block_->lump()->shell()->first_face();
+    EXPECT_EQ(yf_get_indexed_face(block_, 0), first);
+    EXPECT_EQ(yf_get_indexed_face(block_, 1), first->next_face());
+    EXPECT_EQ(yf_get_indexed_face(block_, 6), nullptr);
+    EXPECT_EQ(yf_get_indexed_face(block_, -1), nullptr);
+}
+
+// A view-dependent run (silhouette tolerance set): silhouette edges go into the sphere's face
+// and the mesh stays closed and on the surface.
+TEST_F(FacetingRuns, ViewDependentRunKeepsTheSphereClosed) {
+    BODY* sphere = nullptr;
+    ASSERT_TRUE(api_make_sphere(10, sphere).ok());
+    refinement_->set_silhouette_tol(0.05);
+    yf_modal_environment()->set_view(position(100, 20, 30), position(0, 0, 0), vector(0, 0, 1), 1, 30.0);
+    global_mesh_collector mesh;
+    ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
+    const outcome result = api_facet_entity(sphere);
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    ASSERT_TRUE(result.ok()) << result.error_ident();
+    EXPECT_GT(mesh.triangle_count(), 0);
+    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+    EXPECT_LE(mesh.max_surface_deviation(), 0.05 * 2.0);
+    // Nodes on the outline: the surface normal there is square to the line of sight.
+    const position eye(100, 20, 30);
+    int on_outline = 0;
+    for (const position& p : mesh.nodes) {
+        const vector n = p - position(0, 0, 0), sight = p - eye;
+        if (std::fabs((n % sight) / (n.len() * sight.len())) < 1e-6) ++on_outline;
+    }
+    EXPECT_GE(on_outline, 5);
+    api_del_entity(sphere);
+}
+
+}  // namespace
+
+namespace {
+
+// Grids laid inside faces, or carried to the edges, keep every primitive closed; so does the
+// library's own refinement (grid inside, triangles at the fringe only, quadrilaterals within).
+TEST(FacetingGrids, EveryGridModeKeepsPrimitivesClosed) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    BODY* (*makers[])() = {[] {
+                               BODY* b = nullptr;
+                               api_make_frustum(20, 5, 5, 5, b);
+                               return b;
+                           },
+                           [] {
+                               BODY* b = nullptr;
+                               api_make_sphere(10, b);
+                               return b;
+                           },
+                           [] {
+                               BODY* b = nullptr;
+                               api_make_torus(10, 2, b);
+                               return b;
+                           }};
+    for (int mode = 0; mode < 3; ++mode) {
+        REFINEMENT* r = nullptr;
+        if (mode > 0) {
+            ASSERT_TRUE(api_create_refinement(r).ok());
+            r->set_triang_mode(YF_TRIANG_ALL);
+            r->set_grid_mode(mode == 1 ? YF_GRID_INTERIOR : YF_GRID_TO_EDGES);
+            r->set_surface_tol(0.05);
+            r->set_normal_tol(15);
+            ASSERT_TRUE(api_set_default_refinement(r).ok());
+        }
+        for (auto make : makers) {
+            BODY* body = make();
+            ASSERT_NE(body, nullptr);
+            global_mesh_collector mesh;
+            ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
+            EXPECT_TRUE(api_facet_entity(body).ok());
+            ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+            EXPECT_GT(mesh.polygons.size(), 40u) << "grid mode " << mode;
+            EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << "grid mode " << mode;
+            if (mode > 0) {
+                EXPECT_EQ(mesh.triangle_count(), static_cast<int>(mesh.polygons.size()));
+            }
+            api_del_entity(body);
+        }
+        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
+        if (r != nullptr) r->remove(1);
+    }
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Refinement levels: the bisection bound, tolerance post-checks on flat and curved faces, and
+// the view post-check of faces the view cannot see.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "face_mesher_support.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/plane.hxx"
+
+namespace {
+
+std::unique_ptr<test_mesh_face> meshed(std::unique_ptr<surface> surf, bool planar, int pieces) {
+    auto face = std::make_unique<test_mesh_face>(std::move(surf), planar);
+    face->add_loop({{0, 0}, {2, 0}, {2, 1.5}, {0, 1.5}}, pieces);
+    meshface(face.get(), YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_NONE, 0, 0, 0, 0, 0, 0);
+    return face;
+}
+
+std::unique_ptr<surface> flat() { return std::make_unique<plane>(position(0, 0, 0), unit_vector(0, 0, 1)); }
+
+bool warned(yf_mesh_error_index index) {
+    const std::vector<err_mess_type> warnings = get_warnings();
+    return std::find(warnings.begin(), warnings.end(), yf_mesh_error(index)) != warnings.end();
+}
+
+struct always_failing_edges : YF_REFINEMENT_STATE {
+    int tests = 0;
+    int test_edge(YF_VU_NODE*) override {
+        ++tests;
+        return 1;
+    }
+};
+
+double triangle_area_sum(YF_VU_SET* set, int& non_triangles) {
+    double total = 0.0;
+    non_triangles = 0;
+    for (YF_VU_NODE* f : interior_faces(set)) {
+        if (yf_vu_face_loop_size(f) != 3) ++non_triangles;
+        total += area(f);
+    }
+    return total;
+}
+
+TEST(MeshRefineTest, BisectionStopsAtItsDepthWithAWarningAndKeepsTheFaceCovered) {
+    auto face = meshed(flat(), true, 1);
+    always_failing_edges state;
+    init_warnings();
+    EXPECT_GT(yf_vu_refine_triangles_once(face->vu_set(), &state), 0);
+    EXPECT_TRUE(warned(YF_MESH_BISECTION_LIMIT));
+    // One interior edge halved ten levels deep: 1023 new points on it.
+    EXPECT_LT(state.tests, 4 * (1 << (yf_max_bisection_depth + 1)));
+    int non_triangles = 0;
+    EXPECT_NEAR(triangle_area_sum(face->vu_set(), non_triangles), 3.0, 1e-9);
+    EXPECT_EQ(non_triangles, 0);
+}
+
+TEST(MeshRefineTest, EdgeOnAPoleSideIsNeverHalved) {
+    auto face = meshed(flat(), true, 1);
+    face->vu_set()->for_each_live([](YF_VU_NODE* n) {
+        if (!n->get_exterior() && !n->edge_mate()->get_exterior()) n->set_null(1);
+    });
+    const int nodes = face->vu_set()->node_count();
+    always_failing_edges state;
+    init_warnings();
+    EXPECT_EQ(yf_vu_refine_triangles_once(face->vu_set(), &state), 0);
+    EXPECT_EQ(face->vu_set()->node_count(), nodes);
+    EXPECT_FALSE(warned(YF_MESH_BISECTION_LIMIT));
+}
+
+TEST(MeshRefineTest, ZeroTolerancesChangeNothing) {
+    auto face = meshed(std::unique_ptr<surface>(new cone()), false, 4);
+    const int nodes = face->vu_set()->node_count();
+    yf_postcheck_tolerances(face.get(), 0, 0, 0);
+    EXPECT_EQ(face->vu_set()->node_count(), nodes);
+}
+
+TEST(MeshRefineTest, LengthPostCheckOnAPlaneLeavesNoInteriorEdgeLonger) {
+    auto face = meshed(flat(), true, 8);
+    yf_postcheck_tolerances(face.get(), 0, 0.3, 0);
+    double longest = 0.0;
+    face->vu_set()->for_each_live([&](YF_VU_NODE* n) {
+        if (!n->get_exterior() && !n->edge_mate()->get_exterior())
+            longest = std::max(longest, std::sqrt(n->lensq()));
+    });
+    EXPECT_LE(longest, 0.3);
+    int non_triangles = 0;
+    EXPECT_NEAR(triangle_area_sum(face->vu_set(), non_triangles), 3.0, 1e-9);
+    EXPECT_EQ(non_triangles, 0);
+}
+
+TEST(MeshRefineTest, ToleranceLevelsStopAtTheNodeBoundWhenTheToleranceIsOutOfReach) {
+    // A length far below the face's size: the levels would split without end.
+    auto face = meshed(flat(), true, 1);
+    const int keep = yf_max_refinement_nodes;
+    yf_max_refinement_nodes = 2000;
+    init_warnings();
+    yf_postcheck_tolerances(face.get(), 0, 1e-4, 0);
+    yf_max_refinement_nodes = keep;
+    EXPECT_TRUE(warned(YF_MESH_NODE_LIMIT));
+    // The faces split when the bound was reached are still triangulated (each cut adds a pair).
+    EXPECT_LT(face->vu_set()->node_count(), 8 * 2000);
+    int non_triangles = 0;
+    EXPECT_NEAR(triangle_area_sum(face->vu_set(), non_triangles), 3.0, 1e-9);
+}
+
+TEST(MeshRefineTest, ViewCheckLeavesAFaceBehindTheViewerAlone) {
+    auto face = meshed(std::unique_ptr<surface>(new cone()), false, 4);
+    const int nodes = face->vu_set()->node_count();
+    YF_ENVIRONMENT env;
+    // Looking away from the cylinder patch, which lies behind the viewpoint.
+    env.set_view(position(10, 0, 0), position(20, 0, 0), vector(0, 0, 1), 1, 30);
+    yf_postcheck_view_dependent(face.get(), &env, 0, 0.5, 10);
+    EXPECT_EQ(face->vu_set()->node_count(), nodes);
+}
+
+TEST(MeshRefineTest, ViewCheckRefinesAVisibleCurvedFaceToItsFlatness) {
+    // The boundary as fine as the edge discretisation would make it for this view.
+    auto face = meshed(std::unique_ptr<surface>(new cone()), false, 16);
+    const int nodes = face->vu_set()->node_count();
+    YF_ENVIRONMENT env;
+    env.set_view(position(6, 0, 0.75), position(0, 0, 0.75), vector(0, 0, 1), 1, 30);
+    yf_postcheck_view_dependent(face.get(), &env, 0, 2.0, 0);
+    EXPECT_GT(face->vu_set()->node_count(), nodes);
+    YF_VIEW_STATE state(face.get(), &env, 2.0, 0);
+    int failing = 0;
+    face->vu_set()->for_each_live([&](YF_VU_NODE* n) {
+        if (!n->get_exterior() && !n->edge_mate()->get_exterior()) failing += state.test_edge(n);
+    });
+    EXPECT_EQ(failing, 0);
+}
+
+// Every face asks to be refined; edges longer than the limit fail.
+struct long_edges_and_every_face : YF_REFINEMENT_STATE {
+    double limit_sq = 0.0;
+    int test_edge(YF_VU_NODE* n) override { return n->lensq() > limit_sq ? 1 : 0; }
+    YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE*) override { return 1; }
+};
+
+TEST(MeshRefineTest, FringeModesSplitRefinedFacesByClearDiagonals) {
+    auto face = meshed(flat(), true, 4);
+    auto* refinement = new REFINEMENT;
+    refinement->set_triang_mode(YF_TRIANG_FRINGE_1);
+    face->set_refinement(refinement);
+    const std::size_t faces_before = interior_faces(face->vu_set()).size();
+    long_edges_and_every_face state;
+    state.limit_sq = 0.4 * 0.4;
+    EXPECT_GT(yf_vu_refine_triangles_once(face->vu_set(), &state), 0);
+    int folded = 0;
+    double total = 0.0;
+    for (YF_VU_NODE* f : interior_faces(face->vu_set())) {
+        total += area(f);
+        folded += area(f) > 0.0 ? 0 : 1;
+    }
+    EXPECT_EQ(folded, 0);
+    EXPECT_NEAR(total, 3.0, 1e-12);
+    EXPECT_GT(interior_faces(face->vu_set()).size(), faces_before);
+    face->set_refinement(nullptr);
+    refinement->ENTITY::lose();
+    flush_lost_entities();
+}
+
+TEST(MeshRefineTest, ModelQualityOfAnEquilateralTriangleIsOne) {
+    vector normal;
+    const double q = yf_model_triangle_quality(position(0, 0, 0), position(2, 0, 0), position(1, std::sqrt(3.0), 0),
+                                               &normal);
+    EXPECT_NEAR(q, 1.0, 1e-8);
+    EXPECT_NEAR(normal.z(), 2 * std::sqrt(3.0), 1e-12);
+    EXPECT_EQ(yf_model_triangle_quality(position(0, 0, 0), position(0, 0, 0), position(0, 0, 0), nullptr), 0.0);
+}
+
+}  // namespace
