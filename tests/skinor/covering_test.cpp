@@ -1,0 +1,218 @@
+// Covering wires, circuits and sheets: the faces made, their surfaces and areas, the bodies
+// they close, the warnings and errors, and the roll-back of a cover that fails part way.
+#include "covering_fixture.hxx"
+
+namespace {
+
+TEST_F(CoveringTest, SquareWireGivesOnePlanarFaceOfUnitArea) {
+    BODY* body = square_wire(nullptr, 0.0, 1.0);
+    FACE* face = nullptr;
+    outcome result = api_cover_wire(wire_of(body), NULL_REF, face);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(is_PLANE(face->geometry()));
+    EXPECT_NEAR(entity_area(face), 1.0, 1e-9);
+    EXPECT_EQ(wire_of(body), nullptr);
+    EXPECT_EQ(count_of(body, get_faces), 1);
+    EXPECT_EQ(count_of(body, get_edges), 4);
+    EXPECT_EQ(count_of(body, get_coedges), 4);  // the wire's coedges became the loop
+}
+
+TEST_F(CoveringTest, OpenWireIsLeftWithAWarning) {
+    position points[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 3, points, body).ok());
+    FACE* face = reinterpret_cast<FACE*>(1);
+    outcome result = api_cover_wire(wire_of(body), NULL_REF, face);
+    ASSERT_TRUE(result.ok()) << result.error_ident();
+    EXPECT_EQ(face, nullptr);
+    EXPECT_TRUE(warned(cover_cover_errmod.message_code(WIRE_NOT_CLOSED)));
+    EXPECT_NE(wire_of(body), nullptr);
+    EXPECT_EQ(count_of(body, get_faces), 0);
+}
+
+TEST_F(CoveringTest, CoverWiresCoversTheClosedWireAndWarnsOfTheOpenOne) {
+    BODY* body = square_wire(nullptr, 0.0, 2.0);
+    position open[3] = {{5, 0, 0}, {6, 0, 0}, {6, 1, 0}};
+    BODY* same = nullptr;
+    ASSERT_TRUE(api_make_wire(body, 3, open, same).ok());
+    ASSERT_EQ(same, body);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_wires(body, NULL_REF, faces).ok());
+    EXPECT_TRUE(warned(cover_cover_errmod.message_code(WIRE_NOT_CLOSED)));
+    EXPECT_EQ(faces.iteration_count(), 1);
+    EXPECT_NEAR(entity_area(body), 4.0, 1e-9);
+    EXPECT_EQ(count_of(body, get_wires), 1);  // the open wire stays
+}
+
+TEST_F(CoveringTest, CoplanarOuterAndInnerSquaresGiveOneFaceWithTwoLoops) {
+    BODY* body = square_wire(nullptr, 0.0, 3.0);
+    BODY* same = square_wire(body, 1.0, 1.0);
+    ASSERT_EQ(same, body);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_wires(body, NULL_REF, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 1);
+    auto* face = static_cast<FACE*>(faces[0]);
+    EXPECT_TRUE(is_PLANE(face->geometry()));
+    EXPECT_EQ(count_of(face, get_loops), 2);
+    EXPECT_NEAR(entity_area(face), 9.0 - 1.0, 1e-9);
+}
+
+TEST_F(CoveringTest, SquaresInParallelPlanesGiveTwoPlanarFaces) {
+    BODY* body = square_wire(nullptr, 0.0, 1.0, 0.0);
+    square_wire(body, 0.0, 2.0, 1.0);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_wires(body, NULL_REF, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(is_PLANE(static_cast<FACE*>(faces[i])->geometry()));
+    EXPECT_NEAR(entity_area(body), 1.0 + 4.0, 1e-9);
+    EXPECT_EQ(count_of(body, get_lumps), 2);  // one lump per face
+}
+
+TEST_F(CoveringTest, CircuitOfWireEdgesGivesAUnitFaceAndDissolvesTheWire) {
+    std::vector<EDGE*> edges;
+    BODY* body = edge_ring({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, edges);
+    ENTITY_LIST circuit;
+    for (EDGE* e : edges) circuit.add(e);
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_circuits(1, circuits, NULL_REF, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 1);
+    EXPECT_NEAR(entity_area(faces[0]), 1.0, 1e-9);
+    EXPECT_EQ(wire_of(body), nullptr);
+    EXPECT_EQ(count_of(body, get_coedges), 4);  // reused, none added
+}
+
+TEST_F(CoveringTest, CircuitOutOfOrderFailsAndLeavesTheWireAsItWas) {
+    std::vector<EDGE*> edges;
+    BODY* body = edge_ring({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, edges);
+    // The second edge shares no vertex with the third: the first edge's coedge has already
+    // been taken out of its wire when the error is found.
+    ENTITY_LIST circuit;
+    for (int i : {0, 1, 3, 2}) circuit.add(edges[i]);
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
+    EXPECT_EQ(result.error_number(), cover_cover_errmod.message_code(DISCONN_EDS));
+    EXPECT_STREQ(result.error_message(), "edge circuit is not connected");
+    EXPECT_EQ(faces.iteration_count(), 0);
+    ASSERT_NE(wire_of(body), nullptr);
+    EXPECT_EQ(count_of(body, get_faces), 0);
+    EXPECT_TRUE(api_closed_wire(body).ok());
+    EXPECT_EQ(count_of(body, get_coedges), 4);
+    // The rolled-back wire covers as before.
+    ENTITY_LIST in_order;
+    for (EDGE* e : edges) in_order.add(e);
+    circuits[0] = &in_order;
+    ASSERT_TRUE(api_cover_circuits(1, circuits, NULL_REF, faces).ok());
+    EXPECT_NEAR(entity_area(body), 1.0, 1e-9);
+}
+
+TEST_F(CoveringTest, EmptyOrMissingCircuitIsRefused) {
+    ENTITY_LIST empty;
+    ENTITY_LIST* circuits[1] = {&empty};
+    ENTITY_LIST faces;
+    EXPECT_EQ(api_cover_circuits(1, circuits, NULL_REF, faces).error_number(), kernel_api_errmod.message_code(18));
+    circuits[0] = nullptr;
+    EXPECT_EQ(api_cover_circuits(1, circuits, NULL_REF, faces).error_number(), kernel_api_errmod.message_code(8));
+}
+
+TEST_F(CoveringTest, TubeSheetRimsGiveTwoPlanarFacesAndAClosedBody) {
+    const double radius = 1.5, height = 2.0;
+    BODY* tube = open_tube(radius, height);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_sheet(tube, NULL_REF, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* face = static_cast<FACE*>(faces[i]);
+        EXPECT_TRUE(is_PLANE(face->geometry()));
+        EXPECT_NEAR(entity_area(face), std::numbers::pi * radius * radius, 1e-6);
+    }
+    EXPECT_TRUE(is_solid_body(tube));
+    EXPECT_NEAR(body_volume(tube), std::numbers::pi * radius * radius * height, 1e-5);
+}
+
+TEST_F(CoveringTest, CoveringASheetWithoutFreeEdgesMakesNothing) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, block).ok());
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_sheet(block, NULL_REF, faces).ok());
+    EXPECT_EQ(faces.iteration_count(), 0);
+    EXPECT_EQ(count_of(block, get_faces), 6);
+}
+
+// Points along every edge of the face lie on its surface.
+double farthest_edge_point(FACE* face) {
+    const surface& s = face->geometry()->equation();
+    double worst = 0.0;
+    ENTITY_LIST edges;
+    get_edges(face, edges);
+    edges.init();
+    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next()) {
+        auto* edge = static_cast<EDGE*>(e);
+        for (int i = 0; i <= 10; ++i) {
+            double t = edge->start_param() + (edge->end_param() - edge->start_param()) * i / 10.0;
+            position p = edge_param_pos(edge, t);
+            position foot;
+            unit_vector normal;
+            s.point_perp(p, foot, normal);
+            worst = std::max(worst, (foot - p).len());
+        }
+    }
+    return worst;
+}
+
+class NonPlanarCircuit : public CoveringTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NonPlanarCircuit, GivesASplineFaceThroughItsEdges) {
+    option_header* option = find_option("new_cover");
+    ASSERT_NE(option, nullptr);
+    option->push(GetParam());
+    std::vector<EDGE*> edges;
+    edge_ring({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}, edges);
+    ENTITY_LIST circuit;
+    for (EDGE* e : edges) circuit.add(e);
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
+    option->pop();
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_EQ(faces.iteration_count(), 1);
+    auto* face = static_cast<FACE*>(faces[0]);
+    ASSERT_TRUE(is_SPLINE(face->geometry()));
+    EXPECT_LT(farthest_edge_point(face), 0.05);
+    ENTITY_LIST coedges;
+    get_coedges(face, coedges);
+    coedges.init();
+    for (ENTITY* c = coedges.next(); c != nullptr; c = coedges.next())
+        EXPECT_NE(static_cast<COEDGE*>(c)->geometry(), nullptr);
+    // The hyperbolic paraboloid z = xy over the unit square has area about 1.28.
+    EXPECT_NEAR(std::fabs(entity_area(face)), 1.2808, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewCoverOnAndOff, NonPlanarCircuit, ::testing::Values(1, 0));
+
+TEST_F(CoveringTest, GivenPlaneCoversTheWireOnThatPlane) {
+    BODY* body = square_wire(nullptr, 0.0, 2.0);
+    plane given(position(0, 0, 0), unit_vector(0, 0, -1));
+    FACE* face = nullptr;
+    ASSERT_TRUE(api_cover_wire(wire_of(body), given, face).ok());
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(is_PLANE(face->geometry()));
+    EXPECT_NEAR(entity_area(face), 4.0, 1e-9);  // turned to a positive area
+}
+
+TEST_F(CoveringTest, NoSurfaceForTheLoopFailsAndLeavesTheWire) {
+    // Three collinear points: no plane and (two real corners only) no patch.
+    position points[4] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}};
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 4, points, body).ok());
+    FACE* face = nullptr;
+    outcome result = api_cover_wire(wire_of(body), NULL_REF, face);
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
+    EXPECT_EQ(face, nullptr);
+    EXPECT_NE(wire_of(body), nullptr);
+    EXPECT_EQ(count_of(body, get_faces), 0);
+}
+
+}  // namespace
