@@ -215,4 +215,54 @@ TEST_F(CoveringTest, NoSurfaceForTheLoopFailsAndLeavesTheWire) {
     EXPECT_EQ(count_of(body, get_faces), 0);
 }
 
+TEST_F(CoveringTest, CircuitOfOneClosedEdgeGivesADisc) {
+    // A tilted circle: the plane comes from the vertex and the points a third of the way round.
+    const double radius = 2.0;
+    EDGE* circle = nullptr;
+    ASSERT_TRUE(api_mk_ed_ellipse(position(1, 2, 3), normalise(vector(1, 1, 1)), vector(radius, -radius, 0) / std::sqrt(2.0),
+                                  1.0, 0.0, 2 * std::numbers::pi, circle)
+                    .ok());
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_ewire(1, &circle, body).ok());
+    ENTITY_LIST circuit;
+    circuit.add(circle);
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_circuits(1, circuits, NULL_REF, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 1);
+    auto* face = static_cast<FACE*>(faces[0]);
+    ASSERT_TRUE(is_PLANE(face->geometry()));
+    EXPECT_NEAR(entity_area(face), std::numbers::pi * radius * radius, 1e-6);
+    EXPECT_EQ(count_of(body, get_coedges), 1);
+}
+
+TEST_F(CoveringTest, OpenBoxCappedOnAGivenPlaneIsTheBlockAgain) {
+    BODY* box = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, box).ok());
+    ENTITY_LIST faces;
+    get_faces(box, faces);
+    FACE* top = nullptr;
+    double top_z = -1e9;
+    faces.init();
+    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+        auto* f = static_cast<FACE*>(e);
+        double z = static_cast<PLANE*>(f->geometry())->root_point().z();
+        if (std::fabs(static_cast<PLANE*>(f->geometry())->normal().z()) > 0.5 && z > top_z) {
+            top = f;
+            top_z = z;
+        }
+    }
+    ASSERT_NE(top, nullptr);
+    double volume = body_volume(box);
+    ASSERT_TRUE(api_remove_face(top).ok());
+    // A separate plane object facing down: the cap is turned to face out of the box.
+    plane given(position(0, 0, top_z), unit_vector(0, 0, -1));
+    ENTITY_LIST caps;
+    ASSERT_TRUE(api_cover_sheet(box, given, caps).ok());
+    ASSERT_EQ(caps.iteration_count(), 1);
+    EXPECT_TRUE(is_solid_body(box));
+    EXPECT_NEAR(body_volume(box), volume, 1e-9);
+    EXPECT_EQ(count_of(box, get_faces), 6);
+}
+
 }  // namespace
