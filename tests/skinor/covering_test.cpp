@@ -265,4 +265,47 @@ TEST_F(CoveringTest, OpenBoxCappedOnAGivenPlaneIsTheBlockAgain) {
     EXPECT_EQ(count_of(box, get_faces), 6);
 }
 
+// A closed square wire like a slice's: every wire coedge has a partner, and the coedges that
+// are marked inside (all but the one given; -1 marks all) carry the graph attribute.
+BODY* slice_like_square(int unmarked) {
+    BODY* body = square_wire(nullptr, 0.0, 1.0);
+    ENTITY_LIST coedges;
+    get_coedges(body, coedges);
+    for (int i = 0; i < coedges.count(); ++i) {
+        auto* c = static_cast<COEDGE*>(coedges[i]);
+        new COEDGE(c->edge(), c->sense() == FORWARD ? REVERSED : FORWARD, nullptr, nullptr);
+        if (i != unmarked) new ATTRIB_INTCOED(c, nullptr, face_inside);
+    }
+    return body;
+}
+
+TEST_F(CoveringTest, SliceWireKeepsItsInsideCoedgesAndLosesTheirPartners) {
+    BODY* body = slice_like_square(-1);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_wires(body, NULL_REF, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 1);
+    EXPECT_NEAR(entity_area(faces[0]), 1.0, 1e-9);
+    ENTITY_LIST edges;
+    get_edges(body, edges);
+    ASSERT_EQ(edges.iteration_count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        EXPECT_EQ(e->coedge_count(), 1);
+        EXPECT_EQ(find_attrib(e->coedge(), ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE), nullptr);
+    }
+}
+
+TEST_F(CoveringTest, SliceWireCoedgeNotMarkedInsideIsCoveredWithAWarning) {
+    BODY* body = slice_like_square(2);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_wires(body, NULL_REF, faces).ok());
+    EXPECT_TRUE(warned(cover_cover_errmod.message_code(NOT_ALL_INSIDE)));
+    ASSERT_EQ(faces.iteration_count(), 1);
+    ENTITY_LIST edges;
+    get_edges(faces[0], edges);
+    int kept_partners = 0;
+    for (int i = 0; i < edges.count(); ++i) kept_partners += static_cast<EDGE*>(edges[i])->coedge_count() == 2;
+    EXPECT_EQ(kept_partners, 1);
+}
+
 }  // namespace
