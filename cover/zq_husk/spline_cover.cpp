@@ -12,6 +12,7 @@
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/options.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/spline_convert.hxx"
@@ -108,8 +109,18 @@ int boundary_curve_cover(FACE* face, const std::vector<COEDGE*>& coedges) {
         [&] { free_curves(curves); }, /*always_cleanup=*/true);
     if (sur == nullptr) return 0;
     face->set_geometry(new SPLINE(spline(sur)));
+    const surface& on = face->geometry()->equation();
     for (COEDGE* k : coedges) {
         k->set_geometry(nullptr);
+        EDGE* e = k->edge();
+        if (is_INTCURVE(e->geometry())) {
+            // The edge's spline curve is made to lie on the new patch (and on nothing else), so
+            // that its pcurve is found along the patch's parameter boundary.
+            const auto& old = static_cast<const intcurve&>(e->geometry()->equation());
+            intcurve remade(bs3_curve_copy(old.cur()), 0.0, &on, nullptr);
+            if (old.reversed()) remade.negate();
+            e->set_geometry(new INTCURVE(remade));
+        }
         zq_add_pcurve_to_coedge(k, 1, bndy_find);
     }
     return 1;

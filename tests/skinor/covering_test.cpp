@@ -308,4 +308,55 @@ TEST_F(CoveringTest, SliceWireCoedgeNotMarkedInsideIsCoveredWithAWarning) {
     EXPECT_EQ(kept_partners, 1);
 }
 
+TEST_F(CoveringTest, FourSplineEdgesGiveABoundaryCurvePatchWithTheOptionOff) {
+    // Four cubic edges bulging up in the middle, in turn round the unit square.
+    std::vector<position> corners = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<EDGE*> edges;
+    for (std::size_t i = 0; i < 4; ++i) {
+        position a = corners[i], b = corners[(i + 1) % 4];
+        position points[3] = {a, interpolate(0.5, a, b) + vector(0, 0, 0.25), b};
+        EDGE* e = nullptr;
+        ASSERT_TRUE(api_curve_spline(3, points, nullptr, nullptr, e).ok());
+        edges.push_back(e);
+    }
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_ewire(4, edges.data(), body).ok());
+    option_header* option = find_option("new_cover");
+    ASSERT_NE(option, nullptr);
+    option->push(0);
+    FACE* face = nullptr;
+    outcome result = api_cover_wire(wire_of(body), NULL_REF, face);
+    option->pop();
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(is_SPLINE(face->geometry()));
+    EXPECT_LT(farthest_edge_point(face), 1e-3);
+    ENTITY_LIST coedges;
+    get_coedges(face, coedges);
+    for (int i = 0; i < coedges.count(); ++i) EXPECT_NE(static_cast<COEDGE*>(coedges[i])->geometry(), nullptr);
+}
+
+TEST_F(CoveringTest, CoveringTheEdgesOfABlockFaceAgainMakesADoubleSidedFace) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, block).ok());
+    FACE* top = block->lump()->shell()->face();
+    ENTITY_LIST edges;
+    get_edges(top, edges);
+    // The loop order of the face's edges.
+    ENTITY_LIST circuit;
+    COEDGE* c = top->loop()->start();
+    do {
+        circuit.add(c->edge());
+        c = c->next();
+    } while (c != top->loop()->start());
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_circuits(1, circuits, NULL_REF, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 1);
+    auto* face = static_cast<FACE*>(faces[0]);
+    EXPECT_EQ(face->sides(), DOUBLE_SIDED);
+    for (int i = 0; i < edges.count(); ++i) EXPECT_EQ(static_cast<EDGE*>(edges[i])->coedge_count(), 3);
+    EXPECT_NEAR(std::fabs(entity_area(face)), 1.0, 1e-9);
+}
+
 }  // namespace
