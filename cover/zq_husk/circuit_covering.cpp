@@ -1,5 +1,6 @@
 // Covering circuits of edges: one loop per circuit (reusing wire coedges, adding a coedge to
 // each face edge), all loops in one new face, the covered wires dissolved into the shell.
+#include <string>
 #include <vector>
 
 #include "cover_internal.hxx"
@@ -118,20 +119,51 @@ LOOP* cover_circuit(ENTITY_LIST& circuit) {
 
 namespace {
 
+[[noreturn]] void refuse_circuit(int index, const char* why) {
+    sys_error(kernel_api_errmod.message_code(0), "circuits[" + std::to_string(index) + "] " + why);
+}
+
+// Every circuit must exist and hold edges that have coedges, so that no empty circuit or
+// loose edge is walked (the public checks may be off).
+void check_circuits(int n, ENTITY_LIST* circuits[]) {
+    if (circuits == nullptr) sys_error(kernel_api_errmod.message_code(8), "circuits is null");
+    for (int i = 0; i < n; ++i) {
+        if (circuits[i] == nullptr) sys_error(kernel_api_errmod.message_code(8), "circuits[" + std::to_string(i) + "] is null");
+        if (circuits[i]->iteration_count() == 0)
+            sys_error(kernel_api_errmod.message_code(18), "circuits[" + std::to_string(i) + "] holds no edge");
+        circuits[i]->init();
+        for (ENTITY* e = circuits[i]->next(); e != nullptr; e = circuits[i]->next()) {
+            if (!is_EDGE(e)) refuse_circuit(i, "holds an entity that is not an edge");
+            if (static_cast<EDGE*>(e)->coedge() == nullptr) refuse_circuit(i, "holds an edge without coedges");
+        }
+    }
+}
+
+EDGE* first_edge(const ENTITY_LIST& circuit) {
+    circuit.init();
+    return static_cast<EDGE*>(circuit.next());
+}
+
 // The body that owns the circuit's first edge, and whether wires are involved.
 BODY* owning_body(COEDGE* c, bool& has_wires) {
     ENTITY* owner = c->owner();
     BODY* body = nullptr;
     has_wires = false;
     if (is_LOOP(owner)) {
-        body = static_cast<LOOP*>(owner)->face()->shell()->lump()->body();
+        FACE* face = static_cast<LOOP*>(owner)->face();
+        SHELL* shell = face != nullptr ? face->shell() : nullptr;
+        body = shell != nullptr && shell->lump() != nullptr ? shell->lump()->body() : nullptr;
     } else if (is_SHELL(owner)) {
-        body = static_cast<SHELL*>(owner)->lump()->body();
-    } else {
+        LUMP* lump = static_cast<SHELL*>(owner)->lump();
+        body = lump != nullptr ? lump->body() : nullptr;
+    } else if (is_WIRE(owner)) {
         WIRE* wire = static_cast<WIRE*>(owner);
-        body = wire->body() != nullptr ? wire->body() : wire->shell()->lump()->body();
+        SHELL* shell = wire->shell();
+        body = wire->body() != nullptr ? wire->body()
+               : shell != nullptr && shell->lump() != nullptr ? shell->lump()->body() : nullptr;
         has_wires = true;
     }
+    if (body == nullptr) refuse_circuit(0, "starts with an edge that is not in a body");
     if (body->wire() != nullptr) has_wires = true;
     for (LUMP* l = body->lump(); l != nullptr; l = l->next())
         for (SHELL* s = l->shell(); s != nullptr; s = s->next())
@@ -158,7 +190,7 @@ SHELL* shell_for_cover(BODY* body) {
 // their owners' chains and loses them.
 void dissolve_wires(int n, ENTITY_LIST* circuits[], ENTITY_LIST& wires, SHELL* shell) {
     ENTITY_LIST coedges;
-    for (int i = 0; i < n; ++i) coedges.add(static_cast<EDGE*>((*circuits[i])[0])->coedge());
+    for (int i = 0; i < n; ++i) coedges.add(first_edge(*circuits[i])->coedge());
     for (int k = 0; k < coedges.count(); ++k) {
         auto* c = static_cast<COEDGE*>(coedges[k]);
         if (c->next() != nullptr) coedges.add(c->next());
@@ -252,8 +284,9 @@ void order_shared_edges(ENTITY_LIST& faces) {
 
 void cover_circuits(int n, ENTITY_LIST* circuits[], const surface* surf, ENTITY_LIST& faces) {
     if (n <= 0) return;
+    check_circuits(n, circuits);
     bool has_wires = false;
-    BODY* body = owning_body(static_cast<EDGE*>((*circuits[0])[0])->coedge(), has_wires);
+    BODY* body = owning_body(first_edge(*circuits[0])->coedge(), has_wires);
     SHELL* shell = shell_for_cover(body);
     // The surface is left to apply_surface, which may reuse a neighbour's (docs/covering.md).
     FACE* face = new FACE(nullptr, shell->face(), nullptr, FORWARD);
@@ -264,7 +297,7 @@ void cover_circuits(int n, ENTITY_LIST* circuits[], const surface* surf, ENTITY_
         [&] {
             if (has_wires)
                 for (int i = 0; i < n; ++i) {
-                    COEDGE* c = static_cast<EDGE*>((*circuits[i])[0])->coedge();
+                    COEDGE* c = first_edge(*circuits[i])->coedge();
                     if (is_WIRE(c->owner())) wires.add(c->owner());
                 }
             for (int i = 0; i < n; ++i) {

@@ -24,33 +24,22 @@ void require_surfaces(const ENTITY_LIST& faces, int from) {
     }
 }
 
-// Circuits must exist and hold at least one entry each, even with argument checks off, so
-// that no empty circuit is walked.
-void check_circuit_lists(int n, ENTITY_LIST* circuits[]) {
-    check_non_neg_value(n, "n", 0);
-    if (n > 0) check_array_exists(circuits, "circuits");
-    for (int i = 0; i < n; ++i) {
-        std::string name = "circuits[" + std::to_string(i) + "]";
-        check_array_exists(circuits[i], name.c_str());
-        if (circuits[i]->iteration_count() == 0)
-            sys_error(kernel_api_errmod.message_code(18), name + " holds no edge");
-    }
-}
-
 }  // namespace
 
 outcome api_cover_circuits(int n, ENTITY_LIST* circuits[], const surface& surf, ENTITY_LIST& faces) {
     return api_frame(
         "api_cover_circuits",
         [&] {
-            check_circuit_lists(n, circuits);
-            for (int i = 0; i < n; ++i) {
+            check_non_neg_value(n, "n", 0);
+            if (n > 0) check_array_exists(circuits, "circuits");
+            for (int i = 0; n > 0 && i < n; ++i) {
+                std::string name = "circuits[" + std::to_string(i) + "]";
+                check_array_exists(circuits[i], name.c_str());
                 circuits[i]->init();
                 for (ENTITY* e = circuits[i]->next(); e != nullptr; e = circuits[i]->next()) check_edge(e);
             }
         },
         [&] {
-            check_circuit_lists(n, circuits);
             int from = faces.count();
             cover_circuits(n, circuits, given_surface(surf), faces);
             require_surfaces(faces, from);
@@ -60,6 +49,7 @@ outcome api_cover_circuits(int n, ENTITY_LIST* circuits[], const surface& surf, 
 outcome api_cover_sheet(BODY* sheet, const surface& surf, ENTITY_LIST& faces) {
     return api_frame("api_cover_sheet", [&] { check_body(sheet, "sheet"); },
                      [&] {
+                         if (sheet == nullptr) check_body(sheet, "sheet");  // even with checks off
                          int from = faces.count();
                          cover_sheet(sheet, given_surface(surf), faces);
                          require_surfaces(faces, from);
@@ -69,6 +59,7 @@ outcome api_cover_sheet(BODY* sheet, const surface& surf, ENTITY_LIST& faces) {
 outcome api_cover_wires(BODY* body, const surface& surf, ENTITY_LIST& faces) {
     return api_frame("api_cover_wires", [&] { check_body(body); },
                      [&] {
+                         if (body == nullptr) check_body(body);  // even with checks off
                          int from = faces.count();
                          cover_wires(body, given_surface(surf), faces);
                          require_surfaces(faces, from);
@@ -78,6 +69,7 @@ outcome api_cover_wires(BODY* body, const surface& surf, ENTITY_LIST& faces) {
 outcome api_cover_wire(WIRE* wire, const surface& surf, FACE*& face) {
     return api_frame("api_cover_wire", [&] { check_wire(wire); },
                      [&] {
+                         if (wire == nullptr) check_wire(wire);  // even with checks off
                          FACE* made = nullptr;
                          cover_wire(wire, given_surface(surf), made);
                          if (made != nullptr && made->geometry() == nullptr)

@@ -222,7 +222,10 @@ void cover_slice_wires(BODY* body, const surface* surf, ENTITY_LIST& faces) { co
 
 void cover_wire(WIRE* wire, const surface* surf, FACE*& face) {
     face = nullptr;
-    BODY* body = wire->body() != nullptr ? wire->body() : wire->shell()->lump()->body();
+    SHELL* shell = wire->shell();
+    BODY* body = wire->body() != nullptr ? wire->body()
+                 : shell != nullptr && shell->lump() != nullptr ? shell->lump()->body() : nullptr;
+    if (body == nullptr) sys_error(kernel_api_errmod.message_code(0), "the wire is not in a body");
     FACE* made = new FACE(nullptr, nullptr, nullptr, FORWARD);
     if (!wire_to_loop(wire, made)) {
         made->lose();

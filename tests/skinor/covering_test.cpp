@@ -109,12 +109,33 @@ TEST_F(CoveringTest, CircuitOutOfOrderFailsAndLeavesTheWireAsItWas) {
 }
 
 TEST_F(CoveringTest, EmptyOrMissingCircuitIsRefused) {
+    FACE* face_out = nullptr;
     ENTITY_LIST empty;
     ENTITY_LIST* circuits[1] = {&empty};
     ENTITY_LIST faces;
     EXPECT_EQ(api_cover_circuits(1, circuits, NULL_REF, faces).error_number(), kernel_api_errmod.message_code(18));
     circuits[0] = nullptr;
     EXPECT_EQ(api_cover_circuits(1, circuits, NULL_REF, faces).error_number(), kernel_api_errmod.message_code(8));
+    // With argument checks off, a circuit holding a body or a loose edge is still refused.
+    option_header* checking = find_option("api_checking");
+    ASSERT_NE(checking, nullptr);
+    checking->push(0);
+    BODY* block = nullptr;
+    EDGE* loose = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, block).ok());
+    ASSERT_TRUE(api_curve_line(position(0, 0, 0), position(1, 0, 0), loose).ok());
+    ENTITY_LIST not_edges, loose_edge;
+    not_edges.add(block);
+    loose_edge.add(loose);
+    for (ENTITY_LIST* bad : {&not_edges, &loose_edge}) {
+        circuits[0] = bad;
+        outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
+        EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0)) << result.detail();
+    }
+    EXPECT_EQ(api_cover_wire(nullptr, NULL_REF, face_out).error_number(), kernel_api_errmod.message_code(9));
+    checking->pop();
+    EXPECT_EQ(faces.iteration_count(), 0);
+    EXPECT_EQ(count_of(block, get_faces), 6);
 }
 
 TEST_F(CoveringTest, TubeSheetRimsGiveTwoPlanarFacesAndAClosedBody) {
