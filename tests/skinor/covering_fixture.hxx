@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../support/mass_checks.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "skinor.hxx"
@@ -21,22 +22,6 @@ protected:
         terminate_covering();
     }
 };
-
-inline double entity_area(ENTITY* entity) {
-    double area = 0, accuracy = 0;
-    EXPECT_TRUE(api_ent_area(entity, 0.0, area, accuracy).ok());
-    return area;
-}
-
-inline double body_volume(BODY* body) {
-    double volume = 0, accuracy = 0;
-    position centroid;
-    tensor inertia;
-    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 0.0, volume, centroid, inertia,
-                                 nullptr, nullptr, accuracy)
-                    .ok());
-    return volume;
-}
 
 // A closed wire of straight edges round the square [x0, x0 + side]^2 at height z.
 inline BODY* square_wire(BODY* into, double x0, double side, double z = 0.0) {
