@@ -1,5 +1,7 @@
 // Covering wires, circuits and sheets: the faces made, their surfaces and areas, the bodies
 // they close, the warnings and errors, and the roll-back of a cover that fails part way.
+#include <memory>
+
 #include "covering_fixture.hxx"
 
 namespace {
@@ -378,6 +380,53 @@ TEST_F(CoveringTest, CoveringTheEdgesOfABlockFaceAgainMakesADoubleSidedFace) {
     EXPECT_EQ(face->sides(), DOUBLE_SIDED);
     for (int i = 0; i < edges.count(); ++i) EXPECT_EQ(static_cast<EDGE*>(edges[i])->coedge_count(), 3);
     EXPECT_NEAR(std::fabs(entity_area(face)), 1.0, 1e-9);
+}
+
+TEST_F(CoveringTest, GivenSurfaceOfANeighbourIsSharedWithTheOppositeSense) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(1, 1, 1, block).ok());
+    FACE* top = block->lump()->shell()->face();
+    ENTITY_LIST circuit;
+    COEDGE* c = top->loop()->start();
+    do {
+        circuit.add(c->edge());
+        c = c->next();
+    } while (c != top->loop()->start());
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_circuits(1, circuits, top->geometry()->equation(), faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 1);
+    auto* face = static_cast<FACE*>(faces[0]);
+    EXPECT_EQ(face->geometry(), top->geometry());
+    EXPECT_NE(face->sense(), top->sense());
+    // An equal but separate surface object is not the neighbour's: the face gets its own.
+    ENTITY_LIST again;
+    std::unique_ptr<surface> copy(top->geometry()->equation().make_copy());
+    ENTITY_LIST* same_circuit[1] = {&circuit};
+    ASSERT_TRUE(api_cover_circuits(1, same_circuit, *copy, again).ok());
+    ASSERT_EQ(again.iteration_count(), 1);
+    EXPECT_NE(static_cast<FACE*>(again[0])->geometry(), top->geometry());
+}
+
+TEST_F(CoveringTest, SheetOfTwoLumpsGetsOneCoverFacePerLump) {
+    FACE* plates[2] = {nullptr, nullptr};
+    ASSERT_TRUE(api_make_plface(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0), plates[0]).ok());
+    ASSERT_TRUE(api_make_plface(position(0, 0, 5), position(2, 0, 5), position(0, 2, 5), plates[1]).ok());
+    BODY* sheet = body_from_faces(nullptr, 2, plates);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(count_of(sheet, get_lumps), 2);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_cover_sheet(sheet, NULL_REF, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 2);
+    for (LUMP* lump = sheet->lump(); lump != nullptr; lump = lump->next()) {
+        EXPECT_EQ(count_of(lump, get_faces), 2);
+        // Every edge of the lump now lies between the plate and its cover.
+        ENTITY_LIST edges;
+        get_edges(lump, edges);
+        for (int i = 0; i < edges.count(); ++i) EXPECT_EQ(static_cast<EDGE*>(edges[i])->coedge_count(), 2);
+    }
+    double plate_areas = entity_area(plates[0]) + entity_area(plates[1]);
+    EXPECT_NEAR(entity_area(faces[0]) + entity_area(faces[1]), plate_areas, 1e-9);
 }
 
 }  // namespace
