@@ -429,4 +429,30 @@ TEST_F(CoveringTest, SheetOfTwoLumpsGetsOneCoverFacePerLump) {
     EXPECT_NEAR(entity_area(faces[0]) + entity_area(faces[1]), plate_areas, 1e-9);
 }
 
+TEST_F(CoveringTest, NonPlanarHexagonGivesAnNSidedSplineFace) {
+    // Six straight edges whose corners rise and fall in turn: two sides of the patch hold two
+    // edges each.
+    std::vector<position> corners;
+    for (int i = 0; i < 6; ++i) {
+        double a = 2 * std::numbers::pi * i / 6;
+        corners.emplace_back(std::cos(a), std::sin(a), i % 2 ? 0.3 : 0.0);
+    }
+    std::vector<EDGE*> edges;
+    edge_ring(corners, edges);
+    ENTITY_LIST circuit;
+    for (EDGE* e : edges) circuit.add(e);
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_EQ(faces.iteration_count(), 1);
+    auto* face = static_cast<FACE*>(faces[0]);
+    ASSERT_TRUE(is_SPLINE(face->geometry()));
+    EXPECT_LT(farthest_edge_point(face), 0.05);
+    // Larger than the flat hexagon it stands over, smaller than that with the rise added.
+    double flat = 1.5 * std::sqrt(3.0);
+    EXPECT_GT(std::fabs(entity_area(face)), flat);
+    EXPECT_LT(std::fabs(entity_area(face)), 1.1 * flat);
+}
+
 }  // namespace

@@ -12,6 +12,10 @@ namespace {
 
 // Samples per curve when its length is estimated for sharing a side among its curves.
 constexpr int length_samples = 16;
+// The speed at the ends of a curve inside a side, as a share of its mean speed: lower shares
+// fit the corners closer but bend the curves' images in the parameter plane so much that
+// parameter curves of the edges no longer fit; a half keeps both.
+constexpr double corner_speed_share = 0.5;
 
 double estimated_length(bs3_curve c) {
     interval r = bs3_curve_range(c);
@@ -54,11 +58,16 @@ struct patch_side {
         while (i + 1 < curves.size() && s > breaks[i + 1]) ++i;
         double width = breaks[i + 1] - breaks[i];
         double local = width > 0.0 ? (s - breaks[i]) / width : 0.0;
-        // Where curves meet inside a side the side turns a corner. Each curve of such a side
-        // is run through with a speed that falls to zero at both its ends (the quintic
-        // 6t^5 - 15t^4 + 10t^3, flat to second order), so the side is twice differentiable in
-        // its parameter and the cubic fit needs no samples exactly at the corners.
-        if (curves.size() > 1) local = local * local * local * (local * (6.0 * local - 15.0) + 10.0);
+        // Where curves meet inside a side the side turns a corner, which a cubic fit cannot
+        // follow. Each curve of such a side is run through with a speed that falls, at both its
+        // ends, to a small share of its mean (a blend of the parameter with the quintic
+        // 6t^5 - 15t^4 + 10t^3): the jump in the side's derivative at the corner, and with it
+        // the fit's error there, shrinks by that share, while the patch stays regular there so
+        // that points and curves can still be inverted onto it.
+        if (curves.size() > 1) {
+            double quintic = local * local * local * (local * (6.0 * local - 15.0) + 10.0);
+            local = corner_speed_share * local + (1.0 - corner_speed_share) * quintic;
+        }
         interval r = bs3_curve_range(curves[i]);
         position p;
         bs3_curve_eval(r.start_pt() + local * r.length(), curves[i], p);
