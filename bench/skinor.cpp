@@ -30,7 +30,7 @@ BODY* open_tube() {
 
 double area_of(ENTITY* entity) {
     double area = 0, accuracy = 0;
-    api_ent_area(entity, 0.0, area, accuracy);
+    api_ent_area(entity, 1e-3, area, accuracy);
     return area;
 }
 

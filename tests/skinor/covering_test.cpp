@@ -450,9 +450,10 @@ TEST_F(CoveringTest, NonPlanarHexagonGivesAnNSidedSplineFace) {
     ASSERT_TRUE(is_SPLINE(face->geometry()));
     EXPECT_LT(farthest_edge_point(face), 0.05);
     // Larger than the flat hexagon it stands over, smaller than that with the rise added.
-    double flat = 1.5 * std::sqrt(3.0);
-    EXPECT_GT(std::fabs(entity_area(face)), flat);
-    EXPECT_LT(std::fabs(entity_area(face)), 1.1 * flat);
+    double flat = 1.5 * std::sqrt(3.0), area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(face, 1e-3, area, accuracy).ok());
+    EXPECT_GT(std::fabs(area), flat);
+    EXPECT_LT(std::fabs(area), 1.1 * flat);
 }
 
 }  // namespace
