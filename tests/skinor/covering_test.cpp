@@ -359,19 +359,23 @@ TEST_F(CoveringTest, FourSplineEdgesGiveABoundaryCurvePatchWithTheOptionOff) {
     for (int i = 0; i < coedges.count(); ++i) EXPECT_NE(static_cast<COEDGE*>(coedges[i])->geometry(), nullptr);
 }
 
+// The edges of the face's first loop in loop order.
+void loop_circuit(FACE* face, ENTITY_LIST& circuit) {
+    COEDGE* c = face->loop()->start();
+    do {
+        circuit.add(c->edge());
+        c = c->next();
+    } while (c != face->loop()->start());
+}
+
 TEST_F(CoveringTest, CoveringTheEdgesOfABlockFaceAgainMakesADoubleSidedFace) {
     BODY* block = nullptr;
     ASSERT_TRUE(api_make_cuboid(1, 1, 1, block).ok());
     FACE* top = block->lump()->shell()->face();
     ENTITY_LIST edges;
     get_edges(top, edges);
-    // The loop order of the face's edges.
     ENTITY_LIST circuit;
-    COEDGE* c = top->loop()->start();
-    do {
-        circuit.add(c->edge());
-        c = c->next();
-    } while (c != top->loop()->start());
+    loop_circuit(top, circuit);
     ENTITY_LIST* circuits[1] = {&circuit};
     ENTITY_LIST faces;
     ASSERT_TRUE(api_cover_circuits(1, circuits, NULL_REF, faces).ok());
@@ -387,11 +391,7 @@ TEST_F(CoveringTest, GivenSurfaceOfANeighbourIsSharedWithTheOppositeSense) {
     ASSERT_TRUE(api_make_cuboid(1, 1, 1, block).ok());
     FACE* top = block->lump()->shell()->face();
     ENTITY_LIST circuit;
-    COEDGE* c = top->loop()->start();
-    do {
-        circuit.add(c->edge());
-        c = c->next();
-    } while (c != top->loop()->start());
+    loop_circuit(top, circuit);
     ENTITY_LIST* circuits[1] = {&circuit};
     ENTITY_LIST faces;
     ASSERT_TRUE(api_cover_circuits(1, circuits, top->geometry()->equation(), faces).ok());
