@@ -52,6 +52,13 @@ bs3_surface bs3_surface_sum_curves(bs3_curve a, bs3_curve b, double tol = 0.0);
 // end of c1: c2 then runs from the start of c0 to the end of c1.
 bs3_surface bs3_surface_4crv(bs3_curve c0, bs3_curve c1, bs3_curve c2, bs3_curve c3);
 bs3_surface bs3_surface_3crv(bs3_curve c0, bs3_curve c1, bs3_curve c2);
+// An n-sided patch (n >= 3) over a closed ring of curves, each running along the ring from
+// corner i to corner i + 1 (the last back to corner 0). The curves are shared out among the four
+// sides of a Coons patch, consecutive curves of one side joined end to end by arc length (three
+// curves collapse the fourth side to a point), and the patch is fitted within tol (0: default).
+// Null for fewer than three curves, a missing curve or a ring whose ends do not meet within the
+// point tolerance. actual_tol receives the fit reached. See docs/geometry.md ("N-sided patches").
+bs3_surface bs3_surface_ncrv(int n, const bs3_curve curves[], double tol = 0.0, double* actual_tol = nullptr);
 // A test surface over [-width/2, width/2] x [-depth/2, depth/2] at height `height`, whose four
 // sides (v low, u high, v high, u low) are shaped by t1..t4 in -2..2: 0 straight, +-1 one bump
 // up or down, +-2 one wave starting up or down.
