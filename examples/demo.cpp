@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <functional>
 #include <crossor.hxx>
+#include <gapsor.hxx>
 #include <makrin.hxx>
 #include <map>
 #include <memory>
 #include <meshor.hxx>
+#include <pixlet.hxx>
 #include <rondix.hxx>
+#include <shadix.hxx>
 #include <solcore.hxx>
 #include <string>
 #include <tuple>
@@ -366,6 +369,110 @@ int faceting_session() {
     return failures;
 }
 
+
+// Measures how close a block of side 2 about the origin comes to a unit sphere centred at
+// (5, 0, 0): 3, between the block's face at x = 1 and the sphere's point at x = 4.
+int clearance_session() {
+    std::printf("\nClearance\n");
+    if (!api_initialize_clearance().ok()) {
+        std::printf("  the clearance library did not start\n");
+        return 1;
+    }
+    BODY* block = nullptr;
+    BODY* ball = nullptr;
+    api_make_cuboid(2, 2, 2, block);
+    api_make_sphere(1, ball);
+    api_apply_transf(ball, translate_transf(vector(5, 0, 0)));
+    position p1, p2;
+    double distance = 0;
+    const outcome measured = api_check_solid_clearance(block, ball, 0.0, 0.0, p1, p2, distance);
+    int failures = 0;
+    if (measured.ok()) {
+        std::printf("  block 2 x 2 x 2 to unit sphere at (5, 0, 0): %.9f between (%g, %g, %g) and (%g, %g, %g)\n",
+                    distance, p1.x(), p1.y(), p1.z(), p2.x(), p2.y(), p2.z());
+        if (std::fabs(distance - 3.0) > 1e-6) ++failures;
+    } else {
+        std::printf("  clearance failed: %s: %s\n", measured.error_ident(), measured.error_message());
+        ++failures;
+    }
+    api_del_entity(block);
+    api_del_entity(ball);
+    api_terminate_clearance();
+    return failures;
+}
+
+// Facets a cylinder into indexed meshes and renders it lit from the eye into a PNG file,
+// reporting how many pixels show the model rather than the background.
+int rendering_session() {
+    std::printf("\nRendering to PNG\n");
+    const char* path = "modeller_demo.png";
+    if (!api_initialize_faceter().ok() || initialize_basic_rendering() != 1) {
+        std::printf("  the faceter or the renderer did not start\n");
+        return 1;
+    }
+    int failures = 0;
+    BODY* body = nullptr;
+    api_make_frustum(20, 5, 5, 5, body);
+    REFINEMENT* r = nullptr;
+    api_create_refinement(r);
+    r->set_surface_tol(0.05);
+    r->set_normal_tol(10.0);
+    api_set_entity_refinement(body, r, /*propagate=*/1);
+    MESH_MANAGER* previous = nullptr;
+    api_get_mesh_manager(previous);
+    outcome faceted;
+    {
+        INDEXED_MESH_MANAGER indexed;
+        api_set_mesh_manager(&indexed);
+        faceted = api_facet_entity(body);
+        api_set_mesh_manager(previous);
+    }
+    const int width = 320, height = 240;
+    api_rh_set_resolution(width, height);
+    api_rh_set_view(position(30, -40, 25), position(0, 0, 0), vector(0, 0, 1), /*perspective=*/1, 40.0);
+    api_rh_set_clipping(1.0, 500.0);
+    PdbBackground grey;
+    grey.colour[0] = grey.colour[1] = grey.colour[2] = 0.2;
+    RH_BACKGROUND* background = new RH_BACKGROUND(grey);
+    current_background = background;
+    PdbLight light;
+    light.type = 1;
+    light.location[0] = 30;
+    light.location[1] = -40;
+    light.location[2] = 25;
+    RH_LIGHT* lamp = new RH_LIGHT(light);
+    ENTITY_LIST lights;
+    lights.add(lamp);
+    rh_set_current_lights(lights);
+    rh_set_image_output_path(path);
+    ENTITY_LIST scene;
+    scene.add(body);
+    const outcome rendered = faceted.ok() ? api_rh_render_entities(scene, 0) : faceted;
+    if (rendered.ok()) {
+        const rh_frame& frame = rh_last_frame();
+        const unsigned char back = static_cast<unsigned char>(0.2 * 255 + 0.5);
+        int model = 0;
+        for (size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
+            if (frame.rgb[i] != back || frame.rgb[i + 1] != back || frame.rgb[i + 2] != back) ++model;
+        std::printf("  cylinder r 5 h 20 at %d x %d: %d of %d pixels show the model, written to %s\n", frame.width,
+                    frame.height, model, frame.width * frame.height, path);
+        if (model == 0 || model == frame.width * frame.height) ++failures;
+    } else {
+        std::printf("  rendering failed: %s: %s\n", rendered.error_ident(), rendered.error_message());
+        ++failures;
+    }
+    rh_set_image_output_path("");
+    rh_clear_current_lights();
+    current_background = nullptr;
+    api_del_entity(lamp);
+    api_del_entity(background);
+    api_del_entity(body);
+    r->remove(1);
+    terminate_basic_rendering();
+    api_terminate_faceter();
+    return failures;
+}
+
 }  // namespace
 
 int main() {
@@ -373,5 +480,7 @@ int main() {
     const int session = modelling_session();
     const int history = part_history();
     const int faceting = faceting_session();
-    return session != 0 || history != 0 || faceting != 0 ? 1 : 0;
+    const int clearance = clearance_session();
+    const int rendering = rendering_session();
+    return session != 0 || history != 0 || faceting != 0 || clearance != 0 || rendering != 0 ? 1 : 0;
 }
