@@ -195,7 +195,7 @@ void yf_add_working_face(MESH_MANAGER* manager, FACE* face, YF_WORKING_FACE_SET*
 void yf_collect_connected_faces(YF_WORKING_FACE_SET* set, YF_WORKING_FACE_SET* neighbours, MESH_MANAGER* manager,
                                 REFINEMENT_ARRAY& table, ENTITY* format, int only_grid);
 
-// The view specification of the environment's view: from the viewpoint for a perspective view
+// The view description of the environment's view: from the viewpoint for a perspective view
 // (projection flag 1), along the unit vector from the target to the viewpoint for a parallel one
 // (flag 0); null for any other flag.
 view_spec* yf_make_view_spec(YF_ENVIRONMENT* environment);
