@@ -7,29 +7,12 @@
 #include "solcore/save_restore.hxx"
 #include "solcore/topology.hxx"
 
-// The helpers of a base class that adds nothing to its record but its identifier.
-#define IDENTIFIER_ONLY_BASE_HELPERS(CLASS, BASE)                                         \
-  void CLASS::save_common(ENTITY_LIST& list) const {                                      \
-    write_id_level(class_type_name(), class_level());                                     \
-    BASE::save_common(list);                                                              \
-  }                                                                                       \
-  void CLASS::restore_common() { BASE::restore_common(); }                                \
-  void CLASS::copy_common(ENTITY_LIST& list, const CLASS* from, SCAN_TYPE reason) {       \
-    BASE::copy_common(list, from, reason);                                                \
-  }                                                                                       \
-  void CLASS::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {               \
-    BASE::copy_scan_common(list, reason);                                                 \
-  }                                                                                       \
-  void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { BASE::fix_common(array, reason); } \
-  void CLASS::debug_common(FILE* fp) const { BASE::debug_common(fp); }                    \
-  void CLASS::fixup_copy(CLASS* copy) const { BASE::fixup_copy(copy); }
-
 ENTITY_IMPLEMENT(RH_ENTITY, ENTITY, "rh_entity")
 ENTITY_RESTORE_DEF(RH_ENTITY, ENTITY_subclasses)
 
 RH_ENTITY::RH_ENTITY() = default;
 RH_ENTITY::~RH_ENTITY() { check_destroy(); }
-IDENTIFIER_ONLY_BASE_HELPERS(RH_ENTITY, ENTITY)
+ENTITY_IDENTIFIER_ONLY_HELPERS(RH_ENTITY, ENTITY)
 
 // Records are plain structures of numbers; they are saved as one data block each
 // (docs/rasteriser.md).
@@ -162,7 +145,7 @@ ENTITY_IMPLEMENT(ATTRIB_RH, ATTRIB, "rh_attrib")
 ENTITY_RESTORE_DEF(ATTRIB_RH, ATTRIB_subclasses)
 ATTRIB_RH::ATTRIB_RH(ENTITY* owner) : ATTRIB(owner) {}
 ATTRIB_RH::~ATTRIB_RH() { check_destroy(); }
-IDENTIFIER_ONLY_BASE_HELPERS(ATTRIB_RH, ATTRIB)
+ENTITY_IDENTIFIER_ONLY_HELPERS(ATTRIB_RH, ATTRIB)
 
 ENTITY_IMPLEMENT(ATTRIB_RENDER, ATTRIB_RH, "render")
 ENTITY_RESTORE_DEF(ATTRIB_RENDER, ATTRIB_RH_subclasses)

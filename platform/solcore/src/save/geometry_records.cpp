@@ -388,27 +388,11 @@ void PCURVE::fixup_copy(PCURVE* copy) const {
 }
 
 // The kinds add nothing of their own but their identifier, written before their base's.
-#define SOLCORE_GEOMETRY_KIND_RECORDS(CLASS, BASE)                                                    \
-    void CLASS::save_common(ENTITY_LIST& list) const {                                               \
-        write_id_level(CLASS::class_type_name(), CLASS::class_level());                              \
-        BASE::save_common(list);                                                                     \
-    }                                                                                                \
-    void CLASS::restore_common() { BASE::restore_common(); }                                         \
-    void CLASS::copy_common(ENTITY_LIST& list, const CLASS* from, SCAN_TYPE reason) {                \
-        BASE::copy_common(list, from, reason);                                                       \
-    }                                                                                                \
-    void CLASS::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {                        \
-        BASE::copy_scan_common(list, reason);                                                        \
-    }                                                                                                \
-    void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { BASE::fix_common(array, reason); }   \
-    void CLASS::debug_common(FILE* fp) const { BASE::debug_common(fp); }                             \
-    void CLASS::fixup_copy(CLASS* copy) const { BASE::fixup_copy(copy); }
-
-SOLCORE_GEOMETRY_KIND_RECORDS(STRAIGHT, CURVE)
-SOLCORE_GEOMETRY_KIND_RECORDS(ELLIPSE, CURVE)
-SOLCORE_GEOMETRY_KIND_RECORDS(INTCURVE, CURVE)
-SOLCORE_GEOMETRY_KIND_RECORDS(PLANE, SURFACE)
-SOLCORE_GEOMETRY_KIND_RECORDS(CONE, SURFACE)
-SOLCORE_GEOMETRY_KIND_RECORDS(SPHERE, SURFACE)
-SOLCORE_GEOMETRY_KIND_RECORDS(TORUS, SURFACE)
-SOLCORE_GEOMETRY_KIND_RECORDS(SPLINE, SURFACE)
+ENTITY_IDENTIFIER_ONLY_HELPERS(STRAIGHT, CURVE)
+ENTITY_IDENTIFIER_ONLY_HELPERS(ELLIPSE, CURVE)
+ENTITY_IDENTIFIER_ONLY_HELPERS(INTCURVE, CURVE)
+ENTITY_IDENTIFIER_ONLY_HELPERS(PLANE, SURFACE)
+ENTITY_IDENTIFIER_ONLY_HELPERS(CONE, SURFACE)
+ENTITY_IDENTIFIER_ONLY_HELPERS(SPHERE, SURFACE)
+ENTITY_IDENTIFIER_ONLY_HELPERS(TORUS, SURFACE)
+ENTITY_IDENTIFIER_ONLY_HELPERS(SPLINE, SURFACE)
