@@ -262,7 +262,10 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
                 for (int i = 0; i < max_grading_calls; ++i)
                     if (yf_triangulate_by_parametric_aspect_ratio(set, grading_ratio, quality_frame_slot, 1, 0) == 0)
                         break;
-            if (postcheck && (max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0))
+            // The priority passes are bounded (splits per pass, passes) and judge edges only; the
+            // level check that follows them finishes the tolerance refinement of a refined face
+            // whether or not the post-check was asked for (see docs/faceting.md).
+            if ((postcheck || refine) && (max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0))
                 yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
         }
     }

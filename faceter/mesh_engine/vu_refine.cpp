@@ -150,9 +150,18 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
     for (YF_VU_NODE* n : {p, p1, p2})
         if (n->edge_mate()->get_exterior()) return 2;
     const position a = face->external_position(p), b = face->external_position(p1), c = face->external_position(p2);
-    const position middle = a + ((b - a) + (c - a)) / 3.0;
-    const PAR_POS uv((p->u() + p1->u() + p2->u()) / 3.0, (p->v() + p1->v() + p2->v()) / 3.0);
-    return (face->external_position(uv) - middle).len() > surface_tol ? 1 : 2;
+    // The centroid and the points half way from each corner to the centroid's far side (a
+    // quarter along each median from the opposite side): a long facet can stray most off its
+    // centre.
+    static constexpr double weights[][3] = {
+        {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}, {0.5, 0.25, 0.25}, {0.25, 0.5, 0.25}, {0.25, 0.25, 0.5}};
+    for (const auto& w : weights) {
+        const position point(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
+                             w[0] * a.z() + w[1] * b.z() + w[2] * c.z());
+        const PAR_POS uv(w[0] * p->u() + w[1] * p1->u() + w[2] * p2->u(), w[0] * p->v() + w[1] * p1->v() + w[2] * p2->v());
+        if ((face->external_position(uv) - point).len() > surface_tol) return 1;
+    }
+    return 2;
 }
 
 void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,

@@ -10,14 +10,14 @@
 #include "meshor/refinement.hxx"
 #include "meshor/vu_refine.hxx"
 
-int yf_max_refinement_nodes = 1 << 18;
+int yf_max_refinement_nodes = 1 << 22;
 
 namespace {
 
 constexpr int level_lock = 1;
-constexpr double straight_corner = 0.0001;
+constexpr double straight_sine = 1e-9;
 constexpr double ear_area_margin = 0.0001;
-constexpr double short_direction = 0.0001;
+constexpr double coincident_par = 1e-12;
 
 bool is_new(const YF_VU_NODE* n) { return n->get_pmark() != 0; }
 
@@ -73,9 +73,24 @@ struct level_run {
 
 double half_turn(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) { return 0.5 * cross(a, b, c); }
 
-PAR_VEC unit_or_as_is(const PAR_VEC& d) {
-    const double l = std::sqrt(d % d);
-    return l > short_direction ? d / l : d;
+bool same_par_pos(const PAR_POS& a, const PAR_POS& b) {
+    return std::fabs(a.u - b.u) <= coincident_par && std::fabs(a.v - b.v) <= coincident_par;
+}
+
+// Whether another node of the loop lies in the ear a, a+1, a+2 or on its cut: a new node on
+// the edge the cut would close (an obtuse corner opposite a halved long edge) would otherwise
+// let the cut rebuild the triangle that was split and leave a sliver along the halved edge.
+bool ear_holds_node(YF_VU_NODE* a) {
+    YF_VU_NODE* b = a->fsucc();
+    YF_VU_NODE* c = b->fsucc();
+    const PAR_POS &pa = a->get_par_pos(), &pb = b->get_par_pos(), &pc = c->get_par_pos();
+    const double slack = -1e-9 * std::fabs(cross(pa, pb, pc));
+    for (YF_VU_NODE* k = c->fsucc(); k != a; k = k->fsucc()) {
+        const PAR_POS& pk = k->get_par_pos();
+        if (same_par_pos(pk, pa) || same_par_pos(pk, pb) || same_par_pos(pk, pc)) continue;
+        if (cross(pa, pb, pk) >= slack && cross(pb, pc, pk) >= slack && cross(pc, pa, pk) >= slack) return true;
+    }
+    return false;
 }
 
 // Cuts a face that received new nodes into triangles, ear by ear; returns the cuts made.
@@ -90,25 +105,27 @@ int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
     int cuts = 0;
     YF_VU_NODE* walk_start = start;
     const int bound = 4 * yf_vu_face_loop_size(start);
-    for (int round = 0; round < bound && walk_start->fsucc()->fsucc()->fsucc() != walk_start; ++round) {
+    // The corner to cut at: the first acute ear that is not all the area left, else the least
+    // obtuse ear; ears holding another node are passed over while any other ear is left.
+    const auto choose_ear = [&](bool clear_only) -> YF_VU_NODE* {
         YF_VU_NODE* best = nullptr;
         double best_cos = -2.0;
-        YF_VU_NODE* cut_at = nullptr;
         YF_VU_NODE* a = walk_start;
         do {
             YF_VU_NODE* b = a->fsucc();
             YF_VU_NODE* c = b->fsucc();
-            const PAR_VEC ab = unit_or_as_is(a->get_par_pos() - b->get_par_pos());
-            const PAR_VEC cb = unit_or_as_is(c->get_par_pos() - b->get_par_pos());
-            const double cosine = ab % cb;
-            if (std::fabs(cosine - 1.0) > straight_corner && std::fabs(cosine + 1.0) > straight_corner &&
-                cross(a->get_par_pos(), b->get_par_pos(), c->get_par_pos()) > 0.0) {
+            const PAR_VEC ab = a->get_par_pos() - b->get_par_pos();
+            const PAR_VEC cb = c->get_par_pos() - b->get_par_pos();
+            const double lengths = std::sqrt((ab % ab) * (cb % cb));
+            const double cosine = lengths > 0.0 ? (ab % cb) / lengths : 1.0;
+            // A corner turning left by a sine above the straight bound; a sharp corner of a
+            // facet long and thin in the parameter plane (next to a pole) is an ear like any.
+            if (lengths > 0.0 &&
+                cross(a->get_par_pos(), b->get_par_pos(), c->get_par_pos()) > straight_sine * lengths &&
+                !(clear_only && ear_holds_node(a))) {
                 const double ear = half_turn(a->get_par_pos(), b->get_par_pos(), c->get_par_pos());
                 if (cosine >= 0.0) {
-                    if (std::fabs(ear - remaining) > ear_area_margin * std::fabs(remaining)) {
-                        cut_at = a;
-                        break;
-                    }
+                    if (std::fabs(ear - remaining) > ear_area_margin * std::fabs(remaining)) return a;
                 } else if (cosine > best_cos) {
                     best_cos = cosine;
                     best = a;
@@ -116,7 +133,11 @@ int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
             }
             a = b;
         } while (a != walk_start);
-        if (cut_at == nullptr) cut_at = best;
+        return best;
+    };
+    for (int round = 0; round < bound && walk_start->fsucc()->fsucc()->fsucc() != walk_start; ++round) {
+        YF_VU_NODE* cut_at = choose_ear(true);
+        if (cut_at == nullptr) cut_at = choose_ear(false);
         if (cut_at == nullptr) break;
         YF_VU_NODE* b = cut_at->fsucc();
         YF_VU_NODE* c = b->fsucc();

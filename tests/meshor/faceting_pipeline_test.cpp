@@ -150,10 +150,6 @@ struct primitive_case {
     BODY* (*make)();
     double surface_tol;
     double normal_tol;
-    // The measured deviation allowed, in surface tolerances. Above 1 only where the face
-    // mesher's tolerance refinement is known to stop short (next to the poles of a whole sphere
-    // and the seams of a whole torus at fine tolerances; see the README).
-    double allowed = 1.0;
 };
 
 BODY* sphere10() {
@@ -190,15 +186,17 @@ TEST_P(FacetingPrimitives, MeetTolerancesAndCloseUp) {
     ASSERT_GT(mesh.triangle_count(), 0);
     EXPECT_EQ(mesh.triangle_count(), static_cast<int>(mesh.polygons.size()));
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
-    EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol * c.allowed * 1.0001);
+    EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol * 1.0001);
     EXPECT_LE(mesh.max_normal_turn(), c.normal_tol + 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Primitives, FacetingPrimitives,
                          ::testing::Values(primitive_case{"block", block, 0.01, 15.0},
-                                           primitive_case{"sphere", sphere10, 0.01, 15.0, 2.0},
+                                           primitive_case{"sphere", sphere10, 0.01, 15.0},
                                            primitive_case{"coarse_sphere", sphere10, 0.1, 28.65},
-                                           primitive_case{"torus", torus10_2, 0.01, 15.0, 7.0},
+                                           primitive_case{"fine_sphere", sphere10, 0.001, 28.65},
+                                           primitive_case{"torus", torus10_2, 0.01, 15.0},
+                                           primitive_case{"coarse_torus", torus10_2, 0.1, 28.65},
                                            primitive_case{"cylinder", cylinder5, 0.01, 15.0},
                                            primitive_case{"cone", cone, 0.01, 15.0}),
                          [](const auto& info) { return std::string(info.param.name); });
