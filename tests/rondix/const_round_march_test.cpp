@@ -328,6 +328,15 @@ TEST(ProjectedTangent, AFootAtAFocalPointDividesByATenthNotByZero) {
 }
 
 
+// How far apart the two ends of a spine lie.
+double spine_end_distance(const curve& spine) {
+    const interval r = spine.param_range();
+    position a, b;
+    spine.eval(r.start_pt(), a);
+    spine.eval(r.end_pt(), b);
+    return (b - a).len();
+}
+
 TEST(MarchedRound, ClosedPeriodicEdgeTakesEightPointsAndClosesThePipe) {
     cylinder_rim cylinder(2.0);
     ASSERT_NE(cylinder.rim, nullptr);
@@ -338,10 +347,7 @@ TEST(MarchedRound, ClosedPeriodicEdgeTakesEightPointsAndClosesThePipe) {
         ASSERT_NE(round.geom, nullptr);
         const curve& spine = *round.geom->spine.cur();
         const interval r = spine.param_range();
-        position a, b;
-        spine.eval(r.start_pt(), a);
-        spine.eval(r.end_pt(), b);
-        EXPECT_LT((a - b).len(), 1e-6);
+        EXPECT_LT(spine_end_distance(spine), 1e-6);
         // The ball centres lie on the circle of radius 1.5 half a unit under the rim.
         for (double s : {0.1, 0.4, 0.8}) {
             position p;
@@ -363,10 +369,7 @@ TEST(MarchedRound, OpenEndsOfABlockEdgeKeepTheWholeEdge) {
     ASSERT_NE(round.geom, nullptr);
     const curve& spine = *round.geom->spine.cur();
     const interval r = spine.param_range();
-    position a, b;
-    spine.eval(r.start_pt(), a);
-    spine.eval(r.end_pt(), b);
-    EXPECT_NEAR((b - a).len(), 10.0, 1e-6);
+    EXPECT_NEAR(spine_end_distance(spine), 10.0, 1e-6);
     for (double s : {0.0, 0.5, 1.0}) {
         position p;
         spine.eval(r.interpolate(s), p);

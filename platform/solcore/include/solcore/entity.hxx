@@ -298,27 +298,8 @@ private:
         return e != nullptr && e->identity(CLASS##_LEVEL) == CLASS::class_type();              \
     }
 
-// Defines the helpers of a class with no fields of its own: each only calls its base's.
-#define ENTITY_DEFAULT_HELPERS(CLASS, BASE)                                                    \
-    void CLASS::save_common(ENTITY_LIST& list) const { BASE::save_common(list); }              \
-    void CLASS::restore_common() { BASE::restore_common(); }                                   \
-    void CLASS::copy_common(ENTITY_LIST& list, const CLASS* from, SCAN_TYPE reason) {          \
-        BASE::copy_common(list, from, reason);                                                 \
-    }                                                                                          \
-    void CLASS::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {                  \
-        BASE::copy_scan_common(list, reason);                                                  \
-    }                                                                                          \
-    void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { BASE::fix_common(array, reason); } \
-    void CLASS::debug_common(FILE* fp) const { BASE::debug_common(fp); }                       \
-    void CLASS::fixup_copy(CLASS* copy) const { BASE::fixup_copy(copy); }
-
-// Defines the helpers of a class whose record adds nothing but its own identifier, written
-// before its base's; the other helpers only call the base's.
-#define ENTITY_IDENTIFIER_ONLY_HELPERS(CLASS, BASE)                                              \
-    void CLASS::save_common(ENTITY_LIST& list) const {                                           \
-        write_id_level(CLASS::class_type_name(), CLASS::class_level());                          \
-        BASE::save_common(list);                                                                 \
-    }                                                                                            \
+// The helpers after save_common of a class with no fields of its own: each only calls its base's.
+#define ENTITY_FORWARDING_HELPERS(CLASS, BASE)                                                   \
     void CLASS::restore_common() { BASE::restore_common(); }                                     \
     void CLASS::copy_common(ENTITY_LIST& list, const CLASS* from, SCAN_TYPE reason) {            \
         BASE::copy_common(list, from, reason);                                                   \
@@ -329,6 +310,20 @@ private:
     void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { BASE::fix_common(array, reason); } \
     void CLASS::debug_common(FILE* fp) const { BASE::debug_common(fp); }                         \
     void CLASS::fixup_copy(CLASS* copy) const { BASE::fixup_copy(copy); }
+
+// Defines the helpers of a class with no fields of its own: each only calls its base's.
+#define ENTITY_DEFAULT_HELPERS(CLASS, BASE)                                                      \
+    void CLASS::save_common(ENTITY_LIST& list) const { BASE::save_common(list); }                \
+    ENTITY_FORWARDING_HELPERS(CLASS, BASE)
+
+// Defines the helpers of a class whose record adds nothing but its own identifier, written
+// before its base's; the other helpers only call the base's.
+#define ENTITY_IDENTIFIER_ONLY_HELPERS(CLASS, BASE)                                              \
+    void CLASS::save_common(ENTITY_LIST& list) const {                                           \
+        write_id_level(CLASS::class_type_name(), CLASS::class_level());                          \
+        BASE::save_common(list);                                                                 \
+    }                                                                                            \
+    ENTITY_FORWARDING_HELPERS(CLASS, BASE)
 
 // make_copy and copy_data build the new object with the class's default constructor, which
 // every entity class provides (it links nothing).
