@@ -300,10 +300,10 @@ bool dummy_edge(EDGE* e, COEDGE* blank_ring, COEDGE* tool_ring) {
            !runs_on_body_edge(tool_ring);
 }
 
-// Connects the new coedges at one vertex to the graph edge there; a dummy edge is forgotten
-// (and, with remove_dummy, lost and replaced at the vertex by the new edge).
-void connect_at(EDGE*& existing, VERTEX* at, bool remove_dummy, EDGE* graph_edge, COEDGE* blank_new,
-                COEDGE* tool_new) {
+// Connects the new coedges at one vertex to the graph edge there. A dummy edge there (an
+// isolated touching point met before this edge) is lost and replaced at the vertex by the new
+// edge, at either end: docs/booleans.md, "Linking a new graph edge".
+void connect_at(EDGE*& existing, VERTEX* at, EDGE* graph_edge, COEDGE* blank_new, COEDGE* tool_new) {
     if (existing == nullptr) {
         if (bool1_module_header.on(30)) vorn_printf("\tnot connected\n");
         return;
@@ -312,15 +312,13 @@ void connect_at(EDGE*& existing, VERTEX* at, bool remove_dummy, EDGE* graph_edge
     COEDGE* d = intedge_of(existing)->tool_coedge();
     if (dummy_edge(existing, c, d)) {
         if (bool1_module_header.on(30)) vorn_printf("\tdummy edge - remove\n");
-        if (remove_dummy) {
-            if (WIRE* w = c != nullptr ? c->wire() : nullptr) w->set_coedge(nullptr);
-            // The vertex takes the new edge first: losing the dummy's last coedge loses the
-            // dummy, and a vertex left without edges would be lost with it.
-            at->delete_edge(existing);
-            at->add_edge(graph_edge);
-            for (COEDGE* x : partner_ring(c)) x->lose();
-            if (!existing->is_lost()) existing->lose();
-        }
+        if (WIRE* w = c != nullptr ? c->wire() : nullptr) w->set_coedge(nullptr);
+        // The vertex takes the new edge first: losing the dummy's last coedge loses the
+        // dummy, and a vertex left without edges would be lost with it.
+        at->delete_edge(existing);
+        at->add_edge(graph_edge);
+        for (COEDGE* x : partner_ring(c)) x->lose();
+        if (!existing->is_lost()) existing->lose();
         existing = nullptr;
         return;
     }
@@ -345,11 +343,11 @@ void link_graph_edge(EDGE* graph_edge, VERTEX* start, VERTEX* end, span_info& s,
     if (trace30) vorn_printf("Check start vertex connections\n");
     bool closed_on_itself = start == end;
     bool had_start = s.start_edge != nullptr;
-    connect_at(s.start_edge, start, true, graph_edge, bf, tf);
+    connect_at(s.start_edge, start, graph_edge, bf, tf);
     // A dummy removed at a vertex that is both ends was the end edge too.
     if (had_start && s.start_edge == nullptr && closed_on_itself) s.end_edge = nullptr;
     if (trace30) vorn_printf("Check end vertex connections\n");
-    connect_at(s.end_edge, end, false, graph_edge, br, tr);
+    connect_at(s.end_edge, end, graph_edge, br, tr);
     if (s.start_edge == nullptr && closed_on_itself) {
         connect_loop_coedges(bf);
         connect_loop_coedges(tf);

@@ -482,15 +482,13 @@ TEST_F(StageOne, BlockEdgeOnAFaceGivesOneOutsideEdge) {
     expect_on_both_bodies(g);
 }
 
-// Blocks touching along one edge line stop on the relations round their touching corners; in a
-// public-function frame the failure leaves both bodies as they were.
-TEST_F(StageOne, FailedStageOneInAFrameLeavesTheBodiesAsTheyWere) {
+// A stage one run in a public-function frame that then fails leaves both bodies as they were:
+// the edge-face records and the attributes stage one hung on the faces are rolled back.
+TEST_F(StageOne, FailedFrameAroundStageOneLeavesTheBodiesAsTheyWere) {
     blank = block(2, vector());
-    tool = block(2, vector(2, 2, 0));
-    outcome result = api_frame("api_stage_one_test", [&] { bool_stage_one(tool, blank); });
+    tool = block(2, vector(1, 1, 0));
+    run_and_fail([&] { ASSERT_NE(bool_stage_one(tool, blank), nullptr); });
     int_graph = nullptr;
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error_number(), boolean_error_code(BAD_ISO_VERT_REL));
     const ENTITY_LIST* efints = attrib_efint_list();
     EXPECT_TRUE(efints == nullptr || efints->iteration_count() == 0);
     for (BODY* b : {tool, blank}) {
@@ -500,8 +498,72 @@ TEST_F(StageOne, FailedStageOneInAFrameLeavesTheBodiesAsTheyWere) {
             EXPECT_EQ(find_sys_attrib<ATTRIB>(f, -1), nullptr);
         }
         EXPECT_EQ(faces, 6);
+        EXPECT_EQ(b->wire(), nullptr);
     }
 }
+
+// The block with corners a and b, axis-aligned.
+BODY* block_between(const position& a, const position& b) {
+    BODY* body = nullptr;
+    EXPECT_TRUE(api_make_cuboid(b.x() - a.x(), b.y() - a.y(), b.z() - a.z(), body).ok());
+    EXPECT_TRUE(api_apply_transf(body, translate_transf(0.5 * (a - position(0, 0, 0)) + 0.5 * (b - position(0, 0, 0)))).ok());
+    return body;
+}
+
+// Blocks touching the unit block along a line: the graph is one edge along the contact, running
+// along a body edge of each block (edge on edge) or along a tool edge lying in a blank face,
+// and every face at the contact lies outside the other block.
+struct line_contact_case {
+    const char* name;
+    int tool_kind;  // 0 axis-aligned block between the two corners, 1 block turned 45 degrees about z
+    position low, high;
+    double length;
+    bool blank_on_edge;
+};
+
+class StageOneLineContact : public StageOne, public ::testing::WithParamInterface<line_contact_case> {};
+
+TEST_P(StageOneLineContact, OneOutsideEdgeAlongTheContact) {
+    const line_contact_case& c = GetParam();
+    blank = block_between(position(0, 0, 0), position(1, 1, 1));
+    if (c.tool_kind == 0) {
+        tool = block_between(c.low, c.high);
+    } else {
+        // Its vertical edge x = 1, y = 0.5, z in [0.2, 0.8] lies in the blank's face x = 1.
+        ASSERT_TRUE(api_make_cuboid(1, 1, 0.6, tool).ok());
+        ASSERT_TRUE(api_apply_transf(tool, rotate_transf(std::numbers::pi / 4, vector(0, 0, 1))).ok());
+        ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(1 + std::sqrt(0.5), 0.5, 0.5))).ok());
+    }
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    ASSERT_EQ(g.edges.size(), 1u);
+    EXPECT_EQ(g.vertices.size(), 2u);
+    EDGE* e = g.edges.front();
+    ASSERT_NE(e->geometry(), nullptr);
+    EXPECT_NEAR((e->end_pos() - e->start_pos()).len(), c.length, resabs);
+    EXPECT_EQ(is_EDGE(intedge(e)->this_entity()), c.blank_on_edge);
+    EXPECT_TRUE(is_FACE(intedge(e)->this_entity()) || is_EDGE(intedge(e)->this_entity()));
+    EXPECT_TRUE(is_EDGE(intedge(e)->other_entity()));
+    for (COEDGE* first : {e->coedge(), intedge(e)->tool_coedge()}) {
+        std::vector<COEDGE*> ring = ring_of(first);
+        EXPECT_EQ(ring.size(), 2u);
+        for (COEDGE* x : ring) {
+            ASSERT_NE(intcoed(x), nullptr);
+            EXPECT_TRUE(is_FACE(intcoed(x)->body_entity()));
+            EXPECT_EQ(intcoed(x)->face_rel(), face_outside);
+        }
+    }
+    expect_on_both_bodies(g);
+    EXPECT_EQ(attrib_efint_list(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TouchingBlocks, StageOneLineContact,
+    ::testing::Values(line_contact_case{"edge_on_edge", 0, position(1, 1, 0), position(2, 2, 1), 1.0, true},
+                      line_contact_case{"edge_on_edge_overlapping_in_part", 0, position(1, 1, 0.5), position(2, 2, 1.5), 0.5, true},
+                      line_contact_case{"edge_on_edge_across_an_end", 0, position(1, 0.5, 1), position(2, 2, 2), 0.5, true},
+                      line_contact_case{"edge_in_a_face", 1, position(), position(), 0.6, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A tool lying exactly on the blank: every face pair coincides facing the same way, and the
 // graph runs along every edge of both bodies.
