@@ -5,12 +5,18 @@
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/edge_face_attrib.hxx"
+#include "setrix/efint_lookup.hxx"
+#include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
 #include "setrix/stage_one_settings.hxx"
+
+#include "partner_ring.hxx"
 
 #include "solcore/curve.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -97,6 +103,267 @@ void Update_graph_edge(VERTEX* v, edge_face_int* prev, edge_face_int* rec, int i
     }
 }
 
+ATTRIB_INTCOED* intcoed_of(const COEDGE* c) {
+    return static_cast<ATTRIB_INTCOED*>(find_attrib(c, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE, -1, -1));
+}
+
+void trace_record(const char* leader, const edge_face_int* r) {
+    vorn_printf("%s", leader);
+    debug_pointer(r);
+}
+
+// The coedges of one ring of G, each gets a partner on E2 that carries the part of the curve
+// from the new vertex V to G's old end. The new coedges form a ring of their own, returned.
+COEDGE* split_coedge_ring(COEDGE* ring_start, EDGE* e2, const char* which) {
+    if (trace(30)) vorn_printf("%s coedges:\n", which);
+    std::vector<COEDGE*> ring = partner_ring(ring_start);
+    std::vector<COEDGE*> made;
+    bool linked[2] = {false, false};
+    for (COEDGE* x : ring) {
+        const bool forward = x->sense() == FORWARD;
+        auto* n = new COEDGE();
+        n->set_edge(e2);
+        n->set_sense(x->sense());
+        n->set_wire(x->wire());
+        // The link at G's old end moves to n; a coedge closed on itself (G closed) links
+        // back to x there.
+        if (forward) {
+            // x now runs from G's start to V and n from V on to G's old end.
+            COEDGE* outer = x->next() == x ? x : x->next();
+            x->set_next(linked[0] ? nullptr : n);
+            if (!linked[0]) n->set_previous(x);
+            n->set_next(outer);
+            if (outer != nullptr) outer->set_previous(n);
+            linked[0] = true;
+        } else {
+            // n runs from G's old end to V and x from V on to G's start.
+            COEDGE* outer = x->previous() == x ? x : x->previous();
+            x->set_previous(linked[1] ? nullptr : n);
+            if (!linked[1]) n->set_next(x);
+            n->set_previous(outer);
+            if (outer != nullptr) outer->set_next(n);
+            linked[1] = true;
+        }
+        // The curve is shared, so the parameter curve is too.
+        n->set_geometry(x->geometry());
+        if (ATTRIB_INTCOED* xa = intcoed_of(x)) {
+            auto* na = new ATTRIB_INTCOED(n, xa);
+            if (xa->type() == coedge_boundary) {
+                // Only the part ending at V still runs along the body coedge's start.
+                ATTRIB_INTCOED* starting = forward ? na : xa;
+                starting->set_type(coedge_face);
+                starting->set_body_coedge(nullptr);
+                if (trace(30)) {
+                    vorn_printf("\t Resetting coedge_type from boundary to face: end_intcoed ");
+                    debug_pointer(starting);
+                    vorn_printf("\n");
+                }
+            }
+        }
+        if (trace(30)) {
+            vorn_printf("\told: ");
+            debug_pointer(x);
+            vorn_printf(", new: ");
+            debug_pointer(n);
+            vorn_printf("\n");
+        }
+        made.push_back(n);
+    }
+    for (size_t i = 0; i < made.size(); ++i) made[i]->set_partner(made[(i + 1) % made.size()]);
+    return made.empty() ? nullptr : made.front();
+}
+
+// G runs along the body edge through R's point: it is split there at a new graph vertex.
+void split_graph_edge(EDGE* g, edge_face_int* prev, edge_face_int* rec, int index, bool1_ss_term_data* d) {
+    ATTRIB_INTEDGE* a = intedge_of(g);
+    if (a == nullptr) sys_error(boolean_error_code(BAD_INT_EDGE));
+    if (g->start() == nullptr || g->end() == nullptr) addtang_problem("Graph edge without vertices\n");
+    ENTITY* blank_entity = is_EDGE(a->this_entity()) ? a->this_entity() : nullptr;
+    ENTITY* tool_entity = is_EDGE(a->other_entity()) ? a->other_entity() : nullptr;
+    const bool rev = (index == 1 ? a->this_sense() : a->other_sense()) != 0;
+
+    auto* v = new VERTEX(new APOINT(rec->int_point));
+    edge_face_int* other = d->ef_ints[1 - index]->next != nullptr ? d->ef_ints[1 - index]->next : d->ef_ints[1 - index];
+    edge_face_int* blank_record = index == 1 ? rec : other;
+    edge_face_int* tool_record = index == 1 ? other : rec;
+    new ATTRIB_INTVERT(v, blank_entity, blank_record->param, blank_record, tool_entity, tool_record->param, tool_record);
+    for (edge_face_int* r : {d->ef_ints[0], d->ef_ints[1], blank_record, tool_record}) r->graph_vertex = v;
+
+    // The second piece shares G's curve: both edges take their ranges from their vertices, and
+    // the curve may be the whole intersection curve that other graph edges use too.
+    auto* e2 = new EDGE(nullptr, nullptr, g->geometry(), g->sense());
+    if (trace(30)) {
+        vorn_printf("Splitting edge ");
+        debug_pointer(g);
+        vorn_printf(" at vertex ");
+        debug_pointer(v);
+        vorn_printf(", new edge ");
+        debug_pointer(e2);
+        vorn_printf("\n");
+    }
+    VERTEX* old_end = g->end();
+    e2->set_end(old_end);
+    if (old_end->edge_linked(g) && old_end != g->start()) {
+        old_end->delete_edge(g);
+        old_end->add_edge(e2);
+    }
+    g->set_bound(nullptr);
+    g->set_end(v);
+    e2->set_start(v);
+    v->add_edge(g);
+    g->set_param_range(nullptr);
+    e2->set_param_range(nullptr);
+
+    auto* a2 = new ATTRIB_INTEDGE(e2);
+    a2->set_this_body(a->this_entity(), a->this_sense());
+    a2->set_other_body(a->other_entity(), a->other_sense());
+
+    if (rev) {
+        if (trace(30)) vorn_printf("\tgraph edge reversed:\n");
+        rec->graph_edge = g;
+        if (prev->graph_edge == g) {
+            prev->graph_edge = e2;
+            if (trace(30)) trace_record("\t\tset prev_int ", prev), vorn_printf("\n");
+        }
+    } else {
+        if (trace(30)) vorn_printf("\tgraph edge forward:\n");
+        rec->graph_edge = e2;
+    }
+    prev->graph_edge_reversed = rev;
+    rec->graph_edge_reversed = rev;
+
+    COEDGE* blank_ring = split_coedge_ring(g->coedge(), e2, "Blank");
+    COEDGE* tool_ring = split_coedge_ring(a->tool_coedge(), e2, "Tool");
+    e2->set_coedge(blank_ring);
+    a2->set_tool_coedge(tool_ring);
+}
+
+// The parameters on the surface of c's face of the point at parameter t along c.
+par_pos coedge_surface_param(COEDGE* c, double t) {
+    EDGE* e = c->edge();
+    const double edge_param = c->sense() == REVERSED ? -t : t;
+    const curve& cv = e->geometry()->equation();
+    const position p = cv.eval_position(e->sense() == REVERSED ? -edge_param : edge_param);
+    const surface& sf = c->loop()->face()->geometry()->equation();
+    if (c->geometry() != nullptr && c->geometry()->has_equation()) {
+        const par_pos guess = c->geometry()->equation().eval_position(t);
+        return sf.param(p, &guess);
+    }
+    return sf.param(p);
+}
+
+FACE* face_of(const COEDGE* c) {
+    return c->loop() != nullptr ? c->loop()->face() : nullptr;
+}
+
+// What the faces round one edge know of the other edge's record at the terminator.
+struct search_result {
+    edge_face_int* before = nullptr;  // the record before the other edge's new record
+    VERTEX* vertex = nullptr;
+    EDGE* graph_edge = nullptr;
+};
+
+void search_lists(EDGE* around, EDGE* other_edge, double t, edge_face_int* own_new, search_result& found) {
+    if (trace(30)) {
+        vorn_printf("\tef_ints on edge ");
+        debug_pointer(other_edge);
+        vorn_printf(" at param %g\n", t);
+    }
+    for (COEDGE* c : partner_ring(around->coedge())) {
+        FACE* f = face_of(c);
+        ATTRIB_EFINT* a = f != nullptr ? find_efint(other_edge, f) : nullptr;
+        if (trace(30)) {
+            vorn_printf("\t\tface ");
+            debug_pointer(f);
+            vorn_printf(", ef_int attrib ");
+            debug_pointer(a);
+            vorn_printf("\n");
+        }
+        if (a == nullptr) continue;
+        edge_face_int* prev = nullptr;
+        edge_face_int* next = nullptr;
+        if (find_ef_int_span(t, a->int_list(), prev, next)) {
+            if (next == own_new) found.before = prev;
+            else if (next->graph_vertex != nullptr) found.vertex = next->graph_vertex;
+        } else if (prev != nullptr && prev->graph_edge != nullptr) {
+            found.graph_edge = prev->graph_edge;
+        }
+    }
+}
+
+// The terminator lies on a tool edge and on a blank edge: the lists of the faces round each edge
+// say whether the graph already has a vertex or an edge at the point.
+void Search_ef_lists(bool1_ss_term_data* d) {
+    if (trace(30)) vorn_printf("Search_ef_lists called\n");
+    edge_face_int* r0 = d->ef_ints[0]->next;
+    edge_face_int* r1 = d->ef_ints[1]->next;
+    if (r0 == nullptr || r1 == nullptr || r0->edge == nullptr || r1->edge == nullptr)
+        addtang_problem("Terminator records without edges\n");
+    search_result tool_side;   // the blank edge's records round the tool edge
+    search_result blank_side;  // the tool edge's records round the blank edge
+    search_lists(r0->edge, r1->edge, r1->param, r1, tool_side);
+    search_lists(r1->edge, r0->edge, r0->param, r0, blank_side);
+    edge_face_int* p1 = tool_side.before;
+    edge_face_int* p0 = blank_side.before;
+    VERTEX* v = tool_side.vertex != nullptr ? tool_side.vertex : blank_side.vertex;
+    EDGE* g = tool_side.graph_edge != nullptr ? tool_side.graph_edge : blank_side.graph_edge;
+    if (trace(30)) {
+        vorn_printf("\tafter search:\n\t\tgraph vertex ");
+        debug_pointer(v);
+        vorn_printf("\n\t\tgraph edge ");
+        debug_pointer(g);
+        trace_record("\n\t\ttool ef_int ", p0);
+        trace_record("\n\t\tblank ef_int ", p1);
+        vorn_printf("\n");
+    }
+    if (p0 == nullptr || p1 == nullptr) addtang_problem("New edge-face intersection not found round the other edge\n");
+    if (v != nullptr) {
+        d->ef_ints[0]->graph_vertex = v;
+        d->ef_ints[1]->graph_vertex = v;
+        Update_graph_edge(v, p0, r0, 0);
+        Update_graph_edge(v, p1, r1, 1);
+    } else if (g != nullptr) {
+        split_graph_edge(g, p0, r0, 0, d);
+    }
+}
+
+// The lists of the faces round `around` for `edge` learn the record at the graph vertex V.
+void update_lists_round(VERTEX* v, EDGE* around, double around_t, edge_face_int* rec, int index) {
+    EDGE* edge = rec->edge;
+    for (COEDGE* c : partner_ring(around->coedge())) {
+        FACE* f = face_of(c);
+        ATTRIB_EFINT* a = f != nullptr ? find_efint(edge, f) : nullptr;
+        if (a == nullptr) continue;
+        edge_face_int* prev = nullptr;
+        edge_face_int* next = nullptr;
+        edge_face_int* at = nullptr;
+        if (find_ef_int_span(rec->param, a->int_list(), prev, next)) {
+            at = next;
+        } else {
+            auto* cs = new curve_surf_int(*rec->cs_int);
+            cs->next = nullptr;
+            cs->surf_uv = coedge_surface_param(c, c->sense() == REVERSED ? -around_t : around_t);
+            at = new edge_face_int(next, edge, cs);
+            at->body = prev->body;
+            prev->next = at;
+            if (trace(30)) trace_record("New ef_int ", at), vorn_printf("\n");
+        }
+        if (at != rec) Update_graph_edge(v, prev, at, index);
+    }
+}
+
+// The terminator's graph vertex V lies on an edge of each body: the lists of the faces round
+// each edge for the other edge learn the point.
+void Update_ef_lists(VERTEX* v, bool1_ss_term_data* d) {
+    if (trace(30)) vorn_printf("Update_ef_lists called\n");
+    edge_face_int* r0 = d->ef_ints[0]->next;
+    edge_face_int* r1 = d->ef_ints[1]->next;
+    if (r0 == nullptr || r1 == nullptr || r0->edge == nullptr || r1->edge == nullptr)
+        addtang_problem("Terminator records without edges\n");
+    update_lists_round(v, r0->edge, r0->param, r1, 1);
+    update_lists_round(v, r1->edge, r1->param, r0, 0);
+}
+
 // The parameter of the terminator on the edge, or false when it is not on it (or too near an
 // end, or outside the region).
 bool terminator_param(EDGE* e, const transf& t, const position& p, double& param, double& tol) {
@@ -159,14 +426,11 @@ void add_tangent_at(EDGE* e, ATTRIB_EFINT* a, const transf& t, unsigned index, s
     if (own->graph_vertex != nullptr) {
         Update_graph_edge(own->graph_vertex, prev, rec, static_cast<int>(index));
     } else if (prev->graph_edge != nullptr) {
-        // Splitting a graph edge already built along the body edge is not supported: a
-        // partial split would leave the graph inconsistent, so the Boolean stops here.
-        addtang_problem("Terminator inside an existing graph edge\n");
+        split_graph_edge(prev->graph_edge, prev, rec, static_cast<int>(index), d);
     } else if (other->next != nullptr) {
-        addtang_problem("Terminator on an edge of each body\n");
+        Search_ef_lists(d);
     }
-    if (own->graph_vertex != nullptr && other->next != nullptr)
-        addtang_problem("Terminator on an edge of each body\n");
+    if (own->graph_vertex != nullptr && other->next != nullptr) Update_ef_lists(own->graph_vertex, d);
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+// Terminators of tangent intersection curves on a body edge lying in the other face's surface:
+// the edge's records gain one at the terminator, and a graph edge already built along the body
+// edge through the point is split there.
+#include "setrix_test_support.hxx"
+
+#include "makrin.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+ATTRIB_INTCOED* intcoed(const COEDGE* c) { return find_sys_attrib<ATTRIB_INTCOED>(c, ATTRIB_INTCOED_TYPE); }
+ATTRIB_INTEDGE* intedge(const EDGE* e) { return find_sys_attrib<ATTRIB_INTEDGE>(e, ATTRIB_INTEDGE_TYPE); }
+
+std::vector<COEDGE*> ring_of(COEDGE* first) {
+    std::vector<COEDGE*> ring;
+    for (COEDGE* c = first; c != nullptr && (ring.empty() || c != first); c = c->partner()) ring.push_back(c);
+    return ring;
+}
+
+edge_face_int* record(EDGE* e, double t, curve_surf_rel low, curve_surf_rel high) {
+    const curve& c = e->geometry()->equation();
+    position p = c.eval_position(e->sense() == REVERSED ? -t : t);
+    auto* cs = new curve_surf_int(nullptr, p, t, low, high);
+    cs->low_param = t - 1e-6;
+    cs->high_param = t + 1e-6;
+    return new edge_face_int(nullptr, e, cs);
+}
+
+// A blank block whose first top edge has records against a tool face: a coincident stretch
+// over the whole edge (or, with a crossing, over its first half only).
+class TangentPoints : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_constructors(), 1);
+        init_attrib_efint_list(1);
+        ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
+        ASSERT_TRUE(api_make_cuboid(1, 1, 1, tool).ok());
+        edge = blank->lump()->shell()->face()->loop()->start()->edge();
+        tool_face = tool->lump()->shell()->face();
+        t0 = edge->start_param();
+        t1 = edge->end_param();
+    }
+    void TearDown() override {
+        delete curves;
+        for (BODY* b : {graph, tool, blank})
+            if (b != nullptr && !b->is_lost()) b->lose();
+        int_graph = nullptr;
+        init_attrib_efint_list(0);
+        flush_lost_entities();
+        terminate_constructors();
+    }
+    void records(bool with_crossing) {
+        first = record(edge, t0, curve_unknown, curve_coincident);
+        double mid = 0.5 * (t0 + t1);
+        last = record(edge, t1, with_crossing ? curve_in : curve_coincident, curve_unknown);
+        if (with_crossing) {
+            edge_face_int* end_of_stretch = record(edge, mid, curve_coincident, curve_out);
+            first->next = end_of_stretch;
+            end_of_stretch->next = last;
+        } else {
+            first->next = last;
+        }
+        attrib = new ATTRIB_EFINT(edge, tool_face, first, t0, t1);
+    }
+    // A graph edge running with the body edge from one end to the other, its blank ring on the
+    // edge's two faces (boundary coedges) and its tool ring on the tool face, both closed
+    // round its ends.
+    void graph_edge_along() {
+        graph = new BODY();
+        int_graph = graph;
+        start = new VERTEX(new APOINT(edge->start_pos()));
+        end = new VERTEX(new APOINT(edge->end_pos()));
+        g = new EDGE(start, end, make_curve(straight(edge->start_pos(), normalise(edge->end_pos() - edge->start_pos()))));
+        auto* a = new ATTRIB_INTEDGE(g);
+        a->set_this_body(edge, 0);
+        a->set_other_body(tool_face, 0);
+        COEDGE* body_coedges[2] = {edge->coedge(), edge->coedge()->partner()};
+        COEDGE* ring[2][2];
+        for (int side = 0; side < 2; ++side)
+            for (int s = 0; s < 2; ++s) {
+                auto* c = new COEDGE();
+                c->set_edge(g);
+                c->set_sense(s == 0 ? FORWARD : REVERSED);
+                if (side == 0) new ATTRIB_INTCOED(c, body_coedges[s]->loop()->face(), face_outside, body_coedges[s], coedge_boundary);
+                else new ATTRIB_INTCOED(c, tool_face, face_inside);
+                ring[side][s] = c;
+            }
+        for (int side = 0; side < 2; ++side) {
+            COEDGE* f = ring[side][0];
+            COEDGE* r = ring[side][1];
+            f->set_partner(r);
+            r->set_partner(f);
+            f->set_next(r);
+            r->set_previous(f);
+            r->set_next(f);
+            f->set_previous(r);
+        }
+        g->set_coedge(ring[0][0]);
+        a->set_tool_coedge(ring[1][0]);
+        auto* w = new WIRE(ring[0][0], nullptr);
+        graph->set_wire(w);
+        w->set_body(graph);
+        for (int s = 0; s < 2; ++s) ring[0][s]->set_wire(w), ring[1][s]->set_wire(w);
+        first->graph_edge = g;
+        first->graph_vertex = start;
+        last->graph_vertex = end;
+    }
+    surf_surf_term* terminator_at(double t) {
+        const curve& c = edge->geometry()->equation();
+        position p = c.eval_position(edge->sense() == REVERSED ? -t : t);
+        auto* term = new surf_surf_term(p, par_pos(), par_pos(0.25, 0.75));
+        curves = new surf_surf_int(nullptr, nullptr, term, nullptr);
+        return term;
+    }
+    void add_at(double t) {
+        terminator = terminator_at(t);
+        add_tangents(edge, attrib, NULL_REF, 1, curves, box(position(-5, -5, -5), position(5, 5, 5)));
+    }
+    std::vector<edge_face_int*> list() const {
+        std::vector<edge_face_int*> out;
+        for (edge_face_int* r = attrib->int_list(); r != nullptr; r = r->next) out.push_back(r);
+        return out;
+    }
+    BODY* blank = nullptr;
+    BODY* tool = nullptr;
+    BODY* graph = nullptr;
+    EDGE* edge = nullptr;
+    FACE* tool_face = nullptr;
+    double t0 = 0, t1 = 0;
+    edge_face_int* first = nullptr;
+    edge_face_int* last = nullptr;
+    ATTRIB_EFINT* attrib = nullptr;
+    VERTEX* start = nullptr;
+    VERTEX* end = nullptr;
+    EDGE* g = nullptr;
+    surf_surf_int* curves = nullptr;
+    surf_surf_term* terminator = nullptr;
+};
+
+TEST_F(TangentPoints, TerminatorInsideACoincidentStretchAddsOneRecord) {
+    records(false);
+    double t = t0 + 0.3 * (t1 - t0);
+    add_at(t);
+    std::vector<edge_face_int*> after = list();
+    ASSERT_EQ(after.size(), 3u);
+    edge_face_int* added = after[1];
+    EXPECT_NEAR(added->param, t, 1e-12);
+    EXPECT_EQ(added->cs_int->low_rel, curve_coincident);
+    EXPECT_EQ(added->cs_int->high_rel, curve_coincident);
+    EXPECT_LT(added->cs_int->low_param, t);
+    EXPECT_GT(added->cs_int->high_param, t);
+    // A blank edge takes the terminator's second parameter pair.
+    EXPECT_EQ(added->cs_int->surf_uv.u, 0.25);
+    ASSERT_NE(terminator->term_data, nullptr);
+    EXPECT_EQ(static_cast<bool1_ss_term_data*>(terminator->term_data)->ef_ints[1]->next, added);
+    EXPECT_EQ(added->graph_vertex, nullptr);
+    EXPECT_EQ(added->graph_edge, nullptr);
+}
+
+TEST_F(TangentPoints, TerminatorsNearAnEndOrOnARecordAddNothing) {
+    records(false);
+    for (double t : {t0 + 1e-9, t1 - 1e-9, t0}) {
+        delete curves;
+        curves = nullptr;
+        add_at(t);
+        EXPECT_EQ(list().size(), 2u) << "at " << t;
+    }
+}
+
+TEST_F(TangentPoints, TerminatorOutsideEveryCoincidentStretchRaises) {
+    records(true);
+    err_mess_type code = raised([&] { add_at(t0 + 0.75 * (t1 - t0)); });
+    EXPECT_EQ(code, boolean_error_code(ADDTANG_PROBLEM));
+    EXPECT_EQ(list().size(), 3u);
+}
+
+TEST_F(TangentPoints, TerminatorInsideAGraphEdgeSplitsIt) {
+    records(false);
+    graph_edge_along();
+    COEDGE* blank_forward = g->coedge();
+    COEDGE* blank_reversed = blank_forward->partner();
+    COEDGE* tool_forward = intedge(g)->tool_coedge();
+    double t = t0 + 0.4 * (t1 - t0);
+    add_at(t);
+
+    std::vector<edge_face_int*> after = list();
+    ASSERT_EQ(after.size(), 3u);
+    edge_face_int* added = after[1];
+    VERTEX* v = added->graph_vertex;
+    ASSERT_NE(v, nullptr);
+    EXPECT_NEAR((v->geometry()->coords() - added->int_point).len(), 0, resabs);
+    auto* d = static_cast<bool1_ss_term_data*>(terminator->term_data);
+    EXPECT_EQ(d->ef_ints[0]->graph_vertex, v);
+    EXPECT_EQ(d->ef_ints[1]->graph_vertex, v);
+    auto* va = find_sys_attrib<ATTRIB_INTVERT>(v, ATTRIB_INTVERT_TYPE);
+    ASSERT_NE(va, nullptr);
+    EXPECT_EQ(va->this_entity(), edge);
+    EXPECT_EQ(va->this_ef_int(), added);
+    EXPECT_NEAR(va->this_edge_param(), t, 1e-12);
+
+    // G now ends at the new vertex, the new edge runs on from it to G's old end.
+    EXPECT_EQ(g->start(), start);
+    EXPECT_EQ(g->end(), v);
+    EDGE* e2 = added->graph_edge;
+    ASSERT_NE(e2, nullptr);
+    ASSERT_NE(e2, g);
+    EXPECT_EQ(first->graph_edge, g);
+    EXPECT_EQ(e2->start(), v);
+    EXPECT_EQ(e2->end(), end);
+    EXPECT_EQ(end->edge(0), e2);
+    EXPECT_EQ(v->edge(0), g);
+    // Each piece's range comes from its own vertices.
+    EXPECT_NEAR((g->end_pos() - g->start_pos()).len() + (e2->end_pos() - e2->start_pos()).len(), (edge->end_pos() - edge->start_pos()).len(), resabs);
+    EXPECT_GT(g->param_range().length(), 0);
+    EXPECT_GT(e2->param_range().length(), 0);
+    ASSERT_NE(intedge(e2), nullptr);
+    EXPECT_EQ(intedge(e2)->this_entity(), edge);
+    EXPECT_EQ(intedge(e2)->other_entity(), tool_face);
+
+    // Both rings are split: each new ring is separate, with one coedge per old one, on the same
+    // body faces.
+    std::vector<COEDGE*> blank_ring = ring_of(e2->coedge());
+    std::vector<COEDGE*> tool_ring = ring_of(intedge(e2)->tool_coedge());
+    ASSERT_EQ(blank_ring.size(), 2u);
+    ASSERT_EQ(tool_ring.size(), 2u);
+    for (COEDGE* c : blank_ring) EXPECT_EQ(std::count(tool_ring.begin(), tool_ring.end(), c), 0);
+    COEDGE* new_forward = blank_ring[0]->sense() == FORWARD ? blank_ring[0] : blank_ring[1];
+    COEDGE* new_reversed = new_forward == blank_ring[0] ? blank_ring[1] : blank_ring[0];
+    EXPECT_EQ(new_forward->sense(), FORWARD);
+    EXPECT_EQ(new_reversed->sense(), REVERSED);
+    EXPECT_EQ(intcoed(new_forward)->body_entity(), intcoed(blank_forward)->body_entity());
+    EXPECT_EQ(intcoed(new_reversed)->body_entity(), intcoed(blank_reversed)->body_entity());
+    EXPECT_EQ(intcoed(new_forward)->face_rel(), face_outside);
+    // Through the new vertex, and round G's old end as before.
+    EXPECT_EQ(blank_forward->next(), new_forward);
+    EXPECT_EQ(new_forward->previous(), blank_forward);
+    EXPECT_EQ(new_reversed->next(), blank_reversed);
+    EXPECT_EQ(blank_reversed->previous(), new_reversed);
+    EXPECT_EQ(new_forward->next(), new_reversed);
+    EXPECT_EQ(new_reversed->previous(), new_forward);
+    EXPECT_EQ(tool_forward->next()->edge(), e2);
+    EXPECT_EQ(new_forward->wire(), blank_forward->wire());
+    // The coedges starting at the new vertex no longer run from the body coedge's start.
+    EXPECT_EQ(intcoed(new_forward)->type(), coedge_face);
+    EXPECT_EQ(intcoed(new_forward)->body_coedge(), nullptr);
+    EXPECT_EQ(intcoed(blank_reversed)->type(), coedge_face);
+    EXPECT_EQ(intcoed(blank_forward)->type(), coedge_boundary);
+    EXPECT_EQ(intcoed(new_reversed)->type(), coedge_boundary);
+}
+
+}  // namespace
