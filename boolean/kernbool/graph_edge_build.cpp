@@ -348,8 +348,14 @@ void build_span(span_info& s) {
     if (made_this) find_primary_ints(tool.this_ff, tool.entity, blank.this_ff, blank.entity);
     if (s.isolated) {
         tool.cont = blank.cont = cont_in;
-        tool.left_rel = tool.right_rel = Find_contact_rel(tool.prev_ff, blank.entity);
-        blank.left_rel = blank.right_rel = Find_contact_rel(blank.prev_ff, tool.entity);
+        for (face_info* f : {&tool, &blank}) {
+            face_info& other = f == &tool ? blank : tool;
+            face_body_rel rel = Find_contact_rel(f->prev_ff, other.entity);
+            // A wire edge crossing at a point is entered from one side and left to the other,
+            // so the contact relation is unknown: the side keeps the record's relations.
+            if (rel == face_unknown && s.point_meeting()) continue;
+            f->left_rel = f->right_rel = rel;
+        }
     }
     if (tool.cont == cont_on && blank.cont == cont_on) {
         find_graph_edge(tool.prev_ff->high_int, blank.prev_ff->high_int);

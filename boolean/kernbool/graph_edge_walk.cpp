@@ -68,12 +68,23 @@ bool touches_wire_edge(const face_info& f) {
            (is_on(p->low_cont) != is_on(p->high_cont));
 }
 
+// The first of the two points that stand, on a wire edge's side, for a meeting of the edge
+// with a face or edge at one point (a record without a curve).
+bool starts_point_meeting(const span_info& s, const face_info& f) {
+    const face_face_int* p = f.prev_ff;
+    return s.point_meeting() && is_EDGE(f.entity) && p != nullptr && p->coedge1 != nullptr &&
+           f.ff_list != nullptr && f.ff_list->param == p->param;
+}
+
 bool isolated_point(const span_info& s) {
     const face_face_int* t = s.tool_info.prev_ff;
     const face_face_int* b = s.blank_info.prev_ff;
     if (primary_outside(t) || primary_outside(b)) return false;
     bool edge_side = is_EDGE(s.tool_info.entity) || is_EDGE(s.blank_info.entity);
     if (edge_side && (touches_wire_edge(s.tool_info) || touches_wire_edge(s.blank_info))) return true;
+    // A wire edge crossing a face or an edge at a point: the point is the graph's record of the
+    // crossing, made as a touching point is (docs/booleans.md, "Wire edges crossing at a point").
+    if (starts_point_meeting(s, s.tool_info) || starts_point_meeting(s, s.blank_info)) return true;
     if (!is_FACE(s.tool_info.entity) && !is_FACE(s.blank_info.entity)) return false;
     // Out both before and after the point (on one side or across the two): a touch.
     bool low_out = false, high_out = false;
@@ -199,6 +210,10 @@ containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_
         if (trace(30)) vorn_printf("unknown\n");
     }
     return cont_unknown;
+}
+
+bool span_info::point_meeting() const {
+    return ssi != nullptr && ssi->cur == nullptr && (is_EDGE(tool_info.entity) || is_EDGE(blank_info.entity));
 }
 
 void next_ff_int(span_info& s) {

@@ -66,6 +66,8 @@ struct span_info {
     // runs on inside both entities' boxes: its ends count as closed, like terminators.
     int starts_at_split = 0;
     int ends_at_split = 0;
+    // A wire edge meeting a face or an edge at a point: the record has no curve.
+    bool point_meeting() const;
 };
 
 // The four side relations of the span from the intersector's codes (index 0 the tool's surface,

@@ -16,6 +16,7 @@
 #include "solcore/topology.hxx"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -590,13 +591,44 @@ TEST_F(StageOne, WireAndSheetBodiesAreIntersected) {
     EDGE* e = nullptr;
     ASSERT_TRUE(api_mk_ed_line(position(-3, 0.2, 0.1), position(3, 0.2, 0.1), e).ok());
     ASSERT_TRUE(api_make_ewire(1, &e, tool).ok());
+    // The line crosses the block's faces x = -1 and x = 1: a graph vertex at each crossing, on
+    // a degenerate edge whose wire coedges say which way the wire runs into the block.
+    auto expect_crossings = [&](BODY* solid, bool wire_is_tool) {
+        graph_summary g = summarise(graph);
+        ASSERT_EQ(g.edges.size(), 2u);
+        ASSERT_EQ(g.vertices.size(), 2u);
+        for (EDGE* x : g.edges) {
+            EXPECT_EQ(x->geometry(), nullptr);
+            EXPECT_EQ(x->start(), x->end());
+            position p = x->start()->geometry()->coords();
+            if (graph->transform() != nullptr) p = graph->transform()->transform().transform(p);
+            EXPECT_NEAR(std::fabs(p.x()), 1, resabs);
+            EXPECT_NEAR(p.y(), 0.2, resabs);
+            EXPECT_NEAR(p.z(), 0.1, resabs);
+            EXPECT_EQ(point_in_body(p, solid), point_boundary);
+            COEDGE* wire_ring = wire_is_tool ? intedge(x)->tool_coedge() : x->coedge();
+            for (COEDGE* c : ring_of(wire_ring)) {
+                ASSERT_NE(intcoed(c), nullptr);
+                EXPECT_EQ(intcoed(c)->body_entity(), e);
+                // The wire runs along +x: forward coedges carry the relation after the crossing.
+                bool after_inside = p.x() < 0;
+                bool inside = (c->sense() == FORWARD) == after_inside;
+                EXPECT_EQ(intcoed(c)->face_rel(), inside ? face_inside : face_outside);
+            }
+            for (COEDGE* c : ring_of(wire_is_tool ? x->coedge() : intedge(x)->tool_coedge()))
+                if (intcoed(c)->face() != nullptr) {
+                    EXPECT_EQ(intcoed(c)->face_rel(), face_outside);
+                }
+        }
+    };
     ASSERT_NE(run(), nullptr);
-    expect_on_both_bodies(summarise(graph));
+    expect_crossings(blank, /*wire_is_tool=*/true);
     EXPECT_NE(find_sys_attrib<ATTRIB_INTGRAPH>(graph, ATTRIB_INTGRAPH_TYPE), nullptr);
     graph->lose();
     init_attrib_efint_list(1);
     graph = bool_stage_one(blank, tool);
     ASSERT_NE(graph, nullptr);
+    expect_crossings(blank, /*wire_is_tool=*/false);
     graph->lose();
     tool->lose();
 
