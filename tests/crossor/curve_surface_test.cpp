@@ -184,6 +184,35 @@ TEST_F(CurveSurface, RegionBoxDropsPointsOutsideIt) {
     delete_curve_surf_ints(list);
 }
 
+// A stretch of the curve lying on the surface keeps both its ends when the region holds only
+// its middle: without them the stretch could not be told from a curve that misses the surface.
+TEST_F(CurveSurface, RegionThroughTheMiddleOfACoincidentStretchKeepsItsEnds) {
+    straight l({0, 0, 0}, unit_vector(1, 0, 0));
+    plane p({0, 0, 0}, unit_vector(0, 0, 1));
+    struct row {
+        const char* name;
+        box region;
+        std::vector<double> params;
+    } rows[] = {
+        {"middle", box(interval(-1, 1), interval(-1, 1), interval(-1, 1)), {-3, 3}},
+        {"over_the_end", box(interval(2, 5), interval(-1, 1), interval(-1, 1)), {-3, 3}},
+        {"beside_the_line", box(interval(-1, 1), interval(0.5, 1), interval(-1, 1)), {}},
+        {"beyond_the_end", box(interval(4, 5), interval(-1, 1), interval(-1, 1)), {}},
+    };
+    for (const row& r : rows) {
+        curve_surf_int* list = int_cur_sur(l, p, curve_bounds(false, position(), -3, false, position(), 3), r.region);
+        const auto got = as_vector(list);
+        ASSERT_EQ(got.size(), r.params.size()) << r.name;
+        if (!got.empty()) {
+            EXPECT_NEAR(got[0]->param, r.params[0], 1e-9) << r.name;
+            EXPECT_NEAR(got[1]->param, r.params[1], 1e-9) << r.name;
+            EXPECT_EQ(got[0]->high_rel, curve_coincident) << r.name;
+            EXPECT_EQ(got[1]->low_rel, curve_coincident) << r.name;
+        }
+        delete_curve_surf_ints(list);
+    }
+}
+
 TEST_F(CurveSurface, UnboundedLineIsClippedToTheSurface) {
     straight l({0, 0, 0}, unit_vector(1, 0, 0));
     plane p({7, 0, 0}, unit_vector(-1, 0, 0));

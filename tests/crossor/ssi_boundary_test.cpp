@@ -2,6 +2,7 @@
 // leaving, and the merging of a point two coedges report at a corner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -133,6 +134,38 @@ TEST_F(FaceBoundary, PointsAtACornerOfAMovedFaceMerge) {
     EXPECT_EQ(p[0]->high_cont, cont_in);
     EXPECT_EQ(p[0]->coedge1, coedges_[3]);
     EXPECT_EQ(p[0]->coedge2, coedges_[0]);
+}
+
+// The bottom edge lies in the cutting plane y = 0 over its whole length; a region holding only
+// the middle of the edge still gives the curve the stretch's two ends, on between them.
+TEST_F(FaceBoundary, StretchEndsOutsideTheBoxAreKeptWhenTheStretchCrossesIt) {
+    plane cut(position(0, 0, 0), unit_vector(0, 1, 0));
+    ssi_list curves(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+    ASSERT_EQ(curves.count(), 1);
+    EDGE* bottom = coedges_[0]->edge();
+    auto record = [&](double t, curve_surf_rel low, curve_surf_rel high) {
+        return std::make_unique<edge_face_int>(nullptr, bottom, new curve_surf_int(nullptr, position(t, 0, 0), t, low, high));
+    };
+    for (bool coincident : {true, false}) {
+        std::unique_ptr<edge_face_int> start = record(0, curve_unknown, coincident ? curve_coincident : curve_in);
+        std::unique_ptr<edge_face_int> end = record(4, coincident ? curve_coincident : curve_out, curve_unknown);
+        start->next = end.get();
+        ff_header header;
+        const box middle(position(1, -1, -1), position(2, 1, 1));
+        edge_ff_int(start.get(), coedges_[0], nullptr, curves.head, &header, 0, middle);
+        std::vector<face_face_int*> p = points(header);
+        if (!coincident) {
+            // Crossings outside the box are dropped as before.
+            EXPECT_TRUE(p.empty());
+            continue;
+        }
+        ASSERT_EQ(p.size(), 2u);
+        std::vector<double> xs{p[0]->int_point.x(), p[1]->int_point.x()};
+        std::sort(xs.begin(), xs.end());
+        EXPECT_NEAR(xs[0], 0, 1e-9);
+        EXPECT_NEAR(xs[1], 4, 1e-9);
+        for (face_face_int* q : p) EXPECT_TRUE(q->low_cont == cont_on || q->high_cont == cont_on);
+    }
 }
 
 TEST_F(FaceBoundary, RecordsOffTheCurvesOrOutsideTheBoxAddNothing) {

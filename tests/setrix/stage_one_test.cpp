@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -455,6 +456,28 @@ TEST_F(StageOne, BlocksFaceToFaceAreSymmetric) {
     expect_on_both_bodies(g);
 }
 
+// At level 30 the pairing of coincident faces names each face's edges, their edge-face
+// attributes, the records with graph edges and the coedges it pairs.
+TEST_F(StageOne, TraceOfCoincidentFacesNamesThePairedCoedges) {
+    blank = block(2, vector());
+    tool = block(1, vector(1.5, 0, 0));
+    FILE* previous = debug_file_ptr;
+    std::string text = printed([&](FILE* fp) {
+        set_debug_file(fp);
+        bool1_module_header.set_level(30);
+        graph = bool_stage_one(tool, blank);
+        bool1_module_header.set_level(0);
+        set_debug_file(previous);
+    });
+    ASSERT_NE(graph, nullptr);
+    for (const char* line : {" symmetric\n", "Tool face:\n", "Blank face:\n", "\tedge ", "\tattribute ", "\t\tef_int ",
+                             "\t\t\ttool coedge ", "\t\t\tblank coedge ", "\t\t\t\tset attributes "})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    size_t from = text.find("\t\tef_int ");
+    ASSERT_NE(from, std::string::npos);
+    EXPECT_LT(text.find(" graph edge ", from), text.find('\n', from));
+}
+
 TEST_F(StageOne, SphereTouchingAFaceMakesNoWire) {
     blank = block(2, vector());
     ASSERT_TRUE(api_make_sphere(0.5, tool).ok());
@@ -563,8 +586,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(line_contact_case{"edge_on_edge", 0, position(1, 1, 0), position(2, 2, 1), 1.0, true},
                       line_contact_case{"edge_on_edge_overlapping_in_part", 0, position(1, 1, 0.5), position(2, 2, 1.5), 0.5, true},
                       line_contact_case{"edge_on_edge_across_an_end", 0, position(1, 0.5, 1), position(2, 2, 2), 0.5, true},
+                      line_contact_case{"edge_inside_a_longer_edge", 0, position(1, 1, 0.2), position(2, 2, 0.6), 0.4, true},
                       line_contact_case{"edge_in_a_face", 1, position(), position(), 0.6, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A block standing on the unit block's side face, flush with its top: the contact is a
+// rectangle of four graph edges, the top one along an edge of each block; every pair of faces
+// meeting along that top edge shares the one graph edge.
+TEST_F(StageOne, FaceOnFaceFlushWithAnEdgeSharesTheEdgeAlongIt) {
+    blank = block_between(position(0, 0, 0), position(1, 1, 1));
+    tool = block_between(position(0.2, 1, 0.5), position(0.6, 1.5, 1));
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    ASSERT_EQ(g.edges.size(), 4u);
+    EXPECT_EQ(g.vertices.size(), 4u);
+    for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
+    int along_both = 0;
+    for (EDGE* e : g.edges) {
+        if (!is_EDGE(intedge(e)->this_entity())) continue;
+        ++along_both;
+        EXPECT_TRUE(is_EDGE(intedge(e)->other_entity()));
+        EXPECT_NEAR((e->end_pos() - e->start_pos()).len(), 0.4, resabs);
+        // Each ring holds a coedge on each of its body's two faces at the edge.
+        for (COEDGE* first : {e->coedge(), intedge(e)->tool_coedge()}) {
+            std::vector<COEDGE*> ring = ring_of(first);
+            ASSERT_EQ(ring.size(), 2u);
+            EXPECT_NE(intcoed(ring[0])->body_entity(), intcoed(ring[1])->body_entity());
+        }
+    }
+    EXPECT_EQ(along_both, 1);
+    expect_on_both_bodies(g);
+}
 
 // A tool lying exactly on the blank: every face pair coincides facing the same way, and the
 // graph runs along every edge of both bodies.

@@ -9,8 +9,10 @@
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/values.hxx"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -253,6 +255,101 @@ TEST_F(TangentPoints, TerminatorInsideAGraphEdgeSplitsIt) {
     EXPECT_EQ(intcoed(blank_reversed)->type(), coedge_face);
     EXPECT_EQ(intcoed(blank_forward)->type(), coedge_boundary);
     EXPECT_EQ(intcoed(new_reversed)->type(), coedge_boundary);
+}
+
+// A terminator on a vertical edge of each of two blocks standing corner to corner, the two
+// edges on one line: each edge's list for a face round the other edge gains a record there,
+// and the lists of the faces round each edge are searched for the other edge's new record.
+class TangentPointsOnTwoEdges : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_constructors(), 1);
+        init_attrib_efint_list(1);
+        ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
+        ASSERT_TRUE(api_make_cuboid(1, 1, 1, tool).ok());
+        blank_edge = vertical_edge_at(blank, 0.5, 0.5);
+        tool_edge = vertical_edge_at(tool, -0.5, -0.5);
+        ASSERT_NE(blank_edge, nullptr);
+        ASSERT_NE(tool_edge, nullptr);
+    }
+    void TearDown() override {
+        delete curves;
+        for (BODY* b : {tool, blank})
+            if (b != nullptr && !b->is_lost()) b->lose();
+        init_attrib_efint_list(0);
+        flush_lost_entities();
+        terminate_constructors();
+    }
+    static EDGE* vertical_edge_at(BODY* b, double x, double y) {
+        for (FACE* f = b->lump()->shell()->face(); f != nullptr; f = f->next())
+            for (COEDGE* c : loop_coedges(f->loop())) {
+                position s = c->edge()->start_pos(), e = c->edge()->end_pos();
+                if (std::fabs(s.x() - x) < resabs && std::fabs(s.y() - y) < resabs && std::fabs(e.x() - x) < resabs &&
+                    std::fabs(e.y() - y) < resabs)
+                    return c->edge();
+            }
+        return nullptr;
+    }
+    static std::vector<COEDGE*> loop_coedges(LOOP* loop) {
+        std::vector<COEDGE*> out;
+        COEDGE* c = loop->start();
+        do {
+            out.push_back(c);
+            c = c->next();
+        } while (c != nullptr && c != loop->start());
+        return out;
+    }
+    // The edge's whole length lies in the face's surface.
+    static ATTRIB_EFINT* stretch(EDGE* e, FACE* f) {
+        edge_face_int* a = record(e, e->start_param(), curve_unknown, curve_coincident);
+        a->next = record(e, e->end_param(), curve_coincident, curve_unknown);
+        return new ATTRIB_EFINT(e, f, a, e->start_param(), e->end_param());
+    }
+    BODY* blank = nullptr;
+    BODY* tool = nullptr;
+    EDGE* blank_edge = nullptr;
+    EDGE* tool_edge = nullptr;
+    surf_surf_int* curves = nullptr;
+};
+
+TEST_F(TangentPointsOnTwoEdges, EachEdgeFindsTheOthersNewRecord) {
+    const transf to_blank = translate_transf(vector(1, 1, 0));
+    const box region(position(-5, -5, -5), position(5, 5, 5));
+    struct row {
+        const char* name;
+        bool blank_list_round_the_tool_edge;
+        bool raises;
+    } rows[] = {{"lists_round_both_edges", true, false}, {"blank_list_on_another_face", false, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FACE* tool_face = tool_edge->coedge()->loop()->face();
+        FACE* far_tool_face = nullptr;
+        for (FACE* f = tool->lump()->shell()->face(); f != nullptr; f = f->next())
+            if (f != tool_face && f != tool_edge->coedge()->partner()->loop()->face()) far_tool_face = f;
+        ATTRIB_EFINT* tool_list = stretch(tool_edge, blank_edge->coedge()->loop()->face());
+        ATTRIB_EFINT* blank_list = stretch(blank_edge, r.blank_list_round_the_tool_edge ? tool_face : far_tool_face);
+        auto* term = new surf_surf_term(position(0.5, 0.5, 0.1), par_pos(0.1, 0.2), par_pos(0.3, 0.4));
+        delete curves;
+        curves = new surf_surf_int(nullptr, nullptr, term, nullptr);
+        add_tangents(tool_edge, tool_list, to_blank, 0, curves, region);
+        ASSERT_NE(term->term_data, nullptr);
+        auto* d = static_cast<bool1_ss_term_data*>(term->term_data);
+        edge_face_int* on_tool = d->ef_ints[0]->next;
+        ASSERT_NE(on_tool, nullptr);
+        EXPECT_EQ(on_tool->edge, tool_edge);
+        err_mess_type code = raised([&] { add_tangents(blank_edge, blank_list, NULL_REF, 1, curves, region); });
+        EXPECT_EQ(code, r.raises ? boolean_error_code(ADDTANG_PROBLEM) : err_mess_type(-1));
+        edge_face_int* on_blank = d->ef_ints[1]->next;
+        ASSERT_NE(on_blank, nullptr);
+        EXPECT_EQ(on_blank->edge, blank_edge);
+        const double t = blank_edge->sense() == REVERSED ? -on_blank->param : on_blank->param;
+        EXPECT_NEAR((blank_edge->geometry()->equation().eval_position(t) - position(0.5, 0.5, 0.1)).len(), 0, resabs);
+        // Without graph vertices or edges there the graph is not touched.
+        EXPECT_EQ(d->ef_ints[0]->graph_vertex, nullptr);
+        EXPECT_EQ(on_blank->graph_vertex, nullptr);
+        tool_list->lose();
+        blank_list->lose();
+    }
 }
 
 }  // namespace

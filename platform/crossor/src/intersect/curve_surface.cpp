@@ -203,6 +203,19 @@ struct found_point {
     double t;
 };
 
+// An end of a coincident run outside the region is kept when the run itself passes through
+// the region: the stretch between its ends lies on the surface there, and without both ends
+// the caller could not tell the stretch from a curve that misses the surface.
+bool ends_run_in_region(const curve& cur, const std::vector<found_point>& points, std::size_t k, const box& region) {
+    const found_point& fp = points[k];
+    std::size_t other = k;
+    if (fp.kind == scan_event_kind::run_start && k + 1 < points.size()) other = k + 1;
+    else if (fp.kind == scan_event_kind::run_end && k > 0) other = k - 1;
+    if (other == k) return false;
+    const double a = std::min(fp.t, points[other].t), b = std::max(fp.t, points[other].t);
+    return static_cast<bool>(cur.bound(interval(a, b)) && region.enlarged(resabs));
+}
+
 }  // namespace
 
 curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_bounds& bounds,
@@ -327,7 +340,7 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
         position p;
         vector d1, d2;
         cur.eval(fp.t, p, &d1, &d2);
-        if (!region.contains(p, tol)) continue;
+        if (!region.contains(p, tol) && !ends_run_in_region(cur, points, k, region)) continue;
         if (k == 0 && bounds.start_on && fp.t == t0) p = bounds.start_point;
         if (k + 1 == points.size() && bounds.end_on && fp.t == t1) p = bounds.end_point;
         auto* rec = new curve_surf_int(nullptr, p, fp.t, low, high);

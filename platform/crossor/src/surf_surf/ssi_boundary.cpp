@@ -155,11 +155,26 @@ bool already_listed(const ff_header& h, const edge_face_int* e, const COEDGE* c)
     return false;
 }
 
+// A record outside the region that bounds a stretch of its edge lying in the other surface,
+// where the stretch passes through the region: the curve runs along the edge there, and the
+// stretch's ends are what tell the caller so.
+bool bounds_stretch_in_region(const edge_face_int* previous, const edge_face_int* e, const transf* transform,
+                              const box& region) {
+    if (!e->cs_int || !e->edge || !e->edge->geometry()) return false;
+    const edge_face_int* other = nullptr;
+    if (coincident_rel(e->cs_int->high_rel)) other = e->next;
+    else if (coincident_rel(e->cs_int->low_rel)) other = previous;
+    if (!other) return false;
+    const double a = std::min(e->param, other->param), b = std::max(e->param, other->param);
+    return static_cast<bool>(edge_curve(e->edge, transform)->bound(interval(a, b)) && region.enlarged(resabs));
+}
+
 edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const transf* transform, surf_surf_int* curves,
                                 ff_header* headers, int index, const box& region, const surface* crossing) {
     if (!coedge) return list;
-    for (edge_face_int* e = list; e; e = e->next) {
-        if (!region.contains(e->int_point, resabs)) continue;
+    for (edge_face_int *e = list, *previous = nullptr; e; previous = e, e = e->next) {
+        if (!region.contains(e->int_point, resabs) && !bounds_stretch_in_region(previous, e, transform, region))
+            continue;
         ff_header* h = headers;
         for (surf_surf_int* r = curves; r && h; r = r->next, h = h->next) {
             if (already_listed(*h, e, coedge)) continue;
