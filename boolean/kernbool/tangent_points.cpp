@@ -125,25 +125,19 @@ COEDGE* split_coedge_ring(COEDGE* ring_start, EDGE* e2, const char* which) {
         n->set_edge(e2);
         n->set_sense(x->sense());
         n->set_wire(x->wire());
-        // The link at G's old end moves to n; a coedge closed on itself (G closed) links
-        // back to x there.
-        if (forward) {
-            // x now runs from G's start to V and n from V on to G's old end.
-            COEDGE* outer = x->next() == x ? x : x->next();
-            x->set_next(linked[0] ? nullptr : n);
-            if (!linked[0]) n->set_previous(x);
-            n->set_next(outer);
-            if (outer != nullptr) outer->set_previous(n);
-            linked[0] = true;
-        } else {
-            // n runs from G's old end to V and x from V on to G's start.
-            COEDGE* outer = x->previous() == x ? x : x->previous();
-            x->set_previous(linked[1] ? nullptr : n);
-            if (!linked[1]) n->set_next(x);
-            n->set_previous(outer);
-            if (outer != nullptr) outer->set_next(n);
-            linked[1] = true;
-        }
+        // A forward x now runs from G's start to V and n from V on to G's old end; a reversed
+        // n runs from G's old end to V and x on to G's start. The link at G's old end (x's next
+        // when forward, previous when reversed) moves to n; a coedge closed on itself (G
+        // closed) links back to x there. Only the first coedge of each sense links x to n.
+        const int rev = forward ? 0 : 1;
+        auto set_outer = [rev](COEDGE* c, COEDGE* to) { rev ? c->set_previous(to) : c->set_next(to); };
+        auto set_inner = [rev](COEDGE* c, COEDGE* to) { rev ? c->set_next(to) : c->set_previous(to); };
+        COEDGE* outer = x->next(rev) == x ? x : x->next(rev);
+        set_outer(x, linked[rev] ? nullptr : n);
+        if (!linked[rev]) set_inner(n, x);
+        set_outer(n, outer);
+        if (outer != nullptr) set_inner(outer, n);
+        linked[rev] = true;
         // The curve is shared, so the parameter curve is too.
         n->set_geometry(x->geometry());
         if (ATTRIB_INTCOED* xa = intcoed_of(x)) {

@@ -101,6 +101,17 @@ protected:
         graph = bool_stage_one(tool, blank);
         return graph;
     }
+    // Stage one of the two bodies with the "bool1" trace at level 30: the text it printed.
+    static std::string traced_stage_one(BODY* tool_body, BODY* blank_body, BODY*& result) {
+        FILE* previous = debug_file_ptr;
+        return printed([&](FILE* fp) {
+            set_debug_file(fp);
+            bool1_module_header.set_level(30);
+            result = bool_stage_one(tool_body, blank_body);
+            bool1_module_header.set_level(0);
+            set_debug_file(previous);
+        });
+    }
     // A point of the graph (in the blank's space) against a body, in global space.
     static point_containment against(BODY* body, BODY* graph_body, const position& p) {
         position global = graph_body->transform() != nullptr ? graph_body->transform()->transform().transform(p) : p;
@@ -230,14 +241,7 @@ TEST_F(StageOne, GraphAttributesSurviveSaveAndRestore) {
 TEST_F(StageOne, TraceAtLevelThirtyNamesTheTransformAndTheSteps) {
     blank = block(1, vector());
     tool = block(1, vector(0.5, 0.5, 0.5));
-    FILE* previous = debug_file_ptr;
-    std::string text = printed([&](FILE* fp) {
-        set_debug_file(fp);
-        bool1_module_header.set_level(30);
-        graph = bool_stage_one(tool, blank);
-        bool1_module_header.set_level(0);
-        set_debug_file(previous);
-    });
+    std::string text = traced_stage_one(tool, blank, graph);
     EXPECT_NE(text.find("Tool body to blank body transformation: \n"), std::string::npos);
     EXPECT_NE(text.find("Making new edge "), std::string::npos);
     EXPECT_NE(text.find("Clean up wire "), std::string::npos);
@@ -246,14 +250,9 @@ TEST_F(StageOne, TraceAtLevelThirtyNamesTheTransformAndTheSteps) {
     BODY* plain = block(1, vector());
     BODY* other = block(1, vector());
     init_attrib_efint_list(1);
-    std::string plain_text = printed([&](FILE* fp) {
-        set_debug_file(fp);
-        bool1_module_header.set_level(30);
-        BODY* g = bool_stage_one(plain, other);
-        bool1_module_header.set_level(0);
-        set_debug_file(previous);
-        if (g != nullptr) g->lose();
-    });
+    BODY* g = nullptr;
+    std::string plain_text = traced_stage_one(plain, other, g);
+    if (g != nullptr) g->lose();
     EXPECT_NE(plain_text.find("Tool body to blank body transformation: NULL\n"), std::string::npos);
     plain->lose();
     other->lose();
@@ -461,14 +460,7 @@ TEST_F(StageOne, BlocksFaceToFaceAreSymmetric) {
 TEST_F(StageOne, TraceOfCoincidentFacesNamesThePairedCoedges) {
     blank = block(2, vector());
     tool = block(1, vector(1.5, 0, 0));
-    FILE* previous = debug_file_ptr;
-    std::string text = printed([&](FILE* fp) {
-        set_debug_file(fp);
-        bool1_module_header.set_level(30);
-        graph = bool_stage_one(tool, blank);
-        bool1_module_header.set_level(0);
-        set_debug_file(previous);
-    });
+    std::string text = traced_stage_one(tool, blank, graph);
     ASSERT_NE(graph, nullptr);
     for (const char* line : {" symmetric\n", "Tool face:\n", "Blank face:\n", "\tedge ", "\tattribute ", "\t\tef_int ",
                              "\t\t\ttool coedge ", "\t\t\tblank coedge ", "\t\t\t\tset attributes "})

@@ -35,19 +35,14 @@ edge_face_int* record(EDGE* e, double t, curve_surf_rel low, curve_surf_rel high
     return new edge_face_int(nullptr, e, cs);
 }
 
-// A blank block whose first top edge has records against a tool face: a coincident stretch
-// over the whole edge (or, with a crossing, over its first half only).
-class TangentPoints : public ::testing::Test {
+// Two unit blocks, a blank and a tool, with the edge-face records and curves a test makes.
+class TwoBlocks : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(initialize_constructors(), 1);
         init_attrib_efint_list(1);
         ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
         ASSERT_TRUE(api_make_cuboid(1, 1, 1, tool).ok());
-        edge = blank->lump()->shell()->face()->loop()->start()->edge();
-        tool_face = tool->lump()->shell()->face();
-        t0 = edge->start_param();
-        t1 = edge->end_param();
     }
     void TearDown() override {
         delete curves;
@@ -57,6 +52,23 @@ protected:
         init_attrib_efint_list(0);
         flush_lost_entities();
         terminate_constructors();
+    }
+    BODY* blank = nullptr;
+    BODY* tool = nullptr;
+    BODY* graph = nullptr;
+    surf_surf_int* curves = nullptr;
+};
+
+// A blank block whose first top edge has records against a tool face: a coincident stretch
+// over the whole edge (or, with a crossing, over its first half only).
+class TangentPoints : public TwoBlocks {
+protected:
+    void SetUp() override {
+        TwoBlocks::SetUp();
+        edge = blank->lump()->shell()->face()->loop()->start()->edge();
+        tool_face = tool->lump()->shell()->face();
+        t0 = edge->start_param();
+        t1 = edge->end_param();
     }
     void records(bool with_crossing) {
         first = record(edge, t0, curve_unknown, curve_coincident);
@@ -130,9 +142,6 @@ protected:
         for (edge_face_int* r = attrib->int_list(); r != nullptr; r = r->next) out.push_back(r);
         return out;
     }
-    BODY* blank = nullptr;
-    BODY* tool = nullptr;
-    BODY* graph = nullptr;
     EDGE* edge = nullptr;
     FACE* tool_face = nullptr;
     double t0 = 0, t1 = 0;
@@ -142,7 +151,6 @@ protected:
     VERTEX* start = nullptr;
     VERTEX* end = nullptr;
     EDGE* g = nullptr;
-    surf_surf_int* curves = nullptr;
     surf_surf_term* terminator = nullptr;
 };
 
@@ -260,25 +268,14 @@ TEST_F(TangentPoints, TerminatorInsideAGraphEdgeSplitsIt) {
 // A terminator on a vertical edge of each of two blocks standing corner to corner, the two
 // edges on one line: each edge's list for a face round the other edge gains a record there,
 // and the lists of the faces round each edge are searched for the other edge's new record.
-class TangentPointsOnTwoEdges : public ::testing::Test {
+class TangentPointsOnTwoEdges : public TwoBlocks {
 protected:
     void SetUp() override {
-        ASSERT_EQ(initialize_constructors(), 1);
-        init_attrib_efint_list(1);
-        ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
-        ASSERT_TRUE(api_make_cuboid(1, 1, 1, tool).ok());
+        TwoBlocks::SetUp();
         blank_edge = vertical_edge_at(blank, 0.5, 0.5);
         tool_edge = vertical_edge_at(tool, -0.5, -0.5);
         ASSERT_NE(blank_edge, nullptr);
         ASSERT_NE(tool_edge, nullptr);
-    }
-    void TearDown() override {
-        delete curves;
-        for (BODY* b : {tool, blank})
-            if (b != nullptr && !b->is_lost()) b->lose();
-        init_attrib_efint_list(0);
-        flush_lost_entities();
-        terminate_constructors();
     }
     static EDGE* vertical_edge_at(BODY* b, double x, double y) {
         for (FACE* f = b->lump()->shell()->face(); f != nullptr; f = f->next())
@@ -305,11 +302,8 @@ protected:
         a->next = record(e, e->end_param(), curve_coincident, curve_unknown);
         return new ATTRIB_EFINT(e, f, a, e->start_param(), e->end_param());
     }
-    BODY* blank = nullptr;
-    BODY* tool = nullptr;
     EDGE* blank_edge = nullptr;
     EDGE* tool_edge = nullptr;
-    surf_surf_int* curves = nullptr;
 };
 
 TEST_F(TangentPointsOnTwoEdges, EachEdgeFindsTheOthersNewRecord) {
