@@ -2,6 +2,7 @@
 // curved primitives, the shell classification of bodies the graph does not touch, coincident
 // faces, the tool-to-blank transform and the refusal of bad input.
 #include "setrix_test_support.hxx"
+#include "tool_blank_fixture.hxx"
 
 #include "../support/failing_frame.hxx"
 #include "../support/save_bytes.hxx"
@@ -83,20 +84,8 @@ BODY* block(double size, const vector& centre) {
     return b;
 }
 
-class StageOne : public ::testing::Test {
+class StageOne : public tool_blank_test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(initialize_constructors(), 1);
-        init_attrib_efint_list(1);
-    }
-    void TearDown() override {
-        for (BODY* b : {graph, tool, blank})
-            if (b != nullptr && !b->is_lost()) b->lose();
-        int_graph = nullptr;
-        init_attrib_efint_list(0);
-        flush_lost_entities();
-        terminate_constructors();
-    }
     BODY* run() {
         graph = bool_stage_one(tool, blank);
         return graph;
@@ -185,9 +174,6 @@ protected:
         }
         return checked;
     }
-    BODY* tool = nullptr;
-    BODY* blank = nullptr;
-    BODY* graph = nullptr;
 };
 
 TEST_F(StageOne, OverlappingBlocksMeetInAHexagon) {

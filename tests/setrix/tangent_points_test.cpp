@@ -2,6 +2,8 @@
 // the edge's records gain one at the terminator, and a graph edge already built along the body
 // edge through the point is split there.
 #include "setrix_test_support.hxx"
+#include "block_splitting.hxx"
+#include "tool_blank_fixture.hxx"
 
 #include "makrin.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -36,26 +38,17 @@ edge_face_int* record(EDGE* e, double t, curve_surf_rel low, curve_surf_rel high
 }
 
 // Two unit blocks, a blank and a tool, with the edge-face records and curves a test makes.
-class TwoBlocks : public ::testing::Test {
+class TwoBlocks : public tool_blank_test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(initialize_constructors(), 1);
-        init_attrib_efint_list(1);
+        tool_blank_test::SetUp();
         ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
         ASSERT_TRUE(api_make_cuboid(1, 1, 1, tool).ok());
     }
     void TearDown() override {
         delete curves;
-        for (BODY* b : {graph, tool, blank})
-            if (b != nullptr && !b->is_lost()) b->lose();
-        int_graph = nullptr;
-        init_attrib_efint_list(0);
-        flush_lost_entities();
-        terminate_constructors();
+        tool_blank_test::TearDown();
     }
-    BODY* blank = nullptr;
-    BODY* tool = nullptr;
-    BODY* graph = nullptr;
     surf_surf_int* curves = nullptr;
 };
 
@@ -279,22 +272,13 @@ protected:
     }
     static EDGE* vertical_edge_at(BODY* b, double x, double y) {
         for (FACE* f = b->lump()->shell()->face(); f != nullptr; f = f->next())
-            for (COEDGE* c : loop_coedges(f->loop())) {
+            for (COEDGE* c : loop_ring(f->loop())) {
                 position s = c->edge()->start_pos(), e = c->edge()->end_pos();
                 if (std::fabs(s.x() - x) < resabs && std::fabs(s.y() - y) < resabs && std::fabs(e.x() - x) < resabs &&
                     std::fabs(e.y() - y) < resabs)
                     return c->edge();
             }
         return nullptr;
-    }
-    static std::vector<COEDGE*> loop_coedges(LOOP* loop) {
-        std::vector<COEDGE*> out;
-        COEDGE* c = loop->start();
-        do {
-            out.push_back(c);
-            c = c->next();
-        } while (c != nullptr && c != loop->start());
-        return out;
     }
     // The edge's whole length lies in the face's surface.
     static ATTRIB_EFINT* stretch(EDGE* e, FACE* f) {
