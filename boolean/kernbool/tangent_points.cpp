@@ -80,6 +80,15 @@ void Update_graph_edge(VERTEX* v, edge_face_int* prev, edge_face_int* rec, int i
         debug_pointer(e);
         vorn_printf(" at vertex ");
         debug_pointer(v);
+        vorn_printf("\n\tef_ints prev ");
+        debug_pointer(prev);
+        if (prev != nullptr) {
+            vorn_printf(" (graph edge ");
+            debug_pointer(prev->graph_edge);
+            vorn_printf(")");
+        }
+        vorn_printf(" this ");
+        debug_pointer(rec);
         vorn_printf("\n");
     }
     if (prev != nullptr && prev->graph_edge != nullptr && prev->graph_edge_reversed != rev)
@@ -88,12 +97,23 @@ void Update_graph_edge(VERTEX* v, edge_face_int* prev, edge_face_int* rec, int i
         if (r == nullptr || g == nullptr) return false;
         return (r->int_point - (at_end ? g->end_pos() : g->start_pos())).len() <= resabs;
     };
+    auto set_graph_edge = [](const char* leader, edge_face_int* r, EDGE* g) {
+        r->graph_edge = g;
+        if (!trace(30)) return;
+        vorn_printf("%s", leader);
+        debug_pointer(r);
+        vorn_printf(" graph edge to ");
+        debug_pointer(g);
+        vorn_printf("\n");
+    };
     if (rev) {
-        rec->graph_edge = arriving;
-        if (near(prev, leaving, true)) prev->graph_edge = leaving;
+        if (trace(30)) vorn_printf("\tgraph edge reversed:\n");
+        set_graph_edge("\t\tset this_int ", rec, arriving);
+        if (near(prev, leaving, true)) set_graph_edge("\t\tset prev_int ", prev, leaving);
     } else {
-        rec->graph_edge = leaving;
-        if (near(prev, arriving, false)) prev->graph_edge = arriving;
+        if (trace(30)) vorn_printf("\tgraph edge forward:\n");
+        set_graph_edge("\t\tset this_int ", rec, leaving);
+        if (near(prev, arriving, false)) set_graph_edge("\t\tset prev_int ", prev, arriving);
     }
     if (prev != nullptr) prev->graph_edge_reversed = rev;
     rec->graph_edge_reversed = rev;
@@ -217,7 +237,12 @@ void split_graph_edge(EDGE* g, edge_face_int* prev, edge_face_int* rec, int inde
         rec->graph_edge = g;
         if (prev->graph_edge == g) {
             prev->graph_edge = e2;
-            if (trace(30)) trace_record("\t\tset prev_int ", prev), vorn_printf("\n");
+            if (trace(30)) {
+                trace_record("\t\tset prev_int ", prev);
+                vorn_printf(" graph edge to ");
+                debug_pointer(e2);
+                vorn_printf("\n");
+            }
         }
     } else {
         if (trace(30)) vorn_printf("\tgraph edge forward:\n");
@@ -340,7 +365,10 @@ void update_lists_round(VERTEX* v, EDGE* around, double around_t, edge_face_int*
             at = new edge_face_int(next, edge, cs);
             at->body = prev->body;
             prev->next = at;
-            if (trace(30)) trace_record("New ef_int ", at), vorn_printf("\n");
+            if (trace(30)) {
+                trace_record("New ef_int ", at);
+                vorn_printf("\n");
+            }
         }
         if (at != rec) Update_graph_edge(v, prev, at, index);
     }
@@ -375,13 +403,13 @@ bool terminator_param(EDGE* e, const transf& t, const position& p, double& param
         if (at < range.start_pt()) at += period * std::ceil((range.start_pt() - at) / period);
         else if (at > range.end_pt()) at -= period * std::ceil((at - range.end_pt()) / period);
     }
-    if (trace(30)) vorn_printf("parameter %g", at);
+    if (trace(30)) vorn_printf("parameter %g\n", at);
     if (at < range.start_pt() + tol) {
-        if (trace(30)) vorn_printf(" before start of edge\n");
+        if (trace(30)) vorn_printf("before start of edge\n");
         return false;
     }
     if (at > range.end_pt() - tol) {
-        if (trace(30)) vorn_printf(" after end of edge\n");
+        if (trace(30)) vorn_printf("after end of edge\n");
         return false;
     }
     param = at;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -191,7 +192,18 @@ TEST_F(TangentPoints, TerminatorInsideAGraphEdgeSplitsIt) {
     COEDGE* blank_reversed = blank_forward->partner();
     COEDGE* tool_forward = intedge(g)->tool_coedge();
     double t = t0 + 0.4 * (t1 - t0);
-    add_at(t);
+    FILE* previous = debug_file_ptr;
+    std::string text = printed([&](FILE* fp) {
+        set_debug_file(fp);
+        bool1_module_header.set_level(30);
+        add_at(t);
+        bool1_module_header.set_level(0);
+        set_debug_file(previous);
+    });
+    for (const char* line : {"add_tangents to edge ", " - 1 tangency points found\n", "add new edge-face intersection ",
+                             "Splitting edge ", "\tgraph edge forward:\n", "Blank coedges:\n", "Tool coedges:\n", "\told: ",
+                             "\t Resetting coedge_type from boundary to face: end_intcoed "})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 
     std::vector<edge_face_int*> after = list();
     ASSERT_EQ(after.size(), 3u);
