@@ -9,6 +9,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/straight.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/values.hxx"
@@ -340,6 +341,100 @@ TEST_F(TangentPointsOnTwoEdges, EachEdgeFindsTheOthersNewRecord) {
         tool_list->lose();
         blank_list->lose();
     }
+}
+
+// A graph vertex already at the terminator, on a graph edge running up both edges from it,
+// is found through the list of the tool edge's second face; both edges' records at the point
+// then take it, and every list of a face round one edge for the other edge learns the point.
+TEST_F(TangentPointsOnTwoEdges, AGraphVertexAtTheTerminatorReachesEveryList) {
+    const transf to_blank = translate_transf(vector(1, 1, 0));
+    const box region(position(-5, -5, -5), position(5, 5, 5));
+    const position p(0.5, 0.5, 0.1);
+    FACE* tool_faces[2] = {tool_edge->coedge()->loop()->face(), tool_edge->coedge()->partner()->loop()->face()};
+    FACE* blank_faces[2] = {blank_edge->coedge()->loop()->face(), blank_edge->coedge()->partner()->loop()->face()};
+    auto param_at = [](EDGE* e, const position& q) {
+        double t = e->geometry()->equation().param(q);
+        return e->sense() == REVERSED ? -t : t;
+    };
+    const double t1 = param_at(blank_edge, p);
+    const double t0 = param_at(tool_edge, position(-0.5, -0.5, 0.1));
+
+    // The graph: an edge from the terminator's point up the two body edges.
+    graph = new BODY();
+    int_graph = graph;
+    auto* v = new VERTEX(new APOINT(p));
+    auto* va = new ATTRIB_INTVERT(v, blank_edge, t1, nullptr, tool_edge, t0, nullptr);
+    auto* w = new VERTEX(new APOINT(position(0.5, 0.5, 0.5)));
+    auto* g = new EDGE(v, w, make_curve(straight(p, unit_vector(0, 0, 1))));
+    auto* ga = new ATTRIB_INTEDGE(g);
+    auto along = [](EDGE* e) { return (e->end_pos() - e->start_pos()).z() > 0 ? 0 : 1; };
+    ga->set_this_body(blank_edge, along(blank_edge));
+    ga->set_other_body(tool_edge, along(tool_edge));
+    COEDGE* rings[2][2];
+    for (int side = 0; side < 2; ++side) {
+        for (int k = 0; k < 2; ++k) {
+            auto* c = new COEDGE();
+            c->set_edge(g);
+            c->set_sense(k == 0 ? FORWARD : REVERSED);
+            new ATTRIB_INTCOED(c, side == 0 ? blank_faces[k] : tool_faces[k], face_outside);
+            rings[side][k] = c;
+        }
+        COEDGE* f = rings[side][0];
+        COEDGE* r = rings[side][1];
+        f->set_partner(r);
+        r->set_partner(f);
+        f->set_next(r);
+        r->set_previous(f);
+        r->set_next(f);
+        f->set_previous(r);
+    }
+    g->set_coedge(rings[0][0]);
+    ga->set_tool_coedge(rings[1][0]);
+    auto* wire = new WIRE(rings[0][0], nullptr);
+    graph->set_wire(wire);
+    wire->set_body(graph);
+    for (int side = 0; side < 2; ++side) rings[side][0]->set_wire(wire), rings[side][1]->set_wire(wire);
+
+    // Records of each edge along the other's faces; the blank edge's list for the tool edge's
+    // second face already has the point, at the graph vertex.
+    ATTRIB_EFINT* tool_list = stretch(tool_edge, blank_faces[0]);
+    ATTRIB_EFINT* tool_list_second = stretch(tool_edge, blank_faces[1]);
+    stretch(blank_edge, tool_faces[0]);
+    ATTRIB_EFINT* blank_list_second = stretch(blank_edge, tool_faces[1]);
+    edge_face_int* known = record(blank_edge, t1, curve_coincident, curve_coincident);
+    known->graph_vertex = v;
+    known->next = blank_list_second->int_list()->next;
+    blank_list_second->int_list()->next = known;
+
+    auto* term = new surf_surf_term(p, par_pos(0.1, 0.2), par_pos(0.3, 0.4));
+    curves = new surf_surf_int(nullptr, nullptr, term, nullptr);
+    add_tangents(tool_edge, tool_list, to_blank, 0, curves, region);
+    add_tangents(blank_edge, find_efint(blank_edge, tool_faces[0]), NULL_REF, 1, curves, region);
+
+    auto* d = static_cast<bool1_ss_term_data*>(term->term_data);
+    ASSERT_NE(d, nullptr);
+    edge_face_int* r0 = d->ef_ints[0]->next;
+    edge_face_int* r1 = d->ef_ints[1]->next;
+    ASSERT_NE(r0, nullptr);
+    ASSERT_NE(r1, nullptr);
+    for (edge_face_int* r : {d->ef_ints[0], d->ef_ints[1], r0, r1, known}) EXPECT_EQ(r->graph_vertex, v);
+    EXPECT_EQ(r0->graph_edge, g);
+    EXPECT_EQ(r1->graph_edge, g);
+    // The vertex records the last record of each body that reached it.
+    EXPECT_EQ(va->this_entity(), blank_edge);
+    EXPECT_EQ(va->other_entity(), tool_edge);
+    // The tool edge's list for the blank edge's second face learnt the point.
+    std::vector<edge_face_int*> second;
+    for (edge_face_int* r = tool_list_second->int_list(); r != nullptr; r = r->next) second.push_back(r);
+    ASSERT_EQ(second.size(), 3u);
+    edge_face_int* learnt = second[1];
+    EXPECT_NEAR(learnt->param, t0, 1e-9);
+    EXPECT_EQ(learnt->edge, tool_edge);
+    EXPECT_EQ(learnt->graph_vertex, v);
+    EXPECT_EQ(va->this_ef_int(), known);
+    EXPECT_EQ(va->other_ef_int(), learnt);
+    const surface& sf = blank_faces[1]->geometry()->equation();
+    EXPECT_NEAR((sf.eval_position(learnt->cs_int->surf_uv) - p).len(), 0, resabs);
 }
 
 }  // namespace
