@@ -45,9 +45,11 @@ COEDGE* nearest_coedge_about_edge(const unit_vector& dir, const vector& curvatur
                                   COEDGE* ring, const transf& ring_tf, int anticlockwise) {
     if (ring == nullptr || ring->edge() == nullptr) return nullptr;
     bool trace = bool1_module_header.on(35);
+    // The ring is a graph edge's: its edge lies in the working space already, while its faces
+    // lie in their body's space, which ring_tf takes into the working space.
     EDGE* edge = ring->edge();
-    const position p = edge_param_pos(edge, param, &ring_tf);
-    const unit_vector e = edge_param_dir(edge, param, &ring_tf);
+    const position p = edge_param_pos(edge, param);
+    const unit_vector e = edge_param_dir(edge, param);
     const unit_vector x = normalise(dir - (dir % e) * e);
     const transf to_ring = ring_tf.inverse();
     const position p_ring = to_ring.transform(p);
@@ -145,12 +147,20 @@ COEDGE* get_adjacent_coedge(COEDGE* coedge, const transf& coedge_tf, COEDGE* rin
     FACE* f = named_face(coedge);
     if (f == nullptr) return nullptr;
     const double t = ring->edge()->param_range().mid_pt();
+    // The graph coedge lies in the working space and its face in its body's space: the face is
+    // evaluated at the coedge's middle taken back through coedge_tf.
+    std::unique_ptr<surface> s = face_surface(f);
+    if (s == nullptr) return nullptr;
     const unit_vector d = coedge_mid_dir(coedge);
-    const unit_vector n = coedge_mid_norm(coedge, &coedge_tf, f);
+    const transf to_face = coedge_tf.inverse();
+    const position p_face = to_face.transform(coedge_mid_pos(coedge));
+    const unit_vector n = coedge_tf.transform_normal(s->point_normal(p_face));
     const unit_vector x0 = normalise(n * d);
-    const vector c = coedge_mid_cross(coedge, &coedge_tf, f);
-    // The datum face's curvature across the coedge, as a vector along its normal.
-    const vector k0 = -(c % n) * n;
+    const double scale = coedge_tf.scaling() != 0 ? std::fabs(coedge_tf.scaling()) : 1.0;
+    // The datum face's curvature across the coedge c (positive where the face bends away from
+    // its normal, as a convex face does) as the vector -c n: a candidate face's normal N then
+    // reads the datum's curvature about N as -K0 . N, in the candidates' own convention.
+    const vector k0 = -(s->point_cross(p_face, to_face.transform(vector(d))) / scale) * n;
     if (bool1_module_header.on(35)) {
         vorn_printf("get_adjacent_coedge: coedge ");
         debug_pointer(coedge);

@@ -6,6 +6,7 @@
 #include "solcore/errors.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <cmath>
@@ -75,9 +76,22 @@ TEST_F(FacesAboutAnEdge, WireDirectionsIntoTheBlockAreInside) {
 }
 
 TEST_F(FacesAboutAnEdge, AMovedRingIsJudgedInTheWorkingSpace) {
-    // The block turned a quarter about z, scaled and moved: directions turn with it.
+    // The block turned a quarter about z, scaled and moved: directions turn with it. The ring
+    // is a graph edge's, lying in the working space along the moved body edge, its coedges
+    // naming the block's faces (which stay in the block's space).
     const transf moved = rotate_transf(std::numbers::pi / 2, vector(0, 0, 1)) * scale_transf(2) *
                          translate_transf(vector(3, -1, 0.5));
+    const position a = moved.transform(edge->start_pos()), b = moved.transform(edge->end_pos());
+    auto* g = new EDGE(new VERTEX(new APOINT(a)), new VERTEX(new APOINT(b)), make_curve(straight(a, normalise(b - a))));
+    COEDGE* ring = nullptr;
+    for (COEDGE* c = edge->coedge(); c != nullptr;) {
+        auto* x = new COEDGE(g, c->sense());
+        new ATTRIB_INTCOED(x, c->loop()->face());
+        if (ring == nullptr) ring = x;
+        c = c->partner() == edge->coedge() ? nullptr : c->partner();
+    }
+    m.keep(new WIRE(ring));
+    const double graph_mid = g->param_range().mid_pt();
     struct row {
         vector dir;
         face_body_rel expected;
@@ -86,7 +100,7 @@ TEST_F(FacesAboutAnEdge, AMovedRingIsJudgedInTheWorkingSpace) {
         {vector(-1, 0.2, 0), face_outside}, {vector(-0.2, -1, 0), face_inside},
     };
     for (const row& r : rows)
-        EXPECT_EQ(test_wire_containment(normalise(moved.transform(r.dir)), vector(), mid, edge->coedge(), moved),
+        EXPECT_EQ(test_wire_containment(normalise(moved.transform(r.dir)), vector(), graph_mid, ring, moved),
                   r.expected)
             << r.dir.x() << " " << r.dir.y();
 }

@@ -596,6 +596,27 @@ TEST_F(StageOne, FaceOnFaceFlushWithAnEdgeSharesTheEdgeAlongIt) {
     expect_on_both_bodies(g);
 }
 
+// A cylinder lying along the top edge y = 1, z = 1 of the unit block, touching its top face
+// along that edge: the graph runs along the block's edge over the cylinder's length, and the
+// cylinder's face lies outside the block on both sides of it (it bends away from the top face
+// it touches), which the tool's turned and moved placement must not change.
+TEST_F(StageOne, CylinderLyingOnABlockEdgeTouchesItFromOutside) {
+    blank = block_between(position(0, 0, 0), position(1, 1, 1));
+    ASSERT_TRUE(api_make_frustum(0.6, 0.3, 0.3, 0.3, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, rotate_transf(std::numbers::pi / 2, vector(0, 1, 0))).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.5, 1, 1.3))).ok());
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    ASSERT_EQ(g.edges.size(), 1u);
+    EDGE* e = g.edges.front();
+    EXPECT_NEAR((e->end_pos() - e->start_pos()).len(), 0.6, resabs);
+    EXPECT_TRUE(is_EDGE(intedge(e)->this_entity()));
+    EXPECT_TRUE(is_FACE(intedge(e)->other_entity()));
+    for (COEDGE* first : {e->coedge(), intedge(e)->tool_coedge()})
+        for (COEDGE* c : ring_of(first)) EXPECT_EQ(intcoed(c)->face_rel(), face_outside);
+    expect_on_both_bodies(g);
+}
+
 // A tool lying exactly on the blank: every face pair coincides facing the same way, and the
 // graph runs along every edge of both bodies.
 TEST_F(StageOne, ToolEqualToTheBlankRunsAlongEveryEdge) {
