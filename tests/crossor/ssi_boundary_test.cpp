@@ -168,6 +168,33 @@ TEST_F(FaceBoundary, StretchEndsOutsideTheBoxAreKeptWhenTheStretchCrossesIt) {
     }
 }
 
+// A meeting at a point (a record without a curve, its terminator at the point): a boundary
+// record there stands for the point, at the record's start parameter, with unknown
+// containments (a point has no direction); a record elsewhere adds nothing.
+TEST_F(FaceBoundary, BoundaryRecordAtAPointMeetingStandsForThePoint) {
+    EDGE* bottom = coedges_[0]->edge();
+    for (double x : {1.0, 3.0}) {
+        auto* term = new surf_surf_term(position(1, 0, 0), par_pos(), par_pos());
+        ssi_list meeting(new surf_surf_int(nullptr, nullptr, term, term));
+        meeting.head->start_param = meeting.head->end_param = 0.5;
+        auto record = std::make_unique<edge_face_int>(nullptr, bottom,
+                                                      new curve_surf_int(nullptr, position(x, 0, 0), x, curve_out, curve_out));
+        ff_header header;
+        edge_ff_int(record.get(), coedges_[0], nullptr, meeting.head, &header, 0, region_);
+        std::vector<face_face_int*> p = points(header);
+        if (x != 1.0) {
+            EXPECT_TRUE(p.empty());
+            continue;
+        }
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0]->param, 0.5);
+        EXPECT_EQ(p[0]->low_int, record.get());
+        EXPECT_EQ(p[0]->coedge1, coedges_[0]);
+        EXPECT_EQ(p[0]->low_cont, cont_unknown);
+        EXPECT_EQ(p[0]->high_cont, cont_unknown);
+    }
+}
+
 TEST_F(FaceBoundary, RecordsOffTheCurvesOrOutsideTheBoxAddNothing) {
     // The curve x = 1 does not pass the bottom edge's point at x = 3.
     auto off = cross(position(1, 0, 0), vector(1, 0, 0), {{0, 3.0}});

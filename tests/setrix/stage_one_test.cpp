@@ -700,6 +700,27 @@ TEST_F(StageOne, WireAndSheetBodiesAreIntersected) {
     }
 }
 
+// A wire line crossing the block through two of its vertical edges: each crossing, met once
+// for each of the two faces at the edge, is one graph vertex on one degenerate edge.
+TEST_F(StageOne, WireThroughBlockEdgesMakesOneVertexAtEachCrossing) {
+    blank = block(2, vector());
+    EDGE* e = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(position(-2, -2, 0.3), position(2, 2, 0.3), e).ok());
+    ASSERT_TRUE(api_make_ewire(1, &e, tool).ok());
+    ASSERT_NE(run(), nullptr);
+    graph_summary g = summarise(graph);
+    ASSERT_EQ(g.vertices.size(), 2u);
+    ASSERT_EQ(g.edges.size(), 2u);
+    for (EDGE* x : g.edges) {
+        EXPECT_EQ(x->geometry(), nullptr);
+        position p = x->start()->geometry()->coords();
+        EXPECT_NEAR(std::fabs(p.x()), 1, resabs);
+        EXPECT_NEAR(p.y(), p.x(), resabs);
+        EXPECT_EQ(intedge(x)->other_entity(), e);
+    }
+    EXPECT_GT((g.vertices[0]->geometry()->coords() - g.vertices[1]->geometry()->coords()).len(), 1);
+}
+
 TEST_F(StageOne, BadBodiesRaiseTheKernelsErrorsAndChangeNothing) {
     blank = block(1, vector());
     EXPECT_EQ(raised([&] { bool_stage_one(nullptr, blank); }), kernel_api_errmod.message_code(9));

@@ -59,7 +59,14 @@ unit_vector face_normal(COEDGE* c, const position& p, const transf* t) {
 // Analytic curves invert in closed form; a spline curve is seeded from the nearest of its
 // fit points' parameters (the curve may come near p more than once).
 bool param_on_curve(const surf_surf_int& r, const position& p, double& t) {
-    if (!r.cur) return false;
+    if (!r.cur) {
+        // A meeting at a point (a record without a curve): a boundary record at its terminator
+        // stands for the point, at the record's start parameter.
+        const surf_surf_term* at = r.start_term ? r.start_term : r.end_term;
+        if (!at || (at->int_point - p).len() > resabs) return false;
+        t = r.start_param;
+        return true;
+    }
     const interval range(std::min(r.start_param, r.end_param), std::max(r.start_param, r.end_param));
     const bool analytic = r.cur->type() == straight_type || r.cur->type() == ellipse_type;
     double guess = range.finite() ? range.mid_pt() : 0.0;
@@ -180,9 +187,10 @@ edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const trans
             if (already_listed(*h, e, coedge)) continue;
             double t = 0.0;
             if (!param_on_curve(*r, e->int_point, t)) continue;
+            // A point meeting has no curve and so no direction: its containments stay unknown.
             position q;
             vector along_curve;
-            r->cur->eval(t, q, &along_curve);
+            if (r->cur) r->cur->eval(t, q, &along_curve);
             auto* point = new face_face_int(t, e, coedge, cont_unknown, 1);
             point->int_point = e->int_point;
             const vector along_coedge = coedge_direction(coedge, e->param, transform);
