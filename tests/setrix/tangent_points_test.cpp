@@ -51,6 +51,43 @@ protected:
         delete curves;
         tool_blank_test::TearDown();
     }
+    // A graph edge G from a to b in a new graph body, with a blank ring and a tool ring of a
+    // forward and a reversed coedge each (attributes from `attrib(side, sense, coedge)`), both
+    // rings closed round G's ends, in one wire.
+    template <class Attrib>
+    EDGE* graph_edge_with_rings(VERTEX* a, VERTEX* b, Attrib&& attrib) {
+        graph = new BODY();
+        int_graph = graph;
+        position pa = a->geometry()->coords(), pb = b->geometry()->coords();
+        auto* g = new EDGE(a, b, make_curve(straight(pa, normalise(pb - pa))));
+        auto* ga = new ATTRIB_INTEDGE(g);
+        COEDGE* rings[2][2];
+        for (int side = 0; side < 2; ++side) {
+            for (int k = 0; k < 2; ++k) {
+                auto* c = new COEDGE();
+                c->set_edge(g);
+                c->set_sense(k == 0 ? FORWARD : REVERSED);
+                attrib(side, k, c);
+                rings[side][k] = c;
+            }
+            COEDGE* f = rings[side][0];
+            COEDGE* r = rings[side][1];
+            f->set_partner(r);
+            r->set_partner(f);
+            f->set_next(r);
+            r->set_previous(f);
+            r->set_next(f);
+            f->set_previous(r);
+        }
+        g->set_coedge(rings[0][0]);
+        ga->set_tool_coedge(rings[1][0]);
+        auto* wire = new WIRE(rings[0][0], nullptr);
+        graph->set_wire(wire);
+        wire->set_body(graph);
+        for (auto& ring : rings)
+            for (COEDGE* c : ring) c->set_wire(wire);
+        return g;
+    }
     surf_surf_int* curves = nullptr;
 };
 
@@ -82,41 +119,15 @@ protected:
     // edge's two faces (boundary coedges) and its tool ring on the tool face, both closed
     // round its ends.
     void graph_edge_along() {
-        graph = new BODY();
-        int_graph = graph;
         start = new VERTEX(new APOINT(edge->start_pos()));
         end = new VERTEX(new APOINT(edge->end_pos()));
-        g = new EDGE(start, end, make_curve(straight(edge->start_pos(), normalise(edge->end_pos() - edge->start_pos()))));
-        auto* a = new ATTRIB_INTEDGE(g);
-        a->set_this_body(edge, 0);
-        a->set_other_body(tool_face, 0);
         COEDGE* body_coedges[2] = {edge->coedge(), edge->coedge()->partner()};
-        COEDGE* ring[2][2];
-        for (int side = 0; side < 2; ++side)
-            for (int s = 0; s < 2; ++s) {
-                auto* c = new COEDGE();
-                c->set_edge(g);
-                c->set_sense(s == 0 ? FORWARD : REVERSED);
-                if (side == 0) new ATTRIB_INTCOED(c, body_coedges[s]->loop()->face(), face_outside, body_coedges[s], coedge_boundary);
-                else new ATTRIB_INTCOED(c, tool_face, face_inside);
-                ring[side][s] = c;
-            }
-        for (int side = 0; side < 2; ++side) {
-            COEDGE* f = ring[side][0];
-            COEDGE* r = ring[side][1];
-            f->set_partner(r);
-            r->set_partner(f);
-            f->set_next(r);
-            r->set_previous(f);
-            r->set_next(f);
-            f->set_previous(r);
-        }
-        g->set_coedge(ring[0][0]);
-        a->set_tool_coedge(ring[1][0]);
-        auto* w = new WIRE(ring[0][0], nullptr);
-        graph->set_wire(w);
-        w->set_body(graph);
-        for (int s = 0; s < 2; ++s) ring[0][s]->set_wire(w), ring[1][s]->set_wire(w);
+        g = graph_edge_with_rings(start, end, [&](int side, int k, COEDGE* c) {
+            if (side == 0) new ATTRIB_INTCOED(c, body_coedges[k]->loop()->face(), face_outside, body_coedges[k], coedge_boundary);
+            else new ATTRIB_INTCOED(c, tool_face, face_inside);
+        });
+        intedge(g)->set_this_body(edge, 0);
+        intedge(g)->set_other_body(tool_face, 0);
         first->graph_edge = g;
         first->graph_vertex = start;
         last->graph_vertex = end;
@@ -360,40 +371,14 @@ TEST_F(TangentPointsOnTwoEdges, AGraphVertexAtTheTerminatorReachesEveryList) {
     const double t0 = param_at(tool_edge, position(-0.5, -0.5, 0.1));
 
     // The graph: an edge from the terminator's point up the two body edges.
-    graph = new BODY();
-    int_graph = graph;
     auto* v = new VERTEX(new APOINT(p));
     auto* va = new ATTRIB_INTVERT(v, blank_edge, t1, nullptr, tool_edge, t0, nullptr);
-    auto* w = new VERTEX(new APOINT(position(0.5, 0.5, 0.5)));
-    auto* g = new EDGE(v, w, make_curve(straight(p, unit_vector(0, 0, 1))));
-    auto* ga = new ATTRIB_INTEDGE(g);
+    EDGE* g = graph_edge_with_rings(v, new VERTEX(new APOINT(position(0.5, 0.5, 0.5))), [&](int side, int k, COEDGE* c) {
+        new ATTRIB_INTCOED(c, side == 0 ? blank_faces[k] : tool_faces[k], face_outside);
+    });
     auto along = [](EDGE* e) { return (e->end_pos() - e->start_pos()).z() > 0 ? 0 : 1; };
-    ga->set_this_body(blank_edge, along(blank_edge));
-    ga->set_other_body(tool_edge, along(tool_edge));
-    COEDGE* rings[2][2];
-    for (int side = 0; side < 2; ++side) {
-        for (int k = 0; k < 2; ++k) {
-            auto* c = new COEDGE();
-            c->set_edge(g);
-            c->set_sense(k == 0 ? FORWARD : REVERSED);
-            new ATTRIB_INTCOED(c, side == 0 ? blank_faces[k] : tool_faces[k], face_outside);
-            rings[side][k] = c;
-        }
-        COEDGE* f = rings[side][0];
-        COEDGE* r = rings[side][1];
-        f->set_partner(r);
-        r->set_partner(f);
-        f->set_next(r);
-        r->set_previous(f);
-        r->set_next(f);
-        f->set_previous(r);
-    }
-    g->set_coedge(rings[0][0]);
-    ga->set_tool_coedge(rings[1][0]);
-    auto* wire = new WIRE(rings[0][0], nullptr);
-    graph->set_wire(wire);
-    wire->set_body(graph);
-    for (int side = 0; side < 2; ++side) rings[side][0]->set_wire(wire), rings[side][1]->set_wire(wire);
+    intedge(g)->set_this_body(blank_edge, along(blank_edge));
+    intedge(g)->set_other_body(tool_edge, along(tool_edge));
 
     // Records of each edge along the other's faces; the blank edge's list for the tool edge's
     // second face already has the point, at the graph vertex.
