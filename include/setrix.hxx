@@ -32,3 +32,6 @@
 #include "setrix/graph_edge_making.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/stage_one.hxx"
+#include "setrix/coincident_vertex_attrib.hxx"
+#include "setrix/stitching.hxx"
+#include "setrix/unstitching.hxx"
