@@ -47,13 +47,22 @@ vector edge_direction(EDGE* e, double s) {
     return reversed ? -d : d;
 }
 
-std::vector<stitch_cci> copy_cci_list(const curve_curve_int* list) {
+// The intersector places a stretch's end within resabs of where it lies; at an end vertex of
+// either edge the vertex's own point is taken, so that a split lands exactly on the other
+// edge's vertex and the merged vertex keeps its place.
+position snapped_to_vertices(const position& p, EDGE* e1, EDGE* e2) {
+    for (VERTEX* v : {e1->start(), e1->end(), e2->start(), e2->end()})
+        if (v != nullptr && same_point_within_resabs(p, vertex_point(v))) return vertex_point(v);
+    return p;
+}
+
+std::vector<stitch_cci> copy_cci_list(const curve_curve_int* list, EDGE* e1, EDGE* e2) {
     std::vector<stitch_cci> records;
     int steps = 0;
     for (const curve_curve_int* r = list; r != nullptr; r = r->next) {
         check_stitch_walk(++steps);
         stitch_cci copy;
-        copy.int_point = r->int_point;
+        copy.int_point = snapped_to_vertices(r->int_point, e1, e2);
         copy.param1 = r->param1;
         copy.param2 = r->param2;
         copy.low_rel = r->low_rel;
@@ -270,7 +279,7 @@ int split_and_pair(edge_entity_rel* relation, EDGE* e1, EDGE* e2, ENTITY_LIST& c
                    ENTITY_LIST& edges1, ENTITY_LIST& edges2, ENTITY_LIST& vertices) {
     add_closed_edge_coincidences(relation, e1, e2, 1);
     add_closed_edge_coincidences(relation, e2, e1, 0);
-    std::vector<stitch_cci> records = copy_cci_list(relation->cci_list);
+    std::vector<stitch_cci> records = copy_cci_list(relation->cci_list, e1, e2);
     // Stretches come as start-end pairs; an odd count cannot be split into pairs, and is
     // refused before either edge is touched.
     if (records.size() % 2 != 0) sys_error(stitch_error_code(STITCH_UNPAIRED_OVERLAP));

@@ -1,0 +1,237 @@
+// Stitching sheets and solids along coincident edges and vertices, with and without splitting
+// of overlapping edges, and the failures that leave the model as it was.
+#include "body_models.hxx"
+#include "setrix_test_support.hxx"
+
+#include "solcore/api_frame.hxx"
+#include "solcore/copy.hxx"
+
+namespace {
+
+struct topology_counts {
+    int lumps, shells, faces, edges, vertices;
+};
+
+topology_counts counts(BODY* body) {
+    ENTITY_LIST lumps, shells, faces, edges, vertices;
+    get_lumps(body, lumps);
+    get_shells(body, shells);
+    get_faces(body, faces);
+    get_edges(body, edges);
+    get_vertices(body, vertices);
+    return {lumps.iteration_count(), shells.iteration_count(), faces.iteration_count(), edges.iteration_count(),
+            vertices.iteration_count()};
+}
+
+void expect_counts(BODY* body, topology_counts want) {
+    topology_counts got = counts(body);
+    EXPECT_EQ(got.lumps, want.lumps);
+    EXPECT_EQ(got.shells, want.shells);
+    EXPECT_EQ(got.faces, want.faces);
+    EXPECT_EQ(got.edges, want.edges);
+    EXPECT_EQ(got.vertices, want.vertices);
+}
+
+// The edges of the body with the given number of coedges.
+std::vector<EDGE*> edges_with_coedges(BODY* body, int n) {
+    ENTITY_LIST edges;
+    get_edges(body, edges);
+    std::vector<EDGE*> found;
+    for (int i = 0; i < edges.count(); ++i)
+        if (static_cast<EDGE*>(edges[i])->coedge_count() == n) found.push_back(static_cast<EDGE*>(edges[i]));
+    return found;
+}
+
+// Every coedge's edge ends are the coedge's neighbours' ends: the loops are closed chains.
+void expect_closed_loops(BODY* body) {
+    ENTITY_LIST coedges;
+    get_coedges(body, coedges);
+    for (int i = 0; i < coedges.count(); ++i) {
+        auto* c = static_cast<COEDGE*>(coedges[i]);
+        if (c->loop() == nullptr) continue;
+        EXPECT_EQ(c->end(), c->next()->start());
+        EXPECT_EQ(c->start(), c->previous()->end());
+    }
+}
+
+BODY* sheet_of_face(BODY* solid, int axis, double at) {
+    FACE* f = face_flat_at(solid, axis, at);
+    EXPECT_NE(f, nullptr);
+    return sheet_from_face(f);
+}
+
+class Stitching : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (BODY* b : made)
+            if (!b->is_lost()) api_del_entity(b);
+    }
+    BODY* keep(BODY* b) {
+        made.push_back(b);
+        return b;
+    }
+    std::vector<BODY*> made;
+};
+
+TEST_F(Stitching, TopAndSideSheetsOfACubeBecomeOneShellWithPartnerCoedges) {
+    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
+    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
+    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    ASSERT_TRUE(api_stitch(top, side, 0).ok());
+    EXPECT_TRUE(side->is_lost());
+    expect_counts(top, {1, 1, 2, 7, 6});
+    std::vector<EDGE*> shared = edges_with_coedges(top, 2);
+    ASSERT_EQ(shared.size(), 1u);
+    COEDGE* c = shared[0]->coedge();
+    COEDGE* p = c->partner();
+    EXPECT_EQ(p->partner(), c);
+    EXPECT_NE(c->sense(), p->sense());
+    EXPECT_NE(c->loop()->face(), p->loop()->face());
+    // The joined edge lies where the top and side faces meet: x = 1, z = 1.
+    EXPECT_NEAR(shared[0]->mid_pos().x(), 1.0, 1e-9);
+    EXPECT_NEAR(shared[0]->mid_pos().z(), 1.0, 1e-9);
+    expect_closed_loops(top);
+}
+
+TEST_F(Stitching, BodiesApartReportNoStitchableGeometryAndStayAsTheyWere) {
+    BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
+    BODY* b = keep(cuboid_at(1.0, vector(3, 0, 0)));
+    outcome result = api_stitch(a, b, 1);
+    EXPECT_EQ(result.error_number(), stitch_error_code(NO_STITCHABLE_GEOM));
+    EXPECT_FALSE(b->is_lost());
+    expect_counts(a, {1, 1, 6, 12, 8});
+    expect_counts(b, {1, 1, 6, 12, 8});
+}
+
+TEST_F(Stitching, WireBodyHasNothingToStitch) {
+    BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
+    position points[2] = {position(0.5, 0.5, 0.5), position(2, 2, 2)};
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 2, points, wire).ok());
+    keep(wire);
+    EXPECT_EQ(api_stitch(a, wire, 0).error_number(), stitch_error_code(NO_STITCHABLE_GEOM));
+    EXPECT_EQ(api_stitch(wire, a, 0).error_number(), stitch_error_code(NO_STITCHABLE_GEOM));
+}
+
+TEST_F(Stitching, BoxesSharingAFaceJoinTheFourEdgesOfThatFace) {
+    BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
+    BODY* b = keep(cuboid_at(1.0, vector(1, 0, 0)));
+    ASSERT_TRUE(api_stitch(a, b, 0).ok());
+    EXPECT_TRUE(b->is_lost());
+    expect_counts(a, {1, 1, 12, 20, 12});
+    EXPECT_EQ(edges_with_coedges(a, 4).size(), 4u);
+    expect_closed_loops(a);
+}
+
+TEST_F(Stitching, BodiesTouchingAtOneVertexMergeThatVertex) {
+    BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
+    BODY* b = keep(cuboid_at(1.0, vector(1, 1, 1)));
+    ASSERT_TRUE(api_stitch(a, b, 0).ok());
+    EXPECT_TRUE(b->is_lost());
+    expect_counts(a, {1, 1, 12, 24, 15});
+    expect_closed_loops(a);
+}
+
+TEST_F(Stitching, SecondBodyTakesTheFirstBodysSpace) {
+    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
+    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
+    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    // The top sheet is held in coordinates moved by (0, 0, 5) and placed back by its transform.
+    const transf lift = translate_transf(vector(0, 0, 5));
+    ASSERT_TRUE(api_transform_entity(top, lift.inverse()).ok());
+    ASSERT_TRUE(api_apply_transf(top, lift).ok());
+    ASSERT_TRUE(api_stitch(top, side, 0).ok());
+    expect_counts(top, {1, 1, 2, 7, 6});
+    ASSERT_NE(top->transform(), nullptr);
+    std::vector<EDGE*> shared = edges_with_coedges(top, 2);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_NEAR(shared[0]->mid_pos().z(), -4.0, 1e-9);  // z = 1 in space, stored relative to z = 5
+}
+
+// The side face of a unit cube standing on the top face of a cube of side 2 shares the middle
+// half of one of its edges.
+struct overlap_models {
+    BODY* big;
+    BODY* small_side;
+};
+
+overlap_models overlapping_sheets(Stitching& test) {
+    (void)test;
+    BODY* big_cube = cuboid_at(2.0, vector(0, 0, 0));
+    BODY* small_cube = cuboid_at(1.0, vector(0.5, 0, 0.5));
+    overlap_models m{sheet_of_face(big_cube, 2, 1.0), sheet_of_face(small_cube, 0, 1.0)};
+    api_del_entity(big_cube);
+    api_del_entity(small_cube);
+    return m;
+}
+
+TEST_F(Stitching, OverlappingEdgesAreSplitSoTheSharedStretchJoins) {
+    overlap_models m = overlapping_sheets(*this);
+    keep(m.big);
+    keep(m.small_side);
+    ASSERT_TRUE(api_stitch(m.big, m.small_side, 1).ok());
+    // The big face's edge falls in three; the middle one is the small face's edge.
+    expect_counts(m.big, {1, 1, 2, 9, 8});
+    std::vector<EDGE*> shared = edges_with_coedges(m.big, 2);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_NEAR(shared[0]->start_pos().y() + shared[0]->end_pos().y(), 0.0, 1e-9);
+    EXPECT_NEAR(std::fabs(shared[0]->start_pos().y() - shared[0]->end_pos().y()), 1.0, 1e-9);
+    // The two outer pieces of the big face's edge stay free, beside 3 + 3 untouched edges.
+    EXPECT_EQ(edges_with_coedges(m.big, 1).size(), 8u);
+    expect_closed_loops(m.big);
+}
+
+TEST_F(Stitching, OverlappingEdgesWithoutSplittingHaveNothingToJoin) {
+    overlap_models m = overlapping_sheets(*this);
+    keep(m.big);
+    keep(m.small_side);
+    EXPECT_EQ(api_stitch(m.big, m.small_side, 0).error_number(), stitch_error_code(NO_STITCHABLE_GEOM));
+    expect_counts(m.big, {1, 1, 1, 4, 4});
+}
+
+TEST_F(Stitching, WholeCoincidentEdgesAreNotSplit) {
+    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
+    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
+    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    ASSERT_TRUE(api_stitch(top, side, 1).ok());
+    expect_counts(top, {1, 1, 2, 7, 6});
+}
+
+TEST_F(Stitching, SheetsStitchedWithListJoinTheGivenPair) {
+    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
+    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
+    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    auto edge_at = [](BODY* b) {
+        ENTITY_LIST edges;
+        get_edges(b, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (std::fabs(e->mid_pos().x() - 1) < 1e-9 && std::fabs(e->mid_pos().z() - 1) < 1e-9) return e;
+        }
+        return static_cast<EDGE*>(nullptr);
+    };
+    ENTITY_LIST first, second;
+    first.add(edge_at(top));
+    second.add(edge_at(side));
+    ASSERT_EQ(first.iteration_count(), 1);
+    ASSERT_EQ(second.iteration_count(), 1);
+    int joined = 0;
+    outcome r = api_frame("stitch_with_list test", [&] { joined = zq_stitch_with_list(top, side, first, second); });
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(joined, 1);
+    expect_counts(top, {1, 1, 2, 7, 6});
+    EXPECT_TRUE(side->is_lost());
+}
+
+TEST_F(Stitching, StitchWithListOfNothingReportsThatNothingJoined) {
+    BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
+    BODY* b = keep(cuboid_at(1.0, vector(3, 0, 0)));
+    ENTITY_LIST first, second;
+    int joined = -1;
+    outcome r = api_frame("stitch_with_list test", [&] { joined = zq_stitch_with_list(a, b, first, second); });
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(joined, 0);
+    EXPECT_FALSE(b->is_lost());
+}
+
+}  // namespace
