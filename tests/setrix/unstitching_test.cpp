@@ -1,0 +1,148 @@
+// Joining wire bodies at coincident vertices, and taking non-manifold bodies apart into
+// manifold solids, sheets and wires.
+#include "body_models.hxx"
+#include "setrix_test_support.hxx"
+
+#include "solcore/api_frame.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/options.hxx"
+
+namespace {
+
+int count_of(ENTITY* body, void (*collect)(ENTITY*, ENTITY_LIST&)) {
+    ENTITY_LIST list;
+    collect(body, list);
+    return list.iteration_count();
+}
+
+class WiresAndUnstitching : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (BODY* b : made)
+            if (b != nullptr && !b->is_lost()) api_del_entity(b);
+    }
+    BODY* keep(BODY* b) {
+        made.push_back(b);
+        return b;
+    }
+    BODY* line_wire(const position& a, const position& b) {
+        position points[2] = {a, b};
+        BODY* wire = nullptr;
+        EXPECT_TRUE(api_make_wire(nullptr, 2, points, wire).ok());
+        return keep(wire);
+    }
+    std::vector<BODY*> made;
+};
+
+TEST_F(WiresAndUnstitching, TwoEdgesMeetingAtAnEndBecomeOneWireOfTheBlank) {
+    BODY* tool = line_wire(position(0, 0, 0), position(1, 0, 0));
+    BODY* blank = line_wire(position(1, 0, 0), position(1, 2, 0));
+    ASSERT_TRUE(api_unite_wires(tool, blank).ok());
+    EXPECT_TRUE(tool->is_lost());
+    EXPECT_EQ(count_of(blank, get_wires), 1);
+    EXPECT_EQ(count_of(blank, get_edges), 2);
+    EXPECT_EQ(count_of(blank, get_vertices), 3);
+    ENTITY_LIST blank_wires;
+    get_wires(blank, blank_wires);
+    ASSERT_EQ(blank_wires.iteration_count(), 1);
+    auto* w = static_cast<WIRE*>(blank_wires[0]);
+    ENTITY_LIST coedges;
+    zq_get_coedges_of_wire(w, coedges);
+    ASSERT_EQ(coedges.iteration_count(), 2);
+    for (int i = 0; i < coedges.count(); ++i) EXPECT_EQ(static_cast<COEDGE*>(coedges[i])->wire(), w);
+}
+
+TEST_F(WiresAndUnstitching, WiresWithoutACommonVertexFailAndStayApart) {
+    BODY* tool = line_wire(position(0, 0, 0), position(1, 0, 0));
+    BODY* blank = line_wire(position(2, 0, 0), position(3, 0, 0));
+    outcome r = api_unite_wires(tool, blank);
+    EXPECT_EQ(r.error_number(), kernel_api_errmod.message_code(0));
+    EXPECT_FALSE(tool->is_lost());
+    EXPECT_EQ(count_of(tool, get_edges), 1);
+    EXPECT_EQ(count_of(blank, get_edges), 1);
+}
+
+TEST_F(WiresAndUnstitching, ManifoldSolidGivesOneSolidAndNothingElse) {
+    BODY* cube = cuboid_at(1.0, vector(0, 0, 0));
+    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
+    ASSERT_TRUE(api_unstitch_nonmani(cube, solids, sheets, laminae, wires).ok());
+    keep(solids);
+    EXPECT_TRUE(cube->is_lost());
+    ASSERT_NE(solids, nullptr);
+    EXPECT_EQ(sheets, nullptr);
+    EXPECT_EQ(laminae, nullptr);
+    EXPECT_EQ(wires, nullptr);
+    EXPECT_EQ(count_of(solids, get_lumps), 1);
+    EXPECT_EQ(count_of(solids, get_shells), 1);
+    EXPECT_EQ(count_of(solids, get_faces), 6);
+    EXPECT_EQ(count_of(solids, get_edges), 12);
+    EXPECT_TRUE(is_solid_body(solids));
+}
+
+TEST_F(WiresAndUnstitching, BlocksStitchedAlongOneEdgeComeApartIntoTwoSolids) {
+    BODY* a = cuboid_at(1.0, vector(0, 0, 0));
+    BODY* b = cuboid_at(1.0, vector(1, 1, 0));
+    ASSERT_TRUE(api_stitch(a, b, 0).ok());
+    ASSERT_EQ(count_of(a, get_edges), 23);
+    ASSERT_EQ(count_of(a, get_vertices), 14);
+    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
+    ASSERT_TRUE(api_unstitch_nonmani(a, solids, sheets, laminae, wires).ok());
+    keep(solids);
+    EXPECT_TRUE(a->is_lost());
+    ASSERT_NE(solids, nullptr);
+    EXPECT_EQ(sheets, nullptr);
+    EXPECT_EQ(laminae, nullptr);
+    EXPECT_EQ(wires, nullptr);
+    EXPECT_EQ(count_of(solids, get_lumps), 2);
+    EXPECT_EQ(count_of(solids, get_edges), 24);
+    EXPECT_EQ(count_of(solids, get_vertices), 16);
+    for (LUMP* l = solids->lump(); l != nullptr; l = l->next()) {
+        EXPECT_EQ(count_of(l, get_faces), 6);
+        EXPECT_EQ(count_of(l, get_edges), 12);
+        EXPECT_EQ(count_of(l, get_vertices), 8);
+        ENTITY_LIST edges;
+        get_edges(l, edges);
+        for (int i = 0; i < edges.count(); ++i) EXPECT_EQ(static_cast<EDGE*>(edges[i])->coedge_count(), 2);
+    }
+    EXPECT_TRUE(is_solid_body(solids));
+}
+
+TEST_F(WiresAndUnstitching, DanglingWireGoesToTheWireBody) {
+    BODY* cube = cuboid_at(1.0, vector(0, 0, 0));
+    BODY* wire = line_wire(position(3, 0, 0), position(4, 0, 0));
+    ASSERT_TRUE(api_stitch(cube, wire, 0).error_number() == stitch_error_code(NO_STITCHABLE_GEOM));
+    // A body holding a solid and a wire: the wire body's lumps join the cube's body.
+    ASSERT_TRUE(api_frame("attach wire", [&] {
+                    ASSERT_NE(wire->lump(), nullptr);
+                    LUMP* last = wire->lump();
+                    while (last->next() != nullptr) last = last->next();
+                    for (LUMP* l = wire->lump(); l != nullptr; l = l->next()) l->set_body(cube);
+                    last->set_next(cube->lump());
+                    cube->set_lump(wire->lump());
+                    wire->set_lump(nullptr);
+                    wire->lose();
+                }).ok());
+    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
+    ASSERT_TRUE(api_unstitch_nonmani(cube, solids, sheets, laminae, wires).ok());
+    keep(solids);
+    keep(wires);
+    ASSERT_NE(solids, nullptr);
+    ASSERT_NE(wires, nullptr);
+    EXPECT_EQ(count_of(solids, get_faces), 6);
+    EXPECT_EQ(count_of(wires, get_edges), 1);
+    EXPECT_EQ(count_of(wires, get_lumps), 1);
+    EXPECT_EQ(count_of(wires, get_faces), 0);
+}
+
+TEST_F(WiresAndUnstitching, ResultsCarryTheBodysTransform) {
+    BODY* cube = cuboid_at(1.0, vector(0, 0, 0));
+    ASSERT_TRUE(api_apply_transf(cube, translate_transf(vector(0, 0, 7))).ok());
+    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
+    ASSERT_TRUE(api_unstitch_nonmani(cube, solids, sheets, laminae, wires).ok());
+    keep(solids);
+    ASSERT_NE(solids, nullptr);
+    ASSERT_NE(solids->transform(), nullptr);
+    EXPECT_NEAR((position(0, 0, 0) * solids->transform()->transform()).z(), 7.0, 1e-12);
+}
+
+}  // namespace
