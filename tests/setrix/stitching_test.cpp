@@ -5,6 +5,7 @@
 
 #include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/topology_edits.hxx"
 
 namespace {
 
@@ -232,6 +233,42 @@ TEST_F(Stitching, StitchWithListOfNothingReportsThatNothingJoined) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(joined, 0);
     EXPECT_FALSE(b->is_lost());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Stitching, FreeCoedgesRunningTheSameWayAreNotJoined) {
+    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
+    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
+    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    // Turned over, the side face's loop runs along the shared edge the same way as the top's.
+    ASSERT_TRUE(api_frame("turn over", [&] { reverse_face(side->lump()->shell()->face()); }).ok());
+    EXPECT_EQ(api_stitch(top, side, 0).error_number(), stitch_error_code(NO_STITCHABLE_GEOM));
+    EXPECT_FALSE(side->is_lost());
+    expect_counts(top, {1, 1, 1, 4, 4});
+    expect_counts(side, {1, 1, 1, 4, 4});
+}
+
+TEST_F(Stitching, BodyStitchedWithItselfJoinsEachPairOnce) {
+    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
+    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
+    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    // One body holding both sheets as separate lumps.
+    ASSERT_TRUE(api_frame("one body", [&] {
+                    LUMP* l = side->lump();
+                    side->set_lump(nullptr);
+                    l->set_body(top);
+                    l->set_next(top->lump());
+                    top->set_lump(l);
+                    side->lose();
+                }).ok());
+    ASSERT_EQ(counts(top).lumps, 2);
+    ASSERT_TRUE(api_stitch(top, top, 0).ok());
+    expect_counts(top, {1, 1, 2, 7, 6});
+    EXPECT_EQ(edges_with_coedges(top, 2).size(), 1u);
+    expect_closed_loops(top);
 }
 
 }  // namespace
