@@ -2,6 +2,7 @@
 // restored or copied mark holds.
 #include "setrix_test_support.hxx"
 
+#include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
 
 #include <vector>
@@ -127,6 +128,33 @@ TEST(CoincidentVertexRing, CopiedMarkIsARingOfOneAndTheOriginalRingStays) {
     EXPECT_EQ(c->next_coinvert(), c);
     EXPECT_EQ(a->next_coinvert(), b);
     EXPECT_EQ(b->next_coinvert(), a);
+}
+
+}  // namespace
+
+namespace {
+
+// A ring whose second mark links to itself never comes back to the first: the join stops with
+// the stitch's error instead of walking for ever.
+TEST(CoincidentVertexRing, JoinOfABrokenRingStopsWithTheStitchError) {
+    attrib_models m;
+    VERTEX* v = m.vertex(0);
+    VERTEX* w = m.vertex(0);
+    auto* a = new ATTRIB_COINVERT(v);
+    auto* b = new ATTRIB_COINVERT(w);
+    a->merge_coinvert(b);
+    b->set_next_coinvert(b);
+    ENTITY_LIST vertices;
+    vertices.add(v);
+    vertices.add(w);
+    int edges_joined = 0, vertex_joins = 0;
+    outcome r = api_frame("join", [&] {
+        stitch_join(nullptr, nullptr, nullptr, nullptr, &vertices, &edges_joined, &vertex_joins);
+    });
+    EXPECT_EQ(r.error_number(), stitch_error_code(STITCH_WALK_UNBOUNDED));
+    // The call was rolled back: both vertices and their marks are there again.
+    EXPECT_FALSE(w->is_lost());
+    EXPECT_EQ(find_coinvert(w), b);
 }
 
 }  // namespace
