@@ -7,6 +7,8 @@
 #include "solcore/save_restore.hxx"
 #include "solcore/topology.hxx"
 
+#include "../kernbool/saved_attrib_helpers.hxx"
+
 ENTITY_IMPLEMENT(ATTRIB_COINVERT, ATTRIB_ZQ, "coinvert")
 ENTITY_RESTORE_DEF(ATTRIB_COINVERT, ATTRIB_ZQ_subclasses)
 
@@ -66,18 +68,7 @@ void ATTRIB_COINVERT::lose() {
 
 // The record holds the identifier and the base's data only: the ring describes one running
 // stitch and is rebuilt by the next one.
-void ATTRIB_COINVERT::save_common(ENTITY_LIST& list) const {
-    write_id_level(class_type_name(), class_level());
-    ATTRIB_ZQ::save_common(list);
-}
-void ATTRIB_COINVERT::restore_common() { ATTRIB_ZQ::restore_common(); }
-void ATTRIB_COINVERT::copy_common(ENTITY_LIST& list, const ATTRIB_COINVERT* from, SCAN_TYPE reason) {
-    ATTRIB_ZQ::copy_common(list, from, reason);
-}
-void ATTRIB_COINVERT::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
-    ATTRIB_ZQ::copy_scan_common(list, reason);
-}
-void ATTRIB_COINVERT::fix_common(ENTITY* array[], SCAN_TYPE reason) { ATTRIB_ZQ::fix_common(array, reason); }
+BOOLEAN_ATTRIB_IDENTIFIER_ONLY_RECORD_ON(ATTRIB_COINVERT, ATTRIB_ZQ)
 
 void ATTRIB_COINVERT::fixup_copy(ATTRIB_COINVERT* copy) const {
     ATTRIB_ZQ::fixup_copy(copy);

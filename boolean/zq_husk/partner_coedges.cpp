@@ -22,20 +22,6 @@ bool trace_on() { return stitch_module_header.on(30); }
 
 void trace_text(const char* text) { vorn_fprintf(debug_file_ptr, "%s", text); }
 
-// The coedges of c's partner ring, c first; the walk ends at a null partner or a coedge met
-// before, and raises past the stitch's walk bound.
-std::vector<COEDGE*> partner_ring_of(COEDGE* c) {
-    std::vector<COEDGE*> ring;
-    for (COEDGE* p = c; p != nullptr; p = p->partner()) {
-        bool seen = false;
-        for (COEDGE* q : ring) seen = seen || q == p;
-        if (seen) break;
-        ring.push_back(p);
-        check_stitch_walk(static_cast<int>(ring.size()));
-    }
-    return ring;
-}
-
 bool has_partner(COEDGE* c) { return c->partner() != nullptr && c->partner() != c; }
 
 bool single_sided_loop_coedge(COEDGE* c) {
@@ -91,7 +77,7 @@ void drop_vertex_group_edge(VERTEX* v, COEDGE* c) {
 void explicit_intcurve_pcurves(COEDGE* c) {
     EDGE* e = c->edge();
     if (e == nullptr || !is_INTCURVE(e->geometry())) return;
-    for (COEDGE* p : partner_ring_of(c)) {
+    for (COEDGE* p : stitch_partner_ring(c)) {
         PCURVE* pc = p->geometry();
         if (pc == nullptr || pc->index() == 0 || !pc->has_equation()) continue;
         pc->set_def(pc->def_pcur());
@@ -192,7 +178,7 @@ int zq_make_partners(COEDGE* c1, COEDGE* c2, BODY* /*body*/, int no_record) {
         same_dir = false;
     }
     explicit_intcurve_pcurves(c2);
-    for (COEDGE* c : partner_ring_of(c2)) {
+    for (COEDGE* c : stitch_partner_ring(c2)) {
         check_stitch_interrupt();
         if (c->geometry() != nullptr) reparametrize_pcurve(c->geometry(), c, c1, same_dir ? 1 : 0);
         if (!same_dir) c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);

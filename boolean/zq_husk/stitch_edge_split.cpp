@@ -135,6 +135,24 @@ void add_closed_edge_coincidences(edge_entity_rel* relation, EDGE* edge, EDGE* o
     }
 }
 
+// Links the new piece's coedge n beside c: after a forward c, before a reversed one (the piece
+// lies at the old end of the edge). `ahead` is the link towards the piece's side, `back` the
+// other; a free end (c linked to itself on that side of an open edge) stays free at n.
+void link_piece_coedge(COEDGE* c, COEDGE* n, bool open) {
+    const int reversed = c->sense() == REVERSED ? 1 : 0;
+    auto set_ahead = [reversed](COEDGE* of, COEDGE* to) { reversed ? of->set_previous(to) : of->set_next(to); };
+    auto set_back = [reversed](COEDGE* of, COEDGE* to) { reversed ? of->set_next(to) : of->set_previous(to); };
+    set_back(n, c);
+    COEDGE* after = c->next(reversed);
+    if (after == nullptr || (open && after == c)) {
+        set_ahead(n, after == nullptr ? nullptr : n);
+    } else {
+        set_ahead(n, after);
+        set_back(after, n);
+    }
+    set_ahead(c, n);
+}
+
 // Cuts the edge at a vertex lying on it inside: the edge keeps its start and ends at the
 // vertex; a new edge on the same curve runs on to the old end, with one coedge beside each old
 // coedge (sharing its parameter curve), joined into a partner ring of their own.
@@ -150,37 +168,11 @@ EDGE* split_edge_at_vertex(EDGE* edge, VERTEX* vertex) {
     edge->set_end(vertex);
     edge->set_param_range(nullptr);
     piece->set_param_range(nullptr);
-    std::vector<COEDGE*> ring;
-    for (COEDGE* c = edge->coedge(); c != nullptr; c = c->partner()) {
-        if (std::find(ring.begin(), ring.end(), c) != ring.end()) break;
-        ring.push_back(c);
-        check_stitch_walk(static_cast<int>(ring.size()));
-    }
+    const std::vector<COEDGE*> ring = stitch_partner_ring(edge->coedge());
     std::vector<COEDGE*> made;
     for (COEDGE* c : ring) {
         auto* n = new COEDGE(piece, c->sense(), nullptr, nullptr);
-        if (c->sense() == REVERSED) {
-            // The new piece comes first along a reversed coedge.
-            n->set_next(c);
-            COEDGE* before = c->previous();
-            if (before == nullptr || (open && before == c)) {
-                n->set_previous(before == nullptr ? nullptr : n);
-            } else {
-                n->set_previous(before);
-                before->set_next(n);
-            }
-            c->set_previous(n);
-        } else {
-            n->set_previous(c);
-            COEDGE* after = c->next();
-            if (after == nullptr || (open && after == c)) {
-                n->set_next(after == nullptr ? nullptr : n);
-            } else {
-                n->set_next(after);
-                after->set_previous(n);
-            }
-            c->set_next(n);
-        }
+        link_piece_coedge(c, n, open);
         if (c->geometry() != nullptr) n->set_geometry(c->geometry());
         if (c->owner() != nullptr) n->set_owner(c->owner());
         split_attrib(c, n);

@@ -43,23 +43,49 @@ coedge_owners owners_of(COEDGE* coedge) {
     return found;
 }
 
-// Takes `lump` out of its body's list.
-void unlink_lump(LUMP* lump) {
-    BODY* body = lump->body();
-    if (body == nullptr) return;
-    if (body->lump() == lump) {
-        body->set_lump(lump->next());
+// Every entity of the chain from `first` (linked by next()) gets `set_owner`; returns the last.
+template <class T, class SetOwner>
+T* own_chain(T* first, SetOwner&& set_owner) {
+    T* last = nullptr;
+    int steps = 0;
+    for (T* x = first; x != nullptr; x = x->next()) {
+        check_stitch_walk(++steps);
+        set_owner(x);
+        last = x;
+    }
+    return last;
+}
+
+// Puts the chain `moved` (already owned by its new owner) in front of the chain `head`.
+template <class T, class SetHead>
+void splice_in_front(T* moved, T* last, T* head, SetHead&& set_head) {
+    last->set_next(head);
+    set_head(moved);
+}
+
+// Takes `item` out of the chain that starts at `head`.
+template <class T, class SetHead>
+void unlink_from_chain(T* item, T* head, SetHead&& set_head) {
+    if (head == item) {
+        set_head(item->next());
     } else {
         int steps = 0;
-        for (LUMP* l = body->lump(); l != nullptr; l = l->next()) {
+        for (T* x = head; x != nullptr; x = x->next()) {
             check_stitch_walk(++steps);
-            if (l->next() == lump) {
-                l->set_next(lump->next());
+            if (x->next() == item) {
+                x->set_next(item->next());
                 break;
             }
         }
     }
-    lump->set_next(nullptr);
+    item->set_next(nullptr);
+}
+
+// Takes `lump` out of its body's list.
+void unlink_lump(LUMP* lump) {
+    BODY* body = lump->body();
+    if (body == nullptr) return;
+    unlink_from_chain(lump, body->lump(), [body](LUMP* l) { body->set_lump(l); });
     lump->set_body(nullptr);
 }
 
@@ -67,58 +93,37 @@ void unlink_lump(LUMP* lump) {
 void move_lumps_to_body(BODY* to, BODY* from) {
     LUMP* moved = from->lump();
     if (moved == nullptr) return;
-    LUMP* last = nullptr;
-    int steps = 0;
-    for (LUMP* l = moved; l != nullptr; l = l->next()) {
-        check_stitch_walk(++steps);
-        l->set_body(to);
-        last = l;
-    }
-    last->set_next(to->lump());
-    to->set_lump(moved);
+    LUMP* last = own_chain(moved, [to](LUMP* l) { l->set_body(to); });
     from->set_lump(nullptr);
+    splice_in_front(moved, last, to->lump(), [to](LUMP* l) { to->set_lump(l); });
 }
 
-// The body-level wires of `from` go in front of those of `to`.
-void move_wires_to_body(BODY* to, BODY* from) {
+// The wires of `from` (a body or a shell) go in front of those of `to`.
+template <class Owner>
+void move_wires(Owner* to, Owner* from) {
     WIRE* moved = from->wire();
     if (moved == nullptr) return;
-    WIRE* last = nullptr;
-    int steps = 0;
-    for (WIRE* w = moved; w != nullptr; w = w->next()) {
-        check_stitch_walk(++steps);
-        w->set_owner(to);
-        last = w;
-    }
-    last->set_next(to->wire());
-    to->set_wire(moved);
+    WIRE* last = own_chain(moved, [to](WIRE* w) { w->set_owner(to); });
     from->set_wire(nullptr);
+    splice_in_front(moved, last, to->wire(), [to](WIRE* w) { to->set_wire(w); });
+}
+
+// Loses the lump when it has no shells left, and then its body when that has nothing left.
+void lose_if_empty(LUMP* lump) {
+    if (lump == nullptr || lump->shell() != nullptr) return;
+    BODY* body = lump->body();
+    unlink_lump(lump);
+    lump->lose();
+    if (body != nullptr && body->lump() == nullptr && body->wire() == nullptr) body->lose();
 }
 
 // Takes `shell` out of its lump's list; a lump left without shells leaves its body and goes.
 void unlink_shell(SHELL* shell) {
     LUMP* lump = shell->lump();
     if (lump == nullptr) return;
-    if (lump->shell() == shell) {
-        lump->set_shell(shell->next());
-    } else {
-        int steps = 0;
-        for (SHELL* s = lump->shell(); s != nullptr; s = s->next()) {
-            check_stitch_walk(++steps);
-            if (s->next() == shell) {
-                s->set_next(shell->next());
-                break;
-            }
-        }
-    }
-    shell->set_next(nullptr);
+    unlink_from_chain(shell, lump->shell(), [lump](SHELL* s) { lump->set_shell(s); });
     shell->set_lump(nullptr);
-    if (lump->shell() == nullptr) {
-        BODY* body = lump->body();
-        unlink_lump(lump);
-        lump->lose();
-        if (body != nullptr && body->lump() == nullptr && body->wire() == nullptr) body->lose();
-    }
+    lose_if_empty(lump);
 }
 
 void merge_stitch_bodies(BODY* first, BODY* second) {
@@ -126,30 +131,19 @@ void merge_stitch_bodies(BODY* first, BODY* second) {
     merge_attrib(first, second);
     move_lumps_to_body(first, second);
     // Wires hanging on the body itself go too: losing the second body would lose them.
-    move_wires_to_body(first, second);
+    move_wires(first, second);
     second->lose();
 }
 
 void merge_stitch_lumps(LUMP* first, LUMP* second) {
     if (first == second || first == nullptr || second == nullptr) return;
     merge_attrib(first, second);
-    SHELL* moved = second->shell();
-    if (moved != nullptr) {
-        SHELL* last = nullptr;
-        int steps = 0;
-        for (SHELL* s = moved; s != nullptr; s = s->next()) {
-            check_stitch_walk(++steps);
-            s->set_lump(first);
-            last = s;
-        }
-        last->set_next(first->shell());
-        first->set_shell(moved);
+    if (SHELL* moved = second->shell(); moved != nullptr) {
+        SHELL* last = own_chain(moved, [first](SHELL* s) { s->set_lump(first); });
         second->set_shell(nullptr);
+        splice_in_front(moved, last, first->shell(), [first](SHELL* s) { first->set_shell(s); });
     }
-    BODY* body = second->body();
-    unlink_lump(second);
-    second->lose();
-    if (body != nullptr && body->lump() == nullptr && body->wire() == nullptr) body->lose();
+    lose_if_empty(second);
 }
 
 void merge_stitch_shells(SHELL* first, SHELL* second) {
@@ -157,30 +151,12 @@ void merge_stitch_shells(SHELL* first, SHELL* second) {
     merge_attrib(first, second);
     flatten_shell(second);
     if (FACE* moved = second->face(); moved != nullptr) {
-        FACE* last = nullptr;
-        int steps = 0;
-        for (FACE* f = moved; f != nullptr; f = f->next()) {
-            check_stitch_walk(++steps);
-            f->set_shell(first);
-            last = f;
-        }
-        last->set_next(first->face());
-        first->set_face(moved);
+        FACE* last = own_chain(moved, [first](FACE* f) { f->set_shell(first); });
         second->set_face(nullptr);
+        splice_in_front(moved, last, first->face(), [first](FACE* f) { first->set_face(f); });
     }
     // The shell's wires follow its faces, so that losing the shell loses none of them.
-    if (WIRE* moved = second->wire(); moved != nullptr) {
-        WIRE* last = nullptr;
-        int steps = 0;
-        for (WIRE* w = moved; w != nullptr; w = w->next()) {
-            check_stitch_walk(++steps);
-            w->set_owner(first);
-            last = w;
-        }
-        last->set_next(first->wire());
-        first->set_wire(moved);
-        second->set_wire(nullptr);
-    }
+    move_wires(first, second);
     unlink_shell(second);
     second->lose();
 }
@@ -372,7 +348,7 @@ int zq_stitch_with_list(BODY* body1, BODY* body2, ENTITY_LIST& edges1, ENTITY_LI
     if (edges_joined == 0) return 0;
     if (body2 != nullptr && body2 != body1 && !body2->is_lost()) {
         move_lumps_to_body(body1, body2);
-        move_wires_to_body(body1, body2);
+        move_wires(body1, body2);
         merge_attrib(body1, body2);
         body2->lose();
     }

@@ -3,8 +3,12 @@
 // at a time: the lists exist only while zq_stitch or zq_stitch_with_list runs.
 #pragma once
 
+#include "../kernbool/bounded_walks.hxx"
+#include "setrix/stitching.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
+
+#include <vector>
 
 class COEDGE;
 class EDGE;
@@ -44,6 +48,11 @@ void stitch_trace_position(const position& p);
 constexpr int stitch_walk_limit = 1000000;
 // Raises STITCH_WALK_UNBOUNDED when `steps` has passed the bound.
 void check_stitch_walk(int steps);
+// The coedges of c's partner ring, c first, to a null partner or back at c; a ring that comes
+// back elsewhere raises STITCH_WALK_UNBOUNDED.
+inline std::vector<COEDGE*> stitch_partner_ring(COEDGE* c) {
+    return cycle_of(c, [](COEDGE* p) { return p->partner(); }, stitch_error_code(STITCH_WALK_UNBOUNDED));
+}
 // Raises the pending user interrupt, if any.
 void check_stitch_interrupt();
 

@@ -1,6 +1,7 @@
 // Non-manifold unstitching: the body's pieces go into four new bodies by kind, and every
 // non-manifold vertex and edge is cut into one vertex or edge per piece that uses it.
 #include "setrix/unstitching.hxx"
+#include "stitch_state.hxx"
 #include "unstitch_internal.hxx"
 
 #include "makrin/manifold.hxx"
@@ -90,14 +91,7 @@ CURVE* piece_curve(EDGE* e) {
 // One edge per shell that uses the non-manifold edge; its vertices join `to_split`.
 void split_nonmanifold_edge(EDGE* e, ENTITY_LIST& to_split) {
     trace("Splitting apart at NM edge\n");
-    std::vector<COEDGE*> ring;
-    for (COEDGE* c = e->coedge(); c != nullptr; c = c->partner()) {
-        bool seen = false;
-        for (COEDGE* r : ring) seen = seen || r == c;
-        if (seen) break;
-        ring.push_back(c);
-        check_unstitch_walk(static_cast<int>(ring.size()));
-    }
+    const std::vector<COEDGE*> ring = stitch_partner_ring(e->coedge());
     std::vector<SHELL*> shells;
     for (COEDGE* c : ring) {
         LOOP* l = c->loop();

@@ -9,23 +9,13 @@
 
 namespace {
 
-// The owners met walking the ring forward from `start`, and backward.
-std::vector<ENTITY*> forward_ring(ATTRIB_COINVERT* start) {
+// The owners met walking the ring from `start`, forward or backward.
+std::vector<ENTITY*> ring_owners(ATTRIB_COINVERT* start, bool forward) {
     std::vector<ENTITY*> owners;
     ATTRIB_COINVERT* a = start;
     do {
         owners.push_back(a->entity());
-        a = a->next_coinvert();
-    } while (a != start && owners.size() < 10);
-    return owners;
-}
-
-std::vector<ENTITY*> backward_ring(ATTRIB_COINVERT* start) {
-    std::vector<ENTITY*> owners;
-    ATTRIB_COINVERT* a = start;
-    do {
-        owners.push_back(a->entity());
-        a = a->prev_coinvert();
+        a = forward ? a->next_coinvert() : a->prev_coinvert();
     } while (a != start && owners.size() < 10);
     return owners;
 }
@@ -61,8 +51,8 @@ TEST(CoincidentVertexRing, MergingRingsSplicesThemAfterTheFirstMark) {
     auto* mb = new ATTRIB_COINVERT(B);
     mb->merge_coinvert(new ATTRIB_COINVERT(b));
     ma->merge_coinvert(mb);
-    EXPECT_EQ(forward_ring(ma), (std::vector<ENTITY*>{A, B, b, a}));
-    EXPECT_EQ(backward_ring(ma), (std::vector<ENTITY*>{A, a, b, B}));
+    EXPECT_EQ(ring_owners(ma, true), (std::vector<ENTITY*>{A, B, b, a}));
+    EXPECT_EQ(ring_owners(ma, false), (std::vector<ENTITY*>{A, a, b, B}));
 }
 
 TEST(CoincidentVertexRing, LosingAMemberLeavesTheOthersLinked) {
@@ -73,7 +63,7 @@ TEST(CoincidentVertexRing, LosingAMemberLeavesTheOthersLinked) {
     auto* last = new ATTRIB_COINVERT(v[2]);
     first->merge_coinvert(last);
     first->merge_coinvert(middle);
-    ASSERT_EQ(forward_ring(first), (std::vector<ENTITY*>{v[0], v[1], v[2]}));
+    ASSERT_EQ(ring_owners(first, true), (std::vector<ENTITY*>{v[0], v[1], v[2]}));
     middle->lose();
     EXPECT_EQ(find_coinvert(v[1]), nullptr);
     EXPECT_EQ(first->next_coinvert(), last);

@@ -71,13 +71,18 @@ protected:
         made.push_back(b);
         return b;
     }
+    // Sheets of the top face (z = 1) and of the side face x = 1 of a cube of side 2.
+    void cube_top_and_side(BODY*& top, BODY*& side) {
+        BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
+        top = keep(sheet_of_face(cube, 2, 1.0));
+        side = keep(sheet_of_face(cube, 0, 1.0));
+    }
     std::vector<BODY*> made;
 };
 
 TEST_F(Stitching, TopAndSideSheetsOfACubeBecomeOneShellWithPartnerCoedges) {
-    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
-    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
-    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    BODY *top = nullptr, *side = nullptr;
+    cube_top_and_side(top, side);
     ASSERT_TRUE(api_stitch(top, side, 0).ok());
     EXPECT_TRUE(side->is_lost());
     expect_counts(top, {1, 1, 2, 7, 6});
@@ -134,9 +139,8 @@ TEST_F(Stitching, BodiesTouchingAtOneVertexMergeThatVertex) {
 }
 
 TEST_F(Stitching, SecondBodyTakesTheFirstBodysSpace) {
-    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
-    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
-    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    BODY *top = nullptr, *side = nullptr;
+    cube_top_and_side(top, side);
     // The top sheet is held in coordinates moved by (0, 0, 5) and placed back by its transform.
     const transf lift = translate_transf(vector(0, 0, 5));
     ASSERT_TRUE(api_transform_entity(top, lift.inverse()).ok());
@@ -191,17 +195,15 @@ TEST_F(Stitching, OverlappingEdgesWithoutSplittingHaveNothingToJoin) {
 }
 
 TEST_F(Stitching, WholeCoincidentEdgesAreNotSplit) {
-    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
-    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
-    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    BODY *top = nullptr, *side = nullptr;
+    cube_top_and_side(top, side);
     ASSERT_TRUE(api_stitch(top, side, 1).ok());
     expect_counts(top, {1, 1, 2, 7, 6});
 }
 
 TEST_F(Stitching, SheetsStitchedWithListJoinTheGivenPair) {
-    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
-    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
-    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    BODY *top = nullptr, *side = nullptr;
+    cube_top_and_side(top, side);
     auto edge_at = [](BODY* b) {
         ENTITY_LIST edges;
         get_edges(b, edges);
@@ -240,9 +242,8 @@ TEST_F(Stitching, StitchWithListOfNothingReportsThatNothingJoined) {
 namespace {
 
 TEST_F(Stitching, FreeCoedgesRunningTheSameWayAreNotJoined) {
-    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
-    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
-    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    BODY *top = nullptr, *side = nullptr;
+    cube_top_and_side(top, side);
     // Turned over, the side face's loop runs along the shared edge the same way as the top's.
     ASSERT_TRUE(api_frame("turn over", [&] { reverse_face(side->lump()->shell()->face()); }).ok());
     EXPECT_EQ(api_stitch(top, side, 0).error_number(), stitch_error_code(NO_STITCHABLE_GEOM));
@@ -252,9 +253,8 @@ TEST_F(Stitching, FreeCoedgesRunningTheSameWayAreNotJoined) {
 }
 
 TEST_F(Stitching, BodyStitchedWithItselfJoinsEachPairOnce) {
-    BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
-    BODY* top = keep(sheet_of_face(cube, 2, 1.0));
-    BODY* side = keep(sheet_of_face(cube, 0, 1.0));
+    BODY *top = nullptr, *side = nullptr;
+    cube_top_and_side(top, side);
     // One body holding both sheets as separate lumps.
     ASSERT_TRUE(api_frame("one body", [&] {
                     LUMP* l = side->lump();

@@ -31,6 +31,18 @@ protected:
         EXPECT_TRUE(api_make_wire(nullptr, 2, points, wire).ok());
         return keep(wire);
     }
+    // Unstitches the body, which must give solids only.
+    BODY* solids_only(BODY* body) {
+        BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
+        EXPECT_TRUE(api_unstitch_nonmani(body, solids, sheets, laminae, wires).ok());
+        keep(solids);
+        EXPECT_TRUE(body->is_lost());
+        EXPECT_NE(solids, nullptr);
+        EXPECT_EQ(sheets, nullptr);
+        EXPECT_EQ(laminae, nullptr);
+        EXPECT_EQ(wires, nullptr);
+        return solids;
+    }
     std::vector<BODY*> made;
 };
 
@@ -63,15 +75,8 @@ TEST_F(WiresAndUnstitching, WiresWithoutACommonVertexFailAndStayApart) {
 }
 
 TEST_F(WiresAndUnstitching, ManifoldSolidGivesOneSolidAndNothingElse) {
-    BODY* cube = cuboid_at(1.0, vector(0, 0, 0));
-    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
-    ASSERT_TRUE(api_unstitch_nonmani(cube, solids, sheets, laminae, wires).ok());
-    keep(solids);
-    EXPECT_TRUE(cube->is_lost());
+    BODY* solids = solids_only(cuboid_at(1.0, vector(0, 0, 0)));
     ASSERT_NE(solids, nullptr);
-    EXPECT_EQ(sheets, nullptr);
-    EXPECT_EQ(laminae, nullptr);
-    EXPECT_EQ(wires, nullptr);
     EXPECT_EQ(count_of(solids, get_lumps), 1);
     EXPECT_EQ(count_of(solids, get_shells), 1);
     EXPECT_EQ(count_of(solids, get_faces), 6);
@@ -85,14 +90,8 @@ TEST_F(WiresAndUnstitching, BlocksStitchedAlongOneEdgeComeApartIntoTwoSolids) {
     ASSERT_TRUE(api_stitch(a, b, 0).ok());
     ASSERT_EQ(count_of(a, get_edges), 23);
     ASSERT_EQ(count_of(a, get_vertices), 14);
-    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
-    ASSERT_TRUE(api_unstitch_nonmani(a, solids, sheets, laminae, wires).ok());
-    keep(solids);
-    EXPECT_TRUE(a->is_lost());
+    BODY* solids = solids_only(a);
     ASSERT_NE(solids, nullptr);
-    EXPECT_EQ(sheets, nullptr);
-    EXPECT_EQ(laminae, nullptr);
-    EXPECT_EQ(wires, nullptr);
     EXPECT_EQ(count_of(solids, get_lumps), 2);
     EXPECT_EQ(count_of(solids, get_edges), 24);
     EXPECT_EQ(count_of(solids, get_vertices), 16);
@@ -137,9 +136,7 @@ TEST_F(WiresAndUnstitching, DanglingWireGoesToTheWireBody) {
 TEST_F(WiresAndUnstitching, ResultsCarryTheBodysTransform) {
     BODY* cube = cuboid_at(1.0, vector(0, 0, 0));
     ASSERT_TRUE(api_apply_transf(cube, translate_transf(vector(0, 0, 7))).ok());
-    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
-    ASSERT_TRUE(api_unstitch_nonmani(cube, solids, sheets, laminae, wires).ok());
-    keep(solids);
+    BODY* solids = solids_only(cube);
     ASSERT_NE(solids, nullptr);
     ASSERT_NE(solids->transform(), nullptr);
     EXPECT_NEAR((position(0, 0, 0) * solids->transform()->transform()).z(), 7.0, 1e-12);
