@@ -100,17 +100,24 @@ ENTITY_LIST candidate_edges(LUMP* lump, const box& other_box) {
     return candidates;
 }
 
+// The candidate at index i, null for a removed slot or a lost edge.
+EDGE* live_candidate(const ENTITY_LIST& candidates, int i) {
+    ENTITY* e = candidates[i];
+    if (e == nullptr || e == LIST_ENTRY_DELETED || e->is_lost()) return nullptr;
+    return static_cast<EDGE*>(e);
+}
+
 // Pairs up the candidate edges of one lump pair.
 void match_lump_edges(ENTITY_LIST& c1, ENTITY_LIST& c2, ENTITY_LIST& edges1, ENTITY_LIST& edges2,
                       ENTITY_LIST& vertices, int split) {
     int tests = 0;
     for (int i = 0; i < c1.count(); ++i) {
         check_stitch_interrupt();
-        auto* e1 = static_cast<EDGE*>(c1[i]);
-        if (e1 == LIST_ENTRY_DELETED || e1 == nullptr || e1->is_lost()) continue;
+        EDGE* e1 = live_candidate(c1, i);
+        if (e1 == nullptr) continue;
         for (int j = 0; j < c2.count(); ++j) {
-            auto* e2 = static_cast<EDGE*>(c2[j]);
-            if (e2 == LIST_ENTRY_DELETED || e2 == nullptr || e2 == e1 || e2->is_lost()) continue;
+            EDGE* e2 = live_candidate(c2, j);
+            if (e2 == nullptr || e2 == e1) continue;
             if (edges1.lookup(e2) >= 0 || edges1.lookup(e1) >= 0) continue;
             // e1's box is taken afresh: a split may have shortened it.
             if (!(get_edge_box(e2) && get_edge_box(e1))) continue;
