@@ -7,14 +7,13 @@
 #include "partner_ring.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/null_ref.hxx"
 #include "solcore/topology.hxx"
 
 #include <memory>
 #include <unordered_set>
 
 using namespace imprint_detail;
-
-ENTITY_LIST* imprint_split_list = nullptr;
 
 namespace {
 
@@ -164,7 +163,8 @@ void add_edge_split(ENTITY* body_edge, VERTEX* graph_vertex, double param) {
 void imprint_graph_side(ENTITY_LIST& side, ENTITY_LIST* result) {
     split_body_edges_at_vertices(side);
     correct_coedge_pointers(side);
-    (void)result;
+    if (result != nullptr) relink_edges(side, *result);
+    else relink_edges(side, NULL_REF);
 }
 
 ENTITY_LIST* bool_stage_two(BODY* graph) {

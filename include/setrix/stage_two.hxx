@@ -4,6 +4,10 @@
 // or wire the new edges cut is split into its pieces (docs/booleans.md, "Stage two").
 #pragma once
 
+// imprint_split_list, the faces and wires relinking touched, is declared with the relinking;
+// bool_stage_two points it at a list of its own for the length of the call.
+#include "setrix/edge_relinking.hxx"
+
 class BODY;
 class EDGE;
 class ENTITY;
@@ -13,11 +17,6 @@ class LOOP;
 class VERTEX;
 class WIRE;
 struct loop_class_data;
-
-// The faces and wires that relinking touched, to be split into their pieces at the end of
-// stage two. Points at a list of the running bool_stage_two only while it runs (null
-// otherwise); the relinking helpers add to it.
-extern ENTITY_LIST* imprint_split_list;
 
 // Imprints the graph (a wire body from stage one, in the blank's space; the tool already moved
 // there) on both bodies. Returns null for a null graph or one without wires; otherwise a new
