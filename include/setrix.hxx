@@ -33,3 +33,4 @@
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/stage_one.hxx"
 #include "setrix/edge_relinking.hxx"
+#include "setrix/stage_two.hxx"
