@@ -2,6 +2,7 @@
 // cylinder through it), and its pieces on hand-made fixtures: split records, edge splits at
 // graph vertices (straight, full circle, free wire end, at an end), faces split at their loops
 // and wires split into their connected parts.
+#include "imprint_checks.hxx"
 #include "setrix_test_support.hxx"
 
 #include "body_models.hxx"
@@ -25,76 +26,6 @@ ATTRIB_INTCOED* intcoed(const ENTITY* c) { return find_sys_attrib<ATTRIB_INTCOED
 ATTRIB_INTEDGE* intedge(const ENTITY* e) { return find_sys_attrib<ATTRIB_INTEDGE>(e, ATTRIB_INTEDGE_TYPE); }
 ATTRIB_INTVERT* intvert(const ENTITY* v) { return find_sys_attrib<ATTRIB_INTVERT>(v, ATTRIB_INTVERT_TYPE); }
 ATTRIB_SPLIT* split_attrib_of(const ENTITY* e) { return find_sys_attrib<ATTRIB_SPLIT>(e, ATTRIB_SPLIT_TYPE); }
-
-struct topology_counts {
-    int faces;
-    int edges;
-    int vertices;
-    bool operator==(const topology_counts&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const topology_counts& c) {
-    return os << c.faces << " faces, " << c.edges << " edges, " << c.vertices << " vertices";
-}
-
-topology_counts counts_of(ENTITY* body) {
-    ENTITY_LIST faces, edges, vertices;
-    get_faces(body, faces);
-    get_edges(body, edges);
-    get_vertices(body, vertices);
-    return {faces.iteration_count(), edges.iteration_count(), vertices.iteration_count()};
-}
-
-template <class T>
-std::vector<T*> all_of(ENTITY* body, void (*get)(ENTITY*, ENTITY_LIST&)) {
-    ENTITY_LIST list;
-    get(body, list);
-    std::vector<T*> out;
-    for (int i = 0; i < list.count(); ++i) out.push_back(static_cast<T*>(list[i]));
-    return out;
-}
-
-std::vector<COEDGE*> loop_coedges(LOOP* loop) {
-    std::vector<COEDGE*> ring;
-    COEDGE* c = loop->start();
-    for (int n = 0; c != nullptr && n < 1000; ++n) {
-        ring.push_back(c);
-        c = c->next();
-        if (c == loop->start()) return ring;
-    }
-    ADD_FAILURE() << "loop does not close";
-    return ring;
-}
-
-int loop_count(FACE* f) {
-    int n = 0;
-    for (LOOP* l = f->loop(); l != nullptr; l = l->next()) ++n;
-    return n;
-}
-
-// Every loop closes, its coedges are owned by it, meet end to start and link back; every edge
-// of the body lies between exactly two coedges of opposite sense, and its vertices list it or
-// an edge of its group.
-void expect_sound_solid(BODY* body) {
-    for (FACE* f : all_of<FACE>(body, get_faces)) {
-        EXPECT_GT(loop_count(f), 0);
-        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
-            EXPECT_EQ(l->face(), f);
-            for (COEDGE* c : loop_coedges(l)) {
-                EXPECT_EQ(c->owner(), l);
-                EXPECT_EQ(c->next()->previous(), c);
-                EXPECT_EQ(c->end(), c->next()->start());
-            }
-        }
-    }
-    for (EDGE* e : all_of<EDGE>(body, get_edges)) {
-        COEDGE* c = e->coedge();
-        ASSERT_NE(c, nullptr);
-        ASSERT_NE(c->partner(), nullptr);
-        EXPECT_EQ(c->partner()->partner(), c);
-        EXPECT_NE(c->sense(), c->partner()->sense());
-        for (VERTEX* v : {e->start(), e->end()}) EXPECT_TRUE(same_edge_group(v, v->edge(), e));
-    }
-}
 
 BODY* block(double size, const vector& centre) {
     BODY* b = nullptr;
