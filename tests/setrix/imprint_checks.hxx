@@ -1,0 +1,87 @@
+// Checks of bodies after imprinting: their face, edge and vertex counts, and that they are
+// sound (closed loops, two coedges of opposite sense per edge, vertices that list the edge's
+// group).
+#pragma once
+
+#include "solcore/entity_list.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+struct topology_counts {
+    int faces;
+    int edges;
+    int vertices;
+    bool operator==(const topology_counts&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const topology_counts& c) {
+    return os << c.faces << " faces, " << c.edges << " edges, " << c.vertices << " vertices";
+}
+
+inline topology_counts counts_of(ENTITY* body) {
+    ENTITY_LIST faces, edges, vertices;
+    get_faces(body, faces);
+    get_edges(body, edges);
+    get_vertices(body, vertices);
+    return {faces.iteration_count(), edges.iteration_count(), vertices.iteration_count()};
+}
+
+template <class T>
+std::vector<T*> all_of(ENTITY* body, void (*get)(ENTITY*, ENTITY_LIST&)) {
+    ENTITY_LIST list;
+    get(body, list);
+    std::vector<T*> out;
+    for (int i = 0; i < list.count(); ++i) out.push_back(static_cast<T*>(list[i]));
+    return out;
+}
+
+// The coedges of a loop's ring; a ring that does not close within a bound is reported.
+inline std::vector<COEDGE*> loop_coedges(LOOP* loop) {
+    std::vector<COEDGE*> ring;
+    COEDGE* c = loop->start();
+    for (int n = 0; c != nullptr && n < 1000; ++n) {
+        ring.push_back(c);
+        c = c->next();
+        if (c == loop->start()) return ring;
+    }
+    ADD_FAILURE() << "loop does not close";
+    return ring;
+}
+
+inline int loop_count(FACE* f) {
+    int n = 0;
+    for (LOOP* l = f->loop(); l != nullptr && n < 1000; l = l->next()) ++n;
+    return n;
+}
+
+// Every face has loops; every loop closes, its coedges are owned by it, meet end to start and
+// link back; every edge of the body lies between exactly two coedges of opposite sense, and its
+// live vertices list it or an edge of its group.
+inline void expect_sound_solid(BODY* body) {
+    for (FACE* f : all_of<FACE>(body, get_faces)) {
+        EXPECT_GT(loop_count(f), 0);
+        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+            EXPECT_EQ(l->face(), f);
+            for (COEDGE* c : loop_coedges(l)) {
+                EXPECT_EQ(c->owner(), l);
+                EXPECT_EQ(c->next()->previous(), c);
+                EXPECT_EQ(c->end(), c->next()->start());
+            }
+        }
+    }
+    for (EDGE* e : all_of<EDGE>(body, get_edges)) {
+        COEDGE* c = e->coedge();
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(c->partner(), nullptr);
+        EXPECT_EQ(c->partner()->partner(), c);
+        EXPECT_NE(c->sense(), c->partner()->sense());
+        for (VERTEX* v : {e->start(), e->end()}) {
+            EXPECT_FALSE(v->is_lost());
+            EXPECT_TRUE(same_edge_group(v, v->edge(), e));
+        }
+    }
+}
