@@ -68,6 +68,17 @@ void reparametrize_pcurve(PCURVE* pc, COEDGE* moved, COEDGE* survivor, int same_
 // tool then stays, moved into the blank's space).
 int unite_wires(BODY* tool, BODY* blank);
 
-// Public functions. api_stitch fails with NO_STITCHABLE_GEOM when nothing is joined.
+// Imprints the two bodies on each other (Boolean stages one and two, `first` as the tool) and
+// stitches them along the imprinted edge pairs: `second` becomes part of `first`. Returns 1
+// when at least one pair was joined; 0 for the same body twice, a null body, a body without a
+// face in the first shell of its first lump, or bodies whose imprint gives no pair to join.
+int imprint_and_stitch(BODY* first, BODY* second);
+
+// The debug switch "imprint_stitch": level 10 names the stages, 30 the refusals.
+extern module_debug imprint_stitch_module_header;
+
+// Public functions. api_stitch and api_imprint_stitch fail with NO_STITCHABLE_GEOM when
+// nothing is joined.
 outcome api_stitch(BODY* first, BODY* second, int split);
+outcome api_imprint_stitch(BODY* first, BODY* second);
 outcome api_unite_wires(BODY* tool, BODY* blank);
