@@ -55,6 +55,7 @@ bool move_vertex_group(VERTEX* old, VERTEX* fresh) {
 
 // Gives each edge group listed at v a vertex of its own; v goes when all groups left it.
 void split_vertex_by_groups(VERTEX* v) {
+    check_stitch_interrupt();
     std::vector<EDGE*> listed;
     for (int i = 0; v->edge(i) != nullptr; ++i) listed.push_back(v->edge(i));
     for (EDGE* e : listed) {
@@ -90,6 +91,7 @@ CURVE* piece_curve(EDGE* e) {
 
 // One edge per shell that uses the non-manifold edge; its vertices join `to_split`.
 void split_nonmanifold_edge(EDGE* e, ENTITY_LIST& to_split) {
+    check_stitch_interrupt();
     trace("Splitting apart at NM edge\n");
     const std::vector<COEDGE*> ring = stitch_partner_ring(e->coedge());
     std::vector<SHELL*> shells;
