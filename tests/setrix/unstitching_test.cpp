@@ -143,3 +143,46 @@ TEST_F(WiresAndUnstitching, ResultsCarryTheBodysTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves the shells of `from`'s first lump into `into`'s first lump and loses `from`.
+void move_shells(BODY* into, BODY* from) {
+    ASSERT_TRUE(api_frame("move shells", [&] {
+                    LUMP* target = into->lump();
+                    SHELL* s = from->lump()->shell();
+                    from->lump()->set_shell(nullptr);
+                    SHELL* last = s;
+                    for (SHELL* x = s; x != nullptr; x = x->next()) {
+                        x->set_lump(target);
+                        last = x;
+                    }
+                    last->set_next(target->shell());
+                    target->set_shell(s);
+                    from->lose();
+                }).ok());
+}
+
+TEST_F(WiresAndUnstitching, VoidStaysInTheLumpOfItsOuterShellAndAnInnerSolidComesFirst) {
+    BODY* outer = cuboid_at(4.0, vector(0, 0, 0));
+    BODY* cavity = cuboid_at(2.0, vector(0, 0, 0));
+    ASSERT_TRUE(api_reverse_body(cavity).ok());
+    move_shells(outer, cavity);
+    BODY* inner = cuboid_at(1.0, vector(0, 0, 0));
+    move_shells(outer, inner);
+    ASSERT_EQ(count_of(outer, get_shells), 3);
+    BODY* solids = solids_only(outer);
+    ASSERT_NE(solids, nullptr);
+    ASSERT_EQ(count_of(solids, get_lumps), 2);
+    LUMP* first = solids->lump();
+    LUMP* second = first->next();
+    // The small solid inside the void comes first, alone.
+    EXPECT_EQ(count_of(first, get_shells), 1);
+    EXPECT_NEAR(get_lump_box(first).x_range().length(), 1.0, 1e-3);
+    // Then the outer solid: its outer shell first, the void after it.
+    ASSERT_EQ(count_of(second, get_shells), 2);
+    EXPECT_NEAR(get_shell_box(second->shell()).x_range().length(), 4.0, 1e-3);
+    EXPECT_NEAR(get_shell_box(second->shell()->next()).x_range().length(), 2.0, 1e-3);
+}
+
+}  // namespace
