@@ -97,6 +97,10 @@ int unite_wires(BODY* tool, BODY* blank) {
     return 1;
 }
 
+outcome stitch_outcome(int joined) {
+    return joined != 0 ? outcome() : outcome(stitch_error_code(NO_STITCHABLE_GEOM));
+}
+
 outcome api_stitch(BODY* first, BODY* second, int split) {
     return api_frame(
         "api_stitch",
@@ -104,10 +108,7 @@ outcome api_stitch(BODY* first, BODY* second, int split) {
             check_body(first);
             check_body(second);
         },
-        [&] {
-            return zq_stitch(first, second, split) != 0 ? outcome()
-                                                        : outcome(stitch_error_code(NO_STITCHABLE_GEOM));
-        });
+        [&] { return stitch_outcome(zq_stitch(first, second, split)); });
 }
 
 outcome api_unite_wires(BODY* tool, BODY* blank) {

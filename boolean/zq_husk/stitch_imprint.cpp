@@ -109,8 +109,5 @@ outcome api_imprint_stitch(BODY* first, BODY* second) {
             check_body(first);
             check_body(second);
         },
-        [&] {
-            return imprint_and_stitch(first, second) != 0 ? outcome()
-                                                          : outcome(stitch_error_code(NO_STITCHABLE_GEOM));
-        });
+        [&] { return stitch_outcome(imprint_and_stitch(first, second)); });
 }

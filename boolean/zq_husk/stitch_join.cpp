@@ -43,22 +43,18 @@ coedge_owners owners_of(COEDGE* coedge) {
     return found;
 }
 
-// Every entity of the chain from `first` (linked by next()) gets `set_owner`; returns the last.
-template <class T, class SetOwner>
-T* own_chain(T* first, SetOwner&& set_owner) {
+// Moves the chain `moved` (linked by next()) in front of the chain `head`: each entity gets
+// `set_owner`, and `set_head` makes the moved chain the new head. The old owner lets go first.
+template <class T, class SetOwner, class SetHead>
+void move_chain(T* moved, T* head, SetOwner&& set_owner, SetHead&& set_head) {
+    if (moved == nullptr) return;
     T* last = nullptr;
     int steps = 0;
-    for (T* x = first; x != nullptr; x = x->next()) {
+    for (T* x = moved; x != nullptr; x = x->next()) {
         check_stitch_walk(++steps);
         set_owner(x);
         last = x;
     }
-    return last;
-}
-
-// Puts the chain `moved` (already owned by its new owner) in front of the chain `head`.
-template <class T, class SetHead>
-void splice_in_front(T* moved, T* last, T* head, SetHead&& set_head) {
     last->set_next(head);
     set_head(moved);
 }
@@ -92,20 +88,16 @@ void unlink_lump(LUMP* lump) {
 // The lumps of `from` go in front of those of `to`.
 void move_lumps_to_body(BODY* to, BODY* from) {
     LUMP* moved = from->lump();
-    if (moved == nullptr) return;
-    LUMP* last = own_chain(moved, [to](LUMP* l) { l->set_body(to); });
     from->set_lump(nullptr);
-    splice_in_front(moved, last, to->lump(), [to](LUMP* l) { to->set_lump(l); });
+    move_chain(moved, to->lump(), [to](LUMP* l) { l->set_body(to); }, [to](LUMP* l) { to->set_lump(l); });
 }
 
 // The wires of `from` (a body or a shell) go in front of those of `to`.
 template <class Owner>
 void move_wires(Owner* to, Owner* from) {
     WIRE* moved = from->wire();
-    if (moved == nullptr) return;
-    WIRE* last = own_chain(moved, [to](WIRE* w) { w->set_owner(to); });
     from->set_wire(nullptr);
-    splice_in_front(moved, last, to->wire(), [to](WIRE* w) { to->set_wire(w); });
+    move_chain(moved, to->wire(), [to](WIRE* w) { w->set_owner(to); }, [to](WIRE* w) { to->set_wire(w); });
 }
 
 // Loses the lump when it has no shells left, and then its body when that has nothing left.
@@ -138,11 +130,10 @@ void merge_stitch_bodies(BODY* first, BODY* second) {
 void merge_stitch_lumps(LUMP* first, LUMP* second) {
     if (first == second || first == nullptr || second == nullptr) return;
     merge_attrib(first, second);
-    if (SHELL* moved = second->shell(); moved != nullptr) {
-        SHELL* last = own_chain(moved, [first](SHELL* s) { s->set_lump(first); });
-        second->set_shell(nullptr);
-        splice_in_front(moved, last, first->shell(), [first](SHELL* s) { first->set_shell(s); });
-    }
+    SHELL* moved = second->shell();
+    second->set_shell(nullptr);
+    move_chain(moved, first->shell(), [first](SHELL* s) { s->set_lump(first); },
+               [first](SHELL* s) { first->set_shell(s); });
     lose_if_empty(second);
 }
 
@@ -150,11 +141,10 @@ void merge_stitch_shells(SHELL* first, SHELL* second) {
     if (first == second || first == nullptr || second == nullptr) return;
     merge_attrib(first, second);
     flatten_shell(second);
-    if (FACE* moved = second->face(); moved != nullptr) {
-        FACE* last = own_chain(moved, [first](FACE* f) { f->set_shell(first); });
-        second->set_face(nullptr);
-        splice_in_front(moved, last, first->face(), [first](FACE* f) { first->set_face(f); });
-    }
+    FACE* moved = second->face();
+    second->set_face(nullptr);
+    move_chain(moved, first->face(), [first](FACE* f) { f->set_shell(first); },
+               [first](FACE* f) { first->set_face(f); });
     // The shell's wires follow its faces, so that losing the shell loses none of them.
     move_wires(first, second);
     unlink_shell(second);

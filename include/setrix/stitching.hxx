@@ -77,6 +77,9 @@ int imprint_and_stitch(BODY* first, BODY* second);
 // The debug switch "imprint_stitch": level 10 names the stages, 30 the refusals.
 extern module_debug imprint_stitch_module_header;
 
+// The outcome of a stitch's result: success for nonzero, NO_STITCHABLE_GEOM for 0.
+outcome stitch_outcome(int joined);
+
 // Public functions. api_stitch and api_imprint_stitch fail with NO_STITCHABLE_GEOM when
 // nothing is joined.
 outcome api_stitch(BODY* first, BODY* second, int split);

@@ -2,29 +2,13 @@
 // edges; bodies that give nothing to join are refused and left as they were.
 #include "body_models.hxx"
 #include "setrix_test_support.hxx"
+#include "stitch_test_support.hxx"
 
 #include "solcore/copy.hxx"
 
 namespace {
 
-int count_of(BODY* body, void (*collect)(ENTITY*, ENTITY_LIST&)) {
-    ENTITY_LIST list;
-    collect(body, list);
-    return list.iteration_count();
-}
-
-class ImprintStitch : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (BODY* b : made)
-            if (!b->is_lost()) api_del_entity(b);
-    }
-    BODY* keep(BODY* b) {
-        made.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> made;
-};
+using ImprintStitch = stitch_fixture;
 
 TEST_F(ImprintStitch, BlocksSharingPartOfAFaceBecomeOneBody) {
     BODY* below = keep(cuboid_at(2.0, vector(0, 0, 0)));

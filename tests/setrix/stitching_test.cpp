@@ -2,6 +2,7 @@
 // of overlapping edges, and the failures that leave the model as it was.
 #include "body_models.hxx"
 #include "setrix_test_support.hxx"
+#include "stitch_test_support.hxx"
 
 #include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
@@ -61,23 +62,14 @@ BODY* sheet_of_face(BODY* solid, int axis, double at) {
     return sheet_from_face(f);
 }
 
-class Stitching : public ::testing::Test {
+class Stitching : public stitch_fixture {
 protected:
-    void TearDown() override {
-        for (BODY* b : made)
-            if (!b->is_lost()) api_del_entity(b);
-    }
-    BODY* keep(BODY* b) {
-        made.push_back(b);
-        return b;
-    }
     // Sheets of the top face (z = 1) and of the side face x = 1 of a cube of side 2.
     void cube_top_and_side(BODY*& top, BODY*& side) {
         BODY* cube = keep(cuboid_at(2.0, vector(0, 0, 0)));
         top = keep(sheet_of_face(cube, 2, 1.0));
         side = keep(sheet_of_face(cube, 0, 1.0));
     }
-    std::vector<BODY*> made;
 };
 
 TEST_F(Stitching, TopAndSideSheetsOfACubeBecomeOneShellWithPartnerCoedges) {
@@ -119,24 +111,32 @@ TEST_F(Stitching, WireBodyHasNothingToStitch) {
     EXPECT_EQ(api_stitch(wire, a, 0).error_number(), stitch_error_code(NO_STITCHABLE_GEOM));
 }
 
-TEST_F(Stitching, BoxesSharingAFaceJoinTheFourEdgesOfThatFace) {
+// Two unit cubes, the second moved by `offset`, meet at a face, an edge or a vertex.
+struct meeting_case {
+    const char* name;
+    vector offset;
+    topology_counts result;
+    std::size_t four_coedge_edges;  // the joined edges between two solids
+};
+
+class CubesMeeting : public Stitching, public ::testing::WithParamInterface<meeting_case> {};
+
+TEST_P(CubesMeeting, JoinIntoOneShell) {
     BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
-    BODY* b = keep(cuboid_at(1.0, vector(1, 0, 0)));
+    BODY* b = keep(cuboid_at(1.0, GetParam().offset));
     ASSERT_TRUE(api_stitch(a, b, 0).ok());
     EXPECT_TRUE(b->is_lost());
-    expect_counts(a, {1, 1, 12, 20, 12});
-    EXPECT_EQ(edges_with_coedges(a, 4).size(), 4u);
+    expect_counts(a, GetParam().result);
+    EXPECT_EQ(edges_with_coedges(a, 4).size(), GetParam().four_coedge_edges);
     expect_closed_loops(a);
 }
 
-TEST_F(Stitching, BodiesTouchingAtOneVertexMergeThatVertex) {
-    BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
-    BODY* b = keep(cuboid_at(1.0, vector(1, 1, 1)));
-    ASSERT_TRUE(api_stitch(a, b, 0).ok());
-    EXPECT_TRUE(b->is_lost());
-    expect_counts(a, {1, 1, 12, 24, 15});
-    expect_closed_loops(a);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Stitching, CubesMeeting,
+    ::testing::Values(meeting_case{"AtAFace", vector(1, 0, 0), {1, 1, 12, 20, 12}, 4},
+                      meeting_case{"AtAnEdge", vector(1, 1, 0), {1, 1, 12, 23, 14}, 1},
+                      meeting_case{"AtAVertex", vector(1, 1, 1), {1, 1, 12, 24, 15}, 0}),
+    [](const ::testing::TestParamInfo<meeting_case>& info) { return std::string(info.param.name); });
 
 TEST_F(Stitching, SecondBodyTakesTheFirstBodysSpace) {
     BODY *top = nullptr, *side = nullptr;

@@ -2,6 +2,7 @@
 // manifold solids, sheets and wires.
 #include "body_models.hxx"
 #include "setrix_test_support.hxx"
+#include "stitch_test_support.hxx"
 
 #include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
@@ -9,22 +10,8 @@
 
 namespace {
 
-int count_of(ENTITY* body, void (*collect)(ENTITY*, ENTITY_LIST&)) {
-    ENTITY_LIST list;
-    collect(body, list);
-    return list.iteration_count();
-}
-
-class WiresAndUnstitching : public ::testing::Test {
+class WiresAndUnstitching : public stitch_fixture {
 protected:
-    void TearDown() override {
-        for (BODY* b : made)
-            if (b != nullptr && !b->is_lost()) api_del_entity(b);
-    }
-    BODY* keep(BODY* b) {
-        made.push_back(b);
-        return b;
-    }
     BODY* line_wire(const position& a, const position& b) {
         position points[2] = {a, b};
         BODY* wire = nullptr;
@@ -43,7 +30,6 @@ protected:
         EXPECT_EQ(wires, nullptr);
         return solids;
     }
-    std::vector<BODY*> made;
 };
 
 TEST_F(WiresAndUnstitching, TwoEdgesMeetingAtAnEndBecomeOneWireOfTheBlank) {
