@@ -44,6 +44,17 @@ std::vector<EDGE*> edges_with_coedges(BODY* body, int n) {
     return found;
 }
 
+// Every vertex lists one edge for each group of edges meeting there.
+void expect_one_edge_per_group(BODY* body) {
+    ENTITY_LIST vertices;
+    get_vertices(body, vertices);
+    for (int i = 0; i < vertices.count(); ++i) {
+        auto* v = static_cast<VERTEX*>(vertices[i]);
+        for (int a = 0; v->edge(a) != nullptr; ++a)
+            for (int b = a + 1; v->edge(b) != nullptr; ++b) EXPECT_FALSE(same_edge_group(v, v->edge(a), v->edge(b)));
+    }
+}
+
 // Every coedge's edge ends are the coedge's neighbours' ends: the loops are closed chains.
 void expect_closed_loops(BODY* body) {
     ENTITY_LIST coedges;
@@ -117,6 +128,7 @@ struct meeting_case {
     vector offset;
     topology_counts result;
     std::size_t four_coedge_edges;  // the joined edges between two solids
+    friend void PrintTo(const meeting_case& c, std::ostream* os) { *os << c.name; }
 };
 
 class CubesMeeting : public Stitching, public ::testing::WithParamInterface<meeting_case> {};
@@ -129,6 +141,7 @@ TEST_P(CubesMeeting, JoinIntoOneShell) {
     expect_counts(a, GetParam().result);
     EXPECT_EQ(edges_with_coedges(a, 4).size(), GetParam().four_coedge_edges);
     expect_closed_loops(a);
+    expect_one_edge_per_group(a);
 }
 
 INSTANTIATE_TEST_SUITE_P(
