@@ -134,14 +134,18 @@ struct meeting_case {
 class CubesMeeting : public Stitching, public ::testing::WithParamInterface<meeting_case> {};
 
 TEST_P(CubesMeeting, JoinIntoOneShell) {
-    BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
-    BODY* b = keep(cuboid_at(1.0, GetParam().offset));
-    ASSERT_TRUE(api_stitch(a, b, 0).ok());
-    EXPECT_TRUE(b->is_lost());
-    expect_counts(a, GetParam().result);
-    EXPECT_EQ(edges_with_coedges(a, 4).size(), GetParam().four_coedge_edges);
-    expect_closed_loops(a);
-    expect_one_edge_per_group(a);
+    // Splitting changes nothing here: the edges coincide whole or only touch at their ends.
+    for (int split : {0, 1}) {
+        SCOPED_TRACE(split);
+        BODY* a = keep(cuboid_at(1.0, vector(0, 0, 0)));
+        BODY* b = keep(cuboid_at(1.0, GetParam().offset));
+        ASSERT_TRUE(api_stitch(a, b, split).ok());
+        EXPECT_TRUE(b->is_lost());
+        expect_counts(a, GetParam().result);
+        EXPECT_EQ(edges_with_coedges(a, 4).size(), GetParam().four_coedge_edges);
+        expect_closed_loops(a);
+        expect_one_edge_per_group(a);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,5 +287,47 @@ TEST_F(Stitching, BodyStitchedWithItselfJoinsEachPairOnce) {
     EXPECT_EQ(edges_with_coedges(top, 2).size(), 1u);
     expect_closed_loops(top);
 }
+
+}  // namespace
+
+namespace {
+
+// A cylinder's top disc and its side: the circles are closed edges, so their direction is
+// compared at the middle of the surviving edge, and only one vertex is merged.
+class CylinderCircle : public Stitching, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CylinderCircle, TopAndSideJoinAlongTheirCircle) {
+    BODY* cylinder = nullptr;
+    ASSERT_TRUE(api_make_frustum(2.0, 1.0, 1.0, 1.0, cylinder).ok());
+    keep(cylinder);
+    ENTITY_LIST faces;
+    get_faces(cylinder, faces);
+    FACE* top = nullptr;
+    FACE* side = nullptr;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const box b = get_face_box(f);
+        if (b.z_range().length() < 1e-3 && b.z_range().mid_pt() > 0.5) top = f;
+        if (b.z_range().length() > 1.0) side = f;
+    }
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(side, nullptr);
+    BODY* top_sheet = keep(sheet_from_face(top));
+    BODY* side_sheet = keep(sheet_from_face(side));
+    const topology_counts before_top = counts(top_sheet);
+    const topology_counts before_side = counts(side_sheet);
+    outcome r = api_stitch(top_sheet, side_sheet, GetParam());
+    ASSERT_TRUE(r.ok()) << r.error_ident();
+    expect_counts(top_sheet, {1, 1, 2, before_top.edges + before_side.edges - 1,
+                              before_top.vertices + before_side.vertices - 1});
+    std::vector<EDGE*> shared = edges_with_coedges(top_sheet, 2);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0]->start(), shared[0]->end());
+    COEDGE* c = shared[0]->coedge();
+    EXPECT_NE(c->sense(), c->partner()->sense());
+    expect_closed_loops(top_sheet);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutSplitting, CylinderCircle, ::testing::Values(0, 1));
 
 }  // namespace
