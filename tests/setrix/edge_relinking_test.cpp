@@ -325,6 +325,9 @@ TEST_F(EdgeRelinking, GraphEdgeAlongABodyEdgeHandsItsAttributesToTheBody) {
     relink_edges(side, result);
 
     EXPECT_EQ(along->entity(), body_edge);
+    // The spoke discarded at the second vertex did not take that vertex's record with it.
+    EXPECT_NE(intvert(a_body), nullptr);
+    EXPECT_NE(intvert(b_body), nullptr);
     EXPECT_NE(intcoed(body_top), nullptr);
     EXPECT_NE(intcoed(body_side), nullptr);
     EXPECT_EQ(result.iteration_count(), 1);

@@ -100,6 +100,7 @@ TEST_P(ImprintRelinking, BothBodiesAreCutSoundly) {
     tool = k.tool();
     graph = bool_stage_one(tool, blank);
     ASSERT_NE(graph, nullptr);
+    const int graph_vertices = counts_of(graph).vertices;
     change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
     edges = bool_stage_two(graph);
     ASSERT_NE(edges, nullptr);
@@ -117,6 +118,14 @@ TEST_P(ImprintRelinking, BothBodiesAreCutSoundly) {
         ASSERT_NE(mark, nullptr);
         ASSERT_NE(mark->partner(), nullptr);
         EXPECT_EQ(get_owner(mark->partner()->entity()), tool);
+    }
+    // Every graph vertex left its record on a vertex of each body: moved onto the body vertex
+    // it lay on, or kept by a graph vertex that is now the body's.
+    for (BODY* b : {blank, tool}) {
+        int marked = 0;
+        for (VERTEX* v : all_of<VERTEX>(b, get_vertices))
+            marked += find_sys_attrib<ATTRIB_INTVERT>(v, ATTRIB_INTVERT_TYPE) != nullptr;
+        EXPECT_EQ(marked, graph_vertices) << (b == blank ? "blank" : "tool");
     }
     // The graph's wires were consumed.
     EXPECT_EQ(graph->wire(), nullptr);
