@@ -2,6 +2,7 @@
 // imprinting (stage two, the edge and face splitting).
 #pragma once
 
+#include "graph_spokes.hxx"
 #include "setrix/boolean_errors.hxx"
 #include "setrix/disposal_split_attribs.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
@@ -33,16 +34,9 @@ inline ENTITY* list_entry(const ENTITY_LIST& list, int i) {
 
 [[noreturn]] inline void raise_boolean(boolean_boolean_error entry) { sys_error(boolean_error_code(entry)); }
 
-inline bool tracing(int level = 30) { return bool2_module_header.on(level); }
-inline void trace(const char* text, int level = 30) {
-    if (tracing(level)) std::fprintf(debug_file_ptr, "%s", text);
-}
-// Writes "title pointer after" at the level.
-inline void trace_pointer(const char* title, const void* pointer, const char* after = "", int level = 30) {
-    if (!tracing(level)) return;
-    std::fprintf(debug_file_ptr, "%s", title);
-    debug_pointer(pointer);
-    std::fprintf(debug_file_ptr, "%s", after);
-}
+// The "bool2" trace lines, shared with relinking.
+using graph_spokes::trace;
+using graph_spokes::trace_pointer;
+using graph_spokes::tracing;
 
 }  // namespace imprint_detail

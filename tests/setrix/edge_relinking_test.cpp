@@ -98,6 +98,50 @@ protected:
         }
     }
 
+    // A graph edge from a to b with no other spoke at either end.
+    COEDGE* lone_cut(const graph_point& a, const graph_point& b) {
+        COEDGE* out = graph_edge(a, b);
+        link_round({out});
+        link_round({out->partner()});
+        return out;
+    }
+    // The side list of the graph vertices, in the order given.
+    static ENTITY_LIST side_of(std::initializer_list<graph_point> points) {
+        ENTITY_LIST side;
+        for (const graph_point& p : points) side.add(p.graph);
+        return side;
+    }
+
+    // A graph wire of one edge in the face (or in none): on a closed curve each coedge is its
+    // own next, otherwise the two make one open chain. The wire holds the first coedge only,
+    // as the imprinting's wires do once their coedges have left them.
+    struct one_edge_wire {
+        WIRE* wire;
+        COEDGE* out;
+        COEDGE* back;
+    };
+    static one_edge_wire graph_wire(EDGE* e, FACE* face) {
+        COEDGE* out = new COEDGE(e, FORWARD, nullptr, nullptr);
+        COEDGE* back = new COEDGE(e, REVERSED, nullptr, nullptr);
+        if (e->start() == e->end()) {
+            for (COEDGE* x : {out, back}) {
+                x->set_next(x);
+                x->set_previous(x);
+            }
+        } else {
+            out->set_next(back);
+            back->set_previous(out);
+        }
+        new ATTRIB_INTCOED(out, face, face_inside);
+        new ATTRIB_INTCOED(back, face, face_outside);
+        WIRE* wire = new WIRE();
+        wire->set_coedge(out);
+        return {wire, out, back};
+    }
+    static EDGE* circle_in_top() {
+        return make_edge_ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0, 2 * M_PI);
+    }
+
     // Every loop of the top face is closed, owned and joined end to start; every edge in them
     // has two coedges of opposite sense. Returns the sorted loop sizes.
     std::vector<size_t> checked_loop_sizes() const {
@@ -135,13 +179,10 @@ protected:
 
 TEST_F(EdgeRelinking, DiagonalBetweenCornersSplitsTheLoop) {
     graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
-    COEDGE* out = graph_edge(a, c);
-    link_round({out});
-    link_round({out->partner()});
+    COEDGE* out = lone_cut(a, c);
     EDGE* cut = out->edge();
-    ENTITY_LIST side, result;
-    side.add(a.graph);
-    side.add(c.graph);
+    ENTITY_LIST side = side_of({a, c});
+    ENTITY_LIST result;
     relink_edges(side, result);
 
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{3, 3}));
@@ -171,12 +212,8 @@ TEST_F(EdgeRelinking, CutBetweenTwoEdgeMiddlesSplitsTheLoop) {
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     graph_point l = at_body(left), r = at_body(right);
-    COEDGE* out = graph_edge(l, r);
-    link_round({out});
-    link_round({out->partner()});
-    ENTITY_LIST side;
-    side.add(r.graph);
-    side.add(l.graph);
+    COEDGE* out = lone_cut(l, r);
+    ENTITY_LIST side = side_of({r, l});
     relink_edges(side, NULL_REF);
 
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{4, 4}));
@@ -201,8 +238,7 @@ TEST_F(EdgeRelinking, FanOfSpokesAtOneCornerCutsTheFaceInThree) {
     link_round({to_m2, to_m1});
     link_round({to_m1->partner()});
     link_round({to_m2->partner()});
-    ENTITY_LIST side;
-    for (const graph_point& p : {a, m1, m2}) side.add(p.graph);
+    ENTITY_LIST side = side_of({a, m1, m2});
     relink_edges(side, NULL_REF);
 
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{3, 3, 4}));
@@ -217,8 +253,7 @@ TEST_F(EdgeRelinking, BranchInsideTheFaceCutsItInThree) {
     // Round the hub in an order the relinking has to correct.
     link_round({from_hub[0], from_hub[1], from_hub[2]});
     for (COEDGE* x : from_hub) link_round({x->partner()});
-    ENTITY_LIST side;
-    for (const graph_point& p : {a, b, c}) side.add(p.graph);
+    ENTITY_LIST side = side_of({a, b, c});
     relink_edges(side, NULL_REF);
 
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{3, 3, 4}));
@@ -232,12 +267,8 @@ TEST_F(EdgeRelinking, SpokeToAPointLoopReplacesItsCoedge) {
     LOOP* point_loop = add_one_edge_loop(top, point_edge);
     COEDGE* point_coedge = point_loop->start();
     graph_point a = at_body(corner(-1, -1)), p = at_body(point);
-    COEDGE* out = graph_edge(a, p);
-    link_round({out});
-    link_round({out->partner()});
-    ENTITY_LIST side;
-    side.add(a.graph);
-    side.add(p.graph);
+    COEDGE* out = lone_cut(a, p);
+    ENTITY_LIST side = side_of({a, p});
     relink_edges(side, NULL_REF);
 
     // The slit from the corner to the point joins the point into the outer loop.
@@ -250,21 +281,10 @@ TEST_F(EdgeRelinking, SpokeToAPointLoopReplacesItsCoedge) {
 }
 
 TEST_F(EdgeRelinking, ClosedGraphWireInsideTheFaceBecomesTwoLoops) {
-    EDGE* circle = make_edge_ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0,
-                                     2 * M_PI);
-    ASSERT_NE(circle, nullptr);
+    EDGE* circle = circle_in_top();
     ASSERT_EQ(circle->start(), circle->end());
     new ATTRIB_INTVERT(circle->start());
-    COEDGE* out = new COEDGE(circle, FORWARD, nullptr, nullptr);
-    COEDGE* back = new COEDGE(circle, REVERSED, nullptr, nullptr);
-    for (COEDGE* x : {out, back}) {
-        x->set_next(x);
-        x->set_previous(x);
-    }
-    new ATTRIB_INTCOED(out, top, face_inside);
-    new ATTRIB_INTCOED(back, top, face_outside);
-    WIRE* wire = new WIRE();
-    wire->set_coedge(out);
+    auto [wire, out, back] = graph_wire(circle, top);
     ENTITY_LIST side;
     side.add(wire);
     relink_edges(side, NULL_REF);
@@ -278,17 +298,7 @@ TEST_F(EdgeRelinking, ClosedGraphWireInsideTheFaceBecomesTwoLoops) {
 }
 
 TEST_F(EdgeRelinking, GraphWireInNoFaceIsRemoved) {
-    EDGE* circle = make_edge_ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0,
-                                     2 * M_PI);
-    COEDGE* out = new COEDGE(circle, FORWARD, nullptr, nullptr);
-    COEDGE* back = new COEDGE(circle, REVERSED, nullptr, nullptr);
-    for (COEDGE* x : {out, back}) {
-        x->set_next(x);
-        x->set_previous(x);
-        new ATTRIB_INTCOED(x);
-    }
-    WIRE* wire = new WIRE();
-    wire->set_coedge(out);
+    auto [wire, out, back] = graph_wire(circle_in_top(), nullptr);
     ENTITY_LIST side;
     side.add(wire);
     relink_edges(side, NULL_REF);
@@ -319,9 +329,8 @@ TEST_F(EdgeRelinking, GraphEdgeAlongABodyEdgeHandsItsAttributesToTheBody) {
     along->set_this_body(body_edge, body_edge->sense());
     link_round({out});
     link_round({back});
-    ENTITY_LIST side, result;
-    side.add(a.graph);
-    side.add(b.graph);
+    ENTITY_LIST side = side_of({a, b});
+    ENTITY_LIST result;
     relink_edges(side, result);
 
     EXPECT_EQ(along->entity(), body_edge);
@@ -340,9 +349,7 @@ TEST_F(EdgeRelinking, GraphEdgeAlongABodyEdgeHandsItsAttributesToTheBody) {
 
 TEST_F(EdgeRelinking, EntryOtherThanVertexOrWireIsRefusedBeforeAnyChange) {
     graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
-    COEDGE* out = graph_edge(a, c);
-    link_round({out});
-    link_round({out->partner()});
+    COEDGE* out = lone_cut(a, c);
     ENTITY_LIST side;
     side.add(a.graph);
     side.add(top);
@@ -355,12 +362,8 @@ TEST_F(EdgeRelinking, EntryOtherThanVertexOrWireIsRefusedBeforeAnyChange) {
 
 TEST_F(EdgeRelinking, FailureInsideAFrameLeavesTheFaceAsItWas) {
     graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
-    COEDGE* out = graph_edge(a, c);
-    link_round({out});
-    link_round({out->partner()});
-    ENTITY_LIST side;
-    side.add(a.graph);
-    side.add(c.graph);
+    COEDGE* out = lone_cut(a, c);
+    ENTITY_LIST side = side_of({a, c});
     LOOP* before = top->loop();
     run_and_fail([&] { relink_edges(side, NULL_REF); });
     EXPECT_EQ(top->loop(), before);
@@ -394,13 +397,9 @@ class BadGraphs : public EdgeRelinking, public ::testing::WithParamInterface<bad
 
 TEST_P(BadGraphs, RaiseTheBooleanModulesError) {
     graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
-    COEDGE* out = graph_edge(a, c);
-    link_round({out});
-    link_round({out->partner()});
+    COEDGE* out = lone_cut(a, c);
     GetParam().spoil(out, top);
-    ENTITY_LIST side;
-    side.add(a.graph);
-    side.add(c.graph);
+    ENTITY_LIST side = side_of({a, c});
     EXPECT_EQ(raised([&] { relink_edges(side, NULL_REF); }), boolean_error_code(GetParam().expected));
 }
 
@@ -412,15 +411,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadGraphs, ::testing::ValuesIn(bad_graphs),
                          });
 
 TEST_F(EdgeRelinking, OpenGraphWireIsRefused) {
-    EDGE* e = make_edge_line(position(-0.5, 0, 1), position(0.5, 0, 1));
-    COEDGE* out = new COEDGE(e, FORWARD, nullptr, nullptr);
-    COEDGE* back = new COEDGE(e, REVERSED, nullptr, nullptr);
-    out->set_next(back);
-    back->set_previous(out);
-    new ATTRIB_INTCOED(out, top);
-    new ATTRIB_INTCOED(back, top);
-    WIRE* wire = new WIRE();
-    wire->set_coedge(out);
+    auto [wire, out, back] = graph_wire(make_edge_line(position(-0.5, 0, 1), position(0.5, 0, 1)), top);
     ENTITY_LIST side;
     side.add(wire);
     EXPECT_EQ(raised([&] { relink_edges(side, NULL_REF); }), boolean_error_code(INCOMPLETE_WIRE));
