@@ -297,6 +297,52 @@ TEST_F(EdgeRelinking, ClosedGraphWireInsideTheFaceBecomesTwoLoops) {
     wire->lose();
 }
 
+// Replaces the edge's own vertices by the graph vertices.
+void end_at(EDGE* e, VERTEX* start, VERTEX* end) {
+    VERTEX* own[2] = {e->start(), e->end()};
+    e->set_start(start);
+    e->set_end(end);
+    for (VERTEX* v : own)
+        if (v != start && v != end) v->lose();
+    for (VERTEX* v : {start, end})
+        if (v->count_edges() == 0) v->add_edge(e);
+}
+
+TEST_F(EdgeRelinking, ThetaWireInsideTheFaceGivesThreeLoops) {
+    // Two graph vertices inside the face joined by a straight edge and two half circles; the
+    // links round each vertex are in no particular order.
+    graph_point p = inside(-0.5, 0), q = inside(0.5, 0);
+    const position centre(0, 0, 1);
+    EDGE* middle = make_edge_line(position(-0.5, 0, 1), position(0.5, 0, 1));
+    EDGE* upper = make_edge_ellipse(centre, unit_vector(0, 0, -1), vector(-0.5, 0, 0), 1.0, 0.0, M_PI);
+    EDGE* lower = make_edge_ellipse(centre, unit_vector(0, 0, 1), vector(-0.5, 0, 0), 1.0, 0.0, M_PI);
+    std::vector<COEDGE*> out;
+    for (EDGE* e : {middle, upper, lower}) {
+        end_at(e, p.graph, q.graph);
+        COEDGE* forward = new COEDGE(e, FORWARD, nullptr, nullptr);
+        COEDGE* reversed = new COEDGE(e, REVERSED, nullptr, nullptr);
+        new ATTRIB_INTCOED(forward, top, face_inside);
+        new ATTRIB_INTCOED(reversed, top, face_outside);
+        out.push_back(forward);
+    }
+    link_round({out[0], out[1], out[2]});
+    link_round({out[0]->partner(), out[1]->partner(), out[2]->partner()});
+    WIRE* wire = new WIRE();
+    wire->set_coedge(out[0]);
+    ENTITY_LIST side;
+    side.add(wire);
+    relink_edges(side, NULL_REF);
+
+    // Round the outside of the theta, and round each half disc.
+    EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{2, 2, 2, 4}));
+    for (COEDGE* x : out) {
+        EXPECT_NE(x->loop(), nullptr);
+        EXPECT_NE(x->partner()->loop(), nullptr);
+    }
+    EXPECT_EQ(split.lookup(top), 0);
+    wire->lose();
+}
+
 TEST_F(EdgeRelinking, GraphWireInNoFaceIsRemoved) {
     auto [wire, out, back] = graph_wire(circle_in_top(), nullptr);
     ENTITY_LIST side;
