@@ -1,7 +1,8 @@
 // Imprinting real bodies on each other, by the ways graph edges join the body loops: graph
 // wires inside a face, spokes at split body edges and at body vertices, graph edges running
 // along body edges and lying in coincident faces. Both bodies come out sound, with the counts
-// worked out by hand, and the returned edges are the blank's marked intersection edges.
+// worked out by hand, and the returned edges are the blank's marked intersection edges. Blocks
+// touching at a corner put the graph's point edge into a face loop of each.
 #include "imprint_checks.hxx"
 #include "setrix_test_support.hxx"
 
@@ -73,7 +74,8 @@ const imprint_case cases[] = {
 
 void PrintTo(const imprint_case& k, std::ostream* os) { *os << k.name; }
 
-class ImprintRelinking : public ::testing::TestWithParam<imprint_case> {
+// Stage one on the two bodies, the tool moved into the blank's space, then stage two.
+class Imprinting : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(initialize_constructors(), 1);
@@ -88,21 +90,27 @@ protected:
         flush_lost_entities();
         terminate_constructors();
     }
+    void imprint() {
+        graph = bool_stage_one(tool, blank);
+        ASSERT_NE(graph, nullptr);
+        graph_vertices = counts_of(graph).vertices;
+        change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
+        edges = bool_stage_two(graph);
+    }
     BODY* blank = nullptr;
     BODY* tool = nullptr;
     BODY* graph = nullptr;
     ENTITY_LIST* edges = nullptr;
+    int graph_vertices = 0;
 };
+
+class ImprintRelinking : public Imprinting, public ::testing::WithParamInterface<imprint_case> {};
 
 TEST_P(ImprintRelinking, BothBodiesAreCutSoundly) {
     const imprint_case& k = GetParam();
     blank = k.blank();
     tool = k.tool();
-    graph = bool_stage_one(tool, blank);
-    ASSERT_NE(graph, nullptr);
-    const int graph_vertices = counts_of(graph).vertices;
-    change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
-    edges = bool_stage_two(graph);
+    imprint();
     ASSERT_NE(edges, nullptr);
 
     EXPECT_EQ(counts_of(blank), k.blank_after);
@@ -137,5 +145,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImprintRelinking, ::testing::ValuesIn(cases), []
         if (ch == ' ') ch = '_';
     return n;
 });
+
+// Blocks [0,1]^3 and [1,2]^3 touch at one corner: the graph is a point edge there, whose
+// coedge on a face of each body is put into that face's loop at the corner.
+TEST_F(Imprinting, CornerPointGoesIntoAFaceLoopOfEachBody) {
+    blank = box(1, 1, 1, vector(0.5, 0.5, 0.5));
+    tool = box(1, 1, 1, vector(1.5, 1.5, 1.5));
+    imprint();
+    ASSERT_NE(edges, nullptr);
+    for (BODY* b : {blank, tool}) {
+        EXPECT_EQ(counts_of(b), (topology_counts{6, 13, 8}));
+        int point_coedges = 0;
+        for (FACE* f : all_of<FACE>(b, get_faces))
+            for (LOOP* l = f->loop(); l != nullptr; l = l->next())
+                for (COEDGE* c : loop_coedges(l)) {
+                    EXPECT_EQ(c->end(), c->next()->start());
+                    EXPECT_EQ(c->owner(), l);
+                    if (c->edge()->geometry() != nullptr) continue;
+                    ++point_coedges;
+                    EXPECT_EQ(c->start(), c->end());
+                    EXPECT_LT((c->start()->geometry()->coords() - position(0.5, 0.5, 0.5)).len(), 1e-9);
+                }
+        EXPECT_EQ(point_coedges, 1);
+    }
+}
+
 
 }  // namespace
