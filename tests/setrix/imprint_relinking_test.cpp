@@ -67,9 +67,9 @@ const imprint_case cases[] = {
     {"step at a corner", unit_cube, [] { return box(1, 0.5, 0.5, vector(1, 0.25, 0.75)); }, {9, 21, 14},
      {10, 20, 12}, 9},
     // Blank [-0.5,0.5]^3; the cylinder's axis lies in its face x = 0.5: half circles in the top
-    // and bottom faces and two lines down that face. On the cylinder the chain is one wire
-    // inside its side face.
-    {"cylinder half in", centred_cube, cylinder_on_side_plane, {9, 20, 12}, {4, 6, 6}, 4},
+    // and bottom faces and two lines down that face, which cut it in three strips. On the
+    // cylinder the chain is one wire inside its side face.
+    {"cylinder half in", centred_cube, cylinder_on_side_plane, {10, 20, 12}, {4, 6, 6}, 4},
 };
 
 void PrintTo(const imprint_case& k, std::ostream* os) { *os << k.name; }
