@@ -47,6 +47,10 @@ protected:
     void TearDown() override {
         imprint_split_list = nullptr;
         delete_body(block);
+        // Graph entities that relinking did not take into the body (or that a test left
+        // before relinking) go with the block.
+        for (ENTITY* e : made)
+            if (!e->is_lost()) e->lose();
         flush_lost_entities();
         terminate_booleans();
     }
@@ -66,22 +70,22 @@ protected:
         return nullptr;
     }
     graph_point at_body(VERTEX* body) {
-        VERTEX* g = new VERTEX(new APOINT(body->geometry()->coords()));
+        VERTEX* g = keep(new VERTEX(new APOINT(body->geometry()->coords())));
         new ATTRIB_INTVERT(g, body);
         return {g, body};
     }
     graph_point inside(double x, double y) {
-        VERTEX* g = new VERTEX(new APOINT(position(x, y, 1)));
+        VERTEX* g = keep(new VERTEX(new APOINT(position(x, y, 1))));
         new ATTRIB_INTVERT(g);
         return {g, nullptr};
     }
     // A straight graph edge on the top face from a to b; returns its leaving coedge at a (its
     // partner leaves b). A coedge starting at a body vertex names the top coedge there.
     COEDGE* graph_edge(const graph_point& a, const graph_point& b) {
-        EDGE* e = new EDGE(a.graph, b.graph,
-                           line(a.graph->geometry()->coords(), b.graph->geometry()->coords()), FORWARD);
-        COEDGE* out = new COEDGE(e, FORWARD, nullptr, nullptr);
-        COEDGE* back = new COEDGE(e, REVERSED, nullptr, nullptr);
+        EDGE* e = keep(new EDGE(a.graph, b.graph,
+                           line(a.graph->geometry()->coords(), b.graph->geometry()->coords()), FORWARD));
+        COEDGE* out = keep(new COEDGE(e, FORWARD, nullptr, nullptr));
+        COEDGE* back = keep(new COEDGE(e, REVERSED, nullptr, nullptr));
         new ATTRIB_INTCOED(out, top, face_inside, a.body ? top_coedge_from(a.body) : nullptr);
         new ATTRIB_INTCOED(back, top, face_outside, b.body ? top_coedge_from(b.body) : nullptr);
         ATTRIB_INTEDGE* along = new ATTRIB_INTEDGE(e);
@@ -120,9 +124,12 @@ protected:
         COEDGE* out;
         COEDGE* back;
     };
-    static one_edge_wire graph_wire(EDGE* e, FACE* face) {
-        COEDGE* out = new COEDGE(e, FORWARD, nullptr, nullptr);
-        COEDGE* back = new COEDGE(e, REVERSED, nullptr, nullptr);
+    one_edge_wire graph_wire(EDGE* e, FACE* face) {
+        keep(e);
+        keep(e->start());
+        keep(e->end());
+        COEDGE* out = keep(new COEDGE(e, FORWARD, nullptr, nullptr));
+        COEDGE* back = keep(new COEDGE(e, REVERSED, nullptr, nullptr));
         if (e->start() == e->end()) {
             for (COEDGE* x : {out, back}) {
                 x->set_next(x);
@@ -134,7 +141,7 @@ protected:
         }
         new ATTRIB_INTCOED(out, face, face_inside);
         new ATTRIB_INTCOED(back, face, face_outside);
-        WIRE* wire = new WIRE();
+        WIRE* wire = keep(new WIRE());
         wire->set_coedge(out);
         return {wire, out, back};
     }
@@ -172,9 +179,17 @@ protected:
         return sizes;
     }
 
+    // Keeps an entity the test makes outside the block, to be lost with it.
+    template <class T>
+    T* keep(T* e) {
+        made.push_back(e);
+        return e;
+    }
+
     BODY* block = nullptr;
     FACE* top = nullptr;
     ENTITY_LIST split;
+    std::vector<ENTITY*> made;
 };
 
 TEST_F(EdgeRelinking, DiagonalBetweenCornersSplitsTheLoop) {
@@ -262,8 +277,8 @@ TEST_F(EdgeRelinking, BranchInsideTheFaceCutsItInThree) {
 }
 
 TEST_F(EdgeRelinking, SpokeToAPointLoopReplacesItsCoedge) {
-    VERTEX* point = new VERTEX(new APOINT(position(0, 0, 1)));
-    EDGE* point_edge = new EDGE(point, point, nullptr);
+    VERTEX* point = keep(new VERTEX(new APOINT(position(0, 0, 1))));
+    EDGE* point_edge = keep(new EDGE(point, point, nullptr));
     LOOP* point_loop = add_one_edge_loop(top, point_edge);
     COEDGE* point_coedge = point_loop->start();
     graph_point a = at_body(corner(-1, -1)), p = at_body(point);
@@ -294,7 +309,6 @@ TEST_F(EdgeRelinking, ClosedGraphWireInsideTheFaceBecomesTwoLoops) {
     ASSERT_NE(back->loop(), nullptr);
     EXPECT_NE(out->loop(), back->loop());
     EXPECT_EQ(split.lookup(top), 0);
-    wire->lose();
 }
 
 // Replaces the edge's own vertices by the graph vertices.
@@ -318,16 +332,16 @@ TEST_F(EdgeRelinking, ThetaWireInsideTheFaceGivesThreeLoops) {
     EDGE* lower = make_edge_ellipse(centre, unit_vector(0, 0, 1), vector(-0.5, 0, 0), 1.0, 0.0, M_PI);
     std::vector<COEDGE*> out;
     for (EDGE* e : {middle, upper, lower}) {
-        end_at(e, p.graph, q.graph);
-        COEDGE* forward = new COEDGE(e, FORWARD, nullptr, nullptr);
-        COEDGE* reversed = new COEDGE(e, REVERSED, nullptr, nullptr);
+        end_at(keep(e), p.graph, q.graph);
+        COEDGE* forward = keep(new COEDGE(e, FORWARD, nullptr, nullptr));
+        COEDGE* reversed = keep(new COEDGE(e, REVERSED, nullptr, nullptr));
         new ATTRIB_INTCOED(forward, top, face_inside);
         new ATTRIB_INTCOED(reversed, top, face_outside);
         out.push_back(forward);
     }
     link_round({out[0], out[1], out[2]});
     link_round({out[0]->partner(), out[1]->partner(), out[2]->partner()});
-    WIRE* wire = new WIRE();
+    WIRE* wire = keep(new WIRE());
     wire->set_coedge(out[0]);
     ENTITY_LIST side;
     side.add(wire);
@@ -340,7 +354,6 @@ TEST_F(EdgeRelinking, ThetaWireInsideTheFaceGivesThreeLoops) {
         EXPECT_NE(x->partner()->loop(), nullptr);
     }
     EXPECT_EQ(split.lookup(top), 0);
-    wire->lose();
 }
 
 TEST_F(EdgeRelinking, GraphWireInNoFaceIsRemoved) {
@@ -352,9 +365,6 @@ TEST_F(EdgeRelinking, GraphWireInNoFaceIsRemoved) {
     EXPECT_EQ(back->owner(), nullptr);
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{4}));
     EXPECT_EQ(split.iteration_count(), 0);
-    wire->set_coedge(nullptr);
-    wire->lose();
-    back->lose();
 }
 
 TEST_F(EdgeRelinking, GraphEdgeAlongABodyEdgeHandsItsAttributesToTheBody) {
@@ -462,10 +472,6 @@ TEST_F(EdgeRelinking, OpenGraphWireIsRefused) {
     side.add(wire);
     EXPECT_EQ(raised([&] { relink_edges(side, NULL_REF); }), boolean_error_code(INCOMPLETE_WIRE));
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{4}));
-    wire->set_coedge(nullptr);
-    wire->lose();
-    out->lose();
-    back->lose();
 }
 
 TEST_F(EdgeRelinking, LosingALoopItsFaceDoesNotListRaises) {
