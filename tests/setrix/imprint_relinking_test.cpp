@@ -73,53 +73,18 @@ const imprint_case cases[] = {
 
 void PrintTo(const imprint_case& k, std::ostream* os) { *os << k.name; }
 
-class ImprintRelinking : public ::testing::TestWithParam<imprint_case> {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(initialize_constructors(), 1);
-        init_attrib_efint_list(1);
-    }
-    void TearDown() override {
-        delete edges;
-        for (BODY* b : {graph, tool, blank})
-            if (b != nullptr && !b->is_lost()) b->lose();
-        int_graph = nullptr;
-        init_attrib_efint_list(0);
-        flush_lost_entities();
-        terminate_constructors();
-    }
-    BODY* blank = nullptr;
-    BODY* tool = nullptr;
-    BODY* graph = nullptr;
-    ENTITY_LIST* edges = nullptr;
-};
+class ImprintRelinking : public imprint_bodies_test, public ::testing::WithParamInterface<imprint_case> {};
 
 TEST_P(ImprintRelinking, BothBodiesAreCutSoundly) {
     const imprint_case& k = GetParam();
     blank = k.blank();
     tool = k.tool();
-    graph = bool_stage_one(tool, blank);
-    ASSERT_NE(graph, nullptr);
-    change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
-    edges = bool_stage_two(graph);
-    ASSERT_NE(edges, nullptr);
-
+    imprint();
     EXPECT_EQ(counts_of(blank), k.blank_after);
     EXPECT_EQ(counts_of(tool), k.tool_after);
     expect_sound_solid(blank);
     expect_sound_solid(tool);
-    EXPECT_EQ(edges->iteration_count(), k.intersection_edges);
-    for (int i = 0; i < edges->count(); ++i) {
-        auto* e = static_cast<EDGE*>((*edges)[i]);
-        ASSERT_TRUE(is_EDGE(e));
-        EXPECT_EQ(get_owner(e), blank);
-        auto* mark = find_sys_attrib<ATTRIB_INTEDGE>(e, ATTRIB_INTEDGE_TYPE);
-        ASSERT_NE(mark, nullptr);
-        ASSERT_NE(mark->partner(), nullptr);
-        EXPECT_EQ(get_owner(mark->partner()->entity()), tool);
-    }
-    // The graph's wires were consumed.
-    EXPECT_EQ(graph->wire(), nullptr);
+    expect_intersection_edges(k.intersection_edges);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImprintRelinking, ::testing::ValuesIn(cases), [](const auto& info) {
