@@ -39,7 +39,7 @@ std::vector<COEDGE*> closed_ring(COEDGE* first) {
 }
 
 ATTRIB_INTVERT* graph_vertex_attrib(VERTEX* v) {
-    ATTRIB_INTVERT* a = intvert_of(v);
+    ATTRIB_INTVERT* a = intvert(v);
     if (a == nullptr) raise_boolean(BAD_INT_VERTEX);
     return a;
 }
@@ -61,12 +61,12 @@ VERTEX* vertex_copy(VERTEX* graph_vertex, ENTITY_LIST& copied) {
 EDGE* copy_graph_edge(EDGE* edge, ENTITY_LIST& edges, ENTITY_LIST& copied, ENTITY_LIST& result) {
     VERTEX* start = vertex_copy(edge->start(), copied);
     VERTEX* end = vertex_copy(edge->end(), copied);
-    ATTRIB_INTEDGE* attrib = intedge_of(edge);
+    ATTRIB_INTEDGE* attrib = intedge(edge);
     if (attrib == nullptr) raise_boolean(BAD_INT_EDGE);
     COEDGE* tool_coedge = attrib->tool_coedge();
     std::vector<COEDGE*> tool_ring = closed_ring(tool_coedge);
     std::vector<COEDGE*> own_ring = closed_ring(edge->coedge());
-    ATTRIB_INTCOED* first_attrib = intcoed_of(edge->coedge());
+    ATTRIB_INTCOED* first_attrib = intcoed(edge->coedge());
     if (first_attrib == nullptr) raise_boolean(NO_ATTRIB_INTCOED);
 
     auto* copy = new EDGE(start, end, edge->geometry(), edge->sense());
@@ -85,7 +85,7 @@ EDGE* copy_graph_edge(EDGE* edge, ENTITY_LIST& edges, ENTITY_LIST& copied, ENTIT
     for (COEDGE* c : tool_ring) {
         if (tracing()) {
             trace_pointer("\tmove coedge ", c);
-            trace_pointer(" (attrib ", intcoed_of(c));
+            trace_pointer(" (attrib ", intcoed(c));
             trace_pointer(") to edge ", copy, "\n");
         }
         c->set_edge(copy);
@@ -110,7 +110,7 @@ WIRE* copy_graph_wire(WIRE* graph_wire, ENTITY_LIST& blank_list, ENTITY_LIST& to
     bool touched_blank = false;
     bool touched_tool = false;
     EDGE* first_edge = graph_wire->coedge()->edge();
-    ATTRIB_INTEDGE* first_attrib = intedge_of(first_edge);
+    ATTRIB_INTEDGE* first_attrib = intedge(first_edge);
     if (first_attrib == nullptr) raise_boolean(BAD_INT_EDGE);
     copy->set_coedge(first_attrib->tool_coedge());
 

@@ -18,6 +18,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,42 +37,17 @@ BODY* block(double size, const vector& centre) {
     return b;
 }
 
-class StageTwo : public ::testing::Test {
+class StageTwo : public imprint_bodies_test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(initialize_constructors(), 1);
-        init_attrib_efint_list(1);
-    }
     void TearDown() override {
-        delete edges;
-        for (BODY* b : {graph, tool, blank, other})
-            if (b != nullptr && !b->is_lost()) b->lose();
-        int_graph = nullptr;
-        init_attrib_efint_list(0);
-        flush_lost_entities();
-        terminate_constructors();
+        if (other != nullptr && !other->is_lost()) other->lose();
+        other = nullptr;
+        imprint_bodies_test::TearDown();
     }
-    // Stage one, the tool moved into the blank's space, then stage two.
-    void imprint() {
-        graph = bool_stage_one(tool, blank);
-        ASSERT_NE(graph, nullptr);
-        change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
-        first_graph_edge = graph->wire() != nullptr ? graph->wire()->coedge()->edge() : nullptr;
-        edges = bool_stage_two(graph);
-    }
-    // The listed edges are the blank's, each marked, with a mirror on a tool edge.
-    void expect_intersection_edges(int expected) {
-        ASSERT_NE(edges, nullptr);
-        ASSERT_EQ(edges->iteration_count(), expected);
+    // Every intersection edge's two coedges carry their attribute.
+    void expect_marked_coedges() {
         for (int i = 0; i < edges->count(); ++i) {
             auto* e = static_cast<EDGE*>((*edges)[i]);
-            ASSERT_TRUE(is_EDGE(e));
-            EXPECT_EQ(get_owner(e), blank);
-            ATTRIB_INTEDGE* a = intedge(e);
-            ASSERT_NE(a, nullptr);
-            ASSERT_NE(a->partner(), nullptr);
-            EXPECT_EQ(a->partner()->partner(), a);
-            EXPECT_EQ(get_owner(a->partner()->entity()), tool);
             for (COEDGE* c : {e->coedge(), e->coedge()->partner()}) EXPECT_NE(intcoed(c), nullptr);
         }
     }
@@ -84,12 +60,7 @@ protected:
         }
         return n;
     }
-    BODY* tool = nullptr;
-    BODY* blank = nullptr;
-    BODY* graph = nullptr;
     BODY* other = nullptr;
-    EDGE* first_graph_edge = nullptr;
-    ENTITY_LIST* edges = nullptr;
 };
 
 TEST_F(StageTwo, NullGraphOrGraphWithoutWiresGivesNoList) {
@@ -106,13 +77,13 @@ TEST_F(StageTwo, OverlappingBlocksAreCutAlongTheHexagon) {
     tool = block(1, vector(1, 1, 1));
     imprint();
     expect_intersection_edges(6);
+    expect_marked_coedges();
     EXPECT_EQ((*edges)[0], first_graph_edge);
     for (BODY* b : {blank, tool}) {
         EXPECT_EQ(counts_of(b), (topology_counts{9, 21, 14}));
         expect_sound_solid(b);
         EXPECT_EQ(marked_edges(b), 6);
     }
-    EXPECT_EQ(graph->wire(), nullptr);
     // Each intersection edge divides two faces that lie on one plane.
     for (int i = 0; i < edges->count(); ++i) {
         auto* e = static_cast<EDGE*>((*edges)[i]);
@@ -132,6 +103,7 @@ TEST_F(StageTwo, CylinderThroughABlockCutsDiscsAndBands) {
     topology_counts tool_before = counts_of(tool);
     imprint();
     expect_intersection_edges(2);
+    expect_marked_coedges();
     EXPECT_EQ(counts_of(blank), (topology_counts{8, 14, 10}));
     EXPECT_EQ(counts_of(tool), (topology_counts{tool_before.faces + 2, tool_before.edges + 2, tool_before.vertices + 2}));
     for (BODY* b : {blank, tool}) {
@@ -141,6 +113,60 @@ TEST_F(StageTwo, CylinderThroughABlockCutsDiscsAndBands) {
     int holed = 0;
     for (FACE* f : all_of<FACE>(blank, get_faces)) holed += loop_count(f) == 2;
     EXPECT_EQ(holed, 2);
+}
+
+// The "bool2" trace: the banner at 10, the steps at 20, the copying, splitting and pointer
+// corrections at 30, and at 40 the graph dump (NULL for no graph).
+TEST_F(StageTwo, TraceFollowsTheLevels) {
+    FILE* previous = debug_file_ptr;
+    auto run_at = [&](int level) {
+        blank = block(1, vector(0.5, 0.5, 0.5));
+        tool = block(1, vector(1, 1, 1));
+        std::string text = printed([&](FILE* fp) {
+            set_debug_file(fp);
+            bool2_module_header.set_level(level);
+            imprint();
+            bool2_module_header.set_level(0);
+            set_debug_file(previous);
+        });
+        TearDown();
+        SetUp();
+        return text;
+    };
+    struct expectation {
+        int level;
+        const char* line;
+        bool shown;
+    };
+    const expectation table[] = {
+        {10, "Boolean stage 2: imprinting\n", true},
+        {10, "Copying wires...\n", false},
+        {20, "Copying wires...\nImprinting on tool body\n", true},
+        {20, "Imprinting on blank body\n", true},
+        {20, "\tcopy edge ", false},
+        {30, "\tcopy edge ", true},
+        {30, "Copying vertex attributes:\n", true},
+        {30, "Splitting edge ", true},
+        {30, "Correct coedge pointers at graph vertex ", true},
+        {30, "Split face ", true},
+        {30, "!!!! Intersection graph before imprinting:", false},
+        {40, "\n\n!!!! Intersection graph before imprinting:\n\n", true},
+    };
+    for (int level : {10, 20, 30, 40}) {
+        std::string text = run_at(level);
+        for (const expectation& e : table)
+            if (e.level == level) {
+                EXPECT_EQ(text.find(e.line) != std::string::npos, e.shown) << level << ": " << e.line;
+            }
+    }
+    std::string none = printed([&](FILE* fp) {
+        set_debug_file(fp);
+        bool2_module_header.set_level(40);
+        EXPECT_EQ(bool_stage_two(nullptr), nullptr);
+        bool2_module_header.set_level(0);
+        set_debug_file(previous);
+    });
+    EXPECT_NE(none.find("!!!! Intersection graph before imprinting: NULL\n"), std::string::npos);
 }
 
 // A failure inside stage two raises the Boolean module's error; the frame's roll back leaves
