@@ -268,10 +268,15 @@ TEST_F(StageTwo, CopyingAGraphWireSortsItsVerticesBySide) {
             }
         }
     }
-    // The copies belong to no body: lose them with their coedges.
+    // Splitting the tool's edges uses up their split records. The copies and the graph edges,
+    // which left their wire, belong to no body: lose them with their coedges.
+    split_body_edges_at_vertices(tool_list);
+    EXPECT_EQ(counts_of(tool), (topology_counts{6, 15, 11}));
     for (int i = 0; i < result.count(); ++i) {
-        auto* mirror_edge = static_cast<EDGE*>(intedge(result[i])->partner()->entity());
-        for (COEDGE* c : {mirror_edge->coedge()->partner(), mirror_edge->coedge()}) c->lose();
+        auto* e = static_cast<EDGE*>(result[i]);
+        auto* mirror_edge = static_cast<EDGE*>(intedge(e)->partner()->entity());
+        for (EDGE* x : {mirror_edge, e})
+            for (COEDGE* c : {x->coedge()->partner(), x->coedge()}) c->lose();
     }
     copy->lose();
 }
