@@ -13,11 +13,13 @@
 #include "solcore/curve.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -357,6 +359,40 @@ TEST_F(ImprintSplitting, EveryCubeEdgeSplitsAtAGraphVertex) {
         EXPECT_NEAR(beyond->param_range().start_pt(), range.mid_pt(), 1e-12);
         EXPECT_NEAR(beyond->param_range().end_pt(), range.end_pt(), 1e-12);
         EXPECT_EQ(split_attrib_of(e), nullptr);
+    }
+}
+
+// Coedges with parameter curves of their own: each is cut at the split, the coedge keeping
+// the part along its piece of the edge and the new coedge the rest, both running between the
+// right surface points.
+TEST_F(ImprintSplitting, ParameterCurvesAreCutWithTheEdge) {
+    BODY* cube = keep(block(1, vector()));
+    EDGE* e = all_of<EDGE>(cube, get_edges)[5];
+    const interval r = e->param_range();
+    std::vector<COEDGE*> ring = {e->coedge(), e->coedge()->partner()};
+    // A parameter curve runs along its coedge: over the edge's range forward, negated reversed.
+    for (COEDGE* c : ring) {
+        const surface& sf = c->loop()->face()->geometry()->equation();
+        bool negated = (c->sense() == REVERSED) != (e->sense() == REVERSED);
+        std::unique_ptr<curve> along(e->geometry()->equation().make_copy());
+        if (negated) along->negate();
+        c->set_geometry(new PCURVE(pcurve(*along, c->sense() == FORWARD ? r : -r, sf)));
+    }
+    const double t = r.start_pt() + 0.3 * r.length();
+    VERTEX* g = graph_vertex_on(e, t);
+    split_edge_at_graph_vertex(e, g);
+    for (COEDGE* c : ring) {
+        COEDGE* made = c->sense() == FORWARD ? c->next() : c->previous();
+        ASSERT_NE(made->edge(), e);
+        const surface& sf = c->loop()->face()->geometry()->equation();
+        for (COEDGE* x : {c, made}) {
+            ASSERT_NE(x->geometry(), nullptr);
+            const pcurve& pc = x->geometry()->equation();
+            interval pr = pc.param_range();
+            EXPECT_LT((sf.eval_position(pc.eval_position(pr.start_pt())) - x->start_pos()).len(), 1e-6);
+            EXPECT_LT((sf.eval_position(pc.eval_position(pr.end_pt())) - x->end_pos()).len(), 1e-6);
+        }
+        EXPECT_NE(made->geometry(), c->geometry());
     }
 }
 
