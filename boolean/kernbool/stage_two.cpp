@@ -191,6 +191,8 @@ ENTITY_LIST* bool_stage_two(BODY* graph) {
         [&] {
             trace("Copying wires...\n", 20);
             for (WIRE* w = graph->wire(); w != nullptr; w = w->next()) {
+                // A wire emptied while the graph was built carries nothing to imprint.
+                if (w->coedge() == nullptr) continue;
                 WIRE* copy = copy_graph_wire(w, blank_list, tool_list, *result);
                 copy->set_next(copies);
                 copies = copy;

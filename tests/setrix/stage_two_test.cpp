@@ -69,6 +69,12 @@ TEST_F(StageTwo, NullGraphOrGraphWithoutWiresGivesNoList) {
     EXPECT_EQ(bool_stage_two(nullptr), nullptr);
     other = new BODY(static_cast<LUMP*>(nullptr));
     EXPECT_EQ(bool_stage_two(other), nullptr);
+    // A wire emptied while the graph was built is passed over: an empty list.
+    other->lose();
+    other = new BODY(new WIRE());
+    edges = bool_stage_two(other);
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->iteration_count(), 0);
 }
 
 // Blank [0,1]^3 and tool [0.5,1.5]^3 meet in a hexagon: three of its vertices lie on blank
