@@ -123,6 +123,36 @@ TEST_F(StageTwo, CylinderThroughABlockCutsDiscsAndBands) {
     EXPECT_EQ(holed, 2);
 }
 
+// Blank [-0.5,0.5]^3; a cylinder of radius 0.25 over z in [-0.3, 0.7] whose axis lies in the
+// blank's side x = 0.5: a half circle in the blank's top and a U down its side, closed by a
+// line across the cylinder's bottom cap. The U's lower corners lie on the cylinder's closed
+// bottom circle, which is split twice; the top corners split the blank's top edge there.
+// Blank: 6 + 2 faces, 12 + 2 + 4 edges, 8 + 4 vertices; cylinder: 3 + 2, 2 + 2 + 4, 2 + 4.
+TEST_F(StageTwo, CylinderStubSplitsItsBottomCircleTwice) {
+    blank = block(1, vector());
+    ASSERT_TRUE(api_make_frustum(1, 0.25, 0.25, 0.25, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.5, 0, 0.2))).ok());
+    imprint();
+    expect_intersection_edges(4);
+    EXPECT_EQ(counts_of(blank), (topology_counts{8, 18, 12}));
+    EXPECT_EQ(counts_of(tool), (topology_counts{5, 8, 6}));
+    for (BODY* b : {blank, tool}) {
+        expect_sound_solid(b);
+        EXPECT_EQ(marked_edges(b), 4);
+    }
+    // The bottom circle's three pieces are arcs of radius 0.25 about (0.5, 0) at z = -0.3: the
+    // tool now lies in the blank's space.
+    int arcs = 0;
+    for (EDGE* e : all_of<EDGE>(tool, get_edges)) {
+        if (intedge(e) != nullptr || e->geometry() == nullptr) continue;
+        position m = e->mid_pos();
+        if (std::fabs(m.z() + 0.3) > 1e-9) continue;
+        ++arcs;
+        EXPECT_NEAR(std::hypot(m.x() - 0.5, m.y()), 0.25, 1e-9);
+    }
+    EXPECT_EQ(arcs, 3);
+}
+
 // The "bool2" trace: the banner at 10, the steps at 20, the copying, splitting and pointer
 // corrections at 30, and at 40 the graph dump (NULL for no graph).
 TEST_F(StageTwo, TraceFollowsTheLevels) {
