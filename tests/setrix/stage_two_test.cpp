@@ -153,6 +153,31 @@ TEST_F(StageTwo, CylinderStubSplitsItsBottomCircleTwice) {
     EXPECT_EQ(arcs, 3);
 }
 
+// A torus (major radius 1, minor 0.3) standing out of the top of the block [-1,1]^3 whose inner
+// equator touches the block's side x = 1: the cut runs through the touching point twice, and
+// its two loops ring the torus without dividing it into the part inside the block and the part
+// outside. The face cannot be split into those parts, so stage two fails with
+// INCONS_FACE rather than hand on a face that is partly inside and partly outside; the frame
+// leaves both bodies as they were.
+TEST_F(StageTwo, TorusTouchingASideCannotBeSplitAndFails) {
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, blank).ok());
+    ASSERT_TRUE(api_make_torus(1.0, 0.3, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.3, 0.2, 0.9))).ok());
+    outcome r = api_frame("api_imprint_torus", [&] { imprint(); });
+    EXPECT_EQ(r.error_number(), boolean_error_code(INCONS_FACE));
+    EXPECT_EQ(edges, nullptr);
+    EXPECT_EQ(counts_of(blank), (topology_counts{6, 12, 8}));
+    EXPECT_EQ(counts_of(tool), (topology_counts{1, 0, 0}));
+    // Lifted off the side, the same torus is cut into the band inside the block and the rest.
+    tool->lose();
+    ASSERT_TRUE(api_make_torus(1.0, 0.3, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.25, 0.15, 0.9))).ok());
+    r = api_frame("api_imprint_torus", [&] { imprint(); });
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(counts_of(tool).faces, 2);
+    for (FACE* f : all_of<FACE>(tool, get_faces)) EXPECT_EQ(loop_count(f), 2);
+}
+
 // The "bool2" trace: the banner at 10, the steps at 20, the copying, splitting and pointer
 // corrections at 30, and at 40 the graph dump (NULL for no graph).
 TEST_F(StageTwo, TraceFollowsTheLevels) {
