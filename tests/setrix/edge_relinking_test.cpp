@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -55,11 +56,13 @@ protected:
         terminate_booleans();
     }
 
-    // The body vertex of the top face at the point (x, y, 1).
+    // The body vertex of the top face at (x, y).
     VERTEX* corner(double x, double y) const {
         for (LOOP* l : loops_of(top))
-            for (COEDGE* c : loop_ring(l))
-                if ((c->start_pos() - position(x, y, 1)).len() < 1e-9) return c->start();
+            for (COEDGE* c : loop_ring(l)) {
+                position p = c->start_pos();
+                if (std::abs(p.x() - x) < 1e-9 && std::abs(p.y() - y) < 1e-9) return c->start();
+            }
         return nullptr;
     }
     // The top face's coedge that starts at the body vertex.
@@ -213,6 +216,29 @@ TEST_F(EdgeRelinking, DiagonalBetweenCornersSplitsTheLoop) {
     EXPECT_EQ(result.iteration_count(), 0);
     // Only the first coedge of a run names a body coedge, and relinking cleared it.
     for (COEDGE* x : {out, out->partner()}) EXPECT_EQ(intcoed(x)->body_coedge(), nullptr);
+}
+
+TEST_F(EdgeRelinking, TraceShowsTheRelinkingFromLevelThirty) {
+    FILE* previous = debug_file_ptr;
+    auto relink_at = [&](int level) {
+        graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
+        lone_cut(a, c);
+        ENTITY_LIST side = side_of({a, c});
+        return printed([&](FILE* fp) {
+            set_debug_file(fp);
+            bool2_module_header.set_level(level);
+            relink_edges(side, NULL_REF);
+            bool2_module_header.set_level(0);
+            set_debug_file(previous);
+        });
+    };
+    EXPECT_EQ(relink_at(29), "");
+    // The same cut across the bottom face, at the level that shows it.
+    top = find_face(block, unit_vector(0, 0, -1));
+    const std::string text = relink_at(30);
+    for (const char* line : {"Relink vertex ", "\tfirst coedge ", "Reconnect batch: first ", "\tscan forward...\n",
+                             "\t\tsplitting body loop: new loop ", "\tSetting loop "})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 TEST_F(EdgeRelinking, CutBetweenTwoEdgeMiddlesSplitsTheLoop) {
