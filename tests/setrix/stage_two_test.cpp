@@ -397,29 +397,51 @@ TEST_F(ImprintSplitting, SplitRecordsStayInAscendingParameter) {
     split_attrib_of(e)->lose();
 }
 
-// Every edge of a cube split at its middle, whatever its sense and those of its coedges.
+// The piece's curve, cut to it, covers its range (in the curve's own direction).
+void expect_curve_covers(EDGE* piece) {
+    interval r = piece->sense() == FORWARD ? piece->param_range() : -piece->param_range();
+    interval cr = piece->geometry()->equation().param_range();
+    EXPECT_LE(cr.start_pt(), r.start_pt() + 1e-12);
+    EXPECT_GE(cr.end_pt(), r.end_pt() - 1e-12);
+}
+
+// Every edge of a cube split at its middle, whatever the senses of its coedges; and each edge
+// again turned the other way on its curve (a reversed edge on a negated copy).
 TEST_F(ImprintSplitting, EveryCubeEdgeSplitsAtAGraphVertex) {
-    for (int i = 0; i < 12; ++i) {
-        BODY* cube = keep(block(1, vector()));
-        EDGE* e = all_of<EDGE>(cube, get_edges)[i];
-        interval range = e->param_range();
-        position far = e->end_pos();
-        VERTEX* g = graph_vertex_on(e, range.mid_pt());
-        split_edge_at_graph_vertex(e, g);
-        EXPECT_EQ(counts_of(cube), (topology_counts{6, 13, 9})) << "edge " << i;
-        expect_sound_solid(cube);
-        auto* b = static_cast<VERTEX*>(intvert(g)->this_entity());
-        ASSERT_TRUE(is_VERTEX(b));
-        EXPECT_EQ(b->geometry(), g->geometry());
-        EXPECT_EQ(e->end(), b);
-        EXPECT_NEAR(e->param_range().end_pt(), range.mid_pt(), 1e-12);
-        EDGE* beyond = b->edge() == e ? nullptr : b->edge();
-        ASSERT_NE(beyond, nullptr);
-        EXPECT_EQ(beyond->start(), b);
-        EXPECT_LT((beyond->end_pos() - far).len(), 1e-12);
-        EXPECT_NEAR(beyond->param_range().start_pt(), range.mid_pt(), 1e-12);
-        EXPECT_NEAR(beyond->param_range().end_pt(), range.end_pt(), 1e-12);
-        EXPECT_EQ(split_attrib_of(e), nullptr);
+    for (bool reversed : {false, true}) {
+        for (int i = 0; i < 12; ++i) {
+            BODY* cube = keep(block(1, vector()));
+            EDGE* e = all_of<EDGE>(cube, get_edges)[i];
+            if (reversed) {
+                std::unique_ptr<curve> turned(e->geometry()->equation().make_copy());
+                turned->negate();
+                e->set_geometry(make_curve(*turned));
+                e->set_sense(e->sense() == FORWARD ? REVERSED : FORWARD);
+            }
+            interval range = e->param_range();
+            position start = e->start_pos();
+            position far = e->end_pos();
+            VERTEX* g = graph_vertex_on(e, range.mid_pt());
+            EXPECT_LT((g->geometry()->coords() - (start + 0.5 * (far - start))).len(), 1e-12);
+            split_edge_at_graph_vertex(e, g);
+            EXPECT_EQ(counts_of(cube), (topology_counts{6, 13, 9})) << "edge " << i;
+            expect_sound_solid(cube);
+            auto* b = static_cast<VERTEX*>(intvert(g)->this_entity());
+            ASSERT_TRUE(is_VERTEX(b));
+            EXPECT_EQ(b->geometry(), g->geometry());
+            EXPECT_EQ(e->end(), b);
+            EXPECT_NEAR(e->param_range().start_pt(), range.start_pt(), 1e-12);
+            EXPECT_NEAR(e->param_range().end_pt(), range.mid_pt(), 1e-12);
+            EDGE* beyond = b->edge() == e ? nullptr : b->edge();
+            ASSERT_NE(beyond, nullptr);
+            EXPECT_EQ(beyond->start(), b);
+            EXPECT_EQ(beyond->sense(), e->sense());
+            EXPECT_LT((beyond->end_pos() - far).len(), 1e-12);
+            EXPECT_NEAR(beyond->param_range().start_pt(), range.mid_pt(), 1e-12);
+            EXPECT_NEAR(beyond->param_range().end_pt(), range.end_pt(), 1e-12);
+            for (EDGE* piece : {e, beyond}) expect_curve_covers(piece);
+            EXPECT_EQ(split_attrib_of(e), nullptr);
+        }
     }
 }
 
