@@ -61,7 +61,7 @@ void correct_body_coedge(COEDGE* c, ATTRIB_INTEDGE* edge_attrib, ATTRIB_INTCOED*
 }
 
 void correct_coedge(COEDGE* c, ATTRIB_INTEDGE* edge_attrib, VERTEX* body_vertex) {
-    ATTRIB_INTCOED* attrib = intcoed_of(c);
+    ATTRIB_INTCOED* attrib = intcoed(c);
     if (attrib == nullptr) raise_boolean(NO_ATTRIB_INTCOED);
     if (tracing()) {
         trace_pointer("\tcorrect edge ", c->edge());
@@ -84,7 +84,7 @@ COEDGE* next_spoke(COEDGE* spoke, VERTEX* vertex) {
 }
 
 void correct_at_graph_vertex(VERTEX* graph_vertex) {
-    ATTRIB_INTVERT* vertex_attrib = intvert_of(graph_vertex);
+    ATTRIB_INTVERT* vertex_attrib = intvert(graph_vertex);
     if (vertex_attrib == nullptr || !is_VERTEX(vertex_attrib->this_entity())) raise_boolean(BAD_INT_VERTEX);
     auto* body_vertex = static_cast<VERTEX*>(vertex_attrib->this_entity());
     if (tracing()) {
@@ -103,7 +103,7 @@ void correct_at_graph_vertex(VERTEX* graph_vertex) {
     std::unordered_set<const EDGE*> visited;
     for (COEDGE* spoke = first; spoke != nullptr && visited.insert(spoke->edge()).second;
          spoke = next_spoke(spoke, graph_vertex)) {
-        ATTRIB_INTEDGE* edge_attrib = intedge_of(spoke->edge());
+        ATTRIB_INTEDGE* edge_attrib = intedge(spoke->edge());
         if (edge_attrib == nullptr) raise_boolean(BAD_INT_EDGE);
         for (COEDGE* c : partner_ring(spoke))
             if (leaves(c)) correct_coedge(c, edge_attrib, body_vertex);

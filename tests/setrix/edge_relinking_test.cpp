@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -47,15 +48,21 @@ protected:
     void TearDown() override {
         imprint_split_list = nullptr;
         delete_body(block);
+        // Graph entities that relinking did not take into the body (or that a test left
+        // before relinking) go with the block.
+        for (ENTITY* e : made)
+            if (!e->is_lost()) e->lose();
         flush_lost_entities();
         terminate_booleans();
     }
 
-    // The body vertex of the top face at the point (x, y, 1).
+    // The body vertex of the top face at (x, y).
     VERTEX* corner(double x, double y) const {
         for (LOOP* l : loops_of(top))
-            for (COEDGE* c : loop_ring(l))
-                if ((c->start_pos() - position(x, y, 1)).len() < 1e-9) return c->start();
+            for (COEDGE* c : loop_ring(l)) {
+                position p = c->start_pos();
+                if (std::abs(p.x() - x) < 1e-9 && std::abs(p.y() - y) < 1e-9) return c->start();
+            }
         return nullptr;
     }
     // The top face's coedge that starts at the body vertex.
@@ -66,22 +73,22 @@ protected:
         return nullptr;
     }
     graph_point at_body(VERTEX* body) {
-        VERTEX* g = new VERTEX(new APOINT(body->geometry()->coords()));
+        VERTEX* g = keep(new VERTEX(new APOINT(body->geometry()->coords())));
         new ATTRIB_INTVERT(g, body);
         return {g, body};
     }
     graph_point inside(double x, double y) {
-        VERTEX* g = new VERTEX(new APOINT(position(x, y, 1)));
+        VERTEX* g = keep(new VERTEX(new APOINT(position(x, y, 1))));
         new ATTRIB_INTVERT(g);
         return {g, nullptr};
     }
     // A straight graph edge on the top face from a to b; returns its leaving coedge at a (its
     // partner leaves b). A coedge starting at a body vertex names the top coedge there.
     COEDGE* graph_edge(const graph_point& a, const graph_point& b) {
-        EDGE* e = new EDGE(a.graph, b.graph,
-                           line(a.graph->geometry()->coords(), b.graph->geometry()->coords()), FORWARD);
-        COEDGE* out = new COEDGE(e, FORWARD, nullptr, nullptr);
-        COEDGE* back = new COEDGE(e, REVERSED, nullptr, nullptr);
+        EDGE* e = keep(new EDGE(a.graph, b.graph,
+                           line(a.graph->geometry()->coords(), b.graph->geometry()->coords()), FORWARD));
+        COEDGE* out = keep(new COEDGE(e, FORWARD, nullptr, nullptr));
+        COEDGE* back = keep(new COEDGE(e, REVERSED, nullptr, nullptr));
         new ATTRIB_INTCOED(out, top, face_inside, a.body ? top_coedge_from(a.body) : nullptr);
         new ATTRIB_INTCOED(back, top, face_outside, b.body ? top_coedge_from(b.body) : nullptr);
         ATTRIB_INTEDGE* along = new ATTRIB_INTEDGE(e);
@@ -96,6 +103,53 @@ protected:
             arriving->set_next(next);
             next->set_previous(arriving);
         }
+    }
+
+    // A graph edge from a to b with no other spoke at either end.
+    COEDGE* lone_cut(const graph_point& a, const graph_point& b) {
+        COEDGE* out = graph_edge(a, b);
+        link_round({out});
+        link_round({out->partner()});
+        return out;
+    }
+    // The side list of the graph vertices, in the order given.
+    static ENTITY_LIST side_of(std::initializer_list<graph_point> points) {
+        ENTITY_LIST side;
+        for (const graph_point& p : points) side.add(p.graph);
+        return side;
+    }
+
+    // A graph wire of one edge in the face (or in none): on a closed curve each coedge is its
+    // own next, otherwise the two make one open chain. The wire holds the first coedge only,
+    // as the imprinting's wires do once their coedges have left them.
+    struct one_edge_wire {
+        WIRE* wire;
+        COEDGE* out;
+        COEDGE* back;
+    };
+    one_edge_wire graph_wire(EDGE* e, FACE* face) {
+        keep(e);
+        keep(e->start());
+        keep(e->end());
+        COEDGE* out = keep(new COEDGE(e, FORWARD, nullptr, nullptr));
+        COEDGE* back = keep(new COEDGE(e, REVERSED, nullptr, nullptr));
+        if (e->start() == e->end()) {
+            for (COEDGE* x : {out, back}) {
+                x->set_next(x);
+                x->set_previous(x);
+            }
+        } else {
+            out->set_next(back);
+            back->set_previous(out);
+        }
+        new ATTRIB_INTCOED(out, face, face_inside);
+        new ATTRIB_INTCOED(back, face, face_outside);
+        WIRE* wire = keep(new WIRE());
+        wire->set_coedge(out);
+        return {wire, out, back};
+    }
+    static EDGE* circle_in_top() {
+        return make_edge_ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0, 2 * M_PI);
     }
 
     // Every loop of the top face is closed, owned and joined end to start; every edge in them
@@ -128,20 +182,25 @@ protected:
         return sizes;
     }
 
+    // Keeps an entity the test makes outside the block, to be lost with it.
+    template <class T>
+    T* keep(T* e) {
+        made.push_back(e);
+        return e;
+    }
+
     BODY* block = nullptr;
     FACE* top = nullptr;
     ENTITY_LIST split;
+    std::vector<ENTITY*> made;
 };
 
 TEST_F(EdgeRelinking, DiagonalBetweenCornersSplitsTheLoop) {
     graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
-    COEDGE* out = graph_edge(a, c);
-    link_round({out});
-    link_round({out->partner()});
+    COEDGE* out = lone_cut(a, c);
     EDGE* cut = out->edge();
-    ENTITY_LIST side, result;
-    side.add(a.graph);
-    side.add(c.graph);
+    ENTITY_LIST side = side_of({a, c});
+    ENTITY_LIST result;
     relink_edges(side, result);
 
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{3, 3}));
@@ -159,6 +218,29 @@ TEST_F(EdgeRelinking, DiagonalBetweenCornersSplitsTheLoop) {
     for (COEDGE* x : {out, out->partner()}) EXPECT_EQ(intcoed(x)->body_coedge(), nullptr);
 }
 
+TEST_F(EdgeRelinking, TraceShowsTheRelinkingFromLevelThirty) {
+    FILE* previous = debug_file_ptr;
+    auto relink_at = [&](int level) {
+        graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
+        lone_cut(a, c);
+        ENTITY_LIST side = side_of({a, c});
+        return printed([&](FILE* fp) {
+            set_debug_file(fp);
+            bool2_module_header.set_level(level);
+            relink_edges(side, NULL_REF);
+            bool2_module_header.set_level(0);
+            set_debug_file(previous);
+        });
+    };
+    EXPECT_EQ(relink_at(29), "");
+    // The same cut across the bottom face, at the level that shows it.
+    top = find_face(block, unit_vector(0, 0, -1));
+    const std::string text = relink_at(30);
+    for (const char* line : {"Relink vertex ", "\tfirst coedge ", "Reconnect batch: first ", "\tscan forward...\n",
+                             "\t\tsplitting body loop: new loop ", "\tSetting loop "})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
 TEST_F(EdgeRelinking, CutBetweenTwoEdgeMiddlesSplitsTheLoop) {
     // The body edges are split at the graph vertices first, as imprinting does.
     VERTEX* left = nullptr;
@@ -171,12 +253,8 @@ TEST_F(EdgeRelinking, CutBetweenTwoEdgeMiddlesSplitsTheLoop) {
     ASSERT_NE(left, nullptr);
     ASSERT_NE(right, nullptr);
     graph_point l = at_body(left), r = at_body(right);
-    COEDGE* out = graph_edge(l, r);
-    link_round({out});
-    link_round({out->partner()});
-    ENTITY_LIST side;
-    side.add(r.graph);
-    side.add(l.graph);
+    COEDGE* out = lone_cut(l, r);
+    ENTITY_LIST side = side_of({r, l});
     relink_edges(side, NULL_REF);
 
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{4, 4}));
@@ -201,8 +279,7 @@ TEST_F(EdgeRelinking, FanOfSpokesAtOneCornerCutsTheFaceInThree) {
     link_round({to_m2, to_m1});
     link_round({to_m1->partner()});
     link_round({to_m2->partner()});
-    ENTITY_LIST side;
-    for (const graph_point& p : {a, m1, m2}) side.add(p.graph);
+    ENTITY_LIST side = side_of({a, m1, m2});
     relink_edges(side, NULL_REF);
 
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{3, 3, 4}));
@@ -217,8 +294,7 @@ TEST_F(EdgeRelinking, BranchInsideTheFaceCutsItInThree) {
     // Round the hub in an order the relinking has to correct.
     link_round({from_hub[0], from_hub[1], from_hub[2]});
     for (COEDGE* x : from_hub) link_round({x->partner()});
-    ENTITY_LIST side;
-    for (const graph_point& p : {a, b, c}) side.add(p.graph);
+    ENTITY_LIST side = side_of({a, b, c});
     relink_edges(side, NULL_REF);
 
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{3, 3, 4}));
@@ -227,17 +303,13 @@ TEST_F(EdgeRelinking, BranchInsideTheFaceCutsItInThree) {
 }
 
 TEST_F(EdgeRelinking, SpokeToAPointLoopReplacesItsCoedge) {
-    VERTEX* point = new VERTEX(new APOINT(position(0, 0, 1)));
-    EDGE* point_edge = new EDGE(point, point, nullptr);
+    VERTEX* point = keep(new VERTEX(new APOINT(position(0, 0, 1))));
+    EDGE* point_edge = keep(new EDGE(point, point, nullptr));
     LOOP* point_loop = add_one_edge_loop(top, point_edge);
     COEDGE* point_coedge = point_loop->start();
     graph_point a = at_body(corner(-1, -1)), p = at_body(point);
-    COEDGE* out = graph_edge(a, p);
-    link_round({out});
-    link_round({out->partner()});
-    ENTITY_LIST side;
-    side.add(a.graph);
-    side.add(p.graph);
+    COEDGE* out = lone_cut(a, p);
+    ENTITY_LIST side = side_of({a, p});
     relink_edges(side, NULL_REF);
 
     // The slit from the corner to the point joins the point into the outer loop.
@@ -250,21 +322,10 @@ TEST_F(EdgeRelinking, SpokeToAPointLoopReplacesItsCoedge) {
 }
 
 TEST_F(EdgeRelinking, ClosedGraphWireInsideTheFaceBecomesTwoLoops) {
-    EDGE* circle = make_edge_ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0,
-                                     2 * M_PI);
-    ASSERT_NE(circle, nullptr);
+    EDGE* circle = circle_in_top();
     ASSERT_EQ(circle->start(), circle->end());
     new ATTRIB_INTVERT(circle->start());
-    COEDGE* out = new COEDGE(circle, FORWARD, nullptr, nullptr);
-    COEDGE* back = new COEDGE(circle, REVERSED, nullptr, nullptr);
-    for (COEDGE* x : {out, back}) {
-        x->set_next(x);
-        x->set_previous(x);
-    }
-    new ATTRIB_INTCOED(out, top, face_inside);
-    new ATTRIB_INTCOED(back, top, face_outside);
-    WIRE* wire = new WIRE();
-    wire->set_coedge(out);
+    auto [wire, out, back] = graph_wire(circle, top);
     ENTITY_LIST side;
     side.add(wire);
     relink_edges(side, NULL_REF);
@@ -274,21 +335,55 @@ TEST_F(EdgeRelinking, ClosedGraphWireInsideTheFaceBecomesTwoLoops) {
     ASSERT_NE(back->loop(), nullptr);
     EXPECT_NE(out->loop(), back->loop());
     EXPECT_EQ(split.lookup(top), 0);
-    wire->lose();
+}
+
+// Replaces the edge's own vertices by the graph vertices.
+void end_at(EDGE* e, VERTEX* start, VERTEX* end) {
+    VERTEX* own[2] = {e->start(), e->end()};
+    e->set_start(start);
+    e->set_end(end);
+    for (VERTEX* v : own)
+        if (v != start && v != end) v->lose();
+    for (VERTEX* v : {start, end})
+        if (v->count_edges() == 0) v->add_edge(e);
+}
+
+TEST_F(EdgeRelinking, ThetaWireInsideTheFaceGivesThreeLoops) {
+    // Two graph vertices inside the face joined by a straight edge and two half circles; the
+    // links round each vertex are in no particular order.
+    graph_point p = inside(-0.5, 0), q = inside(0.5, 0);
+    const position centre(0, 0, 1);
+    EDGE* middle = make_edge_line(position(-0.5, 0, 1), position(0.5, 0, 1));
+    EDGE* upper = make_edge_ellipse(centre, unit_vector(0, 0, -1), vector(-0.5, 0, 0), 1.0, 0.0, M_PI);
+    EDGE* lower = make_edge_ellipse(centre, unit_vector(0, 0, 1), vector(-0.5, 0, 0), 1.0, 0.0, M_PI);
+    std::vector<COEDGE*> out;
+    for (EDGE* e : {middle, upper, lower}) {
+        end_at(keep(e), p.graph, q.graph);
+        COEDGE* forward = keep(new COEDGE(e, FORWARD, nullptr, nullptr));
+        COEDGE* reversed = keep(new COEDGE(e, REVERSED, nullptr, nullptr));
+        new ATTRIB_INTCOED(forward, top, face_inside);
+        new ATTRIB_INTCOED(reversed, top, face_outside);
+        out.push_back(forward);
+    }
+    link_round({out[0], out[1], out[2]});
+    link_round({out[0]->partner(), out[1]->partner(), out[2]->partner()});
+    WIRE* wire = keep(new WIRE());
+    wire->set_coedge(out[0]);
+    ENTITY_LIST side;
+    side.add(wire);
+    relink_edges(side, NULL_REF);
+
+    // Round the outside of the theta, and round each half disc.
+    EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{2, 2, 2, 4}));
+    for (COEDGE* x : out) {
+        EXPECT_NE(x->loop(), nullptr);
+        EXPECT_NE(x->partner()->loop(), nullptr);
+    }
+    EXPECT_EQ(split.lookup(top), 0);
 }
 
 TEST_F(EdgeRelinking, GraphWireInNoFaceIsRemoved) {
-    EDGE* circle = make_edge_ellipse(position(0, 0, 1), unit_vector(0, 0, 1), vector(0.5, 0, 0), 1.0, 0.0,
-                                     2 * M_PI);
-    COEDGE* out = new COEDGE(circle, FORWARD, nullptr, nullptr);
-    COEDGE* back = new COEDGE(circle, REVERSED, nullptr, nullptr);
-    for (COEDGE* x : {out, back}) {
-        x->set_next(x);
-        x->set_previous(x);
-        new ATTRIB_INTCOED(x);
-    }
-    WIRE* wire = new WIRE();
-    wire->set_coedge(out);
+    auto [wire, out, back] = graph_wire(circle_in_top(), nullptr);
     ENTITY_LIST side;
     side.add(wire);
     relink_edges(side, NULL_REF);
@@ -296,9 +391,6 @@ TEST_F(EdgeRelinking, GraphWireInNoFaceIsRemoved) {
     EXPECT_EQ(back->owner(), nullptr);
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{4}));
     EXPECT_EQ(split.iteration_count(), 0);
-    wire->set_coedge(nullptr);
-    wire->lose();
-    back->lose();
 }
 
 TEST_F(EdgeRelinking, GraphEdgeAlongABodyEdgeHandsItsAttributesToTheBody) {
@@ -319,12 +411,14 @@ TEST_F(EdgeRelinking, GraphEdgeAlongABodyEdgeHandsItsAttributesToTheBody) {
     along->set_this_body(body_edge, body_edge->sense());
     link_round({out});
     link_round({back});
-    ENTITY_LIST side, result;
-    side.add(a.graph);
-    side.add(b.graph);
+    ENTITY_LIST side = side_of({a, b});
+    ENTITY_LIST result;
     relink_edges(side, result);
 
     EXPECT_EQ(along->entity(), body_edge);
+    // The spoke discarded at the second vertex did not take that vertex's record with it.
+    EXPECT_NE(intvert(a_body), nullptr);
+    EXPECT_NE(intvert(b_body), nullptr);
     EXPECT_NE(intcoed(body_top), nullptr);
     EXPECT_NE(intcoed(body_side), nullptr);
     EXPECT_EQ(result.iteration_count(), 1);
@@ -337,9 +431,7 @@ TEST_F(EdgeRelinking, GraphEdgeAlongABodyEdgeHandsItsAttributesToTheBody) {
 
 TEST_F(EdgeRelinking, EntryOtherThanVertexOrWireIsRefusedBeforeAnyChange) {
     graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
-    COEDGE* out = graph_edge(a, c);
-    link_round({out});
-    link_round({out->partner()});
+    COEDGE* out = lone_cut(a, c);
     ENTITY_LIST side;
     side.add(a.graph);
     side.add(top);
@@ -352,12 +444,8 @@ TEST_F(EdgeRelinking, EntryOtherThanVertexOrWireIsRefusedBeforeAnyChange) {
 
 TEST_F(EdgeRelinking, FailureInsideAFrameLeavesTheFaceAsItWas) {
     graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
-    COEDGE* out = graph_edge(a, c);
-    link_round({out});
-    link_round({out->partner()});
-    ENTITY_LIST side;
-    side.add(a.graph);
-    side.add(c.graph);
+    COEDGE* out = lone_cut(a, c);
+    ENTITY_LIST side = side_of({a, c});
     LOOP* before = top->loop();
     run_and_fail([&] { relink_edges(side, NULL_REF); });
     EXPECT_EQ(top->loop(), before);
@@ -391,13 +479,9 @@ class BadGraphs : public EdgeRelinking, public ::testing::WithParamInterface<bad
 
 TEST_P(BadGraphs, RaiseTheBooleanModulesError) {
     graph_point a = at_body(corner(-1, -1)), c = at_body(corner(1, 1));
-    COEDGE* out = graph_edge(a, c);
-    link_round({out});
-    link_round({out->partner()});
+    COEDGE* out = lone_cut(a, c);
     GetParam().spoil(out, top);
-    ENTITY_LIST side;
-    side.add(a.graph);
-    side.add(c.graph);
+    ENTITY_LIST side = side_of({a, c});
     EXPECT_EQ(raised([&] { relink_edges(side, NULL_REF); }), boolean_error_code(GetParam().expected));
 }
 
@@ -409,23 +493,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadGraphs, ::testing::ValuesIn(bad_graphs),
                          });
 
 TEST_F(EdgeRelinking, OpenGraphWireIsRefused) {
-    EDGE* e = make_edge_line(position(-0.5, 0, 1), position(0.5, 0, 1));
-    COEDGE* out = new COEDGE(e, FORWARD, nullptr, nullptr);
-    COEDGE* back = new COEDGE(e, REVERSED, nullptr, nullptr);
-    out->set_next(back);
-    back->set_previous(out);
-    new ATTRIB_INTCOED(out, top);
-    new ATTRIB_INTCOED(back, top);
-    WIRE* wire = new WIRE();
-    wire->set_coedge(out);
+    auto [wire, out, back] = graph_wire(make_edge_line(position(-0.5, 0, 1), position(0.5, 0, 1)), top);
     ENTITY_LIST side;
     side.add(wire);
     EXPECT_EQ(raised([&] { relink_edges(side, NULL_REF); }), boolean_error_code(INCOMPLETE_WIRE));
     EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{4}));
-    wire->set_coedge(nullptr);
-    wire->lose();
-    out->lose();
-    back->lose();
 }
 
 TEST_F(EdgeRelinking, LosingALoopItsFaceDoesNotListRaises) {

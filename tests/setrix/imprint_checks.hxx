@@ -1,8 +1,11 @@
 // Checks of bodies after imprinting: their face, edge and vertex counts, and that they are
 // sound (closed loops, two coedges of opposite sense per edge, vertices that list the edge's
-// group).
+// group); and the fixture that runs stages one and two on a tool and a blank.
 #pragma once
 
+#include "makrin.hxx"
+#include "setrix.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
@@ -85,3 +88,55 @@ inline void expect_sound_solid(BODY* body) {
         }
     }
 }
+
+// Runs stage one on the tool and blank, moves the tool into the blank's space and runs stage
+// two; frees the list and the bodies afterwards.
+class imprint_bodies_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_constructors(), 1);
+        init_attrib_efint_list(1);
+    }
+    void TearDown() override {
+        delete edges;
+        edges = nullptr;
+        for (BODY* b : {graph, tool, blank})
+            if (b != nullptr && !b->is_lost()) b->lose();
+        graph = tool = blank = nullptr;
+        int_graph = nullptr;
+        init_attrib_efint_list(0);
+        flush_lost_entities();
+        terminate_constructors();
+    }
+    void imprint() {
+        graph = bool_stage_one(tool, blank);
+        ASSERT_NE(graph, nullptr);
+        graph_vertices = counts_of(graph).vertices;
+        change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
+        first_graph_edge = graph->wire() != nullptr ? graph->wire()->coedge()->edge() : nullptr;
+        edges = bool_stage_two(graph);
+    }
+    // The list holds that many edges, each an edge of the blank marked as an intersection edge
+    // whose mirror lies on the tool; the graph's wires were consumed.
+    void expect_intersection_edges(int expected) {
+        ASSERT_NE(edges, nullptr);
+        ASSERT_EQ(edges->iteration_count(), expected);
+        for (int i = 0; i < edges->count(); ++i) {
+            auto* e = static_cast<EDGE*>((*edges)[i]);
+            ASSERT_TRUE(is_EDGE(e));
+            EXPECT_EQ(get_owner(e), blank);
+            auto* mark = static_cast<ATTRIB_INTEDGE*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTEDGE_TYPE, -1, -1));
+            ASSERT_NE(mark, nullptr);
+            ASSERT_NE(mark->partner(), nullptr);
+            EXPECT_EQ(mark->partner()->partner(), mark);
+            EXPECT_EQ(get_owner(mark->partner()->entity()), tool);
+        }
+        EXPECT_EQ(graph->wire(), nullptr);
+    }
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
+    BODY* graph = nullptr;
+    EDGE* first_graph_edge = nullptr;
+    ENTITY_LIST* edges = nullptr;
+    int graph_vertices = 0;  // of the graph stage one made
+};

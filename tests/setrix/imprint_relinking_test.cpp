@@ -1,7 +1,8 @@
 // Imprinting real bodies on each other, by the ways graph edges join the body loops: graph
 // wires inside a face, spokes at split body edges and at body vertices, graph edges running
 // along body edges and lying in coincident faces. Both bodies come out sound, with the counts
-// worked out by hand, and the returned edges are the blank's marked intersection edges.
+// worked out by hand, and the returned edges are the blank's marked intersection edges. Blocks
+// touching at a corner put the graph's point edge into a face loop of each.
 #include "imprint_checks.hxx"
 #include "setrix_test_support.hxx"
 
@@ -71,55 +72,42 @@ const imprint_case cases[] = {
     {"cylinder half in", centred_cube, cylinder_on_side_plane, {10, 20, 12}, {4, 6, 6}, 4},
 };
 
+// Euler-Poincare for bodies without handles: V - E + F - (L - F) = 2 S, with L the loops and
+// S the shells. A face split into too few pieces, or a loop lost, breaks it.
+void expect_euler_poincare(BODY* body) {
+    topology_counts n = counts_of(body);
+    int loops = 0;
+    for (FACE* f : all_of<FACE>(body, get_faces)) loops += loop_count(f);
+    int shells = 0;
+    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
+        for (SHELL* s = l->shell(); s != nullptr; s = s->next()) ++shells;
+    EXPECT_EQ(n.vertices - n.edges + 2 * n.faces - loops, 2 * shells);
+}
+
 void PrintTo(const imprint_case& k, std::ostream* os) { *os << k.name; }
 
-class ImprintRelinking : public ::testing::TestWithParam<imprint_case> {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(initialize_constructors(), 1);
-        init_attrib_efint_list(1);
-    }
-    void TearDown() override {
-        delete edges;
-        for (BODY* b : {graph, tool, blank})
-            if (b != nullptr && !b->is_lost()) b->lose();
-        int_graph = nullptr;
-        init_attrib_efint_list(0);
-        flush_lost_entities();
-        terminate_constructors();
-    }
-    BODY* blank = nullptr;
-    BODY* tool = nullptr;
-    BODY* graph = nullptr;
-    ENTITY_LIST* edges = nullptr;
-};
+class ImprintRelinking : public imprint_bodies_test, public ::testing::WithParamInterface<imprint_case> {};
 
 TEST_P(ImprintRelinking, BothBodiesAreCutSoundly) {
     const imprint_case& k = GetParam();
     blank = k.blank();
     tool = k.tool();
-    graph = bool_stage_one(tool, blank);
-    ASSERT_NE(graph, nullptr);
-    change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
-    edges = bool_stage_two(graph);
-    ASSERT_NE(edges, nullptr);
-
+    imprint();
     EXPECT_EQ(counts_of(blank), k.blank_after);
     EXPECT_EQ(counts_of(tool), k.tool_after);
-    expect_sound_solid(blank);
-    expect_sound_solid(tool);
-    EXPECT_EQ(edges->iteration_count(), k.intersection_edges);
-    for (int i = 0; i < edges->count(); ++i) {
-        auto* e = static_cast<EDGE*>((*edges)[i]);
-        ASSERT_TRUE(is_EDGE(e));
-        EXPECT_EQ(get_owner(e), blank);
-        auto* mark = find_sys_attrib<ATTRIB_INTEDGE>(e, ATTRIB_INTEDGE_TYPE);
-        ASSERT_NE(mark, nullptr);
-        ASSERT_NE(mark->partner(), nullptr);
-        EXPECT_EQ(get_owner(mark->partner()->entity()), tool);
+    for (BODY* b : {blank, tool}) {
+        expect_sound_solid(b);
+        expect_euler_poincare(b);
     }
-    // The graph's wires were consumed.
-    EXPECT_EQ(graph->wire(), nullptr);
+    expect_intersection_edges(k.intersection_edges);
+    // Every graph vertex left its record on a vertex of each body: moved onto the body vertex
+    // it lay on, or kept by a graph vertex that is now the body's.
+    for (BODY* b : {blank, tool}) {
+        int marked = 0;
+        for (VERTEX* v : all_of<VERTEX>(b, get_vertices))
+            marked += find_sys_attrib<ATTRIB_INTVERT>(v, ATTRIB_INTVERT_TYPE) != nullptr;
+        EXPECT_EQ(marked, graph_vertices) << (b == blank ? "blank" : "tool");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImprintRelinking, ::testing::ValuesIn(cases), [](const auto& info) {
@@ -128,5 +116,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImprintRelinking, ::testing::ValuesIn(cases), []
         if (ch == ' ') ch = '_';
     return n;
 });
+
+// Blocks [0,1]^3 and [1,2]^3 touch at one corner: the graph is a point edge there, whose
+// coedge on a face of each body is put into that face's loop at the corner.
+using Imprinting = imprint_bodies_test;
+
+TEST_F(Imprinting, CornerPointGoesIntoAFaceLoopOfEachBody) {
+    blank = box(1, 1, 1, vector(0.5, 0.5, 0.5));
+    tool = box(1, 1, 1, vector(1.5, 1.5, 1.5));
+    imprint();
+    ASSERT_NE(edges, nullptr);
+    for (BODY* b : {blank, tool}) {
+        EXPECT_EQ(counts_of(b), (topology_counts{6, 13, 8}));
+        int point_coedges = 0;
+        for (FACE* f : all_of<FACE>(b, get_faces))
+            for (LOOP* l = f->loop(); l != nullptr; l = l->next())
+                for (COEDGE* c : loop_coedges(l)) {
+                    EXPECT_EQ(c->end(), c->next()->start());
+                    EXPECT_EQ(c->owner(), l);
+                    if (c->edge()->geometry() != nullptr) continue;
+                    ++point_coedges;
+                    EXPECT_EQ(c->start(), c->end());
+                    EXPECT_LT((c->start()->geometry()->coords() - position(0.5, 0.5, 0.5)).len(), 1e-9);
+                }
+        EXPECT_EQ(point_coedges, 1);
+    }
+}
 
 }  // namespace
