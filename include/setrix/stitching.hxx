@@ -37,9 +37,9 @@ extern module_debug stitch_module_header;
 // shell of its first lump). Both bodies end in body1's space; after a join body2's topology
 // is part of body1.
 int zq_stitch(BODY* body1, BODY* body2, int split);
-// Joins the given edge pairs (edges1[k] survives, edges2[k] goes). body2 becomes part of body1
-// (when they differ) whether or not a pair was joined. Returns 1 when at least one pair was
-// joined, 0 when none was.
+// Joins the given edge pairs (edges1[k] survives, edges2[k] goes); both bodies are first put
+// into model space. Returns 1 when at least one pair was joined, and body2 (when it differs)
+// is then wholly part of body1; 0 when no pair was joined, and nothing is merged.
 int zq_stitch_with_list(BODY* body1, BODY* body2, ENTITY_LIST& edges1, ENTITY_LIST& edges2);
 // The joining step of both: the edge pairs, then the vertex groups of `vertices` (each vertex
 // carrying an ATTRIB_COINVERT ring); counts what was joined.
