@@ -331,3 +331,34 @@ TEST_P(CylinderCircle, TopAndSideJoinAlongTheirCircle) {
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutSplitting, CylinderCircle, ::testing::Values(0, 1));
 
 }  // namespace
+
+namespace {
+
+// Traces go to the debug file, and nothing to standard output.
+TEST_F(Stitching, TracesGoToTheDebugFileOnly) {
+    BODY *top = nullptr, *side = nullptr;
+    cube_top_and_side(top, side);
+    std::FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    set_debug_file(trace);
+    stitch_module_header.set_level(30);
+    ::testing::internal::CaptureStdout();
+    outcome r = api_stitch(top, side, 1);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    stitch_module_header.set_level(0);
+    set_debug_file(nullptr);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(out, "");
+    std::rewind(trace);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, trace) != nullptr) text += buffer;
+    std::fclose(trace);
+    EXPECT_EQ(text.rfind("Enter zq_stitch\n", 0), 0u);
+    EXPECT_NE(text.find("EDGES TO JOIN\n"), std::string::npos);
+    EXPECT_NE(text.find("partners\n"), std::string::npos);
+    EXPECT_GE(text.size(), std::string("Exit zq_stitch\n").size());
+    EXPECT_EQ(text.substr(text.size() - std::string("Exit zq_stitch\n").size()), "Exit zq_stitch\n");
+}
+
+}  // namespace
