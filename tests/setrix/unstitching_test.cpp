@@ -70,12 +70,22 @@ TEST_F(WiresAndUnstitching, ManifoldSolidGivesOneSolidAndNothingElse) {
     EXPECT_TRUE(is_solid_body(solids));
 }
 
-TEST_F(WiresAndUnstitching, BlocksStitchedAlongOneEdgeComeApartIntoTwoSolids) {
+// Two unit cubes stitched where they meet (along an edge, or at a vertex) come apart again.
+struct touching_case {
+    const char* name;
+    vector offset;
+    int stitched_edges, stitched_vertices;
+    friend void PrintTo(const touching_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class TouchingBlocks : public WiresAndUnstitching, public ::testing::WithParamInterface<touching_case> {};
+
+TEST_P(TouchingBlocks, ComeApartIntoTwoSolids) {
     BODY* a = cuboid_at(1.0, vector(0, 0, 0));
-    BODY* b = cuboid_at(1.0, vector(1, 1, 0));
+    BODY* b = cuboid_at(1.0, GetParam().offset);
     ASSERT_TRUE(api_stitch(a, b, 0).ok());
-    ASSERT_EQ(count_of(a, get_edges), 23);
-    ASSERT_EQ(count_of(a, get_vertices), 14);
+    ASSERT_EQ(count_of(a, get_edges), GetParam().stitched_edges);
+    ASSERT_EQ(count_of(a, get_vertices), GetParam().stitched_vertices);
     BODY* solids = solids_only(a);
     ASSERT_NE(solids, nullptr);
     EXPECT_EQ(count_of(solids, get_lumps), 2);
@@ -90,6 +100,32 @@ TEST_F(WiresAndUnstitching, BlocksStitchedAlongOneEdgeComeApartIntoTwoSolids) {
         for (int i = 0; i < edges.count(); ++i) EXPECT_EQ(static_cast<EDGE*>(edges[i])->coedge_count(), 2);
     }
     EXPECT_TRUE(is_solid_body(solids));
+}
+
+INSTANTIATE_TEST_SUITE_P(Unstitching, TouchingBlocks,
+                         ::testing::Values(touching_case{"AlongAnEdge", vector(1, 1, 0), 23, 14},
+                                           touching_case{"AtAVertex", vector(1, 1, 1), 24, 15}),
+                         [](const ::testing::TestParamInfo<touching_case>& info) { return std::string(info.param.name); });
+
+TEST_F(WiresAndUnstitching, DoubleSidedSheetGoesToTheSheetBody) {
+    BODY* cube = keep(cuboid_at(1.0, vector(0, 0, 0)));
+    BODY* sheet = sheet_from_face(face_flat_at(cube, 2, 0.5));
+    ASSERT_TRUE(api_frame("double-sided", [&] {
+                    FACE* f = sheet->lump()->shell()->face();
+                    f->set_sides(DOUBLE_SIDED);
+                    f->set_cont(BOTH_OUTSIDE);
+                }).ok());
+    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
+    ASSERT_TRUE(api_unstitch_nonmani(sheet, solids, sheets, laminae, wires).ok());
+    keep(sheets);
+    EXPECT_TRUE(sheet->is_lost());
+    EXPECT_EQ(solids, nullptr);
+    EXPECT_EQ(laminae, nullptr);
+    EXPECT_EQ(wires, nullptr);
+    ASSERT_NE(sheets, nullptr);
+    EXPECT_EQ(count_of(sheets, get_lumps), 1);
+    EXPECT_EQ(count_of(sheets, get_faces), 1);
+    EXPECT_EQ(count_of(sheets, get_edges), 4);
 }
 
 TEST_F(WiresAndUnstitching, DanglingWireGoesToTheWireBody) {
