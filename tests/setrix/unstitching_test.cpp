@@ -208,3 +208,36 @@ TEST_F(WiresAndUnstitching, VoidStaysInTheLumpOfItsOuterShellAndAnInnerSolidCome
 }
 
 }  // namespace
+
+namespace {
+
+// Stitched face to face, two cubes hold the two shared faces back to back: they become a
+// lamina, and the other ten faces the closed skin of the 2 x 1 x 1 box.
+TEST_F(WiresAndUnstitching, BoxesSharingAFaceGiveASolidAndALamina) {
+    BODY* a = cuboid_at(1.0, vector(0, 0, 0));
+    BODY* b = cuboid_at(1.0, vector(1, 0, 0));
+    ASSERT_TRUE(api_stitch(a, b, 0).ok());
+    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
+    ASSERT_TRUE(api_unstitch_nonmani(a, solids, sheets, laminae, wires).ok());
+    keep(solids);
+    keep(laminae);
+    EXPECT_EQ(sheets, nullptr);
+    EXPECT_EQ(wires, nullptr);
+    ASSERT_NE(solids, nullptr);
+    ASSERT_NE(laminae, nullptr);
+    EXPECT_EQ(count_of(solids, get_lumps), 1);
+    EXPECT_EQ(count_of(solids, get_faces), 10);
+    EXPECT_EQ(count_of(solids, get_edges), 20);
+    EXPECT_EQ(count_of(solids, get_vertices), 12);
+    EXPECT_TRUE(is_solid_body(solids));
+    EXPECT_EQ(count_of(laminae, get_lumps), 1);
+    EXPECT_EQ(count_of(laminae, get_faces), 2);
+    // The lamina has its own edges round the square, each shared by its two faces.
+    ENTITY_LIST edges;
+    get_edges(laminae, edges);
+    ASSERT_EQ(edges.iteration_count(), 4);
+    for (int i = 0; i < edges.count(); ++i) EXPECT_EQ(static_cast<EDGE*>(edges[i])->coedge_count(), 2);
+    EXPECT_EQ(count_of(laminae, get_vertices), 4);
+}
+
+}  // namespace
