@@ -18,17 +18,28 @@ protected:
         EXPECT_TRUE(api_make_wire(nullptr, 2, points, wire).ok());
         return keep(wire);
     }
+    struct results {
+        BODY* solids = nullptr;
+        BODY* sheets = nullptr;
+        BODY* laminae = nullptr;
+        BODY* wires = nullptr;
+    };
+    // Unstitches the body, which goes; the results are deleted when the test ends.
+    results unstitch(BODY* body) {
+        results r;
+        EXPECT_TRUE(api_unstitch_nonmani(body, r.solids, r.sheets, r.laminae, r.wires).ok());
+        for (BODY* b : {r.solids, r.sheets, r.laminae, r.wires}) keep(b);
+        EXPECT_TRUE(body->is_lost());
+        return r;
+    }
     // Unstitches the body, which must give solids only.
     BODY* solids_only(BODY* body) {
-        BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
-        EXPECT_TRUE(api_unstitch_nonmani(body, solids, sheets, laminae, wires).ok());
-        keep(solids);
-        EXPECT_TRUE(body->is_lost());
-        EXPECT_NE(solids, nullptr);
-        EXPECT_EQ(sheets, nullptr);
-        EXPECT_EQ(laminae, nullptr);
-        EXPECT_EQ(wires, nullptr);
-        return solids;
+        results r = unstitch(body);
+        EXPECT_NE(r.solids, nullptr);
+        EXPECT_EQ(r.sheets, nullptr);
+        EXPECT_EQ(r.laminae, nullptr);
+        EXPECT_EQ(r.wires, nullptr);
+        return r.solids;
     }
 };
 
@@ -115,17 +126,14 @@ TEST_F(WiresAndUnstitching, DoubleSidedSheetGoesToTheSheetBody) {
                     f->set_sides(DOUBLE_SIDED);
                     f->set_cont(BOTH_OUTSIDE);
                 }).ok());
-    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
-    ASSERT_TRUE(api_unstitch_nonmani(sheet, solids, sheets, laminae, wires).ok());
-    keep(sheets);
-    EXPECT_TRUE(sheet->is_lost());
-    EXPECT_EQ(solids, nullptr);
-    EXPECT_EQ(laminae, nullptr);
-    EXPECT_EQ(wires, nullptr);
-    ASSERT_NE(sheets, nullptr);
-    EXPECT_EQ(count_of(sheets, get_lumps), 1);
-    EXPECT_EQ(count_of(sheets, get_faces), 1);
-    EXPECT_EQ(count_of(sheets, get_edges), 4);
+    results r = unstitch(sheet);
+    EXPECT_EQ(r.solids, nullptr);
+    EXPECT_EQ(r.laminae, nullptr);
+    EXPECT_EQ(r.wires, nullptr);
+    ASSERT_NE(r.sheets, nullptr);
+    EXPECT_EQ(count_of(r.sheets, get_lumps), 1);
+    EXPECT_EQ(count_of(r.sheets, get_faces), 1);
+    EXPECT_EQ(count_of(r.sheets, get_edges), 4);
 }
 
 TEST_F(WiresAndUnstitching, DanglingWireGoesToTheWireBody) {
@@ -143,16 +151,13 @@ TEST_F(WiresAndUnstitching, DanglingWireGoesToTheWireBody) {
                     wire->set_lump(nullptr);
                     wire->lose();
                 }).ok());
-    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
-    ASSERT_TRUE(api_unstitch_nonmani(cube, solids, sheets, laminae, wires).ok());
-    keep(solids);
-    keep(wires);
-    ASSERT_NE(solids, nullptr);
-    ASSERT_NE(wires, nullptr);
-    EXPECT_EQ(count_of(solids, get_faces), 6);
-    EXPECT_EQ(count_of(wires, get_edges), 1);
-    EXPECT_EQ(count_of(wires, get_lumps), 1);
-    EXPECT_EQ(count_of(wires, get_faces), 0);
+    results r = unstitch(cube);
+    ASSERT_NE(r.solids, nullptr);
+    ASSERT_NE(r.wires, nullptr);
+    EXPECT_EQ(count_of(r.solids, get_faces), 6);
+    EXPECT_EQ(count_of(r.wires, get_edges), 1);
+    EXPECT_EQ(count_of(r.wires, get_lumps), 1);
+    EXPECT_EQ(count_of(r.wires, get_faces), 0);
 }
 
 TEST_F(WiresAndUnstitching, ResultsCarryTheBodysTransform) {
@@ -217,12 +222,11 @@ TEST_F(WiresAndUnstitching, BoxesSharingAFaceGiveASolidAndALamina) {
     BODY* a = cuboid_at(1.0, vector(0, 0, 0));
     BODY* b = cuboid_at(1.0, vector(1, 0, 0));
     ASSERT_TRUE(api_stitch(a, b, 0).ok());
-    BODY *solids = nullptr, *sheets = nullptr, *laminae = nullptr, *wires = nullptr;
-    ASSERT_TRUE(api_unstitch_nonmani(a, solids, sheets, laminae, wires).ok());
-    keep(solids);
-    keep(laminae);
-    EXPECT_EQ(sheets, nullptr);
-    EXPECT_EQ(wires, nullptr);
+    results r = unstitch(a);
+    BODY* solids = r.solids;
+    BODY* laminae = r.laminae;
+    EXPECT_EQ(r.sheets, nullptr);
+    EXPECT_EQ(r.wires, nullptr);
     ASSERT_NE(solids, nullptr);
     ASSERT_NE(laminae, nullptr);
     EXPECT_EQ(count_of(solids, get_lumps), 1);
