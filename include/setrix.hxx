@@ -32,3 +32,8 @@
 #include "setrix/graph_edge_making.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/stage_one.hxx"
+#include "setrix/edge_relinking.hxx"
+#include "setrix/stage_two.hxx"
+#include "setrix/coincident_vertex_attrib.hxx"
+#include "setrix/stitching.hxx"
+#include "setrix/unstitching.hxx"

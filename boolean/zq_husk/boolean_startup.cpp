@@ -7,6 +7,7 @@
 #include "curvix/spline_library.hxx"
 #include "makrin/startup.hxx"
 #include "setrix/coincidence_records.hxx"
+#include "setrix/coincident_vertex_attrib.hxx"
 #include "setrix/disposal_split_attribs.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
@@ -29,6 +30,7 @@ int initialize_booleans() {
     start_result &= as_flag(initialize_intersectors());
     start_result &= as_flag(initialize_kernel());
     start_result &= as_flag(initialize_spline());
+    link_in_ATTRIB_COINVERT();
     link_in_ATTRIB_INTCOED();
     link_in_ATTRIB_EFINT();
     link_in_bool_stage_one();
