@@ -56,9 +56,16 @@ void limit_edge_curve(EDGE* edge) {
     geometry->equation_for_update().limit(on_curve);
 }
 
-void limit_face_edge_curves(FACE* face) {
+// Limits the face's periodic edge curves and drops its coedges' pcurves: they lie in the old
+// surface's parameter plane (the exact arcs of cones and tori do not keep its parameter
+// values, and pcurves made on an analytic face before its poles were vertices cross the poles
+// as one curve), and the pcurve maker keeps a pcurve it finds on a spline face.
+void prepare_face_edges(FACE* face) {
     for (LOOP* l = face->loop(); l != nullptr; l = l->next())
-        for (COEDGE* c : split_detail::loop_chain(l->start())) limit_edge_curve(c->edge());
+        for (COEDGE* c : split_detail::loop_chain(l->start())) {
+            limit_edge_curve(c->edge());
+            c->set_geometry(nullptr);
+        }
 }
 
 bool trimming_on() {
@@ -76,8 +83,14 @@ void convert_face(FACE* face) {
     bs3_surface approximation = bs3_surface_make_sur(face->geometry()->equation(), region, 0.0, nullptr);
     if (approximation == nullptr) sys_error(split_error_code(NO_SPLINE_APPROX));
     const double fit = approximation->fitol;
-    face->set_geometry(make_surface(spline(approximation, fit)));
-    limit_face_edge_curves(face);
+    spline converted(approximation, fit);
+    // The spline's normal is du x dv; on a left-handed surface (a sphere, a cone) that points
+    // against the old normal, and the face would turn inside out.
+    const par_pos middle = converted.param_range().mid();
+    const unit_vector old_normal = face->geometry()->equation().point_normal(converted.eval_position(middle));
+    if (converted.eval_normal(middle) % old_normal < 0.0) converted.negate();
+    face->set_geometry(make_surface(converted));
+    prepare_face_edges(face);
     zq_add_pcurves_to_entity(face);
     if (trimming_on()) trim_face(face);
     reset_boxes(face);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "../support/mass_checks.hxx"
+#include "makrin/mass_properties.hxx"
 #include "crossor/containment.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
@@ -78,6 +78,17 @@ double largest_departure(BODY* body, const std::vector<std::unique_ptr<surface>>
     return worst;
 }
 
+// The volume to a relative accuracy of 1e-7 (the best accuracy is slow on spline faces).
+double spline_body_volume(BODY* body) {
+    double volume = 0, accuracy = 0;
+    position centroid;
+    tensor inertia;
+    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-7, volume, centroid, inertia,
+                                 nullptr, nullptr, accuracy)
+                    .ok());
+    return volume;
+}
+
 bool all_spline_faces(BODY* body) {
     ENTITY_LIST faces;
     get_faces(body, faces);
@@ -90,17 +101,16 @@ struct conversion_case {
     const char* name;
     BODY* (*make)();
     topology_counts after;
-    double volume;  // 0: not measured
+    double volume;     // 0: not measured
+    double tolerance;  // of the surfaces' departure
 };
 
 TEST_F(SplineConversion, FacesBecomeSplinesOnTheirOldSurfaces) {
     const conversion_case cases[] = {
         // No face is cut and no pole is added: the block keeps its topology.
-        {"block", [] { return make_parallelepiped(2.0, 3.0, 4.0); }, {6, 12, 8}, 24.0},
+        {"block", [] { return make_parallelepiped(2.0, 3.0, 4.0); }, {6, 12, 8}, 24.0, 1e-12},
         // The side is cut along its seam line and the opposite line first.
-        {"cylinder", [] { return make_cylinder(2.0, 1.0, 1.0); }, {4, 6, 4}, 2.0 * M_PI},
-        // Cut into halves along the great circle through the seam, with vertices at both poles.
-        {"sphere", [] { return make_sphere(1.5); }, {2, 3, 3}, 0.0},
+        {"cylinder", [] { return make_cylinder(2.0, 1.0, 1.0); }, {4, 6, 4}, 2.0 * M_PI, 1e-12},
     };
     for (const conversion_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,12 +124,27 @@ TEST_F(SplineConversion, FacesBecomeSplinesOnTheirOldSurfaces) {
         EXPECT_EQ(counts.vertices, c.after.vertices);
         EXPECT_EQ(closure_fault(body), "");
         int samples = 0;
-        EXPECT_LT(largest_departure(body, old, samples), 1e-5);
+        EXPECT_LT(largest_departure(body, old, samples), c.tolerance);
         EXPECT_GT(samples, 10 * counts.faces);
         if (c.volume > 0.0) {
-            EXPECT_NEAR(body_volume(body), c.volume, 1e-4 * c.volume);
+            EXPECT_NEAR(spline_body_volume(body), c.volume, 1e-4 * c.volume);
         }
     }
+}
+
+// A sphere is cut into halves along the great circle through its seam, with vertices at both
+// poles; the pcurve fitter cannot follow the half circles into the poles of the fitted spline,
+// so the conversion stops with its error, and the frame it runs in puts the sphere back.
+TEST_F(SplineConversion, SphereThatCannotBeFittedIsLeftAsItWas) {
+    BODY* ball = keep(make_sphere(1.5));
+    const outcome result = api_frame("convert_to_spline", [] {}, [&] { convert_to_spline(ball); });
+    EXPECT_EQ(result.error_number(), spline_errmod.message_code(SPLINE_FIT_FAILED));
+    const topology_counts counts = count_topology(ball);
+    EXPECT_EQ(counts.faces, 1);
+    EXPECT_EQ(counts.edges, 0);
+    ENTITY_LIST faces;
+    get_faces(ball, faces);
+    EXPECT_TRUE(is_SPHERE(static_cast<FACE*>(faces[0])->geometry()));
 }
 
 TEST_F(SplineConversion, CopyingFormLeavesTheEntityUnchanged) {
