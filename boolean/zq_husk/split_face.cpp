@@ -108,10 +108,27 @@ void rebuild_loops(FACE* face, ENTITY_LIST& coedges) {
 
 // Step 7: the loops separated into faces. Cutting a face keeps its side of the material, so
 // a piece that the area test would turn over means the loops do not bound what was cut.
+// Whether the face's loops are the two sides of one closed edge, each a loop of its own: a
+// ring that cuts a closed surface of genus one into a band.
+bool one_ring_band(FACE* face) {
+    LOOP* first = face->loop();
+    LOOP* second = first != nullptr ? first->next() : nullptr;
+    if (second == nullptr || second->next() != nullptr) return false;
+    COEDGE* a = first->start();
+    COEDGE* b = second->start();
+    return a->next() == a && b->next() == b && a->partner() == b && a->edge()->start() == a->edge()->end();
+}
+
 void separate_faces(FACE* face, ENTITY_LIST& faces) {
     const surface& surf = face->geometry()->equation();
     if (get_surface_genus(surf) != 0) {
+        FACE* after = face->next();
         fix_non_zero_genus_face(face);
+        // The repair separates pairs of rings only: loops it leaves together in one face that
+        // are neither one loop nor one band would make a face of several regions.
+        if (face->next() == after && face->loop() != nullptr && face->loop()->next() != nullptr &&
+            !one_ring_band(face))
+            sys_error(split_error_code(BROKEN_SPLIT_LOOP));
         for (FACE* f = face; f != nullptr; f = f->next()) faces.add(f);
         return;
     }

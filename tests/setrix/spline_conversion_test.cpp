@@ -78,17 +78,6 @@ double largest_departure(BODY* body, const std::vector<std::unique_ptr<surface>>
     return worst;
 }
 
-// The volume to a relative accuracy of 1e-7 (the best accuracy is slow on spline faces).
-double spline_body_volume(BODY* body) {
-    double volume = 0, accuracy = 0;
-    position centroid;
-    tensor inertia;
-    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-7, volume, centroid, inertia,
-                                 nullptr, nullptr, accuracy)
-                    .ok());
-    return volume;
-}
-
 bool all_spline_faces(BODY* body) {
     ENTITY_LIST faces;
     get_faces(body, faces);

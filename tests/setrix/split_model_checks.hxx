@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "makrin/mass_properties.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
@@ -56,4 +57,15 @@ inline std::string closure_fault(ENTITY* body) {
         if (e->geometry() != nullptr && e->param_range().length() <= 0.0) return "edge with an empty range";
     }
     return "";
+}
+
+// The volume to a relative accuracy of 1e-7 (the best accuracy is slow on spline faces).
+inline double spline_body_volume(BODY* body) {
+    double volume = 0, accuracy = 0;
+    position centroid;
+    tensor inertia;
+    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-7, volume, centroid, inertia,
+                                 nullptr, nullptr, accuracy)
+                    .ok());
+    return volume;
 }
