@@ -148,23 +148,22 @@ void split_detail::split_periodic_faces_into(ENTITY* entity, ENTITY_LIST& faces)
     add_all(along_u, faces);
 }
 
-void zq_split_periodic_faces(BODY* body) {
-    if (tracing(20)) {
-        trace_pointer("zq_split_periodic_faces(body=", body);
-        vorn_fprintf(debug_file_ptr, ")\n");
-    }
-    ENTITY_LIST faces;
-    split_detail::split_periodic_faces_into(body, faces);
-}
+namespace {
 
-void zq_split_periodic_faces(ENTITY* entity) {
+void split_periodic_faces_traced(const char* title, ENTITY* entity) {
     if (tracing(20)) {
-        trace_pointer("zq_split_periodic_faces(entity=", entity);
+        trace_pointer(title, entity);
         vorn_fprintf(debug_file_ptr, ")\n");
     }
     ENTITY_LIST faces;
     split_detail::split_periodic_faces_into(entity, faces);
 }
+
+}  // namespace
+
+void zq_split_periodic_faces(BODY* body) { split_periodic_faces_traced("zq_split_periodic_faces(body=", body); }
+
+void zq_split_periodic_faces(ENTITY* entity) { split_periodic_faces_traced("zq_split_periodic_faces(entity=", entity); }
 
 void zq_split_along_seam(int direction, ENTITY_LIST& faces) {
     if (tracing(20))

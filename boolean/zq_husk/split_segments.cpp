@@ -89,9 +89,12 @@ std::unique_ptr<face_face_int> terminal_point(const surf_surf_int* record, doubl
     return x;
 }
 
+// The number of crossings; a list that runs on past any real count (a cycle) is refused.
 int list_length(face_face_int* list) {
+    constexpr int most = 1000000;
     int n = 0;
-    for (face_face_int* x = list; x != nullptr; x = x->next) ++n;
+    for (face_face_int* x = list; x != nullptr; x = x->next)
+        if (++n > most) sys_error(split_error_code(BROKEN_SPLIT_LOOP));
     return n;
 }
 
@@ -115,7 +118,8 @@ void split_with_crossings(FACE* face, const transf& t, surf_surf_int* record, fa
     // Every step moves to a later crossing, so the walk ends within the list's length.
     face_face_int* current = list;
     face_face_int* last = list;
-    for (int steps = list_length(list); current != nullptr && steps >= 0; --steps) {
+    for (int steps = list_length(list); current != nullptr; --steps) {
+        if (steps < 0) sys_error(split_error_code(BROKEN_SPLIT_LOOP));
         last = current;
         face_face_int* partner = current->next;
         while (partner != nullptr && partner->low_cont == cont_in && partner->high_cont == cont_in)

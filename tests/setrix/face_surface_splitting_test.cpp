@@ -23,20 +23,7 @@
 
 namespace {
 
-class FaceSurfaceSplitting : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
-    void TearDown() override {
-        for (BODY* b : bodies) delete_body(b);
-        flush_lost_entities();
-        terminate_booleans();
-    }
-    BODY* keep(BODY* b) {
-        bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
-};
+using FaceSurfaceSplitting = split_fixture;
 
 // The face of the body whose outward normal at its box centre is `normal`.
 FACE* face_facing(BODY* body, const unit_vector& normal) {

@@ -16,20 +16,7 @@
 
 namespace {
 
-class ParameterLineSplitting : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
-    void TearDown() override {
-        for (BODY* b : bodies) delete_body(b);
-        flush_lost_entities();
-        terminate_booleans();
-    }
-    BODY* keep(BODY* b) {
-        bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
-};
+using ParameterLineSplitting = split_fixture;
 
 // The plane of the tool's one face.
 const plane& tool_plane(BODY* tool) {

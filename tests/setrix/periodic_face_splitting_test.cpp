@@ -17,20 +17,7 @@
 
 namespace {
 
-class PeriodicFaceSplitting : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
-    void TearDown() override {
-        for (BODY* b : bodies) delete_body(b);
-        flush_lost_entities();
-        terminate_booleans();
-    }
-    BODY* keep(BODY* b) {
-        bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
-};
+using PeriodicFaceSplitting = split_fixture;
 
 // The surface entities of the body's faces, each once.
 std::vector<SURFACE*> surfaces_of(BODY* body) {

@@ -17,20 +17,7 @@
 
 namespace {
 
-class SplineConversion : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
-    void TearDown() override {
-        for (BODY* b : bodies) delete_body(b);
-        flush_lost_entities();
-        terminate_booleans();
-    }
-    BODY* keep(BODY* b) {
-        bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
-};
+using SplineConversion = split_fixture;
 
 // Copies of the distinct surface equations of the body's faces.
 std::vector<std::unique_ptr<surface>> surfaces_of(BODY* body) {

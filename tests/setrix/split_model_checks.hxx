@@ -6,11 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "setrix/startup.hxx"
 
 #include "makrin/mass_properties.hxx"
+#include "solcore/entity.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
+
+// The fixture of the splitting tests: the library started, and the bodies kept deleted after.
+class split_fixture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
+    void TearDown() override {
+        for (BODY* b : bodies) delete_body(b);
+        flush_lost_entities();
+        terminate_booleans();
+    }
+    BODY* keep(BODY* b) {
+        bodies.push_back(b);
+        return b;
+    }
+    std::vector<BODY*> bodies;
+};
 
 struct topology_counts {
     int faces, edges, vertices;
