@@ -54,28 +54,22 @@ double edge_param_at(EDGE* edge, const position& point) {
     return q;
 }
 
-// Links the new coedge C on the new piece next to c: before c when c is reversed (the new piece
-// comes first along it), after it when forward.
+// Links the new coedge C on the new piece next to c: after it along c's direction on the
+// edge, so before c when c is reversed (the new piece comes first along it). A free wire end
+// (c its own neighbour there) passes to C.
 void link_new_coedge(COEDGE* c, COEDGE* made, bool open) {
-    if (c->sense() == REVERSED) {
-        made->set_next(c);
-        if (open && c->previous() == c) {
-            made->set_previous(made);
-        } else {
-            made->set_previous(c->previous());
-            c->previous()->set_next(made);
-        }
-        c->set_previous(made);
+    const bool reversed = c->sense() == REVERSED;
+    auto ahead = [reversed](COEDGE* x) { return reversed ? x->previous() : x->next(); };
+    auto set_ahead = [reversed](COEDGE* x, COEDGE* y) { reversed ? x->set_previous(y) : x->set_next(y); };
+    auto set_behind = [reversed](COEDGE* x, COEDGE* y) { reversed ? x->set_next(y) : x->set_previous(y); };
+    set_behind(made, c);
+    if (open && ahead(c) == c) {
+        set_ahead(made, made);
     } else {
-        made->set_previous(c);
-        if (open && c->next() == c) {
-            made->set_next(made);
-        } else {
-            made->set_next(c->next());
-            c->next()->set_previous(made);
-        }
-        c->set_next(made);
+        set_ahead(made, ahead(c));
+        set_behind(ahead(c), made);
     }
+    set_ahead(c, made);
 }
 
 }  // namespace

@@ -67,6 +67,23 @@ ENTITY_LIST cut_face(FACE* face, const surface& splitting) {
 
 double face_area(ENTITY* f) { return entity_area(f); }
 
+// The areas of two pieces, smaller first.
+std::vector<double> sorted_areas(const ENTITY_LIST& pieces) {
+    std::vector<double> areas{face_area(pieces[0]), face_area(pieces[1])};
+    std::sort(areas.begin(), areas.end());
+    return areas;
+}
+
+// The cut block of side 2: its counts, closed topology and unchanged volume.
+void expect_cut_block(BODY* block, const topology_counts& expected) {
+    const topology_counts counts = count_topology(block);
+    EXPECT_EQ(counts.faces, expected.faces);
+    EXPECT_EQ(counts.edges, expected.edges);
+    EXPECT_EQ(counts.vertices, expected.vertices);
+    EXPECT_EQ(closure_fault(block), "");
+    EXPECT_NEAR(body_volume(block), 8.0, 1e-9);
+}
+
 TEST_F(FaceSurfaceSplitting, PlaneCutsBlockFaceStraightAcross) {
     BODY* block = keep(make_parallelepiped(2.0, 2.0, 2.0));
     FACE* top = face_facing(block, unit_vector(0, 0, 1));
@@ -75,16 +92,10 @@ TEST_F(FaceSurfaceSplitting, PlaneCutsBlockFaceStraightAcross) {
     ENTITY_LIST pieces = cut_face(top, cutter);
     ASSERT_EQ(pieces.count(), 2);
     EXPECT_EQ(pieces[0], top);
-    std::vector<double> areas{face_area(pieces[0]), face_area(pieces[1])};
-    std::sort(areas.begin(), areas.end());
+    const std::vector<double> areas = sorted_areas(pieces);
     EXPECT_NEAR(areas[0], 0.7 * 2.0, 1e-9);
     EXPECT_NEAR(areas[1], 1.3 * 2.0, 1e-9);
-    const topology_counts counts = count_topology(block);
-    EXPECT_EQ(counts.faces, 7);
-    EXPECT_EQ(counts.edges, 15);
-    EXPECT_EQ(counts.vertices, 10);
-    EXPECT_EQ(closure_fault(block), "");
-    EXPECT_NEAR(body_volume(block), 8.0, 1e-9);
+    expect_cut_block(block, {7, 15, 10});
     // The new edge's two coedges lie in the two different faces.
     ENTITY_LIST edges;
     get_edges(block, edges);
@@ -126,16 +137,10 @@ TEST_F(FaceSurfaceSplitting, CircleCrossingAReversedCoedgeTwice) {
     const cone cylinder(centre, normal, unit_vector(across) * r, 1.0, 0.0, 1.0);
     ENTITY_LIST pieces = cut_face(top, cylinder);
     ASSERT_EQ(pieces.count(), 2);
-    std::vector<double> areas{face_area(pieces[0]), face_area(pieces[1])};
-    std::sort(areas.begin(), areas.end());
+    const std::vector<double> areas = sorted_areas(pieces);
     EXPECT_NEAR(areas[0], M_PI * r * r / 2.0, 1e-4);
     EXPECT_NEAR(areas[1], 4.0 - M_PI * r * r / 2.0, 1e-4);
-    const topology_counts counts = count_topology(block);
-    EXPECT_EQ(counts.faces, 7);
-    EXPECT_EQ(counts.edges, 15);  // the crossed edge in three pieces and the arc
-    EXPECT_EQ(counts.vertices, 10);
-    EXPECT_EQ(closure_fault(block), "");
-    EXPECT_NEAR(body_volume(block), 8.0, 1e-9);
+    expect_cut_block(block, {7, 15, 10});  // the crossed edge in three pieces and the arc
     // The middle piece of the crossed edge (the one under the arc) has the circle's centre in
     // the middle and its two ends on the circle.
     ENTITY_LIST edges;
@@ -170,10 +175,7 @@ TEST_F(FaceSurfaceSplitting, CurveAlongTheBoundaryLeavesTheFaceWhole) {
     const plane cutter(position(1, 0, 0), unit_vector(1, 0, 0));
     ENTITY_LIST pieces = cut_face(top, cutter);
     EXPECT_EQ(pieces.count(), 1);
-    const topology_counts counts = count_topology(block);
-    EXPECT_EQ(counts.faces, 6);
-    EXPECT_EQ(counts.edges, 12);
-    EXPECT_EQ(closure_fault(block), "");
+    expect_cut_block(block, {6, 12, 8});
 }
 
 TEST_F(FaceSurfaceSplitting, ClosedCurveInsideGivesAnnulusAndDisc) {
@@ -182,14 +184,10 @@ TEST_F(FaceSurfaceSplitting, ClosedCurveInsideGivesAnnulusAndDisc) {
     const cone cylinder(position(0.2, -0.1, 0), unit_vector(0, 0, 1), vector(0.4, 0, 0), 1.0, 0.0, 1.0);
     ENTITY_LIST pieces = cut_face(top, cylinder);
     ASSERT_EQ(pieces.count(), 2);
-    std::vector<double> areas{face_area(pieces[0]), face_area(pieces[1])};
-    std::sort(areas.begin(), areas.end());
+    const std::vector<double> areas = sorted_areas(pieces);
     EXPECT_NEAR(areas[0], M_PI * 0.16, 1e-4);
     EXPECT_NEAR(areas[1], 4.0 - M_PI * 0.16, 1e-4);
-    EXPECT_EQ(count_topology(block).faces, 7);
-    EXPECT_EQ(count_topology(block).edges, 13);
-    EXPECT_EQ(closure_fault(block), "");
-    EXPECT_NEAR(body_volume(block), 8.0, 1e-9);
+    expect_cut_block(block, {7, 13, 9});
 }
 
 TEST_F(FaceSurfaceSplitting, CrossingAtAVertexSplitsNoEdge) {
@@ -201,10 +199,7 @@ TEST_F(FaceSurfaceSplitting, CrossingAtAVertexSplitsNoEdge) {
     ASSERT_EQ(pieces.count(), 2);
     EXPECT_NEAR(face_area(pieces[0]), 2.0, 1e-9);
     EXPECT_NEAR(face_area(pieces[1]), 2.0, 1e-9);
-    const topology_counts counts = count_topology(block);
-    EXPECT_EQ(counts.edges, 13);
-    EXPECT_EQ(counts.vertices, 8);
-    EXPECT_EQ(closure_fault(block), "");
+    expect_cut_block(block, {7, 13, 8});
 }
 
 TEST_F(FaceSurfaceSplitting, MissingSplittingSurfaceIsRefused) {
