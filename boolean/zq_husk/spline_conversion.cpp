@@ -78,16 +78,21 @@ bool trimming_on() {
 void convert_face(FACE* face) {
     if (tracing(20)) trace_entity("convert_face(", face);
     if (face->geometry() == nullptr || is_SPLINE(face->geometry())) return;
-    if (face->bound() == nullptr) get_face_box(face, nullptr);
-    const box region = face->bound() != nullptr ? *face->bound() : get_face_box(face, nullptr);
-    bs3_surface approximation = bs3_surface_make_sur(face->geometry()->equation(), region, 0.0, nullptr);
+    const box region = get_face_box(face, nullptr);  // the face's cached box, made when it has none
+    const surface& old = face->geometry()->equation();
+    // Planes, cones and tori take their exact forms over the part of their range that covers
+    // the face; spheres are fitted (a rational net collapsed at both poles is read poorly by the
+    // pcurve fitter and the containment code) like every other kind.
+    bs3_surface approximation =
+        old.type() != sphere_type ? bs3_surface_make_exact(old, old.param_range(&region)) : nullptr;
+    if (approximation == nullptr) approximation = bs3_surface_make_sur(old, region, 0.0, nullptr);
     if (approximation == nullptr) sys_error(split_error_code(NO_SPLINE_APPROX));
     const double fit = approximation->fitol;
     spline converted(approximation, fit);
     // The spline's normal is du x dv; on a left-handed surface (a sphere, a cone) that points
     // against the old normal, and the face would turn inside out.
     const par_pos middle = converted.param_range().mid();
-    const unit_vector old_normal = face->geometry()->equation().point_normal(converted.eval_position(middle));
+    const unit_vector old_normal = old.point_normal(converted.eval_position(middle));
     if (converted.eval_normal(middle) % old_normal < 0.0) converted.negate();
     face->set_geometry(make_surface(converted));
     prepare_face_edges(face);

@@ -189,6 +189,7 @@ void zq_split_face(FACE* face, const transf& t, const surface& face_surface, con
             note_crossing_splits(crossings != nullptr ? crossings->ff_list : nullptr, split_detail::inverse_of(t),
                                  noted);
             split_noted_edges(noted);
+            const int boundary_coedges = coedges.count();
             ff_header* fresh = nullptr;
             error_block(
                 [&] {
@@ -197,6 +198,12 @@ void zq_split_face(FACE* face, const transf& t, const surface& face_surface, con
                     zq_split_loops(face, t, curve_record, fresh, coedges);
                 },
                 [&] { zq_delete_ff_header(fresh); }, /*always_cleanup=*/true);
+            // A curve that adds no edge and split none leaves the face, its loops included, as
+            // it was.
+            if (coedges.count() == boundary_coedges && noted.count() == 0) {
+                faces.add(face);
+                return;
+            }
             rebuild_loops(face, coedges);
             reset_boxes(face);
             zq_add_pcurves_to_entity(face);

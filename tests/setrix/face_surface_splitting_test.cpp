@@ -172,9 +172,11 @@ TEST_F(FaceSurfaceSplitting, CurveAlongTheBoundaryLeavesTheFaceWhole) {
     BODY* block = keep(make_parallelepiped(2.0, 2.0, 2.0));
     FACE* top = face_facing(block, unit_vector(0, 0, 1));
     // The plane x = 1 meets the top face only along its edge at x = 1.
+    LOOP* loop = top->loop();
     const plane cutter(position(1, 0, 0), unit_vector(1, 0, 0));
     ENTITY_LIST pieces = cut_face(top, cutter);
     EXPECT_EQ(pieces.count(), 1);
+    EXPECT_EQ(top->loop(), loop);
     expect_cut_block(block, {6, 12, 8});
 }
 

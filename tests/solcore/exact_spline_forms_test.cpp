@@ -71,19 +71,12 @@ TEST(ExactSplineForms, SplineLiesOnTheSurfaceWithItsSidesAndSense) {
     }
 }
 
-TEST(ExactSplineForms, ConverterUsesThemExceptForSpheres) {
-    double actual = -1.0;
-    const cone cylinder;
-    bs3_surface bs = bs3_surface_make_sur(cylinder, par_box(interval(0, 1), interval(-M_PI, M_PI)), 0.0, &actual);
-    ASSERT_NE(bs, nullptr);
-    EXPECT_EQ(actual, 0.0);
-    bs3_surface_delete(bs);
+TEST(ExactSplineForms, OnlyAnalyticSurfacesOverFiniteBoxesHaveThem) {
     const sphere ball(position(0, 0, 0), 1.0);
-    bs = bs3_surface_make_sur(ball, par_box(interval(-1, 1), interval(0, 2)), 0.0, &actual);
-    ASSERT_NE(bs, nullptr);
-    EXPECT_GT(actual, 0.0);
-    bs3_surface_delete(bs);
     EXPECT_EQ(bs3_surface_make_exact(ball, par_box(interval(-1, 1), interval(0, HUGE_VAL))), nullptr);
+    bs3_surface wavy = bs3_surface_wiggle(2.0, 2.0, 0.0, 1, 0, 0, 0);
+    const spline s(wavy);
+    EXPECT_EQ(bs3_surface_make_exact(s, par_box(interval(-1, 1), interval(-1, 1))), nullptr);
 }
 
 }  // namespace

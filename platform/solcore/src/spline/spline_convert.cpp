@@ -131,11 +131,6 @@ bs3_surface bs3_surface_make_exact(const surface& s, const par_box& range) {
 
 namespace {
 
-// Spheres are fitted rather than made exact by the converter: a rational net that collapses
-// at both poles is read poorly by the intersectors' containment and mass code, while a fitted
-// net stays within the fit tolerance.
-bool converted_exactly(const surface& s) { return s.type() != sphere_type; }
-
 position curve_point(double t, const void* c) { return static_cast<const curve*>(c)->eval_position(t); }
 position surface_point(double u, double v, const void* s) {
     return static_cast<const surface*>(s)->eval_position(par_pos(u, v));
@@ -179,12 +174,6 @@ bs3_surface bs3_surface_make_sur(const surface& s, const par_box& range, double 
     if (s.type() == spline_type && s.param_range() >> range) {
         if (actual) *actual = static_cast<const spline&>(s).fitol();
         return bs3_surface_copy(static_cast<const spline&>(s).sur());
-    }
-    if (converted_exactly(s)) {
-        if (bs3_surface exact = bs3_surface_make_exact(s, range); exact != nullptr) {
-            if (actual) *actual = 0.0;
-            return exact;
-        }
     }
     return bs3_surface_approximate(surface_point, &s, range, tol, actual);
 }
