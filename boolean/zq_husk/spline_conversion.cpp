@@ -4,8 +4,11 @@
 // conversion").
 #include "setrix/spline_conversion.hxx"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "crossor/containment.hxx"
 #include "makrin/pcurves.hxx"
 #include "setrix/edge_face_splitting.hxx"
 #include "setrix/face_trimming.hxx"
@@ -68,6 +71,48 @@ void prepare_face_edges(FACE* face) {
         }
 }
 
+// The face's part of a periodic surface's parameter plane: the box of points along its edges,
+// each taken in the period nearest to a point inside the face (a seam on the boundary is then
+// read on the face's side, and a pole takes the inside point's free parameter). Fitting over
+// it keeps the spline's own seam off the face. Null when the face has no inside point.
+bool face_parameter_box(FACE* face, const surface& surf, par_box& range) {
+    position inside;
+    par_pos guess;
+    if (!find_interior_point(face, inside, guess)) return false;
+    guess = surf.param(inside);
+    interval u(guess.u, guess.u), v(guess.v, guess.v);
+    ENTITY_LIST edges;
+    get_edges(face, edges);
+    constexpr int samples = 16;
+    for (int i = 0; i < edges.count(); ++i) {
+        EDGE* e = static_cast<EDGE*>(edges[i]);
+        if (e->geometry() == nullptr) continue;
+        const curve& c = e->geometry()->equation();
+        for (int k = 0; k <= samples; ++k) {
+            const double t = e->param_range().interpolate(static_cast<double>(k) / samples);
+            const par_pos uv = surf.param(c.eval_position(e->sense() == REVERSED ? -t : t), &guess);
+            u = interval(std::min(u.start_pt(), uv.u), std::max(u.end_pt(), uv.u));
+            v = interval(std::min(v.start_pt(), uv.v), std::max(v.end_pt(), uv.v));
+        }
+    }
+    range = par_box(u, v) & surf.param_range();
+    return !range.u_range().empty() && range.u_range().length() > 0.0 && range.v_range().length() > 0.0;
+}
+
+// The spline form of the face's surface: exact for planes, cones and tori over the part of
+// their range that covers the face; fitted for spheres (a rational net collapsed at both poles
+// is read poorly by the pcurve fitter and the containment code) and every other kind, over the
+// face's own parameter box on a periodic surface.
+bs3_surface spline_form(FACE* face, const surface& old) {
+    const box region = get_face_box(face, nullptr);  // the face's cached box, made when it has none
+    if (old.type() != sphere_type)
+        if (bs3_surface exact = bs3_surface_make_exact(old, old.param_range(&region))) return exact;
+    par_box range;
+    if ((old.periodic_u() || old.periodic_v()) && face_parameter_box(face, old, range))
+        return bs3_surface_make_sur(old, range, 0.0, nullptr);
+    return bs3_surface_make_sur(old, region, 0.0, nullptr);
+}
+
 bool trimming_on() {
     option_header* trim = find_option("trim_faces");
     return trim == nullptr || trim->on();
@@ -78,14 +123,8 @@ bool trimming_on() {
 void convert_face(FACE* face) {
     if (tracing(20)) trace_entity("convert_face(", face);
     if (face->geometry() == nullptr || is_SPLINE(face->geometry())) return;
-    const box region = get_face_box(face, nullptr);  // the face's cached box, made when it has none
     const surface& old = face->geometry()->equation();
-    // Planes, cones and tori take their exact forms over the part of their range that covers
-    // the face; spheres are fitted (a rational net collapsed at both poles is read poorly by the
-    // pcurve fitter and the containment code) like every other kind.
-    bs3_surface approximation =
-        old.type() != sphere_type ? bs3_surface_make_exact(old, old.param_range(&region)) : nullptr;
-    if (approximation == nullptr) approximation = bs3_surface_make_sur(old, region, 0.0, nullptr);
+    bs3_surface approximation = spline_form(face, old);
     if (approximation == nullptr) sys_error(split_error_code(NO_SPLINE_APPROX));
     const double fit = approximation->fitol;
     spline converted(approximation, fit);

@@ -87,6 +87,9 @@ TEST_F(SplineConversion, FacesBecomeSplinesOnTheirOldSurfaces) {
         {"block", [] { return make_parallelepiped(2.0, 3.0, 4.0); }, {6, 12, 8}, 24.0, 1e-12},
         // The side is cut along its seam line and the opposite line first.
         {"cylinder", [] { return make_cylinder(2.0, 1.0, 1.0); }, {4, 6, 4}, 2.0 * M_PI, 1e-12},
+        // Cut into halves along the great circle through the seam, with vertices at both poles;
+        // spheres are fitted, within the fit tolerance of the spline layer.
+        {"sphere", [] { return make_sphere(1.5); }, {2, 3, 3}, 4.0 / 3.0 * M_PI * 1.5 * 1.5 * 1.5, 1e-5},
     };
     for (const conversion_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,21 +109,6 @@ TEST_F(SplineConversion, FacesBecomeSplinesOnTheirOldSurfaces) {
             EXPECT_NEAR(spline_body_volume(body), c.volume, 1e-4 * c.volume);
         }
     }
-}
-
-// A sphere is cut into halves along the great circle through its seam, with vertices at both
-// poles; the pcurve fitter cannot follow the half circles into the poles of the fitted spline,
-// so the conversion stops with its error, and the frame it runs in puts the sphere back.
-TEST_F(SplineConversion, SphereThatCannotBeFittedIsLeftAsItWas) {
-    BODY* ball = keep(make_sphere(1.5));
-    const outcome result = api_frame("convert_to_spline", [] {}, [&] { convert_to_spline(ball); });
-    EXPECT_EQ(result.error_number(), spline_errmod.message_code(SPLINE_FIT_FAILED));
-    const topology_counts counts = count_topology(ball);
-    EXPECT_EQ(counts.faces, 1);
-    EXPECT_EQ(counts.edges, 0);
-    ENTITY_LIST faces;
-    get_faces(ball, faces);
-    EXPECT_TRUE(is_SPHERE(static_cast<FACE*>(faces[0])->geometry()));
 }
 
 TEST_F(SplineConversion, CopyingFormLeavesTheEntityUnchanged) {
