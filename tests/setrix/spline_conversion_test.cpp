@@ -111,6 +111,32 @@ TEST_F(SplineConversion, FacesBecomeSplinesOnTheirOldSurfaces) {
     }
 }
 
+// A face given alone is cut at its seam, and both of its pieces are converted; the other faces
+// of the body stay as they were.
+TEST_F(SplineConversion, FaceIsConvertedWithThePiecesItIsCutInto) {
+    BODY* drum = keep(make_cylinder(2.0, 1.0, 1.0));
+    ENTITY_LIST faces;
+    get_faces(drum, faces);
+    FACE* side = nullptr;
+    for (int i = 0; i < faces.count(); ++i)
+        if (is_CONE(static_cast<FACE*>(faces[i])->geometry())) side = static_cast<FACE*>(faces[i]);
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(convert_to_spline(side), 1);
+    faces.clear();
+    get_faces(drum, faces);
+    ASSERT_EQ(faces.count(), 4);
+    int splines = 0, planes = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        SURFACE* s = static_cast<FACE*>(faces[i])->geometry();
+        splines += is_SPLINE(s);
+        planes += is_PLANE(s);
+    }
+    EXPECT_EQ(splines, 2);
+    EXPECT_EQ(planes, 2);
+    EXPECT_EQ(closure_fault(drum), "");
+    EXPECT_NEAR(spline_body_volume(drum), 2.0 * M_PI, 1e-4 * 2.0 * M_PI);
+}
+
 TEST_F(SplineConversion, CopyingFormLeavesTheEntityUnchanged) {
     BODY* body = keep(make_cylinder(2.0, 1.0, 1.0));
     ENTITY* copy = nullptr;
