@@ -37,3 +37,5 @@
 #include "setrix/coincident_vertex_attrib.hxx"
 #include "setrix/stitching.hxx"
 #include "setrix/unstitching.hxx"
+#include "setrix/edge_face_splitting.hxx"
+#include "setrix/spline_conversion.hxx"

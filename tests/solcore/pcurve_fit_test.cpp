@@ -36,6 +36,24 @@ TEST(PcurveFit, CircleOnACylinderIsFittedWithinTolerance) {
     }
 }
 
+// A meridian from pole to pole along a side of a spline fitted to a half sphere: at the poles
+// the longitude is free, and the pcurve keeps the meridian's own instead of jumping to another.
+TEST(PcurveFit, MeridianIntoThePolesKeepsItsLongitude) {
+    const sphere ball(position(0, 0, 0), 1.5);
+    bs3_surface net = bs3_surface_make_sur(ball, par_box(interval(-pi / 2, pi / 2), interval(0.0, pi)), 0.0);
+    ASSERT_NE(net, nullptr);
+    const spline fitted(net);
+    // The meridian at longitude pi (the spline's high v side), from the south pole up.
+    const unit_vector along(-1.0, 0.0, 0.0);
+    const ellipse meridian(position(0, 0, 0), unit_vector(along * unit_vector(0, 0, 1)), vector(0, 0, -1.5), 1.0);
+    const position south = meridian.eval_position(0.0), north = meridian.eval_position(pi);
+    ASSERT_NEAR(south.z(), -1.5, 1e-12);
+    ASSERT_NEAR(north.z(), 1.5, 1e-12);
+    const pcurve pc(meridian, interval(0.0, pi), fitted, 1e-5);
+    EXPECT_LE(pc.fitol(), 1e-5);
+    for (double t : {pi / 4, pi / 2, 3 * pi / 4}) EXPECT_NEAR(pc.eval_position(t).v, pi, 1e-3) << t;
+}
+
 TEST(PcurveChange, NegateShiftReparamAndSplitKeepThePoints) {
     plane flat(position(0, 0, 0), unit_vector(0, 0, 1));
     par_pos pts[4] = {{0, 0}, {1, 2}, {3, 2}, {4, 0}};

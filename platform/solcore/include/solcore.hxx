@@ -46,3 +46,4 @@
 #include "solcore/bounded_curves.hxx"
 #include "solcore/wcs.hxx"
 #include "solcore/construction_helpers.hxx"
+#include "solcore/surface_poles.hxx"

@@ -15,5 +15,9 @@ bs3_curve bs3_curve_make_str(const straight& s, double start, double end, double
                              double* actual = nullptr);
 // Over the part of the surface's parameter range that covers the model-space box.
 bs3_surface bs3_surface_make_sur(const surface& s, const box& region, double tol = 0.0, double* actual = nullptr);
-// Over a parameter box.
+// Over a parameter box (fitted, keeping the surface's parameter values).
 bs3_surface bs3_surface_make_sur(const surface& s, const par_box& range, double tol = 0.0, double* actual = nullptr);
+// The exact B-spline form of a plane, cone, sphere or torus over a finite parameter box, with
+// the same parameter box and directions (rational quadratic arcs round the angular
+// parameters, so the parameter values inside differ from the surface's); null for other kinds.
+bs3_surface bs3_surface_make_exact(const surface& s, const par_box& range);

@@ -37,11 +37,25 @@ struct curve_on_surface {
         if (pv > 0.0) uv.v = move_param_near(uv.v, pv, guess.v);
         return uv;
     }
+    // Where the curve starts or ends at a pole of the surface, the parameter that runs round
+    // the pole is free there: it is taken from the neighbouring sample, so that the curve
+    // arrives at the pole along its own line rather than jumping to an arbitrary one.
+    void pin_free_parameter(int i, int neighbour) {
+        position p;
+        vector d[2];
+        sf->eval(table[i], p, d);
+        const double scale = std::max({d[0].len(), d[1].len(), resabs});
+        if (d[1].len() <= 1e-9 * scale) table[i].v = table[neighbour].v;
+        if (d[0].len() <= 1e-9 * scale) table[i].u = table[neighbour].u;
+    }
     void build() {
         table.resize(guess_samples + 1);
         table[0] = sf->param(c->eval_position(t0));
+        table[1] = sf->param(c->eval_position(t0 + (t1 - t0) / guess_samples));
+        pin_free_parameter(0, 1);
         for (int i = 1; i <= guess_samples; ++i)
             table[i] = follow(c->eval_position(t0 + (t1 - t0) * i / guess_samples), table[i - 1]);
+        pin_free_parameter(guess_samples, guess_samples - 1);
     }
     par_pos at(double t) const {
         double s = std::clamp((t - t0) / (t1 - t0), 0.0, 1.0) * guess_samples;
