@@ -17,6 +17,7 @@
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_edits.hxx"
 
 namespace {
 
@@ -188,6 +189,25 @@ TEST_F(ElementMeshFaces, NeighbouringPlaneFaceSharesTheBoundaryNodes) {
         }
     ASSERT_EQ(sides.size(), 4u);
     for (const auto& [side, face] : sides) EXPECT_EQ(sides.at({side.second, side.first}), -face);
+}
+
+TEST_F(ElementMeshFaces, ReversedMeshFaceStillFacetsAsItsElements) {
+    // A face of opposite sense to its mesh surface (its loop running the other way round): the
+    // same elements, each facet turned over.
+    reverse_face(mesh_face_);
+    global_mesh_collector mesh;
+    facet(mesh);
+    int facets = 0;
+    for (const auto& p : mesh.polygons) {
+        if (p.face != mesh_face_) continue;
+        ASSERT_EQ(p.nodes.size(), 3u);
+        const position& a = mesh.nodes[static_cast<std::size_t>(p.nodes[0])];
+        const position& b = mesh.nodes[static_cast<std::size_t>(p.nodes[1])];
+        const position& c = mesh.nodes[static_cast<std::size_t>(p.nodes[2])];
+        EXPECT_LT(((b - a) * (c - a)).z(), 0.0);
+        ++facets;
+    }
+    EXPECT_EQ(facets, 8);
 }
 
 }  // namespace
