@@ -253,9 +253,11 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
             yf_flip_quads(set, 1, quality_frame_slot);
             smooth_if_asked(set, adjust);
             if (refine) {
+                // The passes' split limit is not a result: the level check below always follows
+                // them on a refined face, finishes the refinement and reports its own bounds.
                 for (int pass = 0; pass < distance_tests; ++pass) {
                     if (yf_refine_to_tolerance(face, surface_tol, max_edge_length, normal_tol,
-                                               refinement_quality_floor) == 0)
+                                               refinement_quality_floor, /*report_split_limit=*/0) == 0)
                         break;
                     yf_flip_quads(set, 1, quality_frame_slot);
                     smooth_if_asked(set, adjust);

@@ -47,9 +47,10 @@ public:
     double pixel_area_tol;
 };
 
-// The number of positive edge tests of the pass (0: every edge met the tolerances).
+// The number of positive edge tests of the pass (0: every edge met the tolerances). The pass's
+// split limit is reported as a warning unless report_split_limit is 0.
 int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
-                           double quality_floor);
+                           double quality_floor, int report_split_limit = 1);
 // Refinement levels with the tolerance state until a level splits nothing (at most
 // yf_max_view_levels; reaching the bound is reported).
 void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
