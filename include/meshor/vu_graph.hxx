@@ -100,6 +100,9 @@ public:
     void set_bmark(unsigned value) { set_bit(bmark_bit, value); }
     int get_delete_mark() const { return bit(delete_bit); }
     void set_delete_mark(unsigned value) { set_bit(delete_bit, value); }
+    // Refinement levels: the node existed when the previous level began (0 for a new node).
+    int get_settled() const { return bit(settled_bit); }
+    void set_settled(unsigned value) { set_bit(settled_bit, value); }
     // Flipping never moves the edge of a fixed node.
     int get_fixed() const { return get_exterior() | get_seam() | get_silh() | get_back(); }
 
@@ -130,7 +133,8 @@ private:
     static constexpr std::uint32_t id_mask = (1u << 19) - 1;
     static constexpr int mark_bit = 19, vert_bit = 20, exterior_bit = 21, null_bit = 22,
                          seam_bit = 23, silh_bit = 24, back_bit = 25, grid_bit = 26,
-                         pmark_bit = 27, amark_bit = 28, bmark_bit = 29, delete_bit = 30;
+                         pmark_bit = 27, amark_bit = 28, bmark_bit = 29, delete_bit = 30,
+                         settled_bit = 31;
 
     explicit YF_VU_NODE(YF_VU_SET& set);
     int bit(int b) const { return static_cast<int>((flags_ >> b) & 1u); }

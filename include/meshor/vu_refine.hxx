@@ -60,7 +60,11 @@ void yf_postcheck_view_dependent(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env,
                                  double flatness_tol, double pixel_area_tol);
 constexpr int yf_max_view_levels = 50;
 // One level; the number of edges or diagonals added when re-triangulating (0: nothing split).
-int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state);
+// With skip_settled, a level of a run of levels with one state skips the tests whose answer the
+// level before gave: those of faces, and of edges between faces, whose nodes are all settled
+// (existed when the level before began); the caller clears the marks before the first level.
+// Every node that existed when this level began is settled when it ends.
+int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int skip_settled = 0);
 // The most halvings of one edge within one level (a depth of 10 gives 1023 interior points).
 constexpr int yf_max_bisection_depth = 10;
 // A refinement level splits nothing more once the set holds this many nodes (1 << 18 at load):
