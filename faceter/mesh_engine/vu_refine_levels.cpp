@@ -230,8 +230,11 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
     // edges it shares with another settled face give what they gave then.
     const auto settled_face = [&](YF_VU_NODE* n) {
         if (!skip_settled) return false;
-        for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n))
+        YF_VU_NODE* k = n;
+        do {
             if (!k->get_settled()) return false;
+            k = k->fsucc();
+        } while (k != n);
         return true;
     };
     set->for_each_live([&](YF_VU_NODE* n) {
