@@ -11,6 +11,7 @@
 
 #include "faceting_checks.hxx"
 #include "meshor.hxx"
+#include "../support/element_mesh_patch.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/element_mesh.hxx"
 #include "solcore/entity_list.hxx"
@@ -20,29 +21,6 @@
 #include "solcore/topology_edits.hxx"
 
 namespace {
-
-// A 3 x 3 grid of nodes over [0, 2] x [0, 2], lifted off the plane z = 0 except along v = 0,
-// split into eight triangles.
-struct grid_patch {
-    std::vector<par_pos> uv;
-    std::vector<position> coords;
-    std::vector<std::array<int, 3>> triangles;
-    std::vector<int> corners{0, 2, 8, 6};
-
-    grid_patch() {
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) {
-                uv.emplace_back(i, j);
-                coords.emplace_back(i, j, 0.1 * j * j + 0.05 * i * j);
-            }
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i) {
-                const int a = 3 * j + i, b = a + 1, c = a + 4, d = a + 3;
-                triangles.push_back({a, b, c});
-                triangles.push_back({a, c, d});
-            }
-    }
-};
 
 EDGE* straight_edge(VERTEX* a, VERTEX* b) {
     const position p = a->geometry()->coords(), q = b->geometry()->coords();

@@ -10,6 +10,7 @@
 
 #include "save_round_trip.hxx"
 #include "solcore/api_frame.hxx"
+#include "../support/element_mesh_patch.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/element_mesh.hxx"
@@ -19,30 +20,6 @@
 #include "solcore/topology.hxx"
 
 namespace {
-
-// A 3 x 3 grid of nodes over [0, 2] x [0, 2] with z = 0.1 v^2 + 0.05 u v, in eight triangles
-// (each square cut along its diagonal from (i, j) to (i + 1, j + 1)).
-struct grid_patch {
-    std::vector<par_pos> uv;
-    std::vector<position> coords;
-    std::vector<std::array<int, 3>> triangles;
-    std::vector<int> corners{0, 2, 8, 6};
-
-    grid_patch() {
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) {
-                uv.emplace_back(i, j);
-                coords.emplace_back(i, j, 0.1 * j * j + 0.05 * i * j);
-            }
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i < 2; ++i) {
-                const int a = 3 * j + i, b = a + 1, c = a + 4, d = a + 3;
-                triangles.push_back({a, b, c});
-                triangles.push_back({a, c, d});
-            }
-    }
-    FACE* face() const { return make_element_mesh_face(uv, coords, triangles, corners); }
-};
 
 void expect_near(const position& a, const position& b, double tol = 1e-12) {
     EXPECT_NEAR(a.x(), b.x(), tol);

@@ -9,19 +9,13 @@
 
 #include <memory>
 
+#include "record_references.hxx"
 #include "save_errors.hxx"
 
 namespace {
 
-template <class T>
-T* read_ref() {
-    return reinterpret_cast<T*>(read_ptr());
-}
-
-template <class T>
-T* copied(const T* from, const ENTITY_LIST& list) {
-    return reinterpret_cast<T*>(copy_ptr(from, list));
-}
+using record_references::copied;
+using record_references::read_ref;
 
 bool is_node_element(const ENTITY* e) { return is_ELEM2D(e) || is_ELEM1D(e); }
 
