@@ -96,14 +96,12 @@ private:
         yf_for_each_face_coedge(model_face_, [&](COEDGE* c) {
             if (found != nullptr || c->edge() == nullptr || (c->start() != vertex && c->end() != vertex)) return;
             const auto* curve = dynamic_cast<const com_cur*>(c->edge()->geometry());
-            const ELEM1D* first = curve != nullptr ? curve->element() : nullptr;
-            for (const ELEM1D* e = first; e != nullptr && found == nullptr; e = e->next()) {
+            for_each_element(curve, [&](const ELEM1D* e) {
                 for (const P1NODE* n : {e->start(), e->end()}) {
                     const position p = curve->curve_equation().node_position(n);
                     if (found == nullptr && yf_same_point(&p, &at)) found = n;
                 }
-                if (e->next() == first) break;
-            }
+            });
         });
         return found;
     }

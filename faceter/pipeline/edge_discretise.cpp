@@ -75,15 +75,9 @@ void add_uniform_points(edge_state& s, int n, double t0, double t1) {
 // The nodes of a composite curve strictly between the curve parameters t0 and t1, in that
 // order, at their own coordinates.
 void add_element_nodes(edge_state& s, const compcurv& eq, double t0, double t1) {
-    const com_cur* owner = eq.get_com_cur();
-    if (owner == nullptr || owner->element() == nullptr) return;
     const double sign = eq.reversed() ? -1.0 : 1.0;
     std::vector<const P1NODE*> nodes;
-    const ELEM1D* first = owner->element();
-    for (const ELEM1D* e = first; e != nullptr; e = e->next()) {
-        nodes.push_back(e->end());
-        if (e->next() == first) break;
-    }
+    for_each_element(eq.get_com_cur(), [&](const ELEM1D* e) { nodes.push_back(e->end()); });
     const double low = std::min(t0, t1), high = std::max(t0, t1);
     auto inside = [&](const P1NODE* n) {
         const double t = sign * n->t();

@@ -262,6 +262,17 @@ private:
 };
 ENTITY_TYPE_DECL(com_cur)
 
+// Calls fn on every element of the curve from its first, in order; the walk also ends where a
+// closed chain comes back to its first element.
+template <class Fn>
+void for_each_element(const com_cur* curve, Fn fn) {
+    const ELEM1D* first = curve != nullptr ? curve->element() : nullptr;
+    for (const ELEM1D* e = first; e != nullptr; e = e->next()) {
+        fn(e);
+        if (e->next() == first) break;
+    }
+}
+
 // ---- links between curve and surface elements ---------------------------------------------------
 
 // The base of the element-mesh attributes.

@@ -95,13 +95,27 @@ position weighted(const position& a, const position& b, const position& c, const
                     a.z() * w[0] + b.z() * w[1] + c.z() * w[2]);
 }
 
+// A node's coordinates under an equation's placement (unchanged, bit for bit, when it is the
+// identity).
+position placed(const transf& placement, const NODE* node) {
+    return placement.identity() ? node->coords() : placement.transform(node->coords());
+}
+
+// The first and last elements of a composite curve; false when it has none.
+bool end_elements(const com_cur* owner, const ELEM1D*& first, const ELEM1D*& last) {
+    first = last = nullptr;
+    for_each_element(owner, [&](const ELEM1D* e) {
+        if (first == nullptr) first = e;
+        last = e;
+    });
+    return first != nullptr;
+}
+
 }  // namespace
 
 // ---- compcurv ----------------------------------------------------------------------------------
 
-position compcurv::node_position(const NODE* node) const {
-    return placement_.identity() ? node->coords() : placement_.transform(node->coords());
-}
+position compcurv::node_position(const NODE* node) const { return placed(placement_, node); }
 
 P1NODE* compcurv::node_at(double s) const {
     if (owner_ == nullptr) return nullptr;
@@ -129,19 +143,15 @@ curve& compcurv::operator*=(const transf& t) {
 }
 
 interval compcurv::natural_range() const {
-    if (owner_ == nullptr || owner_->element() == nullptr) return interval();
-    const ELEM1D* first = owner_->element();
-    const ELEM1D* last = first;
-    for (const ELEM1D* e = first->next(); e != nullptr && e != first; e = e->next()) last = e;
+    const ELEM1D *first = nullptr, *last = nullptr;
+    if (!end_elements(owner_, first, last)) return interval();
     const double a = first->start()->t(), b = last->end()->t();
     return reversed_ ? interval(-b, -a) : interval(a, b);
 }
 
 bool compcurv::closed() const {
-    if (owner_ == nullptr || owner_->element() == nullptr) return false;
-    const ELEM1D* first = owner_->element();
-    const ELEM1D* last = first;
-    for (const ELEM1D* e = first->next(); e != nullptr && e != first; e = e->next()) last = e;
+    const ELEM1D *first = nullptr, *last = nullptr;
+    if (!end_elements(owner_, first, last)) return false;
     return same_point(first->start()->coords(), last->end()->coords(), resabs);
 }
 
@@ -164,8 +174,7 @@ void compcurv::point_perp(const position& p, position& foot, unit_vector& tangen
                           const double*, double* actual) const {
     curvature = vector();
     double best = std::numeric_limits<double>::infinity(), best_t = 0.0;
-    const ELEM1D* first = owner_ != nullptr ? owner_->element() : nullptr;
-    for (const ELEM1D* e = first; e != nullptr; e = e->next()) {
+    for_each_element(owner_, [&](const ELEM1D* e) {
         const position a = node_position(e->start()), b = node_position(e->end());
         const vector ab = b - a;
         const double len_sq = ab % ab;
@@ -177,8 +186,7 @@ void compcurv::point_perp(const position& p, position& foot, unit_vector& tangen
             foot = q;
             best_t = e->start()->t() + f * (e->end()->t() - e->start()->t());
         }
-        if (e->next() == first) break;
-    }
+    });
     const double s = reversed_ ? -best_t : best_t;
     vector d1;
     position unused;
@@ -190,23 +198,19 @@ void compcurv::point_perp(const position& p, position& foot, unit_vector& tangen
 box compcurv::bound(const interval&, const transf* t) const {
     box result;
     bool any = false;
-    const ELEM1D* first = owner_ != nullptr ? owner_->element() : nullptr;
-    for (const ELEM1D* e = first; e != nullptr; e = e->next()) {
+    for_each_element(owner_, [&](const ELEM1D* e) {
         for (const P1NODE* n : {e->start(), e->end()}) {
             const box b(node_position(n) * t);
             result = any ? (result | b) : b;
             any = true;
         }
-        if (e->next() == first) break;
-    }
+    });
     return result;
 }
 
 // ---- meshsurf ----------------------------------------------------------------------------------
 
-position meshsurf::node_position(const NODE* node) const {
-    return placement_.identity() ? node->coords() : placement_.transform(node->coords());
-}
+position meshsurf::node_position(const NODE* node) const { return placed(placement_, node); }
 
 bool meshsurf::equal(const surface& other) const {
     const auto* m = dynamic_cast<const meshsurf*>(&other);
