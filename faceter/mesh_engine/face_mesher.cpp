@@ -211,9 +211,12 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
     YF_VU_SET* set = face->vu_set();
     YF_LIST_HEADER grid_storage;
     YF_VU_ARRAY fringe, vertices, loops, one_loop(10);
+    // Faces on element-mesh surfaces take their element mesh, and no other stage runs on them.
+    if (yf_is_element_mesh_face(face)) {
+        yf_mesh_element_face(face);
+        return;
+    }
     const int adaptive = yf_adaptive_grid_option();
-    // Faces on element-mesh surfaces take their element mesh; the kernel has none (see
-    // docs/faceting.md), so every face goes the parametric way.
     if (grid == YF_GRID_INTERIOR && triang == YF_TRIANG_NONE) triang = YF_TRIANG_FRINGE_1;
     const int depth = yf_triang_depth(triang);
     yf_vu_collect_faces(set, &loops, 1, 1, 1);
@@ -250,9 +253,11 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
             yf_flip_quads(set, 1, quality_frame_slot);
             smooth_if_asked(set, adjust);
             if (refine) {
+                // The passes' split limit is not a result: the level check below always follows
+                // them on a refined face, finishes the refinement and reports its own bounds.
                 for (int pass = 0; pass < distance_tests; ++pass) {
                     if (yf_refine_to_tolerance(face, surface_tol, max_edge_length, normal_tol,
-                                               refinement_quality_floor) == 0)
+                                               refinement_quality_floor, /*report_split_limit=*/0) == 0)
                         break;
                     yf_flip_quads(set, 1, quality_frame_slot);
                     smooth_if_asked(set, adjust);
@@ -274,9 +279,3 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
     yf_iter_free_storage();
     yf_vutri_free_storage();
 }
-
-int yf_same_point(const position* a, const position* b) {
-    return a != nullptr && b != nullptr && same_point(*a, *b, resabs) ? 1 : 0;
-}
-
-void yf_mesh_element_face(YF_MESH_ENGINE_FACE*) {}

@@ -65,24 +65,10 @@ PAR_BOX PAR_BOX::operator|=(const PAR_BOX& other) {
     return *this;
 }
 
-PAR_VEC operator-(const PAR_POS& a, const PAR_POS& b) { return {a.u - b.u, a.v - b.v}; }
-PAR_POS operator+(const PAR_POS& p, const PAR_VEC& d) { return {p.u + d.du, p.v + d.dv}; }
-PAR_POS operator-(const PAR_POS& p, const PAR_VEC& d) { return {p.u - d.du, p.v - d.dv}; }
-PAR_VEC operator*(double s, const PAR_VEC& d) { return {s * d.du, s * d.dv}; }
-PAR_VEC operator*(const PAR_VEC& d, double s) { return {s * d.du, s * d.dv}; }
-PAR_VEC operator/(const PAR_VEC& d, double s) { return {d.du / s, d.dv / s}; }
-double operator%(const PAR_VEC& a, const PAR_VEC& b) { return a.du * b.du + a.dv * b.dv; }
-
 PAR_BOX operator|(const PAR_BOX& a, const PAR_BOX& b) {
     PAR_BOX result = a;
     result |= b;
     return result;
-}
-
-double cross(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) {
-    PAR_VEC d1 = b - a;
-    PAR_VEC d2 = c - b;
-    return d1.du * d2.dv - d1.dv * d2.du;
 }
 
 PAR_POS YF_PAR_TRANS_FLIP_X::xform(const PAR_POS& p) const { return {-p.u, p.v}; }

@@ -188,8 +188,13 @@ void yf_vu_clear_grid_markers_around_vertices(YF_VU_ARRAY* array) {
     }
 }
 
+namespace {
+constexpr std::size_t face_loop_reserve = 8;
+}  // namespace
+
 std::vector<YF_VU_NODE*> yf_vu_face_loop_nodes(YF_VU_NODE* start) {
     std::vector<YF_VU_NODE*> out;
+    out.reserve(face_loop_reserve);  // most loops are triangles or quads: one allocation
     YF_VU_NODE* n = start;
     do {
         out.push_back(n);

@@ -51,6 +51,8 @@ void YF_VU_NODE::set_par_pos(double u, double v) {
     v_ = v;
     uv_changed_ = 1;
     normal_evaluated_ = 0;
+    surface_pos_stamp_ = 0;
+    surface_normal_stamp_ = 0;
 }
 
 void YF_VU_NODE::set_pos_and_normal(const position& pos, const unit_vector& normal) {
@@ -170,6 +172,7 @@ void YF_VU_SET::set_transform(YF_PAR_TRANS* t, int i) {
     if (!valid_transform_id(i)) return;
     if (trans_[i] != t) delete trans_[i];
     trans_[i] = t;
+    if (++transform_generation_ == 0) transform_generation_ = 1;
 }
 
 PAR_POS YF_VU_SET::external_par_pos(const PAR_POS& p, int i) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "meshor/faceter_attribs.hxx"
+#include "solcore/element_mesh.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
@@ -85,6 +86,10 @@ int yf_resolve_coordinates(YF_VU_SET* set, SURFACE* surface_entity, int sense, Y
     if (is_VERTEX(mesh_entity) && static_cast<VERTEX*>(mesh_entity)->geometry() != nullptr) {
         // An element-mesh vertex fixes the position whatever the graph holds.
         pos = static_cast<VERTEX*>(mesh_entity)->geometry()->coords();
+        normal = surf.eval_outdir(uv);
+    } else if (is_NODE(mesh_entity) && surf.type() == meshsurf_type) {
+        // An element-mesh node likewise: the mesh keeps its nodes where they are.
+        pos = static_cast<const meshsurf&>(surf).node_position(static_cast<NODE*>(mesh_entity));
         normal = surf.eval_outdir(uv);
     } else if (surf.type() == meshsurf_type) {
         normal = have_pos ? surf.point_outdir(pos, &uv) : surf.eval_outdir(uv);

@@ -112,13 +112,13 @@ double yf_model_triangle_quality(const position& a, const position& b, const pos
 }
 
 int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
-                           double quality_floor) {
+                           double quality_floor, int report_split_limit) {
     if (face == nullptr || face->vu_set() == nullptr) return 0;
     tolerance_pass pass{surface_tol * surface_tol, quality_floor, max_edge_length * max_edge_length,
                         normal_cosine(normal_tol), face};
     if (!(surface_tol > 0.0)) pass.surface_tol_sq = 0.0;
     if (!(max_edge_length > 0.0)) pass.max_length_sq = 0.0;
-    yf_subdivide_domain(face->vu_set(), surface_test, &pass, -1.0, model_space_flip);
+    yf_subdivide_domain(face->vu_set(), surface_test, &pass, -1.0, model_space_flip, report_split_limit);
     return pass.failing;
 }
 
@@ -170,7 +170,9 @@ void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, doub
     YF_TOLERANCE_STATE state(face, normal_tol, surface_tol, max_edge_length);
     // A level re-triangulates the faces it split with edges it has not tested, so levels run
     // until one splits nothing (see docs/faceting.md); the bound is that of the view check.
+    // Each level after the first tests only what the level before changed.
+    face->vu_set()->for_each_live([](YF_VU_NODE* n) { n->set_settled(0); });
     for (int level = 0; level < yf_max_view_levels; ++level)
-        if (yf_vu_refine_triangles_once(face->vu_set(), &state) == 0) return;
+        if (yf_vu_refine_triangles_once(face->vu_set(), &state, /*skip_settled=*/1) == 0) return;
     sys_warning(yf_mesh_error(YF_MESH_LEVEL_LIMIT));
 }

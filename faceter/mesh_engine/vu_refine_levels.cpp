@@ -216,20 +216,35 @@ int retriangulate(YF_VU_SET* set) {
 
 }  // namespace
 
-int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
+int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int skip_settled) {
     if (set == nullptr || state == nullptr || set->last_in_set() == nullptr) return 0;
     if (!set->grab_lock(level_lock)) return 0;
+    // Nodes are appended to the set: those up to this one existed when the level began.
+    YF_VU_NODE* newest_old = set->last_in_set();
     set->clear_markers();
     set->clear_pmark();
     set->clear_amark();
     level_run run{set, state};
+    // A settled face existed, with the same loop, through the whole level before and was tested
+    // there (or settled there too); it passed, or it had no edge to split. Its tests and those of
+    // edges it shares with another settled face give what they gave then.
+    const auto settled_face = [&](YF_VU_NODE* n) {
+        if (!skip_settled) return false;
+        YF_VU_NODE* k = n;
+        do {
+            if (!k->get_settled()) return false;
+            k = k->fsucc();
+        } while (k != n);
+        return true;
+    };
     set->for_each_live([&](YF_VU_NODE* n) {
         if (n->get_exterior() || n->marked() || is_new(n)) return;
-        if (state->test_face(n) == 1)
+        const bool settled = settled_face(n);
+        if (!settled && state->test_face(n) == 1)
             for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) k->set_amark(1);
         n->mark_face(1);
         for (YF_VU_NODE* f : yf_vu_face_loop_nodes(n))
-            if (eligible(f)) run.bisect(f, 0);
+            if (eligible(f) && !(settled && settled_face(f->fsucc()->vsucc()))) run.bisect(f, 0);
     });
     set->clear_markers();
     set->for_each_live([&](YF_VU_NODE* n) {
@@ -267,6 +282,11 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state) {
     set->clear_amark();
     set->clear_pmark();
     set->clear_markers();
+    if (skip_settled)
+        for (YF_VU_NODE* n = set->last_in_set()->next();; n = n->next()) {  // from the first node
+            n->set_settled(1);
+            if (n == newest_old) break;
+        }
     set->free_lock(level_lock);
     if (run.depth_reached) sys_warning(yf_mesh_error(YF_MESH_BISECTION_LIMIT));
     if (run.node_limit_reached) sys_warning(yf_mesh_error(YF_MESH_NODE_LIMIT));

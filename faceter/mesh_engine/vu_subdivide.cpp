@@ -112,6 +112,22 @@ void YF_SUBDIVIDER::consider(YF_VU_NODE* n) {
     n->edge_mate()->set_pmark(1);
 }
 
+// The queue also holds entries of edges that were split, re-queued under a new key or passed
+// their test after a neighbour's split (their mark is cleared, or their test now passes): only
+// a marked edge that still fails means the bound cut the subdivision short. Used once the run
+// stops, so the queue is emptied.
+bool YF_SUBDIVIDER::edge_still_failing() {
+    double key = 0.0;
+    void* datum = nullptr;
+    while (remove_min(key, datum)) {
+        auto* n = static_cast<YF_VU_NODE*>(datum);
+        double value = 0.0;
+        PAR_POS a, b;
+        if (n->get_pmark() && test(n, data, value, a, b) != 0) return true;
+    }
+    return false;
+}
+
 int YF_SUBDIVIDER::run() {
     set->clear_pmark();
     // Each interior edge once, from the first of its two uses in set order (bmark: visited).
@@ -127,7 +143,7 @@ int YF_SUBDIVIDER::run() {
         double key = 0.0;
         void* datum = nullptr;
         if (split_count >= yf_max_subdivision_splits) {
-            limit_reached = count() > 0 ? 1 : 0;
+            limit_reached = edge_still_failing() ? 1 : 0;
             break;
         }
         if (!remove_min(key, datum)) break;
@@ -170,12 +186,12 @@ int YF_SUBDIVIDER::run() {
 }
 
 int yf_subdivide_domain(YF_VU_SET* set, YF_SUBDIVIDE_TEST test, void* data, double factor,
-                        YF_SUBDIVIDE_UPDATE update) {
+                        YF_SUBDIVIDE_UPDATE update, int report_split_limit) {
     if (set == nullptr || test == nullptr || set->last_in_set() == nullptr) return 0;
     YF_SUBDIVIDER subdivider(set, test, data, factor, update);
     const int splits = subdivider.run();
     set->clear_pmark();
-    if (subdivider.limit_reached) sys_warning(yf_mesh_error(YF_MESH_SPLIT_LIMIT));
+    if (subdivider.limit_reached && report_split_limit) sys_warning(yf_mesh_error(YF_MESH_SPLIT_LIMIT));
     return splits;
 }
 

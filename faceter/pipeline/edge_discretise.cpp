@@ -2,12 +2,14 @@
 #include "meshor/edge_discretise.hxx"
 
 #include "meshor/faceter_attribs.hxx"
+#include "solcore/element_mesh.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,28 @@ void add_uniform_points(edge_state& s, int n, double t0, double t1) {
         const double t = t0 + i * (t1 - t0) / n;
         append(s, t, s.equation->eval_position(t));
     }
+}
+
+// The nodes of a composite curve strictly between the curve parameters t0 and t1, in that
+// order, at their own coordinates.
+void add_element_nodes(edge_state& s, const compcurv& eq, double t0, double t1) {
+    const double sign = eq.reversed() ? -1.0 : 1.0;
+    std::vector<const P1NODE*> nodes;
+    for_each_element(eq.get_com_cur(), [&](const ELEM1D* e) { nodes.push_back(e->end()); });
+    const double low = std::min(t0, t1), high = std::max(t0, t1);
+    auto inside = [&](const P1NODE* n) {
+        const double t = sign * n->t();
+        return t > low + resabs && t < high - resabs;
+    };
+    const bool forward = (t1 >= t0) == (sign > 0.0);
+    auto add = [&](const P1NODE* n) {
+        if (!inside(n)) return;
+        append(s, sign * n->t(), eq.node_position(n));
+    };
+    if (forward)
+        for (const P1NODE* n : nodes) add(n);
+    else
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) add(*it);
 }
 
 // The major radius of an ellipse whose radius ratio is within 0.1 of 1, else 0.
@@ -164,7 +188,11 @@ void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double ma
     YF_POINT* head = s.tail;
     try {
         const double radius = near_circle_radius(geometry);
-        if (is_STRAIGHT(geometry)) {
+        if (eq.type() == compcurv_type) {
+            // The element nodes are the points: a face on an element mesh keeps its mesh, and its
+            // neighbours share these boundary positions.
+            add_element_nodes(s, static_cast<const compcurv&>(eq), t0, t1);
+        } else if (is_STRAIGHT(geometry)) {
             if (max_length > 0.0) {
                 int n = 1;
                 raise_segment_count((p1 - p0).len(), max_length, n);

@@ -2,6 +2,7 @@
 // points its edges were discretised into; seam snapping, seam and pole cuts, and the junction
 // check that refines edge chains meeting at a fold. Choices: docs/faceting.md, "Face boundaries".
 #include "meshor/face_boundary.hxx"
+#include "solcore/element_mesh.hxx"
 
 #include <algorithm>
 #include <utility>
@@ -127,6 +128,25 @@ void add_degenerate_edge(YF_WORKING_FACE* face, COEDGE* coedge, YF_VU_NODE*& ins
     out->set_vert(1);
 }
 
+// On an element-mesh face: the entity a boundary point stands for (the coedge's start vertex
+// at its first point, else the curve node at the point's parameter) and the parameters of the
+// surface node it is linked to. False when the face is not on a mesh or the point has no
+// linked node.
+bool element_mesh_point(YF_WORKING_FACE* face, COEDGE* coedge, YF_POINT* x, bool is_first, ENTITY*& entity,
+                        PAR_POS& uv) {
+    const SURFACE* surf = face->get_surface();
+    if (!is_MESHSURF(surf)) return false;
+    const auto* mesh = static_cast<const MESHSURF*>(surf);
+    const curve& eq = coedge->edge()->geometry()->equation();
+    if (eq.type() != compcurv_type) return false;
+    P1NODE* node = static_cast<const compcurv&>(eq).node_at(x->get_parameter());
+    P2NODE* surface_node = linked_surface_node(node, mesh);
+    if (surface_node == nullptr) return false;
+    entity = is_first && coedge->start() != nullptr ? static_cast<ENTITY*>(coedge->start()) : node;
+    uv = face->get_vu_set()->mesh_par_pos(PAR_POS(surface_node->uv().u, surface_node->uv().v));
+    return true;
+}
+
 void add_coedge_points(YF_WORKING_FACE* face, COEDGE* coedge, YF_ENVIRONMENT* culling, YF_VU_NODE*& insertion) {
     EDGE* edge = coedge->edge();
     const pcurve* pc = coedge->geometry() != nullptr ? &coedge->geometry()->equation() : nullptr;
@@ -144,7 +164,11 @@ void add_coedge_points(YF_WORKING_FACE* face, COEDGE* coedge, YF_ENVIRONMENT* cu
         const position& p = x->get_position();
         if (culling != nullptr) culling->boxtest_point(p);
         PAR_POS uv;
-        if (pc != nullptr) {
+        ENTITY* mesh_entity = nullptr;
+        if (element_mesh_point(face, coedge, x, is_first, mesh_entity, uv)) {
+            in->set_mesh_ent(mesh_entity);
+            out->set_mesh_ent(mesh_entity);
+        } else if (pc != nullptr) {
             const double t = x->get_parameter();
             uv = face->mesh_par_pos_bounded(p, pc->eval_position(against ? -t : t));
         } else {

@@ -166,7 +166,12 @@ position YF_WORKING_FACE::external_position(const PAR_POS& uv) {
 
 position YF_WORKING_FACE::external_position(YF_VU_NODE* node) {
     if (node->get_pos_from_vertex_loop()) return node->get_pos();
-    return external_position(node->get_par_pos());
+    const std::uint32_t stamp = vu_set_->transform_generation();
+    position pos;
+    if (node->cached_surface_pos(stamp, pos)) return pos;
+    pos = external_position(node->get_par_pos());
+    node->cache_surface_pos(stamp, pos);
+    return pos;
 }
 
 unit_vector YF_WORKING_FACE::external_normal(const PAR_POS& uv) {
@@ -175,7 +180,12 @@ unit_vector YF_WORKING_FACE::external_normal(const PAR_POS& uv) {
 
 unit_vector YF_WORKING_FACE::external_normal(YF_VU_NODE* node) {
     if (node->get_nor_from_vertex_loop()) return node->get_normal();
-    return external_normal(node->get_par_pos());
+    const std::uint32_t stamp = vu_set_->transform_generation();
+    unit_vector normal;
+    if (node->cached_surface_normal(stamp, normal)) return normal;
+    normal = external_normal(node->get_par_pos());
+    node->cache_surface_normal(stamp, normal);
+    return normal;
 }
 
 void YF_WORKING_FACE::eval_external(YF_VU_NODE* node, PAR_POS& uv, position& pos, unit_vector& normal) {

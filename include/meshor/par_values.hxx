@@ -80,16 +80,22 @@ private:
     PAR_POS high_{0.0, 0.0};
 };
 
-PAR_VEC operator-(const PAR_POS& a, const PAR_POS& b);
-PAR_POS operator+(const PAR_POS& p, const PAR_VEC& d);
-PAR_POS operator-(const PAR_POS& p, const PAR_VEC& d);
-PAR_VEC operator*(double s, const PAR_VEC& d);
-PAR_VEC operator*(const PAR_VEC& d, double s);
-PAR_VEC operator/(const PAR_VEC& d, double s);
-double operator%(const PAR_VEC& a, const PAR_VEC& b);
+// The arithmetic of parameter-plane values is inline: the meshing stages call it in their
+// innermost loops.
+inline PAR_VEC operator-(const PAR_POS& a, const PAR_POS& b) { return {a.u - b.u, a.v - b.v}; }
+inline PAR_POS operator+(const PAR_POS& p, const PAR_VEC& d) { return {p.u + d.du, p.v + d.dv}; }
+inline PAR_POS operator-(const PAR_POS& p, const PAR_VEC& d) { return {p.u - d.du, p.v - d.dv}; }
+inline PAR_VEC operator*(double s, const PAR_VEC& d) { return {s * d.du, s * d.dv}; }
+inline PAR_VEC operator*(const PAR_VEC& d, double s) { return {s * d.du, s * d.dv}; }
+inline PAR_VEC operator/(const PAR_VEC& d, double s) { return {d.du / s, d.dv / s}; }
+inline double operator%(const PAR_VEC& a, const PAR_VEC& b) { return a.du * b.du + a.dv * b.dv; }
 PAR_BOX operator|(const PAR_BOX& a, const PAR_BOX& b);
 // The turn of the path a -> b -> c: positive for a left turn.
-double cross(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c);
+inline double cross(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) {
+    const PAR_VEC d1 = b - a;
+    const PAR_VEC d2 = c - b;
+    return d1.du * d2.dv - d1.dv * d2.du;
+}
 
 // A parameter-frame transform; the base class is the identity.
 class YF_PAR_TRANS {

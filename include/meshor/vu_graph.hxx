@@ -51,6 +51,29 @@ public:
     int get_pos_from_vertex_loop();
     int get_nor_from_vertex_loop();
     int get_pos_nor_from_vertex_loop();
+    // The surface point and normal evaluated at this node's parameters, kept apart from the
+    // resolved position above (which takes model points and wins over them) so that a stage
+    // that evaluates the same node again gets the same value without evaluating the surface.
+    // The stamp is the set's transform generation (YF_VU_SET::transform_generation) the value
+    // was evaluated under; moving the node drops both.
+    bool cached_surface_pos(std::uint32_t stamp, position& pos) const {
+        if (surface_pos_stamp_ != stamp) return false;
+        pos = surface_pos_;
+        return true;
+    }
+    void cache_surface_pos(std::uint32_t stamp, const position& pos) {
+        surface_pos_ = pos;
+        surface_pos_stamp_ = stamp;
+    }
+    bool cached_surface_normal(std::uint32_t stamp, unit_vector& normal) const {
+        if (surface_normal_stamp_ != stamp) return false;
+        normal = surface_normal_;
+        return true;
+    }
+    void cache_surface_normal(std::uint32_t stamp, const unit_vector& normal) {
+        surface_normal_ = normal;
+        surface_normal_stamp_ = stamp;
+    }
 
     int get_id() const { return static_cast<int>(flags_ & id_mask); }
     int marked() const { return bit(mark_bit); }
@@ -77,6 +100,9 @@ public:
     void set_bmark(unsigned value) { set_bit(bmark_bit, value); }
     int get_delete_mark() const { return bit(delete_bit); }
     void set_delete_mark(unsigned value) { set_bit(delete_bit, value); }
+    // Refinement levels: the node existed when the previous level began (0 for a new node).
+    int get_settled() const { return bit(settled_bit); }
+    void set_settled(unsigned value) { set_bit(settled_bit, value); }
     // Flipping never moves the edge of a fixed node.
     int get_fixed() const { return get_exterior() | get_seam() | get_silh() | get_back(); }
 
@@ -107,7 +133,8 @@ private:
     static constexpr std::uint32_t id_mask = (1u << 19) - 1;
     static constexpr int mark_bit = 19, vert_bit = 20, exterior_bit = 21, null_bit = 22,
                          seam_bit = 23, silh_bit = 24, back_bit = 25, grid_bit = 26,
-                         pmark_bit = 27, amark_bit = 28, bmark_bit = 29, delete_bit = 30;
+                         pmark_bit = 27, amark_bit = 28, bmark_bit = 29, delete_bit = 30,
+                         settled_bit = 31;
 
     explicit YF_VU_NODE(YF_VU_SET& set);
     int bit(int b) const { return static_cast<int>((flags_ >> b) & 1u); }
@@ -124,6 +151,10 @@ private:
     int normal_evaluated_ = 0;
     position pos_;
     unit_vector normal_;
+    position surface_pos_;
+    unit_vector surface_normal_;
+    std::uint32_t surface_pos_stamp_ = 0;  // 0: none
+    std::uint32_t surface_normal_stamp_ = 0;
     std::uint32_t flags_ = 0;
     unsigned long model_ptr_ = 0;
     void* user_ptr_ = nullptr;
@@ -161,6 +192,8 @@ public:
     // The set owns its transforms: replacing one deletes the old one.
     void set_transform(YF_PAR_TRANS* t, int i);
     YF_PAR_TRANS* get_transform(int i) const { return valid_transform_id(i) ? trans_[i] : nullptr; }
+    // Changes whenever a transform is set; never 0 (the stamp of no cached surface value).
+    std::uint32_t transform_generation() const { return transform_generation_; }
     PAR_POS external_par_pos(const PAR_POS& p) const { return external_par_pos(p, 0); }
     PAR_POS external_par_pos(const PAR_POS& p, int i) const;
     PAR_POS mesh_par_pos(const PAR_POS& p) const { return mesh_par_pos(p, 0); }
@@ -206,6 +239,7 @@ private:
     int id_;
     YF_VU_NODE* last_ = nullptr;
     YF_PAR_TRANS* trans_[3] = {nullptr, nullptr, nullptr};
+    std::uint32_t transform_generation_ = 1;
     void* owner_ = nullptr;
     int locks_ = 0;
     YF_EDGE_SPLITTER splitter_ = nullptr;

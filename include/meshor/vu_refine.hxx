@@ -47,9 +47,10 @@ public:
     double pixel_area_tol;
 };
 
-// The number of positive edge tests of the pass (0: every edge met the tolerances).
+// The number of positive edge tests of the pass (0: every edge met the tolerances). The pass's
+// split limit is reported as a warning unless report_split_limit is 0.
 int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
-                           double quality_floor);
+                           double quality_floor, int report_split_limit = 1);
 // Refinement levels with the tolerance state until a level splits nothing (at most
 // yf_max_view_levels; reaching the bound is reported).
 void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
@@ -59,7 +60,11 @@ void yf_postcheck_view_dependent(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env,
                                  double flatness_tol, double pixel_area_tol);
 constexpr int yf_max_view_levels = 50;
 // One level; the number of edges or diagonals added when re-triangulating (0: nothing split).
-int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state);
+// With skip_settled, a level of a run of levels with one state skips the tests whose answer the
+// level before gave: those of faces, and of edges between faces, whose nodes are all settled
+// (existed when the level before began); the caller clears the marks before the first level.
+// Every node that existed when this level began is settled when it ends.
+int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int skip_settled = 0);
 // The most halvings of one edge within one level (a depth of 10 gives 1023 interior points).
 constexpr int yf_max_bisection_depth = 10;
 // A refinement level splits nothing more once the set holds this many nodes (1 << 18 at load):

@@ -28,16 +28,19 @@ public:
     YF_SUBDIVIDE_UPDATE update;
     void* data;
     int split_count = 0;
-    // 1 when the run stopped at yf_max_subdivision_splits with edges still queued.
+    // 1 when the run stopped at yf_max_subdivision_splits with an edge still failing its test.
     int limit_reached = 0;
 
 private:
     void consider(YF_VU_NODE* n);
+    bool edge_still_failing();
 };
 
-// The number of splits made. Reaching the split limit is reported as a warning.
+// The number of splits made. Stopping at the split limit with an edge still failing is reported
+// as the warning YF_MESH_SPLIT_LIMIT unless report_split_limit is 0 (a caller whose later stage
+// finishes the refinement and reports its own bound).
 int yf_subdivide_domain(YF_VU_SET* set, YF_SUBDIVIDE_TEST test, void* data, double factor,
-                        YF_SUBDIVIDE_UPDATE update);
+                        YF_SUBDIVIDE_UPDATE update, int report_split_limit = 1);
 int yf_parametric_flip(YF_VU_NODE* node, void* data);
 // data: a YF_TRANSFORMED_FLIP_DATA.
 int yf_transformed_parametric_flip(YF_VU_NODE* node, void* data);

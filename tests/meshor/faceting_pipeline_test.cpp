@@ -49,12 +49,15 @@ protected:
         ASSERT_TRUE(api_get_mesh_manager(saved).ok());
         ASSERT_TRUE(api_set_mesh_manager(&collector).ok());
         const outcome result = api_facet_entity(body);
+        warnings_ = get_warnings();
         api_set_mesh_manager(saved);
         ASSERT_TRUE(result.ok()) << result.error_ident();
     }
 
     std::vector<BODY*> bodies_;
     REFINEMENT* refinement_ = nullptr;
+    // The warnings of the last faceting run.
+    std::vector<err_mess_type> warnings_;
 };
 
 BODY* make_block() {
@@ -188,6 +191,8 @@ TEST_P(FacetingPrimitives, MeetTolerancesAndCloseUp) {
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
     EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol * 1.0001);
     EXPECT_LE(mesh.max_normal_turn(), c.normal_tol + 1e-6);
+    // The mesh met its tolerances, so no stage may report that it stopped with edges failing.
+    for (err_mess_type w : warnings_) EXPECT_STRNE(find_err_ident(w), "YF_MESH_SPLIT_LIMIT");
 }
 
 INSTANTIATE_TEST_SUITE_P(Primitives, FacetingPrimitives,

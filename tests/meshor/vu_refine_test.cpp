@@ -161,6 +161,48 @@ TEST(MeshRefineTest, FringeModesSplitRefinedFacesByClearDiagonals) {
     flush_lost_entities();
 }
 
+// The tolerance tests, counted.
+struct counted_tolerance_state : YF_TOLERANCE_STATE {
+    using YF_TOLERANCE_STATE::YF_TOLERANCE_STATE;
+    int tests = 0;
+    int test_edge(YF_VU_NODE* n) override {
+        ++tests;
+        return YF_TOLERANCE_STATE::test_edge(n);
+    }
+    YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* n) override {
+        ++tests;
+        return YF_TOLERANCE_STATE::test_face(n);
+    }
+};
+
+int run_levels(test_mesh_face* face, YF_REFINEMENT_STATE* state, int skip_settled) {
+    face->vu_set()->for_each_live([](YF_VU_NODE* n) { n->set_settled(0); });
+    int levels = 0;
+    while (levels < yf_max_view_levels && yf_vu_refine_triangles_once(face->vu_set(), state, skip_settled) > 0)
+        ++levels;
+    return levels;
+}
+
+TEST(MeshRefineTest, LevelsSkippingSettledFacesEndWithTheSameMeshAndTestLess) {
+    auto every = meshed(std::unique_ptr<surface>(new cone()), false, 4);
+    auto skipping = meshed(std::unique_ptr<surface>(new cone()), false, 4);
+    counted_tolerance_state all_tests(every.get(), 0.0, 0.001, 0.0);
+    counted_tolerance_state fewer_tests(skipping.get(), 0.0, 0.001, 0.0);
+    const int levels = run_levels(every.get(), &all_tests, 0);
+    EXPECT_GE(levels, 3);
+    EXPECT_EQ(run_levels(skipping.get(), &fewer_tests, 1), levels);
+    ASSERT_EQ(skipping->vu_set()->node_count(), every->vu_set()->node_count());
+    std::vector<PAR_POS> a, b;
+    every->vu_set()->for_each_live([&](YF_VU_NODE* n) { a.push_back(n->get_par_pos()); });
+    skipping->vu_set()->for_each_live([&](YF_VU_NODE* n) { b.push_back(n->get_par_pos()); });
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].u, b[i].u);
+        EXPECT_EQ(a[i].v, b[i].v);
+    }
+    EXPECT_LT(fewer_tests.tests, all_tests.tests);
+}
+
 TEST(MeshRefineTest, ModelQualityOfAnEquilateralTriangleIsOne) {
     vector normal;
     const double q = yf_model_triangle_quality(position(0, 0, 0), position(2, 0, 0), position(1, std::sqrt(3.0), 0),

@@ -64,6 +64,39 @@ TEST(MeshSubdivideTest, SplitsStopAtTheirBoundWithAWarningAndNeverTouchTheBounda
     EXPECT_NEAR(total, 16.0, 1e-9);
 }
 
+// Every interior edge asks to be split until the subdivision has made its last allowed split;
+// after that every edge passes.
+struct split_until_bound {
+    int updates = 0;
+    int splits = 0;
+};
+int split_until_bound_test(YF_VU_NODE* n, void* data, double& value, PAR_POS& a, PAR_POS& b) {
+    if (static_cast<split_until_bound*>(data)->splits >= yf_max_subdivision_splits) return 0;
+    a = interpolate(n->get_par_pos(), n->fsucc()->get_par_pos(), 0.5);
+    YF_VU_NODE* m = n->edge_mate();
+    b = interpolate(m->get_par_pos(), m->fsucc()->get_par_pos(), 0.5);
+    value = 1.0;
+    return 1;
+}
+// Called four times per split (once for each outer node of the two split triangles).
+int count_splits(YF_VU_NODE* n, void* data) {
+    auto* d = static_cast<split_until_bound*>(data);
+    if (++d->updates % 4 == 0) ++d->splits;
+    return yf_parametric_flip(n, nullptr);
+}
+
+TEST(MeshSubdivideTest, BoundReachedWithEveryEdgePassingGivesNoWarning) {
+    // The queue still holds entries when the bound is reached, but no edge fails any more: the
+    // subdivision was not cut short.
+    auto face = triangulated_square(1);
+    init_warnings();
+    split_until_bound data;
+    EXPECT_EQ(yf_subdivide_domain(face->vu_set(), split_until_bound_test, &data, -1.0, count_splits),
+              yf_max_subdivision_splits);
+    EXPECT_EQ(data.splits, yf_max_subdivision_splits);
+    EXPECT_FALSE(warned(YF_MESH_SPLIT_LIMIT));
+}
+
 TEST(MeshSubdivideTest, FlipOfEqualQualitiesAndOfAQuadSideDoesNothing) {
     // The unit square's two triangles: both diagonals give equal qualities.
     auto face = triangulated_square(1);

@@ -28,6 +28,7 @@
 #include "solcore/cone.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/torus.hxx"
+#include "solcore/element_mesh.hxx"
 #include "solcore/history.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_save.hxx"

@@ -13,6 +13,7 @@ constexpr int undefined_curve_type = 0;
 constexpr int straight_type = 1;
 constexpr int ellipse_type = 2;
 constexpr int intcurve_type = 11;
+constexpr int compcurv_type = 20;  // composite curves of element meshes
 
 class curve {
 public:

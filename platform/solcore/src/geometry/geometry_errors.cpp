@@ -8,6 +8,7 @@ const err_mess_list geometry_entries[] = {
     {"CANNOT_SHEAR", "analytic curve or surface cannot be sheared"},
     {"SINGULAR_TRANSFORM", "transform collapses the geometry (zero scaling)"},
     {"NO_CONVERGENCE", "geometric iteration reached its limit; the best point found is used"},
+    {"BAD_ELEMENT_MESH", "element mesh is not a single manifold patch with the given corners"},
     {nullptr, nullptr},
 };
 }  // namespace

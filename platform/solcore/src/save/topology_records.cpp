@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "record_references.hxx"
 #include "save_errors.hxx"
 
 namespace {
@@ -18,15 +19,8 @@ T* encoded(ENTITY* index) {
     return reinterpret_cast<T*>(index);
 }
 
-template <class T>
-T* read_ref() {
-    return reinterpret_cast<T*>(read_ptr());
-}
-
-template <class T>
-T* copied(const T* from, const ENTITY_LIST& list) {
-    return reinterpret_cast<T*>(copy_ptr(from, list));
-}
+using record_references::copied;
+using record_references::read_ref;
 
 bool any_entity(const ENTITY* e) { return e != nullptr; }
 
