@@ -2,6 +2,10 @@
 // tests and disposal of the bodies they pass between stages.
 #pragma once
 
+#include "solcore/errors.hxx"
+
+#include <string>
+
 class BODY;
 
 namespace boolean_driver {
@@ -16,5 +20,19 @@ void banner(const char* text, bool timed = true);
 bool stop_here(const char* question);
 // Loses an intersection graph body (null does nothing) and forgets it as the current graph.
 void lose_graph(BODY* graph);
+
+// Runs one step of a Boolean; an error raised inside leaves with the same code and a detail
+// that starts with the step's name, so that the outcome says where the Boolean failed.
+template <class Step>
+void run_step(const char* name, Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        error_exception e = current_error();
+        std::string detail = name;
+        if (!e.detail().empty()) detail += ": " + e.detail();
+        throw error_exception(e.code(), detail);
+    }
+}
 
 }  // namespace boolean_driver
