@@ -32,4 +32,6 @@
 #include "setrix/graph_edge_making.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/stage_one.hxx"
+#include "setrix/edge_relinking.hxx"
+#include "setrix/stage_two.hxx"
 #include "setrix/boolean_driver.hxx"
