@@ -32,3 +32,5 @@
 #include "setrix/graph_edge_making.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/stage_one.hxx"
+#include "setrix/stage_three.hxx"
+#include "setrix/stage_four.hxx"
