@@ -35,3 +35,5 @@
 #include "setrix/edge_relinking.hxx"
 #include "setrix/stage_two.hxx"
 #include "setrix/boolean_driver.hxx"
+#include "setrix/stage_three.hxx"
+#include "setrix/stage_four.hxx"

@@ -1,0 +1,73 @@
+// Typed lookups of the Boolean attributes the completion stages read on faces, wires, edges,
+// coedges and vertices, and the bounded walks of loops and coedge fans they share.
+#pragma once
+
+#include "partner_ring.hxx"
+#include "setrix/boolean_errors.hxx"
+#include "setrix/disposal_split_attribs.hxx"
+#include "setrix/intersection_coedge_attrib.hxx"
+#include "setrix/intersection_edge_vertex_attribs.hxx"
+
+#include "solcore/attrib.hxx"
+#include "solcore/topology.hxx"
+
+#include <algorithm>
+#include <vector>
+
+inline ATTRIB_INTEDGE* intedge_of(const ENTITY* e) {
+    return static_cast<ATTRIB_INTEDGE*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTEDGE_TYPE, -1, -1));
+}
+inline ATTRIB_INTCOED* intcoed_of(const ENTITY* e) {
+    return static_cast<ATTRIB_INTCOED*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE, -1, -1));
+}
+inline ATTRIB_INTVERT* intvert_of(const ENTITY* e) {
+    return static_cast<ATTRIB_INTVERT*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTVERT_TYPE, -1, -1));
+}
+inline ATTRIB_DISPOSE* dispose_of(const ENTITY* e) {
+    return static_cast<ATTRIB_DISPOSE*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_DISPOSE_TYPE, -1, -1));
+}
+
+// A verdict as it reads from the other side of a coincidence or of an edge whose two coedges
+// run the same way: forward and reverse exchanged.
+inline face_dispose exchange_forward_reverse(face_dispose v) {
+    if (v == convert_to_forward) return convert_to_reverse;
+    if (v == convert_to_reverse) return convert_to_forward;
+    return v;
+}
+
+// The coedges of a loop in order; links that come back to a coedge other than the loop's start
+// raise INCONSISTENT_LOOPS.
+inline std::vector<COEDGE*> loop_coedges(LOOP* loop) {
+    return cycle_of(loop != nullptr ? loop->start() : nullptr, [](COEDGE* c) { return c->next(); },
+                    boolean_error_code(INCONSISTENT_LOOPS));
+}
+
+// Every loop of a face, in chain order; a chain longer than any face could hold raises
+// INCONSISTENT_LOOPS.
+inline std::vector<LOOP*> face_loops(FACE* face) {
+    constexpr std::size_t most_loops = 1000000;
+    std::vector<LOOP*> loops;
+    for (LOOP* l = face != nullptr ? face->loop() : nullptr; l != nullptr; l = l->next()) {
+        if (loops.size() == most_loops) sys_error(boolean_error_code(INCONSISTENT_LOOPS));
+        loops.push_back(l);
+    }
+    return loops;
+}
+
+// The edges of the fan round `vertex` that holds `first`: through the coedges of each edge's
+// ring, the previous coedge's edge where a coedge starts at the vertex and the next one's where
+// it ends there. Each edge appears once, so the walk ends.
+inline std::vector<EDGE*> edge_fan(VERTEX* vertex, EDGE* first) {
+    std::vector<EDGE*> fan;
+    auto add = [&fan](EDGE* e) {
+        if (e != nullptr && std::find(fan.begin(), fan.end(), e) == fan.end()) fan.push_back(e);
+    };
+    add(first);
+    for (std::size_t i = 0; i < fan.size(); ++i) {
+        for (COEDGE* c : partner_ring(fan[i]->coedge())) {
+            if (c->start() == vertex && c->previous() != nullptr) add(c->previous()->edge());
+            if (c->end() == vertex && c->next() != nullptr) add(c->next()->edge());
+        }
+    }
+    return fan;
+}
