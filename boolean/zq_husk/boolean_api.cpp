@@ -25,3 +25,30 @@ outcome api_slice(BODY* tool, BODY* blank, const unit_vector& normal, BODY*& gra
         },
         [&] { return graph = slice(tool, blank, normal); });
 }
+
+outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
+    return api_frame(
+        "api_boolean", [&] { check_tool_and_blank(tool, blank); }, [&] { return do_boolean(tool, blank, type); });
+}
+
+outcome api_unite(BODY* tool, BODY* blank) {
+    return api_frame(
+        "api_unite", [&] { check_tool_and_blank(tool, blank); }, [&] { return do_boolean(tool, blank, bool_unite); });
+}
+
+outcome api_intersect(BODY* tool, BODY* blank) {
+    return api_frame(
+        "api_intersect", [&] { check_tool_and_blank(tool, blank); },
+        [&] { return do_boolean(tool, blank, bool_intersect); });
+}
+
+outcome api_subtract(BODY* tool, BODY* blank) {
+    return api_frame(
+        "api_subtract", [&] { check_tool_and_blank(tool, blank); },
+        [&] { return do_boolean(tool, blank, bool_subtract); });
+}
+
+outcome api_imprint(BODY* tool, BODY* blank) {
+    return api_frame(
+        "api_imprint", [&] { check_tool_and_blank(tool, blank); }, [&] { return imprint(tool, blank); });
+}
