@@ -3,6 +3,7 @@
 // them, their closure, and a broken body that the closure check must refuse.
 #include "random_solids.hxx"
 
+#include "crossor/containment.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "solcore/copy.hxx"
@@ -16,6 +17,10 @@
 #include <numbers>
 
 namespace {
+
+double uniform(std::mt19937_64& random, const interval& range) {
+    return range.start_pt() + range.length() * std::uniform_real_distribution<double>(0.0, 1.0)(random);
+}
 
 class RandomSolids : public ::testing::Test {
 protected:
@@ -46,6 +51,16 @@ TEST_F(RandomSolids, PrimitivesHaveTheirClosedFormVolumesAndAreClosed) {
             // A solid meets itself in its own volume.
             const volume_estimate e = common_volume(s, s, 200000, random);
             EXPECT_NEAR(e.value, s.volume(), e.bound + 1e-12);
+            // The inside test agrees with the body itself (a placed solid in the right place
+            // and the right way up: a cone's volume alone would not show an upturned cone).
+            int disagreements = 0;
+            for (int k = 0; k < 200; ++k) {
+                const position p(uniform(random, b.x_range()), uniform(random, b.y_range()), uniform(random, b.z_range()));
+                const point_containment pc = point_in_body(p, body);
+                if (pc == point_boundary) continue;
+                disagreements += (pc == point_inside) != s.contains(p);
+            }
+            EXPECT_EQ(disagreements, 0);
             delete_body(body);
         }
     }
