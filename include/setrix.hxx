@@ -37,3 +37,4 @@
 #include "setrix/boolean_driver.hxx"
 #include "setrix/stage_three.hxx"
 #include "setrix/stage_four.hxx"
+#include "setrix/boolean_result_check.hxx"

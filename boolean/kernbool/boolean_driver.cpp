@@ -3,6 +3,7 @@
 // blank's faces (docs/booleans.md, "The Boolean driver").
 #include "boolean_driver_steps.hxx"
 #include "setrix/boolean_driver.hxx"
+#include "setrix/boolean_result_check.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_trimming.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
@@ -128,7 +129,7 @@ void lumps_into_blank(BODY* result, BODY* blank) {
 }
 
 // Stages two to four and the tidying of the result; false when stopped at a pause.
-bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type) {
+bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type, const boolean_input_volumes& inputs) {
     std::unique_ptr<ENTITY_LIST> edges;
     bool finished = false;
     error_block(
@@ -161,6 +162,7 @@ bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type) {
                 run_step("trimming", [&] { trim_body_faces(blank); });
             }
             if (edges) lose_unjoined_edges(*edges);
+            check_boolean_result(blank, type, inputs);
             finished = true;
         },
         [&] { int_graph = nullptr; });
@@ -178,6 +180,7 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         empty_body_boolean(tool, blank, type);
         return 1;
     }
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type);
     init_attrib_efint_list(1);
     banner("\nStage 1\n");
     BODY* graph = nullptr;
@@ -187,5 +190,5 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     change_body_trans(tool, transform_of(blank), 0);
     if (stop_here("Stop after transform ? ")) return 0;
     banner("\nStage 2\n");
-    return complete_boolean(tool, blank, graph, type) ? 1 : 0;
+    return complete_boolean(tool, blank, graph, type, inputs) ? 1 : 0;
 }

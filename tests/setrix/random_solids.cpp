@@ -3,6 +3,7 @@
 #include "random_solids.hxx"
 
 #include "makrin.hxx"
+#include "setrix/boolean_result_check.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -199,23 +200,6 @@ measured_volume measure_volume(BODY* body) {
 
 namespace {
 
-// Why the loop's coedge chain is broken, or empty.
-std::string loop_fault(LOOP* loop) {
-    COEDGE* first = loop->start();
-    if (first == nullptr) return "a loop without coedges";
-    COEDGE* c = first;
-    for (int steps = 0; steps < 100000; ++steps) {
-        COEDGE* n = c->next();
-        if (n == nullptr) return "a loop coedge without next";
-        if (n->previous() != c) return "a loop coedge whose next does not link back";
-        if (n->start() != c->end()) return "a loop coedge whose next starts elsewhere";
-        if (c->loop() != loop) return "a coedge of another loop in a loop's chain";
-        c = n;
-        if (c == first) return "";
-    }
-    return "a loop chain that does not come back";
-}
-
 bool point_edge_loop(LOOP* loop) {
     COEDGE* c = loop->start();
     return c != nullptr && c->next() == c && c->edge()->geometry() == nullptr;
@@ -237,33 +221,24 @@ closure_report check_closure(BODY* body) {
     get_lumps(body, lumps);
     r.faces = faces.iteration_count(), r.edges = edges.iteration_count(), r.loops = loops.iteration_count();
     r.shells = shells.iteration_count(), r.lumps = lumps.iteration_count();
+    r.why = solid_closure_fault(body);
+    if (!r.closed()) return r;
     int curved_edges = 0;
     for (int i = 0; i < edges.count(); ++i) {
         EDGE* e = static_cast<EDGE*>(edges[i]);
-        COEDGE* c = e->coedge();
-        if (c == nullptr) return r.why = "an edge without coedges", r;
         if (e->geometry() == nullptr) continue;
+        if (e->coedge_count() != 2) return r.why = "an edge with " + std::to_string(e->coedge_count()) + " coedges", r;
         ++curved_edges;
         vertices.add(e->start());
         vertices.add(e->end());
-        COEDGE* p = c->partner();
-        if (p == nullptr || p == c) return r.why = "an edge with one coedge", r;
-        if (p->partner() != c) return r.why = "an edge with more than two coedges", r;
-        if (p->sense() == c->sense()) return r.why = "an edge whose coedges have one sense", r;
-        if (c->loop() == nullptr || p->loop() == nullptr) return r.why = "an edge coedge outside any loop", r;
     }
     r.vertices = vertices.iteration_count();
     int euler = r.vertices - curved_edges;
     int torus_faces_with_loops = 0;
     for (int i = 0; i < faces.count(); ++i) {
         FACE* f = static_cast<FACE*>(faces[i]);
-        if (f->sides() == DOUBLE_SIDED) return r.why = "a double-sided face", r;
         int face_loops = 0;
-        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
-            std::string fault = loop_fault(l);
-            if (!fault.empty()) return r.why = fault, r;
-            face_loops += !point_edge_loop(l);
-        }
+        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) face_loops += !point_edge_loop(l);
         const bool torus = f->geometry() != nullptr && f->geometry()->equation().type() == torus_type;
         if (!(torus && face_loops == 0)) euler += 2 - face_loops;  // a whole torus face adds 0
         torus_faces_with_loops += torus && face_loops > 0;

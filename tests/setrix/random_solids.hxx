@@ -65,9 +65,8 @@ struct measured_volume {
 };
 measured_volume measure_volume(BODY* body);
 
-// The closure of a solid body: every edge with a curve has exactly two coedges of opposite
-// sense (an edge without a curve, at an apex, one), every loop's coedges chain back to its
-// first with each next starting where its coedge ends, and the Euler-Poincare sum
+// The closure of a solid body: the library's closure test (solid_closure_fault), and the
+// Euler-Poincare sum
 // V - E + F - (L - F) is even and gives a genus of at least zero (a torus face without loops
 // counts as a closed surface of genus one, a loop of one point edge as no loop). `why` is empty
 // for a closed body.
