@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -126,6 +127,36 @@ TEST_F(BooleanDriver, OverlappingCubes) {
         tool = nullptr;
         expect_result(k.faces, k.edges, k.vertices, k.volume);
         EXPECT_EQ(blank->lump()->next(), nullptr);
+        delete_body(blank);
+        blank = nullptr;
+    }
+}
+
+// A cylinder standing through a block: the ring where it enters the block splits the
+// cylinder's face into bands, which must not be taken for seams while the face is split.
+TEST_F(BooleanDriver, CylinderThroughABlock) {
+    const double pi = std::numbers::pi, rod = pi * 25 * 20;
+    struct case_ {
+        const char* name;
+        BOOL_TYPE type;
+        int faces, edges, vertices;
+        double volume;
+    };
+    const case_ cases[] = {
+        {"subtract", bool_subtract, 7, 14, 10, 8000 - rod},
+        {"intersect", bool_intersect, 3, 2, 2, rod},
+        {"unite", bool_unite, 10, 16, 12, 8000 + pi * 25 * 20},
+    };
+    for (const case_& k : cases) {
+        SCOPED_TRACE(k.name);
+        blank = block(20, 20, 20);
+        ASSERT_TRUE(api_make_frustum(40, 5, 5, 5, tool).ok());
+        const outcome result = run(k.type);
+        ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+        expect_result(k.faces, k.edges, k.vertices, k.volume);
+        if (k.type == bool_subtract) {
+            EXPECT_EQ(faces_with_loops(blank, 2), 3);  // top, bottom, the hole
+        }
         delete_body(blank);
         blank = nullptr;
     }
