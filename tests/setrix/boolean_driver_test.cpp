@@ -3,6 +3,7 @@
 // and trim options, the debug pauses, and bad input refused with both bodies as they were.
 #include "setrix.hxx"
 
+#include "crossor/containment.hxx"
 #include "makrin.hxx"
 #include "random_solids.hxx"
 #include "setrix_test_support.hxx"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -157,6 +159,39 @@ TEST_F(BooleanDriver, CylinderThroughABlock) {
         if (k.type == bool_subtract) {
             EXPECT_EQ(faces_with_loops(blank, 2), 3);  // top, bottom, the hole
         }
+        delete_body(blank);
+        blank = nullptr;
+    }
+}
+
+// Two spheres meeting in a circle: each kept piece of a sphere is either a cap or the rest of
+// the sphere outside a hole, whose box, area and containment take in the whole remaining
+// surface.
+TEST_F(BooleanDriver, SpheresMeetingInACircle) {
+    const double pi = std::numbers::pi, d = std::sqrt(1 + 0.09 + 0.04);
+    const double lens = pi * (2 - d) * (2 - d) * (d * d + 4 * d) / (12 * d), ball = 4 * pi / 3;
+    struct case_ {
+        const char* name;
+        BOOL_TYPE type;
+        double volume;
+        int inside_far;  // whether (-0.9, 0, 0), inside the blank only, is in the result
+    };
+    const case_ cases[] = {
+        {"unite", bool_unite, 2 * ball - lens, 1},
+        {"intersect", bool_intersect, lens, 0},
+        {"subtract", bool_subtract, ball - lens, 1},
+    };
+    for (const case_& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(api_make_sphere(1, blank).ok());
+        ASSERT_TRUE(api_make_sphere(1, tool).ok());
+        ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(1, 0.3, 0.2))).ok());
+        const outcome result = run(k.type);
+        ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+        expect_result(2, 1, 1, k.volume);
+        EXPECT_EQ(point_in_body(position(-0.9, 0, 0), blank) == point_inside, k.inside_far == 1);
+        EXPECT_EQ(point_in_body(position(0.5, 0.15, 0.1), blank) == point_inside, k.type != bool_subtract);
+        EXPECT_EQ(point_in_body(position(3, 0, 0), blank), point_outside);
         delete_body(blank);
         blank = nullptr;
     }
