@@ -1,7 +1,7 @@
 // Booleans of random pairs of primitives (fixed seed): each result's volume against an
 // independent estimate and its closure; a failure must be a reported error that leaves both
 // bodies as they were, never a wrong body. The number of cases can be raised for a run by hand
-// with SETRIX_RANDOM_CASES.
+// with SETRIX_RANDOM_CASES, and one case run alone with SETRIX_RANDOM_ONLY (its index).
 #include "random_solids.hxx"
 
 #include "makrin.hxx"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +20,14 @@
 
 namespace {
 
-constexpr int default_cases = 300;
+// Kept to about half a minute: a pair of curved solids whose intersection curves are splines
+// can take seconds in stage one.
+constexpr int default_cases = 60;
 constexpr int monte_carlo_samples = 100000;
 
-int case_count() {
-    const char* text = std::getenv("SETRIX_RANDOM_CASES");
-    const int n = text != nullptr ? std::atoi(text) : 0;
-    return n > 0 ? n : default_cases;
+int environment_number(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::atoi(text) : otherwise;
 }
 
 struct tally {
@@ -52,12 +54,11 @@ volume_estimate expected_volume(BOOL_TYPE type, const random_solid& a, const ran
 
 // One case; returns what became of it and says why in `why`.
 enum class verdict { right, reported, wrong };
-verdict run_case(const random_solid& a, const random_solid& b, BOOL_TYPE type, std::mt19937_64& random,
+verdict run_case(const random_solid& a, const random_solid& b, BOOL_TYPE type, const volume_estimate& expected,
                  std::string& why) {
     BODY* blank = a.make();
     BODY* tool = b.make();
     const body_summary blank_before = summarise_body(blank), tool_before = summarise_body(tool);
-    const volume_estimate expected = expected_volume(type, a, b, common_volume(a, b, monte_carlo_samples, random));
     const outcome result = api_boolean(tool, blank, type);
     verdict v = verdict::right;
     if (!result.ok()) {
@@ -96,18 +97,23 @@ protected:
     }
 };
 
-// Disabled for now: the stages still give wrong bodies for many curved pairs.
+// Disabled: the stages still give a wrong body (a volume off the estimate) for about one pair
+// of curved solids in twelve.
 TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
     std::mt19937_64 random(4101);
     const BOOL_TYPE types[] = {bool_unite, bool_intersect, bool_subtract};
     tally t;
-    const int cases = case_count();
+    const int only = environment_number("SETRIX_RANDOM_ONLY", -1);
+    const int cases = only >= 0 ? only + 1 : std::max(1, environment_number("SETRIX_RANDOM_CASES", default_cases));
     for (int i = 0; i < cases; ++i) {
         const solid_kind ka = all_solid_kinds[random() % 5], kb = all_solid_kinds[random() % 5];
         const random_solid a = random_solid_of(ka, random, 1.2), b = random_solid_of(kb, random, 1.2);
         const BOOL_TYPE type = types[random() % 3];
+        const volume_estimate expected =
+            expected_volume(type, a, b, common_volume(a, b, monte_carlo_samples, random));
+        if (only >= 0 && i != only) continue;  // the draws above keep the sequence
         std::string why;
-        const verdict v = run_case(a, b, type, random, why);
+        const verdict v = run_case(a, b, type, expected, why);
         if (v == verdict::right) ++t.right;
         if (v == verdict::reported) ++t.reported;
         if (v == verdict::wrong) {
