@@ -331,6 +331,12 @@ TEST_F(StageTwo, CopyingAGraphWireSortsItsVerticesBySide) {
             }
         }
     }
+    // A graph vertex said to lie on a body vertex its body coedges' loops never reach.
+    ATTRIB_INTVERT* moved = intvert(blank_list[0]);
+    ENTITY* right = moved->this_entity();
+    moved->set_this_body(all_of<VERTEX>(tool, get_vertices)[0], 0, nullptr);
+    EXPECT_EQ(raised([&] { correct_coedge_pointers(blank_list); }), boolean_error_code(LOST_ON_LOOP));
+    moved->set_this_body(right, 0, nullptr);
     // Splitting the tool's edges uses up their split records. The copies and the graph edges,
     // which left their wire, belong to no body: lose them with their coedges.
     split_body_edges_at_vertices(tool_list);
