@@ -362,6 +362,12 @@ void sequence_vertex(VERTEX* v, ENTITY_LIST& branches) {
         } else if (!point_edge(n->edge())) {
             if (first_chunk || t->body_coedge() != nullptr) {
                 COEDGE* r = sequence_coedge_chunk(t->body_coedge(), n, s0, branches);
+                // The chunk's new first spoke stands where n stood; n itself comes round again
+                // inside the chunk.
+                if (r != n) {
+                    seen.erase(n);
+                    seen.insert(r);
+                }
                 if (r != n && n == s0) {
                     reset_vertex_pointer(v, s0, r, r);
                     s0 = r;

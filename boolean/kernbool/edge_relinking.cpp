@@ -124,7 +124,14 @@ COEDGE* discard_processed_spoke(COEDGE* c) {
     trace(" already processed\n");
     COEDGE* next = next_spoke_or_null(c);
     std::vector<COEDGE*> ring = partner_ring(c);
-    c->edge()->lose();
+    // The edge lets go of its vertices first: the kernel would lose a vertex it leaves without
+    // edges, and the vertex being relinked still has its record to hand on.
+    EDGE* e = c->edge();
+    for (VERTEX* v : {e->start(), e->end()})
+        if (v != nullptr && v->edge_linked(e)) v->delete_edge(e);
+    e->set_start(nullptr);
+    e->set_end(nullptr);
+    e->lose();
     for (COEDGE* x : ring) x->lose();
     return next;
 }

@@ -19,21 +19,6 @@ FACE* face_of(const COEDGE* c) {
     return a != nullptr ? a->face() : nullptr;
 }
 
-// The chain of coedges from c through next links, back to c. A chain that ends at a free end
-// cannot bound a face; one that comes back to another coedge is broken.
-std::vector<COEDGE*> closed_chain(COEDGE* c) {
-    std::vector<COEDGE*> chain;
-    std::unordered_set<const COEDGE*> seen;
-    for (COEDGE* x = c;;) {
-        chain.push_back(x);
-        seen.insert(x);
-        x = x->next();
-        if (x == c) return chain;
-        if (x == nullptr) sys_error(boolean_error_code(INCOMPLETE_WIRE));
-        if (seen.count(x) != 0) sys_error(boolean_error_code(INCONSISTENT_LOOPS));
-    }
-}
-
 // The unowned coedges met going round the vertex from the coedge of `e` that starts there.
 std::vector<COEDGE*> unowned_round_vertex(VERTEX* v, EDGE* e) {
     std::vector<COEDGE*> found;
@@ -99,12 +84,26 @@ LOOP* construct_loop_on_coedge(COEDGE* c, ENTITY_LIST& branches) {
     ATTRIB_INTCOED* a = intcoed(c);
     if (a == nullptr) sys_error(boolean_error_code(NO_ATTRIB_INTCOED));
     FACE* f = a->face();
-    std::vector<COEDGE*> chain = closed_chain(c);
-    for (COEDGE* x : chain) check_branch_vertex(x, branches, f);
+    // The chain is followed after each branch test, since a branch vertex met for the first
+    // time is sequenced and its links change.
+    std::vector<COEDGE*> chain;
+    std::unordered_set<const COEDGE*> seen;
+    bool closed = false;
+    for (COEDGE* x = c; x != nullptr;) {
+        chain.push_back(x);
+        seen.insert(x);
+        check_branch_vertex(x, branches, f);
+        x = x->next();
+        if (x == c) closed = true;
+        if (closed) break;
+        if (x != nullptr && seen.count(x) != 0) sys_error(boolean_error_code(INCONSISTENT_LOOPS));
+    }
     if (f == nullptr) {
         for (COEDGE* x : chain) x->lose();
         return nullptr;
     }
+    // A chain with a free end cannot bound a face.
+    if (!closed) sys_error(boolean_error_code(INCOMPLETE_WIRE));
     LOOP* l = new LOOP(c, nullptr);
     trace_pointer("\tloop ", l, " constructed on coedge ");
     trace_pointer("", c, "\n");

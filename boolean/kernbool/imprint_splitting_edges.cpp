@@ -178,7 +178,7 @@ void move_split_records(EDGE* edge, EDGE* beyond, VERTEX* graph_vertex) {
             trace_pointer(" from edge ", edge);
             trace_pointer(" to edge ", beyond, "\n");
         }
-        ATTRIB_INTVERT* a = intvert_of(r->split_vertex);
+        ATTRIB_INTVERT* a = intvert(r->split_vertex);
         if (a == nullptr) raise_boolean(BAD_INT_VERTEX);
         a->set_this_body(beyond, r->split_param, nullptr);
     }
@@ -190,14 +190,14 @@ void split_body_edges_at_vertices(ENTITY_LIST& side) {
     for (int i = 0; i < side.count(); ++i) {
         ENTITY* e = list_entry(side, i);
         if (!is_VERTEX(e)) continue;
-        ATTRIB_INTVERT* a = intvert_of(e);
+        ATTRIB_INTVERT* a = intvert(static_cast<VERTEX*>(e));
         if (a == nullptr) raise_boolean(BAD_INT_VERTEX);
         if (is_EDGE(a->this_entity())) split_edge_at_graph_vertex(static_cast<EDGE*>(a->this_entity()), static_cast<VERTEX*>(e));
     }
 }
 
 void split_edge_at_graph_vertex(EDGE* edge, VERTEX* graph_vertex) {
-    ATTRIB_INTVERT* vertex_attrib = intvert_of(graph_vertex);
+    ATTRIB_INTVERT* vertex_attrib = intvert(graph_vertex);
     if (edge == nullptr || vertex_attrib == nullptr || graph_vertex->geometry() == nullptr)
         raise_boolean(BAD_INT_VERTEX);
     const double t = vertex_attrib->this_edge_param();

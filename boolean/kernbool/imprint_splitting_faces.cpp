@@ -274,7 +274,7 @@ void split_wire(WIRE* wire) {
         wire->set_next(piece);
         wire->set_bound(nullptr);
         std::vector<COEDGE*> moved = reach(c, in_wire, [](COEDGE* x) {
-            return intedge_of(x->edge()) == nullptr ? x->partner() : nullptr;
+            return intedge(x->edge()) == nullptr ? x->partner() : nullptr;
         });
         trace_pointer("New wire ", piece, ", coedges:\n\t");
         trace_coedges(moved);
