@@ -122,7 +122,7 @@ void link_at_ends(EDGE* edge) {
 
 }  // namespace
 
-void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, ENTITY_LIST& list) {
+void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, ENTITY_LIST& list, bool reliable) {
     if (trace(40))
         vorn_fprintf(debug_file_ptr, "mark_int_faces_edge: %s edge %p\n", blank ? "blank" : "tool",
                      static_cast<void*>(edge));
@@ -136,9 +136,9 @@ void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, EN
         ENTITY* entity = bounded_entity(c, a);
         if (entity == nullptr) continue;
         list.add(entity);
-        ATTRIB_INTCOED* coin = a->coin_attrib();
+        ATTRIB_INTCOED* coin = reliable ? a->coin_attrib() : nullptr;
         ENTITY* other = coin != nullptr ? coin->body_entity() : nullptr;
-        const face_dispose v = get_face_dispose(entity, a->face_rel(), other, row, matrix);
+        const face_dispose v = reliable ? get_face_dispose(entity, a->face_rel(), other, row, matrix) : unknown_disposal;
         if (trace(30))
             vorn_fprintf(debug_file_ptr, "\t%s coedge %p %s %p: %s\n", blank ? "blank" : "tool",
                          static_cast<void*>(c), entity->type_name(), static_cast<void*>(entity), dispose_text(v));
@@ -158,14 +158,14 @@ void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, EN
     }
 }
 
-void mark_int_faces_vert(VERTEX* vertex, int blank, const dispose_record* record, ENTITY_LIST& list) {
+void mark_int_faces_vert(VERTEX* vertex, int blank, const dispose_record* record, ENTITY_LIST& list, bool reliable) {
     if (trace(40))
         vorn_fprintf(debug_file_ptr, "mark_int_faces_vert: %s vertex %p\n", blank ? "blank" : "tool",
                      static_cast<void*>(vertex));
     for (int i = 0; i < vertex->count_edges(); ++i) {
         for (EDGE* e : edge_fan(vertex, vertex->edge(i)))
             if (e->geometry() == nullptr && e->start() == vertex && e->end() == vertex)
-                mark_int_faces_edge(e, blank, record, list);
+                mark_int_faces_edge(e, blank, record, list, reliable);
     }
     if (trace(40)) vorn_fprintf(debug_file_ptr, "mark_int_faces_vert: end\n");
 }
@@ -179,17 +179,14 @@ void mark_int_faces(ENTITY_LIST const& int_edges, const dispose_record* record, 
         if (a == nullptr || a->partner() == nullptr || a->partner()->entity() == nullptr)
             sys_error(boolean_error_code(BAD_INT_EDGE));
         auto* mirror = static_cast<EDGE*>(a->partner()->entity());
-        const dispose_record* used = record;
-        if (a->fuzzy_int()) {
-            if (trace(30)) vorn_fprintf(debug_file_ptr, "\tface-body relationships not reliable\n");
-            used = nullptr;
-        }
+        const bool reliable = !a->fuzzy_int();
+        if (!reliable && trace(30)) vorn_fprintf(debug_file_ptr, "\tface-body relationships not reliable\n");
         if (e->geometry() != nullptr || e->start() != e->end()) {
-            mark_int_faces_edge(e, 1, used, list);
-            mark_int_faces_edge(mirror, 0, used, list);
+            mark_int_faces_edge(e, 1, record, list, reliable);
+            mark_int_faces_edge(mirror, 0, record, list, reliable);
         } else {
-            mark_int_faces_vert(e->start(), 1, used, list);
-            mark_int_faces_vert(mirror->start(), 0, used, list);
+            mark_int_faces_vert(e->start(), 1, record, list, reliable);
+            mark_int_faces_vert(mirror->start(), 0, record, list, reliable);
         }
     }
 }
