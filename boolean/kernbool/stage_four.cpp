@@ -55,6 +55,7 @@ void turn_over(EDGE* edge) {
     VERTEX* start = edge->start();
     edge->set_start(edge->end());
     edge->set_end(start);
+    edge->set_param_range(nullptr);   // found again from the exchanged ends
     for (COEDGE* c : partner_ring(edge->coedge())) c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
 }
 

@@ -108,6 +108,7 @@ inline void turn_edge_round(EDGE* e) {
     VERTEX* s = e->start();
     e->set_start(e->end());
     e->set_end(s);
+    e->set_param_range(nullptr);
     COEDGE* c = e->coedge();
     do {
         c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);

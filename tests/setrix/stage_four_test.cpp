@@ -11,6 +11,8 @@
 #include "makrin.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/null_ref.hxx"
+#include "solcore/options.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
@@ -159,6 +161,49 @@ TEST_F(StageFour, WithoutIntersectionEdgesTheBodyIsOnlyRegrouped) {
     EXPECT_EQ(bool_stage_four(NULL_REF, a), a);
     EXPECT_EQ(lumps_of(a), 2);
     EXPECT_EQ(count_of(a, get_faces), 12);
+}
+
+// ---- parameter curves of joined coedges -----------------------------------------------------
+
+// A parameter curve on the coedge's face that follows the coedge along its edge.
+void fit_pcurve(COEDGE* c) {
+    EDGE* e = c->edge();
+    const interval r = e->param_range();
+    const interval along_curve = e->sense() == REVERSED ? interval(-r.end_pt(), -r.start_pt()) : r;
+    pcurve p(e->geometry()->equation(), along_curve, c->loop()->face()->geometry()->equation());
+    if (c->sense() != e->sense()) p.negate();
+    c->set_geometry(new PCURVE(p));
+}
+
+// The point of the coedge's parameter curve at the middle of its edge, in model space.
+position pcurve_mid(COEDGE* c) {
+    const double s = c->edge()->param_range().mid_pt();
+    return c->geometry()->equation().eval_model(c->sense() == REVERSED ? -s : s);
+}
+
+TEST_F(StageFour, JoinedCoedgesKeepTheirParameterCurvesOnTheKeptEdge) {
+    for (int slow : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "slow_bool4 " << slow);
+        slow_bool4.set(slow);
+        imprinted_blocks blocks(tool_direction::told_by_sense);
+        std::vector<COEDGE*> tool_coedges;
+        for (int i = 0; i < blocks.edges.count(); ++i) {
+            auto* a = find_sys_attrib<ATTRIB_INTEDGE>(blocks.edges[i], ATTRIB_INTEDGE_TYPE);
+            COEDGE* c = static_cast<EDGE*>(a->partner()->entity())->coedge();
+            fit_pcurve(c);
+            tool_coedges.push_back(c);
+        }
+        combine(blocks, bool_unite);
+        int checked = 0;
+        for (COEDGE* c : tool_coedges) {
+            if (c->is_lost()) continue;   // on a discarded tool face
+            ASSERT_NE(c->geometry(), nullptr);
+            EXPECT_LT((pcurve_mid(c) - c->edge()->mid_pos()).len(), 1e-6);
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
+    slow_bool4.reset();
 }
 
 // ---- shells and vertices ---------------------------------------------------------------------
