@@ -9,6 +9,7 @@
 #include "setrix/intersection_edge_vertex_attribs.hxx"
 
 #include "solcore/attrib.hxx"
+#include "solcore/entity_list.hxx"
 #include "solcore/topology.hxx"
 
 #include <algorithm>
@@ -70,4 +71,19 @@ inline std::vector<EDGE*> edge_fan(VERTEX* vertex, EDGE* first) {
         }
     }
     return fan;
+}
+
+// Visits the coedges of a wire from its first through previous and next links, each once, in
+// the order met; `visit(c, walk)` may add further coedges to the walk.
+template <class Visit>
+void walk_wire_coedges(WIRE* wire, Visit&& visit) {
+    ENTITY_LIST walk;
+    walk.add(wire->coedge());
+    walk.init();
+    for (ENTITY* entry = walk.next(); entry != nullptr; entry = walk.next()) {
+        auto* c = static_cast<COEDGE*>(entry);
+        walk.add(c->previous());
+        walk.add(c->next());
+        visit(c, walk);
+    }
 }

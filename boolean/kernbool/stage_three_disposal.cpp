@@ -71,24 +71,14 @@ void delete_bool3_face(FACE* face) {
 
 void delete_bool3_wire(WIRE* wire) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "Delete wire %p\n", static_cast<void*>(wire));
-    ENTITY_LIST coedges;
-    error_block(
-        [&] {
-            coedges.add(wire->coedge());
-            coedges.init();
-            for (ENTITY* entry = coedges.next(); entry != nullptr; entry = coedges.next()) {
-                auto* c = static_cast<COEDGE*>(entry);
-                coedges.add(c->previous());
-                coedges.add(c->next());
-                // Only this wire's own coedges go: a partner in a face loop is that face's.
-                if (intedge_of(c->edge()) == nullptr && c->partner() != nullptr && c->partner()->wire() == wire)
-                    coedges.add(c->partner());
-                lose_disposed_coedge(c);
-            }
-            wire->set_coedge(nullptr);
-            remove_wire(wire);
-        },
-        [] {});
+    walk_wire_coedges(wire, [wire](COEDGE* c, ENTITY_LIST& walk) {
+        // Only this wire's own coedges go: a partner in a face loop is that face's.
+        if (intedge_of(c->edge()) == nullptr && c->partner() != nullptr && c->partner()->wire() == wire)
+            walk.add(c->partner());
+        lose_disposed_coedge(c);
+    });
+    wire->set_coedge(nullptr);
+    remove_wire(wire);
 }
 
 void wires_to_lumps(BODY* body) {

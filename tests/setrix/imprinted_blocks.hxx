@@ -9,8 +9,11 @@
 
 #include "solcore/entity_list.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -66,6 +69,19 @@ inline std::vector<polygon> turned_split_cube_faces() {
         faces.push_back(turned);
     }
     return faces;
+}
+
+// Straight edges from each point to the next, consecutive edges sharing their vertex.
+inline std::vector<EDGE*> edges_through(const std::vector<position>& points) {
+    std::vector<EDGE*> edges;
+    VERTEX* start = new VERTEX(new APOINT(points[0]));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        VERTEX* end = new VERTEX(new APOINT(points[i]));
+        edges.push_back(new EDGE(start, end, make_curve(straight(points[i - 1], normalise(points[i] - points[i - 1]))),
+                                 FORWARD));
+        start = end;
+    }
+    return edges;
 }
 
 inline vector outward_normal(FACE* f) {
@@ -185,3 +201,20 @@ inline int count_of(ENTITY* owner, void (*get)(ENTITY*, ENTITY_LIST&)) {
     get(owner, list);
     return list.iteration_count();
 }
+
+// A test that starts the Boolean library and loses the bodies it keeps at the end.
+class boolean_stage_test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
+    void TearDown() override {
+        for (BODY* b : made)
+            if (b != nullptr && !b->is_lost()) b->lose();
+        flush_lost_entities();
+        terminate_booleans();
+    }
+    BODY* keep(BODY* b) {
+        made.push_back(b);
+        return b;
+    }
+    std::vector<BODY*> made;
+};

@@ -21,19 +21,8 @@
 
 namespace {
 
-class StageFour : public ::testing::Test {
+class StageFour : public boolean_stage_test {
 protected:
-    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
-    void TearDown() override {
-        for (BODY* b : made)
-            if (b != nullptr && !b->is_lost()) b->lose();
-        flush_lost_entities();
-        terminate_booleans();
-    }
-    BODY* keep(BODY* b) {
-        made.push_back(b);
-        return b;
-    }
     // Stages three and four on the blocks; the blocks' own bodies are kept for clean-up.
     BODY* combine(imprinted_blocks& blocks, BOOL_TYPE kind) {
         keep(blocks.blank);
@@ -41,7 +30,6 @@ protected:
         BODY* result = keep(bool_stage_three(blocks.tool, blocks.blank, blocks.edges, blocks.shells, kind));
         return bool_stage_four(blocks.edges, result);
     }
-    std::vector<BODY*> made;
 };
 
 int lumps_of(BODY* b) {
@@ -136,8 +124,7 @@ TEST_F(StageFour, ListedEdgeWithoutToolCopyIsRefused) {
     keep(blocks.tool);
     BODY* result = keep(bool_stage_three(blocks.tool, blocks.blank, blocks.edges, blocks.shells, bool_unite));
     ENTITY_LIST lonely;
-    EDGE* e = new EDGE(new VERTEX(new APOINT(position(9, 9, 9))), new VERTEX(new APOINT(position(9, 9, 8))),
-                       make_curve(straight(position(9, 9, 9), unit_vector(0, 0, -1))), FORWARD);
+    EDGE* e = edges_through({{9, 9, 9}, {9, 9, 8}})[0];
     new ATTRIB_INTEDGE(e);
     lonely.add(e);
     EXPECT_EQ(raised([&] { bool_stage_four(lonely, result); }), boolean_error_code(INTERNAL_INCONS));
@@ -306,11 +293,10 @@ TEST_F(StageFour, TidyingSparesListedPointEdges) {
 }
 
 TEST_F(StageFour, WireEndsMeetingAtAVertexBecomeOneWire) {
-    VERTEX* a = new VERTEX(new APOINT(position(0, 0, 0)));
-    VERTEX* m = new VERTEX(new APOINT(position(1, 0, 0)));
-    VERTEX* b = new VERTEX(new APOINT(position(2, 0, 0)));
-    EDGE* first = new EDGE(a, m, make_curve(straight(position(0, 0, 0), unit_vector(1, 0, 0))), FORWARD);
-    EDGE* second = new EDGE(m, b, make_curve(straight(position(1, 0, 0), unit_vector(1, 0, 0))), FORWARD);
+    std::vector<EDGE*> line = edges_through({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    EDGE* first = line[0];
+    EDGE* second = line[1];
+    VERTEX* m = first->end();
     auto* c1 = new COEDGE(first, FORWARD, nullptr, nullptr);
     auto* c2 = new COEDGE(second, FORWARD, nullptr, nullptr);
     for (COEDGE* c : {c1, c2}) {

@@ -16,21 +16,7 @@
 
 namespace {
 
-class StageThree : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
-    void TearDown() override {
-        for (BODY* b : made)
-            if (b != nullptr && !b->is_lost()) b->lose();
-        flush_lost_entities();
-        terminate_booleans();
-    }
-    BODY* keep(BODY* b) {
-        made.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> made;
-};
+class StageThree : public boolean_stage_test {};
 
 int faces_of(ENTITY* e) { return count_of(e, get_faces); }
 
@@ -91,8 +77,7 @@ TEST_F(StageThree, VerdictsFollowKindRelationAndSides) {
     BODY* owner = keep(polygon_body({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}}}));
     FACE* blank_face = owner->lump()->shell()->face();
     FACE* tool_face = blank_face->next();
-    EDGE* wire_edge = new EDGE(new VERTEX(new APOINT(position(0, 0, 0))), new VERTEX(new APOINT(position(1, 0, 0))),
-                               make_curve(straight(position(0, 0, 0), unit_vector(1, 0, 0))), FORWARD);
+    EDGE* wire_edge = edges_through({{0, 0, 0}, {1, 0, 0}})[0];
     auto* wire_coedge = new COEDGE(wire_edge, FORWARD, nullptr, nullptr);
     auto* wire = new WIRE(wire_coedge, nullptr);
     owner->set_wire(wire);
@@ -297,8 +282,7 @@ TEST_F(StageThree, ToolInsideTheBlankIsKeptDroppedOrTurnedAsAWhole) {
 TEST_F(StageThree, BlankWireBecomesALumpOfItsOwn) {
     BODY* blank = keep(cube(1, vector(0, 0, 0)));
     BODY* tool = keep(cube(1, vector(5, 0, 0)));
-    EDGE* e = new EDGE(new VERTEX(new APOINT(position(0, 3, 0))), new VERTEX(new APOINT(position(1, 3, 0))),
-                       make_curve(straight(position(0, 3, 0), unit_vector(1, 0, 0))), FORWARD);
+    EDGE* e = edges_through({{0, 3, 0}, {1, 3, 0}})[0];
     auto* w = new WIRE(new COEDGE(e, FORWARD, nullptr, nullptr), nullptr);
     blank->set_wire(w);
     w->set_owner(blank);
@@ -322,11 +306,11 @@ TEST_F(StageThree, DiscardedShellsLeaveNoEmptyLump) {
 }
 
 TEST_F(StageThree, DeletingAWireKeepsItsIntersectionEdges) {
-    VERTEX* a = new VERTEX(new APOINT(position(0, 0, 0)));
-    VERTEX* b = new VERTEX(new APOINT(position(1, 0, 0)));
-    VERTEX* c = new VERTEX(new APOINT(position(2, 0, 0)));
-    EDGE* plain = new EDGE(a, b, make_curve(straight(position(0, 0, 0), unit_vector(1, 0, 0))), FORWARD);
-    EDGE* crossing = new EDGE(b, c, make_curve(straight(position(1, 0, 0), unit_vector(1, 0, 0))), FORWARD);
+    std::vector<EDGE*> line = edges_through({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    EDGE* plain = line[0];
+    EDGE* crossing = line[1];
+    VERTEX* a = plain->start();
+    VERTEX* b = plain->end();
     new ATTRIB_INTEDGE(crossing);
     b->add_edge(crossing);   // as the marking at the intersection links it
     COEDGE* first = new COEDGE(plain, FORWARD, nullptr, nullptr);
