@@ -13,6 +13,7 @@
 #include "solcore/topology.hxx"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 inline ATTRIB_INTEDGE* intedge_of(const ENTITY* e) {
@@ -87,3 +88,19 @@ void walk_wire_coedges(WIRE* wire, Visit&& visit) {
         visit(c, walk);
     }
 }
+
+// The members of a singly linked chain (lumps, shells, faces, wires, shell records) from
+// `first`, in order; a chain that comes back on itself raises INTERNAL_INCONS instead of being
+// walked for ever.
+template <class T, class Next>
+std::vector<T*> chain_of(T* first, Next&& next) {
+    std::vector<T*> members;
+    std::unordered_set<const T*> seen;
+    for (T* x = first; x != nullptr; x = next(x)) {
+        if (!seen.insert(x).second) sys_error(boolean_error_code(INTERNAL_INCONS));
+        members.push_back(x);
+    }
+    return members;
+}
+inline std::vector<LUMP*> lumps_of(BODY* b) { return chain_of(b->lump(), [](LUMP* l) { return l->next(); }); }
+inline std::vector<SHELL*> shells_of(LUMP* l) { return chain_of(l->shell(), [](SHELL* s) { return s->next(); }); }

@@ -228,6 +228,7 @@ void fix_dummy_edge(EDGE* x) {
 }
 
 void finish_edge(EDGE* x, ENTITY_LIST const& int_edges, ENTITY_LIST& vertices) {
+    if (x->start() == nullptr || x->end() == nullptr) sys_error(boolean_error_code(NULL_VERTEX));
     vertices.add(x->start());
     lose_all_intverts(x->start());
     vertices.add(x->end());

@@ -195,13 +195,16 @@ void mark_int_faces(ENTITY_LIST const& int_edges, const dispose_record* record, 
 
 namespace {
 
+std::vector<shell_lump*> records(shell_lump* shells) {
+    return chain_of(shells, [](shell_lump* r) { return r->next(); });
+}
 shell_lump* record_of_shell(shell_lump* shells, SHELL* shell) {
-    for (shell_lump* r = shells; r != nullptr; r = r->next())
+    for (shell_lump* r : records(shells))
         if (r->shell() == shell) return r;
     return nullptr;
 }
 shell_lump* record_of_wire(shell_lump* shells, WIRE* wire) {
-    for (shell_lump* r = shells; r != nullptr; r = r->next())
+    for (shell_lump* r : records(shells))
         if (r->wire() == wire) return r;
     return nullptr;
 }
@@ -218,8 +221,8 @@ void give_whole_verdict(ENTITY* entity, face_dispose v, int blank, ENTITY_LIST& 
 
 void dispose_body_shells(BODY* body, int blank, shell_lump* shells, const face_dispose* row,
                          const face_dispose* matrix, ENTITY_LIST& list) {
-    for (LUMP* lump = body->lump(); lump != nullptr; lump = lump->next()) {
-        for (SHELL* shell = lump->shell(); shell != nullptr; shell = shell->next()) {
+    for (LUMP* lump : lumps_of(body)) {
+        for (SHELL* shell : shells_of(lump)) {
             shell_lump* r = record_of_shell(shells, shell);
             const face_body_rel rel = r != nullptr ? r->rel() : face_outside;
             if (rel == face_unknown) continue;
@@ -232,7 +235,7 @@ void dispose_body_shells(BODY* body, int blank, shell_lump* shells, const face_d
                                r != nullptr ? r->blank_shell() : blank, list);
         }
     }
-    for (WIRE* w = body->wire(); w != nullptr; w = w->next()) {
+    for (WIRE* w : chain_of(body->wire(), [](WIRE* x) { return x->next(); })) {
         shell_lump* r = record_of_wire(shells, w);
         const face_body_rel rel = r != nullptr ? r->rel() : face_outside;
         if (rel == face_unknown) continue;

@@ -82,7 +82,7 @@ void delete_bool3_wire(WIRE* wire) {
 }
 
 void wires_to_lumps(BODY* body) {
-    while (WIRE* w = body->wire()) {
+    for (WIRE* w : chain_of(body->wire(), [](WIRE* x) { return x->next(); })) {
         body->set_wire(w->next());
         w->set_next(nullptr);
         auto* shell = new SHELL(w, nullptr, nullptr);
@@ -110,7 +110,7 @@ void gather_joined_lumps(LUMP* first, shell_lump* shells, ENTITY_LIST& joined) {
     joined.init();
     for (ENTITY* entry = joined.next(); entry != nullptr; entry = joined.next()) {
         auto* x = static_cast<LUMP*>(entry);
-        for (shell_lump* r = shells; r != nullptr; r = r->next()) {
+        for (shell_lump* r : chain_of(shells, [](shell_lump* x) { return x->next(); })) {
             SHELL* s = r->shell();
             if (s == nullptr) continue;
             if (s->lump() == x && r->lump() != nullptr) joined.add(r->lump());
@@ -135,9 +135,12 @@ void move_shells(LUMP* from, LUMP* into) {
 BODY* combine_lumps(BODY* tool, BODY* blank, shell_lump* shells) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "Combine_lumps:\n");
     if (trace(40))
-        for (shell_lump* r = shells; r != nullptr; r = r->next())
+        for (shell_lump* r : chain_of(shells, [](shell_lump* x) { return x->next(); }))
             vorn_fprintf(debug_file_ptr, "\t\tsl entry: %s %p in %p %s\n", r->blank_shell() ? "blank" : "tool",
                          static_cast<void*>(r->entity()), static_cast<void*>(r->lump()), face_body_rel_table[r->rel()].name);
+    // Each body's chain is checked once; the loops below take one lump off it per turn.
+    lumps_of(blank);
+    lumps_of(tool);
     LUMP* chain = nullptr;
     while (blank->lump() != nullptr) {
         LUMP* b = take_first_lump(blank);
@@ -255,14 +258,9 @@ void apply_face_disposal(ENTITY_LIST& list) {
 
 void remove_empty_shells_and_lumps(BODY* body) {
     if (body == nullptr) return;
-    for (LUMP* lump = body->lump(); lump != nullptr;) {
-        LUMP* next_lump = lump->next();
-        for (SHELL* shell = lump->shell(); shell != nullptr;) {
-            SHELL* next_shell = shell->next();
+    for (LUMP* lump : lumps_of(body)) {
+        for (SHELL* shell : shells_of(lump))
             if (shell->face() == nullptr && shell->wire() == nullptr && shell->subshell() == nullptr) remove_shell(shell);
-            shell = next_shell;
-        }
         if (lump->shell() == nullptr) remove_lump(lump);
-        lump = next_lump;
     }
 }
