@@ -176,8 +176,8 @@ void mark_int_faces(ENTITY_LIST const& int_edges, const dispose_record* record, 
     for (ENTITY* entry = int_edges.next(); entry != nullptr; entry = int_edges.next()) {
         auto* e = static_cast<EDGE*>(entry);
         ATTRIB_INTEDGE* a = intedge_of(e);
-        if (a == nullptr || a->partner() == nullptr || a->partner()->entity() == nullptr)
-            sys_error(boolean_error_code(BAD_INT_EDGE));
+        if (a == nullptr) sys_error(boolean_error_code(BAD_INT_EDGE));
+        if (a->partner() == nullptr || !is_EDGE(a->partner()->entity())) sys_error(boolean_error_code(INTERNAL_INCONS));
         auto* mirror = static_cast<EDGE*>(a->partner()->entity());
         const bool reliable = !a->fuzzy_int();
         if (!reliable && trace(30)) vorn_fprintf(debug_file_ptr, "\tface-body relationships not reliable\n");
