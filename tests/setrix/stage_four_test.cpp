@@ -10,6 +10,7 @@
 
 #include "makrin.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/debug.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
 #include "solcore/pcurve.hxx"
@@ -17,6 +18,7 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -148,6 +150,41 @@ TEST_F(StageFour, WithoutIntersectionEdgesTheBodyIsOnlyRegrouped) {
     EXPECT_EQ(bool_stage_four(NULL_REF, a), a);
     EXPECT_EQ(lumps_of(a), 2);
     EXPECT_EQ(count_of(a, get_faces), 12);
+}
+
+// The stages' traces: banners at 10, the decisions at 30, dumps and table lookups at 40.
+TEST_F(StageFour, TracesFollowTheLevels) {
+    struct expectation {
+        int level;
+        const char* text;
+    };
+    const expectation table[] = {
+        {10, "Boolean stage 3: delete loops\n"},
+        {10, "Boolean stage 4: recombine\n"},
+        {30, "propagate_disposal:\n"},
+        {30, "Combine_lumps:\n"},
+        {30, "Intersection edge "},
+        {30, "Combine tool vertex "},
+        {40, "\n\n!!!! Combined body after face removal:\n\n"},
+        {40, "\tget_face_dispose: "},
+        {40, "mark_int_faces_edge: tool edge "},
+    };
+    FILE* previous = debug_file_ptr;
+    for (int level : {0, 10, 30, 40}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        std::string text = printed([&](FILE* fp) {
+            set_debug_file(fp);
+            bool3_module_header.set_level(level);
+            bool4_module_header.set_level(level);
+            imprinted_blocks blocks;
+            combine(blocks, bool_unite);
+            bool3_module_header.set_level(0);
+            bool4_module_header.set_level(0);
+            set_debug_file(previous);
+        });
+        for (const expectation& e : table)
+            EXPECT_EQ(text.find(e.text) != std::string::npos, level >= e.level) << e.text;
+    }
 }
 
 // ---- parameter curves of joined coedges -----------------------------------------------------
