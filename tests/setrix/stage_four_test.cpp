@@ -355,4 +355,45 @@ TEST_F(StageFour, WireEndsMeetingAtAVertexBecomeOneWire) {
     EXPECT_EQ(wires, 1);
 }
 
+// Two wires ending at one point, each through a coedge of one curve-less point edge there (as
+// an isolated point imprinted on both leaves them): tidying in mode 1 merges them into one wire
+// whose two arriving coedges link to each other, and the point edge goes.
+TEST_F(StageFour, PointEdgeBetweenTwoWiresMergesThem) {
+    std::vector<EDGE*> first_line = edges_through({{-1, 0, 0}, {0, 0, 0}});
+    EDGE* first = first_line[0];
+    VERTEX* v = first->end();
+    VERTEX* far = new VERTEX(new APOINT(position(0, -1, 0)));
+    EDGE* second = new EDGE(far, v, make_curve(straight(position(0, -1, 0), unit_vector(0, 1, 0))), FORWARD);
+    EDGE* point = new EDGE(v, v, nullptr, FORWARD);
+    v->add_edge(point);
+    auto* a = new COEDGE(first, FORWARD, nullptr, nullptr);
+    auto* d1 = new COEDGE(point, FORWARD, a, nullptr);
+    auto* b = new COEDGE(second, FORWARD, nullptr, nullptr);
+    auto* d2 = new COEDGE(point, FORWARD, b, nullptr);
+    a->set_previous(a);
+    b->set_previous(b);
+    d1->set_next(d1);
+    d2->set_next(d2);
+    auto* wire_b = new WIRE(b, nullptr);
+    auto* wire_a = new WIRE(a, wire_b);
+    // The wires reach each other through the point edge's ring: give each its own coedges.
+    for (COEDGE* c : {b, d2}) c->set_wire(wire_b);
+    BODY* body = keep(new BODY(wire_a));
+    ASSERT_EQ(point->coedge_count(), 2);
+    tidy_edge_pointers(v, 1, NULL_REF);
+    EXPECT_TRUE(point->is_lost());
+    EXPECT_TRUE(d1->is_lost());
+    EXPECT_TRUE(d2->is_lost());
+    EXPECT_EQ(a->next(), b);
+    EXPECT_EQ(b->next(), a);
+    EXPECT_EQ(a->wire(), b->wire());
+    int wires = 0;
+    for (WIRE* w = body->wire(); w != nullptr; w = w->next()) {
+        ++wires;
+        EXPECT_FALSE(w->coedge()->is_lost());
+    }
+    EXPECT_EQ(wires, 1);
+    EXPECT_EQ(v->count_edges(), 1);
+}
+
 }  // namespace
