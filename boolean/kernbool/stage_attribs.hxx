@@ -9,9 +9,11 @@
 #include "setrix/intersection_edge_vertex_attribs.hxx"
 
 #include "solcore/attrib.hxx"
+#include "solcore/entity_list.hxx"
 #include "solcore/topology.hxx"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 inline ATTRIB_INTEDGE* intedge_of(const ENTITY* e) {
@@ -71,3 +73,34 @@ inline std::vector<EDGE*> edge_fan(VERTEX* vertex, EDGE* first) {
     }
     return fan;
 }
+
+// Visits the coedges of a wire from its first through previous and next links, each once, in
+// the order met; `visit(c, walk)` may add further coedges to the walk.
+template <class Visit>
+void walk_wire_coedges(WIRE* wire, Visit&& visit) {
+    ENTITY_LIST walk;
+    walk.add(wire->coedge());
+    walk.init();
+    for (ENTITY* entry = walk.next(); entry != nullptr; entry = walk.next()) {
+        auto* c = static_cast<COEDGE*>(entry);
+        walk.add(c->previous());
+        walk.add(c->next());
+        visit(c, walk);
+    }
+}
+
+// The members of a singly linked chain (lumps, shells, faces, wires, shell records) from
+// `first`, in order; a chain that comes back on itself raises INTERNAL_INCONS instead of being
+// walked for ever.
+template <class T, class Next>
+std::vector<T*> chain_of(T* first, Next&& next) {
+    std::vector<T*> members;
+    std::unordered_set<const T*> seen;
+    for (T* x = first; x != nullptr; x = next(x)) {
+        if (!seen.insert(x).second) sys_error(boolean_error_code(INTERNAL_INCONS));
+        members.push_back(x);
+    }
+    return members;
+}
+inline std::vector<LUMP*> lumps_of(BODY* b) { return chain_of(b->lump(), [](LUMP* l) { return l->next(); }); }
+inline std::vector<SHELL*> shells_of(LUMP* l) { return chain_of(l->shell(), [](SHELL* s) { return s->next(); }); }

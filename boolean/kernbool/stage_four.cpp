@@ -55,6 +55,7 @@ void turn_over(EDGE* edge) {
     VERTEX* start = edge->start();
     edge->set_start(edge->end());
     edge->set_end(start);
+    edge->set_param_range(nullptr);   // found again from the exchanged ends
     for (COEDGE* c : partner_ring(edge->coedge())) c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
 }
 
@@ -227,6 +228,7 @@ void fix_dummy_edge(EDGE* x) {
 }
 
 void finish_edge(EDGE* x, ENTITY_LIST const& int_edges, ENTITY_LIST& vertices) {
+    if (x->start() == nullptr || x->end() == nullptr) sys_error(boolean_error_code(NULL_VERTEX));
     vertices.add(x->start());
     lose_all_intverts(x->start());
     vertices.add(x->end());

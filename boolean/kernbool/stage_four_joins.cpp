@@ -49,7 +49,7 @@ SHELL* shell_of(COEDGE* c) {
 template <class T, class Next, class SetOwner>
 T* last_of_chain(T* first, Next next, SetOwner set_owner) {
     T* last = nullptr;
-    for (T* x = first; x != nullptr; x = next(x)) {
+    for (T* x : chain_of(first, next)) {
         set_owner(x);
         last = x;
     }

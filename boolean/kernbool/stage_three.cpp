@@ -122,7 +122,7 @@ void link_at_ends(EDGE* edge) {
 
 }  // namespace
 
-void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, ENTITY_LIST& list) {
+void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, ENTITY_LIST& list, bool reliable) {
     if (trace(40))
         vorn_fprintf(debug_file_ptr, "mark_int_faces_edge: %s edge %p\n", blank ? "blank" : "tool",
                      static_cast<void*>(edge));
@@ -136,9 +136,9 @@ void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, EN
         ENTITY* entity = bounded_entity(c, a);
         if (entity == nullptr) continue;
         list.add(entity);
-        ATTRIB_INTCOED* coin = a->coin_attrib();
+        ATTRIB_INTCOED* coin = reliable ? a->coin_attrib() : nullptr;
         ENTITY* other = coin != nullptr ? coin->body_entity() : nullptr;
-        const face_dispose v = get_face_dispose(entity, a->face_rel(), other, row, matrix);
+        const face_dispose v = reliable ? get_face_dispose(entity, a->face_rel(), other, row, matrix) : unknown_disposal;
         if (trace(30))
             vorn_fprintf(debug_file_ptr, "\t%s coedge %p %s %p: %s\n", blank ? "blank" : "tool",
                          static_cast<void*>(c), entity->type_name(), static_cast<void*>(entity), dispose_text(v));
@@ -158,14 +158,14 @@ void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, EN
     }
 }
 
-void mark_int_faces_vert(VERTEX* vertex, int blank, const dispose_record* record, ENTITY_LIST& list) {
+void mark_int_faces_vert(VERTEX* vertex, int blank, const dispose_record* record, ENTITY_LIST& list, bool reliable) {
     if (trace(40))
         vorn_fprintf(debug_file_ptr, "mark_int_faces_vert: %s vertex %p\n", blank ? "blank" : "tool",
                      static_cast<void*>(vertex));
     for (int i = 0; i < vertex->count_edges(); ++i) {
         for (EDGE* e : edge_fan(vertex, vertex->edge(i)))
             if (e->geometry() == nullptr && e->start() == vertex && e->end() == vertex)
-                mark_int_faces_edge(e, blank, record, list);
+                mark_int_faces_edge(e, blank, record, list, reliable);
     }
     if (trace(40)) vorn_fprintf(debug_file_ptr, "mark_int_faces_vert: end\n");
 }
@@ -176,20 +176,17 @@ void mark_int_faces(ENTITY_LIST const& int_edges, const dispose_record* record, 
     for (ENTITY* entry = int_edges.next(); entry != nullptr; entry = int_edges.next()) {
         auto* e = static_cast<EDGE*>(entry);
         ATTRIB_INTEDGE* a = intedge_of(e);
-        if (a == nullptr || a->partner() == nullptr || a->partner()->entity() == nullptr)
-            sys_error(boolean_error_code(BAD_INT_EDGE));
+        if (a == nullptr) sys_error(boolean_error_code(BAD_INT_EDGE));
+        if (a->partner() == nullptr || !is_EDGE(a->partner()->entity())) sys_error(boolean_error_code(INTERNAL_INCONS));
         auto* mirror = static_cast<EDGE*>(a->partner()->entity());
-        const dispose_record* used = record;
-        if (a->fuzzy_int()) {
-            if (trace(30)) vorn_fprintf(debug_file_ptr, "\tface-body relationships not reliable\n");
-            used = nullptr;
-        }
+        const bool reliable = !a->fuzzy_int();
+        if (!reliable && trace(30)) vorn_fprintf(debug_file_ptr, "\tface-body relationships not reliable\n");
         if (e->geometry() != nullptr || e->start() != e->end()) {
-            mark_int_faces_edge(e, 1, used, list);
-            mark_int_faces_edge(mirror, 0, used, list);
+            mark_int_faces_edge(e, 1, record, list, reliable);
+            mark_int_faces_edge(mirror, 0, record, list, reliable);
         } else {
-            mark_int_faces_vert(e->start(), 1, used, list);
-            mark_int_faces_vert(mirror->start(), 0, used, list);
+            mark_int_faces_vert(e->start(), 1, record, list, reliable);
+            mark_int_faces_vert(mirror->start(), 0, record, list, reliable);
         }
     }
 }
@@ -198,13 +195,16 @@ void mark_int_faces(ENTITY_LIST const& int_edges, const dispose_record* record, 
 
 namespace {
 
+std::vector<shell_lump*> records(shell_lump* shells) {
+    return chain_of(shells, [](shell_lump* r) { return r->next(); });
+}
 shell_lump* record_of_shell(shell_lump* shells, SHELL* shell) {
-    for (shell_lump* r = shells; r != nullptr; r = r->next())
+    for (shell_lump* r : records(shells))
         if (r->shell() == shell) return r;
     return nullptr;
 }
 shell_lump* record_of_wire(shell_lump* shells, WIRE* wire) {
-    for (shell_lump* r = shells; r != nullptr; r = r->next())
+    for (shell_lump* r : records(shells))
         if (r->wire() == wire) return r;
     return nullptr;
 }
@@ -221,8 +221,8 @@ void give_whole_verdict(ENTITY* entity, face_dispose v, int blank, ENTITY_LIST& 
 
 void dispose_body_shells(BODY* body, int blank, shell_lump* shells, const face_dispose* row,
                          const face_dispose* matrix, ENTITY_LIST& list) {
-    for (LUMP* lump = body->lump(); lump != nullptr; lump = lump->next()) {
-        for (SHELL* shell = lump->shell(); shell != nullptr; shell = shell->next()) {
+    for (LUMP* lump : lumps_of(body)) {
+        for (SHELL* shell : shells_of(lump)) {
             shell_lump* r = record_of_shell(shells, shell);
             const face_body_rel rel = r != nullptr ? r->rel() : face_outside;
             if (rel == face_unknown) continue;
@@ -235,7 +235,7 @@ void dispose_body_shells(BODY* body, int blank, shell_lump* shells, const face_d
                                r != nullptr ? r->blank_shell() : blank, list);
         }
     }
-    for (WIRE* w = body->wire(); w != nullptr; w = w->next()) {
+    for (WIRE* w : chain_of(body->wire(), [](WIRE* x) { return x->next(); })) {
         shell_lump* r = record_of_wire(shells, w);
         const face_body_rel rel = r != nullptr ? r->rel() : face_outside;
         if (rel == face_unknown) continue;

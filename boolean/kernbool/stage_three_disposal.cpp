@@ -71,28 +71,18 @@ void delete_bool3_face(FACE* face) {
 
 void delete_bool3_wire(WIRE* wire) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "Delete wire %p\n", static_cast<void*>(wire));
-    ENTITY_LIST coedges;
-    error_block(
-        [&] {
-            coedges.add(wire->coedge());
-            coedges.init();
-            for (ENTITY* entry = coedges.next(); entry != nullptr; entry = coedges.next()) {
-                auto* c = static_cast<COEDGE*>(entry);
-                coedges.add(c->previous());
-                coedges.add(c->next());
-                // Only this wire's own coedges go: a partner in a face loop is that face's.
-                if (intedge_of(c->edge()) == nullptr && c->partner() != nullptr && c->partner()->wire() == wire)
-                    coedges.add(c->partner());
-                lose_disposed_coedge(c);
-            }
-            wire->set_coedge(nullptr);
-            remove_wire(wire);
-        },
-        [] {});
+    walk_wire_coedges(wire, [wire](COEDGE* c, ENTITY_LIST& walk) {
+        // Only this wire's own coedges go: a partner in a face loop is that face's.
+        if (intedge_of(c->edge()) == nullptr && c->partner() != nullptr && c->partner()->wire() == wire)
+            walk.add(c->partner());
+        lose_disposed_coedge(c);
+    });
+    wire->set_coedge(nullptr);
+    remove_wire(wire);
 }
 
 void wires_to_lumps(BODY* body) {
-    while (WIRE* w = body->wire()) {
+    for (WIRE* w : chain_of(body->wire(), [](WIRE* x) { return x->next(); })) {
         body->set_wire(w->next());
         w->set_next(nullptr);
         auto* shell = new SHELL(w, nullptr, nullptr);
@@ -120,7 +110,7 @@ void gather_joined_lumps(LUMP* first, shell_lump* shells, ENTITY_LIST& joined) {
     joined.init();
     for (ENTITY* entry = joined.next(); entry != nullptr; entry = joined.next()) {
         auto* x = static_cast<LUMP*>(entry);
-        for (shell_lump* r = shells; r != nullptr; r = r->next()) {
+        for (shell_lump* r : chain_of(shells, [](shell_lump* x) { return x->next(); })) {
             SHELL* s = r->shell();
             if (s == nullptr) continue;
             if (s->lump() == x && r->lump() != nullptr) joined.add(r->lump());
@@ -145,9 +135,12 @@ void move_shells(LUMP* from, LUMP* into) {
 BODY* combine_lumps(BODY* tool, BODY* blank, shell_lump* shells) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "Combine_lumps:\n");
     if (trace(40))
-        for (shell_lump* r = shells; r != nullptr; r = r->next())
+        for (shell_lump* r : chain_of(shells, [](shell_lump* x) { return x->next(); }))
             vorn_fprintf(debug_file_ptr, "\t\tsl entry: %s %p in %p %s\n", r->blank_shell() ? "blank" : "tool",
                          static_cast<void*>(r->entity()), static_cast<void*>(r->lump()), face_body_rel_table[r->rel()].name);
+    // Each body's chain is checked once; the loops below take one lump off it per turn.
+    lumps_of(blank);
+    lumps_of(tool);
     LUMP* chain = nullptr;
     while (blank->lump() != nullptr) {
         LUMP* b = take_first_lump(blank);
@@ -265,14 +258,9 @@ void apply_face_disposal(ENTITY_LIST& list) {
 
 void remove_empty_shells_and_lumps(BODY* body) {
     if (body == nullptr) return;
-    for (LUMP* lump = body->lump(); lump != nullptr;) {
-        LUMP* next_lump = lump->next();
-        for (SHELL* shell = lump->shell(); shell != nullptr;) {
-            SHELL* next_shell = shell->next();
+    for (LUMP* lump : lumps_of(body)) {
+        for (SHELL* shell : shells_of(lump))
             if (shell->face() == nullptr && shell->wire() == nullptr && shell->subshell() == nullptr) remove_shell(shell);
-            shell = next_shell;
-        }
         if (lump->shell() == nullptr) remove_lump(lump);
-        lump = next_lump;
     }
 }

@@ -81,16 +81,10 @@ void spread_from_face(FACE* face, face_dispose d, int blank, ENTITY_LIST& seen, 
 
 void spread_from_wire(WIRE* wire, face_dispose d, int blank, spreading& work) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "Propagate for wire %p\n", static_cast<void*>(wire));
-    ENTITY_LIST coedges;
-    coedges.add(wire->coedge());
-    coedges.init();
-    for (ENTITY* entry = coedges.next(); entry != nullptr; entry = coedges.next()) {
-        auto* c = static_cast<COEDGE*>(entry);
-        coedges.add(c->previous());
-        coedges.add(c->next());
+    walk_wire_coedges(wire, [&](COEDGE* c, ENTITY_LIST&) {
         cross_vertex(c->start(), d, blank, work);
         cross_vertex(c->end(), d, blank, work);
-    }
+    });
 }
 
 void spread(ENTITY* x, ENTITY_LIST& seen, spreading& work) {

@@ -46,11 +46,14 @@ face_dispose get_face_dispose(ENTITY* entity, face_body_rel rel, ENTITY* other, 
 // whose last coedge went with a discarded face stays, without coedges, for stage four.
 BODY* bool_stage_three(BODY* tool, BODY* blank, ENTITY_LIST const& int_edges, shell_lump* shells, BOOL_TYPE type);
 
-// The steps, in the order the stage runs them; `record` is null where only vertex links are
-// made (a fuzzy intersection). `list` is the working list of entities with verdicts.
+// The steps, in the order the stage runs them. `list` is the working list of entities with
+// verdicts. With a null `record` only the edges' vertex links are made. At an unreliable (fuzzy)
+// intersection the entities enter the list undecided, for propagation or the containment test.
 void mark_int_faces(ENTITY_LIST const& int_edges, const dispose_record* record, ENTITY_LIST& list);
-void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, ENTITY_LIST& list);
-void mark_int_faces_vert(VERTEX* vertex, int blank, const dispose_record* record, ENTITY_LIST& list);
+void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, ENTITY_LIST& list,
+                         bool reliable = true);
+void mark_int_faces_vert(VERTEX* vertex, int blank, const dispose_record* record, ENTITY_LIST& list,
+                         bool reliable = true);
 void dispose_whole_shells(BODY* tool, BODY* blank, shell_lump* shells, const dispose_record& record,
                           ENTITY_LIST& list);
 void propagate_disposal(ENTITY_LIST& list);
