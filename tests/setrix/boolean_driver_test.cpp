@@ -213,8 +213,7 @@ TEST_F(BooleanDriver, ToolIsLostAndResultLumpsJoinTheBlank) {
     tool = nullptr;
 }
 
-// Disabled: stage three raises INCONS_FACE for blocks that touch face to face.
-TEST_F(BooleanDriver, DISABLED_FaceTouchingUniteMergesUnlessMergeIsOff) {
+TEST_F(BooleanDriver, FaceTouchingUniteMergesUnlessMergeIsOff) {
     for (int merge : {1, 0}) {
         SCOPED_TRACE(merge ? "merge on" : "merge off");
         boolean_merge_option.set(merge);
