@@ -3,6 +3,7 @@
 // "Stage two").
 #include "setrix/stage_two.hxx"
 
+#include "bounded_walks.hxx"
 #include "imprint_helpers.hxx"
 #include "partner_ring.hxx"
 #include "solcore/entity_list.hxx"
@@ -102,6 +103,44 @@ EDGE* copy_graph_edge(EDGE* edge, ENTITY_LIST& edges, ENTITY_LIST& copied, ENTIT
     return copy;
 }
 
+// Every face piece lies wholly inside or wholly outside the other body, so the intersection
+// coedges round one face must not tell both: a face that holds both was not split where it
+// had to be (a loop that rings a surface of non-zero genus without dividing it), and a verdict
+// taken from either relation would be wrong for part of it. Fuzzy intersections tell nothing.
+void check_face_relations(FACE* face) {
+    bool inside = false;
+    bool outside = false;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        for (COEDGE* c : next_chain(l->start())) {
+            ATTRIB_INTEDGE* mark = intedge(c->edge());
+            ATTRIB_INTCOED* a = intcoed(c);
+            if (mark == nullptr || mark->fuzzy_int() || a == nullptr) continue;
+            inside = inside || a->face_rel() == face_inside;
+            outside = outside || a->face_rel() == face_outside;
+        }
+    }
+    if (inside && outside) raise_boolean(INCONS_FACE);
+}
+
+// The faces on either side of every intersection edge of both bodies.
+void check_intersection_faces(const ENTITY_LIST& result) {
+    ENTITY_LIST faces;
+    for (int i = 0; i < result.count(); ++i) {
+        auto* e = static_cast<EDGE*>(list_entry(result, i));
+        if (e == nullptr) continue;
+        ATTRIB_INTEDGE* mark = intedge(e);
+        EDGE* mirror = mark != nullptr && mark->partner() != nullptr && is_EDGE(mark->partner()->entity())
+                           ? static_cast<EDGE*>(mark->partner()->entity())
+                           : nullptr;
+        for (EDGE* x : {e, mirror}) {
+            if (x == nullptr) continue;
+            for (COEDGE* c : partner_ring(x->coedge()))
+                if (c->loop() != nullptr) faces.add(c->loop()->face());
+        }
+    }
+    for (int i = 0; i < faces.count(); ++i) check_face_relations(static_cast<FACE*>(list_entry(faces, i)));
+}
+
 }  // namespace
 
 WIRE* copy_graph_wire(WIRE* graph_wire, ENTITY_LIST& blank_list, ENTITY_LIST& tool_list, ENTITY_LIST& result) {
@@ -191,6 +230,8 @@ ENTITY_LIST* bool_stage_two(BODY* graph) {
         [&] {
             trace("Copying wires...\n", 20);
             for (WIRE* w = graph->wire(); w != nullptr; w = w->next()) {
+                // A wire emptied while the graph was built carries nothing to imprint.
+                if (w->coedge() == nullptr) continue;
                 WIRE* copy = copy_graph_wire(w, blank_list, tool_list, *result);
                 copy->set_next(copies);
                 copies = copy;
@@ -216,6 +257,7 @@ ENTITY_LIST* bool_stage_two(BODY* graph) {
                 if (is_FACE(e)) split_face(static_cast<FACE*>(e));
                 else if (is_WIRE(e)) split_wire(static_cast<WIRE*>(e));
             }
+            check_intersection_faces(*result);
         },
         [&] { delete result; });
     return result;

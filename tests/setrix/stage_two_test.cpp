@@ -13,11 +13,13 @@
 #include "solcore/curve.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,12 @@ TEST_F(StageTwo, NullGraphOrGraphWithoutWiresGivesNoList) {
     EXPECT_EQ(bool_stage_two(nullptr), nullptr);
     other = new BODY(static_cast<LUMP*>(nullptr));
     EXPECT_EQ(bool_stage_two(other), nullptr);
+    // A wire emptied while the graph was built is passed over: an empty list.
+    other->lose();
+    other = new BODY(new WIRE());
+    edges = bool_stage_two(other);
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->iteration_count(), 0);
 }
 
 // Blank [0,1]^3 and tool [0.5,1.5]^3 meet in a hexagon: three of its vertices lie on blank
@@ -113,6 +121,61 @@ TEST_F(StageTwo, CylinderThroughABlockCutsDiscsAndBands) {
     int holed = 0;
     for (FACE* f : all_of<FACE>(blank, get_faces)) holed += loop_count(f) == 2;
     EXPECT_EQ(holed, 2);
+}
+
+// Blank [-0.5,0.5]^3; a cylinder of radius 0.25 over z in [-0.3, 0.7] whose axis lies in the
+// blank's side x = 0.5: a half circle in the blank's top and a U down its side, closed by a
+// line across the cylinder's bottom cap. The U's lower corners lie on the cylinder's closed
+// bottom circle, which is split twice; the top corners split the blank's top edge there.
+// Blank: 6 + 2 faces, 12 + 2 + 4 edges, 8 + 4 vertices; cylinder: 3 + 2, 2 + 2 + 4, 2 + 4.
+TEST_F(StageTwo, CylinderStubSplitsItsBottomCircleTwice) {
+    blank = block(1, vector());
+    ASSERT_TRUE(api_make_frustum(1, 0.25, 0.25, 0.25, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.5, 0, 0.2))).ok());
+    imprint();
+    expect_intersection_edges(4);
+    EXPECT_EQ(counts_of(blank), (topology_counts{8, 18, 12}));
+    EXPECT_EQ(counts_of(tool), (topology_counts{5, 8, 6}));
+    for (BODY* b : {blank, tool}) {
+        expect_sound_solid(b);
+        EXPECT_EQ(marked_edges(b), 4);
+    }
+    // The bottom circle's three pieces are arcs of radius 0.25 about (0.5, 0) at z = -0.3: the
+    // tool now lies in the blank's space.
+    int arcs = 0;
+    for (EDGE* e : all_of<EDGE>(tool, get_edges)) {
+        if (intedge(e) != nullptr || e->geometry() == nullptr) continue;
+        position m = e->mid_pos();
+        if (std::fabs(m.z() + 0.3) > 1e-9) continue;
+        ++arcs;
+        EXPECT_NEAR(std::hypot(m.x() - 0.5, m.y()), 0.25, 1e-9);
+    }
+    EXPECT_EQ(arcs, 3);
+}
+
+// A torus (major radius 1, minor 0.3) standing out of the top of the block [-1,1]^3 whose inner
+// equator touches the block's side x = 1: the cut runs through the touching point twice, and
+// its two loops ring the torus without dividing it into the part inside the block and the part
+// outside. The face cannot be split into those parts, so stage two fails with
+// INCONS_FACE rather than hand on a face that is partly inside and partly outside; the frame
+// leaves both bodies as they were.
+TEST_F(StageTwo, TorusTouchingASideCannotBeSplitAndFails) {
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, blank).ok());
+    ASSERT_TRUE(api_make_torus(1.0, 0.3, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.3, 0.2, 0.9))).ok());
+    outcome r = api_frame("api_imprint_torus", [&] { imprint(); });
+    EXPECT_EQ(r.error_number(), boolean_error_code(INCONS_FACE));
+    EXPECT_EQ(edges, nullptr);
+    EXPECT_EQ(counts_of(blank), (topology_counts{6, 12, 8}));
+    EXPECT_EQ(counts_of(tool), (topology_counts{1, 0, 0}));
+    // Lifted off the side, the same torus is cut into the band inside the block and the rest.
+    tool->lose();
+    ASSERT_TRUE(api_make_torus(1.0, 0.3, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.25, 0.15, 0.9))).ok());
+    r = api_frame("api_imprint_torus", [&] { imprint(); });
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(counts_of(tool).faces, 2);
+    for (FACE* f : all_of<FACE>(tool, get_faces)) EXPECT_EQ(loop_count(f), 2);
 }
 
 // The "bool2" trace: the banner at 10, the steps at 20, the copying, splitting and pointer
@@ -268,10 +331,21 @@ TEST_F(StageTwo, CopyingAGraphWireSortsItsVerticesBySide) {
             }
         }
     }
-    // The copies belong to no body: lose them with their coedges.
+    // A graph vertex said to lie on a body vertex its body coedges' loops never reach.
+    ATTRIB_INTVERT* moved = intvert(blank_list[0]);
+    ENTITY* right = moved->this_entity();
+    moved->set_this_body(all_of<VERTEX>(tool, get_vertices)[0], 0, nullptr);
+    EXPECT_EQ(raised([&] { correct_coedge_pointers(blank_list); }), boolean_error_code(LOST_ON_LOOP));
+    moved->set_this_body(right, 0, nullptr);
+    // Splitting the tool's edges uses up their split records. The copies and the graph edges,
+    // which left their wire, belong to no body: lose them with their coedges.
+    split_body_edges_at_vertices(tool_list);
+    EXPECT_EQ(counts_of(tool), (topology_counts{6, 15, 11}));
     for (int i = 0; i < result.count(); ++i) {
-        auto* mirror_edge = static_cast<EDGE*>(intedge(result[i])->partner()->entity());
-        for (COEDGE* c : {mirror_edge->coedge()->partner(), mirror_edge->coedge()}) c->lose();
+        auto* e = static_cast<EDGE*>(result[i]);
+        auto* mirror_edge = static_cast<EDGE*>(intedge(e)->partner()->entity());
+        for (EDGE* x : {mirror_edge, e})
+            for (COEDGE* c : {x->coedge()->partner(), x->coedge()}) c->lose();
     }
     copy->lose();
 }
@@ -329,29 +403,85 @@ TEST_F(ImprintSplitting, SplitRecordsStayInAscendingParameter) {
     split_attrib_of(e)->lose();
 }
 
-// Every edge of a cube split at its middle, whatever its sense and those of its coedges.
+// The piece's curve, cut to it, covers its range (in the curve's own direction).
+void expect_curve_covers(EDGE* piece) {
+    interval r = piece->sense() == FORWARD ? piece->param_range() : -piece->param_range();
+    interval cr = piece->geometry()->equation().param_range();
+    EXPECT_LE(cr.start_pt(), r.start_pt() + 1e-12);
+    EXPECT_GE(cr.end_pt(), r.end_pt() - 1e-12);
+}
+
+// Every edge of a cube split at its middle, whatever the senses of its coedges; and each edge
+// again turned the other way on its curve (a reversed edge on a negated copy).
 TEST_F(ImprintSplitting, EveryCubeEdgeSplitsAtAGraphVertex) {
-    for (int i = 0; i < 12; ++i) {
-        BODY* cube = keep(block(1, vector()));
-        EDGE* e = all_of<EDGE>(cube, get_edges)[i];
-        interval range = e->param_range();
-        position far = e->end_pos();
-        VERTEX* g = graph_vertex_on(e, range.mid_pt());
-        split_edge_at_graph_vertex(e, g);
-        EXPECT_EQ(counts_of(cube), (topology_counts{6, 13, 9})) << "edge " << i;
-        expect_sound_solid(cube);
-        auto* b = static_cast<VERTEX*>(intvert(g)->this_entity());
-        ASSERT_TRUE(is_VERTEX(b));
-        EXPECT_EQ(b->geometry(), g->geometry());
-        EXPECT_EQ(e->end(), b);
-        EXPECT_NEAR(e->param_range().end_pt(), range.mid_pt(), 1e-12);
-        EDGE* beyond = b->edge() == e ? nullptr : b->edge();
-        ASSERT_NE(beyond, nullptr);
-        EXPECT_EQ(beyond->start(), b);
-        EXPECT_LT((beyond->end_pos() - far).len(), 1e-12);
-        EXPECT_NEAR(beyond->param_range().start_pt(), range.mid_pt(), 1e-12);
-        EXPECT_NEAR(beyond->param_range().end_pt(), range.end_pt(), 1e-12);
-        EXPECT_EQ(split_attrib_of(e), nullptr);
+    for (bool reversed : {false, true}) {
+        for (int i = 0; i < 12; ++i) {
+            BODY* cube = keep(block(1, vector()));
+            EDGE* e = all_of<EDGE>(cube, get_edges)[i];
+            if (reversed) {
+                std::unique_ptr<curve> turned(e->geometry()->equation().make_copy());
+                turned->negate();
+                e->set_geometry(make_curve(*turned));
+                e->set_sense(e->sense() == FORWARD ? REVERSED : FORWARD);
+            }
+            interval range = e->param_range();
+            position start = e->start_pos();
+            position far = e->end_pos();
+            VERTEX* g = graph_vertex_on(e, range.mid_pt());
+            EXPECT_LT((g->geometry()->coords() - (start + 0.5 * (far - start))).len(), 1e-12);
+            split_edge_at_graph_vertex(e, g);
+            EXPECT_EQ(counts_of(cube), (topology_counts{6, 13, 9})) << "edge " << i;
+            expect_sound_solid(cube);
+            auto* b = static_cast<VERTEX*>(intvert(g)->this_entity());
+            ASSERT_TRUE(is_VERTEX(b));
+            EXPECT_EQ(b->geometry(), g->geometry());
+            EXPECT_EQ(e->end(), b);
+            EXPECT_NEAR(e->param_range().start_pt(), range.start_pt(), 1e-12);
+            EXPECT_NEAR(e->param_range().end_pt(), range.mid_pt(), 1e-12);
+            EDGE* beyond = b->edge() == e ? nullptr : b->edge();
+            ASSERT_NE(beyond, nullptr);
+            EXPECT_EQ(beyond->start(), b);
+            EXPECT_EQ(beyond->sense(), e->sense());
+            EXPECT_LT((beyond->end_pos() - far).len(), 1e-12);
+            EXPECT_NEAR(beyond->param_range().start_pt(), range.mid_pt(), 1e-12);
+            EXPECT_NEAR(beyond->param_range().end_pt(), range.end_pt(), 1e-12);
+            for (EDGE* piece : {e, beyond}) expect_curve_covers(piece);
+            EXPECT_EQ(split_attrib_of(e), nullptr);
+        }
+    }
+}
+
+// Coedges with parameter curves of their own: each is cut at the split, the coedge keeping
+// the part along its piece of the edge and the new coedge the rest, both running between the
+// right surface points.
+TEST_F(ImprintSplitting, ParameterCurvesAreCutWithTheEdge) {
+    BODY* cube = keep(block(1, vector()));
+    EDGE* e = all_of<EDGE>(cube, get_edges)[5];
+    const interval r = e->param_range();
+    std::vector<COEDGE*> ring = {e->coedge(), e->coedge()->partner()};
+    // A parameter curve runs along its coedge: over the edge's range forward, negated reversed.
+    for (COEDGE* c : ring) {
+        const surface& sf = c->loop()->face()->geometry()->equation();
+        bool negated = (c->sense() == REVERSED) != (e->sense() == REVERSED);
+        std::unique_ptr<curve> along(e->geometry()->equation().make_copy());
+        if (negated) along->negate();
+        c->set_geometry(new PCURVE(pcurve(*along, c->sense() == FORWARD ? r : -r, sf)));
+    }
+    const double t = r.start_pt() + 0.3 * r.length();
+    VERTEX* g = graph_vertex_on(e, t);
+    split_edge_at_graph_vertex(e, g);
+    for (COEDGE* c : ring) {
+        COEDGE* made = c->sense() == FORWARD ? c->next() : c->previous();
+        ASSERT_NE(made->edge(), e);
+        const surface& sf = c->loop()->face()->geometry()->equation();
+        for (COEDGE* x : {c, made}) {
+            ASSERT_NE(x->geometry(), nullptr);
+            const pcurve& pc = x->geometry()->equation();
+            interval pr = pc.param_range();
+            EXPECT_LT((sf.eval_position(pc.eval_position(pr.start_pt())) - x->start_pos()).len(), 1e-6);
+            EXPECT_LT((sf.eval_position(pc.eval_position(pr.end_pt())) - x->end_pos()).len(), 1e-6);
+        }
+        EXPECT_NE(made->geometry(), c->geometry());
     }
 }
 

@@ -59,14 +59,15 @@ struct line_crossing {
     bool has_ahead = false, has_behind = false;
 };
 
-// A seam: the coedge's edge is used again by one of the loops tested. An edge shared with a
-// loop outside the test (two loops of one face along a cut, while the face is being split) is
-// a boundary of the loop tested alone.
+// Whether the coedge's edge is a seam of the loops being tested: another coedge of its ring lies
+// in one of those loops. Such an edge is crossed once each way and decides nothing. An edge whose
+// other coedge lies in a loop of the face that is not being tested (a ring imprinted across a
+// face, before the face is split along it) bounds the tested loop like any other edge.
 bool is_seam(COEDGE* c, const std::vector<LOOP*>& loops) {
     COEDGE* partner = c->partner();
     for (int guard = 0; partner != nullptr && partner != c && guard < 64; ++guard) {
-        if (partner->loop() != nullptr && std::find(loops.begin(), loops.end(), partner->loop()) != loops.end())
-            return true;
+        LOOP* l = partner->loop();
+        if (l != nullptr && std::find(loops.begin(), loops.end(), l) != loops.end()) return true;
         partner = partner->partner();
     }
     return false;
@@ -203,7 +204,7 @@ struct face_context {
     FACE* face;
     const surface& s;
     double outward;  // +1 when the face's outward normal is the surface's, else -1
-    const std::vector<LOOP*>& loops;  // the loops tested
+    const std::vector<LOOP*>& loops;  // the loops being tested
 };
 
 unit_vector outward_normal(const face_context& fc, const par_pos& uv) {
@@ -276,7 +277,7 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
         COEDGE* first = loop->start();
         COEDGE* c = first;
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
-            if (has_curve(c) && !is_seam(c, fc.loops) &&
+            if (has_curve(c) && !is_seam(c, loops) &&
                 !(line.cut && plane_misses_box(get_edge_box(c->edge()), x, line.cut_normal))) {
                 const EDGE* e = c->edge();
                 const curve& cur = e->geometry()->equation();
