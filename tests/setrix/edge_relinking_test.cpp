@@ -488,6 +488,11 @@ const bad_graph_case bad_graphs[] = {
          intcoed(out)->set_body_coedge(nullptr);
          intcoed(out->partner())->set_body_coedge(nullptr);
      }},
+    {"run ending in a loop of another face", INCONSISTENT_LOOPS,
+     [](COEDGE* out, FACE* top) {
+         FACE* other = top->next_face() != nullptr ? top->next_face() : top->shell()->face();
+         out->partner()->set_loop(other->loop());
+     }},
     {"edge without attribute", BAD_INT_EDGE,
      [](COEDGE* out, FACE*) {
          intcoed(out)->set_type(coedge_edge);
