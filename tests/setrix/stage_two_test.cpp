@@ -655,32 +655,40 @@ TEST_F(ImprintSplitting, LoopsInsideTheDiscStayWithIt) {
 }
 
 // The top face's loop divided by a diagonal edge into two loops of the same face (as a chain
-// across the face leaves it): two faces of three coedges each.
+// across the face leaves it): two faces of three coedges each. The first loop keeps the face
+// and the second goes to a new one; a diagonal without a curve makes the first loop a face by
+// itself instead, and the second keeps the old face.
 TEST_F(ImprintSplitting, ChainAcrossAFaceMakesTwoFaces) {
-    BODY* cube = keep(block(1, vector()));
-    FACE* top = face_flat_at(cube, 2, 0.5);
-    ASSERT_NE(top, nullptr);
-    std::vector<COEDGE*> ring = loop_coedges(top->loop());
-    ASSERT_EQ(ring.size(), 4u);
-    VERTEX* v0 = ring[0]->start();
-    VERTEX* v2 = ring[2]->start();
-    auto* diagonal = new EDGE(v0, v2, make_curve(straight(v0->geometry()->coords(), unit_vector(v2->geometry()->coords() - v0->geometry()->coords()))), FORWARD);
-    new COEDGE(diagonal, FORWARD, ring[3], ring[2]);
-    auto* b = new COEDGE(diagonal, REVERSED, ring[1], ring[0]);
-    LOOP* first = top->loop();
-    first->set_start(ring[0]);
-    b->set_loop(first);
-    auto* second = new LOOP(ring[2], nullptr);
-    second->set_face(top);
-    first->set_next(second);
-    split_face(top);
-    EXPECT_EQ(counts_of(cube), (topology_counts{7, 13, 8}));
-    expect_sound_solid(cube);
-    EXPECT_NE(first->face(), second->face());
-    for (LOOP* l : {first, second}) {
-        EXPECT_EQ(loop_coedges(l).size(), 3u);
-        EXPECT_EQ(l->face()->loop(), l);
-        EXPECT_EQ(l->next(), nullptr);
+    for (bool with_curve : {true, false}) {
+        BODY* cube = keep(block(1, vector()));
+        FACE* top = face_flat_at(cube, 2, 0.5);
+        ASSERT_NE(top, nullptr);
+        std::vector<COEDGE*> ring = loop_coedges(top->loop());
+        ASSERT_EQ(ring.size(), 4u);
+        VERTEX* v0 = ring[0]->start();
+        VERTEX* v2 = ring[2]->start();
+        position p0 = v0->geometry()->coords();
+        position p2 = v2->geometry()->coords();
+        auto* diagonal = new EDGE(v0, v2, with_curve ? make_curve(straight(p0, unit_vector(p2 - p0))) : nullptr, FORWARD);
+        new COEDGE(diagonal, FORWARD, ring[3], ring[2]);
+        auto* b = new COEDGE(diagonal, REVERSED, ring[1], ring[0]);
+        LOOP* first = top->loop();
+        first->set_start(ring[0]);
+        b->set_loop(first);
+        auto* second = new LOOP(ring[2], nullptr);
+        second->set_face(top);
+        first->set_next(second);
+        split_face(top);
+        EXPECT_EQ(counts_of(cube), (topology_counts{7, 13, 8}));
+        expect_sound_solid(cube);
+        EXPECT_NE(first->face(), second->face());
+        EXPECT_EQ(top->loop(), with_curve ? first : second) << with_curve;
+        for (LOOP* l : {first, second}) {
+            EXPECT_EQ(loop_coedges(l).size(), 3u);
+            EXPECT_EQ(l->face()->loop(), l);
+            EXPECT_EQ(l->next(), nullptr);
+            EXPECT_EQ(l->face()->geometry(), top->geometry());
+        }
     }
 }
 
