@@ -22,12 +22,8 @@ BODY* box(double sx, double sy, double sz, const vector& centre) {
     EXPECT_TRUE(api_apply_transf(b, translate_transf(centre)).ok());
     return b;
 }
-BODY* unit_cube() { return box(1, 1, 1, vector(0.5, 0.5, 0.5)); }
-BODY* centred_cube() {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(1, 1, 1, b).ok());
-    return b;
-}
+BODY* unit_cube() { return placed_cube(1, vector(0.5, 0.5, 0.5)); }
+BODY* centred_cube() { return placed_cube(1, vector()); }
 // A cylinder of radius 0.25 and height 4 along z whose axis lies in the plane x = 0.5.
 BODY* cylinder_on_side_plane() {
     BODY* b = nullptr;
@@ -147,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImprintRelinking, ::testing::ValuesIn(cases), []
 using Imprinting = imprint_bodies_test;
 
 TEST_F(Imprinting, CornerPointGoesIntoAFaceLoopOfEachBody) {
-    blank = box(1, 1, 1, vector(0.5, 0.5, 0.5));
-    tool = box(1, 1, 1, vector(1.5, 1.5, 1.5));
+    blank = unit_cube();
+    tool = placed_cube(1, vector(1.5, 1.5, 1.5));
     imprint();
     ASSERT_NE(edges, nullptr);
     for (BODY* b : {blank, tool}) {
