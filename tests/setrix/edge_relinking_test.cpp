@@ -500,6 +500,8 @@ const bad_graph_case bad_graphs[] = {
      }},
 };
 
+void PrintTo(const bad_graph_case& k, std::ostream* os) { *os << k.name; }
+
 class BadGraphs : public EdgeRelinking, public ::testing::WithParamInterface<bad_graph_case> {};
 
 TEST_P(BadGraphs, RaiseTheBooleanModulesError) {
