@@ -32,5 +32,7 @@
 #include "setrix/graph_edge_making.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/stage_one.hxx"
+#include "setrix/edge_relinking.hxx"
+#include "setrix/stage_two.hxx"
 #include "setrix/stage_three.hxx"
 #include "setrix/stage_four.hxx"

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "partner_ring.hxx"
+#include "graph_spokes.hxx"
 #include "setrix/boolean_errors.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/non_zero_genus.hxx"
@@ -18,6 +18,8 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_differentials.hxx"
+
+using namespace graph_spokes;
 
 namespace {
 
@@ -31,40 +33,14 @@ double f_min() { return resnor * pi_ish; }
 // told apart by their directions within resabs.
 double f_tol(double k1, double k2) { return std::max(std::sqrt(2.0 * resabs * std::fabs(k1 - k2)), f_min()); }
 
-bool tracing(int level = 30) { return bool2_module_header.on(level); }
-void trace(const char* text, int level = 30) {
-    if (tracing(level)) std::fprintf(debug_file_ptr, "%s", text);
-}
-void trace_pointer(const char* title, const void* pointer, const char* after = "", int level = 30) {
-    if (!tracing(level)) return;
-    std::fprintf(debug_file_ptr, "%s", title);
-    debug_pointer(pointer);
-    std::fprintf(debug_file_ptr, "%s", after);
-}
 void trace_vector(const char* title, const vector& v, const char* after) {
     if (tracing()) std::fprintf(debug_file_ptr, "%s%g %g %g%s", title, v.x(), v.y(), v.z(), after);
 }
 
-ATTRIB_INTCOED* intcoed(COEDGE* c) {
-    return static_cast<ATTRIB_INTCOED*>(find_attrib(c, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE, -1, -1));
-}
-COEDGE* body_coedge_of(COEDGE* c) {
-    ATTRIB_INTCOED* a = intcoed(c);
-    return a != nullptr ? a->body_coedge() : nullptr;
-}
-bool is_edge_coedge(COEDGE* c) {
-    ATTRIB_INTCOED* a = intcoed(c);
-    return a != nullptr && a->type() == coedge_edge;
-}
-// A point edge: no curve and one vertex at both ends.
-bool point_edge(EDGE* e) { return e->geometry() == nullptr && e->start() == e->end(); }
-
 // The arriving coedge of a spoke: the first coedge of its ring after it, of the other sense,
 // that has a next coedge. A spoke without one cannot be followed round the vertex.
 COEDGE* arriving(COEDGE* leaving) {
-    COEDGE* a = find_in_partner_ring(leaving, /*skip_start=*/true, [leaving](COEDGE* x) {
-        return x->sense() != leaving->sense() && x->next() != nullptr;
-    });
+    COEDGE* a = arriving_or_null(leaving);
     if (a == nullptr) sys_error(boolean_error_code(BAD_COEDGE_RING));
     return a;
 }
@@ -386,6 +362,12 @@ void sequence_vertex(VERTEX* v, ENTITY_LIST& branches) {
         } else if (!point_edge(n->edge())) {
             if (first_chunk || t->body_coedge() != nullptr) {
                 COEDGE* r = sequence_coedge_chunk(t->body_coedge(), n, s0, branches);
+                // The chunk's new first spoke stands where n stood; n itself comes round again
+                // inside the chunk.
+                if (r != n) {
+                    seen.erase(n);
+                    seen.insert(r);
+                }
                 if (r != n && n == s0) {
                     reset_vertex_pointer(v, s0, r, r);
                     s0 = r;

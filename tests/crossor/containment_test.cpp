@@ -68,6 +68,27 @@ TEST_F(Containment, LoopsAreClassifiedAndTestedAlone) {
     EXPECT_EQ(point_in_loop(position(10, 10, 0), outer, nullptr, &o), point_outside);
 }
 
+// A circle cut into a face leaves two loops of the one face along one edge (as while the face
+// is split at them): each loop tested alone is bounded by that edge, which is no seam of it.
+TEST_F(Containment, LoopSharingItsEdgeWithAnotherLoopOfTheFace) {
+    EDGE* circle = circle_edge(position(2, 2, 0), unit_vector(0, 0, 1), 0.5);
+    LOOP* hole = new LOOP(self_linked(circle, REVERSED), nullptr);
+    LOOP* disc = new LOOP(self_linked(circle, FORWARD), hole);
+    LOOP* outer = polygon_loop({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    hole->set_next(outer);
+    keep(new FACE(disc, nullptr, new PLANE(position(), unit_vector(0, 0, 1)), FORWARD));
+    const point_case cases[] = {
+        {"centre_in_disc", {2, 2, 0}, point_inside},
+        {"off_centre_in_disc", {2.3, 1.9, 0}, point_inside},
+        {"beyond_disc", {3.5, 3.5, 0}, point_outside},
+    };
+    for (const point_case& c : cases) {
+        EXPECT_EQ(point_in_loop(c.point, disc), c.expected) << c.name;
+        point_containment flipped = c.expected == point_inside ? point_outside : point_inside;
+        EXPECT_EQ(point_in_loop(c.point, hole), flipped) << c.name;
+    }
+}
+
 TEST_F(Containment, CylinderSideAcrossItsSeam) {
     BODY* b = keep(cylinder_faces(1, 2));
     FACE* side = b->lump()->shell()->first_face();

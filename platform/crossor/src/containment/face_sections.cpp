@@ -59,10 +59,15 @@ struct line_crossing {
     bool has_ahead = false, has_behind = false;
 };
 
-bool is_seam(COEDGE* c, FACE* face) {
+// Whether the coedge's edge is a seam of the loops being tested: another coedge of its ring lies
+// in one of those loops. Such an edge is crossed once each way and decides nothing. An edge whose
+// other coedge lies in a loop of the face that is not being tested (a ring imprinted across a
+// face, before the face is split along it) bounds the tested loop like any other edge.
+bool is_seam(COEDGE* c, const std::vector<LOOP*>& loops) {
     COEDGE* partner = c->partner();
     for (int guard = 0; partner != nullptr && partner != c && guard < 64; ++guard) {
-        if (partner->loop() != nullptr && partner->loop()->face() == face) return true;
+        LOOP* l = partner->loop();
+        if (l != nullptr && std::find(loops.begin(), loops.end(), l) != loops.end()) return true;
         partner = partner->partner();
     }
     return false;
@@ -199,6 +204,7 @@ struct face_context {
     FACE* face;
     const surface& s;
     double outward;  // +1 when the face's outward normal is the surface's, else -1
+    const std::vector<LOOP*>& loops;  // the loops being tested
 };
 
 unit_vector outward_normal(const face_context& fc, const par_pos& uv) {
@@ -207,12 +213,12 @@ unit_vector outward_normal(const face_context& fc, const par_pos& uv) {
 }
 
 // The non-seam coedge of the loop next after (or before) c whose start (end) lies at v.
-COEDGE* neighbour_at(COEDGE* c, const position& v, FACE* face, bool after) {
+COEDGE* neighbour_at(COEDGE* c, const position& v, const std::vector<LOOP*>& loops, bool after) {
     COEDGE* d = c;
     for (int guard = 0; guard < 100000; ++guard) {
         d = after ? d->next() : d->previous();
         if (d == nullptr) return nullptr;
-        if (!has_curve(d) || is_seam(d, face)) {
+        if (!has_curve(d) || is_seam(d, loops)) {
             if (d == c) return nullptr;
             continue;
         }
@@ -245,9 +251,9 @@ point_containment crossing_side(const face_context& fc, COEDGE* c, double t, con
     const unit_vector n = outward_normal(fc, uv_y);
     const vector back = -travel;
     if ((y - c->start_pos()).len() <= resabs)
-        return vertex_side(neighbour_at(c, y, fc.face, /*after=*/false), c, n, back);
+        return vertex_side(neighbour_at(c, y, fc.loops, /*after=*/false), c, n, back);
     if ((y - c->end_pos()).len() <= resabs)
-        return vertex_side(c, neighbour_at(c, y, fc.face, /*after=*/true), n, back);
+        return vertex_side(c, neighbour_at(c, y, fc.loops, /*after=*/true), n, back);
     const EDGE* e = c->edge();
     vector d = e->geometry()->equation().eval_deriv(t);
     if ((e->sense() == REVERSED) != (c->sense() == REVERSED)) d = -d;
@@ -271,7 +277,7 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
         COEDGE* first = loop->start();
         COEDGE* c = first;
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
-            if (has_curve(c) && !is_seam(c, fc.face) &&
+            if (has_curve(c) && !is_seam(c, loops) &&
                 !(line.cut && plane_misses_box(get_edge_box(c->edge()), x, line.cut_normal))) {
                 const EDGE* e = c->edge();
                 const curve& cur = e->geometry()->equation();
@@ -446,7 +452,7 @@ point_containment side_by_sections(FACE* face, const surface& s, const std::vect
                                    const position& x, const par_pos& uv, bool& met_nothing) {
     met_nothing = true;
     const double outward = face->sense() == REVERSED ? -1.0 : 1.0;
-    const face_context fc{face, s, outward};
+    const face_context fc{face, s, outward, loops};
     for (const test_line& line : lines_through(s, x, uv)) {
         bool clean = true;
         const std::vector<line_crossing> crossings = line_crossings(fc, loops, line, x, uv, clean);
