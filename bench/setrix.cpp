@@ -14,7 +14,9 @@
 #include "setrix.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity.hxx"
+#include "solcore/history.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
 
 namespace {
 
@@ -115,5 +117,81 @@ void BM_StageOneCrossingCylinders(benchmark::State& state) {
     terminate_constructors();
 }
 BENCHMARK(BM_StageOneCrossingCylinders)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Whole Booleans through the public function. Each run builds fresh bodies (not timed), runs
+// the Boolean and measures the result; the counters report the result's faces and volume so
+// that a speed-up never comes from a different body.
+namespace {
+
+template <class Make>
+void run_boolean(benchmark::State& state, BOOL_TYPE type, Make&& make) {
+    initialize_booleans();
+    double faces = 0, volume = 0, failures = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            bodies b;
+            make(b);
+            state.ResumeTiming();
+            const outcome result = api_boolean(b.tool, b.blank, type);
+            state.PauseTiming();
+            if (result.ok()) {
+                b.tool = nullptr;
+                ENTITY_LIST list;
+                get_faces(b.blank, list);
+                faces = list.iteration_count();
+                double accuracy = 0;
+                position centroid;
+                tensor inertia;
+                api_body_mass_pr(b.blank, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-6, volume, centroid,
+                                 inertia, nullptr, nullptr, accuracy);
+            } else {
+                ++failures;
+            }
+        }  // the bodies go while the clock is stopped
+        api_delete_all_states();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = faces;
+    state.counters["volume"] = volume;
+    state.counters["failures"] = failures;
+    terminate_booleans();
+}
+
+void BM_BooleanBlockMinusCylinder(benchmark::State& state) {
+    run_boolean(state, bool_subtract, [](bodies& b) {
+        b.blank = cuboid(20);
+        b.tool = cylinder(40, 5);
+    });
+}
+BENCHMARK(BM_BooleanBlockMinusCylinder)->Unit(benchmark::kMillisecond);
+
+void BM_BooleanUniteShiftedBlocks(benchmark::State& state) {
+    run_boolean(state, bool_unite, [](bodies& b) {
+        b.blank = cuboid(20);
+        b.tool = cuboid(20);
+        api_apply_transf(b.tool, translate_transf(vector(10, 10, 10)));
+    });
+}
+BENCHMARK(BM_BooleanUniteShiftedBlocks)->Unit(benchmark::kMillisecond);
+
+void BM_BooleanBlockIntersectSphere(benchmark::State& state) {
+    run_boolean(state, bool_intersect, [](bodies& b) {
+        b.blank = cuboid(20);
+        api_make_sphere(13, b.tool);
+    });
+}
+BENCHMARK(BM_BooleanBlockIntersectSphere)->Unit(benchmark::kMillisecond);
+
+void BM_BooleanUniteCrossingCylinders(benchmark::State& state) {
+    run_boolean(state, bool_unite, [](bodies& b) {
+        b.blank = cylinder(40, 5);
+        b.tool = cylinder(40, 4);
+        api_apply_transf(b.tool, rotate_transf(std::numbers::pi / 2, vector(1, 0, 0)));
+    });
+}
+BENCHMARK(BM_BooleanUniteCrossingCylinders)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,3 +39,7 @@
 #include "setrix/unstitching.hxx"
 #include "setrix/edge_face_splitting.hxx"
 #include "setrix/spline_conversion.hxx"
+#include "setrix/boolean_driver.hxx"
+#include "setrix/stage_three.hxx"
+#include "setrix/stage_four.hxx"
+#include "setrix/boolean_result_check.hxx"

@@ -156,13 +156,17 @@ void intersect_bodies(BODY* tool, const transf* t, BODY* blank) {
 
 bool has_topology(BODY* b) { return b->lump() != nullptr || b->wire() != nullptr; }
 
+// Entries of kernel_geomhusk_errmod: WRONG_ENTITY_KIND and EMPTY_INPUT.
+constexpr int geomhusk_wrong_entity_kind = 8;
+constexpr int geomhusk_empty_input = 11;
+
 void check_stage_one_bodies(BODY* tool, BODY* blank) {
     check_body(tool, "tool");
     check_body(blank, "blank");
     if (tool == blank)
-        sys_error(kernel_api_errmod.message_code(33), "tool and blank are the same body");
-    if (!has_topology(tool)) sys_error(kernel_api_errmod.message_code(36), "tool body has no lumps or wires");
-    if (!has_topology(blank)) sys_error(kernel_api_errmod.message_code(36), "blank body has no lumps or wires");
+        sys_error(kernel_geomhusk_errmod.message_code(geomhusk_wrong_entity_kind), "tool and blank are the same body");
+    if (!has_topology(tool)) sys_error(kernel_geomhusk_errmod.message_code(geomhusk_empty_input), "tool body has no lumps or wires");
+    if (!has_topology(blank)) sys_error(kernel_geomhusk_errmod.message_code(geomhusk_empty_input), "blank body has no lumps or wires");
 }
 
 }  // namespace

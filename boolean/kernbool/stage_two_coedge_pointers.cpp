@@ -17,18 +17,26 @@ namespace {
 
 err_mess_type lost_on_loop() { return boolean_error_code(LOST_ON_LOOP); }
 
+// The coedge of the body chain from `from` (itself first; along next when it is forward,
+// previous when reversed) whose start (end, unless `at_start`) is the body vertex. A chain
+// that ends or comes back without reaching it raises LOST_ON_LOOP.
+COEDGE* coedge_at_vertex(COEDGE* from, bool at_start, VERTEX* body_vertex) {
+    if (from == nullptr) sys_error(lost_on_loop());
+    const bool forward = from->sense() == FORWARD;
+    COEDGE* found = find_in_cycle(
+        from, false, [forward](COEDGE* x) { return forward ? x->next() : x->previous(); },
+        [&](COEDGE* x) { return (at_start ? x->start() : x->end()) == body_vertex; }, lost_on_loop());
+    if (found == nullptr) sys_error(lost_on_loop());
+    return found;
+}
+
 // A graph coedge that names a body wire edge without running along it: the coedge of that
 // edge's chain that touches the body vertex (at its start when the senses agree).
 void correct_dummy_coedge(COEDGE* c, ATTRIB_INTCOED* attrib, VERTEX* body_vertex) {
     EDGE* body_edge = attrib->edge();
     if (body_edge == nullptr) return;
     COEDGE* first = body_edge->coedge();
-    if (first == nullptr) sys_error(lost_on_loop());
-    bool same = c->sense() == first->sense();
-    COEDGE* found = find_in_cycle(
-        first, false, [first](COEDGE* x) { return first->sense() == FORWARD ? x->next() : x->previous(); },
-        [&](COEDGE* x) { return (same ? x->start() : x->end()) == body_vertex; }, lost_on_loop());
-    if (found == nullptr) sys_error(lost_on_loop());
+    COEDGE* found = coedge_at_vertex(first, first != nullptr && c->sense() == first->sense(), body_vertex);
     if (found == first) return;
     if (tracing()) {
         trace_pointer("\t\tmoving dummy coedge ", c);
@@ -44,10 +52,7 @@ void correct_body_coedge(COEDGE* c, ATTRIB_INTEDGE* edge_attrib, ATTRIB_INTCOED*
     bool along_edge = attrib->type() == coedge_edge;
     bool test_start = attrib->edge() == nullptr ||
                       ((c->sense() == edge_attrib->this_sense()) != (k->sense() == REVERSED));
-    COEDGE* found = find_in_cycle(
-        k, false, [k](COEDGE* x) { return k->sense() == FORWARD ? x->next() : x->previous(); },
-        [&](COEDGE* x) { return (test_start ? x->start() : x->end()) == body_vertex; }, lost_on_loop());
-    if (found == nullptr) sys_error(lost_on_loop());
+    COEDGE* found = coedge_at_vertex(k, test_start, body_vertex);
     if (found == k) return;
     if (tracing()) {
         trace_pointer("\t\tmoving coedge ", c);

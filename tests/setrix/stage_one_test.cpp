@@ -723,11 +723,11 @@ TEST_F(StageOne, WireThroughBlockEdgesMakesOneVertexAtEachCrossing) {
 
 TEST_F(StageOne, BadBodiesRaiseTheKernelsErrorsAndChangeNothing) {
     blank = block(1, vector());
-    EXPECT_EQ(raised([&] { bool_stage_one(nullptr, blank); }), kernel_api_errmod.message_code(9));
-    EXPECT_EQ(raised([&] { bool_stage_one(blank, nullptr); }), kernel_api_errmod.message_code(9));
-    EXPECT_EQ(raised([&] { bool_stage_one(blank, blank); }), kernel_api_errmod.message_code(33));
+    EXPECT_STREQ(find_err_ident(raised([&] { bool_stage_one(nullptr, blank); })), "NULL_ENTITY");
+    EXPECT_STREQ(find_err_ident(raised([&] { bool_stage_one(blank, nullptr); })), "NULL_ENTITY");
+    EXPECT_STREQ(find_err_ident(raised([&] { bool_stage_one(blank, blank); })), "WRONG_ENTITY_KIND");
     BODY* empty = new BODY();
-    EXPECT_EQ(raised([&] { bool_stage_one(empty, blank); }), kernel_api_errmod.message_code(36));
+    EXPECT_STREQ(find_err_ident(raised([&] { bool_stage_one(empty, blank); })), "EMPTY_INPUT");
     empty->lose();
     EXPECT_NE(blank->lump(), nullptr);
     EXPECT_EQ(blank->wire(), nullptr);

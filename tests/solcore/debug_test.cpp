@@ -82,3 +82,22 @@ TEST(DebugWriters, PointersPrintAsPercentP) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DebugInput, ReadsTheSetFileAndGoesBackToStandardInput) {
+    EXPECT_EQ(debug_input_ptr, stdin);
+    FILE* input = std::tmpfile();
+    ASSERT_NE(input, nullptr);
+    std::fputs("y\n", input);
+    std::rewind(input);
+    set_debug_input(input);
+    EXPECT_EQ(vorn_getchar(), 'y');
+    EXPECT_EQ(vorn_getchar(), '\n');
+    EXPECT_EQ(vorn_getchar(), EOF);
+    set_debug_input(nullptr);
+    EXPECT_EQ(debug_input_ptr, stdin);
+    std::fclose(input);
+}
+
+}  // namespace

@@ -574,6 +574,22 @@ bool winds_around_v_only(const surface_view& s, const std::vector<loop_paths>& l
     return around_v;
 }
 
+// Whether the surface's parameter range is closed or periodic both ways (a finite surface).
+bool closed_surface(const surface_view& s) {
+    double low, high;
+    return closed_range(s.range_u, s.period_u, low, high) && closed_range(s.range_v, s.period_v, low, high);
+}
+
+// Whether no loop makes a whole turn in a periodic direction.
+bool no_loop_winds(const surface_view& s, const std::vector<loop_paths>& loops) {
+    for (const loop_paths& loop : loops) {
+        double wu, wv;
+        loop_windings(s, loop, wu, wv);
+        if (whole_turns(wu, s.period_u) != 0.0 || whole_turns(wv, s.period_v) != 0.0) return false;
+    }
+    return true;
+}
+
 const coedge_path* first_curve(const loop_paths& loop) {
     for (const coedge_path* path : loop)
         if (!path->degenerate) return path;
@@ -656,6 +672,22 @@ moment_array integrate_face(const surface_view& surface, int sign,
         result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target);
     } else {
         result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots, target);
+        // On a closed surface (a sphere, a torus), loops that close in the parameter plane and
+        // bound a negative area are holes only: the face is the rest of the surface, whose whole
+        // integral the holes are cut out of. On an open surface the negative result stays: the
+        // loops' orientation is then wrong, which callers detect by the sign.
+        if (!unbounded && result.fine[slot_area] < 0.0 && closed_surface(surface) && no_loop_winds(surface, loops)) {
+            const dual whole = whole_surface(surface, sign, plane, level, unbounded, slots);
+            for (int k = 0; k < slot_count; ++k) {
+                result.fine[k] += whole.fine[k];
+                result.coarse[k] += whole.coarse[k];
+            }
+            for (int k = 0; k < 2; ++k) {
+                result.size[k] += whole.size[k];
+                result.spread[k] += whole.spread[k];
+                result.coarse_outer[k] += whole.coarse_outer[k];
+            }
+        }
     }
     if (errors != nullptr) {
         errors->volume =

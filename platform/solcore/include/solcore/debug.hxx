@@ -42,6 +42,12 @@ int vorn_fprintf(FILE* fp, const char* format, ...) __attribute__((format(printf
 int vorn_vfprintf(FILE* fp, const char* format, va_list args);
 int vorn_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The debug input, read by interactive debug pauses: standard input unless set. Setting null
+// goes back to standard input. `vorn_getchar` reads one character from it (EOF at its end).
+extern FILE* debug_input_ptr;
+void set_debug_input(FILE* fp);
+int vorn_getchar();
+
 // Writers used by the classes' debug prints. `debug_title` writes a label padded so that values
 // line up, and the caller writes the rest of the line; the others write a whole labelled line
 // ("title value\n"). The file defaults to the debug file; a null file writes nothing.

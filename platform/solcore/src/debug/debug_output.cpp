@@ -24,6 +24,12 @@ FILE* debug_file_ptr = stderr;
 
 void set_debug_file(FILE* fp) { debug_file_ptr = fp ? fp : stderr; }
 
+FILE* debug_input_ptr = stdin;
+
+void set_debug_input(FILE* fp) { debug_input_ptr = fp ? fp : stdin; }
+
+int vorn_getchar() { return std::fgetc(debug_input_ptr); }
+
 module_debug::module_debug(const char* name) : name_(name ? name : "") {
     switches().push_back(this);
 }

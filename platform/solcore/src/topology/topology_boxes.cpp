@@ -70,6 +70,10 @@ parameter_rectangle face_rectangle(FACE* face, const surface& s) {
     double low_u = 0, high_u = 0, low_v = 0, high_v = 0, gap_u = 0, gap_v = 0;
     double turns_u = 0, turns_v = 0;
     bool any = false, wraps_u = false, wraps_v = false;
+    // Signed parameter areas (shoelace) of the loops that close in the parameter plane: a face
+    // all of whose loops are holes covers the rest of its surface.
+    bool any_periphery = false;
+    std::vector<double> closed_loop_areas;
     for (LOOP* loop : solcore_topology::loops_of(face)) {
         std::vector<par_pos> samples;
         bool have_guess = false;
@@ -105,6 +109,17 @@ parameter_rectangle face_rectangle(FACE* face, const surface& s) {
         wraps_v = wraps_v || wv != 0.0;
         turns_u += wu;
         turns_v += wv;
+        if (wu == 0.0 && wv == 0.0) {
+            double area = 0;
+            for (size_t i = 0; i < samples.size(); ++i) {
+                const par_pos& a = samples[i];
+                const par_pos& b = samples[(i + 1) % samples.size()];
+                area += a.u * b.v - b.u * a.v;
+            }
+            closed_loop_areas.push_back(0.5 * area);
+        } else {
+            any_periphery = true;  // a ring bounds the face on one side, which the turns settle
+        }
         for (const par_pos& p : samples) {
             if (!any) {
                 low_u = high_u = p.u;
@@ -129,6 +144,17 @@ parameter_rectangle face_rectangle(FACE* face, const surface& s) {
     // du x dv along the outward normal: the face lies on the low-u side of a loop running +v
     // and on the high-v side of one running +u.
     const double handed = s.left_handed_uv() == (face->sense() == REVERSED) ? 1.0 : -1.0;
+    // A loop running anticlockwise about the outward normal encloses the face (a periphery);
+    // clockwise it is a hole. On a closed surface (a sphere, a torus) holes alone leave the face
+    // the rest of the surface; on an open one such loops are misoriented and bound the box.
+    const bool closed = (pu > 0.0 || whole.u_range().finite()) && (pv > 0.0 || whole.v_range().finite());
+    for (double area : closed_loop_areas) any_periphery = any_periphery || handed * area > 0.0;
+    if (closed && !any_periphery) {
+        rect.whole = true;
+        rect.u = whole.u_range();
+        rect.v = whole.v_range();
+        return rect;
+    }
     auto reach = [](interval& range, const interval& full, bool towards_low) {
         if (towards_low) range = full.bounded_below() ? range | interval(full.low()) : interval(interval_finite_above, range.high());
         else range = full.bounded_above() ? range | interval(full.high()) : interval(interval_finite_below, range.low());

@@ -1,0 +1,38 @@
+// Steps shared by the Boolean driver's functions: the trace banners, the debug pauses, and the
+// tests and disposal of the bodies they pass between stages.
+#pragma once
+
+#include "solcore/errors.hxx"
+
+#include <string>
+
+class BODY;
+
+namespace boolean_driver {
+
+// Whether the body is given and has at least one lump.
+bool has_lumps(const BODY* body);
+// At level 10 of "boolean": with `timed`, the debug timer's reading, then the banner text.
+void banner(const char* text, bool timed = true);
+// A debug pause: with "boolean" at 30 or above and "boolean_pause" on, writes the question,
+// reads an answer line from the debug input and returns true for an answer starting "y" or
+// "Y". Otherwise false at once, reading nothing.
+bool stop_here(const char* question);
+// Loses an intersection graph body (null does nothing) and forgets it as the current graph.
+void lose_graph(BODY* graph);
+
+// Runs one step of a Boolean; an error raised inside leaves with the same code and a detail
+// that starts with the step's name, so that the outcome says where the Boolean failed.
+template <class Step>
+void run_step(const char* name, Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        error_exception e = current_error();
+        std::string detail = name;
+        if (!e.detail().empty()) detail += ": " + e.detail();
+        throw error_exception(e.code(), detail);
+    }
+}
+
+}  // namespace boolean_driver
