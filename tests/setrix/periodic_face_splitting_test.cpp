@@ -92,6 +92,12 @@ TEST_F(PeriodicFaceSplitting, SolidsAreCutIntoFacesWithinOnePeriod) {
          {position(0, 1.5, 0), position(0, -1.5, 0), position(0.3, 1.2, 0.5), position(-0.3, -1.2, -0.5)}},
         {"cone", [] { return make_frustum(2.0, 1.0, 1.0, 0.5); }, {3, 2, 2}, {4, 6, 4},
          M_PI * 2.0 / 3.0 * (1.0 + 0.5 + 0.25), {}},
+        // The torus's one face is cut by the plane through its axis along two tube circles into
+        // two sleeves, then each sleeve by the equator plane along the outer and inner equators:
+        // four quarters, each inside one period both ways.
+        {"torus", [] { return make_torus(2.0, 0.5); }, {1, 0, 0}, {4, 8, 4}, 2.0 * M_PI * M_PI * 2.0 * 0.25,
+         {position(0, 2.3, 0.3), position(0, 1.7, -0.3), position(0, -2.3, 0.3), position(0, -1.7, -0.3),
+          position(0.3, 2.4, -0.3), position(-0.3, -1.6, 0.3)}},
     };
     for (const split_case& c : cases) {
         SCOPED_TRACE(c.name);
