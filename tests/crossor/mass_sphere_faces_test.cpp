@@ -15,21 +15,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-class SphereFaceMass : public ::testing::Test {
-protected:
-    void SetUp() override { initialize_kernel(); }
-    void TearDown() override {
-        for (BODY* b : made_) b->lose();
-        flush_lost_entities();
-        terminate_kernel();
-    }
-    BODY* keep(FACE* first_face) {
-        BODY* b = body_of(first_face);
-        made_.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> made_;
-};
+using SphereFaceMass = kept_bodies_test;
 
 const position centre(0.5, -1.0, 2.0);
 constexpr double radius = 1.5;
