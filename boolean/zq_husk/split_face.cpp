@@ -4,7 +4,9 @@
 // conversion").
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "crossor/containment.hxx"
 #include "crossor/ssi_boundary.hxx"
 #include "makrin/pcurves.hxx"
 #include "setrix/disposal_split_attribs.hxx"
@@ -119,19 +121,8 @@ bool one_ring_band(FACE* face) {
     return a->next() == a && b->next() == b && a->partner() == b && a->edge()->start() == a->edge()->end();
 }
 
-void separate_faces(FACE* face, ENTITY_LIST& faces) {
-    const surface& surf = face->geometry()->equation();
-    if (get_surface_genus(surf) != 0) {
-        FACE* after = face->next();
-        fix_non_zero_genus_face(face);
-        // The repair separates pairs of rings only: loops it leaves together in one face that
-        // are neither one loop nor one band would make a face of several regions.
-        if (face->next() == after && face->loop() != nullptr && face->loop()->next() != nullptr &&
-            !one_ring_band(face))
-            sys_error(split_error_code(BROKEN_SPLIT_LOOP));
-        for (FACE* f = face; f != nullptr; f = f->next()) faces.add(f);
-        return;
-    }
+// The face's loops separated by containment, one face per outer loop, added to faces.
+void sort_by_containment(FACE* face, ENTITY_LIST& faces) {
     ENTITY_LIST pieces;
     sort_out_ctmt(face, pieces);
     const REVBIT sense = face->sense();
@@ -141,6 +132,40 @@ void separate_faces(FACE* face, ENTITY_LIST& faces) {
         faces.add(piece);
     }
     if (pieces.count() == 0) faces.add(face);
+}
+
+// Whether one of the face's loops rings its surface (winds round a periodic direction).
+bool has_ring(FACE* face) {
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+        if (classify_loop_box(l).loop_type == 3) return true;
+    return false;
+}
+
+void separate_faces(FACE* face, ENTITY_LIST& faces) {
+    const surface& surf = face->geometry()->equation();
+    if (get_surface_genus(surf) != 0) {
+        FACE* after = face->next();
+        fix_non_zero_genus_face(face);
+        const bool repaired = face->next() != after;
+        // The repair separates pairs of rings only. A face it leaves whose loops ring nothing
+        // (a torus face cut within one period into regions) is separated by containment like a
+        // face of genus zero; loops it leaves together that still ring the surface and are
+        // neither one loop nor one band would make a face of several regions.
+        std::vector<FACE*> made;
+        for (FACE* f = face; f != nullptr && f != after; f = f->next()) made.push_back(f);
+        for (FACE* f : made) {
+            const bool several = f->loop() != nullptr && f->loop()->next() != nullptr;
+            if (several && !has_ring(f)) {
+                sort_by_containment(f, faces);
+                continue;
+            }
+            if (several && !repaired && !one_ring_band(f)) sys_error(split_error_code(BROKEN_SPLIT_LOOP));
+            faces.add(f);
+        }
+        for (FACE* f = after; f != nullptr; f = f->next()) faces.add(f);
+        return;
+    }
+    sort_by_containment(face, faces);
 }
 
 }  // namespace

@@ -154,6 +154,28 @@ TEST_F(Containment, TorusBandBetweenTwoRingLoops) {
         EXPECT_EQ(point_in_face(pc.point, band), pc.expected) << pc.name;
 }
 
+TEST_F(Containment, TorusOpenedByOneTubeCircle) {
+    // The whole torus (R 2, r 1) cut along its tube circle at longitude 0: the two sides of the
+    // one edge are the face's two loops, and every point off the circle lies in the face.
+    EDGE* cut = circle_edge(position(2, 0, 0), unit_vector(0, 1, 0), 1.0);
+    COEDGE* side = self_linked(cut, FORWARD);
+    COEDGE* other = self_linked(cut, REVERSED);
+    side->set_partner(other);
+    other->set_partner(side);
+    FACE* band = new FACE(new LOOP(side, new LOOP(other, nullptr)), nullptr,
+                          new TORUS(torus(position(), unit_vector(0, 0, 1), 2, 1)), FORWARD);
+    keep(band);
+    const point_case cases[] = {
+        {"outer_equator_opposite", {-3, 0, 0}, point_inside},
+        {"inner_equator_quarter", {0, 1, 0}, point_inside},
+        {"top_of_tube_three_quarters", {0, -2, 1}, point_inside},
+        {"just_past_the_cut", {3 * std::cos(0.01), 3 * std::sin(0.01), 0}, point_inside},
+        {"on_the_cut", {2, 0, 1}, point_boundary},
+    };
+    for (const point_case& pc : cases)
+        EXPECT_EQ(point_in_face(pc.point, band), pc.expected) << pc.name;
+}
+
 TEST_F(Containment, CurvedShells) {
     BODY* cylinder = keep(cylinder_faces(1, 2));
     BODY* ball = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(5, 0, 0), 1.0)), FORWARD));

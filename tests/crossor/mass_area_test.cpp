@@ -1,11 +1,15 @@
 // Areas of planar faces bounded by straight loops: holes, loops running the wrong way round
-// (negative area), and the plane properties of a face with a hole.
+// (negative area), and the plane properties of a face with a hole; a disc whose coedge carries
+// a loosely fitted parameter curve.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "crossor/mass_props.hxx"
+#include "curvix/bs2_curve.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/entity.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/kernel_init.hxx"
@@ -86,6 +90,31 @@ TEST_F(PlanarAreas, PlaneOfAFaceWithAHole) {
     double c = centroid.x();
     EXPECT_NEAR(large, 128.0 / 12 + 8 * (2 - c) * (2 - c) - (1.0 / 12 + (1.5 - c) * (1.5 - c)), 1e-11);
     EXPECT_NEAR(std::fabs(large_axis.y()), 1.0, 1e-12);
+}
+
+TEST_F(PlanarAreas, FittedParameterCurveDoesNotStandForTheEdge) {
+    // The unit circle in z = 0 whose coedge carries an octagon through eight of its points as
+    // parameter curve: the octagon meets the circle at its corners and cuts inside between,
+    // by its fit tolerance 1 - cos(pi/8). The area is the disc's, not the octagon's.
+    VERTEX* start = new VERTEX(new APOINT(position(1, 0, 0)));
+    EDGE* rim = new EDGE(start, start, new ELLIPSE(ellipse(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0)),
+                         FORWARD);
+    COEDGE* c = new COEDGE(rim, FORWARD, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    FACE* face = keep(flat_face(new LOOP(c, nullptr)));
+    position corners[9];
+    double knots[9];
+    for (int i = 0; i <= 8; ++i) {
+        knots[i] = 2 * M_PI * i / 8;
+        corners[i] = position(std::cos(knots[i]), std::sin(knots[i]), 0);
+    }
+    bs2_curve octagon = bs2_curve_from_ctrlpts(1, 0, 1, 0, 9, corners, nullptr, 1e-12, 9, knots, 1e-12);
+    ASSERT_NE(octagon, nullptr);
+    c->set_geometry(new PCURVE(pcurve(octagon, 1 - std::cos(M_PI / 8), face->geometry()->equation())));
+    double accuracy = -1;
+    EXPECT_NEAR(ent_area(face, 1e-12, accuracy), M_PI, 1e-10);
+    EXPECT_GE(accuracy, 0.0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/mass_checks.hxx"
+#include "crossor/mass_props.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "setrix_test_support.hxx"
@@ -86,17 +87,23 @@ TEST_F(ParameterLineSplitting, SplineFaceIsCutAlongItsParameterLine) {
     EXPECT_EQ(count_topology(block).edges, 15);
 }
 
-// A whole torus is cut into a band by its first tube circle; the second one is not found
-// inside the band, and the equators then leave a face of two regions that the torus repair
-// cannot separate: the split fails and the frame puts the torus back.
-TEST_F(ParameterLineSplitting, TorusThatCannotBeSeparatedIsLeftAsItWas) {
+// A whole torus is cut by the plane through its axis along both tube circles (the second one
+// found inside the band that the first leaves), the torus repair pairs the four rings into two
+// sleeves, and the equators cut each sleeve into two quarters, which containment separates.
+TEST_F(ParameterLineSplitting, WholeTorusIsCutIntoFourQuarters) {
     BODY* ring = keep(make_torus(3.0, 1.0));
-    const outcome result = api_split_periodic_faces(ring);
-    EXPECT_EQ(result.error_number(), split_error_code(BROKEN_SPLIT_LOOP));
+    ASSERT_TRUE(api_split_periodic_faces(ring).ok());
     const topology_counts counts = count_topology(ring);
-    EXPECT_EQ(counts.faces, 1);
-    EXPECT_EQ(counts.edges, 0);
-    EXPECT_EQ(counts.vertices, 0);
+    EXPECT_EQ(counts.faces, 4);
+    EXPECT_EQ(counts.edges, 8);
+    EXPECT_EQ(counts.vertices, 4);
+    EXPECT_EQ(closure_fault(ring), "");
+    ENTITY_LIST faces;
+    get_faces(ring, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        double accuracy = -1;
+        EXPECT_NEAR(ent_area(faces[i], 1e-10, accuracy), M_PI * M_PI * 3.0 * 1.0, 1e-6);
+    }
 }
 
 TEST_F(ParameterLineSplitting, BodiesWithoutPeriodicFacesAndOtherEntitiesAreLeftAlone) {

@@ -9,6 +9,7 @@
 
 #include "../support/mass_checks.hxx"
 #include "crossor/containment.hxx"
+#include "crossor/mass_props.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "setrix_test_support.hxx"
@@ -86,12 +87,17 @@ TEST_F(PeriodicFaceSplitting, SolidsAreCutIntoFacesWithinOnePeriod) {
         {"cylinder", [] { return make_cylinder(2.0, 1.0, 1.0); }, {3, 2, 2}, {4, 6, 4}, M_PI * 2.0,
          {position(0, 1, 0), position(0, -1, 0)}},
         // The sphere's one face is cut along the great circle through the seam (the plane
-        // y = 0): two halves, one on each side. The mass integrator does not measure sphere
-        // faces bounded by a great circle through the poles, so no volume is compared.
-        {"sphere", [] { return make_sphere(1.5); }, {1, 0, 0}, {2, 1, 1}, 0.0,
+        // y = 0): two halves, one on each side.
+        {"sphere", [] { return make_sphere(1.5); }, {1, 0, 0}, {2, 1, 1}, 4.0 / 3.0 * M_PI * 1.5 * 1.5 * 1.5,
          {position(0, 1.5, 0), position(0, -1.5, 0), position(0.3, 1.2, 0.5), position(-0.3, -1.2, -0.5)}},
         {"cone", [] { return make_frustum(2.0, 1.0, 1.0, 0.5); }, {3, 2, 2}, {4, 6, 4},
          M_PI * 2.0 / 3.0 * (1.0 + 0.5 + 0.25), {}},
+        // The torus's one face is cut by the plane through its axis along two tube circles into
+        // two sleeves, then each sleeve by the equator plane along the outer and inner equators:
+        // four quarters, each inside one period both ways.
+        {"torus", [] { return make_torus(2.0, 0.5); }, {1, 0, 0}, {4, 8, 4}, 2.0 * M_PI * M_PI * 2.0 * 0.25,
+         {position(0, 2.3, 0.3), position(0, 1.7, -0.3), position(0, -2.3, 0.3), position(0, -1.7, -0.3),
+          position(0.3, 2.4, -0.3), position(-0.3, -1.6, 0.3)}},
     };
     for (const split_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +126,28 @@ TEST_F(PeriodicFaceSplitting, SolidsAreCutIntoFacesWithinOnePeriod) {
                 holding += point_in_face(p, static_cast<FACE*>(faces[i])) == point_inside ? 1 : 0;
             EXPECT_EQ(holding, 1) << p.x() << " " << p.y() << " " << p.z();
         }
+    }
+}
+
+// A sphere cut along a meridian plane away from its seam: two halves of equal area whose
+// boundary runs through both poles inside its one edge, the ball's volume kept.
+TEST_F(PeriodicFaceSplitting, SphereIsCutAlongAnyMeridian) {
+    const double r = 1.5;
+    for (double fraction : {0.25, 0.6}) {
+        SCOPED_TRACE(fraction);
+        BODY* body = keep(make_sphere(r));
+        ENTITY_LIST faces;
+        get_faces(body, faces);
+        zq_split_analytic_face_at_p(0, fraction, static_cast<FACE*>(faces[0]));
+        faces.clear();
+        get_faces(body, faces);
+        ASSERT_EQ(faces.count(), 2);
+        EXPECT_EQ(closure_fault(body), "");
+        for (int i = 0; i < faces.count(); ++i) {
+            double accuracy = -1;
+            EXPECT_NEAR(ent_area(faces[i], 1e-10, accuracy), 2 * M_PI * r * r, 1e-6);
+        }
+        EXPECT_NEAR(body_volume(body), 4.0 / 3.0 * M_PI * r * r * r, 1e-6);
     }
 }
 

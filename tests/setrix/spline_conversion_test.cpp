@@ -79,17 +79,20 @@ struct conversion_case {
     topology_counts after;
     double volume;     // 0: not measured
     double tolerance;  // of the surfaces' departure
+    // Relative, of the volume: the requested accuracy on exact forms; on fitted surfaces the
+    // departure over the area.
+    double volume_tolerance;
 };
 
 TEST_F(SplineConversion, FacesBecomeSplinesOnTheirOldSurfaces) {
     const conversion_case cases[] = {
         // No face is cut and no pole is added: the block keeps its topology.
-        {"block", [] { return make_parallelepiped(2.0, 3.0, 4.0); }, {6, 12, 8}, 24.0, 1e-12},
+        {"block", [] { return make_parallelepiped(2.0, 3.0, 4.0); }, {6, 12, 8}, 24.0, 1e-12, 1e-7},
         // The side is cut along its seam line and the opposite line first.
-        {"cylinder", [] { return make_cylinder(2.0, 1.0, 1.0); }, {4, 6, 4}, 2.0 * M_PI, 1e-12},
+        {"cylinder", [] { return make_cylinder(2.0, 1.0, 1.0); }, {4, 6, 4}, 2.0 * M_PI, 1e-12, 1e-7},
         // Cut into halves along the great circle through the seam, with vertices at both poles;
         // spheres are fitted, within the fit tolerance of the spline layer.
-        {"sphere", [] { return make_sphere(1.5); }, {2, 3, 3}, 4.0 / 3.0 * M_PI * 1.5 * 1.5 * 1.5, 1e-5},
+        {"sphere", [] { return make_sphere(1.5); }, {2, 3, 3}, 4.0 / 3.0 * M_PI * 1.5 * 1.5 * 1.5, 1e-5, 3.0 * 1e-5 / 1.5},
     };
     for (const conversion_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +109,7 @@ TEST_F(SplineConversion, FacesBecomeSplinesOnTheirOldSurfaces) {
         EXPECT_LT(largest_departure(body, old, samples), c.tolerance);
         EXPECT_GT(samples, 10 * counts.faces);
         if (c.volume > 0.0) {
-            EXPECT_NEAR(spline_body_volume(body), c.volume, 1e-4 * c.volume);
+            EXPECT_NEAR(spline_body_volume(body), c.volume, c.volume_tolerance * c.volume);
         }
     }
 }
@@ -134,7 +137,7 @@ TEST_F(SplineConversion, FaceIsConvertedWithThePiecesItIsCutInto) {
     EXPECT_EQ(splines, 2);
     EXPECT_EQ(planes, 2);
     EXPECT_EQ(closure_fault(drum), "");
-    EXPECT_NEAR(spline_body_volume(drum), 2.0 * M_PI, 1e-4 * 2.0 * M_PI);
+    EXPECT_NEAR(spline_body_volume(drum), 2.0 * M_PI, 1e-7 * 2.0 * M_PI);
 }
 
 TEST_F(SplineConversion, CopyingFormLeavesTheEntityUnchanged) {

@@ -87,6 +87,40 @@ TEST_F(TopologyBoxes, CurvedFaceBoxHoldsItsBulge) {
     EXPECT_NEAR(get_edge_box(circle).high().z(), z, 2 * resabs);
 }
 
+// A closed loop on one tube circle of the torus (R 2, r 1, axis z) at the given longitude.
+COEDGE* tube_circle(double longitude, REVBIT sense) {
+    const vector out(std::cos(longitude), std::sin(longitude), 0);
+    VERTEX* v = new VERTEX(new APOINT(position(0, 0, 0) + 3.0 * out));
+    EDGE* e = new EDGE(v, v, new ELLIPSE(position(0, 0, 0) + 2.0 * out, normalise(vector(0, 0, 1) * out), out, 1.0));
+    COEDGE* c = new COEDGE(e, sense, nullptr, nullptr);
+    c->set_next(c);
+    c->set_previous(c);
+    return c;
+}
+
+TEST_F(TopologyBoxes, TorusFacesBoundedByRingsHoldTheirWholeBand) {
+    // Rings round the tube bound nothing about the axis: the band between the tube circles at
+    // 0 and 90 degrees may run the long way round, and one circle used twice opens the torus
+    // into a band that covers it all. Both boxes reach the far side of the torus.
+    FACE* long_band = keep(new FACE(new LOOP(tube_circle(0.0, REVERSED), new LOOP(tube_circle(std::numbers::pi / 2, REVERSED))),
+                                    nullptr, new TORUS(position(), unit_vector(0, 0, 1), 2.0, 1.0)));
+    COEDGE* side = tube_circle(0.0, FORWARD);
+    COEDGE* other = new COEDGE(side->edge(), REVERSED, nullptr, nullptr);
+    other->set_next(other);
+    other->set_previous(other);
+    side->set_partner(other);
+    other->set_partner(side);
+    FACE* opened = keep(new FACE(new LOOP(side, new LOOP(other)), nullptr,
+                                 new TORUS(position(), unit_vector(0, 0, 1), 2.0, 1.0)));
+    for (FACE* f : {long_band, opened}) {
+        const box b = get_face_box(f);
+        EXPECT_LE(b.low().x(), -3.0);
+        EXPECT_LE(b.low().y(), -3.0);
+        EXPECT_GE(b.high().x(), 3.0);
+        EXPECT_LE(b.high().x(), 3.0 + 1e-3);
+    }
+}
+
 TEST_F(TopologyBoxes, EntityBoxUsesTheBodyTransform) {
     hand_made_box box3(1.0, 1.0, 1.0, /*with_geometry=*/true);
     keep(box3.body);

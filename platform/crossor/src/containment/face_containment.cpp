@@ -235,6 +235,30 @@ point_containment side_of(FACE* face, const surface& surf, const std::vector<LOO
     return no_periphery() ? point_inside : point_outside;
 }
 
+// Whether every edge with a curve in the loops has another coedge in them: the loops are
+// the two sides of cuts and bound nothing.
+bool only_seams(const std::vector<LOOP*>& loops) {
+    for (LOOP* loop : loops) {
+        COEDGE* first = loop->start();
+        COEDGE* c = first;
+        for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
+            const EDGE* e = c->edge();
+            if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) {
+                bool twice = false;
+                COEDGE* partner = c->partner();
+                for (int g = 0; partner != nullptr && partner != c && g < 64 && !twice; ++g) {
+                    twice = std::find(loops.begin(), loops.end(), partner->loop()) != loops.end();
+                    partner = partner->partner();
+                }
+                if (!twice) return false;
+            }
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 point_containment point_in_loop(const position& point, LOOP* loop, const transf* t,
@@ -269,7 +293,11 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
     for (LOOP* l : loops)
         if (bounding_loop(l)) bounding.push_back(l);
     if (bounding.empty()) return point_inside;  // point edges only: the whole surface
+    // What no line or ray reaches: inside when the loops hold no periphery, or when every
+    // edge of them is used twice by the face (cuts across the surface, like the tube circle
+    // that opens a torus into a band), which then covers its whole surface.
     auto no_periphery = [&] {
+        if (only_seams(bounding)) return true;
         for (LOOP* l : bounding)
             if (classify_loop_box(l).loop_type != 2) return false;
         return true;

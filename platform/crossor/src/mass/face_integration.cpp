@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include "solcore/tolerance.hxx"
 
 namespace mass_detail {
 namespace {
@@ -404,12 +407,13 @@ path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
     double offset = 1e-6 * (path.t_end - path.t_start);
     par_vec duv;
     if (path.parameters(t, end.at, duv)) {
+        // The point beside is read from the parameter curve inside the path: at a pole the
+        // curve's own value (and rate) may be that of the stretch on the other side.
+        path.parameters(arriving ? t - offset : t + offset, end.beside, duv);
         if (s.swaps_parameters()) {
             end.at = par_pos(end.at.v, end.at.u);
-            duv = par_vec(duv.dv, duv.du);
+            end.beside = par_pos(end.beside.v, end.beside.u);
         }
-        end.beside = par_pos(end.at.u + (arriving ? -offset : offset) * duv.du,
-                             end.at.v + (arriving ? -offset : offset) * duv.dv);
         return end;
     }
     end.at = s.param(end.point);
@@ -588,6 +592,126 @@ bool no_loop_winds(const surface_view& s, const std::vector<loop_paths>& loops) 
         if (whole_turns(wu, s.period_u) != 0.0 || whole_turns(wv, s.period_v) != 0.0) return false;
     }
     return true;
+// A stretch [t_start, t_end] of another coedge's path.
+class part_path : public coedge_path {
+public:
+    part_path(const coedge_path& whole, double a, double b) : whole_(whole) {
+        t_start = a;
+        t_end = b;
+        step = whole.step;
+        seam = whole.seam;
+    }
+    // The parts are followed by inverting their points: a parameter curve through a pole
+    // jumps or sweeps in u there, and its values next to the pole are not the boundary's.
+    void eval(double t, position& p, vector& dp) const override { whole_.eval(t, p, dp); }
+
+private:
+    const coedge_path& whole_;
+};
+
+// The points where the surface collapses a line of constant v to one point (a pole of a
+// sphere, the tip of an apple): the bounded ends of a non-periodic v range at which su
+// vanishes.
+std::vector<position> singular_points(const surface_view& s) {
+    std::vector<position> found;
+    if (s.period_v > 0.0) return found;
+    const double u = s.range_u.bounded_below() ? s.range_u.low() : 0.0;
+    for (int end = 0; end < 2; ++end) {
+        if (end == 0 ? !s.range_v.bounded_below() : !s.range_v.bounded_above()) continue;
+        const par_pos uv(u, end == 0 ? s.range_v.low() : s.range_v.high());
+        if (!singular_at(s, uv)) continue;
+        position p;
+        vector su, sv;
+        s.eval(uv.u, uv.v, p, su, sv);
+        found.push_back(p);
+    }
+    return found;
+}
+
+// The parameters strictly inside the path at which it passes through one of the points (to
+// 10 resabs), in order along the path. There the boundary's u jumps: the domain runs along
+// the collapsed line between the u's before and after, which a node-by-node rule cannot see.
+std::vector<double> crossings(const coedge_path& path, const std::vector<position>& points) {
+    std::vector<double> found;
+    if (points.empty() || path.degenerate) return found;
+    constexpr int samples = 64;
+    const double a = path.t_start, b = path.t_end, dt = (b - a) / samples;
+    auto distance = [&](double t, const position& target, double* speed = nullptr) {
+        position p;
+        vector dp;
+        path.eval(t, p, dp);
+        if (speed != nullptr) *speed = dp.len();
+        return (p - target).len();
+    };
+    const double tolerance = 10.0 * resabs;
+    for (const position& target : points) {
+        double d[samples + 1], reach[samples + 1];
+        for (int i = 0; i <= samples; ++i) {
+            d[i] = distance(a + dt * i, target, &reach[i]);
+            reach[i] *= 2.0 * std::fabs(dt);
+        }
+        for (int i = 0; i <= samples; ++i) {
+            if ((i > 0 && d[i - 1] < d[i]) || (i < samples && d[i + 1] < d[i])) continue;
+            // Far from the point compared with how far the path moves between samples: it
+            // cannot come through the point near this sample.
+            if (d[i] > 2.0 * reach[i] + tolerance) continue;
+            // A local minimum among the samples: refine by golden sections between its
+            // neighbours.
+            double lo = a + dt * std::max(i - 1, 0), hi = a + dt * std::min(i + 1, samples);
+            constexpr double g = 0.6180339887498949;
+            double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+            double f1 = distance(x1, target), f2 = distance(x2, target);
+            for (int k = 0; k < 80 && std::fabs(hi - lo) > 1e-15 * (std::fabs(lo) + std::fabs(hi) + 1.0); ++k) {
+                if (f1 < f2) {
+                    hi = x2;
+                    x2 = x1;
+                    f2 = f1;
+                    x1 = hi - g * (hi - lo);
+                    f1 = distance(x1, target);
+                } else {
+                    lo = x1;
+                    x1 = x2;
+                    f1 = f2;
+                    x2 = lo + g * (hi - lo);
+                    f2 = distance(x2, target);
+                }
+            }
+            const double t = f1 < f2 ? x1 : x2;
+            if (std::min(f1, f2) > tolerance) continue;
+            const double margin = 1e-9 * std::fabs(b - a);
+            if (std::fabs(t - a) <= margin || std::fabs(b - t) <= margin) continue;  // at an end: a vertex
+            bool known = false;
+            for (double seen : found) known = known || std::fabs(seen - t) <= margin;
+            if (!known) found.push_back(t);
+        }
+    }
+    std::sort(found.begin(), found.end(), [&](double x, double y) { return (b > a) ? x < y : x > y; });
+    return found;
+}
+
+// The loop's curves, each cut where it passes through a singular point of the surface, so
+// that the stretches along the collapsed lines there are added as between coedges. The parts
+// are held by `parts`.
+std::vector<const coedge_path*> curves_of(const surface_view& s, const loop_paths& loop,
+                                          std::vector<std::unique_ptr<part_path>>& parts) {
+    const std::vector<position> points = singular_points(s);
+    std::vector<const coedge_path*> curves;
+    for (const coedge_path* path : loop) {
+        if (path->degenerate) continue;
+        const std::vector<double> cuts = crossings(*path, points);
+        if (cuts.empty()) {
+            curves.push_back(path);
+            continue;
+        }
+        double from = path->t_start;
+        for (std::size_t k = 0; k <= cuts.size(); ++k) {
+            const double to = k < cuts.size() ? cuts[k] : path->t_end;
+            parts.push_back(std::make_unique<part_path>(*path, from, to));
+            curves.push_back(parts.back().get());
+            from = to;
+        }
+    }
+    return curves;
 }
 
 const coedge_path* first_curve(const loop_paths& loop) {
@@ -629,9 +753,8 @@ dual integrate_loops(const surface_view& surface, int sign, const std::vector<lo
         }
         double previous_v = start_v;
         bool first_node = true;
-        std::vector<const coedge_path*> curves;
-        for (const coedge_path* path : loop)
-            if (!path->degenerate) curves.push_back(path);
+        std::vector<std::unique_ptr<part_path>> parts;
+        const std::vector<const coedge_path*> curves = curves_of(surface, loop, parts);
         for (std::size_t k = 0; k < curves.size(); ++k) {
             coedge_contribution(c, *curves[k], sum, winding, previous_v, first_node, start_v);
             singular_gap(c, *curves[k], *curves[(k + 1) % curves.size()], sum, winding);

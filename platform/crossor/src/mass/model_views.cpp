@@ -13,6 +13,9 @@ namespace {
 // 15-point Kronrod rule. See docs/intersections.md.
 constexpr double pieces_per_range = 4.0;
 
+// Fit tolerance above which a parameter curve is taken as a fit rather than exact.
+constexpr double fitted_pcurve = 1e-12;
+
 double step_of(double period, const interval& range) {
     if (period > 0.0) return period / pieces_per_range;
     if (range.finite() && range.length() > 0.0) return range.length() / pieces_per_range;
@@ -138,8 +141,12 @@ void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surfa
         }
         if (follows) {
             pcurve_ = &pc;
+            surface_ = &s;
             pcurve_sign_ = sign;
             pcurve_exchanged_ = exchanged;
+            // A fitted curve meets the edge at its fitting points and strays from it between
+            // (by its fit tolerance): its values only pick the branch of the inversion.
+            pcurve_fitted_ = pc.fitol() > fitted_pcurve;
             return;
         }
     }
@@ -150,11 +157,36 @@ bool kernel_coedge_path::parameters(double t, par_pos& uv, par_vec& duv) const {
     par_vec d;
     pcurve_->eval(pcurve_sign_ * t, uv, &d);
     duv = par_vec(pcurve_sign_ * d.du, pcurve_sign_ * d.dv);
+    if (pcurve_fitted_) follow_edge(t, uv, duv);
     if (pcurve_exchanged_) {
         uv = par_pos(uv.v, uv.u);
         duv = par_vec(duv.dv, duv.du);
     }
     return true;
+}
+
+void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv) const {
+    position p;
+    vector dp;
+    curve_->eval(edge_reversed_ ? -t : t, p, &dp);
+    if (edge_reversed_) dp = -dp;
+    const par_pos foot = surface_->param(p, &uv);
+    // A foot in another branch (across the closing side of a closed spline) or farther from
+    // the point than the curve's own value is not taken.
+    const par_box range = surface_->param_range();
+    const double reach_u = 0.25 * range.u_range().length(), reach_v = 0.25 * range.v_range().length();
+    if (!(std::fabs(foot.u - uv.u) <= reach_u && std::fabs(foot.v - uv.v) <= reach_v)) return;
+    if ((surface_->eval_position(foot) - p).len() > (surface_->eval_position(uv) - p).len()) return;
+    vector first[2];
+    position on;
+    surface_->eval(foot, on, first);
+    // At a singular point of the surface (a pole: one parameter's rate vanishes) the foot's
+    // parameter along the collapsed line is arbitrary: the curve's own values stand.
+    const vector &su = first[0], &sv = first[1];
+    const double e = su % su, f = su % sv, g = sv % sv, det = e * g - f * f;
+    if (!(e > 1e-18 * g) || !(g > 1e-18 * e) || !(det > 1e-18 * e * g)) return;
+    uv = foot;
+    duv = par_vec(((dp % su) * g - (dp % sv) * f) / det, ((dp % sv) * e - (dp % su) * f) / det);
 }
 
 void kernel_coedge_path::eval(double t, position& p, vector& dp) const {

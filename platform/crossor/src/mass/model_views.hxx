@@ -42,12 +42,17 @@ private:
     // surface (at the parameter t or at -t), so that the integrator reads the boundary's
     // path in the parameter plane from it.
     void adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged);
+    // Moves (uv, duv), read from a fitted parameter curve at t, onto the edge: the surface's
+    // foot of the edge's point, inverted from uv, and the rates of the edge's tangent there.
+    void follow_edge(double t, par_pos& uv, par_vec& duv) const;
     const curve* curve_ = nullptr;
     bool edge_reversed_ = false;
     const transf* transform_;
     const pcurve* pcurve_ = nullptr;
+    const surface* surface_ = nullptr;  // the face's surface, in its own frame
     double pcurve_sign_ = 1.0;   // the parameter curve is read at pcurve_sign_ * t
     bool pcurve_exchanged_ = false;
+    bool pcurve_fitted_ = false;  // the parameter curve is a fit: its values start an inversion
 };
 
 // Everything the integrator needs of one face.

@@ -141,6 +141,13 @@ parameter_rectangle face_rectangle(FACE* face, const surface& s) {
     rect.v = interval(low_v - 2.0 * gap_v, high_v + 2.0 * gap_v);
     if (pu > 0.0 && (wraps_u || rect.u.length() >= pu)) rect.u = whole.u_range();
     if (pv > 0.0 && (wraps_v || rect.v.length() >= pv)) rect.v = whole.v_range();
+    // On a surface closed both ways a ring round one direction bounds nothing in the other:
+    // the band between two rings may run either way round from one to the other (and a face
+    // cut open by one ring covers the whole surface), so that direction is taken whole.
+    if (pu > 0.0 && pv > 0.0 && (wraps_u || wraps_v)) {
+        rect.u = whole.u_range();
+        rect.v = whole.v_range();
+    }
     // du x dv along the outward normal: the face lies on the low-u side of a loop running +v
     // and on the high-v side of one running +u.
     const double handed = s.left_handed_uv() == (face->sense() == REVERSED) ? 1.0 : -1.0;

@@ -1,0 +1,131 @@
+// Areas and volumes of sphere faces bounded by circles in any position: great circles through
+// the poles (whose boundary runs through a pole inside one edge), small circles through a
+// pole, latitude circles and meridians, each against its closed form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "crossor/mass_props.hxx"
+#include "test_models.hxx"
+
+using namespace test_models;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+using SphereFaceMass = kept_bodies_test;
+
+const position centre(0.5, -1.0, 2.0);
+constexpr double radius = 1.5;
+
+double volume_of(BODY* body, const unit_vector& normal = unit_vector(0.3, -0.4, 1)) {
+    int count = 0;
+    return body_mass_pr(body, plane(position(-1, 2, 0.5), normal), 2, 1e-12, count).zeroth_moment();
+}
+
+// The spherical cap cut off by the plane at signed distance d from the centre along n, on the
+// side n points to, closed by a flat disc; the boundary circle's vertex lies towards start_dir
+// from the circle's centre.
+struct cap_case {
+    const char* name;
+    unit_vector normal;
+    double distance;
+    vector start_dir;
+};
+
+TEST_F(SphereFaceMass, CapsMatchTheirClosedForms) {
+    const double root_half = std::sqrt(0.5);
+    const cap_case cases[] = {
+        // Great circles through both poles, the vertex on the equator or at a pole.
+        {"seam plane, vertex on the equator", unit_vector(0, 1, 0), 0.0, vector(1, 0, 0)},
+        {"seam plane, vertex at a pole", unit_vector(0, 1, 0), 0.0, vector(0, 0, 1)},
+        {"meridian plane at 30 degrees", unit_vector(-0.5, std::sqrt(0.75), 0), 0.0, vector(0.6, std::sqrt(0.27), 0.4)},
+        // A great circle in general position and the equator.
+        {"tilted great circle", unit_vector(1, 2, 3), 0.0, vector(3, 0, -1)},
+        {"equator", unit_vector(0, 0, 1), 0.0, vector(1, 0, 0)},
+        // Small circles: one of latitude, one tilted, one through the north pole.
+        {"latitude circle", unit_vector(0, 0, 1), 0.6, vector(0, 1, 0)},
+        {"tilted small circle", unit_vector(0.1, 0.2, 1), -0.7, vector(1, 0, -0.1)},
+        {"small circle through the pole", unit_vector(1, 0, 1), radius * root_half, vector(-1, 0.3, 1)},
+    };
+    for (const cap_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unit_vector start = normalise(c.start_dir - (c.start_dir % c.normal) * c.normal);
+        const double rim = std::sqrt(radius * radius - c.distance * c.distance);
+        const position middle = centre + c.distance * c.normal;
+        for (bool far_side : {false, true}) {
+            SCOPED_TRACE(far_side ? "far side" : "near side");
+            EDGE* edge = circle_edge(middle, c.normal, rim, start);
+            FACE* disc = new FACE(new LOOP(self_linked(edge, far_side ? FORWARD : REVERSED), nullptr), nullptr,
+                                  new PLANE(plane(middle, far_side ? c.normal : -c.normal)), FORWARD);
+            FACE* cap = new FACE(new LOOP(self_linked(edge, far_side ? REVERSED : FORWARD), nullptr), disc,
+                                 new SPHERE(sphere(centre, radius)), FORWARD);
+            BODY* body = keep(cap);
+            const double h = radius + (far_side ? c.distance : -c.distance);
+            double accuracy = -1;
+            // A small circle through a pole is integrated near the pole by fixed pieces only:
+            // it is met to some 1e-9 relative.
+            EXPECT_NEAR(ent_area(cap, 1e-12, accuracy), 2 * pi * radius * h, 1e-8);
+            EXPECT_GE(accuracy, 0.0);
+            EXPECT_NEAR(volume_of(body), pi * h * h * (3 * radius - h) / 3, 1e-9);
+        }
+    }
+}
+
+TEST_F(SphereFaceMass, TwoHalvesCutAtTheSeamMakeTheBall) {
+    // The sphere cut along the great circle through its seam: both halves are faces of one body.
+    EDGE* edge = circle_edge(centre, unit_vector(0, 1, 0), radius, vector(1, 0, 0));
+    FACE* back = new FACE(new LOOP(self_linked(edge, REVERSED), nullptr), nullptr,
+                          new SPHERE(sphere(centre, radius)), FORWARD);
+    FACE* front = new FACE(new LOOP(self_linked(edge, FORWARD), nullptr), back,
+                           new SPHERE(sphere(centre, radius)), FORWARD);
+    BODY* body = keep(front);
+    double accuracy = -1;
+    EXPECT_NEAR(ent_area(front, 1e-12, accuracy), 2 * pi * radius * radius, 1e-9);
+    EXPECT_NEAR(ent_area(back, 1e-12, accuracy), 2 * pi * radius * radius, 1e-9);
+    for (const unit_vector& n : {unit_vector(0, 0, 1), unit_vector(1, 1, 0), unit_vector(-1, 2, 3)})
+        EXPECT_NEAR(volume_of(body, n), 4 * pi * radius * radius * radius / 3, 1e-9);
+}
+
+TEST_F(SphereFaceMass, LunesAndBandsMatchTheirClosedForms) {
+    const vector z(0, 0, radius);
+    // Half circles of longitude a from the north pole to the south pole.
+    VERTEX* north = new VERTEX(new APOINT(centre + z));
+    VERTEX* south = new VERTEX(new APOINT(centre - z));
+    auto meridian = [&](double a) {
+        return new EDGE(north, south,
+                        new ELLIPSE(ellipse(centre, unit_vector(-std::sin(a), std::cos(a), 0), z, 1.0)), FORWARD);
+    };
+    struct lune_case {
+        double from, to;  // longitudes, the lune runs east from `from` to `to`
+    } lunes[] = {{0.2, 1.1}, {-2.5, 2.5}, {2.0, 4.0}};
+    for (const lune_case& l : lunes) {
+        SCOPED_TRACE(l.from);
+        EDGE* west = meridian(l.from);
+        EDGE* east = meridian(l.to);
+        // Counterclockwise seen from outside: north up the eastern meridian, south down the western.
+        COEDGE* up = new COEDGE(east, REVERSED, nullptr, nullptr);
+        COEDGE* down = new COEDGE(west, FORWARD, up, up);
+        up->set_next(down);
+        up->set_previous(down);
+        FACE* lune = new FACE(new LOOP(up, nullptr), nullptr, new SPHERE(sphere(centre, radius)), FORWARD);
+        keep(lune);
+        double accuracy = -1;
+        EXPECT_NEAR(ent_area(lune, 1e-12, accuracy), 2 * radius * radius * (l.to - l.from), 1e-9);
+    }
+    // The band between the latitudes at heights -0.4 and 0.9.
+    auto latitude = [&](double height) {
+        return circle_edge(centre + vector(0, 0, height), unit_vector(0, 0, 1),
+                           std::sqrt(radius * radius - height * height));
+    };
+    LOOP* top = new LOOP(self_linked(latitude(0.9), REVERSED), nullptr);
+    FACE* band = new FACE(new LOOP(self_linked(latitude(-0.4), FORWARD), top), nullptr,
+                          new SPHERE(sphere(centre, radius)), FORWARD);
+    keep(band);
+    double accuracy = -1;
+    EXPECT_NEAR(ent_area(band, 1e-12, accuracy), 2 * pi * radius * 1.3, 1e-9);
+}
+
+}  // namespace
