@@ -1,0 +1,262 @@
+// Planar sections, model slices and the face-face intersection graph: the section of a cube,
+// a plane that misses, refused bodies and faces, the slab of a block, lists without anything to
+// slice, the reversed-plane warning and the graph of two crossing faces.
+#include "setrix.hxx"
+
+#include "makrin.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/debug.hxx"
+#include "solcore/kernel_errors.hxx"
+#include "solcore/options.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+BODY* block(double w, double d, double h, const vector& offset) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(w, d, h, b).ok());
+    if (b != nullptr && offset.len() > 0) {
+        EXPECT_TRUE(api_apply_transf(b, translate_transf(offset)).ok());
+    }
+    return b;
+}
+
+int count_faces(ENTITY* e) {
+    ENTITY_LIST l;
+    get_faces(e, l);
+    return l.iteration_count();
+}
+
+double volume_of(BODY* body) {
+    double volume = 0, accuracy = 0;
+    position centroid;
+    tensor inertia;
+    double moments[3];
+    unit_vector axes[3];
+    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-6, volume, centroid,
+                                 inertia, moments, axes, accuracy)
+                    .ok());
+    return volume;
+}
+
+// The edges of a wire body with their total length (every edge here is straight).
+struct wire_edges {
+    int count = 0;
+    double length = 0;
+};
+wire_edges edges_of(BODY* body) {
+    ENTITY_LIST edges;
+    get_edges(body, edges);
+    wire_edges out;
+    for (int i = 0; i < edges.count(); ++i) {
+        EDGE* e = static_cast<EDGE*>(edges[i]);
+        ++out.count;
+        out.length += (e->end_pos() - e->start_pos()).len();
+    }
+    return out;
+}
+
+class Slicing : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
+    void TearDown() override {
+        api_module_header.set_level(0);
+        set_debug_file(nullptr);
+        find_option("api_checking")->reset();
+        for (BODY* b : bodies) api_del_entity(b);
+        int_graph = nullptr;
+        terminate_booleans();
+    }
+    BODY* keep(BODY* b) {
+        if (b != nullptr) bodies.push_back(b);
+        return b;
+    }
+    // The unit cube with corners at the origin and (1, 1, 1).
+    BODY* unit_cube() { return keep(block(1, 1, 1, vector(0.5, 0.5, 0.5))); }
+    std::vector<BODY*> bodies;
+};
+
+TEST_F(Slicing, PlanarSectionOfTheUnitCubeIsOneSquare) {
+    BODY* cube = unit_cube();
+    BODY* section = nullptr;
+    outcome result = api_planar_slice(cube, position(0, 0, 0.5), unit_vector(0, 0, 1), section);
+    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
+    ASSERT_NE(section, nullptr);
+    keep(section);
+    wire_edges edges = edges_of(section);
+    EXPECT_EQ(edges.count, 4);
+    EXPECT_NEAR(edges.length, 4.0, 1e-6);
+    // Every vertex lies in the cutting plane, the section's transform being the body's.
+    ENTITY_LIST vertices;
+    get_vertices(section, vertices);
+    EXPECT_EQ(vertices.iteration_count(), 4);
+    const transf* placed = get_owner_transf_ptr(section);
+    ASSERT_NE(placed, nullptr);
+    for (int i = 0; i < vertices.count(); ++i)
+        EXPECT_NEAR((static_cast<VERTEX*>(vertices[i])->geometry()->coords() * *placed).z(), 0.5, 1e-9);
+    // The body is left whole, and the working block and coordinate system are gone.
+    EXPECT_EQ(count_faces(cube), 6);
+    EXPECT_NEAR(volume_of(cube), 1.0, 1e-6);
+}
+
+TEST_F(Slicing, PlanarSectionAlongATiltedPlane) {
+    // The plane x + z = 1 through the cube's centre cuts a rectangle of sides 1 and sqrt(2).
+    BODY* cube = unit_cube();
+    BODY* section = nullptr;
+    ASSERT_TRUE(api_planar_slice(cube, position(0.5, 0.5, 0.5), unit_vector(1, 0, 1), section).ok());
+    keep(section);
+    wire_edges edges = edges_of(section);
+    EXPECT_EQ(edges.count, 4);
+    EXPECT_NEAR(edges.length, 2 + 2 * std::sqrt(2.0), 1e-6);
+}
+
+TEST_F(Slicing, PlanarSectionThatMissesFailsWithANullSection) {
+    BODY* cube = unit_cube();
+    BODY* section = reinterpret_cast<BODY*>(&section);
+    outcome result = api_planar_slice(cube, position(0, 0, 2), unit_vector(0, 0, 1), section);
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
+    EXPECT_EQ(section, nullptr);
+    EXPECT_EQ(count_faces(cube), 6);
+    EXPECT_NEAR(volume_of(cube), 1.0, 1e-6);
+}
+
+TEST_F(Slicing, PlanarSectionRefusesNullAndLostBodiesWithOrWithoutChecking) {
+    BODY* gone = block(1, 1, 1, vector(0, 0, 0));
+    ASSERT_TRUE(api_del_entity(gone).ok());
+    for (int checking : {1, 0}) {
+        find_option("api_checking")->set(checking);
+        for (BODY* body : {static_cast<BODY*>(nullptr), gone}) {
+            BODY* section = nullptr;
+            outcome result = api_planar_slice(body, position(0, 0, 0), unit_vector(0, 0, 1), section);
+            EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(9)) << checking;
+            EXPECT_EQ(section, nullptr);
+        }
+    }
+}
+
+TEST_F(Slicing, ModelSliceKeepsTheSlabOfABlock) {
+    BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
+    ENTITY_LIST entities, slices;
+    entities.add(cuboid);
+    int done = 0;
+    outcome result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 1), -0.5, 0.5, done);
+    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
+    EXPECT_EQ(done, 1);
+    ASSERT_EQ(slices.iteration_count(), 1);
+    BODY* slice = static_cast<BODY*>(slices[0]);
+    keep(slice);
+    EXPECT_NE(slice, cuboid);
+    EXPECT_NEAR(volume_of(slice), 4.0, 1e-6);
+    EXPECT_NEAR(volume_of(cuboid), 8.0, 1e-6);
+}
+
+TEST_F(Slicing, ModelSliceWithReversedPlanesWarnsAndSwapsThem) {
+    BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
+    ENTITY_LIST entities, slices;
+    entities.add(cuboid);
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    set_debug_file(log);
+    api_module_header.set_level(30);
+    int done = 0;
+    outcome result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 2), 0.5, -0.5, done);
+    api_module_header.set_level(0);
+    set_debug_file(nullptr);
+    std::rewind(log);
+    std::string text;
+    for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
+    std::fclose(log);
+    EXPECT_NE(text.find("WARNING: hither and yon are reversed in slice_of_model.\n"), std::string::npos);
+    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
+    ASSERT_EQ(slices.iteration_count(), 1);
+    keep(static_cast<BODY*>(slices[0]));
+    EXPECT_NEAR(volume_of(static_cast<BODY*>(slices[0])), 4.0, 1e-6);
+}
+
+TEST_F(Slicing, ModelSliceOfOnlyVerticesGivesTheListBack) {
+    BODY* cube = unit_cube();
+    ENTITY_LIST vertices;
+    get_vertices(cube, vertices);
+    ENTITY_LIST slices;
+    slices.add(cube);  // replaced, not appended to
+    int done = 7;
+    ASSERT_TRUE(slice_of_model(vertices, slices, position(0, 0, 0), vector(0, 0, 1), 0.25, 0.75, done).ok());
+    EXPECT_EQ(done, 0);
+    ASSERT_EQ(slices.iteration_count(), vertices.iteration_count());
+    for (int i = 0; i < vertices.count(); ++i) EXPECT_EQ(slices[i], vertices[i]);
+}
+
+TEST_F(Slicing, ModelSliceRefusesLostEntries) {
+    BODY* gone = block(1, 1, 1, vector(0, 0, 0));
+    ENTITY_LIST entities, slices;
+    entities.add(unit_cube());
+    entities.add(gone);
+    ASSERT_TRUE(api_del_entity(gone).ok());
+    int done = 5;
+    outcome result = api_slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 1), 0.25, 0.75, done);
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(9));
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(slices.iteration_count(), 0);
+}
+
+// The top face of a unit block and the x = 0 face of a taller, deeper block cross along the
+// line x = 0, z = 0.5 over the top face's width.
+TEST_F(Slicing, CrossingPlanarFacesMeetInOneStraightEdge) {
+    BODY* lower = keep(block(1, 1, 1, vector(0, 0, 0)));
+    BODY* upright = keep(block(1, 2, 2, vector(0.5, 0, 0.5)));
+    FACE* top = find_face(lower, unit_vector(0, 0, 1));
+    FACE* side = find_face(upright, unit_vector(-1, 0, 0));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(side, nullptr);
+    BODY* graph = nullptr;
+    outcome result = api_fafa_int(top, side, graph);
+    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
+    ASSERT_NE(graph, nullptr);
+    keep(graph);
+    ENTITY_LIST edges;
+    get_edges(graph, edges);
+    ASSERT_EQ(edges.iteration_count(), 1);
+    EDGE* e = static_cast<EDGE*>(edges[0]);
+    ASSERT_NE(e->geometry(), nullptr);
+    EXPECT_EQ(e->geometry()->equation().type(), straight_type);
+    EXPECT_NEAR((e->end_pos() - e->start_pos()).len(), 1.0, 1e-6);
+    for (const position& p : {e->start_pos(), e->end_pos()}) {
+        EXPECT_NEAR(p.x(), 0.0, 1e-9);
+        EXPECT_NEAR(p.z(), 0.5, 1e-9);
+    }
+    // The faces stay where they were, in their bodies.
+    EXPECT_EQ(count_faces(lower), 6);
+    EXPECT_EQ(count_faces(upright), 6);
+}
+
+TEST_F(Slicing, FacesThatDoNotMeetGiveNoGraph) {
+    BODY* lower = keep(block(1, 1, 1, vector(0, 0, 0)));
+    BODY* far = keep(block(1, 1, 1, vector(5, 0, 0)));
+    BODY* graph = reinterpret_cast<BODY*>(&graph);
+    outcome result = api_fafa_int(find_face(lower, unit_vector(0, 0, 1)), find_face(far, unit_vector(-1, 0, 0)), graph);
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
+    EXPECT_EQ(graph, nullptr);
+}
+
+TEST_F(Slicing, FaceIntersectionRefusesNullFacesWithOrWithoutChecking) {
+    BODY* lower = keep(block(1, 1, 1, vector(0, 0, 0)));
+    FACE* top = find_face(lower, unit_vector(0, 0, 1));
+    for (int checking : {1, 0}) {
+        find_option("api_checking")->set(checking);
+        BODY* graph = nullptr;
+        EXPECT_EQ(api_fafa_int(top, nullptr, graph).error_number(), kernel_api_errmod.message_code(9));
+        EXPECT_EQ(api_fafa_int(nullptr, top, graph).error_number(), kernel_api_errmod.message_code(9));
+        EXPECT_EQ(graph, nullptr);
+    }
+}
+
+}  // namespace
