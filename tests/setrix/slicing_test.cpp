@@ -10,7 +10,9 @@
 #include "solcore/options.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/history.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,7 @@ protected:
     void TearDown() override {
         api_module_header.set_level(0);
         set_debug_file(nullptr);
+        set_history_logging(true);
         find_option("api_checking")->reset();
         for (BODY* b : bodies) api_del_entity(b);
         int_graph = nullptr;
@@ -129,6 +132,34 @@ TEST_F(Slicing, PlanarSectionThatMissesFailsWithANullSection) {
     EXPECT_NEAR(volume_of(cube), 1.0, 1e-6);
 }
 
+// With the history not keeping boards, every entity the operations make and do not hand back
+// is gone once lost entities are flushed: the coordinate system and block of a section, the
+// outside region, slab, cutters and probe of a model slice, on success and on failure.
+TEST_F(Slicing, WorkingBodiesAreDeletedOnSuccessAndFailure) {
+    BODY* cube = unit_cube();
+    set_history_logging(false);
+    flush_lost_entities();
+    const long live = live_entity_count();
+    BODY* section = nullptr;
+    ASSERT_TRUE(api_planar_slice(cube, position(0, 0, 0.5), unit_vector(0, 0, 1), section).ok());
+    ASSERT_TRUE(api_del_entity(section).ok());
+    flush_lost_entities();
+    EXPECT_EQ(live_entity_count(), live);
+    EXPECT_FALSE(api_planar_slice(cube, position(0, 0, 2), unit_vector(0, 0, 1), section).ok());
+    flush_lost_entities();
+    EXPECT_EQ(live_entity_count(), live);
+
+    ENTITY_LIST entities, slices;
+    entities.add(cube);
+    int done = 0;
+    ASSERT_TRUE(slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 1), 0.25, 0.75, done).ok());
+    ASSERT_EQ(slices.iteration_count(), 1);
+    ASSERT_TRUE(api_del_entity(slices[0]).ok());
+    flush_lost_entities();
+    EXPECT_EQ(live_entity_count(), live);
+    set_history_logging(true);
+}
+
 TEST_F(Slicing, PlanarSectionRefusesNullAndLostBodiesWithOrWithoutChecking) {
     BODY* gone = block(1, 1, 1, vector(0, 0, 0));
     ASSERT_TRUE(api_del_entity(gone).ok());
@@ -157,6 +188,67 @@ TEST_F(Slicing, ModelSliceKeepsTheSlabOfABlock) {
     EXPECT_NE(slice, cuboid);
     EXPECT_NEAR(volume_of(slice), 4.0, 1e-6);
     EXPECT_NEAR(volume_of(cuboid), 8.0, 1e-6);
+}
+
+// A zero normal slices across x; the warning names it.
+TEST_F(Slicing, ModelSliceWithAZeroNormalSlicesAcrossX) {
+    BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
+    ENTITY_LIST entities, slices;
+    entities.add(cuboid);
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    set_debug_file(log);
+    api_module_header.set_level(30);
+    int done = 0;
+    outcome result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 0), 0.0, 0.5, done);
+    api_module_header.set_level(0);
+    set_debug_file(nullptr);
+    std::rewind(log);
+    std::string text;
+    for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
+    std::fclose(log);
+    EXPECT_NE(text.find("WARNING: zero vector passed to slice_of_model !\n"), std::string::npos);
+    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
+    ASSERT_EQ(slices.iteration_count(), 1);
+    BODY* slice = keep(static_cast<BODY*>(slices[0]));
+    EXPECT_NEAR(volume_of(slice), 2.0, 1e-6);
+    position lo, hi;
+    ENTITY_LIST one;
+    one.add(slice);
+    ASSERT_TRUE(api_get_entity_box(one, lo, hi).ok());
+    EXPECT_NEAR(lo.x(), 0.0, 1e-5);
+    EXPECT_NEAR(hi.x(), 0.5, 1e-5);
+}
+
+// A face and an edge of a block crossing the slab give a sheet and a wire of the part inside.
+// Disabled: the Boolean intersection of a solid with a one-face sheet fails (INCONS_FACE) and
+// with a wire body gives an empty wire.
+TEST_F(Slicing, DISABLED_ModelSliceOfAFaceAndAnEdge) {
+    BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
+    FACE* side = find_face(cuboid, unit_vector(1, 0, 0));
+    ASSERT_NE(side, nullptr);
+    EDGE* upright = side->loop()->start()->edge();
+    ENTITY_LIST edges;
+    get_edges(side, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        EDGE* e = static_cast<EDGE*>(edges[i]);
+        if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1) upright = e;
+    }
+    ENTITY_LIST entities, slices;
+    entities.add(side);
+    entities.add(upright);
+    int done = 0;
+    outcome result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 1), -0.5, 0.5, done);
+    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
+    EXPECT_EQ(done, 1);
+    ASSERT_EQ(slices.iteration_count(), 2);
+    BODY* sheet = keep(static_cast<BODY*>(slices[0]));
+    BODY* wire = keep(static_cast<BODY*>(slices[1]));
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(sheet, 1e-6, area, accuracy).ok());
+    EXPECT_NEAR(area, 2.0, 1e-6);
+    EXPECT_NEAR(edges_of(wire).length, 1.0, 1e-6);
+    EXPECT_EQ(count_faces(cuboid), 6);
 }
 
 TEST_F(Slicing, ModelSliceWithReversedPlanesWarnsAndSwapsThem) {
