@@ -29,6 +29,12 @@ void warn(const char* text) {
 
 bool sliceable(const ENTITY* e) { return is_BODY(e) || is_FACE(e) || is_EDGE(e); }
 
+// The entry at an index, null for a removed slot.
+ENTITY* entry(const ENTITY_LIST& list, int i) {
+    ENTITY* e = list[i];
+    return e == LIST_ENTRY_DELETED ? nullptr : e;
+}
+
 // A new body made from a copy of a body, a face or an edge; the entity is not changed.
 outcome body_from_copy(ENTITY* entity, BODY*& body) {
     body = nullptr;
@@ -75,6 +81,11 @@ struct slice_work {
 outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, position root, vector normal,
                        double hither, double yon, int& done) {
     done = 0;
+    for (int i = 0; i < entities.count(); ++i) {
+        ENTITY* e = entry(entities, i);
+        if (e != nullptr && e->is_lost())
+            return outcome(kernel_api_errmod.message_code(9), "entities[" + std::to_string(i) + "] has been lost");
+    }
     double d = yon - hither;
     if (d < 0) {
         warn("WARNING: hither and yon are reversed in slice_of_model.\n");
@@ -135,11 +146,10 @@ outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, positio
 
     int first = -1;
     for (int i = 0; i < entities.count() && first < 0; ++i)
-        if (sliceable(entities[i])) first = i;
+        if (sliceable(entry(entities, i))) first = i;
     if (first < 0) {
         slices.clear();
-        for (int i = 0; i < entities.count(); ++i)
-            if (entities[i] != LIST_ENTRY_DELETED) slices.add(entities[i]);
+        for (int i = 0; i < entities.count(); ++i) slices.add(entry(entities, i));
         return outcome();
     }
 
@@ -153,7 +163,7 @@ outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, positio
     outside = nullptr;  // the Boolean lost the tool
 
     for (int i = 0; i < entities.count(); ++i) {
-        if (!sliceable(entities[i])) continue;
+        if (!sliceable(entry(entities, i))) continue;
         BODY*& cutter = work.add();
         BODY* piece = nullptr;
         if (!(result = api_copy_body(slab, cutter)).ok()) return result;
@@ -170,11 +180,5 @@ outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, positio
 
 outcome api_slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, position root, vector normal,
                            double hither, double yon, int& done) {
-    done = 0;
-    for (int i = 0; i < entities.count(); ++i) {
-        ENTITY* e = entities[i];
-        if (e != LIST_ENTRY_DELETED && e != nullptr && e->is_lost())
-            return outcome(kernel_api_errmod.message_code(9), "entities[" + std::to_string(i) + "] has been lost");
-    }
     return slice_of_model(entities, slices, root, normal, hither, yon, done);
 }

@@ -20,11 +20,11 @@ outcome api_planar_slice(BODY* body, const position& root, const unit_vector& no
 // to 1. A list without any body, face or edge makes slices hold exactly the listed entities and
 // leaves done at 0. Reversed planes are swapped, planes closer than resabs are moved resabs
 // apart and a zero normal is taken as the x axis, each with a warning in the debug file at
-// level 30 of the "api" switch. The listed entities are never changed; on failure nothing is
-// appended and the working bodies are gone.
+// level 30 of the "api" switch. A lost entry is refused (NULL_ENTITY). The listed entities are
+// never changed; on failure nothing is appended and the working bodies are gone.
 outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, position root, vector normal,
                        double hither, double yon, int& done);
-// slice_of_model behind a refusal of lost entries of the list (NULL_ENTITY).
+// The public form of slice_of_model: the same arguments and outcome, without trace lines.
 outcome api_slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, position root,
                            vector normal, double hither, double yon, int& done);
 

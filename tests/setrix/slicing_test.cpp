@@ -176,8 +176,11 @@ TEST_F(Slicing, PlanarSectionRefusesNullAndLostBodiesWithOrWithoutChecking) {
 
 TEST_F(Slicing, ModelSliceKeepsTheSlabOfABlock) {
     BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
+    BODY* dropped = keep(block(1, 1, 1, vector(0, 0, 0)));
     ENTITY_LIST entities, slices;
+    entities.add(dropped);
     entities.add(cuboid);
+    entities.remove(dropped);  // a removed slot is passed over
     int done = 0;
     outcome result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 1), -0.5, 0.5, done);
     ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
