@@ -157,6 +157,24 @@ TEST_F(Slicing, WorkingBodiesAreDeletedOnSuccessAndFailure) {
     ASSERT_TRUE(api_del_entity(slices[0]).ok());
     flush_lost_entities();
     EXPECT_EQ(live_entity_count(), live);
+
+    // A slice that fails after the first entry's slice was made takes that slice back. The
+    // Boolean cannot yet cut a one-face sheet, which makes the second entry fail; once it can,
+    // both slices come back instead.
+    entities.add(find_face(cube, unit_vector(1, 0, 0)));
+    slices.clear();
+    outcome result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 1), 0.25, 0.75, done);
+    if (result.ok()) {
+        EXPECT_EQ(done, 1);
+        ASSERT_EQ(slices.iteration_count(), 2);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(api_del_entity(slices[i]).ok());
+    } else {
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(slices.iteration_count(), 0);
+    }
+    flush_lost_entities();
+    EXPECT_EQ(live_entity_count(), live);
+    EXPECT_EQ(count_faces(cube), 6);
     set_history_logging(true);
 }
 
