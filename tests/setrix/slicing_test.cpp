@@ -175,6 +175,18 @@ TEST_F(Slicing, WorkingBodiesAreDeletedOnSuccessAndFailure) {
     flush_lost_entities();
     EXPECT_EQ(live_entity_count(), live);
     EXPECT_EQ(count_faces(cube), 6);
+
+    // The face-face graph deletes its two sheets, whether the faces meet or not.
+    BODY* upright = keep(block(1, 2, 2, vector(1, 0.5, 1)));
+    BODY* far = keep(block(1, 1, 1, vector(5, 0, 0)));
+    flush_lost_entities();
+    const long with_blocks = live_entity_count();
+    BODY* graph = nullptr;
+    ASSERT_TRUE(api_fafa_int(find_face(cube, unit_vector(0, 0, 1)), find_face(upright, unit_vector(-1, 0, 0)), graph).ok());
+    ASSERT_TRUE(api_del_entity(graph).ok());
+    EXPECT_FALSE(api_fafa_int(find_face(cube, unit_vector(0, 0, 1)), find_face(far, unit_vector(-1, 0, 0)), graph).ok());
+    flush_lost_entities();
+    EXPECT_EQ(live_entity_count(), with_blocks);
     set_history_logging(true);
 }
 
