@@ -4,6 +4,7 @@
 #include "setrix.hxx"
 
 #include "makrin.hxx"
+#include "../support/mass_checks.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/kernel_errors.hxx"
@@ -38,16 +39,22 @@ int count_faces(ENTITY* e) {
     return l.iteration_count();
 }
 
-double volume_of(BODY* body) {
-    double volume = 0, accuracy = 0;
-    position centroid;
-    tensor inertia;
-    double moments[3];
-    unit_vector axes[3];
-    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-6, volume, centroid,
-                                 inertia, moments, axes, accuracy)
-                    .ok());
-    return volume;
+// What the call writes to the debug file with the "api" switch at level 30.
+template <class F>
+std::string api_trace_of(F&& call) {
+    std::FILE* log = std::tmpfile();
+    EXPECT_NE(log, nullptr);
+    if (log == nullptr) return "";
+    set_debug_file(log);
+    api_module_header.set_level(30);
+    call();
+    api_module_header.set_level(0);
+    set_debug_file(nullptr);
+    std::rewind(log);
+    std::string text;
+    for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
+    std::fclose(log);
+    return text;
 }
 
 // The edges of a wire body with their total length (every edge here is straight).
@@ -108,7 +115,7 @@ TEST_F(Slicing, PlanarSectionOfTheUnitCubeIsOneSquare) {
         EXPECT_NEAR((static_cast<VERTEX*>(vertices[i])->geometry()->coords() * *placed).z(), 0.5, 1e-9);
     // The body is left whole, and the working block and coordinate system are gone.
     EXPECT_EQ(count_faces(cube), 6);
-    EXPECT_NEAR(volume_of(cube), 1.0, 1e-6);
+    EXPECT_NEAR(body_volume(cube), 1.0, 1e-6);
 }
 
 TEST_F(Slicing, PlanarSectionAlongATiltedPlane) {
@@ -129,7 +136,7 @@ TEST_F(Slicing, PlanarSectionThatMissesFailsWithANullSection) {
     EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
     EXPECT_EQ(section, nullptr);
     EXPECT_EQ(count_faces(cube), 6);
-    EXPECT_NEAR(volume_of(cube), 1.0, 1e-6);
+    EXPECT_NEAR(body_volume(cube), 1.0, 1e-6);
 }
 
 // With the history not keeping boards, every entity the operations make and do not hand back
@@ -219,8 +226,8 @@ TEST_F(Slicing, ModelSliceKeepsTheSlabOfABlock) {
     BODY* slice = static_cast<BODY*>(slices[0]);
     keep(slice);
     EXPECT_NE(slice, cuboid);
-    EXPECT_NEAR(volume_of(slice), 4.0, 1e-6);
-    EXPECT_NEAR(volume_of(cuboid), 8.0, 1e-6);
+    EXPECT_NEAR(body_volume(slice), 4.0, 1e-6);
+    EXPECT_NEAR(body_volume(cuboid), 8.0, 1e-6);
 }
 
 // A zero normal slices across x; the warning names it.
@@ -228,23 +235,16 @@ TEST_F(Slicing, ModelSliceWithAZeroNormalSlicesAcrossX) {
     BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
     ENTITY_LIST entities, slices;
     entities.add(cuboid);
-    std::FILE* log = std::tmpfile();
-    ASSERT_NE(log, nullptr);
-    set_debug_file(log);
-    api_module_header.set_level(30);
     int done = 0;
-    outcome result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 0), 0.0, 0.5, done);
-    api_module_header.set_level(0);
-    set_debug_file(nullptr);
-    std::rewind(log);
-    std::string text;
-    for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
-    std::fclose(log);
+    outcome result;
+    const std::string text = api_trace_of([&] {
+        result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 0), 0.0, 0.5, done);
+    });
     EXPECT_NE(text.find("WARNING: zero vector passed to slice_of_model !\n"), std::string::npos);
     ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
     ASSERT_EQ(slices.iteration_count(), 1);
     BODY* slice = keep(static_cast<BODY*>(slices[0]));
-    EXPECT_NEAR(volume_of(slice), 2.0, 1e-6);
+    EXPECT_NEAR(body_volume(slice), 2.0, 1e-6);
     position lo, hi;
     ENTITY_LIST one;
     one.add(slice);
@@ -277,9 +277,7 @@ TEST_F(Slicing, DISABLED_ModelSliceOfAFaceAndAnEdge) {
     ASSERT_EQ(slices.iteration_count(), 2);
     BODY* sheet = keep(static_cast<BODY*>(slices[0]));
     BODY* wire = keep(static_cast<BODY*>(slices[1]));
-    double area = 0, accuracy = 0;
-    ASSERT_TRUE(api_ent_area(sheet, 1e-6, area, accuracy).ok());
-    EXPECT_NEAR(area, 2.0, 1e-6);
+    EXPECT_NEAR(entity_area(sheet), 2.0, 1e-6);
     EXPECT_NEAR(edges_of(wire).length, 1.0, 1e-6);
     EXPECT_EQ(count_faces(cuboid), 6);
 }
@@ -288,23 +286,16 @@ TEST_F(Slicing, ModelSliceWithReversedPlanesWarnsAndSwapsThem) {
     BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
     ENTITY_LIST entities, slices;
     entities.add(cuboid);
-    std::FILE* log = std::tmpfile();
-    ASSERT_NE(log, nullptr);
-    set_debug_file(log);
-    api_module_header.set_level(30);
     int done = 0;
-    outcome result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 2), 0.5, -0.5, done);
-    api_module_header.set_level(0);
-    set_debug_file(nullptr);
-    std::rewind(log);
-    std::string text;
-    for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
-    std::fclose(log);
+    outcome result;
+    const std::string text = api_trace_of([&] {
+        result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 2), 0.5, -0.5, done);
+    });
     EXPECT_NE(text.find("WARNING: hither and yon are reversed in slice_of_model.\n"), std::string::npos);
     ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
     ASSERT_EQ(slices.iteration_count(), 1);
     keep(static_cast<BODY*>(slices[0]));
-    EXPECT_NEAR(volume_of(static_cast<BODY*>(slices[0])), 4.0, 1e-6);
+    EXPECT_NEAR(body_volume(static_cast<BODY*>(slices[0])), 4.0, 1e-6);
 }
 
 TEST_F(Slicing, ModelSliceOfOnlyVerticesGivesTheListBack) {
