@@ -230,29 +230,6 @@ TEST_F(Slicing, ModelSliceKeepsTheSlabOfABlock) {
     EXPECT_NEAR(body_volume(cuboid), 8.0, 1e-6);
 }
 
-// A zero normal slices across x; the warning names it.
-TEST_F(Slicing, ModelSliceWithAZeroNormalSlicesAcrossX) {
-    BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
-    ENTITY_LIST entities, slices;
-    entities.add(cuboid);
-    int done = 0;
-    outcome result;
-    const std::string text = api_trace_of([&] {
-        result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 0), 0.0, 0.5, done);
-    });
-    EXPECT_NE(text.find("WARNING: zero vector passed to slice_of_model !\n"), std::string::npos);
-    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
-    ASSERT_EQ(slices.iteration_count(), 1);
-    BODY* slice = keep(static_cast<BODY*>(slices[0]));
-    EXPECT_NEAR(body_volume(slice), 2.0, 1e-6);
-    position lo, hi;
-    ENTITY_LIST one;
-    one.add(slice);
-    ASSERT_TRUE(api_get_entity_box(one, lo, hi).ok());
-    EXPECT_NEAR(lo.x(), 0.0, 1e-5);
-    EXPECT_NEAR(hi.x(), 0.5, 1e-5);
-}
-
 // A face and an edge of a block crossing the slab give a sheet and a wire of the part inside.
 // Disabled: the Boolean intersection of a solid with a one-face sheet fails (INCONS_FACE) and
 // with a wire body gives an empty wire.
@@ -282,20 +259,47 @@ TEST_F(Slicing, DISABLED_ModelSliceOfAFaceAndAnEdge) {
     EXPECT_EQ(count_faces(cuboid), 6);
 }
 
-TEST_F(Slicing, ModelSliceWithReversedPlanesWarnsAndSwapsThem) {
+// Planes given reversed are swapped and a zero normal is taken as x, each with its warning;
+// the slice is the part of the 2 x 2 x 2 block between the corrected planes.
+TEST_F(Slicing, ModelSliceCorrectsItsPlanesWithAWarning) {
+    struct plane_case {
+        vector normal;
+        double hither, yon;
+        const char* warning;
+        int axis;  // the axis across which the slice is cut
+        double low, high;
+    };
+    const plane_case cases[] = {
+        {vector(0, 0, 2), 0.5, -0.5, "WARNING: hither and yon are reversed in slice_of_model.\n", 2, -0.5, 0.5},
+        {vector(0, 0, 0), 0.0, 0.5, "WARNING: zero vector passed to slice_of_model !\n", 0, 0.0, 0.5},
+        {vector(0, -1, 0), 0.25, 0.75, nullptr, 1, -0.75, -0.25},
+    };
     BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
-    ENTITY_LIST entities, slices;
+    ENTITY_LIST entities;
     entities.add(cuboid);
-    int done = 0;
-    outcome result;
-    const std::string text = api_trace_of([&] {
-        result = slice_of_model(entities, slices, position(0, 0, 0), vector(0, 0, 2), 0.5, -0.5, done);
-    });
-    EXPECT_NE(text.find("WARNING: hither and yon are reversed in slice_of_model.\n"), std::string::npos);
-    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
-    ASSERT_EQ(slices.iteration_count(), 1);
-    keep(static_cast<BODY*>(slices[0]));
-    EXPECT_NEAR(body_volume(static_cast<BODY*>(slices[0])), 4.0, 1e-6);
+    for (const plane_case& c : cases) {
+        SCOPED_TRACE(c.warning != nullptr ? c.warning : "no warning");
+        ENTITY_LIST slices;
+        int done = 0;
+        outcome result;
+        const std::string text = api_trace_of([&] {
+            result = slice_of_model(entities, slices, position(0, 0, 0), c.normal, c.hither, c.yon, done);
+        });
+        if (c.warning != nullptr) EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+        else EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+        ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
+        EXPECT_EQ(done, 1);
+        ASSERT_EQ(slices.iteration_count(), 1);
+        BODY* slice = keep(static_cast<BODY*>(slices[0]));
+        EXPECT_NEAR(body_volume(slice), 4.0 * (c.high - c.low), 1e-6);
+        position lo, hi;
+        ENTITY_LIST one;
+        one.add(slice);
+        ASSERT_TRUE(api_get_entity_box(one, lo, hi).ok());
+        EXPECT_NEAR(lo[c.axis], c.low, 1e-5);
+        EXPECT_NEAR(hi[c.axis], c.high, 1e-5);
+    }
+    EXPECT_NEAR(body_volume(cuboid), 8.0, 1e-6);
 }
 
 TEST_F(Slicing, ModelSliceOfOnlyVerticesGivesTheListBack) {
