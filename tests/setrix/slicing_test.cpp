@@ -197,7 +197,7 @@ TEST_F(Slicing, WorkingBodiesAreDeletedOnSuccessAndFailure) {
     set_history_logging(true);
 }
 
-TEST_F(Slicing, PlanarSectionRefusesNullAndLostBodiesWithOrWithoutChecking) {
+TEST_F(Slicing, PlanarSectionRefusesNullOrLostBodiesAndZeroNormals) {
     BODY* gone = block(1, 1, 1, vector(0, 0, 0));
     ASSERT_TRUE(api_del_entity(gone).ok());
     for (int checking : {1, 0}) {
@@ -209,6 +209,12 @@ TEST_F(Slicing, PlanarSectionRefusesNullAndLostBodiesWithOrWithoutChecking) {
             EXPECT_EQ(section, nullptr);
         }
     }
+    // A zero normal gives no cutting plane: refused, and the cube is untouched.
+    BODY* cube = unit_cube();
+    BODY* section = nullptr;
+    EXPECT_FALSE(api_planar_slice(cube, position(0, 0, 0.5), unit_vector(0, 0, 0), section).ok());
+    EXPECT_EQ(section, nullptr);
+    EXPECT_EQ(count_faces(cube), 6);
 }
 
 TEST_F(Slicing, ModelSliceKeepsTheSlabOfABlock) {
