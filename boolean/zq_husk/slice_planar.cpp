@@ -20,9 +20,11 @@ constexpr double block_margin = 1.1;
 // The half side used across a box that is flat in that direction.
 constexpr double flat_half_side = 1.0;
 
+// A box holds its entities with a margin of resabs on each side, so a flat body's box is
+// 2 resabs thick across its plane: a half side within that margin counts as flat.
 double half_side(double high, double centre) {
     double h = (high - centre) * block_margin;
-    return is_zero(h, resabs) ? flat_half_side : h;
+    return is_zero(h, 2 * resabs) ? flat_half_side : h;
 }
 
 // The working bodies of one section, deleted whatever the outcome.

@@ -129,6 +129,23 @@ TEST_F(Slicing, PlanarSectionAlongATiltedPlane) {
     EXPECT_NEAR(edges.length, 2 + 2 * std::sqrt(2.0), 1e-6);
 }
 
+// A flat sheet has no extent along one axis of the cutting block; the block still gets a
+// proper side there, and the section is the one line across the sheet.
+TEST_F(Slicing, PlanarSectionOfAFlatSheet) {
+    BODY* cube = unit_cube();
+    FACE* top = find_face(cube, unit_vector(0, 0, 1));
+    BODY* sheet = nullptr;
+    ASSERT_TRUE(api_sheet_from_ff(1, &top, sheet).ok());
+    keep(sheet);
+    BODY* section = nullptr;
+    outcome result = api_planar_slice(sheet, position(0.5, 0, 0), unit_vector(1, 0, 0), section);
+    ASSERT_TRUE(result.ok()) << find_err_ident(result.error_number());
+    keep(section);
+    wire_edges edges = edges_of(section);
+    EXPECT_EQ(edges.count, 1);
+    EXPECT_NEAR(edges.length, 1.0, 1e-6);
+}
+
 TEST_F(Slicing, PlanarSectionThatMissesFailsWithANullSection) {
     BODY* cube = unit_cube();
     BODY* section = reinterpret_cast<BODY*>(&section);
