@@ -61,8 +61,8 @@ int dominant_axis(const vector& n) {
 }
 
 // Bodies made during one slice, deleted whatever the outcome, and the slices themselves until
-// the slice succeeds.
-// The working bodies sit in a deque so that the references add() hands out stay valid.
+// the slice succeeds. The working bodies sit in a deque so that the references add() hands out
+// stay valid; a body a Boolean has taken in as its tool is set back to null.
 struct slice_work {
     std::deque<BODY*> working;
     std::vector<BODY*> slices;
@@ -112,13 +112,12 @@ outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, positio
 
     slice_work work;
     BODY*& far_cube = work.add();
+    BODY*& near_cube = work.add();
     BODY*& slab = work.add();
-    BODY* near_cube = nullptr;
     double slab_sides[3] = {size, size, size};
     slab_sides[k] = d;
     if (!(result = api_make_cuboid(size, size, size, far_cube)).ok()) return result;
     if (!(result = api_make_cuboid(size, size, size, near_cube)).ok()) return result;
-    work.working.push_back(near_cube);
     if (!(result = api_make_cuboid(slab_sides[0], slab_sides[1], slab_sides[2], slab)).ok()) return result;
 
     // The rotation taking the block's axis a onto n.
@@ -141,7 +140,7 @@ outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, positio
     if (!(result = place(far_cube, (q + (size / 2 + d) * n) - position(0, 0, 0))).ok()) return result;
     // The far cube's body becomes the region outside the slab; the near cube goes into it.
     if (!(result = api_unite(near_cube, far_cube)).ok()) return result;
-    work.working[2] = nullptr;  // the Boolean lost the tool
+    near_cube = nullptr;
     if (!(result = place(slab, (q + d / 2 * n) - position(0, 0, 0))).ok()) return result;
 
     int first = -1;
@@ -160,7 +159,7 @@ outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, positio
     if (!(result = api_copy_body(far_cube, outside)).ok()) return result;
     if (!(result = body_from_copy(entities[first], probe)).ok()) return result;
     if (!(result = api_intersect(outside, probe)).ok()) return result;
-    outside = nullptr;  // the Boolean lost the tool
+    outside = nullptr;
 
     for (int i = 0; i < entities.count(); ++i) {
         if (!sliceable(entry(entities, i))) continue;
