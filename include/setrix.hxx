@@ -43,3 +43,4 @@
 #include "setrix/stage_three.hxx"
 #include "setrix/stage_four.hxx"
 #include "setrix/boolean_result_check.hxx"
+#include "setrix/slicing.hxx"

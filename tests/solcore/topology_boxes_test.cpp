@@ -1,8 +1,10 @@
 // Boxes of topology: the hand-made box with planes and straight edges, transforms, caching
-// and resetting, curved faces, and api_get_entity_box under a body transform.
+// and resetting, curved faces, and api_get_entity_box under a body transform and along the
+// axes of a working coordinate system.
 #include "solcore/tolerance.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/wcs.hxx"
 #include "kept_entities_fixture.hxx"
 #include "topology_box_fixture.hxx"
 
@@ -139,6 +141,32 @@ TEST_F(TopologyBoxes, EntityBoxUsesTheBodyTransform) {
     position untouched(7, 7, 7);
     EXPECT_FALSE(api_get_entity_box(empty, untouched, high).ok());
     EXPECT_EQ(untouched.x(), 7.0);
+}
+
+// Along a system turned 45 degrees about z and moved by (1, 0, 0), the unit box (shifted up by
+// its body transform) spans sqrt(1/2) each way of the system's x axis and 0 to sqrt(2) along
+// its y axis; the corners come
+// back as model positions of that turned box.
+TEST_F(TopologyBoxes, EntityBoxAlongWorkingAxes) {
+    hand_made_box box3(1.0, 1.0, 1.0, /*with_geometry=*/true);
+    keep(box3.body);
+    ENTITY_LIST done;
+    box3.body->apply_transform(translate_transf(vector(0, 0, 5)), done);
+    WCS* system = nullptr;
+    const position origin(1, 0, 0);
+    ASSERT_TRUE(api_wcs_create(origin, origin + vector(1, 1, 0), origin + vector(-1, 1, 0), system).ok());
+    keep(system);
+    ENTITY_LIST list;
+    list.add(box3.body);
+    position low, high;
+    ASSERT_TRUE(api_get_entity_box(list, system, low, high).ok());
+    const double h = std::sqrt(0.5);
+    const double margin = 3 * resabs;
+    expect_box(box(system->to_wcs(low), system->to_wcs(high)), position(-h, 0, 5),
+               position(h, 2 * h, 6), margin);
+    // Without a system the global box is given.
+    ASSERT_TRUE(api_get_entity_box(list, nullptr, low, high).ok());
+    expect_box(box(low, high), position(0, 0, 5), position(1, 1, 6), margin);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "solcore/outcome.hxx"
 #include "solcore/topology.hxx"
 
+class WCS;
+
 box get_vertex_box(VERTEX* vertex, const transf* t = nullptr);
 box get_edge_box(EDGE* edge, const transf* t = nullptr);
 box get_loop_box(LOOP* loop, const transf* t = nullptr);
@@ -29,3 +31,7 @@ void reset_boxes(ENTITY* entity);
 // as its low and high corners. A list in which no entry has a box (empty, or only entities
 // other than topology and points) fails with kernel_api_errmod entry 0.
 outcome api_get_entity_box(const ENTITY_LIST& entities, position& low, position& high);
+// The same box taken along the axes of a working coordinate system (null: the global axes):
+// low and high are the model positions of the corners of the smallest box with sides along the
+// system's axes that holds the entities (WCS::to_wcs gives their system coordinates).
+outcome api_get_entity_box(const ENTITY_LIST& entities, WCS* wcs, position& low, position& high);

@@ -2,12 +2,14 @@
 #include "solcore/topology_boxes.hxx"
 
 #include "solcore/api_frame.hxx"
+#include "solcore/checks.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/wcs.hxx"
 #include "topology_internal.hxx"
 
 #include <algorithm>
@@ -343,6 +345,27 @@ outcome api_get_entity_box(const ENTITY_LIST& entities, position& low, position&
             if (total.empty()) return outcome(kernel_api_errmod.message_code(0));
             low = total.low();
             high = total.high();
+            return outcome();
+        });
+}
+
+outcome api_get_entity_box(const ENTITY_LIST& entities, WCS* wcs, position& low, position& high) {
+    if (wcs == nullptr) return api_get_entity_box(entities, low, high);
+    return api_frame(
+        "api_get_entity_box",
+        [&] { check_entity(wcs, "wcs"); },
+        [&]() -> outcome {
+            transf to_system = wcs->to_wcs_transf();
+            box total;
+            entities.init();
+            for (ENTITY* e = entities.next(); e != nullptr; e = entities.next()) {
+                const transf* owner = get_owner_transf_ptr(e);
+                transf t = owner == nullptr ? to_system : *owner * to_system;
+                total |= get_entity_box(e, &t);
+            }
+            if (total.empty()) return outcome(kernel_api_errmod.message_code(0));
+            low = wcs->to_model(total.low());
+            high = wcs->to_model(total.high());
             return outcome();
         });
 }
