@@ -38,3 +38,5 @@
 #include "setrix/stage_three.hxx"
 #include "setrix/stage_four.hxx"
 #include "setrix/boolean_result_check.hxx"
+#include "setrix/staged_booleans.hxx"
+#include "setrix/recorded_intersections.hxx"
