@@ -431,6 +431,25 @@ TEST_F(BooleanPauses, WithoutThePauseOptionNothingIsRead) {
     expect_result(12, 30, 20, 15);
 }
 
+TEST_F(BooleanPauses, LevelTenWritesTheStageBannersInOrder) {
+    boolean_module_header.set_level(10);
+    ASSERT_TRUE(run(bool_unite).ok());
+    std::fflush(output);
+    std::rewind(output);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, output)) text += buffer;
+    size_t at = 0;
+    for (const char* banner : {"\nStage 1\n", "\nTransform\n", "\nStage 2\n", "\nStage 3\n", "\nStage 4\n",
+                               "\nMerge edges\n", "\nTrim faces\n"}) {
+        const size_t found = text.find(banner, at);
+        ASSERT_NE(found, std::string::npos) << banner;
+        at = found + 1;
+    }
+    EXPECT_NE(text.find("time "), std::string::npos);
+    EXPECT_EQ(text.find("Stop after"), std::string::npos);
+}
+
 TEST(BooleanDriverSwitches, OptionsAndDebugModuleAreRegistered) {
     ASSERT_NE(find_option("merge"), nullptr);
     EXPECT_EQ(find_option("merge")->value(), 1);
