@@ -9,6 +9,8 @@
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/null_ref.hxx"
+#include "solcore/options.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
@@ -75,6 +77,7 @@ class StagedBoolean : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
     void TearDown() override {
+        boolean_merge_option.reset();
         for (BODY* b : {tool, blank, reference})
             if (b != nullptr) delete_body(b);
         flush_lost_entities();
@@ -250,6 +253,68 @@ TEST_F(StagedBoolean, RecordedIntersectionIsUsedByTheCompletion) {
     tool = nullptr;
     expect_same(figures(blank), want);
     api_del_entity(known);
+}
+
+
+TEST_F(StagedBoolean, HalvesMoveTheToolAndHonourTheMergeOption) {
+    // Blocks touching face to face: merged, the union is one block; unmerged, the touching
+    // faces stay split.
+    for (int merge : {1, 0}) {
+        SCOPED_TRACE(merge ? "merge on" : "merge off");
+        boolean_merge_option.set(merge);
+        blank = block(2);
+        tool = block(2, vector(2, 0, 0));
+        ASSERT_NE(tool->transform() != nullptr, blank->transform() != nullptr);
+        ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+        ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+        BODY* graph = nullptr;
+        ENTITY_LIST* edges = nullptr;
+        ASSERT_EQ(zq_boolean_complete_upto_imprint(graph, edges), 1);
+        EXPECT_EQ(tool->transform() != nullptr, blank->transform() != nullptr);
+        // The second half runs only after the first.
+        EXPECT_EQ(raised([] { zq_boolean_complete(bool_unite); }), boolean_staged_errmod.message_code(NO_STAGED_BOOLEAN));
+        ASSERT_EQ(zq_boolean_complete_post_imprint(bool_unite, graph, edges), 1);
+        tool = nullptr;
+        EXPECT_EQ(edges, nullptr);
+        const body_figures got = figures(blank);
+        if (merge) expect_same(got, {6, 12, 8, 16});
+        else expect_same(got, {10, 20, 12, 16});
+        delete_body(blank);
+        blank = nullptr;
+    }
+}
+
+TEST_F(StagedBoolean, StartingAgainLosesTheGraphLeftOpen) {
+    blank = block(2);
+    tool = block(2, vector(1, 1, 1));
+    ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+    BODY* first_graph = int_graph;
+    ASSERT_NE(first_graph, nullptr);
+    ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+    EXPECT_NE(int_graph, first_graph);
+    EXPECT_TRUE(first_graph->is_lost());
+    ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+    ASSERT_TRUE(api_boolean_complete(bool_intersect).ok());
+    tool = nullptr;
+    expect_same(figures(blank), {6, 12, 8, 1});
+}
+
+TEST_F(StagedBoolean, OneFacePairInARegion) {
+    blank = block(2);
+    tool = block(2, vector(1, 1, 1));
+    FACE* tool_face = face_facing(tool, unit_vector(-1, 0, 0));
+    FACE* blank_face = face_facing(blank, unit_vector(0, 0, 1));
+    const transf& tool_transf = tool->transform()->transform();
+    BODY* graph = zq_bool1_face_face(tool_face, tool_transf, blank_face, NULL_REF, box::infinite());
+    ASSERT_NE(graph, nullptr);
+    ENTITY_LIST edges;
+    get_edges(graph, edges);
+    ASSERT_EQ(edges.iteration_count(), 1);
+    EXPECT_NEAR(static_cast<EDGE*>(edges[0])->mid_pos().y(), 0.5, 1e-9);
+    graph->lose();
+    // A region away from the blank face: nothing meets there.
+    const box away(interval(5, 6), interval(5, 6), interval(5, 6));
+    EXPECT_EQ(zq_bool1_face_face(tool_face, tool_transf, blank_face, NULL_REF, away), nullptr);
 }
 
 }  // namespace
