@@ -1,18 +1,39 @@
 // The public functions of the staged Boolean and of the recorded intersections: argument
 // checks, then the operation, in the public-function frame, which rolls the model back when
 // the operation fails.
+#include "staged_boolean_state.hxx"
+
 #include "setrix/recorded_intersections.hxx"
+#include "setrix/stage_one.hxx"
 #include "setrix/staged_booleans.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/topology.hxx"
+
+#include <utility>
 
 namespace {
 
 void check_tool_and_blank(BODY* tool, BODY* blank) {
     check_body(tool, "tool");
     check_body(blank, "blank");
+}
+
+// Runs a completion in the frame. A completion that fails has already closed the staged Boolean,
+// and the roll-back restores the graph its start opened, which nothing names any more: it is
+// deleted, so that the failed completion leaves the model as it was before the start.
+template <class Checks, class Body>
+outcome completion_frame(const char* name, Checks&& checks, Body&& body) {
+    BODY* open_graph = staged_boolean::state.graph;
+    outcome result = api_frame(name, std::forward<Checks>(checks), std::forward<Body>(body));
+    if (!result.ok() && !staged_boolean_open() && open_graph != nullptr && !open_graph->is_lost()) {
+        if (int_graph == open_graph) int_graph = nullptr;
+        staged_boolean::state.graph = nullptr;
+        api_del_entity(open_graph);
+    }
+    return result;
 }
 
 }  // namespace
@@ -38,19 +59,18 @@ outcome api_selectively_intersect(int n, FACE** tool_faces, FACE** blank_faces) 
 }
 
 outcome api_boolean_complete(BOOL_TYPE type) {
-    return api_frame(
-        "api_boolean_complete", [] {}, [&] { return zq_boolean_complete(type); });
+    return completion_frame("api_boolean_complete", [] {}, [&] { return zq_boolean_complete(type); });
 }
 
 outcome api_imprint_complete(BODY* tool, BODY* blank) {
-    return api_frame(
+    return completion_frame(
         "api_imprint_complete", [&] { check_tool_and_blank(tool, blank); },
         [&] { return zq_imprint_complete(tool, blank); });
 }
 
 outcome api_slice_complete(BODY* tool, BODY* blank, const unit_vector& normal, BODY*& graph) {
     graph = nullptr;
-    return api_frame(
+    return completion_frame(
         "api_slice_complete",
         [&] {
             check_tool_and_blank(tool, blank);

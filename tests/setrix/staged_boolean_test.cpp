@@ -8,6 +8,7 @@
 #include "setrix_test_support.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
+#include "solcore/kernel_errors.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -315,6 +316,24 @@ TEST_F(StagedBoolean, OneFacePairInARegion) {
     // A region away from the blank face: nothing meets there.
     const box away(interval(5, 6), interval(5, 6), interval(5, 6));
     EXPECT_EQ(zq_bool1_face_face(tool_face, tool_transf, blank_face, NULL_REF, away), nullptr);
+}
+
+
+TEST_F(StagedBoolean, FailedImprintCompletionRollsBothBodiesBack) {
+    blank = block(2);
+    tool = block(1, vector(5, 0, 0));
+    ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+    BODY* open_graph = int_graph;
+    ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+    const outcome result = api_imprint_complete(tool, blank);
+    EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
+    ASSERT_NE(tool->transform(), nullptr);
+    EXPECT_NEAR(tool->transform()->transform().translation().x(), 5, 1e-12);
+    expect_same(figures(tool), {6, 12, 8, 1});
+    expect_same(figures(blank), {6, 12, 8, 8});
+    EXPECT_FALSE(staged_boolean_open());
+    // The graph the start opened does not outlive the staged Boolean.
+    EXPECT_TRUE(open_graph->is_lost());
 }
 
 }  // namespace
