@@ -145,6 +145,12 @@ TEST_F(RecordedIntersection, EdgeOffAFaceWritesNothingWhenTested) {
               kernel_api_errmod.message_code(0));
     EXPECT_TRUE(api_update_intersection(tool_bottom, NULL_REF, blank_left, NULL_REF, 1, &on, 1).ok());
     EXPECT_EQ(record_count(find_faceint(tool_bottom, blank_left)), 1);
+    // Untested, an edge outside both faces' boxes after one that could be recorded: the call
+    // writes nothing and frees the record already made.
+    find_faceint(tool_bottom, blank_left)->lose();
+    EDGE* both[2] = {on, off};
+    EXPECT_EQ(zq_update_intersection(tool_bottom, NULL_REF, blank_left, NULL_REF, 2, both, /*test=*/0), 0);
+    EXPECT_EQ(find_faceint(tool_bottom, blank_left), nullptr);
 }
 
 TEST_F(RecordedIntersection, ASecondCallPutsItsRecordsInFront) {
