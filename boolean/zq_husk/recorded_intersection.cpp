@@ -79,6 +79,7 @@ surf_surf_term* new_term(const position& p, const surface& s1, const surface& s2
 
 // The record of one edge put in front of `list`; false when the edge cannot be recorded.
 bool record_edge(EDGE* edge, const surface& s1, const surface& s2, const box& common, surf_surf_int*& list) {
+    if (edge == nullptr) return false;
     std::unique_ptr<curve> c = edge_curve(edge);
     if (c == nullptr || !(get_edge_box(edge) && common)) return false;
     double t0 = edge->start_param(), t1 = edge->end_param();
@@ -229,10 +230,12 @@ int zq_update_intersection(FACE* tool_face, const transf& tool_transf, FACE* bla
 }
 
 int zq_fixup_intersection(int k, EDGE** edges, FACE** faces) {
+    if (k < 0 || edges == nullptr || faces == nullptr || edges[k] == nullptr || faces[k] == nullptr) return 0;
     ATTRIB_FACEINT* ak = first_faceint(faces[k]);
     if (ak == nullptr || ak->int_list == nullptr) return 0;
     EDGE* ek = edges[k];
     for (int i = 0; i < k; ++i) {
+        if (faces[i] == nullptr || edges[i] == nullptr) continue;
         ATTRIB_FACEINT* ai = first_faceint(faces[i]);
         if (ai == nullptr || ai->int_list == nullptr) continue;
         EDGE* ei = edges[i];

@@ -151,6 +151,9 @@ TEST_F(RecordedIntersection, EdgeOffAFaceWritesNothingWhenTested) {
     EDGE* both[2] = {on, off};
     EXPECT_EQ(zq_update_intersection(tool_bottom, NULL_REF, blank_left, NULL_REF, 2, both, /*test=*/0), 0);
     EXPECT_EQ(find_faceint(tool_bottom, blank_left), nullptr);
+    EDGE* missing[2] = {on, nullptr};
+    EXPECT_EQ(zq_update_intersection(tool_bottom, NULL_REF, blank_left, NULL_REF, 2, missing, /*test=*/0), 0);
+    EXPECT_EQ(find_faceint(tool_bottom, blank_left), nullptr);
 }
 
 TEST_F(RecordedIntersection, ASecondCallPutsItsRecordsInFront) {
