@@ -120,17 +120,25 @@ void relink_vertex(VERTEX* v, ENTITY_LIST& branches, ENTITY_LIST& result) {
     if (a != nullptr && a->this_entity() != nullptr) a->move(a->this_entity());
 }
 
-COEDGE* discard_processed_spoke(COEDGE* c) {
-    trace(" already processed\n");
-    COEDGE* next = next_spoke_or_null(c);
-    std::vector<COEDGE*> ring = partner_ring(c);
-    // The edge lets go of its vertices first: the kernel would lose a vertex it leaves without
-    // edges, and the vertex being relinked still has its record to hand on.
-    EDGE* e = c->edge();
+namespace {
+
+// A graph edge about to go lets go of its vertices first: the kernel would lose a vertex it
+// leaves without edges, and the graph vertex being relinked still has its record to hand on.
+void release_ends(EDGE* e) {
     for (VERTEX* v : {e->start(), e->end()})
         if (v != nullptr && v->edge_linked(e)) v->delete_edge(e);
     e->set_start(nullptr);
     e->set_end(nullptr);
+}
+
+}  // namespace
+
+COEDGE* discard_processed_spoke(COEDGE* c) {
+    trace(" already processed\n");
+    COEDGE* next = next_spoke_or_null(c);
+    std::vector<COEDGE*> ring = partner_ring(c);
+    EDGE* e = c->edge();
+    release_ends(e);
     e->lose();
     for (COEDGE* x : ring) x->lose();
     return next;
@@ -237,6 +245,9 @@ COEDGE* relink_isolated_vertex(COEDGE* c) {
         if (n != nullptr) n->set_body_coedge(nullptr);
     }
     EDGE* point = c->edge();
+    std::vector<COEDGE*> ring = partner_ring(c);
+    // With its last coedge the point edge goes too.
+    if (removed.size() == ring.size()) release_ends(point);
     // The kernel's loss of a coedge takes it out of its ring: the member before it links past
     // it (to nothing when only two were left).
     for (COEDGE* x : removed) x->lose();

@@ -189,7 +189,10 @@ void update_batch_loops(COEDGE* c, COEDGE* p, LOOP* l, ENTITY_LIST& branches) {
     LOOP* l1 = loop_of(c);
     LOOP* l2 = loop_of(p);
     FACE* f = l->face();
-    if (f == nullptr) sys_error(boolean_error_code(INCONSISTENT_LOOPS));
+    // The run lies in the body loop's face: a loop of another face at either end would join
+    // two faces' boundaries into one, so the graph and the body disagree.
+    if (f == nullptr || (l1 != nullptr && l1->face() != f) || (l2 != nullptr && l2->face() != f))
+        sys_error(boolean_error_code(INCONSISTENT_LOOPS));
     l->set_bound(nullptr);
     if (tracing()) {
         trace_pointer("\tface ", f, ", loops: first ");

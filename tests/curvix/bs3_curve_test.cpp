@@ -489,3 +489,33 @@ TEST(Bs3CurveEval, RememberedSpanNeverChangesAResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box of a piece found without making it lies within the box of the subset's control
+// points, and holds the curve's points over the range.
+TEST(Bs3CurveBox, PieceBoxLiesInTheSubsetsBoxAndHoldsThePiece) {
+    bs3_curve curves[3] = {wavy_cubic(), rational_circle(1.5), bs3_curve_make_rho_conic({0, 0, 0}, {1, 1, 1}, {2, 0, 0}, 0.8)};
+    for (bs3_curve bs : curves) {
+        ASSERT_NE(bs, nullptr);
+        const interval whole = bs3_curve_range(bs);
+        for (double f0 : {0.0, 0.13, 0.41, 0.5}) {
+            for (double f1 : {0.52, 0.77, 0.9, 1.0}) {
+                const interval range(whole.interpolate(f0), whole.interpolate(f1));
+                bs3_curve subset = bs3_curve_subset(bs, range);
+                ASSERT_NE(subset, nullptr);
+                const box expected = bs3_curve_box(subset), found = bs3_curve_box(bs, range);
+                bs3_curve_delete(subset);
+                EXPECT_TRUE(expected.enlarged(1e-9) >> found.low());
+                EXPECT_TRUE(expected.enlarged(1e-9) >> found.high());
+                for (int k = 0; k <= 20; ++k) EXPECT_TRUE(found.enlarged(1e-12) >> bs3_curve_position(range.interpolate(k / 20.0), bs));
+            }
+        }
+        // A range outside the curve gives the whole curve's box.
+        const box outside = bs3_curve_box(bs, interval(whole.end_pt() + 1, whole.end_pt() + 2));
+        EXPECT_NEAR((outside.low() - bs3_curve_box(bs).low()).len(), 0, 0);
+        bs3_curve_delete(bs);
+    }
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
+#include "toplix.hxx"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,39 @@ TEST_F(BooleanDriver, ImprintOfDisjointBodiesImprintsNothing) {
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error_number(), kernel_api_errmod.message_code(0));
     EXPECT_EQ(imprint(nullptr, blank), 0);
+}
+
+// The result check refuses an open body, and a volume the inputs rule out, naming the reason;
+// it passes a body within the bounds and checks nothing for inputs that are not closed solids.
+TEST_F(BooleanDriver, ResultCheckRefusesWhatTheInputsRuleOut) {
+    blank = block(2, 2, 2);
+    tool = block(1, 1, 1);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    EXPECT_NEAR(inputs.blank, 8, 1e-9);
+    EXPECT_NEAR(inputs.tool, 1, 1e-9);
+    auto detail_of = [](auto&& call) {
+        try {
+            call();
+        } catch (const error_exception& e) {
+            EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
+            return e.detail();
+        }
+        return std::string("no error");
+    };
+    // The blank as a union result (8 within [8, 9]) passes; as an intersection (at most 1) not.
+    EXPECT_EQ(detail_of([&] { check_boolean_result(blank, bool_unite, inputs); }), "no error");
+    EXPECT_NE(detail_of([&] { check_boolean_result(blank, bool_intersect, inputs); }).find("volume 8"),
+              std::string::npos);
+    EXPECT_EQ(detail_of([&] { check_boolean_result(blank, bool_nonreg_intersect, inputs); }), "no error");
+    // A block with a face taken away is open.
+    BODY* open = block(1, 1, 1);
+    kf(open->lump()->shell()->face(), 0);
+    EXPECT_FALSE(solid_closure_fault(open).empty());
+    EXPECT_NE(detail_of([&] { check_boolean_result(open, bool_subtract, inputs); }).find("result of the Boolean: "),
+              std::string::npos);
+    EXPECT_FALSE(measure_boolean_inputs(open, blank, bool_unite).measured);
+    delete_body(open);
 }
 
 // The pauses read an answer from the debug input only when "boolean_pause" is on.

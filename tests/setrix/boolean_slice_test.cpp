@@ -3,6 +3,7 @@
 // the argument checks of the public function.
 #include "setrix.hxx"
 
+#include "imprint_checks.hxx"
 #include "makrin.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/copy.hxx"
@@ -19,15 +20,6 @@
 
 namespace {
 
-BODY* cube(double size, const vector& offset) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
-    if (offset.len() > 0) {
-        EXPECT_TRUE(api_apply_transf(b, translate_transf(offset)).ok());
-    }
-    return b;
-}
-
 int count_of(BODY* body, void (*get)(ENTITY*, ENTITY_LIST&)) {
     ENTITY_LIST list;
     get(body, list);
@@ -43,8 +35,8 @@ class Slice : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(initialize_booleans(), 1);
-        blank = cube(2, vector(0, 0, 0));
-        tool = cube(2, vector(1, 1, 1));
+        blank = placed_cube(2, vector(0, 0, 0));
+        tool = placed_cube(2, vector(1, 1, 1));
     }
     void TearDown() override {
         boolean_module_header.set_level(0);
@@ -111,7 +103,7 @@ TEST_F(Slice, OverlappingBlocksGiveOneClosedWireOfSixEdges) {
 
 TEST_F(Slice, BodiesThatDoNotMeetFailWithANullGraph) {
     delete_body(tool);
-    tool = cube(2, vector(5, 0, 0));
+    tool = placed_cube(2, vector(5, 0, 0));
     graph = blank;  // the public function must clear it
     const outcome result = api_slice(tool, blank, NULL_REF, graph);
     EXPECT_FALSE(result.ok());
@@ -122,7 +114,7 @@ TEST_F(Slice, BodiesThatDoNotMeetFailWithANullGraph) {
 
 TEST_F(Slice, AtLevelThirtyTheGraphOfDisjointBodiesIsKeptWithItsAttributes) {
     delete_body(tool);
-    tool = cube(2, vector(5, 0, 0));
+    tool = placed_cube(2, vector(5, 0, 0));
     boolean_module_header.set_level(30);
     graph = slice(tool, blank, NULL_REF);
     ASSERT_NE(graph, nullptr);

@@ -321,6 +321,26 @@ TEST_F(EdgeRelinking, SpokeToAPointLoopReplacesItsCoedge) {
     EXPECT_EQ(out->end(), point);
 }
 
+TEST_F(EdgeRelinking, PointEdgeInNoFaceGoesWithoutItsVertex) {
+    graph_point a = at_body(corner(-1, -1));
+    EDGE* point = keep(new EDGE(a.graph, a.graph, nullptr));
+    COEDGE* forward = keep(new COEDGE(point, FORWARD, nullptr, nullptr));
+    COEDGE* reversed = keep(new COEDGE(point, REVERSED, nullptr, nullptr));
+    forward->set_next(reversed);
+    reversed->set_previous(forward);
+    reversed->set_next(forward);
+    forward->set_previous(reversed);
+    for (COEDGE* x : {forward, reversed}) new ATTRIB_INTCOED(x);
+    relink_isolated_vertex(forward);
+    EXPECT_TRUE(forward->is_lost());
+    EXPECT_TRUE(reversed->is_lost());
+    EXPECT_TRUE(point->is_lost());
+    // The graph vertex keeps its record for the move onto the body vertex.
+    EXPECT_FALSE(a.graph->is_lost());
+    EXPECT_NE(intvert(a.graph), nullptr);
+    EXPECT_EQ(checked_loop_sizes(), (std::vector<size_t>{4}));
+}
+
 TEST_F(EdgeRelinking, ClosedGraphWireInsideTheFaceBecomesTwoLoops) {
     EDGE* circle = circle_in_top();
     ASSERT_EQ(circle->start(), circle->end());
@@ -468,12 +488,19 @@ const bad_graph_case bad_graphs[] = {
          intcoed(out)->set_body_coedge(nullptr);
          intcoed(out->partner())->set_body_coedge(nullptr);
      }},
+    {"run ending in a loop of another face", INCONSISTENT_LOOPS,
+     [](COEDGE* out, FACE* top) {
+         FACE* other = top->next_face() != nullptr ? top->next_face() : top->shell()->face();
+         out->partner()->set_loop(other->loop());
+     }},
     {"edge without attribute", BAD_INT_EDGE,
      [](COEDGE* out, FACE*) {
          intcoed(out)->set_type(coedge_edge);
          intedge(out->edge())->lose();
      }},
 };
+
+void PrintTo(const bad_graph_case& k, std::ostream* os) { *os << k.name; }
 
 class BadGraphs : public EdgeRelinking, public ::testing::WithParamInterface<bad_graph_case> {};
 

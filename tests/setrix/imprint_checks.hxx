@@ -89,6 +89,16 @@ inline void expect_sound_solid(BODY* body) {
     }
 }
 
+// A cube of the given size placed at `centre` by a body transform (none for the origin).
+inline BODY* placed_cube(double size, const vector& centre) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
+    if (centre.len() > 0) {
+        EXPECT_TRUE(api_apply_transf(b, translate_transf(centre)).ok());
+    }
+    return b;
+}
+
 // Runs stage one on the tool and blank, moves the tool into the blank's space and runs stage
 // two; frees the list and the bodies afterwards.
 class imprint_bodies_test : public ::testing::Test {

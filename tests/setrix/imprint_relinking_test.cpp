@@ -10,6 +10,7 @@
 #include "solcore/copy.hxx"
 #include "solcore/topology.hxx"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -21,17 +22,31 @@ BODY* box(double sx, double sy, double sz, const vector& centre) {
     EXPECT_TRUE(api_apply_transf(b, translate_transf(centre)).ok());
     return b;
 }
-BODY* unit_cube() { return box(1, 1, 1, vector(0.5, 0.5, 0.5)); }
-BODY* centred_cube() {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(1, 1, 1, b).ok());
-    return b;
-}
+BODY* unit_cube() { return placed_cube(1, vector(0.5, 0.5, 0.5)); }
+BODY* centred_cube() { return placed_cube(1, vector()); }
 // A cylinder of radius 0.25 and height 4 along z whose axis lies in the plane x = 0.5.
 BODY* cylinder_on_side_plane() {
     BODY* b = nullptr;
     EXPECT_TRUE(api_make_frustum(4, 0.25, 0.25, 0.25, b).ok());
     EXPECT_TRUE(api_apply_transf(b, translate_transf(vector(0.5, 0, 0))).ok());
+    return b;
+}
+
+BODY* sphere_on_top() {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_sphere(0.3, b).ok());
+    EXPECT_TRUE(api_apply_transf(b, translate_transf(vector(0.5, 0.5, 1))).ok());
+    return b;
+}
+// A cube of side 0.5 turned to stand on one corner, centred 0.3 above the blank's top face,
+// which only that corner pierces.
+BODY* cube_on_a_corner() {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(0.5, 0.5, 0.5, b).ok());
+    const transf t = rotate_transf(M_PI / 4, vector(1, 0, 0)) *
+                     rotate_transf(std::atan(1 / std::sqrt(2.0)), vector(0, 1, 0)) *
+                     translate_transf(vector(0.5, 0.5, 1.3));
+    EXPECT_TRUE(api_apply_transf(b, t).ok());
     return b;
 }
 
@@ -70,6 +85,12 @@ const imprint_case cases[] = {
     // and bottom faces and two lines down that face, which cut it in three strips. On the
     // cylinder the chain is one wire inside its side face.
     {"cylinder half in", centred_cube, cylinder_on_side_plane, {10, 20, 12}, {4, 6, 6}, 4},
+    // A sphere of radius 0.3 about the middle of the top face: one circle, a whole graph wire
+    // on both sides; the sphere's face had no loops before.
+    {"sphere on the top", unit_cube, sphere_on_top, {7, 13, 9}, {2, 1, 1}, 1},
+    // A cube of side 0.5 standing on a corner that pierces the top face: a triangle inside the
+    // top face; on the tool, chains across three faces between three split edges.
+    {"corner through the top", unit_cube, cube_on_a_corner, {7, 15, 11}, {9, 18, 11}, 3},
 };
 
 // Euler-Poincare for bodies without handles: V - E + F - (L - F) = 2 S, with L the loops and
@@ -122,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImprintRelinking, ::testing::ValuesIn(cases), []
 using Imprinting = imprint_bodies_test;
 
 TEST_F(Imprinting, CornerPointGoesIntoAFaceLoopOfEachBody) {
-    blank = box(1, 1, 1, vector(0.5, 0.5, 0.5));
-    tool = box(1, 1, 1, vector(1.5, 1.5, 1.5));
+    blank = unit_cube();
+    tool = placed_cube(1, vector(1.5, 1.5, 1.5));
     imprint();
     ASSERT_NE(edges, nullptr);
     for (BODY* b : {blank, tool}) {

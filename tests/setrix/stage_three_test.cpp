@@ -20,6 +20,13 @@ class StageThree : public boolean_stage_test {};
 
 int faces_of(ENTITY* e) { return count_of(e, get_faces); }
 
+BODY* cube(double size, const vector& centre) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
+    EXPECT_TRUE(api_transform_entity(b, translate_transf(centre)).ok());
+    return b;
+}
+
 int dispose_attribs_in(BODY* body) {
     ENTITY_LIST faces;
     get_faces(body, faces);
@@ -193,6 +200,87 @@ TEST_F(StageThree, ContradictoryVerdictsAreRefusedAndTheBodiesKept) {
     EXPECT_EQ(dispose_attribs_in(blocks.tool), 0);
 }
 
+// Broken input stops the stage with the bodies as they were: a coedge of an intersection edge
+// without its attribute, a face beside an ordinary edge whose partner lies in no loop.
+TEST_F(StageThree, BrokenMarkingIsRefusedAndTheBodiesKept) {
+    struct breakage {
+        const char* name;
+        void (*apply)(imprinted_blocks&);
+        boolean_boolean_error code;
+    };
+    const breakage cases[] = {
+        {"coedge without attribute",
+         [](imprinted_blocks& b) {
+             COEDGE* c = static_cast<EDGE*>(b.edges[2])->coedge();
+             find_sys_attrib<ATTRIB_INTCOED>(c, ATTRIB_INTCOED_TYPE)->lose();
+         },
+         NO_ATTRIB_INTCOED},
+        {"partner in no loop",
+         [](imprinted_blocks& b) {
+             // The coedges of the blank bottom face's first edge leave their loops, so that
+             // whichever face the verdict comes from, the one across lies in no loop.
+             COEDGE* c = b.blank->lump()->shell()->face()->loop()->start();
+             c->partner()->set_owner(nullptr);
+             c->set_owner(nullptr);
+         },
+         NULL_PARTNER_LOOP},
+    };
+    for (const breakage& c : cases) {
+        SCOPED_TRACE(c.name);
+        imprinted_blocks blocks;
+        keep(blocks.blank);
+        keep(blocks.tool);
+        c.apply(blocks);
+        EXPECT_EQ(raised([&] { bool_stage_three(blocks.tool, blocks.blank, blocks.edges, blocks.shells, bool_unite); }),
+                  boolean_error_code(c.code));
+        EXPECT_EQ(faces_of(blocks.blank), 9);
+        EXPECT_EQ(faces_of(blocks.tool), 9);
+        EXPECT_EQ(dispose_attribs_in(blocks.blank), 0);
+        EXPECT_EQ(dispose_attribs_in(blocks.tool), 0);
+    }
+}
+
+// A wire whose every edge is an intersection edge and whose relation is unknown has no test
+// point: the stage refuses before any lump moves.
+TEST_F(StageThree, UndecidedWireIsRefusedBeforeAnythingMoves) {
+    BODY* blank = keep(cube(1, vector(0, 0, 0)));
+    BODY* tool = keep(cube(1, vector(5, 0, 0)));
+    auto wire_of = [](BODY* body, const std::vector<EDGE*>& line) {
+        auto* first = new COEDGE(line[0], FORWARD, nullptr, nullptr);
+        auto* second = new COEDGE(line[1], FORWARD, first, nullptr);
+        first->set_previous(first);
+        second->set_next(second);
+        auto* w = new WIRE(first, nullptr);
+        body->set_wire(w);
+        w->set_owner(body);
+        return w;
+    };
+    std::vector<EDGE*> blank_line = edges_through({{0, 3, 0}, {1, 3, 0}, {2, 3, 0}});
+    std::vector<EDGE*> tool_line = edges_through({{0, 3, 0}, {1, 3, 0}, {2, 3, 0}});
+    WIRE* blank_wire = wire_of(blank, blank_line);
+    WIRE* tool_wire = wire_of(tool, tool_line);
+    ENTITY_LIST edges;
+    for (int i = 0; i < 2; ++i) {
+        new ATTRIB_INTEDGE(tool_line[i], new ATTRIB_INTEDGE(blank_line[i]));
+        new ATTRIB_INTCOED(blank_line[i]->coedge(), blank_line[i], face_unknown, nullptr, coedge_edge);
+        new ATTRIB_INTCOED(tool_line[i]->coedge(), tool_line[i], face_unknown, nullptr, coedge_edge);
+        edges.add(blank_line[i]);
+    }
+    auto* shells = new shell_lump(nullptr, blank_wire, 1, nullptr, face_unknown);
+    shells = new shell_lump(shells, tool_wire, 0, nullptr, face_unknown);
+    EXPECT_EQ(raised([&] { bool_stage_three(tool, blank, edges, shells, bool_unite); }),
+              boolean_error_code(UNKNOWN_FACE_CONT));
+    EXPECT_NE(blank->lump(), nullptr);
+    EXPECT_EQ(blank->wire(), blank_wire);
+    EXPECT_EQ(tool->wire(), tool_wire);
+    EXPECT_EQ(dispose_attribs_in(blank), 0);
+    while (shells != nullptr) {
+        shell_lump* next = shells->next();
+        delete shells;
+        shells = next;
+    }
+}
+
 TEST_F(StageThree, UnknownRelationsAreSettledByContainment) {
     // The tool's coedges record no relation; its faces are tested against the blank.
     imprinted_blocks blocks(tool_direction::turned_by_hand, face_unknown, face_unknown);
@@ -231,12 +319,6 @@ TEST_F(StageThree, FacesAtUnreliableIntersectionsAreTestedForContainment) {
 
 // ---- shells no intersection touches ----------------------------------------------------------
 
-BODY* cube(double size, const vector& centre) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
-    EXPECT_TRUE(api_transform_entity(b, translate_transf(centre)).ok());
-    return b;
-}
 
 struct nested_case {
     BOOL_TYPE kind;

@@ -30,15 +30,6 @@ ATTRIB_INTEDGE* intedge(const ENTITY* e) { return find_sys_attrib<ATTRIB_INTEDGE
 ATTRIB_INTVERT* intvert(const ENTITY* v) { return find_sys_attrib<ATTRIB_INTVERT>(v, ATTRIB_INTVERT_TYPE); }
 ATTRIB_SPLIT* split_attrib_of(const ENTITY* e) { return find_sys_attrib<ATTRIB_SPLIT>(e, ATTRIB_SPLIT_TYPE); }
 
-BODY* block(double size, const vector& centre) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
-    if (centre.len() > 0) {
-        EXPECT_TRUE(api_apply_transf(b, translate_transf(centre)).ok());
-    }
-    return b;
-}
-
 class StageTwo : public imprint_bodies_test {
 protected:
     void TearDown() override {
@@ -81,8 +72,8 @@ TEST_F(StageTwo, NullGraphOrGraphWithoutWiresGivesNoList) {
 // edges, three on tool edges. Each body has three faces cut in two by a chain of two graph
 // edges between two of its split edges: 6 + 3 faces, 12 + 3 + 6 edges, 8 + 6 vertices.
 TEST_F(StageTwo, OverlappingBlocksAreCutAlongTheHexagon) {
-    blank = block(1, vector(0.5, 0.5, 0.5));
-    tool = block(1, vector(1, 1, 1));
+    blank = placed_cube(1, vector(0.5, 0.5, 0.5));
+    tool = placed_cube(1, vector(1, 1, 1));
     imprint();
     expect_intersection_edges(6);
     expect_marked_coedges();
@@ -106,7 +97,7 @@ TEST_F(StageTwo, OverlappingBlocksAreCutAlongTheHexagon) {
 // the cylinder's side. The block gains a disc in its top and bottom faces (8 faces, two of
 // them with a hole); the cylinder's side falls in three bands.
 TEST_F(StageTwo, CylinderThroughABlockCutsDiscsAndBands) {
-    blank = block(1, vector());
+    blank = placed_cube(1, vector());
     ASSERT_TRUE(api_make_frustum(4, 0.25, 0.25, 0.25, tool).ok());
     topology_counts tool_before = counts_of(tool);
     imprint();
@@ -129,7 +120,7 @@ TEST_F(StageTwo, CylinderThroughABlockCutsDiscsAndBands) {
 // bottom circle, which is split twice; the top corners split the blank's top edge there.
 // Blank: 6 + 2 faces, 12 + 2 + 4 edges, 8 + 4 vertices; cylinder: 3 + 2, 2 + 2 + 4, 2 + 4.
 TEST_F(StageTwo, CylinderStubSplitsItsBottomCircleTwice) {
-    blank = block(1, vector());
+    blank = placed_cube(1, vector());
     ASSERT_TRUE(api_make_frustum(1, 0.25, 0.25, 0.25, tool).ok());
     ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.5, 0, 0.2))).ok());
     imprint();
@@ -183,8 +174,8 @@ TEST_F(StageTwo, TorusTouchingASideCannotBeSplitAndFails) {
 TEST_F(StageTwo, TraceFollowsTheLevels) {
     FILE* previous = debug_file_ptr;
     auto run_at = [&](int level) {
-        blank = block(1, vector(0.5, 0.5, 0.5));
-        tool = block(1, vector(1, 1, 1));
+        blank = placed_cube(1, vector(0.5, 0.5, 0.5));
+        tool = placed_cube(1, vector(1, 1, 1));
         std::string text = printed([&](FILE* fp) {
             set_debug_file(fp);
             bool2_module_header.set_level(level);
@@ -237,8 +228,8 @@ TEST_F(StageTwo, TraceFollowsTheLevels) {
 // edge has lost its attribute: the tool side is imprinted and the blank's edges split before
 // the coedge is met.
 TEST_F(StageTwo, FailureAfterImprintingTheToolRollsBack) {
-    blank = block(1, vector(0.5, 0.5, 0.5));
-    tool = block(1, vector(1, 1, 1));
+    blank = placed_cube(1, vector(0.5, 0.5, 0.5));
+    tool = placed_cube(1, vector(1, 1, 1));
     graph = bool_stage_one(tool, blank);
     ASSERT_NE(graph, nullptr);
     change_body_trans(tool, &blank->transform()->transform());
@@ -270,8 +261,8 @@ TEST_F(StageTwo, FailureAfterImprintingTheToolRollsBack) {
 // split record each, their copies on tool edges to the tool list, and the copy edges carry the
 // mirror attributes and the tool rings.
 TEST_F(StageTwo, CopyingAGraphWireSortsItsVerticesBySide) {
-    blank = block(1, vector(0.5, 0.5, 0.5));
-    tool = block(1, vector(1, 1, 1));
+    blank = placed_cube(1, vector(0.5, 0.5, 0.5));
+    tool = placed_cube(1, vector(1, 1, 1));
     graph = bool_stage_one(tool, blank);
     ASSERT_NE(graph, nullptr);
     ASSERT_NE(graph->wire(), nullptr);
@@ -378,7 +369,7 @@ protected:
 };
 
 TEST_F(ImprintSplitting, SplitRecordsStayInAscendingParameter) {
-    BODY* cube = keep(block(1, vector()));
+    BODY* cube = keep(placed_cube(1, vector()));
     EDGE* e = all_of<EDGE>(cube, get_edges)[0];
     double s = e->start_param();
     double len = e->end_param() - s;
@@ -416,7 +407,7 @@ void expect_curve_covers(EDGE* piece) {
 TEST_F(ImprintSplitting, EveryCubeEdgeSplitsAtAGraphVertex) {
     for (bool reversed : {false, true}) {
         for (int i = 0; i < 12; ++i) {
-            BODY* cube = keep(block(1, vector()));
+            BODY* cube = keep(placed_cube(1, vector()));
             EDGE* e = all_of<EDGE>(cube, get_edges)[i];
             if (reversed) {
                 std::unique_ptr<curve> turned(e->geometry()->equation().make_copy());
@@ -455,7 +446,7 @@ TEST_F(ImprintSplitting, EveryCubeEdgeSplitsAtAGraphVertex) {
 // the part along its piece of the edge and the new coedge the rest, both running between the
 // right surface points.
 TEST_F(ImprintSplitting, ParameterCurvesAreCutWithTheEdge) {
-    BODY* cube = keep(block(1, vector()));
+    BODY* cube = keep(placed_cube(1, vector()));
     EDGE* e = all_of<EDGE>(cube, get_edges)[5];
     const interval r = e->param_range();
     std::vector<COEDGE*> ring = {e->coedge(), e->coedge()->partner()};
@@ -488,7 +479,7 @@ TEST_F(ImprintSplitting, ParameterCurvesAreCutWithTheEdge) {
 // Two graph vertices on one edge, recorded in descending order: the first split moves the
 // record of the second onto the new edge with its parameter, and the second split cuts that.
 TEST_F(ImprintSplitting, SecondGraphVertexMovesToTheNewEdge) {
-    BODY* cube = keep(block(1, vector()));
+    BODY* cube = keep(placed_cube(1, vector()));
     EDGE* e = all_of<EDGE>(cube, get_edges)[3];
     interval r = e->param_range();
     double t_far = r.start_pt() + 0.75 * r.length();
@@ -574,7 +565,7 @@ TEST_F(ImprintSplitting, FreeWireEndStaysFree) {
 // A graph vertex on an end of the edge would leave an edge of no length: refused before any
 // change.
 TEST_F(ImprintSplitting, SplitAtAnEndIsRefused) {
-    BODY* cube = keep(block(1, vector()));
+    BODY* cube = keep(placed_cube(1, vector()));
     EDGE* e = all_of<EDGE>(cube, get_edges)[0];
     for (double t : {e->start_param(), e->end_param()}) {
         auto* g = new VERTEX(new APOINT(e->geometry()->equation().eval_position(e->sense() == FORWARD ? t : -t)));
@@ -615,7 +606,7 @@ circle_in_face put_circle_in_top(BODY* cube) {
 }
 
 TEST_F(ImprintSplitting, ClosedCurveInsideAFaceCutsOutADisc) {
-    BODY* cube = keep(block(1, vector()));
+    BODY* cube = keep(placed_cube(1, vector()));
     circle_in_face fixture = put_circle_in_top(cube);
     split_face(fixture.face);
     EXPECT_EQ(counts_of(cube), (topology_counts{7, 13, 9}));
@@ -632,7 +623,7 @@ TEST_F(ImprintSplitting, ClosedCurveInsideAFaceCutsOutADisc) {
 // A loop of the same face that lies inside the disc stays with it; one outside goes with the
 // ring.
 TEST_F(ImprintSplitting, LoopsInsideTheDiscStayWithIt) {
-    BODY* cube = keep(block(1, vector()));
+    BODY* cube = keep(placed_cube(1, vector()));
     circle_in_face fixture = put_circle_in_top(cube);
     auto small_hole = [&](double x) {
         auto* v = new VERTEX(new APOINT(position(x + 0.02, 0, 0.5)));
@@ -655,32 +646,40 @@ TEST_F(ImprintSplitting, LoopsInsideTheDiscStayWithIt) {
 }
 
 // The top face's loop divided by a diagonal edge into two loops of the same face (as a chain
-// across the face leaves it): two faces of three coedges each.
+// across the face leaves it): two faces of three coedges each. The first loop keeps the face
+// and the second goes to a new one; a diagonal without a curve makes the first loop a face by
+// itself instead, and the second keeps the old face.
 TEST_F(ImprintSplitting, ChainAcrossAFaceMakesTwoFaces) {
-    BODY* cube = keep(block(1, vector()));
-    FACE* top = face_flat_at(cube, 2, 0.5);
-    ASSERT_NE(top, nullptr);
-    std::vector<COEDGE*> ring = loop_coedges(top->loop());
-    ASSERT_EQ(ring.size(), 4u);
-    VERTEX* v0 = ring[0]->start();
-    VERTEX* v2 = ring[2]->start();
-    auto* diagonal = new EDGE(v0, v2, make_curve(straight(v0->geometry()->coords(), unit_vector(v2->geometry()->coords() - v0->geometry()->coords()))), FORWARD);
-    new COEDGE(diagonal, FORWARD, ring[3], ring[2]);
-    auto* b = new COEDGE(diagonal, REVERSED, ring[1], ring[0]);
-    LOOP* first = top->loop();
-    first->set_start(ring[0]);
-    b->set_loop(first);
-    auto* second = new LOOP(ring[2], nullptr);
-    second->set_face(top);
-    first->set_next(second);
-    split_face(top);
-    EXPECT_EQ(counts_of(cube), (topology_counts{7, 13, 8}));
-    expect_sound_solid(cube);
-    EXPECT_NE(first->face(), second->face());
-    for (LOOP* l : {first, second}) {
-        EXPECT_EQ(loop_coedges(l).size(), 3u);
-        EXPECT_EQ(l->face()->loop(), l);
-        EXPECT_EQ(l->next(), nullptr);
+    for (bool with_curve : {true, false}) {
+        BODY* cube = keep(placed_cube(1, vector()));
+        FACE* top = face_flat_at(cube, 2, 0.5);
+        ASSERT_NE(top, nullptr);
+        std::vector<COEDGE*> ring = loop_coedges(top->loop());
+        ASSERT_EQ(ring.size(), 4u);
+        VERTEX* v0 = ring[0]->start();
+        VERTEX* v2 = ring[2]->start();
+        position p0 = v0->geometry()->coords();
+        position p2 = v2->geometry()->coords();
+        auto* diagonal = new EDGE(v0, v2, with_curve ? make_curve(straight(p0, unit_vector(p2 - p0))) : nullptr, FORWARD);
+        new COEDGE(diagonal, FORWARD, ring[3], ring[2]);
+        auto* b = new COEDGE(diagonal, REVERSED, ring[1], ring[0]);
+        LOOP* first = top->loop();
+        first->set_start(ring[0]);
+        b->set_loop(first);
+        auto* second = new LOOP(ring[2], nullptr);
+        second->set_face(top);
+        first->set_next(second);
+        split_face(top);
+        EXPECT_EQ(counts_of(cube), (topology_counts{7, 13, 8}));
+        expect_sound_solid(cube);
+        EXPECT_NE(first->face(), second->face());
+        EXPECT_EQ(top->loop(), with_curve ? first : second) << with_curve;
+        for (LOOP* l : {first, second}) {
+            EXPECT_EQ(loop_coedges(l).size(), 3u);
+            EXPECT_EQ(l->face()->loop(), l);
+            EXPECT_EQ(l->next(), nullptr);
+            EXPECT_EQ(l->face()->geometry(), top->geometry());
+        }
     }
 }
 

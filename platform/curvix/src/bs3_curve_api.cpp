@@ -186,6 +186,63 @@ box bs3_curve_box(bs3_curve bs) {
     return b;
 }
 
+namespace {
+
+// The homogeneous point of the curve's polynomial piece on knot span `span` at the blossom
+// arguments t[0..degree-1] (de Boor's recurrence with one argument per level). With all
+// arguments equal it is the point at that parameter; with s repeated degree - j times and e
+// j times it is Bezier control point j of the piece over [s, e].
+void blossom(const bs_curve_data& c, int span, const double* t, double out[4]) {
+    const int p = c.degree;
+    double d[16][4];  // degree + 1 homogeneous points; degrees above 15 are not built here
+    for (int k = 0; k <= p; ++k)
+        for (int m = 0; m < 4; ++m) d[k][m] = c.hpoints[4 * (span - p + k) + m];
+    for (int r = 1; r <= p; ++r)
+        for (int k = p; k >= r; --k) {
+            const int knot = span - p + k;
+            const double low = c.knots[knot], high = c.knots[knot + p + 1 - r];
+            const double alpha = high > low ? (t[r - 1] - low) / (high - low) : 0.0;
+            for (int m = 0; m < 4; ++m) d[k][m] = (1.0 - alpha) * d[k - 1][m] + alpha * d[k][m];
+        }
+    for (int m = 0; m < 4; ++m) out[m] = d[p][m];
+}
+
+// The box of the Bezier control points of span `span`'s piece over [s, e].
+box piece_box(const bs_curve_data& c, int span, double s, double e) {
+    const int p = c.degree;
+    box b;
+    double t[16];
+    for (int j = 0; j <= p; ++j) {
+        for (int k = 0; k < p; ++k) t[k] = k < p - j ? s : e;
+        double h[4];
+        blossom(c, span, t, h);
+        b |= position(h[0] / h[3], h[1] / h[3], h[2] / h[3]);
+    }
+    return b;
+}
+
+// The span (degree <= i < control count) whose knot interval holds t, the last one for the end.
+int span_of(const bs_curve_data& c, double t) {
+    const int n = c.control_count();
+    const auto first = c.knots.begin() + c.degree + 1, last = c.knots.begin() + n;
+    const int span = static_cast<int>(std::upper_bound(first, last, t) - c.knots.begin()) - 1;
+    return std::clamp(span, c.degree, n - 1);
+}
+
+}  // namespace
+
+box bs3_curve_box(bs3_curve bs, const interval& range) {
+    const bs_curve_data& c = bs->data;
+    const double t0 = std::max(range.start_pt(), c.start_param()), t1 = std::min(range.end_pt(), c.end_param());
+    if (!(t1 > t0) || c.degree > 15) return bs3_curve_box(bs);
+    const int first = span_of(c, t0), last = span_of(c, t1);
+    if (first == last) return piece_box(c, first, t0, t1);
+    box b = piece_box(c, first, t0, c.knots[first + 1]) | piece_box(c, last, c.knots[last], t1);
+    for (int i = first + 1; i < last; ++i)
+        if (c.knots[i + 1] > c.knots[i]) b |= piece_box(c, i, c.knots[i], c.knots[i + 1]);
+    return b;
+}
+
 int bs3_curve_same(bs3_curve a, bs3_curve b, double tol) {
     if (!a || !b) return a == b;
     const bs_curve_data &x = a->data, &y = b->data;

@@ -82,6 +82,11 @@ int bs3_curve_periodic(bs3_curve bs);
 int bs3_curve_open(bs3_curve bs);
 double bs3_curve_knottol();
 box bs3_curve_box(bs3_curve bs);  // the box of the control points (holds the curve)
+// A box holding the curve's piece over the range (clamped to the curve's own): the Bezier
+// control points of the piece on each knot span, found without making the subset and no
+// larger than the box of the subset's control points. An empty or outside range gives the
+// whole curve's box.
+box bs3_curve_box(bs3_curve bs, const interval& range);
 // Whether two curves are the same within tol (0: exactly the same data).
 int bs3_curve_same(bs3_curve a, bs3_curve b, double tol = 0.0);
 // 0 not planar, 1 planar (normal set), 2 a straight line or a point (no one plane).

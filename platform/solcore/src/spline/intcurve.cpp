@@ -213,11 +213,17 @@ box intcurve::bound(const interval& r, const transf* t) const {
     interval range = r.empty() ? param_range() : r;
     interval kr = reversed_ ? -range : range;
     kr &= kind_->range();
-    bs3_curve piece = kr.empty() || !(kr.length() > 0.0) ? bs3_curve_copy(cur()) : bs3_curve_subset(cur(), kr);
-    if (!piece) piece = bs3_curve_copy(cur());
-    if (t) bs3_curve_trans(piece, *t);
-    box b = bs3_curve_box(piece);
-    bs3_curve_delete(piece);
+    box b;
+    if (t == nullptr) {
+        // The piece's box without making the piece: this runs at every step of a subdivision.
+        b = kr.empty() || !(kr.length() > 0.0) ? bs3_curve_box(cur()) : bs3_curve_box(cur(), kr);
+    } else {
+        bs3_curve piece = kr.empty() || !(kr.length() > 0.0) ? bs3_curve_copy(cur()) : bs3_curve_subset(cur(), kr);
+        if (!piece) piece = bs3_curve_copy(cur());
+        bs3_curve_trans(piece, *t);
+        b = bs3_curve_box(piece);
+        bs3_curve_delete(piece);
+    }
     double grow = fitol() * (t ? std::fabs(t->scaling()) : 1.0);
     return b.enlarged(grow);
 }
