@@ -7,6 +7,7 @@
 #include "random_solids.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/null_ref.hxx"
@@ -334,6 +335,29 @@ TEST_F(StagedBoolean, FailedImprintCompletionRollsBothBodiesBack) {
     EXPECT_FALSE(staged_boolean_open());
     // The graph the start opened does not outlive the staged Boolean.
     EXPECT_TRUE(open_graph->is_lost());
+}
+
+
+TEST_F(StagedBoolean, TracedSliceKeepsTheBooleanAttributes) {
+    FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    set_debug_file(trace);
+    zq_boolean_module_header.set_level(30);
+    blank = block(2);
+    tool = block(2, vector(1, 1, 1));
+    ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+    ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+    BODY* section = nullptr;
+    const outcome result = api_slice_complete(tool, blank, NULL_REF, section);
+    zq_boolean_module_header.set_level(0);
+    set_debug_file(nullptr);
+    std::fclose(trace);
+    ASSERT_TRUE(result.ok());
+    ENTITY_LIST edges;
+    get_edges(section, edges);
+    ASSERT_EQ(edges.iteration_count(), 6);
+    EXPECT_NE(find_sys_attrib<ATTRIB>(edges[0], ATTRIB_INTEDGE_TYPE), nullptr);
+    delete_body(section);
 }
 
 }  // namespace
