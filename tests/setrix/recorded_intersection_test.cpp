@@ -5,6 +5,7 @@
 
 #include "crossor/surf_surf.hxx"
 #include "makrin.hxx"
+#include "planar_face_lookup.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
@@ -16,19 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-FACE* face_facing(BODY* body, const unit_vector& direction) {
-    ENTITY_LIST list;
-    get_faces(body, list);
-    for (int i = 0; i < list.count(); ++i) {
-        FACE* f = static_cast<FACE*>(list[i]);
-        if (!is_PLANE(f->geometry())) continue;
-        unit_vector normal = static_cast<PLANE*>(f->geometry())->normal();
-        if (f->sense() == REVERSED) normal = -normal;
-        if ((normal - direction).len() < 1e-9) return f;
-    }
-    return nullptr;
-}
 
 int record_count(const ATTRIB_FACEINT* a) {
     int n = 0;

@@ -5,6 +5,7 @@
 
 #include "makrin.hxx"
 #include "random_solids.hxx"
+#include "planar_face_lookup.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/debug.hxx"
@@ -37,18 +38,6 @@ std::vector<FACE*> faces_of(BODY* body) {
     std::vector<FACE*> faces;
     for (int i = 0; i < list.count(); ++i) faces.push_back(static_cast<FACE*>(list[i]));
     return faces;
-}
-
-// The planar face whose outward normal, in model space, is the direction.
-FACE* face_facing(BODY* body, const unit_vector& direction) {
-    for (FACE* f : faces_of(body)) {
-        if (!is_PLANE(f->geometry())) continue;
-        unit_vector normal = static_cast<PLANE*>(f->geometry())->normal();
-        if (f->sense() == REVERSED) normal = -normal;
-        if (body->transform() != nullptr) normal = normal * body->transform()->transform();
-        if ((normal - direction).len() < 1e-9) return f;
-    }
-    return nullptr;
 }
 
 struct body_figures {
