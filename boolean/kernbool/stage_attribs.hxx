@@ -1,7 +1,9 @@
 // Typed lookups of the Boolean attributes the completion stages read on faces, wires, edges,
-// coedges and vertices, and the bounded walks of loops and coedge fans they share.
+// coedges and vertices (those of the graph attributes shared with imprinting), and the bounded
+// walks of loops, coedge fans and chains they share.
 #pragma once
 
+#include "graph_spokes.hxx"
 #include "partner_ring.hxx"
 #include "setrix/boolean_errors.hxx"
 #include "setrix/disposal_split_attribs.hxx"
@@ -16,15 +18,9 @@
 #include <unordered_set>
 #include <vector>
 
-inline ATTRIB_INTEDGE* intedge_of(const ENTITY* e) {
-    return static_cast<ATTRIB_INTEDGE*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTEDGE_TYPE, -1, -1));
-}
-inline ATTRIB_INTCOED* intcoed_of(const ENTITY* e) {
-    return static_cast<ATTRIB_INTCOED*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE, -1, -1));
-}
-inline ATTRIB_INTVERT* intvert_of(const ENTITY* e) {
-    return static_cast<ATTRIB_INTVERT*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTVERT_TYPE, -1, -1));
-}
+using graph_spokes::intcoed;
+using graph_spokes::intedge;
+using graph_spokes::intvert;
 inline ATTRIB_DISPOSE* dispose_of(const ENTITY* e) {
     return static_cast<ATTRIB_DISPOSE*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_DISPOSE_TYPE, -1, -1));
 }

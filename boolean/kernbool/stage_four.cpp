@@ -46,7 +46,7 @@ void link_at_ends(EDGE* edge) {
 
 void lose_coedge_attribs(COEDGE* first) {
     for (COEDGE* c : partner_ring(first))
-        if (ATTRIB_INTCOED* a = intcoed_of(c)) a->lose();
+        if (ATTRIB_INTCOED* a = intcoed(c)) a->lose();
 }
 
 // Turns the tool copy round so that it runs the way the blank copy does.
@@ -138,7 +138,7 @@ void join_edge_pair(EDGE* blank_edge, EDGE* tool_edge, ATTRIB_INTEDGE* blank_att
     if (blank_coedge != nullptr) {
         for (COEDGE* c : partner_ring(blank_coedge)) {
             c->set_edge(kept);
-            if (ATTRIB_INTCOED* a = intcoed_of(c)) a->lose();
+            if (ATTRIB_INTCOED* a = intcoed(c)) a->lose();
         }
         link_at_ends(kept);
     }
@@ -150,7 +150,7 @@ void join_edge_pair(EDGE* blank_edge, EDGE* tool_edge, ATTRIB_INTEDGE* blank_att
 
 void join_listed_edge(EDGE* blank_edge, ENTITY_LIST& finish, ENTITY_LIST& vertices) {
     finish.add(blank_edge);
-    ATTRIB_INTEDGE* a = intedge_of(blank_edge);
+    ATTRIB_INTEDGE* a = intedge(blank_edge);
     if (a == nullptr || a->partner() == nullptr || !is_EDGE(a->partner()->entity()))
         sys_error(boolean_error_code(INTERNAL_INCONS));
     auto* tool_edge = static_cast<EDGE*>(a->partner()->entity());
@@ -172,10 +172,10 @@ void join_listed_edge(EDGE* blank_edge, ENTITY_LIST& finish, ENTITY_LIST& vertic
 // ---- finishing the joined edges --------------------------------------------------------------
 
 void lose_all_intverts(VERTEX* v) {
-    while (ATTRIB_INTVERT* a = intvert_of(v)) a->lose();
+    while (ATTRIB_INTVERT* a = intvert(v)) a->lose();
 }
 void lose_all_intedges(EDGE* e) {
-    while (ATTRIB_INTEDGE* a = intedge_of(e)) a->lose();
+    while (ATTRIB_INTEDGE* a = intedge(e)) a->lose();
 }
 
 // One coedge of a point edge: redundant isolated points go, a coedge attached to a wire gives

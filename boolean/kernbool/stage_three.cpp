@@ -131,7 +131,7 @@ void mark_int_faces_edge(EDGE* edge, int blank, const dispose_record* record, EN
     const face_dispose* row = blank ? record->blank_row : record->tool_row;
     const face_dispose* matrix = blank ? record->coincidence : nullptr;
     for (COEDGE* c : partner_ring(edge->coedge())) {
-        ATTRIB_INTCOED* a = intcoed_of(c);
+        ATTRIB_INTCOED* a = intcoed(c);
         if (a == nullptr) sys_error(boolean_error_code(NO_ATTRIB_INTCOED));
         ENTITY* entity = bounded_entity(c, a);
         if (entity == nullptr) continue;
@@ -175,7 +175,7 @@ void mark_int_faces(ENTITY_LIST const& int_edges, const dispose_record* record, 
     int_edges.init();
     for (ENTITY* entry = int_edges.next(); entry != nullptr; entry = int_edges.next()) {
         auto* e = static_cast<EDGE*>(entry);
-        ATTRIB_INTEDGE* a = intedge_of(e);
+        ATTRIB_INTEDGE* a = intedge(e);
         if (a == nullptr) sys_error(boolean_error_code(BAD_INT_EDGE));
         if (a->partner() == nullptr || !is_EDGE(a->partner()->entity())) sys_error(boolean_error_code(INTERNAL_INCONS));
         auto* mirror = static_cast<EDGE*>(a->partner()->entity());

@@ -46,7 +46,7 @@ void lose_disposed_coedge(COEDGE* c) {
     EDGE* e = c->edge();
     if (!leave_partner_ring(c) && e != nullptr) {
         e->set_coedge(nullptr);
-        if (intedge_of(e) == nullptr) {
+        if (intedge(e) == nullptr) {
             if (trace(30)) vorn_fprintf(debug_file_ptr, "\t\tdelete edge %p\n", static_cast<void*>(e));
             release_end(e->start(), e);
             if (e->end() != e->start()) release_end(e->end(), e);
@@ -73,7 +73,7 @@ void delete_bool3_wire(WIRE* wire) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "Delete wire %p\n", static_cast<void*>(wire));
     walk_wire_coedges(wire, [wire](COEDGE* c, ENTITY_LIST& walk) {
         // Only this wire's own coedges go: a partner in a face loop is that face's.
-        if (intedge_of(c->edge()) == nullptr && c->partner() != nullptr && c->partner()->wire() == wire)
+        if (intedge(c->edge()) == nullptr && c->partner() != nullptr && c->partner()->wire() == wire)
             walk.add(c->partner());
         lose_disposed_coedge(c);
     });

@@ -43,7 +43,7 @@ struct spreading {
 };
 
 void cross_vertex(VERTEX* vertex, face_dispose d, int blank, spreading& work) {
-    if (d == unknown_disposal || vertex == nullptr || vertex->count_edges() <= 1 || intvert_of(vertex) != nullptr)
+    if (d == unknown_disposal || vertex == nullptr || vertex->count_edges() <= 1 || intvert(vertex) != nullptr)
         return;
     if (trace(30)) vorn_fprintf(debug_file_ptr, "\t\t\tcross_nm_vertex %p\n", static_cast<void*>(vertex));
     for (int i = 0; i < vertex->count_edges(); ++i) {
@@ -62,7 +62,7 @@ void spread_from_face(FACE* face, face_dispose d, int blank, ENTITY_LIST& seen, 
             EDGE* e = c->edge();
             if (seen.lookup(e) >= 0) continue;
             seen.add(e);
-            if (intedge_of(e) != nullptr) continue;
+            if (intedge(e) != nullptr) continue;
             for (COEDGE* p : partner_ring(c)) {
                 if (p == c) continue;
                 if (p->loop() == nullptr) sys_error(boolean_error_code(NULL_PARTNER_LOOP));
@@ -134,7 +134,7 @@ position coedge_test_point(COEDGE* c) {
 bool first_scan_face_point(FACE* face, position& point) {
     for (LOOP* loop : face_loops(face))
         for (COEDGE* c : loop_coedges(loop))
-            if (intedge_of(c->edge()) == nullptr) {
+            if (intedge(c->edge()) == nullptr) {
                 point = coedge_test_point(c);
                 return true;
             }
@@ -144,10 +144,10 @@ bool first_scan_face_point(FACE* face, position& point) {
 bool wire_point(WIRE* wire, position& point) {
     COEDGE* c = wire->coedge();
     if (c == nullptr) return false;
-    if (intedge_of(c->edge()) != nullptr) {
+    if (intedge(c->edge()) != nullptr) {
         if (trace(30)) vorn_fprintf(debug_file_ptr, "\t\ttest coedge %p is an intersection\n", static_cast<void*>(c));
         c = c->next();
-        if (c == nullptr || intedge_of(c->edge()) != nullptr) {
+        if (c == nullptr || intedge(c->edge()) != nullptr) {
             if (trace(30)) vorn_fprintf(debug_file_ptr, "\t\ttest coedge is also an intersection\n");
             return false;
         }

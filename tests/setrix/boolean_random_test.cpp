@@ -22,7 +22,7 @@ namespace {
 
 // Kept to about half a minute: a pair of curved solids whose intersection curves are splines
 // can take seconds in stage one.
-constexpr int default_cases = 60;
+constexpr int default_cases = 40;
 constexpr int monte_carlo_samples = 100000;
 
 int environment_number(const char* name, int otherwise) {

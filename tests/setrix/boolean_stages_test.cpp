@@ -70,13 +70,6 @@ protected:
     ENTITY_LIST* edges = nullptr;
 };
 
-BODY* block_at(double size, const vector& centre) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
-    EXPECT_TRUE(api_apply_transf(b, translate_transf(centre)).ok());
-    return b;
-}
-
 int lump_count(BODY* b) {
     int n = 0;
     for (LUMP* l = b->lump(); l != nullptr; l = l->next()) ++n;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "../crossor/test_models.hxx"
+#include "makrin.hxx"
 #include "setrix.hxx"
+#include "solcore/copy.hxx"
 
 #include "solcore/entity_list.hxx"
 #include "solcore/plane.hxx"
@@ -200,6 +202,14 @@ inline int count_of(ENTITY* owner, void (*get)(ENTITY*, ENTITY_LIST&)) {
     ENTITY_LIST list;
     get(owner, list);
     return list.iteration_count();
+}
+
+// A cube of the given size placed by its body's transform with its centre at `centre`.
+inline BODY* block_at(double size, const vector& centre) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
+    EXPECT_TRUE(api_apply_transf(b, translate_transf(centre)).ok());
+    return b;
 }
 
 // A test that starts the Boolean library and loses the bodies it keeps at the end.

@@ -20,12 +20,6 @@ class StageThree : public boolean_stage_test {};
 
 int faces_of(ENTITY* e) { return count_of(e, get_faces); }
 
-BODY* cube(double size, const vector& centre) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(size, size, size, b).ok());
-    EXPECT_TRUE(api_transform_entity(b, translate_transf(centre)).ok());
-    return b;
-}
 
 int dispose_attribs_in(BODY* body) {
     ENTITY_LIST faces;
@@ -243,8 +237,8 @@ TEST_F(StageThree, BrokenMarkingIsRefusedAndTheBodiesKept) {
 // A wire whose every edge is an intersection edge and whose relation is unknown has no test
 // point: the stage refuses before any lump moves.
 TEST_F(StageThree, UndecidedWireIsRefusedBeforeAnythingMoves) {
-    BODY* blank = keep(cube(1, vector(0, 0, 0)));
-    BODY* tool = keep(cube(1, vector(5, 0, 0)));
+    BODY* blank = keep(block_at(1, vector(0, 0, 0)));
+    BODY* tool = keep(block_at(1, vector(5, 0, 0)));
     auto wire_of = [](BODY* body, const std::vector<EDGE*>& line) {
         auto* first = new COEDGE(line[0], FORWARD, nullptr, nullptr);
         auto* second = new COEDGE(line[1], FORWARD, first, nullptr);
@@ -335,8 +329,8 @@ TEST_F(StageThree, ToolInsideTheBlankIsKeptDroppedOrTurnedAsAWhole) {
     };
     for (const nested_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
-        BODY* blank = keep(cube(4, vector(0, 0, 0)));
-        BODY* tool = keep(cube(1, vector(0, 0, 0)));
+        BODY* blank = keep(block_at(4, vector(0, 0, 0)));
+        BODY* tool = keep(block_at(1, vector(0, 0, 0)));
         FACE* tool_face = tool->lump()->shell()->face();
         const vector tool_normal = outward_normal(tool_face);
         auto* shells = new shell_lump(nullptr, blank->lump()->shell(), 1, static_cast<LUMP*>(nullptr), face_outside);
@@ -362,8 +356,8 @@ TEST_F(StageThree, ToolInsideTheBlankIsKeptDroppedOrTurnedAsAWhole) {
 }
 
 TEST_F(StageThree, BlankWireBecomesALumpOfItsOwn) {
-    BODY* blank = keep(cube(1, vector(0, 0, 0)));
-    BODY* tool = keep(cube(1, vector(5, 0, 0)));
+    BODY* blank = keep(block_at(1, vector(0, 0, 0)));
+    BODY* tool = keep(block_at(1, vector(5, 0, 0)));
     EDGE* e = edges_through({{0, 3, 0}, {1, 3, 0}})[0];
     auto* w = new WIRE(new COEDGE(e, FORWARD, nullptr, nullptr), nullptr);
     blank->set_wire(w);
@@ -380,8 +374,8 @@ TEST_F(StageThree, BlankWireBecomesALumpOfItsOwn) {
 }
 
 TEST_F(StageThree, DiscardedShellsLeaveNoEmptyLump) {
-    BODY* blank = keep(cube(1, vector(0, 0, 0)));
-    BODY* tool = keep(cube(1, vector(5, 0, 0)));
+    BODY* blank = keep(block_at(1, vector(0, 0, 0)));
+    BODY* tool = keep(block_at(1, vector(5, 0, 0)));
     BODY* result = keep(bool_stage_three(tool, blank, NULL_REF, nullptr, bool_intersect));
     EXPECT_EQ(result->lump(), nullptr);
     EXPECT_EQ(faces_of(result), 0);
