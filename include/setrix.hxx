@@ -44,3 +44,5 @@
 #include "setrix/stage_four.hxx"
 #include "setrix/boolean_result_check.hxx"
 #include "setrix/slicing.hxx"
+#include "setrix/staged_booleans.hxx"
+#include "setrix/recorded_intersections.hxx"

@@ -27,43 +27,6 @@
 
 namespace {
 
-using namespace boolean_driver;
-
-// kernel_geomhusk_errmod's WRONG_ENTITY_KIND, which stage one raises for a tool that is the blank.
-constexpr int wrong_entity_kind_entry = 8;
-
-const transf* transform_of(BODY* body) {
-    return body->transform() != nullptr ? &body->transform()->transform() : nullptr;
-}
-
-// The Boolean when either body has no lumps.
-void empty_body_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
-    if (!has_lumps(tool)) {
-        if (boolean_module_header.on(30)) vorn_printf("Null tool body\n");
-        if (type == bool_intersect || type == bool_nonreg_intersect) {
-            for (LUMP* lump = blank->lump(); lump != nullptr;) {
-                LUMP* next = lump->next();
-                delete_lump(lump);
-                lump = next;
-            }
-            blank->set_lump(nullptr);
-            blank->set_bound(nullptr);
-        }
-    } else {
-        if (boolean_module_header.on(30)) vorn_printf("Null blank body\n");
-        if (type == bool_unite || type == bool_nonreg_unite) {
-            for (LUMP* lump = tool->lump(); lump != nullptr; lump = lump->next()) lump->set_body(blank);
-            blank->set_lump(tool->lump());
-            tool->set_lump(nullptr);
-            blank->set_transform(tool->transform());
-            tool->set_transform(nullptr);
-            blank->set_bound(nullptr);
-            tool->set_bound(nullptr);
-        }
-    }
-    delete_body(tool);
-}
-
 // The vertices round the intersection edges: their ends and the ends of the coedges reached
 // from them through partners, and through neighbours at the edges' ends.
 void vertices_round_intersection(const ENTITY_LIST& edges, ENTITY_LIST& vertices) {
@@ -87,6 +50,10 @@ void vertices_round_intersection(const ENTITY_LIST& edges, ENTITY_LIST& vertices
         }
     }
 }
+
+}  // namespace
+
+namespace boolean_driver {
 
 // Removes the intersection edges and vertices that merging can take away; the list never names
 // an edge that merging lost.
@@ -126,6 +93,47 @@ void lumps_into_blank(BODY* result, BODY* blank) {
     blank->set_lump(first);
     result->set_lump(nullptr);
     blank->set_bound(nullptr);
+}
+
+}  // namespace boolean_driver
+
+namespace {
+
+using namespace boolean_driver;
+
+// kernel_geomhusk_errmod's WRONG_ENTITY_KIND, which stage one raises for a tool that is the blank.
+constexpr int wrong_entity_kind_entry = 8;
+
+const transf* transform_of(BODY* body) {
+    return body->transform() != nullptr ? &body->transform()->transform() : nullptr;
+}
+
+// The Boolean when either body has no lumps.
+void empty_body_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
+    if (!has_lumps(tool)) {
+        if (boolean_module_header.on(30)) vorn_printf("Null tool body\n");
+        if (type == bool_intersect || type == bool_nonreg_intersect) {
+            for (LUMP* lump = blank->lump(); lump != nullptr;) {
+                LUMP* next = lump->next();
+                delete_lump(lump);
+                lump = next;
+            }
+            blank->set_lump(nullptr);
+            blank->set_bound(nullptr);
+        }
+    } else {
+        if (boolean_module_header.on(30)) vorn_printf("Null blank body\n");
+        if (type == bool_unite || type == bool_nonreg_unite) {
+            for (LUMP* lump = tool->lump(); lump != nullptr; lump = lump->next()) lump->set_body(blank);
+            blank->set_lump(tool->lump());
+            tool->set_lump(nullptr);
+            blank->set_transform(tool->transform());
+            tool->set_transform(nullptr);
+            blank->set_bound(nullptr);
+            tool->set_bound(nullptr);
+        }
+    }
+    delete_body(tool);
 }
 
 // Stages two to four and the tidying of the result; false when stopped at a pause.

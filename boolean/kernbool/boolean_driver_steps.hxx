@@ -7,6 +7,7 @@
 #include <string>
 
 class BODY;
+class ENTITY_LIST;
 
 namespace boolean_driver {
 
@@ -20,6 +21,14 @@ void banner(const char* text, bool timed = true);
 bool stop_here(const char* question);
 // Loses an intersection graph body (null does nothing) and forgets it as the current graph.
 void lose_graph(BODY* graph);
+
+// Merges the edges and vertices round the listed intersection edges (in a local error block)
+// and drops from the list every entity the merge lost.
+void merge_round_intersection(ENTITY_LIST& edges);
+// Loses the listed intersection edges that were not joined into the model.
+void lose_unjoined_edges(const ENTITY_LIST& edges);
+// Moves the result's lumps to the front of the blank's lump list and clears the blank's box.
+void lumps_into_blank(BODY* result, BODY* blank);
 
 // Runs one step of a Boolean; an error raised inside leaves with the same code and a detail
 // that starts with the step's name, so that the outcome says where the Boolean failed.
