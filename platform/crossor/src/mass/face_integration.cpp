@@ -592,6 +592,8 @@ bool no_loop_winds(const surface_view& s, const std::vector<loop_paths>& loops) 
         if (whole_turns(wu, s.period_u) != 0.0 || whole_turns(wv, s.period_v) != 0.0) return false;
     }
     return true;
+}
+
 // A stretch [t_start, t_end] of another coedge's path.
 class part_path : public coedge_path {
 public:
