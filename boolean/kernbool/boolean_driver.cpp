@@ -12,6 +12,7 @@
 #include "setrix/stage_one.hxx"
 #include "setrix/stage_three.hxx"
 #include "setrix/stage_two.hxx"
+#include "setrix/tidy_errors.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/copy.hxx"
@@ -183,6 +184,10 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     check_body(blank, "blank");
     if (tool != nullptr) check_body(tool, "tool");
     if (tool == blank) sys_error(kernel_geomhusk_errmod.message_code(wrong_entity_kind_entry), "tool and blank are the same body");
+    // The stages carry wires through, but a wire's result cannot be checked the way a solid's
+    // is, and a body of wires alone would pass for an empty one: refused before anything changes.
+    if (holds_wires(tool) || holds_wires(blank))
+        sys_error(tidy_error_code(WIRE_BOOLEAN), holds_wires(tool) ? "tool" : "blank");
     if (tool != nullptr) merge_attrib(blank, tool);
     if (!has_lumps(tool) || !has_lumps(blank)) {
         empty_body_boolean(tool, blank, type);

@@ -13,6 +13,8 @@ namespace boolean_driver {
 
 // Whether the body is given and has at least one lump.
 bool has_lumps(const BODY* body);
+// Whether the body holds a wire: on the body itself or in a shell or subshell of a lump.
+bool holds_wires(const BODY* body);
 // At level 10 of "boolean": with `timed`, the debug timer's reading, then the banner text.
 void banner(const char* text, bool timed = true);
 // A debug pause: with "boolean" at 30 or above and "boolean_pause" on, writes the question,

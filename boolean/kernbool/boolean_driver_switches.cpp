@@ -20,6 +20,25 @@ namespace boolean_driver {
 
 bool has_lumps(const BODY* body) { return body != nullptr && body->lump() != nullptr; }
 
+namespace {
+
+bool subshells_hold_wires(const SUBSHELL* sub) {
+    for (; sub != nullptr; sub = sub->sibling())
+        if (sub->wire() != nullptr || subshells_hold_wires(sub->child())) return true;
+    return false;
+}
+
+}  // namespace
+
+bool holds_wires(const BODY* body) {
+    if (body == nullptr) return false;
+    if (body->wire() != nullptr) return true;
+    for (const LUMP* lump = body->lump(); lump != nullptr; lump = lump->next())
+        for (const SHELL* shell = lump->shell(); shell != nullptr; shell = shell->next())
+            if (shell->wire() != nullptr || subshells_hold_wires(shell->subshell())) return true;
+    return false;
+}
+
 void banner(const char* text, bool timed) {
     if (!boolean_module_header.on(10)) return;
     if (timed) vorn_printf("time %.3f s\n", debug_time());

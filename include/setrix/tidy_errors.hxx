@@ -14,7 +14,8 @@ enum boolean_tidy_error {
     BROKEN_LOOP_RING = 2,
     NOT_A_WIRE_EDGE = 3,
     FACE_AREA_UNKNOWN = 4,
-    ODD_RING_COUNT = 5
+    ODD_RING_COUNT = 5,
+    WIRE_BOOLEAN = 6
 };
 
 // The system-wide code of an entry, as sys_error takes it.

@@ -345,6 +345,33 @@ TEST_F(BooleanDriver, BadArgumentsAreRefusedWithBothBodiesAsTheyWere) {
     EXPECT_NEAR(measure_volume(blank).value, 8, 1e-9);
 }
 
+// A body of wires alone has no lumps and would pass for an empty body (an intersection with it
+// would empty the blank): every kind refuses a body holding wires, as tool or as blank.
+TEST_F(BooleanDriver, BodiesWithWiresAreRefusedWithBothBodiesAsTheyWere) {
+    position points[2] = {position(-1, 1, 1), position(3, 1, 1)};
+    for (BOOL_TYPE type : {bool_unite, bool_intersect, bool_subtract}) {
+        for (bool wire_is_tool : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(type) << (wire_is_tool ? ", wire tool" : ", wire blank"));
+            BODY* solid = block(2, 2, 2);
+            BODY* wire = nullptr;
+            ASSERT_TRUE(api_make_wire(nullptr, 2, points, wire).ok());
+            tool = wire_is_tool ? wire : solid;
+            blank = wire_is_tool ? solid : wire;
+            const outcome result = run(type);
+            EXPECT_FALSE(result.ok());
+            EXPECT_STREQ(result.error_ident(), "WIRE_BOOLEAN");
+            EXPECT_EQ(summarise_body(solid).faces, 6);
+            EXPECT_NEAR(measure_volume(solid).value, 8, 1e-9);
+            ENTITY_LIST wire_edges;
+            get_edges(wire, wire_edges);
+            EXPECT_EQ(wire_edges.count(), 1);
+            delete_body(tool);
+            delete_body(blank);
+            tool = blank = nullptr;
+        }
+    }
+}
+
 TEST_F(BooleanDriver, ImprintOfOverlappingCubesCutsThreeFacesOfEach) {
     blank = block(2, 2, 2);
     tool = block(2, 2, 2, vector(1, 1, 1));
