@@ -11,6 +11,7 @@
 #include <meshor.hxx>
 #include <pixlet.hxx>
 #include <rondix.hxx>
+#include <setrix.hxx>
 #include <shadix.hxx>
 #include <solcore.hxx>
 #include <string>
@@ -155,6 +156,95 @@ int modelling_session() {
     return failures == 0 ? 0 : 1;
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Booleans: two overlapping cubes united, intersected and subtracted, a cylinder drilled through
+// a block, and a Boolean the library refuses, with the reason it gives.
+// ---------------------------------------------------------------------------------------------
+
+double body_volume(BODY* body);
+
+struct demo_boolean {
+    const char* name;
+    std::function<BODY*()> blank;
+    std::function<BODY*()> tool;
+    BOOL_TYPE type;
+    demo_counts expected;
+    double expected_volume;
+};
+
+BODY* placed(BODY* body, const vector& offset) {
+    if (body != nullptr && offset.len() > 0) api_apply_transf(body, translate_transf(offset));
+    return body;
+}
+
+int boolean_session() {
+    std::printf("\nBooleans\n");
+    if (!api_initialize_booleans().ok()) {
+        std::printf("  the Boolean library did not start\n");
+        return 1;
+    }
+    const double pi = 3.14159265358979323846;
+    auto cube = [](double side, const vector& offset) {
+        return [side, offset] {
+            BODY* b = nullptr;
+            api_make_cuboid(side, side, side, b);
+            return placed(b, offset);
+        };
+    };
+    auto cylinder = [](double height, double radius) {
+        return [height, radius] {
+            BODY* b = nullptr;
+            api_make_frustum(height, radius, radius, radius, b);
+            return b;
+        };
+    };
+    const demo_boolean cases[] = {
+        {"cube unite moved cube", cube(2, vector()), cube(2, vector(1, 1, 1)), bool_unite, {20, 30, 12}, 15},
+        {"cube intersect moved cube", cube(2, vector()), cube(2, vector(1, 1, 1)), bool_intersect, {8, 12, 6}, 1},
+        {"cube minus moved cube", cube(2, vector()), cube(2, vector(1, 1, 1)), bool_subtract, {14, 21, 9}, 7},
+        {"block 20 minus cylinder r5", cube(20, vector()), cylinder(40, 5), bool_subtract, {}, 8000 - 500 * pi},
+    };
+    int failures = 0;
+    std::printf("  %-28s %3s %3s %3s  %14s %10s\n", "Boolean", "V", "E", "F", "volume", "rel. err");
+    for (const demo_boolean& c : cases) {
+        BODY* blank = c.blank();
+        BODY* tool = c.tool();
+        const outcome result = api_boolean(tool, blank, c.type);
+        if (!result.ok()) {
+            std::printf("  %-28s failed: %s: %s\n", c.name, result.error_ident(), result.error_message());
+            ++failures;
+            delete_body(tool);
+            delete_body(blank);
+            continue;
+        }
+        const demo_counts n = count_body(blank);
+        const double volume = body_volume(blank);
+        const double error = std::fabs(volume - c.expected_volume) / c.expected_volume;
+        const bool counts_right = c.expected.faces == 0 || (n.vertices == c.expected.vertices &&
+                                                            n.edges == c.expected.edges && n.faces == c.expected.faces);
+        if (error > 1e-6 || !counts_right) ++failures;
+        std::printf("  %-28s %3d %3d %3d  %14.6f %10.1e\n", c.name, n.vertices, n.edges, n.faces, volume, error);
+        delete_body(blank);
+        flush_lost_entities();
+    }
+    // A Boolean the library cannot do fails with its reason and leaves both bodies as they were.
+    BODY* block = cube(2, vector())();
+    BODY* wire = nullptr;
+    position ends[2] = {position(-2, 0, 0), position(2, 0, 0)};
+    api_make_wire(nullptr, 2, ends, wire);
+    const outcome refused = api_intersect(wire, block);
+    const demo_counts kept = count_body(block);
+    std::printf("  block intersect wire: %s: %s; the block keeps its %d faces\n", refused.error_ident(),
+                refused.error_message(), kept.faces);
+    if (refused.ok() || kept.faces != 6) ++failures;
+    delete_body(wire);
+    delete_body(block);
+    flush_lost_entities();
+    api_terminate_booleans();
+    std::printf("  %s\n", failures == 0 ? "every result has the counts and volume it should" : "some results are wrong");
+    return failures == 0 ? 0 : 1;
+}
 
 // ---------------------------------------------------------------------------------------------
 // A part through its history: a block whose top edges are marked for rounding, scaled, mirrored,
@@ -479,8 +569,9 @@ int main() {
     report_geometry();
     const int session = modelling_session();
     const int history = part_history();
+    const int booleans = boolean_session();
     const int faceting = faceting_session();
     const int clearance = clearance_session();
     const int rendering = rendering_session();
-    return session != 0 || history != 0 || faceting != 0 || clearance != 0 || rendering != 0 ? 1 : 0;
+    return session != 0 || history != 0 || booleans != 0 || faceting != 0 || clearance != 0 || rendering != 0 ? 1 : 0;
 }

@@ -8,7 +8,7 @@ static const err_mess_list tidy_messages[] = {
     {"NOT_A_WIRE_EDGE", "edge is not a wire edge of a body"},
     {"FACE_AREA_UNKNOWN", "face area cannot be found to orient the face"},
     {"ODD_RING_COUNT", "odd number of rings round a torus face"},
-    {"WIRE_BOOLEAN", "unite, intersect, subtract and imprint of bodies with wires not yet implemented"},
+    {"WIRE_BOOLEAN", "unite, intersect and subtract of bodies with wires not yet implemented"},
     {nullptr, nullptr},
 };
 
