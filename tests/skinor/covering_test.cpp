@@ -457,3 +457,32 @@ TEST_F(CoveringTest, NonPlanarHexagonGivesAnNSidedSplineFace) {
 }
 
 }  // namespace
+
+// The planar section of a solid is a closed wire that covers with one face of the section's
+// area: a square across a block, a circle across a cylinder.
+TEST_F(CoveringTest, PlanarSectionsOfSolidsAreCoveredByOneFace) {
+    ASSERT_EQ(initialize_booleans(), 1);
+    struct section_case {
+        const char* name;
+        BODY* solid;
+        double area;
+    };
+    BODY* block = nullptr;
+    BODY* cylinder = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, block).ok());
+    ASSERT_TRUE(api_make_frustum(2, 1, 1, 1, cylinder).ok());
+    const section_case cases[] = {{"block", block, 4.0}, {"cylinder", cylinder, std::numbers::pi}};
+    for (const section_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* section = nullptr;
+        ASSERT_TRUE(api_planar_slice(c.solid, position(0, 0, 0.25), unit_vector(0, 0, 1), section).ok());
+        ASSERT_NE(section, nullptr);
+        ENTITY_LIST faces;
+        ASSERT_TRUE(api_cover_wires(section, NULL_REF, faces).ok());
+        ASSERT_EQ(faces.iteration_count(), 1);
+        EXPECT_NEAR(entity_area(faces[0]), c.area, 1e-6 * c.area);
+        delete_body(section);
+        delete_body(c.solid);
+    }
+    terminate_booleans();
+}

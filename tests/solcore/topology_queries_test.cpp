@@ -154,6 +154,24 @@ TEST_F(TopologyQueries, EdgeGroupsAtAVertex) {
     EXPECT_FALSE(v->is_lost());
 }
 
+// A wire of one closed edge (a circle, as a planar section of a cylinder gives) is closed with its
+// coedge linked to itself; one open edge linked to itself is not.
+TEST_F(TopologyQueries, WireOfOneEdgeIsClosedOnlyWhenTheEdgeIs) {
+    VERTEX* v = new VERTEX(new APOINT(1, 0, 0));
+    EDGE* circle = new EDGE(v, v, new ELLIPSE(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0));
+    COEDGE* round = new COEDGE(circle, FORWARD, nullptr, nullptr);
+    round->set_next(round);
+    round->set_previous(round);
+    WIRE* ring = new WIRE(round);
+    keep(new BODY(ring));
+    EXPECT_TRUE(closed_wire(ring));
+    EXPECT_FALSE(branched_wire(ring));
+
+    hand_made_wire segment({{0, 0, 0}, {1, 0, 0}}, false);
+    keep(segment.body);
+    EXPECT_FALSE(closed_wire(segment.wire));
+}
+
 TEST_F(TopologyQueries, WireTests) {
     std::vector<position> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     hand_made_wire closed(square, true);

@@ -357,9 +357,15 @@ std::vector<COEDGE*> wire_coedges(const WIRE* wire) {
 bool closed_wire(const WIRE* wire) {
     if (wire == nullptr || wire->coedge() == nullptr) return false;
     std::vector<COEDGE*> all = wire_coedges(wire);
-    for (COEDGE* c : all)
-        if (c->next() == nullptr || c->previous() == nullptr || c->next() == c || c->previous() == c)
-            return false;
+    // A wire of one closed edge (a circle) is closed with its coedge linked to itself; any
+    // other coedge linked to itself is a free end.
+    const bool single_closed_edge = all.size() == 1 && all[0]->edge() != nullptr &&
+                                    all[0]->edge()->start() != nullptr &&
+                                    all[0]->edge()->start() == all[0]->edge()->end();
+    for (COEDGE* c : all) {
+        if (c->next() == nullptr || c->previous() == nullptr) return false;
+        if ((c->next() == c || c->previous() == c) && !single_closed_edge) return false;
+    }
     std::vector<COEDGE*> ring = solcore_topology::next_ring(wire->coedge());
     return !ring.empty() && ring.back()->next() == wire->coedge();
 }
