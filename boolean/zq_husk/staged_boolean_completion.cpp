@@ -1,8 +1,10 @@
 // The completions of the staged Boolean: as a Boolean of a given kind (whole or in its two
-// halves about the imprint), as an imprint of the intersection on both bodies, or as a slice
+// halves about the imprint), as an imprint of the intersection on both bodies, as a slice, or
+// as an imprint followed by stitching along the imprinted edges (whole or in its two halves)
 // (docs/booleans.md, "Staged Booleans").
 #include "boolean_driver_steps.hxx"
 #include "staged_boolean_state.hxx"
+#include "stitch_state.hxx"
 
 #include "setrix/boolean_driver.hxx"
 #include "setrix/boolean_result_check.hxx"
@@ -167,4 +169,50 @@ BODY* zq_slice_complete(BODY* tool, BODY* blank, const unit_vector& normal) {
     }
     if (int_graph == graph) int_graph = nullptr;
     return graph;
+}
+
+int zq_impstitch_complete_upto_imprint(BODY* tool, BODY* blank, BODY*& graph, ENTITY_LIST*& edges) {
+    require_bodies(tool, blank);
+    graph = nullptr;
+    edges = nullptr;
+    // Whatever happens below, the staged Boolean is spent; only the second half may follow.
+    close();
+    close_stage_one_and_imprint(tool, blank, graph, edges, /*timed=*/false);
+    state.step = stage::imprinted_for_stitch;
+    state.tool = tool;
+    state.blank = blank;
+    return 1;
+}
+
+int zq_impstitch_complete_post_imprint(BODY* tool, BODY* blank, BODY*& graph, ENTITY_LIST*& edges) {
+    require(stage::imprinted_for_stitch);
+    if (tool != state.tool || blank != state.blank)
+        sys_error(boolean_staged_errmod.message_code(STAGED_BODY_MISMATCH));
+    close();
+    boolean_driver::lose_graph(graph);
+    graph = nullptr;
+    int joined = 0;
+    error_block([&] { joined = stitch_imprinted_edges(tool, blank, edges); },
+                [&] {
+                    delete edges;
+                    edges = nullptr;
+                });
+    delete edges;
+    edges = nullptr;
+    // Nothing joined leaves two bodies where one was asked for: refused, as the one-call
+    // imprint and stitch refuses it, so the caller's frame puts both bodies back.
+    if (joined == 0) sys_error(stitch_error_code(NO_STITCHABLE_GEOM));
+    return 1;
+}
+
+int zq_imprint_stitch_complete(BODY* tool, BODY* blank) {
+    BODY* graph = nullptr;
+    ENTITY_LIST* edges = nullptr;
+    try {
+        zq_impstitch_complete_upto_imprint(tool, blank, graph, edges);
+    } catch (...) {
+        delete edges;
+        throw;
+    }
+    return zq_impstitch_complete_post_imprint(tool, blank, graph, edges);
 }

@@ -10,6 +10,7 @@ enum class stage {
     idle,       // nothing open (at load and after a completion)
     open,       // started: pairs may be intersected, one completion may follow
     imprinted,  // the Boolean completion's first half has run; its second half must follow
+    imprinted_for_stitch,  // the imprint-and-stitch completion's first half has run
 };
 
 struct staged_state {

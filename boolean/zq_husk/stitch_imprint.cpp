@@ -88,6 +88,10 @@ int imprint_and_stitch(BODY* first, BODY* second) {
     trace(10, "Stage 2\n");
     std::unique_ptr<ENTITY_LIST> edges(bool_stage_two(graph));
     if (graph != nullptr) graph->lose();
+    return stitch_imprinted_edges(first, second, edges.get());
+}
+
+int stitch_imprinted_edges(BODY* first, BODY* second, const ENTITY_LIST* edges) {
     ENTITY_LIST on_first, on_second;
     for (int k = 0; edges != nullptr && k < edges->count(); ++k) {
         check_stitch_interrupt();

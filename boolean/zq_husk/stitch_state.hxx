@@ -56,6 +56,12 @@ inline std::vector<COEDGE*> stitch_partner_ring(COEDGE* c) {
 // Raises the pending user interrupt, if any.
 void check_stitch_interrupt();
 
+// Stitches the first body to the second along the intersection edges that stage two imprinted
+// on the second (`edges`, may be null) and their mirrors on the first: each pair gets points
+// and curves of its own and loses the Boolean's marks first. Returns what zq_stitch_with_list
+// returns: 0 when nothing was joined.
+int stitch_imprinted_edges(BODY* first, BODY* second, const ENTITY_LIST* edges);
+
 class BODY;
 // Fills edges1/edges2 with the coincident edge pairs of the two bodies and `vertices` with
 // the coincident vertices (each with its ring); `split` lets overlapping edges be split.

@@ -1,6 +1,6 @@
 // Staged and selective Booleans: a Boolean opened on a tool and a blank, whose face pairs the
 // caller intersects one by one (with curves recorded beforehand where it knows them), finished
-// as a Boolean, an imprint or a slice; and the pieces of stage one it is built from, also used
+// as a Boolean, an imprint, a slice or an imprint followed by stitching; and the pieces of stage one it is built from, also used
 // for one face pair alone (docs/booleans.md, "Staged Booleans").
 #pragma once
 
@@ -42,6 +42,19 @@ int zq_imprint_complete(BODY* tool, BODY* blank);
 // Finishes as a slice: the section wire body in the blank's space (the caller owns it), or
 // null when nothing met. Neither body changes. `normal` may be NULL_REF (no ordering).
 BODY* zq_slice_complete(BODY* tool, BODY* blank, const unit_vector& normal);
+// Finishes as an imprint followed by stitching the tool to the blank along the imprinted
+// edges; the bodies must be the staged ones. The tool holds the joined body and the blank is
+// lost. Raises NO_STITCHABLE_GEOM when nothing was joined (bodies apart, or touching nowhere
+// along an edge). Returns 1.
+int zq_imprint_stitch_complete(BODY* tool, BODY* blank);
+// First half: closes stage one, moves the tool into the blank's space and runs stage two;
+// `graph` and `edges` receive the graph and the intersection edge list (either may be null).
+// Returns 1.
+int zq_impstitch_complete_upto_imprint(BODY* tool, BODY* blank, BODY*& graph, ENTITY_LIST*& edges);
+// Second half: loses the graph, stitches along the listed edges and their mirrors, and deletes
+// the list; both pointers are set to null. Raises NO_STAGED_BOOLEAN unless the first half ran
+// on these bodies, NO_STITCHABLE_GEOM when nothing was joined. Returns 1.
+int zq_impstitch_complete_post_imprint(BODY* tool, BODY* blank, BODY*& graph, ENTITY_LIST*& edges);
 
 // Opens an empty intersection graph in the blank's space (the tool is not used). A graph still
 // open from an earlier start is lost first.

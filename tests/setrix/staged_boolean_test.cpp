@@ -7,6 +7,7 @@
 #include "random_solids.hxx"
 #include "planar_face_lookup.hxx"
 #include "setrix_test_support.hxx"
+#include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
@@ -261,7 +262,7 @@ TEST_F(StagedBoolean, HalvesMoveTheToolAndHonourTheMergeOption) {
         BODY* graph = nullptr;
         ENTITY_LIST* edges = nullptr;
         ASSERT_EQ(zq_boolean_complete_upto_imprint(graph, edges), 1);
-        EXPECT_EQ(tool->transform() != nullptr, blank->transform() != nullptr);
+        EXPECT_TRUE(tool->transform() == nullptr || tool->transform()->transform().translation().len() < 1e-12);
         // The second half runs only after the first.
         EXPECT_EQ(raised([] { zq_boolean_complete(bool_unite); }), boolean_staged_errmod.message_code(NO_STAGED_BOOLEAN));
         ASSERT_EQ(zq_boolean_complete_post_imprint(bool_unite, graph, edges), 1);
@@ -347,6 +348,105 @@ TEST_F(StagedBoolean, TracedSliceKeepsTheBooleanAttributes) {
     ASSERT_EQ(edges.iteration_count(), 6);
     EXPECT_NE(find_sys_attrib<ATTRIB>(edges[0], ATTRIB_INTEDGE_TYPE), nullptr);
     delete_body(section);
+}
+
+// Faces, edges and vertices of a body; a stitched body need not be a closed solid.
+struct topology_counts {
+    int faces, edges, vertices;
+    bool operator==(const topology_counts&) const = default;
+};
+
+topology_counts counts_of(BODY* body) {
+    ENTITY_LIST f, e, v;
+    get_faces(body, f);
+    get_edges(body, e);
+    get_vertices(body, v);
+    return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
+}
+
+// The staged imprint and stitch has no public function of its own: run it in a public-function
+// frame so that a refusal rolls the model back as it would for a caller's.
+outcome staged_imprint_stitch(BODY* tool, BODY* blank, bool in_halves) {
+    return api_frame("staged_imprint_stitch", [&] {
+        if (!in_halves) return zq_imprint_stitch_complete(tool, blank);
+        BODY* graph = nullptr;
+        ENTITY_LIST* edges = nullptr;
+        zq_impstitch_complete_upto_imprint(tool, blank, graph, edges);
+        // Between the halves the tool already lies in the blank's space.
+        EXPECT_TRUE(tool->transform() == nullptr || tool->transform()->transform().translation().len() < 1e-12);
+        const int r = zq_impstitch_complete_post_imprint(tool, blank, graph, edges);
+        EXPECT_EQ(graph, nullptr);
+        EXPECT_EQ(edges, nullptr);
+        return r;
+    });
+}
+
+TEST_F(StagedBoolean, ImprintStitchCompletionMatchesTheOneCallForm) {
+    BODY* joined = block(2, vector(1, 1, 2));
+    BODY* lost = block(2);
+    ASSERT_TRUE(api_imprint_stitch(joined, lost).ok());
+    const topology_counts want = counts_of(joined);
+    delete_body(joined);
+    // Each touching face cut into the shared square and the rest; four edge pairs joined.
+    ASSERT_EQ(want, (topology_counts{14, 28, 18}));
+
+    for (const bool in_halves : {false, true}) {
+        SCOPED_TRACE(in_halves ? "in halves" : "whole");
+        blank = block(2);
+        tool = block(2, vector(1, 1, 2));
+        ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+        ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+        const outcome r = staged_imprint_stitch(tool, blank, in_halves);
+        ASSERT_TRUE(r.ok()) << r.error_ident();
+        EXPECT_TRUE(blank->is_lost());
+        blank = nullptr;
+        EXPECT_EQ(counts_of(tool), want);
+        ENTITY_LIST lumps;
+        get_lumps(tool, lumps);
+        EXPECT_EQ(lumps.iteration_count(), 1);
+        EXPECT_FALSE(staged_boolean_open());
+        delete_body(tool);
+        tool = nullptr;
+    }
+}
+
+TEST_F(StagedBoolean, ImprintStitchCompletionOfBodiesApartIsRefusedAndRolledBack) {
+    for (const bool in_halves : {false, true}) {
+        SCOPED_TRACE(in_halves ? "in halves" : "whole");
+        blank = block(2);
+        tool = block(1, vector(5, 0, 0));
+        ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+        ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+        const outcome r = staged_imprint_stitch(tool, blank, in_halves);
+        EXPECT_EQ(r.error_number(), stitch_error_code(NO_STITCHABLE_GEOM));
+        EXPECT_FALSE(blank->is_lost());
+        ASSERT_NE(tool->transform(), nullptr);
+        EXPECT_NEAR(tool->transform()->transform().translation().x(), 5, 1e-12);
+        expect_same(figures(tool), {6, 12, 8, 1});
+        expect_same(figures(blank), {6, 12, 8, 8});
+        EXPECT_FALSE(staged_boolean_open());
+        delete_body(tool);
+        delete_body(blank);
+        tool = blank = nullptr;
+    }
+}
+
+TEST_F(StagedBoolean, ImprintStitchCompletionWithoutAStartIsRefused) {
+    blank = block(2);
+    tool = block(2, vector(1, 1, 2));
+    const err_mess_type refused = boolean_staged_errmod.message_code(NO_STAGED_BOOLEAN);
+    EXPECT_EQ(api_frame("staged_imprint_stitch", [&] { return zq_imprint_stitch_complete(tool, blank); }).error_number(),
+              refused);
+    // The second half alone, even with a staged Boolean open: its first half has not run.
+    ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+    BODY* graph = nullptr;
+    ENTITY_LIST* edges = nullptr;
+    EXPECT_EQ(api_frame("second_half", [&] { return zq_impstitch_complete_post_imprint(tool, blank, graph, edges); })
+                  .error_number(),
+              refused);
+    EXPECT_FALSE(blank->is_lost());
+    expect_same(figures(blank), {6, 12, 8, 8});
+    expect_same(figures(tool), {6, 12, 8, 8});
 }
 
 }  // namespace
