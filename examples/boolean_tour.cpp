@@ -336,8 +336,12 @@ void tour_sections() {
     BODY* upright = block(2, vector(1, 1, 1));
     BODY* graph = nullptr;
     outcome r = api_fafa_int(face_facing(lower, unit_vector(0, 0, 1)), face_facing(upright, unit_vector(-1, 0, 0)), graph);
-    report("api_fafa_int", r.ok() && graph != nullptr && count(graph).edges == 1 && near(wire_len(graph), 1),
-           describe(r) + (graph != nullptr ? ", length " + std::to_string(wire_len(graph)) : std::string()));
+    // The graph is one straight edge; its length is measured on the edge, since a section
+    // wire may run each edge both ways.
+    EDGE* crossing = graph != nullptr ? edge_of(graph, 0) : nullptr;
+    const double length = crossing != nullptr ? (crossing->end_pos() - crossing->start_pos()).len() : -1;
+    report("api_fafa_int", r.ok() && graph != nullptr && count(graph).edges == 1 && near(length, 1),
+           describe(r) + ", edge of length " + std::to_string(length) + " (want 1)");
     if (graph != nullptr) api_del_entity(graph);
     api_del_entity(upright);
 
