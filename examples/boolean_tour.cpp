@@ -6,7 +6,9 @@
 #include <string>
 
 #include "makrin.hxx"
+#include "planar_face_lookup.hxx"
 #include "setrix.hxx"
+#include "staged_face_pairs.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -76,41 +78,6 @@ BODY* polyline(std::initializer_list<position> points) {
     BODY* w = nullptr;
     api_make_wire(nullptr, static_cast<int>(p.size()), p.data(), w);
     return w;
-}
-
-// The planar face of the body facing the direction in model space; null when none does.
-FACE* face_facing(BODY* body, const unit_vector& direction) {
-    ENTITY_LIST list;
-    get_faces(body, list);
-    for (int i = 0; i < list.count(); ++i) {
-        FACE* f = static_cast<FACE*>(list[i]);
-        if (!is_PLANE(f->geometry())) continue;
-        unit_vector normal = static_cast<PLANE*>(f->geometry())->normal();
-        if (f->sense() == REVERSED) normal = -normal;
-        if (body->transform() != nullptr) normal = normal * body->transform()->transform();
-        if ((normal - direction).len() < 1e-9) return f;
-    }
-    return nullptr;
-}
-
-std::vector<FACE*> faces_of(BODY* body) {
-    ENTITY_LIST list;
-    get_faces(body, list);
-    std::vector<FACE*> faces;
-    for (int i = 0; i < list.count(); ++i) faces.push_back(static_cast<FACE*>(list[i]));
-    return faces;
-}
-
-// Every tool face paired with every blank face, except the pair given as already done.
-outcome intersect_every_pair(BODY* tool, BODY* blank, FACE* done_tool = nullptr, FACE* done_blank = nullptr) {
-    std::vector<FACE*> t, b;
-    for (FACE* x : faces_of(tool))
-        for (FACE* y : faces_of(blank)) {
-            if (x == done_tool && y == done_blank) continue;
-            t.push_back(x);
-            b.push_back(y);
-        }
-    return api_selectively_intersect(static_cast<int>(t.size()), t.data(), b.data());
 }
 
 EDGE* edge_of(BODY* body, int index) {

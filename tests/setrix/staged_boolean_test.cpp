@@ -6,6 +6,7 @@
 #include "makrin.hxx"
 #include "random_solids.hxx"
 #include "planar_face_lookup.hxx"
+#include "staged_face_pairs.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
@@ -33,14 +34,6 @@ BODY* block(double size, const vector& offset = vector()) {
     return b;
 }
 
-std::vector<FACE*> faces_of(BODY* body) {
-    ENTITY_LIST list;
-    get_faces(body, list);
-    std::vector<FACE*> faces;
-    for (int i = 0; i < list.count(); ++i) faces.push_back(static_cast<FACE*>(list[i]));
-    return faces;
-}
-
 struct body_figures {
     int faces, edges, vertices;
     double volume;
@@ -50,19 +43,6 @@ body_figures figures(BODY* body) {
     const closure_report c = check_closure(body);
     EXPECT_TRUE(c.closed()) << c.why;
     return {c.faces, c.edges, c.vertices, measure_volume(body).value};
-}
-
-// Every tool face against every blank face, as the one-call Boolean pairs them, but for the
-// pair given as already intersected.
-outcome intersect_every_pair(BODY* tool, BODY* blank, FACE* done_tool = nullptr, FACE* done_blank = nullptr) {
-    std::vector<FACE*> tool_faces, blank_faces;
-    for (FACE* t : faces_of(tool))
-        for (FACE* b : faces_of(blank)) {
-            if (t == done_tool && b == done_blank) continue;
-            tool_faces.push_back(t);
-            blank_faces.push_back(b);
-        }
-    return api_selectively_intersect(static_cast<int>(tool_faces.size()), tool_faces.data(), blank_faces.data());
 }
 
 class StagedBoolean : public ::testing::Test {
