@@ -142,6 +142,14 @@ void tour_booleans() {
     api_del_entity(tool);
 }
 
+// Two blocks of size 2, the second moved by (1, 1, 1), staged with every face pair intersected.
+void open_staged_pair(BODY*& tool, BODY*& blank) {
+    blank = block(2);
+    tool = block(2, vector(1, 1, 1));
+    api_boolean_start(tool, blank);
+    intersect_every_pair(tool, blank);
+}
+
 void tour_staged() {
     BODY* blank = block(2);
     BODY* tool = block(2, vector(1, 1, 1));
@@ -163,20 +171,14 @@ void tour_staged() {
     api_del_entity(blank);
     api_del_entity(known);
 
-    blank = block(2);
-    tool = block(2, vector(1, 1, 1));
-    api_boolean_start(tool, blank);
-    intersect_every_pair(tool, blank);
+    open_staged_pair(tool, blank);
     r = api_imprint_complete(tool, blank);
     report("api_imprint_complete", r.ok() && count(blank).faces == 9 && count(tool).faces == 9,
            describe(r) + ", blank " + describe(count(blank)));
     api_del_entity(blank);
     api_del_entity(tool);
 
-    blank = block(2);
-    tool = block(2, vector(1, 1, 1));
-    api_boolean_start(tool, blank);
-    intersect_every_pair(tool, blank);
+    open_staged_pair(tool, blank);
     BODY* graph = nullptr;
     r = api_slice_complete(tool, blank, NULL_REF, graph);
     report("api_slice_complete",
