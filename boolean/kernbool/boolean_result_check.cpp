@@ -2,10 +2,15 @@
 // bounded faces and volume bounds (docs/booleans.md, "The Boolean driver").
 #include "setrix/boolean_result_check.hxx"
 
+#include "crossor/containment.hxx"
 #include "makrin/mass_properties.hxx"
 #include "setrix/boolean_errors.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -67,7 +73,132 @@ double body_volume(BODY* body, double& accuracy, bool& ok) {
     sys_error(boolean_error_code(INTERNAL_INCONS), "result of the Boolean: " + why);
 }
 
+// How many points of each face are tested, and how many places of its parameter box are tried
+// to find them.
+constexpr int points_per_face = 5;
+constexpr double box_fractions[][2] = {{0.5, 0.5},   {0.25, 0.25},   {0.75, 0.75},   {0.25, 0.75},   {0.75, 0.25},
+                                       {0.5, 0.25},  {0.5, 0.75},    {0.25, 0.5},    {0.75, 0.5},    {0.125, 0.125},
+                                       {0.875, 0.875}, {0.125, 0.875}, {0.875, 0.125}, {0.375, 0.625}, {0.625, 0.375}};
+
+// A point of a face with its outward normal, both in model space.
+struct face_sample {
+    position point;
+    unit_vector normal;
+};
+
+// The parameter box of the face's loops, or of its surface for a face without loops.
+par_box face_parameter_box(FACE* face) {
+    par_box uv;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) uv = uv | classify_loop_box(l).uv_box;
+    if (uv.empty() && face->geometry() != nullptr) uv = face->geometry()->equation().param_range();
+    return uv;
+}
+
+// Up to `points_per_face` points strictly inside the face, spread over its parameter box, where
+// its normal is defined.
+std::vector<face_sample> sample_face(FACE* face, const transf* t) {
+    std::vector<face_sample> samples;
+    if (face->geometry() == nullptr) return samples;
+    const surface& surf = face->geometry()->equation();
+    auto take = [&](const par_pos& uv) {
+        unit_vector normal = surf.eval_normal(uv);
+        if (is_zero(vector(normal))) return;
+        if (face->sense() == REVERSED) normal = unit_vector(-normal.x(), -normal.y(), -normal.z());
+        samples.push_back({surf.eval_position(uv) * t, normal * t});
+    };
+    position point;
+    par_pos uv;
+    if (find_interior_point(face, point, uv)) take(surf.param(point, &uv));
+    const par_box range = face_parameter_box(face);
+    if (!range.finite()) return samples;
+    for (const auto& f : box_fractions) {
+        if (static_cast<int>(samples.size()) >= points_per_face) break;
+        const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
+                         range.v_range().low() + f[1] * range.v_range().length()};
+        const position p = surf.eval_position(at);
+        if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
+    }
+    return samples;
+}
+
+// The point against a body, or point_unknown when the test cannot tell.
+point_containment classify(const position& point, BODY* body) {
+    point_containment where = point_unknown;
+    if (catch_error([&] { where = point_in_body(point, body); }) != 0) return point_unknown;
+    return where;
+}
+
+// Whether a point, given its places against the blank and the tool, lies strictly inside or
+// strictly outside the Boolean's region.
+bool strictly_inside(BOOL_TYPE type, point_containment blank, point_containment tool) {
+    switch (type) {
+    case bool_unite: return blank == point_inside || tool == point_inside;
+    case bool_intersect: return blank == point_inside && tool == point_inside;
+    default: return blank == point_inside && tool == point_outside;
+    }
+}
+bool strictly_outside(BOOL_TYPE type, point_containment blank, point_containment tool) {
+    switch (type) {
+    case bool_unite: return blank == point_outside && tool == point_outside;
+    case bool_intersect: return blank == point_outside || tool == point_outside;
+    default: return blank == point_outside || tool == point_inside;
+    }
+}
+
+// Whether a point lies on the boundary of the Boolean's region as its inputs' boundaries give it.
+bool on_region_boundary(BOOL_TYPE type, point_containment blank, point_containment tool) {
+    const bool on_blank = blank == point_boundary, on_tool = tool == point_boundary;
+    switch (type) {
+    case bool_unite: return (on_blank && tool != point_inside) || (on_tool && blank != point_inside);
+    case bool_intersect: return (on_blank && tool != point_outside) || (on_tool && blank != point_outside);
+    default: return (on_blank && tool != point_inside) || (on_tool && blank != point_outside);
+    }
+}
+
 }  // namespace
+
+boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
+    if (!inputs.measured) return;
+    tool_ = copy_body_from_body(tool);
+    blank_ = copy_body_from_body(blank);
+    change_body_trans(tool_, nullptr);
+    change_body_trans(blank_, nullptr);
+}
+
+boolean_input_copies::~boolean_input_copies() {
+    if (tool_ != nullptr) delete_entity(tool_);
+    if (blank_ != nullptr) delete_entity(blank_);
+}
+
+void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+    if (!inputs.kept() || !regularised(type) || result == nullptr) return;
+    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+    // How far off the face the sides are tested: well beyond the containment tolerance, well
+    // below any feature a Boolean of modelled solids keeps.
+    const double offset = 100 * resabs;
+    ENTITY_LIST faces;
+    get_faces(result, faces);
+    faces.init();
+    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+        for (const face_sample& s : sample_face(static_cast<FACE*>(e), t)) {
+            const point_containment blank = classify(s.point, inputs.blank());
+            const point_containment tool = classify(s.point, inputs.tool());
+            if (blank == point_unknown || tool == point_unknown) continue;
+            if (!on_region_boundary(type, blank, tool)) refuse("a face not on the boundary of the result");
+            const position ahead = s.point + offset * vector(s.normal);
+            const position behind = s.point - offset * vector(s.normal);
+            const point_containment ahead_blank = classify(ahead, inputs.blank());
+            const point_containment ahead_tool = classify(ahead, inputs.tool());
+            const point_containment behind_blank = classify(behind, inputs.blank());
+            const point_containment behind_tool = classify(behind, inputs.tool());
+            if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
+                behind_tool == point_unknown)
+                continue;
+            if (strictly_inside(type, ahead_blank, ahead_tool) || strictly_outside(type, behind_blank, behind_tool))
+                refuse("a face whose outward normal does not point out of the result");
+        }
+    }
+}
 
 std::string solid_closure_fault(BODY* body) {
     if (body == nullptr) return "no body";

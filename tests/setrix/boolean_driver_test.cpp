@@ -407,6 +407,83 @@ TEST_F(BooleanDriver, ResultCheckRefusesWhatTheInputsRuleOut) {
     delete_body(open);
 }
 
+// The faces of a result are tested against copies of the inputs: a body that keeps a face the
+// Boolean must remove, or that faces the wrong way, is refused while the right one passes.
+TEST_F(BooleanDriver, FaceCheckRefusesFacesThatDoNotBoundTheResult) {
+    blank = block(2, 2, 2);
+    tool = block(1, 1, 1, vector(0.25, 0.25, 0.25));  // inside the blank, touching nothing
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_TRUE(copies.kept());
+    auto detail_of = [](auto&& call) {
+        try {
+            call();
+        } catch (const error_exception& e) {
+            EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
+            return e.detail();
+        }
+        return std::string("no error");
+    };
+    const std::string off_boundary = "result of the Boolean: a face not on the boundary of the result";
+    const std::string wrong_way = "result of the Boolean: a face whose outward normal does not point out of the result";
+    // The union is the blank and the intersection the tool: both pass as such and fail as the other.
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_intersect, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_unite, copies); }), off_boundary);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_intersect, copies); }), off_boundary);
+    // The difference keeps the blank's faces, but the tool's faces it keeps face inwards: the blank
+    // alone passes (its faces do bound the difference) and the tool's outward faces do not.
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_subtract, copies); }), wrong_way);
+    // A block that sticks out of the blank: its faces outside are not on the intersection.
+    BODY* across = block(2, 2, 2, vector(1, 1, 1));
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(across, bool_intersect, copies); }), off_boundary);
+    delete_body(across);
+    // The union turned inside out.
+    BODY* inverted = copy_body_from_body(blank);
+    change_body_trans(inverted, nullptr, 1);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(inverted, bool_unite, copies); }), wrong_way);
+    delete_body(inverted);
+    // Without copies (inputs not closed solids) nothing is tested.
+    const boolean_input_copies none;
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_unite, none); }), "no error");
+}
+
+// Two blocks side by side, touching along a face: a union that keeps the shared faces inside it is
+// refused, as is a blank kept whole where the tool cuts a notch out of it.
+TEST_F(BooleanDriver, FaceCheckRefusesInnerFacesAndUncutFaces) {
+    blank = block(1, 1, 1);
+    tool = block(1, 1, 1, vector(1, 0, 0));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    auto code_of = [](auto&& call) {
+        try {
+            call();
+        } catch (const error_exception& e) {
+            return std::string(find_err_ident(e.code())) + ": " + e.detail();
+        }
+        return std::string("no error");
+    };
+    // The blank as the union: its face at x = 0.5 lies inside the union.
+    EXPECT_NE(code_of([&] { check_boolean_faces(blank, bool_unite, copies); }).find("INTERNAL_INCONS"),
+              std::string::npos);
+    // The right union passes.
+    BODY* both = block(2, 1, 1, vector(0.5, 0, 0));
+    EXPECT_EQ(code_of([&] { check_boolean_faces(both, bool_unite, copies); }), "no error");
+    delete_body(both);
+    // A tool cutting a notch along an edge (its volume within what the volume test allows): the
+    // blank kept whole has faces inside the tool.
+    BODY* notch = block(0.6, 0.6, 2, vector(0.5, 0.5, 0));
+    const boolean_input_volumes cut = measure_boolean_inputs(notch, blank, bool_subtract);
+    ASSERT_TRUE(cut.measured);
+    const boolean_input_copies cut_copies(notch, blank, cut);
+    EXPECT_NE(code_of([&] { check_boolean_faces(blank, bool_subtract, cut_copies); }).find("INTERNAL_INCONS"),
+              std::string::npos);
+    delete_body(notch);
+}
+
 // The pauses read an answer from the debug input only when "boolean_pause" is on.
 class BooleanPauses : public BooleanDriver {
 protected:

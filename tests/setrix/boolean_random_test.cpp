@@ -1,7 +1,8 @@
 // Booleans of random pairs of primitives (fixed seed): each result's volume against an
 // independent estimate and its closure; a failure must be a reported error that leaves both
 // bodies as they were, never a wrong body. The number of cases can be raised for a run by hand
-// with SETRIX_RANDOM_CASES, and one case run alone with SETRIX_RANDOM_ONLY (its index).
+// with SETRIX_RANDOM_CASES, one case run alone with SETRIX_RANDOM_ONLY (its index), and the cases
+// before SETRIX_RANDOM_FROM passed over, so that a long run can be split between processes.
 #include "random_solids.hxx"
 
 #include "makrin.hxx"
@@ -104,6 +105,7 @@ TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
     const BOOL_TYPE types[] = {bool_unite, bool_intersect, bool_subtract};
     tally t;
     const int only = environment_number("SETRIX_RANDOM_ONLY", -1);
+    const int from = environment_number("SETRIX_RANDOM_FROM", 0);
     const int cases = only >= 0 ? only + 1 : std::max(1, environment_number("SETRIX_RANDOM_CASES", default_cases));
     for (int i = 0; i < cases; ++i) {
         const solid_kind ka = all_solid_kinds[random() % 5], kb = all_solid_kinds[random() % 5];
@@ -111,7 +113,7 @@ TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
         const BOOL_TYPE type = types[random() % 3];
         const volume_estimate expected =
             expected_volume(type, a, b, common_volume(a, b, monte_carlo_samples, random));
-        if (only >= 0 && i != only) continue;  // the draws above keep the sequence
+        if ((only >= 0 && i != only) || i < from) continue;  // the draws above keep the sequence
         std::string why;
         const verdict v = run_case(a, b, type, expected, why);
         if (v == verdict::right) ++t.right;
@@ -122,7 +124,7 @@ TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
                           << b.describe() << ": " << why;
         }
     }
-    std::printf("random Booleans: %d cases, %d right, %d reported failures, %d wrong\n", cases, t.right, t.reported,
+    std::printf("random Booleans: %d cases from %d, %d right, %d reported failures, %d wrong\n", cases, from, t.right, t.reported,
                 t.wrong);
     EXPECT_EQ(t.wrong, 0);
 }
