@@ -13,6 +13,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <algorithm>
@@ -69,13 +70,22 @@ double body_volume(BODY* body, double& accuracy, bool& ok) {
     return volume;
 }
 
+// Whether the edge's curve, over the edge's parameter range, ends at the edge's vertices.
+bool edge_ends_at_vertices(EDGE* edge) {
+    if (edge->geometry() == nullptr || edge->start() == nullptr || edge->end() == nullptr) return true;
+    const double tolerance = 100 * resabs;
+    return (edge_param_pos(edge, edge->start_param()) - edge->start()->geometry()->coords()).len() <= tolerance &&
+           (edge_param_pos(edge, edge->end_param()) - edge->end()->geometry()->coords()).len() <= tolerance;
+}
+
 [[noreturn]] void refuse(const std::string& why) {
     sys_error(boolean_error_code(INTERNAL_INCONS), "result of the Boolean: " + why);
 }
 
-// How many points of each face are tested, and how many places of its parameter box are tried
-// to find them.
+// How many points of each face are tested away from its boundary (from the places of its
+// parameter box below) and how many beside its edges.
 constexpr int points_per_face = 5;
+constexpr int edge_points_per_face = 5;
 constexpr double box_fractions[][2] = {{0.5, 0.5},   {0.25, 0.25},   {0.75, 0.75},   {0.25, 0.75},   {0.75, 0.25},
                                        {0.5, 0.25},  {0.5, 0.75},    {0.25, 0.5},    {0.75, 0.5},    {0.125, 0.125},
                                        {0.875, 0.875}, {0.125, 0.875}, {0.875, 0.125}, {0.375, 0.625}, {0.625, 0.375}};
@@ -119,6 +129,49 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t) {
         if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
     }
     return samples;
+}
+
+// Up to `edge_points_per_face` points inside the face just beside the middles of coedges spread
+// over its loops: a face whose boundary lies in the wrong place is wrong there first.
+void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples) {
+    if (face->geometry() == nullptr) return;
+    const surface& surf = face->geometry()->equation();
+    std::vector<COEDGE*> coedges;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+            coedges.push_back(c);
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    const std::size_t count = coedges.size();
+    const std::size_t step = std::max<std::size_t>(1, (count + edge_points_per_face - 1) / edge_points_per_face);
+    for (std::size_t i = 0; i < count; i += step) {
+        COEDGE* c = coedges[i];
+        if (c->edge() == nullptr || c->edge()->geometry() == nullptr) continue;
+        const interval range = coedge_param_range(c);
+        if (!range.finite()) continue;
+        const position start = coedge_param_pos(c, range.low()), middle = coedge_param_pos(c, range.mid_pt()),
+                       end = coedge_param_pos(c, range.high());
+        const double length = (middle - start).len() + (end - middle).len();
+        if (length < 1000 * resabs) continue;
+        const unit_vector along = coedge_param_dir(c, range.mid_pt());
+        par_pos uv = surf.param(middle);
+        vector normal = surf.eval_normal(uv);
+        if (face->sense() == REVERSED) normal = -1.0 * normal;
+        // The face lies to the left of its coedges seen from outside.
+        const vector inward = normal * along;
+        if (is_zero(inward)) continue;
+        position foot;
+        surf.point_perp(middle + 0.02 * length * vector(unit_vector(inward.x(), inward.y(), inward.z())), foot, &uv, &uv);
+        if (point_in_face(foot, face, nullptr, &uv) != point_inside) continue;
+        unit_vector n = surf.eval_normal(uv);
+        if (is_zero(vector(n))) continue;
+        if (face->sense() == REVERSED) n = unit_vector(-n.x(), -n.y(), -n.z());
+        samples.push_back({foot * t, n * t});
+    }
 }
 
 // The point against a body, or point_unknown when the test cannot tell.
@@ -180,7 +233,9 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     get_faces(result, faces);
     faces.init();
     for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
-        for (const face_sample& s : sample_face(static_cast<FACE*>(e), t)) {
+        std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
+        sample_beside_edges(static_cast<FACE*>(e), t, samples);
+        for (const face_sample& s : samples) {
             const point_containment blank = classify(s.point, inputs.blank());
             const point_containment tool = classify(s.point, inputs.tool());
             if (blank == point_unknown || tool == point_unknown) continue;
@@ -237,6 +292,11 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
 void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
     if (!inputs.measured || !regularised(type)) return;
     if (std::string why = solid_closure_fault(result); !why.empty()) refuse(why);
+    ENTITY_LIST edges;
+    get_edges(result, edges);
+    edges.init();
+    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next())
+        if (!edge_ends_at_vertices(static_cast<EDGE*>(e))) refuse("an edge whose curve does not end at its vertices");
     ENTITY_LIST faces;
     get_faces(result, faces);
     faces.init();

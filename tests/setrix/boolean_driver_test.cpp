@@ -484,6 +484,28 @@ TEST_F(BooleanDriver, FaceCheckRefusesInnerFacesAndUncutFaces) {
     delete_body(notch);
 }
 
+// An edge whose parameter range does not run between its vertices (a split circle keeping the
+// old seam as one end) bounds its faces in the wrong place: the result check refuses it.
+TEST_F(BooleanDriver, ResultCheckRefusesEdgesThatMissTheirVertices) {
+    blank = block(2, 2, 2);
+    tool = block(1, 1, 1);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    EXPECT_NO_THROW(check_boolean_result(blank, bool_unite, inputs));
+    ENTITY_LIST edges;
+    get_edges(blank, edges);
+    EDGE* edge = static_cast<EDGE*>(edges[0]);
+    const interval longer(edge->start_param(), edge->end_param() + 0.5);
+    edge->set_param_range(&longer);
+    try {
+        check_boolean_result(blank, bool_unite, inputs);
+        ADD_FAILURE() << "accepted";
+    } catch (const error_exception& e) {
+        EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
+        EXPECT_EQ(e.detail(), "result of the Boolean: an edge whose curve does not end at its vertices");
+    }
+}
+
 // The pauses read an answer from the debug input only when "boolean_pause" is on.
 class BooleanPauses : public BooleanDriver {
 protected:

@@ -106,6 +106,7 @@ TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
     tally t;
     const int only = environment_number("SETRIX_RANDOM_ONLY", -1);
     const int from = environment_number("SETRIX_RANDOM_FROM", 0);
+    const bool by_hand = only >= 0 || std::getenv("SETRIX_RANDOM_CASES") != nullptr;
     const int cases = only >= 0 ? only + 1 : std::max(1, environment_number("SETRIX_RANDOM_CASES", default_cases));
     for (int i = 0; i < cases; ++i) {
         const solid_kind ka = all_solid_kinds[random() % 5], kb = all_solid_kinds[random() % 5];
@@ -117,7 +118,12 @@ TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
         std::string why;
         const verdict v = run_case(a, b, type, expected, why);
         if (v == verdict::right) ++t.right;
-        if (v == verdict::reported) ++t.reported;
+        if (v == verdict::reported) {
+            ++t.reported;
+            // A run by hand says why each failure was reported.
+            if (by_hand) std::printf("case %d reported: %s of %s and %s: %s\n", i, type_name(type), a.describe().c_str(),
+                                     b.describe().c_str(), why.c_str());
+        }
         if (v == verdict::wrong) {
             ++t.wrong;
             ADD_FAILURE() << "case " << i << ": " << type_name(type) << " of blank " << a.describe() << " and tool "
