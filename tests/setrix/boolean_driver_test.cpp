@@ -506,6 +506,21 @@ TEST_F(BooleanDriver, ResultCheckRefusesEdgesThatMissTheirVertices) {
     }
 }
 
+// A block notching the rim of a cylinder's top away from the circle's seam: the circle is split
+// twice and its two pieces through the seam are merged again; the merged arc must run between
+// its new vertices, so the Boolean succeeds with the right volume.
+TEST_F(BooleanDriver, NotchInACylinderRimKeepsTheArcThroughTheSeam) {
+    ASSERT_TRUE(api_make_frustum(2, 1, 1, 1, blank).ok());  // radius 1, z from -1 to 1
+    tool = block(1, 1, 1, vector(-1, 0, 1));                   // x to -0.5, |y| to 0.5, z from 0.5
+    const outcome result = api_boolean(tool, blank, bool_subtract);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    tool = nullptr;
+    // The notch's section: the part of the unit disc with x below -0.5 and |y| below 0.5.
+    const double section = 0.5 * std::sqrt(0.75) + std::asin(0.5) - 0.5;
+    const double expected = 2 * M_PI - 0.5 * section;
+    EXPECT_NEAR(measure_volume(blank).value, expected, 1e-6 * expected);
+}
+
 // The pauses read an answer from the debug input only when "boolean_pause" is on.
 class BooleanPauses : public BooleanDriver {
 protected:
