@@ -98,9 +98,7 @@ protected:
     }
 };
 
-// Disabled: the stages still give a wrong body (a volume off the estimate) for about one pair
-// of curved solids in twelve.
-TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
+TEST_F(RandomBooleans, EveryResultIsRightOrAReportedFailure) {
     std::mt19937_64 random(4101);
     const BOOL_TYPE types[] = {bool_unite, bool_intersect, bool_subtract};
     tally t;
