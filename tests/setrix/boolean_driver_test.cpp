@@ -77,6 +77,18 @@ int boolean_attribs_left(BODY* body) {
     return n;
 }
 
+// The detail of the INTERNAL_INCONS error the call raises, or "no error".
+template <class Call>
+std::string detail_of(Call&& call) {
+    try {
+        call();
+    } catch (const error_exception& e) {
+        EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
+        return e.detail();
+    }
+    return "no error";
+}
+
 class BooleanDriver : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
@@ -383,15 +395,6 @@ TEST_F(BooleanDriver, ResultCheckRefusesWhatTheInputsRuleOut) {
     ASSERT_TRUE(inputs.measured);
     EXPECT_NEAR(inputs.blank, 8, 1e-9);
     EXPECT_NEAR(inputs.tool, 1, 1e-9);
-    auto detail_of = [](auto&& call) {
-        try {
-            call();
-        } catch (const error_exception& e) {
-            EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
-            return e.detail();
-        }
-        return std::string("no error");
-    };
     // The blank as a union result (8 within [8, 9]) passes; as an intersection (at most 1) not.
     EXPECT_EQ(detail_of([&] { check_boolean_result(blank, bool_unite, inputs); }), "no error");
     EXPECT_NE(detail_of([&] { check_boolean_result(blank, bool_intersect, inputs); }).find("volume 8"),
@@ -416,15 +419,6 @@ TEST_F(BooleanDriver, FaceCheckRefusesFacesThatDoNotBoundTheResult) {
     ASSERT_TRUE(inputs.measured);
     const boolean_input_copies copies(tool, blank, inputs);
     ASSERT_TRUE(copies.kept());
-    auto detail_of = [](auto&& call) {
-        try {
-            call();
-        } catch (const error_exception& e) {
-            EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
-            return e.detail();
-        }
-        return std::string("no error");
-    };
     const std::string off_boundary = "result of the Boolean: a face not on the boundary of the result";
     const std::string wrong_way = "result of the Boolean: a face whose outward normal does not point out of the result";
     // The union is the blank and the intersection the tool: both pass as such and fail as the other.
@@ -458,20 +452,11 @@ TEST_F(BooleanDriver, FaceCheckRefusesInnerFacesAndUncutFaces) {
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
     ASSERT_TRUE(inputs.measured);
     const boolean_input_copies copies(tool, blank, inputs);
-    auto code_of = [](auto&& call) {
-        try {
-            call();
-        } catch (const error_exception& e) {
-            return std::string(find_err_ident(e.code())) + ": " + e.detail();
-        }
-        return std::string("no error");
-    };
     // The blank as the union: its face at x = 0.5 lies inside the union.
-    EXPECT_NE(code_of([&] { check_boolean_faces(blank, bool_unite, copies); }).find("INTERNAL_INCONS"),
-              std::string::npos);
+    EXPECT_NE(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }), "no error");
     // The right union passes.
     BODY* both = block(2, 1, 1, vector(0.5, 0, 0));
-    EXPECT_EQ(code_of([&] { check_boolean_faces(both, bool_unite, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(both, bool_unite, copies); }), "no error");
     delete_body(both);
     // A tool cutting a notch along an edge (its volume within what the volume test allows): the
     // blank kept whole has faces inside the tool.
@@ -479,8 +464,7 @@ TEST_F(BooleanDriver, FaceCheckRefusesInnerFacesAndUncutFaces) {
     const boolean_input_volumes cut = measure_boolean_inputs(notch, blank, bool_subtract);
     ASSERT_TRUE(cut.measured);
     const boolean_input_copies cut_copies(notch, blank, cut);
-    EXPECT_NE(code_of([&] { check_boolean_faces(blank, bool_subtract, cut_copies); }).find("INTERNAL_INCONS"),
-              std::string::npos);
+    EXPECT_NE(detail_of([&] { check_boolean_faces(blank, bool_subtract, cut_copies); }), "no error");
     delete_body(notch);
 }
 
@@ -497,13 +481,8 @@ TEST_F(BooleanDriver, ResultCheckRefusesEdgesThatMissTheirVertices) {
     EDGE* edge = static_cast<EDGE*>(edges[0]);
     const interval longer(edge->start_param(), edge->end_param() + 0.5);
     edge->set_param_range(&longer);
-    try {
-        check_boolean_result(blank, bool_unite, inputs);
-        ADD_FAILURE() << "accepted";
-    } catch (const error_exception& e) {
-        EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
-        EXPECT_EQ(e.detail(), "result of the Boolean: an edge whose curve does not end at its vertices");
-    }
+    EXPECT_EQ(detail_of([&] { check_boolean_result(blank, bool_unite, inputs); }),
+              "result of the Boolean: an edge whose curve does not end at its vertices");
 }
 
 // A block notching the rim of a cylinder's top away from the circle's seam: the circle is split
