@@ -138,7 +138,8 @@ void empty_body_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
 }
 
 // Stages two to four and the tidying of the result; false when stopped at a pause.
-bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type, const boolean_input_volumes& inputs) {
+bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type, const boolean_input_volumes& inputs,
+                      const boolean_input_copies& copies) {
     std::unique_ptr<ENTITY_LIST> edges;
     bool finished = false;
     error_block(
@@ -172,6 +173,7 @@ bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type, cons
             }
             if (edges) lose_unjoined_edges(*edges);
             check_boolean_result(blank, type, inputs);
+            check_boolean_faces(blank, type, copies);
             finished = true;
         },
         [&] { int_graph = nullptr; });
@@ -194,6 +196,8 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         return 1;
     }
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type);
+    // The inputs as they were, to test the result's faces against; lost on every way out.
+    const boolean_input_copies copies(tool, blank, inputs);
     init_attrib_efint_list(1);
     banner("\nStage 1\n");
     BODY* graph = nullptr;
@@ -203,5 +207,5 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     change_body_trans(tool, transform_of(blank), 0);
     if (stop_here("Stop after transform ? ")) return 0;
     banner("\nStage 2\n");
-    return complete_boolean(tool, blank, graph, type, inputs) ? 1 : 0;
+    return complete_boolean(tool, blank, graph, type, inputs, copies) ? 1 : 0;
 }

@@ -2,17 +2,24 @@
 // bounded faces and volume bounds (docs/booleans.md, "The Boolean driver").
 #include "setrix/boolean_result_check.hxx"
 
+#include "crossor/containment.hxx"
 #include "makrin/mass_properties.hxx"
 #include "setrix/boolean_errors.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -63,11 +70,190 @@ double body_volume(BODY* body, double& accuracy, bool& ok) {
     return volume;
 }
 
+// Whether the edge's curve, over the edge's parameter range, ends at the edge's vertices.
+bool edge_ends_at_vertices(EDGE* edge) {
+    if (edge->geometry() == nullptr || edge->start() == nullptr || edge->end() == nullptr) return true;
+    const double tolerance = 100 * resabs;
+    return (edge_param_pos(edge, edge->start_param()) - edge->start()->geometry()->coords()).len() <= tolerance &&
+           (edge_param_pos(edge, edge->end_param()) - edge->end()->geometry()->coords()).len() <= tolerance;
+}
+
 [[noreturn]] void refuse(const std::string& why) {
     sys_error(boolean_error_code(INTERNAL_INCONS), "result of the Boolean: " + why);
 }
 
+// How many points of each face are tested away from its boundary (from the places of its
+// parameter box below) and how many beside its edges.
+constexpr int points_per_face = 5;
+constexpr int edge_points_per_face = 5;
+constexpr double box_fractions[][2] = {{0.5, 0.5},   {0.25, 0.25},   {0.75, 0.75},   {0.25, 0.75},   {0.75, 0.25},
+                                       {0.5, 0.25},  {0.5, 0.75},    {0.25, 0.5},    {0.75, 0.5},    {0.125, 0.125},
+                                       {0.875, 0.875}, {0.125, 0.875}, {0.875, 0.125}, {0.375, 0.625}, {0.625, 0.375}};
+
+// A point of a face with its outward normal, both in model space.
+struct face_sample {
+    position point;
+    unit_vector normal;
+};
+
+// The parameter box of the face's loops, or of its surface for a face without loops.
+par_box face_parameter_box(FACE* face) {
+    par_box uv;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) uv = uv | classify_loop_box(l).uv_box;
+    if (uv.empty() && face->geometry() != nullptr) uv = face->geometry()->equation().param_range();
+    return uv;
+}
+
+// Up to `points_per_face` points strictly inside the face, spread over its parameter box, where
+// its normal is defined.
+std::vector<face_sample> sample_face(FACE* face, const transf* t) {
+    std::vector<face_sample> samples;
+    if (face->geometry() == nullptr) return samples;
+    const surface& surf = face->geometry()->equation();
+    auto take = [&](const par_pos& uv) {
+        unit_vector normal = surf.eval_normal(uv);
+        if (is_zero(vector(normal))) return;
+        if (face->sense() == REVERSED) normal = unit_vector(-normal.x(), -normal.y(), -normal.z());
+        samples.push_back({surf.eval_position(uv) * t, normal * t});
+    };
+    position point;
+    par_pos uv;
+    if (find_interior_point(face, point, uv)) take(surf.param(point, &uv));
+    const par_box range = face_parameter_box(face);
+    if (!range.finite()) return samples;
+    for (const auto& f : box_fractions) {
+        if (static_cast<int>(samples.size()) >= points_per_face) break;
+        const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
+                         range.v_range().low() + f[1] * range.v_range().length()};
+        const position p = surf.eval_position(at);
+        if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
+    }
+    return samples;
+}
+
+// Up to `edge_points_per_face` points inside the face just beside the middles of coedges spread
+// over its loops: a face whose boundary lies in the wrong place is wrong there first.
+void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples) {
+    if (face->geometry() == nullptr) return;
+    const surface& surf = face->geometry()->equation();
+    std::vector<COEDGE*> coedges;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+            coedges.push_back(c);
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    const std::size_t count = coedges.size();
+    const std::size_t step = std::max<std::size_t>(1, (count + edge_points_per_face - 1) / edge_points_per_face);
+    for (std::size_t i = 0; i < count; i += step) {
+        COEDGE* c = coedges[i];
+        if (c->edge() == nullptr || c->edge()->geometry() == nullptr) continue;
+        const interval range = coedge_param_range(c);
+        if (!range.finite()) continue;
+        const position start = coedge_param_pos(c, range.low()), middle = coedge_param_pos(c, range.mid_pt()),
+                       end = coedge_param_pos(c, range.high());
+        const double length = (middle - start).len() + (end - middle).len();
+        if (length < 1000 * resabs) continue;
+        const unit_vector along = coedge_param_dir(c, range.mid_pt());
+        par_pos uv = surf.param(middle);
+        vector normal = surf.eval_normal(uv);
+        if (face->sense() == REVERSED) normal = -1.0 * normal;
+        // The face lies to the left of its coedges seen from outside.
+        const vector inward = normal * along;
+        if (is_zero(inward)) continue;
+        position foot;
+        surf.point_perp(middle + 0.02 * length * vector(unit_vector(inward.x(), inward.y(), inward.z())), foot, &uv, &uv);
+        if (point_in_face(foot, face, nullptr, &uv) != point_inside) continue;
+        unit_vector n = surf.eval_normal(uv);
+        if (is_zero(vector(n))) continue;
+        if (face->sense() == REVERSED) n = unit_vector(-n.x(), -n.y(), -n.z());
+        samples.push_back({foot * t, n * t});
+    }
+}
+
+// The point against a body, or point_unknown when the test cannot tell.
+point_containment classify(const position& point, BODY* body) {
+    point_containment where = point_unknown;
+    if (catch_error([&] { where = point_in_body(point, body); }) != 0) return point_unknown;
+    return where;
+}
+
+// Whether a point, given its places against the blank and the tool, lies strictly inside or
+// strictly outside the Boolean's region.
+bool strictly_inside(BOOL_TYPE type, point_containment blank, point_containment tool) {
+    switch (type) {
+    case bool_unite: return blank == point_inside || tool == point_inside;
+    case bool_intersect: return blank == point_inside && tool == point_inside;
+    default: return blank == point_inside && tool == point_outside;
+    }
+}
+bool strictly_outside(BOOL_TYPE type, point_containment blank, point_containment tool) {
+    switch (type) {
+    case bool_unite: return blank == point_outside && tool == point_outside;
+    case bool_intersect: return blank == point_outside || tool == point_outside;
+    default: return blank == point_outside || tool == point_inside;
+    }
+}
+
+// Whether a point lies on the boundary of the Boolean's region as its inputs' boundaries give it.
+bool on_region_boundary(BOOL_TYPE type, point_containment blank, point_containment tool) {
+    const bool on_blank = blank == point_boundary, on_tool = tool == point_boundary;
+    switch (type) {
+    case bool_unite: return (on_blank && tool != point_inside) || (on_tool && blank != point_inside);
+    case bool_intersect: return (on_blank && tool != point_outside) || (on_tool && blank != point_outside);
+    default: return (on_blank && tool != point_inside) || (on_tool && blank != point_outside);
+    }
+}
+
 }  // namespace
+
+boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
+    if (!inputs.measured) return;
+    tool_ = copy_body_from_body(tool);
+    blank_ = copy_body_from_body(blank);
+    change_body_trans(tool_, nullptr);
+    change_body_trans(blank_, nullptr);
+}
+
+boolean_input_copies::~boolean_input_copies() {
+    if (tool_ != nullptr) delete_entity(tool_);
+    if (blank_ != nullptr) delete_entity(blank_);
+}
+
+void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+    if (!inputs.kept() || !regularised(type) || result == nullptr) return;
+    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+    // How far off the face the sides are tested: well beyond the containment tolerance, well
+    // below any feature a Boolean of modelled solids keeps.
+    const double offset = 100 * resabs;
+    ENTITY_LIST faces;
+    get_faces(result, faces);
+    faces.init();
+    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+        std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
+        sample_beside_edges(static_cast<FACE*>(e), t, samples);
+        for (const face_sample& s : samples) {
+            const point_containment blank = classify(s.point, inputs.blank());
+            const point_containment tool = classify(s.point, inputs.tool());
+            if (blank == point_unknown || tool == point_unknown) continue;
+            if (!on_region_boundary(type, blank, tool)) refuse("a face not on the boundary of the result");
+            const position ahead = s.point + offset * vector(s.normal);
+            const position behind = s.point - offset * vector(s.normal);
+            const point_containment ahead_blank = classify(ahead, inputs.blank());
+            const point_containment ahead_tool = classify(ahead, inputs.tool());
+            const point_containment behind_blank = classify(behind, inputs.blank());
+            const point_containment behind_tool = classify(behind, inputs.tool());
+            if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
+                behind_tool == point_unknown)
+                continue;
+            if (strictly_inside(type, ahead_blank, ahead_tool) || strictly_outside(type, behind_blank, behind_tool))
+                refuse("a face whose outward normal does not point out of the result");
+        }
+    }
+}
 
 std::string solid_closure_fault(BODY* body) {
     if (body == nullptr) return "no body";
@@ -106,6 +292,11 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
 void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
     if (!inputs.measured || !regularised(type)) return;
     if (std::string why = solid_closure_fault(result); !why.empty()) refuse(why);
+    ENTITY_LIST edges;
+    get_edges(result, edges);
+    edges.init();
+    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next())
+        if (!edge_ends_at_vertices(static_cast<EDGE*>(e))) refuse("an edge whose curve does not end at its vertices");
     ENTITY_LIST faces;
     get_faces(result, faces);
     faces.init();

@@ -1,6 +1,7 @@
 // Removing vertices between two edges on one line or ellipse (the edges become one) and
 // double-sided faces (docs/booleans.md, "Merging").
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "merge_helpers.hxx"
@@ -168,14 +169,18 @@ void take_over_links(COEDGE* c, COEDGE* n, VERTEX* v) {
 }
 
 // The merged edge's range from its vertices on its curve, the end past the start on a
-// periodic curve; and a subsetted curve limited to that range.
+// periodic curve; and a subsetted curve limited to that range. The vertices are found on the
+// whole curve: a piece of a split circle is limited to its old range, on which the far vertex
+// of the merged edge does not lie (its parameter would be clamped to the old end).
 void refit_range(EDGE* e1) {
     if (e1->geometry() == nullptr || !e1->geometry()->has_equation()) return;
     const curve& c = e1->geometry()->equation();
+    const std::unique_ptr<curve> whole(c.make_copy());
+    whole->unlimit();
     const double sign = e1->sense() == REVERSED ? -1 : 1;
-    double start = sign * c.param(e1->start_pos());
-    double end = sign * c.param(e1->end_pos());
-    if (c.periodic() && end <= start) end += c.param_period();
+    double start = sign * whole->param(e1->start_pos());
+    double end = sign * whole->param(e1->end_pos());
+    if (whole->periodic() && end <= start) end += whole->param_period();
     if (merge_module_header.on(40))
         std::fprintf(debug_file_ptr, "\t\tset merged edge start to %g end %g\n", start, end);
     const interval range(start, end);

@@ -1,6 +1,7 @@
 // The check a regularised Boolean of two closed solids makes of its result before it reports
-// success: the result must be closed, its faces bounded and its volume within the bounds the
-// inputs' volumes allow, so that a wrong body is reported as a failure and rolled back rather
+// success: the result must be closed, its faces bounded, its volume within the bounds the
+// inputs' volumes allow, and every face must lie on the boundary of the region the Boolean
+// defines, facing out of it, so that a wrong body is reported as a failure and rolled back rather
 // than returned.
 #pragma once
 
@@ -31,3 +32,31 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
 // inputs allow: union between the larger input and their sum, intersection between 0 and the
 // smaller, difference between blank minus tool and blank.
 void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs);
+
+// Copies of a Boolean's two inputs, taken before it changes them, to test the result's faces
+// against. Both copies are in model space (no transform). The copies are lost when this goes.
+class boolean_input_copies {
+public:
+    boolean_input_copies() = default;
+    // Copies both bodies when `inputs` were measured (both closed solids); else keeps nothing.
+    boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs);
+    ~boolean_input_copies();
+    boolean_input_copies(const boolean_input_copies&) = delete;
+    boolean_input_copies& operator=(const boolean_input_copies&) = delete;
+
+    BODY* tool() const { return tool_; }
+    BODY* blank() const { return blank_; }
+    bool kept() const { return tool_ != nullptr && blank_ != nullptr; }
+
+private:
+    BODY* tool_ = nullptr;
+    BODY* blank_ = nullptr;
+};
+
+// Raises INTERNAL_INCONS when a face of the result does not bound the region the Boolean of the
+// copied inputs defines: at up to five points inside each face, the point must lie on the
+// boundary of one input and, for a union, not inside the other; for an intersection, not outside
+// the other; for a difference, on the blank and not inside the tool or on the tool and not
+// outside the blank. Just off the face along its outward normal the point must not be inside
+// that region, and just behind it not outside it. Nothing is checked when no copies were kept.
+void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);

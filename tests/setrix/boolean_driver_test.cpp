@@ -77,6 +77,18 @@ int boolean_attribs_left(BODY* body) {
     return n;
 }
 
+// The detail of the INTERNAL_INCONS error the call raises, or "no error".
+template <class Call>
+std::string detail_of(Call&& call) {
+    try {
+        call();
+    } catch (const error_exception& e) {
+        EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
+        return e.detail();
+    }
+    return "no error";
+}
+
 class BooleanDriver : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
@@ -410,15 +422,6 @@ TEST_F(BooleanDriver, ResultCheckRefusesWhatTheInputsRuleOut) {
     ASSERT_TRUE(inputs.measured);
     EXPECT_NEAR(inputs.blank, 8, 1e-9);
     EXPECT_NEAR(inputs.tool, 1, 1e-9);
-    auto detail_of = [](auto&& call) {
-        try {
-            call();
-        } catch (const error_exception& e) {
-            EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
-            return e.detail();
-        }
-        return std::string("no error");
-    };
     // The blank as a union result (8 within [8, 9]) passes; as an intersection (at most 1) not.
     EXPECT_EQ(detail_of([&] { check_boolean_result(blank, bool_unite, inputs); }), "no error");
     EXPECT_NE(detail_of([&] { check_boolean_result(blank, bool_intersect, inputs); }).find("volume 8"),
@@ -432,6 +435,96 @@ TEST_F(BooleanDriver, ResultCheckRefusesWhatTheInputsRuleOut) {
               std::string::npos);
     EXPECT_FALSE(measure_boolean_inputs(open, blank, bool_unite).measured);
     delete_body(open);
+}
+
+// The faces of a result are tested against copies of the inputs: a body that keeps a face the
+// Boolean must remove, or that faces the wrong way, is refused while the right one passes.
+TEST_F(BooleanDriver, FaceCheckRefusesFacesThatDoNotBoundTheResult) {
+    blank = block(2, 2, 2);
+    tool = block(1, 1, 1, vector(0.25, 0.25, 0.25));  // inside the blank, touching nothing
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_TRUE(copies.kept());
+    const std::string off_boundary = "result of the Boolean: a face not on the boundary of the result";
+    const std::string wrong_way = "result of the Boolean: a face whose outward normal does not point out of the result";
+    // The union is the blank and the intersection the tool: both pass as such and fail as the other.
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_intersect, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_unite, copies); }), off_boundary);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_intersect, copies); }), off_boundary);
+    // The difference keeps the blank's faces, but the tool's faces it keeps face inwards: the blank
+    // alone passes (its faces do bound the difference) and the tool's outward faces do not.
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_subtract, copies); }), wrong_way);
+    // A block that sticks out of the blank: its faces outside are not on the intersection.
+    BODY* across = block(2, 2, 2, vector(1, 1, 1));
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(across, bool_intersect, copies); }), off_boundary);
+    delete_body(across);
+    // The union turned inside out.
+    BODY* inverted = copy_body_from_body(blank);
+    change_body_trans(inverted, nullptr, 1);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(inverted, bool_unite, copies); }), wrong_way);
+    delete_body(inverted);
+    // Without copies (inputs not closed solids) nothing is tested.
+    const boolean_input_copies none;
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_unite, none); }), "no error");
+}
+
+// Two blocks side by side, touching along a face: a union that keeps the shared faces inside it is
+// refused, as is a blank kept whole where the tool cuts a notch out of it.
+TEST_F(BooleanDriver, FaceCheckRefusesInnerFacesAndUncutFaces) {
+    blank = block(1, 1, 1);
+    tool = block(1, 1, 1, vector(1, 0, 0));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    // The blank as the union: its face at x = 0.5 lies inside the union.
+    EXPECT_NE(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }), "no error");
+    // The right union passes.
+    BODY* both = block(2, 1, 1, vector(0.5, 0, 0));
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(both, bool_unite, copies); }), "no error");
+    delete_body(both);
+    // A tool cutting a notch along an edge (its volume within what the volume test allows): the
+    // blank kept whole has faces inside the tool.
+    BODY* notch = block(0.6, 0.6, 2, vector(0.5, 0.5, 0));
+    const boolean_input_volumes cut = measure_boolean_inputs(notch, blank, bool_subtract);
+    ASSERT_TRUE(cut.measured);
+    const boolean_input_copies cut_copies(notch, blank, cut);
+    EXPECT_NE(detail_of([&] { check_boolean_faces(blank, bool_subtract, cut_copies); }), "no error");
+    delete_body(notch);
+}
+
+// An edge whose parameter range does not run between its vertices (a split circle keeping the
+// old seam as one end) bounds its faces in the wrong place: the result check refuses it.
+TEST_F(BooleanDriver, ResultCheckRefusesEdgesThatMissTheirVertices) {
+    blank = block(2, 2, 2);
+    tool = block(1, 1, 1);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    EXPECT_NO_THROW(check_boolean_result(blank, bool_unite, inputs));
+    ENTITY_LIST edges;
+    get_edges(blank, edges);
+    EDGE* edge = static_cast<EDGE*>(edges[0]);
+    const interval longer(edge->start_param(), edge->end_param() + 0.5);
+    edge->set_param_range(&longer);
+    EXPECT_EQ(detail_of([&] { check_boolean_result(blank, bool_unite, inputs); }),
+              "result of the Boolean: an edge whose curve does not end at its vertices");
+}
+
+// A block notching the rim of a cylinder's top away from the circle's seam: the circle is split
+// twice and its two pieces through the seam are merged again; the merged arc must run between
+// its new vertices, so the Boolean succeeds with the right volume.
+TEST_F(BooleanDriver, NotchInACylinderRimKeepsTheArcThroughTheSeam) {
+    ASSERT_TRUE(api_make_frustum(2, 1, 1, 1, blank).ok());  // radius 1, z from -1 to 1
+    tool = block(1, 1, 1, vector(-1, 0, 1));                   // x to -0.5, |y| to 0.5, z from 0.5
+    const outcome result = api_boolean(tool, blank, bool_subtract);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    tool = nullptr;
+    // The notch's section: the part of the unit disc with x below -0.5 and |y| below 0.5.
+    const double section = 0.5 * std::sqrt(0.75) + std::asin(0.5) - 0.5;
+    const double expected = 2 * M_PI - 0.5 * section;
+    EXPECT_NEAR(measure_volume(blank).value, expected, 1e-6 * expected);
 }
 
 // The pauses read an answer from the debug input only when "boolean_pause" is on.

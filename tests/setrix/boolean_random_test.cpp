@@ -1,7 +1,8 @@
 // Booleans of random pairs of primitives (fixed seed): each result's volume against an
 // independent estimate and its closure; a failure must be a reported error that leaves both
 // bodies as they were, never a wrong body. The number of cases can be raised for a run by hand
-// with SETRIX_RANDOM_CASES, and one case run alone with SETRIX_RANDOM_ONLY (its index).
+// with SETRIX_RANDOM_CASES, one case run alone with SETRIX_RANDOM_ONLY (its index), and the cases
+// before SETRIX_RANDOM_FROM passed over, so that a long run can be split between processes.
 #include "random_solids.hxx"
 
 #include "makrin.hxx"
@@ -97,13 +98,13 @@ protected:
     }
 };
 
-// Disabled: the stages still give a wrong body (a volume off the estimate) for about one pair
-// of curved solids in twelve.
-TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
+TEST_F(RandomBooleans, EveryResultIsRightOrAReportedFailure) {
     std::mt19937_64 random(4101);
     const BOOL_TYPE types[] = {bool_unite, bool_intersect, bool_subtract};
     tally t;
     const int only = environment_number("SETRIX_RANDOM_ONLY", -1);
+    const int from = environment_number("SETRIX_RANDOM_FROM", 0);
+    const bool by_hand = only >= 0 || std::getenv("SETRIX_RANDOM_CASES") != nullptr;
     const int cases = only >= 0 ? only + 1 : std::max(1, environment_number("SETRIX_RANDOM_CASES", default_cases));
     for (int i = 0; i < cases; ++i) {
         const solid_kind ka = all_solid_kinds[random() % 5], kb = all_solid_kinds[random() % 5];
@@ -111,18 +112,23 @@ TEST_F(RandomBooleans, DISABLED_EveryResultIsRightOrAReportedFailure) {
         const BOOL_TYPE type = types[random() % 3];
         const volume_estimate expected =
             expected_volume(type, a, b, common_volume(a, b, monte_carlo_samples, random));
-        if (only >= 0 && i != only) continue;  // the draws above keep the sequence
+        if ((only >= 0 && i != only) || i < from) continue;  // the draws above keep the sequence
         std::string why;
         const verdict v = run_case(a, b, type, expected, why);
         if (v == verdict::right) ++t.right;
-        if (v == verdict::reported) ++t.reported;
+        if (v == verdict::reported) {
+            ++t.reported;
+            // A run by hand says why each failure was reported.
+            if (by_hand) std::printf("case %d reported: %s of %s and %s: %s\n", i, type_name(type), a.describe().c_str(),
+                                     b.describe().c_str(), why.c_str());
+        }
         if (v == verdict::wrong) {
             ++t.wrong;
             ADD_FAILURE() << "case " << i << ": " << type_name(type) << " of blank " << a.describe() << " and tool "
                           << b.describe() << ": " << why;
         }
     }
-    std::printf("random Booleans: %d cases, %d right, %d reported failures, %d wrong\n", cases, t.right, t.reported,
+    std::printf("random Booleans: %d cases from %d, %d right, %d reported failures, %d wrong\n", cases, from, t.right, t.reported,
                 t.wrong);
     EXPECT_EQ(t.wrong, 0);
 }
