@@ -21,9 +21,10 @@
 
 namespace {
 
-// Kept to about half a minute: a pair of curved solids whose intersection curves are splines
-// can take seconds in stage one.
+// About two minutes of work in all, in slices of a few cases: a pair of curved solids whose
+// intersection curves are splines can take seconds.
 constexpr int default_cases = 40;
+constexpr int slice_cases = 4;  // cases in each slice of the fixed-seed set
 constexpr int monte_carlo_samples = 100000;
 
 int environment_number(const char* name, int otherwise) {
@@ -98,14 +99,12 @@ protected:
     }
 };
 
-TEST_F(RandomBooleans, EveryResultIsRightOrAReportedFailure) {
+// Runs the cases [from, cases) of the fixed sequence (only the one at `only` when it is not
+// negative) and returns the tally; a wrong body is a test failure.
+tally run_random_cases(int from, int cases, int only, bool by_hand) {
     std::mt19937_64 random(4101);
     const BOOL_TYPE types[] = {bool_unite, bool_intersect, bool_subtract};
     tally t;
-    const int only = environment_number("SETRIX_RANDOM_ONLY", -1);
-    const int from = environment_number("SETRIX_RANDOM_FROM", 0);
-    const bool by_hand = only >= 0 || std::getenv("SETRIX_RANDOM_CASES") != nullptr;
-    const int cases = only >= 0 ? only + 1 : std::max(1, environment_number("SETRIX_RANDOM_CASES", default_cases));
     for (int i = 0; i < cases; ++i) {
         const solid_kind ka = all_solid_kinds[random() % 5], kb = all_solid_kinds[random() % 5];
         const random_solid a = random_solid_of(ka, random, 1.2), b = random_solid_of(kb, random, 1.2);
@@ -128,9 +127,32 @@ TEST_F(RandomBooleans, EveryResultIsRightOrAReportedFailure) {
                           << b.describe() << ": " << why;
         }
     }
-    std::printf("random Booleans: %d cases from %d, %d right, %d reported failures, %d wrong\n", cases, from, t.right, t.reported,
-                t.wrong);
+    std::printf("random Booleans: cases %d to %d, %d right, %d reported failures, %d wrong\n", from, cases - 1, t.right,
+                t.reported, t.wrong);
+    return t;
+}
+
+// The fixed-seed set runs as separate slices of the sequence, so that the test runner can run
+// them side by side. A run by hand (SETRIX_RANDOM_CASES or SETRIX_RANDOM_ONLY) goes in the first
+// slice alone.
+class RandomBooleanSlices : public RandomBooleans, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RandomBooleanSlices, EveryResultIsRightOrAReportedFailure) {
+    const int only = environment_number("SETRIX_RANDOM_ONLY", -1);
+    const bool by_hand = only >= 0 || std::getenv("SETRIX_RANDOM_CASES") != nullptr;
+    tally t;
+    if (by_hand) {
+        if (GetParam() != 0) GTEST_SKIP() << "a run by hand goes in the first slice";
+        const int from = environment_number("SETRIX_RANDOM_FROM", 0);
+        const int cases = only >= 0 ? only + 1 : std::max(1, environment_number("SETRIX_RANDOM_CASES", default_cases));
+        t = run_random_cases(from, cases, only, true);
+    } else {
+        const int from = GetParam() * slice_cases;
+        t = run_random_cases(from, from + slice_cases, -1, false);
+    }
     EXPECT_EQ(t.wrong, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(FixedSeed, RandomBooleanSlices, ::testing::Range(0, default_cases / slice_cases));
 
 }  // namespace
