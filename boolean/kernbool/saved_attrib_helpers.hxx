@@ -3,6 +3,7 @@
 // class writes fixup_copy (the history copy keeps every field) and debug_common itself.
 #pragma once
 
+#include "solcore/entity.hxx"
 #include "solcore/save_restore.hxx"
 
 #define BOOLEAN_ATTRIB_IDENTIFIER_ONLY_RECORD(CLASS) BOOLEAN_ATTRIB_IDENTIFIER_ONLY_RECORD_ON(CLASS, ATTRIB_SYS)
@@ -13,11 +14,4 @@
         write_id_level(class_type_name(), class_level());                                      \
         BASE::save_common(list);                                                               \
     }                                                                                          \
-    void CLASS::restore_common() { BASE::restore_common(); }                                   \
-    void CLASS::copy_common(ENTITY_LIST& list, const CLASS* from, SCAN_TYPE reason) {          \
-        BASE::copy_common(list, from, reason);                                                 \
-    }                                                                                          \
-    void CLASS::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {                  \
-        BASE::copy_scan_common(list, reason);                                                  \
-    }                                                                                          \
-    void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { BASE::fix_common(array, reason); }
+    ENTITY_FORWARDING_RECORD_HELPERS(CLASS, BASE)

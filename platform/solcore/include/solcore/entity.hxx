@@ -298,8 +298,9 @@ private:
         return e != nullptr && e->identity(CLASS##_LEVEL) == CLASS::class_type();              \
     }
 
-// The helpers after save_common of a class with no fields of its own: each only calls its base's.
-#define ENTITY_FORWARDING_HELPERS(CLASS, BASE)                                                   \
+// The restore, copy and fix helpers of a class with no fields of its own: each only calls its
+// base's.
+#define ENTITY_FORWARDING_RECORD_HELPERS(CLASS, BASE)                                            \
     void CLASS::restore_common() { BASE::restore_common(); }                                     \
     void CLASS::copy_common(ENTITY_LIST& list, const CLASS* from, SCAN_TYPE reason) {            \
         BASE::copy_common(list, from, reason);                                                   \
@@ -307,7 +308,11 @@ private:
     void CLASS::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {                    \
         BASE::copy_scan_common(list, reason);                                                    \
     }                                                                                            \
-    void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { BASE::fix_common(array, reason); } \
+    void CLASS::fix_common(ENTITY* array[], SCAN_TYPE reason) { BASE::fix_common(array, reason); }
+
+// The helpers after save_common of a class with no fields of its own: each only calls its base's.
+#define ENTITY_FORWARDING_HELPERS(CLASS, BASE)                                                   \
+    ENTITY_FORWARDING_RECORD_HELPERS(CLASS, BASE)                                                \
     void CLASS::debug_common(FILE* fp) const { BASE::debug_common(fp); }                         \
     void CLASS::fixup_copy(CLASS* copy) const { BASE::fixup_copy(copy); }
 
