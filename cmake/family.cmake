@@ -40,6 +40,9 @@ function(family_tests library)
   add_executable(${library}_tests ${sources})
   target_link_libraries(${library}_tests PRIVATE ${library} ${FT_LINKS} GTest::gtest GTest::gtest_main)
   target_include_directories(${library}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/${library})
+  # Tests find their data files from the source tree's root, not from __FILE__, whose form
+  # depends on how the compiler was called (a compiler cache may make it relative).
+  target_compile_definitions(${library}_tests PRIVATE FAMILY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${library}_tests
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${library}
     DISCOVERY_TIMEOUT 60

@@ -124,7 +124,7 @@ class GoldenImageTest : public RasterTest {
 
   static void compare_with_golden(const std::string& name, const std::vector<unsigned char>& got) {
     // The golden folder sits beside this file, whatever the working directory.
-    const std::filesystem::path golden = std::filesystem::path(__FILE__).parent_path() / "golden" / name;
+    const std::filesystem::path golden = std::filesystem::path(FAMILY_SOURCE_DIR) / "tests" / "pixlet" / "golden" / name;
     if (std::getenv("FAMILY_UPDATE_GOLDEN")) {
       ASSERT_TRUE(rh_write_png_file(golden.string(), size, size, got));
       return;

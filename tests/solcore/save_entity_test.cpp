@@ -391,8 +391,7 @@ TEST(SaveCorpus, FuzzerSeedsRestore) {
     const char* seeds[] = {"box_text_202.sav", "box_binary_202.sav", "box_text_199.sav", "box_binary_107.sav",
                            "text_entity.sav"};
     for (const char* name : seeds) {
-        std::string here = __FILE__;
-        std::string path = here.substr(0, here.find_last_of('/')) + "/../../fuzz/corpus/restore/" + name;
+        std::string path = std::string(FAMILY_SOURCE_DIR) + "/fuzz/corpus/restore/" + name;
         std::FILE* fp = std::fopen(path.c_str(), "rb");
         ASSERT_NE(fp, nullptr) << path;
         char magic[8] = {};
