@@ -52,13 +52,18 @@ constexpr double coarse_fit = 1e-3;
 
 // The whole of a sphere of radius 2 or a 3/1 torus, fitted bicubically or in exact rational form,
 // with its closed directions marked closed.
-bs3_surface whole_surface(const surface& s, bool exact, double tolerance, double& fit) {
+bs3_surface whole_surface(const surface& s, bool exact, double tolerance, double& fit, bool periodic = false) {
     const par_box range = s.param_range();
     bs3_surface b = exact ? bs3_surface_make_exact(s, range) : bs3_surface_make_sur(s, range, tolerance, &fit);
     if (exact) fit = 0.0;
     if (b == nullptr) return b;
-    bs3_surface_set_closed_u(b);
-    bs3_surface_set_closed_v(b);
+    if (periodic) {
+        bs3_surface_set_periodic_u(b);
+        bs3_surface_set_periodic_v(b);
+    } else {
+        bs3_surface_set_closed_u(b);
+        bs3_surface_set_closed_v(b);
+    }
     return b;
 }
 
@@ -88,6 +93,8 @@ std::vector<closed_spline_case> closed_spline_cases() {
     return {
         {"bicubic sphere", [ball](double tol, double& fit) { return whole_surface(ball, false, tol, fit); }, sphere_level, 2.6,
          sphere_marks},
+        {"periodic bicubic sphere", [ball](double tol, double& fit) { return whole_surface(ball, false, tol, fit, true); },
+         sphere_level, 2.6, sphere_marks},
         {"rational sphere", [ball](double tol, double& fit) { return whole_surface(ball, true, tol, fit); }, sphere_level, 2.6,
          sphere_marks},
         {"bicubic torus", [ring](double tol, double& fit) { return whole_surface(ring, false, tol, fit); }, torus_level, 4.5,
