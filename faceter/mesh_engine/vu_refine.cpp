@@ -182,10 +182,6 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
     YF_VU_NODE* p1 = p->fsucc();
     YF_VU_NODE* p2 = p1->fsucc();
     if (p2->fsucc() != p) return p2->fsucc()->fsucc() == p ? test_grid_face(p) : 0;
-    // Next to the boundary the deviation is the boundary's, which only its edges' points set:
-    // splitting the inner edges of such a triangle would only make slivers along it.
-    for (YF_VU_NODE* n : {p, p1, p2})
-        if (n->edge_mate()->get_exterior()) return 2;
     const position a = face->external_position(p), b = face->external_position(p1), c = face->external_position(p2);
     // The centroid and the points half way from each corner to the centroid's far side (a
     // quarter along each median from the opposite side): a long facet can stray most off its
