@@ -9,7 +9,8 @@ const err_mess_list mesh_messages[] = {
     {"YF_MESH_SEAM_SPLIT_LIMIT", "seam splitting stopped at its round limit"},
     {"YF_MESH_NODE_LIMIT", "mesh refinement stopped at its node limit"},
     {"YF_MESH_SEAM_CORNERS_UNBUILT",
-     "face not meshed: its loops wind round a surface closed both ways, whose corner closing is not built"},
+     "face not meshed: on a surface closed both ways, the seam cut of loops that wind round it or cross both "
+     "seams is not built"},
     {nullptr, nullptr}};
 }  // namespace
 

@@ -581,18 +581,11 @@ void split_double_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam_u
         cut_along_seam(set, seam, records, nullptr, nullptr);
         return;
     }
-    records_u->sort(compare_records);
-    records_v->sort(compare_records);
-    if (record(records_u, 0)->kind == low_to_high && record(records_u, nu - 1)->kind == high_to_low &&
-        record(records_v, 0)->kind == low_to_high && record(records_v, nv - 1)->kind == high_to_low) {
-        sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));  // the four-corner closing
-    }
-    if (cut_along_seam(set, seam_u, records_u, &seam_v, records_v) != 0) {
-        yf_vu_collect_faces(set, loops, 1, 1, 1);
-        collect_records(set, seam_v, records_v, &seam_u, loops);
-        records_v->sort(compare_records);
-    }
-    cut_along_seam(set, seam_v, records_v, &seam_u, nullptr);
+    // Loops crossing both seams (round the corner where the seams meet): the cut along one seam
+    // and then the other, with the corner-node insertion and the four-corner closing, is not
+    // built soundly; on Boolean results of tori it left faces meshed over the wrong region or
+    // not closed, so such faces fail rather than give a wrong mesh (docs/faceting.md).
+    sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
 }
 
 void yf_wrap_free_storage() {
