@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/closed_spline_bodies.hxx"
 #include "constructors_fixture.hxx"
 #include "crossor/containment.hxx"
 #include "solcore/copy.hxx"
@@ -50,39 +51,6 @@ double octahedron_level(const position& p) {
 // Coarse enough for few knot spans, so that ten thousand points stay quick.
 constexpr double coarse_fit = 1e-3;
 
-// The whole of a sphere of radius 2 or a 3/1 torus, fitted bicubically or in exact rational form,
-// with its closed directions marked closed.
-bs3_surface whole_surface(const surface& s, bool exact, double tolerance, double& fit, bool periodic = false) {
-    const par_box range = s.param_range();
-    bs3_surface b = exact ? bs3_surface_make_exact(s, range) : bs3_surface_make_sur(s, range, tolerance, &fit);
-    if (exact) fit = 0.0;
-    if (b == nullptr) return b;
-    if (periodic) {
-        bs3_surface_set_periodic_u(b);
-        bs3_surface_set_periodic_v(b);
-    } else {
-        bs3_surface_set_closed_u(b);
-        bs3_surface_set_closed_v(b);
-    }
-    return b;
-}
-
-// The square ring (1,0), (0,1), (-1,0), (0,-1) round the z axis closed by repeating its first
-// corner, with a pole below and above: an octahedron of degree 1, seam along u, poles at v ends.
-bs3_surface octahedron() {
-    const position ring[5] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
-    std::vector<position> net;
-    for (const position& p : ring) {
-        net.emplace_back(0, 0, -1);
-        net.push_back(p);
-        net.emplace_back(0, 0, 1);
-    }
-    const double ku[5] = {0, 1, 2, 3, 4}, kv[3] = {0, 1, 2};
-    int pole_u = 0, pole_v = 0;
-    return bs3_surface_from_ctrlpts(1, 0, /*u_form=*/1, pole_u, 5, 1, 0, /*v_form=*/0, pole_v, 3, net.data(), nullptr,
-                                    1e-9, 5, ku, 3, kv, 1e-9);
-}
-
 std::vector<closed_spline_case> closed_spline_cases() {
     const sphere ball(position(0, 0, 0), 2.0);
     const torus ring(position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0);
@@ -91,20 +59,20 @@ std::vector<closed_spline_case> closed_spline_cases() {
     const std::vector<position> torus_marks = {{4, 0, 0}, {2, 0, 0}, {3, 0, 1}, ring.eval_position(par_pos(0.7, 0))};
     const std::vector<position> octahedron_marks = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.5, 0, 0.5}};
     return {
-        {"bicubic sphere", [ball](double tol, double& fit) { return whole_surface(ball, false, tol, fit); }, sphere_level, 2.6,
+        {"bicubic sphere", [ball](double tol, double& fit) { return closed_whole_surface(ball, false, tol, fit); }, sphere_level, 2.6,
          sphere_marks},
-        {"periodic bicubic sphere", [ball](double tol, double& fit) { return whole_surface(ball, false, tol, fit, true); },
+        {"periodic bicubic sphere", [ball](double tol, double& fit) { return closed_whole_surface(ball, false, tol, fit, true); },
          sphere_level, 2.6, sphere_marks},
-        {"rational sphere", [ball](double tol, double& fit) { return whole_surface(ball, true, tol, fit); }, sphere_level, 2.6,
+        {"rational sphere", [ball](double tol, double& fit) { return closed_whole_surface(ball, true, tol, fit); }, sphere_level, 2.6,
          sphere_marks},
-        {"bicubic torus", [ring](double tol, double& fit) { return whole_surface(ring, false, tol, fit); }, torus_level, 4.5,
+        {"bicubic torus", [ring](double tol, double& fit) { return closed_whole_surface(ring, false, tol, fit); }, torus_level, 4.5,
          torus_marks},
-        {"rational torus", [ring](double tol, double& fit) { return whole_surface(ring, true, tol, fit); }, torus_level, 4.5,
+        {"rational torus", [ring](double tol, double& fit) { return closed_whole_surface(ring, true, tol, fit); }, torus_level, 4.5,
          torus_marks},
         {"octahedron",
          [](double, double& fit) {
              fit = 0.0;
-             return octahedron();
+             return degree_one_octahedron();
          },
          octahedron_level, 1.3, octahedron_marks},
     };
@@ -114,15 +82,8 @@ std::vector<closed_spline_case> closed_spline_cases() {
 // a cavity, a block reaching a unit beyond [-reach, reach]^3 hollowed by that face turned the
 // other way (a second shell of the block's lump).
 BODY* closed_spline_body(const closed_spline_case& c, bool cavity, double tolerance, double& fit) {
-    bs3_surface b = c.make(tolerance, fit);
-    if (b == nullptr) return nullptr;
-    spline s(b);
-    const par_pos middle = s.param_range().mid() + par_vec(0.013, 0.017);
-    const position on = s.eval_position(middle);
-    const vector normal = 1e-3 * vector(s.eval_normal(middle));
-    if ((c.level(on + normal) < c.level(on - normal)) != cavity) s.negate();
-    BODY* hollow = nullptr;
-    if (!api_make_spline(s, hollow).ok()) return nullptr;
+    BODY* hollow = one_face_spline_body(c.make(tolerance, fit), c.level, cavity);
+    if (hollow == nullptr) return nullptr;
     if (!cavity) return hollow;
     const double half = c.reach + 1.0;
     BODY* block = nullptr;
