@@ -4,7 +4,7 @@
 // faces, and encloses the body's volume to within the tolerance times the body's area. A table
 // by the kinds of faces meeting in the results is printed. The one reported failure allowed is
 // the seam cut of torus faces that is not built (YF_MESH_SEAM_CORNERS_UNBUILT). The cases run in
-// slices of two; a run by hand takes SETRIX_FACETING_CASES cases (SETRIX_FACETING_ONLY: one).
+// slices of one; a run by hand takes SETRIX_FACETING_CASES cases (SETRIX_FACETING_ONLY: one).
 #include "random_solids.hxx"
 
 #include "../meshor/faceting_checks.hxx"
@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int default_cases = 60;
-constexpr int slice_cases = 2;
+constexpr int slice_cases = 1;
 constexpr double surface_tolerance = 0.01;
 constexpr double normal_tolerance = 28.65;
 
