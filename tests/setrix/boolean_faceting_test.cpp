@@ -5,6 +5,9 @@
 // by the kinds of faces meeting in the results is printed. The one reported failure allowed is
 // the seam cut of torus faces that is not built (YF_MESH_SEAM_CORNERS_UNBUILT). The cases run in
 // slices of one; a run by hand takes SETRIX_FACETING_CASES cases (SETRIX_FACETING_ONLY: one).
+// Cases 1, 39, 40, 48 and 49 hold cone faces running to their apex with a reversed orientation,
+// once meshed over the wrong region; cases 4, 22, 50 and 54 once had facets on the boundary over
+// the tolerance.
 #include "random_solids.hxx"
 
 #include "../meshor/faceting_checks.hxx"
