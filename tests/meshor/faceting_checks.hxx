@@ -95,6 +95,21 @@ public:
         return worst;
     }
 
+    // The volume the mesh encloses (by the divergence theorem over its polygons, each a fan from
+    // its first node) and its area.
+    void enclosed_volume_and_area(double& volume, double& area) const {
+        volume = area = 0.0;
+        const position origin(0, 0, 0);
+        for (const polygon& p : polygons)
+            for (std::size_t k = 1; k + 1 < p.nodes.size(); ++k) {
+                const position& a = nodes[p.nodes[0]];
+                const position& b = nodes[p.nodes[k]];
+                const position& c = nodes[p.nodes[k + 1]];
+                volume += ((a - origin) % ((b - origin) * (c - origin))) / 6.0;
+                area += 0.5 * ((b - a) * (c - a)).len();
+            }
+    }
+
     // The largest angle (degrees) between the true surface normals at two nodes of a triangle.
     double max_normal_turn() const {
         double worst = 0.0;

@@ -291,14 +291,7 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << c.name;
         EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol) << c.name;
         double volume = 0.0, area = 0.0;
-        for (const auto& p : mesh.polygons)
-            for (std::size_t k = 1; k + 1 < p.nodes.size(); ++k) {
-                const position& a = mesh.nodes[p.nodes[0]];
-                const position& b = mesh.nodes[p.nodes[k]];
-                const position& d = mesh.nodes[p.nodes[k + 1]];
-                volume += ((a - position(0, 0, 0)) % ((b - position(0, 0, 0)) * (d - position(0, 0, 0)))) / 6.0;
-                area += 0.5 * ((b - a) * (d - a)).len();
-            }
+        mesh.enclosed_volume_and_area(volume, area);
         EXPECT_NEAR(volume, c.volume, c.surface_tol * area) << c.name;
         api_del_entity(body);
         ASSERT_TRUE(api_set_default_refinement(nullptr).ok());

@@ -79,15 +79,7 @@ mesh_report examine(const global_mesh_collector& mesh) {
         if (++places[key] == 2) ++r.coincident_nodes;
     }
     r.deviation = mesh.max_surface_deviation();
-    for (const auto& p : mesh.polygons)
-        for (std::size_t k = 1; k + 1 < p.nodes.size(); ++k) {
-            const position& a = mesh.nodes[p.nodes[0]];
-            const position& b = mesh.nodes[p.nodes[k]];
-            const position& c = mesh.nodes[p.nodes[k + 1]];
-            const vector va = a - position(0, 0, 0), vb = b - position(0, 0, 0), vc = c - position(0, 0, 0);
-            r.volume += (va % (vb * vc)) / 6.0;
-            r.area += 0.5 * ((b - a) * (c - a)).len();
-        }
+    mesh.enclosed_volume_and_area(r.volume, r.area);
     return r;
 }
 
