@@ -220,6 +220,42 @@ TEST_F(FaceBoundary, BoundaryPointsPassBetweenNeighboursThroughTheEdge) {
     EXPECT_EQ(interior_uses(neighbour.get()), neighbour_before + 1);
 }
 
+// Working edges: an edge shared by two collected faces is one working edge, counted by both,
+// with the tighter of each positive tolerance (an unset one, 0, takes the other's); the set is
+// read back in the order the edges were first met.
+TEST_F(FaceBoundary, WorkingEdgesTakeTheTightestTolerancesOfTheirFaces) {
+    ASSERT_TRUE(api_make_cuboid(4, 6, 8, body_).ok());
+    FACE* first = body_->lump()->shell()->first_face();
+    COEDGE* shared = first->loop()->start();
+    ASSERT_NE(shared->partner(), nullptr);
+    FACE* second = shared->partner()->loop()->face();
+    YF_WORKING_EDGE_SET edges;
+    yf_collect_face_edges(first, &edges, /*surface_tol=*/0.5, /*max_edge_length=*/0.0, /*normal_tol=*/20.0);
+    yf_collect_face_edges(second, &edges, /*surface_tol=*/0.2, /*max_edge_length=*/3.0, /*normal_tol=*/30.0);
+    YF_WORKING_EDGE* w = edges.find(shared->edge());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->get_count(), 2);
+    EXPECT_DOUBLE_EQ(w->get_surface_tol(), 0.2);
+    EXPECT_DOUBLE_EQ(w->get_max_edge_length(), 3.0);
+    EXPECT_DOUBLE_EQ(w->get_normal_tol(), 20.0);
+    // Seven distinct edges: four round the first face and three more round the second.
+    std::vector<EDGE*> order;
+    edges.reset_traversal();
+    YF_WORKING_EDGE* e = nullptr;
+    EDGE* model = nullptr;
+    double stol = 0.0, hmax = 0.0, ntol = 0.0;
+    int count = 0, twice = 0;
+    while (edges.read(e, model, stol, hmax, ntol, count)) {
+        order.push_back(model);
+        twice += count == 2;
+    }
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(twice, 1);
+    EXPECT_EQ(order.front(), shared->edge());  // the first face's first coedge comes first
+    EXPECT_FALSE(edges.read(e, model, stol, hmax, ntol, count));
+    EXPECT_EQ(model, nullptr);
+}
+
 // Edges are counted by the faces of the set they bound; the connected faces of one block face
 // are its four neighbours.
 TEST_F(FaceBoundary, FaceSetCountsEdgeFacesAndCollectsNeighbours) {
