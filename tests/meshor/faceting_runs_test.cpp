@@ -147,6 +147,23 @@ TEST_F(FacetingRuns, FacesAreIndexedInModelOrder) {
 
 // A view-dependent run (silhouette tolerance set): silhouette edges go into the sphere's face
 // and the mesh stays closed and on the surface.
+// The sign of the silhouette function never changes over a plane, so a block seen in a view gets
+// no silhouette edges: the same mesh as without the view.
+TEST_F(FacetingRuns, PlanarFacesGetNoSilhouetteEdges) {
+    global_mesh_collector plain;
+    ASSERT_TRUE(api_set_mesh_manager(&plain).ok());
+    ASSERT_TRUE(api_facet_entity(block_).ok());
+    refinement_->set_silhouette_tol(0.05);
+    yf_modal_environment()->set_view(position(100, 20, 30), position(0, 0, 0), vector(0, 0, 1), 1, 30.0);
+    global_mesh_collector viewed;
+    ASSERT_TRUE(api_set_mesh_manager(&viewed).ok());
+    ASSERT_TRUE(api_facet_entity(block_).ok());
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(viewed.polygons.size(), plain.polygons.size());
+    EXPECT_EQ(viewed.nodes.size(), plain.nodes.size());
+    EXPECT_EQ(viewed.open_or_misoriented_edges(), 0);
+}
+
 TEST_F(FacetingRuns, ViewDependentRunKeepsTheSphereClosed) {
     BODY* sphere = nullptr;
     ASSERT_TRUE(api_make_sphere(10, sphere).ok());
