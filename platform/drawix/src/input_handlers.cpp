@@ -89,15 +89,36 @@ input_event_handler* get_first_input_event_handler() { return input_handler_stac
 
 namespace {
 pick_event last_event;
+int dispatch_depth = 0;
+std::vector<input_event_handler*>& deferred_deletions() {
+    static std::vector<input_event_handler*> handlers;
+    return handlers;
 }
+}  // namespace
 
 const pick_event& last_pick_event() { return last_event; }
+
+void delete_input_event_handler(input_event_handler* handler) {
+    if (handler == nullptr) return;
+    remove_input_event_handler(handler);
+    if (dispatch_depth > 0)
+        deferred_deletions().push_back(handler);
+    else
+        delete handler;
+}
 
 int processMouseEvent(mouse_event_type type, const pick_event& event) {
     last_event = event;
     if (type == mouse_move) rb_update(event);
     input_event_handler* handler = get_first_input_event_handler();
-    return handler ? handler->process_event(type, event) : 1;
+    ++dispatch_depth;
+    int result = handler ? handler->process_event(type, event) : 1;
+    if (--dispatch_depth == 0) {
+        std::vector<input_event_handler*> done;
+        done.swap(deferred_deletions());
+        for (input_event_handler* h : done) delete h;
+    }
+    return result;
 }
 
 // ---- position mappers ------------------------------------------------------------------------

@@ -105,6 +105,10 @@ input_event_handler* get_first_input_event_handler();
 // Gives a mouse event to the top handler (and, for a move, to the active rubber-band
 // drivers first); returns the handler's answer, 1 when there is none.
 int processMouseEvent(mouse_event_type type, const pick_event& event);
+// Deletes a handler that is off the stack: at once, or, while an event is being handed out,
+// after processMouseEvent returns (a handler may take itself off and ask for its deletion as
+// the last thing it does).
+void delete_input_event_handler(input_event_handler* handler);
 // The last event given to processMouseEvent.
 const pick_event& last_pick_event();
 
