@@ -18,6 +18,7 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/wcs.hxx"
 
 inline int face_count(ENTITY* entity) {
     ENTITY_LIST faces;
