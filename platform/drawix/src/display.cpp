@@ -106,8 +106,10 @@ outcome api_gi_highlight_entity(ENTITY* entity, int on) {
     return outcome();
 }
 
-bool is_displayed(const ENTITY* entity) { return displayed.lookup(entity) >= 0; }
-bool is_highlighted(const ENTITY* entity) { return highlighted.lookup(entity) >= 0; }
+// An entity in a list is alive (destroyed ones are forgotten), so it may be asked whether it
+// is lost: a lost entity shows nowhere.
+bool is_displayed(const ENTITY* entity) { return displayed.lookup(entity) >= 0 && !entity->is_lost(); }
+bool is_highlighted(const ENTITY* entity) { return highlighted.lookup(entity) >= 0 && !entity->is_lost(); }
 const ENTITY_LIST& displayed_entities() { return displayed; }
 
 void update_entity_display(ENTITY* entity) {

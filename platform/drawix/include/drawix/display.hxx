@@ -48,6 +48,7 @@ private:
 outcome api_gi_display_entity(ENTITY* entity, rendering_context* manager = nullptr);
 outcome api_gi_erase_entity(ENTITY* entity, rendering_context* manager = nullptr);
 outcome api_gi_highlight_entity(ENTITY* entity, int on);
+// Whether an entity shows (displayed or highlighted and not lost).
 bool is_displayed(const ENTITY* entity);
 bool is_highlighted(const ENTITY* entity);
 // The displayed entities, in the order displayed.
