@@ -1,6 +1,7 @@
 // The input-handler stack, mouse events, and the position-mapper stack.
 #include "drawix/input_handlers.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,7 +18,6 @@ pick_ray pick_event::ray() const {
 
 double pick_event::pixel_size() const { return view_ ? view_->model_per_pixel() : 0.0; }
 
-input_event_handler::~input_event_handler() = default;
 int input_event_handler::process_event(mouse_event_type, const pick_event&) { return 1; }
 void input_event_handler::activate() {}
 int input_event_handler::process_position_event(const input_position&) { return 1; }
@@ -58,6 +58,10 @@ public:
         return false;
     }
 };
+
+// A handler destroyed while on the stack leaves it, so that the stack never holds a dangling
+// handler.
+input_event_handler::~input_event_handler() { input_handler_stack::remove(this); }
 
 void push_input_event_handler(input_event_handler* handler) {
     if (handler == nullptr) return;
@@ -123,7 +127,6 @@ int processMouseEvent(mouse_event_type type, const pick_event& event) {
 
 // ---- position mappers ------------------------------------------------------------------------
 
-position_mapper::~position_mapper() = default;
 
 position_mapper::EMappingStatus line_position_mapper::map_position(const pick_event& event, input_position& result, int) {
     pick_ray ray = event.ray();
@@ -158,6 +161,13 @@ std::vector<tagged_mapper>& mappers() {
     return stack;
 }
 }  // namespace
+
+// A mapper destroyed while on the stack leaves it.
+position_mapper::~position_mapper() {
+    auto& stack = mappers();
+    stack.erase(std::remove_if(stack.begin(), stack.end(), [this](const tagged_mapper& m) { return m.mapper == this; }),
+                stack.end());
+}
 
 void push_position_mapper(position_mapper* mapper, unsigned tag) {
     if (mapper) mappers().push_back({mapper, tag});

@@ -95,7 +95,8 @@ private:
     input_event_handler* next_ = nullptr;
 };
 
-// The stack does not own its handlers: whoever pushed one deletes it after taking it off.
+// The stack does not own its handlers: whoever pushed one deletes it (a handler destroyed on
+// the stack takes itself off).
 void push_input_event_handler(input_event_handler* handler);
 input_event_handler* pop_input_event_handler();
 // Takes a handler off wherever it stands; false when it is not on the stack.
