@@ -47,6 +47,18 @@ bool ray_box_span(const pick_ray& ray, const box& b, double margin, double& ente
 // The candidates: the listed entities, or every displayed one.
 const ENTITY_LIST& candidates(const ENTITY_LIST* list) { return list ? *list : displayed_entities(); }
 
+// Calls `visit` on each entity that `collect` gathers below every candidate still in the model.
+template <class Visit>
+void for_each_below(const ENTITY_LIST& from, void (*collect)(ENTITY*, ENTITY_LIST&), Visit&& visit) {
+    for (int i = 0; i < from.count(); ++i) {
+        ENTITY* e = from[i];
+        if (e == LIST_ENTRY_DELETED || e == nullptr || e->is_lost()) continue;
+        ENTITY_LIST below;
+        collect(e, below);
+        for (int k = 0; k < below.count(); ++k) visit(below[k]);
+    }
+}
+
 // The nearest hit of the ray on the face (its parameter along the ray), false when none.
 bool ray_hits_face(const pick_ray& ray, FACE* face, double& along) {
     if (face->geometry() == nullptr) return false;
@@ -86,20 +98,13 @@ struct face_hit {
 
 std::vector<face_hit> faces_hit(const pick_ray& ray) {
     std::vector<face_hit> hits;
-    const ENTITY_LIST& list = candidates(nullptr);
     long order = 0;
-    for (int i = 0; i < list.count(); ++i) {
-        ENTITY* e = list[i];
-        if (e == LIST_ENTRY_DELETED || e == nullptr || e->is_lost()) continue;
-        ENTITY_LIST faces;
-        get_faces(e, faces);
-        for (int k = 0; k < faces.count(); ++k) {
-            double along = 0.0;
-            if (ray_hits_face(ray, static_cast<FACE*>(faces[k]), along))
-                hits.push_back({along, order, static_cast<FACE*>(faces[k])});
-            ++order;
-        }
-    }
+    for_each_below(candidates(nullptr), &get_faces, [&](ENTITY* e) {
+        auto* face = static_cast<FACE*>(e);
+        double along = 0.0;
+        if (ray_hits_face(ray, face, along)) hits.push_back({along, order, face});
+        ++order;
+    });
     std::sort(hits.begin(), hits.end(), [](const face_hit& a, const face_hit& b) {
         return a.along != b.along ? a.along < b.along : a.order < b.order;
     });
@@ -122,26 +127,19 @@ entity_with_ray pick_edge_with_ray(const pick_event& event, const entity_filter*
     double tolerance = pick_tolerance(event);
     EDGE* best = nullptr;
     double best_distance = tolerance;
-    const ENTITY_LIST& from = candidates(list);
-    for (int i = 0; i < from.count(); ++i) {
-        ENTITY* e = from[i];
-        if (e == LIST_ENTRY_DELETED || e == nullptr || e->is_lost()) continue;
-        ENTITY_LIST edges;
-        get_edges(e, edges);
-        for (int k = 0; k < edges.count(); ++k) {
-            auto* edge = static_cast<EDGE*>(edges[k]);
-            if (filter && !filter->test(edge)) continue;
-            double enter, leave;
-            if (!ray_box_span(ray, get_edge_box(edge, get_owner_transf_ptr(edge)), tolerance, enter, leave)) continue;
-            std::unique_ptr<bounded_curve> curve(get_bounded_curve(edge, 1));
-            if (!curve) continue;
-            double distance = ray.distance_to(curve->eval_position(curve->eval_t(ray)));
-            if (distance <= best_distance && (best == nullptr || distance < best_distance)) {
-                best = edge;
-                best_distance = distance;
-            }
+    for_each_below(candidates(list), &get_edges, [&](ENTITY* e) {
+        auto* edge = static_cast<EDGE*>(e);
+        if (filter && !filter->test(edge)) return;
+        double enter, leave;
+        if (!ray_box_span(ray, get_edge_box(edge, get_owner_transf_ptr(edge)), tolerance, enter, leave)) return;
+        std::unique_ptr<bounded_curve> curve(get_bounded_curve(edge, 1));
+        if (!curve) return;
+        double distance = ray.distance_to(curve->eval_position(curve->eval_t(ray)));
+        if (distance <= best_distance && (best == nullptr || distance < best_distance)) {
+            best = edge;
+            best_distance = distance;
         }
-    }
+    });
     return best ? entity_with_ray(best, ray) : entity_with_ray();
 }
 
@@ -150,24 +148,17 @@ VERTEX* pick_vertex(const pick_event& event, const pick_ray& ray, const entity_f
     double tolerance = pick_tolerance(event);
     VERTEX* best = nullptr;
     double best_distance = tolerance;
-    const ENTITY_LIST& from = candidates(list);
-    for (int i = 0; i < from.count(); ++i) {
-        ENTITY* e = from[i];
-        if (e == LIST_ENTRY_DELETED || e == nullptr || e->is_lost()) continue;
-        ENTITY_LIST vertices;
-        get_vertices(e, vertices);
-        for (int k = 0; k < vertices.count(); ++k) {
-            auto* vertex = static_cast<VERTEX*>(vertices[k]);
-            if (filter && !filter->test(vertex)) continue;
-            position p = vertex->geometry() ? vertex->geometry()->coords() : position();
-            if (const transf* t = get_owner_transf_ptr(vertex)) p = p * *t;
-            double distance = ray.distance_to(p);
-            if (distance <= best_distance && (best == nullptr || distance < best_distance)) {
-                best = vertex;
-                best_distance = distance;
-            }
+    for_each_below(candidates(list), &get_vertices, [&](ENTITY* e) {
+        auto* vertex = static_cast<VERTEX*>(e);
+        if ((filter && !filter->test(vertex)) || vertex->geometry() == nullptr) return;
+        position p = vertex->geometry()->coords();
+        if (const transf* t = get_owner_transf_ptr(vertex)) p = p * *t;
+        double distance = ray.distance_to(p);
+        if (distance <= best_distance && (best == nullptr || distance < best_distance)) {
+            best = vertex;
+            best_distance = distance;
         }
-    }
+    });
     return best;
 }
 

@@ -68,13 +68,13 @@ void VORN_CAMERA::fixup_copy(VORN_CAMERA* copy) const { ENTITY::fixup_copy(copy)
 view3d::view3d() { get_All_Views().add(this); }
 
 view3d::~view3d() {
-    get_view_callback_list().notify(1, this);
+    notify_view_callbacks(1, this);
     get_All_Views().remove(this);
 }
 
 void view3d::set_camera(const vorn_camera& camera) {
     camera_ = camera;
-    get_view_callback_list().notify(0, this);
+    notify_view_callbacks(0, this);
 }
 
 void view3d::set_viewport(int x, int y, int width, int height) {
@@ -137,18 +137,8 @@ view_list& get_All_Views() {
 
 view_callback::~view_callback() = default;
 
-void view_callback_list::add(view_callback* callback) {
-    if (callback && std::find(callbacks_.begin(), callbacks_.end(), callback) == callbacks_.end())
-        callbacks_.push_back(callback);
-}
-
-void view_callback_list::remove(view_callback* callback) {
-    callbacks_.erase(std::remove(callbacks_.begin(), callbacks_.end(), callback), callbacks_.end());
-}
-
-void view_callback_list::notify(int type, view3d* view) const {
-    std::vector<view_callback*> copy = callbacks_;
-    for (view_callback* callback : copy) callback->execute(type, view);
+void notify_view_callbacks(int type, view3d* view) {
+    for (view_callback* callback : callbacks_of(get_view_callback_list())) callback->execute(type, view);
 }
 
 view_callback_list& get_view_callback_list() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solcore/entity.hxx"
+#include "solcore/application_services.hxx"
 #include "solcore/picks.hxx"
 #include "solcore/values.hxx"
 
@@ -132,14 +133,7 @@ public:
     virtual void execute(int type, view3d* view) = 0;
 };
 
-class view_callback_list {
-public:
-    void add(view_callback* callback);
-    void remove(view_callback* callback);
-    int count() const { return static_cast<int>(callbacks_.size()); }
-    void notify(int type, view3d* view) const;
-
-private:
-    std::vector<view_callback*> callbacks_;
-};
+using view_callback_list = callback_list<view_callback>;
 view_callback_list& get_view_callback_list();
+// Tells every view callback, in the order they were added.
+void notify_view_callbacks(int type, view3d* view);

@@ -9,6 +9,7 @@
 #include "solcore/attrib.hxx"
 #include "solcore/entity.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/history.hxx"
 #include "solcore/outcome.hxx"
 
 class WCS;
@@ -34,18 +35,17 @@ public:
     virtual void execute(int flag, WCS* from, WCS* to) = 0;
 };
 
-class WCS_callback_list {
-public:
-    void add(WCS_callback* callback);
-    void remove(WCS_callback* callback);
-    int count() const { return static_cast<int>(callbacks_.size()); }
-    // Tells every callback, in the order they were added.
-    void notify(int flag, WCS* from, WCS* to) const;
-
-private:
-    std::vector<WCS_callback*> callbacks_;
-};
+using WCS_callback_list = callback_list<WCS_callback>;
+// The callbacks of a list as they stand, for a walk during which one may remove itself.
+template <class Callback>
+std::vector<Callback*> callbacks_of(const callback_list<Callback>& list) {
+    std::vector<Callback*> copy;
+    for (int i = 0; i < list.count(); ++i) copy.push_back(list[i]);
+    return copy;
+}
 WCS_callback_list& get_WCS_callback_list();
+// Tells every callback of the list, in the order they were added (one may remove itself).
+void notify_WCS_callbacks(int flag, WCS* from, WCS* to);
 
 // ---- entity notifications ---------------------------------------------------------------------
 // The interface through which a display hears of entities made, deleted and changed, and of

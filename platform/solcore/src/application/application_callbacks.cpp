@@ -2,23 +2,10 @@
 // working coordinate system changes and entity notifications, and entity filters.
 #include "solcore/application_services.hxx"
 
-#include <algorithm>
-
 WCS_callback::~WCS_callback() = default;
 
-void WCS_callback_list::add(WCS_callback* callback) {
-    if (callback && std::find(callbacks_.begin(), callbacks_.end(), callback) == callbacks_.end())
-        callbacks_.push_back(callback);
-}
-
-void WCS_callback_list::remove(WCS_callback* callback) {
-    callbacks_.erase(std::remove(callbacks_.begin(), callbacks_.end(), callback), callbacks_.end());
-}
-
-void WCS_callback_list::notify(int flag, WCS* from, WCS* to) const {
-    // A callback may remove itself while told: walk a copy.
-    std::vector<WCS_callback*> copy = callbacks_;
-    for (WCS_callback* callback : copy) callback->execute(flag, from, to);
+void notify_WCS_callbacks(int flag, WCS* from, WCS* to) {
+    for (WCS_callback* callback : callbacks_of(get_WCS_callback_list())) callback->execute(flag, from, to);
 }
 
 WCS_callback_list& get_WCS_callback_list() {

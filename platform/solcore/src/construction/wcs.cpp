@@ -150,7 +150,7 @@ outcome api_wcs_set_active(WCS* wcs) {
         if (wcs != nullptr) check_entity(wcs, "wcs");
         WCS* previous = wcs_get_active();
         active_wcs = wcs;
-        get_WCS_callback_list().notify(0, previous, wcs);
+        notify_WCS_callbacks(0, previous, wcs);
     });
 }
 
