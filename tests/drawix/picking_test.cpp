@@ -100,6 +100,28 @@ TEST(DisplayLists, EdgesAreSampledWithinTheTolerance) {
     api_del_entity(cylinder);
 }
 
+TEST(DisplayLists, ACylinderSeenFromTheSideShowsTwoSilhouettes) {
+    BODY* cylinder = nullptr;
+    ASSERT_TRUE(api_solid_cylinder_cone(position(0, 0, 0), position(0, 0, 5), 2, 2, 2, nullptr, cylinder).ok());
+    std::vector<position_array> outline = sample_entity_silhouettes(cylinder, unit_vector(1, 0, 0), 1e-3);
+    ASSERT_EQ(outline.size(), 2u);
+    for (const position_array& line : outline) {
+        ASSERT_GE(line.count(), 2);
+        double z_low = 1e9, z_high = -1e9;
+        for (int i = 0; i < line.count(); ++i) {
+            EXPECT_NEAR(std::fabs(line[i].y()), 2.0, 1e-6);
+            EXPECT_NEAR(line[i].x(), 0.0, 1e-6);
+            z_low = std::min(z_low, line[i].z());
+            z_high = std::max(z_high, line[i].z());
+        }
+        EXPECT_NEAR(z_low, 0.0, 1e-6);
+        EXPECT_NEAR(z_high, 5.0, 1e-6);
+    }
+    // Seen along the axis, the round face has no silhouette inside its ends.
+    EXPECT_TRUE(sample_entity_silhouettes(cylinder, unit_vector(0, 0, -1), 1e-3).empty());
+    api_del_entity(cylinder);
+}
+
 TEST(Displaying, EveryViewIsAskedToRedraw) {
     view3d first, second;
     BODY* body = nullptr;

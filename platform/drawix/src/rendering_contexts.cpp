@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "crossor/containment.hxx"
+#include "crossor/silhouette.hxx"
 #include "drawix/views.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/bounded_curves.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -73,18 +78,111 @@ void display_list_context::build(ENTITY* entity) {
         if (tolerance == 0.0 || half_pixel < tolerance) tolerance = half_pixel;
     }
     if (tolerance <= 0.0) tolerance = 1000.0 * resabs;
-    lists_[entity->tag()] = sample_entity_edges(entity, tolerance);
+    std::vector<position_array> lists = sample_entity_edges(entity, tolerance);
+    if (!views_.empty()) {
+        std::vector<position_array> outline =
+            sample_entity_silhouettes(entity, views_.front()->camera().view_direction(), tolerance);
+        for (position_array& polyline : outline) lists.push_back(std::move(polyline));
+    }
+    lists_[entity->tag()] = std::move(lists);
 }
 
 namespace {
-// The deviation of the chord's midpoint from the curve's midpoint over [a, b].
-double chord_error(const bounded_curve& curve, double a, double b) {
-    position pa = curve.eval_position(a), pb = curve.eval_position(b);
-    position mid = curve.eval_position(0.5 * (a + b));
-    return (mid - (pa + 0.5 * (pb - pa))).len();
-}
+
 constexpr int max_segments = 1024;
 }  // namespace
+
+namespace {
+// The number of even steps over [low, high] at which every chord's midpoint lies within the
+// tolerance of the curve (doubling from `start`; the bound keeps a wild curve from running
+// away, its list is then as fine as allowed).
+template <class Evaluate>
+int even_steps(Evaluate&& at, double low, double high, int start, double tolerance) {
+    int n = start;
+    while (n < max_segments) {
+        bool fine = true;
+        for (int k = 0; k < n && fine; ++k) {
+            double a = low + (high - low) * k / n, b = low + (high - low) * (k + 1) / n;
+            position pa = at(a), pb = at(b), mid = at(0.5 * (a + b));
+            fine = (mid - (pa + 0.5 * (pb - pa))).len() <= tolerance;
+        }
+        if (fine) break;
+        n *= 2;
+    }
+    return n;
+}
+
+bool in_face(FACE* face, const position& p) {
+    point_containment where = point_in_face(p, face);
+    return where == point_inside || where == point_boundary;
+}
+
+// The parameter between an inside sample and an outside one where the curve leaves the face,
+// by bisection to within the distance tolerance (bounded: a curve of length L needs about
+// log2(L / resabs) halvings).
+template <class Evaluate>
+double face_exit(FACE* face, Evaluate&& at, double inside_t, double outside_t) {
+    for (int i = 0; i < 60 && (at(inside_t) - at(outside_t)).len() > resabs; ++i) {
+        double mid = 0.5 * (inside_t + outside_t);
+        (in_face(face, at(mid)) ? inside_t : outside_t) = mid;
+    }
+    return inside_t;
+}
+
+// Cuts the curve, sampled at the given parameters, into the runs that lie in the face, each run
+// carried to where the curve crosses the face's boundary; polylines in model space.
+template <class Evaluate>
+void face_runs(FACE* face, Evaluate&& at, const std::vector<double>& params, const transf* placement,
+               std::vector<position_array>& out) {
+    position_array run;
+    auto add = [&](double t) { run.add(placement ? at(t) * *placement : at(t)); };
+    bool was_in = false;
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        bool now_in = in_face(face, at(params[k]));
+        if (now_in && !was_in && k > 0) add(face_exit(face, at, params[k], params[k - 1]));
+        if (now_in) add(params[k]);
+        if (!now_in && was_in) {
+            add(face_exit(face, at, params[k - 1], params[k]));
+            if (run.count() >= 2) out.push_back(run);
+            run.clear();
+        }
+        was_in = now_in;
+    }
+    if (run.count() >= 2) out.push_back(run);
+}
+}  // namespace
+
+std::vector<position_array> sample_entity_silhouettes(ENTITY* entity, const unit_vector& view_direction, double tolerance) {
+    std::vector<position_array> result;
+    ENTITY_LIST faces;
+    get_faces(entity, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* face = static_cast<FACE*>(faces[i]);
+        if (face->geometry() == nullptr || is_PLANE(face->geometry())) continue;
+        const transf* placement = get_owner_transf_ptr(face);
+        // The face's surface is in its body's space: the view is taken there too.
+        unit_vector toward_viewer = placement ? normalise(-view_direction * placement->inverse()) : -view_direction;
+        box region = get_face_box(face);
+        surf_surf_int* curves = make_sil(face->geometry()->equation(), view_spec::parallel(toward_viewer), &region);
+        for (surf_surf_int* c = curves; c != nullptr; c = c->next) {
+            if (c->cur == nullptr) continue;
+            interval range = c->cur->param_range(&region);
+            if (!range.finite() || range.length() <= 0.0) continue;
+            const curve& cur = *c->cur;
+            auto at = [&](double t) { return cur.eval_position(t); };
+            int n = even_steps(at, range.low(), range.high(), 16, tolerance);
+            std::vector<double> params;
+            for (int k = 0; k <= n; ++k) params.push_back(range.low() + range.length() * k / n);
+            face_runs(face, at, params, placement, result);
+        }
+        while (curves) {
+            surf_surf_int* next = curves->next;
+            delete curves;
+            curves = next;
+        }
+    }
+    return result;
+}
 
 std::vector<position_array> sample_entity_edges(ENTITY* entity, double tolerance) {
     std::vector<position_array> result;
@@ -93,15 +191,9 @@ std::vector<position_array> sample_entity_edges(ENTITY* entity, double tolerance
     for (int i = 0; i < edges.count(); ++i) {
         std::unique_ptr<bounded_curve> curve(get_bounded_curve(static_cast<EDGE*>(edges[i]), 1));
         if (!curve) continue;
-        // Double the number of even segments until every chord is within the tolerance; the
-        // bound keeps a wild curve from running away (its list is then as fine as allowed).
-        int n = dynamic_cast<bounded_line*>(curve.get()) ? 1 : 8;
-        while (n < max_segments) {
-            bool fine = true;
-            for (int k = 0; k < n && fine; ++k) fine = chord_error(*curve, double(k) / n, double(k + 1) / n) <= tolerance;
-            if (fine) break;
-            n *= 2;
-        }
+        int n = dynamic_cast<bounded_line*>(curve.get())
+                    ? 1
+                    : even_steps([&](double t) { return curve->eval_position(t); }, 0.0, 1.0, 8, tolerance);
         position_array points;
         for (int k = 0; k <= n; ++k) points.add(curve->eval_position(double(k) / n));
         result.push_back(std::move(points));

@@ -1,6 +1,6 @@
 // Rendering contexts: what draws a set of entities into a set of views. The display-list
-// context keeps, per entity, the polylines that show it (its edges sampled within the
-// faceting tolerance of the view, and the silhouettes of curved faces).
+// context keeps, per entity, the polylines that show it: its edges sampled within half a pixel
+// of the finest view, and the silhouettes of its curved faces as its first view sees them.
 #pragma once
 
 #include <map>
@@ -79,3 +79,7 @@ private:
 // The display lists of an entity: each edge sampled so that chords stay within `tolerance`
 // of the curve (at least 2 points per edge).
 std::vector<position_array> sample_entity_edges(ENTITY* entity, double tolerance);
+// The silhouettes of the entity's curved faces seen along `view_direction` (from the viewer
+// into the scene): each silhouette curve of a face's surface (the intersectors' make_sil),
+// sampled within `tolerance` and cut to the stretches that lie in the face.
+std::vector<position_array> sample_entity_silhouettes(ENTITY* entity, const unit_vector& view_direction, double tolerance);
