@@ -60,7 +60,7 @@ void BM_PickFacesAmongBlocks(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         ENTITY_LIST faces;
-        api_gi_pick_faces(pick_event(505, 495, 1, &f.view), faces);  // over the block at (40, 40)
+        api_gi_pick_faces(pick_event(505, 495, 1, &f.view), faces); // over the block at (40, 40)
         hits = faces.count();
         benchmark::DoNotOptimize(hits);
     }
@@ -94,7 +94,7 @@ void BM_MakeBlockUndoRedoInALargePart(benchmark::State& state) {
         p.host.document->OnEditUndo();
         p.host.document->OnEditRedo();
         state.PauseTiming();
-        p.host.document->OnEditUndo();  // keep the part at 10,000 entities
+        p.host.document->OnEditUndo(); // keep the part at 10,000 entities
         state.ResumeTiming();
     }
     state.counters["entities"] = p.host.document->Part()->count();
@@ -137,4 +137,4 @@ void BM_LoadFileOfALargePart(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFileOfALargePart)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ HOST_IMPLEMENT_RUNTIME(CVornApp, CObject, 0xFFFF, nullptr)
 
 // Redraws the working coordinate systems when the active one changes.
 class vorn_wcs_callback : public WCS_callback {
-public:
+  public:
     void execute(int flag, WCS* from, WCS* to) override {
         if (flag == 0 && from != to) {
             if (from) redisplay_entity(from);
@@ -39,8 +39,8 @@ struct named_colour {
     const char* name;
     unsigned long value;
 };
-const named_colour colour_names[] = {{"white", 0xFFFFFF}, {"black", 0x000000}, {"red", 0x0000FF},
-                                     {"green", 0x00FF00}, {"blue", 0xFF0000},  {"yellow", 0x00FFFF},
+const named_colour colour_names[] = {{"white", 0xFFFFFF},   {"black", 0x000000}, {"red", 0x0000FF},
+                                     {"green", 0x00FF00},   {"blue", 0xFF0000},  {"yellow", 0x00FFFF},
                                      {"magenta", 0xFF00FF}, {"cyan", 0xFFFF00}};
 
 rgb_color to_rgb(unsigned long colour) {
@@ -61,7 +61,7 @@ bool profile_colour(CWinApp* app, const char* key, unsigned long& colour) {
     return !text.IsEmpty() && CVornApp::ColorFromString(text, colour);
 }
 
-}  // namespace
+} // namespace
 
 CVornApp::CVornApp(CWinApp* host) : m_pHost(host) {}
 
@@ -169,7 +169,7 @@ const string_resource strings[] = {
     {49512, "Zoom the view in\nZoom In"},
     {49513, "Zoom the view out\nZoom Out"},
 };
-}  // namespace
+} // namespace
 
 const char* VornResourceString(unsigned id) {
     for (const string_resource& s : strings)
@@ -178,7 +178,7 @@ const char* VornResourceString(unsigned id) {
 }
 
 const vorn_toolbar_resource& VornToolbar() {
-    static const vorn_toolbar_resource toolbar{IDR_VORN_VIEW_TOOLBAR, 16, 15, 96, 15, 16,
-                                               {49501, 49502, 49503, 49504, 0, 49508, 49509}};
+    static const vorn_toolbar_resource toolbar{
+        IDR_VORN_VIEW_TOOLBAR, 16, 15, 96, 15, 16, {49501, 49502, 49503, 49504, 0, 49508, 49509}};
     return toolbar;
 }

@@ -64,14 +64,16 @@ outcome MakeArcTan3curve(const entity_with_ray& c1, const entity_with_ray& c2, c
 outcome MakeEllipse(const position& centre, const position& second, double r1, double r2, double r3, EDGE*& edge) {
     return create_command(edge, [&] { return api_curve_ellipse(centre, second, r1, r2, r3, edge); });
 }
-outcome MakeSpline(int count, const position* points, const unit_vector* start_dir, const unit_vector* end_dir, EDGE*& edge) {
+outcome MakeSpline(int count, const position* points, const unit_vector* start_dir, const unit_vector* end_dir,
+                   EDGE*& edge) {
     return create_command(edge, [&] { return api_curve_spline(count, points, start_dir, end_dir, edge); });
 }
 outcome MakeBezierCurve(const position& p1, const position& p2, const position& p3, const position& p4, EDGE*& edge) {
     return create_command(edge, [&] { return api_curve_bezier(p1, p2, p3, p4, edge); });
 }
 
-outcome MakeFillet(const entity_with_ray& c1, const entity_with_ray& c2, double radius, int trim1, int trim2, EDGE*& edge) {
+outcome MakeFillet(const entity_with_ray& c1, const entity_with_ray& c2, double radius, int trim1, int trim2,
+                   EDGE*& edge) {
     return step_command([&] {
         outcome result = create_command(edge, [&] { return api_curve_fillet(c1, c2, radius, trim1, trim2, edge); });
         if (result.ok()) {
@@ -85,16 +87,16 @@ outcome MakeFillet(const entity_with_ray& c1, const entity_with_ray& c2, double 
 outcome ModifyLine(EDGE* edge, const position& start, const position& end) {
     return modify_command(edge, [&] { return api_modify_line(edge, start, end); });
 }
-outcome ModifyEllipse(EDGE* edge, const position& centre, const unit_vector& normal, const vector& major_axis, double r1,
-                      double r2, double r3) {
+outcome ModifyEllipse(EDGE* edge, const position& centre, const unit_vector& normal, const vector& major_axis,
+                      double r1, double r2, double r3) {
     return modify_command(edge, [&] { return api_modify_ellipse(edge, centre, normal, major_axis, r1, r2, r3); });
 }
 outcome TrimCurve(const entity_with_ray& curve, const position* at, const entity_with_ray* limit) {
     return modify_command(curve.entity(), [&] { return api_trim_curve(curve, at, limit); });
 }
 
-outcome TrimCurveTwoEnds(const entity_with_ray& curve, const position* p1, const entity_with_ray* c1, const position* p2,
-                         const entity_with_ray* c2) {
+outcome TrimCurveTwoEnds(const entity_with_ray& curve, const position* p1, const entity_with_ray* c1,
+                         const position* p2, const entity_with_ray* c2) {
     return step_command([&] {
         outcome result = api_trim_curve(curve, p1, c1);
         if (!result.ok()) return result;
@@ -192,9 +194,11 @@ outcome edge_treatment(edge_operation operation, const char* name, ENTITY_LIST& 
         return result;
     });
 }
-}  // namespace
+} // namespace
 
-outcome BlendEdges(ENTITY_LIST& edges, double radius) { return edge_treatment(api_blend_edges, "api_blend_edges", edges, radius); }
+outcome BlendEdges(ENTITY_LIST& edges, double radius) {
+    return edge_treatment(api_blend_edges, "api_blend_edges", edges, radius);
+}
 outcome ChamferEdges(ENTITY_LIST& edges, double distance) {
     return edge_treatment(api_chamfer_edges, "api_chamfer_edges", edges, distance);
 }
@@ -207,7 +211,8 @@ outcome MakePlanarFace(const position& corner, double width, double height, cons
 }
 outcome MakeCylinderOrConeFace(const position& centre, const vector& normal, double r1, double r2, double r3, double r4,
                                double r5, const position* x_point, FACE*& face) {
-    return create_command(face, [&] { return api_face_cylinder_cone(centre, normal, r1, r2, r3, r4, r5, x_point, face); });
+    return create_command(face,
+                          [&] { return api_face_cylinder_cone(centre, normal, r1, r2, r3, r4, r5, x_point, face); });
 }
 outcome MakeSphericalFace(const position& centre, double r1, double r2, double r3, double r4, double r5,
                           const vector* normal, FACE*& face) {
@@ -282,7 +287,7 @@ outcome polyline_segments(int n, const position* points, int closed, MakeSegment
     if (closed && !is_equal(last, points[0])) result = make(last, points[0]);
     return result;
 }
-}  // namespace
+} // namespace
 
 outcome MakePolyline(int count, const position* points, int closed, ENTITY_LIST& edges) {
     if (count <= 1 || points == nullptr) return too_few_points();
@@ -332,7 +337,8 @@ outcome TransformEntities(ENTITY_LIST& entities, const transf& transform) {
     return step_command([&] {
         outcome result;
         entities.init();
-        for (ENTITY* e = entities.next(); e != nullptr && result.ok(); e = entities.next()) result = TransformEntity(e, transform);
+        for (ENTITY* e = entities.next(); e != nullptr && result.ok(); e = entities.next())
+            result = TransformEntity(e, transform);
         return result;
     });
 }

@@ -38,4 +38,4 @@ outcome step_command(Operation&& operation) {
     return result;
 }
 
-}  // namespace deskvu_detail
+} // namespace deskvu_detail

@@ -56,7 +56,7 @@ void apply_profile_settings(PART* part) {
     }
 }
 
-}  // namespace
+} // namespace
 
 CVornDoc* CurrentVornDoc() { return current_document; }
 
@@ -187,9 +187,7 @@ int CVornDoc::IsInPlaceActive() const {
     return server ? server->IsInPlaceActive() : 0;
 }
 
-int CVornDoc::IsLinkable() const {
-    return m_pHost && !m_pHost->IsModified() && !m_pHost->GetPathName().IsEmpty();
-}
+int CVornDoc::IsLinkable() const { return m_pHost && !m_pHost->IsModified() && !m_pHost->GetPathName().IsEmpty(); }
 
 double CVornDoc::GetUnitsScale() const { return m_pPart ? m_pPart->UnitsScale() : 1.0; }
 void CVornDoc::SetUnitsScale(double scale, int mark) {

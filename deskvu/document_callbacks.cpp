@@ -55,14 +55,27 @@ render_entity_cb::~render_entity_cb() { delete m_handler; }
 void render_entity_cb::execute(int type, ENTITY* entity) {
     if (m_handler == nullptr || type > 6 || type < 0) return;
     switch (type) {
-    case 0: m_handler->create_entity(entity); break;
-    case 1:
-    case 5: m_handler->delete_entity(entity); break;
-    case 2: m_handler->roll_create(entity); break;
-    case 3: m_handler->roll_delete(entity); break;
-    case 4: m_handler->roll_update(entity); break;
-    case 6: m_handler->update_entity(entity); break;
-    default: break;
+        case 0:
+            m_handler->create_entity(entity);
+            break;
+        case 1:
+        case 5:
+            m_handler->delete_entity(entity);
+            break;
+        case 2:
+            m_handler->roll_create(entity);
+            break;
+        case 3:
+            m_handler->roll_delete(entity);
+            break;
+        case 4:
+            m_handler->roll_update(entity);
+            break;
+        case 6:
+            m_handler->update_entity(entity);
+            break;
+        default:
+            break;
     }
 }
 

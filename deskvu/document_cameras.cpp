@@ -19,10 +19,14 @@ constexpr double fitted_distance_ratio = 2.857142875;
 
 unit_vector default_direction(DefCamTypes type) {
     switch (type) {
-    case DefCamIsometric: return normalise(vector(1.0, -2.0, 1.5));
-    case DefCamFront: return unit_vector(0.0, -1.0, 0.0);
-    case DefCamRight: return unit_vector(1.0, 0.0, 0.0);
-    default: return unit_vector(0.0, 0.0, 1.0);
+        case DefCamIsometric:
+            return normalise(vector(1.0, -2.0, 1.5));
+        case DefCamFront:
+            return unit_vector(0.0, -1.0, 0.0);
+        case DefCamRight:
+            return unit_vector(1.0, 0.0, 0.0);
+        default:
+            return unit_vector(0.0, 0.0, 1.0);
     }
 }
 
@@ -32,7 +36,7 @@ CDC& screen_dc() {
     return screen;
 }
 
-}  // namespace
+} // namespace
 
 void CVornDoc::DropDefaultCamera() {
     delete m_pDefaultCamera;
@@ -109,7 +113,8 @@ vorn_camera& CVornDoc::GetDefaultCamera() {
             }
             camera->image_scale = std::floor(m) / denominator;
             camera->width = camera->height = s;
-            if (DefaultCamera != DefCamFitted) SetDirection(*camera, default_direction(DefaultCamera), unit_vector(0, 0, 1));
+            if (DefaultCamera != DefCamFitted)
+                SetDirection(*camera, default_direction(DefaultCamera), unit_vector(0, 0, 1));
             return *camera;
         }
     }

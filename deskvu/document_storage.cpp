@@ -42,7 +42,7 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
-}  // namespace
+} // namespace
 
 void CVornDoc::Serialize(CArchive& archive) {
     CFile* file = archive.GetFile();
@@ -73,7 +73,8 @@ int CVornDoc::SaveFile(CFile* file, CVornSelection* selection) {
         if (m_cameraResized) UpdateDefaultCamera(nullptr);
         result = m_pPart->save(&stream, 0);
     }
-    if (result.ok() && !stream.flush()) result = outcome(kernel_api_errmod.message_code(0), "the file refused the data");
+    if (result.ok() && !stream.flush())
+        result = outcome(kernel_api_errmod.message_code(0), "the file refused the data");
     return result.ok() ? 1 : 0;
 }
 

@@ -12,7 +12,11 @@
 MfcFile::MfcFile(CFile* file) : BinaryFile(nullptr), file_(file), position_(0), fill_(0), end_reached_(0) {}
 
 MfcFile::MfcFile(const MfcFile& other)
-    : BinaryFile(nullptr), file_(other.file_), position_(other.position_), fill_(other.fill_), end_reached_(other.end_reached_) {
+    : BinaryFile(nullptr),
+      file_(other.file_),
+      position_(other.position_),
+      fill_(other.fill_),
+      end_reached_(other.end_reached_) {
     std::memcpy(buffer_, other.buffer_, buffer_size);
 }
 
@@ -56,7 +60,7 @@ void MfcFile::write(const void* data, std::size_t length, int) {
 
 std::size_t MfcFile::read(void* data, std::size_t length, int) {
     if (file_ == nullptr) return 0;
-    if (fill_ == 0 && position_ > 0 && !flush()) return 0;  // pending writes go out first
+    if (fill_ == 0 && position_ > 0 && !flush()) return 0; // pending writes go out first
     auto* out = static_cast<unsigned char*>(data);
     std::size_t delivered = 0;
     try {

@@ -9,7 +9,7 @@
 
 namespace {
 CObject* make_selection() { return new CVornSelection; }
-}  // namespace
+} // namespace
 
 HOST_IMPLEMENT_RUNTIME(CVornSelection, CObject, 1, &make_selection)
 
@@ -57,7 +57,8 @@ void CVornSelection::Serialize(CArchive& archive) {
         m_count = m_list->iteration_count();
     } else if (m_count > 0) {
         result = api_save_entity_list_file(&stream, *m_list);
-        if (result.ok() && !stream.flush()) result = outcome(kernel_api_errmod.message_code(0), "the file refused the data");
+        if (result.ok() && !stream.flush())
+            result = outcome(kernel_api_errmod.message_code(0), "the file refused the data");
     }
     if (!result.ok()) throw CArchiveException(CArchiveException::generic);
 }

@@ -77,7 +77,7 @@ std::unique_ptr<EdgePositionMapper>& edge_mapper() {
     static std::unique_ptr<EdgePositionMapper> mapper;
     return mapper;
 }
-}  // namespace
+} // namespace
 
 void ToolsInit() {
     if (edge_mapper()) return;

@@ -6,7 +6,7 @@
 namespace {
 bool background_set = false;
 COLORREF background = 0;
-}  // namespace
+} // namespace
 
 void CVornView::SetDefaultBgColor(COLORREF colour) {
     background = colour & 0xFFFFFFul;

@@ -38,7 +38,7 @@ long faces_of_first_body(CVornDoc& document) {
     return faces.count();
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     std::string ini = "framework_tour.ini";

@@ -14,7 +14,7 @@ class vorn_wcs_callback;
 
 class CVornApp : public CObject {
     HOST_DECLARE_RUNTIME(CVornApp)
-public:
+  public:
     explicit CVornApp(CWinApp* host);
     ~CVornApp() override;
     CVornApp(const CVornApp&) = delete;
@@ -29,7 +29,7 @@ public:
     // any case. 0 for any other text; `colour` is 0 then.
     static int ColorFromString(const CString& text, unsigned long& colour);
 
-private:
+  private:
     CWinApp* m_pHost;
     std::unique_ptr<vorn_wcs_callback> m_wcsCallback;
 };

@@ -43,15 +43,17 @@ outcome MakeArcDiagonal(const position& p1, const position& p2, int full, EDGE*&
 outcome MakeArcTan3curve(const entity_with_ray& c1, const entity_with_ray& c2, const entity_with_ray& c3, int full,
                          EDGE*& edge);
 outcome MakeEllipse(const position& centre, const position& second, double r1, double r2, double r3, EDGE*& edge);
-outcome MakeSpline(int count, const position* points, const unit_vector* start_dir, const unit_vector* end_dir, EDGE*& edge);
+outcome MakeSpline(int count, const position* points, const unit_vector* start_dir, const unit_vector* end_dir,
+                   EDGE*& edge);
 outcome MakeBezierCurve(const position& p1, const position& p2, const position& p3, const position& p4, EDGE*& edge);
-outcome MakeFillet(const entity_with_ray& c1, const entity_with_ray& c2, double radius, int trim1, int trim2, EDGE*& edge);
+outcome MakeFillet(const entity_with_ray& c1, const entity_with_ray& c2, double radius, int trim1, int trim2,
+                   EDGE*& edge);
 outcome ModifyLine(EDGE* edge, const position& start, const position& end);
-outcome ModifyEllipse(EDGE* edge, const position& centre, const unit_vector& normal, const vector& major_axis, double r1,
-                      double r2, double r3);
+outcome ModifyEllipse(EDGE* edge, const position& centre, const unit_vector& normal, const vector& major_axis,
+                      double r1, double r2, double r3);
 outcome TrimCurve(const entity_with_ray& curve, const position* at, const entity_with_ray* limit);
-outcome TrimCurveTwoEnds(const entity_with_ray& curve, const position* p1, const entity_with_ray* c1, const position* p2,
-                         const entity_with_ray* c2);
+outcome TrimCurveTwoEnds(const entity_with_ray& curve, const position* p1, const entity_with_ray* c1,
+                         const position* p2, const entity_with_ray* c2);
 outcome TrimCurveMiddle(const entity_with_ray& curve, const position* p1, const entity_with_ray* c1, const position* p2,
                         const entity_with_ray* c2, EDGE*& new_edge);
 outcome Trim2Curves(const entity_with_ray& c1, const entity_with_ray& c2);

@@ -27,7 +27,7 @@ class render_roll_cb;
 
 // Told of the part's entity events: marks the document modified and keeps the selection clean.
 class CEntityCallback : public entity_callback {
-public:
+  public:
     explicit CEntityCallback(CVornDoc* document);
     ~CEntityCallback() override;
     void execute(int type, ENTITY* entity) override;
@@ -35,7 +35,7 @@ public:
     void SetIgnore(int ignore) { m_ignore = ignore; }
     int GetIgnore() const { return m_ignore; }
 
-private:
+  private:
     CVornDoc* m_pDoc;
     int m_ignore = 0;
 };
@@ -43,7 +43,7 @@ private:
 // Passes entity events and rolls to the document's rendering contexts and to the graphic
 // layer's own handler.
 class render_entity_handler : public entity_notification_handler {
-public:
+  public:
     render_entity_handler(CVornDoc* document, entity_notification_handler* extension = nullptr);
     void create_entity(ENTITY* entity) override;
     void delete_entity(ENTITY* entity) override;
@@ -52,42 +52,42 @@ public:
     void before_roll() override;
     void after_roll() override;
 
-private:
+  private:
     CVornDoc* m_pDoc;
     entity_notification_handler* m_extension;
 };
 
 // The part's callback: turns event types into the handler's calls. Owns the handler.
 class render_entity_cb : public entity_callback {
-public:
+  public:
     explicit render_entity_cb(render_entity_handler* handler) : m_handler(handler) {}
     ~render_entity_cb() override;
     void execute(int type, ENTITY* entity) override;
 
-private:
+  private:
     render_entity_handler* m_handler;
 };
 
 // The roll callback: before and after every roll. Does not own the handler.
 class render_roll_cb : public roll_callback {
-public:
+  public:
     explicit render_roll_cb(render_entity_handler* handler) : m_handler(handler) {}
     void execute(int type) override;
 
-private:
+  private:
     render_entity_handler* m_handler;
 };
 
 // Watches one view of an embedded document: a change of its camera marks the document's items
 // stale.
 class CViewCallback : public view_callback {
-public:
+  public:
     CViewCallback(CVornDoc* document, view3d* view) : m_pDoc(document), m_view(view) {}
     void execute(int type, view3d* view) override;
     void Activate(int on) { m_active = on; }
     int IsActive() const { return m_active; }
 
-private:
+  private:
     CVornDoc* m_pDoc;
     view3d* m_view;
     int m_active = 0;
@@ -97,7 +97,7 @@ enum DefCamTypes { DefCamFitted = 0, DefCamIsometric = 1, DefCamFront = 2, DefCa
 
 class CVornDoc : public CObject {
     HOST_DECLARE_RUNTIME(CVornDoc)
-public:
+  public:
     explicit CVornDoc(CDocument* host);
     ~CVornDoc() override;
     CVornDoc(const CVornDoc&) = delete;
@@ -190,7 +190,7 @@ public:
     static unsigned m_cfVorn;
     static DefCamTypes DefaultCamera;
 
-private:
+  private:
     void DropDefaultCamera();
     CDocument* m_pHost;
     PART* m_pPart = nullptr;

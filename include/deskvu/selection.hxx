@@ -7,7 +7,7 @@
 
 class CVornSelection : public CObject {
     HOST_DECLARE_RUNTIME(CVornSelection)
-public:
+  public:
     CVornSelection();
     ~CVornSelection() override;
     CVornSelection(const CVornSelection&) = delete;
@@ -27,7 +27,7 @@ public:
     // Called by the document after it filled the list itself.
     void SetCount(int count) { m_count = count; }
 
-private:
+  private:
     ENTITY_LIST* m_list;
     int m_count;
 };

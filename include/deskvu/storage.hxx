@@ -10,7 +10,7 @@
 class CFile;
 
 class MfcFile : public BinaryFile {
-public:
+  public:
     static constexpr std::size_t buffer_size = 2048;
 
     explicit MfcFile(CFile* file);
@@ -28,7 +28,7 @@ public:
     bool flush();
     std::size_t pending() const { return fill_ == 0 ? position_ : 0; }
 
-private:
+  private:
     CFile* file_;
     unsigned char buffer_[buffer_size];
     std::size_t position_;

@@ -7,7 +7,7 @@
 #include "solcore/outcome.hxx"
 
 class MouseTool : public input_event_handler {
-public:
+  public:
     MouseTool() = default;
     MouseTool(const MouseTool&) = default;
     MouseTool& operator=(const MouseTool&) = default;
@@ -23,7 +23,7 @@ public:
 // Snaps picks to edges: Shift and Control to the point of the edge nearest the ray (type 101),
 // Shift to a vertex of the edge (100), Control to the edge's midpoint (102); no key passes on.
 class EdgePositionMapper : public position_mapper {
-public:
+  public:
     ~EdgePositionMapper() override;
     EMappingStatus map_position(const pick_event& event, input_position& position, int flag) override;
 };

@@ -6,7 +6,7 @@
 #include "hostkit/object.hxx"
 
 class CVornView : public CObject {
-public:
+  public:
     // The background of every view made from now on; until set, the system window colour.
     static void SetDefaultBgColor(COLORREF colour);
     static COLORREF GetDefaultBgColor();

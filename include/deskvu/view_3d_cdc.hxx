@@ -9,12 +9,12 @@ class CDC;
 class CWnd;
 
 class view_3d_CDC : public view3d {
-public:
+  public:
     explicit view_3d_CDC(CWnd* window = nullptr, CDC* dc = nullptr) : window_(window), dc_(dc) {}
     CWnd* window() const { return window_; }
     CDC* dc() const { return dc_; }
 
-private:
+  private:
     CWnd* window_;
     CDC* dc_;
 };

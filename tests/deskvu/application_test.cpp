@@ -11,12 +11,24 @@ TEST(ColourSettings, NumbersAndNames) {
         int accepted;
         unsigned long value;
     };
-    const colour_case cases[] = {
-        {"0", 1, 0},           {"16777215", 1, 0xFFFFFF}, {"0xFFFFFF", 1, 0xFFFFFF},  {"16777216", 0, 0},
-        {"-1", 0, 0},          {"99999999999999999999", 0, 0}, {"white", 1, 0xFFFFFF}, {"black", 1, 0},
-        {"red", 1, 0x0000FF},  {"green", 1, 0x00FF00},    {"blue", 1, 0xFF0000},      {"yellow", 1, 0x00FFFF},
-        {"magenta", 1, 0xFF00FF}, {"cyan", 1, 0xFFFF00},  {"CyAn", 1, 0xFFFF00},      {"BLACK", 1, 0},
-        {"grey", 0, 0},        {"", 0, 0}};
+    const colour_case cases[] = {{"0", 1, 0},
+                                 {"16777215", 1, 0xFFFFFF},
+                                 {"0xFFFFFF", 1, 0xFFFFFF},
+                                 {"16777216", 0, 0},
+                                 {"-1", 0, 0},
+                                 {"99999999999999999999", 0, 0},
+                                 {"white", 1, 0xFFFFFF},
+                                 {"black", 1, 0},
+                                 {"red", 1, 0x0000FF},
+                                 {"green", 1, 0x00FF00},
+                                 {"blue", 1, 0xFF0000},
+                                 {"yellow", 1, 0x00FFFF},
+                                 {"magenta", 1, 0xFF00FF},
+                                 {"cyan", 1, 0xFFFF00},
+                                 {"CyAn", 1, 0xFFFF00},
+                                 {"BLACK", 1, 0},
+                                 {"grey", 0, 0},
+                                 {"", 0, 0}};
     for (const colour_case& c : cases) {
         unsigned long value = 12345;
         EXPECT_EQ(CVornApp::ColorFromString(CString(c.text), value), c.accepted) << c.text;
@@ -25,7 +37,7 @@ TEST(ColourSettings, NumbersAndNames) {
 }
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         set_active_wcs_color(rgb_color(1, 1, 0));
         api_gi_set_highlight_rgb(rgb_color(1, 1, 0));
@@ -58,7 +70,7 @@ TEST_F(Startup, HighlightFollowsTheBackground) {
         EXPECT_EQ(vorn.VornExitInstance(), 1) << c.what;
     }
     EXPECT_TRUE(CVornView::HasDefaultBgColor());
-    EXPECT_EQ(CVornView::GetDefaultBgColor(), 0ul);  // the last background set: black
+    EXPECT_EQ(CVornView::GetDefaultBgColor(), 0ul); // the last background set: black
 }
 
 TEST_F(Startup, SetsApertureAndPointSizeAndProfileColours) {
@@ -106,7 +118,7 @@ TEST_F(Startup, ChangingTheWorkingSystemRedrawsBoth) {
     EXPECT_EQ(redraw_count(), before + 2);
     show_input_grid(true);
     int shows = input_grid_show_count();
-    ASSERT_TRUE(api_wcs_set_active(b).ok());  // a plain change to the same system: grid kept
+    ASSERT_TRUE(api_wcs_set_active(b).ok()); // a plain change to the same system: grid kept
     EXPECT_EQ(input_grid_show_count(), shows);
     ASSERT_TRUE(api_wcs_set_active(a).ok());
     EXPECT_EQ(input_grid_show_count(), shows + 1);
@@ -132,4 +144,4 @@ TEST(Resources, TextsAndToolbar) {
     EXPECT_EQ(toolbar.button_height, 15);
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,7 @@ TEST_F(Camera, TheCameraIsSavedInThePartAndFoundAgain) {
     CVornDoc other(&other_host);
     file.Seek(0, CFile::begin);
     ASSERT_EQ(other.LoadFile(&file, nullptr), 1);
-    EXPECT_DOUBLE_EQ(other.GetDefaultCamera().width, 33.0);  // taken from the saved camera
+    EXPECT_DOUBLE_EQ(other.GetDefaultCamera().width, 33.0); // taken from the saved camera
 }
 
 TEST_F(Camera, DirectionsAndTheLoadingView) {
@@ -62,10 +62,10 @@ TEST_F(Camera, DirectionsAndTheLoadingView) {
     camera.camera_position = position(0, 0, 10);
     CVornDoc::SetDirection(camera, unit_vector(1, 0, 0), unit_vector(0, 0, 1));
     EXPECT_NEAR((camera.camera_position - position(10, 0, 0)).len(), 0.0, 1e-12);
-    CVornDoc::SetDirection(camera, unit_vector(0, 0, 1), unit_vector(0, 0, 1));  // parallel: kept
+    CVornDoc::SetDirection(camera, unit_vector(0, 0, 1), unit_vector(0, 0, 1)); // parallel: kept
     EXPECT_NEAR((camera.camera_position - position(10, 0, 0)).len(), 0.0, 1e-12);
 
-    EXPECT_EQ(document->SetDisplayTol(), nullptr);  // no default camera yet
+    EXPECT_EQ(document->SetDisplayTol(), nullptr); // no default camera yet
     document->GetDefaultCamera();
     std::unique_ptr<view3d> view(document->SetDisplayTol());
     ASSERT_NE(view, nullptr);
@@ -75,4 +75,4 @@ TEST_F(Camera, DirectionsAndTheLoadingView) {
     EXPECT_DOUBLE_EQ(view->camera().width, 76.2);
 }
 
-}  // namespace
+} // namespace

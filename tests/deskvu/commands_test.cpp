@@ -29,7 +29,7 @@ TEST_F(Commands, AFailedCreateLeavesNoOpenStep) {
     ASSERT_TRUE(MakeBlock(position(0, 0, 0), position(1, 1, 1), body).ok());
     BODY* second = nullptr;
     ASSERT_TRUE(MakeBlock(position(5, 0, 0), position(6, 1, 1), second).ok());
-    document->OnEditUndo();  // takes back only the second block
+    document->OnEditUndo(); // takes back only the second block
     EXPECT_EQ(part_body_count(part()), 1);
     EXPECT_TRUE(part()->contains(body));
 }
@@ -61,7 +61,10 @@ TEST_F(Commands, PolylineCases) {
         {"equal points", {position(1, 1, 0), position(1, 1, 0), position(1, 1, 0)}, 0, true, 0},
         {"open", {position(0, 0, 0), position(1, 0, 0), position(1, 1, 0)}, 0, true, 2},
         {"closed square ending at its start",
-         {position(0, 0, 0), position(1, 0, 0), position(1, 1, 0), position(0, 1, 0), position(0, 0, 0)}, 1, true, 4},
+         {position(0, 0, 0), position(1, 0, 0), position(1, 1, 0), position(0, 1, 0), position(0, 0, 0)},
+         1,
+         true,
+         4},
         {"closed triangle", {position(0, 0, 0), position(1, 0, 0), position(1, 1, 0)}, 1, true, 3},
     };
     for (const polyline_case& c : cases) {
@@ -210,4 +213,4 @@ TEST_F(Commands, BlendEdgesFailsUntilTheBlendingLibraryBlends) {
     EXPECT_EQ(vertices.count(), 10);
 }
 
-}  // namespace
+} // namespace

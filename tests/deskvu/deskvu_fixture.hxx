@@ -34,7 +34,7 @@ inline int part_body_count(PART* part) {
 }
 
 class DocumentFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         initialize_booleans();
         clear_message_boxes();

@@ -33,7 +33,7 @@ TEST_F(Document, CreatePartOfSizeZeroTakes1009AndDeletePartSkipsOwnedParts) {
     made->set_flags(0);
     document->DeletePart(made);
     EXPECT_EQ(std::find(all_parts().begin(), all_parts().end(), made), all_parts().end());
-    document->DeletePart(part());  // its own part, bit 1 set: kept
+    document->DeletePart(part()); // its own part, bit 1 set: kept
     EXPECT_NE(part(), nullptr);
 }
 
@@ -52,8 +52,8 @@ TEST_F(Document, UnitsAndScaleFromTheProfile) {
         const char* expected_units;
         double expected_scale;
     };
-    const profile_case cases[] = {{"", "2.5", "mm", 2.5},  {"", "x", "mm", 1.0},     {"", "0", "mm", 1.0},
-                                  {"", "-3", "mm", 1.0},   {"", "1e999", "mm", 1.0}, {"mm", "2.5", "mm", 1.0},
+    const profile_case cases[] = {{"", "2.5", "mm", 2.5},   {"", "x", "mm", 1.0},     {"", "0", "mm", 1.0},
+                                  {"", "-3", "mm", 1.0},    {"", "1e999", "mm", 1.0}, {"mm", "2.5", "mm", 1.0},
                                   {"inch", "", "inch", 1.0}};
     for (const profile_case& c : cases) {
         CWinApp profile_app;
@@ -91,7 +91,9 @@ TEST_F(Document, CutAndCopyNeedTopLevelEntities) {
         std::vector<ENTITY*> selected;
         bool enabled;
     };
-    const enable_case cases[] = {{"empty", {}, false}, {"a face", {faces[0]}, false}, {"a body", {body}, true},
+    const enable_case cases[] = {{"empty", {}, false},
+                                 {"a face", {faces[0]}, false},
+                                 {"a body", {body}, true},
                                  {"a body and its face", {body, faces[0]}, false}};
     for (const enable_case& c : cases) {
         document->GetSelection()->Clear();
@@ -124,7 +126,7 @@ TEST_F(Document, UndoWithNothingStillInvalidatesTheViews) {
 
 // A handler that records which of its operations the callback called.
 class recording_handler : public render_entity_handler {
-public:
+  public:
     explicit recording_handler(std::vector<std::string>* calls) : render_entity_handler(nullptr), calls_(calls) {}
     void create_entity(ENTITY*) override { calls_->push_back("create"); }
     void delete_entity(ENTITY*) override { calls_->push_back("delete"); }
@@ -133,7 +135,7 @@ public:
     void roll_delete(ENTITY*) override { calls_->push_back("roll_delete"); }
     void roll_update(ENTITY*) override { calls_->push_back("roll_update"); }
 
-private:
+  private:
     std::vector<std::string>* calls_;
 };
 
@@ -193,7 +195,7 @@ TEST_F(Document, RenderingContextsFollowTheParts) {
     EXPECT_EQ(document->FindRenderingContext("display"), context);
     EXPECT_EQ(document->FindRenderingContext("other"), nullptr);
     EXPECT_EQ(document->FindRenderingContext(static_cast<const char*>(nullptr)), nullptr);
-    EXPECT_TRUE(context->holds(body));  // the part's entities populate a new context
+    EXPECT_TRUE(context->holds(body)); // the part's entities populate a new context
     EXPECT_EQ(static_cast<display_list_context*>(context)->display_list(body).size(), 12u);
     BODY* second = nullptr;
     ASSERT_TRUE(MakeBlock(position(2, 0, 0), position(3, 1, 1), second).ok());
@@ -201,10 +203,10 @@ TEST_F(Document, RenderingContextsFollowTheParts) {
     auto* extra = new display_list_context;
     document->AddRenderingContext(extra, 0);
     EXPECT_EQ(document->ContainsRenderingContext(extra), 1);
-    EXPECT_EQ(document->RemoveRenderingContext(context), 1);  // the head: its successor leads
+    EXPECT_EQ(document->RemoveRenderingContext(context), 1); // the head: its successor leads
     EXPECT_EQ(document->FirstRenderingContext(), extra);
     EXPECT_EQ(document->RemoveRenderingContext(context), 0);
     EXPECT_EQ(document->RemoveRenderingContext(nullptr), 0);
 }
 
-}  // namespace
+} // namespace

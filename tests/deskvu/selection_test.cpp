@@ -32,7 +32,7 @@ TEST_F(Selection, HighlightOnlyWithAPositiveCount) {
     BODY* body = nullptr;
     ASSERT_TRUE(MakeBlock(position(0, 0, 0), position(1, 1, 1), body).ok());
     CVornSelection selection;
-    selection.GetEntityList()->add(body);  // in the list, not counted
+    selection.GetEntityList()->add(body); // in the list, not counted
     selection.SetHighlight(1);
     EXPECT_FALSE(is_highlighted(body));
     selection.Clear();
@@ -79,4 +79,4 @@ TEST_F(Selection, DamagedDataThrowTheArchiveException) {
     EXPECT_EQ(selection.GetCount(), 0);
 }
 
-}  // namespace
+} // namespace

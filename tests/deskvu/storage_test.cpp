@@ -11,7 +11,7 @@ namespace {
 
 // A memory file that counts what reaches it.
 class counting_file : public CMemFile {
-public:
+  public:
     void Write(const void* buffer, std::size_t count) override {
         ++writes;
         CMemFile::Write(buffer, count);
@@ -28,12 +28,12 @@ TEST(MfcFileBuffer, KeepsUpTo2048BytesAndSendsLargerWritesAtOnce) {
         EXPECT_EQ(small.GetLength(), 0);
         EXPECT_EQ(stream.pending(), 2048u);
     }
-    EXPECT_EQ(small.GetLength(), 2048);  // written out when the stream goes
+    EXPECT_EQ(small.GetLength(), 2048); // written out when the stream goes
     counting_file large;
     MfcFile stream(&large);
     stream.write(data.data(), 10, 0);
     stream.write(data.data(), 2049, 0);
-    EXPECT_EQ(large.GetLength(), 10 + 2049);  // the pending 10 first, then the 2049 directly
+    EXPECT_EQ(large.GetLength(), 10 + 2049); // the pending 10 first, then the 2049 directly
     EXPECT_EQ(large.writes, 2);
 }
 
@@ -45,7 +45,7 @@ TEST(MfcFileBuffer, ReadsWhatThereIsAndMarksAreLogicalOffsets) {
     MfcFile stream(&file);
     unsigned char out[300] = {};
     EXPECT_EQ(stream.read(out, 10, 0), 10u);
-    EXPECT_EQ(stream.set_mark(), 10);  // the buffer read ahead, but the stream stands at 10
+    EXPECT_EQ(stream.set_mark(), 10); // the buffer read ahead, but the stream stands at 10
     EXPECT_EQ(stream.read(out, 5, 0), 5u);
     EXPECT_EQ(out[0], 10);
     EXPECT_EQ(stream.goto_mark(10), 10);
@@ -132,7 +132,7 @@ TEST_F(Storage, BlockAndCylinderTravelThroughATextPartFile) {
     EXPECT_EQ(face_count(bodies[0]), 6);
     EXPECT_EQ(face_count(bodies[1]), 3);
     EXPECT_TRUE(other_host.IsModified());
-    other.OnEditUndo();  // the load is one step
+    other.OnEditUndo(); // the load is one step
     EXPECT_EQ(part_body_count(other.Part()), 0);
     std::remove(path.c_str());
 }
@@ -145,7 +145,7 @@ TEST_F(Storage, AFailedSaveKeepsTheFileThatWasThere) {
     }
     PART* own = part();
     own->set_flags(0);
-    document->DeletePart(own);  // no part: the save fails
+    document->DeletePart(own); // no part: the save fails
     EXPECT_EQ(document->SaveZbtFile(path.c_str()), 0);
     std::ifstream kept(path);
     std::stringstream text;
@@ -222,7 +222,7 @@ TEST_F(Storage, SelectionsTravelWithoutChangingTheSelection) {
     document->GetDefaultCamera();
     CSharedFile clipboard;
     ASSERT_EQ(document->SaveFile(&clipboard, selection), 1);
-    EXPECT_EQ(selection->GetEntityList()->count(), 2);  // the camera went in a list of its own
+    EXPECT_EQ(selection->GetEntityList()->count(), 2); // the camera went in a list of its own
     EXPECT_NE(document->FindCamera(), nullptr);
 
     CDocument other_host;
@@ -230,10 +230,10 @@ TEST_F(Storage, SelectionsTravelWithoutChangingTheSelection) {
     CVornSelection into;
     clipboard.Seek(0, CFile::begin);
     ASSERT_EQ(other.LoadFile(&clipboard, &into), 1);
-    EXPECT_EQ(into.GetCount(), 3);  // two bodies and the camera
+    EXPECT_EQ(into.GetCount(), 3); // two bodies and the camera
     EXPECT_EQ(part_body_count(other.Part()), 2);
     EXPECT_NE(other.FindCamera(), nullptr);
     EXPECT_EQ(clipboard.capacity() % 4096, 0u);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ namespace {
 
 // A tool that counts the positions it is given.
 class counting_tool : public MouseTool {
-public:
+  public:
     int process_position_event(const input_position& p) override {
         ++positions;
         last = p.get_position();
@@ -26,7 +26,7 @@ public:
 };
 
 class ToolStack : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { ClearAllTools(); }
 };
 
@@ -44,7 +44,7 @@ TEST_F(ToolStack, TagsAreComparedDownTheStack) {
     EXPECT_EQ(CurrentTool(), 22u);
     EXPECT_EQ(IsCurrentTool(11), 0);
     EXPECT_EQ(IsActiveTool(11), 1);
-    PopTool(&first);  // taken out from below
+    PopTool(&first); // taken out from below
     EXPECT_EQ(IsActiveTool(11), 0);
     EXPECT_EQ(CurrentTool(), 22u);
 }
@@ -68,10 +68,18 @@ TEST_F(ToolStack, PushAndPopKeepDriverSetsBalancedSetToolPushesNone) {
 TEST_F(ToolStack, LeftButtonDownReachesTheToolOthersDoNot) {
     counting_tool tool;
     PushTool(&tool, 3);
-    view3d view;  // looks down the z axis at the origin, 1 unit across 100 pixels
-    struct event_case { mouse_event_type type; int button; int expected; int positions; };
-    const event_case cases[] = {{mouse_down, 1, 7, 1}, {mouse_down, 3, 1, 0}, {mouse_move, 1, 1, 0},
-                                {mouse_up, 1, 1, 0}, {mouse_double_click, 1, 1, 0}};
+    view3d view; // looks down the z axis at the origin, 1 unit across 100 pixels
+    struct event_case {
+        mouse_event_type type;
+        int button;
+        int expected;
+        int positions;
+    };
+    const event_case cases[] = {{mouse_down, 1, 7, 1},
+                                {mouse_down, 3, 1, 0},
+                                {mouse_move, 1, 1, 0},
+                                {mouse_up, 1, 1, 0},
+                                {mouse_double_click, 1, 1, 0}};
     for (const event_case& c : cases) {
         tool.positions = 0;
         EXPECT_EQ(processMouseEvent(c.type, pick_event(50, 50, c.button, &view)), c.expected) << c.type;
@@ -84,7 +92,7 @@ TEST_F(ToolStack, UnmappedLeftButtonDownReturnsOneAndKeepsTheTool) {
     PushTool(&tool, 3);
     view3d view;
     vorn_camera side = view.camera();
-    side.camera_position = position(10, 0, 0);  // looks along the working plane: no position
+    side.camera_position = position(10, 0, 0); // looks along the working plane: no position
     side.target = position(0, 0, 0);
     side.up = unit_vector(0, 0, 1);
     view.set_camera(side);
@@ -94,18 +102,18 @@ TEST_F(ToolStack, UnmappedLeftButtonDownReturnsOneAndKeepsTheTool) {
 
 // A tool that takes itself off the stack and asks to be deleted while handling the event.
 class self_popping_tool : public MouseTool {
-public:
+  public:
     explicit self_popping_tool(bool* deleted) : deleted_(deleted) {}
     ~self_popping_tool() override { *deleted_ = true; }
     int process_event(mouse_event_type, const pick_event&) override {
         PopTool(this);
         DeleteTool(this);
-        touched = 1;  // still alive: deletion waits for the event to end
+        touched = 1; // still alive: deletion waits for the event to end
         return 1;
     }
     int touched = 0;
 
-private:
+  private:
     bool* deleted_;
 };
 
@@ -119,7 +127,7 @@ TEST_F(ToolStack, SelfPoppedToolIsDeletedAfterTheEvent) {
 
 // Edge snapping over the edge (0,0,0)-(10,0,0), seen from above at 0.2 units a pixel.
 class EdgeSnapping : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(api_curve_line(position(0, 0, 0), position(10, 0, 0), edge).ok());
         api_gi_display_entity(edge);
@@ -207,4 +215,4 @@ TEST(CheckOutcomeReport, ShowLastErrorUsesTheInformationIcon) {
     EXPECT_FALSE(shown_message_boxes()[0].text.empty());
 }
 
-}  // namespace
+} // namespace

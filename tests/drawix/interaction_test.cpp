@@ -11,7 +11,7 @@
 namespace {
 
 class recording_handler : public input_event_handler {
-public:
+  public:
     int process_event(mouse_event_type type, const pick_event&) override {
         last_type = type;
         return 5;
@@ -30,7 +30,7 @@ TEST(HandlerStack, TheTopHandlerHearsEveryEvent) {
     EXPECT_EQ(b.last_type, mouse_up);
     EXPECT_EQ(a.last_type, -1);
     EXPECT_TRUE(remove_input_event_handler(&b));
-    EXPECT_EQ(a.activations, 2);  // pushed, then on top again
+    EXPECT_EQ(a.activations, 2); // pushed, then on top again
     EXPECT_FALSE(remove_input_event_handler(&b));
     EXPECT_EQ(pop_input_event_handler(), &a);
     EXPECT_EQ(get_first_input_event_handler(), nullptr);
@@ -38,14 +38,14 @@ TEST(HandlerStack, TheTopHandlerHearsEveryEvent) {
 }
 
 class refusing_mapper : public position_mapper {
-public:
+  public:
     explicit refusing_mapper(EMappingStatus status) : status_(status) {}
     EMappingStatus map_position(const pick_event&, input_position& p, int) override {
         p.set_position(position(7, 7, 7));
         return status_;
     }
 
-private:
+  private:
     EMappingStatus status_;
 };
 
@@ -56,7 +56,7 @@ TEST(Mappers, TheStackDecidesAndTheWorkingPlaneIsTheDefault) {
     camera.width = camera.height = 10;
     view.set_camera(camera);
     view.set_viewport(0, 0, 100, 100);
-    pick_event event(60, 50, 1, &view);  // one unit to the right of the centre
+    pick_event event(60, 50, 1, &view); // one unit to the right of the centre
     input_position p;
     ASSERT_EQ(map_position(event, p, 0, nullptr), 1);
     EXPECT_NEAR((p.get_position() - position(1, 0, 0)).len(), 0.0, 1e-12);
@@ -65,7 +65,7 @@ TEST(Mappers, TheStackDecidesAndTheWorkingPlaneIsTheDefault) {
         maps(position_mapper::mapped);
     push_position_mapper(&passes, 3);
     EXPECT_EQ(get_position_mapper_tag(), 3u);
-    EXPECT_EQ(map_position(event, p, 0, nullptr), 1);  // passed on to the default
+    EXPECT_EQ(map_position(event, p, 0, nullptr), 1); // passed on to the default
     push_position_mapper(&refuses, 4);
     EXPECT_EQ(map_position(event, p, 0, nullptr), 0);
     EXPECT_EQ(map_position(event, p, 0, &maps), 1);
@@ -77,11 +77,11 @@ TEST(Mappers, TheStackDecidesAndTheWorkingPlaneIsTheDefault) {
     ASSERT_EQ(along_y.map_position(pick_event(60, 40, 1, &view), p, 0), position_mapper::mapped);
     EXPECT_NEAR((p.get_position() - position(3, 1, 0)).len(), 0.0, 1e-12);
     plane_position_mapper side(position(0, 0, 0), unit_vector(1, 0, 0));
-    EXPECT_EQ(side.map_position(event, p, 0), position_mapper::refused);  // the ray runs in it
+    EXPECT_EQ(side.map_position(event, p, 0), position_mapper::refused); // the ray runs in it
 }
 
 class counting_driver : public rubberband_driver {
-public:
+  public:
     explicit counting_driver(int* destroyed) : destroyed_(destroyed) {}
     ~counting_driver() override { ++*destroyed_; }
     void update(const pick_event& event) override {
@@ -95,7 +95,7 @@ public:
     int updates = 0;
     int stops = 0;
 
-private:
+  private:
     int* destroyed_;
 };
 
@@ -104,7 +104,7 @@ TEST(DriverSets, DriversFollowTheMouseAndGoWithTheirSet) {
     int destroyed = 0;
     rb_push();
     auto* driver = new counting_driver(&destroyed);
-    driver->add_use();  // the test keeps one use to look at it
+    driver->add_use(); // the test keeps one use to look at it
     rb_add_driver(driver);
     EXPECT_TRUE(driver->started());
     processMouseEvent(mouse_move, pick_event());
@@ -123,7 +123,7 @@ TEST(ReadyDrivers, KeepTheirFeedback) {
     view3d view;
     view.set_viewport(0, 0, 100, 100);
     rb_circle_driver circle(position(0, 0, 0));
-    circle.update(pick_event(75, 50, 0, &view));  // a quarter of the camera's width across
+    circle.update(pick_event(75, 50, 0, &view)); // a quarter of the camera's width across
     EXPECT_NEAR(circle.radius(), 0.25 * view.camera().width, 1e-12);
     EXPECT_TRUE(circle.is_a("rb_circle_driver"));
     EXPECT_TRUE(circle.is_a("rubberband_driver"));
@@ -133,7 +133,7 @@ TEST(ReadyDrivers, KeepTheirFeedback) {
     before.up = unit_vector(0, 1, 0);
     before.camera_position = position(0, 0, 10);
     view.set_camera(before);
-    orbit.update(pick_event(140, 50, 0, &view));  // 90 degrees about the up vector
+    orbit.update(pick_event(140, 50, 0, &view)); // 90 degrees about the up vector
     EXPECT_NEAR((view.camera().camera_position - position(10, 0, 0)).len(), 0.0, 1e-9);
 }
 
@@ -163,7 +163,7 @@ TEST(SavedCamera, RoundTripsThroughASave) {
 }
 
 class counting_view_callback : public view_callback {
-public:
+  public:
     void execute(int type, view3d*) override { ++heard[type]; }
     int heard[2] = {0, 0};
 };
@@ -187,4 +187,4 @@ TEST(Views, RegisterThemselvesAndTellTheirCallbacks) {
     get_view_callback_list().remove(&callback);
 }
 
-}  // namespace
+} // namespace

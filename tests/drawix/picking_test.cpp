@@ -11,12 +11,12 @@
 namespace {
 
 class Picking : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         vorn_camera camera = view.camera();
         camera.camera_position = position(0, 0, 50);
         camera.target = position(0, 0, 0);
-        camera.width = camera.height = 100;  // 1 unit a pixel
+        camera.width = camera.height = 100; // 1 unit a pixel
         view.set_camera(camera);
         view.set_viewport(0, 0, 100, 100);
     }
@@ -44,7 +44,7 @@ TEST_F(Picking, TheNearestFaceAlongTheRayComesFirst) {
     BODY* high = block(position(-2, -2, 10), position(2, 2, 12));
     ENTITY_LIST faces;
     ASSERT_TRUE(api_gi_pick_faces(over(0, 0), faces).ok());
-    ASSERT_EQ(faces.count(), 4);  // top and bottom of each block
+    ASSERT_EQ(faces.count(), 4); // top and bottom of each block
     EXPECT_EQ(get_owner(faces[0]), high);
     EXPECT_EQ(get_owner(faces[3]), low);
     ENTITY* picked = nullptr;
@@ -64,7 +64,7 @@ TEST_F(Picking, ErasedEntitiesAreNotPicked) {
 
 TEST_F(Picking, EdgesAndVerticesWithinTheAperture) {
     block(position(0, 0, 0), position(10, 10, 10));
-    api_gi_set_pick_aperture(4, 4);  // 2 units either side
+    api_gi_set_pick_aperture(4, 4); // 2 units either side
     entity_with_ray edge = pick_edge_with_ray(over(5, 1), nullptr, nullptr);
     ASSERT_NE(edge.entity(), nullptr);
     EXPECT_TRUE(is_EDGE(edge.entity()));
@@ -88,7 +88,7 @@ TEST(DisplayLists, EdgesAreSampledWithinTheTolerance) {
     ASSERT_TRUE(api_solid_cylinder_cone(position(0, 0, 0), position(0, 0, 5), 10, 10, 10, nullptr, cylinder).ok());
     for (double tolerance : {0.1, 0.001}) {
         std::vector<position_array> lists = sample_entity_edges(cylinder, tolerance);
-        ASSERT_EQ(lists.size(), 2u);  // the two circles
+        ASSERT_EQ(lists.size(), 2u); // the two circles
         const position_array& circle = lists[0];
         ASSERT_GT(circle.count(), 8);
         for (int i = 0; i + 1 < circle.count(); ++i) {
@@ -131,9 +131,9 @@ TEST(Displaying, EveryViewIsAskedToRedraw) {
     EXPECT_TRUE(is_highlighted(body));
     EXPECT_EQ(first.refresh_count(), before + 1);
     EXPECT_EQ(second.refresh_count(), before + 1);
-    api_del_entity(body);  // forgotten once freed
+    api_del_entity(body); // forgotten once freed
     EXPECT_FALSE(is_highlighted(body));
     EXPECT_EQ(api_gi_highlight_entity(nullptr, 1).ok(), false);
 }
 
-}  // namespace
+} // namespace

@@ -89,10 +89,10 @@ TEST(HostDeviceContext, CopyAndXorDrawing) {
     dc.MoveTo(0, 0);
     dc.LineTo(5, 0);
     EXPECT_EQ(dc.GetPixel(4, 0), RGB(255, 0, 0));
-    EXPECT_EQ(dc.GetPixel(5, 0), 0u);  // the end point is not drawn
+    EXPECT_EQ(dc.GetPixel(5, 0), 0u); // the end point is not drawn
     dc.SetROP2(CDC::xor_mode);
     dc.MoveTo(0, 0);
-    dc.LineTo(5, 0);  // drawn twice in XOR: gone
+    dc.LineTo(5, 0); // drawn twice in XOR: gone
     EXPECT_EQ(dc.GetPixel(4, 0), 0u);
     EXPECT_EQ(dc.GetPixel(-1, 3), 0u);
 }
@@ -124,4 +124,4 @@ TEST(HostServices, RecordedAndClipboard) {
     EXPECT_EQ(AfxOleLockCount(), locks - 1);
 }
 
-}  // namespace
+} // namespace

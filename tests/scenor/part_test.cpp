@@ -19,11 +19,11 @@ struct recorded_event {
 };
 
 class recording_callback : public entity_callback {
-public:
+  public:
     explicit recording_callback(std::vector<recorded_event>* events) : events_(events) {}
     void execute(int type, ENTITY* entity) override { events_->push_back({type, entity}); }
 
-private:
+  private:
     std::vector<recorded_event>* events_;
 };
 
@@ -34,7 +34,7 @@ WCS* make_wcs(double x) {
 }
 
 class PartTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         part = std::make_unique<HASHTABLE_PART>(0, 1);
         part->attach_history_stream();
@@ -200,7 +200,10 @@ TEST_F(PartTest, DamagedPartFilesFailAndChangeNothing) {
     std::string bytes = saved_part(*part, 0);
     HASHTABLE_PART other(0, 1);
     long live = live_entity_count();
-    struct damaged { const char* what; std::string bytes; };
+    struct damaged {
+        const char* what;
+        std::string bytes;
+    };
     damaged cases[] = {{"empty", ""},
                        {"truncated", bytes.substr(0, bytes.size() / 2)},
                        {"not a part file", std::string("hello world, this is text")}};
@@ -237,8 +240,8 @@ TEST(PartDelete, DeletingAPartDeletesItsModelQuietlyWhenFlagged) {
         set_part_delete_flag(1);
     }
     set_part_delete_flag(0);
-    EXPECT_EQ(events.size(), 1u);  // only the add
+    EXPECT_EQ(events.size(), 1u); // only the add
     EXPECT_EQ(live_entity_count(), live);
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,7 @@ TEST(ModellerStart, AJournalRecordsStartAndStop) {
 }
 
 class recording_wcs_callback : public WCS_callback {
-public:
+  public:
     void execute(int flag, WCS* from, WCS* to) override {
         flags.push_back(flag);
         froms.push_back(from);
@@ -81,7 +81,7 @@ TEST(IdentityAttributes, RevisionsAdvanceAndUndo) {
     WCS* a = nullptr;
     ASSERT_TRUE(api_wcs_create(position(0, 0, 0), position(1, 0, 0), position(0, 1, 0), a).ok());
     EXPECT_EQ(find_ID_ATTRIB(a), nullptr);
-    update_revision(nullptr);  // nothing to advance
+    update_revision(nullptr); // nothing to advance
     ASSERT_TRUE(api_frame("add id", [&] { new ID_ATTRIB(a, 4); }).ok());
     ID_ATTRIB* id = find_ID_ATTRIB(a);
     ASSERT_NE(id, nullptr);
@@ -130,4 +130,4 @@ TEST(DestructionObservers, HearEachEntityFreed) {
     EXPECT_EQ(destroyed[0], a);
 }
 
-}  // namespace
+} // namespace

@@ -49,7 +49,7 @@ outcome bad_argument(const char* what) { return outcome(kernel_api_errmod.messag
 
 // The layer's own handler: keeps the displays in step with the model.
 class gi_entity_handler : public entity_notification_handler {
-public:
+  public:
     void delete_entity(ENTITY* entity) override { api_gi_erase_entity(entity); }
     void update_entity(ENTITY* entity) override { update_entity_display(entity); }
     void after_roll() override {
@@ -61,7 +61,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 // The registry of live contexts, kept by the contexts themselves.
 void register_rendering_context(rendering_context* context) {

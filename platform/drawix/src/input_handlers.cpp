@@ -30,7 +30,7 @@ long input_event_handler::process_message(void*, unsigned, unsigned long, long) 
 
 // The stack is a chain through the handlers' next links, the top first.
 class input_handler_stack {
-public:
+  public:
     static input_event_handler*& top() {
         static input_event_handler* first = nullptr;
         return first;
@@ -98,7 +98,7 @@ std::vector<input_event_handler*>& deferred_deletions() {
     static std::vector<input_event_handler*> handlers;
     return handlers;
 }
-}  // namespace
+} // namespace
 
 const pick_event& last_pick_event() { return last_event; }
 
@@ -127,8 +127,8 @@ int processMouseEvent(mouse_event_type type, const pick_event& event) {
 
 // ---- position mappers ------------------------------------------------------------------------
 
-
-position_mapper::EMappingStatus line_position_mapper::map_position(const pick_event& event, input_position& result, int) {
+position_mapper::EMappingStatus line_position_mapper::map_position(const pick_event& event, input_position& result,
+                                                                   int) {
     pick_ray ray = event.ray();
     if (!ray.is_pick()) return not_mapped;
     // The point of the line nearest the ray's line.
@@ -141,7 +141,8 @@ position_mapper::EMappingStatus line_position_mapper::map_position(const pick_ev
     return mapped;
 }
 
-position_mapper::EMappingStatus plane_position_mapper::map_position(const pick_event& event, input_position& result, int) {
+position_mapper::EMappingStatus plane_position_mapper::map_position(const pick_event& event, input_position& result,
+                                                                    int) {
     pick_ray ray = event.ray();
     if (!ray.is_pick()) return not_mapped;
     double along = ray.direction() % normal_;
@@ -160,7 +161,7 @@ std::vector<tagged_mapper>& mappers() {
     static std::vector<tagged_mapper> stack;
     return stack;
 }
-}  // namespace
+} // namespace
 
 // A mapper destroyed while on the stack leaves it.
 position_mapper::~position_mapper() {

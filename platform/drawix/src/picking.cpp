@@ -92,7 +92,7 @@ bool ray_hits_face(const pick_ray& ray, FACE* face, double& along) {
 
 struct face_hit {
     double along;
-    long order;  // candidate order, to break ties without addresses
+    long order; // candidate order, to break ties without addresses
     FACE* face;
 };
 
@@ -111,7 +111,7 @@ std::vector<face_hit> faces_hit(const pick_ray& ray) {
     return hits;
 }
 
-}  // namespace
+} // namespace
 
 double pick_tolerance(const pick_event& event) {
     int w = 0, h = 0;
@@ -143,7 +143,8 @@ entity_with_ray pick_edge_with_ray(const pick_event& event, const entity_filter*
     return best ? entity_with_ray(best, ray) : entity_with_ray();
 }
 
-VERTEX* pick_vertex(const pick_event& event, const pick_ray& ray, const entity_filter* filter, const ENTITY_LIST* list) {
+VERTEX* pick_vertex(const pick_event& event, const pick_ray& ray, const entity_filter* filter,
+                    const ENTITY_LIST* list) {
     if (!ray.is_pick()) return nullptr;
     double tolerance = pick_tolerance(event);
     VERTEX* best = nullptr;
@@ -179,13 +180,15 @@ outcome api_gi_pick_entity(const pick_event& event, ENTITY*& entity, const entit
             }
         }
         entity_with_ray edge = pick_edge_with_ray(event, nullptr, nullptr);
-        if (edge.entity() && (filter == nullptr || filter->test(get_owner(edge.entity())))) entity = get_owner(edge.entity());
+        if (edge.entity() && (filter == nullptr || filter->test(get_owner(edge.entity()))))
+            entity = get_owner(edge.entity());
     });
 }
 
 outcome api_gi_pick_edge(const pick_event& event, EDGE*& edge) {
     edge = nullptr;
-    return api_frame("api_gi_pick_edge", [&] { edge = static_cast<EDGE*>(pick_edge_with_ray(event, nullptr, nullptr).entity()); });
+    return api_frame("api_gi_pick_edge",
+                     [&] { edge = static_cast<EDGE*>(pick_edge_with_ray(event, nullptr, nullptr).entity()); });
 }
 
 outcome api_gi_pick_in_region(view3d* view, int x1, int y1, int x2, int y2, ENTITY_LIST& entities) {
@@ -201,7 +204,8 @@ outcome api_gi_pick_in_region(view3d* view, int x1, int y1, int x2, int y2, ENTI
             bool inside = true;
             position lo = b.low(), hi = b.high();
             for (int corner = 0; corner < 8 && inside; ++corner) {
-                position p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(), (corner & 4) ? hi.z() : lo.z());
+                position p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
+                           (corner & 4) ? hi.z() : lo.z());
                 double px, py;
                 view->project(p, px, py);
                 inside = px >= left && px <= right && py >= top && py <= bottom;

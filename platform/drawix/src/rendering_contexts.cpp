@@ -31,7 +31,9 @@ void rendering_context::roll(ENTITY*) {}
 void rendering_context::add_view(view3d* view) {
     if (view && !find_view(view)) views_.push_back(view);
 }
-void rendering_context::remove_view(view3d* view) { views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end()); }
+void rendering_context::remove_view(view3d* view) {
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+}
 bool rendering_context::find_view(const view3d* view) const {
     return view && std::find(views_.begin(), views_.end(), view) != views_.end();
 }
@@ -90,7 +92,7 @@ void display_list_context::build(ENTITY* entity) {
 namespace {
 
 constexpr int max_segments = 1024;
-}  // namespace
+} // namespace
 
 namespace {
 // The number of even steps over [low, high] at which every chord's midpoint lies within the
@@ -150,9 +152,10 @@ void face_runs(FACE* face, Evaluate&& at, const std::vector<double>& params, con
     }
     if (run.count() >= 2) out.push_back(run);
 }
-}  // namespace
+} // namespace
 
-std::vector<position_array> sample_entity_silhouettes(ENTITY* entity, const unit_vector& view_direction, double tolerance) {
+std::vector<position_array> sample_entity_silhouettes(ENTITY* entity, const unit_vector& view_direction,
+                                                      double tolerance) {
     std::vector<position_array> result;
     ENTITY_LIST faces;
     get_faces(entity, faces);

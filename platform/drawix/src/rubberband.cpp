@@ -32,9 +32,9 @@ void rubberband_driver::remove_use() {
     if (--uses_ <= 0) delete this;
 }
 
-#define DRIVER_IS_A(CLASS)                                                                 \
-    bool CLASS::is_a(const char* name) const {                                             \
-        return (name && std::strcmp(name, #CLASS) == 0) || rubberband_driver::is_a(name);  \
+#define DRIVER_IS_A(CLASS)                                                                \
+    bool CLASS::is_a(const char* name) const {                                            \
+        return (name && std::strcmp(name, #CLASS) == 0) || rubberband_driver::is_a(name); \
     }
 DRIVER_IS_A(rb_line_driver)
 DRIVER_IS_A(rb_circle_driver)
@@ -84,7 +84,7 @@ void release_set(std::vector<rubberband_driver*>& set) {
         d->remove_use();
     }
 }
-}  // namespace
+} // namespace
 
 void rb_push() { sets().emplace_back(); }
 

@@ -57,7 +57,9 @@ void VORN_CAMERA::copy_common(ENTITY_LIST& list, const VORN_CAMERA* from, SCAN_T
     ENTITY::copy_common(list, from, reason);
     camera_ = from->camera_;
 }
-void VORN_CAMERA::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const { ENTITY::copy_scan_common(list, reason); }
+void VORN_CAMERA::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
+    ENTITY::copy_scan_common(list, reason);
+}
 void VORN_CAMERA::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
 void VORN_CAMERA::debug_common(FILE* fp) const {
     ENTITY::debug_common(fp);
@@ -96,7 +98,7 @@ void screen_axes(const vorn_camera& camera, unit_vector& right, unit_vector& up)
     right = normalise(r);
     up = normalise(right * look);
 }
-}  // namespace
+} // namespace
 
 pick_ray view3d::ray_through(int x, int y) const {
     unit_vector right, up;

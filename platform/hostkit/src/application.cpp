@@ -16,7 +16,7 @@ std::string trimmed(const std::string& text) {
     std::size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
 }
-}  // namespace
+} // namespace
 
 CWinApp::CWinApp() { current_app = this; }
 CWinApp::~CWinApp() {

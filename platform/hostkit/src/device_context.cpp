@@ -4,24 +4,34 @@
 #include <cstdlib>
 
 CDC::CDC(int width, int height, int pixels_per_inch_x, int pixels_per_inch_y, int depth)
-    : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), ppi_x_(pixels_per_inch_x),
-      ppi_y_(pixels_per_inch_y), depth_(depth),
+    : width_(width > 0 ? width : 0),
+      height_(height > 0 ? height : 0),
+      ppi_x_(pixels_per_inch_x),
+      ppi_y_(pixels_per_inch_y),
+      depth_(depth),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
 
 int CDC::GetDeviceCaps(int index) const {
     switch (index) {
-    case LOGPIXELSX: return ppi_x_;
-    case LOGPIXELSY: return ppi_y_;
-    case HORZRES: return width_;
-    case VERTRES: return height_;
-    case BITSPIXEL: return depth_;
-    default: return 0;
+        case LOGPIXELSX:
+            return ppi_x_;
+        case LOGPIXELSY:
+            return ppi_y_;
+        case HORZRES:
+            return width_;
+        case VERTRES:
+            return height_;
+        case BITSPIXEL:
+            return depth_;
+        default:
+            return 0;
     }
 }
 
 void CDC::SetPixel(int x, int y, COLORREF colour) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    COLORREF& pixel = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    COLORREF& pixel =
+        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
     pixel = mode_ == xor_mode ? ((pixel ^ colour) & 0xFFFFFFu) : (colour & 0xFFFFFFu);
 }
 
@@ -54,8 +64,14 @@ void CDC::LineTo(int x, int y) {
     while (x0 != x || y0 != y) {
         SetPixel(static_cast<int>(x0), static_cast<int>(y0), pen_);
         long twice = 2 * error;
-        if (twice >= dy) { error += dy; x0 += sx; }
-        if (twice <= dx) { error += dx; y0 += sy; }
+        if (twice >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += sy;
+        }
     }
     cursor_ = CPoint(x, y);
 }

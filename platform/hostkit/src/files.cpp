@@ -15,7 +15,9 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     const char* mode = create ? (flags & modeReadWrite ? "w+b" : "wb") : (write ? "r+b" : "rb");
     stream_ = path ? std::fopen(path, mode) : nullptr;
     if (stream_ == nullptr) {
-        if (error) *error = CFileException(errno == ENOENT ? CFileException::fileNotFound : CFileException::accessDenied, path_);
+        if (error)
+            *error =
+                CFileException(errno == ENOENT ? CFileException::fileNotFound : CFileException::accessDenied, path_);
         return false;
     }
     return true;

@@ -13,7 +13,7 @@ int wait_shows = 0;
 std::map<int, unsigned long> system_colors;
 std::map<std::string, unsigned> formats;
 std::map<unsigned, std::vector<unsigned char>> clipboard;
-}  // namespace
+} // namespace
 
 int MessageBox(const CWnd* owner, const char* text, const char* title, unsigned style) {
     boxes.push_back({owner, text ? text : "", title ? title : "", style});

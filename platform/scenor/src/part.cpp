@@ -12,12 +12,11 @@
 
 namespace {
 
-const err_mess_list scenor_messages[] = {
-    {"NOT_A_PART_FILE", "the data are not a part file"},
-    {"BAD_PART_SCALE", "the part's units scale is not a positive number"},
-    {"NO_PART", "no part was given"},
-    {"STATE_LEVEL", "the history state level does not match the open one"},
-    {nullptr, nullptr}};
+const err_mess_list scenor_messages[] = {{"NOT_A_PART_FILE", "the data are not a part file"},
+                                         {"BAD_PART_SCALE", "the part's units scale is not a positive number"},
+                                         {"NO_PART", "no part was given"},
+                                         {"STATE_LEVEL", "the history state level does not match the open one"},
+                                         {nullptr, nullptr}};
 
 option_header part_history_option("part_history", 1);
 
@@ -31,7 +30,7 @@ long next_part_id = 1;
 
 // Roll events of the kernel reach the part that holds the entity.
 class roll_event_forwarder : public entity_callback {
-public:
+  public:
     void execute(int type, ENTITY* entity) override {
         if (PART* part = part_of_any(entity)) part->notify(type, entity);
     }
@@ -66,7 +65,7 @@ void unregister_part(PART* part) {
     }
 }
 
-}  // namespace
+} // namespace
 
 message_module scenor_errmod("scenor/part", scenor_messages);
 
@@ -188,8 +187,7 @@ void PART::attach_history_stream() {
 }
 
 void PART::forget(const ENTITY* entity) {
-    if (entities_.remove(entity) >= 0 && entities_.count() > 2 * entities_.iteration_count() + 64)
-        entities_.compact();
+    if (entities_.remove(entity) >= 0 && entities_.count() > 2 * entities_.iteration_count() + 64) entities_.compact();
 }
 
 HASHTABLE_PART::HASHTABLE_PART(unsigned size, int flag) : size_(size ? size : 1009), flag_(flag) {}

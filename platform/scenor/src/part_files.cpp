@@ -35,13 +35,15 @@ part_header read_part_header(FileInterface& file) {
         },
         &detail);
     if (code == scenor_errmod.message_code(0)) sys_error(code, detail);
-    if (code != 0) sys_error(scenor_errmod.message_code(0), std::string(find_err_mess(code)) + (detail.empty() ? "" : ": " + detail));
+    if (code != 0)
+        sys_error(scenor_errmod.message_code(0),
+                  std::string(find_err_mess(code)) + (detail.empty() ? "" : ": " + detail));
     if (!(header.scale > 0.0) || !std::isfinite(header.scale))
         sys_error(scenor_errmod.message_code(1), "scale " + std::to_string(header.scale));
     return header;
 }
 
-}  // namespace
+} // namespace
 
 void PART::write_header(FileInterface& file) const {
     file.write_string(part_file_magic);

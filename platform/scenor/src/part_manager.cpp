@@ -11,7 +11,7 @@ namespace {
 int depth = 0;
 outcome first_inner_failure;
 int starts = 0;
-}  // namespace
+} // namespace
 
 outcome api_initialize_part_manager() {
     if (!initialize_kernel()) return outcome(kernel_api_errmod.message_code(0), "kernel start");
@@ -37,7 +37,8 @@ outcome api_pm_start_state(int& level) {
 
 outcome api_pm_note_state(const outcome& result, int& level) {
     if (depth == 0 || level != depth)
-        return outcome(scenor_errmod.message_code(3), "level " + std::to_string(level) + ", open " + std::to_string(depth));
+        return outcome(scenor_errmod.message_code(3),
+                       "level " + std::to_string(level) + ", open " + std::to_string(depth));
     --depth;
     level = depth;
     if (depth > 0) {
@@ -66,14 +67,15 @@ std::unique_ptr<FileInterface> stream_file(std::FILE* stream, int text_mode) {
     if (text_mode) return std::make_unique<TextFile>(stream);
     return std::make_unique<BinaryFile>(stream);
 }
-}  // namespace
+} // namespace
 
 outcome api_pm_save_part(std::FILE* stream, int text_mode, PART* part, int flag) {
     if (part == nullptr) return outcome(scenor_errmod.message_code(2));
     if (stream == nullptr) return outcome(scenor_errmod.message_code(2), "no stream");
     std::unique_ptr<FileInterface> file = stream_file(stream, text_mode);
     outcome result = part->save(file.get(), flag);
-    if (result.ok() && std::fflush(stream) != 0) return outcome(kernel_api_errmod.message_code(0), "the stream refused the data");
+    if (result.ok() && std::fflush(stream) != 0)
+        return outcome(kernel_api_errmod.message_code(0), "the stream refused the data");
     return result;
 }
 

@@ -16,7 +16,7 @@ class rendering_context;
 
 // A colour with red, green and blue from 0 to 1.
 class rgb_color {
-public:
+  public:
     rgb_color() = default;
     rgb_color(double r, double g, double b) : red_(r), green_(g), blue_(b) {}
     double red() const { return red_; }
@@ -26,20 +26,20 @@ public:
         return red_ == other.red_ && green_ == other.green_ && blue_ == other.blue_;
     }
 
-private:
+  private:
     double red_ = 0.0, green_ = 0.0, blue_ = 0.0;
 };
 
 // A growable array of positions (the points of a polyline).
 class position_array {
-public:
+  public:
     void add(const position& p) { points_.push_back(p); }
     int count() const { return static_cast<int>(points_.size()); }
     const position& operator[](int i) const { return points_[static_cast<std::size_t>(i)]; }
     const std::vector<position>& points() const { return points_; }
     void clear() { points_.clear(); }
 
-private:
+  private:
     std::vector<position> points_;
 };
 

@@ -13,7 +13,7 @@ enum mouse_event_type { mouse_move = 0, mouse_down = 1, mouse_up = 2, mouse_doub
 
 // One mouse event in a view: the pixel, the button (1 left, 3 right, 0 none) and the keys.
 class pick_event {
-public:
+  public:
     enum key_flags : unsigned { no_keys = 0, shift_key = 1, control_key = 2 };
     pick_event() = default;
     pick_event(int x, int y, int button, view3d* view, unsigned keys = no_keys)
@@ -36,7 +36,7 @@ public:
     // Model units per pixel of the event's view (0 without a view).
     double pixel_size() const;
 
-private:
+  private:
     int x_ = 0, y_ = 0, button_ = 0;
     view3d* view_ = nullptr;
     unsigned keys_ = no_keys;
@@ -47,7 +47,7 @@ private:
 // A model position found for a pick: its kind (0 plain; mappers choose others), the entity it
 // lies on and the parameter there.
 class input_position {
-public:
+  public:
     input_position() = default;
     explicit input_position(const position& p) : position_(p) {}
     const position& get_position() const { return position_; }
@@ -59,7 +59,7 @@ public:
     double parameter() const { return parameter_; }
     void set_parameter(double t) { parameter_ = t; }
 
-private:
+  private:
     position position_;
     int type_ = 0;
     ENTITY* data_ = nullptr;
@@ -69,7 +69,7 @@ private:
 // The base of every tool. The default operations ignore what they are given and return 1
 // (carry on).
 class input_event_handler {
-public:
+  public:
     input_event_handler() = default;
     input_event_handler(const input_event_handler&) = default;
     input_event_handler& operator=(const input_event_handler&) = default;
@@ -89,7 +89,7 @@ public:
     // The handler below this one on the stack (null at the bottom or off the stack).
     input_event_handler* next_handler() const { return next_; }
 
-private:
+  private:
     friend class input_handler_stack;
     unsigned long tag_ = 0;
     input_event_handler* next_ = nullptr;
@@ -115,7 +115,7 @@ const pick_event& last_pick_event();
 
 // ---- position mappers ----------------------------------------------------------------------
 class position_mapper {
-public:
+  public:
     // 0 mapped; 1 not mapped (the next mapper, or the default, applies); 2 refused.
     enum EMappingStatus { mapped = 0, not_mapped = 1, refused = 2 };
     virtual ~position_mapper();
@@ -124,22 +124,22 @@ public:
 
 // Maps a pick to the point of a line nearest the pick ray.
 class line_position_mapper : public position_mapper {
-public:
+  public:
     line_position_mapper(const position& root, const unit_vector& direction) : root_(root), direction_(direction) {}
     EMappingStatus map_position(const pick_event& event, input_position& position, int flag) override;
 
-private:
+  private:
     position root_;
     unit_vector direction_;
 };
 
 // Maps a pick to where its ray meets a plane; refused for a ray parallel to the plane.
 class plane_position_mapper : public position_mapper {
-public:
+  public:
     plane_position_mapper(const position& root, const unit_vector& normal) : root_(root), normal_(normal) {}
     EMappingStatus map_position(const pick_event& event, input_position& position, int flag) override;
 
-private:
+  private:
     position root_;
     unit_vector normal_;
 };

@@ -12,16 +12,16 @@ class view3d;
 
 // The type of a rendering context, with its name.
 class rendering_context_type {
-public:
+  public:
     explicit rendering_context_type(const char* name) : name_(name) {}
     const char* name() const { return name_; }
 
-private:
+  private:
     const char* name_;
 };
 
 class rendering_context {
-public:
+  public:
     rendering_context();
     virtual ~rendering_context();
     rendering_context(const rendering_context&) = delete;
@@ -51,18 +51,18 @@ public:
 
     void forget(const ENTITY* entity);
 
-protected:
+  protected:
     ENTITY_LIST entities_;
     std::vector<view3d*> views_;
 
-private:
+  private:
     rendering_context* next_ = nullptr;
 };
 
 extern const rendering_context_type Display_List_Context_Type;
 
 class display_list_context : public rendering_context {
-public:
+  public:
     const rendering_context_type& type() const override { return Display_List_Context_Type; }
     void add(ENTITY* entity, int flag) override;
     void remove(ENTITY* entity) override;
@@ -71,9 +71,9 @@ public:
     // The polylines that show the entity (empty when it is not held).
     const std::vector<position_array>& display_list(const ENTITY* entity) const;
 
-private:
+  private:
     void build(ENTITY* entity);
-    std::map<long, std::vector<position_array>> lists_;  // by entity serial number
+    std::map<long, std::vector<position_array>> lists_; // by entity serial number
 };
 
 // The display lists of an entity: each edge sampled so that chords stay within `tolerance`
@@ -82,4 +82,5 @@ std::vector<position_array> sample_entity_edges(ENTITY* entity, double tolerance
 // The silhouettes of the entity's curved faces seen along `view_direction` (from the viewer
 // into the scene): each silhouette curve of a face's surface (the intersectors' make_sil),
 // sampled within `tolerance` and cut to the stretches that lie in the face.
-std::vector<position_array> sample_entity_silhouettes(ENTITY* entity, const unit_vector& view_direction, double tolerance);
+std::vector<position_array> sample_entity_silhouettes(ENTITY* entity, const unit_vector& view_direction,
+                                                      double tolerance);

@@ -12,7 +12,7 @@ class view3d;
 // A driver is shared by use count: the set that holds it takes a use, and it deletes itself
 // when the last use goes.
 class rubberband_driver {
-public:
+  public:
     rubberband_driver() = default;
     virtual ~rubberband_driver();
     rubberband_driver(const rubberband_driver&) = delete;
@@ -34,61 +34,61 @@ public:
     // The model position of the last event heard (on the working plane).
     const position& current() const { return current_; }
 
-protected:
+  protected:
     bool started_ = false;
     position current_;
 
-private:
+  private:
     int uses_ = 0;
 };
 
 // A line from a fixed point to the mouse.
 class rb_line_driver : public rubberband_driver {
-public:
+  public:
     explicit rb_line_driver(const position& from) : from_(from) {}
     bool is_a(const char* name) const override;
     const position& from() const { return from_; }
 
-private:
+  private:
     position from_;
 };
 
 // A circle about a centre through the mouse.
 class rb_circle_driver : public rubberband_driver {
-public:
+  public:
     explicit rb_circle_driver(const position& centre) : centre_(centre) {}
     bool is_a(const char* name) const override;
     double radius() const { return (current_ - centre_).len(); }
 
-private:
+  private:
     position centre_;
 };
 
 // A rectangle from a corner to the mouse, in the working plane.
 class rb_rectangle_driver : public rubberband_driver {
-public:
+  public:
     explicit rb_rectangle_driver(const position& corner) : corner_(corner) {}
     bool is_a(const char* name) const override;
     const position& corner() const { return corner_; }
 
-private:
+  private:
     position corner_;
 };
 
 // The offset from a grab point to the mouse, for dragging entities.
 class rb_drag_driver : public rubberband_driver {
-public:
+  public:
     explicit rb_drag_driver(const position& grab) : grab_(grab) {}
     bool is_a(const char* name) const override;
     vector offset() const { return current_ - grab_; }
 
-private:
+  private:
     position grab_;
 };
 
 // A pixel rectangle from a corner to the mouse, for zooming to a window.
 class rb_window_driver : public rubberband_driver {
-public:
+  public:
     rb_window_driver(int x, int y) : x_(x), y_(y) {}
     bool is_a(const char* name) const override;
     void update(const pick_event& event) override;
@@ -97,20 +97,20 @@ public:
     int x2() const { return x2_; }
     int y2() const { return y2_; }
 
-private:
+  private:
     int x_, y_, x2_ = 0, y2_ = 0;
 };
 
 // Orbits a view's camera about its target as the mouse moves (degrees per pixel).
 class rb_view_driver : public rubberband_driver {
-public:
+  public:
     rb_view_driver(view3d* view, int x, int y, double degrees_per_pixel = 0.5)
         : view_(view), x_(x), y_(y), rate_(degrees_per_pixel) {}
     bool is_a(const char* name) const override;
     void update(const pick_event& event) override;
     void delete_view_notify(view3d* view) override;
 
-private:
+  private:
     view3d* view_;
     int x_, y_;
     double rate_;
@@ -131,4 +131,4 @@ void rb_repaint_notify(view3d* view);
 // Tells every active driver of a move.
 void rb_update(const pick_event& event);
 int rb_set_count();
-int rb_driver_count();  // drivers of the top set
+int rb_driver_count(); // drivers of the top set

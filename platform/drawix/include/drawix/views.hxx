@@ -15,7 +15,7 @@
 // the model extent seen at the target, `image_scale` the ratio of printed size to model size;
 // near and far clip distances along the view direction; `focal_length` in millimetres.
 class vorn_camera {
-public:
+  public:
     vorn_camera();
     position camera_position;
     position target;
@@ -35,7 +35,7 @@ public:
 // The saved camera of a part (stored as "vorn_camera" in part files).
 class VORN_CAMERA : public ENTITY {
     ENTITY_FUNCTIONS(VORN_CAMERA, ENTITY)
-public:
+  public:
     VORN_CAMERA() = default;
     explicit VORN_CAMERA(const vorn_camera& camera);
     ~VORN_CAMERA() override;
@@ -43,7 +43,7 @@ public:
     // Replaces the stored camera (recorded in the history).
     void set_camera(const vorn_camera& camera);
 
-private:
+  private:
     vorn_camera camera_;
 };
 ENTITY_TYPE_DECL(VORN_CAMERA)
@@ -53,7 +53,7 @@ class driver_context;
 // A 3D view: a camera, a viewport in device pixels and what draws into it. The view registers
 // itself in the list of all views while it lives.
 class view3d {
-public:
+  public:
     view3d();
     virtual ~view3d();
     view3d(const view3d&) = delete;
@@ -83,7 +83,7 @@ public:
     virtual void refresh();
     int refresh_count() const { return refreshes_; }
 
-private:
+  private:
     vorn_camera camera_;
     int vx_ = 0, vy_ = 0, vw_ = 100, vh_ = 100;
     driver_context* driver_ = nullptr;
@@ -93,7 +93,7 @@ private:
 
 // What a view draws with (a device context, a window, a printer).
 class driver_context {
-public:
+  public:
     virtual ~driver_context();
     virtual void draw_polyline(const std::vector<position>& points, unsigned long colour) = 0;
     virtual void clear() = 0;
@@ -101,17 +101,17 @@ public:
 
 // The view settings one rendering context keeps for one view.
 class view_context {
-public:
+  public:
     explicit view_context(view3d* view) : view_(view) {}
     view3d* view() const { return view_; }
 
-private:
+  private:
     view3d* view_;
 };
 
 // Every view alive, in the order made, and the active one.
 class view_list {
-public:
+  public:
     int count() const { return static_cast<int>(views_.size()); }
     view3d* operator[](int i) const { return views_[static_cast<std::size_t>(i)]; }
     view3d* active() const { return active_; }
@@ -120,7 +120,7 @@ public:
     void add(view3d* view);
     void remove(view3d* view);
 
-private:
+  private:
     std::vector<view3d*> views_;
     view3d* active_ = nullptr;
 };
@@ -128,7 +128,7 @@ view_list& get_All_Views();
 
 // Told when a view's camera or size changed (type 0) or the view goes away (1).
 class view_callback {
-public:
+  public:
     virtual ~view_callback();
     virtual void execute(int type, view3d* view) = 0;
 };

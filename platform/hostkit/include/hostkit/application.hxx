@@ -9,7 +9,7 @@
 #include "hostkit/strings.hxx"
 
 class CWinApp : public CObject {
-public:
+  public:
     CWinApp();
     ~CWinApp() override;
     // Reads the profile from an INI file ("[section]" lines and "key=value" lines; ";" starts a
@@ -19,7 +19,7 @@ public:
     int GetProfileInt(const char* section, const char* key, int default_value) const;
     void WriteProfileString(const char* section, const char* key, const char* value);
 
-private:
+  private:
     std::map<std::string, std::map<std::string, std::string>> profile_;
 };
 

@@ -17,12 +17,12 @@ inline unsigned GetGValue(COLORREF c) { return (c >> 8) & 0xFFu; }
 inline unsigned GetBValue(COLORREF c) { return (c >> 16) & 0xFFu; }
 
 class CPalette {
-public:
+  public:
     std::vector<COLORREF> entries;
 };
 
 class CDC {
-public:
+  public:
     enum draw_mode { copy_mode = 13, xor_mode = 7 };
     enum device_caps { LOGPIXELSX = 88, LOGPIXELSY = 90, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12 };
 
@@ -43,7 +43,7 @@ public:
     bool IsPrinting() const { return printing_; }
     void set_printing(bool printing) { printing_ = printing; }
 
-private:
+  private:
     int width_, height_, ppi_x_, ppi_y_, depth_;
     std::vector<COLORREF> pixels_;
     int mode_ = copy_mode;

@@ -12,7 +12,7 @@
 class CView;
 
 class CWnd : public CObject {
-public:
+  public:
     CWnd() = default;
     ~CWnd() override;
     // Marks the whole window for repainting (with `erase`, the background too).
@@ -21,13 +21,13 @@ public:
     int erase_count() const { return erasures_; }
     CRect client_rect;
 
-private:
+  private:
     int invalidations_ = 0;
     int erasures_ = 0;
 };
 
 class CDocument : public CObject {
-public:
+  public:
     CDocument() = default;
     ~CDocument() override;
     bool IsModified() const { return modified_; }
@@ -43,14 +43,14 @@ public:
     // Whether this is an in-place server document (COleServerDoc).
     virtual bool is_server_document() const { return false; }
 
-private:
+  private:
     bool modified_ = false;
     CString path_;
     std::vector<CView*> views_;
 };
 
 class COleServerDoc : public CDocument {
-public:
+  public:
     bool IsEmbedded() const { return embedded_; }
     void set_embedded(bool embedded) { embedded_ = embedded; }
     bool IsInPlaceActive() const { return in_place_; }
@@ -60,18 +60,18 @@ public:
     int item_update_count() const { return item_updates_; }
     bool is_server_document() const override { return true; }
 
-private:
+  private:
     bool embedded_ = false;
     bool in_place_ = false;
     int item_updates_ = 0;
 };
 
 class CView : public CWnd {
-public:
+  public:
     explicit CView(CDocument* document = nullptr);
     ~CView() override;
     CDocument* GetDocument() const { return document_; }
 
-private:
+  private:
     CDocument* document_;
 };

@@ -12,7 +12,7 @@
 class CObject;
 
 class CFileException : public std::exception {
-public:
+  public:
     enum cause { none = 0, generic = 1, fileNotFound = 2, accessDenied = 5, endOfFile = 14, diskFull = 13 };
     CFileException(int cause_code, std::string file_name) : m_cause(cause_code), m_strFileName(std::move(file_name)) {}
     const char* what() const noexcept override { return "file exception"; }
@@ -21,7 +21,7 @@ public:
 };
 
 class CArchiveException : public std::exception {
-public:
+  public:
     enum cause { none = 0, generic = 1, badSchema = 6, endOfFile = 3 };
     explicit CArchiveException(int cause_code = generic) : m_cause(cause_code) {}
     const char* what() const noexcept override { return "archive exception"; }
@@ -29,10 +29,16 @@ public:
 };
 
 class CFile {
-public:
+  public:
     enum open_flags : unsigned {
-        modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002, shareExclusive = 0x0010,
-        shareDenyWrite = 0x0020, modeCreate = 0x1000, typeText = 0x4000, typeBinary = 0x8000
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        modeCreate = 0x1000,
+        typeText = 0x4000,
+        typeBinary = 0x8000
     };
     enum seek_from { begin = 0, current = 1, end = 2 };
 
@@ -56,14 +62,14 @@ public:
     // The C stream of an open disk file (null for memory files).
     std::FILE* stream() const { return stream_; }
 
-protected:
+  protected:
     std::FILE* stream_ = nullptr;
     std::string path_;
 };
 
 // A file held in memory, grown in steps of `grow_by` bytes.
 class CMemFile : public CFile {
-public:
+  public:
     explicit CMemFile(std::size_t grow_by = 1024) : grow_by_(grow_by ? grow_by : 1) {}
     bool Open(const char*, unsigned, CFileException* = nullptr) override { return true; }
     void Close() override {}
@@ -78,7 +84,7 @@ public:
     // Replaces the content (the position goes back to the start).
     void set_bytes(const std::vector<unsigned char>& bytes);
 
-private:
+  private:
     std::vector<unsigned char> data_;
     std::size_t length_ = 0;
     std::size_t position_ = 0;
@@ -87,12 +93,12 @@ private:
 
 // The memory file of clipboard data: movable, shareable global memory grown by 4096 bytes.
 class CSharedFile : public CMemFile {
-public:
+  public:
     CSharedFile() : CMemFile(4096) {}
 };
 
 class CArchive {
-public:
+  public:
     enum mode { store = 0, load = 1 };
     CArchive(CFile* file, mode archive_mode) : file_(file), mode_(archive_mode) {}
     bool IsStoring() const { return mode_ == store; }
@@ -100,7 +106,7 @@ public:
     CFile* GetFile() const { return file_; }
     void Flush() {}
 
-private:
+  private:
     CFile* file_;
     mode mode_;
 };

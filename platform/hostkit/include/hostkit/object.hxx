@@ -8,7 +8,7 @@ class CObject;
 struct CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
-    unsigned m_wSchema;  // 0xFFFF: not serialisable
+    unsigned m_wSchema; // 0xFFFF: not serialisable
     CObject* (*m_pfnCreateObject)();
     const CRuntimeClass* m_pBaseClass;
 
@@ -19,7 +19,7 @@ struct CRuntimeClass {
 };
 
 class CObject {
-public:
+  public:
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual ~CObject();
     virtual void Serialize(CArchive& archive);
@@ -29,19 +29,19 @@ public:
     bool IsKindOf(const CRuntimeClass* runtime_class) const;
     static const CRuntimeClass classCObject;
 
-protected:
+  protected:
     CObject() = default;
 };
 
 #define RUNTIME_CLASS(name) (&name::class##name)
 
 // Declares the run-time class of a class (inside its body) and defines it (in one source).
-#define HOST_DECLARE_RUNTIME(name)                                                         \
-public:                                                                                    \
-    static const CRuntimeClass class##name;                                                \
+#define HOST_DECLARE_RUNTIME(name)          \
+  public:                                   \
+    static const CRuntimeClass class##name; \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define HOST_IMPLEMENT_RUNTIME(name, base, schema, factory)                                \
-    const CRuntimeClass name::class##name = {#name, static_cast<int>(sizeof(name)), schema, \
-                                             factory, RUNTIME_CLASS(base)};                \
+#define HOST_IMPLEMENT_RUNTIME(name, base, schema, factory)                                          \
+    const CRuntimeClass name::class##name = {#name, static_cast<int>(sizeof(name)), schema, factory, \
+                                             RUNTIME_CLASS(base)};                                   \
     const CRuntimeClass* name::GetRuntimeClass() const { return RUNTIME_CLASS(name); }

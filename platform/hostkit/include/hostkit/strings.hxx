@@ -4,7 +4,7 @@
 #include <string>
 
 class CString {
-public:
+  public:
     CString() = default;
     CString(const char* text) : text_(text ? text : "") {}
     CString(std::string text) : text_(std::move(text)) {}
@@ -20,7 +20,7 @@ public:
     const std::string& str() const { return text_; }
     bool operator==(const char* other) const { return text_ == (other ? other : ""); }
 
-private:
+  private:
     std::string text_;
 };
 

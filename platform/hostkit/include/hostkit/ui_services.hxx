@@ -12,8 +12,12 @@
 class CWnd;
 
 enum message_box_style : unsigned {
-    MB_OK = 0x0, MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
-    MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40
+    MB_OK = 0x0,
+    MB_ICONHAND = 0x10,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONINFORMATION = 0x40
 };
 
 struct message_box_record {
@@ -29,7 +33,7 @@ void clear_message_boxes();
 
 // The command-enabling object of one menu item or button.
 class CCmdUI {
-public:
+  public:
     virtual ~CCmdUI() = default;
     virtual void Enable(bool on = true) {
         enabled = on;
@@ -42,14 +46,14 @@ public:
 
 // Page information of a print job.
 class CPrintInfo {
-public:
+  public:
     bool m_bPreview = false;
     unsigned m_nCurPage = 1;
 };
 
 // The wait cursor, shown while an object of this class lives.
 class CWaitCursor {
-public:
+  public:
     CWaitCursor();
     ~CWaitCursor();
     CWaitCursor(const CWaitCursor&) = delete;

@@ -18,7 +18,7 @@
 
 // The part's flag bits are the application's; the part manager sets none of them.
 class PART {
-public:
+  public:
     PART();
     virtual ~PART();
     PART(const PART&) = delete;
@@ -92,7 +92,7 @@ public:
     // The part manager's bookkeeping: forgets an entity whose memory is given back.
     void forget(const ENTITY* entity);
 
-private:
+  private:
     void write_header(FileInterface& file) const;
     void delete_entities(const ENTITY_LIST& held);
     ENTITY_LIST entities_;
@@ -111,12 +111,12 @@ private:
 // A part whose entity table is hashed: `size` is the expected number of entities (a hint),
 // `flag` is kept for the caller.
 class HASHTABLE_PART : public PART {
-public:
+  public:
     HASHTABLE_PART(unsigned size, int flag);
     unsigned table_size() const { return size_; }
     int table_flag() const { return flag_; }
 
-private:
+  private:
     unsigned size_;
     int flag_;
 };
@@ -137,4 +137,4 @@ int part_delete_flag();
 // The option "part_history" (on by default): new parts of an application get their own stream.
 bool part_history_on();
 
-extern message_module scenor_errmod;  // 0 NOT_A_PART_FILE, 1 BAD_PART_SCALE, 2 NO_PART, 3 STATE_LEVEL
+extern message_module scenor_errmod; // 0 NOT_A_PART_FILE, 1 BAD_PART_SCALE, 2 NO_PART, 3 STATE_LEVEL

@@ -24,13 +24,13 @@ outcome api_start_modeller(int journal, const char* journal_file, int flag);
 outcome api_stop_modeller();
 // Whether a journal is open.
 bool modeller_journal_open();
-extern message_module modeller_errmod;  // 0 JOURNAL_OPEN, 1 NOT_STARTED
+extern message_module modeller_errmod; // 0 JOURNAL_OPEN, 1 NOT_STARTED
 
 // ---- working coordinate system callbacks -------------------------------------------------------
 // Told after the active system changed: flag 0 for a plain change, `from` and `to` the systems
 // before and after (null for the global frame).
 class WCS_callback {
-public:
+  public:
     virtual ~WCS_callback();
     virtual void execute(int flag, WCS* from, WCS* to) = 0;
 };
@@ -53,7 +53,7 @@ void notify_WCS_callbacks(int flag, WCS* from, WCS* to);
 // roll_delete and roll_update add the entity once); before_roll empties the list; a subclass
 // walks it in after_roll.
 class entity_notification_handler {
-public:
+  public:
     virtual ~entity_notification_handler();
     virtual void create_entity(ENTITY* entity);
     virtual void delete_entity(ENTITY* entity);
@@ -67,26 +67,26 @@ public:
     virtual void remove_roll_entity(ENTITY* entity);
     const ENTITY_LIST& roll_entities() const { return roll_entities_; }
 
-protected:
+  protected:
     ENTITY_LIST roll_entities_;
 };
 
 // ---- entity filters ---------------------------------------------------------------------------
 // A test an entity passes or fails; the base filter passes every entity.
 class entity_filter {
-public:
+  public:
     virtual ~entity_filter();
     virtual bool test(const ENTITY* entity) const;
 };
 
 // A filter built from a test function (such as is_toplevel or is_BODY).
 class entity_test_filter : public entity_filter {
-public:
+  public:
     using test_function = bool (*)(const ENTITY*);
     explicit entity_test_filter(test_function function) : function_(function) {}
     bool test(const ENTITY* entity) const override;
 
-private:
+  private:
     test_function function_;
 };
 
@@ -95,14 +95,14 @@ private:
 // time the application shows the entity anew. Saved with the model.
 class ID_ATTRIB : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ID_ATTRIB, ATTRIB_SYS)
-public:
+  public:
     ID_ATTRIB() = default;
     explicit ID_ATTRIB(ENTITY* owner, long revision = 0);
     ~ID_ATTRIB() override;
     long revision() const { return revision_; }
     void set_revision(long revision);
 
-private:
+  private:
     long revision_ = 0;
 };
 ENTITY_TYPE_DECL(ID_ATTRIB)

@@ -9,15 +9,14 @@
 
 namespace {
 
-const err_mess_list modeller_messages[] = {
-    {"JOURNAL_OPEN", "the journal file cannot be opened"},
-    {"NOT_STARTED", "the modeller has not been started"},
-    {nullptr, nullptr}};
+const err_mess_list modeller_messages[] = {{"JOURNAL_OPEN", "the journal file cannot be opened"},
+                                           {"NOT_STARTED", "the modeller has not been started"},
+                                           {nullptr, nullptr}};
 
 std::FILE* journal = nullptr;
 int starts = 0;
 
-}  // namespace
+} // namespace
 
 message_module modeller_errmod("solcore/modeller", modeller_messages);
 

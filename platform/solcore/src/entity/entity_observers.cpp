@@ -10,7 +10,7 @@ std::vector<entity_destroyed_observer>& observers() {
     static auto* list = new std::vector<entity_destroyed_observer>;
     return *list;
 }
-}  // namespace
+} // namespace
 
 void add_entity_destroyed_observer(entity_destroyed_observer observer) {
     auto& list = observers();
