@@ -236,11 +236,14 @@ TEST(PartDelete, DeletingAPartDeletesItsModelQuietlyWhenFlagged) {
     {
         HASHTABLE_PART part(0, 1);
         part.add_callback(new recording_callback(&events));
+        part.attach_history_stream();  // the system's creation is kept by the part's own history
+        ActivePart(&part);
         part.add(make_wcs(0));
         set_part_delete_flag(1);
     }
     set_part_delete_flag(0);
     EXPECT_EQ(events.size(), 1u); // only the add
+    flush_lost_entities();        // what the forgotten history released goes at the next flush
     EXPECT_EQ(live_entity_count(), live);
 }
 
