@@ -231,6 +231,7 @@ TEST_F(PartTest, AZeroScaleInTheFileIsRefused) {
 }
 
 TEST(PartDelete, DeletingAPartDeletesItsModelQuietlyWhenFlagged) {
+    flush_lost_entities();
     long live = live_entity_count();
     std::vector<recorded_event> events;
     {
