@@ -125,3 +125,38 @@ TEST(HostServices, RecordedAndClipboard) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostMenus, ItemStatesAreRecorded) {
+    CMenu menu;
+    menu.AppendMenu(10, "Undo");
+    EXPECT_EQ(menu.EnableMenuItem(10, false), CMenu::MF_ENABLED);
+    EXPECT_EQ(menu.items()[0].flags, unsigned(CMenu::MF_GRAYED));
+    EXPECT_EQ(menu.CheckMenuItem(10, true), CMenu::MF_GRAYED);
+    EXPECT_EQ(menu.EnableMenuItem(11, true), -1);
+}
+
+TEST(HostClipboard, DataSourcesAndObjectsCarryBytes) {
+    unsigned format = RegisterClipboardFormat("CF_HOSTKIT_TEST");
+    CSharedFile file;
+    file.Write("model", 5);
+    COleDataSource source;
+    source.CacheGlobalData(format, file);
+    COleDataObject object;
+    EXPECT_FALSE(object.IsDataAvailable(format));
+    source.SetClipboard();
+    ASSERT_TRUE(object.IsDataAvailable(format));
+    std::unique_ptr<CMemFile> data = object.GetFileData(format);
+    ASSERT_NE(data, nullptr);
+    char out[6] = {};
+    EXPECT_EQ(data->Read(out, 5), 5u);
+    EXPECT_STREQ(out, "model");
+    EmptyClipboard();
+    EXPECT_EQ(object.GetFileData(format), nullptr);
+    COleServerDoc server;
+    COleServerItem item(&server);
+    EXPECT_EQ(item.GetDocument(), &server);
+}
+
+} // namespace

@@ -6,5 +6,6 @@
 #include "hostkit/documents.hxx"
 #include "hostkit/files.hxx"
 #include "hostkit/object.hxx"
+#include "hostkit/ole.hxx"
 #include "hostkit/strings.hxx"
 #include "hostkit/ui_services.hxx"

@@ -65,3 +65,27 @@ bool GetClipboardData(unsigned format, std::vector<unsigned char>& bytes) {
 }
 
 void EmptyClipboard() { clipboard.clear(); }
+
+void CMenu::AppendMenu(unsigned id, const char* text) { items_.push_back({id, text ? text : "", MF_ENABLED}); }
+
+CMenu::item* CMenu::find(unsigned id) {
+    for (item& i : items_)
+        if (i.id == id) return &i;
+    return nullptr;
+}
+
+int CMenu::EnableMenuItem(unsigned id, bool enable) {
+    item* i = find(id);
+    if (i == nullptr) return -1;
+    int previous = static_cast<int>(i->flags);
+    i->flags = enable ? (i->flags & ~unsigned(MF_GRAYED)) : (i->flags | MF_GRAYED);
+    return previous;
+}
+
+int CMenu::CheckMenuItem(unsigned id, bool check) {
+    item* i = find(id);
+    if (i == nullptr) return -1;
+    int previous = static_cast<int>(i->flags);
+    i->flags = check ? (i->flags | MF_CHECKED) : (i->flags & ~unsigned(MF_CHECKED));
+    return previous;
+}

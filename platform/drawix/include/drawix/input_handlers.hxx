@@ -71,8 +71,12 @@ class input_position {
 class input_event_handler {
   public:
     input_event_handler() = default;
-    input_event_handler(const input_event_handler&) = default;
-    input_event_handler& operator=(const input_event_handler&) = default;
+    // A copy has the tag and is on no stack.
+    input_event_handler(const input_event_handler& other) : tag_(other.tag_) {}
+    input_event_handler& operator=(const input_event_handler& other) {
+        tag_ = other.tag_;
+        return *this;
+    }
     virtual ~input_event_handler();
     virtual int process_event(mouse_event_type type, const pick_event& event);
     virtual void activate();

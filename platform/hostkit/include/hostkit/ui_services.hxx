@@ -92,3 +92,23 @@ void SetClipboardData(unsigned format, const std::vector<unsigned char>& bytes);
 // False when the clipboard holds no data of the format.
 bool GetClipboardData(unsigned format, std::vector<unsigned char>& bytes);
 void EmptyClipboard();
+
+// A menu whose items and their states are recorded.
+class CMenu {
+  public:
+    enum item_flags : unsigned { MF_ENABLED = 0, MF_GRAYED = 1, MF_CHECKED = 8 };
+    struct item {
+        unsigned id;
+        std::string text;
+        unsigned flags;
+    };
+    void AppendMenu(unsigned id, const char* text);
+    // Sets an item's enabling / check mark; returns the previous flags, or -1 for no such item.
+    int EnableMenuItem(unsigned id, bool enable);
+    int CheckMenuItem(unsigned id, bool check);
+    const std::vector<item>& items() const { return items_; }
+
+  private:
+    item* find(unsigned id);
+    std::vector<item> items_;
+};
