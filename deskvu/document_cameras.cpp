@@ -9,6 +9,7 @@
 #include "hostkit/device_context.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
 
 namespace {
 
@@ -75,7 +76,17 @@ int CVornDoc::Get3DExtent(position& low, position& high) {
     if (m_pPart == nullptr) return 1;
     ENTITY_LIST all;
     m_pPart->get_entities(all);
-    if (!api_get_entity_box(all, low, high).ok()) return 0;
+    // The boxes are read outside any public function: caching them is then not recorded as a
+    // change of the model, which would become an undo step of its own.
+    box extent;
+    err_mess_type code = catch_error([&] {
+        all.init();
+        for (ENTITY* e = all.next(); e != nullptr; e = all.next())
+            extent = extent | get_entity_box(e, get_owner_transf_ptr(e));
+    });
+    if (code != 0 || extent.empty() || !extent.finite()) return 0;
+    low = extent.low();
+    high = extent.high();
     return (high - low).len() > 0.0 ? 1 : 0;
 }
 

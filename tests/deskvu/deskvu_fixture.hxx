@@ -8,6 +8,7 @@
 
 #include "deskvu.hxx"
 #include "drawix/display.hxx"
+#include "drawix/picking.hxx"
 #include "hostkit.hxx"
 #include "makrin/construction_faces.hxx"
 #include "makrin/startup.hxx"

@@ -210,3 +210,27 @@ TEST_F(Document, RenderingContextsFollowTheParts) {
 }
 
 } // namespace
+
+namespace {
+
+// Queries between a command and its undo (picking, fitting the camera) must not become a step
+// of their own: undo still takes back the command.
+TEST_F(Document, QueriesAfterACommandLeaveItsUndoInPlace) {
+    BODY* body = nullptr;
+    ASSERT_TRUE(MakeBlock(position(0, 0, 0), position(10, 10, 10), body).ok());
+    api_gi_display_entity(body);
+    view3d view;
+    vorn_camera camera = view.camera();
+    camera.camera_position = position(5, 5, 50);
+    camera.target = position(5, 5, 0);
+    camera.width = camera.height = 100;
+    view.set_camera(camera);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_gi_pick_faces(pick_event(50, 50, 1, &view), faces).ok());
+    EXPECT_EQ(faces.count(), 2);
+    document->GetDefaultCamera();
+    document->OnEditUndo();
+    EXPECT_EQ(part_body_count(part()), 0);
+}
+
+}  // namespace

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "crossor/containment.hxx"
 #include "crossor/intersections.hxx"
 #include "drawix/display.hxx"
 #include "drawix/views.hxx"
-#include "solcore/api_frame.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/kernel_errors.hxx"
 #include "solcore/bounded_curves.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/straight.hxx"
@@ -111,6 +114,16 @@ std::vector<face_hit> faces_hit(const pick_ray& ray) {
     return hits;
 }
 
+// Picks are queries: they run without a bulletin board, so that the boxes they cache are not
+// recorded as a change of the model (which would become an undo step of its own). An error
+// raised inside becomes the outcome.
+template <class Body>
+outcome pick_query(Body&& body) {
+    std::string detail;
+    err_mess_type code = catch_error(std::forward<Body>(body), &detail);
+    return code ? outcome(code, detail) : outcome();
+}
+
 } // namespace
 
 double pick_tolerance(const pick_event& event) {
@@ -164,14 +177,14 @@ VERTEX* pick_vertex(const pick_event& event, const pick_ray& ray, const entity_f
 }
 
 outcome api_gi_pick_faces(const pick_event& event, ENTITY_LIST& faces) {
-    return api_frame("api_gi_pick_faces", [&] {
+    return pick_query([&] {
         for (const face_hit& hit : faces_hit(event.ray())) faces.add(hit.face);
     });
 }
 
 outcome api_gi_pick_entity(const pick_event& event, ENTITY*& entity, const entity_filter* filter) {
     entity = nullptr;
-    return api_frame("api_gi_pick_entity", [&] {
+    return pick_query([&] {
         for (const face_hit& hit : faces_hit(event.ray())) {
             ENTITY* owner = get_owner(hit.face);
             if (filter == nullptr || filter->test(owner)) {
@@ -187,12 +200,11 @@ outcome api_gi_pick_entity(const pick_event& event, ENTITY*& entity, const entit
 
 outcome api_gi_pick_edge(const pick_event& event, EDGE*& edge) {
     edge = nullptr;
-    return api_frame("api_gi_pick_edge",
-                     [&] { edge = static_cast<EDGE*>(pick_edge_with_ray(event, nullptr, nullptr).entity()); });
+    return pick_query([&] { edge = static_cast<EDGE*>(pick_edge_with_ray(event, nullptr, nullptr).entity()); });
 }
 
 outcome api_gi_pick_in_region(view3d* view, int x1, int y1, int x2, int y2, ENTITY_LIST& entities) {
-    return api_frame("api_gi_pick_in_region", [&] {
+    return pick_query([&] {
         if (view == nullptr) return;
         double left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
         const ENTITY_LIST& list = displayed_entities();
