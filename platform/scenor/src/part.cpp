@@ -83,6 +83,9 @@ PART::~PART() {
     // Forgetting the part's states frees what only they kept (lost entities, undone creations).
     if (stream_ && get_default_stream() == stream_.get()) set_default_stream(nullptr);
     stream_.reset();
+    // What only those states kept is freed now, unless an operation is running (it frees its
+    // lost entities when it ends).
+    if (!bulletin_board_open()) flush_lost_entities();
     unregister_part(this);
     callback_.reset();
     std::vector<entity_callback*> owned;
