@@ -1,7 +1,10 @@
 // The command functions: each one undoable step, recorded into the current document's part.
 #include "deskvu_fixture.hxx"
 
+#include "makrin/mass_properties.hxx"
 #include "rondix/blending_errors.hxx"
+
+#include <cmath>
 #include "solcore/kernel_errors.hxx"
 #include "solcore/wcs.hxx"
 
@@ -211,6 +214,15 @@ TEST_F(Commands, BlendEdgesFailsUntilTheBlendingLibraryBlends) {
     EXPECT_EQ(face_count(block), 7);
     EXPECT_EQ(all_edges.count(), 15);
     EXPECT_EQ(vertices.count(), 10);
+    double volume = 0, accuracy = 0;
+    position centroid;
+    tensor inertia;
+    double moments[3];
+    unit_vector axes[3];
+    ASSERT_TRUE(api_body_mass_pr(block, position(0, 0, 0), unit_vector(0, 0, 1), 0, 1e-6, volume, centroid, inertia,
+                                 moments, axes, accuracy)
+                    .ok());
+    EXPECT_NEAR(volume, 1000.0 - 10.0 * (1.0 - M_PI / 4.0), 1e-3); // 997.854
 }
 
 } // namespace
