@@ -17,7 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSharedFile file;
     file.set_bytes(std::vector<unsigned char>(data, data + size));
     int before = document->Part()->count();
-    if (!document->LoadFile(&file, nullptr) && document->Part()->count() != before) __builtin_trap();
+    if (!document->LoadFile(&file, nullptr)) {
+        if (document->Part()->count() != before) __builtin_trap();
+    } else {
+        // The load is one step: undoing it takes every restored entity back, and deleting the
+        // document then frees them with its history, however the records linked them.
+        document->OnEditUndo();
+        if (document->Part()->count() != before) __builtin_trap();
+    }
     clear_message_boxes();
     document.reset();
     return 0;
