@@ -90,6 +90,9 @@ constexpr double box_fractions[][2] = {{0.5, 0.5},   {0.25, 0.25},   {0.75, 0.75
                                        {0.5, 0.25},  {0.5, 0.75},    {0.25, 0.5},    {0.75, 0.5},    {0.125, 0.125},
                                        {0.875, 0.875}, {0.125, 0.875}, {0.875, 0.125}, {0.375, 0.625}, {0.625, 0.375}};
 
+// The finest grid (2^levels cells a side) searched for a face's interior point.
+constexpr int interior_point_levels = 3;
+
 // A point of a face with its outward normal, both in model space.
 struct face_sample {
     position point;
@@ -118,7 +121,9 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t) {
     };
     position point;
     par_pos uv;
-    if (find_interior_point(face, point, uv)) take(surf.param(point, &uv));
+    // A coarse grid is enough to start from: a face too narrow for it is still tested at the
+    // places below and beside its edges.
+    if (find_interior_point(face, point, uv, interior_point_levels)) take(surf.param(point, &uv));
     const par_box range = face_parameter_box(face);
     if (!range.finite()) return samples;
     for (const auto& f : box_fractions) {
@@ -174,10 +179,11 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
     }
 }
 
-// The point against a body, or point_unknown when the test cannot tell.
-point_containment classify(const position& point, BODY* body) {
+// The point against a body (through its query, built once for all the check's points), or
+// point_unknown when the test cannot tell.
+point_containment classify(const position& point, body_containment_query& body) {
     point_containment where = point_unknown;
-    if (catch_error([&] { where = point_in_body(point, body); }) != 0) return point_unknown;
+    if (catch_error([&] { where = body.classify(point); }) != 0) return point_unknown;
     return where;
 }
 
@@ -229,6 +235,7 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     // How far off the face the sides are tested: well beyond the containment tolerance, well
     // below any feature a Boolean of modelled solids keeps.
     const double offset = 100 * resabs;
+    body_containment_query blank_query(inputs.blank()), tool_query(inputs.tool());
     ENTITY_LIST faces;
     get_faces(result, faces);
     faces.init();
@@ -236,16 +243,16 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
         std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
         sample_beside_edges(static_cast<FACE*>(e), t, samples);
         for (const face_sample& s : samples) {
-            const point_containment blank = classify(s.point, inputs.blank());
-            const point_containment tool = classify(s.point, inputs.tool());
+            const point_containment blank = classify(s.point, blank_query);
+            const point_containment tool = classify(s.point, tool_query);
             if (blank == point_unknown || tool == point_unknown) continue;
             if (!on_region_boundary(type, blank, tool)) refuse("a face not on the boundary of the result");
             const position ahead = s.point + offset * vector(s.normal);
             const position behind = s.point - offset * vector(s.normal);
-            const point_containment ahead_blank = classify(ahead, inputs.blank());
-            const point_containment ahead_tool = classify(ahead, inputs.tool());
-            const point_containment behind_blank = classify(behind, inputs.blank());
-            const point_containment behind_tool = classify(behind, inputs.tool());
+            const point_containment ahead_blank = classify(ahead, blank_query);
+            const point_containment ahead_tool = classify(ahead, tool_query);
+            const point_containment behind_blank = classify(behind, blank_query);
+            const point_containment behind_tool = classify(behind, tool_query);
             if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
                 behind_tool == point_unknown)
                 continue;

@@ -310,7 +310,7 @@ point_containment point_in_face(const position& point, FACE* face, const transf&
     return point_in_face(point, face, &t, guess);
 }
 
-bool find_interior_point(FACE* face, position& point, par_pos& uv) {
+bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level) {
     const surface* surf = face_surface(face);
     if (surf == nullptr) return false;
     par_box range;
@@ -320,7 +320,7 @@ bool find_interior_point(FACE* face, position& point, par_pos& uv) {
         if (!range.u_range().finite() || !range.v_range().finite()) range = par_box(par_pos(-1, -1), par_pos(1, 1));
     }
     // Candidates on successively finer grids, the middle of the box first.
-    for (int level = 1; level <= 6; ++level) {
+    for (int level = 1; level <= std::min(finest_level, 6); ++level) {
         const int n = 1 << level;
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {
