@@ -309,3 +309,69 @@ void BM_MassCrossingCylinders(benchmark::State& state) {
 BENCHMARK(BM_MassCrossingCylinders)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The result check alone, on the result of each Boolean above: measuring the inputs, copying
+// them, and checking the result's closure, volume and faces, as the Boolean does. Its time
+// over the Boolean's is the check's share.
+namespace {
+
+template <class Make>
+void run_check(benchmark::State& state, BOOL_TYPE type, Make&& make) {
+    initialize_booleans();
+    {
+        bodies b, inputs;
+        make(b);
+        make(inputs);
+        api_boolean(b.tool, b.blank, type);
+        b.tool = nullptr;
+        for (auto _ : state) {
+            const boolean_input_volumes volumes = measure_boolean_inputs(inputs.tool, inputs.blank, type);
+            const boolean_input_copies copies(inputs.tool, inputs.blank, volumes);
+            check_boolean_result(b.blank, type, volumes);
+            check_boolean_faces(b.blank, type, copies);
+        }
+    }
+    terminate_booleans();
+}
+
+void BM_CheckBlockMinusCylinder(benchmark::State& state) {
+    run_check(state, bool_subtract, [](bodies& b) {
+        b.blank = cuboid(20);
+        b.tool = cylinder(40, 5);
+    });
+}
+BENCHMARK(BM_CheckBlockMinusCylinder)->Unit(benchmark::kMillisecond);
+
+void BM_CheckBlockIntersectSphere(benchmark::State& state) {
+    run_check(state, bool_intersect, [](bodies& b) {
+        b.blank = cuboid(20);
+        api_make_sphere(13, b.tool);
+    });
+}
+BENCHMARK(BM_CheckBlockIntersectSphere)->Unit(benchmark::kMillisecond);
+
+void BM_CheckSphereMinusTorus(benchmark::State& state) {
+    run_check(state, bool_subtract, [](bodies& b) {
+        api_make_sphere(10, b.blank);
+        api_make_torus(10, 3, b.tool);
+    });
+}
+BENCHMARK(BM_CheckSphereMinusTorus)->Unit(benchmark::kMillisecond);
+
+void BM_CheckUniteCrossingCylinders(benchmark::State& state) {
+    run_check(state, bool_unite, [](bodies& b) {
+        b.blank = cylinder(40, 5);
+        b.tool = cylinder_along_y(4);
+    });
+}
+BENCHMARK(BM_CheckUniteCrossingCylinders)->Unit(benchmark::kMillisecond);
+
+void BM_CheckUniteEqualCylindersOffset(benchmark::State& state) {
+    run_check(state, bool_unite, [](bodies& b) {
+        b.blank = cylinder(40, 5);
+        b.tool = cylinder_along_y(5, vector(0.5, 0, 0));
+    });
+}
+BENCHMARK(BM_CheckUniteEqualCylindersOffset)->Unit(benchmark::kMillisecond);
+
+}  // namespace
