@@ -59,15 +59,33 @@ std::string edge_fault(EDGE* edge) {
     return {};
 }
 
-double body_volume(BODY* body, double& accuracy, bool& ok) {
+// The relative accuracy the volumes are measured to, and the coarser one a result's volume is
+// first measured to: when that already puts it well inside its bounds, the finer measurement
+// could not put it outside them.
+constexpr double volume_accuracy = 1e-6;
+constexpr double coarse_volume_accuracy = 1e-3;
+// How many times its reported error a coarse volume must lie inside the bounds to be taken.
+constexpr double coarse_volume_margin = 10.0;
+
+double body_volume(BODY* body, double& accuracy, bool& ok, double asked = volume_accuracy) {
     double volume = 0, relative = 0;
     position centroid;
     tensor inertia;
-    ok = api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-6, volume, centroid, inertia, nullptr,
+    ok = api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, asked, volume, centroid, inertia, nullptr,
                           nullptr, relative)
              .ok();
     accuracy = std::fabs(volume) * std::max(relative, 1e-9);
     return volume;
+}
+
+// Whether a coarse measurement already puts the body's volume inside [low, high] by a wide margin
+// of its reported error (then a finer one, whose bounds are wider still, would too).
+bool volume_clearly_within(BODY* body, double low, double high) {
+    double accuracy = 0;
+    bool ok = false;
+    const double volume = body_volume(body, accuracy, ok, coarse_volume_accuracy);
+    const double margin = coarse_volume_margin * accuracy;
+    return ok && accuracy > 0 && volume - margin >= low && volume + margin <= high;
 }
 
 // Whether the edge's curve, over the edge's parameter range, ends at the edge's vertices.
@@ -321,6 +339,7 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
     }
     double accuracy = 0;
     bool ok = false;
+    if (volume_clearly_within(result, low - inputs.tolerance, high + inputs.tolerance)) return;
     const double volume = body_volume(result, accuracy, ok);
     if (!ok) return;  // nothing to compare with
     const double tolerance = inputs.tolerance + accuracy;

@@ -25,19 +25,36 @@ constexpr int approximated_window_samples = 16;
 
 int sign_class(double g, double tol) { return g < -tol ? -1 : g > tol ? 1 : 0; }
 
-// A zero of g between a and b where g(a) and g(b) have opposite signs.
+// A zero of g between a and b where g(a) and g(b) have opposite signs, to the resolution of a
+// double: false position with the Illinois rule (the value kept at an end that stays twice is
+// halved, so both ends close in) and a bisection whenever three steps have not halved the
+// bracket, so that it converges superlinearly on a smooth g and never more slowly than
+// bisection.
 double bisect_sign(const std::function<double(double)>& g, double a, double b) {
-    double ga = g(a);
-    for (int i = 0; i < refine_steps && a != b; ++i) {
+    double ga = g(a), gb = g(b);
+    if (ga == 0.0) return a;
+    if (gb == 0.0) return b;
+    int kept = 0;  // -1: a was kept last step, +1: b was
+    double width_before = b - a;
+    for (int i = 0; i < refine_steps; ++i) {
         const double m = 0.5 * (a + b);
         if (m == a || m == b) break;
-        const double gm = g(m);
-        if (gm == 0.0) return m;
-        if ((gm < 0.0) == (ga < 0.0)) {
-            a = m;
-            ga = gm;
+        double x = (a * gb - b * ga) / (gb - ga);
+        const bool stalled = i % 3 == 2 && b - a > 0.5 * width_before;
+        if (i % 3 == 2) width_before = b - a;
+        if (stalled || !(x > a && x < b)) x = m;
+        const double gx = g(x);
+        if (gx == 0.0) return x;
+        if ((gx < 0.0) == (ga < 0.0)) {
+            a = x;
+            ga = gx;
+            if (kept == 1) gb *= 0.5;
+            kept = 1;
         } else {
-            b = m;
+            b = x;
+            gb = gx;
+            if (kept == -1) ga *= 0.5;
+            kept = -1;
         }
     }
     return 0.5 * (a + b);
