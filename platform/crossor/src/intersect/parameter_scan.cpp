@@ -21,7 +21,7 @@ constexpr int refine_steps = 200;
 constexpr int subdivision_budget = 20000;
 
 // The fewest samples of the true function in a window the approximation's scan marks.
-constexpr int approximated_window_samples = 16;
+constexpr int approximated_window_samples = 4;
 
 int sign_class(double g, double tol) { return g < -tol ? -1 : g > tol ? 1 : 0; }
 
