@@ -5,6 +5,7 @@
 
 #include "crossor/containment.hxx"
 #include "makrin.hxx"
+#include "split_model_checks.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
@@ -38,15 +39,7 @@ BODY* cylinder(double radius, bool along_y = false, const vector& offset = vecto
     return b;
 }
 
-double volume_of(BODY* body) {
-    double volume = 0, accuracy = 0;
-    position centroid;
-    tensor inertia;
-    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-9, volume, centroid, inertia,
-                                 nullptr, nullptr, accuracy)
-                    .ok());
-    return volume;
-}
+double volume_of(BODY* body) { return spline_body_volume(body, 1e-9); }
 
 // The volume common to x^2 + y^2 <= a^2 and (x - d)^2 + z^2 <= b^2 (both long enough):
 // the integral over x of the rectangle 2 sqrt(a^2 - x^2) by 2 sqrt(b^2 - (x - d)^2), by

@@ -316,9 +316,10 @@ std::vector<scan_event> sample_events(const std::function<double(double)>& g, co
     return events;
 }
 
-double curve_reach(const curve& cur, double a, double b) {
-    const box piece = cur.bound(interval(a, b));
-    const position m = cur.eval_position(0.5 * (a + b));
+namespace {
+
+// How far the farthest corner of the box lies from the point.
+double farthest_corner(const box& piece, const position& m) {
     double reach = 0.0;
     for (int k = 0; k < 8; ++k) {
         const position corner((k & 1 ? piece.high() : piece.low()).x(), (k & 2 ? piece.high() : piece.low()).y(),
@@ -326,6 +327,14 @@ double curve_reach(const curve& cur, double a, double b) {
         reach = std::max(reach, (corner - m).len());
     }
     return reach;
+}
+
+}  // namespace
+
+double curve_reach(const curve& cur, double a, double b) {
+    const box piece = cur.bound(interval(a, b));
+    const position m = cur.eval_position(0.5 * (a + b));
+    return farthest_corner(piece, m);
 }
 
 double intcurve_approximation_reach(const intcurve& cur, double a, double b) {
@@ -336,13 +345,7 @@ double intcurve_approximation_reach(const intcurve& cur, double a, double b) {
                                                                           : bs3_curve_box(cur.cur(), kind_range);
     position m;
     bs3_curve_eval(sign * 0.5 * (a + b), cur.cur(), m);
-    double reach = 0.0;
-    for (int k = 0; k < 8; ++k) {
-        const position corner((k & 1 ? piece.high() : piece.low()).x(), (k & 2 ? piece.high() : piece.low()).y(),
-                              (k & 4 ? piece.high() : piece.low()).z());
-        reach = std::max(reach, (corner - m).len());
-    }
-    return reach;
+    return farthest_corner(piece, m);
 }
 
 position intcurve_approximation_point(const intcurve& cur, double t) {
