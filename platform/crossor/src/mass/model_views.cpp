@@ -1,9 +1,11 @@
 // Adapters from the kernel's faces, coedges and equations to the face integrator.
 #include "model_views.hxx"
 
+#include <algorithm>
 #include <cmath>
 
 #include "solcore/geometry_entities.hxx"
+#include "curvix/bs3_curve.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -111,6 +113,7 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
     } else {
         step = range.length() / pieces_per_range;
     }
+    if (curve_->type() == intcurve_type) collect_knots(static_cast<const intcurve&>(*curve_));
     const COEDGE* partner = coedge->partner();
     for (int guard = 0; partner != nullptr && partner != coedge && guard < 64; ++guard) {
         const LOOP* loop = partner->loop();
@@ -121,6 +124,32 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         partner = partner->partner();
     }
     adopt_parameter_curve(coedge, view.kernel_surface(), view.exchanged());
+}
+
+void kernel_coedge_path::collect_knots(const intcurve& ic) {
+    int dim = 0, degree = 0, rational = 0, count = 0, knot_count = 0;
+    position* points = nullptr;
+    double* weights = nullptr;
+    double* knots = nullptr;
+    bs3_curve_to_array(ic.cur(), dim, degree, rational, count, points, weights, knot_count, knots);
+    // The spline's own knots, as parameters of the edge's curve, then of the path (-t on a
+    // reversed edge); on a closed curve every copy a whole period away is taken too.
+    const double period = ic.get_int_cur().periodic() ? ic.get_int_cur().range().length() : 0.0;
+    const double low = std::min(t_start, t_end), high = std::max(t_start, t_end);
+    const double margin = 1e-9 * (high - low);
+    for (int i = 0; i < knot_count; ++i) {
+        const double curve_t = ic.reversed() ? -knots[i] : knots[i];
+        const double t = edge_reversed_ ? -curve_t : curve_t;
+        const double first = period > 0.0 ? t - period * std::ceil((t - low) / period) : t;
+        for (double at = first; at < high; at += period > 0.0 ? period : 2.0 * (high - low) + 1.0)
+            if (at > low + margin && at < high - margin) breaks.push_back(at);
+    }
+    delete[] points;
+    delete[] weights;
+    delete[] knots;
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    if (t_start > t_end) std::reverse(breaks.begin(), breaks.end());
 }
 
 void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged) {

@@ -11,6 +11,8 @@
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 
+class intcurve;
+
 namespace mass_detail {
 
 // A face's surface in model space. Directions are exchanged when only v is periodic, so that
@@ -53,6 +55,8 @@ private:
     // Picks the intersection curve's surface that is not the face's own when the parameter
     // curve settled onto it gives the edge's points (within 10 resabs at the check points).
     void adopt_other_surface();
+    // The knots of an intcurve's spline inside the path's range, as breaks.
+    void collect_knots(const intcurve& ic);
     const curve* curve_ = nullptr;
     bool edge_reversed_ = false;
     const transf* transform_;
