@@ -117,11 +117,10 @@ struct face_sample {
     unit_vector normal;
 };
 
-// The parameter box of the face's loops, or of its surface for a face without loops.
-par_box face_parameter_box(FACE* face) {
+// The parameter box of the face's loops (empty for a face without loops).
+par_box loops_parameter_box(FACE* face) {
     par_box uv;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) uv = uv | classify_loop_box(l).uv_box;
-    if (uv.empty() && face->geometry() != nullptr) uv = face->geometry()->equation().param_range();
     return uv;
 }
 
@@ -139,10 +138,13 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t) {
     };
     position point;
     par_pos uv;
+    // The loops' box is found once for the interior point's search and the places below.
+    const par_box loops_box = loops_parameter_box(face);
     // A coarse grid is enough to start from: a face too narrow for it is still tested at the
     // places below and beside its edges.
-    if (find_interior_point(face, point, uv, interior_point_levels)) take(surf.param(point, &uv));
-    const par_box range = face_parameter_box(face);
+    if (find_interior_point(face, point, uv, interior_point_levels, &loops_box)) take(surf.param(point, &uv));
+    // The parameter box of the face's loops, or of its surface for a face without loops.
+    const par_box range = loops_box.empty() ? surf.param_range() : loops_box;
     if (!range.finite()) return samples;
     for (const auto& f : box_fractions) {
         if (static_cast<int>(samples.size()) >= points_per_face) break;

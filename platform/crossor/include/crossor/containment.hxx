@@ -84,9 +84,11 @@ private:
 };
 
 // A point strictly inside the face, away from its boundary, with its surface parameters:
-// the middles of ever finer grids over the loops' parameter box, down to 2^finest_level
+// the middles of ever finer grids over the loops' parameter box (the union of their
+// classify_loop_box boxes; a caller that has it already may pass it), down to 2^finest_level
 // cells a side. Returns false when none was found (a face without area, or none that fine).
-bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level = 6);
+bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level = 6,
+                         const par_box* loops_box = nullptr);
 
 // "crossor/containment": 0 CONTAINMENT_NON_PLANAR (no longer raised; kept so that the codes
 // stay stable), 1 CONTAINMENT_AMBIGUOUS, 2 CONTAINMENT_UNBOUNDED (a shell whose box is
