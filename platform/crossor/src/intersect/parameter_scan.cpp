@@ -184,12 +184,13 @@ std::vector<std::pair<int, int>> suspect_windows(const std::vector<double>& gs, 
             add(i - 1, i + 1);
             continue;
         }
+        // In order of their first sample, so that each window merges with the one before.
+        if (i > 0 && i < n && std::fabs(gs[i]) < std::fabs(gs[i - 1]) && std::fabs(gs[i]) <= std::fabs(gs[i + 1]))
+            add(i - 1, i + 1);
         if (i < n) {
             const int next = sign_class(gs[i + 1], scan_tol);
             if (next != 0 && next != c) add(i, i + 1);
         }
-        if (i > 0 && i < n && std::fabs(gs[i]) < std::fabs(gs[i - 1]) && std::fabs(gs[i]) <= std::fabs(gs[i + 1]))
-            add(i - 1, i + 1);
     }
     return windows;
 }
