@@ -43,9 +43,12 @@ function(family_tests library)
   # Tests find their data files from the source tree's root, not from __FILE__, whose form
   # depends on how the compiler was called (a compiler cache may make it relative).
   target_compile_definitions(${library}_tests PRIVATE FAMILY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Tests are listed when CTest starts rather than right after linking: running a program the
+  # moment it is linked, while a parallel build goes on, can fail with "Text file busy".
   gtest_discover_tests(${library}_tests
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${library}
     DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output")
 endfunction()
 
