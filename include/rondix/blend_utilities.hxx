@@ -21,7 +21,7 @@ class surface;
 interval box_ellipse(const ellipse& ell, const box& region, const position& near);
 
 // t moved by whole range lengths into [range start, range end); a value up to resnor below the
-// start is kept. A zero-length range gives t back.
+// start is kept. A zero-length range or a non-finite t gives t back.
 double primary_value(double t, interval range);
 // For a periodic curve t brought into its primary range; with `at_start` given, a value within
 // the parameter tolerance of either end of the range snaps to the start (at_start non-zero) or

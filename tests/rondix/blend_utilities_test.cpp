@@ -34,8 +34,17 @@ TEST(BlendUtilities, PrimaryValue) {
         {-3 * pi, r, pi},
         {1.0, r, 1.0},
         {5.0, interval(2.0), 5.0},  // zero-length range
+        {-2 * pi, r, 0.0},          // whole periods below the start land on the start
+        {-4 * pi, r, 0.0},
     };
     for (const row& x : rows) EXPECT_NEAR(primary_value(x.t, x.range), x.expected, 1e-12) << x.t;
+    // A huge t stays finite and in range; a non-finite t comes back unchanged.
+    double huge = primary_value(1e300, r);
+    EXPECT_TRUE(std::isfinite(huge));
+    EXPECT_GE(huge, 0.0);
+    EXPECT_LT(huge, 2 * pi);
+    EXPECT_TRUE(std::isinf(primary_value(INFINITY, r)));
+    EXPECT_TRUE(std::isnan(primary_value(NAN, r)));
 }
 
 TEST(BlendUtilities, BringToRange) {
