@@ -3,6 +3,8 @@
 #include "rondix/segment_records.hxx"
 
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "crossor/edge_convexity.hxx"
 #include "crossor/intersections.hxx"
@@ -332,6 +334,39 @@ void ffsegment::debug(FILE* fp) const {
         left_segside->debug(fp);
     }
     vorn_fprintf(fp, "\nend ffsegment++++");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertex-blend segments
+
+vsegment::vsegment(ATTRIB_VBLEND* att, vblend_geom* geom, segend* first)
+    : vbl_attrib(att), vbl_geom(geom != nullptr ? vblend_geom_add_use(geom) : nullptr), segends(first) {}
+
+vsegment::~vsegment() {
+    // The chain's records are gathered first and each deleted once, so a chain damaged into a
+    // loop is not deleted twice.
+    std::vector<segend*> chain;
+    std::unordered_set<const segend*> seen;
+    for (segend* s = segends; s != nullptr && seen.insert(s).second; s = s->next) chain.push_back(s);
+    for (segend* s : chain) delete s;
+    if (vbl_geom != nullptr) vblend_geom_remove_use(vbl_geom);
+}
+
+void vsegment::debug(FILE* fp) const {
+    vorn_fprintf(fp, "\nstart vsegment++++ (");
+    debug_pointer(this, fp);
+    vorn_fprintf(fp, ")\n\tvbl_attrib ");
+    debug_pointer(vbl_attrib, fp);
+    auto next = [](segend* s) { return s->next; };
+    walk_chain(segends, next, distinct_chain_length(segends, next), blending_error_code(BL_NON_MAN_EDVERT),
+               [fp](segend* s) {
+                   s->debug(fp);
+                   return true;
+               });
+    vorn_fprintf(fp, "\n\tsheet face :");
+    debug_pointer(sheet_face, fp);
+    vblend_geom_debug(vbl_geom, fp);
+    vorn_fprintf(fp, "\nend vsegment++++");
 }
 
 void debug_ffseg_chain(ffsegment* first, FILE* fp) {
