@@ -10,6 +10,7 @@
 #include "rondix/blend_debug.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/curve_interval.hxx"
+#include "rondix/ffblend_attrib.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
@@ -35,6 +36,24 @@ void trace_interval(const interval& r) {
 err_mess_type walk_error() { return blending_error_code(BL_NON_MAN_EDVERT); }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Blends of the list
+
+ATTRIB_BLEND* blended_in_list(ENTITY* entity, const ENTITY_LIST& list) {
+    ATTRIB_BLEND* result = nullptr;
+    if (entity != nullptr) {
+        auto* att = static_cast<ATTRIB_BLEND*>(find_attrib(entity, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
+        // Only face-face blends qualify until vertex blends exist.
+        if (att != nullptr && att->identity(4) == ATTRIB_FFBLEND_TYPE && list.lookup(att) >= 0) result = att;
+    }
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\nblended_in_list ending for %s ", entity != nullptr ? entity->type_name() : "");
+        debug_pointer(entity, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " result %s", tf(result != nullptr));
+    }
+    return result;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Closed spines in a box
