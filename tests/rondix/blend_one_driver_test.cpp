@@ -217,3 +217,44 @@ TEST(BlendOneDriver, OldFormatRoundsAreConvertedInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Round the top of a block: an edge alone is open at its ends; two edges meeting at a corner at
+// a right angle are mitred there (open); a third blended edge at the corner is too complex.
+TEST(BlendOneServices, OpenEndsAndMitresAtABlockCorner) {
+    driver_model m;
+    EDGE* a = m.edge(0);
+    EDGE* b = nullptr;
+    for (int i = 1; i < m.top.count(); ++i) {
+        auto* e = static_cast<EDGE*>(m.top[i]);
+        if (e->start() == a->end() || e->end() == a->end()) b = e;
+    }
+    ASSERT_NE(b, nullptr);
+    VERTEX* corner = a->end();
+    EDGE* vertical = nullptr;
+    ENTITY_LIST at_corner;
+    get_edges(corner, at_corner);
+    for (int i = 0; i < at_corner.count(); ++i)
+        if (at_corner[i] != a && at_corner[i] != b) vertical = static_cast<EDGE*>(at_corner[i]);
+    ASSERT_NE(vertical, nullptr);
+    for (EDGE* e : {a, b, vertical}) ASSERT_TRUE(api_frame("round", [&] { set_const_round(e, 1.0); }).ok());
+    ENTITY_LIST list;
+    list.add(find_blend(a));
+    EXPECT_EQ(open_extrem(a, 1.0, end_extremity, list), 1);
+    EXPECT_EQ(open_extrem(a, 1.0, start_extremity, list), 1);
+    // A neighbour blended in the list closes the end.
+    EXPECT_EQ(open_extrem(vertical, 1.0, vertical->start() == corner ? start_extremity : end_extremity, list), 0);
+    list.add(find_blend(b));
+    COEDGE* from_corner = a->coedge()->start() == corner ? a->coedge() : a->coedge()->partner();
+    EXPECT_EQ(coedge_start_mitred(from_corner, list, 1.0), 1);
+    EXPECT_EQ(open_extrem(a, 1.0, end_extremity, list), 1);
+    EXPECT_EQ(vertex_normals_parallel(corner), 0);
+    // Two blends mitring at the corner leave the third edge's end open.
+    EXPECT_EQ(open_extrem(vertical, 1.0, vertical->start() == corner ? start_extremity : end_extremity, list), 1);
+    list.add(find_blend(vertical));
+    outcome got = api_frame("mitre_three", [&] { coedge_start_mitred(from_corner, list, 1.0); });
+    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_MITRE_TOO_CMPLX");
+}
+
+}  // namespace
