@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "solcore/api_frame.hxx"
 #include "crossor/surf_surf.hxx"
@@ -342,6 +343,26 @@ TEST(BlendUtilities, CrossPcurveWithNothingToLayItOnRaises) {
     outcome got = api_frame("cross_pcurve_none", [&] { make_cross_pcurve(end, geom, 0); });
     EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NO_X_CURVE");
     delete end;
+    geom->remove();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlendUtilities, CapExtendSurfaceReachesTheRegion) {
+    ffblend_geom* geom = flat_spline_geometry();
+    std::unique_ptr<surface> s(geom->blend_surf->make_copy());
+    box region(position(-2, -2, -1), position(3, 12, 1));
+    EXPECT_EQ(cap_extend_surface(*s, position(0.5, 5, 0), region), 1);
+    par_box r = s->param_range();
+    EXPECT_LT(r.u_range().start_pt(), -1.9);
+    EXPECT_GT(r.u_range().end_pt(), 2.9);
+    EXPECT_LT(r.v_range().start_pt(), -1.9);
+    EXPECT_GT(r.v_range().end_pt(), 11.9);
+    // A region inside the surface grows nothing.
+    std::unique_ptr<surface> t(geom->blend_surf->make_copy());
+    EXPECT_EQ(cap_extend_surface(*t, position(0.5, 5, 0), box(position(0.2, 4, -1), position(0.8, 6, 1))), 0);
     geom->remove();
 }
 
