@@ -275,13 +275,7 @@ face_face_int* project_ff_ints(const curve* projcur, const curve* spring, face_f
             if (var_blend) {
                 point = projcur->eval_position(guess);
             } else {
-                position foot;
-                unit_vector tangent;
-                vector curvature;
-                double actual = guess;
-                projcur->point_perp(r->int_point, foot, tangent, curvature, &guess, &actual);
-                point = foot;
-                t = actual;
+                projcur->point_perp(r->int_point, point, &guess, &t);
             }
         }
         if (periodic && range.length() > 0.0) {
@@ -290,19 +284,13 @@ face_face_int* project_ff_ints(const curve* projcur, const curve* spring, face_f
             if (t < range.start_pt() - respar)
                 t += std::ceil(((range.start_pt() - respar) - t) / range.length()) * range.length();
         }
-        auto* n = new face_face_int();
+        // The projected record keeps the crossing's fields but not its edge-face records.
+        auto* n = new face_face_int(*r);
+        n->next = nullptr;
+        n->low_int = nullptr;
+        n->high_int = nullptr;
         n->int_point = point;
         n->param = t;
-        n->coedge1 = r->coedge1;
-        n->coedge2 = r->coedge2;
-        n->edge_param = r->edge_param;
-        n->edge_param2 = r->edge_param2;
-        n->low_cont = r->low_cont;
-        n->high_cont = r->high_cont;
-        n->low_uncertain = r->low_uncertain;
-        n->high_uncertain = r->high_uncertain;
-        n->coedge_order = r->coedge_order;
-        n->primary_int = r->primary_int;
         links[same_sense ? j : count - j - 1] = r;
         if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tguess_par %g, new_par %g", guess, t);
         if (tail != nullptr) tail->next = n;
@@ -353,13 +341,8 @@ intercept make_incpt(int at_start, int right, curve_interval side_interval, int 
             if (var_blend) {
                 spring_point = spring->eval_position(s);
             } else {
-                position foot;
-                unit_vector tangent;
-                vector curvature;
-                double actual = s;
-                spring->point_perp(spine_pos, foot, tangent, curvature, &s, &actual);
-                spring_point = foot;
-                s = actual;
+                double guess = s;
+                spring->point_perp(spine_pos, spring_point, &guess, &s);
             }
             uv_from(spring, s);
         } else if (geom != nullptr) {
