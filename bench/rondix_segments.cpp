@@ -19,8 +19,10 @@ struct round_on_edge {
     ffblend_geom* geom = nullptr;
     round_on_edge(bool spline_edge) {
         initialize_constructors();
-        if (spline_edge) api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body);
-        else api_make_cuboid(10, 10, 10, body);
+        if (spline_edge)
+            api_wiggle(40, 40, 20, 1, 1, 1, 1, 1, body);
+        else
+            api_make_cuboid(10, 10, 10, body);
         ENTITY_LIST edges;
         get_edges(body, edges);
         for (int i = 0; i < edges.count() && edge == nullptr; ++i) {
@@ -69,7 +71,7 @@ void segments(benchmark::State& state, bool spline_edge) {
 void BM_SegmentsBlockEdgeRound(benchmark::State& state) { segments(state, false); }
 void BM_SegmentsWiggleSplineEdgeRound(benchmark::State& state) { segments(state, true); }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_SegmentsBlockEdgeRound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SegmentsWiggleSplineEdgeRound)->Unit(benchmark::kMicrosecond);

@@ -31,7 +31,7 @@ std::string ident(const outcome& got) { return got.ok() ? "" : got.error_ident()
 
 // A blend that moves itself to the end of the blend list every time it is asked to build.
 class deferring_blend : public ATTRIB_BLEND {
-public:
+  public:
     deferring_blend(ENTITY* owner, int* calls) : ATTRIB_BLEND(owner), calls_(calls) {}
     int make_sheet_faces(ENTITY_LIST& blends, int, int, BODY*, ENTITY_LIST&) override {
         ++*calls_;
@@ -39,7 +39,7 @@ public:
         return 1;
     }
 
-private:
+  private:
     int* calls_;
 };
 
@@ -49,10 +49,11 @@ void driver(BODY* block) {
     BODY* none = nullptr;
     check(ident(api_frame("tour_no_init", [&] { do_one_blended_ent(0, none); })) == "BL_NO_INIT",
           "do_one_blended_ent before initialise_blend_one raises BL_NO_INIT");
-    check(ident(api_frame("tour_empty", [&] {
-              ENTITY_LIST empty;
-              initialise_blend_one(empty);
-          })) == "BL_EMPTY_SEQUENCE",
+    check(ident(api_frame("tour_empty",
+                          [&] {
+                              ENTITY_LIST empty;
+                              initialise_blend_one(empty);
+                          })) == "BL_EMPTY_SEQUENCE",
           "an empty blend list raises BL_EMPTY_SEQUENCE");
     int calls = 0;
     outcome deferred = api_frame("tour_deferral", [&] {
@@ -66,8 +67,8 @@ void driver(BODY* block) {
     });
     // Moves reach indices 3, 4, ..., 10: the eighth, to 10 (> 3 x 3), fails.
     check(ident(deferred) == "BL_UNFIN_SHEET" && calls == 8,
-          "three blends that defer themselves stop with BL_UNFIN_SHEET past index 3 x 3 (" +
-              std::to_string(calls) + " builds asked)");
+          "three blends that defer themselves stop with BL_UNFIN_SHEET past index 3 x 3 (" + std::to_string(calls) +
+              " builds asked)");
     check(ident(api_frame("tour_after", [&] { conclude_blend_one(none); })) == "BL_NO_INIT",
           "the error closed the construction: conclude_blend_one raises BL_NO_INIT");
 }
@@ -100,8 +101,7 @@ void cylinder_face() {
             c = c->next();
             if (c == face->loop()->start()) break;
         }
-    check(got.ok() && face != nullptr && coedges == 4 && face->geometry() != nullptr &&
-              deleted.iteration_count() == 1,
+    check(got.ok() && face != nullptr && coedges == 4 && face->geometry() != nullptr && deleted.iteration_count() == 1,
           "build_new_face makes a four-sided cylinder face (and notes the first face made for deletion)");
     if (sheet != nullptr) sheet->lose();
 }
@@ -119,11 +119,12 @@ void block_round(BODY* block) {
         chain = edge_ffblend_segments(geom, att, nullptr, nullptr, 0, 0, 0, 0, 0, 0);
     });
     bool one = got.ok() && chain != nullptr && chain->next == nullptr;
-    bool quarter = one && chain->start->cross_curve != nullptr &&
-                   std::fabs((chain->start->left_intercept.pos - chain->start->right_intercept.pos).len() -
-                             std::sqrt(2.0)) < 1e-6;
-    check(one && quarter, "edge_ffblend_segments cuts a round of radius 1 on a block edge into one segment with "
-                          "quarter-circle ends");
+    bool quarter =
+        one && chain->start->cross_curve != nullptr &&
+        std::fabs((chain->start->left_intercept.pos - chain->start->right_intercept.pos).len() - std::sqrt(2.0)) < 1e-6;
+    check(one && quarter,
+          "edge_ffblend_segments cuts a round of radius 1 on a block edge into one segment with "
+          "quarter-circle ends");
     delete chain;
     if (geom != nullptr) geom->remove();
 }
@@ -142,7 +143,7 @@ void periodic_helpers() {
     check(c == 5, "shift_into_period with period 0 returns at once, t unchanged");
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     initialize_constructors();

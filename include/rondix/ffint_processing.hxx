@@ -38,10 +38,9 @@ int do_mixed_ffints(const curve* spring, const surface* lateral, COEDGE* bl_coed
 // Cuts the list down to the records between the start and end records of the blend coedge's
 // stretch of boundary (none given: only the periodic normalisation); returns the new head.
 face_face_int* standardise_ffi_list(face_face_int*& list, const curve* spring, COEDGE* bl_coedge);
-void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, segend* this_segend,
-                          face_face_int*& list);
-void discard_remote_intervals(const curve* spring, EDGE* edge, int remote, int right, int var_blend,
-                              interval v_range, face_face_int*& list);
+void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, segend* this_segend, face_face_int*& list);
+void discard_remote_intervals(const curve* spring, EDGE* edge, int remote, int right, int var_blend, interval v_range,
+                              face_face_int*& list);
 int get_spring_interval(const curve* spring, EDGE* edge, int remote, int forward, int var_blend, interval v_range,
                         curve_interval& result);
 int loop_contains_bl_edge(face_face_int* first, face_face_int* last, EDGE* edge);

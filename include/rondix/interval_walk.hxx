@@ -32,8 +32,8 @@ face_face_int* project_ff_ints(const curve* projcur, const curve* spring, face_f
 // must come from a crossing without a valid index (below 0, or not below link_count when that
 // is given) raises BL_END_TOO_CMPLX.
 intercept make_incpt(int at_start, int right, curve_interval side_interval, int edge_extrem, int open_extrem,
-                     int interval_extrem, int simple_extrem, int var_blend, COEDGE* bdry_coedge, FACE* face,
-                     int index, face_face_int** links, const curve* projcur, double t, const curve* spring,
+                     int interval_extrem, int simple_extrem, int var_blend, COEDGE* bdry_coedge, FACE* face, int index,
+                     face_face_int** links, const curve* projcur, double t, const curve* spring,
                      const position& spine_pos, ffblend_geom* geom, int containment, position& spring_point,
                      const double& bdry_param, int link_count = -1);
 segside* make_segside(curve_interval common, int proj_rev, int convex, int start_index, int end_index,

@@ -16,7 +16,7 @@ enum class behaviour { make_face, make_nothing, defer };
 
 // A blend whose sheet-making slot does what the test asks and counts its calls.
 class TestBlend : public ATTRIB_BLEND {
-public:
+  public:
     TestBlend(ENTITY* owner, behaviour what, int* calls) : ATTRIB_BLEND(owner), what_(what), calls_(calls) {}
     int make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENTITY_LIST&) override {
         ++*calls_;
@@ -29,7 +29,7 @@ public:
         return 1;
     }
 
-private:
+  private:
     behaviour what_;
     int* calls_;
 };
@@ -46,31 +46,36 @@ TEST(BlendOneDriver, ErrorsOfTheStagedFunctions) {
     driver_model m;
     int calls = 0;
     BODY* sheet = nullptr;
-    EXPECT_EQ(ident(api_frame("empty", [&] {
-                  ENTITY_LIST none;
-                  initialise_blend_one(none);
-              })),
+    EXPECT_EQ(ident(api_frame("empty",
+                              [&] {
+                                  ENTITY_LIST none;
+                                  initialise_blend_one(none);
+                              })),
               "BL_EMPTY_SEQUENCE");
-    EXPECT_EQ(ident(api_frame("no_owner", [&] {
-                  ENTITY_LIST list;
-                  list.add(new TestBlend(nullptr, behaviour::make_face, &calls));
-                  initialise_blend_one(list);
-              })),
+    EXPECT_EQ(ident(api_frame("no_owner",
+                              [&] {
+                                  ENTITY_LIST list;
+                                  list.add(new TestBlend(nullptr, behaviour::make_face, &calls));
+                                  initialise_blend_one(list);
+                              })),
               "BL_EMPTY_SEQUENCE");
-    EXPECT_EQ(ident(api_frame("face_owner", [&] {
-                  ENTITY_LIST list;
-                  list.add(new TestBlend(m.block.face_towards(vector(0, 0, 1)), behaviour::make_face, &calls));
-                  initialise_blend_one(list);
-              })),
+    EXPECT_EQ(ident(api_frame("face_owner",
+                              [&] {
+                                  ENTITY_LIST list;
+                                  list.add(new TestBlend(m.block.face_towards(vector(0, 0, 1)), behaviour::make_face,
+                                                         &calls));
+                                  initialise_blend_one(list);
+                              })),
               "BL_NON_EDVERT");
     EXPECT_EQ(blend_one_open(), 0);
     EXPECT_EQ(ident(api_frame("no_init", [&] { do_one_blended_ent(0, sheet); })), "BL_NO_INIT");
     EXPECT_EQ(ident(api_frame("no_init_conclude", [&] { conclude_blend_one(sheet); })), "BL_NO_INIT");
-    EXPECT_EQ(ident(api_frame("empty_sheet", [&] {
-                  ENTITY_LIST list;
-                  list.add(new TestBlend(m.edge(0), behaviour::make_nothing, &calls));
-                  sheet = make_sheet_from_blend_list(list);
-              })),
+    EXPECT_EQ(ident(api_frame("empty_sheet",
+                              [&] {
+                                  ENTITY_LIST list;
+                                  list.add(new TestBlend(m.edge(0), behaviour::make_nothing, &calls));
+                                  sheet = make_sheet_from_blend_list(list);
+                              })),
               "BL_EMPTY_SHEET");
     EXPECT_EQ(blend_one_open(), 0);
     EXPECT_EQ(calls, 1);
@@ -216,7 +221,7 @@ TEST(BlendOneDriver, OldFormatRoundsAreConvertedInPlace) {
     EXPECT_EQ(blend_one_open(), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -257,4 +262,4 @@ TEST(BlendOneServices, OpenEndsAndMitresAtABlockCorner) {
     EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_MITRE_TOO_CMPLX");
 }
 
-}  // namespace
+} // namespace

@@ -46,11 +46,12 @@ TEST(BlendWalks, BrokenRingRaisesFromEveryWalkRoundAVertex) {
     EXPECT_EQ(ident_of("num_edges", [&] { num_edges_at_vertex(v); }), "BL_NON_MAN_EDVERT");
     EXPECT_EQ(ident_of("sheet_v", [&] { sheet_v(v); }), "BL_NON_MAN_EDVERT");
     EXPECT_EQ(ident_of("cuspate", [&] { cuspate(v); }), "BL_NON_MAN_EDVERT");
-    EXPECT_EQ(ident_of("gather", [&] {
-                  ENTITY_LIST edges;
-                  int non_manifold = 0, sheet_edge = 0;
-                  gather_edges_at_vertex(v, edges, non_manifold, sheet_edge);
-              }),
+    EXPECT_EQ(ident_of("gather",
+                       [&] {
+                           ENTITY_LIST edges;
+                           int non_manifold = 0, sheet_edge = 0;
+                           gather_edges_at_vertex(v, edges, non_manifold, sheet_edge);
+                       }),
               "BL_NON_MAN_EDVERT");
 }
 
@@ -71,13 +72,13 @@ TEST(BlendWalks, ChainPrintLoopingToALaterPieceRaises) {
     a->next = b;
     FILE* sink = std::tmpfile();
     ASSERT_NE(sink, nullptr);
-    b->next = a;  // a closed chain prints each piece once
+    b->next = a; // a closed chain prints each piece once
     EXPECT_EQ(ident_of("closed_chain", [&] { debug_ffseg_chain(a, sink); }), "");
-    b->next = b;  // loops back to a later piece
+    b->next = b; // loops back to a later piece
     EXPECT_EQ(ident_of("looping_chain", [&] { debug_ffseg_chain(a, sink); }), "BL_NON_MAN_EDVERT");
     std::fclose(sink);
     delete a;
     delete b;
 }
 
-}  // namespace
+} // namespace

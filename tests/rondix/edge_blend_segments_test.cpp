@@ -42,9 +42,8 @@ TEST(EdgeBlendSegments, BlockEdgeRoundIsOneSegment) {
     block_round m;
     ASSERT_NE(m.geom, nullptr);
     ffsegment* chain = nullptr;
-    outcome got = api_frame("segments", [&] {
-        chain = edge_ffblend_segments(m.geom, m.att, nullptr, nullptr, 0, 0, 0, 0, 0, 0);
-    });
+    outcome got = api_frame("segments",
+                            [&] { chain = edge_ffblend_segments(m.geom, m.att, nullptr, nullptr, 0, 0, 0, 0, 0, 0); });
     ASSERT_TRUE(got.ok()) << got.error_ident();
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->next, nullptr);
@@ -85,13 +84,14 @@ TEST(EdgeBlendSegments, EmptyGeometryGivesNoSegment) {
     block_round m;
     auto* empty = new ffblend_geom();
     ffsegment* chain = reinterpret_cast<ffsegment*>(1);
-    outcome got = api_frame("empty", [&] { chain = edge_ffblend_segments(empty, m.att, nullptr, nullptr, 0, 0, 0, 0, 0, 0); });
+    outcome got =
+        api_frame("empty", [&] { chain = edge_ffblend_segments(empty, m.att, nullptr, nullptr, 0, 0, 0, 0, 0, 0); });
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(chain, nullptr);
     empty->remove();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -109,9 +109,8 @@ TEST(EdgeBlendSegments, SpringsEndingInsideTheirFacesGiveOneSegmentBetweenTheirE
     left.set_range(interval(-mid - 1, -mid + 1));
     auto* shortened = new ffblend_geom(left, right, spine, m.geom->blend_surf);
     ffsegment* chain = nullptr;
-    outcome got = api_frame("inside", [&] {
-        chain = edge_ffblend_segments(shortened, m.att, nullptr, nullptr, 0, 0, 0, 0, 0, 0);
-    });
+    outcome got = api_frame(
+        "inside", [&] { chain = edge_ffblend_segments(shortened, m.att, nullptr, nullptr, 0, 0, 0, 0, 0, 0); });
     ASSERT_TRUE(got.ok()) << got.error_ident();
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->next, nullptr);
@@ -133,14 +132,14 @@ TEST(EdgeBlendSegments, NoProjectionCurveRaises) {
     FACE* side = m.block.face_towards(vector(1, 0, 0));
     auto* loose = new ATTRIB_FFBLEND(nullptr, 0, 0, top, side, 0, 0, 1, 1, bl_how_default, bl_stat_unset);
     loose->set_cvxty(bl_ed_convex);
-    auto* points = new ffblend_geom(point_cur(position(4, 0, 5), 0.0, NULL_REF),
-                                    point_cur(position(5, 0, 4), 0.0, NULL_REF),
-                                    point_cur(position(4, 0, 4), 0.0, NULL_REF), nullptr);
-    outcome got = api_frame("no_projection",
-                            [&] { edge_ffblend_segments(points, loose, nullptr, nullptr, 0, 0, 0, 0, 0, 0); });
+    auto* points =
+        new ffblend_geom(point_cur(position(4, 0, 5), 0.0, NULL_REF), point_cur(position(5, 0, 4), 0.0, NULL_REF),
+                         point_cur(position(4, 0, 4), 0.0, NULL_REF), nullptr);
+    outcome got =
+        api_frame("no_projection", [&] { edge_ffblend_segments(points, loose, nullptr, nullptr, 0, 0, 0, 0, 0, 0); });
     EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NO_PROJ_CUR");
     points->remove();
     loose->lose();
 }
 
-}  // namespace
+} // namespace

@@ -25,8 +25,10 @@ face_face_int* chain(std::initializer_list<face_face_int*> records) {
     face_face_int* head = nullptr;
     face_face_int* tail = nullptr;
     for (face_face_int* r : records) {
-        if (tail != nullptr) tail->next = r;
-        else head = r;
+        if (tail != nullptr)
+            tail->next = r;
+        else
+            head = r;
         tail = r;
     }
     return head;
@@ -54,11 +56,11 @@ TEST(IntervalWalk, IntervalsOfSmallLists) {
     }
     {
         face_face_int* list = chain({record(1, cont_in, cont_in), record(2, cont_on, cont_in)});
-        list->next->coedge_order = 0;  // along a coedge its way: on counts as in with the projection
+        list->next->coedge_order = 0; // along a coedge its way: on counts as in with the projection
         walk w(&line, list);
         EXPECT_TRUE(w.next().universal());
         EXPECT_TRUE(w.next().empty());
-        EXPECT_EQ(w.cursor, list);  // the cursor does not move
+        EXPECT_EQ(w.cursor, list); // the cursor does not move
         del_ffi(list);
     }
     {
@@ -125,4 +127,4 @@ TEST(IntervalWalk, ShiftIntoPeriod) {
     EXPECT_TRUE(std::isinf(not_finite));
 }
 
-}  // namespace
+} // namespace

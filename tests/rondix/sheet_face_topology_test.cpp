@@ -118,7 +118,7 @@ TEST(SheetFaceTopology, DescriptionsCollapsingOntoACurveMakeNoFace) {
     });
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(face, nullptr);
-    EXPECT_EQ(sheet->lump(), nullptr);  // nothing was built
+    EXPECT_EQ(sheet->lump(), nullptr); // nothing was built
     EXPECT_EQ(deleted.iteration_count(), 0);
     EXPECT_EQ(build_new_face(0, untrimmed, corners, sides, pcurves, others, nullptr, sheet, corner_coedges,
                              side_coedges, deleted),
@@ -137,8 +137,8 @@ TEST(SheetFaceTopology, JoinedPatchesShareTheirCrossEdge) {
         sheet = new BODY();
         first.build(sheet, deleted);
         second.build(sheet, deleted);
-        a = first.side_coedges[1];   // up at angle pi/2
-        b = second.side_coedges[3];  // down at angle pi/2
+        a = first.side_coedges[1];  // up at angle pi/2
+        b = second.side_coedges[3]; // down at angle pi/2
         EXPECT_TRUE(coedges_coincident(a, b));
         EXPECT_FALSE(coedges_coincident(a, first.side_coedges[3]));
         joined = join_sheet_faces_w_coeds(a, b, deleted);
@@ -150,17 +150,17 @@ TEST(SheetFaceTopology, JoinedPatchesShareTheirCrossEdge) {
     EXPECT_EQ(joined, 1);
     ASSERT_NE(a->partner(), nullptr);
     EXPECT_EQ(a->partner()->edge(), a->edge());
-    EXPECT_EQ(a->partner()->partner(), a);  // two faces on the joined edge
+    EXPECT_EQ(a->partner()->partner(), a); // two faces on the joined edge
     EXPECT_EQ(face_of_coedge(a->partner()), face_of_coedge(second.side_coedges[0]));
     ENTITY_LIST faces, edges;
     get_faces(sheet, faces);
     get_edges(sheet, edges);
     EXPECT_EQ(faces.iteration_count(), 2);
-    EXPECT_EQ(edges.iteration_count(), 7);  // 4 + 4 less the shared one
+    EXPECT_EQ(edges.iteration_count(), 7); // 4 + 4 less the shared one
     sheet->lose();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -183,7 +183,7 @@ TEST(SheetFaceTopology, InRangeOfAClosedBranchEndsForAnyParameter) {
     EXPECT_TRUE(in_range(&branch, far_off, 1.0));
     EXPECT_TRUE(in_range(&branch, far_off, 1.0 + 2 * pi));
     EXPECT_FALSE(in_range(&branch, far_off, 2.0));
-    EXPECT_TRUE(in_range(&branch, position(0, 1, 0), 2.0));  // at the end term
+    EXPECT_TRUE(in_range(&branch, position(0, 1, 0), 2.0)); // at the end term
 }
 
 TEST(SheetFaceTopology, SplittingAnEdgeSharesItsParameterCurves) {
@@ -220,4 +220,4 @@ TEST(SheetFaceTopology, SplittingAnEdgeSharesItsParameterCurves) {
     sheet->lose();
 }
 
-}  // namespace
+} // namespace

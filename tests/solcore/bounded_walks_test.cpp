@@ -22,7 +22,7 @@ err_mess_type code_raised(const std::function<void()>& body) {
 }
 
 class BoundedWalks : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         box_.body->lose();
         flush_lost_entities();
@@ -62,8 +62,9 @@ TEST_F(BoundedWalks, LoopAndPartnerRingClose) {
               walk_end::closed);
     EXPECT_EQ(loop_count, 4);
     int backward_count = 0;
-    EXPECT_EQ(walk_loop(box_.edge(0, 1)->coedge(), walk_error(), [&](COEDGE*) { return ++backward_count, true; },
-                        /*backward=*/true),
+    EXPECT_EQ(walk_loop(
+                  box_.edge(0, 1)->coedge(), walk_error(), [&](COEDGE*) { return ++backward_count, true; },
+                  /*backward=*/true),
               walk_end::closed);
     EXPECT_EQ(backward_count, 4);
     EXPECT_EQ(walk_partner_ring(box_.edge(0, 1)->coedge(), walk_error(), [&](COEDGE*) { return ++ring_count, true; }),
@@ -112,10 +113,9 @@ TEST_F(BoundedWalks, BrokenRingsRaiseTheCallersError) {
     step_round_vertex(third, box_.vertices[0], third_neighbour);
     COEDGE* saved = third_neighbour->partner();
     third_neighbour->set_partner(second);
-    EXPECT_EQ(code_raised([&] {
-                  walk_round_vertex(start, box_.vertices[0], walk_error(), [](COEDGE*) { return true; });
-              }),
-              walk_error());
+    EXPECT_EQ(
+        code_raised([&] { walk_round_vertex(start, box_.vertices[0], walk_error(), [](COEDGE*) { return true; }); }),
+        walk_error());
     third_neighbour->set_partner(saved);
 
     // A loop whose next links cycle past its first coedge.
@@ -143,10 +143,10 @@ TEST(BoundedChains, ChainsEndAtNullOrTheirStartAndRaiseAtTheirBound) {
     EXPECT_EQ(count, 3);
     c.next = &a;
     EXPECT_EQ(walk_chain(&a, next, 3, walk_error(), visit), walk_end::closed);
-    c.next = &b;  // loops back to a later record
+    c.next = &b; // loops back to a later record
     EXPECT_EQ(distinct_chain_length(&a, next), 3);
     EXPECT_EQ(code_raised([&] { walk_chain(&a, next, distinct_chain_length(&a, next), walk_error(), visit); }),
               walk_error());
 }
 
-}  // namespace
+} // namespace

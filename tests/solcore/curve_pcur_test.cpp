@@ -33,7 +33,7 @@ TEST(CurvePcur, IntcurveGivesEachParameterCurveAsANewCopy) {
     EXPECT_NEAR(a.u, b.u, 1e-12);
     EXPECT_NEAR(a.v, b.v, 1e-12);
     EXPECT_NEAR(first->eval_position(first->param_range().end_pt()).u, 2.0, 1e-9);
-    EXPECT_NE(first->cur(), line.pcur1());  // a copy, not the curve's own
+    EXPECT_NE(first->cur(), line.pcur1()); // a copy, not the curve's own
     EXPECT_EQ(line.pcur(3), nullptr);
     EXPECT_EQ(line.pcur(0), nullptr);
 }
@@ -46,4 +46,4 @@ TEST(CurvePcur, CurvesWithoutParameterCurvesGiveNull) {
     EXPECT_EQ(bare.pcur(-2), nullptr);
 }
 
-}  // namespace
+} // namespace

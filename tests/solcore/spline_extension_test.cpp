@@ -17,9 +17,9 @@ spline flat_patch() {
     int pole_u = 0, pole_v = 0;
     position net[4] = {{0, 0, 0}, {0, 10, 0}, {1, 0, 0}, {1, 10, 0}};
     double knots_u[2] = {0, 1}, knots_v[2] = {0, 10};
-    return spline(bs3_surface_from_ctrlpts(1, 0, 0, pole_u, 2, 1, 0, 0, pole_v, 2, net, nullptr, 0, 2, knots_u, 2,
-                                           knots_v, 0),
-                  1e-6);
+    return spline(
+        bs3_surface_from_ctrlpts(1, 0, 0, pole_u, 2, 1, 0, 0, pole_v, 2, net, nullptr, 0, 2, knots_u, 2, knots_v, 0),
+        1e-6);
 }
 
 TEST(SplineExtension, FlatPatchGrowsByTheDistanceOnEverySide) {
@@ -36,7 +36,7 @@ TEST(SplineExtension, FlatPatchGrowsByTheDistanceOnEverySide) {
         position expected;
     } rows[] = {{{-0.5, 5}, {-0.5, 5, 0}}, {{0.25, 10.5}, {0.25, 10.5, 0}}, {{0.3, 4}, {0.3, 4, 0}}};
     for (const row& x : rows) EXPECT_LT((grown->eval_position(x.uv) - x.expected).len(), 1e-9);
-    EXPECT_LT((patch.eval_position(par_pos(0.3, 4)) - position(0.3, 4, 0)).len(), 1e-12);  // unchanged
+    EXPECT_LT((patch.eval_position(par_pos(0.3, 4)) - position(0.3, 4, 0)).len(), 1e-12); // unchanged
 }
 
 TEST(SplineExtension, NothingForOtherSurfacesOrDistances) {
@@ -47,4 +47,4 @@ TEST(SplineExtension, NothingForOtherSurfacesOrDistances) {
     EXPECT_EQ(extend_spline(patch, -1.0), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -35,8 +35,8 @@ struct construction {
     ENTITY_LIST* blend_list = nullptr;
     std::unique_ptr<ENTITY_LIST> deletions;
     std::unique_ptr<ENTITY_LIST> reversed_faces;
-    int initial_count = 0;    // N0
-    int converted_count = 0;  // N1
+    int initial_count = 0;   // N0
+    int converted_count = 0; // N1
     int recorded_sides = 0;
     int recorded_cont = 0;
     bool sides_recorded = false;
@@ -265,7 +265,8 @@ BODY* initialise(ENTITY_LIST& list) {
         vorn_fprintf(debug_file_ptr, "\n!!!!\n\n");
     }
     auto* sheet = new BODY();
-    if (body != nullptr && body->transform() != nullptr) sheet->set_transform(new TRANSFORM(body->transform()->transform()));
+    if (body != nullptr && body->transform() != nullptr)
+        sheet->set_transform(new TRANSFORM(body->transform()->transform()));
     return sheet;
 }
 
@@ -488,7 +489,7 @@ BODY* conclude(BODY* sheet) {
     return sheet;
 }
 
-}  // namespace
+} // namespace
 
 BODY* initialise_blend_one(ENTITY_LIST& list) {
     return closing_on_error([&] {

@@ -61,7 +61,7 @@ double param_along(COEDGE* u, double distance) {
     return t1 > t0 ? std::min(t, t1) : std::max(t, t1);
 }
 
-}  // namespace
+} // namespace
 
 int open_extrem(EDGE* e, double size, extremity which, const ENTITY_LIST& list) {
     VERTEX* v = which == start_extremity ? e->start() : e->end();
@@ -74,7 +74,8 @@ int open_extrem(EDGE* e, double size, extremity which, const ENTITY_LIST& list) 
         debug_pointer(v, debug_file_ptr);
         vorn_fprintf(debug_file_ptr, " of edge ");
         debug_pointer(e, debug_file_ptr);
-        vorn_fprintf(debug_file_ptr, "\n\tvert_blended_in_list %s vert_blended %s blend_att ", tf(in_list), tf(blended));
+        vorn_fprintf(debug_file_ptr, "\n\tvert_blended_in_list %s vert_blended %s blend_att ", tf(in_list),
+                     tf(blended));
         debug_pointer(att, debug_file_ptr);
     }
     if (in_list) {
@@ -117,9 +118,12 @@ int coedge_start_mitred(COEDGE* c, ENTITY_LIST& list, double size) {
         if (x->partner() == nullptr) return false;
         if (blended_in_list(x->edge(), list) != nullptr) {
             ++blended;
-            if (blended == 1) b1 = x->partner();
-            else if (blended == 2) b2 = x;
-            else sys_error(blending_error_code(BL_MITRE_TOO_CMPLX));
+            if (blended == 1)
+                b1 = x->partner();
+            else if (blended == 2)
+                b2 = x;
+            else
+                sys_error(blending_error_code(BL_MITRE_TOO_CMPLX));
         } else if (u1 == nullptr) {
             u1 = x;
         } else if (u2 == nullptr) {
@@ -197,7 +201,10 @@ ffblend_geom* make_ffblend_geometry(ATTRIB_FFBLEND* att, int open_at_start, int 
         debug_pointer(left, debug_file_ptr);
         vorn_fprintf(debug_file_ptr, "\n\tright_face ");
         debug_pointer(right, debug_file_ptr);
-        vorn_fprintf(debug_file_ptr, "\n\t%s %s segend given", start != nullptr ? "start" : end != nullptr ? "" : "no",
+        vorn_fprintf(debug_file_ptr, "\n\t%s %s segend given",
+                     start != nullptr ? "start"
+                     : end != nullptr ? ""
+                                      : "no",
                      end != nullptr ? "end" : "");
     }
     if (!is_EDGE(att->owner())) return nullptr;
@@ -215,8 +222,7 @@ int make_sheet_faces_for_ff(ENTITY_LIST&, int, int, BODY*, ENTITY_LIST&) {
     sys_error(blending_error_code(BL_NOT_IMPLEM));
 }
 
-int ATTRIB_FFBLEND::make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet,
-                                     ENTITY_LIST& deletions) {
+int ATTRIB_FFBLEND::make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) {
     make_sheet_faces_for_ff(blends, index, count, sheet, deletions);
     return 1;
 }

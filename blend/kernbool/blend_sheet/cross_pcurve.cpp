@@ -33,9 +33,7 @@ bool spring_uv(const point_cur& spring, double s, par_pos& uv) {
     return true;
 }
 
-double surface_fitol(const surface& s) {
-    return s.type() == spline_type ? static_cast<const spline&>(s).fitol() : 0.0;
-}
+double surface_fitol(const surface& s) { return s.type() == spline_type ? static_cast<const spline&>(s).fitol() : 0.0; }
 
 // A straight parameter curve on s from `from` at parameter t0 to `to` at t1 (either order).
 pcurve* straight_pcurve(const surface& s, const par_pos& from, const par_pos& to, double t0, double t1) {
@@ -46,7 +44,7 @@ pcurve* straight_pcurve(const surface& s, const par_pos& from, const par_pos& to
     return pc;
 }
 
-}  // namespace
+} // namespace
 
 void make_cross_pcurve(segend* end, ffblend_geom* geom, int rev) {
     if (end == nullptr) return;
@@ -99,7 +97,8 @@ void make_cross_pcurve(segend* end, ffblend_geom* geom, int rev) {
     } else if (end->cross_curve != nullptr) {
         double t_left = end->cross_curve->param(left);
         double t_right = end->cross_curve->param(right);
-        made.reset(flip ? straight_pcurve(s, from, to, t_left, t_right) : straight_pcurve(s, from, to, t_right, t_left));
+        made.reset(flip ? straight_pcurve(s, from, to, t_left, t_right)
+                        : straight_pcurve(s, from, to, t_right, t_left));
     }
     if (!made || made->cur() == nullptr) sys_error(blending_error_code(BL_NO_X_CURVE));
     if (COEDGE* coedge = end->cross_sh_coed) {

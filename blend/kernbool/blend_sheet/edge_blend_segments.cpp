@@ -222,11 +222,11 @@ bool at_last_record(const side_state& s, bool periodic) {
 
 unit_vector unit_or_zero(const vector& v) { return v.len() > 0.0 ? unit_vector(v) : unit_vector(0, 0, 0); }
 
-}  // namespace
+} // namespace
 
-ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend* start, segend* end,
-                                 int open_at_start, int open_at_end, int univex_at_start, int univex_at_end,
-                                 int simple_at_start, int simple_at_end) {
+ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend* start, segend* end, int open_at_start,
+                                 int open_at_end, int univex_at_start, int univex_at_end, int simple_at_start,
+                                 int simple_at_end) {
     if (att == nullptr) return nullptr;
     // Variable-radius blends are not built yet: every blend here has a constant section.
     const int var_blend = 0;
@@ -264,7 +264,8 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
     bool quick_trim = !left_remote && !right_remote;
     if (tracing(18)) {
         vorn_fprintf(debug_file_ptr, "\n\nedge_blend_ffsegment starting (quick_trim o%s)", quick_trim ? "n" : "ff");
-        vorn_fprintf(debug_file_ptr, "\n\tsimple at start %s  simple at end %s", tf(simple_at_start), tf(simple_at_end));
+        vorn_fprintf(debug_file_ptr, "\n\tsimple at start %s  simple at end %s", tf(simple_at_start),
+                     tf(simple_at_end));
         vorn_fprintf(debug_file_ptr, "\n\tleft_remote %s right_remote %s", tf(left_remote), tf(right_remote));
     }
     if (right.spring != nullptr) trim_spring(right, geom->right_spring, edge, quick_trim);
@@ -277,8 +278,11 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
         const point_cur& pc = side == &right ? geom->right_spring : geom->left_spring;
         if (pc.type() == pc_unset) continue;
         side->containment = test_side(*side, pc);
-        if (tracing(30)) vorn_fprintf(debug_file_ptr, "\nResult was %s",
-                                      side->containment == 1 ? "INSIDE" : side->containment == 3 ? "OUTSIDE" : "ON");
+        if (tracing(30))
+            vorn_fprintf(debug_file_ptr, "\nResult was %s",
+                         side->containment == 1   ? "INSIDE"
+                         : side->containment == 3 ? "OUTSIDE"
+                                                  : "ON");
         if (side->containment == 3) return nullptr;
     }
 
@@ -337,17 +341,17 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
         bool took = false;
         if (right.interval.empty() ||
             (!left.interval.empty() && (left.interval.universal() || (!right.interval.universal() && find_right)))) {
-            right.interval = get_next_interval(projcur, convex, !proj_is_left, roll_on, closed_edge, right.projected,
-                                               right.ff_int, right.ff_int_prev, right.ff_index, right.ff_index_prev,
-                                               right.first_call);
+            right.interval =
+                get_next_interval(projcur, convex, !proj_is_left, roll_on, closed_edge, right.projected, right.ff_int,
+                                  right.ff_int_prev, right.ff_index, right.ff_index_prev, right.first_call);
             if (right.interval.empty()) break;
             took = true;
         }
         if (left.interval.empty() ||
             (!right.interval.empty() && (right.interval.universal() || (!left.interval.universal() && find_left)))) {
-            left.interval = get_next_interval(projcur, convex, proj_is_left, roll_on, closed_edge, left.projected,
-                                              left.ff_int, left.ff_int_prev, left.ff_index, left.ff_index_prev,
-                                              left.first_call);
+            left.interval =
+                get_next_interval(projcur, convex, proj_is_left, roll_on, closed_edge, left.projected, left.ff_int,
+                                  left.ff_int_prev, left.ff_index, left.ff_index_prev, left.first_call);
             if (left.interval.empty()) break;
             took = true;
         }
@@ -393,7 +397,8 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
         auto interval_extrem = [&](side_state& s, bool at_start) {
             if (proj_right_both && !s.links.empty()) return 1;
             return at_start ? (s.interval.start_bounded() && s.interval.at_start(g)) ? 1 : 0
-                            : (s.interval.end_bounded() && s.interval.at_end(f)) ? 1 : 0;
+                   : (s.interval.end_bounded() && s.interval.at_end(f)) ? 1
+                                                                        : 0;
         };
         position right_start_point, right_end_point, left_start_point, left_end_point;
         auto incpt = [&](side_state& s, int at_start, int is_right, int index, double t, const position& spine_at,
@@ -408,9 +413,9 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
         intercept right_start = incpt(right, 1, 1, right.ff_index_prev >= 0 ? right.ff_index_prev : right.ff_index, g,
                                       start_spine, right_start_point);
         intercept right_end = incpt(right, 0, 1, right.ff_index, f, end_spine, right_end_point);
-        intercept left_start = incpt(left, 1, 0,
-                                     proj_is_left && left.ff_index >= 0 ? left.ff_index : left.ff_index_prev,
-                                     proj_is_left ? f : g, start_spine, left_start_point);
+        intercept left_start =
+            incpt(left, 1, 0, proj_is_left && left.ff_index >= 0 ? left.ff_index : left.ff_index_prev,
+                  proj_is_left ? f : g, start_spine, left_start_point);
         intercept left_end = incpt(left, 0, 0, proj_is_left ? left.ff_index_prev : left.ff_index, proj_is_left ? g : f,
                                    end_spine, left_end_point);
         bool start_coincident = (right_start_point - left_start_point).len() < resabs;
@@ -428,8 +433,10 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
             position r = at_start ? right_start_point : right_end_point;
             vector n = unit_or_zero(at_start ? start_deriv : end_deriv);
             if (spine == nullptr) {
-                if (right.spring != nullptr) n = right.spring->point_direction(r);
-                else if (left.spring != nullptr) n = -vector(left.spring->point_direction(l));
+                if (right.spring != nullptr)
+                    n = right.spring->point_direction(r);
+                else if (left.spring != nullptr)
+                    n = -vector(left.spring->point_direction(l));
                 vector w = (r - spine_at) * (l - spine_at);
                 if (w.len() > 0.0) n = w % n >= 0.0 ? vector(unit_vector(w)) : -vector(unit_vector(w));
             }
@@ -445,18 +452,20 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
         segside* left_side = make_segside(common, !proj_is_left, convex,
                                           proj_is_left && left.ff_index >= 0 ? left.ff_index : left.ff_index_prev,
                                           proj_is_left ? left.ff_index_prev : left.ff_index, left.link_array());
-        segside* right_side = make_segside(common, proj_is_left, convex,
-                                           right.ff_index_prev >= 0 ? right.ff_index_prev : right.ff_index,
-                                           right.ff_index, right.link_array());
-        auto* end_segend = new segend(f, end_spine, unit_or_zero(end_deriv), left_end, right_end, end_cross.get(),
-                                      nullptr, nullptr);
+        segside* right_side =
+            make_segside(common, proj_is_left, convex, right.ff_index_prev >= 0 ? right.ff_index_prev : right.ff_index,
+                         right.ff_index, right.link_array());
+        auto* end_segend =
+            new segend(f, end_spine, unit_or_zero(end_deriv), left_end, right_end, end_cross.get(), nullptr, nullptr);
         auto* start_segend = new segend(g, start_spine, unit_or_zero(start_deriv), left_start, right_start,
                                         start_cross.get(), nullptr, nullptr);
         auto* segment = new ffsegment(previous, att, left.face, right.face, geom, start_segend, end_segend);
         segment->left_segside = left_side;
         segment->right_segside = right_side;
-        if (previous != nullptr) previous->next = segment;
-        else first = segment;
+        if (previous != nullptr)
+            previous->next = segment;
+        else
+            first = segment;
         previous = segment;
         if (!(open_at_start && edge_extrem_start)) make_cross_pcurve(start_segend, geom, 0);
         if (!(open_at_end && edge_extrem_end)) make_cross_pcurve(end_segend, geom, 1);

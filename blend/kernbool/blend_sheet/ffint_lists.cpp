@@ -68,7 +68,7 @@ face_face_int* boundary_record(face_face_int* list, COEDGE* bl_coedge, bool star
     return found;
 }
 
-}  // namespace
+} // namespace
 
 void del_ffi(face_face_int* list) {
     while (list != nullptr) {
@@ -81,7 +81,8 @@ void del_ffi(face_face_int* list) {
 }
 
 face_face_int* make_spring_ffi(double t, const position& p) {
-    auto* ef = new edge_face_int(nullptr, nullptr, new curve_surf_int(nullptr, p, t, curve_surf_rel(0), curve_surf_rel(0)));
+    auto* ef =
+        new edge_face_int(nullptr, nullptr, new curve_surf_int(nullptr, p, t, curve_surf_rel(0), curve_surf_rel(0)));
     ef->int_point = p;
     ef->param = t;
     auto* r = new face_face_int(t, ef, nullptr, cont_on, 1);
@@ -131,8 +132,10 @@ face_face_int* standardise_ffi_list(face_face_int*& list, const curve* spring, C
             del_ffi(r);
         } else {
             r->next = nullptr;
-            if (kept_tail != nullptr) kept_tail->next = r;
-            else kept_head = r;
+            if (kept_tail != nullptr)
+                kept_tail->next = r;
+            else
+                kept_head = r;
             kept_tail = r;
         }
         previous_was_kept_end = !drop && r == end;

@@ -43,11 +43,15 @@ void trace_lists(const char* title, face_face_int* left, face_face_int* right) {
     if (!tracing(18)) return;
     vorn_fprintf(debug_file_ptr, "%s", title);
     vorn_fprintf(debug_file_ptr, "\nright spring curve intersections:");
-    if (right == nullptr) vorn_fprintf(debug_file_ptr, " none");
-    else print_ff_int_list(right, debug_file_ptr);
+    if (right == nullptr)
+        vorn_fprintf(debug_file_ptr, " none");
+    else
+        print_ff_int_list(right, debug_file_ptr);
     vorn_fprintf(debug_file_ptr, "\nleft spring curve intersections:");
-    if (left == nullptr) vorn_fprintf(debug_file_ptr, " none");
-    else print_ff_int_list(left, debug_file_ptr);
+    if (left == nullptr)
+        vorn_fprintf(debug_file_ptr, " none");
+    else
+        print_ff_int_list(left, debug_file_ptr);
 }
 
 bool new_capping_on() {
@@ -64,7 +68,7 @@ COEDGE* forward_of(EDGE* e) {
 
 const curve* edge_curve(const EDGE* e) {
     return e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation() ? &e->geometry()->equation()
-                                                                                      : nullptr;
+                                                                                     : nullptr;
 }
 
 bool convex_kind(bl_ed_convexity c) { return c == bl_ed_convex || c == bl_ed_convex_smooth || c == bl_ed_convex_cusp; }
@@ -100,15 +104,17 @@ void set_out_in(face_face_int* r, bool low_par) {
 void replace_record(face_face_int*& list, face_face_int* old, face_face_int* r) {
     face_face_int* before = record_before(list, old);
     r->next = old->next;
-    if (before != nullptr) before->next = r;
-    else list = r;
+    if (before != nullptr)
+        before->next = r;
+    else
+        list = r;
     old->next = nullptr;
     del_ffi(old);
 }
 
 bool on_blended_edge(const COEDGE* c, const EDGE* edge) { return c != nullptr && c->edge() == edge; }
 
-}  // namespace
+} // namespace
 
 void process_ffints(EDGE* edge, COEDGE* forward, COEDGE* reversed, FACE* left_face, FACE* right_face,
                     ATTRIB_FFBLEND* att, segend* start, segend* end, int open_at_start, int open_at_end,
@@ -316,13 +322,19 @@ int do_mixed_ffints(const curve* spring, const surface* lateral, COEDGE* bl_coed
     if (placed) {
         containment v = cont_in;
         if (r->high_cont == cont_in) {
-            if (next != nullptr) v = next->low_cont;
-            else if (periodic && list != nullptr) v = list->low_cont;
-            else if (!periodic && prev != nullptr) v = prev->high_cont;
+            if (next != nullptr)
+                v = next->low_cont;
+            else if (periodic && list != nullptr)
+                v = list->low_cont;
+            else if (!periodic && prev != nullptr)
+                v = prev->high_cont;
         } else if (r->low_cont == cont_in) {
-            if (prev != nullptr) v = prev->high_cont;
-            else if (periodic && list != nullptr) v = last_of(list)->high_cont;
-            else if (!periodic && next != nullptr) v = next->low_cont;
+            if (prev != nullptr)
+                v = prev->high_cont;
+            else if (periodic && list != nullptr)
+                v = last_of(list)->high_cont;
+            else if (!periodic && next != nullptr)
+                v = next->low_cont;
         }
         if (v == cont_out) {
             placed = false;
@@ -331,8 +343,10 @@ int do_mixed_ffints(const curve* spring, const surface* lateral, COEDGE* bl_coed
     }
     if (placed) {
         r->next = next;
-        if (prev != nullptr) prev->next = r;
-        else list = r;
+        if (prev != nullptr)
+            prev->next = r;
+        else
+            list = r;
         if (!periodic) {
             if (r->low_cont == cont_out && prev != nullptr) {
                 face_face_int* gone = list;
@@ -357,7 +371,7 @@ void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, seg
     bool fwd = bl_coedge->sense() == FORWARD;
     VERTEX* v = bl_coedge->start();
     EDGE* edge = bl_coedge->edge();
-    bool bl_vertex = false;  // vertex blends are not built yet
+    bool bl_vertex = false; // vertex blends are not built yet
     double t = fwd ? edge->start_param() : edge->end_param();
     double s = right ? t : -t;
     if (tracing(40))
@@ -404,7 +418,12 @@ void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, seg
             r->next = list;
             list = r;
             if (spring->periodic()) {
-                walk_bound bound(2 * (1 + [&] { int n = 0; for (face_face_int* x = list; x; x = x->next) ++n; return n; }()),
+                walk_bound bound(2 * (1 +
+                                      [&] {
+                                          int n = 0;
+                                          for (face_face_int* x = list; x; x = x->next) ++n;
+                                          return n;
+                                      }()),
                                  walk_error());
                 for (;;) {
                     bound.step();
@@ -447,16 +466,21 @@ void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, seg
                 r->high_cont = cont_out;
                 r->next = p->next;
                 p->next = r;
-                if (r->next != nullptr) r->next->low_cont = cont_out;
+                if (r->next != nullptr)
+                    r->next->low_cont = cont_out;
                 else if (spring->periodic()) {
-                    walk_bound bound(2 * (1 + [&] { int n = 0; for (face_face_int* x = list; x; x = x->next) ++n; return n; }()),
+                    walk_bound bound(2 * (1 +
+                                          [&] {
+                                              int n = 0;
+                                              for (face_face_int* x = list; x; x = x->next) ++n;
+                                              return n;
+                                          }()),
                                      walk_error());
                     for (;;) {
                         bound.step();
                         face_face_int* f = list;
-                        bool drop = f->high_cont == cont_out ||
-                                    (f->low_cont == cont_in && f->high_cont == cont_in && f->next != nullptr &&
-                                     f->next->high_cont == cont_in);
+                        bool drop = f->high_cont == cont_out || (f->low_cont == cont_in && f->high_cont == cont_in &&
+                                                                 f->next != nullptr && f->next->high_cont == cont_in);
                         if (!drop || f == r) break;
                         free_after(list, nullptr);
                     }
@@ -525,8 +549,7 @@ int loop_contains_bl_edge(face_face_int* first, face_face_int* last, EDGE* edge)
     if (c == nullptr || c2 == nullptr || c->owner() != c2->owner()) return 0;
     bool found = false;
     walk_loop(
-        c,
-        walk_error(),
+        c, walk_error(),
         [&](COEDGE* x) {
             if (x == c2) return false;
             if (x->edge() == edge) found = true;
@@ -537,8 +560,8 @@ int loop_contains_bl_edge(face_face_int* first, face_face_int* last, EDGE* edge)
     return found ? 1 : 0;
 }
 
-void discard_remote_intervals(const curve* spring, EDGE* edge, int remote, int right, int var_blend,
-                              interval v_range, face_face_int*& list) {
+void discard_remote_intervals(const curve* spring, EDGE* edge, int remote, int right, int var_blend, interval v_range,
+                              face_face_int*& list) {
     if (edge == nullptr || spring == nullptr || list == nullptr || list->next == nullptr) return;
     if (edge->start() == edge->end()) return;
     curve_interval alongside(0, spring);
@@ -547,7 +570,7 @@ void discard_remote_intervals(const curve* spring, EDGE* edge, int remote, int r
         vorn_fprintf(debug_file_ptr, "\nat start of call to discard_remote_intervals, list is\n");
         print_ff_int_list(list, debug_file_ptr);
     }
-    face_face_int* kept = nullptr;  // the last record kept before `first`
+    face_face_int* kept = nullptr; // the last record kept before `first`
     face_face_int* first = is_entry(list) ? list : nullptr;
     face_face_int* last = first == nullptr ? list : nullptr;
     int n = 0;

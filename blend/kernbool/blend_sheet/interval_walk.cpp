@@ -76,7 +76,7 @@ walk_bound record_walk_bound(const face_face_int* head) {
     return walk_bound(2 * list_length(head) + 2, blending_error_code(BL_NON_MAN_EDVERT));
 }
 
-}  // namespace
+} // namespace
 
 curve_interval get_next_interval(const curve* projcur, int convex, int with_proj, int roll_on, int closed_edge,
                                  face_face_int* head, face_face_int*& ff_int, face_face_int*& ff_int_prev,
@@ -140,11 +140,13 @@ curve_interval get_next_interval(const curve* projcur, int convex, int with_proj
         for (face_face_int* p = ff_int; p != nullptr; p = p->next) {
             if (p->high_cont == cont_in) seen_in = true;
             bool proper = proper_crossing(last, p);
-            if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tprop_crossed %s ctmt %s ff_int_prev ", tf(proper),
-                                          p->high_cont == cont_in ? "in" : "not in");
+            if (tracing(40))
+                vorn_fprintf(debug_file_ptr, "\n\tprop_crossed %s ctmt %s ff_int_prev ", tf(proper),
+                             p->high_cont == cont_in ? "in" : "not in");
             bool gate = (first_call && !closed_periodic) || roll_on || significant_crossing(p, convex) || proper;
-            bool enters = p->high_cont == cont_in ||
-                          (p->high_cont == cont_on && (on_counts_as_in(p, with_proj) || (first_call && p->low_cont == cont_on)));
+            bool enters =
+                p->high_cont == cont_in ||
+                (p->high_cont == cont_on && (on_counts_as_in(p, with_proj) || (first_call && p->low_cont == cont_on)));
             if (gate && enters) {
                 start = p;
                 break;
@@ -205,8 +207,8 @@ curve_interval get_next_interval(const curve* projcur, int convex, int with_proj
             bool proper = proper_crossing(c, c->next);
             if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tprop_crossing %s", tf(proper));
             bool leaves = c->next == nullptr ||
-                          (c->high_cont == cont_on &&
-                           (c->next->high_cont == cont_out || c->next->next == nullptr) && on_counts_as_out(c, with_proj)) ||
+                          (c->high_cont == cont_on && (c->next->high_cont == cont_out || c->next->next == nullptr) &&
+                           on_counts_as_out(c, with_proj)) ||
                           ((wrapped || significant || roll_on || proper) && c->high_cont == cont_out);
             bool was_in = c->low_cont == cont_in ||
                           (c->low_cont == cont_on && (on_counts_as_in(c, with_proj) || c->high_cont == cont_on));
@@ -280,7 +282,8 @@ face_face_int* project_ff_ints(const curve* projcur, const curve* spring, face_f
         }
         if (periodic && range.length() > 0.0) {
             // Whole periods in one step each way.
-            if (t > range.end_pt() - respar) t -= std::ceil((t - (range.end_pt() - respar)) / range.length()) * range.length();
+            if (t > range.end_pt() - respar)
+                t -= std::ceil((t - (range.end_pt() - respar)) / range.length()) * range.length();
             if (t < range.start_pt() - respar)
                 t += std::ceil(((range.start_pt() - respar) - t) / range.length()) * range.length();
         }
@@ -293,8 +296,10 @@ face_face_int* project_ff_ints(const curve* projcur, const curve* spring, face_f
         n->param = t;
         links[same_sense ? j : count - j - 1] = r;
         if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tguess_par %g, new_par %g", guess, t);
-        if (tail != nullptr) tail->next = n;
-        else head = n;
+        if (tail != nullptr)
+            tail->next = n;
+        else
+            head = n;
         tail = n;
         ++j;
     }
@@ -302,8 +307,8 @@ face_face_int* project_ff_ints(const curve* projcur, const curve* spring, face_f
 }
 
 intercept make_incpt(int at_start, int right, curve_interval side_interval, int edge_extrem, int open_extrem,
-                     int interval_extrem, int simple_extrem, int var_blend, COEDGE* bdry_coedge, FACE* face,
-                     int index, face_face_int** links, const curve* projcur, double t, const curve* spring,
+                     int interval_extrem, int simple_extrem, int var_blend, COEDGE* bdry_coedge, FACE* face, int index,
+                     face_face_int** links, const curve* projcur, double t, const curve* spring,
                      const position& spine_pos, ffblend_geom* geom, int containment, position& spring_point,
                      const double& bdry_param, int link_count) {
     if (tracing(40)) {
@@ -324,14 +329,16 @@ intercept make_incpt(int at_start, int right, curve_interval side_interval, int 
         result = intercept(r, at_start == right);
     } else {
         par_pos uv(0, 0);
-        const surface* face_surf =
-            face != nullptr && face->geometry() != nullptr && face->geometry()->has_equation() ? &face->geometry()->equation()
-                                                                                               : nullptr;
+        const surface* face_surf = face != nullptr && face->geometry() != nullptr && face->geometry()->has_equation()
+                                       ? &face->geometry()->equation()
+                                       : nullptr;
         bool parametric = face_surf != nullptr && face_surf->parametric();
         auto uv_from = [&](const curve* c, double s) {
             std::unique_ptr<pcurve> on_face(parametric ? c->pcur(2) : nullptr);
-            if (on_face) uv = on_face->eval_position(s);
-            else if (face_surf != nullptr) uv = face_surf->param(spring_point);
+            if (on_face)
+                uv = on_face->eval_position(s);
+            else if (face_surf != nullptr)
+                uv = face_surf->param(spring_point);
         };
         if (spring != nullptr && spring == projcur) {
             spring_point = spring->eval_position(t);
@@ -353,8 +360,10 @@ intercept make_incpt(int at_start, int right, curve_interval side_interval, int 
             }
         }
         if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tend in face; uv is (%g %g)", uv.u, uv.v);
-        if (containment == 2) result = intercept(bdry_coedge, spring_point, bdry_param, unit_vector(0, 0, 0));
-        else result = intercept(spring_point, face, unit_vector(0, 0, 0), uv);
+        if (containment == 2)
+            result = intercept(bdry_coedge, spring_point, bdry_param, unit_vector(0, 0, 0));
+        else
+            result = intercept(spring_point, face, unit_vector(0, 0, 0), uv);
     }
     if (tracing(30)) {
         vorn_fprintf(debug_file_ptr, "\nintercept made is ");
@@ -368,8 +377,10 @@ segside* make_segside(curve_interval common, int proj_rev, int convex, int start
     int max_len = end_index - start_index - 1;
     bool remote_off = !bl_remote_ints.on();
     if (tracing(40))
-        vorn_fprintf(debug_file_ptr, "\n\nmake_segside: start_index %d end_index %d proj_rev %s  max_len=%d  convex %s opt_remote_ints_off %s",
-                     start_index, end_index, tf(proj_rev != 0), max_len, tf(convex != 0), tf(remote_off));
+        vorn_fprintf(
+            debug_file_ptr,
+            "\n\nmake_segside: start_index %d end_index %d proj_rev %s  max_len=%d  convex %s opt_remote_ints_off %s",
+            start_index, end_index, tf(proj_rev != 0), max_len, tf(convex != 0), tf(remote_off));
     if (max_len <= 0 || links == nullptr) return nullptr;
     int first = proj_rev ? max_len - 1 : 0;
     const curve* c = common.base_curve();
@@ -419,7 +430,8 @@ int smooth_int(face_face_int* ffi, bl_ed_convexity& convexity) {
         return 0;
     }
     int smooth = bl_edge_param_smooth(ffi->coedge1->edge(), ffi->edge_param, &convexity);
-    if (tracing(40)) vorn_fprintf(debug_file_ptr, "\nsmooth_int: param %g ent_smooth %s", ffi->edge_param, tf(smooth != 0));
+    if (tracing(40))
+        vorn_fprintf(debug_file_ptr, "\nsmooth_int: param %g ent_smooth %s", ffi->edge_param, tf(smooth != 0));
     return smooth;
 }
 

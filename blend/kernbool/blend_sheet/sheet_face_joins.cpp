@@ -126,10 +126,14 @@ bool split_mixed_convexity(EDGE* e) {
     }
     bool ok = true;
     if (start_ssi != nullptr && end_ssi != nullptr) {
-        if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tstart and end geom found \n\t\tstart_par %g end_par %g", start_par, end_par);
+        if (tracing(40))
+            vorn_fprintf(debug_file_ptr, "\n\tstart and end geom found \n\t\tstart_par %g end_par %g", start_par,
+                         end_par);
         if (start_ssi->cur->eval_deriv(start_par) % edge_start_dir(e) < 0.0) negate_branch(start_ssi, start_par);
         if (end_ssi->cur->eval_deriv(end_par) % edge_end_dir(e) < 0.0) negate_branch(end_ssi, end_par);
-        if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tstart and end geom now \n\t\tstart_par %g end_par %g", start_par, end_par);
+        if (tracing(40))
+            vorn_fprintf(debug_file_ptr, "\n\tstart and end geom now \n\t\tstart_par %g end_par %g", start_par,
+                         end_par);
         ok = bl_split_edge(e, start_ssi, end_ssi) != 0;
     }
     zq_delete_ss_list(ints);
@@ -149,7 +153,7 @@ void join_coincident(COEDGE* x, COEDGE* y) {
     if (x->geometry() == nullptr && y_pcurve != nullptr) x->set_geometry(y_pcurve);
 }
 
-}  // namespace
+} // namespace
 
 int coedges_coincident(COEDGE* a, COEDGE* b) {
     bool result = false;
@@ -204,7 +208,8 @@ int in_range(surf_surf_int* ssi, const position& pos, double t) {
             if (t >= high) t -= (std::floor((t - high) / period) + 1.0) * period;
         }
         result = low <= t && t < high;
-        if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\t\tlow %g high %g par %g %s", low, high, t, periodic ? "periodic" : "");
+        if (tracing(40))
+            vorn_fprintf(debug_file_ptr, "\n\t\tlow %g high %g par %g %s", low, high, t, periodic ? "periodic" : "");
     }
     if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tin_range returning %s", tf(result));
     return result ? 1 : 0;
@@ -217,13 +222,13 @@ void bl_split_edge(EDGE* e, const position& pos) {
     }
     COEDGE* c = forward_coedge(e);
     COEDGE* d = c != nullptr ? c->partner() : nullptr;
-    CURVE* along = e->geometry() != nullptr && e->geometry()->has_equation() ? make_curve(e->geometry()->equation())
-                                                                              : nullptr;
+    CURVE* along =
+        e->geometry() != nullptr && e->geometry()->has_equation() ? make_curve(e->geometry()->equation()) : nullptr;
     COEDGE* new_forward = nullptr;
     COEDGE* new_reversed = nullptr;
     // Both new coedges hold the PCURVE of the coedge they follow, one use each.
-    EDGE* piece = split_at(e, pos, along, c != nullptr ? c->geometry() : nullptr, d != nullptr ? d->geometry() : nullptr,
-                           new_forward, new_reversed);
+    EDGE* piece = split_at(e, pos, along, c != nullptr ? c->geometry() : nullptr,
+                           d != nullptr ? d->geometry() : nullptr, new_forward, new_reversed);
     if (tracing(40)) {
         trace_pointer("\nbl_split_edge ending:", e);
         trace_pointer(" making new edge ", piece);
@@ -243,8 +248,8 @@ int bl_split_edge(EDGE* e, surf_surf_int* start_ssi, surf_surf_int* end_ssi) {
     auto pcurve_entity = [](const pcurve* p) { return p != nullptr ? new PCURVE(*p) : nullptr; };
     COEDGE* new_forward = nullptr;
     COEDGE* new_reversed = nullptr;
-    EDGE* piece = split_at(e, start_ssi->end_term->int_point, make_curve(*end_ssi->cur), pcurve_entity(end_ssi->pcurve1),
-                           pcurve_entity(end_ssi->pcurve2), new_forward, new_reversed);
+    EDGE* piece = split_at(e, start_ssi->end_term->int_point, make_curve(*end_ssi->cur),
+                           pcurve_entity(end_ssi->pcurve1), pcurve_entity(end_ssi->pcurve2), new_forward, new_reversed);
     if (c != nullptr) c->set_geometry(pcurve_entity(start_ssi->pcurve1));
     if (d != nullptr) d->set_geometry(pcurve_entity(start_ssi->pcurve2));
     if (tracing(40)) {
@@ -325,8 +330,10 @@ int join_sheet_faces_on_sphere(segend* s1, segend* s2, ENTITY_LIST& deleted) {
         COEDGE* p = x->partner();
         FACE* beyond = face_of(p);
         if (beyond == nullptr || beyond->geometry() == nullptr) return true;
-        if (other == nullptr) other = p;
-        else if (tracing(30)) vorn_fprintf(debug_file_ptr, "\nERROR: other_face_coed already set!");
+        if (other == nullptr)
+            other = p;
+        else if (tracing(30))
+            vorn_fprintf(debug_file_ptr, "\nERROR: other_face_coed already set!");
         return true;
     });
     if (tracing(30)) {

@@ -96,13 +96,15 @@ bool degenerate_description(int n, const curve** side_curves, COEDGE** side_coed
 }
 
 void trace_description(int n, int* leave_untrimmed, position* corner_positions, const curve** side_curves,
-                       PCURVE** side_pcurves, PCURVE** other_pcurves, surface* blend_surface,
-                       COEDGE** corner_coedges, COEDGE** side_coedges) {
+                       PCURVE** side_pcurves, PCURVE** other_pcurves, surface* blend_surface, COEDGE** corner_coedges,
+                       COEDGE** side_coedges) {
     FILE* fp = debug_file_ptr;
     auto pcurve_line = [fp](const char* label, int i, PCURVE* p) {
         vorn_fprintf(fp, label, i);
-        if (p == nullptr) vorn_fprintf(fp, "null");
-        else debug_pointer(p, fp);
+        if (p == nullptr)
+            vorn_fprintf(fp, "null");
+        else
+            debug_pointer(p, fp);
     };
     vorn_fprintf(fp, "\n\nbuild_new_face from");
     vorn_fprintf(fp, "\n\tcorners");
@@ -123,16 +125,20 @@ void trace_description(int n, int* leave_untrimmed, position* corner_positions, 
             debug_pointer(side_coedges[i]->edge(), fp);
         } else {
             vorn_fprintf(fp, "\n\tside curve %d: ", i);
-            if (side_curves[i] == nullptr) vorn_fprintf(fp, "null");
-            else side_curves[i]->debug("\t", fp);
+            if (side_curves[i] == nullptr)
+                vorn_fprintf(fp, "null");
+            else
+                side_curves[i]->debug("\t", fp);
         }
         pcurve_line("\n\tside pcurve %d: ", i, side_pcurves[i]);
         pcurve_line("\n\tother side pcurve %d: ", i, other_pcurves[i]);
         vorn_fprintf(fp, "\n\ttrimming o%s", leave_untrimmed[i] ? "ff" : "n");
     }
     vorn_fprintf(fp, "\n\tand blend surface:");
-    if (blend_surface == nullptr) vorn_fprintf(fp, " null");
-    else blend_surface->debug("\t", fp);
+    if (blend_surface == nullptr)
+        vorn_fprintf(fp, " null");
+    else
+        blend_surface->debug("\t", fp);
 }
 
 // Cuts a pcurve of a single curve loop to the partner's parameter range [-end, -start].
@@ -145,14 +151,14 @@ void cut_to_partner(PCURVE* pc, EDGE* e) {
     pc->set_def(middle);
 }
 
-}  // namespace
+} // namespace
 
 FACE* build_new_face(int n, int* leave_untrimmed, position* corner_positions, const curve** side_curves,
                      PCURVE** side_pcurves, PCURVE** other_pcurves, surface* blend_surface, BODY* sheet,
                      COEDGE** corner_coedges, COEDGE** side_coedges, ENTITY_LIST& deleted) {
     if (tracing(40))
-        trace_description(n, leave_untrimmed, corner_positions, side_curves, side_pcurves, other_pcurves,
-                          blend_surface, corner_coedges, side_coedges);
+        trace_description(n, leave_untrimmed, corner_positions, side_curves, side_pcurves, other_pcurves, blend_surface,
+                          corner_coedges, side_coedges);
     if (n <= 0) return nullptr;
 
     held_geometry held;
@@ -235,8 +241,8 @@ FACE* build_new_face(int n, int* leave_untrimmed, position* corner_positions, co
             COEDGE* target = side_coedges[next] != nullptr ? side_coedges[next] : corner_coedges[next];
             position p = corner_point(s);
             position q = target != nullptr ? vertex_point(target->start()) : corner_positions[next];
-            bool same_vertex = corner_coedges[s] != nullptr && target != nullptr &&
-                               corner_coedges[s]->start() == target->start();
+            bool same_vertex =
+                corner_coedges[s] != nullptr && target != nullptr && corner_coedges[s]->start() == target->start();
             bool same_pos = near(q, p);
             if (tracing(20)) {
                 vorn_fprintf(debug_file_ptr, "\n\tnext_coed ");
@@ -245,8 +251,10 @@ FACE* build_new_face(int n, int* leave_untrimmed, position* corner_positions, co
                              tf(same_pos), tf(single_cl));
             }
             if (same_vertex && !single_cl && !all_same) {
-                if (corner_coedges[s] == corner_coedges[next]) prev = corner_coedges[s]->previous();
-                else side_coedges[s] = nullptr;
+                if (corner_coedges[s] == corner_coedges[next])
+                    prev = corner_coedges[s]->previous();
+                else
+                    side_coedges[s] = nullptr;
                 if (tracing(20)) vorn_fprintf(debug_file_ptr, "\n\tside %d (v to v) zero length", s);
             } else if (side_coedges[next] != nullptr || corner_coedges[next] != nullptr) {
                 target = side_coedges[next];
@@ -327,7 +335,8 @@ FACE* build_new_face(int n, int* leave_untrimmed, position* corner_positions, co
         kept->set_sense(FORWARD);
     }
     if (tracing(20)) {
-        vorn_fprintf(debug_file_ptr, "\n\n\tbuild_new_face ending:%d face%s made", made_count, made_count == 1 ? "" : "s");
+        vorn_fprintf(debug_file_ptr, "\n\n\tbuild_new_face ending:%d face%s made", made_count,
+                     made_count == 1 ? "" : "s");
         for (int i = 0; i < faces_made.count(); ++i) {
             if (faces_made[i] == LIST_ENTRY_DELETED) continue;
             vorn_fprintf(debug_file_ptr, "\n\t\tnew face made ");

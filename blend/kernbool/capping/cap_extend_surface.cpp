@@ -13,7 +13,7 @@ namespace {
 // The corner of the box at the given low/high choice per axis.
 double corner(const interval& r, bool high) { return high ? r.end_pt() : r.start_pt(); }
 
-}  // namespace
+} // namespace
 
 int cap_extend_surface(surface& s, const position& p, const box& region) {
     par_pos uv = s.param(p);

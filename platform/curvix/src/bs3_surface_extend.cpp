@@ -63,7 +63,7 @@ bool extend_rows(control_net& net, const interval& target) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bs3_surface bs3_surface_extend(bs3_surface bs, const interval& u, const interval& v) {
     if (bs == nullptr) return nullptr;
@@ -91,10 +91,8 @@ bs3_surface bs3_surface_extend(bs3_surface bs, const interval& u, const interval
         net.transpose();
     }
     int new_pole_u = 0, new_pole_v = 0;
-    bs3_surface out = bs3_surface_from_ctrlpts(net.degree_u, 0, 0, new_pole_u, net.count_u, net.degree_v, 0, 0,
-                                               new_pole_v, net.count_v, net.points.data(), nullptr, 0.0,
-                                               int(net.knots_u.size()), net.knots_u.data(),
-                                               int(net.knots_v.size()), net.knots_v.data(), 0.0);
+    bs3_surface out = bs3_surface_from_ctrlpts(
+        net.degree_u, 0, 0, new_pole_u, net.count_u, net.degree_v, 0, 0, new_pole_v, net.count_v, net.points.data(),
+        nullptr, 0.0, int(net.knots_u.size()), net.knots_u.data(), int(net.knots_v.size()), net.knots_v.data(), 0.0);
     return out;
 }
-

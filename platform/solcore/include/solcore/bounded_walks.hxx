@@ -14,13 +14,13 @@ class VERTEX;
 
 // A count of steps with a limit: the step past the limit raises `error`.
 class walk_bound {
-public:
+  public:
     walk_bound(int limit, err_mess_type error) : limit_(limit), error_(error) {}
     void step();
     int steps() const { return steps_; }
     int limit() const { return limit_; }
 
-private:
+  private:
     int limit_;
     err_mess_type error_;
     int steps_ = 0;
@@ -34,16 +34,16 @@ int coedge_walk_bound(const COEDGE* c);
 // counted once a walk has taken more steps than a ring of an ordinary model has, so a short
 // walk costs nothing more than its steps.
 class coedge_walk_bound_counter {
-public:
+  public:
     coedge_walk_bound_counter(const COEDGE* first, err_mess_type error) : first_(first), error_(error) {}
     void step();
     int steps() const { return steps_; }
 
-private:
+  private:
     const COEDGE* first_;
     err_mess_type error_;
     int steps_ = 0;
-    int limit_ = -1;  // counted on demand
+    int limit_ = -1; // counted on demand
 };
 
 // One step round vertex v: the neighbour of x in its loop at v (its previous coedge when x
@@ -53,15 +53,15 @@ COEDGE* step_round_vertex(COEDGE* x, const VERTEX* v, COEDGE*& neighbour);
 
 // How a walk ended.
 enum class walk_end {
-    closed,   // came back to the first coedge's edge (round a vertex) or the first coedge
-    open,     // a missing partner or neighbour: the fan, loop or ring has a free end
-    stopped,  // the visitor asked to stop
+    closed,  // came back to the first coedge's edge (round a vertex) or the first coedge
+    open,    // a missing partner or neighbour: the fan, loop or ring has a free end
+    stopped, // the visitor asked to stop
 };
 
 struct vertex_walk {
     walk_end end = walk_end::closed;
-    COEDGE* last = nullptr;       // the last coedge visited
-    COEDGE* neighbour = nullptr;  // at an open end: the neighbour whose partner is missing
+    COEDGE* last = nullptr;      // the last coedge visited
+    COEDGE* neighbour = nullptr; // at an open end: the neighbour whose partner is missing
 };
 
 // Walks round v from `first`, which is visited first; each later coedge is the partner of the

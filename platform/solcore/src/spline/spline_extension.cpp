@@ -19,7 +19,7 @@ double step_for(const vector& d, double distance) {
     return speed > 0.0 ? distance / speed : distance;
 }
 
-}  // namespace
+} // namespace
 
 surface* extend_spline(const surface& s, double distance) {
     if (!(distance > 0.0) || !std::isfinite(distance) || s.type() != spline_type) return nullptr;

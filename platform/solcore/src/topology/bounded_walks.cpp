@@ -18,7 +18,7 @@ BODY* body_of(const COEDGE* c) {
     return top != nullptr && top->identity(1) == BODY_TYPE ? static_cast<BODY*>(top) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void walk_bound::step() {
     if (steps_ >= limit_) sys_error(error_);
@@ -97,7 +97,7 @@ walk_end walk_links(COEDGE* first, err_mess_type error, const std::function<bool
     }
 }
 
-}  // namespace
+} // namespace
 
 walk_end walk_loop(COEDGE* first, err_mess_type error, const std::function<bool(COEDGE*)>& visit, bool backward) {
     if (backward) return walk_links(first, error, visit, [](COEDGE* x) { return x->previous(); });
