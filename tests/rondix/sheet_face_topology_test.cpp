@@ -97,6 +97,7 @@ TEST(SheetFaceTopology, FourSidedCylinderFaceFromFreeCorners) {
     EDGE* arc = patch.side_coedges[0]->edge();
     EXPECT_NEAR(arc->param_range().length(), pi / 2, 1e-9);
     sheet->lose();
+    flush_lost_entities();
 }
 
 TEST(SheetFaceTopology, DescriptionsCollapsingOntoACurveMakeNoFace) {
@@ -124,6 +125,7 @@ TEST(SheetFaceTopology, DescriptionsCollapsingOntoACurveMakeNoFace) {
                              side_coedges, deleted),
               nullptr);
     sheet->lose();
+    flush_lost_entities();
 }
 
 TEST(SheetFaceTopology, JoinedPatchesShareTheirCrossEdge) {
@@ -158,6 +160,7 @@ TEST(SheetFaceTopology, JoinedPatchesShareTheirCrossEdge) {
     EXPECT_EQ(faces.iteration_count(), 2);
     EXPECT_EQ(edges.iteration_count(), 7); // 4 + 4 less the shared one
     sheet->lose();
+    flush_lost_entities();
 }
 
 } // namespace
@@ -218,6 +221,7 @@ TEST(SheetFaceTopology, SplittingAnEdgeSharesItsParameterCurves) {
     });
     ASSERT_TRUE(got.ok()) << got.error_ident();
     sheet->lose();
+    flush_lost_entities();
 }
 
 } // namespace
