@@ -46,12 +46,20 @@ private:
 };
 ENTITY_TYPE_DECL(ATTRIB_EXPBLEND)
 
+class ffsegment;
+
 class ATTRIB_SPRING : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_SPRING, ATTRIB_BLINFO)
 public:
     // Copies of the surface and pcurves are held (null for null).
     explicit ATTRIB_SPRING(EDGE* owner = nullptr, ENTITY* lateral = nullptr, const surface* aux = nullptr,
                            const pcurve* lateral_pcur = nullptr, const pcurve* lateral_other_pcur = nullptr);
+    // From one side of a blend segment (`left` 1 for the left side, 0 for the right): the body
+    // edge the spring runs along when both ends of that side lie along one coedge, else the
+    // segment's face of that side; copies of the spring's auxiliary surface and its other
+    // parameter curve. Everything is read before the marker is attached, so an error leaves
+    // the edge without it.
+    ATTRIB_SPRING(EDGE* owner, int left, ffsegment* segment);
     ~ATTRIB_SPRING() override;
     void split_owner(ENTITY* new_piece) override;
 

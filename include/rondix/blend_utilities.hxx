@@ -7,21 +7,29 @@
 #include "crossor/edge_convexity.hxx"
 #include "solcore/values.hxx"
 
+class ATTRIB_BLEND;
 class COEDGE;
 class EDGE;
+class ENTITY;
 class ENTITY_LIST;
 class VERTEX;
 class curve;
 class ellipse;
+class ffblend_geom;
+class segend;
 class surf_surf_int;
 class surface;
+
+// The entity's blend attribute when it is a face-face or a vertex blend standing in the list;
+// null otherwise (vertex blends are not built yet, so a vertex answers null).
+ATTRIB_BLEND* blended_in_list(ENTITY* entity, const ENTITY_LIST& list);
 
 // The parameter interval of the part of the ellipse inside the box; of several arcs, the one
 // whose middle lies nearest to `near`. The empty interval when no part lies inside.
 interval box_ellipse(const ellipse& ell, const box& region, const position& near);
 
 // t moved by whole range lengths into [range start, range end); a value up to resnor below the
-// start is kept. A zero-length range gives t back.
+// start is kept. A zero-length range or a non-finite t gives t back.
 double primary_value(double t, interval range);
 // For a periodic curve t brought into its primary range; with `at_start` given, a value within
 // the parameter tolerance of either end of the range snaps to the start (at_start non-zero) or
@@ -64,3 +72,10 @@ surf_surf_int* find_cross_curve(const surface& s1, const surface& s2, const posi
 
 // The curve's point at t, at -t when sense is 1.
 position find_lateral_point(int sense, const curve& c, parameter t);
+
+// Gives the segend the geometry as its cross geometry and, on a spline blend surface, a new
+// straight parameter curve of its cross edge between the two side points (also set on the
+// cross coedge when there is one); `rev` zero runs it from the left side to the right. An end
+// where both sides meet in one sheet vertex gets none; otherwise no curve made raises
+// BL_NO_X_CURVE.
+void make_cross_pcurve(segend* end, ffblend_geom* geom, int rev);

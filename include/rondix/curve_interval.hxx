@@ -69,7 +69,10 @@ private:
     const curve* curve_ = nullptr;
 };
 
-// The tolerance in parameter at t on c: resabs over the curve's speed there.
+// The step in parameter at t on c that moves `distance` along it: the distance over the
+// curve's speed there, or the distance itself where the curve does not move (zero speed).
+double curve_param_step(const curve* c, parameter t, double distance);
+// The tolerance in parameter at t on c: curve_param_step of resabs.
 double curve_respar(const curve* c, parameter t);
 
 int same_curve(const curve_interval& a, const curve_interval& b);

@@ -100,6 +100,9 @@ public:
     ATTRIB_BLEND* copy() const override;
     int operator==(const ATTRIB_BLEND& other) const override;
     bl_continuity continuity() const override;
+    // The face-face sheet builder (make_sheet_faces_for_ff, include/rondix/blend_one.hxx);
+    // gives 1.
+    int make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) override;
     // Drops the cache, finds the geometry again and gives its surface and springs (null when
     // there is no geometry); the caller owns the result.
     blend_info* recompute_blend_geom(int n, FACE** faces) override;

@@ -152,7 +152,36 @@ public:
     FACE* sheet_face = nullptr;
 };
 
-// Prints the chain from `first` along next until null or back at `first`.
+class ATTRIB_VBLEND;
+class vblend_geom;
+
+// The use count of a vertex-blend geometry, kept with that geometry's class (see
+// docs/blending.md, "Segment records"): take one use (the same pointer back) and give one back.
+vblend_geom* vblend_geom_add_use(vblend_geom* geom);
+void vblend_geom_remove_use(vblend_geom* geom);
+void vblend_geom_debug(const vblend_geom* geom, FILE* fp);
+
+// One vertex-blend sheet face under construction: the blend, its geometry (one use held) and
+// the boundary as a chain of segends linked through next and ended by null (owned whole).
+class vsegment {
+public:
+    vsegment(ATTRIB_VBLEND* att, vblend_geom* geom, segend* first);
+    vsegment(const vsegment&) = delete;
+    vsegment& operator=(const vsegment&) = delete;
+    // Deletes every segend of the chain, then gives back the use of the geometry.
+    ~vsegment();
+
+    // Raises BL_NON_MAN_EDVERT for a chain that loops back instead of ending in null.
+    void debug(FILE* fp) const;
+
+    ATTRIB_VBLEND* vbl_attrib = nullptr;
+    vblend_geom* vbl_geom = nullptr;  // one use held
+    segend* segends = nullptr;        // owned, with the whole chain
+    FACE* sheet_face = nullptr;
+};
+
+// Prints the chain from `first` along next until null or back at `first`; a chain that loops
+// back to a later piece raises BL_NON_MAN_EDVERT.
 void debug_ffseg_chain(ffsegment* first, FILE* fp);
 
 // Both intercepts at a vertex sharing one non-null sheet coedge.

@@ -5,6 +5,7 @@
 
 #include "solcore/null_ref.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
 
 namespace {
 
@@ -126,6 +127,54 @@ TEST(BlendInfoMarkers, DeleteBlendRemovesBlendsAndLeavesMarkers) {
     ASSERT_NE(other_round, nullptr);
     EXPECT_EQ(other_round->left_face(), nullptr);  // its support on `face` is gone
     delete_blend(m.vertex());                       // nothing to remove
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpringFromSegment, LateralIsTheBodyEdgeAlongBothEndsElseTheSideFace) {
+    block_model block;
+    EDGE* spring_edge = static_cast<EDGE*>(block.top_edges()[0]);
+    EDGE* along = static_cast<EDGE*>(block.top_edges()[1]);
+    FACE* left_face = block.face_towards(vector(0, 0, 1));
+    FACE* right_face = block.face_towards(vector(1, 0, 0));
+    plane aux(position(0, 0, 5), unit_vector(0, 0, 1));
+    straight line(position(0, 0, 5), unit_vector(1, 0, 0));
+    point_cur left_spring(line, interval(0, 1), aux, NULL_REF, NULL_REF, NULL_REF);
+    auto* geom = new ffblend_geom(left_spring, point_cur(), point_cur(), nullptr);
+    auto make_end = [&](bool along_edge) {
+        auto* s = new segend();
+        if (along_edge) {
+            s->left_intercept.si_rel = si_along_edge;
+            s->left_intercept.si_ent = along->coedge();
+        }
+        return s;
+    };
+    struct row {
+        bool start_along, end_along;
+        int left;
+        bool expect_edge;
+    } rows[] = {{true, true, 1, true}, {true, false, 1, false}, {true, true, 0, false}};
+    for (const row& r : rows) {
+        auto* seg = new ffsegment(nullptr, nullptr, left_face, right_face, geom, make_end(r.start_along),
+                                  make_end(r.end_along));
+        outcome got = api_frame("spring_marker", [&] {
+            auto* marker = new ATTRIB_SPRING(spring_edge, r.left, seg);
+            if (r.expect_edge) EXPECT_EQ(marker->lateral_ent(), along);
+            else EXPECT_EQ(marker->lateral_ent(), r.left ? left_face : right_face);
+            if (r.left) {
+                ASSERT_NE(marker->aux_surface(), nullptr);
+                EXPECT_NE(marker->aux_surface(), geom->left_spring.aux_surf());  // its own copy
+            } else {
+                EXPECT_EQ(marker->aux_surface(), nullptr);  // the right spring is unset
+            }
+            marker->lose();
+        });
+        EXPECT_TRUE(got.ok()) << got.error_ident();
+        delete seg;
+    }
+    geom->remove();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "solcore/api_frame.hxx"
 #include "crossor/surf_surf.hxx"
@@ -15,6 +16,10 @@
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "toplix.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/spline.hxx"
+#include "curvix/bs2_curve.hxx"
+#include "curvix/bs3_surface.hxx"
 
 namespace {
 
@@ -34,8 +39,17 @@ TEST(BlendUtilities, PrimaryValue) {
         {-3 * pi, r, pi},
         {1.0, r, 1.0},
         {5.0, interval(2.0), 5.0},  // zero-length range
+        {-2 * pi, r, 0.0},          // whole periods below the start land on the start
+        {-4 * pi, r, 0.0},
     };
     for (const row& x : rows) EXPECT_NEAR(primary_value(x.t, x.range), x.expected, 1e-12) << x.t;
+    // A huge t stays finite and in range; a non-finite t comes back unchanged.
+    double huge = primary_value(1e300, r);
+    EXPECT_TRUE(std::isfinite(huge));
+    EXPECT_GE(huge, 0.0);
+    EXPECT_LT(huge, 2 * pi);
+    EXPECT_TRUE(std::isinf(primary_value(INFINITY, r)));
+    EXPECT_TRUE(std::isnan(primary_value(NAN, r)));
 }
 
 TEST(BlendUtilities, BringToRange) {
@@ -238,6 +252,118 @@ TEST(BlendUtilities, LateralPoint) {
     straight line(position(0, 0, 0), unit_vector(1, 0, 0));
     EXPECT_NEAR(find_lateral_point(1, line, 2.0).x(), -2.0, 1e-12);
     EXPECT_NEAR(find_lateral_point(0, line, 2.0).x(), 2.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlendUtilities, BlendedInListAnswersOnlyForBlendsOfTheList) {
+    block_model block;
+    auto* e = static_cast<EDGE*>(block.top_edges()[0]);
+    auto* other = static_cast<EDGE*>(block.top_edges()[1]);
+    outcome placed = api_frame("place_round", [&] { set_const_round(e, 1.0); });
+    ASSERT_TRUE(placed.ok()) << placed.error_ident();
+    ATTRIB_BLEND* att = find_blend(e);
+    ASSERT_NE(att, nullptr);
+    ENTITY_LIST list, empty;
+    list.add(att);
+    EXPECT_EQ(blended_in_list(e, list), att);
+    EXPECT_EQ(blended_in_list(e, empty), nullptr);
+    EXPECT_EQ(blended_in_list(other, list), nullptr);
+    EXPECT_EQ(blended_in_list(e->start(), list), nullptr);
+    EXPECT_EQ(blended_in_list(nullptr, list), nullptr);
+}
+
+// A flat spline S(u, v) = (u, v, 0) over [0, 1] x [0, 10], spine along y above it.
+ffblend_geom* flat_spline_geometry() {
+    int pole_u = 0, pole_v = 0;
+    position net[4] = {{0, 0, 0}, {0, 10, 0}, {1, 0, 0}, {1, 10, 0}};
+    double knots_u[2] = {0, 1}, knots_v[2] = {0, 10};
+    spline flat(bs3_surface_from_ctrlpts(1, 0, 0, pole_u, 2, 1, 0, 0, pole_v, 2, net, nullptr, 0, 2, knots_u, 2,
+                                         knots_v, 0),
+                1e-6);
+    straight spine_line(position(0.5, 0, 1), unit_vector(0, 1, 0));
+    return new ffblend_geom(point_cur(), point_cur(), point_cur(spine_line), &flat);
+}
+
+TEST(BlendUtilities, CrossPcurveIsAStraightLineInTheSurfacesParameters) {
+    ffblend_geom* geom = flat_spline_geometry();
+    straight across(position(0, 4, 0), unit_vector(1, 0, 0));
+    auto* end = new segend(4.0, position(0.5, 4, 1), unit_vector(0, 1, 0),
+                           intercept(position(0, 4, 0), nullptr, unit_vector(0, 0, 0), NULL_REF),
+                           intercept(position(1, 4, 0), nullptr, unit_vector(0, 0, 0), NULL_REF), &across, nullptr,
+                           nullptr);
+    for (int rev : {0, 1}) {
+        make_cross_pcurve(end, geom, rev);
+        EXPECT_EQ(end->cross_ffbl_geom, geom);
+        ASSERT_NE(end->cross_pcurve, nullptr) << rev;
+        interval r = end->cross_pcurve->param_range();
+        EXPECT_NEAR(r.start_pt(), 0.0, 1e-9);
+        EXPECT_NEAR(r.end_pt(), 1.0, 1e-9);
+        // The cross curve's parameter maps onto the side points either way round.
+        par_pos at_left = end->cross_pcurve->eval_position(0.0);
+        par_pos at_right = end->cross_pcurve->eval_position(1.0);
+        EXPECT_NEAR(at_left.u, 0.0, 1e-9);
+        EXPECT_NEAR(at_right.u, 1.0, 1e-9);
+        EXPECT_NEAR(at_left.v, 4.0, 1e-9);
+        EXPECT_NEAR(end->cross_pcurve->eval_position(0.5).u, 0.5, 1e-9);
+    }
+    EXPECT_EQ(geom->use_count(), 2);
+    delete end;
+    EXPECT_EQ(geom->use_count(), 1);
+    geom->remove();
+}
+
+TEST(BlendUtilities, CrossPcurveAtAPointedEndReplacesTheGeometryOnly) {
+    ffblend_geom* geom = flat_spline_geometry();
+    ffblend_geom* old = flat_spline_geometry();
+    block_model block;
+    COEDGE* shared = static_cast<EDGE*>(block.top_edges()[0])->coedge();
+    auto* end = new segend();
+    end->left_intercept.si_rel = si_at_vertex;
+    end->right_intercept.si_rel = si_at_vertex;
+    end->left_intercept.sheet_vtx = shared;
+    end->right_intercept.sheet_vtx = shared;
+    end->cross_ffbl_geom = old;  // one use handed to the segend
+    end->cross_pcurve = new pcurve(bs2_curve_make_line(par_pos(0, 0), par_pos(1, 0)), 0.0, *geom->blend_surf);
+    make_cross_pcurve(end, geom, 0);
+    EXPECT_EQ(end->cross_pcurve, nullptr);
+    EXPECT_EQ(end->cross_ffbl_geom, geom);
+    delete end;
+    geom->remove();
+}
+
+TEST(BlendUtilities, CrossPcurveWithNothingToLayItOnRaises) {
+    ffblend_geom* geom = flat_spline_geometry();
+    auto* end = new segend(4.0, position(0.5, 4, 1), unit_vector(0, 1, 0),
+                           intercept(position(0, 4, 0), nullptr, unit_vector(0, 0, 0), NULL_REF),
+                           intercept(position(1, 4, 0), nullptr, unit_vector(0, 0, 0), NULL_REF), nullptr, nullptr,
+                           nullptr);
+    outcome got = api_frame("cross_pcurve_none", [&] { make_cross_pcurve(end, geom, 0); });
+    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NO_X_CURVE");
+    delete end;
+    geom->remove();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlendUtilities, CapExtendSurfaceReachesTheRegion) {
+    ffblend_geom* geom = flat_spline_geometry();
+    std::unique_ptr<surface> s(geom->blend_surf->make_copy());
+    box region(position(-2, -2, -1), position(3, 12, 1));
+    EXPECT_EQ(cap_extend_surface(*s, position(0.5, 5, 0), region), 1);
+    par_box r = s->param_range();
+    EXPECT_LT(r.u_range().start_pt(), -1.9);
+    EXPECT_GT(r.u_range().end_pt(), 2.9);
+    EXPECT_LT(r.v_range().start_pt(), -1.9);
+    EXPECT_GT(r.v_range().end_pt(), 11.9);
+    // A region inside the surface grows nothing.
+    std::unique_ptr<surface> t(geom->blend_surf->make_copy());
+    EXPECT_EQ(cap_extend_surface(*t, position(0.5, 5, 0), box(position(0.2, 4, -1), position(0.8, 6, 1))), 0);
+    geom->remove();
 }
 
 }  // namespace

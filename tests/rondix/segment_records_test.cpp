@@ -261,3 +261,36 @@ TEST(SegmentRecords, SegmentOwnsItsEndsAndSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vertex-blend segment owns its whole boundary chain: deleting it deletes every segend (the
+// sanitiser build sees a leak or a double delete), and its print shows each of them.
+TEST(VertexSegments, OwnChainAndPrintIt) {
+    auto* first = new segend();
+    first->next = new segend();
+    first->next->next = new segend();
+    first->next->next->spine_par = 7.5;
+    auto* seg = new vsegment(nullptr, nullptr, first);
+    EXPECT_EQ(seg->segends, first);
+    EXPECT_EQ(seg->vbl_geom, nullptr);
+    EXPECT_EQ(seg->sheet_face, nullptr);
+    FILE* sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    seg->debug(sink);
+    std::fflush(sink);
+    std::rewind(sink);
+    std::string text;
+    for (int ch = std::fgetc(sink); ch != EOF; ch = std::fgetc(sink)) text += static_cast<char>(ch);
+    std::fclose(sink);
+    EXPECT_EQ(text.rfind("\nstart vsegment++++ (", 0), 0u);
+    int ends = 0;
+    for (std::size_t at = text.find("\nsegend at "); at != std::string::npos; at = text.find("\nsegend at ", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 3);
+    EXPECT_NE(text.find("spine_par 7.5"), std::string::npos);
+    EXPECT_NE(text.find("\nend vsegment++++"), std::string::npos);
+    delete seg;
+}
+
+}  // namespace

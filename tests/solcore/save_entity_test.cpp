@@ -187,6 +187,8 @@ TEST(SaveList, OnlyTheListedEntitiesAreReturnedAndLostOnesAreSkipped) {
     EXPECT_TRUE(is_BODY(restored[0]));
     EXPECT_TRUE(is_BODY(restored[1]));
     EXPECT_NE(restored[0], restored[1]);
+    for (int i = 0; i < restored.count(); ++i) restored[i]->lose();
+    flush_lost_entities();
 }
 
 // ---- damaged files ------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // base's identifier and the kernel attribute's data; a group copy keeps only the kernel part,
 // while the history copy (make_copy) keeps every field, with its own surfaces and pcurves.
 #include "rondix/blend_info_markers.hxx"
+#include "rondix/segment_records.hxx"
+#include "solcore/errors.hxx"
 
 #include "rondix/ffblend_attrib.hxx"
 #include "solcore/debug.hxx"
@@ -159,6 +161,42 @@ ATTRIB_SPRING::ATTRIB_SPRING(EDGE* owner, ENTITY* lateral, const surface* aux, c
       aux_surface_(copy_surface(aux)),
       lateral_pcur_(copy_pcurve(lateral_pcur)),
       lateral_other_pcur_(copy_pcurve(lateral_other_pcur)) {}
+
+namespace {
+
+const intercept* side_intercept(const segend* end, int left) {
+    if (end == nullptr) return nullptr;
+    return left ? &end->left_intercept : &end->right_intercept;
+}
+
+// The body edge the side runs along when both its ends lie along one coedge, else the
+// segment's face of that side.
+ENTITY* spring_lateral(int left, const ffsegment* segment) {
+    raise_if_interrupted();
+    if (segment == nullptr) return nullptr;
+    const intercept* at_start = side_intercept(segment->start, left);
+    const intercept* at_end = side_intercept(segment->end, left);
+    if (at_start != nullptr && at_end != nullptr && at_start->si_rel == si_along_edge &&
+        at_end->si_rel == si_along_edge && at_start->si_ent != nullptr && at_start->si_ent == at_end->si_ent &&
+        is_COEDGE(at_start->si_ent))
+        return static_cast<COEDGE*>(at_start->si_ent)->edge();
+    return left ? segment->left_face : segment->right_face;
+}
+
+// The side's spring when it is a curve: only a curve has an auxiliary surface and parameter
+// curves to copy.
+const point_cur* spring_of(int left, const ffsegment* segment) {
+    if (segment == nullptr || segment->ffbl_geom == nullptr) return nullptr;
+    const point_cur* spring = left ? &segment->ffbl_geom->left_spring : &segment->ffbl_geom->right_spring;
+    return spring->is_curve() ? spring : nullptr;
+}
+
+}  // namespace
+
+ATTRIB_SPRING::ATTRIB_SPRING(EDGE* owner, int left, ffsegment* segment)
+    : ATTRIB_SPRING(owner, spring_lateral(left, segment),
+                    spring_of(left, segment) != nullptr ? spring_of(left, segment)->aux_surf() : nullptr,
+                    spring_of(left, segment) != nullptr ? spring_of(left, segment)->other_pcur() : nullptr, nullptr) {}
 
 FACE* ATTRIB_SPRING::lateral_face() const {
     return lateral_ent_ != nullptr && lateral_ent_->identity(1) == FACE_TYPE ? static_cast<FACE*>(lateral_ent_)

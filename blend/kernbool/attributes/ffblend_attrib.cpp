@@ -2,6 +2,7 @@
 // print and the base forms of the geometry stages. Placement and model changes are in
 // ffblend_model_changes.cpp. Record and choices: docs/blending.md, "Face-face blends".
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/segment_records.hxx"
 
 #include <cmath>
 
@@ -381,9 +382,6 @@ void ATTRIB_FFBLEND::store_cache(ffblend_geom* g) {
 }
 
 box ATTRIB_FFBLEND::find_ffblend_region(int open_start, int open_end, segend* start, segend* end) {
-    // The ends of a segment come from sheet construction, which gives its own region for
-    // them; this form works from the owning edge alone.
-    if (start != nullptr || end != nullptr) sys_error(blending_error_code(BL_NOT_IMPLEM), "find_ffblend_region with segment ends");
     double size = std::max(blend_size(1), blend_size(0));
     double e = 1.1 * size;
     vector grow(e, e, e);
@@ -397,11 +395,19 @@ box ATTRIB_FFBLEND::find_ffblend_region(int open_start, int open_end, segend* st
     box region = (!open_start && !open_end && (left && right)) ? (left & right) : (left | right);
     if (blending_module_header.on(40)) vorn_printf("\nfind_ffblend_region:");
     double d = 2.0 * size;
-    if (is_EDGE(owner())) {
-        EDGE* edge = static_cast<EDGE*>(owner());
+    EDGE* edge = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr;
+    // A given segment end bounds the region at its end; otherwise the edge's vertex does,
+    // moved past the vertex along the edge at an open end.
+    if (start != nullptr) {
+        region = region | box_from_segend(start);
+    } else if (edge != nullptr) {
         position p = edge->start_pos();
         if (open_start) p = p - d * vector(edge_start_dir(edge));
         region = region | box(p - grow, p + grow);
+    }
+    if (end != nullptr) {
+        region = region | box_from_segend(end);
+    } else if (edge != nullptr) {
         position q = edge->end_pos();
         if (open_end) q = q + d * vector(edge_end_dir(edge));
         region = region | box(q - grow, q + grow);

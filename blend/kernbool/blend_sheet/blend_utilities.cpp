@@ -10,6 +10,8 @@
 #include "rondix/blend_debug.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/curve_interval.hxx"
+#include "rondix/ffblend_attrib.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/ellipse.hxx"
@@ -30,14 +32,28 @@ void trace_interval(const interval& r) {
     else vorn_fprintf(debug_file_ptr, "[%g, %g]", r.start_pt(), r.end_pt());
 }
 
-// One step round a vertex: from x to the partner of its neighbour at the vertex. `other` is
-// that neighbour, so that a missing partner can still name the edge reached.
-COEDGE* step_round(COEDGE* x, VERTEX* v, COEDGE*& other) {
-    other = x->previous(x->end() == v ? 1 : 0);
-    return other != nullptr ? other->partner() : nullptr;
-}
+// The error of a topology walk that reaches its bound (a ring that never closes).
+err_mess_type walk_error() { return blending_error_code(BL_NON_MAN_EDVERT); }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Blends of the list
+
+ATTRIB_BLEND* blended_in_list(ENTITY* entity, const ENTITY_LIST& list) {
+    ATTRIB_BLEND* result = nullptr;
+    if (entity != nullptr) {
+        auto* att = static_cast<ATTRIB_BLEND*>(find_attrib(entity, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
+        // Only face-face blends qualify until vertex blends exist.
+        if (att != nullptr && att->identity(4) == ATTRIB_FFBLEND_TYPE && list.lookup(att) >= 0) result = att;
+    }
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\nblended_in_list ending for %s ", entity != nullptr ? entity->type_name() : "");
+        debug_pointer(entity, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " result %s", tf(result != nullptr));
+    }
+    return result;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Closed spines in a box
@@ -121,16 +137,21 @@ double primary_value(double t, interval range) {
     double length = range.length();
     double a = t - range.start_pt();
     double result = t;
-    int m = 0;
-    if (length != 0.0 && std::isfinite(length)) {
-        m = static_cast<int>(a / length);
-        if (a < -resnor) m -= 1;
-        result = t - m * length;
+    double periods = 0.0;
+    // fmod is exact, so a huge t keeps a finite, in-range answer, and a value whole periods
+    // below the start lands on the start, never on the end.
+    if (length > 0.0 && std::isfinite(length) && std::isfinite(t) && !(a < 0.0 && a >= -resnor)) {
+        double offset = std::fmod(a, length);
+        if (offset < 0.0) offset += length;
+        if (offset >= length) offset = 0.0;
+        periods = std::floor(a / length);
+        result = range.start_pt() + offset;
     }
     if (tracing(40)) {
         vorn_fprintf(debug_file_ptr, "\nprimary_value: given %.10g  range ", t);
         trace_interval(range);
-        vorn_fprintf(debug_file_ptr, "\n\ta %.10g m %d returning %.10g", a, m, result);
+        double shown = std::fmax(-2147483648.0, std::fmin(2147483647.0, periods));
+        vorn_fprintf(debug_file_ptr, "\n\ta %.10g m %d returning %.10g", a, static_cast<int>(shown), result);
     }
     return result;
 }
@@ -153,28 +174,22 @@ double bring_to_range(double t, const curve* c, const int* at_start) {
 
 namespace {
 
-enum walk_end { walk_closed, walk_open, walk_broken };
+enum fan_kind { fan_closed, fan_open, fan_broken };
 
 // Walks round v from e's first coedge, counting the edges met (e included): closed when the
-// walk comes back to e, open when it reaches a coedge without partner (whose edge is counted),
-// broken when a coedge has no neighbour. The walk is bounded, so a ring that never returns
-// (broken topology) ends it too.
-walk_end walk_round(VERTEX* v, EDGE* e, int& count) {
-    count = 1;
-    COEDGE* x = e->coedge();
-    for (int n = 0; n < 100000; ++n) {
-        COEDGE* other = nullptr;
-        COEDGE* next = step_round(x, v, other);
-        if (other == nullptr) return walk_broken;
-        if (next == nullptr) {
-            ++count;
-            return walk_open;
-        }
-        if (next->edge() == e) return walk_closed;
+// walk comes back to e, open when it reaches a neighbour without partner (whose edge is
+// counted), broken when a coedge has no neighbour at v. A ring that never comes back raises
+// BL_NON_MAN_EDVERT at the walk's bound.
+fan_kind walk_round(VERTEX* v, EDGE* e, int& count) {
+    count = 0;
+    vertex_walk w = walk_round_vertex(e->coedge(), v, walk_error(), [&](COEDGE*) {
         ++count;
-        x = next;
-    }
-    return walk_broken;
+        return true;
+    });
+    if (w.end == walk_end::closed) return fan_closed;
+    if (w.neighbour == nullptr) return fan_broken;
+    ++count;
+    return fan_open;
 }
 
 EDGE* walkable_edge(VERTEX* v) {
@@ -188,16 +203,19 @@ int num_edges_at_vertex(VERTEX* v) {
     EDGE* e = walkable_edge(v);
     if (e == nullptr) return 0;
     int count = 0;
-    if (walk_round(v, e, count) != walk_open) return count;
-    // An open fan: walk the other way from the partner of the first coedge.
-    COEDGE* x = e->coedge()->partner();
-    for (int n = 0; x != nullptr && n < 100000; ++n) {
-        COEDGE* other = nullptr;
-        COEDGE* next = step_round(x, v, other);
-        if (other == nullptr) break;
-        ++count;
-        x = next;
-    }
+    if (walk_round(v, e, count) != fan_open) return count;
+    // An open fan: walk the other way from the partner of the first coedge. Its first coedge
+    // lies on e, already counted; every later one, and the neighbour at the far open end, is
+    // one more edge.
+    COEDGE* back = e->coedge()->partner();
+    if (back == nullptr) return count;
+    int visited = 0;
+    vertex_walk w = walk_round_vertex(back, v, walk_error(), [&](COEDGE*) {
+        ++visited;
+        return true;
+    });
+    count += visited - 1;
+    if (w.end == walk_end::open && w.neighbour != nullptr) ++count;
     return count;
 }
 
@@ -205,7 +223,7 @@ int sheet_v(VERTEX* v) {
     EDGE* e = walkable_edge(v);
     if (e == nullptr) return 0;
     int count = 0;
-    return walk_round(v, e, count) == walk_open;
+    return walk_round(v, e, count) == fan_open;
 }
 
 int gather_edges_at_vertex(VERTEX* v, ENTITY_LIST& out, int& non_manifold, int& sheet_edge) {
@@ -222,16 +240,13 @@ int gather_edges_at_vertex(VERTEX* v, ENTITY_LIST& out, int& non_manifold, int& 
     edges.add(first);
     for (int i = 0; i < edges.count(); ++i) {
         auto* e = static_cast<EDGE*>(edges[i]);
-        COEDGE* c = e->coedge();
         int coedges = 0;
-        // The ring is bounded: a partner chain that never returns ends the walk.
-        for (COEDGE* x = c; x != nullptr && coedges < 100000;) {
+        walk_partner_ring(e->coedge(), walk_error(), [&](COEDGE* x) {
             ++coedges;
             COEDGE* adjacent = x->end() == v ? x->next() : x->previous();
             if (adjacent != nullptr && adjacent->edge() != nullptr) edges.add(adjacent->edge());
-            x = x->partner();
-            if (x == c) break;
-        }
+            return true;
+        });
         if (coedges == 1) sheet_edge = 1;
         if (coedges > 2) non_manifold = 1;
     }

@@ -23,12 +23,14 @@ const char* tf(bool b) { return b ? "T" : "F"; }
 
 }  // namespace
 
-double curve_respar(const curve* c, parameter t) {
-    // A curve that stops moving at t gives no speed to divide by: the distance tolerance is
-    // then taken as it stands (see docs/blending.md).
+double curve_param_step(const curve* c, parameter t, double distance) {
+    // A curve that stops moving at t gives no speed to divide by: the distance is then taken
+    // as it stands (see docs/blending.md).
     double speed = c != nullptr ? c->eval_deriv(t).len() : 0.0;
-    return speed > 0.0 ? resabs / speed : resabs;
+    return speed > 0.0 ? distance / speed : distance;
 }
+
+double curve_respar(const curve* c, parameter t) { return curve_param_step(c, t, resabs); }
 
 curve_interval::curve_interval(double start, double end, const curve* c) : curve_(c) {
     double r0 = curve_respar(c, 0.0);

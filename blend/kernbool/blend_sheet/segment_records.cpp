@@ -3,11 +3,15 @@
 #include "rondix/segment_records.hxx"
 
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "crossor/edge_convexity.hxx"
 #include "crossor/intersections.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_utilities.hxx"
+#include "rondix/blending_errors.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
@@ -332,16 +336,49 @@ void ffsegment::debug(FILE* fp) const {
     vorn_fprintf(fp, "\nend ffsegment++++");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Vertex-blend segments
+
+vsegment::vsegment(ATTRIB_VBLEND* att, vblend_geom* geom, segend* first)
+    : vbl_attrib(att), vbl_geom(geom != nullptr ? vblend_geom_add_use(geom) : nullptr), segends(first) {}
+
+vsegment::~vsegment() {
+    // The chain's records are gathered first and each deleted once, so a chain damaged into a
+    // loop is not deleted twice.
+    std::vector<segend*> chain;
+    std::unordered_set<const segend*> seen;
+    for (segend* s = segends; s != nullptr && seen.insert(s).second; s = s->next) chain.push_back(s);
+    for (segend* s : chain) delete s;
+    if (vbl_geom != nullptr) vblend_geom_remove_use(vbl_geom);
+}
+
+void vsegment::debug(FILE* fp) const {
+    vorn_fprintf(fp, "\nstart vsegment++++ (");
+    debug_pointer(this, fp);
+    vorn_fprintf(fp, ")\n\tvbl_attrib ");
+    debug_pointer(vbl_attrib, fp);
+    auto next = [](segend* s) { return s->next; };
+    walk_chain(segends, next, distinct_chain_length(segends, next), blending_error_code(BL_NON_MAN_EDVERT),
+               [fp](segend* s) {
+                   s->debug(fp);
+                   return true;
+               });
+    vorn_fprintf(fp, "\n\tsheet face :");
+    debug_pointer(sheet_face, fp);
+    vblend_geom_debug(vbl_geom, fp);
+    vorn_fprintf(fp, "\nend vsegment++++");
+}
+
 void debug_ffseg_chain(ffsegment* first, FILE* fp) {
     vorn_fprintf(fp, "\n\nffsegment chain:");
     if (first == nullptr) vorn_fprintf(fp, " null");
-    // Bounded: a chain that loops back to a later piece instead of `first` still ends.
-    int n = 0;
-    for (ffsegment* s = first; s != nullptr && n < 100000; ++n) {
-        s->debug(fp);
-        s = s->next;
-        if (s == first) break;
-    }
+    // A chain that loops back to a later piece instead of `first` raises at its bound.
+    auto next = [](ffsegment* s) { return s->next; };
+    walk_chain(first, next, distinct_chain_length(first, next), blending_error_code(BL_NON_MAN_EDVERT),
+               [fp](ffsegment* s) {
+                   s->debug(fp);
+                   return true;
+               });
     vorn_fprintf(fp, "\n");
 }
 
@@ -461,9 +498,25 @@ bool cusp_between(COEDGE* a, COEDGE* b, VERTEX* v) {
     return same_dir(da, db, std::max(ka, kb)) != 0;
 }
 
-COEDGE* next_round(COEDGE* a, VERTEX* v) {
-    COEDGE* neighbour = a->previous(a->end() == v ? 1 : 0);
-    return neighbour != nullptr ? neighbour->partner() : nullptr;
+err_mess_type walk_error() { return blending_error_code(BL_NON_MAN_EDVERT); }
+
+// Sweeps round v from `first` and answers whether two coedges that follow each other leave v
+// in one direction; `open` tells whether the sweep ended at a free end of the fan.
+bool cusp_in_sweep(COEDGE* first, VERTEX* v, bool& open) {
+    COEDGE* previous = nullptr;
+    bool found = false;
+    vertex_walk w = walk_round_vertex(first, v, walk_error(), [&](COEDGE* x) {
+        if (previous != nullptr && cusp_between(previous, x, v)) found = true;
+        previous = x;
+        return !found;
+    });
+    if (found) return true;
+    open = w.end == walk_end::open;
+    if (w.end != walk_end::closed) return false;
+    // The pair that closes the ring: the last coedge and the one back on the first edge.
+    COEDGE* neighbour = nullptr;
+    COEDGE* back = step_round_vertex(w.last, v, neighbour);
+    return back != nullptr && cusp_between(w.last, back, v);
 }
 
 }  // namespace
@@ -471,30 +524,13 @@ COEDGE* next_round(COEDGE* a, VERTEX* v) {
 int cuspate(VERTEX* v) {
     EDGE* e0 = v != nullptr ? v->edge(0) : nullptr;
     if (e0 == nullptr || e0->coedge() == nullptr) return 0;
-    // Bounded walks: a ring that never comes back (broken topology) ends the sweep.
-    const int limit = 100000;
-    COEDGE* a = e0->coedge();
     bool open = false;
-    for (int n = 0; n < limit; ++n) {
-        COEDGE* b = next_round(a, v);
-        if (b == nullptr) {
-            open = true;
-            break;
-        }
-        if (cusp_between(a, b, v)) return 1;
-        a = b;
-        if (a->edge() == e0) return 0;
-    }
+    if (cusp_in_sweep(e0->coedge(), v, open)) return 1;
     if (!open) return 0;
-    a = e0->coedge()->partner();
-    if (a == nullptr) return 0;
-    for (int n = 0; n < limit; ++n) {
-        COEDGE* b = next_round(a, v);
-        if (b == nullptr) return 0;
-        if (cusp_between(a, b, v)) return 1;
-        a = b;
-    }
-    return 0;
+    COEDGE* back = e0->coedge()->partner();
+    if (back == nullptr) return 0;
+    bool ignored = false;
+    return cusp_in_sweep(back, v, ignored) ? 1 : 0;
 }
 
 void replace_segend(segend*& mate, segend*& current, int test, int copy_back) {

@@ -14,6 +14,7 @@
 #include "rondix/const_round_march.hxx"
 #include "rondix/segment_records.hxx"
 #include "solcore/attrib.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -60,27 +61,23 @@ COEDGE* find_intercept(march_context& ctx, const off_sfsf_pos* init, std::unique
         return false;
     };
     COEDGE* hit = nullptr;
-    constexpr int ring_limit = 100000;
-    int guard = 0;
-    for (COEDGE* x = forward ? c->next() : c->previous(); x && x != c && guard < ring_limit;
-         x = forward ? x->next() : x->previous(), ++guard)
-        if (try_coedge(x)) {
+    const err_mess_type ring_error = blending_error_code(BL_NON_MAN_EDVERT);
+    walk_loop(
+        c, ring_error,
+        [&](COEDGE* x) {
+            if (x == c || !try_coedge(x)) return true;
             hit = x;
-            break;
-        }
+            return false;
+        },
+        /*backward=*/!forward);
     if (!hit && face) {
         for (LOOP* l = face->loop(); l && !hit; l = l->next()) {
             if (l == c->loop()) continue;
-            COEDGE* first = l->start();
-            guard = 0;
-            COEDGE* x = first;
-            do {
-                if (try_coedge(x)) {
-                    hit = x;
-                    break;
-                }
-                x = x->next();
-            } while (x && x != first && ++guard < ring_limit);
+            walk_loop(l->start(), ring_error, [&](COEDGE* x) {
+                if (!try_coedge(x)) return true;
+                hit = x;
+                return false;
+            });
         }
     }
     if (hit && (found->off_dir.len() == 0.0 || found->side[0].dir.len() == 0.0 || found->side[1].dir.len() == 0.0)) {
@@ -182,12 +179,9 @@ void make_mitre_extension(march_context& ctx, COEDGE* c, int increasing) {
     const bl_ed_convexity conv = bl_edge_param_convex(c->edge(), t0);
     COEDGE* worst = nullptr;
     double worst_cos = 2.0;
-    constexpr int ring_limit = 100000;
-    COEDGE* x = c;
-    for (int guard = 0; guard < ring_limit; ++guard) {
-        x = x->previous() ? x->previous()->partner() : nullptr;
-        if (!x) break;
-        if (x->edge() && bl_edge_param_convex(x->edge(), coedge_start_param_of(x)) == conv &&
+    // Round c's start vertex; c itself runs along tc and never qualifies.
+    walk_round_vertex(c, c->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* x) {
+        if (x != c && x->edge() && bl_edge_param_convex(x->edge(), coedge_start_param_of(x)) == conv &&
             !edge_unblended(x)) {
             const unit_vector u = -coedge_start_dir(x);
             const double s = tc % u;
@@ -196,8 +190,8 @@ void make_mitre_extension(march_context& ctx, COEDGE* c, int increasing) {
                 worst = x;
             }
         }
-        if (x == c) break;
-    }
+        return true;
+    });
     if (!worst || worst_cos < resnor - 1.0) return;
     const double d = off.len();
     const double b = d * std::sqrt(std::max(0.0, 1.0 - worst_cos * worst_cos)) / (worst_cos + 1.0);

@@ -25,6 +25,10 @@ bs3_surface bs3_surface_from_ctrlpts(int u_degree, int u_rational, int u_form, i
                                      const position ctrlpts[], const double weights[], double point_tol,
                                      int u_knot_count, const double u_knots[], int v_knot_count,
                                      const double v_knots[], double knot_tol);
+// A copy of an open, non-rational surface grown to cover the ranges given (an empty interval
+// leaves that direction as it is): each row and column of the control net continues its end
+// polynomials. Null for a rational, closed or singular surface.
+bs3_surface bs3_surface_extend(bs3_surface bs, const interval& u, const interval& v);
 void bs3_surface_to_array(bs3_surface bs, int& dim, int& rational_u, int& rational_v, int& form_u,
                           int& form_v, int& pole_u, int& pole_v, int& num_u, int& num_v,
                           position*& ctrlpts, double*& weights, int& degree_u, int& num_uknots,

@@ -8,6 +8,8 @@
 
 #include "solcore/values.hxx"
 
+class pcurve;
+
 // Curve type codes returned by curve::type(). They are stored and compared by callers.
 constexpr int undefined_curve_type = 0;
 constexpr int straight_type = 1;
@@ -127,6 +129,12 @@ public:
     virtual double length(double t0, double t1) const;
     // The parameter at arc length `distance` from t0 (negative distances go backwards).
     virtual double length_param(double t0, double distance) const;
+
+    // ---- parameter curves --------------------------------------------------------------
+    // A new copy of the curve's parameter curve on its first (index 1) or second (2) surface,
+    // or of the second negated (-2); null when the curve has none there (only intcurves hold
+    // parameter curves). The caller owns the result.
+    pcurve* pcur(int index) const;
 
     // ---- output ------------------------------------------------------------------------
     virtual void debug(const char* leader, FILE* fp) const;

@@ -1,0 +1,152 @@
+// Bounded walks round vertices, along loops, partner rings and chains: closed rings, open fans
+// at a free boundary, and broken rings that never close, which must raise the caller's error.
+#include "solcore/bounded_walks.hxx"
+#include "solcore/kernel_errors.hxx"
+#include "topology_box_fixture.hxx"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+err_mess_type walk_error() { return kernel_api_errmod.message_code(0); }
+
+err_mess_type code_raised(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const error_exception& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+class BoundedWalks : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        box_.body->lose();
+        flush_lost_entities();
+        EXPECT_EQ(live_entity_count(), live_at_start_);
+    }
+    // The coedge of edge (a, b) that lies in face f.
+    COEDGE* coedge_in(int a, int b, int f) const {
+        EDGE* e = box_.edge(a, b);
+        COEDGE* c = e->coedge();
+        return c->loop()->face() == box_.faces[f] ? c : c->partner();
+    }
+    long live_at_start_ = live_entity_count();
+    hand_made_box box_;
+};
+
+TEST_F(BoundedWalks, CoedgeBoundIsTheBodysCoedgeCount) {
+    EXPECT_EQ(coedge_walk_bound(box_.edge(0, 1)->coedge()), 24);
+    EXPECT_EQ(coedge_walk_bound(nullptr), 0);
+}
+
+TEST_F(BoundedWalks, RoundABoxCornerCloses) {
+    std::vector<EDGE*> met;
+    vertex_walk w = walk_round_vertex(box_.edge(0, 1)->coedge(), box_.vertices[0], walk_error(), [&](COEDGE* x) {
+        met.push_back(x->edge());
+        return true;
+    });
+    EXPECT_EQ(w.end, walk_end::closed);
+    ASSERT_EQ(met.size(), 3u);
+    EXPECT_NE(met[0], met[1]);
+    EXPECT_NE(met[1], met[2]);
+    EXPECT_NE(met[0], met[2]);
+}
+
+TEST_F(BoundedWalks, LoopAndPartnerRingClose) {
+    int loop_count = 0, ring_count = 0;
+    EXPECT_EQ(walk_loop(box_.edge(0, 1)->coedge(), walk_error(), [&](COEDGE*) { return ++loop_count, true; }),
+              walk_end::closed);
+    EXPECT_EQ(loop_count, 4);
+    int backward_count = 0;
+    EXPECT_EQ(walk_loop(
+                  box_.edge(0, 1)->coedge(), walk_error(), [&](COEDGE*) { return ++backward_count, true; },
+                  /*backward=*/true),
+              walk_end::closed);
+    EXPECT_EQ(backward_count, 4);
+    EXPECT_EQ(walk_partner_ring(box_.edge(0, 1)->coedge(), walk_error(), [&](COEDGE*) { return ++ring_count, true; }),
+              walk_end::closed);
+    EXPECT_EQ(ring_count, 2);
+}
+
+TEST_F(BoundedWalks, VisitorCanStopTheWalk) {
+    int count = 0;
+    vertex_walk w = walk_round_vertex(box_.edge(0, 1)->coedge(), box_.vertices[0], walk_error(),
+                                      [&](COEDGE*) { return ++count < 2; });
+    EXPECT_EQ(w.end, walk_end::stopped);
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(BoundedWalks, MissingPartnerIsAnOpenFanNamingTheNeighbour) {
+    // Cut the partner link of edge (0, 2): the fan round corner 0 opens there.
+    EDGE* cut = box_.edge(0, 2);
+    COEDGE* a = cut->coedge();
+    COEDGE* b = a->partner();
+    a->set_partner(nullptr);
+    b->set_partner(nullptr);
+    int count = 0;
+    vertex_walk w = walk_round_vertex(box_.edge(0, 1)->coedge(), box_.vertices[0], walk_error(),
+                                      [&](COEDGE*) { return ++count, true; });
+    EXPECT_EQ(w.end, walk_end::open);
+    ASSERT_NE(w.neighbour, nullptr);
+    EXPECT_EQ(w.neighbour->edge(), cut);
+    EXPECT_LE(count, 3);
+    a->set_partner(b);
+    b->set_partner(a);
+}
+
+TEST_F(BoundedWalks, BrokenRingsRaiseTheCallersError) {
+    // Round corner 0: from edge (0, 1) in face 0 the walk goes to edge (0, 2) and then (0, 4).
+    // Point the neighbour at corner 0 of (0, 2)'s next coedge back into the cycle so that the
+    // walk never returns to edge (0, 1).
+    COEDGE* start = coedge_in(0, 1, 0);
+    COEDGE* neighbour = nullptr;
+    COEDGE* second = step_round_vertex(start, box_.vertices[0], neighbour);
+    ASSERT_NE(second, nullptr);
+    COEDGE* second_neighbour = nullptr;
+    COEDGE* third = step_round_vertex(second, box_.vertices[0], second_neighbour);
+    ASSERT_NE(third, nullptr);
+    COEDGE* third_neighbour = nullptr;
+    step_round_vertex(third, box_.vertices[0], third_neighbour);
+    COEDGE* saved = third_neighbour->partner();
+    third_neighbour->set_partner(second);
+    EXPECT_EQ(
+        code_raised([&] { walk_round_vertex(start, box_.vertices[0], walk_error(), [](COEDGE*) { return true; }); }),
+        walk_error());
+    third_neighbour->set_partner(saved);
+
+    // A loop whose next links cycle past its first coedge.
+    COEDGE* c0 = start;
+    COEDGE* c1 = c0->next();
+    COEDGE* c2 = c1->next();
+    COEDGE* saved_next = c2->next();
+    c2->set_next(c1);
+    EXPECT_EQ(code_raised([&] { walk_loop(c0, walk_error(), [](COEDGE*) { return true; }); }), walk_error());
+    c2->set_next(saved_next);
+}
+
+struct link {
+    link* next = nullptr;
+};
+
+TEST(BoundedChains, ChainsEndAtNullOrTheirStartAndRaiseAtTheirBound) {
+    link a, b, c;
+    a.next = &b;
+    b.next = &c;
+    auto next = [](link* l) { return l->next; };
+    int count = 0;
+    auto visit = [&](link*) { return ++count, true; };
+    EXPECT_EQ(walk_chain(&a, next, 3, walk_error(), visit), walk_end::open);
+    EXPECT_EQ(count, 3);
+    c.next = &a;
+    EXPECT_EQ(walk_chain(&a, next, 3, walk_error(), visit), walk_end::closed);
+    c.next = &b; // loops back to a later record
+    EXPECT_EQ(distinct_chain_length(&a, next), 3);
+    EXPECT_EQ(code_raised([&] { walk_chain(&a, next, distinct_chain_length(&a, next), walk_error(), visit); }),
+              walk_error());
+}
+
+} // namespace
