@@ -384,7 +384,13 @@ void REFINEMENT::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
     ENTITY::copy_scan_common(list, reason);
 }
 
-void REFINEMENT::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
+// A restored refinement starts with the caller's use; one the restore does not hand to the
+// caller is held only by the attributes that refer to it (each takes its use when fixed), so
+// it gives that use up and goes with the last of them.
+void REFINEMENT::fix_common(ENTITY* array[], SCAN_TYPE reason) {
+    ENTITY::fix_common(array, reason);
+    if (fixing_unlisted_record(this, array)) --use_count_;
+}
 
 void REFINEMENT::fixup_copy(REFINEMENT* copy) const {
     ENTITY::fixup_copy(copy);

@@ -401,7 +401,8 @@ TEST(Refinement, SavedAndRestoredWithAModel) {
             REFINEMENT* found = nullptr;
             ASSERT_EQ(yf_query(back, found, mode), 1) << version;
             EXPECT_EQ(found->get_surface_tol(), 0.02);
-            EXPECT_EQ(found->use_count(), 2);  // its own start and the attribute's use
+            // Not handed to the caller, it is held by the attribute alone and goes with it.
+            EXPECT_EQ(found->use_count(), 1);
         }
     }
 }

@@ -151,3 +151,43 @@ TEST(LadderCounts, RulingOfATinyToleranceKeepsToTheLineLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A restored refinement or template that the restore does not hand to the caller is held only
+// by the attributes that refer to it, and goes with the model (the sanitiser build checks that
+// nothing leaks); one that the caller listed keeps the caller's use too.
+TEST_F(FaceterBadArguments, RestoredSettingsAreHeldByTheirAttributesOnly) {
+    int tokens[] = {0, 1};
+    VERTEX_TEMPLATE* vt = nullptr;
+    ASSERT_TRUE(api_create_vertex_template(2, tokens, vt).ok());
+    ASSERT_TRUE(api_set_body_vertex_template(block_, vt, 0).ok());
+    vt->lose();
+    for (bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "listed" : "reached through attributes");
+        ENTITY_LIST saved;
+        saved.add(block_);
+        if (listed) saved.add(refinement_);
+        const std::string bytes = save_bytes(saved, /*text=*/true);
+        ENTITY_LIST restored;
+        ASSERT_TRUE(restore_bytes(bytes, /*text=*/true, restored).ok());
+        auto* body = static_cast<BODY*>(restored[0]);
+        REFINEMENT* r = nullptr;
+        VERTEX_TEMPLATE* t = nullptr;
+        ASSERT_TRUE(api_get_body_refinement(body, r).ok());
+        ASSERT_TRUE(api_get_body_vertex_template(body, t).ok());
+        ASSERT_NE(r, nullptr);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(r->use_count(), listed ? 2 : 1);
+        EXPECT_EQ(t->use_count(), 1);
+        EXPECT_EQ(save_bytes(restored, /*text=*/true), bytes);
+        api_del_entity(body);
+        if (listed) {
+            EXPECT_EQ(r->use_count(), 1);
+            r->remove(1);
+        }
+        flush_lost_entities();
+    }
+}
+
+}  // namespace
