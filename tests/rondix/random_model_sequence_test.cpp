@@ -2,7 +2,7 @@
 // for blending, note, roll back, roll forward, save, restore, facet, copy and delete. After
 // every step the model saves, restores and saves again to the same bytes; a refused step
 // leaves the bytes as they were; rolling to a noted state gives the bytes noted there. The
-// suite runs ten slices of 200 steps (each its own seed) side by side; FAMILY_RANDOM_STEPS sets
+// suite runs sixteen slices of 125 steps (each its own seed) side by side; FAMILY_RANDOM_STEPS sets
 // the steps of a slice for the long form run outside the suite.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ namespace {
 int steps_per_slice() {
     const char* text = std::getenv("FAMILY_RANDOM_STEPS");
     const int steps = text != nullptr ? std::atoi(text) : 0;
-    return steps > 0 ? steps : 200;
+    return steps > 0 ? steps : 125;
 }
 
 class random_model {
@@ -277,6 +277,6 @@ TEST_P(RandomModelSequence, EveryStepKeepsTheModelSavableByteForByte) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Slices, RandomModelSequence, ::testing::Range(1u, 11u));
+INSTANTIATE_TEST_SUITE_P(Slices, RandomModelSequence, ::testing::Range(1u, 17u));
 
 }  // namespace
