@@ -191,3 +191,24 @@ TEST_F(FaceterBadArguments, RestoredSettingsAreHeldByTheirAttributesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The faceter's records carry -0 and 17-digit values bit for bit.
+TEST_F(FaceterBadArguments, SettingsWithAwkwardRealsSaveRestoreAndSaveTheSameBytes) {
+    ASSERT_TRUE(api_frame("api_change_refinement", [&] {
+                    refinement_->set_surface_tol(third);
+                    refinement_->set_normal_tol(seventeen_digits * 100);
+                    refinement_->set_silhouette_tol(minus_zero);
+                    refinement_->set_max_edge_length(1.0000000000000002);
+                    refinement_->set_grid_aspect_ratio(seventeen_digits);
+                }).ok());
+    ASSERT_TRUE(api_facet_body(block_).ok());
+    ENTITY_LIST list;
+    list.add(block_);
+    expect_save_restore_save_identical(list, [](ENTITY_LIST& restored) {
+        for (int i = 0; i < restored.count(); ++i) api_del_entity(restored[i]);
+    });
+}
+
+}  // namespace
