@@ -1,7 +1,8 @@
-// Fuzz target for the saved records of one library (its attributes and entities, built with
-// FUZZ_LIBRARY_HEADER and started with FUZZ_LIBRARY_START, so that its restore definitions are
-// registered): any bytes, in either form, must give a model or an error, never a crash, a hang
-// or a leak. A successful restore must save again, and what it made is rolled back and freed.
+// Fuzz target for restoring save files with one library loaded (FUZZ_LIBRARY_HEADER, started
+// with FUZZ_LIBRARY_START, so that its restore definitions are registered): any bytes, in the
+// text or the binary form (binary when they start with SOLCOREB), must give a model or an
+// error, never a crash, a hang or a leak. A successful restore must save again; what it made
+// is rolled back and freed before the next input, so the leak checker sees every leak.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
