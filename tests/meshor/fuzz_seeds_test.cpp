@@ -39,3 +39,26 @@ TEST(FuzzSeeds, FaceterRecordSeedsRestoreAndSaveTheirOwnBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inputs the fuzzer found: each must be refused with a save error and leave nothing behind. A
+// refinement attribute whose record ended between its two references once kept an unfixed
+// index that the restore's clean-up followed.
+TEST(FuzzRegressions, FaceterRecordInputsAreRefused) {
+    const std::string directory = std::string(FAMILY_SOURCE_DIR) + "/fuzz/regressions/faceter_records_fuzzer";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool text = !(bytes.size() >= 8 && std::memcmp(bytes.data(), "SOLCOREB", 8) == 0);
+        ENTITY_LIST restored;
+        EXPECT_FALSE(restore_bytes(bytes, text, restored).ok());
+        EXPECT_EQ(restored.count(), 0);
+        ++count;
+    }
+    EXPECT_GE(count, 1);
+}
+
+}  // namespace
