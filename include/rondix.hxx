@@ -6,6 +6,7 @@
 #include "rondix/blend_geometry.hxx"
 #include "rondix/blend_info.hxx"
 #include "rondix/blend_info_markers.hxx"
+#include "rondix/blend_mark_checks.hxx"
 #include "rondix/blend_merge.hxx"
 #include "rondix/blend_one.hxx"
 #include "rondix/blend_support.hxx"

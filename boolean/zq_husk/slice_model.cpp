@@ -11,6 +11,8 @@
 #include "makrin/edges.hxx"
 #include "makrin/sheets.hxx"
 #include "setrix/boolean_driver.hxx"
+#include "solcore/api_frame.hxx"
+#include "solcore/checks.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/kernel_errors.hxx"
@@ -179,5 +181,16 @@ outcome slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, positio
 
 outcome api_slice_of_model(const ENTITY_LIST& entities, ENTITY_LIST& slices, position root, vector normal,
                            double hither, double yon, int& done) {
+    // Values that are not finite give no plane: refused, naming the argument, before any work.
+    const outcome finite = api_frame("api_slice_of_model", [&] {
+        check_finite(root, "root");
+        check_finite(normal, "normal");
+        check_finite(hither, "hither");
+        check_finite(yon, "yon");
+    });
+    if (!finite.ok()) {
+        done = 0;
+        return finite;
+    }
     return slice_of_model(entities, slices, root, normal, hither, yon, done);
 }

@@ -170,13 +170,19 @@ outcome api_get_face_refinement(FACE* f, REFINEMENT*& r) {
 outcome api_create_vertex_template(int count, int tokens[], VERTEX_TEMPLATE*& result) {
     return api_frame("api_create_vertex_template", [&] {
         if (count <= 0) return 0;
+        // Checked whatever the checking option says: the tokens are read before anything else.
+        check_array_exists(tokens, "tokens");
         std::vector<int> copy(tokens, tokens + count);
         return create_vertex_template(count, copy.data(), result);
     });
 }
 outcome api_modify_vertex_template(int count, int tokens[], VERTEX_TEMPLATE* vt) {
     return api_frame(
-        "api_modify_vertex_template", [&] { check_entity_type(vt, 1, VERTEX_TEMPLATE_TYPE, "vertex template"); },
+        "api_modify_vertex_template",
+        [&] {
+            check_entity_type(vt, 1, VERTEX_TEMPLATE_TYPE, "vertex template");
+            if (count > 0) check_array_exists(tokens, "tokens");
+        },
         [&] { return modify_vertex_template(count, tokens, vt); });
 }
 outcome api_set_default_vertex_template(VERTEX_TEMPLATE* vt) {

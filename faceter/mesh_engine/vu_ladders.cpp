@@ -3,17 +3,25 @@
 #include "meshor/vu_ladders.hxx"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "meshor/refinement.hxx"
 #include "meshor/vu_array.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {
 
 // int(x + 0.9): a count that rounds up unless x is within 0.1 above an integer.
-int ceil_09(double x) { return static_cast<int>(x + 0.9); }
+// Saturates: a demand beyond the int range (a tiny step over a long range) gives INT_MAX, which
+// the line limit then cuts down, and NaN gives 0.
+int ceil_09(double x) {
+    const double up = x + 0.9;
+    if (!(up > 0.0)) return 0;
+    return up >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(up);
+}
 
 // A line crosses an edge end when it lies within this fraction of the spacing.
 constexpr double crossing_fraction = 0.01;
@@ -72,7 +80,12 @@ YF_LADDER::YF_LADDER(unsigned count, YF_LADDER_DIRECTION direction, const YF_PAR
     fix_db();
 }
 
-void YF_LADDER::fix_db() { spacing_ = (count_ != 0 && high_ != low_) ? (high_ - low_) / count_ : 1.0; }
+// Every ladder holds at most refinement_grid_line_limit lines, also where the refinement sets no
+// limit, so that the grid and the counts made from it stay within int.
+void YF_LADDER::fix_db() {
+    if (count_ > static_cast<unsigned>(refinement_grid_line_limit)) count_ = refinement_grid_line_limit;
+    spacing_ = (count_ != 0 && high_ != low_) ? (high_ - low_) / count_ : 1.0;
+}
 
 double YF_LADDER::altitude(unsigned id) const { return low_ + id * spacing_; }
 
@@ -340,9 +353,10 @@ void yf_split_edges_on_grid(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_L
     for (YF_EDGE_SECTION* section : sections_of(sections)) {
         // Each split adds one node; a section cannot need more splits than the ladder has lines
         // per edge, so the walk is bounded by its edges times the line count.
-        const int bound = (yf_vu_face_loop_size(section->start_node) + 1) * (static_cast<int>(ladder->count()) + 2);
+        const long long bound = (static_cast<long long>(yf_vu_face_loop_size(section->start_node)) + 1) *
+                                (static_cast<long long>(ladder->count()) + 2);
         YF_VU_NODE* n = section->start_node;
-        for (int steps = 0; n != section->end_node && steps < bound; ++steps) {
+        for (long long steps = 0; n != section->end_node && steps < bound; ++steps) {
             YF_VU_NODE* next = n->fsucc();
             const double v0 = altitude_of(frame, n);
             const double v1 = altitude_of(frame, next);

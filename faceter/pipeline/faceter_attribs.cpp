@@ -260,9 +260,11 @@ void ATTRIB_YIB_REF_VT::save_common(ENTITY_LIST& list) const {
 
 void ATTRIB_YIB_REF_VT::restore_common() {
     ATTRIB_YIB::restore_common();
+    // Marked before reading: a record that fails half way holds an index that the clean-up's
+    // fix pass must clear, not follow.
+    unresolved_ = 1;
     refinement_ = reinterpret_cast<REFINEMENT*>(read_ptr());
     template_ = reinterpret_cast<VERTEX_TEMPLATE*>(read_ptr());
-    unresolved_ = 1;
 }
 
 // A model copy names the same settings entities; each copy takes its uses when fixed.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "meshor/faceter_attribs.hxx"
+#include "solcore/checks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/history.hxx"
 #include "solcore/save_restore.hxx"
@@ -47,6 +48,23 @@ constexpr const char* kw_mgrid = "mgrid";
 constexpr const char* kw_end = "end_fields";
 constexpr std::size_t keyword_buffer_size = 128;
 constexpr int keyword_form_version = 107;
+
+// Setters refuse what no faceting run can use (docs/faceting.md, "Refinement values"): a value
+// that is not finite, a negative one, and a nonzero one below the smallest the kernel resolves;
+// 0 keeps its meaning of "criterion off".
+void check_tolerance(double value, const char* name, double smallest) {
+    check_finite(value, name);
+    check_non_neg_value(value, name, 0.0);
+    if (value != 0.0) check_non_neg_value(value, name, smallest);
+}
+constexpr double degrees_per_radian = 180.0 / 3.14159265358979323846;
+void check_normal_tolerance(double value) {
+    check_tolerance(value, "normal_tol", resnor * degrees_per_radian);
+    check_range(0.0, 180.0, value, "normal_tol");
+}
+void check_grid_lines(int value, const char* name) {
+    if (value > refinement_grid_line_limit) check_range(0, refinement_grid_line_limit, value, name);
+}
 
 }  // namespace
 
@@ -97,21 +115,22 @@ void REFINEMENT::set_surf_mode(YF_SURF_MODE mode) { before_change(); set_field(1
 void REFINEMENT::set_grading_mode(int on) { before_change(); set_field(30, 1, on != 0 ? 1 : 0); }
 void REFINEMENT::set_postcheck_mode(int on) { before_change(); set_field(31, 1, on != 0 ? 1 : 0); }
 
-void REFINEMENT::set_surface_tol(double value) { before_change(); surface_tol_ = value; }
-void REFINEMENT::set_normal_tol(double value) { before_change(); normal_tol_ = value; }
-void REFINEMENT::set_silhouette_tol(double value) { before_change(); silhouette_tol_ = value; }
-void REFINEMENT::set_flatness_tol(double value) { before_change(); flatness_tol_ = value; }
-void REFINEMENT::set_pixel_area_tol(double value) { before_change(); pixel_area_tol_ = value; }
-void REFINEMENT::set_max_edge_length(double value) { before_change(); max_edge_length_ = value; }
-void REFINEMENT::set_grid_aspect_ratio(double value) { before_change(); grid_aspect_ratio_ = value; }
-void REFINEMENT::set_max_grid_lines(int value) { before_change(); max_grid_lines_ = value < 0 ? 0 : value; }
+void REFINEMENT::set_surface_tol(double value) { check_tolerance(value, "surface_tol", resabs); before_change(); surface_tol_ = value; }
+void REFINEMENT::set_normal_tol(double value) { check_normal_tolerance(value); before_change(); normal_tol_ = value; }
+void REFINEMENT::set_silhouette_tol(double value) { check_tolerance(value, "silhouette_tol", resabs); before_change(); silhouette_tol_ = value; }
+void REFINEMENT::set_flatness_tol(double value) { check_tolerance(value, "flatness_tol", resabs); before_change(); flatness_tol_ = value; }
+void REFINEMENT::set_pixel_area_tol(double value) { check_tolerance(value, "pixel_area_tol", 0.0); before_change(); pixel_area_tol_ = value; }
+void REFINEMENT::set_max_edge_length(double value) { check_tolerance(value, "max_edge_length", resabs); before_change(); max_edge_length_ = value; }
+void REFINEMENT::set_grid_aspect_ratio(double value) { check_tolerance(value, "grid_aspect_ratio", 0.0); before_change(); grid_aspect_ratio_ = value; }
+void REFINEMENT::set_max_grid_lines(int value) { check_grid_lines(value, "max_grid_lines"); before_change(); max_grid_lines_ = value < 0 ? 0 : value; }
 
 int REFINEMENT::view_dependent() const {
     return (flatness_tol_ > 0.0 || silhouette_tol_ > 0.0 || pixel_area_tol_ > 0.0) ? 1 : 0;
 }
 
-void REFINEMENT::set_minimum_level(int value) { before_change(); minimum_level_ = value; }
+void REFINEMENT::set_minimum_level(int value) { check_grid_lines(value, "minimum_level"); before_change(); minimum_level_ = value; }
 void REFINEMENT::set_maximum_level(int value) {
+    check_grid_lines(value, "maximum_level");
     before_change();
     maximum_level_ = value;
     max_grid_lines_ = value;
@@ -122,6 +141,7 @@ void REFINEMENT::set_surface_deviation(float value) { set_surface_tol(value); }
 void REFINEMENT::set_normal_deviation(float value) { set_normal_tol(value); }
 void REFINEMENT::set_pixel_area(float value) { set_pixel_area_tol(value); }
 void REFINEMENT::set_aspect_ratio(float value) {
+    check_tolerance(value, "aspect_ratio", 0.0);
     before_change();
     aspect_ratio_ = value;
     grid_aspect_ratio_ = value;
@@ -364,7 +384,13 @@ void REFINEMENT::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
     ENTITY::copy_scan_common(list, reason);
 }
 
-void REFINEMENT::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
+// A restored refinement starts with the caller's use; one the restore does not hand to the
+// caller is held only by the attributes that refer to it (each takes its use when fixed), so
+// it gives that use up and goes with the last of them.
+void REFINEMENT::fix_common(ENTITY* array[], SCAN_TYPE reason) {
+    ENTITY::fix_common(array, reason);
+    if (fixing_unlisted_record(this, array)) --use_count_;
+}
 
 void REFINEMENT::fixup_copy(REFINEMENT* copy) const {
     ENTITY::fixup_copy(copy);

@@ -266,7 +266,12 @@ void VERTEX_TEMPLATE::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) cons
     ENTITY::copy_scan_common(list, reason);
 }
 
-void VERTEX_TEMPLATE::fix_common(ENTITY* array[], SCAN_TYPE reason) { ENTITY::fix_common(array, reason); }
+// As for refinements: a template the restore does not hand to the caller is held only by the
+// attributes that refer to it.
+void VERTEX_TEMPLATE::fix_common(ENTITY* array[], SCAN_TYPE reason) {
+    ENTITY::fix_common(array, reason);
+    if (fixing_unlisted_record(this, array)) --use_count_;
+}
 
 void VERTEX_TEMPLATE::fixup_copy(VERTEX_TEMPLATE* copy) const {
     ENTITY::fixup_copy(copy);

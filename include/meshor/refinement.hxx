@@ -9,6 +9,10 @@
 #include "meshor/refinement_modes.hxx"
 #include "solcore/entity.hxx"
 
+// The most grid lines a refinement may ask for in one parameter direction, and the count the
+// mesh engine uses where a refinement sets no limit (0). docs/faceting.md, "Refinement values".
+inline constexpr int refinement_grid_line_limit = 1000;
+
 class REFINEMENT : public ENTITY {
     ENTITY_FUNCTIONS(REFINEMENT, ENTITY)
     // The attribute that holds a use adjusts the count directly while the history rolls.

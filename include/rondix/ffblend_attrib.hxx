@@ -17,7 +17,9 @@ class segend;
 class surface;
 
 // How a blend is to end. The names are the saved texts from version 200 and the debug texts.
-enum blend_how { bl_how_default = 0, bl_how_cap = 1, bl_how_roll_on = 2, bl_how_error = 3 };
+// A fixed underlying type: any int a caller passes is a value of the type, which the marking
+// functions then refuse when it is none of the four.
+enum blend_how : int { bl_how_default = 0, bl_how_cap = 1, bl_how_roll_on = 2, bl_how_error = 3 };
 
 extern const enum_table bl_ed_convexity_table[];
 extern const enum_table blend_how_table[];

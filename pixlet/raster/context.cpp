@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+#include "shadix/scene.hxx"
+
 namespace pq {
 
 pqContext* current_context = nullptr;
@@ -93,6 +95,14 @@ void close_one(pqContext* c) {
   run_hook(op_close_context);
   current_context = kept;
   delete c;
+}
+
+// Larger images than the extension makes are refused, as out of memory, before anything is
+// freed or allocated.
+bool refuse_too_large(int operation, int width, int height) {
+  if (static_cast<long long>(width) * height <= rh_image_pixel_limit) return false;
+  report(operation, PQ_ERR_OUT_OF_MEMORY, "size request is %lld", 3LL * width * height);
+  return true;
 }
 
 bool allocate_buffers(pqContext& c, int width, int height, bool reporting) {
@@ -255,6 +265,7 @@ int pqOpenContext(int id, int width, int height, int bits, const int* options, i
            static_cast<long>(width <= 0 ? width : height));
     return PQ_ANY_CONTEXT;
   }
+  if (refuse_too_large(op_open_context, width, height)) return PQ_ANY_CONTEXT;
   if (static_cast<unsigned>(bits) >= 128) {
     report(op_open_context, PQ_ERR_INVALID_SYMBOL, "symbol bits are 0x%x", static_cast<unsigned>(bits));
     return PQ_ANY_CONTEXT;
@@ -305,8 +316,8 @@ int pqOpenContext(int id, int width, int height, int bits, const int* options, i
   apply_freeze_rule(*c, c->capabilities & ~cap_device);
   c->width = width;
   c->height = height;
-  c->pixel_count = width * height;
   if (!allocate_buffers(*c, width, height, /*reporting=*/true)) return fail();
+  c->pixel_count = width * height;  // within int: refuse_too_large bounds it
   viewport_defaults(*c);
   c->scissor_low[0] = c->scissor_low[1] = 0;
   c->scissor_high[0] = width;
@@ -349,6 +360,7 @@ void pqResizeContext(int width, int height) {
            static_cast<long>(width <= 0 ? width : height));
     return;
   }
+  if (refuse_too_large(op_resize_context, width, height)) return;
   if (!allocate_buffers(*c, width, height, /*reporting=*/false)) {
     current_operation = op_resize_context;
     if (!allocate_buffers(*c, c->width, c->height, /*reporting=*/true)) {
@@ -358,7 +370,7 @@ void pqResizeContext(int width, int height) {
   }
   c->width = width;
   c->height = height;
-  c->pixel_count = width * height;
+  c->pixel_count = width * height;  // within int: refuse_too_large bounds it
   run_hook(op_resize_context);
   recompute_clip_box(*c);
 }

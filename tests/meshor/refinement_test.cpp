@@ -80,8 +80,9 @@ TEST(Refinement, ClampsAndOlderInterface) {
     r->set_aspect_ratio(2.5f);
     EXPECT_EQ(r->aspect_ratio(), 2.5f);
     EXPECT_EQ(r->get_grid_aspect_ratio(), 2.5);
-    r->set_surface_tol(-1.0);  // no range test
-    EXPECT_EQ(r->get_surface_tol(), -1.0);
+    // Tolerances are range-tested (refinement_bounds_test.cpp): a negative one is refused.
+    run_and_fail([&] { r->set_surface_tol(-1.0); });
+    EXPECT_EQ(r->get_surface_tol(), 0.0);
 }
 
 TEST(Refinement, OldModeSetsGridAndTriangulation) {
@@ -217,9 +218,10 @@ TEST(Refinement, MergingSameRefinementsChangesNothing) {
     refinements rs;
     REFINEMENT* a = rs.make();
     REFINEMENT* b = rs.make();
-    b->set_surface_tol(resabs / 4);
+    a->set_surface_tol(0.1);
+    b->set_surface_tol(0.1 + resabs / 4);
     a->merge(b);
-    EXPECT_EQ(a->get_surface_tol(), 0.0);
+    EXPECT_EQ(a->get_surface_tol(), 0.1);
     EXPECT_EQ(a->get_grading_mode(), 0);
 }
 
@@ -399,7 +401,8 @@ TEST(Refinement, SavedAndRestoredWithAModel) {
             REFINEMENT* found = nullptr;
             ASSERT_EQ(yf_query(back, found, mode), 1) << version;
             EXPECT_EQ(found->get_surface_tol(), 0.02);
-            EXPECT_EQ(found->use_count(), 2);  // its own start and the attribute's use
+            // Not handed to the caller, it is held by the attribute alone and goes with it.
+            EXPECT_EQ(found->use_count(), 1);
         }
     }
 }

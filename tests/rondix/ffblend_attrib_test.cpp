@@ -173,7 +173,8 @@ TEST(FfblendAttrib, GroupCopyIsAFreshRequestHistoryCopyKeepsEverything) {
     EXPECT_EQ(group->stored_left_face(), nullptr);  // an edge's blend lists no faces
     EXPECT_EQ(group->setback_diff_at_start(), 0.5);
     EXPECT_EQ(group->sbdiff_set_at_end(), 0);
-    EXPECT_TRUE(group->has_def_plane());  // a group copy always holds a plane
+    // A plane derived from the edge stays derived, so the copy saves as the source does.
+    EXPECT_FALSE(group->has_def_plane());
     EXPECT_EQ(group->nfaces(), 0);
     group->lose();
     auto* history = static_cast<ATTRIB_FFBLEND*>(blend->make_copy());

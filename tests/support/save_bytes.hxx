@@ -34,3 +34,26 @@ inline outcome restore_bytes(const std::string& bytes, bool text, ENTITY_LIST& l
     std::fclose(fp);
     return result;
 }
+
+// Values that a save must carry bit for bit: -0, the smallest subnormal, a subnormal with many
+// digits, and reals that need all 17 digits.
+inline constexpr double minus_zero = -0.0;
+inline constexpr double smallest_subnormal = 4.9406564584124654e-324;
+inline constexpr double long_subnormal = 2.2250738585072009e-308;
+inline constexpr double third = 1.0 / 3.0;
+inline constexpr double seventeen_digits = 0.30000000000000004;
+
+// Saves the list, restores the bytes and saves what was restored, in both forms: the second
+// save must give the bytes of the first. `lose` disposes of each restored list.
+template <class Lose>
+void expect_save_restore_save_identical(const ENTITY_LIST& list, Lose&& lose) {
+    for (bool text : {true, false}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        const std::string first = save_bytes(list, text);
+        ENTITY_LIST restored;
+        const outcome result = restore_bytes(first, text, restored);
+        ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+        EXPECT_EQ(save_bytes(restored, text), first);
+        lose(restored);
+    }
+}

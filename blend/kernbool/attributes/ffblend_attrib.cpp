@@ -4,6 +4,8 @@
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
 
+#include "rondix/blend_mark_checks.hxx"
+
 #include <cmath>
 
 #include "rondix/blend_geometry.hxx"
@@ -210,18 +212,22 @@ void ATTRIB_FFBLEND::set_right_face(FACE* face) {
     drop_cache();
 }
 void ATTRIB_FFBLEND::set_setback_at_start(double d) {
+    check_blend_setback(d, "setback_at_start");
     backup();
     setback_at_start_ = d;
 }
 void ATTRIB_FFBLEND::set_setback_at_end(double d) {
+    check_blend_setback(d, "setback_at_end");
     backup();
     setback_at_end_ = d;
 }
 void ATTRIB_FFBLEND::set_setback_diff_at_start(double d) {
+    check_blend_setback_difference(d, "setback_diff_at_start");
     backup();
     setback_diff_at_start_ = d;
 }
 void ATTRIB_FFBLEND::set_setback_diff_at_end(double d) {
+    check_blend_setback_difference(d, "setback_diff_at_end");
     backup();
     setback_diff_at_end_ = d;
 }
@@ -234,6 +240,7 @@ void ATTRIB_FFBLEND::set_sbdiff_set_at_end(int flag) {
     sbdiff_set_at_end_ = flag;
 }
 void ATTRIB_FFBLEND::set_bl_how(blend_how how) {
+    check_blend_how(how);
     backup();
     bl_how_ = how;
 }
@@ -491,8 +498,10 @@ void ATTRIB_FFBLEND::copy_common(ENTITY_LIST& list, const ATTRIB_FFBLEND* from, 
     sbdiff_set_at_start_ = from->sbdiff_set_at_start_;
     sbdiff_set_at_end_ = from->sbdiff_set_at_end_;
     bl_how_ = from->bl_how_;
+    // The plane as the source holds it: one that is derived from the edge stays derived, so the
+    // copy saves the bytes of the source (and derives the same plane when asked).
     delete def_plane_;
-    def_plane_ = new plane(from->def_plane());
+    def_plane_ = from->def_plane_ != nullptr ? new plane(*from->def_plane_) : nullptr;
 }
 
 void ATTRIB_FFBLEND::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "rondix/blend_mark_checks.hxx"
 #include "rondix/blend_support.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/blend_info_markers.hxx"
@@ -35,10 +36,12 @@ ATTRIB_CONST_CHAMFER::ATTRIB_CONST_CHAMFER(const ATTRIB_CONST_CHAMFER* other)
 ATTRIB_CONST_CHAMFER::~ATTRIB_CONST_CHAMFER() { check_destroy(); }
 
 void ATTRIB_CONST_CHAMFER::set_left_range(double d) {
+    check_blend_size(d, "left_range");
     backup();
     left_range_ = d;
 }
 void ATTRIB_CONST_CHAMFER::set_right_range(double d) {
+    check_blend_size(d, "right_range");
     backup();
     right_range_ = d;
 }
@@ -111,6 +114,9 @@ void ATTRIB_CONST_CHAMFER::debug_common(FILE* fp) const {
 }
 
 void set_const_chamfer(ENTITY* entity, double left, double right) {
+    check_blend_edge(entity);
+    check_blend_size(left, "left_range");
+    check_blend_size(right, "right_range");
     delete_blend(entity);
     if (is_EDGE(entity)) {
         COEDGE* c = static_cast<EDGE*>(entity)->coedge();
@@ -122,6 +128,9 @@ void set_const_chamfer(ENTITY* entity, double left, double right) {
 void set_const_chamfers(const ENTITY_LIST& edges, double left, double right, double setback_at_start,
                         double setback_at_end, double setback_diff_at_start, double setback_diff_at_end,
                         int sbdiff_set_at_start, int sbdiff_set_at_end) {
+    check_blend_size(left, "left_range");
+    check_blend_size(right, "right_range");
+    check_blend_marks(edges, setback_at_start, setback_at_end, setback_diff_at_start, setback_diff_at_end);
     auto* prototype = new ATTRIB_CONST_CHAMFER(nullptr, left, right, setback_at_start, setback_at_end,
                                                setback_diff_at_start, setback_diff_at_end, sbdiff_set_at_start,
                                                sbdiff_set_at_end);
@@ -154,6 +163,8 @@ int set_exp_const_chamfer(FACE* face, FACE* left_face, FACE* right_face, const d
     bool complete = face != nullptr && left_face != nullptr && right_face != nullptr && !is_null_ref(left_range) &&
                     !is_null_ref(right_range) && !is_null_ref(cvxty) && !is_null_ref(mid_plane);
     if (complete) {
+        check_blend_size(left_range, "left_range");
+        check_blend_size(right_range, "right_range");
         lose_ffblends(face);
         make_explicit_ffblend(new ATTRIB_CONST_CHAMFER(face, left_range, right_range), left_face, right_face, cvxty,
                               mid_plane);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "rondix/blend_mark_checks.hxx"
 #include "rondix/blend_support.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/blend_info_markers.hxx"
@@ -36,6 +37,7 @@ ATTRIB_CONST_ROUND::ATTRIB_CONST_ROUND(const ATTRIB_CONST_ROUND* other)
 ATTRIB_CONST_ROUND::~ATTRIB_CONST_ROUND() { check_destroy(); }
 
 void ATTRIB_CONST_ROUND::set_radius(double r) {
+    check_blend_size(r, "radius");
     backup();
     radius_ = r;
 }
@@ -95,6 +97,8 @@ bool on_sheet_boundary(const ENTITY* e) {
 }  // namespace
 
 void set_const_round(ENTITY* e, double radius) {
+    check_blend_edge(e);
+    check_blend_size(radius, "radius");
     delete_blend(e);
     if (on_sheet_boundary(e)) sys_error(blending_error_code(BL_ON_SH_BNDRY));
     new ATTRIB_CONST_ROUND(e, radius);
@@ -103,6 +107,9 @@ void set_const_round(ENTITY* e, double radius) {
 void set_const_rounds(const ENTITY_LIST& edges, double radius, double setback_at_start, double setback_at_end,
                       double setback_diff_at_start, double setback_diff_at_end, int sbdiff_set_at_start,
                       int sbdiff_set_at_end, blend_how how) {
+    check_blend_size(radius, "radius");
+    check_blend_marks(edges, setback_at_start, setback_at_end, setback_diff_at_start, setback_diff_at_end);
+    check_blend_how(how);
     auto* prototype = new ATTRIB_CONST_ROUND(nullptr, radius, setback_at_start, setback_at_end, nullptr, nullptr,
                                              setback_diff_at_start, setback_diff_at_end, sbdiff_set_at_start,
                                              sbdiff_set_at_end, how);
@@ -135,6 +142,7 @@ int set_exp_const_round(FACE* face, FACE* left, FACE* right, const double& radiu
     bool complete = face != nullptr && left != nullptr && right != nullptr && !is_null_ref(radius) &&
                     !is_null_ref(convex) && !is_null_ref(mid_plane);
     if (complete) {
+        check_blend_size(radius, "radius");
         lose_ffblends(face);
         make_explicit_ffblend(new ATTRIB_CONST_ROUND(face, radius), left, right, convex, mid_plane);
     }

@@ -232,7 +232,7 @@ bs3_surface bs3_surface_from_ctrlpts(int u_degree, int u_rational, int u_form, i
             return nullptr;
         }
         double* h = &s.hpoints[4 * i];
-        for (int k = 0; k < 3; ++k) h[k] = ctrlpts[i][k] * w;
+        for (int k = 0; k < 3; ++k) h[k] = homogeneous_coordinate(ctrlpts[i][k], w);
         h[3] = w;
     }
     if (!s.valid()) {

@@ -24,6 +24,13 @@ void clamp_start(bs_curve_data& c) {
     c.knots.swap(knots);
     c.hpoints.erase(c.hpoints.begin(), c.hpoints.begin() + 4 * (first - 1));
 }
+bool clamped_at_both_ends(const bs_curve_data& c) {
+    const int p = c.degree;
+    const std::size_t n = c.knots.size();
+    for (int i = 0; i < p; ++i)
+        if (c.knots[i] != c.knots[p] || c.knots[n - 1 - i] != c.knots[n - 1 - p]) return false;
+    return true;
+}
 }  // namespace
 
 bool full_knots(int degree, int count, int num_knots, const double* knots, double knot_tol,
@@ -86,10 +93,14 @@ bool make_curve_data(int degree, int rational, int form, int count, const positi
         bs_set_error(bs_bad_knots);
         return false;
     }
-    clamp_start(c);
-    reverse_curve(c);
-    clamp_start(c);
-    reverse_curve(c);
+    // A clamped vector is kept as given: reversing it twice would round its knots (and lose
+    // the sign of a -0), so a restored curve would not save as it was saved.
+    if (!clamped_at_both_ends(c)) {
+        clamp_start(c);
+        reverse_curve(c);
+        clamp_start(c);
+        reverse_curve(c);
+    }
     if (c.rational) {
         // Weights all 1 make a non-rational curve.
         bool all_one = true;

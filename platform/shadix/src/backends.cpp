@@ -3,6 +3,7 @@
 #include "shadix/backends.hxx"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "shadix/errors.hxx"
@@ -120,18 +121,31 @@ outcome api_rh_initialise_supl_shaders() {
 outcome api_rh_terminate() {
   return forward_to_backend("api_rh_terminate", [](rbase_callback& b) { return b.terminate(); });
 }
+// The setters refuse what no back end can use before the back end sees it: render modes 0 to
+// 7, output modes 0 to 3, control variables 0 to 4 with finite, non-negative values.
 outcome api_rh_set_render_mode(int mode) {
-  return forward_to_backend("api_rh_set_render_mode", [mode](rbase_callback& b) { return b.set_render_mode(mode); });
+  return forward_to_backend("api_rh_set_render_mode", [mode](rbase_callback& b) {
+    if (mode < 0 || mode > 7) rh_refuse_setting(33, "render mode");
+    return b.set_render_mode(mode);
+  });
 }
 outcome api_rh_get_render_mode(int& mode) {
   return forward_to_backend("api_rh_get_render_mode", [&mode](rbase_callback& b) { return b.get_render_mode(mode); });
 }
 outcome api_rh_set_output_mode(int mode) {
-  return forward_to_backend("api_rh_set_output_mode", [mode](rbase_callback& b) { return b.set_output_mode(mode); });
+  return forward_to_backend("api_rh_set_output_mode", [mode](rbase_callback& b) {
+    if (mode < 0 || mode > 3) rh_refuse_setting(35, "output mode");
+    return b.set_output_mode(mode);
+  });
 }
 outcome api_rh_set_control_variable(int index, const Render_Arg& value) {
   return forward_to_backend("api_rh_set_control_variable",
-                            [&](rbase_callback& b) { return b.set_control_variable(index, value); });
+                            [&](rbase_callback& b) {
+                              if (index < 0 || index > 4) rh_refuse_setting(36, "control variable index");
+                              if (!(value.real_value() >= 0.0 && value.real_value() <= INT_MAX))
+                                rh_refuse_setting(36, "control variable value");
+                              return b.set_control_variable(index, value);
+                            });
 }
 outcome api_rh_get_control_variable(int index, Render_Arg& value) {
   return forward_to_backend("api_rh_get_control_variable",

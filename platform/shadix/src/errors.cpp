@@ -82,3 +82,5 @@ void rh_error_reset() {
 }
 
 int rh_check_interrupt() { return 0; }
+
+void rh_refuse_setting(int entry, const char* what) { sys_error(shadix_intrface_errmod.message_code(entry), what); }

@@ -26,9 +26,7 @@ struct scene_settings {
 
 scene_settings scene;
 
-[[noreturn]] void bad_scene_value(const char* what) {
-  sys_error(shadix_intrface_errmod.message_code(46), what);
-}
+[[noreturn]] void bad_scene_value(const char* what) { rh_refuse_setting(46, what); }
 
 bool finite_positive(double value) { return std::isfinite(value) && value > 0.0; }
 
@@ -52,6 +50,10 @@ void rh_clear_current_lights() {
 outcome api_rh_set_resolution(int width, int height, double aspect, double second) {
   return api_frame("api_rh_set_resolution", [&] {
     if (width <= 0 || height <= 0) bad_scene_value("width and height");
+    // An image that cannot be held is refused here rather than when a rendering allocates it.
+    if (width > rh_image_side_limit || height > rh_image_side_limit ||
+        static_cast<long long>(width) * height > rh_image_pixel_limit)
+      bad_scene_value("width and height (image too large)");
     if (!finite_positive(aspect) || !finite_positive(second)) bad_scene_value("aspect");
     scene.width = width;
     scene.height = height;

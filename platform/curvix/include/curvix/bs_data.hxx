@@ -3,6 +3,8 @@
 // grid layout, closed and periodic forms) are written in docs/geometry.md, section "Splines".
 #pragma once
 
+#include <cmath>
+
 #include <atomic>
 #include <vector>
 
@@ -28,6 +30,22 @@ private:
     mutable std::atomic<int> span_{-1};
 };
 
+// The homogeneous coordinate x w, moved by at most a few units in the last place so that
+// dividing it by w gives x back exactly where some value does: a rational control point then
+// saves the coordinates it was restored from.
+inline double homogeneous_coordinate(double x, double w) {
+    const double h = x * w;
+    if (w == 1.0 || h / w == x) return h;
+    double above = h, below = h;
+    for (int step = 0; step < 4; ++step) {
+        above = std::nextafter(above, HUGE_VAL);
+        below = std::nextafter(below, -HUGE_VAL);
+        if (above / w == x) return above;
+        if (below / w == x) return below;
+    }
+    return h;
+}
+
 // A B-spline curve in homogeneous form. The knot vector is the full, clamped one
 // (control_count + degree + 1 knots, the first and the last degree + 1 of them equal).
 // Each control point is stored as (w x, w y, w z, w); a non-rational curve has every w = 1.
@@ -49,9 +67,9 @@ struct bs_curve_data {
     double weight(int i) const { return hpoints[4 * i + 3]; }
     void set_control_point(int i, const position& p, double w) {
         double* h = &hpoints[4 * i];
-        h[0] = p.x() * w;
-        h[1] = p.y() * w;
-        h[2] = p.z() * w;
+        h[0] = homogeneous_coordinate(p.x(), w);
+        h[1] = homogeneous_coordinate(p.y(), w);
+        h[2] = homogeneous_coordinate(p.z(), w);
         h[3] = w;
     }
     // Number of spans of non-zero length.

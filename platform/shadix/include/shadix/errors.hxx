@@ -22,3 +22,8 @@ void rh_error_reset();
 
 // Polled by back ends that can be interrupted; this extension never interrupts.
 int rh_check_interrupt();
+
+// Raises interface entry `entry` (46 for a scene setting, 33, 35 and 36 for the render mode,
+// output mode and control variables) with the setting named; setters raise it before anything
+// changes.
+[[noreturn]] void rh_refuse_setting(int entry, const char* what);

@@ -24,6 +24,10 @@ void rh_clear_current_lights();
 
 // Resolution: width and height in pixels (positive), the pixel aspect ratio and a second ratio
 // kept for callers (positive). Defaults 640 x 480, 1.0, 1.0.
+// The largest image a rendering makes: each side at most rh_image_side_limit pixels and at most
+// rh_image_pixel_limit pixels in all (docs/rasteriser.md, "Image size").
+inline constexpr int rh_image_side_limit = 16384;
+inline constexpr long long rh_image_pixel_limit = 1LL << 26;
 outcome api_rh_set_resolution(int width, int height, double aspect = 1.0, double second = 1.0);
 outcome api_rh_get_resolution(int& width, int& height, double& aspect, double& second);
 

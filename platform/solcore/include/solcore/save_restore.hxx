@@ -174,7 +174,9 @@ ENTITY* copy_ptr(const ENTITY* entity, const ENTITY_LIST& list);
 // The array fix_pointers works on, for range checks: set for the length of a fix phase.
 class fix_array_scope {
 public:
-    fix_array_scope(ENTITY** array, long count);
+    // `listed`: how many of the first records a restore hands to its caller (-1: all of them,
+    // as for a copy).
+    fix_array_scope(ENTITY** array, long count, long listed = -1);
     ~fix_array_scope();
     fix_array_scope(const fix_array_scope&) = delete;
     fix_array_scope& operator=(const fix_array_scope&) = delete;
@@ -182,7 +184,12 @@ public:
 private:
     ENTITY** previous_array_;
     long previous_count_;
+    long previous_listed_;
 };
+
+// Whether `entity` is, in the fix phase over `array`, a restored record that the restore does
+// not hand to its caller: a use-counted entity then holds no use for the caller.
+bool fixing_unlisted_record(const ENTITY* entity, ENTITY* array[]);
 
 // The entity an encoded index names; raises SAVE_BAD_POINTER (naming `field`) for an index
 // outside the array or, with `test`, for an entity of the wrong class.

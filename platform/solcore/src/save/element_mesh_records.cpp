@@ -39,11 +39,12 @@ void save_compcurv(const curve& c) {
     write_logical(cc.reversed(), "forward", "reversed");
     write_placement(cc.placement());
 }
+// The equation is owned until every field is read: a record that fails half way frees it.
 curve* restore_compcurv() {
-    auto* c = new compcurv();
+    auto c = std::make_unique<compcurv>();
     c->set_reversed(read_logical("forward", "reversed"));
     c->set_placement(read_placement());
-    return c;
+    return c.release();
 }
 
 void save_meshsurf(const surface& s) {
@@ -52,10 +53,10 @@ void save_meshsurf(const surface& s) {
     write_placement(m.placement());
 }
 surface* restore_meshsurf() {
-    auto* m = new meshsurf();
+    auto m = std::make_unique<meshsurf>();
     m->set_reversed(read_logical("forward", "reversed"));
     m->set_placement(read_placement());
-    return m;
+    return m.release();
 }
 
 const bool element_mesh_kinds_registered = [] {

@@ -216,7 +216,7 @@ void restore_records(FileInterface& file, ENTITY_LIST& list, std::vector<ENTITY*
     set_current_restore_record(-1, {});
     if (file.read_type() != save_data_end_of_file)
         raise_save_fault(save_fault::bad_count, "data go on after the " + std::to_string(records) + " records the header gives");
-    fix_array_scope fixing(restored.data(), static_cast<long>(restored.size()));
+    fix_array_scope fixing(restored.data(), static_cast<long>(restored.size()), header.list_count);
     for (std::size_t i = 0; i < restored.size(); ++i) {
         set_current_restore_record(static_cast<long>(i), restored[i]->type_name());
         restored[i]->fix_pointers(restored.data(), SCAN_COPY);

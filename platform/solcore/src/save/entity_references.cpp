@@ -12,6 +12,7 @@
 namespace {
 ENTITY** fix_array = nullptr;
 long fix_count = -1;  // -1: no bound known (a caller's own fix phase)
+long fix_listed = -1;  // records of a restore handed to the caller; -1: all (a copy)
 bool clearing = false;  // every reference reads as null (clear_restored_references)
 }  // namespace
 
@@ -69,14 +70,24 @@ ENTITY* copy_ptr(const ENTITY* entity, const ENTITY_LIST& list) {
     return index_to_ptr(list.lookup(entity));
 }
 
-fix_array_scope::fix_array_scope(ENTITY** array, long count) : previous_array_(fix_array), previous_count_(fix_count) {
+fix_array_scope::fix_array_scope(ENTITY** array, long count, long listed)
+    : previous_array_(fix_array), previous_count_(fix_count), previous_listed_(fix_listed) {
     fix_array = array;
     fix_count = count;
+    fix_listed = listed;
 }
 
 fix_array_scope::~fix_array_scope() {
     fix_array = previous_array_;
     fix_count = previous_count_;
+    fix_listed = previous_listed_;
+}
+
+bool fixing_unlisted_record(const ENTITY* entity, ENTITY* array[]) {
+    if (array == nullptr || array != fix_array || fix_listed < 0) return false;
+    for (long i = fix_listed; i < fix_count; ++i)
+        if (array[i] == entity) return true;
+    return false;
 }
 
 ENTITY* read_array(ENTITY* array[], const ENTITY* encoded, bool (*test)(const ENTITY*), const char* field) {

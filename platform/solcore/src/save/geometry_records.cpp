@@ -16,6 +16,7 @@
 #include "../geometry/geometry_internal.hxx"
 
 #include <cstring>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +97,8 @@ surface* restore_plane() {
     if (normal_read.len_sq() == 0.0 && u.len_sq() == 0.0) return new plane(plane::undefined_plane());
     if (normal_read.len_sq() < 0.25 || normal_read.len_sq() > 4.0)
         raise_save_fault(save_fault::bad_value, "plane normal is not a unit direction");
-    unit_vector normal = normalise(normal_read);
+    // As for every direction: a normal saved unit to rounding comes back with its bits.
+    unit_vector normal = geometry_detail::unit_direction(normal_read);
     if (u.len() <= 0.0) raise_save_fault(save_fault::bad_value, "plane u direction is zero");
     return new plane(root, normal, u, reverse);
 }
@@ -213,10 +215,15 @@ void save_curve(const curve& equation) {
         raise_save_fault(save_fault::bad_identifier, std::string("no writer for curves of kind ") + equation.type_name());
     write_string(kind->name.c_str());
     kind->save(equation);
-    write_logical(equation.subsetted(), "full", "subset");
-    if (equation.subsetted()) {
-        write_real(equation.subset_range().start_pt());
-        write_real(equation.subset_range().end_pt());
+    // The record holds a subset by its two ends; a subset open on a side (a straight limited at
+    // one end only) is saved as the full curve, whose range it reaches on that side, rather
+    // than making the model unsavable (docs/save-files.md).
+    const interval& subset = equation.subset_range();
+    const bool bounded = equation.subsetted() && std::isfinite(subset.start_pt()) && std::isfinite(subset.end_pt());
+    write_logical(bounded, "full", "subset");
+    if (bounded) {
+        write_real(subset.start_pt());
+        write_real(subset.end_pt());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "save_errors.hxx"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -49,6 +50,16 @@ bool parse_double(const std::string& token, double& value) {
     if (end == token.c_str() || *end != '\0' || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+// Reals are written in the shortest form that reads back to the same bits (-0 as "-0",
+// subnormals included), then the separating blank.
+template <class Real>
+std::string shortest_text(Real value) {
+    char text[64];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text - 1, value);
+    *end.ptr = ' ';
+    return std::string(text, end.ptr + 1);
 }
 
 std::string shown(const std::string& token) {
@@ -177,9 +188,7 @@ long TextFile::read_long() {
 }
 
 void TextFile::write_float(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g ", static_cast<double>(value));
-    put(text);
+    put(shortest_text(value));
 }
 
 float TextFile::read_float() {
@@ -191,9 +200,7 @@ float TextFile::read_float() {
 
 void TextFile::write_double(double value) {
     if (!std::isfinite(value)) raise_save_fault(save_fault::bad_value, "cannot save a real that is not finite");
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g ", value);
-    put(text);
+    put(shortest_text(value));
 }
 
 double TextFile::read_double() {
