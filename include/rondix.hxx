@@ -27,3 +27,6 @@
 #include "rondix/segment_records.hxx"
 #include "rondix/spine_interp.hxx"
 #include "rondix/spring_points.hxx"
+#include "rondix/blending_startup.hxx"
+#include "rondix/rondext_hooks.hxx"
+#include "rondix/straight_range_in_box.hxx"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rondix/capping_record.hxx"
+#include "solcore/null_ref.hxx"
 #include "solcore/outcome.hxx"
 #include "solcore/values.hxx"
 
@@ -18,7 +19,7 @@ class ATT_BL_INST : public ATTRIB_BLINFO {
 public:
     // pos may be NULL_REF: no position.
     explicit ATT_BL_INST(ENTITY* owner = nullptr, blend_transition action = bl_trans_unknown,
-                         const position& pos = position());
+                         const position& pos = NULL_REF);
     ATT_BL_INST(ENTITY* owner, blend_transition action, const position* pos);
     ~ATT_BL_INST() override;
 

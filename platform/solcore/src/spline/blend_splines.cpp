@@ -2,6 +2,8 @@
 // projected curve kinds, and their saving. Layouts in docs/geometry.md, "Blend splines".
 #include "solcore/blend_splines.hxx"
 
+#include "solcore/null_real.hxx"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -173,6 +175,16 @@ void pipe_spl_sur::restore_fields() {
 
 void rb_spine_tracker::overwrite(const position*, int) { known_ = false; }
 
+void rb_spine_tracker::overwrite(double t, int) {
+    known_ = !is_null_real(t);
+    if (known_) t_ = t;
+}
+
+double blend_spl_sur::param_period_v() const {
+    const curve* c = def_curve();
+    return c && c->periodic() ? c->param_period() : 0.0;
+}
+
 void rb_spine_tracker::estimate_and_relax(const position& p) {
     if (!spine_) return;
     double found = known_ ? spine_->param(p, &t_) : spine_->param(p);
@@ -188,7 +200,7 @@ rb_blend_spl_sur::rb_blend_spl_sur(const surface& first, const surface& second, 
       offset2_(offset2), closure_(closure), v_range_(range), tracker_(spine_) {}
 
 rb_blend_spl_sur::rb_blend_spl_sur(const rb_blend_spl_sur& other)
-    : spl_sur(other), first_(copy_of(other.first_)), second_(copy_of(other.second_)),
+    : blend_spl_sur(other), first_(copy_of(other.first_)), second_(copy_of(other.second_)),
       first_pcur_(bs2_curve_copy(other.first_pcur_)), second_pcur_(bs2_curve_copy(other.second_pcur_)),
       spine_(copy_of(other.spine_)), offset1_(other.offset1_), offset2_(other.offset2_),
       closure_(other.closure_), v_range_(other.v_range_), tracker_(spine_) {}
