@@ -129,6 +129,7 @@ public:
 private:
     // Change points for the coedge leaving the vertex, into the (empty) current list.
     void torus_change_points(COEDGE* c);
+    void spline_change_points(COEDGE* c);
 };
 
 class support_edge : public support_entity {
@@ -156,8 +157,8 @@ public:
     ed_help_pt* ed_help() const { return ed_help_; }
     void set_ed_help(ed_help_pt* help) { ed_help_ = help; }
     void imprint_vertex_pts();
-    // Change points onto the edge's faces need the kernel's root finder on the blend spline
-    // surface; not built yet: only the stationary torus case is handled.
+    // Change points onto the edge's faces: the stationary torus case, or the roots of the
+    // change-point function on each face beside the edge.
     void imprint_face_pts();
 
     // The containment of a point at parameter t of the edge, for on_support: 3 outside the
@@ -167,6 +168,13 @@ public:
 private:
     bool vertex_on_spring(const curve& spring, const position& v, const double* hint, bool at_end,
                           double& t);
+    void face_pass(int flag);
+    void stationary_case();
+    void classify_roots(class CHANGE_POINT_FUNCTION& fn, const class CHANGE_POINT_FVAL& low,
+                        const CHANGE_POINT_FVAL& high, COEDGE* c, int a, int b);
+    class blend_int_edge* classified_int(double t, const int* types, int a, int b, ENTITY* boundary, int stationary);
+    void stationary_rule(double t, bool low_end);
+    void merge_edge_interferences(blend_int* old_list);
     bool point_on_edge(const position& q);
 
     bl_ed_sense edge_dir_ = bl_ed_unset;

@@ -1,13 +1,19 @@
 // The base of the supports with its interference list, and the vertex support.
 #include "rondext/supports.hxx"
 
+#include "interference_merge.hxx"
+
 #include <cmath>
+#include <memory>
 
 #include "rondext/abl_errors.hxx"
 #include "rondext/blend_geom.hxx"
+#include "rondext/blend_geometries.hxx"
+#include "rondext/change_points.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
 #include "rondext/spring_curves.hxx"
+#include "solcore/blend_splines.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/null_ref.hxx"
@@ -138,20 +144,6 @@ support_entity* support_entity::copy_all() const {
     return c;
 }
 
-template <class Combine>
-void support_entity::merge_interferences(blend_int* old_list, Combine&& combine) {
-    if (interferences_ == nullptr) {
-        interferences_ = old_list;
-        return;
-    }
-    for (blend_int* o = old_list; o; o = o->next()) request_int(o->param());
-    blend_int* new_list = interferences_;
-    interferences_ = old_list;
-    for (blend_int* n = new_list; n; n = n->next()) request_int(n->param());
-    for (blend_int* n = new_list; n; n = n->next()) combine(request_int(n->param()), n);
-    new_list->delete_all();
-}
-
 // ---- vertex support --------------------------------------------------------------------------
 
 support_vertex::support_vertex(ATT_BL_ENT* att, VERTEX* v) : support_entity(att) { entity_ = v; }
@@ -226,6 +218,30 @@ void support_vertex::torus_change_points(COEDGE* c) {
     canonicalise_interferences();
 }
 
+void support_vertex::spline_change_points(COEDGE* c) {
+    blend_spl_sur& bl = *static_cast<blend_geom_spl*>(att_->geometry())->bl_sur();
+    VTX_CHANGE_POINT_FUNCTION fn(bl, pos(), c);
+    interval v = bl.param_range_v();
+    std::unique_ptr<FVAL> low(fn.fval(v.start_pt(), 'U')->copy());
+    std::unique_ptr<FVAL> high(fn.fval(v.end_pt(), 'U')->copy());
+    fn.seek(low.get(), high.get(), 0);
+    if (fn.first_root() == nullptr) return;
+    for (ROOT* root = fn.first_root(); root; root = root->next()) {
+        double t = static_cast<CURVE_FVAL*>(root->fval())->t();
+        blend_int* n = nullptr;
+        if (root->entry_type() == 1) {
+            n = new blend_int_vertex(this, bl_containment::out_cont, bl_containment::in_cont, t, c);
+        } else if (root->entry_type() == 0) {
+            n = new blend_int_vertex(this, bl_containment::in_cont, bl_containment::out_cont, t, c);
+        } else {
+            vorn_fprintf(debug_file_ptr, "**** Unknown containment type \n");
+            abl_raise(ABL_INTERNAL_ERROR);
+        }
+        if (add_int(n)) delete n;
+    }
+    canonicalise_interferences();
+}
+
 void support_vertex::imprint() {
     if (spring_ == nullptr || att_ == nullptr || att_->geometry() == nullptr) return;
     interval range = spring_->param_range();
@@ -239,15 +255,18 @@ void support_vertex::imprint() {
     if (c0 && c0->start() != v) c0 = c0->partner();
     if (c0 == nullptr) return;
     const surface* sf = att_->geometry()->blend_surface();
-    // Change points of a spline blend need the kernel's root finder on the blend spline
-    // surface, which this build does not have: refuse rather than miss them.
-    if (sf == nullptr || sf->type() != torus_type) abl_raise(ABL_CHG_PT_COMPLEX_VERT);
+    auto* spline_geom = dynamic_cast<blend_geom_spl*>(att_->geometry());
+    bool on_torus = sf && sf->type() == torus_type;
+    // Neither a torus nor a spline blend: no change points can be found, which is refused
+    // rather than missed.
+    if (!on_torus && (spline_geom == nullptr || spline_geom->bl_sur() == nullptr)) abl_raise(ABL_CHG_PT_COMPLEX_VERT);
     int steps = 0;
     for (COEDGE* c = c0; c;) {
         if (++steps > vertex_walk_bound) abl_raise(ABL_CHG_PT_COMPLEX_VERT);
         blend_int* old_list = interferences_;
         interferences_ = nullptr;
-        torus_change_points(c);
+        if (on_torus) torus_change_points(c);
+        else spline_change_points(c);
         merge_interferences(old_list, [](blend_int* m, blend_int* n) {
             auto* mv = static_cast<blend_int_vertex*>(m);
             auto* nv = static_cast<blend_int_vertex*>(n);

@@ -57,6 +57,10 @@ struct rb_section {
     position centre;
     position contact[2];
     vector contact_deriv[2];
+    // When asked: the second derivatives of the contacts along v, and the first three
+    // derivatives of the spine point (the ball centre).
+    vector contact_deriv2[2];
+    vector spine_deriv[3];
     // The direction of the locus of centres there (across both supports' normals).
     vector tangent;
     bool valid = false;
@@ -90,7 +94,7 @@ class blend_spl_sur : public spl_sur {
 public:
     ~blend_spl_sur() override = default;
     // The cross-section at v; nderiv asks for the contacts' derivatives along v.
-    virtual void compute_section(double v, int, int nderiv, int, rb_section& section, int) const = 0;
+    virtual void compute_section(double v, int spine_derivs, int nderiv, int, rb_section& section, int) const = 0;
     virtual interval param_range_v() const = 0;
     // The defining curve (the spine of the ball centres).
     virtual const curve* def_curve() const = 0;
@@ -140,9 +144,10 @@ public:
     interval param_range_v() const override { return v_range_; }
     rb_spine_tracker& def_cvec() override { return tracker_; }
 
-    // The cross-section at v (the ball moved onto both supports from the spine point); the
-    // derivatives are asked with nderiv ≥ 1 (the other arguments are the callers' flags).
-    void compute_section(double v, int, int nderiv, int, rb_section& section, int) const override;
+    // The cross-section at v (the ball moved onto both supports from the spine point). The
+    // contacts' derivatives are asked with nderiv 1 or 2, the spine point's with spine_derivs
+    // 1 to 3 (the other arguments are the callers' flags).
+    void compute_section(double v, int spine_derivs, int nderiv, int, rb_section& section, int) const override;
     // Limits the v range to the run where the ball touches both supports (the argument is the
     // caller's flag; empty when it touches them nowhere) and refits the spine through the true
     // centres there.

@@ -213,7 +213,7 @@ rb_blend_spl_sur::~rb_blend_spl_sur() {
     delete spine_;
 }
 
-void rb_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_section& section, int) const {
+void rb_blend_spl_sur::compute_section(double v, int spine_derivs, int nderiv, int, rb_section& section, int) const {
     section = rb_section();
     section.v = v;
     if (!spine_ || !first_ || !second_) return;
@@ -270,6 +270,24 @@ void rb_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_sectio
         compute_section(v + h, 0, 0, 0, ahead, 0);
         compute_section(v - h, 0, 0, 0, behind, 0);
         for (int k = 0; k < 2; ++k) section.contact_deriv[k] = (ahead.contact[k] - behind.contact[k]) / (2.0 * h);
+        if (nderiv >= 2)
+            for (int k = 0; k < 2; ++k)
+                section.contact_deriv2[k] =
+                    ((ahead.contact[k] - section.contact[k]) - (section.contact[k] - behind.contact[k])) / (h * h);
+    }
+    if (spine_derivs >= 1) {
+        // The spine is fitted through true centres, so its own derivatives stand for the
+        // centre's; the third is the central difference of the second.
+        position at;
+        spine_->eval(v, at, &section.spine_deriv[0], &section.spine_deriv[1]);
+        if (spine_derivs >= 3) {
+            double h = 1e-4 * std::max(v_range_.finite() ? v_range_.length() : 1.0, 1e-3);
+            position p1, p0;
+            vector d1, d0, dd1, dd0;
+            spine_->eval(v + h, p1, &d1, &dd1);
+            spine_->eval(v - h, p0, &d0, &dd0);
+            section.spine_deriv[2] = (dd1 - dd0) / (2.0 * h);
+        }
     }
 }
 
