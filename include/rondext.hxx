@@ -4,6 +4,8 @@
 #include "rondext/abl_errors.hxx"
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_geometries.hxx"
+#include "rondext/blend_geometry_support.hxx"
+#include "rondext/change_points.hxx"
 #include "rondext/blend_instruction.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"

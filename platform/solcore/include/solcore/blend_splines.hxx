@@ -123,9 +123,16 @@ public:
     rb_blend_spl_sur(const surface& first, const surface& second, bs2_curve first_pcur, bs2_curve second_pcur,
                      const curve& spine, const interval& range, double offset1, double offset2, int open,
                      int closure);
+    // The pipe form: the tube of the given radius about the spine, without supports, whose u
+    // runs once round the cross-section from the point of the zero curve (u = 0) and back
+    // (u = 1); closure 0 open, 2 periodic. The approximation is made here over the range; a
+    // fit that misses raises SPLINE_FIT_FAILED.
+    rb_blend_spl_sur(const curve& zero, const curve& spine, const interval& range, double radius, int closure);
     rb_blend_spl_sur(const rb_blend_spl_sur& other);
     ~rb_blend_spl_sur() override;
     rb_blend_spl_sur() = default;
+    // The seam curve of the pipe form (null for a blend between supports).
+    const curve* zero_curve() const { return zero_; }
 
     spl_sur* copy() const override { return new rb_blend_spl_sur(*this); }
     const char* type_name() const override { return "rbblnsur"; }
@@ -163,8 +170,10 @@ public:
 private:
     bool approximate(const interval& range, double tol);
     void refit_spine();
+    void pipe_section(double v, int spine_derivs, int nderiv, rb_section& section) const;
     surface* first_ = nullptr;
     surface* second_ = nullptr;
+    curve* zero_ = nullptr;
     bs2_curve first_pcur_ = nullptr;
     bs2_curve second_pcur_ = nullptr;
     curve* spine_ = nullptr;

@@ -199,8 +199,16 @@ rb_blend_spl_sur::rb_blend_spl_sur(const surface& first, const surface& second, 
       second_pcur_(bs2_curve_copy(second_pcur)), spine_(spine.make_copy()), offset1_(offset1),
       offset2_(offset2), closure_(closure), v_range_(range), tracker_(spine_) {}
 
+rb_blend_spl_sur::rb_blend_spl_sur(const curve& zero, const curve& spine, const interval& range, double radius,
+                                   int closure)
+    : zero_(zero.make_copy()), spine_(spine.make_copy()), offset1_(radius), offset2_(radius), closure_(closure),
+      v_range_(range), tracker_(spine_) {
+    if (!approximate(range, 0.0)) raise_blend_spline(SPLINE_FIT_FAILED, "pipe form of a rolling-ball surface");
+}
+
 rb_blend_spl_sur::rb_blend_spl_sur(const rb_blend_spl_sur& other)
     : blend_spl_sur(other), first_(copy_of(other.first_)), second_(copy_of(other.second_)),
+      zero_(copy_of(other.zero_)),
       first_pcur_(bs2_curve_copy(other.first_pcur_)), second_pcur_(bs2_curve_copy(other.second_pcur_)),
       spine_(copy_of(other.spine_)), offset1_(other.offset1_), offset2_(other.offset2_),
       closure_(other.closure_), v_range_(other.v_range_), tracker_(spine_) {}
@@ -208,6 +216,7 @@ rb_blend_spl_sur::rb_blend_spl_sur(const rb_blend_spl_sur& other)
 rb_blend_spl_sur::~rb_blend_spl_sur() {
     delete first_;
     delete second_;
+    delete zero_;
     bs2_curve_delete(first_pcur_);
     bs2_curve_delete(second_pcur_);
     delete spine_;
@@ -216,6 +225,10 @@ rb_blend_spl_sur::~rb_blend_spl_sur() {
 void rb_blend_spl_sur::compute_section(double v, int spine_derivs, int nderiv, int, rb_section& section, int) const {
     section = rb_section();
     section.v = v;
+    if (spine_ && zero_) {
+        pipe_section(v, spine_derivs, nderiv, section);
+        return;
+    }
     if (!spine_ || !first_ || !second_) return;
     // The spine point is moved onto the true locus of centres: the point nearest it on the
     // line where the two offset tangent planes meet, repeated while it moves (bounded).
@@ -291,6 +304,33 @@ void rb_blend_spl_sur::compute_section(double v, int spine_derivs, int nderiv, i
     }
 }
 
+void rb_blend_spl_sur::pipe_section(double v, int spine_derivs, int nderiv, rb_section& section) const {
+    position p;
+    vector d, dd;
+    spine_->eval(v, p, &d, &dd);
+    position z;
+    vector dz, ddz;
+    zero_->eval(v, z, &dz, &ddz);
+    section.centre = p;
+    section.tangent = d;
+    section.contact[0] = section.contact[1] = z;
+    section.valid = true;
+    if (nderiv >= 1) section.contact_deriv[0] = section.contact_deriv[1] = dz;
+    if (nderiv >= 2) section.contact_deriv2[0] = section.contact_deriv2[1] = ddz;
+    if (spine_derivs >= 1) {
+        section.spine_deriv[0] = d;
+        section.spine_deriv[1] = dd;
+    }
+    if (spine_derivs >= 3) {
+        double h = 1e-4 * std::max(v_range_.finite() ? v_range_.length() : 1.0, 1e-3);
+        position p1, p0;
+        vector d1, d0, dd1, dd0;
+        spine_->eval(v + h, p1, &d1, &dd1);
+        spine_->eval(v - h, p0, &d0, &dd0);
+        section.spine_deriv[2] = (dd1 - dd0) / (2.0 * h);
+    }
+}
+
 void rb_blend_spl_sur::check_safe_range(int) {
     if (!spine_) return;
     if (!v_range_.finite()) v_range_ = spine_->param_range();
@@ -360,6 +400,13 @@ position rb_point(double u, double v, const void* context) {
     const auto* def = static_cast<const rb_blend_spl_sur*>(context);
     rb_section s;
     def->compute_section(v, 0, 0, 0, s, 0);
+    if (def->zero_curve()) {
+        // Once round the spine's tangent from the zero curve's point.
+        unit_vector axis(s.tangent);
+        vector w = s.contact[0] - s.centre;
+        double phi = 2.0 * M_PI * u;
+        return s.centre + std::cos(phi) * w + std::sin(phi) * (axis * w);
+    }
     return arc_point(s.centre, s.tangent, s.contact[0], s.contact[1], def->radius(), u);
 }
 
@@ -403,6 +450,7 @@ void rb_blend_spl_sur::transform(const transf& t) {
     spl_sur::transform(t);
     if (first_) *first_ *= t;
     if (second_) *second_ *= t;
+    if (zero_) *zero_ *= t;
     if (spine_) *spine_ *= t;
     offset1_ *= std::fabs(t.scaling());
     offset2_ *= std::fabs(t.scaling());
@@ -411,6 +459,9 @@ void rb_blend_spl_sur::transform(const transf& t) {
 void rb_blend_spl_sur::save_fields() const {
     save_optional_surface_eq(first_);
     save_optional_surface_eq(second_);
+    // The pipe form has no supports; only then does its zero curve follow, so that records
+    // of blends between supports are as they always were.
+    if (!first_ && !second_) save_optional_curve(zero_);
     save_optional_curve(spine_);
     write_real(offset1_);
     write_real(offset2_);
@@ -423,6 +474,8 @@ void rb_blend_spl_sur::restore_fields() {
     first_ = restore_optional_surface_eq();
     delete second_;
     second_ = restore_optional_surface_eq();
+    delete zero_;
+    zero_ = !first_ && !second_ ? restore_optional_curve() : nullptr;
     delete spine_;
     spine_ = restore_optional_curve();
     offset1_ = read_real();
@@ -430,7 +483,7 @@ void rb_blend_spl_sur::restore_fields() {
     closure_ = read_int();
     v_range_ = restore_range();
     tracker_ = rb_spine_tracker(spine_);
-    if (!spine_ || !first_ || !second_ || closure_ < 0 || closure_ > 2)
+    if (!spine_ || (!zero_ && (!first_ || !second_)) || closure_ < 0 || closure_ > 2)
         sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "rolling-ball surface data");
 }
 
