@@ -56,6 +56,8 @@ FACE* support_edge::lateral_face() const {
 }
 
 void support_edge::set_edge_dir(curve* c) {
+    // Without both curves there is no direction to compare: the sense stays as it was.
+    if (c == nullptr || crv() == nullptr) return;
     position p = edge()->start_pos();
     unit_vector de = crv()->point_direction(p);
     position foot;
@@ -65,6 +67,8 @@ void support_edge::set_edge_dir(curve* c) {
 }
 
 bl_par_info support_edge::param(const position& p, double) {
+    // An edge without a curve has no parameters to give.
+    if (crv() == nullptr) return bl_par_info();
     double t = crv()->param(p);
     if (crv()->periodic()) {
         double period = crv()->param_period();
@@ -114,7 +118,7 @@ blend_int* support_edge::make_int(double t) {
     }
     double te_before = te;
     double te_after = te;
-    if (crv()->periodic() && edge()->start() == edge()->end() && at_start) {
+    if (crv() && crv()->periodic() && edge()->start() == edge()->end() && at_start) {
         if (edge_dir_ == bl_ed_against) te_after = edge()->end_param();
         else te_before = edge()->end_param();
     }

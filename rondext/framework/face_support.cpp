@@ -197,7 +197,7 @@ void support_face::imprint() {
             if (last->before().out() && one_coedge(r) && r->edge_param == r->edge_param2) r->high_cont = cont_in;
         }
         blend_int* first = interferences_;
-        if (first && spring_->crv()->closed() && first->before().out() && first->after().in_on()) {
+        if (first && spring_->crv()->closed() && first->before().out() && first->after().in()) {
             blend_int* j = first->next();
             if (j && (j->point() - first->point()).len() < resabs)
                 static_cast<blend_int_face*>(j)->ff_int()->low_cont = cont_in;

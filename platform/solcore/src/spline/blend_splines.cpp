@@ -332,7 +332,8 @@ void rb_blend_spl_sur::pipe_section(double v, int spine_derivs, int nderiv, rb_s
 }
 
 void rb_blend_spl_sur::check_safe_range(int) {
-    if (!spine_) return;
+    // The pipe form touches no supports: its whole range is safe.
+    if (!spine_ || zero_) return;
     if (!v_range_.finite()) v_range_ = spine_->param_range();
     if (!v_range_.finite()) return;
     // Where a support's foot runs onto its boundary the ball no longer touches it: the range
