@@ -286,3 +286,32 @@ TEST(FaceSupport, SpringInsideTheFaceGetsTwoInsideInterferences) {
     // No boundary crossing: the blend rolls on over the face itself.
     EXPECT_EQ(list[0]->intercepted(1.0, NULL_REF, NULL_REF), bl_trans_rollon);
 }
+
+TEST(EdgeSupport, StationaryTorusContactGivesHalfTurnPairsOnBothFaces) {
+    block b;
+    EDGE* e = b.edge_at(position(5, 0, 10));
+    FACE* top = b.face_at(position(5, 5, 10));
+    auto* att = new ATT_BL_ENT_ENT(b.body, bl_convexity_convex, position());
+    ASSERT_EQ(att->set_entities(e, top), 1);
+    auto* s = static_cast<support_edge*>(att->support());
+    s->set_edge_dir(bl_ed_across);
+    const double pi = 3.1415926535898;
+    // The ball stands still on the edge's middle and turns about the edge: a torus about it.
+    att->set_geometry(new blend_geom_par(att, new torus(position(5, 0, 10), unit_vector(1, 0, 0), 2, 1), 1, resabs));
+    s->set_spring(new bl_point_curve(position(5, 0, 10), interval(-pi, pi), 1), 0);
+    s->imprint_face_pts();
+    std::vector<blend_int_edge*> bounded;
+    for (blend_int* i = s->interferences(); i; i = i->next()) {
+        auto* edge_int = static_cast<blend_int_edge*>(i);
+        if (edge_int->bdry_ent()) bounded.push_back(edge_int);
+    }
+    // Two faces, two interferences each, half a turn apart with swapped records.
+    ASSERT_GE(bounded.size(), 4u);
+    int pairs = 0;
+    for (blend_int_edge* x : bounded)
+        for (blend_int_edge* y : bounded)
+            if (x != y && x->bdry_ent() == y->bdry_ent() && std::fabs(std::fabs(x->param() - y->param()) - pi) < 1e-9 &&
+                x->before() == y->after() && x->after() == y->before())
+                ++pairs;
+    EXPECT_GE(pairs, 4);
+}
