@@ -3,6 +3,8 @@
 
 #include "solcore/api_frame.hxx"
 #include "solcore/debug.hxx"
+
+#include "debug_print.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
@@ -85,7 +87,7 @@ void ATT_BL_INST::debug_common(FILE* fp) const {
     debug_string("Action", label(), fp);
     if (pos_set_) {
         debug_title("Position", fp);
-        vorn_fprintf(fp, "(%g, %g, %g)", pos_.x(), pos_.y(), pos_.z());
+        debug_point_value(pos_, fp);
         debug_newline(fp);
     } else {
         debug_string("Position", "Unset", fp);

@@ -5,6 +5,8 @@
 #include "rondext/blend_geom.hxx"
 #include "rondext/supports.hxx"
 #include "solcore/debug.hxx"
+
+#include "debug_print.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
@@ -194,8 +196,8 @@ void ATT_BL_ENT::debug_common(FILE* fp) const {
     if (earmark_) {
         debug_newline(fp);
         debug_title("", fp);
-        vorn_fprintf(fp, "(%g, %g, %g) -> (%g, %g, %g)", earmark_->ref_point.x(), earmark_->ref_point.y(),
-                     earmark_->ref_point.z(), earmark_->dir.x(), earmark_->dir.y(), earmark_->dir.z());
+        debug_point_value(earmark_->ref_point, fp);
+        vorn_fprintf(fp, " -> (%g, %g, %g)", earmark_->dir.x(), earmark_->dir.y(), earmark_->dir.z());
     }
     debug_newline(fp);
     debug_string("Active", dead_ ? "No" : "Yes", fp);

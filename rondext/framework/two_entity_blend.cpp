@@ -10,6 +10,8 @@
 #include "rondix/straight_range_in_box.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
+
+#include "debug_print.hxx"
 #include "solcore/null_real.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/straight.hxx"
@@ -194,7 +196,7 @@ void ATT_BL_ENT_ENT::debug_common(FILE* fp) const {
     debug_string("Convexity", name ? name : "???", fp);
     if (help_pos_set_) {
         debug_title("Start Pos", fp);
-        vorn_fprintf(fp, "(%g, %g, %g)", help_pos_.x(), help_pos_.y(), help_pos_.z());
+        debug_point_value(help_pos_, fp);
         debug_newline(fp);
     } else {
         debug_string("Start Pos", "Unset", fp);

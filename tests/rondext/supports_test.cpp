@@ -29,6 +29,18 @@ struct list_fixture {
         return n;
     }
 };
+
+// The top front edge of the block as the only support of an entity blend on the body.
+struct edge_support_model {
+    block b;
+    EDGE* edge = b.edge_at(position(5, 0, 10));
+    support_edge* support = nullptr;
+    edge_support_model() {
+        auto* att = new ATT_BL_ENT(b.body);
+        ENTITY* v[] = {edge};
+        if (att->set_entities(1, v)) support = static_cast<support_edge*>(att->support());
+    }
+};
 }  // namespace
 
 TEST(SupportList, WithinToleranceIsTheSameExactlyToleranceAboveIsNew) {
@@ -169,24 +181,19 @@ TEST(EdgeSupport, InterferencesRollOnUnlessAnInstructionSays) {
 }
 
 TEST(EdgeSupport, AcrossEdgeHasNoInteriorCoedge) {
-    block b;
-    EDGE* e = b.edge_at(position(5, 0, 10));
-    auto* att = new ATT_BL_ENT(b.body);
-    ENTITY* v[] = {e};
-    ASSERT_EQ(att->set_entities(1, v), 1);
-    auto* s = static_cast<support_edge*>(att->support());
+    edge_support_model m;
+    support_edge* s = m.support;
+    ASSERT_NE(s, nullptr);
     s->set_edge_dir(bl_ed_across);
     EXPECT_EQ(s->interior_coed(), nullptr);
     EXPECT_EQ(s->lateral_face(), nullptr);
 }
 
 TEST(EdgeSupport, PointNearAnEndTakesTheEndParameter) {
-    block b;
-    EDGE* e = b.edge_at(position(5, 0, 10));
-    auto* att = new ATT_BL_ENT(b.body);
-    ENTITY* v[] = {e};
-    ASSERT_EQ(att->set_entities(1, v), 1);
-    auto* s = static_cast<support_edge*>(att->support());
+    edge_support_model m;
+    EDGE* e = m.edge;
+    support_edge* s = m.support;
+    ASSERT_NE(s, nullptr);
     s->set_edge_dir(bl_ed_with);
     position start = e->start_pos();
     vector along = e->end_pos() - start;
@@ -199,12 +206,10 @@ TEST(EdgeSupport, PointNearAnEndTakesTheEndParameter) {
 }
 
 TEST(EdgeSupport, VertexPointsOfASpringAlongTheEdge) {
-    block b;
-    EDGE* e = b.edge_at(position(5, 0, 10));
-    auto* att = new ATT_BL_ENT(b.body);
-    ENTITY* v[] = {e};
-    ASSERT_EQ(att->set_entities(1, v), 1);
-    auto* s = static_cast<support_edge*>(att->support());
+    edge_support_model m;
+    EDGE* e = m.edge;
+    support_edge* s = m.support;
+    ASSERT_NE(s, nullptr);
     s->set_edge_dir(bl_ed_with);
     position start = e->start_pos();
     vector along = e->end_pos() - start;

@@ -171,6 +171,7 @@ private:
     bool approximate(const interval& range, double tol);
     void refit_spine();
     void pipe_section(double v, int spine_derivs, int nderiv, rb_section& section) const;
+    void spine_derivatives(double v, int count, rb_section& section) const;
     surface* first_ = nullptr;
     surface* second_ = nullptr;
     curve* zero_ = nullptr;

@@ -288,20 +288,22 @@ void rb_blend_spl_sur::compute_section(double v, int spine_derivs, int nderiv, i
                 section.contact_deriv2[k] =
                     ((ahead.contact[k] - section.contact[k]) - (section.contact[k] - behind.contact[k])) / (h * h);
     }
-    if (spine_derivs >= 1) {
-        // The spine is fitted through true centres, so its own derivatives stand for the
-        // centre's; the third is the central difference of the second.
-        position at;
-        spine_->eval(v, at, &section.spine_deriv[0], &section.spine_deriv[1]);
-        if (spine_derivs >= 3) {
-            double h = 1e-4 * std::max(v_range_.finite() ? v_range_.length() : 1.0, 1e-3);
-            position p1, p0;
-            vector d1, d0, dd1, dd0;
-            spine_->eval(v + h, p1, &d1, &dd1);
-            spine_->eval(v - h, p0, &d0, &dd0);
-            section.spine_deriv[2] = (dd1 - dd0) / (2.0 * h);
-        }
-    }
+    // The spine is fitted through true centres, so its own derivatives stand for the centre's.
+    spine_derivatives(v, spine_derivs, section);
+}
+
+void rb_blend_spl_sur::spine_derivatives(double v, int count, rb_section& section) const {
+    if (count < 1) return;
+    position at;
+    spine_->eval(v, at, &section.spine_deriv[0], &section.spine_deriv[1]);
+    if (count < 3) return;
+    // The third derivative is the central difference of the second.
+    double h = 1e-4 * std::max(v_range_.finite() ? v_range_.length() : 1.0, 1e-3);
+    position p1, p0;
+    vector d1, d0, dd1, dd0;
+    spine_->eval(v + h, p1, &d1, &dd1);
+    spine_->eval(v - h, p0, &d0, &dd0);
+    section.spine_deriv[2] = (dd1 - dd0) / (2.0 * h);
 }
 
 void rb_blend_spl_sur::pipe_section(double v, int spine_derivs, int nderiv, rb_section& section) const {
@@ -317,18 +319,7 @@ void rb_blend_spl_sur::pipe_section(double v, int spine_derivs, int nderiv, rb_s
     section.valid = true;
     if (nderiv >= 1) section.contact_deriv[0] = section.contact_deriv[1] = dz;
     if (nderiv >= 2) section.contact_deriv2[0] = section.contact_deriv2[1] = ddz;
-    if (spine_derivs >= 1) {
-        section.spine_deriv[0] = d;
-        section.spine_deriv[1] = dd;
-    }
-    if (spine_derivs >= 3) {
-        double h = 1e-4 * std::max(v_range_.finite() ? v_range_.length() : 1.0, 1e-3);
-        position p1, p0;
-        vector d1, d0, dd1, dd0;
-        spine_->eval(v + h, p1, &d1, &dd1);
-        spine_->eval(v - h, p0, &d0, &dd0);
-        section.spine_deriv[2] = (dd1 - dd0) / (2.0 * h);
-    }
+    spine_derivatives(v, spine_derivs, section);
 }
 
 void rb_blend_spl_sur::check_safe_range(int) {
