@@ -1,7 +1,11 @@
 // Blend geometries and the small value types: cross-sections, contacts and spine direction of
 // analytic blends, and the parameter, containment and spring values.
 #include "rondext_models.hxx"
+#include "curvix/bs3_curve.hxx"
+#include "solcore/blend_splines.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/torus.hxx"
 
 #include <memory>
@@ -102,4 +106,22 @@ TEST(ParameterBlendGeometry, AnalyticBlendIsNotExtended) {
     blend_geom_par g(nullptr, cylinder_along_y(8, 8, 2), 0, resabs);
     err_mess_type raised = catch_error([&] { g.extend(interval(0, 1)); });
     EXPECT_EQ(raised, abl_code(ABL_INTERNAL_ERROR));
+}
+
+TEST(SplineBlendGeometry, PeriodicReferenceParameterComesBackIntoTheRange) {
+    // A closed spine of period 10 about the z axis; the supports do not matter for the spine
+    // parameter.
+    std::vector<position> ring;
+    for (int i = 0; i < 12; ++i) ring.push_back(position(5 * std::cos(i * M_PI / 6), 5 * std::sin(i * M_PI / 6), 0));
+    intcurve spine(bs3_curve_interp_periodic(static_cast<int>(ring.size()), ring.data()));
+    ASSERT_TRUE(spine.reparam(0.0, 10.0));
+    ASSERT_TRUE(spine.periodic());
+    plane floor(position(0, 0, -1), unit_vector(0, 0, 1));
+    plane roof(position(0, 0, 1), unit_vector(0, 0, -1));
+    auto* def = new rb_blend_spl_sur(floor, roof, nullptr, nullptr, spine, interval(0.0, 10.0), 1.0, 1.0, 0, 2);
+    blend_geom_spl g(nullptr, new spline(def), def, resabs);
+    EXPECT_DOUBLE_EQ(g.period(), 10.0);
+    double guess = 13.0;
+    EXPECT_NEAR(g.ref_param(spine.eval_position(3.0), guess), 3.0, 1e-6);
+    EXPECT_NEAR(g.ref_param(spine.eval_position(7.0), NULL_REF), 7.0, 1e-6);
 }
