@@ -181,3 +181,20 @@ TEST(EntityBlend, AnalyticBlendSurfaceIsNeverExtended) {
     EXPECT_EQ(att->extend_blend_geom(1, 1, 0), 1);
     EXPECT_TRUE(g->asked.empty());
 }
+
+TEST(EntityBlend, DebugPrintNamesSupportsGeometryAndState) {
+    block b;
+    FACE* top = b.face_at(position(5, 5, 10));
+    FACE* side = b.face_at(position(10, 5, 5));
+    auto* att = new ATT_BL_ENT_ENT(b.body, bl_convexity_convex, position(9, 5, 9));
+    ASSERT_EQ(att->set_entities(top, side), 1);
+    std::string text = printed([&](std::FILE* fp) { att->debug_ent(fp); });
+    EXPECT_NE(text.find("not made"), std::string::npos) << text;
+    EXPECT_NE(text.find("convex"), std::string::npos) << text;
+    EXPECT_NE(text.find("(9, 5, 9)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Yes"), std::string::npos) << text;
+    auto* inst = new ATT_BL_INST(top, bl_trans_runout);
+    std::string inst_text = printed([&](std::FILE* fp) { inst->debug_ent(fp); });
+    EXPECT_NE(inst_text.find("runout"), std::string::npos) << inst_text;
+    EXPECT_NE(inst_text.find("Unset"), std::string::npos) << inst_text;
+}
