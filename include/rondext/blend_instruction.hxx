@@ -10,7 +10,7 @@
 class BODY;
 struct enum_table;
 
-enum blend_transition { bl_trans_unknown = 0, bl_trans_runout = 1, bl_trans_cap = 2, bl_trans_rollon = 3 };
+enum blend_transition : int { bl_trans_unknown = 0, bl_trans_runout = 1, bl_trans_cap = 2, bl_trans_rollon = 3 };
 // "unknown", "runout", "cap", "rollon".
 extern const enum_table blend_transition_table[];
 

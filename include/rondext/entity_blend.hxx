@@ -86,7 +86,7 @@ private:
 };
 ENTITY_TYPE_DECL(ATT_BL_ENT)
 
-enum bl_convexity { bl_convexity_unknown = 0, bl_convexity_convex = 1, bl_convexity_concave = 2 };
+enum bl_convexity : int { bl_convexity_unknown = 0, bl_convexity_convex = 1, bl_convexity_concave = 2 };
 // "unknown", "convex", "concave".
 extern const enum_table bl_convexity_table[];
 

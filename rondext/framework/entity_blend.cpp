@@ -126,8 +126,10 @@ void ATT_BL_ENT::restore_common() {
     for (long i = 0; i < n; ++i) pending_entities_.push_back(read_ptr());
 }
 
-// A group copy (copy_data) always lists the entities being copied; the history copy of
-// make_copy works on an empty list and never refuses (a made blend is still backed up).
+// A group copy of a blend whose sheet faces are made is refused: by the scan, before any copy
+// is allocated, so that nothing is left behind; copy_common checks again for callers that copy
+// without scanning. The history copy of make_copy works on an empty list and never refuses
+// (a made blend must still be backed up).
 void ATT_BL_ENT::copy_common(ENTITY_LIST& list, const ATT_BL_ENT* from, SCAN_TYPE reason) {
     ATTRIB_BLEND::copy_common(list, from, reason);
     if (from->sheet_faces_made_ && list.iteration_count() > 0) abl_raise(ABL_ATTRIB_BAD_PROC);
@@ -137,6 +139,7 @@ void ATT_BL_ENT::copy_common(ENTITY_LIST& list, const ATT_BL_ENT* from, SCAN_TYP
 }
 
 void ATT_BL_ENT::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
+    if (reason == SCAN_COPY && sheet_faces_made_) abl_raise(ABL_ATTRIB_BAD_PROC);
     ATTRIB_BLEND::copy_scan_common(list, reason);
     for (support_entity* s = supports_; s; s = s->next())
         if (s->entity()) list.add(s->entity());
