@@ -8,6 +8,7 @@
 
 #include "save_round_trip.hxx"
 #include "solcore/blend_splines.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/spline.hxx"
@@ -73,5 +74,8 @@ TEST(RollingBallPipe, PipeFormRoundTrips) {
         ASSERT_NE(kind.zero_curve(), nullptr);
         EXPECT_NEAR(kind.zero_curve()->eval_position(2.0).y(), 1.0, 1e-12);
         EXPECT_EQ(kind.radius(), 1.0);
+        for (const ENTITY_LIST* l : {&list, &back})
+            for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
+        flush_lost_entities();
     }
 }
