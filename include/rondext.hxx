@@ -1,2 +1,14 @@
 // Umbrella header of the rondext library: includes every public header it exports.
 #pragma once
+
+#include "rondext/abl_errors.hxx"
+#include "rondext/blend_geom.hxx"
+#include "rondext/blend_geometries.hxx"
+#include "rondext/blend_geometry_support.hxx"
+#include "rondext/change_points.hxx"
+#include "rondext/blend_instruction.hxx"
+#include "rondext/entity_blend.hxx"
+#include "rondext/interferences.hxx"
+#include "rondext/spring_curves.hxx"
+#include "rondext/startup.hxx"
+#include "rondext/supports.hxx"

@@ -34,3 +34,6 @@
 #include "rondix/sheet_face_topology.hxx"
 #include "rondix/spine_interp.hxx"
 #include "rondix/spring_points.hxx"
+#include "rondix/blending_startup.hxx"
+#include "rondix/rondext_hooks.hxx"
+#include "rondix/straight_range_in_box.hxx"

@@ -32,6 +32,15 @@ class SVEC {
 public:
     explicit SVEC(const BOUNDED_SURFACE* bsf) : bsf_(bsf) {}
     void overwrite(const par_pos& uv);
+    // Moves to the foot of p on the surface, searched from the present parameters when they
+    // are known. The derivative orders are accepted (99: all that are asked later).
+    void overwrite(const position& p, int nu, int nv);
+    // The unit normal with its partial derivatives: first (N_u, N_v) and second (N_uu, N_uv,
+    // N_vv).
+    void normals(unit_vector& n, vector first[2], vector second[3]) const;
+    // The parameter rates of a point moving on the surface with velocity dp and acceleration
+    // ddp: (u', v') and (u'', v'').
+    void directions(const vector& dp, const vector& ddp, par_vec& rate, par_vec& rate2) const;
     bool known() const { return known_; }
     const par_pos& uv() const { return uv_; }
     position P() const;

@@ -163,6 +163,9 @@ public:
     // (coedge1 before the point, coedge2 after); 2 against it (coedge2 before, coedge1 after);
     // 1 it follows no coedge here (a crossing, an isolated touch, a terminator).
     int coedge_order = 0;
+    // Which boundary coedge a point made between two others takes from its neighbour: 1 the
+    // neighbour's high-side (coedge2) one, 2 its low-side (coedge1) one.
+    int boundary_kind = 1;
 
     void debug(const char* leader, FILE* fp) const;
 };

@@ -57,6 +57,10 @@ struct rb_section {
     position centre;
     position contact[2];
     vector contact_deriv[2];
+    // When asked: the second derivatives of the contacts along v, and the first three
+    // derivatives of the spine point (the ball centre).
+    vector contact_deriv2[2];
+    vector spine_deriv[3];
     // The direction of the locus of centres there (across both supports' normals).
     vector tangent;
     bool valid = false;
@@ -69,9 +73,13 @@ public:
     explicit rb_spine_tracker(const curve* spine) : spine_(spine) {}
     // Forgets the last point (the arguments are the null position and 0).
     void overwrite(const position* p, int);
+    // Starts the next search from spine parameter t; the kernel's null real forgets the last
+    // point instead.
+    void overwrite(double t, int);
     // Moves to the spine point nearest p.
     void estimate_and_relax(const position& p);
     double t() const { return t_; }
+    double base_t() const { return t_; }
 
 private:
     const curve* spine_;
@@ -79,12 +87,35 @@ private:
     bool known_ = false;
 };
 
+// The base of the blend spline surfaces that roll along a defining curve: their v is the
+// defining curve's parameter, and a cross-section at v gives the ball centre and the contacts.
+using blend_section = rb_section;
+class blend_spl_sur : public spl_sur {
+public:
+    ~blend_spl_sur() override = default;
+    // The cross-section at v; nderiv asks for the contacts' derivatives along v.
+    virtual void compute_section(double v, int spine_derivs, int nderiv, int, rb_section& section, int) const = 0;
+    virtual interval param_range_v() const = 0;
+    // The defining curve (the spine of the ball centres).
+    virtual const curve* def_curve() const = 0;
+    // The evaluator that finds the defining curve's parameter of a point.
+    virtual rb_spine_tracker& def_cvec() = 0;
+    // The parameter-space curve of support 0 (first, left) or 1 (second, right), or null.
+    virtual bs2_curve support_pcur(int index) const = 0;
+    // The period of v: the defining curve's when the surface is closed periodically, else 0.
+    double param_period_v() const;
+
+protected:
+    blend_spl_sur() = default;
+    blend_spl_sur(const blend_spl_sur&) = default;
+};
+
 // The surface swept by a ball of constant radius touching two supports: the ball centre runs on
 // the spine (the meeting of the supports offset by their offsets), u runs round the
 // cross-section from the contact with the first support (u = 0) to the contact with the second
 // (u = 1) the short way, v is the spine's parameter. The unreversed normal points away from the
 // spine.
-class rb_blend_spl_sur : public spl_sur {
+class rb_blend_spl_sur : public blend_spl_sur {
 public:
     // Copies the supports, the spine and the supports' parameter curves (which may be null);
     // closure 0 open, 1 closed, 2 periodic. The approximation is made by
@@ -92,9 +123,16 @@ public:
     rb_blend_spl_sur(const surface& first, const surface& second, bs2_curve first_pcur, bs2_curve second_pcur,
                      const curve& spine, const interval& range, double offset1, double offset2, int open,
                      int closure);
+    // The pipe form: the tube of the given radius about the spine, without supports, whose u
+    // runs once round the cross-section from the point of the zero curve (u = 0) and back
+    // (u = 1); closure 0 open, 2 periodic. The approximation is made here over the range; a
+    // fit that misses raises SPLINE_FIT_FAILED.
+    rb_blend_spl_sur(const curve& zero, const curve& spine, const interval& range, double radius, int closure);
     rb_blend_spl_sur(const rb_blend_spl_sur& other);
     ~rb_blend_spl_sur() override;
     rb_blend_spl_sur() = default;
+    // The seam curve of the pipe form (null for a blend between supports).
+    const curve* zero_curve() const { return zero_; }
 
     spl_sur* copy() const override { return new rb_blend_spl_sur(*this); }
     const char* type_name() const override { return "rbblnsur"; }
@@ -105,16 +143,18 @@ public:
     double radius() const { return offset1_; }
     const curve* spine() const { return spine_; }
     const surface* support(int index) const { return index == 0 ? first_ : second_; }
-    bs2_curve support_pcur(int index) const { return index == 0 ? first_pcur_ : second_pcur_; }
+    bs2_curve support_pcur(int index) const override { return index == 0 ? first_pcur_ : second_pcur_; }
+    const curve* def_curve() const override { return spine_; }
     int closure() const { return closure_; }
     void v_range_changed(const interval& range) override { v_range_ = range; }
     void set_closure(int closure) { closure_ = closure; }
-    interval param_range_v() const { return v_range_; }
-    rb_spine_tracker& def_cvec() { return tracker_; }
+    interval param_range_v() const override { return v_range_; }
+    rb_spine_tracker& def_cvec() override { return tracker_; }
 
-    // The cross-section at v (the ball moved onto both supports from the spine point); the
-    // derivatives are asked with nderiv ≥ 1 (the other arguments are the callers' flags).
-    void compute_section(double v, int, int nderiv, int, rb_section& section, int) const;
+    // The cross-section at v (the ball moved onto both supports from the spine point). The
+    // contacts' derivatives are asked with nderiv 1 or 2, the spine point's with spine_derivs
+    // 1 to 3 (the other arguments are the callers' flags).
+    void compute_section(double v, int spine_derivs, int nderiv, int, rb_section& section, int) const override;
     // Limits the v range to the run where the ball touches both supports (the argument is the
     // caller's flag; empty when it touches them nowhere) and refits the spine through the true
     // centres there.
@@ -130,8 +170,11 @@ public:
 private:
     bool approximate(const interval& range, double tol);
     void refit_spine();
+    void pipe_section(double v, int spine_derivs, int nderiv, rb_section& section) const;
+    void spine_derivatives(double v, int count, rb_section& section) const;
     surface* first_ = nullptr;
     surface* second_ = nullptr;
+    curve* zero_ = nullptr;
     bs2_curve first_pcur_ = nullptr;
     bs2_curve second_pcur_ = nullptr;
     curve* spine_ = nullptr;

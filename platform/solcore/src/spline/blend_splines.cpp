@@ -2,6 +2,8 @@
 // projected curve kinds, and their saving. Layouts in docs/geometry.md, "Blend splines".
 #include "solcore/blend_splines.hxx"
 
+#include "solcore/null_real.hxx"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -173,6 +175,16 @@ void pipe_spl_sur::restore_fields() {
 
 void rb_spine_tracker::overwrite(const position*, int) { known_ = false; }
 
+void rb_spine_tracker::overwrite(double t, int) {
+    known_ = !is_null_real(t);
+    if (known_) t_ = t;
+}
+
+double blend_spl_sur::param_period_v() const {
+    const curve* c = def_curve();
+    return c && c->periodic() ? c->param_period() : 0.0;
+}
+
 void rb_spine_tracker::estimate_and_relax(const position& p) {
     if (!spine_) return;
     double found = known_ ? spine_->param(p, &t_) : spine_->param(p);
@@ -187,8 +199,16 @@ rb_blend_spl_sur::rb_blend_spl_sur(const surface& first, const surface& second, 
       second_pcur_(bs2_curve_copy(second_pcur)), spine_(spine.make_copy()), offset1_(offset1),
       offset2_(offset2), closure_(closure), v_range_(range), tracker_(spine_) {}
 
+rb_blend_spl_sur::rb_blend_spl_sur(const curve& zero, const curve& spine, const interval& range, double radius,
+                                   int closure)
+    : zero_(zero.make_copy()), spine_(spine.make_copy()), offset1_(radius), offset2_(radius), closure_(closure),
+      v_range_(range), tracker_(spine_) {
+    if (!approximate(range, 0.0)) raise_blend_spline(SPLINE_FIT_FAILED, "pipe form of a rolling-ball surface");
+}
+
 rb_blend_spl_sur::rb_blend_spl_sur(const rb_blend_spl_sur& other)
-    : spl_sur(other), first_(copy_of(other.first_)), second_(copy_of(other.second_)),
+    : blend_spl_sur(other), first_(copy_of(other.first_)), second_(copy_of(other.second_)),
+      zero_(copy_of(other.zero_)),
       first_pcur_(bs2_curve_copy(other.first_pcur_)), second_pcur_(bs2_curve_copy(other.second_pcur_)),
       spine_(copy_of(other.spine_)), offset1_(other.offset1_), offset2_(other.offset2_),
       closure_(other.closure_), v_range_(other.v_range_), tracker_(spine_) {}
@@ -196,14 +216,19 @@ rb_blend_spl_sur::rb_blend_spl_sur(const rb_blend_spl_sur& other)
 rb_blend_spl_sur::~rb_blend_spl_sur() {
     delete first_;
     delete second_;
+    delete zero_;
     bs2_curve_delete(first_pcur_);
     bs2_curve_delete(second_pcur_);
     delete spine_;
 }
 
-void rb_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_section& section, int) const {
+void rb_blend_spl_sur::compute_section(double v, int spine_derivs, int nderiv, int, rb_section& section, int) const {
     section = rb_section();
     section.v = v;
+    if (spine_ && zero_) {
+        pipe_section(v, spine_derivs, nderiv, section);
+        return;
+    }
     if (!spine_ || !first_ || !second_) return;
     // The spine point is moved onto the true locus of centres: the point nearest it on the
     // line where the two offset tangent planes meet, repeated while it moves (bounded).
@@ -258,11 +283,48 @@ void rb_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_sectio
         compute_section(v + h, 0, 0, 0, ahead, 0);
         compute_section(v - h, 0, 0, 0, behind, 0);
         for (int k = 0; k < 2; ++k) section.contact_deriv[k] = (ahead.contact[k] - behind.contact[k]) / (2.0 * h);
+        if (nderiv >= 2)
+            for (int k = 0; k < 2; ++k)
+                section.contact_deriv2[k] =
+                    ((ahead.contact[k] - section.contact[k]) - (section.contact[k] - behind.contact[k])) / (h * h);
     }
+    // The spine is fitted through true centres, so its own derivatives stand for the centre's.
+    spine_derivatives(v, spine_derivs, section);
+}
+
+void rb_blend_spl_sur::spine_derivatives(double v, int count, rb_section& section) const {
+    if (count < 1) return;
+    position at;
+    spine_->eval(v, at, &section.spine_deriv[0], &section.spine_deriv[1]);
+    if (count < 3) return;
+    // The third derivative is the central difference of the second.
+    double h = 1e-4 * std::max(v_range_.finite() ? v_range_.length() : 1.0, 1e-3);
+    position p1, p0;
+    vector d1, d0, dd1, dd0;
+    spine_->eval(v + h, p1, &d1, &dd1);
+    spine_->eval(v - h, p0, &d0, &dd0);
+    section.spine_deriv[2] = (dd1 - dd0) / (2.0 * h);
+}
+
+void rb_blend_spl_sur::pipe_section(double v, int spine_derivs, int nderiv, rb_section& section) const {
+    position p;
+    vector d, dd;
+    spine_->eval(v, p, &d, &dd);
+    position z;
+    vector dz, ddz;
+    zero_->eval(v, z, &dz, &ddz);
+    section.centre = p;
+    section.tangent = d;
+    section.contact[0] = section.contact[1] = z;
+    section.valid = true;
+    if (nderiv >= 1) section.contact_deriv[0] = section.contact_deriv[1] = dz;
+    if (nderiv >= 2) section.contact_deriv2[0] = section.contact_deriv2[1] = ddz;
+    spine_derivatives(v, spine_derivs, section);
 }
 
 void rb_blend_spl_sur::check_safe_range(int) {
-    if (!spine_) return;
+    // The pipe form touches no supports: its whole range is safe.
+    if (!spine_ || zero_) return;
     if (!v_range_.finite()) v_range_ = spine_->param_range();
     if (!v_range_.finite()) return;
     // Where a support's foot runs onto its boundary the ball no longer touches it: the range
@@ -330,6 +392,13 @@ position rb_point(double u, double v, const void* context) {
     const auto* def = static_cast<const rb_blend_spl_sur*>(context);
     rb_section s;
     def->compute_section(v, 0, 0, 0, s, 0);
+    if (def->zero_curve()) {
+        // Once round the spine's tangent from the zero curve's point.
+        unit_vector axis(s.tangent);
+        vector w = s.contact[0] - s.centre;
+        double phi = 2.0 * M_PI * u;
+        return s.centre + std::cos(phi) * w + std::sin(phi) * (axis * w);
+    }
     return arc_point(s.centre, s.tangent, s.contact[0], s.contact[1], def->radius(), u);
 }
 
@@ -373,6 +442,7 @@ void rb_blend_spl_sur::transform(const transf& t) {
     spl_sur::transform(t);
     if (first_) *first_ *= t;
     if (second_) *second_ *= t;
+    if (zero_) *zero_ *= t;
     if (spine_) *spine_ *= t;
     offset1_ *= std::fabs(t.scaling());
     offset2_ *= std::fabs(t.scaling());
@@ -381,6 +451,9 @@ void rb_blend_spl_sur::transform(const transf& t) {
 void rb_blend_spl_sur::save_fields() const {
     save_optional_surface_eq(first_);
     save_optional_surface_eq(second_);
+    // The pipe form has no supports; only then does its zero curve follow, so that records
+    // of blends between supports are as they always were.
+    if (!first_ && !second_) save_optional_curve(zero_);
     save_optional_curve(spine_);
     write_real(offset1_);
     write_real(offset2_);
@@ -393,6 +466,8 @@ void rb_blend_spl_sur::restore_fields() {
     first_ = restore_optional_surface_eq();
     delete second_;
     second_ = restore_optional_surface_eq();
+    delete zero_;
+    zero_ = !first_ && !second_ ? restore_optional_curve() : nullptr;
     delete spine_;
     spine_ = restore_optional_curve();
     offset1_ = read_real();
@@ -400,7 +475,7 @@ void rb_blend_spl_sur::restore_fields() {
     closure_ = read_int();
     v_range_ = restore_range();
     tracker_ = rb_spine_tracker(spine_);
-    if (!spine_ || !first_ || !second_ || closure_ < 0 || closure_ > 2)
+    if (!spine_ || (!zero_ && (!first_ || !second_)) || closure_ < 0 || closure_ > 2)
         sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "rolling-ball surface data");
 }
 

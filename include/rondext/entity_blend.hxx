@@ -1,0 +1,149 @@
+// The entity-entity blend requests: ATT_BL_ENT, a blend attribute on the body naming the
+// blended entities through its supports, and ATT_BL_ENT_ENT, its two-entity form with the
+// convexity, the help position and the extension of the blend surface.
+#pragma once
+
+#include <vector>
+
+#include "rondext/spring_curves.hxx"
+#include "rondix/blend_attrib.hxx"
+#include "solcore/null_ref.hxx"
+
+class BODY;
+class COEDGE;
+class ENTITY_LIST;
+class FACE;
+class VERTEX;
+class blend_geom;
+class bl_segment;
+class support_entity;
+struct enum_table;
+
+class ATT_BL_ENT : public ATTRIB_BLEND {
+    ENTITY_FUNCTIONS(ATT_BL_ENT, ATTRIB_BLEND)
+public:
+    explicit ATT_BL_ENT(ENTITY* owner = nullptr);
+    ~ATT_BL_ENT() override;
+    void lose() override;
+    void split_owner(ENTITY* new_piece) override;
+    // Re-points the supports and the geometry at the object that holds them after a roll.
+    void roll_notify(BULLETIN_TYPE type, ENTITY* other) override;
+
+    support_entity* support() const { return supports_; }
+    blend_geom* geometry() const { return geometry_; }
+    bl_segment* segments() const { return segments_; }
+    bl_earmark* earmark() const { return earmark_; }
+    COEDGE* parent() const { return parent_; }
+    int geometry_less_copy() const { return geomless_copy_; }
+
+    int supports(ENTITY**& list) const override;
+    ATTRIB_BLEND* copy() const override { return nullptr; }
+    // Replaces the supports by one per entity; 0 as soon as an entity gives none.
+    int set_entities(int n, ENTITY** entities);
+    void set_geometry(blend_geom* geometry);
+    // Without backup: only for attributes just made.
+    void set_earmark(bl_earmark* earmark) { earmark_ = earmark; }
+    void set_parent(COEDGE* parent);
+
+    virtual blend_geom* make_blend_geom();
+
+    static ENTITY_LIST* attributes() { return bl_attributes_; }
+    static BODY* sheet_body() { return sheet_; }
+    static ENTITY_LIST* faces_to_delete() { return delete_faces_; }
+
+protected:
+    int sheet_faces_made() const { return sheet_faces_made_; }
+    int dead() const { return dead_; }
+    void set_dead();
+    void set_sheet_faces_made();
+    static void store(ENTITY_LIST* attributes, BODY* sheet, ENTITY_LIST* delete_faces);
+
+    virtual int establish_parameters();
+    virtual support_entity* make_support_entity(ENTITY* e);
+    virtual void process_segment() {}
+    virtual void process_caps() {}
+    virtual int mate(ATT_BL_ENT*, class cross_seg*, class cross_seg*) { return 0; }
+    virtual int optimise_face_imprint(class support_face*, FACE*) { return 0; }
+
+private:
+    // Turns the pending references left by a restore or a copy into supports.
+    void make_pending_supports();
+
+    support_entity* supports_ = nullptr;  // owned chain
+    blend_geom* geometry_ = nullptr;      // owned
+    bl_segment* segments_ = nullptr;      // only while sheet faces are made (not built yet)
+    int sheet_faces_made_ = 0;
+    int geomless_copy_ = 0;
+    int dead_ = 0;
+    COEDGE* parent_ = nullptr;
+    bl_earmark* earmark_ = nullptr;  // owned
+    // Between a restore or copy and fix_common: the supports' entities as references.
+    std::vector<ENTITY*> pending_entities_;
+
+    static ENTITY_LIST* bl_attributes_;
+    static BODY* sheet_;
+    static ENTITY_LIST* delete_faces_;
+};
+ENTITY_TYPE_DECL(ATT_BL_ENT)
+
+enum bl_convexity : int { bl_convexity_unknown = 0, bl_convexity_convex = 1, bl_convexity_concave = 2 };
+// "unknown", "convex", "concave".
+extern const enum_table bl_convexity_table[];
+
+enum ent_ent_blend_extent { extent_undecided = 0, extent_extended = 2, extent_not_extended = 3 };
+
+class ATT_BL_ENT_ENT : public ATT_BL_ENT {
+    ENTITY_FUNCTIONS(ATT_BL_ENT_ENT, ATT_BL_ENT)
+public:
+    // pos may be NULL_REF: no help position.
+    explicit ATT_BL_ENT_ENT(ENTITY* owner = nullptr, bl_convexity convexity = bl_convexity_unknown,
+                            const position& help = NULL_REF);
+    ~ATT_BL_ENT_ENT() override;
+
+    int set_entities(ENTITY* first, ENTITY* second);
+    bl_convexity convexity() const { return convexity_; }
+    int convex() const { return convexity_ == bl_convexity_convex; }
+    int help_pos_set() const { return help_pos_set_; }
+    const position& help_pos() const { return help_pos_; }
+    void set_convexity(bl_convexity convexity);
+
+    blend_geom* make_blend_geom() override;
+
+    // The spine parameter of the seed's reference point (else the help position), computed once.
+    double ref_param();
+    // +1 when the geometry's spine runs with the seed's direction, -1 against it, 0 without seed.
+    int geom_sense();
+    ent_ent_blend_extent extent() const { return extent_; }
+    // Grows the blend surface past the supports' ends (at most 10 passes); returns 1.
+    int extend_blend_geom(int at_start, int at_end, int mode);
+
+protected:
+    void set_ref_param(double t);
+    void set_geom_sense(int sense);
+    void set_extent(ent_ent_blend_extent extent);
+    int establish_parameters() override;
+    // The subclass makes and stores the geometry; the base raises ABL_INTERNAL_ERROR.
+    virtual blend_geom* make_ent_ent_blend_geom();
+
+private:
+    // The overhang of the supports past one end of the spine, in spine parameter units;
+    // false when there is none.
+    bool overhang(bool at_end, int mode, double& value);
+
+    bl_convexity convexity_ = bl_convexity_unknown;
+    int help_pos_set_ = 0;
+    position help_pos_;
+    int face_imprint_state_ = -1;
+    VERTEX* start_vertex_ = nullptr;
+    VERTEX* end_vertex_ = nullptr;
+    double ref_param_;
+    int geom_sense_ = -2;
+    ent_ent_blend_extent extent_ = extent_undecided;
+};
+ENTITY_TYPE_DECL(ATT_BL_ENT_ENT)
+
+class subclass_list;
+extern subclass_list ATT_BL_ENT_subclasses;
+extern subclass_list ATT_BL_ENT_ENT_subclasses;
+void link_in_ATT_BL_ENT();
+void link_in_ATT_BL_ENT_ENT();

@@ -1,0 +1,4 @@
+// Umbrella header of the sweeping layer glidex.
+#pragma once
+
+#include "glidex/startup.hxx"
