@@ -17,6 +17,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -104,9 +105,9 @@ par_box face_parameter_box(FACE* face) {
     return uv;
 }
 
-// Up to `points_per_face` points strictly inside the face, spread over its parameter box, where
-// its normal is defined.
-std::vector<face_sample> sample_face(FACE* face, const transf* t) {
+// Up to `limit` points strictly inside the face, spread over its parameter box, where its
+// normal is defined.
+std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face) {
     std::vector<face_sample> samples;
     if (face->geometry() == nullptr) return samples;
     const surface& surf = face->geometry()->equation();
@@ -122,7 +123,7 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t) {
     const par_box range = face_parameter_box(face);
     if (!range.finite()) return samples;
     for (const auto& f : box_fractions) {
-        if (static_cast<int>(samples.size()) >= points_per_face) break;
+        if (static_cast<int>(samples.size()) >= limit) break;
         const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
                          range.v_range().low() + f[1] * range.v_range().length()};
         const position p = surf.eval_position(at);
@@ -255,6 +256,78 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     }
 }
 
+// What the result must hold beyond its own faces: the inputs' boundary that bounds the region
+// must be on it, and its lumps must not overlap. These are the criteria; the points they test
+// come from the sampling above.
+namespace {
+
+// Whether the input's sample point bounds the Boolean's region: strictly inside it on one side
+// of the face and strictly outside on the other. A face that two inputs share (touching faces
+// of a union) has the region on both sides or on neither and need not be on the result.
+bool bounds_region(BOOL_TYPE type, const face_sample& s, const boolean_input_copies& inputs, double offset) {
+    const position ahead = s.point + offset * vector(s.normal);
+    const position behind = s.point - offset * vector(s.normal);
+    const point_containment ahead_blank = classify(ahead, inputs.blank()), ahead_tool = classify(ahead, inputs.tool());
+    const point_containment behind_blank = classify(behind, inputs.blank()),
+                            behind_tool = classify(behind, inputs.tool());
+    for (point_containment c : {ahead_blank, ahead_tool, behind_blank, behind_tool})
+        if (c == point_unknown) return false;
+    return (strictly_inside(type, ahead_blank, ahead_tool) && strictly_outside(type, behind_blank, behind_tool)) ||
+           (strictly_outside(type, ahead_blank, ahead_tool) && strictly_inside(type, behind_blank, behind_tool));
+}
+
+// The faces of the body's lump, in the body's own space.
+std::vector<FACE*> lump_faces(LUMP* lump) {
+    ENTITY_LIST faces;
+    get_faces(lump, faces);
+    std::vector<FACE*> out;
+    faces.init();
+    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) out.push_back(static_cast<FACE*>(e));
+    return out;
+}
+
+}  // namespace
+
+void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+    if (!inputs.kept() || !regularised(type) || result == nullptr) return;
+    const double offset = 100 * resabs;  // as the face check's
+    // An input face can bound the region over a small part of it only (a torus just reaching
+    // into a block): every place of the parameter box is tried.
+    constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
+    for (BODY* input : {inputs.blank(), inputs.tool()}) {
+        ENTITY_LIST faces;
+        get_faces(input, faces);
+        faces.init();
+        for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+            for (const face_sample& s : sample_face(static_cast<FACE*>(e), nullptr, input_points_per_face)) {
+                if (!bounds_region(type, s, inputs, offset)) continue;
+                const point_containment on_result = classify(s.point, result);
+                if (on_result != point_unknown && on_result != point_boundary)
+                    refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
+                                                     : "a part of an input's boundary missing from the result");
+            }
+        }
+    }
+}
+
+void check_lumps_apart(BODY* result) {
+    if (result == nullptr || result->lump() == nullptr || result->lump()->next() == nullptr) return;
+    std::vector<LUMP*> lumps;
+    for (LUMP* l = result->lump(); l != nullptr; l = l->next()) lumps.push_back(l);
+    std::vector<box> boxes;
+    for (LUMP* l : lumps) boxes.push_back(get_lump_box(l));
+    for (std::size_t i = 0; i < lumps.size(); ++i)
+        for (std::size_t j = 0; j < lumps.size(); ++j) {
+            if (i == j || !(boxes[i] && boxes[j])) continue;
+            for (FACE* f : lump_faces(lumps[i]))
+                for (const face_sample& s : sample_face(f, nullptr)) {
+                    point_containment where = point_unknown;
+                    if (catch_error([&] { where = point_in_lump(s.point, lumps[j]); }) != 0) continue;
+                    if (where == point_inside) refuse("lumps that overlap");
+                }
+        }
+}
+
 std::string solid_closure_fault(BODY* body) {
     if (body == nullptr) return "no body";
     ENTITY_LIST faces, edges;
@@ -322,4 +395,12 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
         std::snprintf(text, sizeof text, "volume %.9g outside [%.9g, %.9g]", volume, low, high);
         refuse(text);
     }
+}
+
+void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
+                        const boolean_input_copies& copies) {
+    check_boolean_result(result, type, inputs);
+    if (regularised(type) && inputs.measured) check_lumps_apart(result);
+    check_boolean_faces(result, type, copies);
+    check_boolean_covers_inputs(result, type, copies);
 }

@@ -1,6 +1,7 @@
 // The staged Boolean's state and its stage one: the start, the selective intersection of chosen
 // face pairs into the open graph, the closing of stage one, and stage one for a single face
 // pair (docs/booleans.md, "Staged Booleans").
+#include "boolean_driver_steps.hxx"
 #include "staged_boolean_state.hxx"
 
 #include "setrix/coincidence_records.hxx"
@@ -132,6 +133,7 @@ void zq_bool1_start(BODY*, BODY* blank) {
 }
 
 int zq_boolean_start(BODY* tool, BODY* blank) {
+    boolean_driver::check_distinct_bodies(tool, blank);
     state.tool = tool;
     state.blank = blank;
     init_attrib_efint_list(1);

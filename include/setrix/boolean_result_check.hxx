@@ -60,3 +60,18 @@ private:
 // outside the blank. Just off the face along its outward normal the point must not be inside
 // that region, and just behind it not outside it. Nothing is checked when no copies were kept.
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
+
+// Raises INTERNAL_INCONS when a part of the copied inputs' boundary that bounds the Boolean's
+// region (the region strictly inside on one side of it and strictly outside on the other) is
+// not on the result's boundary: a lump or a face the stages lost, an intersection of
+// overlapping solids that came out empty. Tested at the points the face check samples on every
+// input face. Nothing is checked when no copies were kept.
+void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
+
+// Raises INTERNAL_INCONS when a point inside a face of one lump of the result lies inside
+// another lump: the lumps of a regularised Boolean never overlap.
+void check_lumps_apart(BODY* result);
+
+// Every check above, as the one-call and the staged Boolean both run them before success.
+void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
+                        const boolean_input_copies& copies);
