@@ -4,6 +4,7 @@
 #include "random_solids.hxx"
 #include "setrix_test_support.hxx"
 #include "staged_face_pairs.hxx"
+#include "../support/save_bytes.hxx"
 
 #include "makrin.hxx"
 #include "setrix.hxx"
@@ -292,6 +293,33 @@ TEST_F(ResultCriteria, OverlappingLumpsAreRefusedAndLumpsApartPass) {
         }
         delete_body(a);
         delete_body(b);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A Boolean's result saves and restores to the same volume: its geometry is finite and bounded.
+TEST_F(WrongBodies, ResultsOfOverlappingCubesSaveAndRestore) {
+    for (BOOL_TYPE type : {bool_unite, bool_intersect, bool_subtract}) {
+        SCOPED_TRACE(type);
+        blank = solid(solid_kind::cuboid, 2, 2, 2).make();
+        tool = solid(solid_kind::cuboid, 2, 2, 2, translate_transf(vector(1, 1, 1))).make();
+        ASSERT_TRUE(run(type).ok());
+        const double volume = measure_volume(blank).value;
+        ENTITY_LIST saved;
+        saved.add(blank);
+        for (bool text : {true, false}) {
+            ENTITY_LIST restored;
+            ASSERT_TRUE(restore_bytes(save_bytes(saved, text), text, restored).ok());
+            ASSERT_EQ(restored.count(), 1);
+            BODY* copy = static_cast<BODY*>(restored[0]);
+            EXPECT_NEAR(measure_volume(copy).value, volume, 1e-9);
+            delete_body(copy);
+        }
+        delete_body(blank);
+        blank = nullptr;
     }
 }
 
