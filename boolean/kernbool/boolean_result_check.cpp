@@ -350,13 +350,16 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     boolean_input_volumes v;
     if (!regularised(type) || tool == nullptr || blank == nullptr) return v;
     if (tool->wire() != nullptr || blank->wire() != nullptr) return v;
-    if (!solid_closure_fault(tool).empty() || !solid_closure_fault(blank).empty()) return v;
+    // A body that is not closed (a sheet) bounds no volume: a regularised Boolean with a solid
+    // leaves the solid's volume to a union or a difference and none to an intersection.
+    const bool tool_sheet = !solid_closure_fault(tool).empty(), blank_sheet = !solid_closure_fault(blank).empty();
+    if (tool_sheet && blank_sheet) return v;
     double tool_accuracy = 0, blank_accuracy = 0;
-    bool tool_ok = false, blank_ok = false;
-    v.tool = body_volume(tool, tool_accuracy, tool_ok);
-    v.blank = body_volume(blank, blank_accuracy, blank_ok);
+    bool tool_ok = tool_sheet, blank_ok = blank_sheet;
+    if (!tool_sheet) v.tool = body_volume(tool, tool_accuracy, tool_ok);
+    if (!blank_sheet) v.blank = body_volume(blank, blank_accuracy, blank_ok);
     // An inside-out input (negative volume) has no bounds of this kind.
-    v.measured = tool_ok && blank_ok && v.tool > 0 && v.blank > 0;
+    v.measured = tool_ok && blank_ok && (tool_sheet || v.tool > 0) && (blank_sheet || v.blank > 0);
     // The bodies' sizes give the modelling tolerance of the result's volume.
     v.tolerance = tool_accuracy + blank_accuracy + 1e-6 * (v.tool + v.blank);
     return v;
