@@ -433,7 +433,13 @@ TEST_F(BooleanDriver, ResultCheckRefusesWhatTheInputsRuleOut) {
     EXPECT_FALSE(solid_closure_fault(open).empty());
     EXPECT_NE(detail_of([&] { check_boolean_result(open, bool_subtract, inputs); }).find("result of the Boolean: "),
               std::string::npos);
-    EXPECT_FALSE(measure_boolean_inputs(open, blank, bool_unite).measured);
+    // An open body (a sheet) bounds no volume: with a solid, the bounds are the solid's alone;
+    // two open bodies have none.
+    const boolean_input_volumes with_sheet = measure_boolean_inputs(open, blank, bool_unite);
+    EXPECT_TRUE(with_sheet.measured);
+    EXPECT_EQ(with_sheet.tool, 0);
+    EXPECT_NEAR(with_sheet.blank, 8, 1e-9);
+    EXPECT_FALSE(measure_boolean_inputs(open, open, bool_unite).measured);
     delete_body(open);
 }
 

@@ -102,6 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
                    bool_unite, big_torus + unit_ball, 2},
         right_case{"sphere_inside_a_torus_hole_intersected", solid(solid_kind::sphere, 1, 0, 0),
                    solid(solid_kind::torus, 3, 0.5, 0), bool_intersect, 0, 0},
+        // Coincident curved faces take the relation of the coincident pair, not a containment
+        // answer at a point that lies on both bodies.
+        right_case{"cylinder_united_with_its_copy", rod(1), rod(1), bool_unite, unit_rod, 1},
+        right_case{"cylinder_intersected_with_its_copy", rod(1), rod(1), bool_intersect, unit_rod, 1},
+        right_case{"cylinder_less_its_copy", rod(1), rod(1), bool_subtract, 0, 0},
+        right_case{"cone_united_with_its_copy", solid(solid_kind::cone, 1, 0.5, 2), solid(solid_kind::cone, 1, 0.5, 2),
+                   bool_unite, 7 * pi / 6, 1},
+        right_case{"coaxial_cylinders_shifted_along_their_axis", rod(1),
+                   rod(1, translate_transf(vector(0, 0, 1))), bool_unite, 5 * pi, 1},
+        right_case{"cylinder_standing_on_a_block", solid(solid_kind::cuboid, 4, 4, 2),
+                   solid(solid_kind::cylinder, 1, 2, 0, translate_transf(vector(0, 0, 2))), bool_unite, 32 + 2 * pi, 1},
+        right_case{"cylinder_standing_on_a_block_subtracted", solid(solid_kind::cuboid, 4, 4, 2),
+                   solid(solid_kind::cylinder, 1, 2, 0, translate_transf(vector(0, 0, 2))), bool_subtract, 32, 1},
         // The cut runs through both poles.
         right_case{"hemisphere_cut_through_its_poles", solid(solid_kind::sphere, 1, 0, 0),
                    solid(solid_kind::cuboid, 4, 4, 4, translate_transf(vector(2, 0, 0))), bool_subtract, unit_ball / 2,
