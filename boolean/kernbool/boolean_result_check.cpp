@@ -346,14 +346,14 @@ std::string solid_closure_fault(BODY* body) {
     return {};
 }
 
-boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type) {
+boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type, bool open_inputs_are_sheets) {
     boolean_input_volumes v;
     if (!regularised(type) || tool == nullptr || blank == nullptr) return v;
     if (tool->wire() != nullptr || blank->wire() != nullptr) return v;
     // A body that is not closed (a sheet) bounds no volume: a regularised Boolean with a solid
     // leaves the solid's volume to a union or a difference and none to an intersection.
     const bool tool_sheet = !solid_closure_fault(tool).empty(), blank_sheet = !solid_closure_fault(blank).empty();
-    if (tool_sheet && blank_sheet) return v;
+    if ((tool_sheet && blank_sheet) || ((tool_sheet || blank_sheet) && !open_inputs_are_sheets)) return v;
     double tool_accuracy = 0, blank_accuracy = 0;
     bool tool_ok = tool_sheet, blank_ok = blank_sheet;
     if (!tool_sheet) v.tool = body_volume(tool, tool_accuracy, tool_ok);

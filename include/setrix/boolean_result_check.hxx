@@ -18,14 +18,17 @@ class BODY;
 std::string solid_closure_fault(BODY* body);
 
 // The volumes of a Boolean's inputs, measured before it starts; `measured` is false when
-// either input is not a closed solid or cannot be measured (then nothing is checked).
+// either input cannot be measured (then nothing is checked). An input that is not closed is a
+// sheet, of volume 0, when `open_inputs_are_sheets` (the inputs as the caller gave them) and
+// the other input is closed; otherwise (inputs a stage has changed) it is not measured.
 struct boolean_input_volumes {
     bool measured = false;
     double blank = 0;
     double tool = 0;
     double tolerance = 0;  // absolute, from the measurements' accuracy and the sizes
 };
-boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type);
+boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type,
+                                             bool open_inputs_are_sheets = true);
 
 // Raises INTERNAL_INCONS (with the reason as detail) when the result of the Boolean is not a
 // closed solid, has a face without a bounded box, or has a volume outside the bounds the

@@ -11,11 +11,14 @@
 #include "setrix/boolean_result_check.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/history.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <numbers>
@@ -244,6 +247,7 @@ TEST_F(WrongBodies, IntegersThatAreNoBooleanTypeAreRefused) {
     EXPECT_TRUE(staged_boolean_open());
     ASSERT_TRUE(api_boolean_complete(bool_unite).ok());
     tool = nullptr;
+    std::fprintf(stderr, "blank %p\n", (void*)blank);
     expect_body(15, 1, 1e-6);
 }
 
@@ -334,6 +338,76 @@ TEST_F(WrongBodies, ResultsOfOverlappingCubesSaveAndRestore) {
         delete_body(blank);
         blank = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A staged Boolean whose completion fails leaves both bodies as they were before its start: the
+// attributes its staged intersections added go with it.
+TEST_F(WrongBodies, FailedStagedCompletionLeavesTheBodiesAsBeforeTheStart) {
+    const std::pair<random_solid, random_solid> pairs[] = {
+        {solid(solid_kind::sphere, 1, 0, 0), solid(solid_kind::sphere, 1, 0, 0, translate_transf(vector(2 - 1e-5, 0, 0)))},
+        {solid(solid_kind::cuboid, 2, 2, 2), solid(solid_kind::sphere, 0.5, 0, 0, translate_transf(vector(1, 1, 1)))},
+    };
+    int failed = 0;
+    for (const auto& [a, b] : pairs) {
+        blank = a.make();
+        tool = b.make();
+        ENTITY_LIST both;
+        both.add(blank);
+        both.add(tool);
+        const std::string before = save_bytes(both, true);
+        ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+        ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+        const outcome r = api_boolean_complete(bool_unite);
+        if (r.ok()) {
+            tool = nullptr;
+        } else {
+            ++failed;
+            EXPECT_FALSE(staged_boolean_open());
+            const std::string after = save_bytes(both, true);
+            EXPECT_EQ(after.size(), before.size()) << r.error_ident();
+            EXPECT_EQ(after, before);
+        }
+        for (BODY** body : {&tool, &blank})
+            if (*body != nullptr) delete_body(*body), *body = nullptr;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Rolling the history back while a staged Boolean is open closes it: the completion is refused
+// and leaves the bodies as the roll left them, never a Boolean of bodies the intersections were
+// not made on.
+TEST_F(WrongBodies, RollBackWhileStagedClosesTheStagedBoolean) {
+    blank = solid(solid_kind::cuboid, 2, 2, 2).make();
+    tool = solid(solid_kind::cuboid, 2, 2, 2, translate_transf(vector(1, 1, 1))).make();
+    ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+    ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(nullptr, -1, rolled).ok());
+    ASSERT_EQ(rolled, -1);
+    EXPECT_FALSE(staged_boolean_open());
+    const outcome r = api_boolean_complete(bool_unite);
+    EXPECT_EQ(r.error_number(), boolean_staged_errmod.message_code(NO_STAGED_BOOLEAN));
+    EXPECT_NEAR(measure_volume(blank).value, 8, 1e-9);
+    EXPECT_NEAR(measure_volume(tool).value, 8, 1e-9);
+    // A Boolean started afresh on what the roll left is right (the roll may have taken the
+    // tool's move away too: the union is found from the blocks' boxes).
+    const box a = get_body_box(blank), b = get_body_box(tool);
+    const double overlap = std::max(0.0, 2 - std::fabs(a.x_range().mid_pt() - b.x_range().mid_pt())) *
+                           std::max(0.0, 2 - std::fabs(a.y_range().mid_pt() - b.y_range().mid_pt())) *
+                           std::max(0.0, 2 - std::fabs(a.z_range().mid_pt() - b.z_range().mid_pt()));
+    ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+    ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
+    ASSERT_TRUE(api_boolean_complete(bool_unite).ok());
+    tool = nullptr;
+    expect_body(16 - overlap, 1, 1e-6);
 }
 
 }  // namespace
