@@ -209,6 +209,19 @@ bool on_region_boundary(BOOL_TYPE type, point_containment blank, point_containme
     }
 }
 
+// How far off a face its sides are tested: beyond the containment tolerance (resabs), and
+// below any gap or wall a Boolean keeps, which can be as thin as a few resabs (two blocks 1e-5
+// apart) or a thousandth of a small solid: four resabs, or a thousandth of the smaller input's
+// box diagonal when that is less, never under twice resabs.
+double side_offset(const boolean_input_copies& inputs) {
+    double size = 4e3 * resabs;
+    for (BODY* body : {inputs.blank(), inputs.tool()}) {
+        const box b = get_body_box(body);
+        if (b.finite()) size = std::min(size, b.diagonal());
+    }
+    return std::max(2 * resabs, 1e-3 * size);
+}
+
 }  // namespace
 
 boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
@@ -227,9 +240,7 @@ boolean_input_copies::~boolean_input_copies() {
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
-    // How far off the face the sides are tested: well beyond the containment tolerance, well
-    // below any feature a Boolean of modelled solids keeps.
-    const double offset = 100 * resabs;
+    const double offset = side_offset(inputs);
     ENTITY_LIST faces;
     get_faces(result, faces);
     faces.init();
@@ -290,7 +301,7 @@ std::vector<FACE*> lump_faces(LUMP* lump) {
 
 void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
-    const double offset = 100 * resabs;  // as the face check's
+    const double offset = side_offset(inputs);
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
