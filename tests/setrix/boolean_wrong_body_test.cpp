@@ -1,6 +1,7 @@
 // Booleans of curved solids that once gave a wrong body reported as success: each is now built
 // right, or refused with an error that leaves both bodies as they were. Volumes against closed
 // forms (or a Monte Carlo estimate with a five-sigma bound); the one-call and the staged forms.
+#include "boolean_pair_fixture.hxx"
 #include "random_solids.hxx"
 #include "setrix_test_support.hxx"
 #include "staged_face_pairs.hxx"
@@ -41,20 +42,18 @@ const transf about_x = rotate_transf(pi / 2, vector(1, 0, 0));
 // A cylinder of radius r and length 4r about the z axis, turned by `turn`.
 random_solid rod(double r, const transf& turn = transf()) { return solid(solid_kind::cylinder, r, 4 * r, 0, turn); }
 
-class WrongBodies : public ::testing::Test {
+class WrongBodies : public boolean_pair_fixture {
 protected:
-    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
-    void TearDown() override {
-        for (BODY* b : {tool, blank})
-            if (b != nullptr) delete_body(b);
-        flush_lost_entities();
-        terminate_booleans();
-    }
-    // Runs the Boolean; on success the tool is gone and is forgotten here.
-    outcome run(BOOL_TYPE type) {
-        outcome result = api_boolean(tool, blank, type);
-        if (result.ok()) tool = nullptr;
-        return result;
+    // The Boolean in one call, or staged with every face pair intersected.
+    outcome run_one_call_or_staged(bool staged, BOOL_TYPE type) {
+        if (!staged) return run(type);
+        outcome started = api_boolean_start(tool, blank);
+        if (!started.ok()) return started;
+        outcome intersected = intersect_every_pair(tool, blank);
+        if (!intersected.ok()) return intersected;
+        outcome r = api_boolean_complete(type);
+        if (r.ok()) tool = nullptr;
+        return r;
     }
     void expect_body(double volume, int lumps, double tolerance) {
         const closure_report c = check_closure(blank);
@@ -62,8 +61,6 @@ protected:
         EXPECT_EQ(c.lumps, lumps);
         EXPECT_NEAR(measure_volume(blank).value, volume, tolerance);
     }
-    BODY* tool = nullptr;
-    BODY* blank = nullptr;
 };
 
 struct right_case {
@@ -170,15 +167,7 @@ TEST_P(TorusInACube, IsRightOrRefused) {
     ASSERT_GT(common.value, 0.45);
     blank = cube.make();
     tool = ring.make();
-    outcome r;
-    if (staged) {
-        ASSERT_TRUE(api_boolean_start(tool, blank).ok());
-        ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
-        r = api_boolean_complete(type);
-        if (r.ok()) tool = nullptr;
-    } else {
-        r = run(type);
-    }
+    const outcome r = run_one_call_or_staged(staged, type);
     if (r.ok()) {
         const double want = type == bool_intersect ? common.value
                             : type == bool_unite   ? cube.volume() + ring.volume() - common.value
@@ -208,15 +197,7 @@ TEST_F(WrongBodies, SphereTouchingACubeCornerStagedIsAsTheOneCall) {
         SCOPED_TRACE(staged);
         blank = cube.make();
         tool = ball.make();
-        outcome r;
-        if (staged) {
-            ASSERT_TRUE(api_boolean_start(tool, blank).ok());
-            ASSERT_TRUE(intersect_every_pair(tool, blank).ok());
-            r = api_boolean_complete(bool_unite);
-            if (r.ok()) tool = nullptr;
-        } else {
-            r = run(bool_unite);
-        }
+        const outcome r = run_one_call_or_staged(staged != 0, bool_unite);
         if (r.ok()) {
             EXPECT_NEAR(measure_volume(blank).value, 8 + ball.volume(), 1e-6);
         } else {
