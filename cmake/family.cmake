@@ -54,7 +54,7 @@ function(family_tests library)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${library}
     DISCOVERY_TIMEOUT 60
     TEST_FILTER "*Slow*"
-    PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output" LABELS slow TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output" LABELS slow TIMEOUT 300)
 endfunction()
 
 # family_benchmark(<library> [LINKS <targets...>]) makes bench_<library> from bench/<library>.cpp.

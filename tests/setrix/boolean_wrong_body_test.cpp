@@ -156,10 +156,11 @@ TEST_F(WrongBodies, ThreeCrossingCylindersIntersectedThenSubtractedAreRightOrRef
 
 // A torus (1.5, 0.5) in the cube [-1, 1]^3: the cube's sides touch the torus's inner equator.
 // The intersect came out empty and the staged unite gave the plain sum of the volumes. (Each
-// case takes seconds: the intersector marches through the tangent points.)
-class TorusInACube : public WrongBodies, public ::testing::WithParamInterface<std::pair<bool, BOOL_TYPE>> {};
+// case takes seconds, the staged unite some fifteen: the intersector marches through the
+// tangent points. Labelled slow.)
+class SlowTorusInACube : public WrongBodies, public ::testing::WithParamInterface<std::pair<bool, BOOL_TYPE>> {};
 
-TEST_P(TorusInACube, IsRightOrRefused) {
+TEST_P(SlowTorusInACube, IsRightOrRefused) {
     const auto [staged, type] = GetParam();
     const random_solid cube = solid(solid_kind::cuboid, 2, 2, 2), ring = solid(solid_kind::torus, 1.5, 0.5, 0);
     std::mt19937_64 random(31);
@@ -180,7 +181,7 @@ TEST_P(TorusInACube, IsRightOrRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TorusInACube,
+INSTANTIATE_TEST_SUITE_P(Cases, SlowTorusInACube,
                          ::testing::Values(std::pair{false, bool_intersect}, std::pair{true, bool_unite}),
                          [](const auto& info) {
                              return std::string(info.param.first ? "staged_" : "") +
