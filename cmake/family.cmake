@@ -49,7 +49,16 @@ function(family_tests library)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${library}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-*Slow*"
     PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output")
+  # Suites whose name holds "Slow" (long random-case runs, one case a test) are labelled slow
+  # and stopped at a timeout; `ctest -LE slow` leaves them out.
+  gtest_discover_tests(${library}_tests
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${library}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "*Slow*"
+    PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output" LABELS slow TIMEOUT 300)
 endfunction()
 
 # family_benchmark(<library> [LINKS <targets...>]) makes bench_<library> from bench/<library>.cpp.

@@ -96,14 +96,24 @@ void lumps_into_blank(BODY* result, BODY* blank) {
     blank->set_bound(nullptr);
 }
 
+// kernel_geomhusk_errmod's WRONG_ENTITY_KIND, which stage one raises for a tool that is the blank.
+constexpr int wrong_entity_kind_entry = 8;
+
+void check_bool_type(BOOL_TYPE type) {
+    check_range(static_cast<int>(bool_unite), static_cast<int>(bool_nonreg_subtract), static_cast<int>(type),
+                "Boolean type");
+}
+
+void check_distinct_bodies(BODY* tool, BODY* blank) {
+    if (tool != nullptr && tool == blank)
+        sys_error(kernel_geomhusk_errmod.message_code(wrong_entity_kind_entry), "tool and blank are the same body");
+}
+
 }  // namespace boolean_driver
 
 namespace {
 
 using namespace boolean_driver;
-
-// kernel_geomhusk_errmod's WRONG_ENTITY_KIND, which stage one raises for a tool that is the blank.
-constexpr int wrong_entity_kind_entry = 8;
 
 const transf* transform_of(BODY* body) {
     return body->transform() != nullptr ? &body->transform()->transform() : nullptr;
@@ -172,8 +182,7 @@ bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type, cons
                 run_step("trimming", [&] { trim_body_faces(blank); });
             }
             if (edges) lose_unjoined_edges(*edges);
-            check_boolean_result(blank, type, inputs);
-            check_boolean_faces(blank, type, copies);
+            check_whole_result(blank, type, inputs, copies);
             finished = true;
         },
         [&] { int_graph = nullptr; });
@@ -185,7 +194,8 @@ bool complete_boolean(BODY* tool, BODY* blank, BODY* graph, BOOL_TYPE type, cons
 int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     check_body(blank, "blank");
     if (tool != nullptr) check_body(tool, "tool");
-    if (tool == blank) sys_error(kernel_geomhusk_errmod.message_code(wrong_entity_kind_entry), "tool and blank are the same body");
+    check_bool_type(type);
+    check_distinct_bodies(tool, blank);
     // The stages carry wires through, but a wire's result cannot be checked the way a solid's
     // is, and a body of wires alone would pass for an empty one: refused before anything changes.
     if (holds_wires(tool) || holds_wires(blank))

@@ -2,6 +2,7 @@
 // tests and disposal of the bodies they pass between stages.
 #pragma once
 
+#include "setrix/boolean_enums.hxx"
 #include "solcore/errors.hxx"
 
 #include <string>
@@ -23,6 +24,11 @@ void banner(const char* text, bool timed = true);
 bool stop_here(const char* question);
 // Loses an intersection graph body (null does nothing) and forgets it as the current graph.
 void lose_graph(BODY* graph);
+// Refuses a Boolean type that is not one of the six BOOL_TYPE values (bool_unite ..
+// bool_nonreg_subtract), before anything changes.
+void check_bool_type(BOOL_TYPE type);
+// Refuses a tool that is the blank (kernel_geomhusk_errmod's WRONG_ENTITY_KIND).
+void check_distinct_bodies(BODY* tool, BODY* blank);
 
 // Merges the edges and vertices round the listed intersection edges (in a local error block)
 // and drops from the list every entity the merge lost.

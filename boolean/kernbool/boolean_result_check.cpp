@@ -17,6 +17,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -124,9 +125,9 @@ par_box loops_parameter_box(FACE* face) {
     return uv;
 }
 
-// Up to `points_per_face` points strictly inside the face, spread over its parameter box, where
-// its normal is defined.
-std::vector<face_sample> sample_face(FACE* face, const transf* t) {
+// Up to `limit` points strictly inside the face, spread over its parameter box, where its
+// normal is defined.
+std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face) {
     std::vector<face_sample> samples;
     if (face->geometry() == nullptr) return samples;
     const surface& surf = face->geometry()->equation();
@@ -147,7 +148,7 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t) {
     const par_box range = loops_box.empty() ? surf.param_range() : loops_box;
     if (!range.finite()) return samples;
     for (const auto& f : box_fractions) {
-        if (static_cast<int>(samples.size()) >= points_per_face) break;
+        if (static_cast<int>(samples.size()) >= limit) break;
         const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
                          range.v_range().low() + f[1] * range.v_range().length()};
         const position p = surf.eval_position(at);
@@ -234,6 +235,19 @@ bool on_region_boundary(BOOL_TYPE type, point_containment blank, point_containme
     }
 }
 
+// How far off a face its sides are tested: beyond the containment tolerance (resabs), and
+// below any gap or wall a Boolean keeps, which can be as thin as a few resabs (two blocks 1e-5
+// apart) or a thousandth of a small solid: four resabs, or a thousandth of the smaller input's
+// box diagonal when that is less, never under twice resabs.
+double side_offset(const boolean_input_copies& inputs) {
+    double size = 4e3 * resabs;
+    for (BODY* body : {inputs.blank(), inputs.tool()}) {
+        const box b = get_body_box(body);
+        if (b.finite()) size = std::min(size, b.diagonal());
+    }
+    return std::max(2 * resabs, 1e-3 * size);
+}
+
 }  // namespace
 
 boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
@@ -252,9 +266,7 @@ boolean_input_copies::~boolean_input_copies() {
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
-    // How far off the face the sides are tested: well beyond the containment tolerance, well
-    // below any feature a Boolean of modelled solids keeps.
-    const double offset = 100 * resabs;
+    const double offset = side_offset(inputs);
     body_containment_query blank_query(inputs.blank()), tool_query(inputs.tool());
     ENTITY_LIST faces;
     get_faces(result, faces);
@@ -282,6 +294,79 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     }
 }
 
+// What the result must hold beyond its own faces: the inputs' boundary that bounds the region
+// must be on it, and its lumps must not overlap. These are the criteria; the points they test
+// come from the sampling above.
+namespace {
+
+// Whether the input's sample point bounds the Boolean's region: strictly inside it on one side
+// of the face and strictly outside on the other. A face that two inputs share (touching faces
+// of a union) has the region on both sides or on neither and need not be on the result.
+bool bounds_region(BOOL_TYPE type, const face_sample& s, body_containment_query& blank, body_containment_query& tool,
+                   double offset) {
+    const position ahead = s.point + offset * vector(s.normal);
+    const position behind = s.point - offset * vector(s.normal);
+    const point_containment ahead_blank = classify(ahead, blank), ahead_tool = classify(ahead, tool);
+    const point_containment behind_blank = classify(behind, blank), behind_tool = classify(behind, tool);
+    for (point_containment c : {ahead_blank, ahead_tool, behind_blank, behind_tool})
+        if (c == point_unknown) return false;
+    return (strictly_inside(type, ahead_blank, ahead_tool) && strictly_outside(type, behind_blank, behind_tool)) ||
+           (strictly_outside(type, ahead_blank, ahead_tool) && strictly_inside(type, behind_blank, behind_tool));
+}
+
+// The faces of the body's lump, in the body's own space.
+std::vector<FACE*> lump_faces(LUMP* lump) {
+    ENTITY_LIST faces;
+    get_faces(lump, faces);
+    std::vector<FACE*> out;
+    faces.init();
+    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) out.push_back(static_cast<FACE*>(e));
+    return out;
+}
+
+}  // namespace
+
+void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+    if (!inputs.kept() || !regularised(type) || result == nullptr) return;
+    const double offset = side_offset(inputs);
+    // An input face can bound the region over a small part of it only (a torus just reaching
+    // into a block): every place of the parameter box is tried.
+    constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
+    body_containment_query blank_query(inputs.blank()), tool_query(inputs.tool()), result_query(result);
+    for (BODY* input : {inputs.blank(), inputs.tool()}) {
+        ENTITY_LIST faces;
+        get_faces(input, faces);
+        faces.init();
+        for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+            for (const face_sample& s : sample_face(static_cast<FACE*>(e), nullptr, input_points_per_face)) {
+                if (!bounds_region(type, s, blank_query, tool_query, offset)) continue;
+                const point_containment on_result = classify(s.point, result_query);
+                if (on_result != point_unknown && on_result != point_boundary)
+                    refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
+                                                     : "a part of an input's boundary missing from the result");
+            }
+        }
+    }
+}
+
+void check_lumps_apart(BODY* result) {
+    if (result == nullptr || result->lump() == nullptr || result->lump()->next() == nullptr) return;
+    std::vector<LUMP*> lumps;
+    for (LUMP* l = result->lump(); l != nullptr; l = l->next()) lumps.push_back(l);
+    std::vector<box> boxes;
+    for (LUMP* l : lumps) boxes.push_back(get_lump_box(l));
+    for (std::size_t i = 0; i < lumps.size(); ++i)
+        for (std::size_t j = 0; j < lumps.size(); ++j) {
+            if (i == j || !(boxes[i] && boxes[j])) continue;
+            for (FACE* f : lump_faces(lumps[i]))
+                for (const face_sample& s : sample_face(f, nullptr)) {
+                    point_containment where = point_unknown;
+                    if (catch_error([&] { where = point_in_lump(s.point, lumps[j]); }) != 0) continue;
+                    if (where == point_inside) refuse("lumps that overlap");
+                }
+        }
+}
+
 std::string solid_closure_fault(BODY* body) {
     if (body == nullptr) return "no body";
     ENTITY_LIST faces, edges;
@@ -300,17 +385,20 @@ std::string solid_closure_fault(BODY* body) {
     return {};
 }
 
-boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type) {
+boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type, bool open_inputs_are_sheets) {
     boolean_input_volumes v;
     if (!regularised(type) || tool == nullptr || blank == nullptr) return v;
     if (tool->wire() != nullptr || blank->wire() != nullptr) return v;
-    if (!solid_closure_fault(tool).empty() || !solid_closure_fault(blank).empty()) return v;
+    // A body that is not closed (a sheet) bounds no volume: a regularised Boolean with a solid
+    // leaves the solid's volume to a union or a difference and none to an intersection.
+    const bool tool_sheet = !solid_closure_fault(tool).empty(), blank_sheet = !solid_closure_fault(blank).empty();
+    if ((tool_sheet && blank_sheet) || ((tool_sheet || blank_sheet) && !open_inputs_are_sheets)) return v;
     double tool_accuracy = 0, blank_accuracy = 0;
-    bool tool_ok = false, blank_ok = false;
-    v.tool = body_volume(tool, tool_accuracy, tool_ok);
-    v.blank = body_volume(blank, blank_accuracy, blank_ok);
+    bool tool_ok = tool_sheet, blank_ok = blank_sheet;
+    if (!tool_sheet) v.tool = body_volume(tool, tool_accuracy, tool_ok);
+    if (!blank_sheet) v.blank = body_volume(blank, blank_accuracy, blank_ok);
     // An inside-out input (negative volume) has no bounds of this kind.
-    v.measured = tool_ok && blank_ok && v.tool > 0 && v.blank > 0;
+    v.measured = tool_ok && blank_ok && (tool_sheet || v.tool > 0) && (blank_sheet || v.blank > 0);
     // The bodies' sizes give the modelling tolerance of the result's volume.
     v.tolerance = tool_accuracy + blank_accuracy + 1e-6 * (v.tool + v.blank);
     return v;
@@ -350,4 +438,12 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
         std::snprintf(text, sizeof text, "volume %.9g outside [%.9g, %.9g]", volume, low, high);
         refuse(text);
     }
+}
+
+void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
+                        const boolean_input_copies& copies) {
+    check_boolean_result(result, type, inputs);
+    if (regularised(type) && inputs.measured) check_lumps_apart(result);
+    check_boolean_faces(result, type, copies);
+    check_boolean_covers_inputs(result, type, copies);
 }

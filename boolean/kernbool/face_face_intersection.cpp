@@ -174,6 +174,7 @@ void build_curve_edges(FACE* f1, const transf& t1, FACE* f2, const transf& t2, s
                        const box& region) {
     ff_header* h1 = make_headers(list);
     ff_header* h2 = make_headers(list);
+    shared_split_points splits;
     error_block(
         [&] {
             make_ff_int_lists(f1, t1, f2, t2, list, h1, h2, region);
@@ -193,7 +194,7 @@ void build_curve_edges(FACE* f1, const transf& t1, FACE* f2, const transf& t2, s
                 list = r->next;
                 r->next = nullptr;
                 std::unique_ptr<surf_surf_int> hold(r);
-                build_edges(f1, t1, f2, t2, region, r, tool_points, blank_points);
+                build_edges(f1, t1, f2, t2, region, r, tool_points, blank_points, &splits);
             }
         },
         [&] {

@@ -483,9 +483,23 @@ void rotate_to_first_split(surf_surf_int* ssi, double period, face_face_int*& to
 }
 
 // A closed curve walked once from its first point to that point's copy one period on; with no
-// crossing at all, from a terminator made at the curve's start when that lies in the region.
-bool prepare_closed_curve(surf_surf_int* ssi, double period, const box& region, face_face_int*& tool_list,
-                          face_face_int*& blank_list);
+// crossing at all, from a terminator made at the first split point (`split_start`, when not
+// null) or else at the curve's start, when that lies in the region.
+bool prepare_closed_curve(surf_surf_int* ssi, double period, const double* split_start, const box& region,
+                          shared_split_points& splits, face_face_int*& tool_list, face_face_int*& blank_list);
+
+// A closed curve split where the surfaces touch (the two ellipses of equal crossing cylinders
+// cross there) that crosses no edge: it is walked once round from its first split point, which
+// becomes its terminator, and split at the others. The pieces' side relations move with it:
+// the piece before the first split and the one after the last are the same piece of the loop.
+double start_at_first_split(surf_surf_int* ssi) {
+    const double first = ssi->split_params[0];
+    const std::vector<double> rest(ssi->split_params + 1, ssi->split_params + ssi->split_count);
+    const std::vector<int> rels = ssi->piece_rels;
+    ssi->set_split_params(static_cast<int>(rest.size()), rest.data());
+    if (rels.size() == 4 * (rest.size() + 2)) ssi->piece_rels.assign(rels.begin() + 4, rels.end());
+    return first;
+}
 
 face_face_int* copy_point(const face_face_int* p, double param);
 
@@ -505,13 +519,13 @@ void insert_in_order(face_face_int*& list, face_face_int* p) {
 // segments on either side end and start there, so the graph edges of the two segments meet at
 // one graph vertex (docs/booleans.md, "Surfaces and curves").
 void add_split_points(surf_surf_int* ssi, const box& region, face_face_int*& tool_list, face_face_int*& blank_list,
-                      std::vector<std::unique_ptr<bool1_ss_term_data>>& records) {
+                      shared_split_points& splits, std::vector<bool1_ss_term_data*>& records) {
     if (ssi->cur == nullptr) return;
     for (int k = 0; k < ssi->split_count; ++k) {
         double t = ssi->split_params[k];
         position x = ssi->cur->eval_position(t);
         if (!(region >> x)) continue;
-        records[k] = std::make_unique<bool1_ss_term_data>(x);
+        records[k] = splits.at(x);
         insert_in_order(tool_list, new face_face_int(t, records[k]->ef_ints[0], nullptr, cont_unknown, 1));
         insert_in_order(blank_list, new face_face_int(t, records[k]->ef_ints[1], nullptr, cont_unknown, 1));
     }
@@ -519,8 +533,16 @@ void add_split_points(surf_surf_int* ssi, const box& region, face_face_int*& too
 
 }  // namespace
 
+bool1_ss_term_data* shared_split_points::at(const position& point) {
+    for (auto& [where, record] : records_)
+        if ((where - point).len() <= resabs) return record.get();
+    records_.emplace_back(point, std::make_unique<bool1_ss_term_data>(point));
+    return records_.back().second.get();
+}
+
 void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf, const box& region,
-                 surf_surf_int* ssi, face_face_int* tool_list, face_face_int* blank_list) {
+                 surf_surf_int* ssi, face_face_int* tool_list, face_face_int* blank_list,
+                 shared_split_points* splits) {
     // The lists are ours from here: freed on every path.
     struct list_guard {
         face_face_int*& a;
@@ -540,16 +562,24 @@ void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const trans
         double span = ssi->end_param - ssi->start_param;
         if (period > 0 && span < period - curve_param_tolerance_at(*ssi->cur, ssi->start_param)) period = 0;
     }
+    double first_split = 0;
+    const double* split_start = nullptr;
     if (period != 0 && ssi->split_params != nullptr && ssi->split_count > 0) {
-        rotate_to_first_split(ssi, period, tool_list, blank_list);
-        period = 0;
+        if (tool_list == nullptr && blank_list == nullptr) {
+            first_split = start_at_first_split(ssi);
+            split_start = &first_split;
+        } else {
+            rotate_to_first_split(ssi, period, tool_list, blank_list);
+            period = 0;
+        }
     }
     if (period == 0 && tool_list == nullptr && blank_list == nullptr) return;
-    if (period != 0 && !prepare_closed_curve(ssi, period, region, tool_list, blank_list)) return;
-
     // Records at the split points, kept until the walk is over (the points refer to them).
-    std::vector<std::unique_ptr<bool1_ss_term_data>> split_records(static_cast<size_t>(ssi->split_count));
-    add_split_points(ssi, region, tool_list, blank_list, split_records);
+    shared_split_points own_splits;
+    if (splits == nullptr) splits = &own_splits;
+    if (period != 0 && !prepare_closed_curve(ssi, period, split_start, region, *splits, tool_list, blank_list)) return;
+    std::vector<bool1_ss_term_data*> split_records(static_cast<size_t>(ssi->split_count), nullptr);
+    add_split_points(ssi, region, tool_list, blank_list, *splits, split_records);
     span_info s(ssi, tool, tool_tf, blank, blank_tf);
     for (face_info* f : {&s.tool_info, &s.blank_info}) {
         face_face_int* first = f == &s.tool_info ? tool_list : blank_list;
@@ -604,16 +634,23 @@ face_face_int* copy_point(const face_face_int* p, double param) {
     return c;
 }
 
-bool prepare_closed_curve(surf_surf_int* ssi, double period, const box& region, face_face_int*& tool_list,
-                          face_face_int*& blank_list) {
+bool prepare_closed_curve(surf_surf_int* ssi, double period, const double* split_start, const box& region,
+                          shared_split_points& splits, face_face_int*& tool_list, face_face_int*& blank_list) {
     const curve& c = *ssi->cur;
     if (tool_list == nullptr && blank_list == nullptr) {
-        double t0 = c.param_range().start_pt();
+        const double t0 = split_start != nullptr ? *split_start : c.param_range().start_pt();
         position x = c.eval_position(t0);
         if (!(region >> x)) return false;
         auto* term = new surf_surf_term(x, par_pos(), par_pos());
-        auto* data = new bool1_ss_term_data(x);
-        term->term_data = data;
+        // The walk starts at a split point: the point's record is the pair's, shared with the
+        // curves crossing there, and outlives this curve's terminator.
+        bool1_ss_term_data* data = nullptr;
+        if (split_start != nullptr) {
+            data = splits.at(x);
+        } else {
+            data = new bool1_ss_term_data(x);
+            term->term_data = data;
+        }
         term->add();
         term->add();
         ssi->start_term = ssi->end_term = term;

@@ -55,6 +55,13 @@ curve_split split_edge_curve(EDGE* edge, EDGE* beyond, double t, const position&
     std::unique_ptr<curve> piece =
         cut_curve(c, forward ? range.start_pt() : -range.end_pt(), forward ? t : -t, at);
     if (piece == nullptr) return done;
+    // Cutting an unbounded curve (a body edge's straight) leaves half-infinite pieces, which
+    // cannot be saved: each is limited to the part of the edge it carries.
+    if (!done.periodic) {
+        const interval whole = forward ? range : -range;
+        for (curve* part : {piece.get(), &c})
+            if (!part->param_range().finite() && range.finite()) part->limit(part->param_range() & whole);
+    }
     CURVE* piece_curve = make_curve(*piece);
     split_attrib(old_curve, piece_curve);
     (forward ? edge : beyond)->set_geometry(piece_curve);

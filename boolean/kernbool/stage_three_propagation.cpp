@@ -11,7 +11,13 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
 #include "solcore/topology_differentials.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include <cmath>
 
 #include <deque>
 
@@ -172,6 +178,45 @@ face_body_rel containment_rel(const position& model_point, BODY* own, BODY* othe
     return face_unknown;
 }
 
+// The outward normal of the face at a point on it, in model space (zero where undefined).
+vector outward_normal(FACE* face, const position& body_point, const transf* to_model) {
+    if (face->geometry() == nullptr) return vector();
+    vector n = vector(face->geometry()->equation().point_normal(body_point));
+    if (face->sense() == REVERSED) n = -n;
+    return to_model != nullptr ? n * *to_model : n;
+}
+
+// A face whose test point lies on the other body's boundary lies there on a face of the other
+// body over the same surface (the pair stage one recorded as coincident): the relation is that
+// pair's, symmetric where their outward normals point opposite ways (the bodies touch) and
+// antisymmetric where they point the same way. Unknown where the point lies on no such face or
+// the surfaces cross there.
+face_body_rel coincident_rel(FACE* face, const position& own_point, BODY* own, BODY* other, FACE*& other_face) {
+    const transf* own_tf = own->transform() != nullptr ? &own->transform()->transform() : nullptr;
+    const transf* other_tf = other->transform() != nullptr ? &other->transform()->transform() : nullptr;
+    const position model_point = own_tf != nullptr ? own_point * *own_tf : own_point;
+    const position other_point = other_tf != nullptr ? model_point * other_tf->inverse() : model_point;
+    const vector own_normal = outward_normal(face, own_point, own_tf);
+    if (is_zero(own_normal)) return face_unknown;
+    ENTITY_LIST faces;
+    get_faces(other, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry() == nullptr) continue;
+        position foot;
+        f->geometry()->equation().point_perp(other_point, foot);
+        if ((foot - other_point).len() > resabs) continue;
+        if (point_in_face(other_point, f) == point_outside) continue;
+        const vector n = outward_normal(f, other_point, other_tf);
+        if (is_zero(n)) continue;
+        const double cosine = (own_normal % n) / (own_normal.len() * n.len());
+        if (std::fabs(cosine) < 1 - resnor) return face_unknown;  // the surfaces cross here
+        other_face = f;
+        return cosine > 0 ? face_antisymmetric : face_symmetric;
+    }
+    return face_unknown;
+}
+
 }  // namespace
 
 void resolve_unknown(BODY* tool, BODY* blank, const dispose_record& record, ENTITY_LIST& list) {
@@ -198,11 +243,24 @@ void resolve_unknown(BODY* tool, BODY* blank, const dispose_record& record, ENTI
             const int from_blank = a->from_blank();
             const face_body_rel rel =
                 from_blank ? containment_rel(point, blank, tool, 1) : containment_rel(point, tool, blank, 0);
-            if (rel == face_unknown) {
+            FACE* other_face = nullptr;
+            const face_body_rel coincidence =
+                rel == face_unknown && is_FACE(x)
+                    ? coincident_rel(static_cast<FACE*>(x), point, from_blank ? blank : tool, from_blank ? tool : blank,
+                                     other_face)
+                    : face_unknown;
+            if (rel == face_unknown && coincidence == face_unknown) {
                 again = true;
                 continue;
             }
-            a->set_disposal((from_blank ? record.blank_row : record.tool_row)[rel]);
+            if (rel == face_unknown) {
+                if (trace(30)) vorn_fprintf(debug_file_ptr, "		point on a coincident face: %s\n", coincidence == face_symmetric ? "symmetric" : "antisymmetric");
+                a->set_disposal(get_face_dispose(x, coincidence, other_face,
+                                                 from_blank ? record.blank_row : record.tool_row,
+                                                 from_blank ? record.coincidence : nullptr));
+            } else {
+                a->set_disposal((from_blank ? record.blank_row : record.tool_row)[rel]);
+            }
             ENTITY_LIST alone;
             alone.add(x);
             propagate_disposal(alone);

@@ -1,6 +1,7 @@
 // The staged Boolean's state and its stage one: the start, the selective intersection of chosen
 // face pairs into the open graph, the closing of stage one, and stage one for a single face
 // pair (docs/booleans.md, "Staged Booleans").
+#include "boolean_driver_steps.hxx"
 #include "staged_boolean_state.hxx"
 
 #include "setrix/coincidence_records.hxx"
@@ -12,6 +13,7 @@
 #include "setrix/staged_booleans.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/history.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -131,7 +133,25 @@ void zq_bool1_start(BODY*, BODY* blank) {
     state.graph = int_graph;
 }
 
+namespace {
+
+// A roll of the history while a staged Boolean stands open takes its bodies to a state its
+// intersections were not made in (or before its start): the staged Boolean is closed, so that a
+// completion is refused rather than run on what the roll left. A graph still alive is lost by
+// the next start.
+class staged_roll_guard : public roll_callback {
+public:
+    void execute(int type) override {
+        if (type == 1 && state.step != stage::idle) close();
+    }
+};
+staged_roll_guard roll_guard;
+
+}  // namespace
+
 int zq_boolean_start(BODY* tool, BODY* blank) {
+    boolean_driver::check_distinct_bodies(tool, blank);
+    get_roll_callback_list().add(&roll_guard);
     state.tool = tool;
     state.blank = blank;
     init_attrib_efint_list(1);

@@ -3,6 +3,7 @@
 // the operation fails.
 #include "staged_boolean_state.hxx"
 
+#include "setrix/edge_face_attrib.hxx"
 #include "setrix/recorded_intersections.hxx"
 #include "setrix/stage_one.hxx"
 #include "setrix/staged_booleans.hxx"
@@ -22,17 +23,24 @@ void check_tool_and_blank(BODY* tool, BODY* blank) {
 }
 
 // Runs a completion in the frame. A completion that fails has already closed the staged Boolean,
-// and the roll-back restores the graph its start opened, which nothing names any more: it is
+// and the roll-back restores the graph its start opened and the edge-face records its staged
+// intersections left on the bodies' edges and vertices, which nothing names any more: they are
 // deleted, so that the failed completion leaves the model as it was before the start.
 template <class Checks, class Body>
 outcome completion_frame(const char* name, Checks&& checks, Body&& body) {
     BODY* open_graph = staged_boolean::state.graph;
+    const bool was_open = staged_boolean_open();
     outcome result = api_frame(name, std::forward<Checks>(checks), std::forward<Body>(body));
-    if (!result.ok() && !staged_boolean_open() && open_graph != nullptr && !open_graph->is_lost()) {
+    if (result.ok() || staged_boolean_open()) return result;
+    if (open_graph != nullptr && !open_graph->is_lost()) {
         if (int_graph == open_graph) int_graph = nullptr;
         staged_boolean::state.graph = nullptr;
         api_del_entity(open_graph);
     }
+    if (was_open) api_frame(name, [] {}, [] {
+        init_attrib_efint_list(1);
+        return 1;
+    });
     return result;
 }
 

@@ -82,13 +82,17 @@ int zq_boolean_complete_upto_imprint(BODY*& graph, ENTITY_LIST*& edges) {
 
 int zq_boolean_complete_post_imprint(BOOL_TYPE type, BODY*& graph, ENTITY_LIST*& edges) {
     require(stage::imprinted);
+    boolean_driver::check_bool_type(type);
     BODY* tool = state.tool;
     BODY* blank = state.blank;
     close();
     const bool merge = option_on("merge");
     const bool trim = option_on("trim_faces");
     // Imprinting changes no volume: what the inputs measure now bounds the result.
-    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type, /*open_inputs_are_sheets=*/false);
+    // The imprinted inputs bound the same regions as the inputs: the result is checked against
+    // them as the one-call Boolean checks its own.
+    const boolean_input_copies copies(tool, blank, inputs);
     zq_banner("\nStage 3\n");
     const ENTITY_LIST none;
     const ENTITY_LIST& int_edges = edges != nullptr ? *edges : none;
@@ -118,11 +122,13 @@ int zq_boolean_complete_post_imprint(BOOL_TYPE type, BODY*& graph, ENTITY_LIST*&
         delete edges;
         edges = nullptr;
     }
-    check_boolean_result(blank, type, inputs);
+    check_whole_result(blank, type, inputs, copies);
     return 1;
 }
 
 int zq_boolean_complete(BOOL_TYPE type) {
+    // Refused while the staged Boolean is still open, so that a right type can complete it.
+    boolean_driver::check_bool_type(type);
     BODY* graph = nullptr;
     ENTITY_LIST* edges = nullptr;
     try {

@@ -32,7 +32,9 @@ enum face_body_conf { conf_unset = 0, conf_unconfirmed = 1, conf_confirmed = 2 }
 const char* face_body_conf_name(face_body_conf conf);
 
 // The kind of a Boolean.
-enum BOOL_TYPE {
+// An int underneath, so that a caller's integer outside the six values is a value the
+// Booleans can refuse rather than undefined behaviour.
+enum BOOL_TYPE : int {
     bool_unite = 0,
     bool_intersect = 1,
     bool_subtract = 2,

@@ -18,14 +18,17 @@ class BODY;
 std::string solid_closure_fault(BODY* body);
 
 // The volumes of a Boolean's inputs, measured before it starts; `measured` is false when
-// either input is not a closed solid or cannot be measured (then nothing is checked).
+// either input cannot be measured (then nothing is checked). An input that is not closed is a
+// sheet, of volume 0, when `open_inputs_are_sheets` (the inputs as the caller gave them) and
+// the other input is closed; otherwise (inputs a stage has changed) it is not measured.
 struct boolean_input_volumes {
     bool measured = false;
     double blank = 0;
     double tool = 0;
     double tolerance = 0;  // absolute, from the measurements' accuracy and the sizes
 };
-boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type);
+boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type,
+                                             bool open_inputs_are_sheets = true);
 
 // Raises INTERNAL_INCONS (with the reason as detail) when the result of the Boolean is not a
 // closed solid, has a face without a bounded box, or has a volume outside the bounds the
@@ -60,3 +63,18 @@ private:
 // outside the blank. Just off the face along its outward normal the point must not be inside
 // that region, and just behind it not outside it. Nothing is checked when no copies were kept.
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
+
+// Raises INTERNAL_INCONS when a part of the copied inputs' boundary that bounds the Boolean's
+// region (the region strictly inside on one side of it and strictly outside on the other) is
+// not on the result's boundary: a lump or a face the stages lost, an intersection of
+// overlapping solids that came out empty. Tested at the points the face check samples on every
+// input face. Nothing is checked when no copies were kept.
+void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
+
+// Raises INTERNAL_INCONS when a point inside a face of one lump of the result lies inside
+// another lump: the lumps of a regularised Boolean never overlap.
+void check_lumps_apart(BODY* result);
+
+// Every check above, as the one-call and the staged Boolean both run them before success.
+void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
+                        const boolean_input_copies& copies);

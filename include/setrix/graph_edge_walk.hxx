@@ -9,6 +9,10 @@
 #include "crossor/intersections.hxx"
 #include "solcore/values.hxx"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 class BODY;
 class COEDGE;
 class VERTEX;
@@ -17,6 +21,7 @@ class EDGE;
 class ENTITY;
 class curve;
 class surf_surf_int;
+class bool1_ss_term_data;
 
 // One side of a span. Owns edge_curve, prev_ff, this_ff and the points left in ff_list.
 struct face_info {
@@ -85,11 +90,25 @@ void Adjust_containments(span_info& s);
 // The span walk of one segment (both ff_lists set): a graph edge for every stretch in or on both
 // entities, an update for a stretch along a body edge already covered.
 void build_edges_segment(span_info& s);
+// The records of the split points of the curves of one face pair. Curves that cross at a split
+// point (the two ellipses of equal crossing cylinders) meet there at one graph vertex, so a
+// point within resabs of one already recorded takes that record. The records live until the
+// last curve of the pair is built.
+class shared_split_points {
+public:
+    bool1_ss_term_data* at(const position& point);
+
+private:
+    std::vector<std::pair<position, std::unique_ptr<bool1_ss_term_data>>> records_;
+};
+
 // Builds the graph edges of one curve from the two sides' ordered point lists, which it takes
 // over (every record is freed before it returns). May give a closed curve terminators and cut a
-// periodic curve at its first split parameter.
+// periodic curve at its first split parameter. The split points' records come from `splits`
+// when given (shared with the pair's other curves), else they are the curve's own.
 void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf, const box& region,
-                 surf_surf_int* ssi, face_face_int* tool_list, face_face_int* blank_list);
+                 surf_surf_int* ssi, face_face_int* tool_list, face_face_int* blank_list,
+                 shared_split_points* splits = nullptr);
 
 // The advance step: frees the points left behind, detects an isolated touching point, takes
 // each side's containment and body edge from the point just passed, and takes the next point

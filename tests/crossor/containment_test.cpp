@@ -206,6 +206,18 @@ TEST_F(Containment, CurvedShells) {
         EXPECT_EQ(point_in_shell(c.point, c.body->lump()->shell(), 1), c.expected) << c.name;
 }
 
+// A shell of one face without loops is classified by a point of that face, never by the
+// surface's root: the centre of a torus lies in its hole, off the shell.
+TEST_F(Containment, ShellPointOfAWholeTorusOrSphereLiesOnIt) {
+    BODY* ring = keep(new FACE(nullptr, nullptr,
+                               new TORUS(torus(position(0, 10, 0), unit_vector(0, 0, 1), 3, 1)), FORWARD));
+    BODY* ball = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(5, 0, 0), 2.0)), FORWARD));
+    const position on_ring = find_shell_point(ring->lump()->shell());
+    const double tube = std::hypot(std::hypot(on_ring.x(), on_ring.y() - 10) - 3, on_ring.z());
+    EXPECT_NEAR(tube, 1.0, 1e-9);
+    EXPECT_NEAR((find_shell_point(ball->lump()->shell()) - position(5, 0, 0)).len(), 2.0, 1e-9);
+}
+
 TEST_F(Containment, LumpWithVoidAndMovedBody) {
     // A ball of radius 2 with a spherical cavity of radius 1.
     FACE* cavity = new FACE(nullptr, nullptr, new SPHERE(sphere(position(), 1.0)), REVERSED);

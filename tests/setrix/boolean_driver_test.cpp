@@ -3,6 +3,8 @@
 // and trim options, the debug pauses, and bad input refused with both bodies as they were.
 #include "setrix.hxx"
 
+#include "boolean_pair_fixture.hxx"
+
 #include "crossor/containment.hxx"
 #include "makrin.hxx"
 #include "random_solids.hxx"
@@ -89,25 +91,15 @@ std::string detail_of(Call&& call) {
     return "no error";
 }
 
-class BooleanDriver : public ::testing::Test {
+class BooleanDriver : public boolean_pair_fixture {
 protected:
-    void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
     void TearDown() override {
         boolean_module_header.set_level(0);
         boolean_pause_option.reset();
         boolean_merge_option.reset();
         find_option("api_checking")->reset();
         set_debug_input(nullptr);
-        for (BODY* b : {tool, blank})
-            if (b != nullptr) delete_body(b);
-        flush_lost_entities();
-        terminate_booleans();
-    }
-    // Runs the Boolean; on success the tool is gone and is forgotten here.
-    outcome run(BOOL_TYPE type) {
-        outcome result = api_boolean(tool, blank, type);
-        if (result.ok()) tool = nullptr;
-        return result;
+        boolean_pair_fixture::TearDown();
     }
     void expect_result(int faces, int edges, int vertices, double volume) {
         const closure_report c = check_closure(blank);
@@ -118,8 +110,6 @@ protected:
         EXPECT_NEAR(measure_volume(blank).value, volume, 1e-6 * volume);
         EXPECT_EQ(boolean_attribs_left(blank), 0);
     }
-    BODY* tool = nullptr;
-    BODY* blank = nullptr;
 };
 
 TEST_F(BooleanDriver, OverlappingCubes) {
@@ -433,7 +423,13 @@ TEST_F(BooleanDriver, ResultCheckRefusesWhatTheInputsRuleOut) {
     EXPECT_FALSE(solid_closure_fault(open).empty());
     EXPECT_NE(detail_of([&] { check_boolean_result(open, bool_subtract, inputs); }).find("result of the Boolean: "),
               std::string::npos);
-    EXPECT_FALSE(measure_boolean_inputs(open, blank, bool_unite).measured);
+    // An open body (a sheet) bounds no volume: with a solid, the bounds are the solid's alone;
+    // two open bodies have none.
+    const boolean_input_volumes with_sheet = measure_boolean_inputs(open, blank, bool_unite);
+    EXPECT_TRUE(with_sheet.measured);
+    EXPECT_EQ(with_sheet.tool, 0);
+    EXPECT_NEAR(with_sheet.blank, 8, 1e-9);
+    EXPECT_FALSE(measure_boolean_inputs(open, open, bool_unite).measured);
     delete_body(open);
 }
 

@@ -17,14 +17,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
 
-// About two minutes of work in all, in slices of a few cases: a pair of curved solids whose
-// intersection curves are splines can take seconds.
+// About two minutes of work in all: a pair of curved solids whose intersection curves are
+// splines can take seconds.
 constexpr int default_cases = 40;
-constexpr int slice_cases = 4;  // cases in each slice of the fixed-seed set
 constexpr int monte_carlo_samples = 100000;
 
 int environment_number(const char* name, int otherwise) {
@@ -132,27 +132,33 @@ tally run_random_cases(int from, int cases, int only, bool by_hand) {
     return t;
 }
 
-// The fixed-seed set runs as separate slices of the sequence, so that the test runner can run
-// them side by side. A run by hand (SETRIX_RANDOM_CASES or SETRIX_RANDOM_ONLY) goes in the first
-// slice alone.
-class RandomBooleanSlices : public RandomBooleans, public ::testing::WithParamInterface<int> {};
+// The fixed-seed set, each case its own test so that the runner spreads them and no test runs
+// long (the suite is labelled slow, with a timeout: tests/CMakeLists.txt). A case whose index is
+// listed as refused may be refused with both bodies as they were; every other case must come
+// out right, so the number of refusals cannot grow unseen. A run by hand (SETRIX_RANDOM_CASES or
+// SETRIX_RANDOM_ONLY) goes in the first case alone.
+constexpr int refused_cases[] = {26, 27, 32, 35};
 
-TEST_P(RandomBooleanSlices, EveryResultIsRightOrAReportedFailure) {
+class SlowRandomBooleanCases : public RandomBooleans, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SlowRandomBooleanCases, RightOrAListedRefusal) {
     const int only = environment_number("SETRIX_RANDOM_ONLY", -1);
     const bool by_hand = only >= 0 || std::getenv("SETRIX_RANDOM_CASES") != nullptr;
-    tally t;
     if (by_hand) {
-        if (GetParam() != 0) GTEST_SKIP() << "a run by hand goes in the first slice";
+        if (GetParam() != 0) GTEST_SKIP() << "a run by hand goes in the first case";
         const int from = environment_number("SETRIX_RANDOM_FROM", 0);
         const int cases = only >= 0 ? only + 1 : std::max(1, environment_number("SETRIX_RANDOM_CASES", default_cases));
-        t = run_random_cases(from, cases, only, true);
-    } else {
-        const int from = GetParam() * slice_cases;
-        t = run_random_cases(from, from + slice_cases, -1, false);
+        EXPECT_EQ(run_random_cases(from, cases, only, true).wrong, 0);
+        return;
     }
+    const tally t = run_random_cases(GetParam(), GetParam() + 1, -1, true);
     EXPECT_EQ(t.wrong, 0);
+    const bool listed = std::find(std::begin(refused_cases), std::end(refused_cases), GetParam()) != std::end(refused_cases);
+    if (!listed) {
+        EXPECT_EQ(t.reported, 0) << "case " << GetParam() << " is refused: mend it, or list it as refused";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedSeed, RandomBooleanSlices, ::testing::Range(0, default_cases / slice_cases));
+INSTANTIATE_TEST_SUITE_P(FixedSeed, SlowRandomBooleanCases, ::testing::Range(0, default_cases));
 
 }  // namespace

@@ -315,6 +315,9 @@ struct curved_case {
     int kind;  // 0 cylinder, 1 cone, 2 sphere, 3 torus, 4 larger sphere
     vector tool_offset;
     size_t min_edges;
+    // Vertices where the cut crosses itself (a plane tangent to a torus's inner equator cuts a
+    // figure of eight): four graph edges meet there, two everywhere else.
+    int crossings = 0;
 };
 
 class StageOneCurved : public StageOne, public ::testing::WithParamInterface<curved_case> {};
@@ -354,7 +357,13 @@ TEST_P(StageOneCurved, CutsAreClosedAndLieOnBothBodies) {
     ASSERT_NE(run(), nullptr);
     graph_summary g = summarise(graph);
     EXPECT_GE(g.edges.size(), c.min_edges);
-    for (VERTEX* v : g.vertices) EXPECT_EQ(edges_at(g, v), 2);
+    int crossings = 0;
+    for (VERTEX* v : g.vertices) {
+        const int n = edges_at(g, v);
+        EXPECT_TRUE(n == 2 || n == 4) << n;
+        crossings += n == 4;
+    }
+    EXPECT_EQ(crossings, c.crossings);
     expect_on_both_bodies(g);
     EXPECT_EQ(expect_relations_match_sides(g), 4 * static_cast<int>(g.edges.size()));
     EXPECT_EQ(attrib_efint_list(), nullptr);
@@ -367,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Primitives, StageOneCurved,
                                            curved_case{"sphere_over_an_edge", 2, vector(0.9, 0.6, 0.2), 2},
                                            curved_case{"sphere_centred_on_a_face", 4, vector(1, 0.5, 0.1), 2},
                                            curved_case{"torus", 3, vector(0.25, 0.15, 0.9), 1},
-                                           curved_case{"torus_touching_a_side", 3, vector(0.3, 0.2, 0.9), 1}),
+                                           curved_case{"torus_touching_a_side", 3, vector(0.3, 0.2, 0.9), 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The relations of the paired coedges (those lying on coincident faces) of the graph.

@@ -28,7 +28,8 @@ enum point_containment {
 // whose every test ray grazes an edge raises CONTAINMENT_AMBIGUOUS.
 point_containment point_in_shell(const position& point, SHELL* shell, int shell_type = 0);
 
-// A point on the shell: the first vertex of its first face (or of its first wire).
+// A point on the shell: the first vertex of a bounded face, else a point inside a face without
+// loops (a whole sphere or torus), else the start of its first wire.
 position find_shell_point(SHELL* shell);
 
 // How a loop lies in its face's parameter plane (see docs/intersections.md, "Loops"):
