@@ -127,10 +127,41 @@ function(family_tests library)
   # Tests find their data files from the source tree's root, not from __FILE__, whose form
   # depends on how the compiler was called (a compiler cache may make it relative).
   target_compile_definitions(${library}_tests PRIVATE FAMILY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  family_fast_test_build(${library}_tests)
   gtest_discover_tests(${library}_tests
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${library}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output")
+endfunction()
+
+# Test programs are compiled at -O1, which builds much faster than the libraries' -O2 and still
+# runs the tests quickly (a debug build keeps its -O0). The kernel's test program precompiles
+# GoogleTest and the kernel headers most tests include, and every test program that reaches the
+# kernel reuses that one header: one precompiled header costs as much as compiling a few tests.
+set(FAMILY_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <solcore/topology.hxx> <solcore/tolerance.hxx> <solcore/geometry_entities.hxx>
+  <solcore/copy.hxx> <solcore/straight.hxx> <solcore/plane.hxx> <solcore/topology_queries.hxx>
+  <solcore/entity_list.hxx> <solcore/api_frame.hxx> <solcore/kernel_errors.hxx>)
+set(FAMILY_TEST_PRECOMPILED_HEADER_OWNER solcore_tests)
+function(family_fast_test_build target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  family_reachable(${target} reachable)
+  if(NOT solcore IN_LIST reachable)
+    return()
+  endif()
+  if(target STREQUAL FAMILY_TEST_PRECOMPILED_HEADER_OWNER)
+    target_precompile_headers(${target} PRIVATE ${FAMILY_TEST_PRECOMPILED_HEADERS})
+  elseif(TARGET ${FAMILY_TEST_PRECOMPILED_HEADER_OWNER})
+    target_precompile_headers(${target} REUSE_FROM ${FAMILY_TEST_PRECOMPILED_HEADER_OWNER})
+  else()
+    return()
+  endif()
+  # The compiler cache keeps objects built with a precompiled header only when told that the
+  # header's macros and time stamps do not change the result.
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
 endfunction()
 
 # family_benchmark(<library> [LINKS <targets...>]) makes bench_<library> from bench/<library>.cpp.
