@@ -27,7 +27,91 @@ function(family_library)
   endforeach()
   target_link_libraries(${FL_NAME} PUBLIC ${FL_LINKS} PRIVATE ${FL_PACKAGES})
   set_target_properties(${FL_NAME} PROPERTIES OUTPUT_NAME ${FL_NAME})
+  # A library names everything it calls: an undefined symbol fails its own link, not a later
+  # program's. Clang's sanitiser runtimes are linked into programs only, so their symbols stay
+  # undefined in a shared library; GCC's are shared libraries and pass.
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (FAMILY_SANITIZE OR FAMILY_FUZZ)))
+    target_link_options(${FL_NAME} PRIVATE "LINKER:-z,defs")
+  endif()
+  if(FL_PUBLIC_INCLUDE)
+    family_register_library(${FL_NAME} "${FL_PUBLIC_INCLUDE}" "${FL_DIRS}" "")
+  else()
+    family_register_library(${FL_NAME} "${PROJECT_SOURCE_DIR}/include" "${FL_DIRS}" "")
+  endif()
 endfunction()
+
+# family_header_library(NAME <target> INCLUDE <dir> HEADERS <headers...>) makes a header-only
+# INTERFACE target exposing <dir>; the dependency check counts exactly the given headers (paths
+# below <dir>) as its own, even where they stand in another library's folder.
+function(family_header_library)
+  cmake_parse_arguments(FH "" "NAME;INCLUDE" "HEADERS" ${ARGN})
+  add_library(${FH_NAME} INTERFACE)
+  target_include_directories(${FH_NAME} INTERFACE ${FH_INCLUDE})
+  list(TRANSFORM FH_HEADERS PREPEND "${FH_INCLUDE}/")
+  family_register_library(${FH_NAME} "" "" "${FH_HEADERS}")
+endfunction()
+
+# Records for the dependency check which headers and source folders belong to a library.
+# <header_root> holds the library's public headers as <header_root>/<library>/... and
+# <header_root>/<library>.hxx; <headers> are single headers owned outright.
+function(family_register_library library header_root source_dirs headers)
+  set_property(GLOBAL APPEND PROPERTY FAMILY_LIBRARIES ${library})
+  set_property(GLOBAL PROPERTY FAMILY_HEADER_ROOT_${library} "${header_root}")
+  set_property(GLOBAL PROPERTY FAMILY_SOURCE_DIRS_${library} "${source_dirs}")
+  set_property(GLOBAL PROPERTY FAMILY_HEADERS_${library} "${headers}")
+endfunction()
+
+# The libraries a library may include headers of: itself, what it links, and what those pass
+# on to their users, restricted to the family's own targets.
+function(family_reachable library out)
+  set(reached ${library})
+  get_target_property(pending ${library} LINK_LIBRARIES)
+  get_property(known GLOBAL PROPERTY FAMILY_LIBRARIES)
+  while(pending)
+    list(POP_FRONT pending next)
+    if(next IN_LIST reached OR NOT next IN_LIST known)
+      continue()
+    endif()
+    list(APPEND reached ${next})
+    get_target_property(passed ${next} INTERFACE_LINK_LIBRARIES)
+    if(passed)
+      list(APPEND pending ${passed})
+    endif()
+  endwhile()
+  set(${out} ${reached} PARENT_SCOPE)
+endfunction()
+
+# Registers the CTest check that every library includes headers only of the libraries it may
+# reach by its links (see cmake/check_dependencies.cmake). Run once every target is defined.
+function(family_dependency_check)
+  get_property(libraries GLOBAL PROPERTY FAMILY_LIBRARIES)
+  set(data "# Written by family_dependency_check(): the libraries, their headers and their links.\n")
+  string(APPEND data "set(FAMILY_LIBRARIES \"${libraries}\")\n")
+  foreach(library IN LISTS libraries)
+    get_property(root GLOBAL PROPERTY FAMILY_HEADER_ROOT_${library})
+    get_property(dirs GLOBAL PROPERTY FAMILY_SOURCE_DIRS_${library})
+    get_property(headers GLOBAL PROPERTY FAMILY_HEADERS_${library})
+    family_reachable(${library} reachable)
+    string(APPEND data "set(${library}_HEADER_ROOT \"${root}\")\n")
+    string(APPEND data "set(${library}_SOURCE_DIRS \"${dirs}\")\n")
+    string(APPEND data "set(${library}_HEADERS \"${headers}\")\n")
+    string(APPEND data "set(${library}_REACHABLE \"${reachable}\")\n")
+  endforeach()
+  set(data_file "${CMAKE_BINARY_DIR}/family_dependencies.cmake")
+  file(WRITE "${data_file}" "${data}")
+  add_test(NAME dependency_check
+    COMMAND ${CMAKE_COMMAND} -DFAMILY_DEPENDENCIES=${data_file}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_dependencies.cmake)
+  # The check itself must catch a sideways include: a small tree with one is refused.
+  set(fixture "${PROJECT_SOURCE_DIR}/tests/dependency_check")
+  add_test(NAME dependency_check_refuses_unlinked_include
+    COMMAND ${CMAKE_COMMAND} -DFAMILY_DEPENDENCIES=${fixture}/fixture_dependencies.cmake
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_dependencies.cmake)
+  set_tests_properties(dependency_check_refuses_unlinked_include PROPERTIES PASS_REGULAR_EXPRESSION
+    "upper includes \"middle/api.hxx\" of middle, which it does not link.*upper includes the private header \"../lower/lower_private.hxx\" of lower")
+endfunction()
+# Every target is known only once the top-level folder has been read to its end.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL family_dependency_check)
 
 # family_tests(<library> [LINKS <targets...>]) makes one GoogleTest program, <library>_tests,
 # from every .cpp in tests/<library>/ and registers each test with CTest.
@@ -43,6 +127,7 @@ function(family_tests library)
   # Tests find their data files from the source tree's root, not from __FILE__, whose form
   # depends on how the compiler was called (a compiler cache may make it relative).
   target_compile_definitions(${library}_tests PRIVATE FAMILY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  family_fast_test_build(${library}_tests)
   # Tests are listed when CTest starts rather than right after linking: running a program the
   # moment it is linked, while a parallel build goes on, can fail with "Text file busy".
   gtest_discover_tests(${library}_tests
@@ -59,6 +144,36 @@ function(family_tests library)
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "*Slow*"
     PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output" LABELS slow TIMEOUT 300)
+endfunction()
+
+# Test programs are compiled at -O1, which builds much faster than the libraries' -O2 and still
+# runs the tests quickly (a debug build keeps its -O0). The kernel's test program precompiles
+# GoogleTest and the kernel headers most tests include, and every test program that reaches the
+# kernel reuses that one header: one precompiled header costs as much as compiling a few tests.
+set(FAMILY_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <solcore/topology.hxx> <solcore/tolerance.hxx> <solcore/geometry_entities.hxx>
+  <solcore/copy.hxx> <solcore/straight.hxx> <solcore/plane.hxx> <solcore/topology_queries.hxx>
+  <solcore/entity_list.hxx> <solcore/api_frame.hxx> <solcore/kernel_errors.hxx>)
+set(FAMILY_TEST_PRECOMPILED_HEADER_OWNER solcore_tests)
+function(family_fast_test_build target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  family_reachable(${target} reachable)
+  if(NOT solcore IN_LIST reachable)
+    return()
+  endif()
+  if(target STREQUAL FAMILY_TEST_PRECOMPILED_HEADER_OWNER)
+    target_precompile_headers(${target} PRIVATE ${FAMILY_TEST_PRECOMPILED_HEADERS})
+  elseif(TARGET ${FAMILY_TEST_PRECOMPILED_HEADER_OWNER})
+    target_precompile_headers(${target} REUSE_FROM ${FAMILY_TEST_PRECOMPILED_HEADER_OWNER})
+  else()
+    return()
+  endif()
+  # The compiler cache keeps objects built with a precompiled header only when told that the
+  # header's macros and time stamps do not change the result.
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
 endfunction()
 
 # family_benchmark(<library> [LINKS <targets...>]) makes bench_<library> from bench/<library>.cpp.

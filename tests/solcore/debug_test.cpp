@@ -74,8 +74,10 @@ TEST(DebugWriters, PointersPrintAsPercentP) {
     vorn_fprintf(file, "\n");
     debug_old_pointer("owner", &target, file);
     debug_new_pointer("next", &target, file);
-    std::string label_owner = std::string("owner") + std::string(19, ' ');
-    std::string label_next = std::string("next") + std::string(20, ' ');
+    std::string label_owner = "owner";
+    label_owner.append(19, ' ');
+    std::string label_next = "next";
+    label_next.append(20, ' ');
     EXPECT_EQ(read_all(file), std::string(expected) + "(nil)\n" + label_owner + expected + "\n" +
                                   label_next + expected + " (new)\n");
     std::fclose(file);

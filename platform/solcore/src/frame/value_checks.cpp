@@ -44,10 +44,18 @@ void check_finite(double value, const char* name) { require_finite(value, name);
 
 void check_finite(const vector& value, const char* name) {
     for (double c : {value.x(), value.y(), value.z()})
-        if (!std::isfinite(c))
-            fail(not_a_number, name,
-                 "(" + number_text(value.x()) + ", " + number_text(value.y()) + ", " + number_text(value.z()) + ")",
-                 "must be finite");
+        if (!std::isfinite(c)) {
+            // Appended piece by piece: GCC 12 misreads a literal prefixed to a temporary string
+            // at -O3 as an overlapping copy.
+            std::string shown = "(";
+            shown += number_text(value.x());
+            shown += ", ";
+            shown += number_text(value.y());
+            shown += ", ";
+            shown += number_text(value.z());
+            shown += ")";
+            fail(not_a_number, name, shown, "must be finite");
+        }
 }
 
 void check_finite(const position& value, const char* name) { check_finite(value - position(0, 0, 0), name); }

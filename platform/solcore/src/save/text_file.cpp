@@ -67,6 +67,15 @@ std::string shown(const std::string& token) {
     return "\"" + token + "\"";
 }
 
+// "<sigil><number> ", the form of a string's length, a pointer and a sequence number. Built by
+// appending: GCC 12 misreads a literal prefixed to a temporary string at -O3 as an overlapping copy.
+std::string marked_number(char sigil, long long number) {
+    std::string word(1, sigil);
+    word += std::to_string(number);
+    word += ' ';
+    return word;
+}
+
 }  // namespace
 
 TextFile::TextFile(std::FILE* stream) : stream_(stream) {}
@@ -212,7 +221,7 @@ double TextFile::read_double() {
 
 void TextFile::write_string(const char* text) {
     std::size_t length = text ? std::strlen(text) : 0;
-    put("@" + std::to_string(length) + " ");
+    put(marked_number('@', static_cast<long long>(length)));
     if (length) put(std::string(text, length));
     put(" ");
 }
@@ -239,7 +248,7 @@ void TextFile::read_position(double xyz[3]) {
 void TextFile::write_vector(const double xyz[3]) { write_position(xyz); }
 void TextFile::read_vector(double xyz[3]) { read_position(xyz); }
 
-void TextFile::write_pointer(long index) { put("$" + std::to_string(index) + " "); }
+void TextFile::write_pointer(long index) { put(marked_number('$', index)); }
 
 long TextFile::read_pointer() {
     std::string token = next_token();
@@ -280,7 +289,7 @@ std::string TextFile::read_id(int& level) {
     return id;
 }
 
-void TextFile::write_sequence(long index) { put("-" + std::to_string(index) + " "); }
+void TextFile::write_sequence(long index) { put(marked_number('-', index)); }
 
 long TextFile::read_sequence() {
     std::string token = next_token();
