@@ -46,7 +46,8 @@ namespace {
 // refinement attribute whose record ended between its two references once kept an unfixed
 // index that the restore's clean-up followed.
 TEST(FuzzRegressions, FaceterRecordInputsAreRefused) {
-    const std::string directory = std::string(FAMILY_SOURCE_DIR) + "/fuzz/regressions/faceter_records_fuzzer";
+    const std::filesystem::path directory =
+        std::filesystem::path(FAMILY_SOURCE_DIR) / "fuzz" / "regressions" / "faceter_records_fuzzer";
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
         SCOPED_TRACE(entry.path().string());

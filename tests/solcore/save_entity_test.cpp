@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -393,7 +394,7 @@ TEST(SaveCorpus, FuzzerSeedsRestore) {
     const char* seeds[] = {"box_text_202.sav", "box_binary_202.sav", "box_text_199.sav", "box_binary_107.sav",
                            "text_entity.sav"};
     for (const char* name : seeds) {
-        std::string path = std::string(FAMILY_SOURCE_DIR) + "/fuzz/corpus/restore/" + name;
+        std::string path = (std::filesystem::path(FAMILY_SOURCE_DIR) / "fuzz" / "corpus" / "restore" / name).string();
         std::FILE* fp = std::fopen(path.c_str(), "rb");
         ASSERT_NE(fp, nullptr) << path;
         char magic[8] = {};

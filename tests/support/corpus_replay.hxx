@@ -17,7 +17,7 @@
 #include <vector>
 
 inline std::string corpus_directory(const std::string& target) {
-    return std::string(FAMILY_SOURCE_DIR) + "/fuzz/corpus/" + target;
+    return (std::filesystem::path(FAMILY_SOURCE_DIR) / "fuzz" / "corpus" / target).string();
 }
 
 inline void write_seed(const std::string& target, const std::string& name, const ENTITY_LIST& model, bool text) {
