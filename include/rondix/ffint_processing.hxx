@@ -20,6 +20,8 @@ class surface;
 
 // Frees every record of the list with the edge-face records it holds.
 void del_ffi(face_face_int* list);
+// The number of records of a list; walks over it are bounded by it.
+int ffi_list_length(const face_face_int* list);
 // A new record at parameter t and point p of a spring, on no coedge, on before and after,
 // crossing tangency.
 face_face_int* make_spring_ffi(double t, const position& p);

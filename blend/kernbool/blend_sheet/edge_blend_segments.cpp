@@ -43,12 +43,6 @@ err_mess_type walk_error() { return blending_error_code(BL_NON_MAN_EDVERT); }
 
 FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
 
-int list_length(const face_face_int* list) {
-    int n = 0;
-    for (const face_face_int* r = list; r != nullptr; r = r->next) ++n;
-    return n;
-}
-
 // Whether p lies on the face's boundary: at a vertex (the coedge starting there and the
 // vertex's parameter on its edge) or on an edge (its parameter, brought into the edge's range
 // on a periodic curve in one step).
@@ -302,7 +296,7 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
     if (projcur == nullptr) sys_error(blending_error_code(BL_NO_PROJ_CUR));
     bool proj_is_left = projcur == left.spring;
     for (side_state* side : {&left, &right}) {
-        int count = list_length(side->list);
+        int count = ffi_list_length(side->list);
         side->links.assign(count, nullptr);
         if (count > 0)
             side->projected = project_ff_ints(projcur, side->spring, side->list, count, side == &right, var_blend,
@@ -320,7 +314,7 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
     bool periodic = projcur->periodic();
     ffsegment* first = nullptr;
     ffsegment* previous = nullptr;
-    walk_bound loop_bound(4 * (list_length(left.projected) + list_length(right.projected)) + 8, walk_error());
+    walk_bound loop_bound(4 * (ffi_list_length(left.projected) + ffi_list_length(right.projected)) + 8, walk_error());
     auto abandon = [&] {
         discard_chain(first);
         return nullptr;

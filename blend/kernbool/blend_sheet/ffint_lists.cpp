@@ -16,12 +16,6 @@ bool tracing(int level) { return blend1_module_header.on(level); }
 
 err_mess_type walk_error() { return blending_error_code(BL_NON_MAN_EDVERT); }
 
-int list_length(const face_face_int* list) {
-    int n = 0;
-    for (const face_face_int* r = list; r != nullptr; r = r->next) ++n;
-    return n;
-}
-
 // Makes `head` the first record of the circular order of the list.
 void rotate_to(face_face_int*& list, face_face_int* head) {
     if (head == nullptr || head == list) return;
@@ -69,6 +63,12 @@ face_face_int* boundary_record(face_face_int* list, COEDGE* bl_coedge, bool star
 }
 
 } // namespace
+
+int ffi_list_length(const face_face_int* list) {
+    int n = 0;
+    for (const face_face_int* r = list; r != nullptr; r = r->next) ++n;
+    return n;
+}
 
 void del_ffi(face_face_int* list) {
     while (list != nullptr) {
@@ -151,7 +151,7 @@ void rotate_periodic_ffi_list(face_face_int*& list, const curve* spring) {
     auto entry = [](const face_face_int* r) { return r->low_cont == cont_out && r->high_cont != cont_out; };
     auto exit = [](const face_face_int* r) { return r->low_cont != cont_out && r->high_cont == cont_out; };
     if (entry(list)) return;
-    if (list_length(list) == 2 && std::fabs(list->next->param - list->param) < curve_respar(spring, list->param))
+    if (ffi_list_length(list) == 2 && std::fabs(list->next->param - list->param) < curve_respar(spring, list->param))
         return;
     face_face_int* first_exit = nullptr;
     for (face_face_int* r = list; r != nullptr && first_exit == nullptr; r = r->next)

@@ -418,13 +418,7 @@ void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, seg
             r->next = list;
             list = r;
             if (spring->periodic()) {
-                walk_bound bound(2 * (1 +
-                                      [&] {
-                                          int n = 0;
-                                          for (face_face_int* x = list; x; x = x->next) ++n;
-                                          return n;
-                                      }()),
-                                 walk_error());
+                walk_bound bound(2 * (1 + ffi_list_length(list)), walk_error());
                 for (;;) {
                     bound.step();
                     face_face_int* f = last_of(list);
@@ -469,13 +463,7 @@ void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, seg
                 if (r->next != nullptr)
                     r->next->low_cont = cont_out;
                 else if (spring->periodic()) {
-                    walk_bound bound(2 * (1 +
-                                          [&] {
-                                              int n = 0;
-                                              for (face_face_int* x = list; x; x = x->next) ++n;
-                                              return n;
-                                          }()),
-                                     walk_error());
+                    walk_bound bound(2 * (1 + ffi_list_length(list)), walk_error());
                     for (;;) {
                         bound.step();
                         face_face_int* f = list;

@@ -60,12 +60,6 @@ bool proper_crossing(const face_face_int* a, const face_face_int* b) {
            b->coedge1 != nullptr && a->coedge1->owner() == b->coedge1->owner();
 }
 
-int list_length(const face_face_int* list) {
-    int n = 0;
-    for (const face_face_int* r = list; r != nullptr; r = r->next) ++n;
-    return n;
-}
-
 face_face_int* last_record(face_face_int* list) {
     while (list != nullptr && list->next != nullptr) list = list->next;
     return list;
@@ -73,7 +67,7 @@ face_face_int* last_record(face_face_int* list) {
 
 // The walk's bound: each record may be met twice (once more after a wrap).
 walk_bound record_walk_bound(const face_face_int* head) {
-    return walk_bound(2 * list_length(head) + 2, blending_error_code(BL_NON_MAN_EDVERT));
+    return walk_bound(2 * ffi_list_length(head) + 2, blending_error_code(BL_NON_MAN_EDVERT));
 }
 
 } // namespace
