@@ -8,38 +8,14 @@
 #include "solcore/history.hxx"
 #include "solcore/spline.hxx"
 
+#include "../support/allocated_bytes.hxx"
 #include "../support/large_spline.hxx"
 
 #include <cstddef>
 #include <cstdio>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HISTORY_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HISTORY_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef HISTORY_TEST_ASAN
-// The address sanitiser's own count of the bytes its allocator has handed out.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 namespace {
-
-// Bytes the process holds from the allocator now.
-std::size_t allocated_bytes() {
-#ifdef HISTORY_TEST_ASAN
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 // A bicubic spline surface entity over an n x n net.
 SURFACE* large_spline_surface(int n) {

@@ -7,7 +7,7 @@
 #include "../history/history_engine.hxx"
 
 void api_bb_begin(int /*flag*/) {
-    history_engine::board_stack().push_back(std::make_unique<BULLETIN_BOARD>());
+    history_engine::board_stack().push_back(history_engine::open_board());
 }
 
 void api_bb_end(const outcome& result, int /*flag*/) {
@@ -18,8 +18,10 @@ void api_bb_end(const outcome& result, int /*flag*/) {
     if (!result.ok()) {
         history_engine::roll_back(*board);
         history_engine::discard(*board, /*applied=*/false);
+        history_engine::recycle(std::move(board));
     } else if (!stack.empty()) {
         history_engine::join(*board, *stack.back());
+        history_engine::recycle(std::move(board));
     } else {
         history_engine::keep(std::move(board), *get_default_stream());
     }
