@@ -47,12 +47,36 @@ constexpr std::size_t spare_bulletin_limit = 4096;
 // and by at least this many bulletins, so that condensing costs a bounded share per bulletin.
 constexpr int condense_growth = 512;
 
+// The innermost open board and the suspension count, read on every change of every entity:
+// plain variables, initialised before any code runs.
+BULLETIN_BOARD* innermost_board = nullptr;
+unsigned long long innermost_serial = 0;  // its serial (0, which no board has, when none is open)
+int suspension = 0;
+
 }  // namespace
 
 std::vector<std::unique_ptr<BULLETIN_BOARD>>& history_engine::board_stack() {
     static std::vector<std::unique_ptr<BULLETIN_BOARD>> stack;
     return stack;
 }
+
+void history_engine::push_board(std::unique_ptr<BULLETIN_BOARD> board) {
+    innermost_board = board.get();
+    innermost_serial = board->serial_;
+    board_stack().push_back(std::move(board));
+}
+
+std::unique_ptr<BULLETIN_BOARD> history_engine::pop_board() {
+    auto& stack = board_stack();
+    if (stack.empty()) return nullptr;
+    std::unique_ptr<BULLETIN_BOARD> board = std::move(stack.back());
+    stack.pop_back();
+    innermost_board = stack.empty() ? nullptr : stack.back().get();
+    innermost_serial = innermost_board != nullptr ? innermost_board->serial_ : 0;
+    return board;
+}
+
+BULLETIN_BOARD* history_engine::innermost() { return innermost_board; }
 
 std::unique_ptr<BULLETIN_BOARD> history_engine::open_board() {
     auto& spares = spare_boards();
@@ -78,10 +102,7 @@ void history_engine::recycle(std::unique_ptr<BULLETIN_BOARD> board) {
     spares.push_back(std::move(board));
 }
 
-int& history_engine::suspended() {
-    static int count = 0;
-    return count;
-}
+int& history_engine::suspended() { return suspension; }
 
 int& history_engine::rolling() {
     static int count = 0;
@@ -91,18 +112,14 @@ int& history_engine::rolling() {
 bool history_logging() { return logging_on; }
 void set_history_logging(bool on) { logging_on = on; }
 int restoring_history() { return history_engine::rolling(); }
-bool bulletin_board_open() { return !history_engine::board_stack().empty(); }
-const BULLETIN_BOARD* current_bulletin_board() {
-    auto& stack = history_engine::board_stack();
-    return stack.empty() ? nullptr : stack.back().get();
-}
+bool bulletin_board_open() { return innermost_board != nullptr; }
+const BULLETIN_BOARD* current_bulletin_board() { return innermost_board; }
 
 // ---- recording ---------------------------------------------------------------------------------
 
 void history_engine::record(BULLETIN_TYPE type, ENTITY* entity) {
-    auto& stack = board_stack();
-    if (entity == nullptr || stack.empty() || suspended() > 0) return;
-    BULLETIN_BOARD& board = *stack.back();
+    if (entity == nullptr || innermost_board == nullptr || suspension > 0) return;
+    BULLETIN_BOARD& board = *innermost_board;
     unsigned long long& mark = entity_history::mark(entity);
     switch (type) {
         case CREATE_BULLETIN: board.bulletins_.emplace_back(CREATE_BULLETIN, entity, nullptr); break;
@@ -128,12 +145,15 @@ void history_engine::record(BULLETIN_TYPE type, ENTITY* entity) {
 
 void entity_history::note_created(ENTITY* entity) { history_engine::record(CREATE_BULLETIN, entity); }
 void entity_history::note_change(ENTITY* entity) {
-    if (entity != nullptr && !entity->is_lost()) history_engine::record(CHANGE_BULLETIN, entity);
+    // Every setter calls this: most calls find the entity already recorded in the board.
+    if (entity == nullptr || innermost_board == nullptr || suspension > 0 || entity->is_lost()) return;
+    if (entity->history_mark_ == innermost_serial) return;
+    history_engine::record(CHANGE_BULLETIN, entity);
 }
 
 bool entity_history::adopt_lost(ENTITY* entity) {
     if (history_engine::suspended() > 0) return false;
-    if (history_engine::board_stack().empty()) {
+    if (innermost_board == nullptr) {
         // Lost outside any board: the model keeps no record of it, but a state that made or
         // changed it still points at it, so it lives until that state is forgotten.
         return history_engine::referenced(entity);

@@ -6,8 +6,13 @@
 
 class history_engine {
 public:
-    // Open boards, innermost last.
+    // Open boards, innermost last. Boards are opened and closed through push_board and
+    // pop_board, which keep innermost() up to date.
     static std::vector<std::unique_ptr<BULLETIN_BOARD>>& board_stack();
+    static void push_board(std::unique_ptr<BULLETIN_BOARD> board);
+    // The innermost open board, taken off the stack (null when none is open).
+    static std::unique_ptr<BULLETIN_BOARD> pop_board();
+    static BULLETIN_BOARD* innermost();
     // An empty board with a serial of its own, reused from the boards closed before when one
     // is spare (so that a public function allocates no board and no bulletin array).
     static std::unique_ptr<BULLETIN_BOARD> open_board();
