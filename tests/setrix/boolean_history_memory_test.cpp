@@ -3,25 +3,19 @@
 // bytes of its state are bounded by its bulletins and its bulletins by far less than the model.
 #include "setrix.hxx"
 
-#include "makrin.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/history.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include "../support/allocated_bytes.hxx"
+#include "../support/growing_bar.hxx"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace {
-
-BODY* block_at(const position& low, const position& high) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_solid_block(low, high, b).ok());
-    return b;
-}
 
 // Faces, edges, coedges and vertices of the body.
 long topology_entities(BODY* body) {
@@ -31,11 +25,6 @@ long topology_entities(BODY* body) {
     get_coedges(body, coedges);
     get_vertices(body, vertices);
     return faces.count() + edges.count() + coedges.count() + vertices.count();
-}
-
-// A block standing out of the bar's end, alternately higher, so that every unite adds faces.
-BODY* next_block(int i) {
-    return block_at(position(10.0 * i + 5, 2, 2), position(10.0 * i + 15, 8 + (i % 2), 8));
 }
 
 struct run_figures {
@@ -51,7 +40,7 @@ run_figures unite_onto(BODY* bar, int first, int count) {
     std::size_t before = allocated_bytes();
     DELTA_STATE* state = nullptr;
     for (int i = first; i < first + count; ++i) {
-        outcome result = api_boolean(next_block(i), bar, bool_unite);
+        outcome result = api_boolean(growing_bar_block(i), bar, bool_unite);
         EXPECT_TRUE(result.ok()) << "unite " << i << ": " << result.error_ident();
         EXPECT_TRUE(api_note_state(state).ok());
         if (state == nullptr) continue;
@@ -72,8 +61,10 @@ constexpr std::size_t bytes_per_bulletin_bound = 512;
 TEST(BooleanHistoryMemory, UnitesOntoAGrowingBarKeepWhatTheyChanged) {
     ASSERT_EQ(initialize_booleans(), 1);
     ASSERT_TRUE(api_delete_all_states().ok());
-    BODY* logged = block_at(position(0, 0, 0), position(10, 10, 10));
-    BODY* unlogged = block_at(position(0, 0, 0), position(10, 10, 10));
+    BODY* logged = growing_bar_start();
+    BODY* unlogged = growing_bar_start();
+    ASSERT_NE(logged, nullptr);
+    ASSERT_NE(unlogged, nullptr);
     ASSERT_TRUE(api_delete_all_states().ok());
     for (int part = 0; part < 2; ++part) {
         SCOPED_TRACE(part == 0 ? "first thirty" : "second thirty");
