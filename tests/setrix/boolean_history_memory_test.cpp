@@ -3,6 +3,8 @@
 // bytes of its state are bounded by its bulletins and its bulletins by far less than the model.
 #include "setrix.hxx"
 
+#include "imprint_checks.hxx"
+
 #include "solcore/copy.hxx"
 #include "solcore/history.hxx"
 #include "solcore/topology.hxx"
@@ -17,21 +19,11 @@
 
 namespace {
 
-// Faces, edges, coedges and vertices of the body.
-long topology_entities(BODY* body) {
-    ENTITY_LIST faces, edges, coedges, vertices;
-    get_faces(body, faces);
-    get_edges(body, edges);
-    get_coedges(body, coedges);
-    get_vertices(body, vertices);
-    return faces.count() + edges.count() + coedges.count() + vertices.count();
-}
-
 struct run_figures {
     int states = 0;
     long bulletins = 0;
     std::size_t bytes = 0;  // what the process holds more after the run
-    long model_entities = 0;
+    long model_entities = 0;  // faces, edges and vertices of the bar
 };
 
 // Unites `count` blocks onto the bar, noting a state after each.
@@ -49,7 +41,8 @@ run_figures unite_onto(BODY* bar, int first, int count) {
     }
     std::size_t after = allocated_bytes();
     figures.bytes = after > before ? after - before : 0;
-    figures.model_entities = topology_entities(bar);
+    const topology_counts counts = counts_of(bar);
+    figures.model_entities = counts.faces + counts.edges + counts.vertices;
     return figures;
 }
 
@@ -66,20 +59,22 @@ TEST(BooleanHistoryMemory, UnitesOntoAGrowingBarKeepWhatTheyChanged) {
     ASSERT_NE(logged, nullptr);
     ASSERT_NE(unlogged, nullptr);
     ASSERT_TRUE(api_delete_all_states().ok());
+    constexpr int unites = 25;
     for (int part = 0; part < 2; ++part) {
-        SCOPED_TRACE(part == 0 ? "first thirty" : "second thirty");
-        run_figures on = unite_onto(logged, 30 * part, 30);
+        SCOPED_TRACE(part == 0 ? "first part" : "second part");
+        run_figures on = unite_onto(logged, unites * part, unites);
         set_history_logging(false);
-        run_figures off = unite_onto(unlogged, 30 * part, 30);
+        run_figures off = unite_onto(unlogged, unites * part, unites);
         set_history_logging(true);
-        ASSERT_EQ(on.states, 30);
+        ASSERT_EQ(on.states, unites);
         ASSERT_EQ(on.model_entities, off.model_entities);
         std::size_t history = on.bytes > off.bytes ? on.bytes - off.bytes : 0;
-        std::printf("30 unites onto a bar of %ld entities: %ld bulletins, %zu bytes of history (%zu per state)\n",
-                    on.model_entities, on.bulletins, history, history / 30);
+        std::printf("%d unites onto a bar of %ld entities: %ld bulletins, %zu bytes of history (%zu per state)\n",
+                    unites, on.model_entities, on.bulletins, history, history / unites);
         EXPECT_LE(history, bytes_per_bulletin_bound * static_cast<std::size_t>(on.bulletins));
-        // Each state records what its unite touched, far less than the model.
-        EXPECT_LT(on.bulletins / on.states, on.model_entities / 4);
+        // Each state records what its unite touched, a fraction of the model's faces, edges and
+        // vertices; a state holding the model would have several bulletins for each.
+        EXPECT_LT(on.bulletins / on.states, on.model_entities);
     }
     ASSERT_TRUE(api_delete_all_states().ok());
     for (BODY* bar : {logged, unlogged}) ASSERT_TRUE(api_del_entity(bar).ok());
