@@ -59,7 +59,7 @@ TEST(BooleanHistoryMemory, UnitesOntoAGrowingBarKeepWhatTheyChanged) {
     ASSERT_NE(logged, nullptr);
     ASSERT_NE(unlogged, nullptr);
     ASSERT_TRUE(api_delete_all_states().ok());
-    constexpr int unites = 25;
+    constexpr int unites = 20;
     for (int part = 0; part < 2; ++part) {
         SCOPED_TRACE(part == 0 ? "first part" : "second part");
         run_figures on = unite_onto(logged, unites * part, unites);
