@@ -7,9 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "crossor/containment.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "solcore/copy.hxx"
@@ -252,5 +254,183 @@ void BM_HistoryBytesPerBooleanState(benchmark::State& state) {
     terminate_booleans();
 }
 BENCHMARK(BM_HistoryBytesPerBooleanState)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+// Curved Booleans, the drilled plate, and what is measured on a curved result: the counters
+// report the result's faces and volume as above.
+namespace {
+
+BODY* cylinder_along_y(double radius, const vector& offset = vector()) {
+    BODY* b = cylinder(40, radius);
+    api_apply_transf(b, rotate_transf(std::numbers::pi / 2, vector(1, 0, 0)));
+    if (offset.len() > 0) api_apply_transf(b, translate_transf(offset));
+    return b;
+}
+
+void BM_BooleanSphereMinusTorus(benchmark::State& state) {
+    run_boolean(state, bool_subtract, [](bodies& b) {
+        api_make_sphere(10, b.blank);
+        api_make_torus(10, 3, b.tool);
+    });
+}
+BENCHMARK(BM_BooleanSphereMinusTorus)->Unit(benchmark::kMillisecond);
+
+void BM_BooleanUniteEqualCylindersOffset(benchmark::State& state) {
+    run_boolean(state, bool_unite, [](bodies& b) {
+        b.blank = cylinder(40, 5);
+        b.tool = cylinder_along_y(5, vector(0.5, 0, 0));
+    });
+}
+BENCHMARK(BM_BooleanUniteEqualCylindersOffset)->Unit(benchmark::kMillisecond);
+
+// A plate 10 per hole wide drilled hole by hole: the whole sequence is timed; the growth
+// exponent between plates is log(t2 / t1) / log(n2 / n1).
+void BM_DrillPlate(benchmark::State& state) {
+    initialize_booleans();
+    const int holes = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(holes))));
+    double faces = 0, failures = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BODY* plate = nullptr;
+        api_make_cuboid(10.0 * side, 10.0 * side, 5, plate);
+        state.ResumeTiming();
+        for (int h = 0; h < holes; ++h) {
+            BODY* drill = cylinder(20, 2);
+            const double x = 10.0 * (h % side) - 5.0 * (side - 1), y = 10.0 * (h / side) - 5.0 * (side - 1);
+            api_apply_transf(drill, translate_transf(vector(x, y, 0)));
+            if (!api_boolean(drill, plate, bool_subtract).ok()) {
+                ++failures;
+                drill->lose();
+            }
+        }
+        state.PauseTiming();
+        ENTITY_LIST list;
+        get_faces(plate, list);
+        faces = list.iteration_count();
+        plate->lose();
+        flush_lost_entities();
+        api_delete_all_states();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = faces;
+    state.counters["failures"] = failures;
+    terminate_booleans();
+}
+BENCHMARK(BM_DrillPlate)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The crossing cylinders' union, made once for the measurements below.
+BODY* crossing_cylinders_union() {
+    BODY* blank = cylinder(40, 5);
+    BODY* tool = cylinder_along_y(4);
+    api_boolean(tool, blank, bool_unite);
+    return blank;
+}
+
+void BM_ContainmentCrossingCylinders(benchmark::State& state) {
+    initialize_booleans();
+    BODY* body = crossing_cylinders_union();
+    // A fixed cloud over the box [-6, 6] x [-21, 21] x [-21, 21].
+    std::vector<position> points;
+    for (int i = 0; i < 64; ++i)
+        points.emplace_back(-6 + 12 * std::fmod(i * 0.618034, 1.0), -21 + 42 * std::fmod(i * 0.414214, 1.0),
+                            -21 + 42 * std::fmod(i * 0.732051, 1.0));
+    double inside = 0;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        inside += point_in_body(points[k++ % points.size()], body) == point_inside ? 1 : 0;
+    }
+    state.counters["inside_share"] = inside / static_cast<double>(state.iterations());
+    body->lose();
+    flush_lost_entities();
+    terminate_booleans();
+}
+BENCHMARK(BM_ContainmentCrossingCylinders)->Unit(benchmark::kMicrosecond);
+
+void BM_MassCrossingCylinders(benchmark::State& state) {
+    initialize_booleans();
+    BODY* body = crossing_cylinders_union();
+    const double asked = state.range(0) == 6 ? 1e-6 : 1e-9;
+    double volume = 0, accuracy = 0;
+    for (auto _ : state) {
+        position centroid;
+        tensor inertia;
+        api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, asked, volume, centroid, inertia, nullptr,
+                         nullptr, accuracy);
+    }
+    state.counters["volume_error"] = std::fabs(volume - 4693.910316);
+    state.counters["accuracy"] = accuracy;
+    body->lose();
+    flush_lost_entities();
+    terminate_booleans();
+}
+BENCHMARK(BM_MassCrossingCylinders)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The result check alone, on the result of each Boolean above: measuring the inputs, copying
+// them, and checking the result's closure, volume and faces, as the Boolean does. Its time
+// over the Boolean's is the check's share.
+namespace {
+
+template <class Make>
+void run_check(benchmark::State& state, BOOL_TYPE type, Make&& make) {
+    initialize_booleans();
+    {
+        bodies b, inputs;
+        make(b);
+        make(inputs);
+        api_boolean(b.tool, b.blank, type);
+        b.tool = nullptr;
+        for (auto _ : state) {
+            const boolean_input_volumes volumes = measure_boolean_inputs(inputs.tool, inputs.blank, type);
+            const boolean_input_copies copies(inputs.tool, inputs.blank, volumes);
+            check_boolean_result(b.blank, type, volumes);
+            check_boolean_faces(b.blank, type, copies);
+        }
+    }
+    terminate_booleans();
+}
+
+void BM_CheckBlockMinusCylinder(benchmark::State& state) {
+    run_check(state, bool_subtract, [](bodies& b) {
+        b.blank = cuboid(20);
+        b.tool = cylinder(40, 5);
+    });
+}
+BENCHMARK(BM_CheckBlockMinusCylinder)->Unit(benchmark::kMillisecond);
+
+void BM_CheckBlockIntersectSphere(benchmark::State& state) {
+    run_check(state, bool_intersect, [](bodies& b) {
+        b.blank = cuboid(20);
+        api_make_sphere(13, b.tool);
+    });
+}
+BENCHMARK(BM_CheckBlockIntersectSphere)->Unit(benchmark::kMillisecond);
+
+void BM_CheckSphereMinusTorus(benchmark::State& state) {
+    run_check(state, bool_subtract, [](bodies& b) {
+        api_make_sphere(10, b.blank);
+        api_make_torus(10, 3, b.tool);
+    });
+}
+BENCHMARK(BM_CheckSphereMinusTorus)->Unit(benchmark::kMillisecond);
+
+void BM_CheckUniteCrossingCylinders(benchmark::State& state) {
+    run_check(state, bool_unite, [](bodies& b) {
+        b.blank = cylinder(40, 5);
+        b.tool = cylinder_along_y(4);
+    });
+}
+BENCHMARK(BM_CheckUniteCrossingCylinders)->Unit(benchmark::kMillisecond);
+
+void BM_CheckUniteEqualCylindersOffset(benchmark::State& state) {
+    run_check(state, bool_unite, [](bodies& b) {
+        b.blank = cylinder(40, 5);
+        b.tool = cylinder_along_y(5, vector(0.5, 0, 0));
+    });
+}
+BENCHMARK(BM_CheckUniteEqualCylindersOffset)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -59,15 +59,33 @@ std::string edge_fault(EDGE* edge) {
     return {};
 }
 
-double body_volume(BODY* body, double& accuracy, bool& ok) {
+// The relative accuracy the volumes are measured to, and the coarser one a result's volume is
+// first measured to: when that already puts it well inside its bounds, the finer measurement
+// could not put it outside them.
+constexpr double volume_accuracy = 1e-6;
+constexpr double coarse_volume_accuracy = 1e-3;
+// How many times its reported error a coarse volume must lie inside the bounds to be taken.
+constexpr double coarse_volume_margin = 10.0;
+
+double body_volume(BODY* body, double& accuracy, bool& ok, double asked = volume_accuracy) {
     double volume = 0, relative = 0;
     position centroid;
     tensor inertia;
-    ok = api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-6, volume, centroid, inertia, nullptr,
+    ok = api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, asked, volume, centroid, inertia, nullptr,
                           nullptr, relative)
              .ok();
     accuracy = std::fabs(volume) * std::max(relative, 1e-9);
     return volume;
+}
+
+// Whether a coarse measurement already puts the body's volume inside [low, high] by a wide margin
+// of its reported error (then a finer one, whose bounds are wider still, would too).
+bool volume_clearly_within(BODY* body, double low, double high) {
+    double accuracy = 0;
+    bool ok = false;
+    const double volume = body_volume(body, accuracy, ok, coarse_volume_accuracy);
+    const double margin = coarse_volume_margin * accuracy;
+    return ok && accuracy > 0 && volume - margin >= low && volume + margin <= high;
 }
 
 // Whether the edge's curve, over the edge's parameter range, ends at the edge's vertices.
@@ -90,17 +108,19 @@ constexpr double box_fractions[][2] = {{0.5, 0.5},   {0.25, 0.25},   {0.75, 0.75
                                        {0.5, 0.25},  {0.5, 0.75},    {0.25, 0.5},    {0.75, 0.5},    {0.125, 0.125},
                                        {0.875, 0.875}, {0.125, 0.875}, {0.875, 0.125}, {0.375, 0.625}, {0.625, 0.375}};
 
+// The finest grid (2^levels cells a side) searched for a face's interior point.
+constexpr int interior_point_levels = 3;
+
 // A point of a face with its outward normal, both in model space.
 struct face_sample {
     position point;
     unit_vector normal;
 };
 
-// The parameter box of the face's loops, or of its surface for a face without loops.
-par_box face_parameter_box(FACE* face) {
+// The parameter box of the face's loops (empty for a face without loops).
+par_box loops_parameter_box(FACE* face) {
     par_box uv;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) uv = uv | classify_loop_box(l).uv_box;
-    if (uv.empty() && face->geometry() != nullptr) uv = face->geometry()->equation().param_range();
     return uv;
 }
 
@@ -118,8 +138,13 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t) {
     };
     position point;
     par_pos uv;
-    if (find_interior_point(face, point, uv)) take(surf.param(point, &uv));
-    const par_box range = face_parameter_box(face);
+    // The loops' box is found once for the interior point's search and the places below.
+    const par_box loops_box = loops_parameter_box(face);
+    // A coarse grid is enough to start from: a face too narrow for it is still tested at the
+    // places below and beside its edges.
+    if (find_interior_point(face, point, uv, interior_point_levels, &loops_box)) take(surf.param(point, &uv));
+    // The parameter box of the face's loops, or of its surface for a face without loops.
+    const par_box range = loops_box.empty() ? surf.param_range() : loops_box;
     if (!range.finite()) return samples;
     for (const auto& f : box_fractions) {
         if (static_cast<int>(samples.size()) >= points_per_face) break;
@@ -174,10 +199,11 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
     }
 }
 
-// The point against a body, or point_unknown when the test cannot tell.
-point_containment classify(const position& point, BODY* body) {
+// The point against a body (through its query, built once for all the check's points), or
+// point_unknown when the test cannot tell.
+point_containment classify(const position& point, body_containment_query& body) {
     point_containment where = point_unknown;
-    if (catch_error([&] { where = point_in_body(point, body); }) != 0) return point_unknown;
+    if (catch_error([&] { where = body.classify(point); }) != 0) return point_unknown;
     return where;
 }
 
@@ -229,6 +255,7 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     // How far off the face the sides are tested: well beyond the containment tolerance, well
     // below any feature a Boolean of modelled solids keeps.
     const double offset = 100 * resabs;
+    body_containment_query blank_query(inputs.blank()), tool_query(inputs.tool());
     ENTITY_LIST faces;
     get_faces(result, faces);
     faces.init();
@@ -236,16 +263,16 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
         std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
         sample_beside_edges(static_cast<FACE*>(e), t, samples);
         for (const face_sample& s : samples) {
-            const point_containment blank = classify(s.point, inputs.blank());
-            const point_containment tool = classify(s.point, inputs.tool());
+            const point_containment blank = classify(s.point, blank_query);
+            const point_containment tool = classify(s.point, tool_query);
             if (blank == point_unknown || tool == point_unknown) continue;
             if (!on_region_boundary(type, blank, tool)) refuse("a face not on the boundary of the result");
             const position ahead = s.point + offset * vector(s.normal);
             const position behind = s.point - offset * vector(s.normal);
-            const point_containment ahead_blank = classify(ahead, inputs.blank());
-            const point_containment ahead_tool = classify(ahead, inputs.tool());
-            const point_containment behind_blank = classify(behind, inputs.blank());
-            const point_containment behind_tool = classify(behind, inputs.tool());
+            const point_containment ahead_blank = classify(ahead, blank_query);
+            const point_containment ahead_tool = classify(ahead, tool_query);
+            const point_containment behind_blank = classify(behind, blank_query);
+            const point_containment behind_tool = classify(behind, tool_query);
             if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
                 behind_tool == point_unknown)
                 continue;
@@ -314,6 +341,7 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
     }
     double accuracy = 0;
     bool ok = false;
+    if (volume_clearly_within(result, low - inputs.tolerance, high + inputs.tolerance)) return;
     const double volume = body_volume(result, accuracy, ok);
     if (!ok) return;  // nothing to compare with
     const double tolerance = inputs.tolerance + accuracy;

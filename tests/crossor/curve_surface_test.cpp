@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "crossor/intersections.hxx"
+#include "crossor/surf_surf.hxx"
+#include "curvix/bs3_curve.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/kernel_init.hxx"
@@ -285,3 +289,59 @@ TEST_F(CurveSurface, FuzzyAngleOptionMarksFlatCrossings) {
 }
 
 }  // namespace
+
+// Fitted intersection curves: the curve's box carries its fit tolerance, so a scan that relied
+// on the box alone could never tell a piece near the surface from one on it.
+namespace {
+
+// An intcurve through samples of z(x) for x in [0, length] (the parameter is x), carrying the
+// kernel's fit tolerance as a fitted curve does.
+intcurve fitted_curve(const std::function<double(double)>& z, double length, int samples) {
+    std::vector<position> points;
+    std::vector<double> params;
+    for (int i = 0; i <= samples; ++i) {
+        const double x = length * i / samples;
+        points.emplace_back(x, 0.0, z(x));
+        params.push_back(x);
+    }
+    bs3_curve spline = bs3_curve_interp_knots(static_cast<int>(points.size()), points.data(), params.data(),
+                                              nullptr, nullptr);
+    return intcurve(spline, resfit);
+}
+
+}  // namespace
+
+TEST_F(CurveSurface, FittedCurveTouchingAPlaneAlongALongRangeGivesEveryTouchUpToTheEnd) {
+    // z = 1e-3 (1 + cos x) stays within the fit tolerance of the plane just below its minima
+    // over the whole range and touches it at every odd multiple of pi, the last at 31 pi,
+    // 2.6 from the end of a range of 100.
+    const intcurve wave = fitted_curve([](double x) { return 1e-3 * (1.0 + std::cos(x)); }, 100.0, 800);
+    const plane below(position(0, 0, -1e-7), unit_vector(0, 0, 1));
+    curve_surf_int* hits = int_cur_sur(wave, below, curve_bounds(wave));
+    std::vector<double> touches;
+    for (curve_surf_int* h = hits; h != nullptr; h = h->next) {
+        EXPECT_EQ(h->low_rel, curve_out_tangent) << h->param;
+        EXPECT_EQ(h->high_rel, curve_out_tangent) << h->param;
+        touches.push_back(h->param);
+    }
+    delete_curve_surf_ints(hits);
+    ASSERT_EQ(touches.size(), 16u);
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(touches[k], (2 * k + 1) * pi, 1e-2) << k;
+}
+
+TEST_F(CurveSurface, CurveCrossingAPlaneMoreOftenThanTheBudgetAllowsRaisesRatherThanStopping) {
+    // 20000 crossings need more subdivision steps than one range may spend: the search raises
+    // SSI_BUDGET_EXHAUSTED instead of returning the crossings of the part it covered. (The
+    // range is not a whole number of half waves, so the samples do not all fall on the plane.)
+    const intcurve zigzag = fitted_curve([](double x) { return std::sin(x); }, 20000.0 * pi + 0.3, 80000);
+    const plane level(position(0, 0, 0), unit_vector(0, 0, 1));
+    err_mess_type code = -1;
+    curve_surf_int* hits = nullptr;
+    try {
+        hits = int_cur_sur(zigzag, level, curve_bounds(zigzag));
+    } catch (const error_exception& e) {
+        code = e.code();
+    }
+    delete_curve_surf_ints(hits);
+    EXPECT_EQ(code, surf_surf_errmod.message_code(3));
+}

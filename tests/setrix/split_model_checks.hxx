@@ -79,13 +79,13 @@ inline std::string closure_fault(ENTITY* body) {
     return "";
 }
 
-// The volume to a relative accuracy of 1e-7 (the best accuracy is slow on spline faces).
-inline double spline_body_volume(BODY* body) {
+// The volume to a relative accuracy of 1e-7 by default (the best accuracy is slow on spline faces).
+inline double spline_body_volume(BODY* body, double relative_accuracy = 1e-7) {
     double volume = 0, accuracy = 0;
     position centroid;
     tensor inertia;
-    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-7, volume, centroid, inertia,
-                                 nullptr, nullptr, accuracy)
+    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, relative_accuracy, volume, centroid,
+                                 inertia, nullptr, nullptr, accuracy)
                     .ok());
     return volume;
 }

@@ -2,6 +2,8 @@
 // shell bounds, and a point lying on a shell.
 #pragma once
 
+#include <memory>
+
 #include "solcore/errors.hxx"
 #include "solcore/values.hxx"
 
@@ -63,9 +65,30 @@ point_containment point_in_face(const position& point, FACE* face, const transf&
 // body (under the body's transform).
 point_containment point_in_lump(const position& point, LUMP* lump);
 point_containment point_in_body(const position& point, BODY* body);
-// A point strictly inside the face, away from its boundary, with its surface parameters.
-// Returns false when none was found (a face without area).
-bool find_interior_point(FACE* face, position& point, par_pos& uv);
+
+// Point containment in one body for a batch of points: what point_in_body gives, with each
+// shell's face list, face boxes, openness and void status gathered once for the whole batch
+// rather than per point. The body must not change while the query lives.
+class body_containment_query {
+public:
+    explicit body_containment_query(BODY* body);
+    ~body_containment_query();
+    body_containment_query(const body_containment_query&) = delete;
+    body_containment_query& operator=(const body_containment_query&) = delete;
+    point_containment classify(const position& point);
+
+private:
+    struct shells;
+    BODY* body_;
+    std::unique_ptr<shells> shells_;
+};
+
+// A point strictly inside the face, away from its boundary, with its surface parameters:
+// the middles of ever finer grids over the loops' parameter box (the union of their
+// classify_loop_box boxes; a caller that has it already may pass it), down to 2^finest_level
+// cells a side. Returns false when none was found (a face without area, or none that fine).
+bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level = 6,
+                         const par_box* loops_box = nullptr);
 
 // "crossor/containment": 0 CONTAINMENT_NON_PLANAR (no longer raised; kept so that the codes
 // stay stable), 1 CONTAINMENT_AMBIGUOUS, 2 CONTAINMENT_UNBOUNDED (a shell whose box is

@@ -140,5 +140,6 @@ void zq_delete_ss_list(surf_surf_int*& list);
 // Prints a list of records.
 void print_ss_int_list(const surf_surf_int* list, FILE* fp);
 
-// "crossor/surf_surf": 0 SSI_NO_CONVERGE, 1 SSI_BAD_SURFACE, 2 SSI_CANNOT_EXTEND.
+// "crossor/surf_surf": 0 SSI_NO_CONVERGE, 1 SSI_BAD_SURFACE, 2 SSI_CANNOT_EXTEND, 3 SSI_BUDGET_EXHAUSTED
+// (a bounded search of a curve's range ran out of steps).
 extern message_module surf_surf_errmod;

@@ -310,17 +310,19 @@ point_containment point_in_face(const position& point, FACE* face, const transf&
     return point_in_face(point, face, &t, guess);
 }
 
-bool find_interior_point(FACE* face, position& point, par_pos& uv) {
+bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level, const par_box* loops_box) {
     const surface* surf = face_surface(face);
     if (surf == nullptr) return false;
     par_box range;
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) range = range | classify_loop_box(l).uv_box;
+    if (loops_box != nullptr) range = *loops_box;
+    else
+        for (LOOP* l = face->loop(); l != nullptr; l = l->next()) range = range | classify_loop_box(l).uv_box;
     if (range.empty()) {
         range = surf->param_range();
         if (!range.u_range().finite() || !range.v_range().finite()) range = par_box(par_pos(-1, -1), par_pos(1, 1));
     }
     // Candidates on successively finer grids, the middle of the box first.
-    for (int level = 1; level <= 6; ++level) {
+    for (int level = 1; level <= std::min(finest_level, 6); ++level) {
         const int n = 1 << level;
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {

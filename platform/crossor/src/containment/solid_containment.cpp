@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -186,30 +187,71 @@ point_containment point_in_shell(const position& point, SHELL* shell, int /*shel
     return shell_query(shell).classify(point);
 }
 
+namespace {
+
+// The closed shells of a lump, each with its query; open shells bound nothing and are left out.
+struct lump_query {
+    std::vector<std::unique_ptr<shell_query>> shells;
+    explicit lump_query(LUMP* lump) {
+        for (SHELL* s = lump->shell(); s != nullptr; s = s->next())
+            if (s->first_face() != nullptr && !open_shell(s)) shells.push_back(std::make_unique<shell_query>(s));
+    }
+    // Boundary or outside as soon as one closed shell says so, else inside (outside when no
+    // closed shell is left).
+    point_containment classify(const position& point) {
+        for (auto& s : shells) {
+            const point_containment c = s->classify(point);
+            if (c != point_inside) return c;
+        }
+        return shells.empty() ? point_outside : point_inside;
+    }
+};
+
+}  // namespace
+
 point_containment point_in_lump(const position& point, LUMP* lump) {
     if (lump == nullptr) return point_unknown;
-    bool any = false;
-    for (SHELL* s = lump->shell(); s != nullptr; s = s->next()) {
-        if (s->first_face() == nullptr || open_shell(s)) continue;
-        any = true;
-        const point_containment c = point_in_shell(point, s, 1);
-        if (c != point_inside) return c;
-    }
-    return any ? point_inside : point_outside;
+    return lump_query(lump).classify(point);
 }
 
-point_containment point_in_body(const position& point, BODY* body) {
-    if (body == nullptr) return point_unknown;
-    position local = point;
-    if (body->transform() != nullptr) local = point * body->transform()->transform().inverse();
+struct body_containment_query::shells {
+    box bounds;
+    const transf* transform = nullptr;
+    transf inverse;
+    std::vector<LUMP*> lumps;
+    // Made when a point first reaches the lump, then kept for the batch.
+    std::vector<std::unique_ptr<lump_query>> queries;
+};
+
+body_containment_query::body_containment_query(BODY* body) : body_(body), shells_(std::make_unique<shells>()) {
+    if (body == nullptr) return;
+    if (body->transform() != nullptr) {
+        shells_->transform = &body->transform()->transform();
+        shells_->inverse = shells_->transform->inverse();
+    }
     // The body's box holds every lump with the margin resabs.
-    const box bounds = get_body_box(body);
-    if (bounds.empty() || !bounds.contains(local)) return point_outside;
+    shells_->bounds = get_body_box(body);
+    for (LUMP* l = body->lump(); l != nullptr; l = l->next()) shells_->lumps.push_back(l);
+    shells_->queries.resize(shells_->lumps.size());
+}
+
+body_containment_query::~body_containment_query() = default;
+
+point_containment body_containment_query::classify(const position& point) {
+    if (body_ == nullptr) return point_unknown;
+    const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
+    if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return point_outside;
     point_containment result = point_outside;
-    for (LUMP* l = body->lump(); l != nullptr; l = l->next()) {
-        const point_containment c = point_in_lump(local, l);
+    for (std::size_t i = 0; i < shells_->lumps.size(); ++i) {
+        if (!shells_->queries[i]) shells_->queries[i] = std::make_unique<lump_query>(shells_->lumps[i]);
+        const point_containment c = shells_->queries[i]->classify(local);
         if (c == point_inside) return c;
         if (c == point_boundary) result = c;
     }
     return result;
+}
+
+point_containment point_in_body(const position& point, BODY* body) {
+    if (body == nullptr) return point_unknown;
+    return body_containment_query(body).classify(point);
 }

@@ -8,6 +8,7 @@
 
 #include "crossor/intersections.hxx"
 #include "parameter_scan.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -86,7 +87,22 @@ curve_curve_int* int_cur_cur(const curve& c1, const curve& c2, const box& region
     // that the subdivision can bound; a spline curve's nearest point is found from a guess, so
     // the first curve is sampled against it.
     const bool global_foot = c2.type() == straight_type || c2.type() == ellipse_type;
-    if (t1 > t0 && global_foot) {
+    if (t1 > t0 && global_foot && c1.type() == intcurve_type) {
+        // The first curve's spline is scanned first, the curve itself only where the spline comes
+        // near the second curve.
+        const intcurve& ic = static_cast<const intcurve&>(c1);
+        approximated_scan spline;
+        spline.g = [&](double t) {
+            const position p = intcurve_approximation_point(ic, t);
+            position foot;
+            c2.point_perp(p, foot);
+            return (p - foot).len();
+        };
+        spline.distance = spline.g;
+        spline.reach = [&](double a, double b) { return intcurve_approximation_reach(ic, a, b); };
+        spline.error = ic.approximation_error();
+        events = subdivide_approximated_range(g, spline, t0, t1, tol);
+    } else if (t1 > t0 && global_foot) {
         auto reach = [&](double a, double b) { return curve_reach(c1, a, b); };
         events = subdivide_parameter_range(g, g, reach, t0, t1, tol);
     } else if (t1 > t0) {

@@ -14,6 +14,7 @@
 #include "parameter_scan.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/options.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
@@ -256,14 +257,26 @@ curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_b
     } else if (!implicit_closed_form(cur, surf, t0, t1, g, events, &side)) {
         // The distance from the surface is 1-Lipschitz along the curve's box: no zero hides
         // in a piece whose middle lies farther from the surface than the piece's box reaches.
-        auto distance = [&](double t) {
-            const position p = cur.eval_position(t);
+        auto distance_at = [&](const position& p) {
             position foot;
             surf.point_perp(p, foot);
             return (p - foot).len();
         };
-        events = subdivide_parameter_range(g, distance, [&](double a, double b) { return curve_reach(cur, a, b); }, t0,
-                                           t1, tol);
+        if (cur.type() == intcurve_type) {
+            // The curve's spline is scanned first and the curve itself only where the spline
+            // comes near the surface (docs/intersections.md, "How points are found").
+            const intcurve& ic = static_cast<const intcurve&>(cur);
+            approximated_scan spline;
+            spline.g = [&](double t) { return signed_distance(surf, intcurve_approximation_point(ic, t)); };
+            spline.distance = [&](double t) { return distance_at(intcurve_approximation_point(ic, t)); };
+            spline.reach = [&](double a, double b) { return intcurve_approximation_reach(ic, a, b); };
+            spline.error = ic.approximation_error();
+            events = subdivide_approximated_range(g, spline, t0, t1, tol);
+        } else {
+            auto distance = [&](double t) { return distance_at(cur.eval_position(t)); };
+            events = subdivide_parameter_range(g, distance, [&](double a, double b) { return curve_reach(cur, a, b); },
+                                               t0, t1, tol);
+        }
     }
 
     std::vector<found_point> points;

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crossor/surf_surf.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/intcurve.hxx"
 
 namespace {
 
@@ -14,21 +17,44 @@ namespace {
 // 0.618, so 200 steps reach the double resolution of any bracket a model can hold.
 constexpr int refine_steps = 200;
 
+// Evaluations a subdivision may spend on one range; reaching them raises.
+constexpr int subdivision_budget = 20000;
+
+// The fewest samples of the true function in a window the approximation's scan marks.
+constexpr int approximated_window_samples = 4;
+
 int sign_class(double g, double tol) { return g < -tol ? -1 : g > tol ? 1 : 0; }
 
-// A zero of g between a and b where g(a) and g(b) have opposite signs.
+// A zero of g between a and b where g(a) and g(b) have opposite signs, to the resolution of a
+// double: false position with the Illinois rule (the value kept at an end that stays twice is
+// halved, so both ends close in) and a bisection whenever three steps have not halved the
+// bracket, so that it converges superlinearly on a smooth g and never more slowly than
+// bisection.
 double bisect_sign(const std::function<double(double)>& g, double a, double b) {
-    double ga = g(a);
-    for (int i = 0; i < refine_steps && a != b; ++i) {
+    double ga = g(a), gb = g(b);
+    if (ga == 0.0) return a;
+    if (gb == 0.0) return b;
+    int kept = 0;  // -1: a was kept last step, +1: b was
+    double width_before = b - a;
+    for (int i = 0; i < refine_steps; ++i) {
         const double m = 0.5 * (a + b);
         if (m == a || m == b) break;
-        const double gm = g(m);
-        if (gm == 0.0) return m;
-        if ((gm < 0.0) == (ga < 0.0)) {
-            a = m;
-            ga = gm;
+        double x = (a * gb - b * ga) / (gb - ga);
+        const bool stalled = i % 3 == 2 && b - a > 0.5 * width_before;
+        if (i % 3 == 2) width_before = b - a;
+        if (stalled || !(x > a && x < b)) x = m;
+        const double gx = g(x);
+        if (gx == 0.0) return x;
+        if ((gx < 0.0) == (ga < 0.0)) {
+            a = x;
+            ga = gx;
+            if (kept == 1) gb *= 0.5;
+            kept = 1;
         } else {
-            b = m;
+            b = x;
+            gb = gx;
+            if (kept == -1) ga *= 0.5;
+            kept = -1;
         }
     }
     return 0.5 * (a + b);
@@ -91,15 +117,17 @@ struct scan_piece {
 
 }  // namespace
 
-std::vector<scan_event> subdivide_parameter_range(const std::function<double(double)>& g,
-                                                  const std::function<double(double)>& distance,
-                                                  const std::function<double(double, double)>& reach, double t0,
-                                                  double t1, double tol) {
-    if (!(t1 > t0)) return {};
-    constexpr int budget = 20000;
+namespace {
+
+// The samples of g placed by subdivision (see subdivide_parameter_range). Running out of the
+// budget raises: taking the pieces left whole would silently pass over whatever lies in them.
+void subdivide_samples(const std::function<double(double)>& g, const std::function<double(double)>& distance,
+                       const std::function<double(double, double)>& reach, double t0, double t1, double tol,
+                       std::vector<double>& ts, std::vector<double>& gs) {
     constexpr int min_pieces = 8;
     int evaluations = 0;
-    std::vector<double> ts{t0}, gs{g(t0)};
+    ts.assign(1, t0);
+    gs.assign(1, g(t0));
     // Depth first, left to right, so that the samples come out in order.
     std::vector<scan_piece> stack;
     std::vector<double> seeds(min_pieces + 1);
@@ -112,10 +140,11 @@ std::vector<scan_event> subdivide_parameter_range(const std::function<double(dou
         const scan_piece piece = stack.back();
         stack.pop_back();
         const double m = 0.5 * (piece.a + piece.b);
-        bool whole = m == piece.a || m == piece.b || evaluations >= budget;
+        bool whole = m == piece.a || m == piece.b;
         double gm = 0.0;
         if (!whole) {
-            ++evaluations;
+            if (++evaluations > subdivision_budget)
+                sys_error(surf_surf_errmod.message_code(3), "the subdivision of a curve's range ran out of steps");
             gm = g(m);
             const double r = reach(piece.a, piece.b);
             // Too far from the surface to reach it anywhere in the piece; or on it within tol
@@ -133,7 +162,67 @@ std::vector<scan_event> subdivide_parameter_range(const std::function<double(dou
         stack.push_back({m, piece.b, gm, piece.gb});
         stack.push_back({piece.a, m, piece.ga, gm});
     }
+}
+
+// The stretches of the range where the true function may come within tol of zero, given the
+// approximation's samples and how far (error) the approximation may lie from the truth: around
+// every sample within tol + error, every sign change and every hidden approach, as index pairs
+// into the samples. Outside them every sample is off by more than tol + error, so the true
+// function keeps the approximation's sign there.
+std::vector<std::pair<int, int>> suspect_windows(const std::vector<double>& gs, double scan_tol) {
+    const int n = static_cast<int>(gs.size()) - 1;
+    std::vector<std::pair<int, int>> windows;
+    auto add = [&](int a, int b) {
+        a = std::max(a, 0);
+        b = std::min(b, n);
+        if (!windows.empty() && a <= windows.back().second) windows.back().second = std::max(windows.back().second, b);
+        else windows.push_back({a, b});
+    };
+    for (int i = 0; i <= n; ++i) {
+        const int c = sign_class(gs[i], scan_tol);
+        if (c == 0) {
+            add(i - 1, i + 1);
+            continue;
+        }
+        // In order of their first sample, so that each window merges with the one before.
+        if (i > 0 && i < n && std::fabs(gs[i]) < std::fabs(gs[i - 1]) && std::fabs(gs[i]) <= std::fabs(gs[i + 1]))
+            add(i - 1, i + 1);
+        if (i < n) {
+            const int next = sign_class(gs[i + 1], scan_tol);
+            if (next != 0 && next != c) add(i, i + 1);
+        }
+    }
+    return windows;
+}
+
+}  // namespace
+
+std::vector<scan_event> subdivide_parameter_range(const std::function<double(double)>& g,
+                                                  const std::function<double(double)>& distance,
+                                                  const std::function<double(double, double)>& reach, double t0,
+                                                  double t1, double tol) {
+    if (!(t1 > t0)) return {};
+    std::vector<double> ts, gs;
+    subdivide_samples(g, distance, reach, t0, t1, tol, ts, gs);
     return sample_events(g, ts, gs, tol);
+}
+
+std::vector<scan_event> subdivide_approximated_range(const std::function<double(double)>& g,
+                                                     const approximated_scan& approximation, double t0, double t1,
+                                                     double tol) {
+    if (!(t1 > t0)) return {};
+    const double scan_tol = tol + approximation.error;
+    std::vector<double> ts, gs;
+    subdivide_samples(approximation.g, approximation.distance, approximation.reach, t0, t1, scan_tol, ts, gs);
+    if (approximation.error <= 0.0) return sample_events(g, ts, gs, tol);
+    std::vector<scan_event> events;
+    for (const auto& [a, b] : suspect_windows(gs, scan_tol)) {
+        // Samples of the true function: twice the approximation's in the window, and at least
+        // enough that a touch between two of them is caught by the hidden-approach refinement.
+        const int samples = std::max(approximated_window_samples, 2 * (b - a));
+        for (const scan_event& e : scan_parameter_range(g, ts[a], ts[b], samples, tol)) events.push_back(e);
+    }
+    return events;
 }
 
 std::vector<scan_event> sample_events(const std::function<double(double)>& g, const std::vector<double>& ts,
@@ -228,9 +317,10 @@ std::vector<scan_event> sample_events(const std::function<double(double)>& g, co
     return events;
 }
 
-double curve_reach(const curve& cur, double a, double b) {
-    const box piece = cur.bound(interval(a, b));
-    const position m = cur.eval_position(0.5 * (a + b));
+namespace {
+
+// How far the farthest corner of the box lies from the point.
+double farthest_corner(const box& piece, const position& m) {
     double reach = 0.0;
     for (int k = 0; k < 8; ++k) {
         const position corner((k & 1 ? piece.high() : piece.low()).x(), (k & 2 ? piece.high() : piece.low()).y(),
@@ -238,4 +328,29 @@ double curve_reach(const curve& cur, double a, double b) {
         reach = std::max(reach, (corner - m).len());
     }
     return reach;
+}
+
+}  // namespace
+
+double curve_reach(const curve& cur, double a, double b) {
+    const box piece = cur.bound(interval(a, b));
+    const position m = cur.eval_position(0.5 * (a + b));
+    return farthest_corner(piece, m);
+}
+
+double intcurve_approximation_reach(const intcurve& cur, double a, double b) {
+    const double sign = cur.reversed() ? -1.0 : 1.0;
+    interval kind_range = cur.reversed() ? interval(-b, -a) : interval(a, b);
+    kind_range &= cur.get_int_cur().range();
+    const box piece = kind_range.empty() || !(kind_range.length() > 0.0) ? bs3_curve_box(cur.cur())
+                                                                          : bs3_curve_box(cur.cur(), kind_range);
+    position m;
+    bs3_curve_eval(sign * 0.5 * (a + b), cur.cur(), m);
+    return farthest_corner(piece, m);
+}
+
+position intcurve_approximation_point(const intcurve& cur, double t) {
+    position p;
+    bs3_curve_eval(cur.reversed() ? -t : t, cur.cur(), p);
+    return p;
 }

@@ -317,6 +317,9 @@ bool touches_singular_point(const surface_view& s, const coedge_path& path) {
     return false;
 }
 
+// Below this relative accuracy a coedge along a spline is integrated span by span.
+constexpr double span_rule_accuracy = 1e-7;
+
 // Bound on the pieces the adaptive rule may cut one coedge into.
 constexpr int max_adaptive_pieces = 1024;
 
@@ -348,16 +351,39 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
         previous_v = whole.end_v;
         return;
     }
+    // A path whose derivatives jump at known parameters (a spline's knots) goes on span by span
+    // when a fine accuracy is asked: between the jumps its integrand is smooth and the rule
+    // gains many digits a halving, across them only about four. For a coarser accuracy the
+    // equal pieces get there with fewer nodes.
+    const bool by_spans = !path.breaks.empty() && c.target < span_rule_accuracy;
+    std::vector<stretch> pieces;
+    if (by_spans) {
+        std::vector<double> ends{path.t_start};
+        for (double t : path.breaks) ends.push_back(t);
+        ends.push_back(path.t_end);
+        double chain = whole.chain_v;
+        for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+            stretch piece;
+            piece.a = ends[k];
+            piece.b = ends[k + 1];
+            piece.chain_v = chain;
+            integrate_stretch(c, path, piece, stretch_rule::kronrod, 1);
+            chain = piece.end_v;
+            pieces.push_back(piece);
+        }
+    }
     // Kronrod pieces in order along the coedge, each unwrapping v from the one before.
-    std::vector<stretch> pieces(std::max(base_pieces, 4));
-    const double width = (path.t_end - path.t_start) / static_cast<double>(pieces.size());
-    double chain = whole.chain_v;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        pieces[k].a = path.t_start + width * static_cast<double>(k);
-        pieces[k].b = k + 1 == pieces.size() ? path.t_end : pieces[k].a + width;
-        pieces[k].chain_v = chain;
-        integrate_stretch(c, path, pieces[k], stretch_rule::kronrod, 1);
-        chain = pieces[k].end_v;
+    if (!by_spans) {
+        pieces.resize(std::max(base_pieces, 4));
+        const double width = (path.t_end - path.t_start) / static_cast<double>(pieces.size());
+        double chain = whole.chain_v;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            pieces[k].a = path.t_start + width * static_cast<double>(k);
+            pieces[k].b = k + 1 == pieces.size() ? path.t_end : pieces[k].a + width;
+            pieces[k].chain_v = chain;
+            integrate_stretch(c, path, pieces[k], stretch_rule::kronrod, 1);
+            chain = pieces[k].end_v;
+        }
     }
     auto total_error = [&] {
         double e = 0.0;

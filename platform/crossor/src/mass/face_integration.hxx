@@ -58,6 +58,9 @@ public:
     double period = 0.0;         // the curve's period when the path runs once round it, else 0
     bool degenerate = false;     // an edge without a curve (a point): contributes nothing
     bool seam = false;           // the face uses this edge twice
+    // Parameters strictly between t_start and t_end, in the order the path runs, where its
+    // derivatives jump (the knots of a spline curve); empty for a path smooth throughout.
+    std::vector<double> breaks;
 };
 
 using loop_paths = std::vector<const coedge_path*>;

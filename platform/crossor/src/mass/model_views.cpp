@@ -1,9 +1,12 @@
 // Adapters from the kernel's faces, coedges and equations to the face integrator.
 #include "model_views.hxx"
 
+#include <algorithm>
 #include <cmath>
 
 #include "solcore/geometry_entities.hxx"
+#include "curvix/bs3_curve.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace mass_detail {
@@ -110,6 +113,7 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
     } else {
         step = range.length() / pieces_per_range;
     }
+    if (curve_->type() == intcurve_type) collect_knots(static_cast<const intcurve&>(*curve_));
     const COEDGE* partner = coedge->partner();
     for (int guard = 0; partner != nullptr && partner != coedge && guard < 64; ++guard) {
         const LOOP* loop = partner->loop();
@@ -120,6 +124,32 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         partner = partner->partner();
     }
     adopt_parameter_curve(coedge, view.kernel_surface(), view.exchanged());
+}
+
+void kernel_coedge_path::collect_knots(const intcurve& ic) {
+    int dim = 0, degree = 0, rational = 0, count = 0, knot_count = 0;
+    position* points = nullptr;
+    double* weights = nullptr;
+    double* knots = nullptr;
+    bs3_curve_to_array(ic.cur(), dim, degree, rational, count, points, weights, knot_count, knots);
+    // The spline's own knots, as parameters of the edge's curve, then of the path (-t on a
+    // reversed edge); on a closed curve every copy a whole period away is taken too.
+    const double period = ic.get_int_cur().periodic() ? ic.get_int_cur().range().length() : 0.0;
+    const double low = std::min(t_start, t_end), high = std::max(t_start, t_end);
+    const double margin = 1e-9 * (high - low);
+    for (int i = 0; i < knot_count; ++i) {
+        const double curve_t = ic.reversed() ? -knots[i] : knots[i];
+        const double t = edge_reversed_ ? -curve_t : curve_t;
+        const double first = period > 0.0 ? t - period * std::ceil((t - low) / period) : t;
+        for (double at = first; at < high; at += period > 0.0 ? period : 2.0 * (high - low) + 1.0)
+            if (at > low + margin && at < high - margin) breaks.push_back(at);
+    }
+    delete[] points;
+    delete[] weights;
+    delete[] knots;
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    if (t_start > t_end) std::reverse(breaks.begin(), breaks.end());
 }
 
 void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged) {
@@ -147,6 +177,7 @@ void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surfa
             // A fitted curve meets the edge at its fitting points and strays from it between
             // (by its fit tolerance): its values only pick the branch of the inversion.
             pcurve_fitted_ = pc.fitol() > fitted_pcurve;
+            if (pcurve_fitted_) adopt_other_surface();
             return;
         }
     }
@@ -165,7 +196,80 @@ bool kernel_coedge_path::parameters(double t, par_pos& uv, par_vec& duv) const {
     return true;
 }
 
+void kernel_coedge_path::adopt_other_surface() {
+    if (curve_->type() != intcurve_type) return;
+    const intcurve& ic = static_cast<const intcurve&>(*curve_);
+    const double tolerance = 10.0 * resabs;
+    constexpr int checks = 8;
+    for (const surface* candidate : {ic.surf1(), ic.surf2()}) {
+        if (candidate == nullptr) continue;
+        other_ = candidate;
+        bool follows = true;
+        for (int i = 0; i <= checks && follows; ++i) {
+            const double t = t_start + (t_end - t_start) * i / checks;
+            par_pos uv = pcurve_->eval_position(pcurve_sign_ * t);
+            unit_vector along;
+            position p;
+            curve_->eval(edge_reversed_ ? -t : t, p);
+            follows = settle_on_curve(uv, along) && (surface_->eval_position(uv) - p).len() <= tolerance;
+        }
+        if (follows) return;
+    }
+    other_ = nullptr;
+}
+
+bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const {
+    // The steps converge quadratically from a fitted value; a few settle it to the last bits.
+    constexpr int steps = 4;
+    const double settled = 1e-3 * resabs;
+    for (int step = 0;; ++step) {
+        position p;
+        vector first[2];
+        surface_->eval(uv, p, first);
+        const vector &su = first[0], &sv = first[1];
+        const vector n1 = su * sv;
+        position foot;
+        unit_vector n2;
+        other_->point_perp(p, foot, n2);
+        const vector across = n1 * vector(n2);
+        if (!(across.len() > 1e-6 * n1.len())) return false;  // tangent surfaces: no crossing to follow
+        along = unit_vector(across);
+        const double gap = (p - foot) % n2;
+        if (std::fabs(gap) <= settled) return true;
+        if (step == steps) return false;
+        // Across the curve within the face's surface, to the other surface's tangent plane.
+        const vector w = vector(along) * n1;
+        const double rate = w % n2;
+        if (std::fabs(rate) <= 1e-12 * w.len()) return false;
+        const vector move = (-gap / rate) * w;
+        const double e = su % su, f = su % sv, g = sv % sv, det = e * g - f * f;
+        if (!(det > 0.0)) return false;
+        uv = par_pos(uv.u + ((move % su) * g - (move % sv) * f) / det, uv.v + ((move % sv) * e - (move % su) * f) / det);
+    }
+}
+
 void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv) const {
+    if (other_ != nullptr) {
+        // The fitted value settled onto the other surface; the rates are the fitted ones'
+        // part along the curve's tangent there.
+        par_pos settled = uv;
+        unit_vector along;
+        if (settle_on_curve(settled, along)) {
+            position on;
+            vector first[2];
+            surface_->eval(uv, on, first);
+            const vector fitted_rate = duv.du * first[0] + duv.dv * first[1];
+            surface_->eval(settled, on, first);
+            const vector dp = (fitted_rate % along) * vector(along);
+            const vector &su = first[0], &sv = first[1];
+            const double e = su % su, f = su % sv, g = sv % sv, det = e * g - f * f;
+            if (det > 1e-18 * e * g && e > 0.0 && g > 0.0) {
+                uv = settled;
+                duv = par_vec(((dp % su) * g - (dp % sv) * f) / det, ((dp % sv) * e - (dp % su) * f) / det);
+                return;
+            }
+        }
+    }
     position p;
     vector dp;
     curve_->eval(edge_reversed_ ? -t : t, p, &dp);

@@ -11,6 +11,8 @@
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 
+class intcurve;
+
 namespace mass_detail {
 
 // A face's surface in model space. Directions are exchanged when only v is periodic, so that
@@ -45,6 +47,16 @@ private:
     // Moves (uv, duv), read from a fitted parameter curve at t, onto the edge: the surface's
     // foot of the edge's point, inverted from uv, and the rates of the edge's tangent there.
     void follow_edge(double t, par_pos& uv, par_vec& duv) const;
+    // For an intersection curve of the face's surface and `other_`: moves uv on the face's
+    // surface across the curve onto the other surface by Newton steps, and gives the curve's
+    // unit tangent there (the normals' cross product). False when the surfaces meet at too
+    // small an angle there or the steps do not settle.
+    bool settle_on_curve(par_pos& uv, unit_vector& along) const;
+    // Picks the intersection curve's surface that is not the face's own when the parameter
+    // curve settled onto it gives the edge's points (within 10 resabs at the check points).
+    void adopt_other_surface();
+    // The knots of an intcurve's spline inside the path's range, as breaks.
+    void collect_knots(const intcurve& ic);
     const curve* curve_ = nullptr;
     bool edge_reversed_ = false;
     const transf* transform_;
@@ -53,6 +65,9 @@ private:
     double pcurve_sign_ = 1.0;   // the parameter curve is read at pcurve_sign_ * t
     bool pcurve_exchanged_ = false;
     bool pcurve_fitted_ = false;  // the parameter curve is a fit: its values start an inversion
+    // The other surface of an intersection edge: fitted values are settled onto it by Newton
+    // steps rather than the edge's own (relaxed) point inverted.
+    const surface* other_ = nullptr;
 };
 
 // Everything the integrator needs of one face.

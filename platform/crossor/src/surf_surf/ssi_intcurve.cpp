@@ -35,7 +35,7 @@ public:
                 guessed = true;
             }
             ssi_point q;
-            double trust = 10.0 * fitol_ + 100.0 * resabs;
+            const double trust = approximation_error();
             ssi_relax(*surf1_, offset1_, *surf2_, offset2_, s, q, &d1, guessed ? &guess : nullptr, trust);
             // The relaxed point is kept only when it stays near the spline (the relaxation
             // cannot then have jumped to another branch).
@@ -50,6 +50,9 @@ public:
         if (first) *first = d1;
         if (second) *second = d2;
     }
+    // A relaxed point farther than this from the spline is not taken (the spline's own point
+    // is), so the curve never lies farther from its spline.
+    double approximation_error() const override { return 10.0 * fitol_ + 100.0 * resabs; }
     // Under scaling the offsets scale with the surfaces.
     void transform(const transf& t) override {
         int_cur::transform(t);

@@ -203,6 +203,7 @@ bool ssi_relax(const surface& s1, double offset1, const surface& s2, double offs
     unit_vector n1, n2;
     par_pos uv1, uv2;
     const double conv = 0.01 * resabs;
+    bool converged = false;
     for (int it = 0; it < relax_iterations; ++it) {
         f1 = offset_distance(s1, offset1, q, pg1, uv1, n1);
         f2 = offset_distance(s2, offset2, q, pg2, uv2, n2);
@@ -221,11 +222,16 @@ bool ssi_relax(const surface& s1, double offset1, const surface& s2, double offs
         }
         vector step = damped_solve(rows, rhs);
         if (step.len() > trust) step = (trust / step.len()) * step;
-        if (std::fabs(f1) <= conv && std::fabs(f2) <= conv && step.len() <= conv) break;
+        if (std::fabs(f1) <= conv && std::fabs(f2) <= conv && step.len() <= conv) {
+            converged = true;  // the feet, normals and distances are those of q
+            break;
+        }
         q += step;
     }
-    f1 = offset_distance(s1, offset1, q, pg1, uv1, n1);
-    f2 = offset_distance(s2, offset2, q, pg2, uv2, n2);
+    if (!converged) {
+        f1 = offset_distance(s1, offset1, q, pg1, uv1, n1);
+        f2 = offset_distance(s2, offset2, q, pg2, uv2, n2);
+    }
     out.pos = q;
     out.uv1 = uv1;
     out.uv2 = uv2;

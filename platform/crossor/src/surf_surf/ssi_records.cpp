@@ -14,6 +14,7 @@ const err_mess_list surf_surf_entries[] = {
     {"SSI_NO_CONVERGE", "surface intersection point did not converge onto both surfaces"},
     {"SSI_BAD_SURFACE", "surface cannot be intersected"},
     {"SSI_CANNOT_EXTEND", "surface cannot be extended to the range asked"},
+    {"SSI_BUDGET_EXHAUSTED", "intersection search ran out of its step budget before covering the range"},
     {nullptr, nullptr},
 };
 }  // namespace

@@ -34,6 +34,9 @@ public:
     virtual void restore_fields() {}
     // Whether a file can hold the kind's own fields (a law curve whose law is code cannot).
     virtual bool savable() const { return true; }
+    // How far the true curve (eval) may lie from the spline: the fit tolerance, unless the kind
+    // bounds its evaluation otherwise.
+    virtual double approximation_error() const { return fitol_; }
 
     bs3_curve cur() const { return cur_; }
     double fitol() const { return fitol_; }
@@ -107,6 +110,7 @@ public:
     // The spline in the kind's direction (the intcurve runs the other way when reversed).
     bs3_curve cur() const { return kind_->cur(); }
     double fitol() const { return kind_->fitol(); }
+    double approximation_error() const { return kind_->approximation_error(); }
     const surface* surf1() const { return kind_->surf1(); }
     const surface* surf2() const { return kind_->surf2(); }
     bs2_curve pcur1() const { return kind_->pcur1(); }

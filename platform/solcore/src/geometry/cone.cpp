@@ -263,10 +263,41 @@ surf_princurv cone::eval_prin_curv(const par_pos& uv) const {
 void cone::point_perp(const position& p, position& foot, unit_vector& normal,
                       surf_princurv& curvature, const par_pos* guess, par_pos* actual) const {
     par_pos uv = param(p, guess);
-    eval(uv, foot);
-    normal = eval_normal(uv);
-    curvature = normal.len_sq() == 0.0 ? surf_princurv() : eval_prin_curv(uv);
     if (actual) *actual = uv;
+    if (!base_.is_circle()) {
+        eval(uv, foot);
+        normal = eval_normal(uv);
+        curvature = normal.len_sq() == 0.0 ? surf_princurv() : eval_prin_curv(uv);
+        return;
+    }
+    // A circular cone's foot, normal and curvatures from one evaluation of the section's
+    // directions: the same expressions as eval, eval_normal and eval_prin_curv, so the same
+    // values, at a quarter of the cost (this runs in every relaxation and containment test).
+    const double s = opening_sine(), c = opening_cosine(), sigma = u_sign();
+    const double w = sigma * uv.u;
+    const double factor = 1.0 + s * w;
+    const double radius = base_.major_radius();
+    const vector major = base_.major_axis(), minor = base_.minor_axis();
+    const double cv = std::cos(uv.v), sv = std::sin(uv.v);
+    const vector e = cv * major + sv * minor;
+    const vector de = (-sv) * major + cv * minor;
+    const vector& axis = base_.normal();
+    foot = base_.centre() + factor * e + (c * radius * w) * axis;
+    curvature = surf_princurv();
+    if (std::fabs(factor) <= resmch || singular_u(uv.u)) {
+        normal = unit_vector(vector());
+        return;
+    }
+    const vector generator = s * e + (c * radius) * axis;
+    const vector out = de * generator;
+    normal = unit_vector(reversed() ? -out : out);
+    if (normal.len_sq() == 0.0) return;
+    const double local_radius = radius * factor;
+    if (local_radius == 0.0) return;
+    curvature.dir1 = unit_vector(sigma * generator);
+    curvature.dir2 = unit_vector(normal * curvature.dir1);
+    curvature.cur1 = 0.0;
+    curvature.cur2 = (reversed() ? -1.0 : 1.0) * c / local_radius;
 }
 
 curve* cone::u_param_line(double v) const {
