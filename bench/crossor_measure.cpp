@@ -12,10 +12,13 @@
 #include <random>
 #include <vector>
 
+#include "../tests/support/closed_spline_bodies.hxx"
 #include "crossor/containment.hxx"
 #include "crossor/mass_props.hxx"
 #include "makrin.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 
@@ -28,6 +31,20 @@ struct primitive {
     std::function<BODY*()> make;
     double volume;  // closed form
 };
+
+// The whole sphere of radius 2 or 3/1 torus as one spline face (fitted at the spline layer's own
+// tolerance, or exact), its normal pointing out of the material.
+BODY* closed_spline_sphere(bool exact) {
+    double fit = 0.0;
+    return one_face_spline_body(closed_whole_surface(sphere(position(0, 0, 0), 2.0), exact, 0.0, fit),
+                                [](const position& p) { return (p - position(0, 0, 0)).len() - 2.0; });
+}
+BODY* closed_spline_torus() {
+    double fit = 0.0;
+    return one_face_spline_body(
+        closed_whole_surface(torus(position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0), false, 0.0, fit),
+        [](const position& p) { return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 1.0; });
+}
 
 const std::vector<primitive>& primitives() {
     static const std::vector<primitive> list = {
@@ -54,6 +71,17 @@ const std::vector<primitive>& primitives() {
              return api_wiggle(4, 6, 2, 1, -1, 2, -2, 1, body).ok() ? body : nullptr;
          },
          0.0},
+        // Closed bodies of one spline face with a seam and poles (or two seams).
+        {"spline_sphere", [] { return closed_spline_sphere(false); }, 0.0},
+        {"rational_sphere", [] { return closed_spline_sphere(true); }, 4.0 / 3 * pi * 8},
+        {"spline_torus", [] { return closed_spline_torus(); }, 0.0},
+        {"spline_octahedron",
+         [] {
+             return one_face_spline_body(degree_one_octahedron(), [](const position& p) {
+                 return std::fabs(p.x()) + std::fabs(p.y()) + std::fabs(p.z()) - 1.0;
+             });
+         },
+         4.0 / 3},
     };
     return list;
 }

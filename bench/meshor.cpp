@@ -16,12 +16,16 @@ struct faceter_session {
     ~faceter_session() { api_terminate_faceter(); }
 };
 
-void facet_body(benchmark::State& state, BODY* body, double surface_tol, double normal_tol) {
+// With `grid` the refinement keeps its defaults (a grid inside each face, triangles at its
+// fringe); otherwise every face is triangulated and refined without a grid.
+void facet_body(benchmark::State& state, BODY* body, double surface_tol, double normal_tol, bool grid = false) {
     faceter_session session;
     REFINEMENT* r = nullptr;
     api_create_refinement(r);
-    r->set_triang_mode(YF_TRIANG_ALL);
-    r->set_grid_mode(YF_GRID_NONE);
+    if (!grid) {
+        r->set_triang_mode(YF_TRIANG_ALL);
+        r->set_grid_mode(YF_GRID_NONE);
+    }
     r->set_surface_tol(surface_tol);
     r->set_normal_tol(normal_tol);
     api_set_default_refinement(r);
@@ -37,6 +41,9 @@ void facet_body(benchmark::State& state, BODY* body, double surface_tol, double 
         state.ResumeTiming();
     }
     state.counters["triangles"] = last.triangle_count();
+    int split = 0;  // triangles with every polygon split into triangles (a grid face gives two)
+    for (const auto& p : last.polygons) split += static_cast<int>(p.nodes.size()) - 2;
+    state.counters["triangles_split"] = split;
     state.counters["max_deviation"] = last.max_surface_deviation();
     state.counters["open_edges"] = last.open_or_misoriented_edges();
     api_set_default_refinement(nullptr);
@@ -58,6 +65,21 @@ void BM_FacetTorus(benchmark::State& state) {
     facet_body(state, torus, 0.01, 28.65);
 }
 BENCHMARK(BM_FacetTorus)->Unit(benchmark::kMillisecond);
+
+void BM_FacetSphereGrid(benchmark::State& state) {
+    BODY* sphere = nullptr;
+    api_make_sphere(10, sphere);
+    const double tol = state.range(0) == 0 ? 0.1 : state.range(0) == 1 ? 0.01 : 0.001;
+    facet_body(state, sphere, tol, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetSphereGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_FacetTorusGrid(benchmark::State& state) {
+    BODY* torus = nullptr;
+    api_make_torus(10, 2, torus);
+    facet_body(state, torus, 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetTorusGrid)->Unit(benchmark::kMillisecond);
 
 // No Boolean exists yet to cut the hole, so the block with a hole is measured as its face set:
 // a block and the cylinder of the hole through it, faceted in one run.

@@ -65,6 +65,17 @@ int take_edge_off_vertex(YF_VU_NODE* q) {
     return 1;
 }
 
+// The sagitta each family of grid lines may leave. A grid cell of sides a and b on a surface
+// bending by k_u and k_v along them strays by about (k_u a^2 + k_v b^2) / 8 at the middle of
+// its diagonal, the sum of the two sides' sagittas: so where the surface bends both ways
+// (spheres, tori, splines) each family takes half the surface tolerance, and the grid faces
+// and their triangles meet the tolerance rather than twice it. Cones and cylinders bend one
+// way only and keep the whole tolerance for their circles.
+double grid_line_sag_tolerance(const SURFACE_PROP& prop, bool spline, double surface_tol) {
+    const bool bends_both_ways = spline || (prop.u_sag_radius > 0.0 && prop.v_sag_radius > 0.0);
+    return bends_both_ways ? 0.5 * surface_tol : surface_tol;
+}
+
 // The ladders' frames as the section finder takes them (it does not change them).
 YF_PAR_TRANS* section_frame(const YF_LADDER* ladder) { return const_cast<YF_PAR_TRANS*>(ladder->frame()); }
 
@@ -184,9 +195,10 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
     if (su != sv && su != 0.0 && sv != 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su, 1.0 / sv), 1);
     const bool spline = face->surface() != nullptr && face->surface()->identity(0) == SPLINE_TYPE;
     auto setup = spline ? yf_setup_var_ruling : yf_setup_ruling;
-    ladders[count++] = setup(box.v_range(), prop, surface_tol, max_edge_length, normal_tol, b, 1, max_grid_lines,
+    const double line_tol = grid_line_sag_tolerance(prop, spline, surface_tol);
+    ladders[count++] = setup(box.v_range(), prop, line_tol, max_edge_length, normal_tol, b, 1, max_grid_lines,
                              identity_frame(), 2, box);
-    ladders[count++] = setup(box.u_range(), prop, surface_tol, max_edge_length, normal_tol, a, 1, max_grid_lines,
+    ladders[count++] = setup(box.u_range(), prop, line_tol, max_edge_length, normal_tol, a, 1, max_grid_lines,
                              u_ladder_frame(), 1, box);
     if (grid_aspect_ratio > 0.0) {
         auto* v0 = dynamic_cast<YF_VAR_LADDER*>(ladders[0]);
@@ -270,7 +282,10 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
             // The priority passes are bounded (splits per pass, passes) and judge edges only; the
             // level check that follows them finishes the tolerance refinement of a refined face
             // whether or not the post-check was asked for (see docs/faceting.md).
-            if ((postcheck || refine) && (max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0))
+            // Grid faces are checked too: the grid-line limit can leave the lines farther apart
+            // than the tolerance asks.
+            if ((postcheck || refine || grid != YF_GRID_NONE) &&
+                (max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0))
                 yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
         }
     }

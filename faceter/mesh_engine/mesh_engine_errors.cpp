@@ -8,6 +8,9 @@ const err_mess_list mesh_messages[] = {
     {"YF_MESH_LEVEL_LIMIT", "view refinement stopped at its level limit with edges still failing its tolerances"},
     {"YF_MESH_SEAM_SPLIT_LIMIT", "seam splitting stopped at its round limit"},
     {"YF_MESH_NODE_LIMIT", "mesh refinement stopped at its node limit"},
+    {"YF_MESH_SEAM_CORNERS_UNBUILT",
+     "face not meshed: on a surface closed both ways, the seam cut of loops that wind round it or cross both "
+     "seams is not built"},
     {nullptr, nullptr}};
 }  // namespace
 

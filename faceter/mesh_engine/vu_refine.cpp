@@ -10,6 +10,8 @@
 #include "meshor/mesh_engine_errors.hxx"
 #include "meshor/vu_flip.hxx"
 #include "meshor/vu_subdivide.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {
@@ -26,6 +28,21 @@ struct tolerance_pass {
     YF_MESH_ENGINE_FACE* face;
     int failing = 0;
 };
+
+// How far a point of a facet lies from the face's surface: the distance to the foot of its
+// perpendicular, the parameters uv (the point's own, interpolated over the facet) guessing the
+// foot. The surface point at uv is not the measure: where the parameters are not spread
+// evenly over the surface (next to a pole, along a diagonal of a grid cell) it lies away from
+// a facet that is itself close to the surface.
+double off_surface(YF_MESH_ENGINE_FACE* face, const position& point, const PAR_POS& uv) {
+    const SURFACE* entity = face->surface();
+    if (entity == nullptr || !entity->has_equation()) return (face->external_position(uv) - point).len();
+    const PAR_POS external = face->vu_set()->external_par_pos(uv);
+    const par_pos guess(external.u, external.v);
+    position foot;
+    entity->equation().point_perp(point, foot, &guess);
+    return (foot - point).len();
+}
 
 double normal_cosine(double normal_tol) { return normal_tol > 0.0 ? std::cos(normal_tol * degree) : 0.0; }
 
@@ -122,6 +139,27 @@ int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double
     return pass.failing;
 }
 
+// A grid face (four nodes) asks to be refined when the middle of either diagonal or the
+// face's centre strays from the surface by more than the surface tolerance: a consumer may
+// split it along either diagonal. Grid faces on the boundary are tested too, since their
+// nodes are grid nodes, not boundary points.
+YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_grid_face(YF_VU_NODE* p) {
+    YF_VU_NODE* corners[4] = {p, p->fsucc(), p->fsucc()->fsucc(), p->fsucc()->fsucc()->fsucc()};
+    position at[4];
+    for (int i = 0; i < 4; ++i) at[i] = face->external_position(corners[i]);
+    auto strays = [&](const position& point, const PAR_POS& uv) { return off_surface(face, point, uv) > surface_tol; };
+    for (int i = 0; i < 2; ++i) {
+        const position middle = at[i] + (at[i + 2] - at[i]) / 2.0;
+        if (strays(middle, interpolate(corners[i]->get_par_pos(), corners[i + 2]->get_par_pos(), 0.5))) return 1;
+    }
+    const position centre((at[0].x() + at[1].x() + at[2].x() + at[3].x()) / 4.0,
+                          (at[0].y() + at[1].y() + at[2].y() + at[3].y()) / 4.0,
+                          (at[0].z() + at[1].z() + at[2].z() + at[3].z()) / 4.0);
+    const PAR_POS uv((corners[0]->u() + corners[1]->u() + corners[2]->u() + corners[3]->u()) / 4.0,
+                     (corners[0]->v() + corners[1]->v() + corners[2]->v() + corners[3]->v()) / 4.0);
+    return strays(centre, uv) ? 1 : 2;
+}
+
 YF_TOLERANCE_STATE::YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* f, double ntol, double stol, double hmax)
     : face(f), normal_tol(ntol), surface_tol(stol), max_edge_length(hmax), normal_cos(normal_cosine(ntol)) {}
 
@@ -130,10 +168,9 @@ int YF_TOLERANCE_STATE::test_edge(YF_VU_NODE* p) {
     if (normal_cos > 0.0 && face->external_normal(p) % face->external_normal(p1) < normal_cos) return 1;
     const position a = face->external_position(p), b = face->external_position(p1);
     if (max_edge_length > 0.0 && (b - a).len() > max_edge_length) return 1;
-    if (surface_tol > 0.0) {
-        const position mid = face->external_position(interpolate(p->get_par_pos(), p1->get_par_pos(), 0.5));
-        if ((mid - (a + (b - a) / 2.0)).len() > surface_tol) return 1;
-    }
+    if (surface_tol > 0.0 &&
+        off_surface(face, a + (b - a) / 2.0, interpolate(p->get_par_pos(), p1->get_par_pos(), 0.5)) > surface_tol)
+        return 1;
     return 0;
 }
 
@@ -144,11 +181,7 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
     if (!(surface_tol > 0.0)) return 0;
     YF_VU_NODE* p1 = p->fsucc();
     YF_VU_NODE* p2 = p1->fsucc();
-    if (p2->fsucc() != p) return 0;
-    // Next to the boundary the deviation is the boundary's, which only its edges' points set:
-    // splitting the inner edges of such a triangle would only make slivers along it.
-    for (YF_VU_NODE* n : {p, p1, p2})
-        if (n->edge_mate()->get_exterior()) return 2;
+    if (p2->fsucc() != p) return p2->fsucc()->fsucc() == p ? test_grid_face(p) : 0;
     const position a = face->external_position(p), b = face->external_position(p1), c = face->external_position(p2);
     // The centroid and the points half way from each corner to the centroid's far side (a
     // quarter along each median from the opposite side): a long facet can stray most off its
@@ -159,7 +192,7 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
         const position point(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
                              w[0] * a.z() + w[1] * b.z() + w[2] * c.z());
         const PAR_POS uv(w[0] * p->u() + w[1] * p1->u() + w[2] * p2->u(), w[0] * p->v() + w[1] * p1->v() + w[2] * p2->v());
-        if ((face->external_position(uv) - point).len() > surface_tol) return 1;
+        if (off_surface(face, point, uv) > surface_tol) return 1;
     }
     return 2;
 }

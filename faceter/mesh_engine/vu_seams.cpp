@@ -1,7 +1,8 @@
 // Seam and pole cutting. Every node on a seam is recorded with the way the boundary passes it
 // (which copy it comes from and goes on to); the records, sorted along the seam, are joined
-// pairwise by new seam edges on the two copies, and pole sides get null edges. Cases the
-// cutting does not handle are reported through unimplemented() and left as they are.
+// pairwise by new seam edges on the two copies, and pole sides get null edges. A crossing pair
+// the cutting does not know is reported through unimplemented() and left as it is; the corner
+// closings of a surface closed both ways, not built, fail the face (docs/faceting.md).
 #include "meshor/vu_seams.hxx"
 
 #include <cmath>
@@ -573,26 +574,18 @@ void split_double_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam_u
         records->sort(compare_records);
         const int n = records->count();
         if (record(records, 0)->kind == low_to_high && record(records, n - 1)->kind == high_to_low) {
-            // The loops wind round the other direction: closing the corners is not built.
-            unimplemented(record(records, 0)->node, "double seam corner closing");
-            return;
+            // The loops wind round the other direction: closing the corners is not built, and
+            // the face left as it is would be meshed over the wrong region, so it fails.
+            sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
         }
         cut_along_seam(set, seam, records, nullptr, nullptr);
         return;
     }
-    records_u->sort(compare_records);
-    records_v->sort(compare_records);
-    if (record(records_u, 0)->kind == low_to_high && record(records_u, nu - 1)->kind == high_to_low &&
-        record(records_v, 0)->kind == low_to_high && record(records_v, nv - 1)->kind == high_to_low) {
-        unimplemented(record(records_u, 0)->node, "double seam four-corner closing");
-        return;
-    }
-    if (cut_along_seam(set, seam_u, records_u, &seam_v, records_v) != 0) {
-        yf_vu_collect_faces(set, loops, 1, 1, 1);
-        collect_records(set, seam_v, records_v, &seam_u, loops);
-        records_v->sort(compare_records);
-    }
-    cut_along_seam(set, seam_v, records_v, &seam_u, nullptr);
+    // Loops crossing both seams (round the corner where the seams meet): the cut along one seam
+    // and then the other, with the corner-node insertion and the four-corner closing, is not
+    // built soundly; on Boolean results of tori it left faces meshed over the wrong region or
+    // not closed, so such faces fail rather than give a wrong mesh (docs/faceting.md).
+    sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
 }
 
 void yf_wrap_free_storage() {

@@ -164,8 +164,12 @@ void yf_get_max_curvature(const SURFACE* surface, const PAR_BOX& box, YF_PAR_TRA
     }
 }
 
-void yf_check_singular_u(const SURFACE* entity, const INTERVAL& u_range, int& low_singular, int& high_singular,
-                         int sense) {
+namespace {
+
+// The singular flags of the ends of the u range taken to the surface's parameters, in the
+// surface's order.
+void surface_singular_u(const SURFACE* entity, const INTERVAL& u_range, int& low_singular, int& high_singular,
+                        int sense) {
     low_singular = high_singular = 0;
     if (entity == nullptr || !entity->has_equation()) return;
     double lo = u_range.start_pt(), hi = u_range.end_pt();
@@ -189,6 +193,17 @@ void yf_check_singular_u(const SURFACE* entity, const INTERVAL& u_range, int& lo
     constexpr double apex_tol = 1e-7;
     low_singular = std::fabs(lo - apex) <= apex_tol ? 1 : 0;
     high_singular = std::fabs(hi - apex) <= apex_tol ? 1 : 0;
+}
+
+}  // namespace
+
+// The flags are those of the ends of `u_range` as given (the mesh frame's low and high ends, which
+// is how every caller reads them): with a negative sense the range is taken to the surface's
+// parameters as (-end, -start), whose low end is the range's high end.
+void yf_check_singular_u(const SURFACE* entity, const INTERVAL& u_range, int& low_singular, int& high_singular,
+                         int sense) {
+    surface_singular_u(entity, u_range, low_singular, high_singular, sense);
+    if (sense < 0) std::swap(low_singular, high_singular);
 }
 
 int yf_pseudo_polygon_normal(position* points, int n, vector& normal) {

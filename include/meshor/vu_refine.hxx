@@ -25,8 +25,10 @@ class YF_TOLERANCE_STATE : public YF_REFINEMENT_STATE {
 public:
     YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* face, double normal_tol, double surface_tol, double max_edge_length);
     int test_edge(YF_VU_NODE* node) override;
-    // 1 when the triangle's middle strays from the surface by more than the surface tolerance.
+    // 1 when the triangle's middle (or a grid face's diagonal or centre) strays from the
+    // surface by more than the surface tolerance.
     YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* node) override;
+    YF_FACE_REFINEMENT_RESULT test_grid_face(YF_VU_NODE* node);
 
     YF_MESH_ENGINE_FACE* face;
     double normal_tol;

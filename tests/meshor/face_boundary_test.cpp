@@ -150,6 +150,112 @@ TEST_F(FaceBoundary, EdgeSplitterHonoursTheAllowedKindsAndSplitsAtTheFraction) {
     EXPECT_EQ(yf_model_coedge(a), yf_model_coedge(inside));
 }
 
+// A node the mesher puts on a boundary edge of one face goes into the edge's point chain (with
+// the next id of the run's counter), and from the chain into the neighbouring face's boundary, so
+// that both faces keep sharing every point of the edge.
+TEST_F(FaceBoundary, BoundaryPointsPassBetweenNeighboursThroughTheEdge) {
+    ASSERT_TRUE(api_make_cuboid(4, 6, 8, body_).ok());
+    FACE* face = body_->lump()->shell()->first_face();
+    build(face, 0.0);
+    YF_VU_SET* set = working_->get_vu_set();
+    YF_VU_NODE* inside = nullptr;
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (inside == nullptr && !n->get_exterior() && yf_model_coedge(n) != nullptr) inside = n;
+    });
+    ASSERT_NE(inside, nullptr);
+    COEDGE* coedge = yf_model_coedge(inside);
+    ASSERT_NE(coedge->partner(), nullptr);
+    FACE* neighbour_face = coedge->partner()->loop()->face();
+    auto neighbour = std::make_unique<YF_WORKING_FACE>(neighbour_face, refinement_, nullptr);
+    neighbour->set_box(neighbour->mesh_param_range());
+    yf_build_face_boundary(neighbour.get(), &neighbour->box(), nullptr, 0);
+    auto chain_points = [&] {
+        YF_POINT* first = nullptr;
+        YF_POINT* last = nullptr;
+        if (!YF_POINT::find(coedge->edge(), 0, first, last)) return 0;
+        int total = 0;
+        YF_POINT* p = first;
+        do {
+            ++total;
+            p = p->next();
+        } while (p != first && total < 1000);
+        return total;
+    };
+    auto interior_uses = [](YF_WORKING_FACE* w) {
+        int n = 0;
+        w->get_vu_set()->for_each_live([&](YF_VU_NODE* k) { n += k->get_exterior() ? 0 : 1; });
+        return n;
+    };
+    const int chain_before = chain_points(), neighbour_before = interior_uses(neighbour.get());
+    const PAR_POS start = inside->get_par_pos(), end = inside->fsucc()->get_par_pos();
+    const PAR_POS mid(0.5 * (start.u + end.u), 0.5 * (start.v + end.v));
+    YF_VU_NODE* a = nullptr;
+    YF_VU_NODE* b = nullptr;
+    ASSERT_EQ(yf_split_edge(working_.get(), inside, mid, 0.5, end - start, a, b, 1, 0), 1);
+    int next_id = 100;
+    yf_vu_model_merge(working_.get(), nullptr, next_id, YF_MERGE_TO_MODEL);
+    EXPECT_EQ(chain_points(), chain_before + 1);
+    EXPECT_EQ(next_id, 101);
+    {
+        // The new chain point stands where the split put the node.
+        YF_POINT* first = nullptr;
+        YF_POINT* last = nullptr;
+        ASSERT_TRUE(YF_POINT::find(coedge->edge(), 0, first, last));
+        const position split_at = working_->external_position(a);
+        double nearest = 1e300;
+        YF_POINT* p = first;
+        for (int guard = 0; guard < 1000; ++guard) {
+            nearest = std::min(nearest, (p->get_position() - split_at).len());
+            p = p->next();
+            if (p == first) break;
+        }
+        EXPECT_LT(nearest, resabs);
+    }
+    // A second merge finds the point in the chain already.
+    yf_vu_model_merge(working_.get(), nullptr, next_id, YF_MERGE_TO_MODEL);
+    EXPECT_EQ(chain_points(), chain_before + 1);
+    yf_vu_model_merge(neighbour.get(), nullptr, next_id, YF_MERGE_FROM_MODEL);
+    EXPECT_EQ(interior_uses(neighbour.get()), neighbour_before + 1);
+    yf_vu_model_merge(neighbour.get(), nullptr, next_id, YF_MERGE_FROM_MODEL);
+    EXPECT_EQ(interior_uses(neighbour.get()), neighbour_before + 1);
+}
+
+// Working edges: an edge shared by two collected faces is one working edge, counted by both,
+// with the tighter of each positive tolerance (an unset one, 0, takes the other's); the set is
+// read back in the order the edges were first met.
+TEST_F(FaceBoundary, WorkingEdgesTakeTheTightestTolerancesOfTheirFaces) {
+    ASSERT_TRUE(api_make_cuboid(4, 6, 8, body_).ok());
+    FACE* first = body_->lump()->shell()->first_face();
+    COEDGE* shared = first->loop()->start();
+    ASSERT_NE(shared->partner(), nullptr);
+    FACE* second = shared->partner()->loop()->face();
+    YF_WORKING_EDGE_SET edges;
+    yf_collect_face_edges(first, &edges, /*surface_tol=*/0.5, /*max_edge_length=*/0.0, /*normal_tol=*/20.0);
+    yf_collect_face_edges(second, &edges, /*surface_tol=*/0.2, /*max_edge_length=*/3.0, /*normal_tol=*/30.0);
+    YF_WORKING_EDGE* w = edges.find(shared->edge());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->get_count(), 2);
+    EXPECT_DOUBLE_EQ(w->get_surface_tol(), 0.2);
+    EXPECT_DOUBLE_EQ(w->get_max_edge_length(), 3.0);
+    EXPECT_DOUBLE_EQ(w->get_normal_tol(), 20.0);
+    // Seven distinct edges: four round the first face and three more round the second.
+    std::vector<EDGE*> order;
+    edges.reset_traversal();
+    YF_WORKING_EDGE* e = nullptr;
+    EDGE* model = nullptr;
+    double stol = 0.0, hmax = 0.0, ntol = 0.0;
+    int count = 0, twice = 0;
+    while (edges.read(e, model, stol, hmax, ntol, count)) {
+        order.push_back(model);
+        twice += count == 2;
+    }
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(twice, 1);
+    EXPECT_EQ(order.front(), shared->edge());  // the first face's first coedge comes first
+    EXPECT_FALSE(edges.read(e, model, stol, hmax, ntol, count));
+    EXPECT_EQ(model, nullptr);
+}
+
 // Edges are counted by the faces of the set they bound; the connected faces of one block face
 // are its four neighbours.
 TEST_F(FaceBoundary, FaceSetCountsEdgeFacesAndCollectsNeighbours) {

@@ -61,27 +61,53 @@ public:
     }
 
     // The largest distance from the true surface of the face, over sample points of every
-    // triangle (its centroid, edge midpoints and the points at a quarter of each median).
+    // triangle (its centroid, edge midpoints and the points at a quarter of each median). A
+    // quadrilateral (a grid face) is measured split along either diagonal, since a consumer may
+    // split it either way; a larger polygon as a fan from its first node.
     double max_surface_deviation() const {
         double worst = 0.0;
         for (const polygon& p : polygons) {
-            if (p.nodes.size() != 3) continue;
             const surface& s = p.face->geometry()->equation();
-            const position& a = nodes[p.nodes[0]];
-            const position& b = nodes[p.nodes[1]];
-            const position& c = nodes[p.nodes[2]];
-            const double weights[][3] = {{1. / 3, 1. / 3, 1. / 3}, {.5, .5, 0}, {0, .5, .5}, {.5, 0, .5},
-                                         {.5, .25, .25},       {.25, .5, .25}, {.25, .25, .5}};
-            for (const auto& w : weights) {
-                const position q(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
-                                 w[0] * a.z() + w[1] * b.z() + w[2] * c.z());
-                position foot;
-                unit_vector normal;
-                s.point_perp(q, foot, normal);
-                worst = std::max(worst, (q - foot).len());
+            const std::size_t n = p.nodes.size();
+            auto node = [&](std::size_t i) { return nodes[p.nodes[i % n]]; };
+            if (n == 4) {
+                for (std::size_t k = 0; k < 4; ++k)
+                    worst = std::max(worst, triangle_deviation(s, node(k), node(k + 1), node(k + 2)));
+                continue;
             }
+            for (std::size_t k = 1; k + 1 < n; ++k) worst = std::max(worst, triangle_deviation(s, node(0), node(k), node(k + 1)));
         }
         return worst;
+    }
+
+    static double triangle_deviation(const surface& s, const position& a, const position& b, const position& c) {
+        double worst = 0.0;
+        const double weights[][3] = {{1. / 3, 1. / 3, 1. / 3}, {.5, .5, 0}, {0, .5, .5}, {.5, 0, .5},
+                                     {.5, .25, .25},       {.25, .5, .25}, {.25, .25, .5}};
+        for (const auto& w : weights) {
+            const position q(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
+                             w[0] * a.z() + w[1] * b.z() + w[2] * c.z());
+            position foot;
+            unit_vector normal;
+            s.point_perp(q, foot, normal);
+            worst = std::max(worst, (q - foot).len());
+        }
+        return worst;
+    }
+
+    // The volume the mesh encloses (by the divergence theorem over its polygons, each a fan from
+    // its first node) and its area.
+    void enclosed_volume_and_area(double& volume, double& area) const {
+        volume = area = 0.0;
+        const position origin(0, 0, 0);
+        for (const polygon& p : polygons)
+            for (std::size_t k = 1; k + 1 < p.nodes.size(); ++k) {
+                const position& a = nodes[p.nodes[0]];
+                const position& b = nodes[p.nodes[k]];
+                const position& c = nodes[p.nodes[k + 1]];
+                volume += ((a - origin) % ((b - origin) * (c - origin))) / 6.0;
+                area += 0.5 * ((b - a) * (c - a)).len();
+            }
     }
 
     // The largest angle (degrees) between the true surface normals at two nodes of a triangle.

@@ -147,6 +147,23 @@ TEST_F(FacetingRuns, FacesAreIndexedInModelOrder) {
 
 // A view-dependent run (silhouette tolerance set): silhouette edges go into the sphere's face
 // and the mesh stays closed and on the surface.
+// The sign of the silhouette function never changes over a plane, so a block seen in a view gets
+// no silhouette edges: the same mesh as without the view.
+TEST_F(FacetingRuns, PlanarFacesGetNoSilhouetteEdges) {
+    global_mesh_collector plain;
+    ASSERT_TRUE(api_set_mesh_manager(&plain).ok());
+    ASSERT_TRUE(api_facet_entity(block_).ok());
+    refinement_->set_silhouette_tol(0.05);
+    yf_modal_environment()->set_view(position(100, 20, 30), position(0, 0, 0), vector(0, 0, 1), 1, 30.0);
+    global_mesh_collector viewed;
+    ASSERT_TRUE(api_set_mesh_manager(&viewed).ok());
+    ASSERT_TRUE(api_facet_entity(block_).ok());
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(viewed.polygons.size(), plain.polygons.size());
+    EXPECT_EQ(viewed.nodes.size(), plain.nodes.size());
+    EXPECT_EQ(viewed.open_or_misoriented_edges(), 0);
+}
+
 TEST_F(FacetingRuns, ViewDependentRunKeepsTheSphereClosed) {
     BODY* sphere = nullptr;
     ASSERT_TRUE(api_make_sphere(10, sphere).ok());
@@ -220,6 +237,82 @@ TEST(FacetingGrids, EveryGridModeKeepsPrimitivesClosed) {
         }
         ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
         if (r != nullptr) r->remove(1);
+    }
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+}  // namespace
+
+namespace {
+
+// The refinement's defaults (a grid inside each face, triangles at its fringe) with a surface
+// and a normal tolerance set: every polygon, grid faces split either way included, lies within
+// the surface tolerance, the mesh is closed with every edge used once each way, and it holds
+// the solid's volume to within the tolerance times its area. Grid faces once stood at twice
+// the tolerance (0.194 on the sphere at 0.1).
+struct default_refinement_case {
+    const char* name;
+    double surface_tol;
+    BODY* (*make)();
+    double volume;
+};
+
+TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    constexpr double pi = 3.14159265358979323846;
+    const default_refinement_case cases[] = {
+        {"sphere r10 at 0.1", 0.1,
+         [] {
+             BODY* b = nullptr;
+             api_make_sphere(10, b);
+             return b;
+         },
+         4.0 / 3.0 * pi * 1000.0},
+        {"sphere r10 at 0.01", 0.01,
+         [] {
+             BODY* b = nullptr;
+             api_make_sphere(10, b);
+             return b;
+         },
+         4.0 / 3.0 * pi * 1000.0},
+        {"torus 10/2 at 0.01", 0.01,
+         [] {
+             BODY* b = nullptr;
+             api_make_torus(10, 2, b);
+             return b;
+         },
+         2.0 * pi * pi * 10.0 * 4.0},
+        {"cylinder r5 h20 at 0.01", 0.01,
+         [] {
+             BODY* b = nullptr;
+             api_make_frustum(20, 5, 5, 5, b);
+             return b;
+         },
+         pi * 25.0 * 20.0},
+    };
+    for (const default_refinement_case& c : cases) {
+        REFINEMENT* r = nullptr;
+        ASSERT_TRUE(api_create_refinement(r).ok());
+        r->set_surface_tol(c.surface_tol);
+        r->set_normal_tol(28.65);
+        ASSERT_TRUE(api_set_default_refinement(r).ok());
+        BODY* body = c.make();
+        ASSERT_NE(body, nullptr) << c.name;
+        global_mesh_collector mesh;
+        ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
+        EXPECT_TRUE(api_facet_entity(body).ok()) << c.name;
+        ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+        if (c.volume != pi * 25.0 * 20.0) {  // the cylinder's faces are all fringe
+            EXPECT_LT(mesh.triangle_count(), static_cast<int>(mesh.polygons.size())) << c.name << ": grid faces kept";
+        }
+        EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << c.name;
+        EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol) << c.name;
+        double volume = 0.0, area = 0.0;
+        mesh.enclosed_volume_and_area(volume, area);
+        EXPECT_NEAR(volume, c.volume, c.surface_tol * area) << c.name;
+        api_del_entity(body);
+        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
+        r->remove(1);
     }
     EXPECT_TRUE(api_terminate_faceter().ok());
 }

@@ -83,9 +83,10 @@ TEST(SurfaceCurvature, SingularEndsIncludingTheConeApex) {
     EXPECT_EQ(hi, 0);
     yf_check_singular_u(cone.s, INTERVAL(-2 + 1e-8, 1), lo, hi, 1);
     EXPECT_EQ(lo, 1);
-    yf_check_singular_u(cone.s, INTERVAL(-1, 2), lo, hi, -1);  // negated: [-2, 1]
-    EXPECT_EQ(lo, 1);
-    EXPECT_EQ(hi, 0);
+    // Negated, the range is [-2, 1] on the surface: the apex at -2 is the range's high end, 2.
+    yf_check_singular_u(cone.s, INTERVAL(-1, 2), lo, hi, -1);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 1);
     yf_check_singular_u(cone.s, INTERVAL(-1, 1), lo, hi, 1);
     EXPECT_EQ(lo + hi, 0);
 

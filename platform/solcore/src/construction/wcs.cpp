@@ -3,6 +3,7 @@
 #include "solcore/wcs.hxx"
 
 #include "solcore/api_frame.hxx"
+#include "solcore/application_services.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/errors.hxx"
@@ -147,7 +148,9 @@ outcome api_wcs_create(const position& origin, const position& x_point, const po
 outcome api_wcs_set_active(WCS* wcs) {
     return api_frame("api_wcs_set_active", [&] {
         if (wcs != nullptr) check_entity(wcs, "wcs");
+        WCS* previous = wcs_get_active();
         active_wcs = wcs;
+        notify_WCS_callbacks(0, previous, wcs);
     });
 }
 

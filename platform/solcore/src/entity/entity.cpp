@@ -1,6 +1,7 @@
 // The ENTITY base: identity, losing and the deferred deletion of lost entities, the attribute
 // chain, and the base forms of the pattern's helpers.
 #include "solcore/entity.hxx"
+#include "solcore/entity_observers.hxx"
 
 #include "solcore/attrib.hxx"
 #include "solcore/debug.hxx"
@@ -55,6 +56,7 @@ ENTITY& ENTITY::operator=(ENTITY&& other) noexcept {
 ENTITY::~ENTITY() {
     check_destroy();
     --live_entities;
+    notify_entity_destroyed(this);
 }
 
 void ENTITY::check_destroy() {

@@ -66,6 +66,25 @@ struct parameter_rectangle {
     bool whole = false;  // no boundary to invert: the surface's whole range
 };
 
+// Whether every edge of the loop that has a curve is used by another coedge of the face: the
+// loop runs both ways along seams (the one loop of a closed spline face, whose seam lies on a
+// side of the parameter rectangle) and bounds no part of the parameter plane. On a surface
+// closed without being periodic both uses invert to the same side, so sampling them would
+// shrink the rectangle to a strip along the seam.
+bool seams_only(LOOP* loop, FACE* face) {
+    bool any_curve = false;
+    for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
+        const EDGE* e = c->edge();
+        if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) continue;
+        any_curve = true;
+        bool used_twice = false;
+        for (COEDGE* other : solcore_topology::partner_ring(c))
+            if (other != c && other->loop() != nullptr && other->loop()->face() == face) used_twice = true;
+        if (!used_twice) return false;
+    }
+    return any_curve;
+}
+
 parameter_rectangle face_rectangle(FACE* face, const surface& s) {
     parameter_rectangle rect;
     const double pu = s.param_period_u(), pv = s.param_period_v();
@@ -77,6 +96,7 @@ parameter_rectangle face_rectangle(FACE* face, const surface& s) {
     bool any_periphery = false;
     std::vector<double> closed_loop_areas;
     for (LOOP* loop : solcore_topology::loops_of(face)) {
+        if (seams_only(loop, face)) continue;
         std::vector<par_pos> samples;
         bool have_guess = false;
         par_pos guess;

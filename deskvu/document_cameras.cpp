@@ -1,0 +1,194 @@
+// The document's default camera, stored in the part as a saved camera, the document's extent
+// and zoom, and its views.
+#include "deskvu/document.hxx"
+
+#include <algorithm>
+#include <cmath>
+
+#include "deskvu/view_3d_cdc.hxx"
+#include "hostkit/device_context.hxx"
+#include "solcore/api_frame.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
+
+namespace {
+
+// The width of a new camera: 76.2 mm (three inches).
+constexpr double default_camera_mm = 76.2;
+// The distance of a fitted camera per unit of the model's size.
+constexpr double fitted_distance_ratio = 2.857142875;
+
+unit_vector default_direction(DefCamTypes type) {
+    switch (type) {
+        case DefCamIsometric:
+            return normalise(vector(1.0, -2.0, 1.5));
+        case DefCamFront:
+            return unit_vector(0.0, -1.0, 0.0);
+        case DefCamRight:
+            return unit_vector(1.0, 0.0, 0.0);
+        default:
+            return unit_vector(0.0, 0.0, 1.0);
+    }
+}
+
+// The screen the document is measured on.
+CDC& screen_dc() {
+    static CDC screen;
+    return screen;
+}
+
+} // namespace
+
+void CVornDoc::DropDefaultCamera() {
+    delete m_pDefaultCamera;
+    m_pDefaultCamera = nullptr;
+}
+
+void CVornDoc::SetDefaultCamera(const vorn_camera* camera) {
+    if (camera == nullptr) {
+        DropDefaultCamera();
+        return;
+    }
+    if (m_pDefaultCamera == camera) return;
+    if (m_pDefaultCamera)
+        *m_pDefaultCamera = *camera;
+    else
+        m_pDefaultCamera = new vorn_camera(*camera);
+}
+
+VORN_CAMERA* CVornDoc::FindCamera() {
+    if (m_pPart == nullptr) return nullptr;
+    ENTITY_LIST all;
+    m_pPart->get_entities(all);
+    all.init();
+    for (ENTITY* e = all.next(); e != nullptr; e = all.next())
+        if (is_VORN_CAMERA(e)) return static_cast<VORN_CAMERA*>(e);
+    return nullptr;
+}
+
+void CVornDoc::SetDirection(vorn_camera& camera, const unit_vector& direction, const unit_vector& up) {
+    if (biparallel(direction, up, 1e-10)) return;
+    camera.camera_position = camera.target + camera.distance() * direction;
+    camera.up = up;
+}
+
+int CVornDoc::Get3DExtent(position& low, position& high) {
+    if (m_pPart == nullptr) return 1;
+    ENTITY_LIST all;
+    m_pPart->get_entities(all);
+    // The boxes are read outside any public function: caching them is then not recorded as a
+    // change of the model, which would become an undo step of its own.
+    box extent;
+    err_mess_type code = catch_error([&] {
+        all.init();
+        for (ENTITY* e = all.next(); e != nullptr; e = all.next())
+            extent = extent | get_entity_box(e, get_owner_transf_ptr(e));
+    });
+    if (code != 0 || extent.empty() || !extent.finite()) return 0;
+    low = extent.low();
+    high = extent.high();
+    return (high - low).len() > 0.0 ? 1 : 0;
+}
+
+vorn_camera& CVornDoc::GetDefaultCamera() {
+    if (m_pDefaultCamera) return *m_pDefaultCamera;
+    auto* camera = new vorn_camera;
+    m_pDefaultCamera = camera;
+    if (IsEmbedded()) m_cameraResized = 1;
+    double w = MMToModel(default_camera_mm);
+    camera->width = camera->height = w;
+    if (m_pPart && !m_pPart->empty()) {
+        if (VORN_CAMERA* saved = FindCamera()) {
+            *camera = saved->camera();
+            return *camera;
+        }
+        position low, high;
+        if (Get3DExtent(low, high)) {
+            position c = low + 0.5 * (high - low);
+            double dx = high.x() - low.x(), dy = high.y() - low.y();
+            double s = std::max(dx > dy ? dx : dy, 1e-6);
+            double d = s * fitted_distance_ratio;
+            double z_extent = high.z() - low.z();
+            if (z_extent < 1.0) z_extent += 1.0;
+            d = std::max(d, z_extent);
+            double reach = (c - high).len();
+            camera->camera_position = c + vector(0.0, 0.0, d);
+            camera->target = c;
+            camera->far_distance = std::max(camera->far_distance, d + reach);
+            camera->near_distance = std::min(camera->near_distance, d - reach);
+            // The image scale is w / s with at most four decimals, never rounded up.
+            double m = w / s, denominator = 1.0;
+            while (m < 1.0 && denominator < 10000.0) {
+                m *= 10.0;
+                denominator *= 10.0;
+            }
+            camera->image_scale = std::floor(m) / denominator;
+            camera->width = camera->height = s;
+            if (DefaultCamera != DefCamFitted)
+                SetDirection(*camera, default_direction(DefaultCamera), unit_vector(0, 0, 1));
+            return *camera;
+        }
+    }
+    camera->width = camera->height = w;
+    camera->focal_length = 50.0;
+    return *camera;
+}
+
+void CVornDoc::UpdateDefaultCamera(const vorn_camera* given) {
+    const vorn_camera* camera = given ? given : m_pDefaultCamera;
+    if (camera == nullptr) return;
+    if (m_pDefaultCamera && given && given != m_pDefaultCamera) *m_pDefaultCamera = *given;
+    api_frame("UpdateDefaultCamera", [&] {
+        if (m_pPart == nullptr) return;
+        if (VORN_CAMERA* saved = FindCamera())
+            saved->set_camera(*camera);
+        else
+            m_pPart->add(new VORN_CAMERA(*camera));
+    });
+    SetModifiedFlag(1);
+    if (!m_cameraResized) m_itemsStale = 1;
+    m_cameraResized = 0;
+}
+
+int CVornDoc::GetExtent(CSize& size) {
+    vorn_camera& camera = GetDefaultCamera();
+    size.cx = static_cast<long>(ModelToMM(camera.width * camera.image_scale) * 100.0);
+    size.cy = static_cast<long>(ModelToMM(camera.height * camera.image_scale) * 100.0);
+    return 1;
+}
+
+void CVornDoc::GetPixPerUnit(CDC* dc, double& x, double& y) {
+    double k = GetUnitsScale() / 25.4;
+    CDC& device = dc ? *dc : screen_dc();
+    x = device.GetDeviceCaps(CDC::LOGPIXELSX) * k * m_zoomX;
+    y = device.GetDeviceCaps(CDC::LOGPIXELSY) * k * m_zoomY;
+}
+
+void CVornDoc::InvalidateViews() {
+    if (m_pHost == nullptr) return;
+    for (CView* view : m_pHost->views()) view->Invalidate(true);
+}
+
+void CVornDoc::InitViewCallback(view3d* view) {
+    if (!IsEmbedded() || m_pViewCallback) return;
+    m_pViewCallback = new CViewCallback(this, view);
+    get_view_callback_list().add(m_pViewCallback);
+}
+
+view3d* CVornDoc::SetDisplayTol() {
+    if (m_pDefaultCamera == nullptr) return nullptr;
+    auto* view = new view_3d_CDC(nullptr, nullptr);
+    get_All_Views().set_active(view);
+    vorn_camera camera = view->camera();
+    camera.width = m_pDefaultCamera->width;
+    camera.height = m_pDefaultCamera->height;
+    view->set_camera(camera);
+    CSize extent;
+    GetExtent(extent);
+    // 0.01 mm to pixels of the screen.
+    CDC& screen = screen_dc();
+    int cx = static_cast<int>(extent.cx / 100.0 / 25.4 * screen.GetDeviceCaps(CDC::LOGPIXELSX));
+    int cy = static_cast<int>(extent.cy / 100.0 / 25.4 * screen.GetDeviceCaps(CDC::LOGPIXELSY));
+    view->set_viewport(0, 0, cx, cy);
+    return view;
+}

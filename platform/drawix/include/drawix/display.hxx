@@ -1,0 +1,92 @@
+// Display of the graphic-interaction layer: colours, the entities displayed and highlighted in
+// every view, their redrawing, the pick aperture, the point size, the colour of the active
+// working coordinate system, the input grid, and the handler that hears the model's entity
+// events on behalf of the displays.
+#pragma once
+
+#include <vector>
+
+#include "solcore/application_services.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/outcome.hxx"
+#include "solcore/values.hxx"
+
+class view3d;
+class rendering_context;
+
+// A colour with red, green and blue from 0 to 1.
+class rgb_color {
+  public:
+    rgb_color() = default;
+    rgb_color(double r, double g, double b) : red_(r), green_(g), blue_(b) {}
+    double red() const { return red_; }
+    double green() const { return green_; }
+    double blue() const { return blue_; }
+    bool operator==(const rgb_color& other) const {
+        return red_ == other.red_ && green_ == other.green_ && blue_ == other.blue_;
+    }
+
+  private:
+    double red_ = 0.0, green_ = 0.0, blue_ = 0.0;
+};
+
+// A growable array of positions (the points of a polyline).
+class position_array {
+  public:
+    void add(const position& p) { points_.push_back(p); }
+    int count() const { return static_cast<int>(points_.size()); }
+    const position& operator[](int i) const { return points_[static_cast<std::size_t>(i)]; }
+    const std::vector<position>& points() const { return points_; }
+    void clear() { points_.clear(); }
+
+  private:
+    std::vector<position> points_;
+};
+
+// Displaying: the entity shows in every view until erased; displayed entities are what picks
+// find. `manager` names a rendering context to display through (null: all of them).
+outcome api_gi_display_entity(ENTITY* entity, rendering_context* manager = nullptr);
+outcome api_gi_erase_entity(ENTITY* entity, rendering_context* manager = nullptr);
+outcome api_gi_highlight_entity(ENTITY* entity, int on);
+// Whether an entity shows (displayed or highlighted and not lost).
+bool is_displayed(const ENTITY* entity);
+bool is_highlighted(const ENTITY* entity);
+// The displayed entities, in the order displayed.
+const ENTITY_LIST& displayed_entities();
+// Draws a changed entity again in every view (its display lists are rebuilt).
+void update_entity_display(ENTITY* entity);
+void redisplay_entity(ENTITY* entity);
+// Every view is asked to redraw; counted.
+void refresh_all_views();
+int redraw_count();
+
+outcome api_gi_set_highlight_rgb(const rgb_color& colour);
+outcome api_gi_get_highlight_rgb(rgb_color& colour);
+outcome api_gi_set_default_rgb(const rgb_color& colour);
+outcome api_gi_get_default_rgb(rgb_color& colour);
+void set_active_wcs_color(const rgb_color& colour);
+rgb_color get_active_wcs_color();
+
+// The pick aperture in pixels (half of it on each side of the pick) and the point size.
+outcome api_gi_set_pick_aperture(int width, int height);
+void get_pick_aperture(int& width, int& height);
+void set_point_size(int size);
+int get_point_size();
+
+// The global input grid, drawn in the active working system's x-y plane.
+bool input_grid_displayed();
+void show_input_grid(bool on);
+// How many times the grid was shown.
+int input_grid_show_count();
+
+// Changes the view's camera so that the pixel rectangle fills the view.
+void zoom_window(view3d* view, int x1, int y1, int x2, int y2);
+// Rings the bell; counted.
+void system_bell();
+int system_bell_count();
+
+// The layer's own handler of entity events (it keeps the display lists up to date).
+entity_notification_handler* get_gi_entity_handler();
+
+// Forgets every displayed and highlighted entity.
+void clear_display();

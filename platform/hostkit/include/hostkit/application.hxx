@@ -1,0 +1,32 @@
+// The host's application object: CWinApp with its profile (an INI file of sections and keys),
+// the OLE lock count that keeps a server alive, and the one current application.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "hostkit/object.hxx"
+#include "hostkit/strings.hxx"
+
+class CWinApp : public CObject {
+  public:
+    CWinApp();
+    ~CWinApp() override;
+    // Reads the profile from an INI file ("[section]" lines and "key=value" lines; ";" starts a
+    // comment). False when the file cannot be read.
+    bool LoadProfile(const char* ini_path);
+    CString GetProfileString(const char* section, const char* key, const char* default_value = "") const;
+    int GetProfileInt(const char* section, const char* key, int default_value) const;
+    void WriteProfileString(const char* section, const char* key, const char* value);
+
+  private:
+    std::map<std::string, std::map<std::string, std::string>> profile_;
+};
+
+// The application made last (null when none lives).
+CWinApp* AfxGetApp();
+
+// The OLE lock count of the application: documents raise it while they live.
+void AfxOleLockApp();
+void AfxOleUnlockApp();
+long AfxOleLockCount();

@@ -1,0 +1,77 @@
+// The host's documents, views and windows as the framework meets them: CDocument with its
+// modified flag, path and views; COleServerDoc with its embedded and in-place states and its
+// items; CWnd and CView, whose invalidations are counted so that a headless host can see them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostkit/object.hxx"
+#include "hostkit/strings.hxx"
+
+class CView;
+
+class CWnd : public CObject {
+  public:
+    CWnd() = default;
+    ~CWnd() override;
+    // Marks the whole window for repainting (with `erase`, the background too).
+    void Invalidate(bool erase = true);
+    int invalidation_count() const { return invalidations_; }
+    int erase_count() const { return erasures_; }
+    CRect client_rect;
+
+  private:
+    int invalidations_ = 0;
+    int erasures_ = 0;
+};
+
+class CDocument : public CObject {
+  public:
+    CDocument() = default;
+    ~CDocument() override;
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    const CString& GetPathName() const { return path_; }
+    void SetPathName(const char* path) { path_ = path; }
+    // The document's views, in the order they were added.
+    void AddView(CView* view);
+    void RemoveView(CView* view);
+    const std::vector<CView*>& views() const { return views_; }
+    // Invalidates every view.
+    void UpdateAllViews(CView* sender = nullptr);
+    // Whether this is an in-place server document (COleServerDoc).
+    virtual bool is_server_document() const { return false; }
+
+  private:
+    bool modified_ = false;
+    CString path_;
+    std::vector<CView*> views_;
+};
+
+class COleServerDoc : public CDocument {
+  public:
+    bool IsEmbedded() const { return embedded_; }
+    void set_embedded(bool embedded) { embedded_ = embedded; }
+    bool IsInPlaceActive() const { return in_place_; }
+    void set_in_place_active(bool active) { in_place_ = active; }
+    // Updates every server item (the content aspect); counted.
+    void UpdateAllItems(CDocument* sender = nullptr);
+    int item_update_count() const { return item_updates_; }
+    bool is_server_document() const override { return true; }
+
+  private:
+    bool embedded_ = false;
+    bool in_place_ = false;
+    int item_updates_ = 0;
+};
+
+class CView : public CWnd {
+  public:
+    explicit CView(CDocument* document = nullptr);
+    ~CView() override;
+    CDocument* GetDocument() const { return document_; }
+
+  private:
+    CDocument* document_;
+};

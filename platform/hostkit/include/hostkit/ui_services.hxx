@@ -1,0 +1,114 @@
+// The host's user-interface services, recorded rather than shown so that a host without a
+// screen (and the tests) can see what the framework asked for: message boxes, menus and
+// command enabling, the wait cursor, the error text of the last system error, the save and
+// load failure report, system colours, and an in-process clipboard of registered formats.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostkit/files.hxx"
+
+class CWnd;
+
+enum message_box_style : unsigned {
+    MB_OK = 0x0,
+    MB_ICONHAND = 0x10,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONINFORMATION = 0x40
+};
+
+struct message_box_record {
+    const CWnd* owner;
+    std::string text;
+    std::string title;
+    unsigned style;
+};
+// Shows (records) a message box; returns 1 (OK).
+int MessageBox(const CWnd* owner, const char* text, const char* title, unsigned style);
+const std::vector<message_box_record>& shown_message_boxes();
+void clear_message_boxes();
+
+// The command-enabling object of one menu item or button.
+class CCmdUI {
+  public:
+    virtual ~CCmdUI() = default;
+    virtual void Enable(bool on = true) {
+        enabled = on;
+        ++calls;
+    }
+    unsigned m_nID = 0;
+    bool enabled = false;
+    int calls = 0;
+};
+
+// Page information of a print job.
+class CPrintInfo {
+  public:
+    bool m_bPreview = false;
+    unsigned m_nCurPage = 1;
+};
+
+// The wait cursor, shown while an object of this class lives.
+class CWaitCursor {
+  public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+// How many wait cursors are up now, and how many were ever shown.
+int wait_cursor_depth();
+int wait_cursor_shows();
+
+// The calling thread's last system error code (errno) and its text.
+unsigned long GetLastError();
+std::string system_error_text(unsigned long code);
+
+// The host's report of a file that failed to open or save: recorded with its path, the
+// exception's cause, whether it was loading and the prompt identifier.
+struct save_load_report {
+    std::string path;
+    int cause;
+    bool loading;
+    unsigned prompt;
+};
+void ReportSaveLoadException(const char* path, const CFileException* error, bool loading, unsigned prompt);
+const std::vector<save_load_report>& save_load_reports();
+void clear_save_load_reports();
+inline constexpr unsigned AFX_IDP_FAILED_TO_OPEN_DOC = 0xF101;
+
+// System colours: COLOR_WINDOW is the window background (white unless set).
+inline constexpr int COLOR_WINDOW = 5;
+unsigned long GetSysColor(int index);
+void set_system_color(int index, unsigned long colour);
+
+// The clipboard: formats registered by name (the same name gives the same identifier, from
+// 0xC000 on) and one block of bytes per format.
+unsigned RegisterClipboardFormat(const char* name);
+void SetClipboardData(unsigned format, const std::vector<unsigned char>& bytes);
+// False when the clipboard holds no data of the format.
+bool GetClipboardData(unsigned format, std::vector<unsigned char>& bytes);
+void EmptyClipboard();
+
+// A menu whose items and their states are recorded.
+class CMenu {
+  public:
+    enum item_flags : unsigned { MF_ENABLED = 0, MF_GRAYED = 1, MF_CHECKED = 8 };
+    struct item {
+        unsigned id;
+        std::string text;
+        unsigned flags;
+    };
+    void AppendMenu(unsigned id, const char* text);
+    // Sets an item's enabling / check mark; returns the previous flags, or -1 for no such item.
+    int EnableMenuItem(unsigned id, bool enable);
+    int CheckMenuItem(unsigned id, bool check);
+    const std::vector<item>& items() const { return items_; }
+
+  private:
+    item* find(unsigned id);
+    std::vector<item> items_;
+};

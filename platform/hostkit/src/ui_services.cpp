@@ -1,0 +1,91 @@
+// Recorded user-interface services and the in-process clipboard.
+#include "hostkit/ui_services.hxx"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace {
+std::vector<message_box_record> boxes;
+std::vector<save_load_report> reports;
+int wait_depth = 0;
+int wait_shows = 0;
+std::map<int, unsigned long> system_colors;
+std::map<std::string, unsigned> formats;
+std::map<unsigned, std::vector<unsigned char>> clipboard;
+} // namespace
+
+int MessageBox(const CWnd* owner, const char* text, const char* title, unsigned style) {
+    boxes.push_back({owner, text ? text : "", title ? title : "", style});
+    return 1;
+}
+const std::vector<message_box_record>& shown_message_boxes() { return boxes; }
+void clear_message_boxes() { boxes.clear(); }
+
+CWaitCursor::CWaitCursor() {
+    ++wait_depth;
+    ++wait_shows;
+}
+CWaitCursor::~CWaitCursor() { --wait_depth; }
+int wait_cursor_depth() { return wait_depth; }
+int wait_cursor_shows() { return wait_shows; }
+
+unsigned long GetLastError() { return static_cast<unsigned long>(errno); }
+std::string system_error_text(unsigned long code) { return std::strerror(static_cast<int>(code)); }
+
+void ReportSaveLoadException(const char* path, const CFileException* error, bool loading, unsigned prompt) {
+    reports.push_back({path ? path : "", error ? error->m_cause : CFileException::generic, loading, prompt});
+}
+const std::vector<save_load_report>& save_load_reports() { return reports; }
+void clear_save_load_reports() { reports.clear(); }
+
+unsigned long GetSysColor(int index) {
+    auto it = system_colors.find(index);
+    if (it != system_colors.end()) return it->second;
+    return index == COLOR_WINDOW ? 0xFFFFFFul : 0ul;
+}
+void set_system_color(int index, unsigned long colour) { system_colors[index] = colour; }
+
+unsigned RegisterClipboardFormat(const char* name) {
+    std::string key = name ? name : "";
+    auto it = formats.find(key);
+    if (it != formats.end()) return it->second;
+    unsigned id = 0xC000u + static_cast<unsigned>(formats.size());
+    formats.emplace(key, id);
+    return id;
+}
+
+void SetClipboardData(unsigned format, const std::vector<unsigned char>& bytes) { clipboard[format] = bytes; }
+
+bool GetClipboardData(unsigned format, std::vector<unsigned char>& bytes) {
+    auto it = clipboard.find(format);
+    if (it == clipboard.end()) return false;
+    bytes = it->second;
+    return true;
+}
+
+void EmptyClipboard() { clipboard.clear(); }
+
+void CMenu::AppendMenu(unsigned id, const char* text) { items_.push_back({id, text ? text : "", MF_ENABLED}); }
+
+CMenu::item* CMenu::find(unsigned id) {
+    for (item& i : items_)
+        if (i.id == id) return &i;
+    return nullptr;
+}
+
+int CMenu::EnableMenuItem(unsigned id, bool enable) {
+    item* i = find(id);
+    if (i == nullptr) return -1;
+    int previous = static_cast<int>(i->flags);
+    i->flags = enable ? (i->flags & ~unsigned(MF_GRAYED)) : (i->flags | MF_GRAYED);
+    return previous;
+}
+
+int CMenu::CheckMenuItem(unsigned id, bool check) {
+    item* i = find(id);
+    if (i == nullptr) return -1;
+    int previous = static_cast<int>(i->flags);
+    i->flags = check ? (i->flags | MF_CHECKED) : (i->flags & ~unsigned(MF_CHECKED));
+    return previous;
+}

@@ -1,0 +1,190 @@
+// Input handlers, position mappers, rubber-band driver sets, views and the saved camera.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "drawix.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/api_frame.hxx"
+#include "solcore/save_restore.hxx"
+
+namespace {
+
+class recording_handler : public input_event_handler {
+  public:
+    int process_event(mouse_event_type type, const pick_event&) override {
+        last_type = type;
+        return 5;
+    }
+    void activate() override { ++activations; }
+    int last_type = -1;
+    int activations = 0;
+};
+
+TEST(HandlerStack, TheTopHandlerHearsEveryEvent) {
+    recording_handler a, b;
+    push_input_event_handler(&a);
+    push_input_event_handler(&b);
+    EXPECT_EQ(get_first_input_event_handler(), &b);
+    EXPECT_EQ(processMouseEvent(mouse_up, pick_event()), 5);
+    EXPECT_EQ(b.last_type, mouse_up);
+    EXPECT_EQ(a.last_type, -1);
+    EXPECT_TRUE(remove_input_event_handler(&b));
+    EXPECT_EQ(a.activations, 2); // pushed, then on top again
+    EXPECT_FALSE(remove_input_event_handler(&b));
+    EXPECT_EQ(pop_input_event_handler(), &a);
+    EXPECT_EQ(get_first_input_event_handler(), nullptr);
+    EXPECT_EQ(processMouseEvent(mouse_down, pick_event()), 1);
+}
+
+class refusing_mapper : public position_mapper {
+  public:
+    explicit refusing_mapper(EMappingStatus status) : status_(status) {}
+    EMappingStatus map_position(const pick_event&, input_position& p, int) override {
+        p.set_position(position(7, 7, 7));
+        return status_;
+    }
+
+  private:
+    EMappingStatus status_;
+};
+
+TEST(Mappers, TheStackDecidesAndTheWorkingPlaneIsTheDefault) {
+    view3d view;
+    vorn_camera camera = view.camera();
+    camera.camera_position = position(0, 0, 10);
+    camera.width = camera.height = 10;
+    view.set_camera(camera);
+    view.set_viewport(0, 0, 100, 100);
+    pick_event event(60, 50, 1, &view); // one unit to the right of the centre
+    input_position p;
+    ASSERT_EQ(map_position(event, p, 0, nullptr), 1);
+    EXPECT_NEAR((p.get_position() - position(1, 0, 0)).len(), 0.0, 1e-12);
+
+    refusing_mapper passes(position_mapper::not_mapped), refuses(position_mapper::refused),
+        maps(position_mapper::mapped);
+    push_position_mapper(&passes, 3);
+    EXPECT_EQ(get_position_mapper_tag(), 3u);
+    EXPECT_EQ(map_position(event, p, 0, nullptr), 1); // passed on to the default
+    push_position_mapper(&refuses, 4);
+    EXPECT_EQ(map_position(event, p, 0, nullptr), 0);
+    EXPECT_EQ(map_position(event, p, 0, &maps), 1);
+    EXPECT_NEAR((p.get_position() - position(7, 7, 7)).len(), 0.0, 0.0);
+    EXPECT_EQ(pop_position_mapper(), &refuses);
+    EXPECT_EQ(pop_position_mapper(), &passes);
+
+    line_position_mapper along_y(position(3, 0, 0), unit_vector(0, 1, 0));
+    ASSERT_EQ(along_y.map_position(pick_event(60, 40, 1, &view), p, 0), position_mapper::mapped);
+    EXPECT_NEAR((p.get_position() - position(3, 1, 0)).len(), 0.0, 1e-12);
+    plane_position_mapper side(position(0, 0, 0), unit_vector(1, 0, 0));
+    EXPECT_EQ(side.map_position(event, p, 0), position_mapper::refused); // the ray runs in it
+}
+
+class counting_driver : public rubberband_driver {
+  public:
+    explicit counting_driver(int* destroyed) : destroyed_(destroyed) {}
+    ~counting_driver() override { ++*destroyed_; }
+    void update(const pick_event& event) override {
+        ++updates;
+        rubberband_driver::update(event);
+    }
+    void stop() override {
+        ++stops;
+        rubberband_driver::stop();
+    }
+    int updates = 0;
+    int stops = 0;
+
+  private:
+    int* destroyed_;
+};
+
+TEST(DriverSets, DriversFollowTheMouseAndGoWithTheirSet) {
+    rb_clear_drivers(1);
+    int destroyed = 0;
+    rb_push();
+    auto* driver = new counting_driver(&destroyed);
+    driver->add_use(); // the test keeps one use to look at it
+    rb_add_driver(driver);
+    EXPECT_TRUE(driver->started());
+    processMouseEvent(mouse_move, pick_event());
+    processMouseEvent(mouse_move, pick_event());
+    EXPECT_EQ(driver->updates, 2);
+    rb_pop();
+    EXPECT_EQ(driver->stops, 1);
+    EXPECT_FALSE(driver->started());
+    EXPECT_EQ(destroyed, 0);
+    driver->remove_use();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(rb_set_count(), 1);
+}
+
+TEST(ReadyDrivers, KeepTheirFeedback) {
+    view3d view;
+    view.set_viewport(0, 0, 100, 100);
+    rb_circle_driver circle(position(0, 0, 0));
+    circle.update(pick_event(75, 50, 0, &view)); // a quarter of the camera's width across
+    EXPECT_NEAR(circle.radius(), 0.25 * view.camera().width, 1e-12);
+    EXPECT_TRUE(circle.is_a("rb_circle_driver"));
+    EXPECT_TRUE(circle.is_a("rubberband_driver"));
+    EXPECT_FALSE(circle.is_a("rb_line_driver"));
+    rb_view_driver orbit(&view, 50, 50, 1.0);
+    vorn_camera before = view.camera();
+    before.up = unit_vector(0, 1, 0);
+    before.camera_position = position(0, 0, 10);
+    view.set_camera(before);
+    orbit.update(pick_event(140, 50, 0, &view)); // 90 degrees about the up vector
+    EXPECT_NEAR((view.camera().camera_position - position(10, 0, 0)).len(), 0.0, 1e-9);
+}
+
+TEST(SavedCamera, RoundTripsThroughASave) {
+    vorn_camera camera;
+    camera.width = 12.5;
+    camera.image_scale = 0.07;
+    camera.target = position(1, 2, 3);
+    VORN_CAMERA* saved = nullptr;
+    ASSERT_TRUE(api_frame("make camera", [&] { saved = new VORN_CAMERA(camera); }).ok());
+    ENTITY_LIST list;
+    list.add(saved);
+    std::FILE* fp = std::tmpfile();
+    ASSERT_TRUE(api_save_entity_list(fp, true, list).ok());
+    std::rewind(fp);
+    ENTITY_LIST restored;
+    ASSERT_TRUE(api_restore_entity_list(fp, true, restored).ok());
+    std::fclose(fp);
+    ASSERT_EQ(restored.count(), 1);
+    ASSERT_TRUE(is_VORN_CAMERA(restored[0]));
+    const vorn_camera& back = static_cast<VORN_CAMERA*>(restored[0])->camera();
+    EXPECT_DOUBLE_EQ(back.width, 12.5);
+    EXPECT_DOUBLE_EQ(back.image_scale, 0.07);
+    EXPECT_NEAR((back.target - position(1, 2, 3)).len(), 0.0, 1e-15);
+    api_del_entity(saved);
+    api_del_entity(restored[0]);
+}
+
+class counting_view_callback : public view_callback {
+  public:
+    void execute(int type, view3d*) override { ++heard[type]; }
+    int heard[2] = {0, 0};
+};
+
+TEST(Views, RegisterThemselvesAndTellTheirCallbacks) {
+    counting_view_callback callback;
+    get_view_callback_list().add(&callback);
+    int views = get_All_Views().count();
+    {
+        view3d view;
+        EXPECT_EQ(get_All_Views().count(), views + 1);
+        get_All_Views().set_active(&view);
+        view.set_camera(view.camera());
+        zoom_window(&view, 25, 25, 75, 75);
+        EXPECT_NEAR(view.camera().width, 0.5, 1e-12);
+    }
+    EXPECT_EQ(get_All_Views().active(), nullptr);
+    EXPECT_EQ(get_All_Views().count(), views);
+    EXPECT_EQ(callback.heard[0], 2);
+    EXPECT_EQ(callback.heard[1], 1);
+    get_view_callback_list().remove(&callback);
+}
+
+} // namespace

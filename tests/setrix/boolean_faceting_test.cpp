@@ -1,0 +1,203 @@
+// Faceting of random Boolean results (fixed seed) with the refinement's defaults: every mesh
+// is watertight (each mesh edge used once in each direction, and no two nodes at one place, so
+// that nodes are shared along every model edge), lies within the surface tolerance of the true
+// faces, and encloses the body's volume to within the tolerance times the body's area. A table
+// by the kinds of faces meeting in the results is printed. The one reported failure allowed is
+// the seam cut of torus faces that is not built (YF_MESH_SEAM_CORNERS_UNBUILT). The cases run in
+// slices of one; a run by hand takes SETRIX_FACETING_CASES cases (SETRIX_FACETING_ONLY: one).
+// Cases 1, 39, 40, 48 and 49 hold cone faces running to their apex with a reversed orientation,
+// once meshed over the wrong region; cases 4, 22, 50 and 54 once had facets on the boundary over
+// the tolerance.
+#include "random_solids.hxx"
+
+#include "../meshor/faceting_checks.hxx"
+#include "makrin.hxx"
+#include "meshor.hxx"
+#include "setrix.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+
+namespace {
+
+constexpr int default_cases = 60;
+constexpr int slice_cases = 1;
+constexpr double surface_tolerance = 0.01;
+constexpr double normal_tolerance = 28.65;
+
+// The kinds of surface in a body, as one name ("cone+cylinder+plane").
+std::string face_kinds(BODY* body) {
+    std::set<std::string> kinds;
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        const surface& s = static_cast<FACE*>(faces[i])->geometry()->equation();
+        switch (s.type()) {
+        case plane_type: kinds.insert("plane"); break;
+        case cone_type: kinds.insert("cone"); break;
+        case sphere_type: kinds.insert("sphere"); break;
+        case torus_type: kinds.insert("torus"); break;
+        case spline_type: kinds.insert("spline"); break;
+        default: kinds.insert("other"); break;
+        }
+    }
+    std::string name;
+    for (const std::string& k : kinds) name += (name.empty() ? "" : "+") + k;
+    return name;
+}
+
+struct mesh_report {
+    int bad_edges = 0;       // not used once in each direction
+    int coincident_nodes = 0;  // distinct nodes at one place (a node not shared along an edge)
+    double deviation = 0;
+    double volume = 0, area = 0;
+};
+
+mesh_report examine(const global_mesh_collector& mesh) {
+    mesh_report r;
+    r.bad_edges = mesh.open_or_misoriented_edges();
+    std::map<std::tuple<long long, long long, long long>, int> places;
+    const double grain = 1e-7;  // well under resabs: only nodes at one point meet
+    std::set<int> used;
+    for (const auto& p : mesh.polygons) used.insert(p.nodes.begin(), p.nodes.end());
+    for (int n : used) {
+        const position& q = mesh.nodes[n];
+        const auto key = std::make_tuple(std::llround(q.x() / grain), std::llround(q.y() / grain),
+                                         std::llround(q.z() / grain));
+        if (++places[key] == 2) ++r.coincident_nodes;
+    }
+    r.deviation = mesh.max_surface_deviation();
+    mesh.enclosed_volume_and_area(r.volume, r.area);
+    return r;
+}
+
+struct kind_row {
+    int cases = 0, reported = 0, watertight = 0, within_tolerance = 0, volume_right = 0;
+};
+
+class BooleanFaceting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_booleans(), 1);
+        api_initialize_faceter();
+    }
+    void TearDown() override {
+        api_terminate_faceter();
+        flush_lost_entities();
+        terminate_booleans();
+    }
+};
+
+// Runs the cases [from, to) of the fixed sequence (only the one at `only` when it is not
+// negative), adding each faceted result to the table by face kinds.
+void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_row>& table) {
+    std::mt19937_64 random(5309);
+    const BOOL_TYPE types[] = {bool_unite, bool_intersect, bool_subtract};
+    for (int i = 0; i < to; ++i) {
+        const solid_kind ka = all_solid_kinds[random() % 5], kb = all_solid_kinds[random() % 5];
+        const random_solid a = random_solid_of(ka, random, 1.2), b = random_solid_of(kb, random, 1.2);
+        const BOOL_TYPE type = types[random() % 3];
+        if ((only >= 0 && i != only) || i < from) continue;  // the draws above keep the sequence
+        BODY* blank = a.make();
+        BODY* tool = b.make();
+        if (!api_boolean(tool, blank, type).ok()) {
+            delete_body(tool);
+            delete_body(blank);
+            continue;  // a reported failure; the Boolean tests judge those
+        }
+        const measured_volume body_volume = measure_volume(blank);
+        if (blank->lump() == nullptr || !body_volume.ok || body_volume.value <= 0.0) {
+            delete_body(blank);
+            continue;  // nothing left to facet
+        }
+        REFINEMENT* r = nullptr;
+        api_create_refinement(r);
+        r->set_surface_tol(surface_tolerance);
+        r->set_normal_tol(normal_tolerance);
+        api_set_default_refinement(r);
+        global_mesh_collector mesh;
+        api_set_mesh_manager(&mesh);
+        const outcome faceted = api_facet_entity(blank);
+        api_set_mesh_manager(nullptr);
+        api_set_default_refinement(nullptr);
+        r->remove(1);
+        const std::string kinds = face_kinds(blank);
+        kind_row& row = table[kinds];
+        ++row.cases;
+        const std::string name = "case " + std::to_string(i) + " (" + kinds + ", " + a.describe() + " and " +
+                                 b.describe() + ")";
+        if (!faceted.ok()) {
+            // The one reported failure known: the corner closing of a seam cut on a torus face
+            // whose loops wind round one way, which is not built. Nothing else may fail.
+            EXPECT_STREQ(faceted.error_ident(), "YF_MESH_SEAM_CORNERS_UNBUILT") << name;
+            ++row.reported;
+            delete_body(blank);
+            flush_lost_entities();
+            continue;
+        }
+        const mesh_report m = examine(mesh);
+        const bool watertight = m.bad_edges == 0 && m.coincident_nodes == 0;
+        const bool within = m.deviation <= surface_tolerance;
+        const double volume_gap = std::fabs(m.volume - body_volume.value);
+        const bool volume_right = volume_gap <= surface_tolerance * m.area + body_volume.accuracy;
+        row.watertight += watertight;
+        row.within_tolerance += within;
+        row.volume_right += volume_right;
+        EXPECT_TRUE(watertight) << name << ": " << m.bad_edges << " edges not used once each way, "
+                                << m.coincident_nodes << " nodes at one place";
+        EXPECT_TRUE(within) << name << ": deviation " << m.deviation;
+        EXPECT_TRUE(volume_right) << name << ": mesh volume " << m.volume << ", body " << body_volume.value
+                                  << ", area " << m.area;
+        delete_body(blank);
+        flush_lost_entities();
+    }
+}
+
+void print_table(const std::map<std::string, kind_row>& table) {
+    std::printf("%-24s %6s %9s %10s %10s %8s\n", "face kinds", "cases", "reported", "watertight", "tolerance",
+                "volume");
+    for (const auto& [kinds, row] : table)
+        std::printf("%-24s %6d %9d %10d %10d %8d\n", kinds.c_str(), row.cases, row.reported, row.watertight,
+                    row.within_tolerance, row.volume_right);
+}
+
+// The Boolean results examined (faceted, or with a reported faceting failure).
+int examined_cases(const std::map<std::string, kind_row>& table) {
+    int examined = 0;
+    for (const auto& entry : table) examined += entry.second.cases;
+    return examined;
+}
+
+class BooleanFacetingSlices : public BooleanFaceting, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BooleanFacetingSlices, ResultsAreWatertightWithinToleranceAndHoldTheirVolume) {
+    const char* asked = std::getenv("SETRIX_FACETING_CASES");
+    const char* only_text = std::getenv("SETRIX_FACETING_ONLY");
+    std::map<std::string, kind_row> table;
+    if (asked != nullptr || only_text != nullptr) {
+        if (GetParam() != 0) GTEST_SKIP() << "a run by hand goes in the first slice";
+        const int only = only_text != nullptr ? std::atoi(only_text) : -1;
+        const int cases = only >= 0 ? only + 1 : std::max(1, std::atoi(asked));
+        run_faceting_cases(0, cases, only, table);
+    } else {
+        run_faceting_cases(GetParam() * slice_cases, (GetParam() + 1) * slice_cases, -1, table);
+        if (examined_cases(table) == 0) GTEST_SKIP() << "the Boolean reported its failure; the Boolean tests judge it";
+    }
+    print_table(table);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedSeed, BooleanFacetingSlices, ::testing::Range(0, default_cases / slice_cases));
+
+}  // namespace
