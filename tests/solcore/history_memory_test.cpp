@@ -97,6 +97,7 @@ void make_and_delete_box() {
     std::unique_ptr<geometric_box> box;
     ASSERT_TRUE(api_frame("make", [&] { box = std::make_unique<geometric_box>(); }).ok());
     ASSERT_TRUE(api_del_entity(box->body).ok());
+    box->body = nullptr;  // made and lost in the open state, it is freed by the history
 }
 
 // Entities of one box as the fixture makes it, and the bytes they hold.
