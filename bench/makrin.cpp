@@ -1,11 +1,15 @@
-// Benchmarks of the constructors: making each primitive, and the mass properties of each.
-// Each benchmark reports the size of what it measured (faces, volume) beside the time.
+// Benchmarks of the constructors: making each primitive, and the mass properties of each; and
+// making and deleting each solid through its public function with the history on, which is
+// what an application pays per primitive. Each benchmark reports the size of what it measured
+// (faces, volume) beside the time.
 #include <benchmark/benchmark.h>
 
 #include <functional>
 
 #include "makrin.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/entity.hxx"
+#include "solcore/history.hxx"
 #include "solcore/topology.hxx"
 
 namespace {
@@ -68,7 +72,49 @@ void mass_of_primitive(benchmark::State& state, const primitive& p) {
     body->lose();
 }
 
+// The solids of the public functions, at the sizes a user would compare with another kernel.
+struct public_solid {
+    const char* name;
+    std::function<outcome(BODY*&)> make;
+};
+
+const public_solid public_solids[] = {
+    {"block_10x20x30", [](BODY*& b) { return api_solid_block(position(0, 0, 0), position(10, 20, 30), b); }},
+    {"cylinder_r5_h20",
+     [](BODY*& b) { return api_solid_cylinder_cone(position(0, 0, 0), position(0, 0, 20), 5, 5, 5, nullptr, b); }},
+    {"sphere_r10", [](BODY*& b) { return api_solid_sphere(position(0, 0, 0), 10, b); }},
+    {"torus_20_5", [](BODY*& b) { return api_solid_torus(position(0, 0, 0), 20, 5, b); }},
+};
+
+// One iteration: make the solid (one public call), delete it (another), note the step as an
+// application with undo does, and keep the last few steps, so that the history's cost of
+// recording, keeping and finally freeing the entities is all in the figure.
+void make_and_delete(benchmark::State& state, const public_solid& s) {
+    started_library library;
+    constexpr int kept_states = 8;
+    api_delete_all_states();
+    int faces = 0, failures = 0;
+    for (auto _ : state) {
+        BODY* body = nullptr;
+        if (!s.make(body).ok() || body == nullptr) {
+            ++failures;
+            continue;
+        }
+        faces = face_count(body);
+        if (!api_del_entity(body).ok()) ++failures;
+        DELTA_STATE* step = nullptr;
+        api_note_state(step);
+        api_prune_history(nullptr, kept_states);
+    }
+    api_delete_all_states();
+    state.counters["faces"] = faces;
+    state.counters["failures"] = failures;
+}
+
 const bool registered = [] {
+    for (const public_solid& s : public_solids)
+        benchmark::RegisterBenchmark((std::string("make_and_delete/") + s.name).c_str(), make_and_delete, s)
+            ->Unit(benchmark::kMicrosecond);
     for (const primitive& p : primitives) {
         benchmark::RegisterBenchmark((std::string("make/") + p.name).c_str(), make_primitive, p);
         benchmark::RegisterBenchmark((std::string("mass/") + p.name).c_str(), mass_of_primitive, p);

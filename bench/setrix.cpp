@@ -20,6 +20,9 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
+#include "../tests/support/allocated_bytes.hxx"
+#include "../tests/support/growing_bar.hxx"
+
 namespace {
 
 struct bodies {
@@ -195,6 +198,62 @@ void BM_BooleanUniteCrossingCylinders(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_BooleanUniteCrossingCylinders)->Unit(benchmark::kMillisecond);
+
+// History bytes per state for 200 unites onto a growing bar: the same unites onto two bars,
+// one with logging on (a state noted after each) and one with it off; what the first holds more
+// is its history. The counters give the bytes and bulletins per state over each hundred and the
+// model's size at the end, so that a saving never comes from a smaller model.
+struct bar_run {
+    std::size_t bytes = 0;
+    long bulletins = 0;
+};
+
+bar_run unite_onto_bar(BODY* bar, int first, int count) {
+    bar_run run;
+    std::size_t before = allocated_bytes();
+    for (int i = first; i < first + count; ++i) {
+        if (!api_boolean(growing_bar_block(i), bar, bool_unite).ok()) continue;
+        DELTA_STATE* state = nullptr;
+        api_note_state(state);
+        if (state != nullptr) run.bulletins += state->bulletin_count();
+    }
+    std::size_t after = allocated_bytes();
+    run.bytes = after > before ? after - before : 0;
+    return run;
+}
+
+void BM_HistoryBytesPerBooleanState(benchmark::State& state) {
+    initialize_booleans();
+    double hundred_bytes[2] = {0, 0}, hundred_bulletins[2] = {0, 0}, faces = 0;
+    for (auto _ : state) {
+        api_delete_all_states();
+        BODY* logged = growing_bar_start();
+        BODY* unlogged = growing_bar_start();
+        api_delete_all_states();
+        for (int hundred = 0; hundred < 2; ++hundred) {
+            bar_run on = unite_onto_bar(logged, 100 * hundred, 100);
+            set_history_logging(false);
+            bar_run off = unite_onto_bar(unlogged, 100 * hundred, 100);
+            set_history_logging(true);
+            hundred_bytes[hundred] = (static_cast<double>(on.bytes) - static_cast<double>(off.bytes)) / 100;
+            hundred_bulletins[hundred] = static_cast<double>(on.bulletins) / 100;
+        }
+        ENTITY_LIST list;
+        get_faces(logged, list);
+        faces = list.iteration_count();
+        api_delete_all_states();
+        for (BODY* bar : {logged, unlogged}) api_del_entity(bar);
+        api_delete_all_states();
+        flush_lost_entities();
+    }
+    state.counters["bytes_per_state_1st_100"] = hundred_bytes[0];
+    state.counters["bytes_per_state_2nd_100"] = hundred_bytes[1];
+    state.counters["bulletins_per_state_1st_100"] = hundred_bulletins[0];
+    state.counters["bulletins_per_state_2nd_100"] = hundred_bulletins[1];
+    state.counters["faces"] = faces;
+    terminate_booleans();
+}
+BENCHMARK(BM_HistoryBytesPerBooleanState)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
-# Helpers shared by every library's CMakeLists.
-#
+# Helpers shared by every library's CMakeLists, and the family's installed package.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
 # family_library(NAME <target> DIRS <source dirs...> [PUBLIC_INCLUDE <dir>] [LINKS <targets...>]
 #                [PACKAGES <link libraries...>])
 # makes one shared library from every .cpp below the given folders. Sources are globbed so that
@@ -17,16 +19,22 @@ function(family_library)
     set(sources "${PROJECT_SOURCE_DIR}/cmake/empty_library.cpp")
   endif()
   add_library(${FL_NAME} SHARED ${sources})
+  add_library(family::${FL_NAME} ALIAS ${FL_NAME})
   if(FL_PUBLIC_INCLUDE)
-    target_include_directories(${FL_NAME} PUBLIC ${FL_PUBLIC_INCLUDE})
+    set(public_include ${FL_PUBLIC_INCLUDE})
   else()
-    target_include_directories(${FL_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/include)
+    set(public_include ${PROJECT_SOURCE_DIR}/include)
   endif()
+  target_include_directories(${FL_NAME} PUBLIC $<BUILD_INTERFACE:${public_include}>
+                                               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   foreach(dir IN LISTS FL_DIRS)
     target_include_directories(${FL_NAME} PRIVATE ${dir})
   endforeach()
   target_link_libraries(${FL_NAME} PUBLIC ${FL_LINKS} PRIVATE ${FL_PACKAGES})
-  set_target_properties(${FL_NAME} PROPERTIES OUTPUT_NAME ${FL_NAME})
+  # Installed, each library finds the others beside itself.
+  set_target_properties(${FL_NAME} PROPERTIES OUTPUT_NAME ${FL_NAME}
+                        VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                        INSTALL_RPATH "$ORIGIN")
   # A library names everything it calls: an undefined symbol fails its own link, not a later
   # program's. Clang's sanitiser runtimes are linked into programs only, so their symbols stay
   # undefined in a shared library; GCC's are shared libraries and pass.
@@ -38,6 +46,50 @@ function(family_library)
   else()
     family_register_library(${FL_NAME} "${PROJECT_SOURCE_DIR}/include" "${FL_DIRS}" "")
   endif()
+  family_install_library(${FL_NAME} "${FL_PUBLIC_INCLUDE}" "${FL_LINKS}")
+endfunction()
+
+# The installed form of a library (docs/packaging.md): the shared object with its versioned
+# soname in the package's export set, its public headers, and its pkg-config file. A platform
+# layer installs its whole include/ folder; a family library its include/<name>/ folder and
+# its umbrella header include/<name>.hxx.
+function(family_install_library name public_include links)
+  install(TARGETS ${name} EXPORT family_targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(public_include)
+    install(DIRECTORY ${public_include}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  else()
+    if(EXISTS ${PROJECT_SOURCE_DIR}/include/${name})
+      install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/${name} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    endif()
+    if(EXISTS ${PROJECT_SOURCE_DIR}/include/${name}.hxx)
+      install(FILES ${PROJECT_SOURCE_DIR}/include/${name}.hxx DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    endif()
+  endif()
+  # The .pc file finds the prefix from its own place, so the installed tree can move.
+  file(RELATIVE_PATH FAMILY_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" FAMILY_PC_PREFIX "${FAMILY_PC_PREFIX}")
+  set(FAMILY_PC_NAME ${name})
+  list(JOIN links " " FAMILY_PC_REQUIRES)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/family_library.pc.in
+                 ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# The CMake package of the whole family, installed once every library is defined: the export
+# set as family::<lib> targets, the package config and its version file.
+function(family_install_package)
+  install(EXPORT family_targets NAMESPACE family:: FILE familyTargets.cmake
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/family)
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/familyConfig.cmake.in
+                                ${PROJECT_BINARY_DIR}/familyConfig.cmake
+                                INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/family)
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/familyConfigVersion.cmake
+                                   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/familyConfig.cmake ${PROJECT_BINARY_DIR}/familyConfigVersion.cmake
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/family)
 endfunction()
 
 # family_header_library(NAME <target> INCLUDE <dir> HEADERS <headers...>) makes a header-only
@@ -46,7 +98,19 @@ endfunction()
 function(family_header_library)
   cmake_parse_arguments(FH "" "NAME;INCLUDE" "HEADERS" ${ARGN})
   add_library(${FH_NAME} INTERFACE)
-  target_include_directories(${FH_NAME} INTERFACE ${FH_INCLUDE})
+  add_library(family::${FH_NAME} ALIAS ${FH_NAME})
+  target_include_directories(${FH_NAME} INTERFACE $<BUILD_INTERFACE:${FH_INCLUDE}>
+                                                  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  # Installed, the headers lie with the rest in the include folder (the owning layer installs
+  # them); the target only joins the export set so that the libraries linking it can be exported.
+  install(TARGETS ${FH_NAME} EXPORT family_targets)
+  # A pkg-config file of its own, so that the libraries requiring it resolve.
+  file(RELATIVE_PATH FAMILY_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" FAMILY_PC_PREFIX "${FAMILY_PC_PREFIX}")
+  set(FAMILY_PC_NAME ${FH_NAME})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/family_header_library.pc.in
+                 ${PROJECT_BINARY_DIR}/pkgconfig/${FH_NAME}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${FH_NAME}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
   list(TRANSFORM FH_HEADERS PREPEND "${FH_INCLUDE}/")
   family_register_library(${FH_NAME} "" "" "${FH_HEADERS}")
 endfunction()

@@ -1,45 +1,26 @@
 // What the history keeps for small changes on large geometry: a use count taken on a 300 x 300
 // spline surface, or a pcurve negated on a shared equation, costs a few hundred bytes of state,
-// not a copy of the equation; and the shared equation comes back exactly on a roll.
+// not a copy of the equation; and the shared equation comes back exactly on a roll. Models made
+// and deleted in one state leave nothing behind in it.
 #include <gtest/gtest.h>
 
+#include "save_box_fixture.hxx"
+
 #include "solcore/api_frame.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/history.hxx"
 #include "solcore/spline.hxx"
 
+#include "../support/allocated_bytes.hxx"
 #include "../support/large_spline.hxx"
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HISTORY_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HISTORY_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef HISTORY_TEST_ASAN
-// The address sanitiser's own count of the bytes its allocator has handed out.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 namespace {
-
-// Bytes the process holds from the allocator now.
-std::size_t allocated_bytes() {
-#ifdef HISTORY_TEST_ASAN
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 // A bicubic spline surface entity over an n x n net.
 SURFACE* large_spline_surface(int n) {
@@ -109,6 +90,50 @@ TEST_F(HistoryMemory, ChangingASharedEquationGivesTheChangerItsOwnAndRollsBack) 
     ASSERT_TRUE(api_roll_n_states(nullptr, 1, rolled).ok());
     EXPECT_EQ(surface->equation().eval_position(par_pos(3.5, 4.25)).z(), moved.z());
     api_frame("drop", [&] { surface->lose(); });
+}
+
+// A box with geometry and attributes made in one public function and deleted in another.
+void make_and_delete_box() {
+    std::unique_ptr<geometric_box> box;
+    ASSERT_TRUE(api_frame("make", [&] { box = std::make_unique<geometric_box>(); }).ok());
+    ASSERT_TRUE(api_del_entity(box->body).ok());
+    box->body = nullptr;  // made and lost in the open state, it is freed by the history
+}
+
+// Entities of one box as the fixture makes it, and the bytes they hold.
+struct box_cost {
+    long entities;
+    std::size_t bytes;
+};
+
+box_cost cost_of_one_box() {
+    long live = live_entity_count();
+    std::size_t before = allocated_bytes();
+    auto box = std::make_unique<geometric_box>();
+    box_cost cost{live_entity_count() - live, allocated_bytes() - before};
+    return cost;
+}
+
+TEST_F(HistoryMemory, AThousandMakesAndDeletesInOneStateKeepNothingOnceItIsNoted) {
+    const box_cost box = cost_of_one_box();
+    ASSERT_GT(box.entities, 50);
+    for (int i = 0; i < 20; ++i) make_and_delete_box();  // warms up free lists and spare boards
+    DELTA_STATE* state = nullptr;
+    api_note_state(state);
+    const long live = live_entity_count();
+    const std::size_t before = allocated_bytes();
+
+    // A box made and lost in the open state stays readable (its caller may still ask it
+    // is_lost()) until the state is noted; then it is in the model neither before nor after
+    // the state, and the history keeps nothing of it.
+    for (int i = 0; i < 1000; ++i) make_and_delete_box();
+    ASSERT_TRUE(api_note_state(state).ok());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->bulletin_count(), 0);
+    EXPECT_EQ(live_entity_count(), live);
+    const std::size_t grown = allocated_bytes() > before ? allocated_bytes() - before : 0;
+    EXPECT_LT(grown, 8 * box.bytes) << "1000 makes and deletes kept " << grown << " bytes; one box is "
+                                    << box.bytes;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A random walk of edits, notes, rolls back and forward, and saves and restores of a box whose
 // entities carry attributes holding strings, maps and owned records: every state the walk
 // returns to must be exactly the state it noted, and every restored model must save again to
-// the same bytes, in both forms and at every version.
+// the same bytes, in both forms and at every version. A second walk notes states of several
+// calls, in which entities are changed again and again, and made and lost again.
 #include <gtest/gtest.h>
 
 #include "save_box_fixture.hxx"
@@ -317,6 +318,57 @@ TEST_F(RandomHistoryWalk, EveryStateComesBackExactlyAndSavesRoundTrip) {
         }
         ASSERT_EQ(describe_model(box.body, extras), noted[at]) << "after action " << action;
     }
+    for (ENTITY* e : extras) e->lose();
+}
+
+// States of up to five calls: the history keeps one copy per entity and state and forgets the
+// entities made and lost inside a state, and every noted state still comes back exactly.
+TEST_F(RandomHistoryWalk, StatesOfSeveralCallsComeBackExactly) {
+    geometric_box box;
+    std::vector<ENTITY*> extras = make_extras();
+    DELTA_STATE* state = nullptr;
+    api_note_state(state);
+    std::vector<std::string> noted = {describe_model(box.body, extras)};
+    std::size_t at = 0;
+    const long live = live_entity_count();
+
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        int action = below(10);
+        if (action < 5) {
+            for (int call = 0, calls = 1 + below(5); call < calls; ++call) {
+                edit(box, extras);
+                if (below(3) == 0) {
+                    // A model made and deleted inside the step.
+                    geometric_box* scratch = nullptr;
+                    ASSERT_TRUE(api_frame("make", [&] {
+                                    scratch = new geometric_box(1.0 + below(3));
+                                    new ATTRIB_TEST_RICH(scratch->faces[static_cast<std::size_t>(below(6))]);
+                                }).ok());
+                    edit(box, extras);
+                    ASSERT_TRUE(api_del_entity(scratch->body).ok());
+                    delete scratch;
+                }
+            }
+            ASSERT_TRUE(api_note_state(state).ok());
+            if (state != nullptr) {
+                noted.resize(at + 1);
+                noted.push_back(describe_model(box.body, extras));
+                ++at;
+            }
+        } else {
+            int rolled = 0;
+            int n = (1 + below(3)) * (action < 8 ? -1 : 1);
+            ASSERT_TRUE(api_roll_n_states(nullptr, n, rolled).ok());
+            at = static_cast<std::size_t>(static_cast<long>(at) + rolled);
+        }
+        ASSERT_EQ(describe_model(box.body, extras), noted[at]) << "after action " << action;
+    }
+    // Nothing made and deleted inside a step outlives it: what the states hold is copies of
+    // the walk's own entities and the attributes it made.
+    ASSERT_TRUE(api_delete_all_states().ok());
+    flush_lost_entities();
+    EXPECT_LE(live_entity_count(), live + 400);
     for (ENTITY* e : extras) e->lose();
 }
 

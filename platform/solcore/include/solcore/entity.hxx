@@ -211,6 +211,11 @@ private:
     long tag_ = 0;
     bool lost_ = false;
     bool destroy_checked_ = false;
+    // The history's bookkeeping, kept on the entity so that recording costs no look-up
+    // (docs/history.md): the bulletins that refer to it, and the mark of the board (or of the
+    // pass over a state) that last recorded it.
+    int history_references_ = 0;
+    unsigned long long history_mark_ = 0;
     friend void flush_lost_entities();
     friend class entity_history;   // the history's access to the bookkeeping above
 };

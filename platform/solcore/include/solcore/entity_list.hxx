@@ -47,13 +47,16 @@ public:
 
 private:
     void rebuild_index() const;
+    void index_slot(int slot) const;
     static constexpr int index_threshold = 16;   // below this, lookups scan the slots
 
     std::vector<ENTITY*> entries_;
     int live_ = 0;
     mutable int cursor_ = 0;
-    // Pointer to index; built only for lists longer than index_threshold. Lookup only, never
-    // iterated, so the list's order does not depend on addresses.
-    mutable std::unordered_map<const ENTITY*, int> index_;
+    // Open-addressed table of slot numbers by entity address (-1 for an empty place), at least
+    // twice as long as the list; built only for lists longer than index_threshold. A removed
+    // slot stays in the table and never matches. Lookup only, never iterated, so the list's
+    // order does not depend on addresses.
+    mutable std::vector<int> index_;
     mutable bool indexed_ = false;
 };

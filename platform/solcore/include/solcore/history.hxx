@@ -48,8 +48,9 @@ public:
 private:
     friend class history_engine;
     std::vector<BULLETIN> bulletins_;
-    // Entities that already have a bulletin here: a second change needs no second copy.
-    std::unordered_map<const ENTITY*, int> recorded_;
+    // The board's serial: an entity whose history mark holds it already has a bulletin here,
+    // so a second change needs no second copy.
+    unsigned long long serial_ = 0;
     outcome result_;
     bool rolled_back_ = false;
 };
@@ -75,6 +76,9 @@ public:
 private:
     friend class history_engine;
     std::vector<std::unique_ptr<BULLETIN_BOARD>> boards_;
+    // Bulletins of the boards, and how many there were when the state was last condensed.
+    int bulletins_ = 0;
+    int condensed_ = 0;
     long id_ = 0;
     HISTORY_STREAM* stream_ = nullptr;
     bool rolled_back_ = false;

@@ -79,6 +79,62 @@ reached_entities reach(ENTITY* root) {
     return r;
 }
 
+// Whether any entity that a transform of the body reaches carries an attribute, found by one
+// walk that allocates nothing. It answers yes, so that the caller takes the full walk of
+// reach (which stops at revisits), for a body with wires or subshells, and for one whose
+// chains hold more links than a sound body of the model's size can have (a damaged chain).
+class attribute_finder {
+public:
+    bool any_below(BODY* body) {
+        if (body->wire() != nullptr) return true;
+        visit(body);
+        for (LUMP* lump = body->lump(); lump != nullptr && !done(); lump = lump->next()) {
+            visit(lump);
+            for (SHELL* shell = lump->shell(); shell != nullptr && !done(); shell = shell->next()) {
+                visit(shell);
+                if (shell->subshell() != nullptr || shell->wire() != nullptr) return true;
+                for (FACE* face = shell->face(); face != nullptr && !done(); face = face->next()) walk(face);
+            }
+        }
+        return done();
+    }
+
+private:
+    // Each entity of a sound body is met at most a few times (a vertex once per coedge at it).
+    long budget_ = 8 * live_entity_count() + 64;
+    bool found_ = false;
+
+    bool done() const { return found_ || budget_ < 0; }
+    void visit(const ENTITY* e) {
+        if (e == nullptr) return;
+        if (e->attrib() != nullptr) found_ = true;
+        --budget_;
+    }
+    void walk(FACE* face) {
+        visit(face);
+        visit(face->geometry());
+        for (LOOP* loop = face->loop(); loop != nullptr && !done(); loop = loop->next()) {
+            visit(loop);
+            COEDGE* first = loop->start();
+            for (COEDGE* c = first; c != nullptr && !done();) {
+                visit(c);
+                visit(c->geometry());
+                if (EDGE* edge = c->edge()) {
+                    visit(edge);
+                    visit(edge->geometry());
+                }
+                for (VERTEX* v : {c->start(), c->end()})
+                    if (v != nullptr) {
+                        visit(v);
+                        visit(v->geometry());
+                    }
+                c = c->next();
+                if (c == first) break;
+            }
+        }
+    }
+};
+
 bool is_topology(const ENTITY* e) {
     return is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e) || is_FACE(e) || is_LOOP(e) ||
            is_WIRE(e) || is_COEDGE(e) || is_EDGE(e) || is_VERTEX(e);
@@ -196,8 +252,14 @@ outcome api_apply_transf(ENTITY* entity, const transf& t) {
         },
         [&] {
             BODY* body = static_cast<BODY*>(entity);
-            reached_entities r = reach(body);
             transf moved = body_transf(body) * t;
+            // A move that changes only the body's transform and has no attribute to tell needs
+            // no walk of the whole body.
+            if (!moved.reflect() && !attribute_finder().any_below(body)) {
+                set_body_transf(body, moved);
+                return;
+            }
+            reached_entities r = reach(body);
             if (moved.reflect()) {
                 // A body's transform never reflects: the whole placement goes into the geometry.
                 transform_geometry(body, r, moved);

@@ -170,15 +170,15 @@ void ENTITY::lose_attrib() {
 
 // Deferred deletion.
 void flush_lost_entities() {
+    // A flush called while one is under way leaves the work to it: entities lost meanwhile
+    // join the end of the list, which the running flush reaches. The list keeps its capacity,
+    // so a flush after each public function allocates nothing.
+    if (flushing) return;
     auto& lost = lost_entities();
-    bool outer = !flushing;
     flushing = true;
-    while (!lost.empty()) {
-        std::vector<ENTITY*> batch;
-        batch.swap(lost);
-        for (ENTITY* e : batch) delete e;
-    }
-    if (outer) flushing = false;
+    for (std::size_t i = 0; i < lost.size(); ++i) delete lost[i];
+    lost.clear();
+    flushing = false;
 }
 
 long lost_entity_count() { return static_cast<long>(lost_entities().size()); }

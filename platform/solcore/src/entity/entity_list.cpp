@@ -1,6 +1,7 @@
 // ENTITY_LIST: ordered set with tombstones; small lists scan, large ones keep a hash index.
 #include "solcore/entity_list.hxx"
 
+#include <cstdint>
 #include <utility>
 
 ENTITY_LIST::ENTITY_LIST(const ENTITY_LIST& other)
@@ -37,11 +38,29 @@ ENTITY_LIST& ENTITY_LIST::operator=(ENTITY_LIST&& other) noexcept {
 
 ENTITY_LIST::~ENTITY_LIST() = default;
 
+namespace {
+// The table's first place for an address: the address's bits mixed by Fibonacci hashing, so
+// that blocks of one size from one free list spread over the table.
+std::size_t first_place(const ENTITY* entity, std::size_t mask) {
+    auto bits = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(entity));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
 void ENTITY_LIST::rebuild_index() const {
-    index_.clear();
+    std::size_t size = 64;
+    while (size < 2 * entries_.size() + 2) size *= 2;
+    index_.assign(size, -1);
     for (int i = 0; i < count(); ++i)
-        if (entries_[i] != LIST_ENTRY_DELETED) index_.emplace(entries_[i], i);
+        if (entries_[i] != LIST_ENTRY_DELETED) index_slot(i);
     indexed_ = true;
+}
+
+void ENTITY_LIST::index_slot(int slot) const {
+    std::size_t mask = index_.size() - 1;
+    std::size_t place = first_place(entries_[slot], mask);
+    while (index_[place] >= 0) place = (place + 1) & mask;
+    index_[place] = slot;
 }
 
 int ENTITY_LIST::lookup(const ENTITY* entity) const {
@@ -52,8 +71,10 @@ int ENTITY_LIST::lookup(const ENTITY* entity) const {
         return -1;
     }
     if (!indexed_) rebuild_index();
-    auto found = index_.find(entity);
-    return found == index_.end() ? -1 : found->second;
+    std::size_t mask = index_.size() - 1;
+    for (std::size_t place = first_place(entity, mask); index_[place] >= 0; place = (place + 1) & mask)
+        if (entries_[static_cast<std::size_t>(index_[place])] == entity) return index_[place];
+    return -1;
 }
 
 int ENTITY_LIST::add(ENTITY* entity) {
@@ -63,7 +84,12 @@ int ENTITY_LIST::add(ENTITY* entity) {
     int index = count();
     entries_.push_back(entity);
     ++live_;
-    if (indexed_) index_.emplace(entity, index);
+    if (indexed_) {
+        // Slots removed since the table was built still hold their places, so the table is
+        // measured against every slot.
+        if (2 * entries_.size() + 2 > index_.size()) rebuild_index();
+        else index_slot(index);
+    }
     return index;
 }
 
@@ -81,7 +107,6 @@ int ENTITY_LIST::remove(const ENTITY* entity) {
 
 int ENTITY_LIST::remove(int index) {
     if (index < 0 || index >= count() || entries_[index] == LIST_ENTRY_DELETED) return -1;
-    if (indexed_) index_.erase(entries_[index]);
     entries_[index] = LIST_ENTRY_DELETED;
     --live_;
     return index;

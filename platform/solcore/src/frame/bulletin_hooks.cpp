@@ -7,24 +7,25 @@
 #include "../history/history_engine.hxx"
 
 void api_bb_begin(int /*flag*/) {
-    history_engine::board_stack().push_back(std::make_unique<BULLETIN_BOARD>());
+    history_engine::push_board(history_engine::open_board());
 }
 
 void api_bb_end(const outcome& result, int /*flag*/) {
-    auto& stack = history_engine::board_stack();
-    if (stack.empty()) return;
-    std::unique_ptr<BULLETIN_BOARD> board = std::move(stack.back());
-    stack.pop_back();
+    std::unique_ptr<BULLETIN_BOARD> board = history_engine::pop_board();
+    if (!board) return;
+    BULLETIN_BOARD* outer = history_engine::innermost();
     if (!result.ok()) {
         history_engine::roll_back(*board);
         history_engine::discard(*board, /*applied=*/false);
-    } else if (!stack.empty()) {
-        history_engine::join(*board, *stack.back());
+        history_engine::recycle(std::move(board));
+    } else if (outer != nullptr) {
+        history_engine::join(*board, *outer);
+        history_engine::recycle(std::move(board));
     } else {
         history_engine::keep(std::move(board), *get_default_stream());
     }
     // Lost entities stay readable until the outermost operation is over.
-    if (stack.empty()) flush_lost_entities();
+    if (outer == nullptr) flush_lost_entities();
 }
 
 // The changes of a successful function are already in its board; nothing more to note.

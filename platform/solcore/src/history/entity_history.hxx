@@ -2,7 +2,7 @@
 // up or lost, and the access the history needs to an entity's bookkeeping. Private to solcore.
 #pragma once
 
-class ENTITY;
+#include "solcore/entity.hxx"
 
 class entity_history {
 public:
@@ -25,6 +25,10 @@ public:
     static void swap_contents(ENTITY* live, ENTITY* copy);
     // Hands an entity the history no longer needs to the deferred deletion.
     static void release(ENTITY* entity);
+
+    // The bulletins referring to the entity, and the history's mark on it (history_engine).
+    static int& references(ENTITY* entity) { return entity->history_references_; }
+    static unsigned long long& mark(ENTITY* entity) { return entity->history_mark_; }
 };
 
 // Defined with the entity base: puts a lost entity on the list of entities deleted at the next

@@ -20,6 +20,39 @@ struct rolling_scope {
 
 bool logging_on = true;
 
+// Marks on entities (docs/history.md): a board's serial, or a condensing pass's serial with the
+// entity's standing in the pass in the low two bits. Serials are never reused, so a mark left
+// on an entity by a board that is gone can never be taken for a record in a later board.
+constexpr unsigned long long mark_flags = 3;
+constexpr unsigned long long made_in_state = 1;
+constexpr unsigned long long seen_in_state = 2;
+constexpr unsigned long long made_and_lost_in_state = 3;
+
+unsigned long long next_serial() {
+    static unsigned long long serial = 0;
+    return (++serial) << 2;
+}
+
+// Closed boards kept for reuse, with their bulletin arrays. Never destroyed, like the kernel's
+// stream, so that a board opened while the program exits finds the list.
+std::vector<std::unique_ptr<BULLETIN_BOARD>>& spare_boards() {
+    static auto* spares = new std::vector<std::unique_ptr<BULLETIN_BOARD>>;
+    return *spares;
+}
+constexpr std::size_t spare_board_limit = 16;
+// A spare board keeps a bulletin array of at most this many entries.
+constexpr std::size_t spare_bulletin_limit = 4096;
+
+// A kept state is condensed when it has grown to twice its size after the last condensing
+// and by at least this many bulletins, so that condensing costs a bounded share per bulletin.
+constexpr int condense_growth = 512;
+
+// The innermost open board and the suspension count, read on every change of every entity:
+// plain variables, initialised before any code runs.
+BULLETIN_BOARD* innermost_board = nullptr;
+unsigned long long innermost_serial = 0;  // its serial (0, which no board has, when none is open)
+int suspension = 0;
+
 }  // namespace
 
 std::vector<std::unique_ptr<BULLETIN_BOARD>>& history_engine::board_stack() {
@@ -27,10 +60,49 @@ std::vector<std::unique_ptr<BULLETIN_BOARD>>& history_engine::board_stack() {
     return stack;
 }
 
-int& history_engine::suspended() {
-    static int count = 0;
-    return count;
+void history_engine::push_board(std::unique_ptr<BULLETIN_BOARD> board) {
+    innermost_board = board.get();
+    innermost_serial = board->serial_;
+    board_stack().push_back(std::move(board));
 }
+
+std::unique_ptr<BULLETIN_BOARD> history_engine::pop_board() {
+    auto& stack = board_stack();
+    if (stack.empty()) return nullptr;
+    std::unique_ptr<BULLETIN_BOARD> board = std::move(stack.back());
+    stack.pop_back();
+    innermost_board = stack.empty() ? nullptr : stack.back().get();
+    innermost_serial = innermost_board != nullptr ? innermost_board->serial_ : 0;
+    return board;
+}
+
+BULLETIN_BOARD* history_engine::innermost() { return innermost_board; }
+
+std::unique_ptr<BULLETIN_BOARD> history_engine::open_board() {
+    auto& spares = spare_boards();
+    std::unique_ptr<BULLETIN_BOARD> board;
+    if (spares.empty()) {
+        board = std::make_unique<BULLETIN_BOARD>();
+    } else {
+        board = std::move(spares.back());
+        spares.pop_back();
+    }
+    board->serial_ = next_serial();
+    board->rolled_back_ = false;
+    board->result_ = outcome();
+    return board;
+}
+
+void history_engine::recycle(std::unique_ptr<BULLETIN_BOARD> board) {
+    if (!board) return;
+    if (!board->bulletins_.empty()) discard(*board, !board->rolled_back_);
+    auto& spares = spare_boards();
+    if (spares.size() >= spare_board_limit) return;
+    if (board->bulletins_.capacity() > spare_bulletin_limit) std::vector<BULLETIN>().swap(board->bulletins_);
+    spares.push_back(std::move(board));
+}
+
+int& history_engine::suspended() { return suspension; }
 
 int& history_engine::rolling() {
     static int count = 0;
@@ -40,57 +112,48 @@ int& history_engine::rolling() {
 bool history_logging() { return logging_on; }
 void set_history_logging(bool on) { logging_on = on; }
 int restoring_history() { return history_engine::rolling(); }
-bool bulletin_board_open() { return !history_engine::board_stack().empty(); }
-const BULLETIN_BOARD* current_bulletin_board() {
-    auto& stack = history_engine::board_stack();
-    return stack.empty() ? nullptr : stack.back().get();
-}
+bool bulletin_board_open() { return innermost_board != nullptr; }
+const BULLETIN_BOARD* current_bulletin_board() { return innermost_board; }
 
 // ---- recording ---------------------------------------------------------------------------------
 
 void history_engine::record(BULLETIN_TYPE type, ENTITY* entity) {
-    auto& stack = board_stack();
-    if (entity == nullptr || stack.empty() || suspended() > 0) return;
-    BULLETIN_BOARD& board = *stack.back();
-    auto found = board.recorded_.find(entity);
+    if (entity == nullptr || innermost_board == nullptr || suspension > 0) return;
+    BULLETIN_BOARD& board = *innermost_board;
+    unsigned long long& mark = entity_history::mark(entity);
     switch (type) {
-        case CREATE_BULLETIN:
-            board.recorded_[entity] = board.count();
-            board.bulletins_.emplace_back(CREATE_BULLETIN, entity, nullptr);
-            reference(entity);
-            break;
+        case CREATE_BULLETIN: board.bulletins_.emplace_back(CREATE_BULLETIN, entity, nullptr); break;
         case CHANGE_BULLETIN: {
             // The first change in this board keeps a copy; a created entity needs none, since
             // rolling back its creation takes it away whatever it holds.
-            if (found != board.recorded_.end()) return;
+            if (mark == board.serial_) return;
             ENTITY* copy = nullptr;
             {
                 suspend_recording quiet;
                 copy = entity_history::history_copy(entity);
             }
             if (copy == nullptr) return;  // a class without history copies cannot be rolled
-            board.recorded_[entity] = board.count();
             board.bulletins_.emplace_back(CHANGE_BULLETIN, entity, copy);
-            reference(entity);
             break;
         }
-        case DELETE_BULLETIN:
-            board.recorded_[entity] = board.count();
-            board.bulletins_.emplace_back(DELETE_BULLETIN, nullptr, entity);
-            reference(entity);
-            break;
-        default: break;
+        case DELETE_BULLETIN: board.bulletins_.emplace_back(DELETE_BULLETIN, nullptr, entity); break;
+        default: return;
     }
+    mark = board.serial_;
+    ++entity_history::references(entity);
 }
 
 void entity_history::note_created(ENTITY* entity) { history_engine::record(CREATE_BULLETIN, entity); }
 void entity_history::note_change(ENTITY* entity) {
-    if (entity != nullptr && !entity->is_lost()) history_engine::record(CHANGE_BULLETIN, entity);
+    // Every setter calls this: most calls find the entity already recorded in the board.
+    if (entity == nullptr || innermost_board == nullptr || suspension > 0 || entity->is_lost()) return;
+    if (entity->history_mark_ == innermost_serial) return;
+    history_engine::record(CHANGE_BULLETIN, entity);
 }
 
 bool entity_history::adopt_lost(ENTITY* entity) {
     if (history_engine::suspended() > 0) return false;
-    if (history_engine::board_stack().empty()) {
+    if (innermost_board == nullptr) {
         // Lost outside any board: the model keeps no record of it, but a state that made or
         // changed it still points at it, so it lives until that state is forgotten.
         return history_engine::referenced(entity);
@@ -187,44 +250,31 @@ void history_engine::discard(BULLETIN_BOARD& board, bool /*applied*/) {
         }
     }
     board.bulletins_.clear();
-    board.recorded_.clear();
 }
-
-std::unordered_map<const ENTITY*, int>& history_engine::references() {
-    static std::unordered_map<const ENTITY*, int> counts;
-    return counts;
-}
-
-void history_engine::reference(ENTITY* entity) { ++references()[entity]; }
 
 void history_engine::unreference(ENTITY* entity) {
-    auto& counts = references();
-    auto found = counts.find(entity);
-    if (found == counts.end()) return;
-    if (--found->second > 0) return;
-    counts.erase(found);
+    int& count = entity_history::references(entity);
+    if (count <= 0) return;
+    if (--count > 0) return;
     if (entity->is_lost()) entity_history::release(entity);
 }
 
-bool history_engine::referenced(const ENTITY* entity) {
-    return references().find(entity) != references().end();
-}
+bool history_engine::referenced(ENTITY* entity) { return entity_history::references(entity) > 0; }
 
 void history_engine::discard(DELTA_STATE& state, bool applied) {
     for (auto& board : state.boards_) discard(*board, applied);
     state.boards_.clear();
+    state.bulletins_ = state.condensed_ = 0;
 }
 
 void history_engine::join(BULLETIN_BOARD& inner, BULLETIN_BOARD& outer) {
-    for (const BULLETIN& b : inner.bulletins_) {
-        ENTITY* entity = b.new_entity_ptr() ? b.new_entity_ptr() : b.old_entity_ptr();
-        // The outer board's first copy of an entity stays the one later changes compare with;
-        // an entity first changed inside now counts as backed up in the outer board too.
-        if (outer.recorded_.find(entity) == outer.recorded_.end()) outer.recorded_[entity] = outer.count();
-        outer.bulletins_.push_back(b);
-    }
+    // The outer board's first copy of an entity stays the one later changes compare with; an
+    // entity first changed inside now counts as backed up in the outer board too.
+    for (const BULLETIN& b : inner.bulletins_)
+        entity_history::mark(b.new_entity_ptr() ? b.new_entity_ptr() : b.old_entity_ptr()) = outer.serial_;
+    if (outer.bulletins_.empty()) outer.bulletins_.swap(inner.bulletins_);
+    else outer.bulletins_.insert(outer.bulletins_.end(), inner.bulletins_.begin(), inner.bulletins_.end());
     inner.bulletins_.clear();
-    inner.recorded_.clear();
 }
 
 void history_engine::drop_forward_states(HISTORY_STREAM& stream) {
@@ -238,9 +288,8 @@ void history_engine::drop_forward_states(HISTORY_STREAM& stream) {
 }
 
 void history_engine::keep(std::unique_ptr<BULLETIN_BOARD> board, HISTORY_STREAM& stream) {
-    if (board->count() == 0) return;
-    if (!logging_on) {
-        discard(*board, /*applied=*/true);
+    if (board->count() == 0 || !logging_on) {
+        recycle(std::move(board));  // with logging off its changes become permanent
         return;
     }
     drop_forward_states(stream);
@@ -248,17 +297,91 @@ void history_engine::keep(std::unique_ptr<BULLETIN_BOARD> board, HISTORY_STREAM&
         stream.open_ = std::make_unique<DELTA_STATE>();
         stream.open_->stream_ = &stream;
     }
-    stream.open_->boards_.push_back(std::move(board));
+    // The state keeps an array of the board's size; the board and its array go back to the spares.
+    auto kept = std::make_unique<BULLETIN_BOARD>();
+    kept->bulletins_.assign(board->bulletins_.begin(), board->bulletins_.end());
+    kept->serial_ = board->serial_;
+    kept->result_ = board->result_;
+    board->bulletins_.clear();
+    recycle(std::move(board));
+    DELTA_STATE& state = *stream.open_;
+    state.bulletins_ += kept->count();
+    state.boards_.push_back(std::move(kept));
+    if (state.bulletins_ >= 2 * state.condensed_ + condense_growth) condense(state, /*free_made_and_lost=*/false);
 }
 
 DELTA_STATE* history_engine::note(HISTORY_STREAM& stream) {
     if (!stream.open_) return nullptr;
     std::unique_ptr<DELTA_STATE> state = std::move(stream.open_);
+    condense(*state, /*free_made_and_lost=*/true);
     state->id_ = stream.next_id_++;
     drop_forward_states(stream);
     stream.states_.push_back(std::move(state));
     stream.applied_ = static_cast<int>(stream.states_.size());
     return stream.states_.back().get();
+}
+
+// Only an applied state is condensed, and only as a whole: a state is rolled as one, so what
+// lies between an entity's first record in it and its end is never put back. After the first
+// record of an entity, its later copies hold versions between the two and can go; its first
+// copy holds it as it was before the state, which refers only to entities made before the
+// state, so nothing the history keeps refers to an entity made and lost in the state.
+void history_engine::condense(DELTA_STATE& state, bool free_made_and_lost) {
+    suspend_recording quiet;
+    const unsigned long long pass = next_serial();
+    auto in_pass = [pass](ENTITY* e) { return (entity_history::mark(e) & ~mark_flags) == pass; };
+    for (auto& board : state.boards_) {
+        auto& list = board->bulletins_;
+        std::size_t kept = 0;
+        for (const BULLETIN& b : list) {
+            switch (b.type()) {
+                case CREATE_BULLETIN: entity_history::mark(b.new_entity_ptr()) = pass | made_in_state; break;
+                case CHANGE_BULLETIN:
+                    if (in_pass(b.new_entity_ptr())) {
+                        entity_history::release(b.old_entity_ptr());
+                        unreference(b.new_entity_ptr());
+                        continue;
+                    }
+                    entity_history::mark(b.new_entity_ptr()) = pass | seen_in_state;
+                    break;
+                case DELETE_BULLETIN: {
+                    unsigned long long& mark = entity_history::mark(b.old_entity_ptr());
+                    mark = mark == (pass | made_in_state) ? pass | made_and_lost_in_state : pass | seen_in_state;
+                    break;
+                }
+                default: break;
+            }
+            list[kept++] = b;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    }
+    // An entity made and lost in the state is in the model neither before nor after it. While
+    // the state is open it stays readable: a caller may still hold it and ask is_lost().
+    int total = 0;
+    if (!free_made_and_lost) {
+        for (auto& board : state.boards_) total += board->count();
+        state.bulletins_ = state.condensed_ = total;
+        return;
+    }
+    for (auto& board : state.boards_) {
+        auto& list = board->bulletins_;
+        std::size_t kept = 0;
+        for (const BULLETIN& b : list) {
+            ENTITY* entity = b.type() == CREATE_BULLETIN   ? b.new_entity_ptr()
+                             : b.type() == DELETE_BULLETIN ? b.old_entity_ptr()
+                                                           : nullptr;
+            if (entity != nullptr && entity_history::mark(entity) == (pass | made_and_lost_in_state)) {
+                unreference(entity);
+                continue;
+            }
+            list[kept++] = b;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+        if (list.capacity() > 2 * list.size()) list.shrink_to_fit();
+        total += static_cast<int>(kept);
+    }
+    std::erase_if(state.boards_, [](const std::unique_ptr<BULLETIN_BOARD>& board) { return board->count() == 0; });
+    state.bulletins_ = state.condensed_ = total;
 }
 
 int history_engine::roll(HISTORY_STREAM& stream, int n) {
@@ -317,11 +440,7 @@ DELTA_STATE::~DELTA_STATE() {
     if (!boards_.empty()) history_engine::discard(*this, !rolled_back_);
 }
 
-int DELTA_STATE::bulletin_count() const {
-    int count = 0;
-    for (auto& board : boards_) count += board->count();
-    return count;
-}
+int DELTA_STATE::bulletin_count() const { return bulletins_; }
 
 HISTORY_STREAM::~HISTORY_STREAM() {
     if (!states_.empty() || open_) history_engine::delete_all(*this);

@@ -82,5 +82,9 @@ void note_delta_state(const outcome& result) {
     if (open_brackets == 0) return;
     --open_brackets;
     api_bb_end(result, 1);
-    if (result.ok() && !bulletin_board_open()) history_engine::note(*get_default_stream());
+    if (result.ok() && !bulletin_board_open()) {
+        history_engine::note(*get_default_stream());
+        // What noting freed (entities made and lost in the step) goes now, as after a call.
+        flush_lost_entities();
+    }
 }

@@ -16,6 +16,28 @@ namespace solcore_topology {
 // negated only once.
 void turn_face_loops(FACE* face, std::unordered_set<const PCURVE*>* negated = nullptr);
 
+// Tells whether a walk reaches an entity for the first time, so that a damaged (cyclic) chain
+// or ring read from outside never makes the walk endless. `visited` is the walk so far; short
+// walks, the usual ones, scan it, and longer ones switch to a hash set, so that a walk of a
+// loop or a face's chain allocates nothing for its guard.
+template <class T>
+class revisit_guard {
+public:
+    bool first_visit(const std::vector<T*>& visited, const T* item) {
+        if (visited.size() < scanned_walk) {
+            for (const T* v : visited)
+                if (v == item) return false;
+            return true;
+        }
+        if (seen_.empty()) seen_.insert(visited.begin(), visited.end());
+        return seen_.insert(item).second;
+    }
+
+private:
+    static constexpr std::size_t scanned_walk = 32;
+    std::unordered_set<const T*> seen_;
+};
+
 // The coedges of the ring through next links from `first`, stopping at a revisit or a null
 // link, so that a broken ring never loops for ever.
 std::vector<COEDGE*> next_ring(COEDGE* first);
@@ -29,8 +51,8 @@ std::vector<COEDGE*> connected_coedges(COEDGE* first);
 template <class T, class Next>
 std::vector<T*> chain_of(T* first, Next next) {
     std::vector<T*> items;
-    std::unordered_set<const T*> seen;
-    for (T* item = first; item != nullptr && seen.insert(item).second; item = next(item))
+    revisit_guard<T> guard;
+    for (T* item = first; item != nullptr && guard.first_visit(items, item); item = next(item))
         items.push_back(item);
     return items;
 }
