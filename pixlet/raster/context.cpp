@@ -100,8 +100,12 @@ void close_one(pqContext* c) {
 // Larger images than the extension makes are refused, as out of memory, before anything is
 // freed or allocated.
 bool refuse_too_large(int operation, int width, int height) {
-  if (static_cast<long long>(width) * height <= rh_image_pixel_limit) return false;
-  report(operation, PQ_ERR_OUT_OF_MEMORY, "size request is %lld", 3LL * width * height);
+  const long long pixels = static_cast<long long>(width) * height;  // |width * height| < 2^62
+  if (pixels <= rh_image_pixel_limit) return false;
+  // Three bytes a pixel, saturated: the request of the largest sizes does not fit a long long.
+  const long long request = pixels > std::numeric_limits<long long>::max() / 3 ? std::numeric_limits<long long>::max()
+                                                                                  : 3 * pixels;
+  report(operation, PQ_ERR_OUT_OF_MEMORY, "size request is %lld", request);
   return true;
 }
 
