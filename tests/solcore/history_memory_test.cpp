@@ -121,7 +121,6 @@ TEST_F(HistoryMemory, AThousandMakesAndDeletesInOneStateKeepNothingOnceItIsNoted
     DELTA_STATE* state = nullptr;
     api_note_state(state);
     const long live = live_entity_count();
-    const std::size_t before = allocated_bytes();
 
     // A box made and lost in the open state stays readable (its caller may still ask it
     // is_lost()) until the state is noted; then it is in the model neither before nor after
@@ -131,8 +130,16 @@ TEST_F(HistoryMemory, AThousandMakesAndDeletesInOneStateKeepNothingOnceItIsNoted
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->bulletin_count(), 0);
     EXPECT_EQ(live_entity_count(), live);
+
+    // The freed boxes go back to the entities' free lists, so a second thousand reuse that
+    // memory: what the history holds does not grow with the calls.
+    const std::size_t before = allocated_bytes();
+    for (int i = 0; i < 1000; ++i) make_and_delete_box();
+    ASSERT_TRUE(api_note_state(state).ok());
+    EXPECT_EQ(state->bulletin_count(), 0);
+    EXPECT_EQ(live_entity_count(), live);
     const std::size_t grown = allocated_bytes() > before ? allocated_bytes() - before : 0;
-    EXPECT_LT(grown, 8 * box.bytes) << "1000 makes and deletes kept " << grown << " bytes; one box is "
+    EXPECT_LT(grown, 8 * box.bytes) << "a second 1000 makes and deletes kept " << grown << " bytes; one box is "
                                     << box.bytes;
 }
 
