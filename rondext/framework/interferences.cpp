@@ -9,6 +9,7 @@
 #include "rondext/abl_errors.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondext/supports.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/null_ref.hxx"
@@ -109,8 +110,6 @@ void write_next(ENTITY*& next_ent, bl_par_info& next_par, ENTITY* e, const bl_pa
     if (!is_null_ref(next_par)) next_par = par;
 }
 
-// Around a closed ring of coedges at a vertex: bounded, since broken topology may never close.
-constexpr int ring_walk_bound = 100000;
 }  // namespace
 
 // ---- edge interferences ----------------------------------------------------------------------
@@ -138,10 +137,11 @@ int blend_int_edge::smooth(double width) {
     if (c == nullptr) return 0;
     bool is_interior = c == interior;
     unit_vector d0 = coedge_start_dir(c);
-    int steps = 0;
+    // Broken topology may never close the ring: the walk is bounded by the coedges it can visit.
+    coedge_walk_bound_counter bound(c, rondext_abl_errmod.message_code(ABL_TRANS_COMPLEX_VERT));
     for (COEDGE* x = c->previous() ? c->previous()->partner() : nullptr; x && x != c;
          x = x->previous() ? x->previous()->partner() : nullptr) {
-        if (++steps > ring_walk_bound) abl_raise(ABL_TRANS_COMPLEX_VERT);
+        bound.step();
         if ((d0 * coedge_start_dir(x)).len() * width < resabs / 10.0) {
             smooth_state_ = 1;
             smooth_coedge_ = x;
@@ -310,9 +310,9 @@ int blend_int_face::smooth(double width) {
     COEDGE* second = ff_int_->coedge2;
     unit_vector nx = coedge_param_norm(second, coedge_own_param(second, ff_int_->edge_param2));
     COEDGE* x = second;
-    int steps = 0;
+    coedge_walk_bound_counter bound(second, rondext_abl_errmod.message_code(ABL_TRANS_COMPLEX_FACE));
     do {
-        if (++steps > ring_walk_bound) abl_raise(ABL_TRANS_COMPLEX_FACE);
+        bound.step();
         COEDGE* y = x->partner() ? x->partner()->next() : nullptr;
         if (y == nullptr) break;
         unit_vector ny = coedge_start_norm(y);

@@ -13,6 +13,7 @@
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
 #include "rondext/spring_curves.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -172,10 +173,6 @@ blend_int* support_vertex::make_int(double t) {
 }
 
 namespace {
-// A walk round the coedges leaving a vertex stops after this many steps: a ring that never
-// closes is broken topology, reported rather than walked for ever.
-constexpr int vertex_walk_bound = 100000;
-
 // Two containments of one place seen from two coedges: on cannot be combined, out wins.
 bl_containment combine_vertex_containment(bl_containment a, bl_containment b) {
     if (a.on() || b.on()) abl_raise(ABL_CHG_PT_COMPLEX_VERT);
@@ -260,9 +257,11 @@ void support_vertex::imprint() {
     // Neither a torus nor a spline blend: no change points can be found, which is refused
     // rather than missed.
     if (!on_torus && (spline_geom == nullptr || spline_geom->bl_sur() == nullptr)) abl_raise(ABL_CHG_PT_COMPLEX_VERT);
-    int steps = 0;
+    // A ring that never closes is broken topology, reported once the walk has taken more steps
+    // than the body has coedges rather than walked for ever.
+    coedge_walk_bound_counter bound(c0, rondext_abl_errmod.message_code(ABL_CHG_PT_COMPLEX_VERT));
     for (COEDGE* c = c0; c;) {
-        if (++steps > vertex_walk_bound) abl_raise(ABL_CHG_PT_COMPLEX_VERT);
+        bound.step();
         blend_int* old_list = interferences_;
         interferences_ = nullptr;
         if (on_torus) torus_change_points(c);
