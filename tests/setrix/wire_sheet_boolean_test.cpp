@@ -134,27 +134,35 @@ TEST_F(WireSheetBooleans, SolidWithASheetKeepsThePartsTheKindAsksFor) {
     }
 }
 
-// A sheet lying on the block's top face: the union keeps the block and the sheet's part beyond
-// the face, the intersection the part on the face.
-TEST_F(WireSheetBooleans, SheetOnAFaceOfTheBlock) {
+// A sheet and a wire lying on the block's top face: the union keeps the block and the parts
+// beyond the face, the intersection the parts on the face (a closed solid holds its boundary),
+// the wire minus the block the parts beyond it.
+TEST_F(WireSheetBooleans, PartsLyingOnAFaceOfTheBlock) {
     struct on_face_case {
         BOOL_TYPE type;
+        bool wire;
+        bool part_is_tool;
+        double kept;
         double volume;
+        int solid_faces;
     };
-    for (const on_face_case& c : {on_face_case{bool_unite, 8}, on_face_case{bool_intersect, 0}}) {
-        SCOPED_TRACE(testing::Message() << "kind " << int(c.type));
+    const on_face_case on_face[] = {{bool_unite, false, true, 5, 8, 6},      {bool_intersect, false, true, 4, 0, 0},
+                                    {bool_unite, true, true, 4, 8, 6},       {bool_intersect, true, true, 2, 0, 0},
+                                    {bool_intersect, true, false, 2, 0, 0}, {bool_subtract, true, false, 4, 0, 0}};
+    for (const on_face_case& c : on_face) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.type) << (c.wire ? ", wire" : ", sheet")
+                                        << (c.part_is_tool ? " tool" : " blank"));
         BODY* solid = centred_block(2);
-        BODY* sheet = square_sheet(3, -0.5);  // z = 1, the block's top
-        const outcome r = api_boolean(sheet, solid, c.type);
-        if (!r.ok()) {
-            // Refused: the inputs are as they were.
-            EXPECT_NEAR(body_volume(solid), 8, 1e-9);
-            EXPECT_NEAR(measure_parts(sheet).sheet_area, 9, 1e-6);
-            delete_body(sheet);
-        } else {
-            EXPECT_NEAR(body_volume(solid), c.volume, 1e-6);
-        }
-        delete_body(solid);
+        // z = 1, the block's top
+        BODY* part = c.wire ? wire_between(position(-3, 0.3, 1), position(3, 0.3, 1)) : square_sheet(3, -0.5);
+        BODY* blank = c.part_is_tool ? solid : part;
+        const outcome r = api_boolean(c.part_is_tool ? part : solid, blank, c.type);
+        ASSERT_TRUE(r.ok()) << r.error_ident() << " " << r.detail();
+        const lower_dimensional_measure m = measure_parts(blank);
+        EXPECT_NEAR(c.wire ? m.wire_length : m.sheet_area, c.kept, 1e-6);
+        EXPECT_NEAR(body_volume(blank), c.volume, 1e-6);
+        EXPECT_EQ(m.single_sided_faces, c.solid_faces);
+        delete_body(blank);
     }
 }
 
