@@ -384,7 +384,8 @@ void check_lumps_apart(BODY* result) {
         for (std::size_t j = 0; j < lumps.size(); ++j) {
             if (i == j || !(boxes[i] && boxes[j])) continue;
             for (FACE* f : lump_faces(lumps[i]))
-                for (const face_sample& s : sample_face(f, nullptr)) {
+                // A sheet's face may lie inside a solid (embedded in it): it bounds no volume.
+                for (const face_sample& s : f->sides() == DOUBLE_SIDED ? std::vector<face_sample>{} : sample_face(f, nullptr)) {
                     point_containment where = point_unknown;
                     if (catch_error([&] { where = point_in_lump(s.point, lumps[j]); }) != 0) continue;
                     if (where == point_inside) refuse("lumps that overlap");
