@@ -70,7 +70,10 @@ int loop_size(YF_VU_NODE* n) { return yf_vu_face_loop_size(n); }
 int walk_bound(YF_VU_NODE* n) { return 8 * loop_size(n) + 64; }
 
 // Splits the loop from `start` (a node off the seam) at seam crossings and pole points.
-void split_loop_at_seam_and_poles(YF_VU_SET* set, const YF_SEAM& seam, YF_VU_NODE* start) {
+// On a surface closed both ways (`other`, the second seam), b is periodic too: an edge that
+// also crosses the other seam is measured the short way in b, and the crossing is taken back
+// into the box.
+void split_loop_at_seam_and_poles(YF_VU_SET* set, const YF_SEAM& seam, YF_VU_NODE* start, const YF_SEAM* other) {
     const int bound = walk_bound(start);
     YF_VU_NODE* n = start;
     for (int steps = 0; steps < bound; ++steps) {
@@ -83,7 +86,18 @@ void split_loop_at_seam_and_poles(YF_VU_SET* set, const YF_SEAM& seam, YF_VU_NOD
             double t = 0.0;
             PAR_POS x;
             YF_EDGE_SPLITTER splitter = set->get_edge_splitter();
-            if (splitter != nullptr && seam.simple_crossing(n->get_par_pos(), next->get_par_pos(), t, x)) {
+            PAR_POS ahead = next->get_par_pos();
+            if (other != nullptr) {
+                const double b0 = seam.b_coord(n);
+                ahead = seam.pos(seam.a_coord(ahead), b0 + other->regularize_step(seam.b_coord(ahead) - b0));
+            }
+            if (splitter != nullptr && seam.simple_crossing(n->get_par_pos(), ahead, t, x)) {
+                if (other != nullptr) {
+                    double b = seam.b_coord(x);
+                    if (b > seam.b_hi()) b -= other->period();
+                    else if (b < seam.b_lo()) b += other->period();
+                    x = seam.pos(seam.a_coord(x), b);
+                }
                 YF_VU_NODE* q = nullptr;
                 YF_VU_NODE* r = nullptr;
                 splitter(set->get_app_ptr(), n, x, t, seam.transverse_vector(), q, r, 1, 1);
@@ -137,7 +151,7 @@ int collect_records(YF_VU_SET* set, const YF_SEAM& seam, YF_STRUCT_ARRAY* record
             if (seam.seam_id(back) != 0) continue;
             start = back;
         }
-        split_loop_at_seam_and_poles(set, seam, start);
+        split_loop_at_seam_and_poles(set, seam, start, other);
 
         const int bound = walk_bound(start);
         YF_VU_NODE* prev = start;
@@ -504,6 +518,16 @@ bool cut_seam_arcs(YF_VU_SET* set, const YF_SEAM& seam, YF_STRUCT_ARRAY* records
 // alternate fail the face (YF_MESH_SEAM_CROSSINGS_INCONSISTENT).
 void cut_double_seam(YF_VU_SET* set, const YF_SEAM& seam_u, YF_STRUCT_ARRAY* records_u, const YF_SEAM& seam_v,
                      YF_STRUCT_ARRAY* records_v) {
+    // An edge of a loop that runs from a crossing of one seam straight to a crossing of the
+    // other (one chord of a model edge passing the corner) is not meshed soundly yet: the
+    // boundary cleaning after meshing shifted faces across the wrong seam there.
+    for (int i = 0; i < records_u->count(); ++i) {
+        YF_VU_NODE* n = record(records_u, i)->node;
+        for (int j = 0; j < records_v->count(); ++j) {
+            YF_VU_NODE* m = record(records_v, j)->node;
+            if (n->fsucc() == m || m->fsucc() == n) sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
+        }
+    }
     records_u->sort(compare_records_pinched);
     records_v->sort(compare_records_pinched);
     int inside_at_corner = -1;
