@@ -14,6 +14,7 @@
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/history.hxx"
 #include "solcore/options.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/spline_convert.hxx"
@@ -390,6 +391,42 @@ TEST(FacetingSeams, TorusFacesCutByTwoCirclesAreMeshedClosed) {
         api_del_entity(body);
     }
     props->pop();
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+}  // namespace
+
+namespace {
+
+// Rolling back the creation of the refinement that is the faceter's default takes it out of the
+// default table: once a later change drops the state that could bring it back, the refinement
+// is freed, and the table used to keep pointing at it (faceting then read freed memory).
+TEST(FacetingDefaults, RollingBackTheDefaultRefinementsCreationTakesItOutOfTheTable) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    DELTA_STATE* state = nullptr;
+    ASSERT_TRUE(api_note_state(state).ok());
+    REFINEMENT* r = nullptr;
+    ASSERT_TRUE(api_create_refinement(r).ok());
+    ASSERT_TRUE(api_modify_refinement(r, 0, 0, 0.02, 20, 0, 0, 0, 0, 0).ok());
+    ASSERT_TRUE(api_set_default_refinement(r).ok());
+    ASSERT_TRUE(api_note_state(state).ok());
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(nullptr, -1, rolled).ok());
+    ASSERT_EQ(rolled, -1);
+    REFINEMENT* now = nullptr;
+    ASSERT_TRUE(api_get_default_refinement(now, YF_SURF_ALL).ok());
+    EXPECT_NE(now, r);
+    // A change now drops the state that held the refinement, which frees it.
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 3, 4, block).ok());
+    EXPECT_FALSE(can_roll_forward());
+    global_mesh_collector mesh;
+    ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
+    EXPECT_TRUE(api_facet_entity(block).ok());
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+    EXPECT_GE(mesh.polygons.size(), 6u);
+    api_del_entity(block);
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
 
