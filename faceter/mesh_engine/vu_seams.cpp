@@ -519,8 +519,9 @@ bool cut_seam_arcs(YF_VU_SET* set, const YF_SEAM& seam, YF_STRUCT_ARRAY* records
 void cut_double_seam(YF_VU_SET* set, const YF_SEAM& seam_u, YF_STRUCT_ARRAY* records_u, const YF_SEAM& seam_v,
                      YF_STRUCT_ARRAY* records_v) {
     // An edge of a loop that runs from a crossing of one seam straight to a crossing of the
-    // other (one chord of a model edge passing the corner) is not meshed soundly yet: the
-    // boundary cleaning after meshing shifted faces across the wrong seam there.
+    // other (one chord of a model edge passing the corner) is not meshed soundly yet: when the
+    // mesher takes the two crossing nodes off the boundary again, it shifts the facets at each
+    // across one seam only, and the healed chord spans the whole box.
     for (int i = 0; i < records_u->count(); ++i) {
         YF_VU_NODE* n = record(records_u, i)->node;
         for (int j = 0; j < records_v->count(); ++j) {
