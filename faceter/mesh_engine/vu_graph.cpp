@@ -113,9 +113,10 @@ void YF_VU_NODE::copy_data(const YF_VU_NODE* src) {
 }
 
 void YF_VU_NODE::mark_face(unsigned flag) {
+    const std::uint32_t stamp = (flag & 1u) ? set_->mark_generation_[0] : 0;
     YF_VU_NODE* n = this;
     do {
-        n->set_mark(flag);
+        n->mark_stamp_[0] = stamp;
         n = n->fsucc_;
     } while (n != this);
 }
