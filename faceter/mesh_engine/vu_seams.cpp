@@ -53,16 +53,22 @@ void add_record(YF_STRUCT_ARRAY* records, const YF_SEAM& seam, YF_VU_NODE* node,
     r->b = seam.b_coord(node);
 }
 
-// By b, values within resabs counting as equal; at equal b a high-to-low record comes first.
-int compare_records(const void* x, const void* y) {
+// By b, values within resabs counting as equal; at equal b a record of kind `first` comes
+// before one of the other crossing kind.
+template <int first>
+int compare_records_by_b(const void* x, const void* y) {
+    constexpr int second = first == high_to_low ? low_to_high : high_to_low;
     const auto* a = static_cast<const seam_record*>(x);
     const auto* b = static_cast<const seam_record*>(y);
     if (b->b - a->b > resabs) return -1;
     if (a->b - b->b > resabs) return 1;
-    if (a->kind == high_to_low && b->kind == low_to_high) return -1;
-    if (a->kind == low_to_high && b->kind == high_to_low) return 1;
+    if (a->kind == first && b->kind == second) return -1;
+    if (a->kind == second && b->kind == first) return 1;
     return 0;
 }
+
+// The single-seam order: at equal b a high-to-low record first.
+int compare_records(const void* x, const void* y) { return compare_records_by_b<high_to_low>(x, y); }
 
 int loop_size(YF_VU_NODE* n) { return yf_vu_face_loop_size(n); }
 
@@ -381,15 +387,7 @@ bool any_pole(const YF_SEAM& seam) { return seam.is_singular(-1) || seam.is_sing
 // before one from high to low. The two then pass one point of the seam with the region on both
 // sides of it (a kind 0 crossing has the region below it, a kind 1 crossing above), so the arc
 // of the seam below ends there and the arc above starts there.
-int compare_records_pinched(const void* x, const void* y) {
-    const auto* a = static_cast<const seam_record*>(x);
-    const auto* b = static_cast<const seam_record*>(y);
-    if (b->b - a->b > resabs) return -1;
-    if (a->b - b->b > resabs) return 1;
-    if (a->kind == low_to_high && b->kind == high_to_low) return -1;
-    if (a->kind == high_to_low && b->kind == low_to_high) return 1;
-    return 0;
-}
+int compare_records_pinched(const void* x, const void* y) { return compare_records_by_b<low_to_high>(x, y); }
 
 // Moves a node that is a record of both seams (a boundary passing the corner where the seams
 // meet) 4 resabs off both seams, towards the copies its face successor lies nearest, and
