@@ -52,9 +52,10 @@ public:
     virtual void reverse();
     // Radii scale with the size of the transform's scaling (a mirror keeps them positive).
     virtual void transform(const transf& t) = 0;
-    // The same form with the same values within resabs.
-    virtual bool operator==(const var_radius& other) const;
-    bool operator!=(const var_radius& other) const { return !(*this == other); }
+    // The same form with the same values within resabs (the comparison of forms).
+    virtual bool same_as(const var_radius& other) const;
+    bool operator==(const var_radius& other) const { return same_as(other); }
+    bool operator!=(const var_radius& other) const { return !same_as(other); }
 
     // Writes the form's name, the range and the form's data.
     void save() const;
@@ -86,7 +87,7 @@ public:
     int is_constant(double* r = nullptr) const override;
     void reverse() override;
     void transform(const transf& t) override;
-    bool operator==(const var_radius& other) const override;
+    bool same_as(const var_radius& other) const override;
     void debug(const char* leader, FILE* fp) const override;
 
 protected:
@@ -118,7 +119,7 @@ public:
     int is_constant(double* r = nullptr) const override;
     void reverse() override;
     void transform(const transf& t) override;
-    bool operator==(const var_radius& other) const override;
+    bool same_as(const var_radius& other) const override;
     void debug(const char* leader, FILE* fp) const override;
 
 protected:

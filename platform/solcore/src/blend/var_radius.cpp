@@ -56,7 +56,7 @@ void var_radius::reverse() {
     if (!range_.empty()) range_ = interval(-range_.end_pt(), -range_.start_pt());
 }
 
-bool var_radius::operator==(const var_radius& other) const {
+bool var_radius::same_as(const var_radius& other) const {
     if (form() != other.form()) return false;
     if (range_.empty() != other.range_.empty()) return false;
     if (range_.empty()) return true;
@@ -131,8 +131,8 @@ void var_rad_two_ends::transform(const transf& t) {
     end_ *= s;
 }
 
-bool var_rad_two_ends::operator==(const var_radius& other) const {
-    if (!var_radius::operator==(other)) return false;
+bool var_rad_two_ends::same_as(const var_radius& other) const {
+    if (!var_radius::same_as(other)) return false;
     const auto& o = static_cast<const var_rad_two_ends&>(other);
     return std::fabs(start_ - o.start_) < resabs && std::fabs(end_ - o.end_) < resabs;
 }
@@ -204,8 +204,8 @@ void var_rad_functional::transform(const transf& t) {
     fcn_ = scaled;
 }
 
-bool var_rad_functional::operator==(const var_radius& other) const {
-    if (!var_radius::operator==(other)) return false;
+bool var_rad_functional::same_as(const var_radius& other) const {
+    if (!var_radius::same_as(other)) return false;
     const auto& o = static_cast<const var_rad_functional&>(other);
     if (fcn_ == nullptr || o.fcn_ == nullptr) return fcn_ == o.fcn_;
     return bs2_curve_same(fcn_, o.fcn_, resabs) != 0;
