@@ -10,18 +10,9 @@
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/var_radius.hxx"
+#include "../support/radius_functions.hxx"
 
 namespace {
-
-// A radius function r(v) through (v, r) points, a cubic interpolant over [v0, v_last].
-bs2_curve radius_curve(std::initializer_list<std::pair<double, double>> points) {
-    std::vector<position> pts;
-    for (auto [v, r] : points) pts.emplace_back(r, v, 0.0);
-    bs2_curve c = bs2_curve_interp(static_cast<int>(pts.size()), pts.data(), nullptr, nullptr);
-    double v0 = points.begin()->first, v1 = (points.end() - 1)->first;
-    bs2_curve_reparam(c, v0, v1);
-    return c;
-}
 
 // Saves the radius in the text form and reads it back (null when the restore raised).
 std::unique_ptr<var_radius> round_trip(const var_radius& r, bool text) {
