@@ -807,12 +807,17 @@ void ATTRIB_VAR_BLEND::merge_owner(ENTITY* other, int deleting) {
     if (at_my_start) first_edge_ = joined_end;
     else last_edge_ = joined_end;
     if (sequence_ends_here && n != nullptr) {
-        const CURVE* other_curve = v != nullptr ? v->def_curve_ : that->geometry();
+        const CURVE* other_curve = v != nullptr ? v->def_curve() : that->geometry();
         interval other_range = v != nullptr ? curve_range_of(v->base_v_range(), v->edge_sense_)
                                             : curve_range_of(that->param_range(), that->sense() == REVERSED);
         bs3_curve a = approximation(other_curve, other_range);
-        bs3_curve b = approximation(def_curve_, curve_range_of(v_param_range(), edge_sense_));
-        bs3_curve joined = a != nullptr && b != nullptr ? bs3_curve_connect(a, b) : nullptr;
+        bs3_curve b = approximation(def_curve(), curve_range_of(v_param_range(), edge_sense_));
+        // Along the curves' own direction either may come first.
+        bs3_curve joined = nullptr;
+        if (a != nullptr && b != nullptr) {
+            joined = bs3_curve_connect(b, a);
+            if (joined == nullptr) joined = bs3_curve_connect(a, b);
+        }
         bs3_curve_delete(a);
         bs3_curve_delete(b);
         // The join only tests that the two curves run on into each other; it is not kept.
