@@ -137,6 +137,7 @@ private:
     virtual var_radius* local_make_radius_object(int which);
     interval v_range_from_edge() const;
     void free_radius_functions();
+    void follow_v_range();
     void set_surface_radius();
     // A reflection that leaves the edge's direction: the sides swap but v stays.
     bool reflecting_ = false;

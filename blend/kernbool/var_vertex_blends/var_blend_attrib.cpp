@@ -188,10 +188,15 @@ interval ATTRIB_VAR_BLEND::rad_param_range() const {
 void ATTRIB_VAR_BLEND::set_v_range(interval range) {
     backup();
     v_range_ = range;
-    if (!calibrated_ && !range.empty()) {
-        rad_start_param_ = range.start_pt();
-        rad_end_param_ = range.end_pt();
-    }
+    if (!calibrated_) follow_v_range();
+}
+
+// While uncalibrated the radius parameters are the ends of the stored v range; a record or a
+// copy, which hold them only when calibrated, keeps that so.
+void ATTRIB_VAR_BLEND::follow_v_range() {
+    if (v_range_.empty()) return;
+    rad_start_param_ = v_range_.start_pt();
+    rad_end_param_ = v_range_.end_pt();
 }
 
 void ATTRIB_VAR_BLEND::set_calibration(double start_param, double end_param) {
@@ -620,6 +625,8 @@ void ATTRIB_VAR_BLEND::restore_common() {
     if (calibrated_) {
         rad_start_param_ = read_real();
         rad_end_param_ = read_real();
+    } else {
+        follow_v_range();
     }
     radius_form_ = static_cast<radius_forms>(restore_version_number >= 200
                                                  ? read_enum(radius_forms_table)
@@ -674,6 +681,8 @@ void ATTRIB_VAR_BLEND::copy_common(ENTITY_LIST& list, const ATTRIB_VAR_BLEND* fr
     if (calibrated_) {
         rad_start_param_ = from->rad_start_param_;
         rad_end_param_ = from->rad_end_param_;
+    } else {
+        follow_v_range();
     }
     radius_form_ = from->radius_form_;
     rads_different_ = from->rads_different_;
