@@ -343,45 +343,43 @@ curve* chain_piece(EDGE* e, int sense, double& t0, double& t1) {
     return c;
 }
 
-bs3_curve interpolated_chain(const smooth_chain& chain, vector& d0, vector& d1) {
+// Visits each edge's curve in the chain's direction with its entry and exit parameters, and
+// gives the chain's first derivatives at its start (d0) and end (d1).
+template <class Visit>
+void for_each_chain_piece(const smooth_chain& chain, vector& d0, vector& d1, Visit visit) {
     int n = static_cast<int>(chain.edges.size());
-    std::vector<position> points;
-    points.reserve(4 * n + 1);
-    position last_point;
-    for (int i = 0; i < n; ++i) {
-        double t0 = 0, t1 = 0;
-        curve* c = chain_piece(chain.edges[i], chain.senses[i], t0, t1);
-        if (i == 0) d0 = c->eval_deriv(t0);
-        if (i == n - 1) {
-            d1 = c->eval_deriv(t1);
-            last_point = c->eval_position(t1);
-        }
-        for (int q = 0; q < 4; ++q) points.push_back(c->eval_position(t0 + (t1 - t0) * q / 4.0));
-        delete c;
-    }
-    EDGE* tail = chain.edges.back();
-    points.push_back(chain.senses.back() == 0 ? tail->end_pos() : tail->start_pos());
-    (void)last_point;
-    unit_vector u0(d0), u1(d1);
-    return bs3_curve_interp(static_cast<int>(points.size()), points.data(), &u0, &u1, 0.0);
-}
-
-bs3_curve joined_chain(const smooth_chain& chain, vector& d0, vector& d1) {
-    int n = static_cast<int>(chain.edges.size());
-    double tol = chain_fit_tolerance(chain.edges.data(), n);
-    bs3_curve joined = nullptr;
     for (int i = 0; i < n; ++i) {
         double t0 = 0, t1 = 0;
         curve* c = chain_piece(chain.edges[i], chain.senses[i], t0, t1);
         if (i == 0) d0 = c->eval_deriv(t0);
         if (i == n - 1) d1 = c->eval_deriv(t1);
-        bs3_curve piece = bs3_curve_make_cur(*c, t0, t1, tol);
+        visit(*c, t0, t1);
         delete c;
-        if (piece == nullptr) continue;
+    }
+}
+
+bs3_curve interpolated_chain(const smooth_chain& chain, vector& d0, vector& d1) {
+    std::vector<position> points;
+    points.reserve(4 * chain.edges.size() + 1);
+    for_each_chain_piece(chain, d0, d1, [&](const curve& c, double t0, double t1) {
+        for (int q = 0; q < 4; ++q) points.push_back(c.eval_position(t0 + (t1 - t0) * q / 4.0));
+    });
+    EDGE* tail = chain.edges.back();
+    points.push_back(chain.senses.back() == 0 ? tail->end_pos() : tail->start_pos());
+    unit_vector u0(d0), u1(d1);
+    return bs3_curve_interp(static_cast<int>(points.size()), points.data(), &u0, &u1, 0.0);
+}
+
+bs3_curve joined_chain(const smooth_chain& chain, vector& d0, vector& d1) {
+    double tol = chain_fit_tolerance(chain.edges.data(), static_cast<int>(chain.edges.size()));
+    bs3_curve joined = nullptr;
+    for_each_chain_piece(chain, d0, d1, [&](const curve& c, double t0, double t1) {
+        bs3_curve piece = bs3_curve_make_cur(c, t0, t1, tol);
+        if (piece == nullptr) return;
         if (joined == nullptr) {
             bs3_curve_reparam(piece, 0.0, t1 - t0);
             joined = piece;
-            continue;
+            return;
         }
         // A piece that cannot be joined is left out.
         bs3_curve longer = bs3_curve_connect(joined, piece, tol);
@@ -390,7 +388,7 @@ bs3_curve joined_chain(const smooth_chain& chain, vector& d0, vector& d1) {
             bs3_curve_delete(joined);
             joined = longer;
         }
-    }
+    });
     return joined;
 }
 

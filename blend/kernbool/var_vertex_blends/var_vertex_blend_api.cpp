@@ -74,22 +74,27 @@ outcome api_set_vblend(VERTEX* vertex, double bulge, double setback, bl_continui
         [&] { set_vblend(vertex, bulge, setback, continuity, property); });
 }
 
-outcome api_set_vblend_auto(VERTEX* vertex, double bulge, bl_continuity continuity, bl_v_property property) {
+namespace {
+
+// The frame of the two automatic-setback functions: the same checks, then the setter.
+outcome automatic_vblend(const char* name, VERTEX* vertex, double bulge, bl_continuity continuity,
+                         bl_v_property property,
+                         void (*setter)(VERTEX*, double, bl_continuity, bl_v_property)) {
     return api_frame(
-        "api_set_vblend_auto",
+        name,
         [&] {
             check_bulge_non_negative(bulge);
             check_vertex(vertex);
         },
-        [&] { set_vblend_auto(vertex, bulge, continuity, property); });
+        [&] { setter(vertex, bulge, continuity, property); });
+}
+
+}  // namespace
+
+outcome api_set_vblend_auto(VERTEX* vertex, double bulge, bl_continuity continuity, bl_v_property property) {
+    return automatic_vblend("api_set_vblend_auto", vertex, bulge, continuity, property, set_vblend_auto);
 }
 
 outcome api_set_vblend_autoblend(VERTEX* vertex, double bulge, bl_continuity continuity, bl_v_property property) {
-    return api_frame(
-        "api_set_vblend_autoblend",
-        [&] {
-            check_bulge_non_negative(bulge);
-            check_vertex(vertex);
-        },
-        [&] { set_vblend_autoblend(vertex, bulge, continuity, property); });
+    return automatic_vblend("api_set_vblend_autoblend", vertex, bulge, continuity, property, set_vblend_autoblend);
 }
