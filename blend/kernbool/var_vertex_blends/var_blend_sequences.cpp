@@ -271,6 +271,36 @@ bool joins(EDGE* s, bool s_at_start, EDGE* e, bool e_at_start) {
     return directions_smooth(edge_end_direction(s, s_at_start), edge_end_direction(e, e_at_start), kappa) != 0;
 }
 
+// Grows one end of the chain from `tip` (with its sense) while an unused edge of the pool joins
+// it smoothly; `ahead` grows the chain's end (an edge leaving the leading vertex joins with
+// sense 0), otherwise its start (an edge arriving at the trailing vertex joins with sense 0).
+// The grown edges are appended in the order met.
+void grow_chain(const std::vector<EDGE*>& pool, std::vector<bool>& used, EDGE* tip, int tip_sense, bool ahead,
+                std::vector<EDGE*>& edges, std::vector<int>& senses) {
+    for (bool grew = true; grew;) {
+        grew = false;
+        bool tip_at_start = (tip_sense == 1) == ahead;
+        VERTEX* joint = tip_at_start ? tip->start() : tip->end();
+        for (std::size_t i = 0; i < pool.size() && !grew; ++i) {
+            if (used[i]) continue;
+            EDGE* e = pool[i];
+            // The end of e that the chain's direction reaches first is tested first.
+            bool near_start = ahead;
+            int sense = -1;
+            if ((near_start ? e->start() : e->end()) == joint && joins(tip, tip_at_start, e, near_start)) sense = 0;
+            else if ((near_start ? e->end() : e->start()) == joint && joins(tip, tip_at_start, e, !near_start))
+                sense = 1;
+            if (sense < 0) continue;
+            used[i] = true;
+            edges.push_back(e);
+            senses.push_back(sense);
+            tip = e;
+            tip_sense = sense;
+            grew = true;
+        }
+    }
+}
+
 smooth_chain order_smooth_chain(const ENTITY_LIST& list) {
     std::vector<EDGE*> pool;
     list.init();
@@ -282,44 +312,10 @@ smooth_chain order_smooth_chain(const ENTITY_LIST& list) {
     used[0] = true;
     std::vector<EDGE*> forward{pool[0]};
     std::vector<int> forward_senses{0};
-    for (bool grew = true; grew;) {
-        grew = false;
-        EDGE* s = forward.back();
-        int k = forward_senses.back();
-        VERTEX* lead = k == 0 ? s->end() : s->start();
-        for (std::size_t i = 0; i < pool.size() && !grew; ++i) {
-            if (used[i]) continue;
-            EDGE* e = pool[i];
-            int sense = -1;
-            if (e->start() == lead && joins(s, k == 1, e, true)) sense = 0;
-            else if (e->end() == lead && joins(s, k == 1, e, false)) sense = 1;
-            if (sense < 0) continue;
-            used[i] = true;
-            forward.push_back(e);
-            forward_senses.push_back(sense);
-            grew = true;
-        }
-    }
+    grow_chain(pool, used, pool[0], 0, /*ahead=*/true, forward, forward_senses);
     std::vector<EDGE*> backward;
     std::vector<int> backward_senses;
-    for (bool grew = true; grew;) {
-        grew = false;
-        EDGE* s = backward.empty() ? forward.front() : backward.back();
-        int k = backward.empty() ? forward_senses.front() : backward_senses.back();
-        VERTEX* trail = k == 0 ? s->start() : s->end();
-        for (std::size_t i = 0; i < pool.size() && !grew; ++i) {
-            if (used[i]) continue;
-            EDGE* e = pool[i];
-            int sense = -1;
-            if (e->end() == trail && joins(s, k == 0, e, false)) sense = 0;
-            else if (e->start() == trail && joins(s, k == 0, e, true)) sense = 1;
-            if (sense < 0) continue;
-            used[i] = true;
-            backward.push_back(e);
-            backward_senses.push_back(sense);
-            grew = true;
-        }
-    }
+    grow_chain(pool, used, pool[0], 0, /*ahead=*/false, backward, backward_senses);
     for (std::size_t i = backward.size(); i-- > 0;) {
         chain.edges.push_back(backward[i]);
         chain.senses.push_back(backward_senses[i]);
