@@ -225,3 +225,22 @@ TEST(VblendAttrib, BlendedInListAnswersForVertexBlends) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mend: a setback that comes out not finite (an edge blend of unbounded size here) is refused
+// and never stored.
+TEST(VblendAttrib, SetbackThatIsNotFiniteIsRefusedAndNotStored) {
+    block_model block;
+    VERTEX* corner = top_corner(block);
+    std::vector<EDGE*> edges = edges_at(corner);
+    for (EDGE* e : edges) {
+        auto* a = new ATTRIB_VAR_BLEND(e);
+        a->set_radius(two_ends, HUGE_VAL, HUGE_VAL);
+    }
+    EXPECT_EQ(raised([&] { set_vblend_auto(corner, 1.0, slope_continuous, bl_v_unset); }), "BL_SETBACK_TOO_LARGE");
+    for (EDGE* e : edges) EXPECT_EQ(setback_at(e, corner), 0.0);
+    EXPECT_EQ(find_vblend_attrib(corner), nullptr);
+}
+
+}  // namespace
