@@ -357,3 +357,43 @@ TEST(VarBlendAttrib, GeometryRequestsAreRefusedWithoutTheBlendSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VarBlendAttrib, SplitGivesThePieceACopyOnTheSameCurve) {
+    block_model block;
+    EDGE* e = top_edge(block);
+    ENTITY_LIST one;
+    one.add(e);
+    CURVE* curve = nullptr;
+    EDGE* first = nullptr;
+    EDGE* last = nullptr;
+    smooth_edges_to_curve(one, curve, first, last);
+    set_var_blends(one, 1.0, 2.0, 0.5, 0.0, curve, first, last);
+    int uses = curve->use_count();
+    EDGE* piece = split_edge_at_middle(e);
+    ATTRIB_VAR_BLEND* a = var_blend_of(e);
+    ATTRIB_VAR_BLEND* b = var_blend_of(piece);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->stored_def_curve(), curve);
+    EXPECT_EQ(curve->use_count(), uses + 1);
+    EXPECT_EQ(b->start_rad(), a->start_rad());
+    EXPECT_EQ(b->edge_seq_start(), a->edge_seq_start());
+}
+
+TEST(VarBlendAttrib, DebugPrintNamesTheRadiusFormAndTheSequence) {
+    blend_models m;
+    auto* a = new ATTRIB_VAR_BLEND(m.edge());
+    a->set_radius(two_ends, 1.0, 2.0);
+    std::string text = printed([&](std::FILE* fp) { a->debug_ent(fp); });
+    for (const char* word : {"Radius Form", "TWO ENDS", "Start radius", "not calibrated", "Defining curve", "FORWARD",
+                             "Blend surface", "NULL", "First edge"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+    auto* v = new ATTRIB_VBLEND(m.vertex(), 1.25, curvature_continuous, bl_v_cap);
+    text = printed([&](std::FILE* fp) { v->debug_ent(fp); });
+    for (const char* word : {"Bulge", "Continuity", "curvature_continuous", "Property", "bl_v_cap"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+}
+
+}  // namespace
