@@ -168,3 +168,27 @@ TEST(VarVertexBlendApi, AutomaticSetbacksAtABlockCornerAndASetbackLongerThanAnEd
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VarVertexBlendApi, RefusedVariableBlendsLeaveTheModelAsItWas) {
+    tangent_edges t;
+    CURVE* curve = nullptr;
+    EDGE* first = nullptr;
+    EDGE* last = nullptr;
+    ASSERT_TRUE(api_smooth_edges_to_curve(t.out_of_order(), curve, first, last).ok());
+    ASSERT_TRUE(api_set_var_blends(t.out_of_order(), 1.0, 3.0, 0.0, 0.0, curve, first, last).ok());
+    ATTRIB_VAR_BLEND* before = var_blend_of(t.middle);
+    // The middle piece is 2.5 long: a setback of 3 at its start does not fit.
+    ENTITY_LIST middle;
+    middle.add(t.middle);
+    outcome o = api_set_var_blends(middle, 2.0, 4.0, 3.0, 0.0, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(o.error_ident(), "BL_SETBACK_TOO_LARGE");
+    EXPECT_EQ(var_blend_of(t.middle), before);
+    EXPECT_EQ(before->start_rad(), 1.0);
+    EXPECT_EQ(before->stored_def_curve(), curve);
+    EXPECT_EQ(curve->use_count(), 3);
+    EXPECT_EQ(var_blend_of(t.first)->edge_seq_end(), t.last);
+}
+
+}  // namespace
