@@ -181,8 +181,8 @@ struct corner_pair : blend_models {
         VERTEX* b = keep(new VERTEX(new APOINT(cosine, sine, 0)));
         in = keep(new EDGE(a, v, make_curve(straight(position(-1, 0, 0), unit_vector(1, 0, 0)))));
         out = keep(new EDGE(v, b, make_curve(straight(position(0, 0, 0), unit_vector(cosine, sine, 0)))));
-        auto* c1 = new COEDGE(in, FORWARD, nullptr, nullptr);
-        new COEDGE(out, FORWARD, c1, nullptr);
+        auto* c1 = keep(new COEDGE(in, FORWARD, nullptr, nullptr));
+        keep(new COEDGE(out, FORWARD, c1, nullptr));
         new ATTRIB_CONST_ROUND(in, r_round);
         auto* vb = new ATTRIB_VAR_BLEND(out);
         vb->set_radius(two_ends, 1.0, 1.0);
