@@ -37,3 +37,6 @@
 #include "rondix/blending_startup.hxx"
 #include "rondix/rondext_hooks.hxx"
 #include "rondix/straight_range_in_box.hxx"
+#include "rondix/var_blend_attrib.hxx"
+#include "rondix/var_vertex_blend_api.hxx"
+#include "rondix/vblend_attrib.hxx"
