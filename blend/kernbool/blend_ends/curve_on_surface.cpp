@@ -143,7 +143,7 @@ double sim_fn(const par_vec& ta, const par_vec& tb, const par_vec& d) {
 curve* make_par_int_curve(const position& a, const position& b, const surface* surf, const vector& dir_a,
                           const vector& dir_b, const par_pos& guess_a, const par_pos& guess_b, surface*& aux,
                           pcurve*& pcur) {
-    if (surf == nullptr || is_null_ref(pcur)) return nullptr;
+    if (surf == nullptr) return nullptr;
     par_pos pa = surf->param(a, is_null_ref(guess_a) ? nullptr : &guess_a);
     par_pos pb = surf->param(b, is_null_ref(guess_b) ? nullptr : &guess_b);
     double period_u = surf->periodic_u() ? surf->param_range_u().length() : 0.0;
@@ -213,7 +213,11 @@ curve* make_par_int_curve(const position& a, const position& b, const surface* s
         delete pc;
         return nullptr;
     }
-    pcur = pc;
+    // A caller that asked for no pcurve gets none: the working one is dropped.
+    if (!is_null_ref(pcur))
+        pcur = pc;
+    else
+        delete pc;
     if (!is_null_ref(aux)) aux = cross_surface(*result, *surf);
     return result;
 }
