@@ -125,7 +125,16 @@ std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int*
             nodes.push_back(node);
         }
     }
-    if (nodes.empty()) sys_error(bl(BL_INT_OFF_CURVE));
+    if (nodes.empty()) {
+        if (tracing(40)) {
+            vorn_fprintf(debug_file_ptr, "\n\tno crossing at edge intersection ");
+            debug_pointer(record, debug_file_ptr);
+            h = headers;
+            for (surf_surf_int* c = curves; c != nullptr && h != nullptr; c = c->next, h = h->next)
+                print_ff_int_list(h->ff_list, debug_file_ptr);
+        }
+        sys_error(bl(BL_INT_OFF_CURVE));
+    }
     if (nodes.size() < 2) return nodes;
     COEDGE* neighbour = at_start ? open_coedge->previous() : open_coedge->next();
     if (neighbour == nullptr || neighbour->edge()->geometry() == nullptr) return nodes;
@@ -498,6 +507,17 @@ void process_univex_open_end(COEDGE* open_coedge, FACE* start_lateral, FACE* end
             for (SHELL* sh = l->shell(); sh != nullptr; sh = sh->next())
                 for (FACE* f = sh->first_face(); f != nullptr; f = f->next_face()) ++faces;
     walk_bound bound(2 * faces + 2, bl(BL_NO_CAP));
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\n\tlaterals ");
+        debug_pointer(start_lateral, debug_file_ptr);
+        debug_pointer(end_lateral, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " faces beyond ");
+        debug_pointer(start_face, debug_file_ptr);
+        debug_pointer(end_face, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " edges ");
+        debug_pointer(start_edge, debug_file_ptr);
+        debug_pointer(end_edge, debug_file_ptr);
+    }
     for (;;) {
         bound.step();
         edge_face_int* init = nullptr;
