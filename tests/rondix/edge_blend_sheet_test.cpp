@@ -9,6 +9,10 @@
 #include <memory>
 
 #include "rondix/blend_one.hxx"
+#include "rondix/open_ends.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/straight.hxx"
+#include "toplix/euler_ops.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
 #include "setrix/face_face_attrib.hxx"
 #include "solcore/ellipse.hxx"
@@ -61,12 +65,31 @@ TEST(EdgeBlendSheet, BlockEdgeRoundIsOneCylindricalFaceWithQuarterCircleEnds) {
     outcome got = api_frame("round", [&] {
         set_const_round(edge, 1.0);
         ENTITY_LIST list;
-        list.add(find_blend(edge));
-        sheet = make_sheet_from_blend_list(list);
+        ATTRIB_BLEND* att = find_blend(edge);
+        list.add(att);
+        // Staged, to see the faces recorded on the blend before the construction closes.
+        sheet = initialise_blend_one(list);
+        for (int i = 0; do_one_blended_ent(i, sheet) != 0; ++i) {
+        }
+        // A blend without mates is built (not taken for an open end), and only the faces made
+        // are recorded on it.
+        EXPECT_EQ(att->nfaces(), 1);
+        FACE* recorded = att->sheet_face(0);
+        conclude_blend_one(sheet);
         sheet_faces s = contents(sheet);
         face_count = s.faces.size();
         ASSERT_EQ(s.faces.size(), 1u);
+        EXPECT_EQ(recorded, s.faces[0]);
         EXPECT_EQ(s.faces[0]->geometry()->equation().type(), cone_type);
+        // No intercepts along the springs: n = 0 + 0 + 4 sides.
+        int sides = 0;
+        COEDGE* c0 = s.faces[0]->loop()->start();
+        COEDGE* c = c0;
+        do {
+            ++sides;
+            c = c->next();
+        } while (c != c0 && sides < 100);
+        EXPECT_EQ(sides, 4);
         double accuracy = 0.0;
         outcome a = api_ent_area(s.faces[0], 1e-10, area, accuracy);
         EXPECT_TRUE(a.ok());
@@ -174,6 +197,96 @@ TEST(EdgeBlendSheet, CollinearEdgesGiveTwoFacesSharingOneCrossEdge) {
     EXPECT_EQ(faces, 2);
     EXPECT_EQ(shared, 1);
     EXPECT_NEAR(area, pi * 10.0 / 2.0, 1e-9);
+}
+
+struct body_counts {
+    int faces = 0, edges = 0, vertices = 0;
+    bool operator==(const body_counts&) const = default;
+};
+
+body_counts count(BODY* b) {
+    ENTITY_LIST f, e, v;
+    get_faces(b, f);
+    get_edges(b, e);
+    get_vertices(b, v);
+    return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
+}
+
+// A round marked concave on a convex edge contradicts the convexity at the edge's ends: the
+// builder refuses it and the roll back leaves the body and the attribute as they were.
+TEST(EdgeBlendSheet, ConvexityContradictingTheEdgeIsRefusedAndChangesNothing) {
+    block_model block;
+    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+    ASSERT_TRUE(api_frame("mark", [&] { set_const_round(edge, 1.0); }).ok());
+    auto* att = find_ffblend(edge);
+    ASSERT_NE(att, nullptr);
+    ASSERT_TRUE(api_frame("concave", [&] { att->set_cvxty(bl_ed_concave); }).ok());
+    body_counts before = count(block.body);
+    FACE* left = att->stored_left_face();
+    outcome got = api_frame("round", [&] {
+        ENTITY_LIST list;
+        list.add(att);
+        make_sheet_from_blend_list(list);
+    });
+    EXPECT_EQ(ident(got), "BL_NON_U_CVXTY");
+    EXPECT_TRUE(count(block.body) == before);
+    EXPECT_EQ(find_ffblend(edge), att);
+    EXPECT_EQ(att->stored_left_face(), left);
+    EXPECT_EQ(att->nfaces(), 0);
+    EXPECT_EQ(blend_one_open(), 0);
+}
+
+// A spur edge inside the top face has that face on both sides.
+TEST(EdgeBlendSheet, EdgeWithTheSameFaceOnBothSidesIsRefused) {
+    block_model block;
+    FACE* top = block.face_towards(vector(0, 0, 1));
+    ASSERT_NE(top, nullptr);
+    outcome got = api_frame("spur", [&] {
+        COEDGE* c = top->loop()->start();
+        position from = c->end()->geometry()->coords();
+        position to = interpolate(0.5, from, get_face_box(top).mid());
+        COEDGE* spur = adev(c, new APOINT(to), make_curve(straight(from, normalise(to - from))), nullptr, nullptr,
+                            nullptr, 0);
+        auto* att = new ATTRIB_CONST_ROUND(spur->edge(), 1.0);
+        att->set_cvxty(bl_ed_convex);
+        ENTITY_LIST list;
+        list.add(att);
+        make_sheet_from_blend_list(list);
+    });
+    EXPECT_EQ(ident(got), "BL_ON_PROP_EDGE");
+}
+
+TEST(EdgeBlendSheet, SpringEdgeSearchRefusesUnknownAndUnplacedIntercepts) {
+    block_model block;
+    FACE* top = block.face_towards(vector(0, 0, 1));
+    VERTEX* v = static_cast<EDGE*>(block.top_edges()[0])->start();
+    EDGE* e = nullptr;
+    double t = 0.0;
+    EXPECT_EQ(raised([&] { find_spring_edge(intercept(), 0, v, e, t); }), "BL_BAD_INTERCEPT");
+    // A point in the face that lies on none of its edges at the vertex.
+    intercept inside(get_face_box(top).mid(), top, unit_vector(0, 0, 0), NULL_REF);
+    EXPECT_EQ(raised([&] { find_spring_edge(inside, 0, v, e, t); }), "BL_NO_CAP");
+    // At the vertex itself the first edge of the face there is found.
+    intercept at_vertex(v->geometry()->coords(), top, unit_vector(0, 0, 0), NULL_REF);
+    EXPECT_EQ(raised([&] { find_spring_edge(at_vertex, 0, v, e, t); }), "");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->start() == v || e->end() == v);
+}
+
+// A vertex moved off the curves of its edges is inconsistent; "bl_smooth_check" off accepts it.
+TEST(EdgeBlendSheet, CrossEdgeConsistencyFollowsTheSmoothCheckOption) {
+    block_model block;
+    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+    EXPECT_EQ(sheet_edge_consistent(edge), 1);
+    outcome moved = api_frame("move", [&] {
+        edge->start()->set_geometry(new APOINT(edge->start()->geometry()->coords() + vector(0.1, 0.2, 0.3)));
+        EXPECT_EQ(vertex_edges_consistent(edge->start()), 0);
+        EXPECT_EQ(sheet_edge_consistent(edge), 0);
+        bl_smooth_check.push(0);
+        EXPECT_EQ(sheet_edge_consistent(edge), 1);
+        bl_smooth_check.pop();
+    });
+    EXPECT_TRUE(moved.ok());
 }
 
 } // namespace
