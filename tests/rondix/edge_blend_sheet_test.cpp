@@ -10,6 +10,7 @@
 
 #include "rondix/blend_one.hxx"
 #include "rondix/open_ends.hxx"
+#include "setrix/boolean_driver.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/straight.hxx"
 #include "toplix/euler_ops.hxx"
@@ -287,6 +288,57 @@ TEST(EdgeBlendSheet, CrossEdgeConsistencyFollowsTheSmoothCheckOption) {
         bl_smooth_check.pop();
     });
     EXPECT_TRUE(moved.ok());
+}
+
+// An L-shaped block (a 20 x 10 x 10 block with a 10 x 10 x 10 block on half its top): the
+// concave edge between them rounded. Each end meets convex edges of the front or back face, so
+// each is capped by a face on that face's plane between the arc and the two edge pieces.
+TEST(EdgeBlendSheet, ConcaveEdgeOfAnLShapeIsCappedAtBothEnds) {
+    BODY* base = nullptr;
+    BODY* upper = nullptr;
+    ASSERT_TRUE(api_make_cuboid(20.0, 10.0, 10.0, base).ok());
+    ASSERT_TRUE(api_make_cuboid(10.0, 10.0, 10.0, upper).ok());
+    ASSERT_TRUE(api_apply_transf(upper, translate_transf(vector(-5, 0, 10))).ok());
+    ASSERT_TRUE(api_unite(upper, base).ok());
+    EDGE* concave = nullptr;
+    ENTITY_LIST edges;
+    get_edges(base, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
+            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
+            concave = e;
+    }
+    ASSERT_NE(concave, nullptr);
+    int faces = -1, blend_faces = 0, planar = 0;
+    double cap_area = 0.0;
+    std::string failed;
+    outcome got = api_frame("round", [&] {
+        set_const_round(concave, 1.0);
+        ENTITY_LIST list;
+        list.add(find_blend(concave));
+        BODY* sheet = make_sheet_from_blend_list(list);
+        sheet_faces s = contents(sheet);
+        faces = static_cast<int>(s.faces.size());
+        for (FACE* f : s.faces) {
+            int type = f->geometry()->equation().type();
+            if (type == cone_type) ++blend_faces;
+            if (type == plane_type) {
+                ++planar;
+                double a = 0.0, accuracy = 0.0;
+                EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
+                cap_area += a;
+            }
+        }
+        sheet->lose();
+    });
+    base->lose();
+    ASSERT_TRUE(got.ok()) << ident(got);
+    EXPECT_EQ(blend_faces, 1);
+    EXPECT_EQ(planar, 2);
+    EXPECT_EQ(faces, 3);
+    // Each cap is the unit square's corner outside the quarter disc: 1 - pi/4.
+    EXPECT_NEAR(cap_area, 2 * (1 - pi / 4), 1e-6);
 }
 
 } // namespace
