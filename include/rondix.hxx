@@ -43,3 +43,4 @@
 #include "rondix/open_ends.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
 #include "rondix/vertex_mates.hxx"
+#include "rondix/intercept_attrib.hxx"

@@ -14,6 +14,10 @@
 #include "rondix/blend_utilities.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/capping_info.hxx"
+#include "rondix/capping_markers.hxx"
+#include "rondix/intercept_attrib.hxx"
+#include "rondix/mitres.hxx"
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/sheet_face_topology.hxx"
@@ -299,6 +303,62 @@ void mark_springs(face_description& d, ffsegment* seg, int first_side, int first
     }
 }
 
+// Side caps for intercept capping: every gap edge of one side without geometry.
+void add_side_intercepts(int start_index, int end_index, int left, face_description& d, ffsegment* seg) {
+    segside* side = left ? seg->left_segside : seg->right_segside;
+    if (side == nullptr || side->num_incpts() == 0) return;
+    for (int j = start_index + (side->cur_null ? 0 : 1); j < end_index; j += 2) {
+        int k = j - start_index;
+        int k2 = (!side->cur_null && j == end_index - 1) ? 0 : k + 1;
+        COEDGE* cj = d.side_coedges[j];
+        if (cj == nullptr || cj->edge()->geometry() != nullptr || k2 >= side->num_incpts()) continue;
+        new ATTRIB_INTERCEPT(cj->edge(), (*side)[k], (*side)[k2], /*endcap=*/0, /*preferred=*/0, nullptr);
+    }
+}
+
+// Marks the capping records round the new face for intercept capping.
+void prepare_intercept_capping(FACE* face, ENTITY_LIST& deleted) {
+    for (ENTITY* e = (deleted.init(), deleted.next()); e != nullptr; e = deleted.next()) add_del_att(e, &deleted);
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        walk_loop(l->start(), walk_error(), [&](COEDGE* c) {
+            if (ATT_CAP_INFO* info = find_cap_att(c)) info->lose();
+            COEDGE* p = c->partner();
+            if (auto* spring = leaf<ATTRIB_SPRING>(c->edge(), ATTRIB_SPRING_TYPE)) {
+                FACE* lateral = spring->lateral_face();
+                if (p != nullptr) new ATT_CAP_INFO(p, lateral, 0, 1);
+                if (lateral != nullptr && find_cap_ext(lateral) == nullptr) new ATT_CAP_EXT(lateral, nullptr, nullptr);
+            } else if (p != nullptr) {
+                if (ATT_CAP_INFO* info = find_cap_att(p)) info->lose();
+                FACE* pf = p->loop() != nullptr ? p->loop()->face() : nullptr;
+                if (pf != nullptr && find_del_att(pf, &deleted) != nullptr) new ATT_CAP_INFO(p, nullptr, 0, 1);
+            }
+            return true;
+        });
+    }
+}
+
+// The end cap of an open end for intercept capping; the end's cross coedge and sheet vertices
+// are left to the capping.
+void add_end_intercept(segend* s, COEDGE* cross, bool at_start, const ffblend_geom* geom) {
+    if (cross != nullptr) {
+        bool forward = cross->sense() == FORWARD;
+        const intercept& first = at_start ? (forward ? s->left_intercept : s->right_intercept)
+                                          : (forward ? s->right_intercept : s->left_intercept);
+        const intercept& other = &first == &s->left_intercept ? s->right_intercept : s->left_intercept;
+        int preferred = 0;
+        if (geom->spine.is_curve()) {
+            const curve* spine = geom->spine.cur();
+            double guess = s->spine_par;
+            double ps = spine->param(first.pos, &guess), pe = spine->param(other.pos, &guess);
+            preferred = at_start ? (ps > pe ? -1 : 1) : (ps < pe ? -1 : 1);
+        }
+        new ATTRIB_INTERCEPT(cross->edge(), first, other, /*endcap=*/1, preferred, s->blend_vertex);
+    }
+    s->cross_sh_coed = nullptr;
+    s->left_intercept.sheet_vtx = nullptr;
+    s->right_intercept.sheet_vtx = nullptr;
+}
+
 } // namespace
 
 int vertex_edges_consistent(VERTEX* v) {
@@ -492,14 +552,20 @@ FACE* build_sheet_face_from_ffsegment(ffsegment* seg, const ENTITY_LIST& blends,
             add_corner_info(d.corner_coedges[corner_index[k]]->start(), *corner_incpts[k]);
     cleanup_sheet_face(face);
     new ATTRIB_EXPBLEND(face, att, cvx);
+    FACE* result = face;
     if (new_capping) {
-        // Intercept capping (which closes the ends and gaps left to it) is not built yet: a
-        // face left open would be reported as built.
-        sys_error(blending_error_code(BL_NOT_IMPLEM));
+        prepare_intercept_capping(face, deleted);
+        if (open_at_start && !mitre_at_start) add_end_intercept(start, d.side_coedges[0], true, geom);
+        if (open_at_end && !mitre_at_end) add_end_intercept(end, d.side_coedges[o], false, geom);
+        add_side_intercepts(2, nR + 2, 0, d, seg);
+        add_side_intercepts(u + 1, u + nL + 1, 1, d, seg);
+        if (FACE* cap = cap_intercept_edges(att, sheet)) result = cap;
+        if (start->cross_sh_coed != nullptr) start->right_intercept.sheet_vtx = start->cross_sh_coed->next();
+        if (end->cross_sh_coed != nullptr) end->left_intercept.sheet_vtx = end->cross_sh_coed->next();
     }
     if (tracing(30)) {
         vorn_fprintf(debug_file_ptr, "\nsheet face made (for edge or face pair) ");
         debug_pointer(face, debug_file_ptr);
     }
-    return face;
+    return result;
 }
