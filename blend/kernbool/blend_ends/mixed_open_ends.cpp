@@ -22,6 +22,7 @@
 #include "solcore/intcurve.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/pcurve.hxx"
+#include "solcore/spline_extension.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -278,6 +279,19 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
         position mid = interpolate(0.5, p1, p2);
         parameter t1 = 0.0, t2 = 0.0;
         surf_surf_int* cut = cur_from_sur_sur_thru_pnt(blend_surf.get(), l_surf.get(), p1, p2, mid, body_box, t1, t2);
+        if ((cut == nullptr || cut->cur == nullptr) && l_surf->type() == spline_type) {
+            // The capped face's spline may stop short of the blend: it is grown by the blend's
+            // size and the face takes the grown surface through its backed-up setter, so a
+            // refused blend restores it.
+            delete cut;
+            cut = nullptr;
+            if (surface* grown = extend_spline(*l_surf, distance)) {
+                l_surf.reset(grown);
+                k_face->set_geometry(make_surface(*l_surf));
+                k_face->set_sense(FORWARD);
+                cut = cur_from_sur_sur_thru_pnt(blend_surf.get(), l_surf.get(), p1, p2, mid, body_box, t1, t2);
+            }
+        }
         if (cut == nullptr || cut->cur == nullptr) {
             delete cut;
             if (tracing(30)) vorn_fprintf(debug_file_ptr, "\n\tno intn curve (bl surf x bb surf)");
