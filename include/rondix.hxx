@@ -44,3 +44,4 @@
 #include "rondix/sheet_face_from_segment.hxx"
 #include "rondix/vertex_mates.hxx"
 #include "rondix/intercept_attrib.hxx"
+#include "rondix/vertex_edge_geometry.hxx"
