@@ -25,6 +25,8 @@
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/null_ref.hxx"
+#include "curvix/bs2_curve.hxx"
+#include "solcore/par_int_interp.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/spline.hxx"
@@ -420,9 +422,33 @@ segend* bl_vertedge_geom(ATTRIB* vb, const ENTITY_LIST& blends, COEDGE* c) {
         // An oblique end: a curve across the blend surface between the two side points; the
         // surfaces built here carry no parameter-space spring guesses.
         std::unique_ptr<curve> cross;
-        if (geom.g->blend_surf != nullptr && geom.g->blend_surf->type() == plane_type)
+        std::unique_ptr<pcurve> cross_pc;
+        const surface* bs = geom.g->blend_surf;
+        if (bs != nullptr && bs->type() == plane_type) {
             cross = std::make_unique<straight>(interpolate(0.5, cc_pos, cw_pos), normalise(cw_pos - cc_pos));
+        } else if (bs != nullptr) {
+            // Guesses from the springs' curves on the blend surface at the crossings' spine
+            // parameters (negated on the left spring); a setback end made oblique has none.
+            auto guess_at = [&](const point_cur& spring, double t, bool left, par_pos& out) {
+                if (!bs->parametric() || this_choice == ch_setback || spring.bl_pcur() == nullptr) return false;
+                out = spring.bl_pcur()->eval_position(left ? -t : t);
+                return true;
+            };
+            const point_cur& cw_spring = fwd ? geom.g->right_spring : geom.g->left_spring;
+            par_pos ga, gb;
+            bool has_a = guess_at(cc_spring, ccp.par, fwd, ga);
+            bool has_b = guess_at(cw_spring, cwp.par, !fwd, gb);
+            par_pos ua = bs->param(cc_pos, has_a ? &ga : nullptr);
+            par_pos ub = bs->param(cw_pos, has_b ? &gb : nullptr);
+            bs2_curve line = bs2_curve_make_line(ua, ub);
+            if (line != nullptr) {
+                bs2_curve_reparam(line, 0.0, 1.0);
+                cross_pc = std::make_unique<pcurve>(line, 0.0, *bs);
+                cross.reset(par_int_interp(*cross_pc, 5, interval(0.0, 1.0), resfit, 0));
+            }
+        }
         result = new segend(0.0, position(0, 0, 0), unit_vector(0, 0, 0), left_i, right_i, cross.get(), edge, v);
+        if (cross_pc != nullptr && bs->parametric()) result->cross_pcurve = new pcurve(*cross_pc);
     } else {
         plane cross_plane(left_sp.pos, left_sp.dir);
         box region = box(cc_pos, left_sp.pos) | box(cw_pos, left_sp.pos);
