@@ -45,6 +45,12 @@ struct sheet_faces {
     std::vector<EDGE*> edges;
 };
 
+double area_of(FACE* f) {
+    double a = 0.0, accuracy = 0.0;
+    EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
+    return a;
+}
+
 sheet_faces contents(BODY* sheet) {
     sheet_faces s;
     ENTITY_LIST faces, edges;
@@ -91,9 +97,7 @@ TEST(EdgeBlendSheet, BlockEdgeRoundIsOneCylindricalFaceWithQuarterCircleEnds) {
             c = c->next();
         } while (c != c0 && sides < 100);
         EXPECT_EQ(sides, 4);
-        double accuracy = 0.0;
-        outcome a = api_ent_area(s.faces[0], 1e-10, area, accuracy);
-        EXPECT_TRUE(a.ok());
+        area = area_of(s.faces[0]);
         for (EDGE* e : s.edges) {
             if (auto* sp = marker<ATTRIB_SPRING>(e, ATTRIB_SPRING_TYPE)) {
                 ++springs;
@@ -143,9 +147,7 @@ TEST(EdgeBlendSheet, CylinderTopEdgeRoundIsOneClosedToroidalFace) {
         faces = static_cast<int>(s.faces.size());
         for (FACE* f : s.faces) {
             if (f->geometry()->equation().type() == torus_type) ++torus;
-            double a = 0.0, accuracy = 0.0;
-            EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
-            area += a;
+            area += area_of(f);
         }
         sheet->lose();
     });
@@ -187,9 +189,7 @@ TEST(EdgeBlendSheet, CollinearEdgesGiveTwoFacesSharingOneCrossEdge) {
             if (c != nullptr && c->partner() != nullptr && c->loop()->face() != c->partner()->loop()->face()) ++shared;
         }
         for (FACE* f : s.faces) {
-            double a = 0.0, accuracy = 0.0;
-            EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
-            area += a;
+            area += area_of(f);
         }
         sheet->lose();
     });
@@ -325,9 +325,7 @@ TEST(EdgeBlendSheet, ConcaveEdgeOfAnLShapeIsCappedAtBothEnds) {
             if (type == cone_type) ++blend_faces;
             if (type == plane_type) {
                 ++planar;
-                double a = 0.0, accuracy = 0.0;
-                EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
-                cap_area += a;
+                cap_area += area_of(f);
             }
         }
         sheet->lose();

@@ -192,26 +192,21 @@ void split_sheet_edge(COEDGE* open_coedge, surf_surf_int* record, face_face_int*
     EDGE* old = open_coedge->edge();
     auto* v = new VERTEX(new APOINT(at_end ? a->int_point : b->int_point));
     bool forward = open_coedge->sense() == FORWARD;
-    EDGE* fresh = nullptr;
-    if ((at_end != 0) == forward) {
-        VERTEX* w = old->end();
-        fresh = new EDGE(v, w, nullptr, FORWARD);
-        if (w->edge_linked(old)) {
-            w->delete_edge(old);
-            w->add_edge(fresh);
-        }
-        old->set_end(v);
-    } else {
-        VERTEX* w = old->start();
-        fresh = new EDGE(w, v, nullptr, FORWARD);
-        if (w->edge_linked(old)) {
-            w->delete_edge(old);
-            w->add_edge(fresh);
-        }
-        old->set_start(v);
+    // The new edge takes over the old one's end (or start) vertex, relinking that vertex's
+    // edge pointer; the old edge then ends (or starts) at the new vertex, which records it.
+    bool takes_end = (at_end != 0) == forward;
+    VERTEX* w = takes_end ? old->end() : old->start();
+    EDGE* fresh = takes_end ? new EDGE(v, w, nullptr, FORWARD) : new EDGE(w, v, nullptr, FORWARD);
+    if (w->edge_linked(old)) {
+        w->delete_edge(old);
+        w->add_edge(fresh);
     }
+    if (takes_end)
+        old->set_end(v);
+    else
+        old->set_start(v);
+    v->delete_edge(fresh);
     v->add_edge(old);
-    v->add_edge(fresh);
     old->set_param_range(nullptr);
     split_attrib(old, fresh);
     COEDGE* c = at_end ? new COEDGE(fresh, FORWARD, open_coedge, open_coedge->next())
