@@ -26,12 +26,7 @@ int record_count(ATTRIB_EFINT* a) {
     return n;
 }
 
-ATTRIB_FACEINT* faceint_of(FACE* owner, FACE* other) {
-    for (ATTRIB* a = find_attrib(owner, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE, -1, -1); a != nullptr;
-         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE, -1, -1))
-        if (static_cast<ATTRIB_FACEINT*>(a)->blank_face == other) return static_cast<ATTRIB_FACEINT*>(a);
-    return nullptr;
-}
+ATTRIB_FACEINT* faceint_of(FACE* owner, FACE* other) { return find_faceint(owner, other); }
 
 // A planar sheet face that cuts the corner edge (x = 5, z = 5) of the 10 x 10 x 10 blank off as
 // a chamfer of range 1 would (on the plane x + z = 9, reaching past the blank on every side),

@@ -13,6 +13,7 @@
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
 #include "setrix/face_face_attrib.hxx"
+#include "setrix/face_face_intersection.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
 #include "setrix/stage_one.hxx"
 #include "solcore/debug.hxx"
@@ -112,12 +113,7 @@ bl_ed_convexity fold_cusp(bl_ed_convexity c) {
     return c;
 }
 
-ATTRIB_FACEINT* faceint_with(FACE* owner, FACE* other) {
-    for (ATTRIB* a = find_attrib(owner, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE, -1, -1); a != nullptr;
-         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE, -1, -1))
-        if (static_cast<ATTRIB_FACEINT*>(a)->blank_face == other) return static_cast<ATTRIB_FACEINT*>(a);
-    return nullptr;
-}
+ATTRIB_FACEINT* faceint_with(FACE* owner, FACE* other) { return find_faceint(owner, other); }
 
 bool boxes_overlap(FACE* a, FACE* b) { return get_face_box(a) && get_face_box(b); }
 
@@ -262,9 +258,9 @@ void set_faceint(FACE* body_face, FACE* sheet_face, COEDGE* c, int tangent_cross
     } else {
         const int p = definite ? (convex ? 1 : 2) : 0;
         const int q = definite ? (convex ? 2 : 1) : 0;
-        // The four side relations in the record's order (docs/blending.md, "Face-face records
-        // of a blend sheet"): left of the body face, left of the sheet face, right of the body
-        // face, right of the sheet face.
+        // The four side relations in the record's order, left_rel[0], left_rel[1],
+        // right_rel[0], right_rel[1]; surface 1 is the sheet face that owns the record and
+        // surface 2 the body face (docs/blending.md, "Blend stage two").
         ssi->left_rel[0] = p;
         ssi->left_rel[1] = q;
         ssi->right_rel[0] = slope ? p : q;
@@ -285,8 +281,8 @@ void set_faceint(FACE* body_face, FACE* sheet_face, COEDGE* c, int tangent_cross
         ssi->aux_flag1 = 1;
         ssi->aux_flag2 = 1;
     }
-    if (lateral_pcur != nullptr) ssi->pcurve1 = new pcurve(*lateral_pcur);
-    if (c->geometry() != nullptr && c->geometry()->has_equation()) ssi->pcurve2 = new pcurve(c->geometry()->equation());
+    if (lateral_pcur != nullptr) ssi->pcurve2 = new pcurve(*lateral_pcur);
+    if (c->geometry() != nullptr && c->geometry()->has_equation()) ssi->pcurve1 = new pcurve(c->geometry()->equation());
     if (existing != nullptr) {
         ssi->next = existing->int_list;
         existing->int_list = ssi;
