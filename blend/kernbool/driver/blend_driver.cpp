@@ -12,6 +12,7 @@
 #include "rondix/capping_record.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/rondext_hooks.hxx"
+#include "setrix/boolean_driver.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_face_attrib.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
@@ -97,21 +98,6 @@ void clear_sheet_markers(BODY* sheet) {
     });
 }
 
-// The result's lumps go in front of the blank's own.
-void lumps_in_front(BODY* result, BODY* blank) {
-    LUMP* first = result->lump();
-    if (first == nullptr) return;
-    LUMP* last = first;
-    for (LUMP* l = first; l != nullptr; l = l->next()) {
-        l->set_body(blank);
-        last = l;
-    }
-    last->set_next(blank->lump());
-    result->set_lump(nullptr);
-    blank->set_lump(first);
-    blank->set_bound(nullptr);
-}
-
 // "kernbool/merge": an absent option counts as on.
 bool merge_option_on() {
     option_header* merge = find_option("kernbool/merge");
@@ -126,14 +112,6 @@ void merge_round_edges(ENTITY_LIST& edges) {
     merge_vertex_list(vertices, nullptr, lost);
     lost.init();
     for (ENTITY* e = lost.next(); e != nullptr; e = lost.next()) edges.remove(e);
-}
-
-void lose_edges_without_coedge(ENTITY_LIST& edges) {
-    edges.init();
-    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next()) {
-        EDGE* edge = static_cast<EDGE*>(e);
-        if (edge->coedge() == nullptr) edge->lose();
-    }
 }
 
 void normalise_blank_supports(BODY* blank) {
@@ -235,12 +213,12 @@ int complete_blends(BODY* graph, BODY* sheet, BODY* blank) {
 
     if (trace(10)) vorn_printf("Stage 4\n");
     result = bool_stage_four(int_edges, result);
-    lumps_in_front(result, blank);
+    boolean_driver::lumps_into_blank(result, blank);
     result->lose();
     sheet->lose();
 
     if (edges.list != nullptr && merge_option_on()) merge_round_edges(*edges.list);
-    if (edges.list != nullptr) lose_edges_without_coedge(*edges.list);
+    if (edges.list != nullptr) boolean_driver::lose_unjoined_edges(*edges.list);
     normalise_blank_supports(blank);
     return 1;
 }
