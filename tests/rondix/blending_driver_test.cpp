@@ -404,3 +404,33 @@ TEST(blend_graphs, an_unblended_edge_gives_an_empty_graph_and_a_corner_joins_two
     ASSERT_TRUE(api_smooth_edge_seq(static_cast<EDGE*>(at_corner[2]), smooth).ok());
     EXPECT_EQ(smooth.iteration_count(), 1);
 }
+
+TEST(blend_graphs, two_blended_edges_at_an_apex_join_only_past_one_or_two_sharp_edges) {
+    started_blending started;
+    struct apex_case {
+        int sides;
+        bool joined;
+    } cases[] = {{3, true}, {4, true}, {5, false}};
+    for (const apex_case& k : cases) {
+        BODY* pyramid = nullptr;
+        ASSERT_TRUE(api_make_pyramid(10, 5, 5, 0, k.sides, pyramid).ok());
+        ENTITY_LIST vertices;
+        get_vertices(pyramid, vertices);
+        VERTEX* apex = nullptr;
+        for (int i = 0; i < vertices.count() && apex == nullptr; ++i) {
+            ENTITY_LIST at;
+            get_edges(vertices[i], at);
+            if (at.iteration_count() == k.sides) apex = static_cast<VERTEX*>(vertices[i]);
+        }
+        ASSERT_NE(apex, nullptr) << k.sides;
+        ENTITY_LIST at_apex, two;
+        get_edges(apex, at_apex);
+        two.add(at_apex[0]);
+        two.add(at_apex[1]);
+        ASSERT_TRUE(api_set_const_rounds(two, 0.5, 0, 0, 0, 0, 1, 1).ok());
+        ENTITY_LIST graph;
+        ASSERT_TRUE(api_blend_graph(at_apex[0], graph).ok());
+        EXPECT_EQ(graph.lookup(at_apex[1]) >= 0, k.joined) << k.sides << " sides";
+        pyramid->lose();
+    }
+}
