@@ -49,7 +49,7 @@ face_body_rel table_rel(face_body_rel current, bool sheet_side, bool convex) {
 // Visits every coedge of the partner ring of c, c first.
 template <class Visit>
 void for_each_partner(COEDGE* c, Visit&& visit) {
-    coedge_walk_bound_counter bound(c, blending_error_code(BL_GEOM_TOO_CMPLX));
+    coedge_walk_bound_counter bound(c, blending_error_code(BL_NON_MAN_EDVERT));
     COEDGE* x = c;
     do {
         bound.step();
@@ -137,7 +137,7 @@ struct wire_state {
 void chain_walk(COEDGE* x, rel_pair pair, wire_state& ws, bool blank_pass) {
     COEDGE* y = x;
     bool forwards = true;
-    coedge_walk_bound_counter bound(x, blending_error_code(BL_GEOM_TOO_CMPLX));
+    coedge_walk_bound_counter bound(x, blending_error_code(BL_NON_MAN_EDVERT));
     for (;;) {
         bound.step();
         for_each_partner(y, [&](COEDGE* z) { set_rel(z, z->sense() == y->sense() ? pair.rel : pair.opp); });
