@@ -138,6 +138,8 @@ TEST_F(blending_api, staged_calls_and_fix_blends_agree_and_roll_back) {
         if (staged.ok() && i > 0) break;
     }
     EXPECT_EQ(fixed.error_number(), staged.error_number()) << fixed.error_ident() << " " << staged.error_ident();
+    // Until sheet faces are made from segments, both stop at the sheet builder's refusal.
+    EXPECT_STREQ(fixed.error_ident(), "BL_NOT_IMPLEM");
     EXPECT_TRUE(body_summary(block.body) == before);
     EXPECT_NE(find_blend(edge[0]), nullptr);
 }
