@@ -40,7 +40,8 @@ end_test stored_end_answer(VERTEX* vertex, const position& point, ENTITY* entity
     if (!found) return result;
     result.mark = mark;
     if (const edge_face_int* head = mark->int_list()) {
-        result.on = !is_dummy_coin(head->cs_int);
+        // A coincident point demoted because it lay outside the face's box is not on the face.
+        result.on = head->coin_mark != ef_coin_demoted && !is_dummy_coin(head->cs_int);
         result.uv = head->cs_int->surf_uv;
     }
     return result;

@@ -71,3 +71,6 @@ int iterate_to_chamfer_point(const surface& support, const position& root, const
 
 int set_exp_const_chamfer(FACE* face, FACE* left_face, FACE* right_face, const double& left_range,
                           const double& right_range, const int& cvxty, const plane& mid_plane);
+
+// Ties the unit's static registrations to the library.
+void link_in_ATTRIB_CONST_CHAMFER();

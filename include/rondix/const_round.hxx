@@ -89,3 +89,6 @@ void set_const_rounds(const ENTITY_LIST& edges, double radius, double setback_at
 // argument is null or NULL_REF.
 int set_exp_const_round(FACE* face, FACE* left, FACE* right, const double& radius, const int& convex,
                         const plane& mid_plane);
+
+// Ties the unit's static registrations to the library.
+void link_in_ATTRIB_CONST_ROUND();

@@ -54,3 +54,6 @@ int get_ATTRIB_CHAMFER_TYPE();
 ATTRIB_BLEND* convert_round(ATTRIB_ROUND* round);
 // A constant chamfer on the old chamfer's owner.
 ATTRIB_BLEND* convert_chamfer(ATTRIB_CHAMFER* chamfer);
+
+// Ties the unit's static registrations to the library.
+void link_in_ATTRIB_CHAMFER();

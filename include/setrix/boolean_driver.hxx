@@ -32,6 +32,14 @@ BODY* slice(BODY* tool, BODY* blank, const unit_vector& normal);
 // model space). A null body does nothing.
 void normalise_section(BODY* body, const unit_vector& normal);
 
+// Steps of the driver that the blending driver's completion shares: the result's lumps moved to
+// the front of the blank's lump list (the blank's cached box cleared), and the listed
+// intersection edges that were not joined into the model lost.
+namespace boolean_driver {
+void lumps_into_blank(BODY* result, BODY* blank);
+void lose_unjoined_edges(const ENTITY_LIST& edges);
+}  // namespace boolean_driver
+
 // The debug switch "boolean": 10 banners, 30 empty-body notes (and the pauses when
 // "boolean_pause" is on), 40 the imprint dumps.
 extern module_debug boolean_module_header;

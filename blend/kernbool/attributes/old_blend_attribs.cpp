@@ -118,3 +118,6 @@ ATTRIB_BLEND* convert_chamfer(ATTRIB_CHAMFER* chamfer) {
     return new ATTRIB_CONST_CHAMFER(chamfer->owner(), chamfer->left_range(), chamfer->right_range(), 0.0, 0.0, 0.0,
                                     0.0, 1, 1);
 }
+
+// Ties the unit's static registrations to the library (called by initialize_blending).
+void link_in_ATTRIB_CHAMFER() {}

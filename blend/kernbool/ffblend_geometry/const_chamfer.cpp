@@ -172,3 +172,6 @@ int set_exp_const_chamfer(FACE* face, FACE* left_face, FACE* right_face, const d
     if (blending_module_header.on(20)) vorn_printf("\n\tset_exp_const_chamfer returning %s\n", complete ? "T" : "F");
     return complete ? 1 : 0;
 }
+
+// Ties the unit's static registrations to the library (called by initialize_blending).
+void link_in_ATTRIB_CONST_CHAMFER() {}

@@ -149,3 +149,6 @@ int set_exp_const_round(FACE* face, FACE* left, FACE* right, const double& radiu
     if (blending_module_header.on(20)) vorn_printf("\n\tset_exp_const_round returning %s\n", complete ? "T" : "F");
     return complete ? 1 : 0;
 }
+
+// Ties the unit's static registrations to the library (called by initialize_blending).
+void link_in_ATTRIB_CONST_ROUND() {}

@@ -124,9 +124,14 @@ public:
     VERTEX* graph_vertex = nullptr;
     EDGE* graph_edge = nullptr;
     bool graph_edge_reversed = false;
+    // How the point came to be recorded (edge_face_coin_mark): the intersector stores 0.
+    int coin_mark = 0;
 
     void debug(const char* leader, FILE* fp) const;
 };
+// The coincidence mark of an edge_face_int: an ordinary point; a coincident point that lay
+// outside the face's box and was recorded as dummy-coincident; a point of a zero-size blend.
+enum edge_face_coin_mark { ef_coin_ordinary = 0, ef_coin_demoted = 1, ef_coin_zero_size = 2 };
 void debug_ef_int(const edge_face_int* record, FILE* fp);
 
 // Containment of an intersection curve in a face just before or after a boundary point.

@@ -98,6 +98,12 @@ public:
     // made by callers). construct_split_points reads them.
     surface* surface1 = nullptr;
     surface* surface2 = nullptr;
+    // A surface on which the curve is known to lie besides the two intersected (owned, may be
+    // null), with two flags the recorder sets (1) when the curve's parameter curves on surface 1
+    // and surface 2 may be taken from it; the intersector stores null and 0.
+    surface* aux_surf = nullptr;
+    int aux_flag1 = 0;
+    int aux_flag2 = 0;
 
     // Replaces the split parameters (copied; sorted).
     void set_split_params(int count, const double* params);

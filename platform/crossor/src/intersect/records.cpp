@@ -94,7 +94,9 @@ void edge_face_int::debug(const char* leader, FILE* fp) const {
     static const char* rels[] = {"unknown", "outside", "inside"};
     std::fprintf(fp, "%sedge-face point ", leader ? leader : "");
     print_position(fp, int_point);
-    std::fprintf(fp, " param %.9g %s%s\n", param, rels[rel], vertex ? " at vertex" : "");
+    std::fprintf(fp, " param %.9g %s%s", param, rels[rel], vertex ? " at vertex" : "");
+    if (coin_mark != ef_coin_ordinary) std::fprintf(fp, " coincidence mark %d", coin_mark);
+    std::fprintf(fp, "\n");
     if (cs_int != nullptr) cs_int->debug(leader, fp);
 }
 

@@ -69,6 +69,7 @@ surf_surf_int::~surf_surf_int() {
     delete pcurve2;
     delete surface1;
     delete surface2;
+    delete aux_surf;
 }
 
 void surf_surf_int::set_split_params(int count, const double* params) {

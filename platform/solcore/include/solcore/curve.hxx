@@ -52,6 +52,9 @@ public:
                       vector* second = nullptr) const = 0;
     position eval_position(double t) const;
     vector eval_deriv(double t) const;
+    // The length of the first derivative at t. With `approx_ok` a curve may answer from its
+    // approximation where it keeps one; every kind here answers exactly.
+    double eval_deriv_len(double t, bool approx_ok = false) const;
     // Unit tangent; zero where the first derivative vanishes.
     unit_vector eval_direction(double t) const;
     // Curvature vector (d1 x d2) x d1 / |d1|^4: points to the centre of curvature, its length

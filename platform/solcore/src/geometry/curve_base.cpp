@@ -28,6 +28,8 @@ vector curve::eval_deriv(double t) const {
     return d1;
 }
 
+double curve::eval_deriv_len(double t, bool /*approx_ok*/) const { return eval_deriv(t).len(); }
+
 unit_vector curve::eval_direction(double t) const { return normalise(eval_deriv(t)); }
 
 vector curve::eval_curvature(double t) const {

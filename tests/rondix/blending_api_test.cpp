@@ -1,0 +1,218 @@
+// The blending library's public functions: refusals with their module entries and the body
+// unchanged, the staged calls against api_fix_blends, start-up counting and the timing line.
+#include <gtest/gtest.h>
+
+#include "../support/mass_checks.hxx"
+#include "blend_test_support.hxx"
+#include "setrix.hxx"
+#include "solcore/options.hxx"
+#include "solcore/timing.hxx"
+
+namespace {
+
+// Face, edge and vertex counts with the volume, to show a refused call changed nothing.
+struct body_summary {
+    int faces = 0, edges = 0, vertices = 0;
+    double volume = 0;
+    explicit body_summary(BODY* b) {
+        ENTITY_LIST f, e, v;
+        get_faces(b, f);
+        get_edges(b, e);
+        get_vertices(b, v);
+        faces = f.iteration_count();
+        edges = e.iteration_count();
+        vertices = v.iteration_count();
+        volume = body_volume(b);
+    }
+    bool operator==(const body_summary& o) const {
+        return faces == o.faces && edges == o.edges && vertices == o.vertices && std::fabs(volume - o.volume) < 1e-9;
+    }
+};
+
+int blended_edge_count(BODY* b) {
+    ENTITY_LIST edges;
+    get_edges(b, edges);
+    int n = 0;
+    for (int i = 0; i < edges.count(); ++i) n += find_blend(edges[i]) != nullptr;
+    return n;
+}
+
+// The three edges of the block meeting at its corner (5, 5, 5), and one other top edge.
+ENTITY_LIST corner_edges(BODY* b) {
+    ENTITY_LIST all, at;
+    get_edges(b, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        for (VERTEX* v : {e->start(), e->end()})
+            if ((v->geometry()->coords() - position(5, 5, 5)).len() < 1e-9) at.add(e);
+    }
+    return at;
+}
+
+}  // namespace
+
+class blending_api : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
+    void TearDown() override { terminate_blending(); }
+};
+
+TEST_F(blending_api, blend_edges_refusals_name_their_entry_and_change_nothing) {
+    block_model block;
+    block_model other;
+    FACE* face = other.face_towards(vector(0, 0, 1));
+    ENTITY_LIST top = block.top_edges();
+    ENTITY_LIST with_face;
+    with_face.add(top[0]);
+    with_face.add(top[1]);
+    with_face.add(face);
+    with_face.add(top[2]);
+    BODY* sheet = sheet_from_face(face);
+    ENTITY_LIST sheet_edges, one_sheet_edge;
+    get_edges(sheet, sheet_edges);
+    one_sheet_edge.add(sheet_edges[0]);
+    ENTITY_LIST empty;
+
+    const body_summary before(block.body);
+    struct refusal {
+        const char* what;
+        ENTITY_LIST* list;
+        bool chamfer;
+        err_mess_type expected;
+    } cases[] = {
+        {"empty list", &empty, false, kernel_geomhusk_errmod.message_code(11)},
+        {"empty list, chamfer", &empty, true, kernel_geomhusk_errmod.message_code(11)},
+        {"face third in the list", &with_face, false, kernel_geomhusk_errmod.message_code(8)},
+        {"face third in the list, chamfer", &with_face, true, kernel_geomhusk_errmod.message_code(8)},
+        {"edge of a sheet body", &one_sheet_edge, false, kernel_geomhusk_errmod.message_code(13)},
+    };
+    for (const refusal& r : cases) {
+        outcome o = r.chamfer ? api_chamfer_edges(*r.list, 1.0) : api_blend_edges(*r.list, 1.0);
+        EXPECT_EQ(o.error_number(), r.expected) << r.what << ": " << o.error_ident();
+        EXPECT_EQ(blended_edge_count(block.body), 0) << r.what;
+        EXPECT_TRUE(body_summary(block.body) == before) << r.what;
+    }
+    // A chamfer accepts the sheet's edge, since it has a coedge: it fails later, not with 13.
+    outcome chamfered = api_chamfer_edges(one_sheet_edge, 1.0);
+    EXPECT_NE(chamfered.error_number(), kernel_geomhusk_errmod.message_code(13)) << chamfered.error_ident();
+    sheet->lose();
+}
+
+TEST_F(blending_api, rounds_at_a_corner_of_three_edges_ask_for_a_vertex_blend) {
+    block_model block;
+    ENTITY_LIST three = corner_edges(block.body);
+    ASSERT_EQ(three.iteration_count(), 3);
+    ENTITY_LIST two;
+    two.add(three[0]);
+    two.add(three[1]);
+    const body_summary before(block.body);
+    // The vertex blend setters are not linked yet, so asking for one is refused by name; two
+    // rounded edges with a third unblended one ask for none and go on to the blend itself.
+    outcome corner = api_blend_edges(three, 1.0);
+    EXPECT_STREQ(corner.error_ident(), "BL_NOT_IMPLEM");
+    EXPECT_NE(corner.detail().find("vertex blends"), std::string::npos) << corner.detail();
+    outcome pair = api_blend_edges(two, 1.0);
+    EXPECT_EQ(pair.detail().find("vertex blends"), std::string::npos) << pair.detail();
+    EXPECT_FALSE(pair.ok());
+    outcome chamfer = api_chamfer_edges(three, 1.0);
+    EXPECT_EQ(chamfer.detail().find("vertex blends"), std::string::npos) << chamfer.detail();
+    EXPECT_TRUE(body_summary(block.body) == before);
+    EXPECT_EQ(blended_edge_count(block.body), 0);
+}
+
+TEST_F(blending_api, staged_calls_and_fix_blends_agree_and_roll_back) {
+    block_model block;
+    ENTITY_LIST edge;
+    edge.add(block.top_edges()[0]);
+    ASSERT_TRUE(api_set_const_rounds(edge, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    const body_summary before(block.body);
+
+    outcome fixed = api_fix_blends(edge);
+    ENTITY_LIST blends;
+    blends.add(find_blend(edge[0]));
+    BODY* sheet = nullptr;
+    outcome staged = api_init_blend_ss(blends, sheet);
+    for (int i = 0; staged.ok(); ++i) {
+        staged = api_do_one_blend_ss(i, sheet);
+        if (!staged.ok() && staged.error_number() == kernel_api_errmod.message_code(0)) staged = api_concl_blend_ss(sheet);
+        if (staged.ok() && i > 0) break;
+    }
+    EXPECT_EQ(fixed.error_number(), staged.error_number()) << fixed.error_ident() << " " << staged.error_ident();
+    // Until sheet faces are made from segments, both stop at the sheet builder's refusal.
+    EXPECT_STREQ(fixed.error_ident(), "BL_NOT_IMPLEM");
+    EXPECT_TRUE(body_summary(block.body) == before);
+    EXPECT_NE(find_blend(edge[0]), nullptr);
+}
+
+TEST_F(blending_api, fix_blends_refuses_a_request_without_blank_or_blends) {
+    block_model block;
+    ENTITY_LIST empty, unblended, face_first;
+    unblended.add(block.top_edges()[0]);
+    EXPECT_STREQ(api_fix_blends(empty).error_ident(), "BL_EMPTY_SEQUENCE");
+    EXPECT_STREQ(api_fix_blends(unblended).error_ident(), "BL_EMPTY_SEQUENCE");
+    // A free vertex carrying a blend names no body to blend.
+    auto* lone = new VERTEX(new APOINT(position(0, 0, 0)));
+    ENTITY_LIST edge_list;
+    edge_list.add(block.top_edges()[0]);
+    ASSERT_TRUE(api_set_const_rounds(edge_list, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ENTITY_LIST lone_first;
+    lone_first.add(lone);
+    lone_first.add(block.top_edges()[0]);
+    EXPECT_STREQ(api_fix_blends(lone_first).error_ident(), "BL_NON_EDVERT");
+    lone->lose();
+}
+
+TEST_F(blending_api, fix_blends_writes_its_timing_line_only_with_timing_on) {
+    block_model block;
+    ENTITY_LIST edge;
+    edge.add(block.top_edges()[0]);
+    ASSERT_TRUE(api_set_const_rounds(edge, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    auto run = [&] {
+        return printed([&](std::FILE* fp) {
+            set_debug_file(fp);
+            api_fix_blends(edge);
+            set_debug_file(nullptr);
+        });
+    };
+    ASSERT_NE(find_option("timing"), nullptr);
+    EXPECT_EQ(run().find("time for api_fix_blends = "), std::string::npos);
+    timing_option.push(1);
+    EXPECT_NE(run().find("time for api_fix_blends = "), std::string::npos);
+    timing_option.pop();
+}
+
+TEST(blending_startup, start_twice_stop_once_keeps_the_lower_libraries_running) {
+    ASSERT_EQ(initialize_blending(), 1);
+    ASSERT_EQ(initialize_blending(), 1);
+    EXPECT_EQ(terminate_blending(), 1);
+    // The Boolean library is still started: its own count goes down from here.
+    EXPECT_EQ(initialize_booleans(), 1);
+    EXPECT_EQ(terminate_booleans(), 1);
+    EXPECT_TRUE(api_terminate_blending().ok());
+    EXPECT_EQ(terminate_blending(), 0);
+    EXPECT_EQ(api_terminate_blending().error_number(), kernel_api_errmod.message_code(0));
+    EXPECT_TRUE(api_initialize_blending().ok());
+    EXPECT_TRUE(api_terminate_blending().ok());
+}
+
+TEST(vertex_blends_direct, refusals_and_failures_come_back_as_outcomes) {
+    ASSERT_EQ(initialize_blending(), 1);
+    {
+        block_model block;
+        ENTITY_LIST empty, mixed, vertices;
+        EXPECT_EQ(vertex_blends(empty, 0, 1, 0).error_number(), kernel_geomhusk_errmod.message_code(11));
+        ENTITY_LIST verts;
+        get_vertices(block.body, verts);
+        mixed.add(verts[0]);
+        mixed.add(block.top_edges()[0]);
+        EXPECT_EQ(vertex_blends(mixed, 0, 1, 0).error_number(), kernel_geomhusk_errmod.message_code(8));
+        vertices.add(verts[0]);
+        // No error mark is armed here: a failed setter is returned, not raised.
+        outcome o;
+        EXPECT_NO_THROW(o = vertex_blends(vertices, 0, 1, 1));
+        EXPECT_FALSE(o.ok());
+        // Inside a frame the failure is raised to the frame's mark.
+        EXPECT_EQ(raised([&] { vertex_blends(vertices, 0, 1, 0); }), std::string(o.error_ident()));
+    }
+    terminate_blending();
+}
