@@ -28,7 +28,3 @@ int bl_edge_smooth(EDGE* e);
 int bl_same_blend(COEDGE* in, COEDGE* out);
 int same_ffblend(COEDGE* in, COEDGE* out);
 int same_pre16_blend(ENTITY* a, ENTITY* b);
-
-// Whether the vertex is smooth, as the sequence search asks; answers "not smooth" until the
-// vertex smoothness test of the sheet builder is connected here.
-int graph_vertex_smooth(VERTEX* v);

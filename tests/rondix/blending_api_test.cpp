@@ -106,41 +106,71 @@ TEST_F(blending_api, rounds_at_a_corner_of_three_edges_ask_for_a_vertex_blend) {
     two.add(three[0]);
     two.add(three[1]);
     const body_summary before(block.body);
-    // The vertex blend setters are not linked yet, so asking for one is refused by name; two
-    // rounded edges with a third unblended one ask for none and go on to the blend itself.
+    // Three rounds at the corner ask for a vertex blend, whose sheet faces are not built; two
+    // rounds meeting an unblended edge need the mitre, not built either. Both are refused and
+    // change nothing, and so is a chamfer of the three.
     outcome corner = api_blend_edges(three, 1.0);
     EXPECT_STREQ(corner.error_ident(), "BL_NOT_IMPLEM");
-    EXPECT_NE(corner.detail().find("vertex blends"), std::string::npos) << corner.detail();
+    EXPECT_TRUE(body_summary(block.body) == before);
     outcome pair = api_blend_edges(two, 1.0);
-    EXPECT_EQ(pair.detail().find("vertex blends"), std::string::npos) << pair.detail();
-    EXPECT_FALSE(pair.ok());
+    EXPECT_STREQ(pair.error_ident(), "BL_NOT_IMPLEM");
+    EXPECT_TRUE(body_summary(block.body) == before);
     outcome chamfer = api_chamfer_edges(three, 1.0);
-    EXPECT_EQ(chamfer.detail().find("vertex blends"), std::string::npos) << chamfer.detail();
+    EXPECT_FALSE(chamfer.ok());
     EXPECT_TRUE(body_summary(block.body) == before);
     EXPECT_EQ(blended_edge_count(block.body), 0);
 }
 
-TEST_F(blending_api, staged_calls_and_fix_blends_agree_and_roll_back) {
-    block_model block;
-    ENTITY_LIST edge;
-    edge.add(block.top_edges()[0]);
-    ASSERT_TRUE(api_set_const_rounds(edge, 1.0, 0, 0, 0, 0, 1, 1).ok());
-    const body_summary before(block.body);
+TEST_F(blending_api, staged_calls_and_fix_blends_agree_on_a_block_edge_round) {
+    // The same request on two equal blocks: the staged calls make the sheet, api_fix_blends
+    // rounds the edge into the body.
+    block_model staged_block, fixed_block;
+    ENTITY_LIST staged_edge, fixed_edge;
+    staged_edge.add(staged_block.top_edges()[0]);
+    fixed_edge.add(fixed_block.top_edges()[0]);
+    ASSERT_TRUE(api_set_const_rounds(staged_edge, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_const_rounds(fixed_edge, 1.0, 0, 0, 0, 0, 1, 1).ok());
 
-    outcome fixed = api_fix_blends(edge);
     ENTITY_LIST blends;
-    blends.add(find_blend(edge[0]));
+    blends.add(find_blend(staged_edge[0]));
     BODY* sheet = nullptr;
     outcome staged = api_init_blend_ss(blends, sheet);
     for (int i = 0; staged.ok(); ++i) {
         staged = api_do_one_blend_ss(i, sheet);
-        if (!staged.ok() && staged.error_number() == kernel_api_errmod.message_code(0)) staged = api_concl_blend_ss(sheet);
-        if (staged.ok() && i > 0) break;
+        if (!staged.ok() && staged.error_number() == kernel_api_errmod.message_code(0)) {
+            staged = api_concl_blend_ss(sheet);
+            break;
+        }
     }
-    EXPECT_EQ(fixed.error_number(), staged.error_number()) << fixed.error_ident() << " " << staged.error_ident();
-    // Until sheet faces are made from segments, both stop at the sheet builder's refusal.
-    EXPECT_STREQ(fixed.error_ident(), "BL_NOT_IMPLEM");
-    EXPECT_TRUE(body_summary(block.body) == before);
+    ASSERT_TRUE(staged.ok()) << staged.error_ident() << " " << staged.detail();
+    ASSERT_NE(sheet, nullptr);
+    ENTITY_LIST sheet_faces;
+    get_faces(sheet, sheet_faces);
+    EXPECT_EQ(sheet_faces.iteration_count(), 1);
+
+    outcome fixed = api_fix_blends(fixed_edge);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    // One edge of the 10-cube rounded with radius 1: the edge gives way to a quarter
+    // cylinder, two spring edges and two end arcs.
+    const body_summary after(fixed_block.body);
+    EXPECT_EQ(after.faces, 7);
+    EXPECT_EQ(after.edges, 15);
+    EXPECT_EQ(after.vertices, 10);
+    EXPECT_NEAR(after.volume, 1000.0 - (1.0 - M_PI / 4.0) * 10.0, 1e-6);
+    EXPECT_EQ(blended_edge_count(fixed_block.body), 0);
+    sheet->lose();
+}
+
+TEST_F(blending_api, a_refused_fix_leaves_the_body_as_it_was) {
+    // A radius larger than the faces it meets cannot be rounded: the body and its mark stay.
+    block_model block;
+    ENTITY_LIST edge;
+    edge.add(block.top_edges()[0]);
+    ASSERT_TRUE(api_set_const_rounds(edge, 20.0, 0, 0, 0, 0, 1, 1).ok());
+    const body_summary before(block.body);
+    outcome fixed = api_fix_blends(edge);
+    EXPECT_FALSE(fixed.ok());
+    EXPECT_TRUE(body_summary(block.body) == before) << fixed.error_ident();
     EXPECT_NE(find_blend(edge[0]), nullptr);
 }
 
@@ -163,14 +193,15 @@ TEST_F(blending_api, fix_blends_refuses_a_request_without_blank_or_blends) {
 }
 
 TEST_F(blending_api, fix_blends_writes_its_timing_line_only_with_timing_on) {
-    block_model block;
-    ENTITY_LIST edge;
-    edge.add(block.top_edges()[0]);
-    ASSERT_TRUE(api_set_const_rounds(edge, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    // Each run rounds an edge of a block of its own: a fixed blend is used up.
     auto run = [&] {
+        block_model block;
+        ENTITY_LIST edge;
+        edge.add(block.top_edges()[0]);
+        EXPECT_TRUE(api_set_const_rounds(edge, 1.0, 0, 0, 0, 0, 1, 1).ok());
         return printed([&](std::FILE* fp) {
             set_debug_file(fp);
-            api_fix_blends(edge);
+            EXPECT_TRUE(api_fix_blends(edge).ok());
             set_debug_file(nullptr);
         });
     };
@@ -207,12 +238,12 @@ TEST(vertex_blends_direct, refusals_and_failures_come_back_as_outcomes) {
         mixed.add(block.top_edges()[0]);
         EXPECT_EQ(vertex_blends(mixed, 0, 1, 0).error_number(), kernel_geomhusk_errmod.message_code(8));
         vertices.add(verts[0]);
-        // No error mark is armed here: a failed setter is returned, not raised.
+        // No error mark is armed here: a failed setter (a negative bulge) is returned, not raised.
         outcome o;
-        EXPECT_NO_THROW(o = vertex_blends(vertices, 0, 1, 1));
+        EXPECT_NO_THROW(o = vertex_blends(vertices, 0, -1, 0));
         EXPECT_FALSE(o.ok());
         // Inside a frame the failure is raised to the frame's mark.
-        EXPECT_EQ(raised([&] { vertex_blends(vertices, 0, 1, 0); }), std::string(o.error_ident()));
+        EXPECT_EQ(raised([&] { vertex_blends(vertices, 0, -1, 0); }), std::string(o.error_ident()));
     }
     terminate_blending();
 }

@@ -12,6 +12,7 @@
 #include "rondix/const_round.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/old_blend_attribs.hxx"
+#include "rondix/vertex_mates.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
@@ -66,8 +67,6 @@ bool edge_sharp_at(EDGE* e, VERTEX* v) {
 }
 
 }  // namespace
-
-int graph_vertex_smooth(VERTEX*) { return 0; }
 
 int is_blended(ENTITY* e) { return e != nullptr && find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1) != nullptr; }
 
@@ -288,7 +287,7 @@ void find_sequence(ENTITY* start, int smooth_only, int blends_required, ENTITY_L
         else if (is_VERTEX(start)) add_eds_at_smooth_bl_v(static_cast<VERTEX*>(start), 1, seq);
     } else {
         if (is_EDGE(start) && !bl_edge_smooth(static_cast<EDGE*>(start))) seq.add(start);
-        else if (is_VERTEX(start) && !graph_vertex_smooth(static_cast<VERTEX*>(start))) seq.add(start);
+        else if (is_VERTEX(start) && !vertex_smooth(static_cast<VERTEX*>(start))) seq.add(start);
     }
     if (seq.iteration_count() == 0) {
         if (trace(20)) vorn_printf("\n\tno ents in blend seq.");

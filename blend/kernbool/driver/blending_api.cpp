@@ -11,6 +11,7 @@
 #include "rondix/blending_startup.hxx"
 #include "rondix/const_chamfer.hxx"
 #include "rondix/const_round.hxx"
+#include "rondix/var_vertex_blend_api.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/debug.hxx"
@@ -23,23 +24,12 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
-// Bound when the vertex blend setters are linked into the library.
-outcome api_set_vblend(VERTEX* vertex, double bulge, double setback, bl_continuity continuity,
-                       bl_v_property property) __attribute__((weak));
-outcome api_set_vblend_auto(VERTEX* vertex, double bulge, bl_continuity continuity,
-                            bl_v_property property) __attribute__((weak));
-
 option_header blend_make_simple_option("blend_make_s#imple", 1);
 
 namespace {
 
-outcome set_vblend_or_refuse(VERTEX* v, double bulge, double setback, bool automatic) {
-    if (automatic) {
-        if (api_set_vblend_auto == nullptr)
-            return outcome(blending_error_code(BL_NOT_IMPLEM), "vertex blends are not built yet");
-        return api_set_vblend_auto(v, bulge, slope_continuous, bl_v_unset);
-    }
-    if (api_set_vblend == nullptr) return outcome(blending_error_code(BL_NOT_IMPLEM), "vertex blends are not built yet");
+outcome set_vertex_blend(VERTEX* v, double bulge, double setback, bool automatic) {
+    if (automatic) return api_set_vblend_auto(v, bulge, slope_continuous, bl_v_unset);
     return api_set_vblend(v, bulge, setback, slope_continuous, bl_v_unset);
 }
 
@@ -129,7 +119,7 @@ outcome blend_or_chamfer(const char* name, ENTITY_LIST& edges, bool round, doubl
                     if (takes_vertex_blend(v)) vertices.add(v);
             vertices.init();
             for (ENTITY* v = vertices.next(); v != nullptr; v = vertices.next())
-                check_outcome(set_vblend_or_refuse(static_cast<VERTEX*>(v), 1.5, 0.0, false));
+                check_outcome(set_vertex_blend(static_cast<VERTEX*>(v), 1.5, 0.0, false));
         } else {
             check_outcome(api_set_const_chamfers(edges, size, size, 0.0, 0.0, 0.0, 0.0, 1, 1));
         }
@@ -340,7 +330,7 @@ outcome vertex_blends(ENTITY_LIST& vertices, double setback, double bulge, int a
     outcome last;
     vertices.init();
     for (ENTITY* e = vertices.next(); e != nullptr; e = vertices.next()) {
-        last = set_vblend_or_refuse(static_cast<VERTEX*>(e), bulge, setback, automatic != 0);
+        last = set_vertex_blend(static_cast<VERTEX*>(e), bulge, setback, automatic != 0);
         if (last.ok()) continue;
         // Raised to the caller's mark when one is armed; a direct call gets the outcome.
         if (error_mark.armed) check_outcome(last);

@@ -9,6 +9,8 @@
 #include "rondix/const_chamfer.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/old_blend_attribs.hxx"
+#include "rondix/var_blend_attrib.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "setrix/startup.hxx"
 #include "solcore/kernel_init.hxx"
 #include "toplix/startup.hxx"
@@ -18,10 +20,8 @@ namespace {
 int blending_users = 0;
 int startup_result = 1;
 
-// The link-in calls of the units of variable-radius blends, vertex blends and their spline
-// extensions, which are not built yet: empty until those units define their own.
-void link_in_ATTRIB_VBLEND() {}
-void link_in_ATTRIB_VAR_BLEND() {}
+// The link-in calls of the spline extensions of variable-radius blends, which are not built
+// yet: empty until those units define their own.
 void link_in_var_blend_spl_sur_extension() {}
 void link_in_spring_int_cur_extension() {}
 
