@@ -1,0 +1,266 @@
+// The constant-radius blends between edges, faces and vertices: the analytic surfaces and the
+// errors of each pair of entity kinds, through the attribute set on a body.
+#include "rondext_models.hxx"
+#include "makrin/construction.hxx"
+#include "makrin/construction_faces.hxx"
+#include "rondix/blend_attrib.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/torus.hxx"
+
+#include <memory>
+
+namespace {
+
+// Free edges and faces to blend between, and the body the request lives on.
+struct ent_ent_models : blend_models {
+    ent_ent_models() { EXPECT_EQ(initialize_advanced_blending(), 1); }
+    ~ent_ent_models() { terminate_advanced_blending(); }
+    EDGE* line(const position& a, const position& b) {
+        EDGE* e = nullptr;
+        EXPECT_TRUE(api_curve_line(a, b, e).ok());
+        return keep(e);
+    }
+    EDGE* circle(const position& centre, double radius) {
+        EDGE* e = nullptr;
+        EXPECT_TRUE(api_curve_arc(centre, radius, 0.0, 2.0 * M_PI, e).ok());
+        return keep(e);
+    }
+    // The plane z = height facing +z (a square about the origin).
+    FACE* plane_z(double height) {
+        FACE* f = nullptr;
+        const vector up(0, 0, 1);
+        EXPECT_TRUE(api_face_plane(position(-20, -20, height), 40, 40, &up, f).ok());
+        return keep(f);
+    }
+    VERTEX* vertex_at(const position& p) { return keep(new VERTEX(new APOINT(p))); }
+
+    // A request between first and second on a fresh body; its geometry is made by `make`.
+    ATT_BL_CR* request(ENTITY* first, ENTITY* second, double r, const position& help = NULL_REF,
+                       bl_convexity cvx = bl_convexity_concave) {
+        BODY* b = body();
+        EXPECT_TRUE(api_set_ee_cr_blend(b, first, second, cvx, help, r).ok());
+        return static_cast<ATT_BL_CR*>(find_attrib(b, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    }
+    static err_mess_type make(ATT_BL_CR* att) {
+        return catch_error([&] { att->make_blend_geom(); });
+    }
+};
+
+const torus& torus_of(ATT_BL_CR* att) { return static_cast<const torus&>(*att->geometry()->blend_surface()); }
+const cone& cylinder_of(ATT_BL_CR* att) { return static_cast<const cone&>(*att->geometry()->blend_surface()); }
+
+// The distance of p from the cylinder's axis line.
+double from_axis(const cone& c, const position& p) { return ((p - c.root_point()) * c.direction()).len(); }
+
+}  // namespace
+
+// Block (0, 0, 0)-(10, 8, 10): the top edges y = 0 and y = 8 lie 8 apart; a ball of radius 5
+// touching both has its centre 3 above or below their plane, on the help position's side.
+TEST(EdgeEdgeGeometry, TopEdgesOfABlockGiveACylinderOnTheHelpSide) {
+    struct {
+        position help;
+        double radius;
+        double axis_z;
+        err_mess_type error;
+    } cases[] = {{position(5, 4, 20), 5.0, 13.0, 0}, {position(5, 4, 0), 5.0, 7.0, 0},
+                 {position(5, 4, 20), 4.0, 0.0, abl_code(ABL_RADIUS_SMALL)}};
+    for (const auto& c : cases) {
+        block b(position(0, 0, 0), position(10, 8, 10));
+        EDGE* front = b.edge_at(position(5, 0, 10));
+        EDGE* back = b.edge_at(position(5, 8, 10));
+        ASSERT_TRUE(front && back);
+        ASSERT_TRUE(api_set_ee_cr_blend(b.body, front, back, bl_convexity_convex, c.help, c.radius).ok());
+        auto* att = static_cast<ATT_BL_CR*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+        ASSERT_TRUE(is_ATT_BL_CR(att));
+        EXPECT_EQ(ent_ent_models::make(att), c.error) << c.axis_z;
+        if (c.error) continue;
+        const cone& cyl = cylinder_of(att);
+        EXPECT_TRUE(cyl.cylinder());
+        EXPECT_NEAR(cyl.major_axis().len(), 5.0, 1e-9);
+        EXPECT_NEAR(from_axis(cyl, position(0, 4, c.axis_z)), 0.0, 1e-9);
+        EXPECT_NEAR(std::fabs(cyl.direction().x()), 1.0, 1e-12);
+        // Both springs are the cylinder's generators through the edges.
+        const curve* k1 = att->support()->spring_point_curve()->crv();
+        const curve* k2 = att->support()->next()->spring_point_curve()->crv();
+        EXPECT_TRUE(k1->test_point(position(3, 0, 10)));
+        EXPECT_TRUE(k2->test_point(position(3, 8, 10)));
+        EXPECT_NE(static_cast<support_edge*>(att->support())->edge_dir(), bl_ed_unset);
+    }
+}
+
+TEST(EdgeEdgeGeometry, EdgesTwoRadiiApartOrMoreAreTooFarForTheBall) {
+    ent_ent_models m;
+    for (double apart : {8.0, 9.0}) {
+        EDGE* a = m.line(position(0, 0, 0), position(10, 0, 0));
+        EDGE* b = m.line(position(0, apart, 0), position(10, apart, 0));
+        EXPECT_EQ(m.make(m.request(a, b, 4.0, position(5, 4, 5))), abl_code(ABL_RADIUS_SMALL)) << apart;
+    }
+}
+
+TEST(EdgeEdgeGeometry, CoaxialCirclesGiveATorusSeamedOppositeTheHelp) {
+    ent_ent_models m;
+    EDGE* big = m.circle(position(0, 0, 0), 5.0);
+    EDGE* small = m.circle(position(0, 0, 2), 3.0);
+    const position help(2, 7, 3);
+    ATT_BL_CR* att = m.request(big, small, 2.0, help);
+    ASSERT_EQ(m.make(att), 0);
+    const torus& tor = torus_of(att);
+    EXPECT_NEAR(std::fabs(tor.normal().z()), 1.0, 1e-9);
+    EXPECT_NEAR(std::fabs(tor.minor_radius()), 2.0, 1e-12);
+    // Every ball centre lies 2 from both circles: test one on the tube's centre circle.
+    const position centre_point = tor.centre() + tor.major_radius() * tor.uv_oridir();
+    const ellipse big_circle(position(0, 0, 0), unit_vector(0, 0, 1), vector(5, 0, 0), 1.0);
+    const ellipse small_circle(position(0, 0, 2), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0);
+    position f1, f2;
+    big_circle.point_perp(centre_point, f1);
+    small_circle.point_perp(centre_point, f2);
+    EXPECT_NEAR((centre_point - f1).len(), 2.0, 1e-9);
+    EXPECT_NEAR((centre_point - f2).len(), 2.0, 1e-9);
+    // The seam (v = 0) lies on the side away from the help position.
+    EXPECT_LT(tor.uv_oridir() % (help - tor.centre()), 0.0);
+}
+
+TEST(EdgeEdgeGeometry, NeitherSeedNorHelpIsABadStart) {
+    ent_ent_models m;
+    EDGE* a = m.line(position(0, 0, 0), position(10, 0, 0));
+    EDGE* b = m.line(position(0, 3, 0), position(10, 3, 0));
+    EXPECT_EQ(m.make(m.request(a, b, 2.0)), abl_code(ABL_BAD_EE_START_PT));
+}
+
+TEST(EdgeFaceGeometry, LineStandingOnAPlaneGivesATorusAboutIt) {
+    ent_ent_models m;
+    EDGE* post = m.line(position(1, 2, 0), position(1, 2, 5));
+    FACE* floor = m.plane_z(0.0);
+    // With the face first: the builder still takes the edge first.
+    ATT_BL_CR* att = m.request(floor, post, 1.5);
+    ASSERT_EQ(m.make(att), 0);
+    const torus& tor = torus_of(att);
+    EXPECT_NEAR((tor.centre() - position(1, 2, 1.5)).len(), 0.0, 1e-9);
+    EXPECT_NEAR(tor.major_radius(), 1.5, 1e-12);
+    EXPECT_NEAR(std::fabs(tor.minor_radius()), 1.5, 1e-12);
+    auto* edge_support = static_cast<support_edge*>(att->support()->next());
+    ASSERT_TRUE(is_EDGE(edge_support->entity()));
+    EXPECT_EQ(edge_support->edge_dir(), bl_ed_across);
+    // The edge's spring is one point: the ball touches the post at the torus centre.
+    EXPECT_EQ(edge_support->spring_point_curve()->crv(), nullptr);
+    EXPECT_NEAR((edge_support->spring_point_curve()->eval_position(0.3) - tor.centre()).len(), 0.0, 1e-12);
+    // The face's spring lies on the plane, r from the post.
+    const curve* floor_spring = att->support()->spring_point_curve()->crv();
+    const position on = floor_spring->eval_position(0.7);
+    EXPECT_NEAR(on.z(), 0.0, 1e-9);
+    EXPECT_NEAR((on - position(1, 2, 0)).len(), 1.5, 1e-9);
+}
+
+TEST(EdgeFaceGeometry, LineParallelToAPlane) {
+    struct {
+        double height;
+        bool has_help;
+        position help;
+        err_mess_type error;
+    } cases[] = {{3.0, true, position(5, 4, 1), 0},
+                 {3.0, true, position(5, -4, 1), 0},
+                 {0.0, true, position(5, 4, 1), abl_code(ABL_NO_GEOM_EF)},
+                 {3.0, true, position(5, 0, 8), abl_code(ABL_BAD_EF_START_PT)},
+                 {3.0, false, position(), abl_code(ABL_BAD_EF_START_PT)}};
+    for (const auto& c : cases) {
+        ent_ent_models m;
+        EDGE* rail = m.line(position(0, 0, c.height), position(10, 0, c.height));
+        FACE* floor = m.plane_z(0.0);
+        ATT_BL_CR* att = c.has_help ? m.request(rail, floor, 2.0, c.help) : m.request(rail, floor, 2.0);
+        EXPECT_EQ(m.make(att), c.error) << c.height << " " << c.help.y();
+        if (c.error) continue;
+        const cone& cyl = cylinder_of(att);
+        EXPECT_NEAR(cyl.major_axis().len(), 2.0, 1e-9);
+        // The axis runs 2 above the plane, 2 from the rail, on the help position's side.
+        const position axis_point = cyl.root_point();
+        EXPECT_NEAR(axis_point.z(), 2.0, 1e-9);
+        EXPECT_NEAR(from_axis(cyl, position(5, 0, c.height)), 2.0, 1e-9);
+        EXPECT_GT(axis_point.y() * c.help.y(), 0.0);
+        EXPECT_NEAR(std::fabs(axis_point.y()), std::sqrt(3.0), 1e-9);
+    }
+}
+
+TEST(EdgeFaceGeometry, CircleParallelToAPlane) {
+    struct {
+        double height;
+        double help_x;
+        err_mess_type error;
+    } cases[] = {{2.5, 9.0, abl_code(ABL_RADIUS_SMALL)}, {2.0, 9.0, 0}, {1.0, 9.0, 0}, {1.0, 2.0, 0},
+                 {1.0, 5.0, abl_code(ABL_BAD_EF_START_PT)}};
+    for (const auto& c : cases) {
+        ent_ent_models m;
+        EDGE* ring = m.circle(position(0, 0, c.height), 5.0);
+        FACE* floor = m.plane_z(0.0);
+        ATT_BL_CR* att = m.request(ring, floor, 1.0, position(c.help_x, 0, 0.5));
+        EXPECT_EQ(m.make(att), c.error) << c.height;
+        if (c.error) continue;
+        const torus& tor = torus_of(att);
+        // The tube centre runs sqrt(2rH - H^2) from the ring at height r: towards the axis
+        // for a start point outside the ring, away from it for one inside.
+        const double w = std::sqrt(2.0 * c.height - c.height * c.height);
+        EXPECT_NEAR(tor.major_radius(), c.help_x > 5.0 ? 5.0 - w : 5.0 + w, 1e-9);
+        EXPECT_NEAR(tor.centre().z(), 1.0, 1e-12);
+    }
+}
+
+TEST(VertexFaceGeometry, VertexOverAPlane) {
+    struct {
+        double height;
+        double major;
+        err_mess_type error;
+    } cases[] = {{1.5, std::sqrt(0.75), 0},
+                 {2.0, 0.0, 0},
+                 // Within resnor beyond the diameter the torus closes on its axis.
+                 {2.0 + 0.5 * 1e-10, 0.0, 0},
+                 {2.5, 0.0, abl_code(ABL_RADIUS_SMALL)},
+                 {0.0, 0.0, abl_code(ABL_NO_GEOM_VF)}};
+    for (const auto& c : cases) {
+        ent_ent_models m;
+        VERTEX* v = m.vertex_at(position(0, 0, c.height));
+        FACE* floor = m.plane_z(0.0);
+        ATT_BL_CR* att = m.request(v, floor, 1.0);
+        EXPECT_EQ(m.make(att), c.error) << c.height;
+        if (c.error) continue;
+        const torus& tor = torus_of(att);
+        EXPECT_NEAR((tor.centre() - position(0, 0, 1)).len(), 0.0, 1e-12);
+        EXPECT_NEAR(tor.major_radius(), c.major, 1e-6);
+        EXPECT_FALSE(std::isnan(tor.major_radius()));
+        EXPECT_NEAR(std::fabs(tor.minor_radius()), 1.0, 1e-12);
+        EXPECT_EQ(att->support()->spring_point_curve()->crv(), nullptr);
+        EXPECT_EQ(att->support()->spring_point_curve()->periodic(), 1);
+    }
+}
+
+TEST(VertexFaceGeometry, CornerOfACubeOverItsFarFace) {
+    block b;  // the 10-cube
+    VERTEX* corner = nullptr;
+    ENTITY_LIST vertices;
+    get_vertices(b.body, vertices);
+    for (int i = 0; i < vertices.count(); ++i)
+        if ((static_cast<VERTEX*>(vertices[i])->geometry()->coords() - position(0, 0, 10)).len() < 1e-9)
+            corner = static_cast<VERTEX*>(vertices[i]);
+    FACE* bottom = b.face_at(position(5, 5, 0));
+    ASSERT_TRUE(corner && bottom);
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, corner, bottom, bl_convexity_concave, NULL_REF, 6.0).ok());
+    auto* att = static_cast<ATT_BL_CR*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ASSERT_EQ(ent_ent_models::make(att), 0);
+    const torus& tor = torus_of(att);
+    // The bottom face's normal points down: the torus sits inside the cube, 6 over the floor.
+    EXPECT_NEAR((tor.centre() - position(0, 0, 6)).len(), 0.0, 1e-9);
+    EXPECT_NEAR(tor.major_radius(), std::sqrt(20.0), 1e-9);
+}
+
+TEST(VertexVertexGeometry, TwoVerticesAreNotImplemented) {
+    ent_ent_models m;
+    ATT_BL_CR* att = m.request(m.vertex_at(position(0, 0, 0)), m.vertex_at(position(1, 0, 0)), 1.0, position(0, 1, 0));
+    EXPECT_EQ(m.make(att), abl_code(ABL_GEOM_NOT_IMPL_VV));
+}
+
+TEST(VertexEdgeGeometry, NeitherSeedNorHelpIsABadStart) {
+    ent_ent_models m;
+    ATT_BL_CR* att = m.request(m.line(position(0, 0, 0), position(10, 0, 0)), m.vertex_at(position(5, 1, 0)), 1.0);
+    EXPECT_EQ(m.make(att), abl_code(ABL_BAD_VE_START_PT));
+    EXPECT_EQ(att->geometry(), nullptr);
+}
