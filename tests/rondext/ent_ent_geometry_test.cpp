@@ -5,10 +5,12 @@
 #include "makrin/construction_faces.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "solcore/attrib.hxx"
+#include "solcore/blend_splines.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/torus.hxx"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -263,4 +265,113 @@ TEST(VertexEdgeGeometry, NeitherSeedNorHelpIsABadStart) {
     ATT_BL_CR* att = m.request(m.line(position(0, 0, 0), position(10, 0, 0)), m.vertex_at(position(5, 1, 0)), 1.0);
     EXPECT_EQ(m.make(att), abl_code(ABL_BAD_VE_START_PT));
     EXPECT_EQ(att->geometry(), nullptr);
+}
+
+namespace {
+
+// The contacts of a spline blend's cross-sections lie r from the centre, on the two supports.
+void expect_rolling_ball(ATT_BL_CR* att, double r, const std::function<double(const position&)>& from_first,
+                         const std::function<double(const position&)>& from_second) {
+    ASSERT_NE(att->geometry(), nullptr);
+    const interval v = att->geometry()->range();
+    ASSERT_TRUE(v.finite());
+    EXPECT_GT(v.length(), 0.1);
+    for (int i = 0; i <= 4; ++i) {
+        position a, b;
+        unit_vector n;
+        const double t = v.interpolate(0.1 + 0.2 * i);
+        att->geometry()->eval_ent_ent(t, a, b, n);
+        blend_section s;
+        static_cast<blend_geom_spl*>(att->geometry())->bl_sur()->compute_section(t, 0, 0, 0, s, 0);
+        EXPECT_NEAR((s.contact[0] - s.centre).len(), r, 1e-6) << t;
+        EXPECT_NEAR((s.contact[1] - s.centre).len(), r, 1e-6) << t;
+        EXPECT_NEAR(from_first(s.contact[0]) * from_second(s.contact[1]), 0.0, 1e-6) << t;
+    }
+}
+
+}  // namespace
+
+// Skew lines 1.5 apart, r = 1: the tubes meet in one loop, on which the ball's contact with
+// each line stops and turns back; the blend runs between those stationary points.
+TEST(EdgeEdgeGeometry, SkewLinesGiveARollingBallSplineBetweenStationaryPoints) {
+    ent_ent_models m;
+    EDGE* a = m.line(position(-10, 0, 0), position(10, 0, 0));
+    EDGE* b = m.line(position(0, -10, 1.5), position(0, 10, 1.5));
+    ATT_BL_CR* att = m.request(a, b, 1.0, position(0.2, 0.3, 0.75));
+    ASSERT_EQ(m.make(att), 0);
+    EXPECT_EQ(att->geometry()->blend_surface()->type(), spline_type);
+    EXPECT_NE(att->spine(), nullptr);
+    auto from_b = [](const position& p) { return std::hypot(p.x(), p.z() - 1.5); };
+    auto from_a = [](const position& p) { return std::hypot(p.y(), p.z()); };
+    // The kernel surface's first support is the second edge.
+    expect_rolling_ball(att, 1.0, from_b, from_a);
+    auto* s1 = static_cast<support_edge*>(att->support());
+    EXPECT_NE(s1->edge_dir(), bl_ed_unset);
+    EXPECT_NE(s1->ed_help(), nullptr);
+    EXPECT_EQ(static_cast<blend_geom_spl*>(att->geometry())->first_at_u0(), 0);
+    // The loop is cut at the stationary points: an open surface over part of the spine.
+    auto* def = static_cast<rb_blend_spl_sur*>(static_cast<blend_geom_spl*>(att->geometry())->bl_sur());
+    EXPECT_FALSE(def->periodic_v());
+    EXPECT_TRUE(att->spine()->periodic());
+    EXPECT_LT(def->param_range_v().length(), att->spine()->param_range().length());
+}
+
+// A vertex 1.5 over a straight edge, r = 1: the ball rolls along the edge touching the vertex,
+// between the two places where it stops moving along the edge.
+TEST(VertexEdgeGeometry, VertexOverALineGivesASplineWithAPointSpring) {
+    for (bl_convexity cvx : {bl_convexity_concave, bl_convexity_convex}) {
+        ent_ent_models m;
+        EDGE* rail = m.line(position(-10, 0, 0), position(10, 0, 0));
+        VERTEX* v = m.vertex_at(position(0, 0, 1.5));
+        ATT_BL_CR* att = m.request(v, rail, 1.0, position(0.2, 0.3, 0.8), cvx);
+        ASSERT_EQ(m.make(att), 0);
+        auto from_rail = [](const position& p) { return std::hypot(p.y(), p.z()); };
+        auto from_vertex = [](const position& p) { return (p - position(0, 0, 1.5)).len(); };
+        // The edge is the kernel surface's first support, the vertex its second.
+        expect_rolling_ball(att, 1.0, from_rail, from_vertex);
+        support_entity* vs = att->support();
+        support_entity* es = vs->next();
+        EXPECT_EQ(vs->spring_point_curve()->crv(), nullptr);
+        EXPECT_NEAR((vs->spring_point_curve()->eval_position(0.0) - position(0, 0, 1.5)).len(), 0.0, 0.0);
+        const int convex = cvx == bl_convexity_convex;
+        EXPECT_EQ(vs->reversed(), convex ? 1 : 0);
+        EXPECT_EQ(es->reversed(), convex ? 0 : 1);
+        EXPECT_NE(static_cast<support_edge*>(es)->edge_dir(), bl_ed_unset);
+        EXPECT_EQ(static_cast<blend_geom_spl*>(att->geometry())->first_at_u0(), 0);
+        // The contacts never pass the stationary points x = +-sqrt(0.75).
+        const interval range = att->geometry()->range();
+        for (int i = 0; i <= 8; ++i) {
+            blend_section s;
+            static_cast<blend_geom_spl*>(att->geometry())->bl_sur()->compute_section(range.interpolate(i / 8.0), 0, 0, 0, s, 0);
+            EXPECT_LE(std::fabs(s.contact[0].x()), std::sqrt(0.75) + 1e-6);
+        }
+    }
+}
+
+// A vertex inside a cylindrical face of radius 3, 1.5 from its axis; a convex ball of
+// radius 1 touches the vertex and the wall from inside.
+TEST(VertexFaceGeometry, VertexInsideACylinderGivesASpline) {
+    ent_ent_models m;
+    FACE* wall = nullptr;
+    ASSERT_TRUE(api_face_cylinder_cone(position(0, 0, 0), vector(0, 0, 10), 3.0, 3.0, 0.0, 360.0, 1.0, nullptr, wall).ok());
+    m.keep(wall);
+    VERTEX* v = m.vertex_at(position(1.5, 0, 5));
+    ATT_BL_CR* att = m.request(wall, v, 1.0, position(2.2, 0.3, 5.2), bl_convexity_convex);
+    ASSERT_EQ(m.make(att), 0);
+    auto from_vertex = [](const position& p) { return (p - position(1.5, 0, 5)).len(); };
+    auto from_wall = [](const position& p) { return std::fabs(std::hypot(p.x(), p.y()) - 3.0); };
+    expect_rolling_ball(att, 1.0, from_vertex, from_wall);
+    // The vertex is the attribute's second support, so its side is u = 0 and first_at_u0 is 0.
+    EXPECT_EQ(static_cast<blend_geom_spl*>(att->geometry())->first_at_u0(), 0);
+    EXPECT_EQ(att->support()->next()->spring_point_curve()->crv(), nullptr);
+    ASSERT_NE(att->support()->spring_point_curve()->crv(), nullptr);
+}
+
+TEST(VertexFaceGeometry, SplineFormNeedsAStartPoint) {
+    ent_ent_models m;
+    FACE* wall = nullptr;
+    ASSERT_TRUE(api_face_cylinder_cone(position(0, 0, 0), vector(0, 0, 10), 3.0, 3.0, 0.0, 360.0, 1.0, nullptr, wall).ok());
+    m.keep(wall);
+    ATT_BL_CR* att = m.request(m.vertex_at(position(1.5, 0, 5)), wall, 1.0, NULL_REF, bl_convexity_convex);
+    EXPECT_EQ(m.make(att), abl_code(ABL_BAD_VF_START_PT));
 }

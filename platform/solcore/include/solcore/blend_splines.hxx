@@ -232,6 +232,7 @@ private:
     position points_[2];
     interval legal_range_;
     bool legal_set_ = false;
+    bool stationary_found_ = false;  // a search has limited the legal range
     bool entity_record_ = false;  // set for restoring an "rbentsur" record
 };
 

@@ -262,7 +262,8 @@ rb_blend_spl_sur::rb_blend_spl_sur(const rb_blend_spl_sur& other)
       spine_(copy_of(other.spine_)), offset1_(other.offset1_), offset2_(other.offset2_),
       closure_(other.closure_), v_range_(other.v_range_), tracker_(spine_),
       curves_{copy_of(other.curves_[0]), copy_of(other.curves_[1])}, is_point_{other.is_point_[0], other.is_point_[1]},
-      points_{other.points_[0], other.points_[1]}, legal_range_(other.legal_range_), legal_set_(other.legal_set_) {}
+      points_{other.points_[0], other.points_[1]}, legal_range_(other.legal_range_), legal_set_(other.legal_set_),
+      stationary_found_(other.stationary_found_) {}
 
 rb_blend_spl_sur::~rb_blend_spl_sur() {
     delete first_;
@@ -387,7 +388,7 @@ int rb_blend_spl_sur::find_stationary_pt(double t, int forward, int one_sided, d
     const interval range = spine_->param_range();
     const bool periodic = spine_->periodic();
     const double period = periodic ? spine_->param_period() : 0.0;
-    const bool limited_before = legal_set_ && legal_range_.finite() && !(legal_range_ == range);
+    const bool limited_before = stationary_found_;
     if (!legal_set_) legal_range_ = range;
     legal_set_ = true;
     // The far end of the search: one period on, or the spine's end; a bound found on the
@@ -433,6 +434,7 @@ int rb_blend_spl_sur::find_stationary_pt(double t, int forward, int one_sided, d
     }
     legal_range_ = interval(std::min(lo, hi), std::max(lo, hi));
     if (stopped) closure_ = 0;
+    stationary_found_ = stationary_found_ || stopped;
     v_range_ = legal_range_;
     if (!stopped) return 0;
     found = stop_at;
