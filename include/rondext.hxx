@@ -11,5 +11,6 @@
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
 #include "rondext/spring_curves.hxx"
+#include "rondext/staged_imprint.hxx"
 #include "rondext/startup.hxx"
 #include "rondext/supports.hxx"
