@@ -8,6 +8,7 @@
 #include "rondext/change_points.hxx"
 #include "rondext/blend_instruction.hxx"
 #include "rondext/const_radius_blend.hxx"
+#include "rondext/edge_sheets.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
 #include "rondext/spring_curves.hxx"
