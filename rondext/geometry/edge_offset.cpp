@@ -72,7 +72,7 @@ void grow_offset_chain(COEDGE* c, offset_chain_node*& head, offset_chain_node*& 
         else head = node;
         tail = node;
         COEDGE* found = nullptr;
-        if (c->partner() == nullptr) return;
+        // In a wire (no partners) the walk looks at c's next only.
         COEDGE* it = c->next();
         for (int step = 0; it && it != c->partner() && step < vertex_walk_limit; ++step) {
             if (edges.lookup(it->edge()) != -1 && continues_smoothly(c, it)) {

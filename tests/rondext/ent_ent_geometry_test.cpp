@@ -375,3 +375,4 @@ TEST(VertexFaceGeometry, SplineFormNeedsAStartPoint) {
     ATT_BL_CR* att = m.request(m.vertex_at(position(1.5, 0, 5)), wall, 1.0, NULL_REF, bl_convexity_convex);
     EXPECT_EQ(m.make(att), abl_code(ABL_BAD_VF_START_PT));
 }
+

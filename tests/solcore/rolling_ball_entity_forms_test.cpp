@@ -11,6 +11,10 @@
 #include "solcore/blend_splines.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/intcurve.hxx"
+#include "curvix/bs3_curve.hxx"
+
+#include <memory>
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
 
@@ -132,3 +136,19 @@ TEST_P(RollingBallEntitySave, CurvePointAndSurfaceSupportsRoundTrip) {
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, RollingBallEntitySave, ::testing::Bool());
 
 }  // namespace
+
+TEST(ExtendedCurve, SplineContinuesItsEndSpansAndAnalyticCurvesAreUnlimited) {
+    position pts[3] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+    intcurve arc(bs3_curve_interp(3, pts, nullptr, nullptr));
+    const interval own = arc.param_range();
+    const interval wanted(own.start_pt() - 0.25 * own.length(), own.end_pt() + 0.25 * own.length());
+    std::unique_ptr<curve> longer(extended_curve(arc, &wanted));
+    EXPECT_TRUE(longer->param_range() >> wanted);
+    // Inside the old range the shape is unchanged.
+    const double mid = own.mid_pt();
+    EXPECT_LT(geometry_test::distance(longer->eval_position(mid), arc.eval_position(mid)), 1e-12);
+    straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    line.limit(interval(0.0, 1.0));
+    std::unique_ptr<curve> endless(extended_curve(line));
+    EXPECT_FALSE(endless->param_range().finite());
+}
