@@ -376,3 +376,60 @@ TEST(VertexFaceGeometry, SplineFormNeedsAStartPoint) {
     EXPECT_EQ(m.make(att), abl_code(ABL_BAD_VF_START_PT));
 }
 
+
+TEST(ConstRadiusBlend, RecordKeepsTheRadiusAndCopiesOwnTheirSpine) {
+    ent_ent_models m;
+    EDGE* a = m.line(position(-10, 0, 0), position(10, 0, 0));
+    EDGE* b = m.line(position(0, -10, 1.5), position(0, 10, 1.5));
+    ATT_BL_CR* att = m.request(a, b, 1.0, position(0.2, 0.3, 0.75));
+    ASSERT_EQ(m.make(att), 0);
+    ASSERT_NE(att->spine(), nullptr);
+    std::unique_ptr<ATT_BL_CR> copy(static_cast<ATT_BL_CR*>(att->make_copy()));
+    ASSERT_NE(copy->spine(), nullptr);
+    EXPECT_NE(copy->spine(), att->spine());
+    EXPECT_EQ(copy->radius(), 1.0);
+    std::unique_ptr<ATTRIB_BLEND> fresh(att->copy());
+    EXPECT_EQ(static_cast<ATT_BL_CR*>(fresh.get())->spine(), nullptr);
+    // Before the geometry is made the request saves and restores with its radius.
+    BODY* owner = m.body();
+    ASSERT_TRUE(api_set_ee_cr_blend(owner, nullptr, nullptr, bl_convexity_convex, position(1, 2, 3), 2.5).ok());
+    for (bool text : {true, false}) {
+        auto* back = static_cast<BODY*>(m.keep(save_and_restore(owner, text, get_save_version())));
+        auto* restored = static_cast<ATT_BL_CR*>(find_attrib(back, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+        ASSERT_TRUE(is_ATT_BL_CR(restored));
+        EXPECT_EQ(restored->radius(), 2.5);
+        EXPECT_EQ(restored->convexity(), bl_convexity_convex);
+        EXPECT_EQ(restored->spine(), nullptr);
+    }
+}
+
+TEST(ConstRadiusBlend, MatesWithTheSameConvexityAndRadiusWithinResabs) {
+    struct mate_probe : ATT_BL_CR {
+        using ATT_BL_CR::ATT_BL_CR;
+        int mates(ATT_BL_ENT* other) { return mate(other, nullptr, nullptr); }
+    };
+    ent_ent_models m;
+    auto* mine = new mate_probe(m.body(), bl_convexity_convex, NULL_REF, 2.0);
+    auto* close = new ATT_BL_CR(m.body(), bl_convexity_convex, NULL_REF, 2.0 + resabs / 2);
+    auto* far = new ATT_BL_CR(m.body(), bl_convexity_convex, NULL_REF, 2.1);
+    auto* concave = new ATT_BL_CR(m.body(), bl_convexity_concave, NULL_REF, 2.0);
+    EXPECT_EQ(mine->mates(close), 1);
+    EXPECT_EQ(mine->mates(far), 0);
+    EXPECT_EQ(mine->mates(concave), 0);
+}
+
+TEST(ConstRadiusBlend, TorusIsTrimmedTheShortWayAcrossTheSeam) {
+    torus tor(position(0, 0, 0), unit_vector(0, 0, 1), 5.0, 1.0);
+    const curve* k1 = tor.u_param_line(0.0);
+    position p1, p2;
+    tor.eval(par_pos(0.1, 0.0), p1);
+    tor.eval(par_pos(6.2, 0.0), p2);
+    bl_point_curve a(p1, interval(0, 1), 0), b(p2, interval(0, 1), 0);
+    delete k1;
+    trim_analytic_blend_surface(&tor, &a, &b);
+    // The kernel gives tube angles in [-pi, pi]: the arc from 6.2 to 6.3832 is the one from
+    // 6.2 - 2 pi to 0.1.
+    const interval kept = tor.param_range_u();
+    EXPECT_NEAR(kept.length(), 0.1 + 6.2831853071796 - 6.2, 1e-9);
+    EXPECT_NEAR(kept.start_pt(), 6.2 - 6.2831853071796, 1e-9);
+}
