@@ -116,8 +116,7 @@ blend_geom* ATT_BL_CR::make_blend_geom_spline_ee(support_entity* s1, support_ent
     const curve* c2 = e2->crv();
     const double r = radius();
     const int cvx = convex();
-    box region = s1->get_box() | s2->get_box();
-    region = box(region.low() - vector(r, r, r), region.high() + vector(r, r, r));
+    const box region = grown_box(s1, s2, r);
     double t1 = 0.0, t2 = 0.0;
     if (earmark() == nullptr) {
         t1 = c1->param(p);

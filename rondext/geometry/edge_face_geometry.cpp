@@ -175,8 +175,7 @@ blend_geom* ATT_BL_CR::make_blend_geom_spline_ef(support_entity* se, support_ent
     const int cvx = convex();
     const double rs = cvx ? -r : r;
     const int edge_first = se == support() ? 1 : 0;
-    box region = se->get_box() | sf->get_box();
-    region = box(region.low() - vector(r, r, r), region.high() + vector(r, r, r));
+    const box region = grown_box(se, sf, r);
     double t = earmark() ? into_periodic_range(*c, (edge_first ? earmark()->par1 : earmark()->par2).t()) : c->param(p);
     spline_blend_work work;  // pcur_a: the edge's, pcur_b: the face's
     int swapped = 0;

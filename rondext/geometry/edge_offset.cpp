@@ -178,6 +178,21 @@ void make_offset_boundary_coedge(COEDGE* ce, offset_chain_node* node, const curv
     ce->set_geometry(new PCURVE(pcurve(line, 0.0, *t.s)));
 }
 
+// A loop of one boundary coedge on the face, after `previous` (null: the face's first loop).
+LOOP* add_boundary_loop(FACE* face, LOOP* previous, offset_chain_node* node, const curve& k, tube_sides sides,
+                        double a, int at_start) {
+    auto* ce = new COEDGE();
+    auto* loop = new LOOP(ce);
+    if (previous) previous->set_next(loop);
+    else face->set_loop(loop);
+    loop->set_face(face);
+    (at_start ? node->start_coedge : node->end_coedge) = ce;
+    sides.a = a;
+    make_offset_boundary_coedge(ce, node, k, sides, at_start);
+    ce->set_owner(loop);
+    return loop;
+}
+
 // Makes the element's tube face in the shell; false when the element has no offset surface.
 bool make_offset_tube_face(double r, offset_chain_node* node, SHELL* shell, const box& region) {
     std::unique_ptr<curve> extension;
@@ -247,22 +262,9 @@ bool make_offset_tube_face(double r, offset_chain_node* node, SHELL* shell, cons
     vector d0;
     q->eval(q->param_range().start_pt(), p0, &d0);
     sides.turn = (unit_vector(d0) * unit_vector(p0 - a)) % dir > 0.0 ? 1 : 0;
-    auto* start = new COEDGE();
-    auto* start_loop = new LOOP(start);
-    face->set_loop(start_loop);
-    start_loop->set_face(face);
-    node->start_coedge = start;
-    sides.a = ua;
-    make_offset_boundary_coedge(start, node, *q, sides, 1);
-    start->set_owner(start_loop);
-    auto* end = new COEDGE();
-    auto* end_loop = new LOOP(end);
-    start_loop->set_next(end_loop);
-    end_loop->set_face(face);
-    node->end_coedge = end;
-    sides.a = ub;
-    make_offset_boundary_coedge(end, node, *w, sides, 0);
-    end->set_owner(end_loop);
+    // The start boundary's loop first, the end boundary's after it.
+    LOOP* start_loop = add_boundary_loop(face, nullptr, node, *q, sides, ua, 1);
+    add_boundary_loop(face, start_loop, node, *w, sides, ub, 0);
     return true;
 }
 

@@ -58,6 +58,11 @@ surface* blend_torus(const position& centre, const unit_vector& axis, double maj
     return made;
 }
 
+box grown_box(support_entity* a, support_entity* b, double r) {
+    const box both = a->get_box() | b->get_box();
+    return box(both.low() - vector(r, r, r), both.high() + vector(r, r, r));
+}
+
 void replace_spring(support_entity* s, bl_point_curve* spring, int sense) {
     delete s->spring_point_curve();
     s->set_spring(spring, sense);

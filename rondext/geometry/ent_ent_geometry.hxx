@@ -41,6 +41,9 @@ void blend1_trace(const char* line);
 // as off until then.
 void output_approx_geometry(const surface* sf);
 
+// The two supports' boxes united and grown by r at both corners.
+box grown_box(support_entity* a, support_entity* b, double r);
+
 // Replaces the support's spring (deleting the old one).
 void replace_spring(support_entity* s, bl_point_curve* spring, int sense);
 // Replaces the support's curve on its own side by a new one on pcur (null: none).

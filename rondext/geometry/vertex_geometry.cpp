@@ -23,11 +23,6 @@ using namespace ent_ent_geometry;
 
 namespace {
 
-box grown_box(support_entity* a, support_entity* b, double r) {
-    const box both = a->get_box() | b->get_box();
-    return box(both.low() - vector(r, r, r), both.high() + vector(r, r, r));
-}
-
 // The spine of a spline form is run the other way for a convex blend, with its contacts'
 // parameter curves.
 void negate_spine(spline_blend_work& work) {

@@ -212,6 +212,8 @@ private:
     // Sign of the motion along curve support k at v: the spine's tangent against the curve's.
     double stationary_value(int k, double v) const;
     void take_spine_closure(int closure);
+    void save_spine_fields() const;
+    void restore_spine_fields();
     bool approximate(const interval& range, double tol);
     void refit_spine();
     void pipe_section(double v, int spine_derivs, int nderiv, rb_section& section) const;

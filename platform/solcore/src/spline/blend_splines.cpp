@@ -617,11 +617,7 @@ void rb_blend_spl_sur::save_fields() const {
             else if (kind == rb_support_point) write_position(points_[k]);
             else save_optional_surface_eq(support(k));
         }
-        save_optional_curve(spine_);
-        write_real(offset1_);
-        write_real(offset2_);
-        write_int(closure_);
-        save_range(v_range_);
+        save_spine_fields();
         return;
     }
     save_optional_surface_eq(first_);
@@ -629,11 +625,26 @@ void rb_blend_spl_sur::save_fields() const {
     // The pipe form has no supports; only then does its zero curve follow, so that records
     // of blends between supports are as they always were.
     if (!first_ && !second_) save_optional_curve(zero_);
+    save_spine_fields();
+}
+
+// The fields after the supports, alike in both records.
+void rb_blend_spl_sur::save_spine_fields() const {
     save_optional_curve(spine_);
     write_real(offset1_);
     write_real(offset2_);
     write_int(closure_);
     save_range(v_range_);
+}
+
+void rb_blend_spl_sur::restore_spine_fields() {
+    delete spine_;
+    spine_ = restore_optional_curve();
+    offset1_ = read_real();
+    offset2_ = read_real();
+    closure_ = read_int();
+    v_range_ = restore_range();
+    tracker_ = rb_spine_tracker(spine_);
 }
 
 void rb_blend_spl_sur::restore_fields() {
@@ -648,12 +659,7 @@ void rb_blend_spl_sur::restore_fields() {
             } else if (kind == rb_support_surface) sf = restore_optional_surface_eq();
             else sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "rolling-ball support kind");
         }
-        spine_ = restore_optional_curve();
-        offset1_ = read_real();
-        offset2_ = read_real();
-        closure_ = read_int();
-        v_range_ = restore_range();
-        tracker_ = rb_spine_tracker(spine_);
+        restore_spine_fields();
         for (int k = 0; k < 2; ++k)
             if (!spine_ || !(support(k) || curves_[k] || is_point_[k]) || closure_ < 0 || closure_ > 2)
                 sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "rolling-ball surface data");
@@ -665,13 +671,7 @@ void rb_blend_spl_sur::restore_fields() {
     second_ = restore_optional_surface_eq();
     delete zero_;
     zero_ = !first_ && !second_ ? restore_optional_curve() : nullptr;
-    delete spine_;
-    spine_ = restore_optional_curve();
-    offset1_ = read_real();
-    offset2_ = read_real();
-    closure_ = read_int();
-    v_range_ = restore_range();
-    tracker_ = rb_spine_tracker(spine_);
+    restore_spine_fields();
     if (!spine_ || (!zero_ && (!first_ || !second_)) || closure_ < 0 || closure_ > 2)
         sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "rolling-ball surface data");
 }
