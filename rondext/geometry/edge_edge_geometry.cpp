@@ -27,6 +27,16 @@ bool is_circle(const curve* c) {
     return c->type() == ellipse_type && std::fabs(static_cast<const ellipse*>(c)->radius_ratio() - 1.0) < resnor;
 }
 
+// The two edge supports and their curves (oriented like the edges).
+struct two_edges {
+    two_edges(support_entity* s1, support_entity* s2)
+        : e1(static_cast<support_edge*>(s1)), e2(static_cast<support_edge*>(s2)), c1(e1->crv()), c2(e2->crv()) {}
+    support_edge* e1;
+    support_edge* e2;
+    const curve* c1;
+    const curve* c2;
+};
+
 // Of the two centres M + o and M - o, the one nearer the start point (on a tie, M + o).
 vector nearer_offset(const position& p, const position& m, const vector& o) {
     return (p - m + o).len() < (p - m - o).len() ? -o : o;
@@ -37,10 +47,7 @@ vector nearer_offset(const position& p, const position& m, const vector& o) {
 blend_geom* ATT_BL_CR::make_blend_geom_ee(support_entity* s1, support_entity* s2) {
     position p;
     if (!start_point(p)) abl_raise(ABL_BAD_EE_START_PT);
-    auto* e1 = static_cast<support_edge*>(s1);
-    auto* e2 = static_cast<support_edge*>(s2);
-    const curve* c1 = e1->crv();
-    const curve* c2 = e2->crv();
+    const auto [e1, e2, c1, c2] = two_edges(s1, s2);
     const double r = radius();
     const int cvx = convex();
     if (c1->type() == straight_type && c2->type() == straight_type) {
@@ -110,10 +117,7 @@ blend_geom* ATT_BL_CR::make_blend_geom_ee(support_entity* s1, support_entity* s2
 blend_geom* ATT_BL_CR::make_blend_geom_spline_ee(support_entity* s1, support_entity* s2) {
     position p;
     if (!start_point(p)) abl_raise(ABL_BAD_EE_START_PT);
-    auto* e1 = static_cast<support_edge*>(s1);
-    auto* e2 = static_cast<support_edge*>(s2);
-    const curve* c1 = e1->crv();
-    const curve* c2 = e2->crv();
+    const auto [e1, e2, c1, c2] = two_edges(s1, s2);
     const double r = radius();
     const int cvx = convex();
     const box region = grown_box(s1, s2, r);

@@ -25,6 +25,16 @@ using namespace ent_ent_geometry;
 
 namespace {
 
+// The edge and face supports with the edge's curve and the face's surface (oriented like them).
+struct edge_and_face {
+    edge_and_face(support_entity* se, support_entity* sf)
+        : es(static_cast<support_edge*>(se)), fs(static_cast<support_face*>(sf)), c(es->crv()), s(fs->sf()) {}
+    support_edge* es;
+    support_face* fs;
+    const curve* c;
+    const surface* s;
+};
+
 position foot_on_plane(const plane& pl, const position& p) {
     return p - ((p - pl.root_point()) % pl.normal()) * pl.normal();
 }
@@ -32,13 +42,9 @@ position foot_on_plane(const plane& pl, const position& p) {
 }  // namespace
 
 blend_geom* ATT_BL_CR::make_blend_geom_ef(support_entity* se, support_entity* sf) {
-    auto* es = static_cast<support_edge*>(se);
-    auto* fs = static_cast<support_face*>(sf);
-    const curve* c = es->crv();
-    const surface* s = fs->sf();
-    const double r = radius();
+    const auto [es, fs, c, s] = edge_and_face(se, sf);
+    const double r = radius(), rs = convex() ? -r : r;
     const int cvx = convex();
-    const double rs = cvx ? -r : r;
     position p;
     const bool has_start = start_point(p);
     if (c->type() == straight_type && s->type() == plane_type) {
@@ -167,13 +173,9 @@ blend_geom* ATT_BL_CR::make_blend_geom_spline_ef(support_entity* se, support_ent
         blend1_trace("Insufficient edge-face starting point information");
         abl_raise(ABL_BAD_EF_START_PT);
     }
-    auto* es = static_cast<support_edge*>(se);
-    auto* fs = static_cast<support_face*>(sf);
-    const curve* c = es->crv();
-    const surface* s = fs->sf();
-    const double r = radius();
+    const auto [es, fs, c, s] = edge_and_face(se, sf);
+    const double r = radius(), rs = convex() ? -r : r;
     const int cvx = convex();
-    const double rs = cvx ? -r : r;
     const int edge_first = se == support() ? 1 : 0;
     const box region = grown_box(se, sf, r);
     double t = earmark() ? into_periodic_range(*c, (edge_first ? earmark()->par1 : earmark()->par2).t()) : c->param(p);

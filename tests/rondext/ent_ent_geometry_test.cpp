@@ -289,15 +289,20 @@ void expect_rolling_ball(ATT_BL_CR* att, double r, const std::function<double(co
     }
 }
 
+// Skew lines 1.5 apart (along x, and along y 1.5 above), r = 1, help between them.
+ATT_BL_CR* skew_lines_request(ent_ent_models& m) {
+    EDGE* a = m.line(position(-10, 0, 0), position(10, 0, 0));
+    EDGE* b = m.line(position(0, -10, 1.5), position(0, 10, 1.5));
+    return m.request(a, b, 1.0, position(0.2, 0.3, 0.75));
+}
+
 }  // namespace
 
 // Skew lines 1.5 apart, r = 1: the tubes meet in one loop, on which the ball's contact with
 // each line stops and turns back; the blend runs between those stationary points.
 TEST(EdgeEdgeGeometry, SkewLinesGiveARollingBallSplineBetweenStationaryPoints) {
     ent_ent_models m;
-    EDGE* a = m.line(position(-10, 0, 0), position(10, 0, 0));
-    EDGE* b = m.line(position(0, -10, 1.5), position(0, 10, 1.5));
-    ATT_BL_CR* att = m.request(a, b, 1.0, position(0.2, 0.3, 0.75));
+    ATT_BL_CR* att = skew_lines_request(m);
     ASSERT_EQ(m.make(att), 0);
     EXPECT_EQ(att->geometry()->blend_surface()->type(), spline_type);
     EXPECT_NE(att->spine(), nullptr);
@@ -379,9 +384,7 @@ TEST(VertexFaceGeometry, SplineFormNeedsAStartPoint) {
 
 TEST(ConstRadiusBlend, RecordKeepsTheRadiusAndCopiesOwnTheirSpine) {
     ent_ent_models m;
-    EDGE* a = m.line(position(-10, 0, 0), position(10, 0, 0));
-    EDGE* b = m.line(position(0, -10, 1.5), position(0, 10, 1.5));
-    ATT_BL_CR* att = m.request(a, b, 1.0, position(0.2, 0.3, 0.75));
+    ATT_BL_CR* att = skew_lines_request(m);
     ASSERT_EQ(m.make(att), 0);
     ASSERT_NE(att->spine(), nullptr);
     std::unique_ptr<ATT_BL_CR> copy(static_cast<ATT_BL_CR*>(att->make_copy()));
