@@ -96,9 +96,11 @@ class RollingBallEntitySave : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RollingBallEntitySave, CurvePointAndSurfaceSupportsRoundTrip) {
     parallel_lines l;
-    plane floor(position(0, 0, -1), unit_vector(0, 0, 1));
+    // The vertex 1.5 over the floor of the point-and-plane case above.
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    ellipse circle(position(0, 0, 1), unit_vector(0, 0, 1), vector(0.9, 0, 0), 1.0);
     auto* two_curves = new rb_blend_spl_sur(l.a, l.b, nullptr, nullptr, l.spine, interval(), 1.0, 1.0, 0, 3);
-    auto* point_surface = new rb_blend_spl_sur(position(1, 0, 0), floor, nullptr, l.spine, interval(), 1.0, 1.0, 0, 3);
+    auto* point_surface = new rb_blend_spl_sur(position(0, 0, 1.5), floor, nullptr, circle, interval(), 1.0, 1.0, 0, 3);
     ASSERT_TRUE(two_curves->make_approximating_surface(-1.0, nullptr, 1.0, box::infinite()));
     ASSERT_TRUE(point_surface->make_approximating_surface(-1.0, nullptr, 1.0, box::infinite()));
     spline s1(two_curves), s2(point_surface);
