@@ -104,7 +104,10 @@ void trim_analytic_blend_surface(surface* sf, const bl_point_curve* first, const
     if (!is_cone && sf->type() != torus_type) return;
     constexpr double pi = 3.1415926535898;
     constexpr double two_pi = 6.2831853071796;
-    const double t = first->param_range().mid_pt();
+    // An unbounded spring (a cylinder's generator) has no middle; any of its points lies at
+    // the same angle, so its parameter 0 stands for it.
+    const interval spring_range = first->param_range();
+    const double t = spring_range.finite() ? spring_range.mid_pt() : 0.0;
     const par_pos p1 = sf->param(first->eval_position(t));
     const par_pos p2 = sf->param(second->eval_position(t));
     double a = is_cone ? p1.v : p1.u;

@@ -89,6 +89,10 @@ TEST(EdgeEdgeGeometry, TopEdgesOfABlockGiveACylinderOnTheHelpSide) {
         EXPECT_TRUE(k1->test_point(position(3, 0, 10)));
         EXPECT_TRUE(k2->test_point(position(3, 8, 10)));
         EXPECT_NE(static_cast<support_edge*>(att->support())->edge_dir(), bl_ed_unset);
+        // The cylinder is trimmed to the arc between the two generators, the short way.
+        const interval arc = cyl.param_range_v();
+        ASSERT_TRUE(arc.finite());
+        EXPECT_NEAR(arc.length(), 2.0 * std::asin(4.0 / 5.0), 1e-9);
     }
 }
 
