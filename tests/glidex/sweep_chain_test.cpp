@@ -17,13 +17,11 @@ namespace {
 
 // A wire body of the polyline through the points (closed when the last equals the first).
 BODY* polyline_wire(std::initializer_list<position> points) {
-    std::vector<VERTEX*> vertices;
-    for (const position& p : points) vertices.push_back(new VERTEX(new APOINT(p)));
     const bool closed = (*points.begin() - *(points.end() - 1)).len() < 1e-12;
-    if (closed) {
-        delete vertices.back();
-        vertices.back() = vertices.front();
-    }
+    std::vector<VERTEX*> vertices;
+    for (const position& p : points)
+        vertices.push_back(closed && vertices.size() + 1 == points.size() ? vertices.front()
+                                                                        : new VERTEX(new APOINT(p)));
     COEDGE* first = nullptr;
     COEDGE* previous = nullptr;
     for (size_t i = 0; i + 1 < vertices.size(); ++i) {
