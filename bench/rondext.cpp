@@ -8,6 +8,8 @@
 
 #include "makrin.hxx"
 #include "rondext.hxx"
+#include "rondix/blend_attrib.hxx"
+#include "solcore/attrib.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/curve_functions.hxx"
@@ -148,3 +150,62 @@ void BM_SeekTenRoots(benchmark::State& state) {
 BENCHMARK(BM_SeekTenRoots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// A constant-radius blend request between two free edges on an empty body.
+ATT_BL_CR* edge_edge_request(BODY* body, EDGE* a, EDGE* b, double r, const position& help) {
+    api_set_ee_cr_blend(body, a, b, bl_convexity_concave, help, r);
+    return static_cast<ATT_BL_CR*>(find_attrib(body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+}
+
+}  // namespace
+
+// Skew lines 1.5 apart (along x, and along y 1.5 above), r = 1: the spine traced on the two
+// tubes, the rolling-ball surface limited at its stationary points and approximated.
+void BM_SkewLineEdgeEdgeGeometry(benchmark::State& state) {
+    started_library started;
+    EDGE* a = nullptr;
+    EDGE* b = nullptr;
+    api_curve_line(position(-10, 0, 0), position(10, 0, 0), a);
+    api_curve_line(position(0, -10, 1.5), position(0, 10, 1.5), b);
+    auto* body = new BODY();
+    ATT_BL_CR* att = edge_edge_request(body, a, b, 1.0, position(0.2, 0.3, 0.75));
+    double range = 0.0;
+    for (auto _ : state) {
+        blend_geom* g = att->make_blend_geom();
+        range = g ? g->range().length() : 0.0;
+        benchmark::DoNotOptimize(range);
+    }
+    state.counters["spine_range"] = range;
+    body->lose();
+    a->lose();
+    b->lose();
+    flush_lost_entities();
+}
+BENCHMARK(BM_SkewLineEdgeEdgeGeometry)->Unit(benchmark::kMillisecond);
+
+// A closed wire of 20 arcs round a circle of radius 10, offset by 1: 20 torus faces.
+void BM_OffsetOfTwentyEdgeChain(benchmark::State& state) {
+    started_library started;
+    EDGE* arcs[20];
+    for (int i = 0; i < 20; ++i)
+        api_curve_arc(position(0, 0, 0), 10.0, 2.0 * M_PI * i / 20.0, 2.0 * M_PI * (i + 1) / 20.0, arcs[i]);
+    BODY* wire = nullptr;
+    api_make_ewire(20, arcs, wire);
+    int faces = 0;
+    for (auto _ : state) {
+        ENTITY_LIST edges;
+        for (EDGE* e : arcs) edges.add(e);
+        BODY* sheet = qel_edge_offset(wire, 1.0, edges);
+        ENTITY_LIST made;
+        if (sheet) get_faces(sheet, made);
+        faces = made.count();
+        if (sheet) sheet->lose();
+        flush_lost_entities();
+    }
+    state.counters["faces"] = faces;
+    wire->lose();
+    flush_lost_entities();
+}
+BENCHMARK(BM_OffsetOfTwentyEdgeChain)->Unit(benchmark::kMillisecond);

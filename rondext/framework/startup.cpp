@@ -7,6 +7,7 @@
 #include "glidex/startup.hxx"
 #include "makrin/startup.hxx"
 #include "rondext/blend_instruction.hxx"
+#include "rondext/const_radius_blend.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondix/blending_startup.hxx"
 #include "rondix/rondext_hooks.hxx"
@@ -39,6 +40,7 @@ int initialize_advanced_blending() {
                      initialize_euler_ops(),    initialize_constructors(), initialize_intersectors(),
                      initialize_kernel(),       initialize_spline()};
     for (int result : results) startup_result = startup_result && result;
+    link_in_ATT_BL_CR();
     link_in_ATT_BL_ENT_ENT();
     link_in_ATT_BL_ENT();
     link_in_ATT_BL_INST();

@@ -2,3 +2,4 @@
 #pragma once
 
 #include "glidex/startup.hxx"
+#include "glidex/sweeping.hxx"

@@ -128,14 +128,35 @@ public:
     // (u = 1); closure 0 open, 2 periodic. The approximation is made here over the range; a
     // fit that misses raises SPLINE_FIT_FAILED.
     rb_blend_spl_sur(const curve& zero, const curve& spine, const interval& range, double radius, int closure);
+    // The forms between edges and vertices: a curve support is touched by the ball (its
+    // centre at distance |offset| from the curve), a point support likewise from the point, a
+    // surface support as above. The parameter curves are those of surface supports (null for
+    // the others). Closure 3 takes the spine's: periodic when the spine is, else open.
+    rb_blend_spl_sur(const curve& first, const curve& second, bs2_curve first_pcur, bs2_curve second_pcur,
+                     const curve& spine, const interval& range, double offset1, double offset2, int open,
+                     int closure);
+    rb_blend_spl_sur(const curve& first, const surface& second, bs2_curve first_pcur, bs2_curve second_pcur,
+                     const curve& spine, const interval& range, double offset1, double offset2, int open,
+                     int closure);
+    rb_blend_spl_sur(const curve& first, const position& second, const curve& spine, const interval& range,
+                     double offset1, double offset2, int open, int closure);
+    rb_blend_spl_sur(const position& first, const surface& second, bs2_curve second_pcur, const curve& spine,
+                     const interval& range, double offset1, double offset2, int open, int closure);
     rb_blend_spl_sur(const rb_blend_spl_sur& other);
     ~rb_blend_spl_sur() override;
     rb_blend_spl_sur() = default;
     // The seam curve of the pipe form (null for a blend between supports).
     const curve* zero_curve() const { return zero_; }
+    // The curve of a curve support (null for the others); whether a support is a point, and
+    // its position.
+    const curve* support_curve(int index) const { return curves_[index]; }
+    bool support_is_point(int index) const { return is_point_[index]; }
+    const position& support_point(int index) const { return points_[index]; }
 
     spl_sur* copy() const override { return new rb_blend_spl_sur(*this); }
-    const char* type_name() const override { return "rbblnsur"; }
+    // "rbblnsur" for the pipe and the blend between surfaces, "rbentsur" for the forms with a
+    // curve or point support (their record holds the support kinds).
+    const char* type_name() const override { return entity_form() ? "rbentsur" : "rbblnsur"; }
     void transform(const transf& t) override;
     void save_fields() const override;
     void restore_fields() override;
@@ -167,7 +188,32 @@ public:
     // approximation covers it.
     bool extend_v(const interval& range);
 
+    // Searches from spine parameter t forwards (forward 1) or backwards (0) for the first place
+    // where the ball stops moving along a curve support (the spine's tangent turns
+    // perpendicular to the curve at the contact), over the spine's range or, for a periodic
+    // spine, one period. Found: the legal range ends there (a periodic surface becomes open),
+    // `found` holds it and the result is 1; else 0. With one_sided the legal range also starts
+    // (forward) or ends (backward) at t, the blend running one way from t only. The legal range
+    // is the v range the approximations then cover.
+    int find_stationary_pt(double t, int forward, int one_sided, double& found);
+    // The v range the ball may run over: the spine's until a stationary point limits it.
+    interval legal_range() const;
+    // Whether the surface is periodic along the spine.
+    bool periodic_v() const { return closure_ == 2; }
+    // An empty object for restoring a record of either type name.
+    static rb_blend_spl_sur* make_for_restore(bool entity_form);
+
 private:
+    bool entity_form() const { return curves_[0] || curves_[1] || is_point_[0] || is_point_[1]; }
+    // The plane that linearises support k's condition on the centre near p (a point of the
+    // plane and its normal) and the contact; false where it has no direction there.
+    bool support_plane(int k, const position& p, par_pos* guess, position& contact, position& plane_point,
+                       unit_vector& plane_normal) const;
+    // Sign of the motion along curve support k at v: the spine's tangent against the curve's.
+    double stationary_value(int k, double v) const;
+    void take_spine_closure(int closure);
+    void save_spine_fields() const;
+    void restore_spine_fields();
     bool approximate(const interval& range, double tol);
     void refit_spine();
     void pipe_section(double v, int spine_derivs, int nderiv, rb_section& section) const;
@@ -183,6 +229,13 @@ private:
     int closure_ = 0;
     interval v_range_;
     rb_spine_tracker tracker_{nullptr};
+    curve* curves_[2] = {nullptr, nullptr};
+    bool is_point_[2] = {false, false};
+    position points_[2];
+    interval legal_range_;
+    bool legal_set_ = false;
+    bool stationary_found_ = false;  // a search has limited the legal range
+    bool entity_record_ = false;  // set for restoring an "rbentsur" record
 };
 
 // ---- strip -----------------------------------------------------------------------------------

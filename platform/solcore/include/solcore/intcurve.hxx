@@ -149,3 +149,9 @@ private:
     int_cur* kind_;
     bool reversed_ = false;
 };
+
+// A new curve (the caller's) continuing c beyond its ends over `range` (null: the range grown
+// by its own length at each end): an unlimited copy of an analytic curve, an intcurve
+// extended by its end spans. A periodic curve or one without a finite range is copied as it
+// is.
+curve* extended_curve(const curve& c, const interval* range = nullptr);

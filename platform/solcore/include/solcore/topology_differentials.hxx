@@ -48,6 +48,10 @@ unit_vector coedge_param_outdir(COEDGE* coedge, double t, const transf* tf = nul
 vector coedge_param_cross(COEDGE* coedge, double t, const transf* tf = nullptr,
                           FACE* face = nullptr);
 
+// The face's outward normal at the foot of p on its surface (the zero vector for a face
+// without a surface or at an apex).
+unit_vector zq_get_face_normal(FACE* face, const position& p);
+
 // The same at the coedge's start, end and middle.
 position coedge_start_pos(COEDGE* coedge, const transf* tf = nullptr);
 position coedge_end_pos(COEDGE* coedge, const transf* tf = nullptr);

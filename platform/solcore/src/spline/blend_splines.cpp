@@ -206,16 +206,70 @@ rb_blend_spl_sur::rb_blend_spl_sur(const curve& zero, const curve& spine, const 
     if (!approximate(range, 0.0)) raise_blend_spline(SPLINE_FIT_FAILED, "pipe form of a rolling-ball surface");
 }
 
+rb_blend_spl_sur::rb_blend_spl_sur(const curve& first, const curve& second, bs2_curve first_pcur,
+                                   bs2_curve second_pcur, const curve& spine, const interval& range,
+                                   double offset1, double offset2, int, int closure)
+    : first_pcur_(bs2_curve_copy(first_pcur)), second_pcur_(bs2_curve_copy(second_pcur)),
+      spine_(spine.make_copy()), offset1_(offset1), offset2_(offset2), v_range_(range), tracker_(spine_) {
+    curves_[0] = first.make_copy();
+    curves_[1] = second.make_copy();
+    take_spine_closure(closure);
+}
+
+rb_blend_spl_sur::rb_blend_spl_sur(const curve& first, const surface& second, bs2_curve first_pcur,
+                                   bs2_curve second_pcur, const curve& spine, const interval& range,
+                                   double offset1, double offset2, int, int closure)
+    : second_(second.make_copy()), first_pcur_(bs2_curve_copy(first_pcur)),
+      second_pcur_(bs2_curve_copy(second_pcur)), spine_(spine.make_copy()), offset1_(offset1),
+      offset2_(offset2), v_range_(range), tracker_(spine_) {
+    curves_[0] = first.make_copy();
+    take_spine_closure(closure);
+}
+
+rb_blend_spl_sur::rb_blend_spl_sur(const curve& first, const position& second, const curve& spine,
+                                   const interval& range, double offset1, double offset2, int, int closure)
+    : spine_(spine.make_copy()), offset1_(offset1), offset2_(offset2), v_range_(range), tracker_(spine_) {
+    curves_[0] = first.make_copy();
+    is_point_[1] = true;
+    points_[1] = second;
+    take_spine_closure(closure);
+}
+
+rb_blend_spl_sur::rb_blend_spl_sur(const position& first, const surface& second, bs2_curve second_pcur,
+                                   const curve& spine, const interval& range, double offset1, double offset2, int,
+                                   int closure)
+    : second_(second.make_copy()), second_pcur_(bs2_curve_copy(second_pcur)), spine_(spine.make_copy()),
+      offset1_(offset1), offset2_(offset2), v_range_(range), tracker_(spine_) {
+    is_point_[0] = true;
+    points_[0] = first;
+    take_spine_closure(closure);
+}
+
+void rb_blend_spl_sur::take_spine_closure(int closure) {
+    closure_ = closure == 3 ? (spine_->periodic() ? 2 : 0) : closure;
+}
+
+rb_blend_spl_sur* rb_blend_spl_sur::make_for_restore(bool entity_form) {
+    auto* made = new rb_blend_spl_sur();
+    made->entity_record_ = entity_form;
+    return made;
+}
+
 rb_blend_spl_sur::rb_blend_spl_sur(const rb_blend_spl_sur& other)
     : blend_spl_sur(other), first_(copy_of(other.first_)), second_(copy_of(other.second_)),
       zero_(copy_of(other.zero_)),
       first_pcur_(bs2_curve_copy(other.first_pcur_)), second_pcur_(bs2_curve_copy(other.second_pcur_)),
       spine_(copy_of(other.spine_)), offset1_(other.offset1_), offset2_(other.offset2_),
-      closure_(other.closure_), v_range_(other.v_range_), tracker_(spine_) {}
+      closure_(other.closure_), v_range_(other.v_range_), tracker_(spine_),
+      curves_{copy_of(other.curves_[0]), copy_of(other.curves_[1])}, is_point_{other.is_point_[0], other.is_point_[1]},
+      points_{other.points_[0], other.points_[1]}, legal_range_(other.legal_range_), legal_set_(other.legal_set_),
+      stationary_found_(other.stationary_found_) {}
 
 rb_blend_spl_sur::~rb_blend_spl_sur() {
     delete first_;
     delete second_;
+    delete curves_[0];
+    delete curves_[1];
     delete zero_;
     bs2_curve_delete(first_pcur_);
     bs2_curve_delete(second_pcur_);
@@ -229,40 +283,37 @@ void rb_blend_spl_sur::compute_section(double v, int spine_derivs, int nderiv, i
         pipe_section(v, spine_derivs, nderiv, section);
         return;
     }
-    if (!spine_ || !first_ || !second_) return;
-    // The spine point is moved onto the true locus of centres: the point nearest it on the
-    // line where the two offset tangent planes meet, repeated while it moves (bounded).
+    for (int k = 0; k < 2; ++k)
+        if (!spine_ || !(support(k) || curves_[k] || is_point_[k])) return;
+    // The spine point is moved onto the true locus of centres: the point nearest it where the
+    // planes linearising the two supports' conditions meet the spine's normal plane, repeated
+    // while it moves (bounded).
     position p;
     vector d;
     spine_->eval(v, p, &d);
     position feet[2];
+    position plane_points[2];
     unit_vector normals[2];
-    const surface* supports[2] = {first_, second_};
-    const double offsets[2] = {offset1_, offset2_};
     const position base = p;
     const unit_vector along(d);
     // The supports' parameter curves (on the spine's parameter) guess the feet on splines.
     par_pos guesses[2];
-    const par_pos* guess[2] = {nullptr, nullptr};
+    par_pos* guess[2] = {nullptr, nullptr};
     const bs2_curve pcurs[2] = {first_pcur_, second_pcur_};
     for (int k = 0; k < 2; ++k)
-        if (pcurs[k] && supports[k]->parametric() && bs2_curve_range(pcurs[k]) >> v) {
+        if (pcurs[k] && support(k) && support(k)->parametric() && bs2_curve_range(pcurs[k]) >> v) {
             guesses[k] = bs2_curve_position(v, pcurs[k]);
             guess[k] = &guesses[k];
         }
     auto feet_of = [&](const position& at) {
-        for (int k = 0; k < 2; ++k) {
-            par_pos found;
-            supports[k]->point_perp(at, feet[k], normals[k], guess[k], guess[k] ? &found : nullptr);
-            if (guess[k]) guesses[k] = found;
-        }
+        bool all = true;
+        for (int k = 0; k < 2; ++k) all = support_plane(k, at, guess[k], feet[k], plane_points[k], normals[k]) && all;
+        return all;
     };
     for (int iteration = 0; iteration < 50; ++iteration) {
-        feet_of(p);
+        if (!feet_of(p)) break;
         position next;
-        if (!meet_three_planes(feet[0] + offsets[0] * normals[0], normals[0], feet[1] + offsets[1] * normals[1],
-                               normals[1], base, along, next))
-            break;
+        if (!meet_three_planes(plane_points[0], normals[0], plane_points[1], normals[1], base, along, next)) break;
         double moved = (next - p).len();
         p = next;
         if (moved < resabs * 1e-3) break;
@@ -290,6 +341,104 @@ void rb_blend_spl_sur::compute_section(double v, int spine_derivs, int nderiv, i
     }
     // The spine is fitted through true centres, so its own derivatives stand for the centre's.
     spine_derivatives(v, spine_derivs, section);
+}
+
+bool rb_blend_spl_sur::support_plane(int k, const position& p, par_pos* guess, position& contact,
+                                     position& plane_point, unit_vector& plane_normal) const {
+    const double offset = k == 0 ? offset1_ : offset2_;
+    if (const surface* sf = support(k)) {
+        par_pos found;
+        sf->point_perp(p, contact, plane_normal, guess, guess ? &found : nullptr);
+        if (guess) *guess = found;
+        plane_point = contact + offset * plane_normal;
+        return true;
+    }
+    // A curve or a point is touched by the ball: the centre lies on the sphere of |offset|
+    // about the contact, whose tangent plane near p stands for it.
+    if (curves_[k]) curves_[k]->point_perp(p, contact);
+    else contact = points_[k];
+    const vector out = p - contact;
+    if (out.len() < resabs) {
+        plane_normal = unit_vector(0, 0, 0);
+        plane_point = contact;
+        return false;
+    }
+    plane_normal = unit_vector(out);
+    plane_point = contact + std::fabs(offset) * plane_normal;
+    return true;
+}
+
+double rb_blend_spl_sur::stationary_value(int k, double v) const {
+    rb_section s;
+    compute_section(v, 0, 0, 0, s, 0);
+    vector d;
+    position at;
+    spine_->eval(v, at, &d);
+    return d % curves_[k]->point_direction(s.contact[k]);
+}
+
+interval rb_blend_spl_sur::legal_range() const {
+    if (legal_set_) return legal_range_;
+    return spine_ ? spine_->param_range() : interval();
+}
+
+int rb_blend_spl_sur::find_stationary_pt(double t, int forward, int one_sided, double& found) {
+    found = t;
+    if (!spine_) return 0;
+    const interval range = spine_->param_range();
+    const bool periodic = spine_->periodic();
+    const double period = periodic ? spine_->param_period() : 0.0;
+    const bool limited_before = stationary_found_;
+    if (!legal_set_) legal_range_ = range;
+    legal_set_ = true;
+    // The far end of the search: one period on, or the spine's end; a bound found on the
+    // other side of a periodic spine bounds this search to the same period.
+    double far = 0.0;
+    if (forward) far = periodic ? (limited_before ? legal_range_.end_pt() : t + period) : range.end_pt();
+    else far = periodic ? (limited_before ? legal_range_.start_pt() : t - period) : range.start_pt();
+    constexpr int samples = 128;
+    constexpr int bisections = 50;
+    const double step = (far - t) / samples;
+    double stop_at = far;
+    bool stopped = false;
+    for (int k = 0; k < 2 && step != 0.0; ++k) {
+        if (!curves_[k]) continue;
+        // The first sign change of the motion along the curve after t, nearer than any found.
+        double before = stationary_value(k, t);
+        for (int i = 1; i <= samples; ++i) {
+            const double at = t + i * step;
+            if ((at - stop_at) * step > 0.0) break;
+            const double now = stationary_value(k, at);
+            if (before != 0.0 && before * now <= 0.0) {
+                double a = at - step, b = at;
+                for (int j = 0; j < bisections; ++j) {
+                    const double mid = 0.5 * (a + b);
+                    (stationary_value(k, mid) * before > 0.0 ? a : b) = mid;
+                }
+                stop_at = 0.5 * (a + b);
+                stopped = true;
+                break;
+            }
+            before = now;
+        }
+    }
+    double lo = legal_range_.start_pt(), hi = legal_range_.end_pt();
+    if (forward) {
+        if (stopped || !periodic) hi = stop_at;
+        if (one_sided) lo = t;
+        else if (stopped && periodic && !limited_before) lo = stop_at - period;
+    } else {
+        if (stopped || !periodic) lo = stop_at;
+        if (one_sided) hi = t;
+        else if (stopped && periodic && !limited_before) hi = stop_at + period;
+    }
+    legal_range_ = interval(std::min(lo, hi), std::max(lo, hi));
+    if (stopped) closure_ = 0;
+    stationary_found_ = stationary_found_ || stopped;
+    v_range_ = legal_range_;
+    if (!stopped) return 0;
+    found = stop_at;
+    return 1;
 }
 
 void rb_blend_spl_sur::spine_derivatives(double v, int count, rb_section& section) const {
@@ -423,7 +572,9 @@ bool rb_blend_spl_sur::approximate(const interval& range, double tol) {
 
 bool rb_blend_spl_sur::extend_approx_sf(double t0, double t1, double tol, int, const box&) {
     if (t1 < t0) std::swap(t0, t1);
-    return approximate(interval(t0, t1), tol);
+    interval over(t0, t1);
+    if (legal_set_) over = over & legal_range_;
+    return approximate(over, tol);
 }
 
 bool rb_blend_spl_sur::make_approximating_surface(double tol, const interval* range, double, const box&) {
@@ -444,16 +595,41 @@ void rb_blend_spl_sur::transform(const transf& t) {
     if (second_) *second_ *= t;
     if (zero_) *zero_ *= t;
     if (spine_) *spine_ *= t;
+    for (int k = 0; k < 2; ++k) {
+        if (curves_[k]) *curves_[k] *= t;
+        if (is_point_[k]) points_[k] *= t;
+    }
     offset1_ *= std::fabs(t.scaling());
     offset2_ *= std::fabs(t.scaling());
 }
 
+namespace {
+// The support kinds of an "rbentsur" record.
+enum rb_support_kind { rb_support_surface = 0, rb_support_curve = 1, rb_support_point = 2 };
+}  // namespace
+
 void rb_blend_spl_sur::save_fields() const {
+    if (entity_form()) {
+        for (int k = 0; k < 2; ++k) {
+            const int kind = curves_[k] ? rb_support_curve : is_point_[k] ? rb_support_point : rb_support_surface;
+            write_int(kind);
+            if (kind == rb_support_curve) save_curve(*curves_[k]);
+            else if (kind == rb_support_point) write_position(points_[k]);
+            else save_optional_surface_eq(support(k));
+        }
+        save_spine_fields();
+        return;
+    }
     save_optional_surface_eq(first_);
     save_optional_surface_eq(second_);
     // The pipe form has no supports; only then does its zero curve follow, so that records
     // of blends between supports are as they always were.
     if (!first_ && !second_) save_optional_curve(zero_);
+    save_spine_fields();
+}
+
+// The fields after the supports, alike in both records.
+void rb_blend_spl_sur::save_spine_fields() const {
     save_optional_curve(spine_);
     write_real(offset1_);
     write_real(offset2_);
@@ -461,13 +637,7 @@ void rb_blend_spl_sur::save_fields() const {
     save_range(v_range_);
 }
 
-void rb_blend_spl_sur::restore_fields() {
-    delete first_;
-    first_ = restore_optional_surface_eq();
-    delete second_;
-    second_ = restore_optional_surface_eq();
-    delete zero_;
-    zero_ = !first_ && !second_ ? restore_optional_curve() : nullptr;
+void rb_blend_spl_sur::restore_spine_fields() {
     delete spine_;
     spine_ = restore_optional_curve();
     offset1_ = read_real();
@@ -475,6 +645,33 @@ void rb_blend_spl_sur::restore_fields() {
     closure_ = read_int();
     v_range_ = restore_range();
     tracker_ = rb_spine_tracker(spine_);
+}
+
+void rb_blend_spl_sur::restore_fields() {
+    if (entity_record_) {
+        for (int k = 0; k < 2; ++k) {
+            const int kind = read_int();
+            surface*& sf = k == 0 ? first_ : second_;
+            if (kind == rb_support_curve) curves_[k] = restore_curve();
+            else if (kind == rb_support_point) {
+                is_point_[k] = true;
+                points_[k] = read_position();
+            } else if (kind == rb_support_surface) sf = restore_optional_surface_eq();
+            else sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "rolling-ball support kind");
+        }
+        restore_spine_fields();
+        for (int k = 0; k < 2; ++k)
+            if (!spine_ || !(support(k) || curves_[k] || is_point_[k]) || closure_ < 0 || closure_ > 2)
+                sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "rolling-ball surface data");
+        return;
+    }
+    delete first_;
+    first_ = restore_optional_surface_eq();
+    delete second_;
+    second_ = restore_optional_surface_eq();
+    delete zero_;
+    zero_ = !first_ && !second_ ? restore_optional_curve() : nullptr;
+    restore_spine_fields();
     if (!spine_ || (!zero_ && (!first_ || !second_)) || closure_ < 0 || closure_ > 2)
         sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "rolling-ball surface data");
 }
@@ -673,7 +870,8 @@ double debug_time() {
 namespace {
 const bool blend_kinds_registered = [] {
     register_spl_sur_kind("pipesur", []() -> spl_sur* { return new pipe_spl_sur(); });
-    register_spl_sur_kind("rbblnsur", []() -> spl_sur* { return new rb_blend_spl_sur(); });
+    register_spl_sur_kind("rbblnsur", []() -> spl_sur* { return rb_blend_spl_sur::make_for_restore(false); });
+    register_spl_sur_kind("rbentsur", []() -> spl_sur* { return rb_blend_spl_sur::make_for_restore(true); });
     register_spl_sur_kind("stripsur", []() -> spl_sur* { return new strip_spl_sur(); });
     register_int_cur_kind("offintcur", []() -> int_cur* { return new off_int_cur(); });
     register_int_cur_kind("projintcur", []() -> int_cur* { return new proj_int_cur(); });

@@ -247,3 +247,19 @@ void intcurve::debug(const char* leader, FILE* fp) const {
                  reversed_ ? " reversed" : "", fitol());
     bs3_curve_debug(cur(), leader, fp);
 }
+
+curve* extended_curve(const curve& c, const interval* range) {
+    curve* copy = c.make_copy();
+    const interval own = c.param_range();
+    if (c.periodic() || !own.finite()) return copy;
+    const interval wanted = range ? (*range | own)
+                                  : interval(own.start_pt() - own.length(), own.end_pt() + own.length());
+    if (copy->type() == intcurve_type) {
+        auto* ic = static_cast<intcurve*>(copy);
+        ic->unlimit();
+        ic->extend(wanted);
+        return copy;
+    }
+    copy->unlimit();
+    return copy;
+}

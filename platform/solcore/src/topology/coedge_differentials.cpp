@@ -149,6 +149,13 @@ unit_vector face_normal_at(COEDGE* c, double t, FACE* given, bool outdir) {
 }
 }  // namespace
 
+unit_vector zq_get_face_normal(FACE* face, const position& p) {
+    const surface* s = surface_of(face);
+    if (s == nullptr) return unit_vector(0, 0, 0);
+    const unit_vector n = s->point_normal(p);
+    return face->sense() == REVERSED ? -n : n;
+}
+
 unit_vector coedge_param_norm(COEDGE* c, double t, const transf* tf, FACE* face) {
     if (c == nullptr) return no_direction;
     return transformed_normal(face_normal_at(c, t, face, /*outdir=*/false), tf);
