@@ -227,7 +227,8 @@ function(family_tests library)
   else()
     set(tested ${library})
   endif()
-  target_link_libraries(${library}_tests PRIVATE ${tested} ${FT_LINKS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${library}_tests PRIVATE ${tested} ${FT_LINKS} family_test_support GTest::gtest
+                                                 GTest::gtest_main)
   target_include_directories(${library}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/${library})
   # Tests find their data files from the source tree's root, not from __FILE__, whose form
   # depends on how the compiler was called (a compiler cache may make it relative).
@@ -307,5 +308,6 @@ function(family_benchmark library)
     return()
   endif()
   add_executable(bench_${library} ${source})
-  target_link_libraries(bench_${library} PRIVATE ${library} ${FB_LINKS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(bench_${library} PRIVATE ${library} ${FB_LINKS} family_test_support benchmark::benchmark
+                                                 benchmark::benchmark_main)
 endfunction()
