@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "../tests/support/closed_spline_bodies.hxx"
+#include "closed_spline_bodies.hxx"
 #include "crossor/containment.hxx"
 #include "crossor/mass_props.hxx"
 #include "makrin.hxx"

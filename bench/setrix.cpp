@@ -20,8 +20,8 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
-#include "../tests/support/allocated_bytes.hxx"
-#include "../tests/support/growing_bar.hxx"
+#include "allocated_bytes.hxx"
+#include "growing_bar.hxx"
 
 namespace {
 

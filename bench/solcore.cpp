@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "../tests/support/large_spline.hxx"
+#include "large_spline.hxx"
 
 namespace {
 

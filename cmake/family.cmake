@@ -3,12 +3,19 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # family_library(NAME <target> DIRS <source dirs...> [PUBLIC_INCLUDE <dir>] [LINKS <targets...>]
-#                [PACKAGES <link libraries...>])
+#                [PACKAGES <link libraries...>] [HIDDEN_SYMBOLS])
 # makes one shared library from every .cpp below the given folders. Sources are globbed so that
 # adding a file needs no edit here. The family's libraries export the headers in include/;
 # each platform layer exports its own include/ folder.
+#
+# HIDDEN_SYMBOLS hides every symbol that its declaration does not mark with the library's export
+# macro (<LIB>_API, include/<lib>/export.hxx), and compiles the sources once into the OBJECT
+# library <target>_objects, of which the shared library is made. The library's own tests link
+# those objects instead of the shared library, so they reach the internal functions, and the
+# objects' interface gives them the library's source folders, where its internal headers live
+# (docs/layout.md, "Public and internal headers").
 function(family_library)
-  cmake_parse_arguments(FL "" "NAME;PUBLIC_INCLUDE" "DIRS;LINKS;PACKAGES" ${ARGN})
+  cmake_parse_arguments(FL "HIDDEN_SYMBOLS" "NAME;PUBLIC_INCLUDE" "DIRS;LINKS;PACKAGES" ${ARGN})
   set(sources)
   foreach(dir IN LISTS FL_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -18,18 +25,24 @@ function(family_library)
     # A library whose code has not been written yet still builds as an empty shared object.
     set(sources "${PROJECT_SOURCE_DIR}/cmake/empty_library.cpp")
   endif()
-  add_library(${FL_NAME} SHARED ${sources})
-  add_library(family::${FL_NAME} ALIAS ${FL_NAME})
   if(FL_PUBLIC_INCLUDE)
     set(public_include ${FL_PUBLIC_INCLUDE})
   else()
     set(public_include ${PROJECT_SOURCE_DIR}/include)
   endif()
+  if(FL_HIDDEN_SYMBOLS)
+    family_hidden_objects(${FL_NAME} "${sources}" "${public_include}" "${FL_DIRS}" "${FL_LINKS}"
+                          "${FL_PACKAGES}")
+    add_library(${FL_NAME} SHARED $<TARGET_OBJECTS:${FL_NAME}_objects>)
+  else()
+    add_library(${FL_NAME} SHARED ${sources})
+    foreach(dir IN LISTS FL_DIRS)
+      target_include_directories(${FL_NAME} PRIVATE ${dir})
+    endforeach()
+  endif()
+  add_library(family::${FL_NAME} ALIAS ${FL_NAME})
   target_include_directories(${FL_NAME} PUBLIC $<BUILD_INTERFACE:${public_include}>
                                                $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  foreach(dir IN LISTS FL_DIRS)
-    target_include_directories(${FL_NAME} PRIVATE ${dir})
-  endforeach()
   target_link_libraries(${FL_NAME} PUBLIC ${FL_LINKS} PRIVATE ${FL_PACKAGES})
   # Installed, each library finds the others beside itself.
   set_target_properties(${FL_NAME} PROPERTIES OUTPUT_NAME ${FL_NAME}
@@ -47,6 +60,19 @@ function(family_library)
     family_register_library(${FL_NAME} "${PROJECT_SOURCE_DIR}/include" "${FL_DIRS}" "")
   endif()
   family_install_library(${FL_NAME} "${FL_PUBLIC_INCLUDE}" "${FL_LINKS}")
+endfunction()
+
+# The compiled sources of a library that hides its internals: position-independent objects with
+# hidden default visibility (inline functions too), seeing the public and the library's source
+# folders. Everything that links the objects (the shared library and the library's tests) gets
+# the same include folders and links, so a test compiles against exactly what the library did.
+function(family_hidden_objects name sources public_include source_dirs links packages)
+  add_library(${name}_objects OBJECT ${sources})
+  set_target_properties(${name}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden
+                        VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name}_objects PUBLIC ${public_include} ${source_dirs})
+  target_link_libraries(${name}_objects PUBLIC ${links} ${packages})
+  set_property(GLOBAL APPEND PROPERTY FAMILY_HIDDEN_LIBRARIES ${name})
 endfunction()
 
 # The installed form of a library (docs/packaging.md): the shared object with its versioned
@@ -133,6 +159,11 @@ function(family_reachable library out)
   get_property(known GLOBAL PROPERTY FAMILY_LIBRARIES)
   while(pending)
     list(POP_FRONT pending next)
+    # A library's objects (linked by its own tests) reach what the library reaches.
+    string(REGEX REPLACE "_objects$" "" owner "${next}")
+    if(owner IN_LIST known)
+      set(next ${owner})
+    endif()
     if(next IN_LIST reached OR NOT next IN_LIST known)
       continue()
     endif()
@@ -186,7 +217,18 @@ function(family_tests library)
     return()
   endif()
   add_executable(${library}_tests ${sources})
-  target_link_libraries(${library}_tests PRIVATE ${library} ${FT_LINKS} GTest::gtest GTest::gtest_main)
+  # The tests of a library that hides its internals link its objects, and so reach them; the
+  # check run at the end makes sure no other link brings in the shared library as well.
+  get_property(hidden GLOBAL PROPERTY FAMILY_HIDDEN_LIBRARIES)
+  if(library IN_LIST hidden)
+    set(tested ${library}_objects)
+    # A deferred call reads its arguments when it runs: the name is written into it now.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL family_check_single_copy ${library})")
+  else()
+    set(tested ${library})
+  endif()
+  target_link_libraries(${library}_tests PRIVATE ${tested} ${FT_LINKS} family_test_support GTest::gtest
+                                                 GTest::gtest_main)
   target_include_directories(${library}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/${library})
   # Tests find their data files from the source tree's root, not from __FILE__, whose form
   # depends on how the compiler was called (a compiler cache may make it relative).
@@ -208,6 +250,24 @@ function(family_tests library)
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "*Slow*"
     PROPERTIES ENVIRONMENT "FAMILY_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test_output" LABELS slow TIMEOUT 300)
+endfunction()
+
+# A test program holding a library's objects must not also load the shared library through
+# another link: the process would hold two copies of the library's globals (its error modules,
+# options and registered types), and which copy a call reaches would depend on the link order.
+function(family_check_single_copy library)
+  get_target_property(links ${library}_tests LINK_LIBRARIES)
+  get_property(known GLOBAL PROPERTY FAMILY_LIBRARIES)
+  foreach(link IN LISTS links)
+    if(NOT link IN_LIST known)
+      continue()
+    endif()
+    family_reachable(${link} reached)
+    if(library IN_LIST reached)
+      message(FATAL_ERROR "${library}_tests links the objects of ${library} and, through ${link}, "
+                          "the shared ${library} as well: two copies of its globals in one program")
+    endif()
+  endforeach()
 endfunction()
 
 # Test programs are compiled at -O1, which builds much faster than the libraries' -O2 and still
@@ -248,5 +308,6 @@ function(family_benchmark library)
     return()
   endif()
   add_executable(bench_${library} ${source})
-  target_link_libraries(bench_${library} PRIVATE ${library} ${FB_LINKS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(bench_${library} PRIVATE ${library} ${FB_LINKS} family_test_support benchmark::benchmark
+                                                 benchmark::benchmark_main)
 endfunction()

@@ -1,6 +1,5 @@
 // Umbrella header of the pixlet library: includes every public header it exports.
 #pragma once
 
-#include "pixlet/image_conversion.hxx"
 #include "pixlet/rasteriser.hxx"
 #include "pixlet/rendering_backend.hxx"

@@ -24,7 +24,7 @@ using namespace graph_spokes;
 namespace {
 
 // The rounded π of the ordering: every angle forced to an end of the range is exactly ±pi_ish.
-constexpr double pi_ish = 3.1415926535898;
+constexpr double pi_ish = rounded_half_turn;
 // Coarse angular tolerance: spokes closer than this are near ties.
 constexpr double a_tol = pi_ish / 1000.0;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace {
-constexpr double degree = 3.1415926535898 / 180.0;
+constexpr double degree = rounded_half_turn / 180.0;
 constexpr double coincident_view = 0.0001;
 
 bool same(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr double equilateral_scale = 0.288675134;
-constexpr double degree = 3.1415926535898 / 180.0;
+constexpr double degree = rounded_half_turn / 180.0;
 
 // The record of one tolerance pass.
 struct tolerance_pass {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double half_turn = 3.1415926535898;
+constexpr double half_turn = rounded_half_turn;
 
 struct seam_pass {
     bool along_u;

@@ -19,7 +19,7 @@ const err_mess_list edge_messages[] = {
     {"YF_EDGE_GRADE_LIMIT", "edge grading stopped at its point limit"},
     {nullptr, nullptr}};
 
-constexpr double yf_degree = 3.1415926535898 / 180.0;
+constexpr double yf_degree = rounded_half_turn / 180.0;
 constexpr int max_depth = 10;
 // A circle is cut into steps of at most this angle when no normal tolerance applies.
 constexpr double circle_step_degrees = 89.0;

@@ -221,7 +221,7 @@ void discretise_free_boundary(YF_WORKING_FACE* face) {
     const double stol = r != nullptr ? r->get_surface_tol() : 0.0;
     const double hmax = r != nullptr ? r->get_max_edge_length() : 0.0;
     const double ntol = r != nullptr ? r->get_normal_tol() : 0.0;
-    const double normal_cos = ntol > 0.0 ? std::cos(std::max(ntol, 1.0) * 3.1415926535898 / 180.0) : 0.0;
+    const double normal_cos = ntol > 0.0 ? std::cos(std::max(ntol, 1.0) * rounded_half_turn / 180.0) : 0.0;
     // One face-side use per free edge: the interior side of an exterior edge, or one side of a
     // seam edge (both of whose sides lie in the face).
     std::vector<YF_VU_NODE*> starts;

@@ -4,24 +4,26 @@
 // the choices made are written in docs/clearance.md.
 #pragma once
 
+#include "gapsor/export.hxx"
+
 #include "solcore/outcome.hxx"
 #include "solcore/values.hxx"
 
 class BODY;
 class FACE;
 
-outcome api_check_solid_clearance(BODY* body1, BODY* body2, double clearance, double resolution, position& p1,
-                                  position& p2, double& distance);
-outcome api_check_face_clearance(FACE* face1, FACE* face2, double clearance, double resolution, position& p1,
-                                 position& p2, double& distance);
+GAPSOR_API outcome api_check_solid_clearance(BODY* body1, BODY* body2, double clearance, double resolution,
+                                             position& p1, position& p2, double& distance);
+GAPSOR_API outcome api_check_face_clearance(FACE* face1, FACE* face2, double clearance, double resolution, position& p1,
+                                            position& p2, double& distance);
 
 // The same without the public-function frame: errors are raised. A caller that catches one
 // calls wvk_clearance_cleanup after its own roll-back has removed the copies.
-void wvk_check_solid_clearance(BODY* body1, BODY* body2, double clearance, double resolution, position& p1,
-                               position& p2, double& distance);
-void wvk_check_face_clearance(FACE* face1, FACE* face2, double clearance, double resolution, position& p1,
-                              position& p2, double& distance);
+GAPSOR_API void wvk_check_solid_clearance(BODY* body1, BODY* body2, double clearance, double resolution, position& p1,
+                                          position& p2, double& distance);
+GAPSOR_API void wvk_check_face_clearance(FACE* face1, FACE* face2, double clearance, double resolution, position& p1,
+                                         position& p2, double& distance);
 // Ends a check: deletes the copies of a finished check (only forgets those of a failed one),
 // frees the facet cache, switches the box options back and gives the application back the mesh
 // manager it had.
-void wvk_clearance_cleanup();
+GAPSOR_API void wvk_clearance_cleanup();

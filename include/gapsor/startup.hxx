@@ -2,10 +2,12 @@
 // intersectors and the kernel.
 #pragma once
 
+#include "gapsor/export.hxx"
+
 #include "solcore/outcome.hxx"
 
-int initialize_clearance();
+GAPSOR_API int initialize_clearance();
 // 0 when not started; 1 while other users remain; at the last stop 1 and-ed with the stops.
-int terminate_clearance();
-outcome api_initialize_clearance();
-outcome api_terminate_clearance();
+GAPSOR_API int terminate_clearance();
+GAPSOR_API outcome api_initialize_clearance();
+GAPSOR_API outcome api_terminate_clearance();

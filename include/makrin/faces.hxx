@@ -4,6 +4,8 @@
 // face. Choices of the makers are written in docs/makrin.md ("Face makers").
 #pragma once
 
+#include "makrin/export.hxx"
+
 #include "solcore/errors.hxx"
 #include "solcore/outcome.hxx"
 #include "solcore/values.hxx"
@@ -11,7 +13,7 @@
 class FACE;
 
 // "makrin/zq_husk/face".
-extern message_module makrin_face_errmod;
+extern MAKRIN_API message_module makrin_face_errmod;
 enum makrin_face_error {
     ZERO_TORUS = 0,
     ZERO_CONE = 1,
@@ -23,34 +25,34 @@ enum makrin_face_error {
 
 // The parallelogram p0, p2, p0 + (p1 - p0) + (p2 - p0), p1, bounded in that order, on the plane
 // through p0 with normal (p2 - p0) x (p1 - p0).
-FACE* make_plface(const position& p0, const position& p1, const position& p2);
+MAKRIN_API FACE* make_plface(const position& p0, const position& p1, const position& p2);
 
 // A face on the cone with base ellipse (centre, normal, major axis, ratio) and half-angle
 // (sine, cosine), between the angles start and end about the axis (radians from the major
 // axis), reaching height along the normal (the other side for a negative height). Frustums,
 // cylinders, faces ending at the apex and flat discs or sectors.
-FACE* make_cnface(const position& centre, const unit_vector& normal, const vector& major_axis,
-                  double ratio, double sine, double cosine, double start, double end, double height);
+MAKRIN_API FACE* make_cnface(const position& centre, const unit_vector& normal, const vector& major_axis, double ratio,
+                             double sine, double cosine, double start, double end, double height);
 
 // A face on the sphere about centre, between two latitudes and two longitudes (radians; the
 // longitude measured about the pole from the reference direction).
-FACE* make_spface(const position& centre, double radius, const unit_vector& reference,
-                  const unit_vector& pole, double latitude_low, double latitude_high,
-                  double longitude_low, double longitude_high);
+MAKRIN_API FACE* make_spface(const position& centre, double radius, const unit_vector& reference,
+                             const unit_vector& pole, double latitude_low, double latitude_high, double longitude_low,
+                             double longitude_high);
 
 // A face on the torus about centre and normal with major radius `major` (negative for a lemon)
 // and minor radius `minor`, between u low and u high around the tube and v low and v high about
 // the axis, v counted from the v parameter of `origin`. Null when the normal has no length.
-FACE* make_trface(const position& centre, const unit_vector& normal, double major, double minor,
-                  const position& origin, double u_low, double u_high, double v_low, double v_high);
+MAKRIN_API FACE* make_trface(const position& centre, const unit_vector& normal, double major, double minor,
+                             const position& origin, double u_low, double u_high, double v_low, double v_high);
 
-outcome api_make_plface(const position& p0, const position& p1, const position& p2, FACE*& face);
-outcome api_make_cnface(const position& centre, const unit_vector& normal, const vector& major_axis,
-                        double ratio, double sine, double cosine, double start, double end,
-                        double height, FACE*& face);
-outcome api_make_spface(const position& centre, double radius, const unit_vector& reference,
-                        const unit_vector& pole, double latitude_low, double latitude_high,
-                        double longitude_low, double longitude_high, FACE*& face);
-outcome api_make_trface(const position& centre, const unit_vector& normal, double major,
-                        double minor, const position& origin, double u_low, double u_high,
-                        double v_low, double v_high, FACE*& face);
+MAKRIN_API outcome api_make_plface(const position& p0, const position& p1, const position& p2, FACE*& face);
+MAKRIN_API outcome api_make_cnface(const position& centre, const unit_vector& normal, const vector& major_axis,
+                                   double ratio, double sine, double cosine, double start, double end, double height,
+                                   FACE*& face);
+MAKRIN_API outcome api_make_spface(const position& centre, double radius, const unit_vector& reference,
+                                   const unit_vector& pole, double latitude_low, double latitude_high,
+                                   double longitude_low, double longitude_high, FACE*& face);
+MAKRIN_API outcome api_make_trface(const position& centre, const unit_vector& normal, double major, double minor,
+                                   const position& origin, double u_low, double u_high, double v_low, double v_high,
+                                   FACE*& face);

@@ -2,6 +2,8 @@
 // spline sheet.
 #pragma once
 
+#include "makrin/export.hxx"
+
 #include "solcore/outcome.hxx"
 
 class BODY;
@@ -11,15 +13,15 @@ class WIRE;
 
 // Every coedge of the face's loops swaps next and previous, toggles its sense and negates its
 // pcurve; the face's sense toggles. The face is handed back (null is a failure).
-outcome api_reverse_face(FACE*& face);
+MAKRIN_API outcome api_reverse_face(FACE*& face);
 // Turns the body inside out where it stands (its transform is kept).
-void zq_reverse_body(BODY* body);
-outcome api_reverse_body(BODY* body);
+MAKRIN_API void zq_reverse_body(BODY* body);
+MAKRIN_API outcome api_reverse_body(BODY* body);
 // Every coedge of the wire toggles its sense, negates its pcurve and swaps next and previous;
 // an open chain then starts at its old last coedge.
-void zq_reverse_wire(WIRE* wire);
-outcome api_reverse_wire(WIRE* wire);
+MAKRIN_API void zq_reverse_wire(WIRE* wire);
+MAKRIN_API outcome api_reverse_wire(WIRE* wire);
 // A new sheet body of one face fitted through `count` samples of each coedge (count >= 2),
 // leaving the first coedge's face and entering the second's; null when sampling or fitting
 // fails.
-BODY* zq_bridge(COEDGE* first, COEDGE* second, int count);
+MAKRIN_API BODY* zq_bridge(COEDGE* first, COEDGE* second, int count);

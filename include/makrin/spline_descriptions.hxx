@@ -3,12 +3,14 @@
 // weights. Both own every array they point to (see docs/makrin.md, "Spline descriptions").
 #pragma once
 
+#include "makrin/export.hxx"
+
 #include "solcore/values.hxx"
 
 // A grid of points stored row after row: row r (along u) holds the points
 // r * u_points() .. r * u_points() + u_points() - 1; v_points() is the number of rows.
-class splgrid {
-public:
+class MAKRIN_API splgrid {
+  public:
     splgrid();
     splgrid(splgrid& other);
     splgrid& operator=(const splgrid& other);
@@ -53,7 +55,7 @@ public:
     // Writes the description through vorn_printf.
     void print() const;
 
-private:
+  private:
     void copy_from(const splgrid& other);
     void free_arrays();
 
@@ -69,8 +71,8 @@ private:
 
 // A B-spline control net, u-major: the point (i, j) is at index i * v count + j; the weights
 // follow the same order.
-class splsurf {
-public:
+class MAKRIN_API splsurf {
+  public:
     splsurf();
     splsurf(splsurf& other);
     splsurf& operator=(const splsurf& other);
@@ -122,7 +124,7 @@ public:
     // Writes the description through vorn_printf.
     void print() const;
 
-private:
+  private:
     void copy_from(const splsurf& other);
     void free_arrays();
 

@@ -4,6 +4,8 @@
 // errors of "euler/kerndata/euler".
 #pragma once
 
+#include "toplix/export.hxx"
+
 #include "solcore/values.hxx"
 
 class APOINT;
@@ -24,47 +26,47 @@ class VERTEX;
 // `left` and `right` become the pcurves of the left coedge and its reversed partner. When the
 // two vertices are distinct but closer than resabs they are merged and no edge is made
 // (`prev` is returned). With `no_trim` zero the edge geometry is trimmed to its vertices.
-COEDGE* aded(COEDGE* prev, COEDGE* next, CURVE* curve, SURFACE* surface, PCURVE* left,
-             PCURVE* right, int no_trim);
+TOPLIX_API COEDGE* aded(COEDGE* prev, COEDGE* next, CURVE* curve, SURFACE* surface, PCURVE* left, PCURVE* right,
+                        int no_trim);
 
 // Adds a spur edge on `curve` from the end of `prev` to a vertex at `point` (the end vertex of
 // `prev` when `point` is on it and a curve is given). Returns the outgoing coedge. `surface` is
 // only traced.
-COEDGE* adev(COEDGE* prev, APOINT* point, CURVE* curve, SURFACE* surface, PCURVE* left,
-             PCURVE* right, int no_trim);
+TOPLIX_API COEDGE* adev(COEDGE* prev, APOINT* point, CURVE* curve, SURFACE* surface, PCURVE* left, PCURVE* right,
+                        int no_trim);
 
 // Kill edge: a spur with its free vertex (kev, kv), otherwise splitting its loop (kemkl).
 // Returns the new loop when a loop was split, null otherwise.
-LOOP* ke(EDGE* edge);
+TOPLIX_API LOOP* ke(EDGE* edge);
 // Kills the coedge's edge and the (free) vertex at the coedge's end.
-void kev(COEDGE* coedge);
+TOPLIX_API void kev(COEDGE* coedge);
 // Kills an edge and splits its loop in two; returns the new loop (first in the face's list).
-LOOP* kemkl(EDGE* edge);
+TOPLIX_API LOOP* kemkl(EDGE* edge);
 // Kills the coedge's edge, joining its loop into the partner's loop and its face into the
 // partner's face.
-void kefl(COEDGE* coedge);
+TOPLIX_API void kefl(COEDGE* coedge);
 // Kills a face: edges that no other face uses become wires, or are deleted when
 // `delete_free_edges` is non-zero; shells and lumps are separated again where needed.
-void kf(FACE* face, int delete_free_edges);
+TOPLIX_API void kf(FACE* face, int delete_free_edges);
 // Kills an isolated vertex with its degenerate edge, coedge and loop.
-void kv(VERTEX* vertex);
+TOPLIX_API void kv(VERTEX* vertex);
 // Removes an edge that has a single coedge, splitting its loop when the loop falls apart.
-void shke(EDGE* edge);
+TOPLIX_API void shke(EDGE* edge);
 
 // A minimal lump at `point`: one vertex, a curveless edge on it, a coedge that is its own next
 // and previous, a loop, a face without surface and a shell. Put first in the body's lumps.
-LUMP* minlump(const position& point, BODY* body);
+TOPLIX_API LUMP* minlump(const position& point, BODY* body);
 // A new body holding one minimal lump.
-BODY* minob(const position& point);
+TOPLIX_API BODY* minob(const position& point);
 
 // Replaces the edge's curve (and its coedges' pcurves) by copies cut to the edge's vertices.
-void trim_edge_geom(EDGE* edge);
+TOPLIX_API void trim_edge_geom(EDGE* edge);
 
 // Apex tests: 1 when the vertex is at the apex of the face's cone / an apex of the face's
 // degenerate torus. With no face, the face of the first coedge of the vertex's edge is used.
-int cone_apex(VERTEX* vertex, FACE* face = nullptr);
-int torus_apex(VERTEX* vertex, FACE* face = nullptr);
+TOPLIX_API int cone_apex(VERTEX* vertex, FACE* face = nullptr);
+TOPLIX_API int torus_apex(VERTEX* vertex, FACE* face = nullptr);
 // 1 when the coedge's face is a spline surface whose normal vanishes at the coedge's start.
-int spline_apex(COEDGE* coedge);
+TOPLIX_API int spline_apex(COEDGE* coedge);
 // Dispatches on the kind of the coedge's face surface; 0 for a face without surface.
-int coedge_start_at_apex(COEDGE* coedge);
+TOPLIX_API int coedge_start_at_apex(COEDGE* coedge);

@@ -18,7 +18,6 @@ using namespace makrin_construction;
 
 namespace {
 
-constexpr double construction_half_turn = 3.1415926535898;
 // Room the spline layer's tangent search is given for candidate points.
 constexpr int tangent_capacity = 20;
 
@@ -229,9 +228,9 @@ outcome closed_form_fillet(const fillet_input& first, const fillet_input& second
     const position e = tangent_point(*second.curve, centre, r);
     unit_vector turn = n;
     const double angle = angle_between(d - centre, e - centre, n);
-    if (is_equal(angle, construction_half_turn)) {
-        if (angle_between(d - centre, second.picked - centre, n) < construction_half_turn) turn = -turn;
-    } else if (angle > construction_half_turn) {
+    if (is_equal(angle, rounded_half_turn)) {
+        if (angle_between(d - centre, second.picked - centre, n) < rounded_half_turn) turn = -turn;
+    } else if (angle > rounded_half_turn) {
         turn = -turn;
     }
     fillet = std::make_unique<bounded_arc>(centre, d, e, turn);

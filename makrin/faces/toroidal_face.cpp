@@ -32,7 +32,7 @@ torus_limits normalise_limits(double R, double r, double u_low, double u_high, d
         k.s = std::acos(std::fabs(R) / ar);
     } else if (ar >= R) {
         k.kind = torus_kind::apple;
-        k.s = 3.1415926535898 - std::acos(R / ar);
+        k.s = rounded_half_turn - std::acos(R / ar);
     } else {
         k.kind = torus_kind::ordinary;
     }

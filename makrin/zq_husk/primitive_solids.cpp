@@ -12,9 +12,6 @@ using namespace makrin_detail;
 
 namespace {
 
-// π as the polygon angle uses it: a fixed double slightly above the full-precision value, so
-// that corner positions stay as they always were.
-constexpr double polygon_pi = 3.1415926535898;
 
 // Links the coedges of one loop into a ring, in the order given, and returns its loop.
 LOOP* ring_loop(const std::vector<COEDGE*>& coedges, LOOP* next = nullptr) {
@@ -101,7 +98,7 @@ BODY* make_pyramid(double h, double rad1, double rad2, double top, int n) {
     if (n <= 0) return nullptr;
     std::vector<double> x(n), y(n);
     for (int i = 0; i < n; ++i) {
-        double a = (i - 0.5) / n * 2 * polygon_pi;
+        double a = (i - 0.5) / n * 2 * rounded_half_turn;
         x[i] = rad1 * std::cos(a);
         y[i] = rad2 * std::sin(a);
     }

@@ -3,7 +3,7 @@
 // again; and their public forms.
 #include "backend_state.hxx"
 #include "meshor/faceting_driver.hxx"
-#include "pixlet/image_conversion.hxx"
+#include "image/image_conversion.hxx"
 #include "pixlet/rendering_backend.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_init.hxx"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "backend_state.hxx"
-#include "pixlet/image_conversion.hxx"
+#include "image/image_conversion.hxx"
 #include "pixlet/rasteriser.hxx"
 #include "pixlet/rendering_backend.hxx"
 #include "solcore/debug.hxx"

@@ -1,6 +1,6 @@
 // Conversion of RGB rows into colour-map indices: plain quantisation, grey scales, random and
 // ordered dither and error diffusion, with the tables of the running method built at start.
-#include "pixlet/image_conversion.hxx"
+#include "image/image_conversion.hxx"
 
 #include <algorithm>
 #include <cmath>

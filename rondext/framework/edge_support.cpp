@@ -357,7 +357,7 @@ void support_edge::face_pass(int flag) {
 
 void support_edge::stationary_case() {
     const auto& tor = static_cast<const torus&>(*att_->geometry()->blend_surface());
-    const double pi = 3.1415926535898;
+    const double pi = rounded_half_turn;
     position p = spring_->eval_position(0.0);
     double te = param(p, spring_->param_range().mid_pt()).t();
     COEDGE* c = edge()->coedge();

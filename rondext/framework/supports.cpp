@@ -183,7 +183,7 @@ bl_containment combine_vertex_containment(bl_containment a, bl_containment b) {
 
 void support_vertex::torus_change_points(COEDGE* c) {
     const auto& tor = static_cast<const torus&>(*att_->geometry()->blend_surface());
-    const double pi = 3.1415926535898;
+    const double pi = rounded_half_turn;
     const double tol = tolerance();
     position v = pos();
     unit_vector d = coedge_start_dir(c);

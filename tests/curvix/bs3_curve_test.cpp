@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spline_fixtures.hxx"
-#include "../../platform/curvix/src/bs_algorithms.hxx"
+#include "bs_algorithms.hxx"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "makrin.hxx"
 #include "solcore/entity.hxx"
 

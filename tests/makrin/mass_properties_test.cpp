@@ -6,7 +6,7 @@
 #include <functional>
 #include <numbers>
 
-#include "../../makrin/zq_husk/mass_results.hxx"
+#include "zq_husk/mass_results.hxx"
 #include "makrin.hxx"
 #include "solcore/entity.hxx"
 #include "solcore/tolerance.hxx"

@@ -4,7 +4,7 @@
 #include "constructors_fixture.hxx"
 
 #include "solcore.hxx"
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 
 #include <cstdio>
 #include <functional>

@@ -142,10 +142,9 @@ TEST_F(Primitives, PrismCornersUseTheFixedPolygonAngle) {
     FACE* bottom = body->lump()->shell()->first_face()->next_face();
     std::vector<COEDGE*> ring = coedges_of(bottom->loop());
     ASSERT_EQ(ring.size(), 3u);
-    const double polygon_pi = 3.1415926535898;
     const int corner_of_start[3] = {1, 0, 2};  // bottom edge k runs from B_(k+1) to B_k
     for (int k = 0; k < 3; ++k) {
-        double a = (corner_of_start[k] - 0.5) / 3 * 2 * polygon_pi;
+        double a = (corner_of_start[k] - 0.5) / 3 * 2 * rounded_half_turn;
         position p = ring[k]->start_pos();
         EXPECT_DOUBLE_EQ(p.x(), std::cos(a));
         EXPECT_DOUBLE_EQ(p.y(), std::sin(a));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/closed_spline_bodies.hxx"
+#include "closed_spline_bodies.hxx"
 #include "constructors_fixture.hxx"
 #include "crossor/containment.hxx"
 #include "solcore/copy.hxx"

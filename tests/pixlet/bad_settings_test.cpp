@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "backend_fixture.hxx"
 #include "pixlet/rasteriser.hxx"
 

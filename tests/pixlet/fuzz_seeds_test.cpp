@@ -1,6 +1,6 @@
 // The render records fuzzer's seeds: a block with a render attribute and its material, and
 // a light and a background, in both forms.
-#include "../support/corpus_replay.hxx"
+#include "corpus_replay.hxx"
 #include "backend_fixture.hxx"
 
 namespace {

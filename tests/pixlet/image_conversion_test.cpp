@@ -1,5 +1,5 @@
 // Conversion of RGB rows to colour-map indices by each method.
-#include "pixlet.hxx"
+#include "image/image_conversion.hxx"
 
 #include <gtest/gtest.h>
 

@@ -111,7 +111,7 @@ TEST(VertexSupport, TorusChangePointsWhereTheSpineCrossesTheVertexPlane) {
     ASSERT_EQ(static_cast<ATT_BL_ENT*>(att)->set_entities(1, v), 1);
     att->set_geometry(new blend_geom_par(att, new torus(position(0, 0, 0), unit_vector(0, 0, 1), 5, 1), 1, resabs));
     support_entity* s = att->support();
-    const double pi = 3.1415926535898;
+    const double pi = rounded_half_turn;
     s->set_spring(new bl_point_curve(position(3, 0, 0), interval(-pi, pi), 1), 0);
     s->imprint();
     std::vector<blend_int*> list;
@@ -300,7 +300,7 @@ TEST(EdgeSupport, StationaryTorusContactGivesHalfTurnPairsOnBothFaces) {
     ASSERT_EQ(att->set_entities(e, top), 1);
     auto* s = static_cast<support_edge*>(att->support());
     s->set_edge_dir(bl_ed_across);
-    const double pi = 3.1415926535898;
+    const double pi = rounded_half_turn;
     // The ball stands still on the edge's middle and turns about the edge: a torus about it.
     att->set_geometry(new blend_geom_par(att, new torus(position(5, 0, 10), unit_vector(1, 0, 0), 2, 1), 1, resabs));
     s->set_spring(new bl_point_curve(position(5, 0, 10), interval(-pi, pi), 1), 0);

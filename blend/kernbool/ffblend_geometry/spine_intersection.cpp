@@ -22,7 +22,7 @@
 namespace {
 
 // The literal pi by which a spine ellipse turned round moves its end parameters.
-constexpr double pi_literal = 3.1415926535898;
+constexpr double pi_literal = rounded_half_turn;
 
 bool trace(int level) { return blending_module_header.on(level); }
 

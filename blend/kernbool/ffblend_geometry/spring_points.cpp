@@ -163,7 +163,7 @@ namespace {
 
 // These literals are the ones the test parameters are chosen by, not the doubles nearest
 // pi and pi/2.
-constexpr double literal_pi = 3.1415926535898;
+constexpr double literal_pi = rounded_half_turn;
 constexpr double literal_half_pi = 1.5707963267949;
 constexpr double two_pi = 6.283185307179586;
 

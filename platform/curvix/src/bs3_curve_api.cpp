@@ -286,7 +286,7 @@ int bs3_curve_planar(bs3_curve bs, unit_vector& normal, double tol) {
 
 int bs3_curve_complexity(bs3_curve bs) {
     // Steps of at most 0.15 radian of turning, each step length from the local curvature.
-    const double theta = 0.15, pi = 3.1415926535898;
+    const double theta = 0.15, pi = rounded_half_turn;
     const double flat = 1e-10;
     double s = bs->data.start_param(), e = bs->data.end_param();
     auto frame = [&](double t, unit_vector& tan, double& k) {

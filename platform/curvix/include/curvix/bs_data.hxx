@@ -3,6 +3,8 @@
 // grid layout, closed and periodic forms) are written in docs/geometry.md, section "Splines".
 #pragma once
 
+#include "curvix/export.hxx"
+
 #include <cmath>
 
 #include <atomic>
@@ -15,7 +17,7 @@ enum bs_form { bs_form_open = 0, bs_form_closed = 1, bs_form_periodic = 2 };
 
 // The span an evaluator found last, tried first next time. Only a hint: it is checked before
 // use, so it never changes a result, and it is safe to share between threads.
-class bs_span_hint {
+class CURVIX_API bs_span_hint {
 public:
     bs_span_hint() = default;
     bs_span_hint(const bs_span_hint& other) : span_(other.get()) {}
@@ -49,7 +51,7 @@ inline double homogeneous_coordinate(double x, double w) {
 // A B-spline curve in homogeneous form. The knot vector is the full, clamped one
 // (control_count + degree + 1 knots, the first and the last degree + 1 of them equal).
 // Each control point is stored as (w x, w y, w z, w); a non-rational curve has every w = 1.
-struct bs_curve_data {
+struct CURVIX_API bs_curve_data {
     int degree = 1;
     bool rational = false;
     int form = bs_form_open;
@@ -88,7 +90,7 @@ struct bs_curve_data {
 // A tensor-product B-spline surface. Control points are stored u-major: the point (i, j),
 // i along u and j along v, is number i * v_count + j. Pole flags: bit 1 the low side
 // collapses to a point, bit 2 the high side.
-struct bs_surface_data {
+struct CURVIX_API bs_surface_data {
     int degree_u = 1, degree_v = 1;
     bool rational = false;
     int form_u = bs_form_open, form_v = bs_form_open;

@@ -4,6 +4,8 @@
 // between the given ones (true_point); fit refines until every curve is within the tolerance.
 #pragma once
 
+#include "curvix/export.hxx"
+
 #include <vector>
 
 #include "curvix/bs2_curve.hxx"
@@ -12,7 +14,7 @@
 class surface;  // the kernel's surface: only carried here for the derived classes
 class int_cur;  // the kernel's intersection-curve kind, made by derived classes
 
-class curve_interp {
+class CURVIX_API curve_interp {
 public:
     // The point being corrected: per model-space curve a position, a unit tangent and the
     // tangent's magnitude; per parameter-space curve a parameter pair and a direction.

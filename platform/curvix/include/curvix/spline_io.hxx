@@ -2,11 +2,13 @@
 // (the kernel adapts its save files to it). Layout: docs/geometry.md, "Splines".
 #pragma once
 
+#include "curvix/export.hxx"
+
 #include "curvix/bs2_curve.hxx"
 #include "curvix/bs3_curve.hxx"
 #include "curvix/bs3_surface.hxx"
 
-class bs_writer {
+class CURVIX_API bs_writer {
 public:
     virtual ~bs_writer() = default;
     virtual void write_int(int value) = 0;
@@ -15,16 +17,16 @@ public:
 
 // A reader may throw on missing data; the layer itself checks every count and value it reads
 // and returns null for anything that does not make a valid spline.
-class bs_reader {
+class CURVIX_API bs_reader {
 public:
     virtual ~bs_reader() = default;
     virtual int read_int() = 0;
     virtual double read_real() = 0;
 };
 
-void bs3_curve_save(bs3_curve bs, bs_writer& out);
-bs3_curve bs3_curve_restore(bs_reader& in);
-void bs2_curve_save(bs2_curve bs, bs_writer& out);
-bs2_curve bs2_curve_restore(bs_reader& in);
-void bs3_surface_save(bs3_surface bs, bs_writer& out);
-bs3_surface bs3_surface_restore(bs_reader& in);
+CURVIX_API void bs3_curve_save(bs3_curve bs, bs_writer& out);
+CURVIX_API bs3_curve bs3_curve_restore(bs_reader& in);
+CURVIX_API void bs2_curve_save(bs2_curve bs, bs_writer& out);
+CURVIX_API bs2_curve bs2_curve_restore(bs_reader& in);
+CURVIX_API void bs3_surface_save(bs3_surface bs, bs_writer& out);
+CURVIX_API bs3_surface bs3_surface_restore(bs_reader& in);

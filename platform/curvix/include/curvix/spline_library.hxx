@@ -3,19 +3,21 @@
 // down through bs_set_tolerances whenever they change.
 #pragma once
 
+#include "curvix/export.hxx"
+
 // Nonzero on success. Calls are counted; only the first start and the last stop act.
-int initialize_spline();
-int terminate_spline();
+CURVIX_API int initialize_spline();
+CURVIX_API int terminate_spline();
 
 // Distance below which two points are one, and the fit tolerance used when a caller asks for
 // tolerance 0 ("as exact as the layer can make it"). Defaults 1e-6 and 1e-6.
-double bs_point_tolerance();
-double bs_default_fit_tolerance();
-void bs_set_tolerances(double point_tol, double fit_tol);
+CURVIX_API double bs_point_tolerance();
+CURVIX_API double bs_default_fit_tolerance();
+CURVIX_API void bs_set_tolerances(double point_tol, double fit_tol);
 
 // Newton steps the last point inversion (curve or surface) on this thread took after its
 // start was found; negative when it stopped at its bound of 60 steps before converging.
-int bs_last_newton_iterations();
+CURVIX_API int bs_last_newton_iterations();
 
 // Why the last operation of the layer that returned null or failure did so.
 enum bs_error_code {
@@ -32,6 +34,6 @@ enum bs_error_code {
     bs_fit_failed,        // "fit tolerance not reached"
     bs_bad_argument       // "argument out of range"
 };
-bs_error_code bs_last_error();
-const char* bs_error_message(bs_error_code code);
-void bs_set_error(bs_error_code code);
+CURVIX_API bs_error_code bs_last_error();
+CURVIX_API const char* bs_error_message(bs_error_code code);
+CURVIX_API void bs_set_error(bs_error_code code);

@@ -4,23 +4,29 @@
 // reference through a null pointer is never made.
 #pragma once
 
+#include <cstddef>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 
 namespace null_ref_detail {
+
+// The one sentinel of the type named `type_name` in the process, made by `make` in storage of
+// `size` bytes aligned to `alignment` on the first request from any library. Keyed by the
+// type's name rather than held in a template's static object: a library built with hidden
+// symbols holds its own copy of every template instance, and a NULL_REF passed across its
+// boundary must still be recognised (docs/layout.md, "Public and internal headers").
+void* shared_sentinel(const char* type_name, std::size_t size, std::size_t alignment, void (*make)(void*));
 
 // The sentinel of type T. Types that can be made empty get a real object (a careless write to
 // an omitted output then lands harmlessly in it); abstract and other types get storage of the
 // right size and alignment that is only ever compared by address.
 template <class T>
 T& sentinel() {
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-        static T object{};
-        return object;
-    } else {
-        alignas(T) static unsigned char storage[sizeof(T)];
-        return *std::launder(reinterpret_cast<T*>(storage));
-    }
+    static T* const object = static_cast<T*>(shared_sentinel(typeid(T).name(), sizeof(T), alignof(T), [](void* at) {
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) ::new (at) T{};
+    }));
+    return *object;
 }
 
 }  // namespace null_ref_detail

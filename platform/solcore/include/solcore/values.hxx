@@ -7,6 +7,11 @@
 #include <cmath>
 #include <limits>
 
+// The half turn as the modeller rounds it, 3.1415926535898: a double slightly above pi at full
+// precision. Constructions and tolerances that have always used this value keep it, so that
+// the same input gives the same corners, angles and meshes as before.
+inline constexpr double rounded_half_turn = 3.1415926535898;
+
 // ---------------------------------------------------------------------------------------------
 // position and vector
 // ---------------------------------------------------------------------------------------------
