@@ -5,6 +5,23 @@
 
 CWnd::~CWnd() = default;
 
+CDC* CWnd::GetDC() {
+    ++dc_fetches_;
+    int w = static_cast<int>(client_rect.Width()), h = static_cast<int>(client_rect.Height());
+    if (!image_ || image_->width() != w || image_->height() != h) {
+        const screen_capabilities& caps = screen_caps();
+        image_ = std::make_unique<CDC>(w, h, caps.pixels_per_inch_x, caps.pixels_per_inch_y, caps.depth);
+        image_->set_raster_caps(caps.raster_caps);
+    }
+    return image_.get();
+}
+
+int CWnd::ReleaseDC(CDC* dc) {
+    if (dc == nullptr || dc != image_.get()) return 0;
+    ++dc_releases_;
+    return 1;
+}
+
 void CWnd::Invalidate(bool erase) {
     ++invalidations_;
     if (erase) ++erasures_;

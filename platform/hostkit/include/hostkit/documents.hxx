@@ -1,11 +1,14 @@
 // The host's documents, views and windows as the framework meets them: CDocument with its
 // modified flag, path and views; COleServerDoc with its embedded and in-place states and its
-// items; CWnd and CView, whose invalidations are counted so that a headless host can see them.
+// items; CWnd and CView, whose invalidations are counted so that a headless host can see them,
+// and whose device context draws into an image of the window's client size.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "hostkit/device_context.hxx"
 #include "hostkit/object.hxx"
 #include "hostkit/strings.hxx"
 
@@ -19,11 +22,26 @@ class CWnd : public CObject {
     void Invalidate(bool erase = true);
     int invalidation_count() const { return invalidations_; }
     int erase_count() const { return erasures_; }
+    void GetClientRect(CRect* rect) const {
+        if (rect) *rect = client_rect;
+    }
+    // The window's own device context: an image of the client rectangle's size (made again at
+    // its new size when the rectangle changed) with the screen's capabilities. Every fetch and
+    // release is counted.
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+    int dc_fetch_count() const { return dc_fetches_; }
+    int dc_release_count() const { return dc_releases_; }
+    // The image drawn so far (null before the first GetDC).
+    const CDC* image() const { return image_.get(); }
     CRect client_rect;
 
   private:
     int invalidations_ = 0;
     int erasures_ = 0;
+    int dc_fetches_ = 0;
+    int dc_releases_ = 0;
+    std::unique_ptr<CDC> image_;
 };
 
 class CDocument : public CObject {
