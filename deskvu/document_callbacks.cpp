@@ -85,8 +85,9 @@ void render_roll_cb::execute(int type) {
     if (type == 1) m_handler->after_roll();
 }
 
-void CViewCallback::execute(int, view3d* view) {
-    if (!m_active || view != m_view || m_pDoc == nullptr) return;
+void CViewCallback::execute(int type, view3d* view) {
+    // Only a change of the view's camera changes the item; a redraw or the view's end does not.
+    if (type != VIEW_CAMERA_CHANGED || !m_active || view != m_view || m_pDoc == nullptr) return;
     m_pDoc->SetModifiedFlag(1);
     m_pDoc->MarkCameraResized();
     m_pDoc->MarkItemsStale();
