@@ -31,12 +31,6 @@ unit_vector default_direction(DefCamTypes type) {
     }
 }
 
-// The screen the document is measured on.
-CDC& screen_dc() {
-    static CDC screen;
-    return screen;
-}
-
 } // namespace
 
 void CVornDoc::DropDefaultCamera() {
@@ -159,7 +153,8 @@ int CVornDoc::GetExtent(CSize& size) {
 
 void CVornDoc::GetPixPerUnit(CDC* dc, double& x, double& y) {
     double k = GetUnitsScale() / 25.4;
-    CDC& device = dc ? *dc : screen_dc();
+    CScreenDC screen;
+    CDC& device = dc ? *dc : screen;
     x = device.GetDeviceCaps(CDC::LOGPIXELSX) * k * m_zoomX;
     y = device.GetDeviceCaps(CDC::LOGPIXELSY) * k * m_zoomY;
 }
@@ -177,7 +172,7 @@ void CVornDoc::InitViewCallback(view3d* view) {
 
 view3d* CVornDoc::SetDisplayTol() {
     if (m_pDefaultCamera == nullptr) return nullptr;
-    auto* view = new view_3d_CDC(nullptr, nullptr);
+    auto* view = new view_3d_CDC();
     get_All_Views().set_active(view);
     vorn_camera camera = view->camera();
     camera.width = m_pDefaultCamera->width;
@@ -186,7 +181,7 @@ view3d* CVornDoc::SetDisplayTol() {
     CSize extent;
     GetExtent(extent);
     // 0.01 mm to pixels of the screen.
-    CDC& screen = screen_dc();
+    CScreenDC screen;
     int cx = static_cast<int>(extent.cx / 100.0 / 25.4 * screen.GetDeviceCaps(CDC::LOGPIXELSX));
     int cy = static_cast<int>(extent.cy / 100.0 / 25.4 * screen.GetDeviceCaps(CDC::LOGPIXELSY));
     view->set_viewport(0, 0, cx, cy);

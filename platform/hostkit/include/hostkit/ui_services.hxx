@@ -80,8 +80,10 @@ const std::vector<save_load_report>& save_load_reports();
 void clear_save_load_reports();
 inline constexpr unsigned AFX_IDP_FAILED_TO_OPEN_DOC = 0xF101;
 
-// System colours: COLOR_WINDOW is the window background (white unless set).
+// System colours: COLOR_WINDOW is the window background (white unless set), COLOR_WINDOWTEXT
+// the text on it (black unless set).
 inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWTEXT = 8;
 unsigned long GetSysColor(int index);
 void set_system_color(int index, unsigned long colour);
 
