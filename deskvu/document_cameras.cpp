@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deskvu/view.hxx"
 #include "deskvu/view_3d_cdc.hxx"
 #include "hostkit/device_context.hxx"
 #include "solcore/api_frame.hxx"
@@ -116,7 +117,9 @@ vorn_camera& CVornDoc::GetDefaultCamera() {
                 m *= 10.0;
                 denominator *= 10.0;
             }
-            camera->image_scale = std::floor(m) / denominator;
+            // Past 762,000 mm across the floor is 0 (and three operations divide by the scale):
+            // the scale is then m / denominator itself.
+            camera->image_scale = std::floor(m) > 0.0 ? std::floor(m) / denominator : m / denominator;
             camera->width = camera->height = s;
             if (DefaultCamera != DefCamFitted)
                 SetDirection(*camera, default_direction(DefaultCamera), unit_vector(0, 0, 1));
@@ -157,6 +160,78 @@ void CVornDoc::GetPixPerUnit(CDC* dc, double& x, double& y) {
     CDC& device = dc ? *dc : screen;
     x = device.GetDeviceCaps(CDC::LOGPIXELSX) * k * m_zoomX;
     y = device.GetDeviceCaps(CDC::LOGPIXELSY) * k * m_zoomY;
+}
+
+namespace {
+// 0.01 mm per device unit of a context, across and down.
+double hundredths_per_pixel(const CDC& dc, int axis) {
+    int ppi = dc.GetDeviceCaps(axis == 0 ? CDC::LOGPIXELSX : CDC::LOGPIXELSY);
+    return ppi > 0 ? 2540.0 / ppi : 0.0;
+}
+} // namespace
+
+void CVornDoc::ComputeZoomFactors(const CSize& size) {
+    CScreenDC screen;
+    double cx = size.cx * hundredths_per_pixel(screen, 0), cy = size.cy * hundredths_per_pixel(screen, 1);
+    CSize extent;
+    GetExtent(extent);
+    // An extent of 0 (a degenerate camera) gives no ratio: that zoom stays 1.
+    m_zoomX = extent.cx != 0 ? cx / extent.cx : 1.0;
+    m_zoomY = extent.cy != 0 ? cy / extent.cy : 1.0;
+}
+
+void CVornDoc::ResizeExtent(const CSize& size) {
+    CScreenDC screen;
+    double x = 0.0, y = 0.0;
+    GetPixPerUnit(&screen, x, y);
+    if (x <= 0.0 || y <= 0.0) return;
+    vorn_camera& camera = GetDefaultCamera();
+    if (!(camera.image_scale > 0.0)) return;
+    camera.width = size.cx / x / camera.image_scale;
+    camera.height = size.cy / y / camera.image_scale;
+    m_cameraResized = 1;
+}
+
+void CVornDoc::OnSetItemRects(const CRect& position, const CRect&) {
+    CSize size = position.Size();
+    if (m_itemExtent == CSize(0, 0)) {
+        m_zoomX = m_zoomY = 1.0;
+        m_itemExtent = size;
+        return;
+    }
+    if (size == m_itemExtent) return;
+    ResizeExtent(size);
+    if (m_pHost) m_pHost->SetModifiedFlag(true);
+    m_cameraResized = 1;
+    m_itemsStale = 1;
+    if (CVornView* view = FindFirstView())
+        if (vorn_camera* camera = view->GetCamera()) {
+            camera->width = GetDefaultCamera().width;
+            camera->height = GetDefaultCamera().height;
+        }
+}
+
+void CVornDoc::OnCreateInPlaceFrame() {
+    m_itemExtent = CSize(0, 0);
+    if (CVornView* view = FindFirstView()) view->ResetView();
+}
+
+void CVornDoc::OnDestroyInPlaceFrame() {
+    if (CVornView* view = FindFirstView()) view->ResetView();
+}
+
+void CVornDoc::OnDeactivateUI() {
+    if (!m_itemsStale) return;
+    m_itemsStale = 0;
+    if (m_pHost && m_pHost->is_server_document()) static_cast<COleServerDoc*>(m_pHost)->UpdateAllItems(nullptr);
+}
+
+CVornView* CVornDoc::FindFirstView() {
+    if (m_pHost == nullptr) return nullptr;
+    for (CView* host_view : m_pHost->views())
+        if (CVornViewLocator::factory make = CVornViewLocator::find(host_view))
+            if (CVornView* view = make(host_view)) return view;
+    return nullptr;
 }
 
 void CVornDoc::InvalidateViews() {

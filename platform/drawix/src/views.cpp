@@ -88,8 +88,9 @@ void view3d::set_camera(const vorn_camera& camera) {
 void view3d::set_viewport(int x, int y, int width, int height) {
     vx_ = x;
     vy_ = y;
-    vw_ = width > 0 ? width : 1;
-    vh_ = height > 0 ? height : 1;
+    // A viewport may have no area (a window not shown yet); nothing divides by its size.
+    vw_ = width > 0 ? width : 0;
+    vh_ = height > 0 ? height : 0;
     invalidate_ctm();
 }
 

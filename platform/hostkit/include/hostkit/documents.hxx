@@ -14,7 +14,22 @@
 
 class CView;
 
+// Window styles and the creation structure a window may change before it is made.
+inline constexpr unsigned long WS_CLIPSIBLINGS = 0x04000000ul;
+inline constexpr unsigned long WS_CLIPCHILDREN = 0x02000000ul;
+struct CREATESTRUCT {
+    unsigned long style = 0;
+    const char* lpszClass = nullptr;
+};
+// Window class styles, and the registration of a class (recorded; its name is returned).
+inline constexpr unsigned CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8, CS_OWNDC = 0x20;
+inline constexpr unsigned IDC_ARROW = 32512;
+const char* AfxRegisterWndClass(unsigned class_style, unsigned cursor = 0, unsigned brush = 0, unsigned icon = 0);
+// The class style a registered name stands for (0 when none).
+unsigned registered_class_style(const char* name);
+
 class CWnd : public CObject {
+    HOST_DECLARE_RUNTIME(CWnd)
   public:
     CWnd() = default;
     ~CWnd() override;
@@ -85,6 +100,7 @@ class COleServerDoc : public CDocument {
 };
 
 class CView : public CWnd {
+    HOST_DECLARE_RUNTIME(CView)
   public:
     explicit CView(CDocument* document = nullptr);
     ~CView() override;

@@ -28,6 +28,12 @@ class CArchiveException : public std::exception {
     int m_cause;
 };
 
+// Raised for a request the object does not support (data of a format not offered).
+class CNotSupportedException : public std::exception {
+  public:
+    const char* what() const noexcept override { return "not supported"; }
+};
+
 class CFile {
   public:
     enum open_flags : unsigned {
