@@ -3,6 +3,7 @@
 #include "deskvu/document.hxx"
 
 #include "deskvu/selection.hxx"
+#include "drawix/input_handlers.hxx"
 
 CEntityCallback::CEntityCallback(CVornDoc* document) : m_pDoc(document) {}
 
@@ -54,6 +55,9 @@ render_entity_cb::~render_entity_cb() { delete m_handler; }
 
 void render_entity_cb::execute(int type, ENTITY* entity) {
     if (m_handler == nullptr || type > 6 || type < 0) return;
+    // The tools hear of entities that leave the model (removed, rolled away, cleared), so
+    // that none keeps a picked entity that is gone.
+    if (entity && (type == 1 || type == 3 || type == 5)) notify_entity_deletion(entity);
     switch (type) {
         case 0:
             m_handler->create_entity(entity);

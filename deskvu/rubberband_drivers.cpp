@@ -9,6 +9,7 @@
 #include "drawix/views.hxx"
 #include "solcore/construction_helpers.hxx"
 #include "solcore/tolerance.hxx"
+#include "tool_helpers.hxx"
 
 namespace {
 
@@ -19,11 +20,6 @@ void append(std::vector<float>& floats, const position& p) {
 position point_of(const std::vector<float>& floats, int i) {
     std::size_t k = 3 * static_cast<std::size_t>(i);
     return position(floats[k], floats[k + 1], floats[k + 2]);
-}
-
-// The projection of p onto the line through `root` along `direction`.
-position project_to_line(const position& p, const position& root, const unit_vector& direction) {
-    return root + ((p - root) % direction) * direction;
 }
 
 // Draws a polyline of float triples as rubber-band feedback.
@@ -78,7 +74,7 @@ void rubberband_sweep::compute(const pick_event& event) {
     // A pick that maps nowhere (a ray along the sweep) sweeps nothing: no copy shows.
     input_position mapped(m_origin);
     if (!map_position(event, mapped, 1, m_mapper.get())) mapped.set_position(m_origin);
-    vector d = project_to_line(mapped.get_position(), m_origin, m_direction) - m_origin;
+    vector d = project_onto_line(mapped.get_position(), m_origin, m_direction) - m_origin;
     m_displayPoints.clear();
     for (const position& p : m_profilePoints) append(m_displayPoints, p + d);
     if (is_zero(d.x(), resabs) && is_zero(d.y(), resabs) && is_zero(d.z(), resabs))
@@ -168,8 +164,8 @@ rubberband_block::rubberband_block(const position& c1, const position& c2, const
                                    const unit_vector& y_axis) {
     unit_vector direction = normalise(x_axis * y_axis);
     position origin = proj_pt_to_plane(c2, c1, direction);
-    std::vector<position> rectangle = {c1, project_to_line(origin, c1, x_axis), origin,
-                                       project_to_line(origin, c1, y_axis), c1};
+    std::vector<position> rectangle = {c1, project_onto_line(origin, c1, x_axis), origin,
+                                       project_onto_line(origin, c1, y_axis), c1};
     set_figure(rectangle, origin, direction, 1);
 }
 

@@ -91,6 +91,15 @@ void clear_input_event_handlers() {
 
 input_event_handler* get_first_input_event_handler() { return input_handler_stack::top(); }
 
+void notify_entity_deletion(ENTITY* entity) {
+    // A handler may take itself off while it hears: the next one is read first.
+    for (input_event_handler* h = input_handler_stack::top(); h != nullptr;) {
+        input_event_handler* next = h->next_handler();
+        h->process_entity_deletion(entity);
+        h = next;
+    }
+}
+
 namespace {
 pick_event last_event;
 int dispatch_depth = 0;

@@ -24,6 +24,10 @@ class position_array {
     const position& operator[](int i) const { return points_[static_cast<std::size_t>(i)]; }
     const std::vector<position>& points() const { return points_; }
     void clear() { points_.clear(); }
+    // Drops the last point (nothing when empty).
+    void remove_last() {
+        if (!points_.empty()) points_.pop_back();
+    }
 
   private:
     std::vector<position> points_;

@@ -114,6 +114,8 @@ int processMouseEvent(mouse_event_type type, const pick_event& event);
 // after processMouseEvent returns (a handler may take itself off and ask for its deletion as
 // the last thing it does).
 void delete_input_event_handler(input_event_handler* handler);
+// Tells every handler on the stack, from the top, that an entity left the model.
+void notify_entity_deletion(ENTITY* entity);
 // The last event given to processMouseEvent.
 const pick_event& last_pick_event();
 
