@@ -81,6 +81,7 @@ class ViewFixture : public ::testing::Test {
         initialize_booleans();
         ToolsInit();
         clear_message_boxes();
+        CVornView::m_bUseDefaultBgColor = 0; // the system window colour
         window = std::make_unique<HostView>(&host);
         window->client_rect = CRect(0, 0, 400, 300);
         document = std::make_unique<CVornDoc>(&host);
