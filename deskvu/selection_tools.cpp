@@ -63,6 +63,10 @@ int SelectionTool::process_event(mouse_event_type type, const pick_event& event)
     if (type == mouse_down) {
         ENTITY* picked = picked_entity(event, m_pFilter.get());
         m_dragging = 0;
+        // Every press is where a gesture begins: the release measures its movement from here,
+        // also for a Shift-click on a selected entity (whose press starts neither a drag nor
+        // a window).
+        m_firstEvent = event;
         if (m_allowDrag && picked && selection->Contains(picked)) {
             input_position position;
             if (map_position(event, position, 0, nullptr)) {

@@ -115,6 +115,17 @@ bool is_displayed(const ENTITY* entity) { return displayed.lookup(entity) >= 0 &
 bool is_highlighted(const ENTITY* entity) { return highlighted.lookup(entity) >= 0 && !entity->is_lost(); }
 const ENTITY_LIST& displayed_entities() { return displayed; }
 
+void shown_entities(ENTITY_LIST& entities) {
+    auto take = [&](const ENTITY_LIST& from) {
+        for (int i = 0; i < from.count(); ++i) {
+            ENTITY* e = from[i];
+            if (e != LIST_ENTRY_DELETED && e != nullptr && !e->is_lost()) entities.add(e);
+        }
+    };
+    take(displayed);
+    for (rendering_context* context : contexts()) take(context->entities());
+}
+
 void update_entity_display(ENTITY* entity) {
     if (entity == nullptr) return;
     for (rendering_context* context : contexts())

@@ -43,6 +43,9 @@ bool is_displayed(const ENTITY* entity);
 bool is_highlighted(const ENTITY* entity);
 // The displayed entities, in the order displayed.
 const ENTITY_LIST& displayed_entities();
+// What shows anywhere: the displayed entities, then those the rendering contexts hold (which
+// a document's views show), each once. Picks choose among these.
+void shown_entities(ENTITY_LIST& entities);
 // Draws a changed entity again in every view (its display lists are rebuilt).
 void update_entity_display(ENTITY* entity);
 void redisplay_entity(ENTITY* entity);
