@@ -7,6 +7,7 @@
 
 #include "deskvu/view.hxx"
 #include "deskvu/view_3d_cdc.hxx"
+#include "entity_extent.hxx"
 #include "hostkit/device_context.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -67,21 +68,24 @@ void CVornDoc::SetDirection(vorn_camera& camera, const unit_vector& direction, c
     camera.up = up;
 }
 
-int CVornDoc::Get3DExtent(position& low, position& high) {
-    if (m_pPart == nullptr) return 1;
-    ENTITY_LIST all;
-    m_pPart->get_entities(all);
-    // The boxes are read outside any public function: caching them is then not recorded as a
-    // change of the model, which would become an undo step of its own.
+int entities_extent(ENTITY_LIST& entities, position& low, position& high) {
     box extent;
     err_mess_type code = catch_error([&] {
-        all.init();
-        for (ENTITY* e = all.next(); e != nullptr; e = all.next())
+        entities.init();
+        for (ENTITY* e = entities.next(); e != nullptr; e = entities.next())
             extent = extent | get_entity_box(e, get_owner_transf_ptr(e));
     });
     if (code != 0 || extent.empty() || !extent.finite()) return 0;
     low = extent.low();
     high = extent.high();
+    return 1;
+}
+
+int CVornDoc::Get3DExtent(position& low, position& high) {
+    if (m_pPart == nullptr) return 1;
+    ENTITY_LIST all;
+    m_pPart->get_entities(all);
+    if (!entities_extent(all, low, high)) return 0;
     return (high - low).len() > 0.0 ? 1 : 0;
 }
 

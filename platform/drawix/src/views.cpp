@@ -102,16 +102,17 @@ double view3d::model_per_pixel() const {
     return std::max(across, down);
 }
 
-namespace {
-// The camera's screen axes: right and up, perpendicular to the view direction.
-void screen_axes(const vorn_camera& camera, unit_vector& right, unit_vector& up) {
-    unit_vector look = camera.view_direction();
-    vector r = look * camera.up;
+void vorn_camera::screen_axes(unit_vector& right, unit_vector& up) const {
+    unit_vector look = view_direction();
+    vector r = look * this->up;
     if (r.len() < 1e-12) r = look * unit_vector(1.0, 0.0, 0.0);
     if (r.len() < 1e-12) r = look * unit_vector(0.0, 1.0, 0.0);
     right = normalise(r);
     up = normalise(right * look);
 }
+
+namespace {
+void screen_axes(const vorn_camera& camera, unit_vector& right, unit_vector& up) { camera.screen_axes(right, up); }
 } // namespace
 
 unit_vector view3d::get_right() const {

@@ -32,6 +32,8 @@ class vorn_camera {
     // From the camera towards the target (the z axis when the two coincide).
     unit_vector view_direction() const;
     double distance() const { return (target - camera_position).len(); }
+    // The screen's axes the camera sees: right and up, perpendicular to the view direction.
+    void screen_axes(unit_vector& right, unit_vector& up) const;
 };
 
 // The saved camera of a part (stored as "vorn_camera" in part files).
