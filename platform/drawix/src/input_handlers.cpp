@@ -111,6 +111,10 @@ std::vector<input_event_handler*>& deferred_deletions() {
 
 const pick_event& last_pick_event() { return last_event; }
 
+void forget_view_of_last_event(const view3d* view) {
+    if (view && last_event.view() == view) last_event = pick_event(last_event.x(), last_event.y(), last_event.button(), nullptr, last_event.keys());
+}
+
 void delete_input_event_handler(input_event_handler* handler) {
     if (handler == nullptr) return;
     remove_input_event_handler(handler);

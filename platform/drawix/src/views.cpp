@@ -74,6 +74,7 @@ view3d::view3d() { get_All_Views().add(this); }
 
 view3d::~view3d() {
     rb_delete_view_notify(this);
+    forget_view_of_last_event(this);
     notify_view_callbacks(VIEW_DELETED, this);
     get_All_Views().remove(this);
     if (driver_ && driver_->get_view3d() == this) driver_->set_view3d(nullptr);
