@@ -22,17 +22,55 @@ position point_of(const std::vector<float>& floats, int i) {
     return position(floats[k], floats[k + 1], floats[k + 2]);
 }
 
-// Draws a polyline of float triples as rubber-band feedback.
-void draw_feedback(view3d* view, int count, const float* points) {
-    if (view == nullptr || count < 2) return;
-    view->set_rubberband_mode(1);
-    view->draw_polyline_3d(count, points, 0);
-    view->set_rubberband_mode(0);
-}
-
 bool named(const char* name, const char* own) { return name && std::strcmp(name, own) == 0; }
 
 } // namespace
+
+// ---- the rounds of drawing -----------------------------------------------------------------
+
+void rubberband_feedback::draw_feedback(int count, const float* points) {
+    if (m_view == nullptr || count < 2) return;
+    m_view->set_rubberband_mode(1);
+    m_view->draw_polyline_3d(count, points, 0);
+    m_view->set_rubberband_mode(0);
+}
+
+void rubberband_feedback::start(const pick_event& event) {
+    started_ = true;
+    m_view = event.view();
+    if (m_view == nullptr) return;
+    prepare(event);
+    compute(event);
+    draw_all();
+    m_view->flush();
+}
+
+void rubberband_feedback::update(const pick_event& event) {
+    if (m_view == nullptr) {
+        start(event);
+        return;
+    }
+    draw_moving();
+    compute(event);
+    draw_moving();
+    m_view->flush();
+}
+
+void rubberband_feedback::stop() {
+    started_ = false;
+    if (m_view == nullptr) return;
+    draw_all();
+    m_view->flush();
+    m_view = nullptr;
+}
+
+void rubberband_feedback::repaint(view3d* view) {
+    if (view != nullptr && view == m_view) draw_all();
+}
+
+void rubberband_feedback::delete_view_notify(view3d* view) {
+    if (view == m_view) m_view = nullptr;
+}
 
 // ---- sweep ---------------------------------------------------------------------------------
 
@@ -79,66 +117,33 @@ void rubberband_sweep::compute(const pick_event& event) {
     for (const position& p : m_profilePoints) append(m_displayPoints, p + d);
     if (is_zero(d.x(), resabs) && is_zero(d.y(), resabs) && is_zero(d.z(), resabs))
         m_visible = 0;
-    else if (m_view && m_view->is_perspective())
+    else if (view() && view()->is_perspective())
         m_visible = 1;
     else
-        m_visible = m_view && are_parallel(m_direction, m_view->get_out(), resnor) ? 0 : 1;
+        m_visible = view() && are_parallel(m_direction, view()->get_out(), resnor) ? 0 : 1;
 }
 
-void rubberband_sweep::draw_base() { draw_feedback(m_view, m_baseCount, m_basePoints.data()); }
+void rubberband_sweep::draw_base() { draw_feedback(m_baseCount, m_basePoints.data()); }
 
 void rubberband_sweep::draw_copy() {
-    if (m_view == nullptr || !m_visible || m_displayPoints.empty()) return;
-    draw_feedback(m_view, m_profileCount, m_displayPoints.data());
+    if (view() == nullptr || !m_visible || m_displayPoints.empty()) return;
+    draw_feedback(m_profileCount, m_displayPoints.data());
     if (m_sideStep == 0) return;
     int sides = std::min(m_baseCount, m_profileCount) - 1;
     for (int k = 0; k < sides; k += m_sideStep) {
         float side[6];
         std::memcpy(side, &m_basePoints[3 * static_cast<std::size_t>(k)], 3 * sizeof(float));
         std::memcpy(side + 3, &m_displayPoints[3 * static_cast<std::size_t>(k)], 3 * sizeof(float));
-        draw_feedback(m_view, 2, side);
+        draw_feedback(2, side);
     }
 }
 
-void rubberband_sweep::start(const pick_event& event) {
-    started_ = true;
-    m_view = event.view();
-    if (m_view == nullptr) return;
-    draw_base();
-    compute(event);
-    draw_copy();
-    m_view->flush();
-}
-
-void rubberband_sweep::update(const pick_event& event) {
-    if (m_view == nullptr) {
-        start(event);
-        return;
-    }
-    draw_copy();
-    compute(event);
-    draw_copy();
-    m_view->flush();
-}
-
-void rubberband_sweep::stop() {
-    started_ = false;
-    if (m_view == nullptr) return;
-    draw_base();
-    draw_copy();
-    m_view->flush();
-    m_view = nullptr;
-}
-
-void rubberband_sweep::repaint(view3d* view) {
-    if (view == nullptr || view != m_view) return;
+void rubberband_sweep::draw_all() {
     draw_base();
     draw_copy();
 }
 
-void rubberband_sweep::delete_view_notify(view3d* view) {
-    if (view == m_view) m_view = nullptr;
-}
+void rubberband_sweep::draw_moving() { draw_copy(); }
 
 bool rubberband_sweep::is_a(const char* name) const { return named(name, "Sweep_Rubberband_Driver"); }
 
@@ -201,7 +206,7 @@ void rubberband_sphere::compute(const pick_event& event) {
     double r = (mapped.get_position() - m_centre).len();
     position c = m_centre;
     double d = m_viewpointDistance;
-    if (m_view && m_view->is_perspective() && r < d) {
+    if (view() && view()->is_perspective() && r < d) {
         // The outline seen from the eye: where the cone of sight touches the sphere.
         double seen = std::sqrt(d * d - r * r) * r / d;
         double shift = std::sqrt(std::max(0.0, r * r - seen * seen));
@@ -214,59 +219,26 @@ void rubberband_sphere::compute(const pick_event& event) {
         append(m_points, c + r * std::cos(i * theta) * m_right + r * std::sin(i * theta) * m_up);
 }
 
-void rubberband_sphere::draw() { draw_feedback(m_view, point_count, m_points.data()); }
+void rubberband_sphere::draw_all() { draw_feedback(point_count, m_points.data()); }
 
-void rubberband_sphere::start(const pick_event& event) {
-    started_ = true;
-    m_view = event.view();
-    if (m_view == nullptr) return;
-    m_right = m_view->get_right();
-    m_up = m_view->get_up();
-    m_out = m_view->get_out();
-    if (m_view->is_perspective()) {
-        vector e = m_view->viewpoint() - m_centre;
-        unit_vector right = normalise(m_up * e);
-        unit_vector up = normalise(e * right);
-        m_out = normalise(e);
-        m_viewpointDistance = e.len();
-        if (is_zero(right, resabs) || is_zero(up, resabs)) {
-            m_right = m_view->get_right();
-            m_up = m_view->get_up();
-        } else {
-            m_right = right;
-            m_up = up;
-        }
+void rubberband_sphere::prepare(const pick_event& event) {
+    view3d* v = event.view();
+    m_right = v->get_right();
+    m_up = v->get_up();
+    m_out = v->get_out();
+    if (!v->is_perspective()) return;
+    vector e = v->viewpoint() - m_centre;
+    unit_vector right = normalise(m_up * e);
+    unit_vector up = normalise(e * right);
+    m_out = normalise(e);
+    m_viewpointDistance = e.len();
+    if (is_zero(right, resabs) || is_zero(up, resabs)) {
+        m_right = v->get_right();
+        m_up = v->get_up();
+    } else {
+        m_right = right;
+        m_up = up;
     }
-    compute(event);
-    draw();
-    m_view->flush();
-}
-
-void rubberband_sphere::update(const pick_event& event) {
-    if (m_view == nullptr) {
-        start(event);
-        return;
-    }
-    draw();
-    compute(event);
-    draw();
-    m_view->flush();
-}
-
-void rubberband_sphere::stop() {
-    started_ = false;
-    if (m_view == nullptr) return;
-    draw();
-    m_view->flush();
-    m_view = nullptr;
-}
-
-void rubberband_sphere::repaint(view3d* view) {
-    if (view != nullptr && view == m_view) draw();
-}
-
-void rubberband_sphere::delete_view_notify(view3d* view) {
-    if (view == m_view) m_view = nullptr;
 }
 
 bool rubberband_sphere::is_a(const char* name) const { return named(name, "Sphere_Rubberband_Driver"); }
@@ -300,7 +272,7 @@ void rubberband_spline::set_end_direction(const unit_vector* direction) {
     m_pEndDir = direction ? std::make_unique<unit_vector>(*direction) : nullptr;
 }
 
-void rubberband_spline::draw(const pick_event& event) {
+void rubberband_spline::compute(const pick_event& event) {
     int m = m_count + 1; // the positions and the mouse
     if (m < 2) {
         m_displayCount = 0;
@@ -334,53 +306,14 @@ void rubberband_spline::draw(const pick_event& event) {
             bs3_curve_delete(curve);
         }
     }
-    draw_display_points();
 }
 
-void rubberband_spline::draw_display_points() { draw_feedback(m_view, m_displayCount, m_displayPoints.data()); }
-
-void rubberband_spline::undraw() {
-    if (m_view && m_displayCount > 1) draw_display_points();
-}
-
-void rubberband_spline::start(const pick_event& event) {
-    started_ = true;
-    m_view = event.view();
-    if (m_view == nullptr) return;
-    draw(event);
-    m_view->flush();
-}
-
-void rubberband_spline::update(const pick_event& event) {
-    if (m_view == nullptr) {
-        start(event);
-        return;
-    }
-    undraw();
-    draw(event);
-    m_view->flush();
-}
-
-void rubberband_spline::stop() {
-    started_ = false;
-    if (m_view == nullptr) return;
-    undraw();
-    m_view->flush();
-    m_view = nullptr;
-}
-
-void rubberband_spline::repaint(view3d* view) {
-    if (view != nullptr && view == m_view) draw_display_points();
-}
-
-void rubberband_spline::delete_view_notify(view3d* view) {
-    if (view == m_view) m_view = nullptr;
-}
+void rubberband_spline::draw_all() { draw_feedback(m_displayCount, m_displayPoints.data()); }
 
 void rubberband_spline::reset() {
-    if (m_view) {
-        undraw();
-        m_view = nullptr;
+    if (view()) {
+        draw_all(); // erases the figure
+        forget_view();
     }
     m_count = 0;
     m_displayCount = 0;

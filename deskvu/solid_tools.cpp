@@ -23,6 +23,18 @@ int primitive_process_event(Tool& tool, mouse_event_type type, const pick_event&
     if (!map_position(event, position, 0, mapper)) return 1;
     return tool.process_position_event(position);
 }
+
+// The block's and cylinder's mappers: state 1 on the base plane, state 2 along the axis.
+template <class Tool>
+int three_click_process_event(Tool& tool, mouse_event_type type, const pick_event& event, int state,
+                              const position& base_root, const position& axis_root, const unit_vector& axis) {
+    plane_position_mapper base(base_root, axis);
+    line_position_mapper along(axis_root, axis);
+    position_mapper* mapper = state == 1   ? static_cast<position_mapper*>(&base)
+                              : state == 2 ? static_cast<position_mapper*>(&along)
+                                           : nullptr;
+    return primitive_process_event(tool, type, event, mapper);
+}
 } // namespace
 
 // ---- Booleans ------------------------------------------------------------------------------
@@ -96,12 +108,7 @@ void SolidBlockTool::SetAxes(const unit_vector& x_axis, const unit_vector& y_axi
 }
 
 int SolidBlockTool::process_event(mouse_event_type type, const pick_event& event) {
-    plane_position_mapper base(m_corner1, m_zAxis);
-    line_position_mapper height(m_corner2, m_zAxis);
-    position_mapper* mapper = m_state == 1 ? static_cast<position_mapper*>(&base)
-                              : m_state == 2 ? static_cast<position_mapper*>(&height)
-                                             : nullptr;
-    return primitive_process_event(*this, type, event, mapper);
+    return three_click_process_event(*this, type, event, m_state, m_corner1, m_corner2, m_zAxis);
 }
 
 int SolidBlockTool::process_position_event(const input_position& position) {
@@ -140,12 +147,7 @@ void SolidCylinderTool::activate() {
 }
 
 int SolidCylinderTool::process_event(mouse_event_type type, const pick_event& event) {
-    plane_position_mapper base(m_centre, m_axis);
-    line_position_mapper along(m_centre, m_axis);
-    position_mapper* mapper = m_state == 1 ? static_cast<position_mapper*>(&base)
-                              : m_state == 2 ? static_cast<position_mapper*>(&along)
-                                             : nullptr;
-    return primitive_process_event(*this, type, event, mapper);
+    return three_click_process_event(*this, type, event, m_state, m_centre, m_centre, m_axis);
 }
 
 int SolidCylinderTool::process_position_event(const input_position& position) {

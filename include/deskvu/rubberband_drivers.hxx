@@ -13,20 +13,41 @@
 
 class view3d;
 
-// A fixed base figure and a profile swept along a direction to the mouse, with side lines
-// joining base point k and swept point k for every side step-th k.
-class rubberband_sweep : public rubberband_driver {
+// What the framework's drivers share: the view they draw in (the first event's), and the
+// rounds of drawing. Start computes the figure and draws it; each update draws the moving
+// part again (erasing it), computes and draws it anew; stop draws everything again (erasing
+// it) and forgets the view; a repaint of the view draws everything.
+class rubberband_feedback : public rubberband_driver {
   public:
-    rubberband_sweep(int base_count, const position* base, int profile_count, const position* profile,
-                     const position& origin, const unit_vector& direction);
-    ~rubberband_sweep() override;
-
     void start(const pick_event& event) override;
     void update(const pick_event& event) override;
     void stop() override;
     void repaint(view3d* view) override;
-    bool is_a(const char* name) const override;
     void delete_view_notify(view3d* view) override;
+    view3d* view() const { return m_view; }
+
+  protected:
+    // Before the first figure of a view (the view is known then).
+    virtual void prepare(const pick_event&) {}
+    virtual void compute(const pick_event& event) = 0;
+    virtual void draw_all() = 0;
+    virtual void draw_moving() { draw_all(); }
+    // Draws a polyline of float triples as rubber-band feedback.
+    void draw_feedback(int count, const float* points);
+    void forget_view() { m_view = nullptr; }
+
+  private:
+    view3d* m_view = nullptr;
+};
+
+// A fixed base figure and a profile swept along a direction to the mouse, with side lines
+// joining base point k and swept point k for every side step-th k.
+class rubberband_sweep : public rubberband_feedback {
+  public:
+    rubberband_sweep(int base_count, const position* base, int profile_count, const position* profile,
+                     const position& origin, const unit_vector& direction);
+    ~rubberband_sweep() override;
+    bool is_a(const char* name) const override;
 
     int base_count() const { return m_baseCount; }
     int profile_count() const { return m_profileCount; }
@@ -37,7 +58,6 @@ class rubberband_sweep : public rubberband_driver {
     position base_point(int i) const;
     // A swept point (the profile point while nothing was swept).
     position display_point(int i) const;
-    view3d* view() const { return m_view; }
 
   protected:
     rubberband_sweep();
@@ -48,8 +68,11 @@ class rubberband_sweep : public rubberband_driver {
     // across); 0 when the two are parallel.
     int get_extreme_pts(const unit_vector& across, position& extreme) const;
 
+    void compute(const pick_event& event) override;
+    void draw_all() override;
+    void draw_moving() override;
+
   private:
-    void compute(const pick_event& event);
     void draw_base();
     void draw_copy();
     std::vector<float> m_basePoints;
@@ -61,7 +84,6 @@ class rubberband_sweep : public rubberband_driver {
     unit_vector m_direction{0.0, 0.0, 1.0};
     std::unique_ptr<line_position_mapper> m_mapper;
     int m_sideStep = 1;
-    view3d* m_view = nullptr;
     int m_visible = 1;
 };
 
@@ -83,17 +105,11 @@ class rubberband_cylinder : public rubberband_sweep {
 
 // A sphere about a centre through the mouse, drawn as its outline: in a perspective view the
 // circle where the sphere meets its cone of sight from the eye.
-class rubberband_sphere : public rubberband_driver {
+class rubberband_sphere : public rubberband_feedback {
   public:
     static constexpr int point_count = 24;
     explicit rubberband_sphere(const position& centre);
-
-    void start(const pick_event& event) override;
-    void update(const pick_event& event) override;
-    void stop() override;
-    void repaint(view3d* view) override;
     bool is_a(const char* name) const override;
-    void delete_view_notify(view3d* view) override;
 
     position point(int i) const;
     const unit_vector& right() const { return m_right; }
@@ -101,31 +117,27 @@ class rubberband_sphere : public rubberband_driver {
     const unit_vector& out() const { return m_out; }
     double viewpoint_distance() const { return m_viewpointDistance; }
 
+  protected:
+    void prepare(const pick_event& event) override;
+    void compute(const pick_event& event) override;
+    void draw_all() override;
+
   private:
-    void compute(const pick_event& event);
-    void draw();
     position m_centre;
     unit_vector m_right{1.0, 0.0, 0.0}, m_up{0.0, 1.0, 0.0}, m_out{0.0, 0.0, 1.0};
     double m_viewpointDistance = 0.0;
     std::vector<float> m_points;
-    view3d* m_view = nullptr;
 };
 
 // A spline interpolated through the collected positions and the mouse, with optional end
 // directions.
-class rubberband_spline : public rubberband_driver {
+class rubberband_spline : public rubberband_feedback {
   public:
     static constexpr int max_display_points = 128;
     static constexpr int min_display_points = 16;
     rubberband_spline();
     ~rubberband_spline() override;
-
-    void start(const pick_event& event) override;
-    void update(const pick_event& event) override;
-    void stop() override;
-    void repaint(view3d* view) override;
     bool is_a(const char* name) const override;
-    void delete_view_notify(view3d* view) override;
 
     void add_position(const position& p);
     void remove_last_position();
@@ -139,12 +151,13 @@ class rubberband_spline : public rubberband_driver {
     int count() const { return m_count; }
     int display_count() const { return m_displayCount; }
     position display_point(int i) const;
-    view3d* view() const { return m_view; }
+
+  protected:
+    // Maps the mouse and interpolates the display points through the positions and it.
+    void compute(const pick_event& event) override;
+    void draw_all() override;
 
   private:
-    void draw(const pick_event& event);
-    void draw_display_points();
-    void undraw();
     std::vector<position> m_positions;
     int m_count = 0;
     std::vector<float> m_displayPoints;
@@ -152,5 +165,4 @@ class rubberband_spline : public rubberband_driver {
     int m_pointsPerSpan = 6;
     std::unique_ptr<unit_vector> m_pStartDir;
     std::unique_ptr<unit_vector> m_pEndDir;
-    view3d* m_view = nullptr;
 };
