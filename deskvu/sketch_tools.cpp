@@ -12,22 +12,33 @@
 
 // ---- lines, circles, rectangles ------------------------------------------------------------
 
+namespace {
+// Two clicks: the first keeps its position and follows the mouse with a driver made from it,
+// the second ends the driver and makes the shape from both positions.
+template <class Driver, class Make>
+void two_clicks(int& state, position& first, rubberband_driver*& driver, const position& p, Make&& make) {
+    if (state == 0) {
+        first = p;
+        turn_on_rubberbanding(driver, new Driver(first));
+        state = 1;
+    } else {
+        turn_off_rubberbanding(driver);
+        make(first, p);
+        state = 0;
+    }
+}
+} // namespace
+
 LineTool::~LineTool() { turn_off_rubberbanding(m_pDriver); }
 
 void LineTool::ShowPrompt() {}
 
 int LineTool::process_position_event(const input_position& position) {
-    const ::position& p = position.get_position();
-    if (m_state == 0) {
-        m_start = p;
-        turn_on_rubberbanding(m_pDriver, new rubberband_line(m_start));
-        m_state = 1;
-    } else {
-        turn_off_rubberbanding(m_pDriver);
-        EDGE* edge = nullptr;
-        MakeLine(m_start, p, edge);
-        m_state = 0;
-    }
+    two_clicks<rubberband_line>(m_state, m_start, m_pDriver, position.get_position(),
+                                [](const ::position& a, const ::position& b) {
+                                    EDGE* edge = nullptr;
+                                    MakeLine(a, b, edge);
+                                });
     ShowPrompt();
     return 0;
 }
@@ -83,17 +94,11 @@ int CircleTool::process_position_event(const input_position& position) {
 RectangleTool::~RectangleTool() { turn_off_rubberbanding(m_pDriver); }
 
 int RectangleTool::process_position_event(const input_position& position) {
-    const ::position& p = position.get_position();
-    if (m_state == 0) {
-        m_corner = p;
-        turn_on_rubberbanding(m_pDriver, new rubberband_rectangle(m_corner));
-        m_state = 1;
-    } else {
-        turn_off_rubberbanding(m_pDriver);
-        BODY* body = nullptr;
-        MakeRectangle(m_corner, p, body);
-        m_state = 0;
-    }
+    two_clicks<rubberband_rectangle>(m_state, m_corner, m_pDriver, position.get_position(),
+                                     [](const ::position& a, const ::position& b) {
+                                         BODY* body = nullptr;
+                                         MakeRectangle(a, b, body);
+                                     });
     return 0;
 }
 
