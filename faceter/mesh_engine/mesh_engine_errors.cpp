@@ -9,8 +9,10 @@ const err_mess_list mesh_messages[] = {
     {"YF_MESH_SEAM_SPLIT_LIMIT", "seam splitting stopped at its round limit"},
     {"YF_MESH_NODE_LIMIT", "mesh refinement stopped at its node limit"},
     {"YF_MESH_SEAM_CORNERS_UNBUILT",
-     "face not meshed: on a surface closed both ways, the seam cut of loops that wind round it or cross both "
-     "seams is not built"},
+     "face not meshed: on a surface closed both ways, the seam cut is not built where a side is a pole or one "
+     "chord of a boundary edge crosses both seams"},
+    {"YF_MESH_SEAM_CROSSINGS_INCONSISTENT",
+     "face not meshed: its loops do not cross the seams of its surface as the boundary of one region does"},
     {nullptr, nullptr}};
 }  // namespace
 

@@ -36,7 +36,7 @@ double corner_quality(double chord_sq, double height_sq) {
 }
 }  // namespace
 
-YF_VU_NODE::YF_VU_NODE(YF_VU_SET& set) : next_(this), fsucc_(this), vsucc_(this) {
+YF_VU_NODE::YF_VU_NODE(YF_VU_SET& set) : next_(this), fsucc_(this), vsucc_(this), set_(&set) {
     if (set.last_ != nullptr) {
         next_ = set.last_->next_;
         set.last_->next_ = this;
@@ -113,9 +113,10 @@ void YF_VU_NODE::copy_data(const YF_VU_NODE* src) {
 }
 
 void YF_VU_NODE::mark_face(unsigned flag) {
+    const std::uint32_t stamp = (flag & 1u) ? set_->mark_generation_[0] : 0;
     YF_VU_NODE* n = this;
     do {
-        n->set_mark(flag);
+        n->mark_stamp_[0] = stamp;
         n = n->fsucc_;
     } while (n != this);
 }
@@ -191,15 +192,21 @@ int YF_VU_SET::grab_lock(int bits) {
     return 1;
 }
 
-void YF_VU_SET::clear_pmark() {
-    for_each_live([](YF_VU_NODE* n) { n->set_pmark(0); });
+// A new generation unmarks every node at once; when the counter wraps, the stamps are reset
+// so that no old stamp can match a new generation.
+void YF_VU_SET::clear_mark_kind(int kind) {
+    if (++mark_generation_[kind] != 0) return;
+    mark_generation_[kind] = 1;
+    YF_VU_NODE* n = last_;
+    if (n == nullptr) return;
+    do {
+        n = n->next_;
+        n->mark_stamp_[kind] = 0;
+    } while (n != last_);
 }
-void YF_VU_SET::clear_amark() {
-    for_each_live([](YF_VU_NODE* n) { n->set_amark(0); });
-}
-void YF_VU_SET::clear_markers() {
-    for_each_live([](YF_VU_NODE* n) { n->set_mark(0); });
-}
+void YF_VU_SET::clear_pmark() { clear_mark_kind(1); }
+void YF_VU_SET::clear_amark() { clear_mark_kind(2); }
+void YF_VU_SET::clear_markers() { clear_mark_kind(0); }
 
 void YF_VU_SET::make_edge(YF_VU_NODE*& p, YF_VU_NODE*& q) {
     p = new YF_VU_NODE(*this);

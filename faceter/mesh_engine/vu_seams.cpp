@@ -6,6 +6,7 @@
 #include "meshor/vu_seams.hxx"
 
 #include <cmath>
+#include <vector>
 
 #include "meshor/containers.hxx"
 #include "meshor/mesh_engine_errors.hxx"
@@ -52,16 +53,22 @@ void add_record(YF_STRUCT_ARRAY* records, const YF_SEAM& seam, YF_VU_NODE* node,
     r->b = seam.b_coord(node);
 }
 
-// By b, values within resabs counting as equal; at equal b a high-to-low record comes first.
-int compare_records(const void* x, const void* y) {
+// By b, values within resabs counting as equal; at equal b a record of kind `first` comes
+// before one of the other crossing kind.
+template <int first>
+int compare_records_by_b(const void* x, const void* y) {
+    constexpr int second = first == high_to_low ? low_to_high : high_to_low;
     const auto* a = static_cast<const seam_record*>(x);
     const auto* b = static_cast<const seam_record*>(y);
     if (b->b - a->b > resabs) return -1;
     if (a->b - b->b > resabs) return 1;
-    if (a->kind == high_to_low && b->kind == low_to_high) return -1;
-    if (a->kind == low_to_high && b->kind == high_to_low) return 1;
+    if (a->kind == first && b->kind == second) return -1;
+    if (a->kind == second && b->kind == first) return 1;
     return 0;
 }
+
+// The single-seam order: at equal b a high-to-low record first.
+int compare_records(const void* x, const void* y) { return compare_records_by_b<high_to_low>(x, y); }
 
 int loop_size(YF_VU_NODE* n) { return yf_vu_face_loop_size(n); }
 
@@ -69,7 +76,10 @@ int loop_size(YF_VU_NODE* n) { return yf_vu_face_loop_size(n); }
 int walk_bound(YF_VU_NODE* n) { return 8 * loop_size(n) + 64; }
 
 // Splits the loop from `start` (a node off the seam) at seam crossings and pole points.
-void split_loop_at_seam_and_poles(YF_VU_SET* set, const YF_SEAM& seam, YF_VU_NODE* start) {
+// On a surface closed both ways (`other`, the second seam), b is periodic too: an edge that
+// also crosses the other seam is measured the short way in b, and the crossing is taken back
+// into the box.
+void split_loop_at_seam_and_poles(YF_VU_SET* set, const YF_SEAM& seam, YF_VU_NODE* start, const YF_SEAM* other) {
     const int bound = walk_bound(start);
     YF_VU_NODE* n = start;
     for (int steps = 0; steps < bound; ++steps) {
@@ -82,7 +92,18 @@ void split_loop_at_seam_and_poles(YF_VU_SET* set, const YF_SEAM& seam, YF_VU_NOD
             double t = 0.0;
             PAR_POS x;
             YF_EDGE_SPLITTER splitter = set->get_edge_splitter();
-            if (splitter != nullptr && seam.simple_crossing(n->get_par_pos(), next->get_par_pos(), t, x)) {
+            PAR_POS ahead = next->get_par_pos();
+            if (other != nullptr) {
+                const double b0 = seam.b_coord(n);
+                ahead = seam.pos(seam.a_coord(ahead), b0 + other->regularize_step(seam.b_coord(ahead) - b0));
+            }
+            if (splitter != nullptr && seam.simple_crossing(n->get_par_pos(), ahead, t, x)) {
+                if (other != nullptr) {
+                    double b = seam.b_coord(x);
+                    if (b > seam.b_hi()) b -= other->period();
+                    else if (b < seam.b_lo()) b += other->period();
+                    x = seam.pos(seam.a_coord(x), b);
+                }
                 YF_VU_NODE* q = nullptr;
                 YF_VU_NODE* r = nullptr;
                 splitter(set->get_app_ptr(), n, x, t, seam.transverse_vector(), q, r, 1, 1);
@@ -136,7 +157,7 @@ int collect_records(YF_VU_SET* set, const YF_SEAM& seam, YF_STRUCT_ARRAY* record
             if (seam.seam_id(back) != 0) continue;
             start = back;
         }
-        split_loop_at_seam_and_poles(set, seam, start);
+        split_loop_at_seam_and_poles(set, seam, start, other);
 
         const int bound = walk_bound(start);
         YF_VU_NODE* prev = start;
@@ -362,6 +383,193 @@ bool nudge_lone_record(const YF_SEAM& seam, YF_STRUCT_ARRAY* records) {
 
 bool any_pole(const YF_SEAM& seam) { return seam.is_singular(-1) || seam.is_singular(1); }
 
+// Records at equal b (within resabs) on a doubly periodic surface: a crossing from low to high
+// before one from high to low. The two then pass one point of the seam with the region on both
+// sides of it (a kind 0 crossing has the region below it, a kind 1 crossing above), so the arc
+// of the seam below ends there and the arc above starts there.
+int compare_records_pinched(const void* x, const void* y) { return compare_records_by_b<low_to_high>(x, y); }
+
+// Moves a node that is a record of both seams (a boundary passing the corner where the seams
+// meet) 4 resabs off both seams, towards the copies its face successor lies nearest, and
+// collects again: its edges then cross the seams at nodes of their own, near the corner, and
+// the corner itself is inside the face or outside it. Bounded by 8 rounds.
+template <class Collect>
+void nudge_corner_records(const YF_SEAM& seam_u, YF_STRUCT_ARRAY* records_u, const YF_SEAM& seam_v,
+                          YF_STRUCT_ARRAY* records_v, Collect collect_both) {
+    for (int round = 0; round < 8; ++round) {
+        bool moved = false;
+        for (YF_STRUCT_ARRAY* records : {records_u, records_v})
+            for (int i = 0; i < records->count(); ++i) {
+                YF_VU_NODE* n = record(records, i)->node;
+                if (seam_u.seam_id(n) == 0 || seam_v.seam_id(n) == 0 || n->get_exterior()) continue;
+                YF_VU_NODE* next = n->fsucc();
+                for (const YF_SEAM* seam : {&seam_u, &seam_v})
+                    seam->install_coordinates(n, seam->nearest_seam_id(next) < 0 ? seam->a_lo() + 4 * resabs
+                                                                                  : seam->a_hi() - 4 * resabs);
+                moved = true;
+            }
+        if (!moved) return;
+        collect_both();
+    }
+    sys_warning(yf_mesh_error(YF_MESH_SEAM_SPLIT_LIMIT));
+}
+
+// The ends of the seam arcs that run into the corner where the two seams meet: the arc from
+// b_lo leaves it on the high copy, the arc to b_hi reaches it on the low copy.
+struct corner_ends {
+    YF_VU_NODE* from_low = nullptr;
+    YF_VU_NODE* to_high = nullptr;
+};
+
+// A seam edge to be divided once its ends are all joined: its first node and the pieces.
+struct pending_split {
+    YF_VU_NODE* node;
+    int pieces;
+    unsigned long model_from;
+    YF_VU_NODE* mate;
+    unsigned long model_to;
+};
+
+// The arcs of one seam circle that lie inside the face, taken round the circle from b_lo: a
+// crossing from high to low starts an arc (the face lies above it), one from low to high ends
+// it, a touch inside an arc divides it. Each arc becomes a seam edge joined to its records'
+// nodes, its high-copy side running up from its start, its low-copy side down from its end; an
+// arc through b_lo or b_hi runs into the corner, whose ends are left for the corner closing.
+// `inside_at_corner` is whether the corner lies inside the face (-1: unknown, taken from the
+// records). Returns false when the records do not alternate as a closed boundary's must.
+bool cut_seam_arcs(YF_VU_SET* set, const YF_SEAM& seam, YF_STRUCT_ARRAY* records, int& inside_at_corner,
+                   corner_ends& ends, std::vector<pending_split>& splits) {
+    const int n = records->count();
+    int first_crossing = -1;
+    for (int i = 0; i < n && first_crossing < 0; ++i)
+        if (record(records, i)->kind == low_to_high || record(records, i)->kind == high_to_low) first_crossing = i;
+    if (first_crossing >= 0) {
+        const int wraps = record(records, first_crossing)->kind == low_to_high ? 1 : 0;
+        if (inside_at_corner >= 0 && inside_at_corner != wraps) return false;
+        inside_at_corner = wraps;
+    } else if (n > 0 || inside_at_corner < 0) {
+        return n == 0;  // touches alone tell nothing; no record at all is decided by the other seam
+    }
+    const double b_span = seam.b_hi() - seam.b_lo();
+    auto join = [&](YF_VU_NODE* from, double from_b, YF_VU_NODE* to, double to_b) {
+        YF_VU_NODE* s = nullptr;
+        YF_VU_NODE* t = nullptr;
+        set->make_edge(s, t, 1);
+        if (from != nullptr) {
+            vtwist(from, s);
+            seam.install_coordinates(from, seam.a_lo(), from_b);
+        } else {
+            ends.from_low = s;
+        }
+        seam.install_coordinates(s, seam.a_hi(), from_b);
+        if (to != nullptr) {
+            vtwist(to, t);
+            seam.install_coordinates(to, seam.a_hi(), to_b);
+        } else {
+            ends.to_high = t;
+        }
+        seam.install_coordinates(t, seam.a_lo(), to_b);
+        set->register_seam_edge(s);
+        const double fraction = b_span > 0 ? (to_b - from_b) / b_span : 0.0;
+        const int pieces = fraction >= 0.9 ? 3 : fraction >= 0.45 ? 2 : 1;
+        splits.push_back({s, pieces, from != nullptr ? from->get_model_ptr() : 0, t,
+                          to != nullptr ? to->get_model_ptr() : 0});
+        return t;
+    };
+    bool inside = inside_at_corner == 1;
+    YF_VU_NODE* open = nullptr;  // the start of the arc inside; null: the corner
+    double open_b = seam.b_lo();
+    for (int i = 0; i < n; ++i) {
+        seam_record* r = record(records, i);
+        switch (r->kind) {
+        case high_to_low:
+            if (inside) return false;
+            open = r->node;
+            open_b = r->b;
+            inside = true;
+            break;
+        case low_to_high:
+            if (!inside) return false;
+            join(open, open_b, r->node, r->b);
+            inside = false;
+            break;
+        case touch_low:
+        case touch_high:
+            if (inside) {
+                YF_VU_NODE* t = join(open, open_b, r->node, r->b);
+                open = r->kind == touch_high ? t : r->node;
+                open_b = r->b;
+            }
+            break;
+        default:
+            return false;
+        }
+    }
+    if (inside != (inside_at_corner == 1)) return false;
+    if (inside) join(open, open_b, nullptr, seam.b_hi());
+    return true;
+}
+
+// Cuts the loops of a face on a surface closed both ways and without poles along both seams.
+// The corner where the seams meet, when inside the face, becomes one vertex with a use at each
+// corner of the box joining the four seam arcs that reach it. Loops whose records do not
+// alternate fail the face (YF_MESH_SEAM_CROSSINGS_INCONSISTENT).
+void cut_double_seam(YF_VU_SET* set, const YF_SEAM& seam_u, YF_STRUCT_ARRAY* records_u, const YF_SEAM& seam_v,
+                     YF_STRUCT_ARRAY* records_v) {
+    // An edge of a loop that runs from a crossing of one seam straight to a crossing of the
+    // other (one chord of a model edge passing the corner) is not meshed soundly yet: when the
+    // mesher takes the two crossing nodes off the boundary again, it shifts the facets at each
+    // across one seam only, and the healed chord spans the whole box.
+    for (int i = 0; i < records_u->count(); ++i) {
+        YF_VU_NODE* n = record(records_u, i)->node;
+        for (int j = 0; j < records_v->count(); ++j) {
+            YF_VU_NODE* m = record(records_v, j)->node;
+            if (n->fsucc() == m || m->fsucc() == n) sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
+        }
+    }
+    records_u->sort(compare_records_pinched);
+    records_v->sort(compare_records_pinched);
+    int inside_at_corner = -1;
+    corner_ends ends_u, ends_v;
+    std::vector<pending_split> splits;
+    // A seam with crossings decides whether the corner is inside the face; one without takes
+    // the other's answer, so it is cut second.
+    auto decides = [](YF_STRUCT_ARRAY* records) {
+        for (int i = 0; i < records->count(); ++i) {
+            const int kind = record(records, i)->kind;
+            if (kind == low_to_high || kind == high_to_low) return true;
+        }
+        return false;
+    };
+    const bool u_first = decides(records_u);
+    if (!u_first && !decides(records_v)) sys_error(yf_mesh_error(YF_MESH_SEAM_CROSSINGS_INCONSISTENT));
+    const YF_SEAM& first = u_first ? seam_u : seam_v;
+    const YF_SEAM& second = u_first ? seam_v : seam_u;
+    if (!cut_seam_arcs(set, first, u_first ? records_u : records_v, inside_at_corner, u_first ? ends_u : ends_v,
+                       splits) ||
+        !cut_seam_arcs(set, second, u_first ? records_v : records_u, inside_at_corner, u_first ? ends_v : ends_u,
+                       splits))
+        sys_error(yf_mesh_error(YF_MESH_SEAM_CROSSINGS_INCONSISTENT));
+    if (inside_at_corner == 1) {
+        YF_VU_NODE* u_low = ends_u.from_low;   // at (u_hi, v_lo), running up the u_hi copy
+        YF_VU_NODE* u_high = ends_u.to_high;   // at (u_lo, v_hi), running down the u_lo copy
+        YF_VU_NODE* v_low = ends_v.from_low;   // at (u_hi, v_hi), running along the v_hi copy
+        YF_VU_NODE* v_high = ends_v.to_high;   // at (u_lo, v_lo), running along the v_lo copy
+        if (u_low == nullptr || u_high == nullptr || v_low == nullptr || v_high == nullptr)
+            sys_error(yf_mesh_error(YF_MESH_SEAM_CROSSINGS_INCONSISTENT));
+        vtwist(u_low, u_high);
+        vtwist(u_low, v_low);
+        vtwist(u_high, v_high);
+    }
+    // Seam edges are divided once every end is joined (a division follows the face loop), and
+    // take their records' model points only then, so that the inner nodes have none.
+    for (const pending_split& p : splits) {
+        if (p.pieces > 1) set->split_edge(p.node, p.pieces);
+        p.node->set_model_ptr(p.model_from);
+        p.mate->set_model_ptr(p.model_to);
+    }
+}
+
 }  // namespace
 
 // YF_SEAM.
@@ -561,6 +769,7 @@ void split_double_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam_u
     };
     nudge(seam_u, records_u, records_v);
     nudge(seam_v, records_v, records_u);
+    if (no_poles) nudge_corner_records(seam_u, records_u, seam_v, records_v, collect_both);
     const int nu = records_u->count();
     const int nv = records_v->count();
     if (nu == 0 && nv == 0) {
@@ -568,24 +777,19 @@ void split_double_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam_u
         yf_vu_build_torus(set, seam_u.get_par_box(), 6, 6);
         return;
     }
-    if (nu == 0 || nv == 0) {
+    // Seams with poles (a surface closed both ways that also collapses a side) keep the refusal:
+    // their corner closing is not built.
+    if (!no_poles) {
+        if (nu != 0 && nv != 0) sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
         const YF_SEAM& seam = nu != 0 ? seam_u : seam_v;
         YF_STRUCT_ARRAY* records = nu != 0 ? records_u : records_v;
         records->sort(compare_records);
-        const int n = records->count();
-        if (record(records, 0)->kind == low_to_high && record(records, n - 1)->kind == high_to_low) {
-            // The loops wind round the other direction: closing the corners is not built, and
-            // the face left as it is would be meshed over the wrong region, so it fails.
+        if (record(records, 0)->kind == low_to_high && record(records, records->count() - 1)->kind == high_to_low)
             sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
-        }
         cut_along_seam(set, seam, records, nullptr, nullptr);
         return;
     }
-    // Loops crossing both seams (round the corner where the seams meet): the cut along one seam
-    // and then the other, with the corner-node insertion and the four-corner closing, is not
-    // built soundly; on Boolean results of tori it left faces meshed over the wrong region or
-    // not closed, so such faces fail rather than give a wrong mesh (docs/faceting.md).
-    sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
+    cut_double_seam(set, seam_u, records_u, seam_v, records_v);
 }
 
 void yf_wrap_free_storage() {

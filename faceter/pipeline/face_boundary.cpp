@@ -231,7 +231,9 @@ void discretise_free_boundary(YF_WORKING_FACE* face) {
         if (e->get_null() || e->get_pmark() || e->get_model_ptr() != 0 || e->fsucc()->get_model_ptr() != 0) return;
         YF_VU_NODE* other = e->edge_mate();
         if (e->get_exterior()) {
-            if (other->get_exterior()) return;
+            // A piece of a model edge (its face side carries the coedge) between two nodes the
+            // seam cut added, where one chord crossed both seams, is not free.
+            if (other->get_exterior() || other->get_model_ptr() != 0) return;
             starts.push_back(other);
             to_pin.push_back(e);
             to_pin.push_back(e->fsucc());

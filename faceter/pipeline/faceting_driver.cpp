@@ -402,5 +402,19 @@ int& yf_grid_to_edges_flag() { return state().grid_to_edges; }
 int& yf_point_id_counter() { return state().point_id; }
 REFINEMENT_ARRAY* yf_library_refinements() { return state().library_table; }
 REFINEMENT_ARRAY* yf_default_refinements() { return state().default_table; }
+
+int yf_forget_default_refinement(REFINEMENT* refinement) {
+    REFINEMENT_ARRAY* table = state().default_table;
+    if (table == nullptr || refinement == nullptr) return 0;
+    int held = 0;
+    for (YF_SURF_MODE m : yf_surf_modes_in_order) {
+        REFINEMENT* entry = nullptr;
+        if (table->read(m, entry) && entry == refinement) {
+            table->insert(nullptr, m);
+            ++held;
+        }
+    }
+    return held;
+}
 VERTEX_TEMPLATE*& yf_default_vertex_template_slot() { return state().default_template; }
 VERTEX_TEMPLATE* yf_library_vertex_template() { return state().library_template; }

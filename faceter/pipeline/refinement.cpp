@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "meshor/faceter_attribs.hxx"
+#include "meshor/faceting_driver.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/history.hxx"
@@ -182,6 +183,10 @@ void REFINEMENT::lose() {
 void REFINEMENT::roll_notify(BULLETIN_TYPE type, ENTITY* other) {
     if (type == CHANGE_BULLETIN && other != nullptr && other != this)
         static_cast<REFINEMENT*>(other)->use_count_ = use_count_;
+    // Leaving the model (its creation rolled back): the faceter's default table gives up its
+    // uses, since the history frees the refinement once no state can bring it back. Rolled
+    // forward again it is not the default any more.
+    if (type == CREATE_BULLETIN && other == nullptr) use_count_ -= yf_forget_default_refinement(this);
     ENTITY::roll_notify(type, other);
 }
 

@@ -53,5 +53,8 @@ int& yf_point_id_counter();
 // Module tables for the access functions: null before the first start.
 REFINEMENT_ARRAY* yf_library_refinements();
 REFINEMENT_ARRAY* yf_default_refinements();
+// Takes the refinement out of every entry of the default table (its creation was rolled back,
+// so it is no longer in the model); returns the number of entries it held, one use each.
+int yf_forget_default_refinement(REFINEMENT* refinement);
 VERTEX_TEMPLATE*& yf_default_vertex_template_slot();
 VERTEX_TEMPLATE* yf_library_vertex_template();

@@ -1,7 +1,8 @@
 // Messages of the mesh engine ("faceter/mesh"). The limits are warnings: a meshing stage stopped
 // at its bound before its tolerances or its work were done, recorded with sys_warning, and the
-// face keeps the mesh it has. YF_MESH_SEAM_CORNERS_UNBUILT is raised: a face whose seam cut is
-// not built would be meshed over the wrong region.
+// face keeps the mesh it has. YF_MESH_SEAM_CORNERS_UNBUILT and YF_MESH_SEAM_CROSSINGS_INCONSISTENT
+// are raised: a face whose seam cut is not built, or whose loops do not cross the seams as the
+// boundary of one region does, would be meshed over the wrong region.
 #pragma once
 
 #include "solcore/errors.hxx"
@@ -13,6 +14,7 @@ enum yf_mesh_error_index {
     YF_MESH_LEVEL_LIMIT = 2,
     YF_MESH_SEAM_SPLIT_LIMIT = 3,
     YF_MESH_NODE_LIMIT = 4,
-    YF_MESH_SEAM_CORNERS_UNBUILT = 5
+    YF_MESH_SEAM_CORNERS_UNBUILT = 5,
+    YF_MESH_SEAM_CROSSINGS_INCONSISTENT = 6
 };
 inline err_mess_type yf_mesh_error(yf_mesh_error_index i) { return yf_mesh_errors.message_code(i); }

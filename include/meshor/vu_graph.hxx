@@ -76,8 +76,10 @@ public:
     }
 
     int get_id() const { return static_cast<int>(flags_ & id_mask); }
-    int marked() const { return bit(mark_bit); }
-    void set_mark(unsigned value) { set_bit(mark_bit, value); }
+    // The three traversal marks (mark, pmark, amark) are stamps of the set's mark generations,
+    // so that clearing one over the whole set is one increment, not a pass over every node.
+    int marked() const;
+    void set_mark(unsigned value);
     int get_vert() const { return bit(vert_bit); }
     void set_vert(unsigned value) { set_bit(vert_bit, value); }
     int get_exterior() const { return bit(exterior_bit); }
@@ -92,10 +94,10 @@ public:
     void set_back(unsigned value) { set_bit(back_bit, value); }
     int get_grid() const { return bit(grid_bit); }
     void set_grid(unsigned value) { set_bit(grid_bit, value); }
-    int get_pmark() const { return bit(pmark_bit); }
-    void set_pmark(unsigned value) { set_bit(pmark_bit, value); }
-    int get_amark() const { return bit(amark_bit); }
-    void set_amark(unsigned value) { set_bit(amark_bit, value); }
+    int get_pmark() const;
+    void set_pmark(unsigned value);
+    int get_amark() const;
+    void set_amark(unsigned value);
     int get_bmark() const { return bit(bmark_bit); }
     void set_bmark(unsigned value) { set_bit(bmark_bit, value); }
     int get_delete_mark() const { return bit(delete_bit); }
@@ -156,6 +158,8 @@ private:
     std::uint32_t surface_pos_stamp_ = 0;  // 0: none
     std::uint32_t surface_normal_stamp_ = 0;
     std::uint32_t flags_ = 0;
+    const YF_VU_SET* set_;
+    std::uint32_t mark_stamp_[3] = {0, 0, 0};  // mark, pmark, amark; 0: not marked
     unsigned long model_ptr_ = 0;
     void* user_ptr_ = nullptr;
     ENTITY* mesh_ent_ = nullptr;
@@ -236,6 +240,10 @@ private:
     friend class YF_VU_NODE;
 
     int node_count_ = 0;
+    friend class YF_VU_NODE;
+    // The current generation of each traversal mark; never 0.
+    std::uint32_t mark_generation_[3] = {1, 1, 1};
+    void clear_mark_kind(int kind);
     int id_;
     YF_VU_NODE* last_ = nullptr;
     YF_PAR_TRANS* trans_[3] = {nullptr, nullptr, nullptr};
@@ -244,3 +252,10 @@ private:
     int locks_ = 0;
     YF_EDGE_SPLITTER splitter_ = nullptr;
 };
+
+inline int YF_VU_NODE::marked() const { return mark_stamp_[0] == set_->mark_generation_[0] ? 1 : 0; }
+inline void YF_VU_NODE::set_mark(unsigned value) { mark_stamp_[0] = (value & 1u) ? set_->mark_generation_[0] : 0; }
+inline int YF_VU_NODE::get_pmark() const { return mark_stamp_[1] == set_->mark_generation_[1] ? 1 : 0; }
+inline void YF_VU_NODE::set_pmark(unsigned value) { mark_stamp_[1] = (value & 1u) ? set_->mark_generation_[1] : 0; }
+inline int YF_VU_NODE::get_amark() const { return mark_stamp_[2] == set_->mark_generation_[2] ? 1 : 0; }
+inline void YF_VU_NODE::set_amark(unsigned value) { mark_stamp_[2] = (value & 1u) ? set_->mark_generation_[2] : 0; }

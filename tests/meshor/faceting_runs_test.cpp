@@ -13,6 +13,11 @@
 #include "solcore/attrib.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/history.hxx"
+#include "solcore/options.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/spline_convert.hxx"
 #include "solcore/topology_queries.hxx"
 
 namespace {
@@ -314,6 +319,114 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
         ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
         r->remove(1);
     }
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+}  // namespace
+
+namespace {
+
+// Faces on surfaces closed both ways whose loops cross the seams: the torus of the "props"
+// option (one face bounded by its outer equator and one meridian, each used twice), turned
+// about its axis so that the meridian lies off the seams, on the seam round the axis or next
+// to it, and the same face on a doubly periodic spline fitted exactly to the torus. Each face's
+// loop crosses both seams, so the corner where the seams meet lies inside the face. Each is
+// meshed closed within the tolerance and holds the torus's volume.
+struct seam_face_case {
+    const char* name;
+    double turn;  // about the axis
+    bool spline_surface;
+};
+
+TEST(FacetingSeams, TorusFacesCutByTwoCirclesAreMeshedClosed) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    option_header* props = find_option("props");
+    ASSERT_NE(props, nullptr);
+    props->push(1);
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double tol = 0.01;
+    const seam_face_case cases[] = {
+        {"torus", 0.0, false},         {"torus turned 0.7", 0.7, false}, {"torus turned pi", pi, false},
+        {"torus turned pi - 1e-7", pi - 1e-7, false}, {"spline torus", 0.0, true}, {"spline torus turned 2", 2.0, true},
+    };
+    for (const seam_face_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_make_torus(10, 2, body).ok());
+        if (c.turn != 0.0) {
+            ASSERT_TRUE(api_apply_transf(body, rotate_transf(c.turn, vector(0, 0, 1))).ok());
+        }
+        ENTITY_LIST faces;
+        get_faces(body, faces);
+        ASSERT_EQ(faces.count(), 1);
+        FACE* face = static_cast<FACE*>(faces[0]);
+        if (c.spline_surface) {
+            const surface& ring = face->geometry()->equation();
+            bs3_surface bs = bs3_surface_make_exact(ring, ring.param_range());
+            ASSERT_NE(bs, nullptr);
+            bs3_surface_set_periodic_u(bs);
+            bs3_surface_set_periodic_v(bs);
+            face->set_geometry(new SPLINE(spline(bs)));
+            ASSERT_TRUE(face->geometry()->equation().closed_u());
+            ASSERT_TRUE(face->geometry()->equation().closed_v());
+        }
+        REFINEMENT* r = nullptr;
+        ASSERT_TRUE(api_create_refinement(r).ok());
+        r->set_surface_tol(tol);
+        r->set_normal_tol(28.65);
+        ASSERT_TRUE(api_set_default_refinement(r).ok());
+        global_mesh_collector mesh;
+        ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
+        const outcome faceted = api_facet_entity(body);
+        EXPECT_TRUE(faceted.ok()) << (faceted.ok() ? "" : faceted.error_ident());
+        ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+        EXPECT_GT(mesh.polygons.size(), 100u);
+        EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+        EXPECT_LE(mesh.max_surface_deviation(), tol);
+        double volume = 0.0, area = 0.0;
+        mesh.enclosed_volume_and_area(volume, area);
+        EXPECT_NEAR(volume, 2.0 * pi * pi * 10.0 * 4.0, tol * area);
+        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
+        r->remove(1);
+        api_del_entity(body);
+    }
+    props->pop();
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+}  // namespace
+
+namespace {
+
+// Rolling back the creation of the refinement that is the faceter's default takes it out of the
+// default table: once a later change drops the state that could bring it back, the refinement
+// is freed, and the table used to keep pointing at it (faceting then read freed memory).
+TEST(FacetingDefaults, RollingBackTheDefaultRefinementsCreationTakesItOutOfTheTable) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    DELTA_STATE* state = nullptr;
+    ASSERT_TRUE(api_note_state(state).ok());
+    REFINEMENT* r = nullptr;
+    ASSERT_TRUE(api_create_refinement(r).ok());
+    ASSERT_TRUE(api_modify_refinement(r, 0, 0, 0.02, 20, 0, 0, 0, 0, 0).ok());
+    ASSERT_TRUE(api_set_default_refinement(r).ok());
+    ASSERT_TRUE(api_note_state(state).ok());
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(nullptr, -1, rolled).ok());
+    ASSERT_EQ(rolled, -1);
+    REFINEMENT* now = nullptr;
+    ASSERT_TRUE(api_get_default_refinement(now, YF_SURF_ALL).ok());
+    EXPECT_NE(now, r);
+    // A change now drops the state that held the refinement, which frees it.
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 3, 4, block).ok());
+    EXPECT_FALSE(can_roll_forward());
+    global_mesh_collector mesh;
+    ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
+    EXPECT_TRUE(api_facet_entity(block).ok());
+    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+    EXPECT_GE(mesh.polygons.size(), 6u);
+    api_del_entity(block);
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
 

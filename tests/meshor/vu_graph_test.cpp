@@ -270,6 +270,16 @@ TEST(MeshVuGraphTest, FlagsStoreLowestBitAndFixedFollowsFourFlags) {
     EXPECT_EQ(p->get_amark() + p->marked(), 0);
     p->mark_face(1);
     EXPECT_EQ(p->marked() + q->marked(), 2);
+    // Marks are the set's own: clearing another set's leaves them.
+    YF_VU_SET other;
+    YF_VU_NODE *a = nullptr, *b = nullptr;
+    other.make_edge(a, b);
+    a->set_mark(1);
+    other.clear_markers();
+    EXPECT_EQ(a->marked(), 0);
+    EXPECT_EQ(p->marked() + q->marked(), 2);
+    p->mark_face(0);
+    EXPECT_EQ(p->marked() + q->marked(), 0);
 }
 
 TEST(MeshVuGraphTest, NodeMeasuresAgainstClosedForms) {

@@ -185,6 +185,117 @@ TEST(VuSeams, TorusBandIsCutAlongItsOneSeam) {
     EXPECT_NEAR(area(loop_at(cut, 0)), two_pi, 1e-9);
 }
 
+namespace {
+
+// Every interior loop after a double seam cut lies in the box and never jumps across it, and
+// the loops together cover `expected` of it.
+void expect_cut_cleanly(YF_VU_SET& set, const PAR_BOX& box, double expected) {
+    YF_VU_ARRAY cut;
+    collect_interior(set, cut);
+    ASSERT_GT(cut.count(), 0);
+    double total = 0;
+    for (int i = 0; i < cut.count(); ++i) {
+        YF_VU_NODE* loop = loop_at(cut, i);
+        total += area(loop);
+        YF_VU_NODE* n = loop;
+        int steps = 0;
+        do {
+            EXPECT_GE(n->u(), box.low().u - 1e-9);
+            EXPECT_LE(n->u(), box.high().u + 1e-9);
+            EXPECT_GE(n->v(), box.low().v - 1e-9);
+            EXPECT_LE(n->v(), box.high().v + 1e-9);
+            EXPECT_LT(std::fabs(n->fsucc()->u() - n->u()), M_PI) << "jump in u at " << n->u() << " " << n->v();
+            EXPECT_LT(std::fabs(n->fsucc()->v() - n->v()), M_PI) << "jump in v at " << n->u() << " " << n->v();
+            n = n->fsucc();
+        } while (n != loop && ++steps < 10000);
+    }
+    EXPECT_NEAR(total, expected, 1e-9);
+    for (YF_VU_NODE* n : live_nodes(set)) EXPECT_EQ(n->edge_mate()->edge_mate(), n);
+}
+
+// The loop of a face cut from a whole torus by one circle round the tube (v = v0) and one round
+// the axis (u = u0): the square of side 2 pi from (u0, v0), its sides a third of a turn apart,
+// each point taken into the box.
+std::vector<PAR_POS> torus_square_loop(double u0, double v0) {
+    auto wrap = [](double x) { return x >= two_pi ? x - two_pi : x; };
+    std::vector<PAR_POS> loop;
+    const double third = two_pi / 3;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < 3; ++k) {
+            const double t = k * third;
+            switch (side) {
+            case 0: loop.push_back({wrap(u0 + t), v0}); break;                  // round the tube
+            case 1: loop.push_back({u0, wrap(v0 + t)}); break;                  // round the axis
+            case 2: loop.push_back({wrap(u0 + two_pi - t), v0}); break;         // back round the tube
+            default: loop.push_back({u0, wrap(v0 + two_pi - t)}); break;        // back round the axis
+            }
+        }
+    return loop;
+}
+
+}  // namespace
+
+// A face covering the whole torus but for one circle round the tube and one round the axis:
+// its one loop crosses both seams, the corner where the seams meet lies inside it and becomes
+// one vertex with a use at each corner of the box.
+TEST(VuSeams, TorusCutByTwoCirclesCoversTheBox) {
+    const PAR_BOX box(PAR_POS(0, 0), PAR_POS(two_pi, two_pi));
+    const YF_SEAM seam_u(nullptr, box, 1e-6, 0, 0, 0);
+    const YF_SEAM seam_v(nullptr, box, 1e-6, 1, 0, 0);
+    for (const PAR_POS& at : {PAR_POS(1, 2), PAR_POS(4, 0.5), PAR_POS(0.3, 5)}) {
+        SCOPED_TRACE(testing::Message() << at.u << " " << at.v);
+        YF_VU_SET set;
+        use_test_splitter(set);
+        YF_VU_ARRAY loops;
+        add_loop(loops, set, torus_square_loop(at.u, at.v));
+        split_double_seam(&set, &loops, seam_u, seam_v);
+        EXPECT_EQ(splits, 4);
+        expect_cut_cleanly(set, box, two_pi * two_pi);
+        // The corner: one vertex whose four uses stand at the four corners of the box.
+        int corner_uses = 0;
+        for (YF_VU_NODE* n : live_nodes(set)) {
+            if (seam_u.seam_id(n) == 0 || seam_v.seam_id(n) == 0) continue;
+            ++corner_uses;
+            int around = 0;
+            YF_VU_NODE* k = n;
+            do {
+                ++around;
+                k = k->vsucc();
+            } while (k != n && around < 10);
+            EXPECT_EQ(around, 4);
+        }
+        EXPECT_EQ(corner_uses, 4);
+    }
+    yf_wrap_free_storage();
+}
+
+// Bands round the axis whose loops cross one seam only: one that holds the other seam runs
+// through the corner (the records' first crossing goes from low to high), one that does not
+// is cut along its seam alone.
+TEST(VuSeams, TorusBandsAcrossOneSeamCloseTheCornersTheyHold) {
+    const PAR_BOX box(PAR_POS(0, 0), PAR_POS(two_pi, two_pi));
+    const YF_SEAM seam_u(nullptr, box, 1e-6, 0, 0, 0);
+    const YF_SEAM seam_v(nullptr, box, 1e-6, 1, 0, 0);
+    const double third = two_pi / 3;
+    struct band {
+        double u_low, u_high;  // the band runs from u_low up to u_high, through u = 0 when u_high < u_low
+        double area;
+    };
+    for (const band& b : {band{5, 1, (two_pi - 4) * two_pi}, band{1, 5, 4 * two_pi}, band{2, 0.5, (two_pi - 1.5) * two_pi}}) {
+        SCOPED_TRACE(testing::Message() << b.u_low << " " << b.u_high);
+        YF_VU_SET set;
+        use_test_splitter(set);
+        YF_VU_ARRAY loops;
+        // The circle at u_high runs up in v (the band on its left, below in u), the one at
+        // u_low runs down.
+        add_loop(loops, set, {{b.u_high, 0.5}, {b.u_high, 0.5 + third}, {b.u_high, 0.5 + 2 * third}});
+        add_loop(loops, set, {{b.u_low, 1.5}, {b.u_low, 1.5 - third + two_pi}, {b.u_low, 1.5 - 2 * third + two_pi}});
+        split_double_seam(&set, &loops, seam_u, seam_v);
+        expect_cut_cleanly(set, box, b.area);
+    }
+    yf_wrap_free_storage();
+}
+
 // At a pole a loop that turns back the short way keeps one undivided null edge; one that goes
 // the long way round is routed through the seam.
 TEST(VuSeams, PolePointsBecomeNullEdges) {

@@ -3,7 +3,9 @@
 // that nodes are shared along every model edge), lies within the surface tolerance of the true
 // faces, and encloses the body's volume to within the tolerance times the body's area. A table
 // by the kinds of faces meeting in the results is printed. The one reported failure allowed is
-// the seam cut of torus faces that is not built (YF_MESH_SEAM_CORNERS_UNBUILT). The cases run in
+// the seam cut of torus faces that is not built (YF_MESH_SEAM_CORNERS_UNBUILT: one chord of a
+// boundary edge crossing both seams). Case 15 once had a chord crossing both seams split at the
+// wrong place (the crossing taken the long way round the other seam). The cases run in
 // slices of one; a run by hand takes SETRIX_FACETING_CASES cases (SETRIX_FACETING_ONLY: one).
 // Cases 1, 39, 40, 48 and 49 hold cone faces running to their apex with a reversed orientation,
 // once meshed over the wrong region; cases 4, 22, 50 and 54 once had facets on the boundary over
@@ -139,8 +141,8 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
         const std::string name = "case " + std::to_string(i) + " (" + kinds + ", " + a.describe() + " and " +
                                  b.describe() + ")";
         if (!faceted.ok()) {
-            // The one reported failure known: the corner closing of a seam cut on a torus face
-            // whose loops wind round one way, which is not built. Nothing else may fail.
+            // The one reported failure known: the seam cut of a torus face where one chord of a
+            // boundary edge crosses both seams, which is not built. Nothing else may fail.
             EXPECT_STREQ(faceted.error_ident(), "YF_MESH_SEAM_CORNERS_UNBUILT") << name;
             ++row.reported;
             delete_body(blank);

@@ -165,6 +165,56 @@ TEST_F(HistoryTest, LostBodyComesBackAndIsFreedOnceNoStateNeedsIt) {
     box.body = nullptr;  // freed: the fixture must not lose it again
 }
 
+// Every coedge of the body in a closed partner ring that names it, on an edge that points into
+// that ring, between vertices that still list an edge.
+bool rings_whole(BODY* body) {
+    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
+        for (SHELL* sh = l->shell(); sh != nullptr; sh = sh->next())
+            for (FACE* f = sh->first_face(); f != nullptr; f = f->next_face())
+                for (LOOP* lp = f->loop(); lp != nullptr; lp = lp->next()) {
+                    COEDGE* c = lp->start();
+                    do {
+                        COEDGE* p = c->partner();
+                        if (p == nullptr || p->is_lost() || p->partner() != c) return false;
+                        EDGE* e = c->edge();
+                        if (e->is_lost() || (e->coedge() != c && e->coedge() != p)) return false;
+                        if (e->start()->count_edges() == 0 || e->end()->count_edges() == 0) return false;
+                        c = c->next();
+                    } while (c != lp->start());
+                }
+    return true;
+}
+
+TEST_F(HistoryTest, DeletingAWholeBodyBacksUpNothingAndRollsBackWhole) {
+    geometric_box box;
+    flush_lost_entities();
+    const long live = live_entity_count();
+    BODY* body = box.body;
+    ASSERT_TRUE(api_del_entity(body).ok());
+    DELTA_STATE* state = nullptr;
+    ASSERT_TRUE(api_note_state(state).ok());
+    ASSERT_NE(state, nullptr);
+    // The body goes as it was: no coedge, edge or vertex of it is unhooked from another, so
+    // none is changed (only the use counts of its geometry drop).
+    EXPECT_GE(live_entity_count(), live);
+    int topology_changes = 0, deletions = 0;
+    for (int i = 0; i < state->board_count(); ++i)
+        for (const BULLETIN& b : state->board(i)->bulletins()) {
+            if (b.type() == DELETE_BULLETIN) ++deletions;
+            ENTITY* e = b.new_entity_ptr();
+            if (b.type() == CHANGE_BULLETIN && (is_COEDGE(e) || is_EDGE(e) || is_VERTEX(e) || is_LOOP(e)))
+                ++topology_changes;
+        }
+    EXPECT_EQ(topology_changes, 0);
+    EXPECT_GE(deletions, 6 + 6 + 24 + 12 + 8);
+    int rolled = 0;
+    ASSERT_TRUE(api_roll_n_states(nullptr, -1, rolled).ok());
+    ASSERT_FALSE(body->is_lost());
+    EXPECT_EQ(count_topology(body), (topology_counts{6, 6, 24, 12, 8}));
+    EXPECT_TRUE(rings_whole(body));
+    ASSERT_TRUE(api_delete_all_states().ok());
+}
+
 struct recording_roll_callback : roll_callback {
     std::vector<int> events;
     void execute(int type) override { events.push_back(type); }

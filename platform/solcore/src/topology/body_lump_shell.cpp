@@ -59,6 +59,15 @@ BODY::~BODY() {
 void BODY::lose() {
     if (is_lost()) return;
     ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
+    // Its coedges, edges and vertices go without being unhooked from one another.
+    BODY*& whole = solcore_topology::body_lost_whole();
+    BODY* outer = whole;
+    whole = this;
+    struct restore_whole {
+        BODY*& slot;
+        BODY* value;
+        ~restore_whole() { slot = value; }
+    } restore{whole, outer};
     for (LUMP* l : lumps_of(this)) l->lose();
     for (WIRE* w : wires_from(wire_)) w->lose();
     if (transform_ != nullptr) transform_->remove();

@@ -39,6 +39,16 @@ COEDGE::~COEDGE() { check_destroy(); }
 void COEDGE::lose() {
     if (is_lost()) return;
     ENTITY::lose();   // marked first, so that a cyclic (damaged) structure ends
+    const BODY* whole = solcore_topology::body_lost_whole();
+    if (whole != nullptr && solcore_topology::partner_ring_within(this, whole) &&
+        (edge_ == nullptr || edge_->coedge() == this || solcore_topology::lies_in(edge_->coedge(), whole))) {
+        // Its body goes whole, partners included: nothing is left to link past this coedge.
+        // The edge goes with the coedge it names (another coedge naming it, such as one an
+        // attribute of the edge holds, may be lost while the edge is losing its attributes).
+        if (edge_ != nullptr && edge_->coedge() == this) edge_->lose();
+        if (geometry_ != nullptr) geometry_->remove();
+        return;
+    }
     // Leave the partner ring: the coedge before this one links past it.
     if (partner_ != nullptr) {
         COEDGE* before = nullptr;
@@ -146,14 +156,32 @@ void release_vertex(VERTEX* v, EDGE* going) {
     }
     if (v->count_edges() == 0) v->lose();
 }
+
+// While a body is lost whole, a vertex all of whose edges lie in it goes with them as it is;
+// otherwise the going edge leaves its edge list.
+void release_or_lose_vertex(VERTEX* v, EDGE* going) {
+    if (v == nullptr || v->is_lost()) return;
+    if (const BODY* whole = solcore_topology::body_lost_whole()) {
+        bool within = true;
+        for (int i = 0, n = v->count_edges(); i < n && within; ++i) {
+            EDGE* e = v->edge(i);
+            within = e != nullptr && e->coedge() != nullptr && solcore_topology::lies_in(e->coedge(), whole);
+        }
+        if (within) {
+            v->lose();
+            return;
+        }
+    }
+    release_vertex(v, going);
+}
 }  // namespace
 
 void EDGE::lose() {
     if (is_lost()) return;
     ENTITY::lose();
     if (geometry_ != nullptr) geometry_->remove();
-    release_vertex(start_, this);
-    if (end_ != start_) release_vertex(end_, this);
+    release_or_lose_vertex(start_, this);
+    if (end_ != start_) release_or_lose_vertex(end_, this);
 }
 
 ENTITY* EDGE::owner() const { return coedge_; }

@@ -24,4 +24,32 @@ std::vector<COEDGE*> connected_coedges(COEDGE* first) {
     return found;
 }
 
+BODY*& body_lost_whole() {
+    static BODY* body = nullptr;
+    return body;
+}
+
+bool lies_in(const ENTITY* entity, const BODY* body) {
+    // Owners go up through loop, face, subshells, shell and lump (or a wire): a few steps in
+    // any model, so the bound only stops a damaged (cyclic) owner chain.
+    constexpr int owner_bound = 64;
+    const ENTITY* e = entity;
+    for (int step = 0; e != nullptr && step < owner_bound; ++step) {
+        if (e == body) return true;
+        e = e->owner();
+    }
+    return false;
+}
+
+bool partner_ring_within(COEDGE* coedge, const BODY* body) {
+    // A ring that does not come back to `coedge` within this many steps is damaged, or larger
+    // than any real model's: such a coedge takes the ordinary unhooking path.
+    constexpr int ring_bound = 256;
+    int steps = 0;
+    for (COEDGE* c = coedge->partner(); c != nullptr && c != coedge; c = c->partner()) {
+        if (++steps > ring_bound || !lies_in(c, body)) return false;
+    }
+    return true;
+}
+
 }  // namespace solcore_topology

@@ -38,6 +38,17 @@ private:
     std::unordered_set<const T*> seen_;
 };
 
+// The body that BODY::lose is losing whole, or null. While it is set, a coedge, edge or vertex
+// whose every neighbour lies in that body is lost without being unhooked from them: they are
+// all lost in the same call, so cutting the links would only back up entities for nothing
+// (rolling the loss back restores the links as they were either way).
+BODY*& body_lost_whole();
+// Whether `body` is reached from `entity` through its owners (a coedge's loop, face, shells
+// and lump, or its wire).
+bool lies_in(const ENTITY* entity, const BODY* body);
+// Whether every coedge of the partner ring of `coedge` lies in `body`.
+bool partner_ring_within(COEDGE* coedge, const BODY* body);
+
 // The coedges of the ring through next links from `first`, stopping at a revisit or a null
 // link, so that a broken ring never loops for ever.
 std::vector<COEDGE*> next_ring(COEDGE* first);
