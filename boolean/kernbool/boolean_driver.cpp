@@ -3,6 +3,7 @@
 // blank's faces (docs/booleans.md, "The Boolean driver").
 #include "boolean_driver_steps.hxx"
 #include "setrix/boolean_driver.hxx"
+#include "solcore/wire_conversion.hxx"
 #include "setrix/boolean_result_check.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_trimming.hxx"
@@ -196,13 +197,16 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     if (tool != nullptr) check_body(tool, "tool");
     check_bool_type(type);
     check_distinct_bodies(tool, blank);
-    // The stages carry wires through, but a wire's result cannot be checked the way a solid's
-    // is, and a body of wires alone would pass for an empty one: refused before anything changes.
-    if (holds_wires(tool) || holds_wires(blank))
-        sys_error(tidy_error_code(WIRE_BOOLEAN), holds_wires(tool) ? "tool" : "blank");
+    forward_convert_body_wires(tool);
+    forward_convert_body_wires(blank);
+    if (regularised(type)) {
+        take_open_sheet_as_two_sided(tool);
+        take_open_sheet_as_two_sided(blank);
+    }
     if (tool != nullptr) merge_attrib(blank, tool);
     if (!has_lumps(tool) || !has_lumps(blank)) {
         empty_body_boolean(tool, blank, type);
+        convert_new_entity_wires(blank);
         return 1;
     }
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type);
@@ -217,5 +221,7 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     change_body_trans(tool, transform_of(blank), 0);
     if (stop_here("Stop after transform ? ")) return 0;
     banner("\nStage 2\n");
-    return complete_boolean(tool, blank, graph, type, inputs, copies) ? 1 : 0;
+    if (!complete_boolean(tool, blank, graph, type, inputs, copies)) return 0;
+    convert_new_entity_wires(blank);
+    return 1;
 }

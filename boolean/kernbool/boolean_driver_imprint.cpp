@@ -4,6 +4,7 @@
 #include "boolean_driver_steps.hxx"
 #include "partner_ring.hxx"
 #include "setrix/boolean_driver.hxx"
+#include "solcore/wire_conversion.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
@@ -124,8 +125,12 @@ int imprint_cleanup(BODY* graph, ENTITY_LIST*& edges) {
 }
 
 int imprint(BODY* tool, BODY* blank) {
+    forward_convert_body_wires(tool);
+    forward_convert_body_wires(blank);
     if (!has_lumps(tool) || !has_lumps(blank)) {
         if (boolean_module_header.on(30)) vorn_printf("Imprint: null body\n");
+        convert_new_entity_wires(blank);
+        convert_new_entity_wires(tool);
         return 0;
     }
     init_attrib_efint_list(1);
@@ -145,6 +150,8 @@ int imprint(BODY* tool, BODY* blank) {
                 debug_entity(blank, debug_file_ptr);
             }
             result = imprint_cleanup(graph, edges);
+            convert_new_entity_wires(blank);
+            convert_new_entity_wires(tool);
             if (result == 1 && boolean_module_header.on(40)) {
                 vorn_printf("\n!!!! Blank Body After Cleanup !!!!\n");
                 debug_entity(blank, debug_file_ptr);

@@ -3,6 +3,7 @@
 #include "boolean_driver_steps.hxx"
 #include "partner_ring.hxx"
 #include "setrix/boolean_driver.hxx"
+#include "solcore/wire_conversion.hxx"
 #include "setrix/coedge_sequencing.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/stage_one.hxx"
@@ -91,9 +92,19 @@ void normalise_section(BODY* body, const unit_vector& normal) {
 
 BODY* slice(BODY* tool, BODY* blank, const unit_vector& normal) {
     using namespace boolean_driver;
-    if (!has_lumps(tool) || !has_lumps(blank)) return nullptr;
+    forward_convert_body_wires(tool);
+    forward_convert_body_wires(blank);
+    const auto convert_back = [&] {
+        convert_new_entity_wires(blank);
+        convert_new_entity_wires(tool);
+    };
+    if (!has_lumps(tool) || !has_lumps(blank)) {
+        convert_back();
+        return nullptr;
+    }
     init_attrib_efint_list(1);
     BODY* graph = bool_stage_one(tool, blank);
+    convert_back();
     if (graph == nullptr) return nullptr;
     if (!is_null_ref(normal)) normalise_section(graph, normal);
     if (!boolean_module_header.on(30)) {

@@ -16,6 +16,10 @@ namespace boolean_driver {
 bool has_lumps(const BODY* body);
 // Whether the body holds a wire: on the body itself or in a shell or subshell of a lump.
 bool holds_wires(const BODY* body);
+// An open body (a sheet) bounds no volume: its single-sided faces become double-sided with
+// nothing on either side, so that the stages keep or drop its parts against the other body
+// rather than take each face as bounding material behind it.
+void take_open_sheet_as_two_sided(BODY* body);
 // At level 10 of "boolean": with `timed`, the debug timer's reading, then the banner text.
 void banner(const char* text, bool timed = true);
 // A debug pause: with "boolean" at 30 or above and "boolean_pause" on, writes the question,

@@ -3,9 +3,12 @@
 #include "boolean_driver_steps.hxx"
 
 #include "setrix/boolean_driver.hxx"
+#include "setrix/boolean_result_check.hxx"
 #include "setrix/stage_one.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/topology_queries.hxx"
 #include "solcore/options.hxx"
 #include "solcore/topology.hxx"
 
@@ -37,6 +40,19 @@ bool holds_wires(const BODY* body) {
         for (const SHELL* shell = lump->shell(); shell != nullptr; shell = shell->next())
             if (shell->wire() != nullptr || subshells_hold_wires(shell->subshell())) return true;
     return false;
+}
+
+void take_open_sheet_as_two_sided(BODY* body) {
+    if (body == nullptr || solid_closure_fault(body).empty()) return;
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->sides() == DOUBLE_SIDED) continue;
+        f->backup();
+        f->set_sides(DOUBLE_SIDED);
+        f->set_cont(BOTH_OUTSIDE);
+    }
 }
 
 void banner(const char* text, bool timed) {

@@ -50,6 +50,13 @@ std::string edge_fault(EDGE* edge) {
     int forward = 0, reversed = 0;
     COEDGE* c = first;
     for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+        // A wire's coedge, or a coedge of a double-sided (sheet) face, bounds no volume.
+        if (c->wire() != nullptr || (c->loop() != nullptr && c->loop()->face() != nullptr &&
+                                     c->loop()->face()->sides() == DOUBLE_SIDED)) {
+            c = c->partner() != nullptr ? c->partner() : first;
+            if (c == first) break;
+            continue;
+        }
         if (c->loop() == nullptr) return "an edge coedge outside any loop";
         (c->sense() == FORWARD ? forward : reversed)++;
         c = c->partner();
@@ -208,6 +215,20 @@ point_containment classify(const position& point, body_containment_query& body) 
     return where;
 }
 
+// An input as the checks classify points against it: a body that bounds no volume (a wire, a
+// sheet) has nothing inside it, so every point is outside it.
+class input_query {
+public:
+    explicit input_query(BODY* body) : query_(body), open_(bounds_no_volume(body)) {}
+    point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, query_); }
+
+private:
+    body_containment_query query_;
+    bool open_;
+};
+
+point_containment classify(const position& point, input_query& input) { return input.classify(point); }
+
 // Whether a point, given its places against the blank and the tool, lies strictly inside or
 // strictly outside the Boolean's region.
 bool strictly_inside(BOOL_TYPE type, point_containment blank, point_containment tool) {
@@ -267,11 +288,13 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     const double offset = side_offset(inputs);
-    body_containment_query blank_query(inputs.blank()), tool_query(inputs.tool());
+    input_query blank_query(inputs.blank()), tool_query(inputs.tool());
     ENTITY_LIST faces;
     get_faces(result, faces);
     faces.init();
     for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+        // A sheet's face bounds no volume; check_sheets_and_wires judges it.
+        if (static_cast<FACE*>(e)->sides() == DOUBLE_SIDED) continue;
         std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
         sample_beside_edges(static_cast<FACE*>(e), t, samples);
         for (const face_sample& s : samples) {
@@ -302,7 +325,7 @@ namespace {
 // Whether the input's sample point bounds the Boolean's region: strictly inside it on one side
 // of the face and strictly outside on the other. A face that two inputs share (touching faces
 // of a union) has the region on both sides or on neither and need not be on the result.
-bool bounds_region(BOOL_TYPE type, const face_sample& s, body_containment_query& blank, body_containment_query& tool,
+bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool,
                    double offset) {
     const position ahead = s.point + offset * vector(s.normal);
     const position behind = s.point - offset * vector(s.normal);
@@ -332,12 +355,14 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
-    body_containment_query blank_query(inputs.blank()), tool_query(inputs.tool()), result_query(result);
+    input_query blank_query(inputs.blank()), tool_query(inputs.tool());
+    body_containment_query result_query(result);
     for (BODY* input : {inputs.blank(), inputs.tool()}) {
         ENTITY_LIST faces;
         get_faces(input, faces);
         faces.init();
         for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+            if (static_cast<FACE*>(e)->sides() == DOUBLE_SIDED) continue;
             for (const face_sample& s : sample_face(static_cast<FACE*>(e), nullptr, input_points_per_face)) {
                 if (!bounds_region(type, s, blank_query, tool_query, offset)) continue;
                 const point_containment on_result = classify(s.point, result_query);
@@ -359,12 +384,121 @@ void check_lumps_apart(BODY* result) {
         for (std::size_t j = 0; j < lumps.size(); ++j) {
             if (i == j || !(boxes[i] && boxes[j])) continue;
             for (FACE* f : lump_faces(lumps[i]))
-                for (const face_sample& s : sample_face(f, nullptr)) {
+                // A sheet's face may lie inside a solid (embedded in it): it bounds no volume.
+                for (const face_sample& s : f->sides() == DOUBLE_SIDED ? std::vector<face_sample>{} : sample_face(f, nullptr)) {
                     point_containment where = point_unknown;
                     if (catch_error([&] { where = point_in_lump(s.point, lumps[j]); }) != 0) continue;
                     if (where == point_inside) refuse("lumps that overlap");
                 }
         }
+}
+
+// ---- the parts of an input that bounds no volume ----------------------------------------------
+
+namespace {
+
+// How far a point may lie from a wire edge or a sheet face and still be on it.
+double on_part_tolerance() { return 100 * resabs; }
+
+// Whether the edge is a wire's (it bounds no face).
+bool is_wire_edge(EDGE* edge) {
+    COEDGE* c = edge->coedge();
+    return c != nullptr && c->wire() != nullptr && c->loop() == nullptr;
+}
+
+// The wire edges and double-sided faces of the body.
+struct lower_dimensional_parts {
+    std::vector<EDGE*> edges;
+    std::vector<FACE*> faces;
+    explicit lower_dimensional_parts(BODY* body) {
+        ENTITY_LIST list;
+        get_edges(body, list);
+        for (int i = 0; i < list.count(); ++i)
+            if (is_wire_edge(static_cast<EDGE*>(list[i]))) edges.push_back(static_cast<EDGE*>(list[i]));
+        ENTITY_LIST face_list;
+        get_faces(body, face_list);
+        for (int i = 0; i < face_list.count(); ++i)
+            if (static_cast<FACE*>(face_list[i])->sides() == DOUBLE_SIDED) faces.push_back(static_cast<FACE*>(face_list[i]));
+    }
+};
+
+// Points inside the parts (in model space): three along each wire edge, up to five inside each
+// sheet face.
+std::vector<position> part_samples(const lower_dimensional_parts& parts, const transf* t) {
+    std::vector<position> points;
+    for (EDGE* e : parts.edges) {
+        if (e->geometry() == nullptr) continue;
+        const interval range = e->param_range();
+        if (!range.finite()) continue;
+        for (double f : {0.25, 0.5, 0.75}) points.push_back(edge_param_pos(e, interpolate(f, range.start_pt(), range.end_pt()), t));
+    }
+    for (FACE* f : parts.faces)
+        for (const face_sample& s : sample_face(f, t)) points.push_back(s.point);
+    return points;
+}
+
+// Whether the edge holds the point (given in the edge's body space).
+bool edge_holds(EDGE* edge, const position& p) {
+    if (edge->geometry() == nullptr) return false;
+    const curve& c = edge->geometry()->equation();
+    position foot;
+    c.point_perp(p, foot);
+    if ((foot - p).len() > on_part_tolerance()) return false;
+    if ((p - edge->start_pos()).len() <= on_part_tolerance() || (p - edge->end_pos()).len() <= on_part_tolerance()) return true;
+    const double sign = edge->sense() == REVERSED ? -1.0 : 1.0;
+    const interval range = edge->param_range();
+    double s = sign * c.param(p);
+    if (const double period = c.param_period(); period > 0) s = move_param_near(s, period, range.mid_pt());
+    return s >= range.start_pt() && s <= range.end_pt();
+}
+
+// Whether the point (in model space) lies on a wire edge or a sheet face of the parts.
+bool parts_hold(const lower_dimensional_parts& parts, const position& point, const transf* t) {
+    const position p = t != nullptr ? point * t->inverse() : point;
+    for (EDGE* e : parts.edges)
+        if (edge_holds(e, p)) return true;
+    for (FACE* f : parts.faces) {
+        if (f->geometry() == nullptr) continue;
+        position foot;
+        f->geometry()->equation().point_perp(p, foot);
+        if ((foot - p).len() <= on_part_tolerance() && point_in_face(p, f) != point_outside) return true;
+    }
+    return false;
+}
+
+// Whether a part of the input that bounds no volume, at a point with the given place against the
+// other input, may stay in the result, and whether it must.
+bool part_may_stay(BOOL_TYPE type, bool from_blank, point_containment other) {
+    if (type == bool_intersect || (type == bool_subtract && !from_blank)) return other != point_outside;
+    return other != point_inside;
+}
+bool part_must_stay(BOOL_TYPE type, bool from_blank, point_containment other) {
+    if (type == bool_intersect || (type == bool_subtract && !from_blank)) return other == point_inside;
+    return other == point_outside;
+}
+
+}  // namespace
+
+void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_copies& copies) {
+    if (!copies.kept() || !regularised(type) || result == nullptr) return;
+    const bool blank_open = bounds_no_volume(copies.blank()), tool_open = bounds_no_volume(copies.tool());
+    if (blank_open == tool_open) return;
+    BODY* open = blank_open ? copies.blank() : copies.tool();
+    BODY* solid = blank_open ? copies.tool() : copies.blank();
+    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+    const lower_dimensional_parts kept(result), given(open);
+    body_containment_query solid_query(solid);
+    for (const position& p : part_samples(kept, t)) {
+        if (!parts_hold(given, p, nullptr)) refuse("a wire or sheet face that is not a part of the input");
+        const point_containment where = classify(p, solid_query);
+        if (where != point_unknown && !part_may_stay(type, blank_open, where))
+            refuse("a part of a wire or sheet that the Boolean does not keep");
+    }
+    for (const position& p : part_samples(given, nullptr)) {
+        const point_containment where = classify(p, solid_query);
+        if (part_must_stay(type, blank_open, where) && !parts_hold(kept, p, t))
+            refuse("a part of a wire or sheet missing from the result");
+    }
 }
 
 std::string solid_closure_fault(BODY* body) {
@@ -378,11 +512,19 @@ std::string solid_closure_fault(BODY* body) {
     faces.init();
     for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
         FACE* face = static_cast<FACE*>(e);
-        if (face->sides() == DOUBLE_SIDED) return "a double-sided face";
         for (LOOP* l = face->loop(); l != nullptr; l = l->next())
             if (std::string why = loop_fault(l); !why.empty()) return why;
     }
     return {};
+}
+
+bool bounds_no_volume(BODY* body) {
+    if (!solid_closure_fault(body).empty()) return true;
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (static_cast<FACE*>(faces[i])->sides() == SINGLE_SIDED) return false;
+    return true;
 }
 
 boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type, bool open_inputs_are_sheets) {
@@ -391,7 +533,7 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     if (tool->wire() != nullptr || blank->wire() != nullptr) return v;
     // A body that is not closed (a sheet) bounds no volume: a regularised Boolean with a solid
     // leaves the solid's volume to a union or a difference and none to an intersection.
-    const bool tool_sheet = !solid_closure_fault(tool).empty(), blank_sheet = !solid_closure_fault(blank).empty();
+    const bool tool_sheet = bounds_no_volume(tool), blank_sheet = bounds_no_volume(blank);
     if ((tool_sheet && blank_sheet) || ((tool_sheet || blank_sheet) && !open_inputs_are_sheets)) return v;
     double tool_accuracy = 0, blank_accuracy = 0;
     bool tool_ok = tool_sheet, blank_ok = blank_sheet;
@@ -446,4 +588,5 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     if (regularised(type) && inputs.measured) check_lumps_apart(result);
     check_boolean_faces(result, type, copies);
     check_boolean_covers_inputs(result, type, copies);
+    check_sheets_and_wires(result, type, copies);
 }

@@ -61,6 +61,14 @@ face_dispose get_face_dispose(ENTITY* entity, face_body_rel rel, ENTITY* other, 
         if (trace(40)) vorn_fprintf(debug_file_ptr, "\tsimple: %s\n", dispose_text(row[rel]));
         return row[rel];
     }
+    // A wire lying on a single-sided face of the other body lies on that solid's boundary, which
+    // the solid holds: it takes the verdict of a wire inside. (The coincidence entries choose
+    // which of two coincident faces stays; a wire has no copy on the other side to keep.) A wire
+    // on a double-sided face follows the entries by its containment.
+    if (is_WIRE(entity) && (other == nullptr || disposal_side_kind(other) == 0)) {
+        if (trace(40)) vorn_fprintf(debug_file_ptr, "\twire on a face: %s\n", dispose_text(row[face_inside]));
+        return row[face_inside];
+    }
     if (matrix == nullptr) {
         if (trace(40)) vorn_fprintf(debug_file_ptr, "\ttool face coincidence: discard\n");
         return discard_face;

@@ -138,11 +138,18 @@ namespace {
 // A roll of the history while a staged Boolean stands open takes its bodies to a state its
 // intersections were not made in (or before its start): the staged Boolean is closed, so that a
 // completion is refused rather than run on what the roll left. A graph still alive is lost by
-// the next start.
+// the next start; one the roll took away is forgotten.
 class staged_roll_guard : public roll_callback {
 public:
     void execute(int type) override {
-        if (type == 1 && state.step != stage::idle) close();
+        if (type != 1) return;
+        if (state.step != stage::idle) close();
+        // A graph the roll took away is freed with the lost entities later: it is forgotten
+        // now, while it can still be asked, so that the next start does not lose it again.
+        if (state.graph != nullptr && state.graph->is_lost()) {
+            if (int_graph == state.graph) int_graph = nullptr;
+            state.graph = nullptr;
+        }
     }
 };
 staged_roll_guard roll_guard;

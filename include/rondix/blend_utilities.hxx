@@ -21,7 +21,7 @@ class surf_surf_int;
 class surface;
 
 // The entity's blend attribute when it is a face-face or a vertex blend standing in the list;
-// null otherwise (vertex blends are not built yet, so a vertex answers null).
+// null otherwise.
 ATTRIB_BLEND* blended_in_list(ENTITY* entity, const ENTITY_LIST& list);
 
 // The parameter interval of the part of the ellipse inside the box; of several arcs, the one

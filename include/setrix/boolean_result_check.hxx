@@ -13,9 +13,14 @@ class BODY;
 
 // Why the body is not a closed solid, or empty when it is: every edge with a curve has as many
 // forward as reversed coedges (two, or more at a non-manifold edge), all in loops; every loop's
-// coedges chain back to its first, each next starting where its coedge ends; no face is
-// double-sided. An edge without a curve (an apex) is passed over.
+// coedges chain back to its first, each next starting where its coedge ends.
+// An edge without a curve (an apex), a wire's coedges and the coedges of double-sided (sheet)
+// faces are passed over.
 std::string solid_closure_fault(BODY* body);
+
+// Whether the body bounds no volume: it is not closed, or it has no single-sided face (a wire
+// body, a sheet of double-sided faces).
+bool bounds_no_volume(BODY* body);
 
 // The volumes of a Boolean's inputs, measured before it starts; `measured` is false when
 // either input cannot be measured (then nothing is checked). An input that is not closed is a
@@ -74,6 +79,15 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
 // Raises INTERNAL_INCONS when a point inside a face of one lump of the result lies inside
 // another lump: the lumps of a regularised Boolean never overlap.
 void check_lumps_apart(BODY* result);
+
+// Raises INTERNAL_INCONS when the wires and double-sided faces of the result (the parts of an
+// input that bounds no volume) are not what the Boolean keeps of them against the other input:
+// for a union the parts not inside the other input, for an intersection the parts not outside
+// it, for a difference the blank's parts not inside the tool and the tool's parts not outside
+// the blank (embedded in it). Every point of such an input that lies strictly on the kept side
+// must lie on a wire or a double-sided face of the result. Nothing is checked when no copies
+// were kept.
+void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_copies& copies);
 
 // Every check above, as the one-call and the staged Boolean both run them before success.
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,

@@ -88,6 +88,24 @@ TEST_F(MassBodies, SphereAwayFromTheOrigin) {
     EXPECT_LT(r.props.zeroth_error(), 1e-10);
 }
 
+// A small sphere far from the origin, measured about the origin: the moments are integrated
+// about the body's own box and moved, so no digits are lost to the distance, and the reported
+// error bounds the true one.
+TEST_F(MassBodies, SmallSphereFarFromTheRootKeepsItsDigits) {
+    const double radius = 5e-4;
+    const position centre(1e3, -7e2, 3e2);
+    BODY* body = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(centre, radius)), FORWARD));
+    mass_result r = measure(body, position(0, 0, 0), unit_vector(0, 0, 1));
+    const double v = 4 * pi / 3 * radius * radius * radius;
+    const double v_error = std::fabs(r.props.zeroth_moment() - v);
+    EXPECT_LE(v_error, r.props.zeroth_error() + 1e-14 * v);
+    EXPECT_LT(v_error, 1e-10 * v);
+    const vector centroid = r.props.first_moment() / r.props.zeroth_moment();
+    EXPECT_NEAR((centroid - (centre - position(0, 0, 0))).len(), 0.0, 1e-9);
+    // About the centroid every second moment is V r^2 / 5.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.props.princ_inertias()[i], v * radius * radius / 5, 1e-8 * v * radius * radius);
+}
+
 TEST_F(MassBodies, InsideOutSphereHasNegativeVolume) {
     BODY* body = keep(new FACE(nullptr, nullptr, new SPHERE(sphere(position(), 1)), REVERSED));
     mass_result r = measure(body);

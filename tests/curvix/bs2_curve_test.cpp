@@ -84,3 +84,23 @@ TEST(Bs2Curve, ModelCurveDropsIntoThePlaneAndRoundTripsThroughArrays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bs2Curve, RadiusIsZeroOnlyWhenEveryFirstCoordinateIs) {
+    bs2_curve flat = bs2_curve_make_line(par_pos(0, 0), par_pos(0, 5));
+    EXPECT_TRUE(bs2_radius_is_zero(flat, 1e-6));
+    // The second coordinate carries no radius.
+    bs2_curve_shift(flat, par_vec(0, 3));
+    EXPECT_TRUE(bs2_radius_is_zero(flat, 1e-6));
+    bs2_curve_shift(flat, par_vec(2e-6, 0));
+    EXPECT_FALSE(bs2_radius_is_zero(flat, 1e-6));
+    EXPECT_TRUE(bs2_radius_is_zero(flat, 1e-5));
+    bs2_curve bump = bs2_curve_make_line(par_pos(0, 0), par_pos(1, 1));
+    EXPECT_FALSE(bs2_radius_is_zero(bump, 1e-6));
+    EXPECT_TRUE(bs2_radius_is_zero(nullptr, 0.0));
+    bs2_curve_delete(flat);
+    bs2_curve_delete(bump);
+}
+
+}  // namespace

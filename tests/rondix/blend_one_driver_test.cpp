@@ -213,11 +213,14 @@ TEST(BlendOneDriver, OldFormatRoundsAreConvertedInPlace) {
         EXPECT_EQ(blend_one_converted_count(), 2);
         EXPECT_EQ(list[0], LIST_ENTRY_DELETED);
         EXPECT_TRUE(is_ATTRIB_FFBLEND(list[1]));
-        // The converted round is a face-face blend, whose sheet builder is not built yet.
+        // The converted round is a face-face blend: its sheet builder makes its one face.
         EXPECT_EQ(do_one_blended_ent(0, sheet), 1);
-        do_one_blended_ent(1, sheet);
+        EXPECT_EQ(do_one_blended_ent(1, sheet), 1);
+        EXPECT_EQ(static_cast<ATTRIB_BLEND*>(list[1])->nfaces(), 1);
+        conclude_blend_one(sheet);
+        sheet->lose();
     });
-    EXPECT_EQ(ident(got), "BL_NOT_IMPLEM");
+    EXPECT_EQ(ident(got), "");
     EXPECT_EQ(blend_one_open(), 0);
 }
 

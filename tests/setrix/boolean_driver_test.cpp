@@ -347,30 +347,39 @@ TEST_F(BooleanDriver, BadArgumentsAreRefusedWithBothBodiesAsTheyWere) {
     EXPECT_NEAR(measure_volume(blank).value, 8, 1e-9);
 }
 
-// A body of wires alone has no lumps and would pass for an empty body (an intersection with it
-// would empty the blank): every kind refuses a body holding wires, as tool or as blank.
-TEST_F(BooleanDriver, BodiesWithWiresAreRefusedWithBothBodiesAsTheyWere) {
-    position points[2] = {position(-1, 1, 1), position(3, 1, 1)};
-    for (BOOL_TYPE type : {bool_unite, bool_intersect, bool_subtract}) {
-        for (bool wire_is_tool : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "kind " << int(type) << (wire_is_tool ? ", wire tool" : ", wire blank"));
-            BODY* solid = block(2, 2, 2);
-            BODY* wire = nullptr;
-            ASSERT_TRUE(api_make_wire(nullptr, 2, points, wire).ok());
-            tool = wire_is_tool ? wire : solid;
-            blank = wire_is_tool ? solid : wire;
-            const outcome result = run(type);
-            EXPECT_FALSE(result.ok());
-            EXPECT_STREQ(result.error_ident(), "WIRE_BOOLEAN");
-            EXPECT_EQ(summarise_body(solid).faces, 6);
-            EXPECT_NEAR(measure_volume(solid).value, 8, 1e-9);
-            ENTITY_LIST wire_edges;
-            get_edges(wire, wire_edges);
-            EXPECT_EQ(wire_edges.count(), 1);
-            delete_body(tool);
-            delete_body(blank);
-            tool = blank = nullptr;
+// A wire from inside a block out through a face: every kind keeps the wire's part the kind asks for (outside the block
+// for a union, inside for an intersection, embedded for the block minus the wire) and the block's
+// volume where the block stays (tests/setrix/wire_sheet_boolean_test.cpp has the sheets).
+TEST_F(BooleanDriver, BodiesWithWiresKeepTheWiresPartsTheKindAsksFor) {
+    position points[2] = {position(0, 0.5, 0.5), position(3, 0.5, 0.5)};
+    struct wire_case {
+        BOOL_TYPE type;
+        bool wire_is_tool;
+        int wire_edges;
+        double volume;
+    };
+    const wire_case cases[] = {{bool_unite, true, 1, 8}, {bool_intersect, true, 1, 0}, {bool_subtract, true, 1, 8},
+                               {bool_subtract, false, 1, 0}};
+    for (const wire_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.type) << (c.wire_is_tool ? ", wire tool" : ", wire blank"));
+        BODY* solid = block(2, 2, 2);
+        BODY* wire = nullptr;
+        ASSERT_TRUE(api_make_wire(nullptr, 2, points, wire).ok());
+        tool = c.wire_is_tool ? wire : solid;
+        blank = c.wire_is_tool ? solid : wire;
+        const outcome result = run(c.type);
+        ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+        ENTITY_LIST edges;
+        get_edges(blank, edges);
+        int wire_edges = 0;
+        for (int i = 0; i < edges.count(); ++i) {
+            EDGE* e = static_cast<EDGE*>(edges[i]);
+            wire_edges += e->geometry() != nullptr && e->coedge()->wire() != nullptr;
         }
+        EXPECT_EQ(wire_edges, c.wire_edges);
+        EXPECT_NEAR(measure_volume(blank).value, c.volume, 1e-9);
+        delete_body(blank);
+        tool = blank = nullptr;
     }
 }
 

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Slices, BooleanFamilies,
                                            family_slice{boolean_family::scale, 0, 3, 0},
                                            family_slice{boolean_family::self, 0, 6, 0},
                                            family_slice{boolean_family::sequences, 0, 8, 2},
-                                           family_slice{boolean_family::sheets_wires, 0, 6, 6}),
+                                           family_slice{boolean_family::sheets_wires, 0, 6, 0}),
                          [](const auto& info) { return std::string(family_name(info.param.family)); });
 
 }  // namespace

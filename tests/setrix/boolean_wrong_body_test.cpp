@@ -1,6 +1,7 @@
 // Booleans of curved solids that once gave a wrong body reported as success: each is now built
 // right, or refused with an error that leaves both bodies as they were. Volumes against closed
 // forms (or a Monte Carlo estimate with a five-sigma bound); the one-call and the staged forms.
+#include "boolean_families.hxx"
 #include "boolean_pair_fixture.hxx"
 #include "random_solids.hxx"
 #include "setrix_test_support.hxx"
@@ -13,6 +14,7 @@
 #include "solcore/copy.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/history.hxx"
+#include "solcore/null_ref.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
@@ -393,3 +395,23 @@ TEST_F(WrongBodies, RollBackWhileStagedClosesTheStagedBoolean) {
 }
 
 }  // namespace
+
+// A torus and a cone at the 1e4 scale whose disc face meets the torus along a traced curve: the
+// curve's spline strayed 0.03 from the surfaces between its points, so a boundary point of the
+// disc matched no curve, stage one dropped the whole graph and the intersection came out empty.
+// The graph is now found; the case must never be a wrong body.
+TEST_F(WrongBodies, torus_and_cone_at_ten_thousand_meet) {
+    const boolean_case c = family_case(boolean_family::scale, 219);
+    BODY* torus = c.blank.make();
+    BODY* cone = c.steps[0].tool.make();
+    BODY* graph = nullptr;
+    ASSERT_TRUE(api_slice(cone, torus, NULL_REF, graph).ok());
+    ENTITY_LIST edges;
+    get_edges(graph, edges);
+    EXPECT_GE(edges.count(), 2);
+    delete_body(graph);
+    delete_body(cone);
+    delete_body(torus);
+    const case_result r = run_boolean_case(c);
+    EXPECT_NE(r.verdict, case_verdict::wrong) << r.why;
+}

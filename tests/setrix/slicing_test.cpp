@@ -256,7 +256,7 @@ TEST_F(Slicing, ModelSliceKeepsTheSlabOfABlock) {
 // A face and an edge of a block crossing the slab give a sheet and a wire of the part inside.
 // Disabled: the Boolean intersection of a solid with a one-face sheet fails (INCONS_FACE) and
 // with a wire body gives an empty wire.
-TEST_F(Slicing, DISABLED_ModelSliceOfAFaceAndAnEdge) {
+TEST_F(Slicing, ModelSliceOfAFaceAndAnEdge) {
     BODY* cuboid = keep(block(2, 2, 2, vector(0, 0, 0)));
     FACE* side = find_face(cuboid, unit_vector(1, 0, 0));
     ASSERT_NE(side, nullptr);

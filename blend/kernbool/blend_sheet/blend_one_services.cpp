@@ -218,10 +218,6 @@ ffblend_geom* make_ffblend_geometry(ATTRIB_FFBLEND* att, int open_at_start, int 
     return geom;
 }
 
-int make_sheet_faces_for_ff(ENTITY_LIST&, int, int, BODY*, ENTITY_LIST&) {
-    sys_error(blending_error_code(BL_NOT_IMPLEM));
-}
-
 int ATTRIB_FFBLEND::make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) {
     make_sheet_faces_for_ff(blends, index, count, sheet, deletions);
     return 1;

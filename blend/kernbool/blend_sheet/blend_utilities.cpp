@@ -11,6 +11,7 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/curve_interval.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
@@ -44,8 +45,8 @@ ATTRIB_BLEND* blended_in_list(ENTITY* entity, const ENTITY_LIST& list) {
     ATTRIB_BLEND* result = nullptr;
     if (entity != nullptr) {
         auto* att = static_cast<ATTRIB_BLEND*>(find_attrib(entity, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
-        // Only face-face blends qualify until vertex blends exist.
-        if (att != nullptr && att->identity(4) == ATTRIB_FFBLEND_TYPE && list.lookup(att) >= 0) result = att;
+        bool kind = att != nullptr && (att->identity(4) == ATTRIB_FFBLEND_TYPE || att->identity(4) == ATTRIB_VBLEND_TYPE);
+        if (kind && list.lookup(att) >= 0) result = att;
     }
     if (tracing(40)) {
         vorn_fprintf(debug_file_ptr, "\nblended_in_list ending for %s ", entity != nullptr ? entity->type_name() : "");

@@ -110,6 +110,13 @@ int bs2_curve_nspans(bs2_curve bs) { return bs->data.span_count(); }
 int bs2_curve_closed(bs2_curve bs) { return bs->data.form != bs_form_open; }
 int bs2_curve_periodic(bs2_curve bs) { return bs->data.form == bs_form_periodic; }
 
+int bs2_radius_is_zero(bs2_curve bs, double tol) {
+    if (bs == nullptr) return 1;
+    for (int i = 0; i < bs->data.control_count(); ++i)
+        if (std::fabs(bs->data.control_point(i).x()) > tol) return 0;
+    return 1;
+}
+
 int bs2_curve_same(bs2_curve a, bs2_curve b, double tol) {
     if (!a || !b) return a == b;
     bs3_curve_def x = view(a), y = view(b);

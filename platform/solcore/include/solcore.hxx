@@ -48,3 +48,4 @@
 #include "solcore/wcs.hxx"
 #include "solcore/construction_helpers.hxx"
 #include "solcore/surface_poles.hxx"
+#include "solcore/var_radius.hxx"

@@ -68,6 +68,7 @@ public:
         for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) {
             SURFACE* s = f->geometry();
             if (s == nullptr || !s->has_equation()) continue;  // a face without surface bounds nothing
+            if (f->sides() == DOUBLE_SIDED) continue;           // a sheet's face bounds no region
             faces_.push_back({f, &s->equation(), get_face_box(f), f->sense() == REVERSED});
             bounds_ |= faces_.back().bounds;
         }
@@ -160,12 +161,24 @@ private:
     int void_state_ = -1;
 };
 
-// Whether some coedge of the shell that runs along a curve has no partner: an open sheet,
-// which bounds no region. A point edge (an apex, the tip of an apple torus) has no partner and
+// Whether another coedge of the coedge's ring lies in a single-sided face: a sheet's
+// double-sided face hanging on a solid's edge does not partner it.
+bool partnered_by_single_sided_face(COEDGE* coedge) {
+    int guard = 0;
+    for (COEDGE* c = coedge->partner(); c != nullptr && c != coedge && ++guard < 1000000; c = c->partner()) {
+        LOOP* l = c->loop();
+        if (l != nullptr && l->face() != nullptr && l->face()->sides() == SINGLE_SIDED) return true;
+    }
+    return false;
+}
+
+// Whether some single-sided face of the shell has a coedge along a curve without a partner in
+// another single-sided face: an open sheet, which bounds no region. A point edge (an apex, the tip of an apple torus) has no partner and
 // closes the shell there.
 bool open_shell(SHELL* shell) {
     for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face())
         for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+            if (f->sides() == DOUBLE_SIDED) break;
             COEDGE* first = l->start();
             COEDGE* c = first;
             int guard = 0;
@@ -173,7 +186,7 @@ bool open_shell(SHELL* shell) {
                 if (c == nullptr) break;
                 const EDGE* e = c->edge();
                 const bool point_edge = e == nullptr || e->geometry() == nullptr;
-                if (!point_edge && (c->partner() == nullptr || c->partner() == c)) return true;
+                if (!point_edge && !partnered_by_single_sided_face(c)) return true;
                 c = c->next();
             } while (c != first && ++guard < 1000000);
         }

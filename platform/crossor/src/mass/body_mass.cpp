@@ -11,6 +11,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/topology_boxes.hxx"
 
 using namespace mass_detail;
 
@@ -79,6 +80,45 @@ symtensor second_moment_of(const moment_array& m) {
             vector(m[slot_second + 3], m[slot_second + 4], m[slot_second + 5])};
 }
 
+// Whether every coedge along a curve of the faces has a partner: the faces close, and what
+// they bound does not depend on the plane.
+bool faces_close(const std::vector<FACE*>& faces) {
+    for (FACE* f : faces) {
+        if (f->sides() == DOUBLE_SIDED || !has_surface(f)) continue;
+        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+            COEDGE* first = l->start();
+            COEDGE* c = first;
+            for (int steps = 0; c != nullptr && steps < 1000000; ++steps) {
+                const EDGE* e = c->edge();
+                if (e != nullptr && e->geometry() != nullptr && (c->partner() == nullptr || c->partner() == c))
+                    return false;
+                c = c->next();
+                if (c == first) break;
+            }
+        }
+    }
+    return true;
+}
+
+// The point about which a body is integrated. Moments taken about a point far from the body (past
+// its box's diagonal from the box's middle) lose the digits of the distance: such a body is
+// integrated about the middle of its faces' boxes (model space) and the results are moved. What
+// an open body (a sheet) bounds is measured against the plane, so for it the point stays in the
+// plane. The plane's root when it is near or a box is not finite.
+position integration_centre(const std::vector<FACE*>& faces, const transf* t, const plane& pl) {
+    box all;
+    for (FACE* f : faces) {
+        if (f->sides() == DOUBLE_SIDED || !has_surface(f)) continue;
+        all |= get_face_box(f, t);
+    }
+    if (all.empty() || !all.finite()) return pl.root_point();
+    const position middle = all.mid();
+    if ((middle - pl.root_point()).len() <= all.diagonal()) return pl.root_point();
+    if (faces_close(faces)) return middle;
+    const vector n = pl.normal();
+    return middle - ((middle - pl.root_point()) % n) * n;
+}
+
 }  // namespace
 
 mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double requested_accuracy, int& count) {
@@ -86,7 +126,8 @@ mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double req
     std::vector<FACE*> faces;
     collect_faces(body, faces);
     const transf* t = body_transform(body);
-    integration_plane ip{pl.root_point(), pl.normal()};
+    const position centre = integration_centre(faces, t, pl);
+    integration_plane ip{centre, pl.normal()};
     moment_array sum{};
     double error = 0.0;
     for (FACE* face : faces) {
@@ -103,13 +144,18 @@ mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double req
         ++count;
     }
     double volume = sum[slot_volume];
-    vector first(sum[slot_first], sum[slot_first + 1], sum[slot_first + 2]);
-    symtensor second = second_moment_of(sum);
+    // The moments about the integration centre, then moved to the plane's root.
+    const vector first_about_centre(sum[slot_first], sum[slot_first + 1], sum[slot_first + 2]);
+    const symtensor second_about_centre = second_moment_of(sum);
+    const vector offset = centre - pl.root_point();
+    vector first = first_about_centre + volume * offset;
+    symtensor second = second_about_centre + 2.0 * symtensor::sym_outer(first_about_centre, offset) +
+                       volume * symtensor::outer(offset);
     vector inertias;
     matrix axes = matrix::scalar(0.0);
     if (selector == 0 && volume != 0.0) {
-        vector centre = first / volume;
-        principal_axes(second - volume * symtensor::outer(centre), inertias, axes);
+        const vector centroid = first_about_centre / volume;
+        principal_axes(second_about_centre - volume * symtensor::outer(centroid), inertias, axes);
     }
     if (selector == 2) {
         first = vector();

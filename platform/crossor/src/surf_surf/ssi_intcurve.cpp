@@ -1,6 +1,7 @@
 // Intersection curves from traced branches: a spline through the branch points whose every
 // evaluation is relaxed onto both surfaces, so that the curve lies on them to resabs while the
 // spline (within the fit tolerance) carries the parameterisation.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -104,6 +105,26 @@ void make_continuous(std::vector<par_pos>& uv, const surface& s) {
     }
 }
 
+// How far the spline strays from the surfaces' intersection between the branch points it
+// passes through: the largest distance, at the middle of each span, from the spline to its point
+// relaxed onto both surfaces. The marching step grows with the surfaces' size, so this does too,
+// and the curve's evaluations trust relaxations that far (a fixed tolerance kept the spline's
+// own point, off the surfaces, on large models).
+double spline_deviation(bs3_curve c, const std::vector<position>& pts, const std::vector<double>& t,
+                        const surface& s1, double offset1, const surface& s2, double offset2) {
+    double deviation = 0.0;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        position s;
+        vector d1;
+        bs3_curve_eval(0.5 * (t[i] + t[i + 1]), c, s, &d1, nullptr);
+        ssi_point q;
+        const double span = (pts[i + 1] - pts[i]).len();
+        if (!ssi_relax(s1, offset1, s2, offset2, s, q, &d1, nullptr, span)) continue;
+        deviation = std::max(deviation, (q.pos - s).len());
+    }
+    return deviation;
+}
+
 ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2, double offset1,
                            double offset2) {
     ssi_piece piece;
@@ -148,6 +169,7 @@ ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface
     }
     bs2_curve p1 = fit_params(uv1, t);
     bs2_curve p2 = fit_params(uv2, t);
+    fitol = std::max(fitol, spline_deviation(c, pts, t, s1, offset1, s2, offset2));
     piece.cur = std::make_unique<intcurve>(new ssi_int_cur(c, fitol, s1, s2, p1, p2, offset1, offset2));
     // The parameter curves on the record are separate copies of the same fits.
     piece.pcur1 = p1 ? bs2_curve_copy(p1) : nullptr;

@@ -42,6 +42,10 @@ int bs2_curve_nspans(bs2_curve bs);
 int bs2_curve_closed(bs2_curve bs);
 int bs2_curve_periodic(bs2_curve bs);
 int bs2_curve_same(bs2_curve a, bs2_curve b, double tol = 0.0);
+// Whether a radius function (its first coordinate the radius) is zero everywhere: every control
+// point's first coordinate within tol of 0 (the curve lies in the hull of its control points).
+// A null curve counts as zero.
+int bs2_radius_is_zero(bs2_curve bs, double tol);
 
 void bs2_curve_eval(double t, bs2_curve bs, par_pos& pos, par_vec* d1 = nullptr, par_vec* d2 = nullptr);
 void bs2_curve_eval(double t, bs2_curve bs, par_pos& pos, par_vec& d1, par_vec& d2);

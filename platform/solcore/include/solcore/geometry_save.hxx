@@ -5,6 +5,7 @@
 
 class curve;
 class surface;
+class bs2_curve_def;
 
 using curve_save_function = void (*)(const curve& equation);
 using curve_restore_function = curve* (*)();
@@ -22,3 +23,9 @@ void save_surface(const surface& equation);
 // Reads what save_curve wrote; the caller owns the result. An unknown kind is SAVE_BAD_IDENT.
 curve* restore_curve();
 surface* restore_surface();
+
+// A parameter-plane B-spline inside a record: a logical (present or not) and, when present,
+// the spline. The restored spline is the caller's (null when none was saved); damaged data
+// raise SAVE_BAD_VALUE.
+void save_bs2_curve(bs2_curve_def* c);
+bs2_curve_def* restore_bs2_curve();

@@ -125,7 +125,7 @@ const err_mess_list vrbln_entries[] = {
     {"VBL_NO_GEOMETRY", "no blend geometry was constructed"},
     {"VBL_NO_DEFINING_CURVE", "the blend has no defining curve"},
     {"VBL_EMPTY_V_RANGE", "the blend's v parameter range is empty"},
-    {"VBL_UNUSED_6", "unused error entry 6"},
+    {"VBL_EMPTY_MARCH_INTERVAL", "the interval to march the blend over is empty"},
     {"VBL_BAD_SLICE", "a blend slice is bad, missing at an end or not calibrated"},
     {"VBL_END_NOT_EDGE", "the first or last entity of the blend is not an edge"},
     {nullptr, nullptr}};

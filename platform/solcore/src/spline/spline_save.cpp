@@ -210,3 +210,6 @@ pcurve pcurve::restore() {
     p.surf_ = restore_optional_surface();
     return p;
 }
+
+void save_bs2_curve(bs2_curve c) { save_bs2(c); }
+bs2_curve restore_bs2_curve() { return restore_bs2(); }

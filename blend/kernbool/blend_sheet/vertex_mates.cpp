@@ -1,0 +1,426 @@
+// Mates at blended vertices: the segend where an evaluated neighbouring blend ends at a vertex
+// (read back from its sheet face's cross edge and corner markers), the walk on along further
+// blended edges, smoothness of vertices and edges, and bi-blend chains.
+#include "rondix/vertex_mates.hxx"
+
+#include "rondix/blend_attrib.hxx"
+#include "rondix/blend_debug.hxx"
+#include "rondix/blend_info_markers.hxx"
+#include "rondix/blend_one.hxx"
+#include "rondix/blend_utilities.hxx"
+#include "rondix/blending_errors.hxx"
+#include "rondix/ffblend_attrib.hxx"
+#include "rondix/segment_records.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/bounded_walks.hxx"
+#include "solcore/debug.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_differentials.hxx"
+#include "toplix/euler_ops.hxx"
+
+namespace {
+
+bool tracing(int level) { return blend1_module_header.on(level); }
+const char* tf(bool b) { return b ? "T" : "F"; }
+err_mess_type walk_error() { return blending_error_code(BL_NON_MAN_EDVERT); }
+
+FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
+position start_point(const COEDGE* c) { return c->start()->geometry()->coords(); }
+
+ATTRIB_FFBLEND* edge_ffblend(EDGE* e) { return find_ffblend(e); }
+
+// A blend is evaluated once its first sheet face exists.
+bool evaluated(const ATTRIB_BLEND* b) { return b != nullptr && b->nfaces() > 0 && b->sheet_face(0) != nullptr; }
+
+// The coedge of e's first edge round v that starts at v.
+COEDGE* coedge_starting_at(VERTEX* v) {
+    EDGE* e = v->edge();
+    if (e == nullptr || e->coedge() == nullptr) return nullptr;
+    COEDGE* c = e->coedge();
+    if (c->start() == v) return c;
+    COEDGE* p = c->partner();
+    return p != nullptr && p->start() == v ? p : nullptr;
+}
+
+// The coedge of e that starts at v.
+COEDGE* edge_coedge_at(EDGE* e, VERTEX* v) {
+    COEDGE* c = e->coedge();
+    if (c == nullptr) return nullptr;
+    if (c->start() == v) return c;
+    COEDGE* p = c->partner();
+    return p != nullptr && p->start() == v ? p : nullptr;
+}
+
+bool prop_edge(const COEDGE* s) { return s->partner() != nullptr && s->partner()->loop() == s->loop(); }
+
+template <class T> T* leaf(const ENTITY* owner, int type) {
+    return static_cast<T*>(find_attrib(owner, ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, type));
+}
+
+// Completes a side intercept of a mate from the markers on the sheet vertex at the start of
+// its sheet coedge; the side's face comes from the spring marker of its spring coedge.
+void complete_side(intercept& side, COEDGE* spring_coedge) {
+    if (side.sheet_vtx == nullptr) return;
+    VERTEX* v = side.sheet_vtx->start();
+    FACE* side_face = nullptr;
+    if (spring_coedge != nullptr) {
+        if (auto* s = leaf<ATTRIB_SPRING>(spring_coedge->edge(), ATTRIB_SPRING_TYPE)) side_face = s->lateral_face();
+    }
+    auto* adjface = leaf<ATTRIB_ADJFACE>(v, ATTRIB_ADJFACE_TYPE);
+    if (side_face == nullptr && adjface != nullptr) side_face = adjface->face();
+    side.pos = v->geometry()->coords();
+    if (adjface != nullptr) {
+        side.si_rel = si_in_face;
+        side.si_ent = adjface->face();
+        const SURFACE* sf = adjface->face()->geometry();
+        if (sf != nullptr && sf->equation().parametric()) side.face_pars = adjface->face_param();
+        return;
+    }
+    if (auto* adjedge = leaf<ATTRIB_ADJEDGE>(v, ATTRIB_ADJEDGE_TYPE)) {
+        EDGE* e = adjedge->edge();
+        COEDGE* c = e != nullptr ? e->coedge() : nullptr;
+        if (c != nullptr && face_of(c) == side_face && c->partner() != nullptr) c = c->partner();
+        side.si_rel = si_on_edge;
+        side.si_ent = c;
+        side.edge_par = adjedge->edge_param();
+    }
+}
+
+} // namespace
+
+int coedge_start_smooth(COEDGE* x) {
+    if (x == nullptr || x->partner() == nullptr) return 0;
+    if (coedge_start_at_apex(x)) return 0;
+    return same_dir(coedge_start_norm(x), coedge_end_norm(x->partner()), coedge_start_cross(x).len());
+}
+
+int smooth(COEDGE* x) {
+    if (x == nullptr || x->partner() == nullptr) return 0;
+    unit_vector a = coedge_mid_norm(x);
+    unit_vector b = coedge_mid_norm(x->partner());
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\nsmooth called for coedge ");
+        debug_pointer(x, debug_file_ptr);
+    }
+    return same_dir(a, b, coedge_mid_cross(x).len());
+}
+
+int vertex_smooth(VERTEX* v) {
+    COEDGE* first = v != nullptr ? coedge_starting_at(v) : nullptr;
+    if (first == nullptr) return 0;
+    bool all = true;
+    walk_round_vertex(first, v, walk_error(), [&](COEDGE* x) {
+        if (!coedge_start_smooth(x)) all = false;
+        return all;
+    });
+    if (all && tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\nsmooth_vertex returning true for vertex ");
+        debug_pointer(v, debug_file_ptr);
+    }
+    return all ? 1 : 0;
+}
+
+int count_smooth_edges(VERTEX* v, EDGE*& first) {
+    first = nullptr;
+    if (v->count_edges() > 1) sys_error(walk_error());
+    COEDGE* start = coedge_starting_at(v);
+    if (start == nullptr) return 0;
+    int n = 0;
+    auto count = [&](COEDGE* x) {
+        if (x->partner() != nullptr && smooth(x)) {
+            if (first == nullptr) first = x->edge();
+            ++n;
+        }
+    };
+    vertex_walk walk = walk_round_vertex(start, v, walk_error(), [&](COEDGE* x) {
+        count(x);
+        return true;
+    });
+    if (walk.end == walk_end::open && start->partner() != nullptr) {
+        // The other way round an open fan: each time the next of the partner.
+        coedge_walk_bound_counter bound(start, walk_error());
+        for (COEDGE* x = start->partner()->next(); x != nullptr && x != start; ) {
+            bound.step();
+            count(x);
+            if (x->partner() == nullptr) break;
+            x = x->partner()->next();
+        }
+    }
+    return n;
+}
+
+segend* ext_segend_of_eval_bl_edgevert(FACE* sheet_face, COEDGE* c, int same_sense) {
+    if (sheet_face == nullptr || c == nullptr || sheet_face->loop() == nullptr) return nullptr;
+    EDGE* e = c->edge();
+    VERTEX* v = c->start();
+    bool at_start = c->sense() == FORWARD;
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\next_segend_of_eval_bl_edgevert called");
+        vorn_fprintf(debug_file_ptr, "\n\tsame_sense %s", tf(same_sense != 0));
+        vorn_fprintf(debug_file_ptr, "\tat_start %s", tf(at_start));
+    }
+    COEDGE* first = sheet_face->loop()->start();
+    COEDGE* found = nullptr;
+    ATTRIB_XEDGE* xedge = nullptr;
+    segend* result = nullptr;
+    walk_loop(first, walk_error(), [&](COEDGE* s) {
+        ATTRIB_XEDGE* x = leaf<ATTRIB_XEDGE>(s->edge(), ATTRIB_XEDGE_TYPE);
+        if (x != nullptr) {
+            bool prop = prop_edge(s);
+            bool match = !prop ? x->coedge() == c
+                               : ((s->sense() == FORWARD) == at_start && (x->coedge() == c || x->coedge() == c->partner()));
+            if (match) {
+                found = s;
+                xedge = x;
+                return false;
+            }
+        }
+        VERTEX* sv = s->start();
+        auto* xv = leaf<ATTRIB_XVERT>(sv, ATTRIB_XVERT_TYPE);
+        if (xv != nullptr && xv->vertex() == v) {
+            result = new segend();
+            result->blend_edge = e;
+            result->blend_vertex = v;
+            result->cross_sh_coed = s->previous() != nullptr ? s->previous()->partner() : nullptr;
+            for (intercept* side : {&result->left_intercept, &result->right_intercept}) {
+                side->si_rel = si_at_vertex;
+                side->si_ent = c;
+                side->sheet_vtx = result->cross_sh_coed;
+            }
+            return false;
+        }
+        auto* xd = leaf<ATTRIB_XVERTED>(sv, ATTRIB_XVERTED_TYPE);
+        if (xd != nullptr && xd->edge() == e) {
+            result = new segend();
+            result->blend_edge = e;
+            result->blend_vertex = v;
+            COEDGE* cross = s->previous() != nullptr ? s->previous()->partner() : nullptr;
+            result->cross_sh_coed = cross;
+            parameter t = xd->edge_param();
+            position p = cross != nullptr ? start_point(cross) : sv->geometry()->coords();
+            result->spine_pos = p;
+            result->spine_dir = edge_param_dir(e, t);
+            for (intercept* side : {&result->left_intercept, &result->right_intercept}) {
+                side->si_rel = si_on_edge;
+                side->si_ent = c;
+                side->edge_par = t;
+                side->face_pars = xd->face_param();
+                side->pos = p;
+                side->dir = result->spine_dir;
+                side->sheet_vtx = cross;
+            }
+            return false;
+        }
+        return true;
+    });
+    if (result != nullptr || found == nullptr) return result;
+    bool prop = prop_edge(found);
+    result = new segend();
+    result->blend_edge = e;
+    result->blend_vertex = v;
+    result->cross_sh_coed = found->partner();
+    COEDGE* a = prop ? (found->previous() != nullptr ? found->previous()->partner() : nullptr)
+                     : result->cross_sh_coed->next();
+    COEDGE* b = result->cross_sh_coed;
+    bool same = (same_sense != 0) == at_start;
+    result->left_intercept.sheet_vtx = same ? a : b;
+    result->right_intercept.sheet_vtx = same ? b : a;
+    result->rem_cross_cur = xedge->rem_xcur();
+    auto spring_of = [&](intercept& side, bool use_previous) {
+        if (side.sheet_vtx == nullptr) return static_cast<COEDGE*>(nullptr);
+        return use_previous ? side.sheet_vtx->previous() : side.sheet_vtx;
+    };
+    complete_side(result->left_intercept, spring_of(result->left_intercept, !same || prop));
+    complete_side(result->right_intercept, spring_of(result->right_intercept, same || prop));
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\next_segend_of_eval_bl_edgevert ending ");
+        vorn_fprintf(debug_file_ptr, "result mate:");
+        result->debug(debug_file_ptr);
+    }
+    return result;
+}
+
+segend* ext_segend_of_eval_bl_edge(ATTRIB_FFBLEND* blend, COEDGE* c, int same_sense) {
+    if (blend == nullptr) return nullptr;
+    if (tracing(20)) {
+        vorn_fprintf(debug_file_ptr, "\next_segend_of_eval_bl_edge: sheet face is ");
+        debug_pointer(blend->sheet_face(0), debug_file_ptr);
+    }
+    return ext_segend_of_eval_bl_edgevert(blend->sheet_face(0), c, same_sense);
+}
+
+segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend) {
+    if (c == nullptr) return nullptr;
+    if (tracing(20)) {
+        vorn_fprintf(debug_file_ptr, "\n\nfind_edge_mate called for start of bb coedge ");
+        debug_pointer(c, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\n\tdo %signore vertex biblend", ignore_bi_blend ? "" : "not ");
+    }
+    // Vertex blends are not built, so no vertex carries one: the vertex is walked round as an
+    // unblended one (see docs/blending.md, "Mates at blended vertices").
+    VERTEX* v = c->start();
+    segend* mate = nullptr;
+    COEDGE* after = nullptr;
+    step_round_vertex(c, v, after);
+    COEDGE* x = c->previous() != nullptr ? c->previous()->partner() : nullptr;
+    if (x != nullptr) {
+        walk_round_vertex(x, v, walk_error(), [&](COEDGE* y) {
+            if (y == c) return false;
+            ATTRIB_FFBLEND* b = edge_ffblend(y->edge());
+            if (b != nullptr && evaluated(b)) {
+                mate = ext_segend_of_eval_bl_edge(b, y, y->sense() != c->sense());
+                if (mate != nullptr) return false;
+            }
+            return true;
+        });
+    }
+    (void)blends;
+    if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: %smate found", mate != nullptr ? "" : "no ");
+    if (mate != nullptr && tracing(30)) mate->debug(debug_file_ptr);
+    return mate;
+}
+
+segend* look_ahead_for_mate(ENTITY* a, ENTITY* b, segend* seg_end, ATTRIB_FFBLEND* blend, ENTITY_LIST& blends,
+                            const int& ok_if_e_rev) {
+    if (a == nullptr || b == nullptr || seg_end == nullptr ||
+        (seg_end->cross_sh_coed == nullptr && (seg_end->left_intercept.pos - seg_end->right_intercept.pos).len() < resabs)) {
+        if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tlook_ahead returning null (cannot start)");
+        return nullptr;
+    }
+    EDGE* e0 = is_EDGE(a) ? static_cast<EDGE*>(a) : is_EDGE(b) ? static_cast<EDGE*>(b) : nullptr;
+    VERTEX* v0 = is_VERTEX(a) ? static_cast<VERTEX*>(a) : is_VERTEX(b) ? static_cast<VERTEX*>(b) : nullptr;
+    if (e0 == nullptr || v0 == nullptr) return nullptr;
+    COEDGE* g = edge_coedge_at(e0, v0);
+    if (g == nullptr) return nullptr;
+    bool given_fwd = g->sense() == FORWARD;
+    if (tracing(20)) {
+        vorn_fprintf(debug_file_ptr, "\nlook_ahead_for_mate called for given_edge ");
+        debug_pointer(e0, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " and given_vertex ");
+        debug_pointer(v0, debug_file_ptr);
+    }
+    EDGE* e = e0;
+    VERTEX* v = v0;
+    ENTITY_LIST passed;
+    ATTRIB_BLEND* next_blend = nullptr;
+    double size = blend != nullptr ? blend->blend_size(1) : 0.0;
+    // Each step moves to another blended edge of the body: the body's coedges bound the walk.
+    walk_bound bound(coedge_walk_bound(g) + 2, walk_error());
+    for (;;) {
+        bound.step();
+        if (next_blend != nullptr && e != a) passed.add(next_blend);
+        COEDGE* x = edge_coedge_at(e, v);
+        if (x == nullptr) return nullptr;
+        segend* mate = find_edge_mate(x, blends, 1);
+        if (mate != nullptr) {
+            bool reverse = g->sense() != x->sense();
+            if (!is_null_ref(ok_if_e_rev) && (ok_if_e_rev != 0) == given_fwd) reverse = !reverse;
+            if (reverse) std::swap(mate->left_intercept, mate->right_intercept);
+            bool match = mate->cross_sh_coed != nullptr && mate->right_intercept.sheet_vtx != nullptr &&
+                         mate->left_intercept.sheet_vtx != nullptr &&
+                         (seg_end->right_intercept.pos - start_point(mate->right_intercept.sheet_vtx)).len() < resabs &&
+                         (seg_end->left_intercept.pos - start_point(mate->left_intercept.sheet_vtx)).len() < resabs;
+            if (match) {
+                if (tracing(10)) {
+                    vorn_fprintf(debug_file_ptr, "\n\tmatching mate found for edge ");
+                    debug_pointer(e, debug_file_ptr);
+                }
+                for (ENTITY* p = (passed.init(), passed.next()); p != nullptr; p = passed.next()) {
+                    if (tracing(10)) vorn_fprintf(debug_file_ptr, "\nlook_ahead: removing bl att %d", blends.lookup(p));
+                    blends.remove(p);
+                }
+                return mate;
+            }
+            if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tlook_ahead: mate found doesn't match");
+            delete mate;
+            return nullptr;
+        }
+        if (blended_in_list(v, blends) != nullptr) break;
+        if (open_extrem(e, size, e->start() == v ? start_extremity : end_extremity, blends)) break;
+        COEDGE* y_found = nullptr;
+        COEDGE* from = x->previous() != nullptr ? x->previous()->partner() : nullptr;
+        if (from != nullptr) {
+            walk_round_vertex(from, v, walk_error(), [&](COEDGE* y) {
+                if (y == x) return false;
+                if (y->edge() != e && blended_in_list(y->edge(), blends) != nullptr) {
+                    y_found = y;
+                    return false;
+                }
+                return true;
+            });
+        }
+        if (y_found == nullptr) {
+            if (tracing(40)) vorn_fprintf(debug_file_ptr, "\nlook_ahead returning null (no next blended edge)");
+            return nullptr;
+        }
+        next_blend = blended_in_list(y_found->edge(), blends);
+        e = y_found->edge();
+        v = y_found->end();
+        if (e == e0) break;
+    }
+    if (tracing(40)) vorn_fprintf(debug_file_ptr, "\nlook_ahead returning null (looked all round)");
+    return nullptr;
+}
+
+COEDGE* bi_blend_vertex_exit(COEDGE* c, const ENTITY_LIST& blends, ATTRIB_BLEND*& exit_blend) {
+    exit_blend = nullptr;
+    if (c == nullptr || c->partner() == nullptr || c->previous() == nullptr || c->previous()->partner() == nullptr)
+        return nullptr;
+    VERTEX* v = c->start();
+    COEDGE* exit = nullptr;
+    bool failed = false;
+    walk_round_vertex(c->previous()->partner(), v, walk_error(), [&](COEDGE* x) {
+        if (x == c) return false;
+        if (tracing(40)) {
+            vorn_fprintf(debug_file_ptr, "\n\t\tbi_blend_vertex_exit: testing coedge ");
+            debug_pointer(x, debug_file_ptr);
+        }
+        ATTRIB_BLEND* b = blended_in_list(x->edge(), blends);
+        if (b != nullptr && same_dir(c->partner(), x)) {
+            if (exit != nullptr) {
+                sys_warning(blending_error_code(BL_TOO_MANY_SM_EDS));
+                failed = true;
+                return false;
+            }
+            exit = x;
+            exit_blend = b;
+        } else if (x->partner() == nullptr || !smooth(x)) {
+            failed = true;
+            return false;
+        }
+        return true;
+    });
+    if (failed) {
+        exit_blend = nullptr;
+        return nullptr;
+    }
+    if (exit != nullptr && tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\n\tbi_blend_vertex_exit: coedge found ");
+        debug_pointer(exit, debug_file_ptr);
+    }
+    return exit;
+}
+
+COEDGE* find_bi_blend(COEDGE* c, ENTITY_LIST& blends, int& n_smooth, EDGE*& smooth_edge, ENTITY_LIST& suspended) {
+    n_smooth = 0;
+    smooth_edge = nullptr;
+    if (c == nullptr) return nullptr;
+    ATTRIB_BLEND* own = blended_in_list(c->edge(), blends);
+    if (own == nullptr || coedge_start_smooth(c) || suspended.lookup(own) >= 0) return nullptr;
+    VERTEX* v = c->start();
+    n_smooth = count_smooth_edges(v, smooth_edge);
+    if (tracing(30)) vorn_fprintf(debug_file_ptr, "\n\t%d smooth edges at vertex ", n_smooth);
+    if (blended_in_list(v, blends) != nullptr) return nullptr;  // no vertex carries a bi-blend yet
+    ATTRIB_BLEND* exit_blend = nullptr;
+    COEDGE* exit = bi_blend_vertex_exit(c, blends, exit_blend);
+    if (n_smooth == 0 || exit == nullptr || (n_smooth == 1 && exit_blend->nfaces() != 0)) return nullptr;
+    // The chain would end in a new bi-blend vertex attribute, which needs vertex blends.
+    sys_error(blending_error_code(BL_NOT_IMPLEM));
+    return nullptr;
+}

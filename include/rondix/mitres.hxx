@@ -1,0 +1,13 @@
+// Mitres where two blended edges meet at a vertex and are joined without a vertex blend, and
+// the intercept capping of sheet edges left without geometry. Neither is built yet: both raise
+// BL_NOT_IMPLEM, so a sheet is never reported as finished with an unjoined end.
+#pragma once
+
+class ATTRIB_FFBLEND;
+class BODY;
+class ENTITY_LIST;
+class FACE;
+class VERTEX;
+
+void form_mitre(VERTEX* v, ENTITY_LIST& list, ENTITY_LIST& deletions);
+FACE* cap_intercept_edges(ATTRIB_FFBLEND* blend, BODY* sheet);

@@ -1,0 +1,185 @@
+// ATTRIB_VAR_BLEND: a face-face blend whose radius varies along a defining curve shared by a
+// smooth sequence of edges; its record, copies, model changes, radius and neighbour queries,
+// and the functions that set variable blends and make a sequence's defining curve. Record and
+// choices: docs/blending.md, "Variable-radius blends".
+#pragma once
+
+#include "rondix/ffblend_attrib.hxx"
+#include "solcore/values.hxx"
+
+class CURVE;
+class EDGE;
+class VERTEX;
+class bs2_curve_def;
+class var_radius;
+// The kernel's variable-radius blend surface and its marched slices; they are made by the
+// variable-radius geometry, which this library does not build yet.
+class var_blend_spl_sur;
+class list_of_contacts;
+class v_bl_contacts;
+
+// Which radius fields are in use; the names are the saved texts from version 200.
+enum radius_forms { unknown = -1, two_ends = 0, functional = 1, fixed_width = 2 };
+// The form of the cross-section; the names are the saved texts from version 200.
+enum var_cross_section_form { unknown_section = -1, circular_section = 0, thumbweights_section = 1 };
+
+extern const enum_table radius_forms_table[];
+extern const enum_table var_cross_section_table[];
+
+class ATTRIB_VAR_BLEND : public ATTRIB_FFBLEND {
+    ENTITY_FUNCTIONS(ATTRIB_VAR_BLEND, ATTRIB_FFBLEND)
+public:
+    explicit ATTRIB_VAR_BLEND(ENTITY* owner = nullptr, CURVE* def_curve = nullptr, interval* v_range = nullptr,
+                              double setback_at_start = 0, double setback_at_end = 0, FACE* left = nullptr,
+                              FACE* right = nullptr, EDGE* first = nullptr, EDGE* last = nullptr,
+                              double setback_diff_at_start = 0, double setback_diff_at_end = 0,
+                              int sbdiff_set_at_start = 0, int sbdiff_set_at_end = 0);
+    // Used by copy(): every field, the defining curve with one more use, radius functions of
+    // its own.
+    explicit ATTRIB_VAR_BLEND(const ATTRIB_VAR_BLEND* other);
+    ~ATTRIB_VAR_BLEND() override;
+    void lose() override;
+
+    // ---- accessors -------------------------------------------------------------------------
+    virtual radius_forms radius_form() const { return radius_form_; }
+    double start_rad() const { return start_rad_; }
+    double end_rad() const { return end_rad_; }
+    bs2_curve_def* radius_fcn() const { return left_fcn_; }
+    bs2_curve_def* left_radius_fcn() const { return left_fcn_; }
+    bs2_curve_def* right_radius_fcn() const { return right_fcn_; }
+    int rads_different() const { return rads_different_; }
+    int two_ends_calibrated() const { return calibrated_; }
+    double rad_start_param() const { return rad_start_param_; }
+    double rad_end_param() const { return rad_end_param_; }
+    // The marched slices; null until the variable-radius geometry fills them.
+    list_of_contacts* contact_list() const { return contacts_; }
+    int edge_sense() const { return edge_sense_; }
+    var_blend_spl_sur* blend_splsur() const { return blend_surf_; }
+    double width() const { return fixed_width_; }
+    var_cross_section_form cross_section() const { return cross_section_; }
+    double first_thumbweight() const { return thumbweight1_; }
+    double second_thumbweight() const { return thumbweight2_; }
+    // No back-up, no counts.
+    void set_rads_different(int flag) { rads_different_ = flag; }
+    void set_blend_splsur(var_blend_spl_sur* s) { blend_surf_ = s; }
+    // Backed up; for the forms this class keeps as plain values.
+    void set_fixed_width(double width);
+    void set_cross_section(var_cross_section_form form, double first_weight = 1.0, double second_weight = 1.0);
+    void set_calibration(double start_param, double end_param);
+
+    CURVE* def_curve();
+    CURVE* stored_def_curve() const { return def_curve_; }
+    EDGE* edge_seq_start() const;
+    EDGE* edge_seq_end() const;
+    interval v_param_range() const;
+    interval base_v_range() const;
+    interval rad_param_range() const;
+    void set_v_range(interval range);
+    void update_v_range_from_faces(segend* start, segend* end);
+    void set_edge_sense();
+
+    // ---- radius ----------------------------------------------------------------------------
+    virtual int set_radius(radius_forms form, bs2_curve_def* fcn);
+    virtual int set_radius(radius_forms form, double r0, double r1);
+    var_radius* make_radius_object();
+    var_radius* make_radius_object(var_radius* r);
+    virtual double eval_end_radius(int at_start);
+    virtual double eval_end_rad_slope(int at_start);
+
+    // ---- geometry --------------------------------------------------------------------------
+    virtual void make_blend_surf();
+    virtual int calibrate_radius(segend* start, segend* end);
+    virtual int extend_def_crv();
+    virtual int extend_rad();
+    void remove_geometry();
+    ffblend_geom* find_ffblend_geometry(int open_start, int open_end, segend* start, segend* end,
+                                        const box& region) override;
+    ffblend_geom* find_ffblend_spine(int, int, segend*, segend*, const box&) override { return nullptr; }
+    ffblend_geom* find_ffblend_spring_curves(ffblend_geom*, int, int, segend*, segend*, const box&) override {
+        return nullptr;
+    }
+    ffblend_geom* find_ffblend_surface(ffblend_geom*) override { return nullptr; }
+    curve* find_ffblend_cross_curve(ffblend_geom* geom, const plane& cross_plane, const box& region,
+                                    position& left, position& right, position& spine) override;
+    curve* find_ffblend_cross_curve(double v);
+    v_bl_contacts* eval_springs(double v, int level, v_bl_contacts* hint, int, int);
+    void add_end_slice(v_bl_contacts* slice, int at_start);
+    int calibrate_v_params();
+    double setback_param(int at_start) const;
+    position def_crv_end_pos(int at_start) const;
+    vector def_crv_end_tan(int at_start) const;
+
+    // ---- blend operations ------------------------------------------------------------------
+    void split_owner(ENTITY* new_piece) override;
+    void merge_owner(ENTITY* other, int deleting) override;
+    void trans_owner(const transf& t) override;
+    ATTRIB_BLEND* copy() const override;
+    int operator==(const ATTRIB_BLEND& other) const override;
+    bl_continuity continuity() const override;
+    void reverse() override;
+    int is_zero() const override;
+    double blend_size(int at_start) const override;
+    // With other_reversed, other is compared as if it were reversed (its edge sense turned).
+    int same_blend(ATTRIB_VAR_BLEND* other, int other_reversed = 0);
+
+    // ---- neighbours and sequences ----------------------------------------------------------
+    VERTEX* end_vertex(int at_start) const;
+    ATTRIB_FFBLEND* find_next_blend(int at_start, int left_side, int* nb_at_start, int* nb_left);
+    ATTRIB_FFBLEND* find_next_smooth_blend(int at_start, int* nb_at_start);
+    int vtx_is_blended(int at_start) const;
+    int is_bi_blend(int at_start);
+    void update_sequence_for_lose();
+    void set_new_sequence(EDGE* first, EDGE* last, CURVE* curve);
+    void fixup_existing_blends() {}
+
+private:
+    virtual int set_for_blending();
+    virtual var_radius* local_make_radius_object(int which);
+    interval v_range_from_edge() const;
+    void free_radius_functions();
+    void follow_v_range();
+    void set_surface_radius();
+    // A reflection that leaves the edge's direction: the sides swap but v stays.
+    bool reflecting_ = false;
+
+    CURVE* def_curve_ = nullptr;  // one use held
+    interval v_range_;
+    int calibrated_ = 0;
+    double rad_start_param_ = 0.0;
+    double rad_end_param_ = -1.0;
+    radius_forms radius_form_ = unknown;
+    double start_rad_ = 0.0;
+    double end_rad_ = 0.0;
+    bs2_curve_def* left_fcn_ = nullptr;   // owned
+    bs2_curve_def* right_fcn_ = nullptr;  // owned unless it is left_fcn_
+    int rads_different_ = 0;
+    var_blend_spl_sur* blend_surf_ = nullptr;
+    list_of_contacts* contacts_ = nullptr;
+    EDGE* first_edge_ = nullptr;
+    EDGE* last_edge_ = nullptr;
+    int edge_sense_ = 0;
+    double fixed_width_ = -1.0;
+    var_cross_section_form cross_section_ = circular_section;
+    double thumbweight1_ = 1.0;
+    double thumbweight2_ = 1.0;
+};
+ENTITY_TYPE_DECL(ATTRIB_VAR_BLEND)
+
+extern subclass_list ATTRIB_VAR_BLEND_subclasses;
+
+void link_in_ATTRIB_VAR_BLEND();
+
+// Puts a two-ends variable-radius blend (radii r0 to r1) on every edge of the list.
+void set_var_blends(const ENTITY_LIST& edges, double r0, double r1, double setback_at_start,
+                    double setback_at_end, CURVE* def_curve, EDGE* first, EDGE* last);
+// Orders the list's edges into one smooth chain and makes its defining curve (a new CURVE, the
+// caller's); first and last are the chain's end edges. An empty list gives three nulls.
+void smooth_edges_to_curve(const ENTITY_LIST& edges, CURVE*& curve, EDGE*& first, EDGE*& last);
+// The edge next to `edge` round its left (left_side 1) or right face at its start or end.
+EDGE* next_edge_round_face(EDGE* edge, int at_start, int left_side);
+// The next edge round the vertex after e (v's first edge for a null e).
+EDGE* next_edge_round_vertex(VERTEX* v, EDGE* e);
+// Whether two unit directions run on smoothly (either way) at a joint of curvature kappa.
+int directions_smooth(const unit_vector& a, const unit_vector& b, double kappa);
+// The fit tolerance for joining approximations of the chain's curves.
+double chain_fit_tolerance(EDGE* const* edges, int n);

@@ -1,0 +1,79 @@
+// The intercept marker on a sheet edge still to be capped: its identity and saved record, a
+// split that keeps on each piece only the intercepts at that piece's own ends, and the
+// intercept capping branch of the sheet builder ("bl_new_c#apping" on), which is refused while
+// intercept capping is not built.
+#include "blend_test_support.hxx"
+
+#include <gtest/gtest.h>
+
+#include "rondix/blend_one.hxx"
+#include "rondix/intercept_attrib.hxx"
+#include "rondix/sheet_face_from_segment.hxx"
+
+namespace {
+
+intercept at(COEDGE* c, const position& p) { return intercept(c, p, 0.0, unit_vector(0, 0, 0)); }
+
+TEST(InterceptAttrib, IdentityAndSavedRecordWithoutFields) {
+    blend_models m;
+    EDGE* edge = m.edge();
+    auto* att = new ATTRIB_INTERCEPT(edge, at(m.coedge(), edge->start_pos()), at(m.coedge(), edge->end_pos()), 1, -1,
+                                     edge->start());
+    EXPECT_EQ(att->identity(4), ATTRIB_INTERCEPT_TYPE);
+    EXPECT_EQ(att->identity(5), -1);
+    EXPECT_EQ(std::string(att->type_name()), "intercept");
+    EXPECT_EQ(att->endcap(), 1);
+    EXPECT_EQ(att->sidecap(), 0);
+    EXPECT_EQ(att->edge(), edge);
+    EXPECT_EQ(find_intercept_att(edge), att);
+    ENTITY* back = m.keep(save_and_restore(edge, /*text=*/true, 202));
+    ATTRIB_INTERCEPT* restored = find_intercept_att(back);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->start_intercept().si_rel, si_unknown);
+    EXPECT_EQ(restored->end_intercept().si_ent, nullptr);
+    EXPECT_EQ(restored->endcap(), 0);
+    EXPECT_EQ(restored->sidecap(), 1);
+    EXPECT_EQ(restored->preferred(), 0);
+    EXPECT_EQ(restored->vertex(), nullptr);
+    EXPECT_EQ(restored->start_attempted() + restored->end_attempted(), 0);
+}
+
+TEST(InterceptAttrib, SplitKeepsTheInterceptsAtEachPiecesOwnEnds) {
+    block_model block;
+    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+    COEDGE* c = edge->coedge();
+    ATTRIB_INTERCEPT* att = nullptr;
+    EDGE* piece = nullptr;
+    outcome got = api_frame("split", [&] {
+        att = new ATTRIB_INTERCEPT(edge, at(c, edge->start_pos()), at(c, edge->end_pos()), 0, 0, nullptr);
+        att->set_start_attempted(1);
+        piece = split_edge_at_middle(edge);
+    });
+    ASSERT_TRUE(got.ok());
+    ATTRIB_INTERCEPT* other = find_intercept_att(piece);
+    ASSERT_NE(other, nullptr);
+    // The first half keeps its start intercept, the second half (new piece) its end one.
+    EXPECT_NE(att->start_intercept().si_ent, nullptr);
+    EXPECT_EQ(att->end_intercept().si_ent, nullptr);
+    EXPECT_EQ(other->start_intercept().si_ent, nullptr);
+    EXPECT_NE(other->end_intercept().si_ent, nullptr);
+    EXPECT_EQ(att->start_attempted(), 1);
+    EXPECT_EQ(other->start_attempted(), 0);
+}
+
+TEST(InterceptAttrib, NewCappingIsRefusedUntilInterceptCappingExists) {
+    block_model block;
+    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+    bl_new_capping.push(1);
+    outcome got = api_frame("round", [&] {
+        set_const_round(edge, 1.0);
+        ENTITY_LIST list;
+        list.add(find_blend(edge));
+        make_sheet_from_blend_list(list);
+    });
+    bl_new_capping.pop();
+    EXPECT_EQ(got.ok() ? "" : got.error_ident(), std::string("BL_NOT_IMPLEM"));
+    EXPECT_EQ(find_blend(edge), nullptr);
+}
+
+}  // namespace
