@@ -3,6 +3,7 @@
 #include "deskvu/document.hxx"
 
 #include "deskvu/selection.hxx"
+#include "drawix/input_handlers.hxx"
 
 CEntityCallback::CEntityCallback(CVornDoc* document) : m_pDoc(document) {}
 
@@ -54,6 +55,9 @@ render_entity_cb::~render_entity_cb() { delete m_handler; }
 
 void render_entity_cb::execute(int type, ENTITY* entity) {
     if (m_handler == nullptr || type > 6 || type < 0) return;
+    // The tools hear of entities that leave the model (removed, rolled away, cleared), so
+    // that none keeps a picked entity that is gone.
+    if (entity && (type == 1 || type == 3 || type == 5)) notify_entity_deletion(entity);
     switch (type) {
         case 0:
             m_handler->create_entity(entity);
@@ -85,8 +89,9 @@ void render_roll_cb::execute(int type) {
     if (type == 1) m_handler->after_roll();
 }
 
-void CViewCallback::execute(int, view3d* view) {
-    if (!m_active || view != m_view || m_pDoc == nullptr) return;
+void CViewCallback::execute(int type, view3d* view) {
+    // Only a change of the view's camera changes the item; a redraw or the view's end does not.
+    if (type != VIEW_CAMERA_CHANGED || !m_active || view != m_view || m_pDoc == nullptr) return;
     m_pDoc->SetModifiedFlag(1);
     m_pDoc->MarkCameraResized();
     m_pDoc->MarkItemsStale();

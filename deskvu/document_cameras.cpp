@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deskvu/view.hxx"
 #include "deskvu/view_3d_cdc.hxx"
+#include "entity_extent.hxx"
 #include "hostkit/device_context.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -29,12 +31,6 @@ unit_vector default_direction(DefCamTypes type) {
         default:
             return unit_vector(0.0, 0.0, 1.0);
     }
-}
-
-// The screen the document is measured on.
-CDC& screen_dc() {
-    static CDC screen;
-    return screen;
 }
 
 } // namespace
@@ -72,21 +68,24 @@ void CVornDoc::SetDirection(vorn_camera& camera, const unit_vector& direction, c
     camera.up = up;
 }
 
-int CVornDoc::Get3DExtent(position& low, position& high) {
-    if (m_pPart == nullptr) return 1;
-    ENTITY_LIST all;
-    m_pPart->get_entities(all);
-    // The boxes are read outside any public function: caching them is then not recorded as a
-    // change of the model, which would become an undo step of its own.
+int entities_extent(ENTITY_LIST& entities, position& low, position& high) {
     box extent;
     err_mess_type code = catch_error([&] {
-        all.init();
-        for (ENTITY* e = all.next(); e != nullptr; e = all.next())
+        entities.init();
+        for (ENTITY* e = entities.next(); e != nullptr; e = entities.next())
             extent = extent | get_entity_box(e, get_owner_transf_ptr(e));
     });
     if (code != 0 || extent.empty() || !extent.finite()) return 0;
     low = extent.low();
     high = extent.high();
+    return 1;
+}
+
+int CVornDoc::Get3DExtent(position& low, position& high) {
+    if (m_pPart == nullptr) return 1;
+    ENTITY_LIST all;
+    m_pPart->get_entities(all);
+    if (!entities_extent(all, low, high)) return 0;
     return (high - low).len() > 0.0 ? 1 : 0;
 }
 
@@ -122,7 +121,9 @@ vorn_camera& CVornDoc::GetDefaultCamera() {
                 m *= 10.0;
                 denominator *= 10.0;
             }
-            camera->image_scale = std::floor(m) / denominator;
+            // Past 762,000 mm across the floor is 0 (and three operations divide by the scale):
+            // the scale is then m / denominator itself.
+            camera->image_scale = std::floor(m) > 0.0 ? std::floor(m) / denominator : m / denominator;
             camera->width = camera->height = s;
             if (DefaultCamera != DefCamFitted)
                 SetDirection(*camera, default_direction(DefaultCamera), unit_vector(0, 0, 1));
@@ -159,9 +160,82 @@ int CVornDoc::GetExtent(CSize& size) {
 
 void CVornDoc::GetPixPerUnit(CDC* dc, double& x, double& y) {
     double k = GetUnitsScale() / 25.4;
-    CDC& device = dc ? *dc : screen_dc();
+    CScreenDC screen;
+    CDC& device = dc ? *dc : screen;
     x = device.GetDeviceCaps(CDC::LOGPIXELSX) * k * m_zoomX;
     y = device.GetDeviceCaps(CDC::LOGPIXELSY) * k * m_zoomY;
+}
+
+namespace {
+// 0.01 mm per device unit of a context, across and down.
+double hundredths_per_pixel(const CDC& dc, int axis) {
+    int ppi = dc.GetDeviceCaps(axis == 0 ? CDC::LOGPIXELSX : CDC::LOGPIXELSY);
+    return ppi > 0 ? 2540.0 / ppi : 0.0;
+}
+} // namespace
+
+void CVornDoc::ComputeZoomFactors(const CSize& size) {
+    CScreenDC screen;
+    double cx = size.cx * hundredths_per_pixel(screen, 0), cy = size.cy * hundredths_per_pixel(screen, 1);
+    CSize extent;
+    GetExtent(extent);
+    // An extent of 0 (a degenerate camera) gives no ratio: that zoom stays 1.
+    m_zoomX = extent.cx != 0 ? cx / extent.cx : 1.0;
+    m_zoomY = extent.cy != 0 ? cy / extent.cy : 1.0;
+}
+
+void CVornDoc::ResizeExtent(const CSize& size) {
+    CScreenDC screen;
+    double x = 0.0, y = 0.0;
+    GetPixPerUnit(&screen, x, y);
+    if (x <= 0.0 || y <= 0.0) return;
+    vorn_camera& camera = GetDefaultCamera();
+    if (!(camera.image_scale > 0.0)) return;
+    camera.width = size.cx / x / camera.image_scale;
+    camera.height = size.cy / y / camera.image_scale;
+    m_cameraResized = 1;
+}
+
+void CVornDoc::OnSetItemRects(const CRect& position, const CRect&) {
+    CSize size = position.Size();
+    if (m_itemExtent == CSize(0, 0)) {
+        m_zoomX = m_zoomY = 1.0;
+        m_itemExtent = size;
+        return;
+    }
+    if (size == m_itemExtent) return;
+    ResizeExtent(size);
+    if (m_pHost) m_pHost->SetModifiedFlag(true);
+    m_cameraResized = 1;
+    m_itemsStale = 1;
+    if (CVornView* view = FindFirstView())
+        if (vorn_camera* camera = view->GetCamera()) {
+            camera->width = GetDefaultCamera().width;
+            camera->height = GetDefaultCamera().height;
+        }
+}
+
+void CVornDoc::OnCreateInPlaceFrame() {
+    m_itemExtent = CSize(0, 0);
+    if (CVornView* view = FindFirstView()) view->ResetView();
+}
+
+void CVornDoc::OnDestroyInPlaceFrame() {
+    if (CVornView* view = FindFirstView()) view->ResetView();
+}
+
+void CVornDoc::OnDeactivateUI() {
+    if (!m_itemsStale) return;
+    m_itemsStale = 0;
+    if (m_pHost && m_pHost->is_server_document()) static_cast<COleServerDoc*>(m_pHost)->UpdateAllItems(nullptr);
+}
+
+CVornView* CVornDoc::FindFirstView() {
+    if (m_pHost == nullptr) return nullptr;
+    for (CView* host_view : m_pHost->views())
+        if (CVornViewLocator::factory make = CVornViewLocator::find(host_view))
+            if (CVornView* view = make(host_view)) return view;
+    return nullptr;
 }
 
 void CVornDoc::InvalidateViews() {
@@ -177,7 +251,7 @@ void CVornDoc::InitViewCallback(view3d* view) {
 
 view3d* CVornDoc::SetDisplayTol() {
     if (m_pDefaultCamera == nullptr) return nullptr;
-    auto* view = new view_3d_CDC(nullptr, nullptr);
+    auto* view = new view_3d_CDC();
     get_All_Views().set_active(view);
     vorn_camera camera = view->camera();
     camera.width = m_pDefaultCamera->width;
@@ -186,7 +260,7 @@ view3d* CVornDoc::SetDisplayTol() {
     CSize extent;
     GetExtent(extent);
     // 0.01 mm to pixels of the screen.
-    CDC& screen = screen_dc();
+    CScreenDC screen;
     int cx = static_cast<int>(extent.cx / 100.0 / 25.4 * screen.GetDeviceCaps(CDC::LOGPIXELSX));
     int cy = static_cast<int>(extent.cy / 100.0 / 25.4 * screen.GetDeviceCaps(CDC::LOGPIXELSY));
     view->set_viewport(0, 0, cx, cy);

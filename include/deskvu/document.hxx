@@ -23,6 +23,7 @@ class CDC;
 class CVornDoc;
 class CVornSelection;
 class CViewCallback;
+class CVornView;
 class render_roll_cb;
 
 // Told of the part's entity events: marks the document modified and keeps the selection clean.
@@ -133,6 +134,11 @@ class CVornDoc : public CObject {
     virtual outcome CreatePart(unsigned size, PART*& part);
     virtual void AddEntity(ENTITY* entity);
     virtual void DoRedisplay();
+    // In-place activation: the item's rectangles, the in-place frame, the end of the UI.
+    virtual void OnSetItemRects(const CRect& position, const CRect& clip);
+    virtual void OnDeactivateUI();
+    virtual void OnCreateInPlaceFrame();
+    virtual void OnDestroyInPlaceFrame();
 
     PART* Part() const { return m_pPart; }
     CDocument* Host() const { return m_pHost; }
@@ -177,6 +183,17 @@ class CVornDoc : public CObject {
     int Get3DExtent(position& low, position& high);
     int GetExtent(CSize& size);
     void GetPixPerUnit(CDC* dc, double& x, double& y);
+    // The zooms between an in-place item of this size (device units) and the extent; an
+    // extent of 0 along an axis keeps that zoom at 1.
+    void ComputeZoomFactors(const CSize& size);
+    // The default camera takes the model size that an item of this size (device units) shows.
+    void ResizeExtent(const CSize& size);
+    double GetHorizontalZoom() const { return m_zoomX; }
+    double GetVerticalZoom() const { return m_zoomY; }
+    const CSize& GetItemExtent() const { return m_itemExtent; }
+    // The framework view of the host's first view that has one (CVornViewLocator); null when
+    // none.
+    CVornView* FindFirstView();
     void InvalidateViews();
     void InitViewCallback(view3d* view);
     // A view without a window sized to the document (the caller deletes it).

@@ -75,4 +75,79 @@ TEST_F(Camera, DirectionsAndTheLoadingView) {
     EXPECT_DOUBLE_EQ(view->camera().width, 76.2);
 }
 
+TEST_F(Camera, AFittedCameraStandsOffByTheModelsSizeAndLooksAsAsked) {
+    BODY* body = nullptr;
+    ASSERT_TRUE(MakeBlock(position(0, 0, 0), position(10, 10, 10), body).ok());
+    struct direction_case {
+        DefCamTypes type;
+        vector from;
+    };
+    const direction_case cases[] = {{DefCamFitted, vector(0, 0, 1)},
+                                    {DefCamIsometric, vector(1, -2, 1.5)},
+                                    {DefCamFront, vector(0, -1, 0)},
+                                    {DefCamRight, vector(1, 0, 0)}};
+    for (const direction_case& c : cases) {
+        CVornDoc::DefaultCamera = c.type;
+        document->SetDefaultCamera(nullptr);
+        vorn_camera& camera = document->GetDefaultCamera();
+        EXPECT_NEAR(camera.distance(), 28.57142875, 1e-4) << c.type; // boxes grow by resabs
+        vector seen_from = camera.camera_position - camera.target;
+        EXPECT_NEAR((normalise(seen_from) - normalise(c.from)).len(), 0.0, 1e-12) << c.type;
+        if (c.type != DefCamFitted) {
+            EXPECT_NEAR((camera.up - unit_vector(0, 0, 1)).len(), 0.0, 1e-12);
+        }
+    }
+    CVornDoc::DefaultCamera = DefCamFitted;
+}
+
+TEST_F(Camera, AModelPastSevenHundredKilometresKeepsAnImageScale) {
+    BODY* body = nullptr;
+    ASSERT_TRUE(MakeBlock(position(0, 0, 0), position(1e6, 1e6, 1), body).ok());
+    vorn_camera& camera = document->GetDefaultCamera();
+    // 76.2 / 10^6 = 7.62e-5: four decimal steps leave 0.762, whose floor would be 0.
+    EXPECT_NEAR(camera.image_scale, 7.62e-5, 1e-15);
+    CSize extent;
+    document->GetExtent(extent);
+    EXPECT_NEAR(extent.cx, 7620, 1); // 0.01 mm, truncated
+    document->ResizeExtent(CSize(96, 96)); // an inch of screen: 25.4 mm
+    EXPECT_NEAR(camera.width, 25.4 / 7.62e-5, 1e-3);
+}
+
+TEST_F(Camera, ZoomsStayOneOnAnExtentOfZero) {
+    document->GetDefaultCamera().width = 0.0;
+    document->ComputeZoomFactors(CSize(96, 96));
+    EXPECT_DOUBLE_EQ(document->GetHorizontalZoom(), 1.0);
+    EXPECT_NEAR(document->GetVerticalZoom(), 2540.0 / 7620.0, 1e-12);
+}
+
+TEST_F(Camera, TwoUpdatesKeepOneSavedCamera) {
+    document->GetDefaultCamera();
+    document->UpdateDefaultCamera(nullptr);
+    vorn_camera other;
+    other.width = 12.0;
+    document->UpdateDefaultCamera(&other);
+    ENTITY_LIST all;
+    entity_test_filter cameras([](const ENTITY* e) { return is_VORN_CAMERA(e); });
+    part()->get_entities(all, &cameras);
+    EXPECT_EQ(all.count(), 1);
+    EXPECT_DOUBLE_EQ(document->FindCamera()->camera().width, 12.0);
+    EXPECT_DOUBLE_EQ(document->GetDefaultCamera().width, 12.0);
+}
+
+TEST_F(Camera, TheLoadingViewLeavesTheActiveViewAsItWas) {
+    view_3d_CDC shown;
+    get_All_Views().set_active(&shown);
+    document->GetDefaultCamera();
+    delete document->SetDisplayTol();
+    EXPECT_EQ(get_All_Views().active(), &shown);
+    // A load makes and deletes one too.
+    BODY* body = nullptr;
+    ASSERT_TRUE(MakeBlock(position(0, 0, 0), position(1, 1, 1), body).ok());
+    CMemFile file;
+    ASSERT_EQ(document->SaveFile(&file, nullptr), 1);
+    file.Seek(0, CFile::begin);
+    ASSERT_EQ(document->LoadFile(&file, nullptr), 1);
+    EXPECT_EQ(get_All_Views().active(), &shown);
+}
+
 } // namespace

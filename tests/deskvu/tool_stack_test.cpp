@@ -55,7 +55,7 @@ TEST_F(ToolStack, PushAndPopKeepDriverSetsBalancedSetToolPushesNone) {
     counting_tool tool;
     PushTool(&tool, 1);
     EXPECT_EQ(rb_set_count(), base + 1);
-    rb_add_driver(new rb_line_driver(position(0, 0, 0)));
+    rb_add_driver(new rubberband_line(position(0, 0, 0)));
     EXPECT_EQ(rb_driver_count(), 1);
     PopTool(nullptr);
     EXPECT_EQ(rb_set_count(), base);

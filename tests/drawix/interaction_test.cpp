@@ -1,7 +1,9 @@
 // Input handlers, position mappers, rubber-band driver sets, views and the saved camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "drawix.hxx"
 #include "solcore/copy.hxx"
@@ -122,13 +124,13 @@ TEST(DriverSets, DriversFollowTheMouseAndGoWithTheirSet) {
 TEST(ReadyDrivers, KeepTheirFeedback) {
     view3d view;
     view.set_viewport(0, 0, 100, 100);
-    rb_circle_driver circle(position(0, 0, 0));
+    rubberband_circle circle(position(0, 0, 0), rubberband_circle::CENTER_EDGE);
     circle.update(pick_event(75, 50, 0, &view)); // a quarter of the camera's width across
     EXPECT_NEAR(circle.radius(), 0.25 * view.camera().width, 1e-12);
-    EXPECT_TRUE(circle.is_a("rb_circle_driver"));
+    EXPECT_TRUE(circle.is_a("rubberband_circle"));
     EXPECT_TRUE(circle.is_a("rubberband_driver"));
-    EXPECT_FALSE(circle.is_a("rb_line_driver"));
-    rb_view_driver orbit(&view, 50, 50, 1.0);
+    EXPECT_FALSE(circle.is_a("rubberband_line"));
+    rubberband_view orbit(pick_event(50, 50, 1, &view), rubberband_view::ORBIT, 0, 1.0);
     vorn_camera before = view.camera();
     before.up = unit_vector(0, 1, 0);
     before.camera_position = position(0, 0, 10);
@@ -165,7 +167,7 @@ TEST(SavedCamera, RoundTripsThroughASave) {
 class counting_view_callback : public view_callback {
   public:
     void execute(int type, view3d*) override { ++heard[type]; }
-    int heard[2] = {0, 0};
+    int heard[3] = {0, 0, 0};
 };
 
 TEST(Views, RegisterThemselvesAndTellTheirCallbacks) {
@@ -185,6 +187,114 @@ TEST(Views, RegisterThemselvesAndTellTheirCallbacks) {
     EXPECT_EQ(callback.heard[0], 2);
     EXPECT_EQ(callback.heard[1], 1);
     get_view_callback_list().remove(&callback);
+}
+
+} // namespace
+
+namespace {
+
+// A driver that keeps the pixels of what the view draws.
+class recording_driver : public driver_context {
+  public:
+    int draw_polyline_2d(int count, const float* points, int) override {
+        lines.emplace_back(points, points + 2 * count);
+        return 0;
+    }
+    std::vector<std::vector<float>> lines;
+};
+
+TEST(Views, PerspectiveAndParallelProjections) {
+    view3d view;
+    view.set_viewport(0, 0, 100, 100);
+    vorn_camera camera;
+    camera.camera_position = position(0, 0, 10);
+    camera.target = position(0, 0, 0);
+    camera.width = camera.height = 10;
+    view.set_camera(camera);
+    EXPECT_NEAR((view.get_out() - unit_vector(0, 0, 1)).len(), 0.0, 1e-12);
+    EXPECT_NEAR((view.viewpoint() - position(0, 0, 10)).len(), 0.0, 1e-12);
+    double x = 0, y = 0;
+    view.project(position(2.5, 0, 5), x, y); // parallel: depth does not matter
+    EXPECT_NEAR(x, 75.0, 1e-9);
+    view.set_perspective(true);
+    view.project(position(2.5, 0, 5), x, y); // half-way to the eye: twice as far out
+    EXPECT_NEAR(x, 100.0, 1e-9);
+    view.project(position(2.5, 0, 0), x, y); // on the target's plane as in parallel
+    EXPECT_NEAR(x, 75.0, 1e-9);
+    pick_ray ray = view.ray_through(75, 50);
+    EXPECT_NEAR((ray.point() - position(0, 0, 10)).len(), 0.0, 1e-12);
+    EXPECT_NEAR(ray.direction() % vector(0, 0, -1), 10.0 / std::sqrt(10.0 * 10.0 + 2.5 * 2.5), 1e-12);
+    // The default mapping finds where the perspective ray meets the working plane.
+    input_position where;
+    ASSERT_TRUE(map_position(pick_event(75, 50, 1, &view), where, 0, nullptr));
+    EXPECT_NEAR((where.get_position() - position(2.5, 0, 0)).len(), 0.0, 1e-9);
+}
+
+TEST(Views, ADriverReceivesTheProjectedPixels) {
+    view3d view;
+    recording_driver driver;
+    view.set_driver_context(&driver);
+    EXPECT_EQ(driver.get_view3d(), &view);
+    view.set_viewport(0, 0, 100, 100);
+    position line[2] = {position(0, 0, 0), position(0.25 * view.camera().width, 0, 0)};
+    view.draw_polyline_3d_positions(2, line, 0);
+    ASSERT_EQ(driver.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(driver.lines[0][0], 50.0f);
+    EXPECT_FLOAT_EQ(driver.lines[0][2], 75.0f);
+    view.set_rubberband_mode(1);
+    EXPECT_EQ(driver.get_rubberband_mode(), 1);
+    view.set_driver(nullptr);
+}
+
+TEST(Views, TheViewActiveBeforeComesBackWhenTheActiveOneGoes) {
+    view3d first;
+    get_All_Views().set_active(&first);
+    {
+        auto* loading = new view3d;
+        get_All_Views().set_active(loading);
+        delete loading;
+    }
+    EXPECT_EQ(get_All_Views().active(), &first);
+}
+
+TEST(ReadyDrivers, APanMovesCameraAndTargetWithTheMouse) {
+    view3d view;
+    view.set_viewport(0, 0, 100, 100);
+    vorn_camera camera = view.camera();
+    camera.up = unit_vector(0, 1, 0);
+    view.set_camera(camera);
+    rubberband_view pan(pick_event(50, 50, 1, &view), rubberband_view::PAN, 0);
+    pan.update(pick_event(60, 50, 1, &view)); // ten pixels to the right
+    double pixel = view.model_per_pixel();
+    EXPECT_NEAR(view.camera().target.x(), -10 * pixel, 1e-12);
+    EXPECT_NEAR(view.camera().camera_position.x(), -10 * pixel, 1e-12);
+    view3d* gone = nullptr;
+    {
+        view3d other;
+        gone = &other;
+        rb_add_driver(new rubberband_view(pick_event(0, 0, 1, &other), rubberband_view::ORBIT, 0));
+    }
+    EXPECT_NE(gone, nullptr);
+    processMouseEvent(mouse_move, pick_event(5, 5, 1, nullptr)); // the driver forgot the view
+    rb_clear_drivers(1);
+}
+
+TEST(Silhouettes, TheSettingReturnsThePreviousOne) {
+    EXPECT_EQ(dynamic_silhouette_display(0), 1);
+    EXPECT_EQ(silhouette_display(), 0);
+    EXPECT_EQ(dynamic_silhouette_display(1), 0);
+}
+
+TEST(Zoom, BetweenTwoEventsOfOneView) {
+    view3d view, other;
+    view.set_viewport(0, 0, 100, 100);
+    double width = view.camera().width;
+    zoom_window(pick_event(0, 0, 1, &view), pick_event(50, 50, 1, &other), 1); // two views
+    EXPECT_DOUBLE_EQ(view.camera().width, width);
+    int refreshes = view.refresh_count();
+    zoom_window(pick_event(0, 0, 1, &view), pick_event(50, 50, 1, &view), 1);
+    EXPECT_NEAR(view.camera().width, 0.5 * width, 1e-12);
+    EXPECT_EQ(view.refresh_count(), refreshes + 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Umbrella header of the drawix layer (graphic interaction).
 #pragma once
 
+#include "drawix/colors.hxx"
 #include "drawix/display.hxx"
 #include "drawix/input_handlers.hxx"
 #include "drawix/picking.hxx"

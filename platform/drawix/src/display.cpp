@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "drawix/input_handlers.hxx"
 #include "drawix/rendering_contexts.hxx"
 #include "drawix/views.hxx"
 #include "solcore/entity_observers.hxx"
@@ -22,6 +23,8 @@ bool grid_on = false;
 int grid_shows = 0;
 int redraws = 0;
 int bells = 0;
+int bell_duration = 0;
+int bell_frequency = 0;
 
 std::vector<rendering_context*>& contexts() {
     static std::vector<rendering_context*> list;
@@ -112,6 +115,17 @@ bool is_displayed(const ENTITY* entity) { return displayed.lookup(entity) >= 0 &
 bool is_highlighted(const ENTITY* entity) { return highlighted.lookup(entity) >= 0 && !entity->is_lost(); }
 const ENTITY_LIST& displayed_entities() { return displayed; }
 
+void shown_entities(ENTITY_LIST& entities) {
+    auto take = [&](const ENTITY_LIST& from) {
+        for (int i = 0; i < from.count(); ++i) {
+            ENTITY* e = from[i];
+            if (e != LIST_ENTRY_DELETED && e != nullptr && !e->is_lost()) entities.add(e);
+        }
+    };
+    take(displayed);
+    for (rendering_context* context : contexts()) take(context->entities());
+}
+
 void update_entity_display(ENTITY* entity) {
     if (entity == nullptr) return;
     for (rendering_context* context : contexts())
@@ -188,7 +202,45 @@ void zoom_window(view3d* view, int x1, int y1, int x2, int y2) {
     view->set_camera(camera);
 }
 
+void zoom_window(const pick_event& first, const pick_event& second, int redraw) {
+    view3d* view = first.view();
+    if (view == nullptr || second.view() != view) return;
+    zoom_window(view, first.x(), first.y(), second.x(), second.y());
+    if (redraw) view->refresh();
+}
+
 void system_bell() { ++bells; }
+void system_bell(int duration, int frequency) {
+    ++bells;
+    bell_duration = duration;
+    bell_frequency = frequency;
+}
+int last_bell_duration() { return bell_duration; }
+int last_bell_frequency() { return bell_frequency; }
+
+namespace {
+void draw_polyline_in_views(int count, const position* points, int closed, const rgb_color* colour) {
+    if (points == nullptr || count < 2) return;
+    view_list& views = get_All_Views();
+    for (int i = 0; i < views.count(); ++i) {
+        view3d* view = views[i];
+        if (view->driver() == nullptr) continue;
+        view_context saved = view->get_view_context();
+        view->set_foreground_rgb(colour ? *colour : saved.background);
+        view->draw_polyline_3d_positions(count, points, closed);
+        view->set_view_context(saved);
+        view->flush();
+    }
+}
+} // namespace
+
+void display_polyline(int count, const position* points, const rgb_color& colour, int closed) {
+    draw_polyline_in_views(count, points, closed, &colour);
+}
+
+void erase_polyline(int count, const position* points, int closed) {
+    draw_polyline_in_views(count, points, closed, nullptr);
+}
 int system_bell_count() { return bells; }
 
 entity_notification_handler* get_gi_entity_handler() {

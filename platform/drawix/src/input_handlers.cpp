@@ -91,6 +91,15 @@ void clear_input_event_handlers() {
 
 input_event_handler* get_first_input_event_handler() { return input_handler_stack::top(); }
 
+void notify_entity_deletion(ENTITY* entity) {
+    // A handler may take itself off while it hears: the next one is read first.
+    for (input_event_handler* h = input_handler_stack::top(); h != nullptr;) {
+        input_event_handler* next = h->next_handler();
+        h->process_entity_deletion(entity);
+        h = next;
+    }
+}
+
 namespace {
 pick_event last_event;
 int dispatch_depth = 0;
@@ -101,6 +110,10 @@ std::vector<input_event_handler*>& deferred_deletions() {
 } // namespace
 
 const pick_event& last_pick_event() { return last_event; }
+
+void forget_view_of_last_event(const view3d* view) {
+    if (view && last_event.view() == view) last_event = pick_event(last_event.x(), last_event.y(), last_event.button(), nullptr, last_event.keys());
+}
 
 void delete_input_event_handler(input_event_handler* handler) {
     if (handler == nullptr) return;

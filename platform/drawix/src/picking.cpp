@@ -47,8 +47,14 @@ bool ray_box_span(const pick_ray& ray, const box& b, double margin, double& ente
     return true;
 }
 
-// The candidates: the listed entities, or every displayed one.
-const ENTITY_LIST& candidates(const ENTITY_LIST* list) { return list ? *list : displayed_entities(); }
+// The candidates: the listed entities, or every one that shows.
+const ENTITY_LIST& candidates(const ENTITY_LIST* list) {
+    if (list) return *list;
+    static ENTITY_LIST shown;
+    shown.clear();
+    shown_entities(shown);
+    return shown;
+}
 
 // Calls `visit` on each entity that `collect` gathers below every candidate still in the model.
 template <class Visit>
@@ -207,7 +213,7 @@ outcome api_gi_pick_in_region(view3d* view, int x1, int y1, int x2, int y2, ENTI
     return pick_query([&] {
         if (view == nullptr) return;
         double left = std::min(x1, x2), right = std::max(x1, x2), top = std::min(y1, y2), bottom = std::max(y1, y2);
-        const ENTITY_LIST& list = displayed_entities();
+        const ENTITY_LIST& list = candidates(nullptr);
         for (int i = 0; i < list.count(); ++i) {
             ENTITY* e = list[i];
             if (e == LIST_ENTRY_DELETED || e == nullptr || e->is_lost() || !is_toplevel(e)) continue;

@@ -40,6 +40,56 @@ bool rendering_context::find_view(const view3d* view) const {
 
 void rendering_context::forget(const ENTITY* entity) { entities_.remove(entity); }
 
+void rendering_context::display_in_view(ENTITY*, view3d*, int) {}
+
+void rendering_context::draw_view(view3d* view) {
+    if (view == nullptr || !find_view(view)) return;
+    for (int i = 0; i < entities_.count(); ++i) {
+        ENTITY* e = entities_[i];
+        if (e == LIST_ENTRY_DELETED || e == nullptr || e->is_lost()) continue;
+        display_in_view(e, view, 0);
+    }
+}
+
+void rendering_context::render_to_bitmap(int on) {
+    if (on)
+        ++bitmap_level_;
+    else if (bitmap_level_ > 0)
+        --bitmap_level_;
+}
+
+const std::vector<rendering_context*>& live_rendering_contexts();
+
+void draw_view_contents(view3d* view) {
+    for (rendering_context* context : live_rendering_contexts()) context->draw_view(view);
+}
+
+void display_list_context::display_in_view(ENTITY* entity, view3d* view, int) {
+    if (entity == nullptr || view == nullptr || view->driver() == nullptr || entity->is_lost()) return;
+    const std::vector<position_array>& lists = display_list(entity);
+    if (lists.empty()) return;
+    rgb_color colour;
+    if (is_highlighted(entity))
+        api_gi_get_highlight_rgb(colour);
+    else
+        api_gi_get_default_rgb(colour);
+    view_context saved = view->get_view_context();
+    view->set_foreground_rgb(colour);
+    std::size_t edges = edge_polyline_count(entity);
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        if (k >= edges && !silhouette_display()) break;
+        const position_array& polyline = lists[k];
+        view->draw_polyline_3d_positions(polyline.count(), polyline.points().data(), 0);
+    }
+    view->set_view_context(saved);
+}
+
+std::size_t display_list_context::edge_polyline_count(const ENTITY* entity) const {
+    if (entity == nullptr) return 0;
+    auto it = edge_counts_.find(entity->tag());
+    return it == edge_counts_.end() ? 0 : it->second;
+}
+
 void display_list_context::add(ENTITY* entity, int flag) {
     if (entity == nullptr) return;
     rendering_context::add(entity, flag);
@@ -50,6 +100,7 @@ void display_list_context::remove(ENTITY* entity) {
     if (entity == nullptr) return;
     rendering_context::remove(entity);
     lists_.erase(entity->tag());
+    edge_counts_.erase(entity->tag());
 }
 
 void display_list_context::update(ENTITY* entity) {
@@ -81,6 +132,7 @@ void display_list_context::build(ENTITY* entity) {
     }
     if (tolerance <= 0.0) tolerance = 1000.0 * resabs;
     std::vector<position_array> lists = sample_entity_edges(entity, tolerance);
+    edge_counts_[entity->tag()] = lists.size();
     if (!views_.empty()) {
         std::vector<position_array> outline =
             sample_entity_silhouettes(entity, views_.front()->camera().view_direction(), tolerance);

@@ -36,36 +36,54 @@ void rubberband_driver::remove_use() {
     bool CLASS::is_a(const char* name) const {                                            \
         return (name && std::strcmp(name, #CLASS) == 0) || rubberband_driver::is_a(name); \
     }
-DRIVER_IS_A(rb_line_driver)
-DRIVER_IS_A(rb_circle_driver)
-DRIVER_IS_A(rb_rectangle_driver)
-DRIVER_IS_A(rb_drag_driver)
-DRIVER_IS_A(rb_window_driver)
-DRIVER_IS_A(rb_view_driver)
+DRIVER_IS_A(rubberband_line)
+DRIVER_IS_A(rubberband_circle)
+DRIVER_IS_A(rubberband_rectangle)
+DRIVER_IS_A(rubberband_drag)
+DRIVER_IS_A(rubberband_window)
+DRIVER_IS_A(rubberband_view)
 
-void rb_window_driver::update(const pick_event& event) {
+void rubberband_window::update(const pick_event& event) {
     rubberband_driver::update(event);
     x2_ = event.x();
     y2_ = event.y();
 }
 
-void rb_view_driver::update(const pick_event& event) {
+namespace {
+// `offset` turned by `angle` about the unit `axis`.
+vector turned_about(const vector& offset, const unit_vector& axis, double angle) {
+    vector along = (offset % axis) * axis;
+    vector across = offset - along;
+    return std::cos(angle) * across + std::sin(angle) * (axis * across) + along;
+}
+} // namespace
+
+void rubberband_view::update(const pick_event& event) {
     if (view_ == nullptr) return;
-    // Orbit about the target: horizontal motion turns about the camera's up vector.
-    double angle = (event.x() - x_) * rate_ * M_PI / 180.0;
+    int dx = event.x() - x_, dy = event.y() - y_;
     x_ = event.x();
     y_ = event.y();
     vorn_camera camera = view_->camera();
-    vector offset = camera.camera_position - camera.target;
-    const unit_vector& axis = camera.up;
-    vector along = (offset % axis) * axis;
-    vector across = offset - along;
-    vector turned = std::cos(angle) * across + std::sin(angle) * (axis * across) + along;
-    camera.camera_position = camera.target + turned;
+    if (mode_ == PAN) {
+        // The scene follows the mouse: the camera moves the other way.
+        double size = view_->model_per_pixel();
+        vector shift = -dx * size * view_->get_right() + dy * size * view_->get_up();
+        camera.camera_position = camera.camera_position + shift;
+        camera.target = camera.target + shift;
+    } else {
+        unit_vector right = view_->get_right();
+        double across = dx * rate_ * M_PI / 180.0, down = dy * rate_ * M_PI / 180.0;
+        vector offset = turned_about(camera.camera_position - camera.target, camera.up, across);
+        offset = turned_about(offset, right, down);
+        vector up = turned_about(turned_about(camera.up, camera.up, across), right, down);
+        camera.camera_position = camera.target + offset;
+        if (up.len() > 0.0) camera.up = normalise(up);
+    }
     view_->set_camera(camera);
+    if (redraw_) view_->refresh();
 }
 
-void rb_view_driver::delete_view_notify(view3d* view) {
+void rubberband_view::delete_view_notify(view3d* view) {
     if (view == view_) view_ = nullptr;
 }
 
@@ -126,6 +144,11 @@ void rb_clear_drivers(int all) {
 
 void rb_repaint_notify(view3d* view) {
     for (rubberband_driver* d : sets().back()) d->repaint(view);
+}
+
+void rb_delete_view_notify(view3d* view) {
+    for (auto& set : sets())
+        for (rubberband_driver* d : set) d->delete_view_notify(view);
 }
 
 void rb_update(const pick_event& event) {

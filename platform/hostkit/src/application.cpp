@@ -69,6 +69,7 @@ void CWinApp::WriteProfileString(const char* section, const char* key, const cha
 }
 
 CWinApp* AfxGetApp() { return current_app; }
+CWnd* AfxGetMainWnd() { return current_app ? current_app->m_pMainWnd : nullptr; }
 void AfxOleLockApp() { ++ole_locks; }
 void AfxOleUnlockApp() {
     if (ole_locks > 0) --ole_locks;

@@ -4,6 +4,16 @@
 #include "hostkit/ui_services.hxx"
 
 void COleDataSource::CacheGlobalData(unsigned format, const CMemFile& data) { cached_[format] = data.bytes(); }
+void COleDataSource::CacheGlobalData(unsigned format, std::vector<unsigned char> block) {
+    cached_[format] = std::move(block);
+}
+
+std::size_t COleDataSource::cached_size(unsigned format) const {
+    auto it = cached_.find(format);
+    return it == cached_.end() ? 0 : it->second.size();
+}
+
+void COleServerItem::GetClipboardData(COleDataSource*, bool, CPoint*, CSize*) { ++clipboard_calls_; }
 
 void COleDataSource::SetClipboard() {
     EmptyClipboard();

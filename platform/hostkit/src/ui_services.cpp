@@ -13,6 +13,8 @@ int wait_shows = 0;
 std::map<int, unsigned long> system_colors;
 std::map<std::string, unsigned> formats;
 std::map<unsigned, std::vector<unsigned char>> clipboard;
+std::map<unsigned, CMenu> menu_resources;
+std::vector<popup_menu_record> popups;
 } // namespace
 
 int MessageBox(const CWnd* owner, const char* text, const char* title, unsigned style) {
@@ -89,3 +91,24 @@ int CMenu::CheckMenuItem(unsigned id, bool check) {
     i->flags = check ? (i->flags | MF_CHECKED) : (i->flags & ~unsigned(MF_CHECKED));
     return previous;
 }
+
+CMenu* CMenu::GetSubMenu(int position) {
+    if (position < 0 || static_cast<std::size_t>(position) >= submenus_.size()) return nullptr;
+    return &submenus_[static_cast<std::size_t>(position)];
+}
+
+bool CMenu::LoadMenu(unsigned resource_id) {
+    auto it = menu_resources.find(resource_id);
+    if (it == menu_resources.end()) return false;
+    *this = it->second;
+    return true;
+}
+
+int CMenu::TrackPopupMenu(unsigned flags, int x, int y, CWnd* owner) {
+    popups.push_back({items_, flags, x, y, owner});
+    return 0;
+}
+
+void register_menu_resource(unsigned resource_id, const CMenu& menu) { menu_resources[resource_id] = menu; }
+const std::vector<popup_menu_record>& tracked_popup_menus() { return popups; }
+void clear_tracked_popup_menus() { popups.clear(); }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "drawix/colors.hxx"
 #include "solcore/application_services.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/outcome.hxx"
@@ -13,22 +14,7 @@
 
 class view3d;
 class rendering_context;
-
-// A colour with red, green and blue from 0 to 1.
-class rgb_color {
-  public:
-    rgb_color() = default;
-    rgb_color(double r, double g, double b) : red_(r), green_(g), blue_(b) {}
-    double red() const { return red_; }
-    double green() const { return green_; }
-    double blue() const { return blue_; }
-    bool operator==(const rgb_color& other) const {
-        return red_ == other.red_ && green_ == other.green_ && blue_ == other.blue_;
-    }
-
-  private:
-    double red_ = 0.0, green_ = 0.0, blue_ = 0.0;
-};
+class pick_event;
 
 // A growable array of positions (the points of a polyline).
 class position_array {
@@ -38,6 +24,10 @@ class position_array {
     const position& operator[](int i) const { return points_[static_cast<std::size_t>(i)]; }
     const std::vector<position>& points() const { return points_; }
     void clear() { points_.clear(); }
+    // Drops the last point (nothing when empty).
+    void remove_last() {
+        if (!points_.empty()) points_.pop_back();
+    }
 
   private:
     std::vector<position> points_;
@@ -53,6 +43,9 @@ bool is_displayed(const ENTITY* entity);
 bool is_highlighted(const ENTITY* entity);
 // The displayed entities, in the order displayed.
 const ENTITY_LIST& displayed_entities();
+// What shows anywhere: the displayed entities, then those the rendering contexts hold (which
+// a document's views show), each once. Picks choose among these.
+void shown_entities(ENTITY_LIST& entities);
 // Draws a changed entity again in every view (its display lists are rebuilt).
 void update_entity_display(ENTITY* entity);
 void redisplay_entity(ENTITY* entity);
@@ -81,9 +74,22 @@ int input_grid_show_count();
 
 // Changes the view's camera so that the pixel rectangle fills the view.
 void zoom_window(view3d* view, int x1, int y1, int x2, int y2);
-// Rings the bell; counted.
+// The same between the pixels of two events of one view (nothing for events of two views);
+// `redraw` nonzero refreshes the view.
+void zoom_window(const pick_event& first, const pick_event& second, int redraw);
+// Rings the bell (for `duration` milliseconds at `frequency` hertz); counted.
 void system_bell();
+void system_bell(int duration, int frequency);
 int system_bell_count();
+int last_bell_duration();
+int last_bell_frequency();
+
+// Draws a polyline of `count` positions in every view at once, in the colour (closed when
+// `closed` is nonzero); nothing keeps it: whoever shows it draws it again when a view is
+// redrawn (the view callbacks hear VIEW_REDRAWN). erase_polyline draws it in each view's
+// background colour.
+void display_polyline(int count, const position* points, const rgb_color& colour, int closed);
+void erase_polyline(int count, const position* points, int closed = 0);
 
 // The layer's own handler of entity events (it keeps the display lists up to date).
 entity_notification_handler* get_gi_entity_handler();

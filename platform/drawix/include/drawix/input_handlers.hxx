@@ -114,8 +114,12 @@ int processMouseEvent(mouse_event_type type, const pick_event& event);
 // after processMouseEvent returns (a handler may take itself off and ask for its deletion as
 // the last thing it does).
 void delete_input_event_handler(input_event_handler* handler);
-// The last event given to processMouseEvent.
+// Tells every handler on the stack, from the top, that an entity left the model.
+void notify_entity_deletion(ENTITY* entity);
+// The last event given to processMouseEvent (drivers added later start from it).
 const pick_event& last_pick_event();
+// Forgets a view that goes away: the last event no longer refers to it.
+void forget_view_of_last_event(const view3d* view);
 
 // ---- position mappers ----------------------------------------------------------------------
 class position_mapper {

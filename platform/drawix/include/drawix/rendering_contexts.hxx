@@ -45,6 +45,15 @@ class rendering_context {
     bool find_view(const view3d* view) const;
     const std::vector<view3d*>& views() const { return views_; }
 
+    // Draws one entity, or every entity held, into a view through the view's driver: edges
+    // in the default colour, highlighted entities in the highlight colour.
+    virtual void display_in_view(ENTITY* entity, view3d* view, int flag);
+    void draw_view(view3d* view);
+    // Drawing into a bitmap (for printing and metafiles) rather than straight to the device:
+    // levels are counted, so that nested requests balance.
+    void render_to_bitmap(int on);
+    int rendering_to_bitmap() const { return bitmap_level_; }
+
     // The chain of contexts of a document.
     rendering_context* next() const { return next_; }
     void set_next(rendering_context* next) { next_ = next; }
@@ -57,7 +66,11 @@ class rendering_context {
 
   private:
     rendering_context* next_ = nullptr;
+    int bitmap_level_ = 0;
 };
+
+// Draws into a view what every live rendering context that shows it holds.
+void draw_view_contents(view3d* view);
 
 extern const rendering_context_type Display_List_Context_Type;
 
@@ -70,10 +83,14 @@ class display_list_context : public rendering_context {
     void roll(ENTITY* entity) override;
     // The polylines that show the entity (empty when it is not held).
     const std::vector<position_array>& display_list(const ENTITY* entity) const;
+    // How many of the polylines (the first ones) are edges; the rest are silhouettes.
+    std::size_t edge_polyline_count(const ENTITY* entity) const;
+    void display_in_view(ENTITY* entity, view3d* view, int flag) override;
 
   private:
     void build(ENTITY* entity);
     std::map<long, std::vector<position_array>> lists_; // by entity serial number
+    std::map<long, std::size_t> edge_counts_;
 };
 
 // The display lists of an entity: each edge sampled so that chords stay within `tolerance`

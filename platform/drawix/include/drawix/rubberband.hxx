@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawix/input_handlers.hxx"
+#include "solcore/entity_list.hxx"
 
 class view3d;
 
@@ -29,6 +30,8 @@ class rubberband_driver {
 
     void add_use() { ++uses_; }
     void remove_use();
+    // Gives back one use (the same as remove_use).
+    void lose() { remove_use(); }
     int use_count() const { return uses_; }
     bool started() const { return started_; }
     // The model position of the last event heard (on the working plane).
@@ -43,9 +46,9 @@ class rubberband_driver {
 };
 
 // A line from a fixed point to the mouse.
-class rb_line_driver : public rubberband_driver {
+class rubberband_line : public rubberband_driver {
   public:
-    explicit rb_line_driver(const position& from) : from_(from) {}
+    explicit rubberband_line(const position& from) : from_(from) {}
     bool is_a(const char* name) const override;
     const position& from() const { return from_; }
 
@@ -53,21 +56,32 @@ class rb_line_driver : public rubberband_driver {
     position from_;
 };
 
-// A circle about a centre through the mouse.
-class rb_circle_driver : public rubberband_driver {
+// A circle following the mouse: about a centre through the mouse (type 0), through two
+// points and the mouse (three points, type 1), or on the diagonal from a point to the mouse
+// (type 2).
+class rubberband_circle : public rubberband_driver {
   public:
-    explicit rb_circle_driver(const position& centre) : centre_(centre) {}
+    enum ECircleType { CENTER_EDGE = 0, THREE_POINT = 1, DIAGONAL = 2 };
+    rubberband_circle(const position& centre, ECircleType type) : first_(centre), type_(type) {}
+    // Through two points and the mouse.
+    rubberband_circle(const position& first, const position& second, int)
+        : first_(first), second_(second), type_(THREE_POINT) {}
     bool is_a(const char* name) const override;
-    double radius() const { return (current_ - centre_).len(); }
+    ECircleType type() const { return type_; }
+    const position& first() const { return first_; }
+    // The radius of the circle about the centre through the mouse (type 0), half the diagonal
+    // (type 2).
+    double radius() const { return (current_ - first_).len() * (type_ == DIAGONAL ? 0.5 : 1.0); }
 
   private:
-    position centre_;
+    position first_, second_;
+    ECircleType type_;
 };
 
 // A rectangle from a corner to the mouse, in the working plane.
-class rb_rectangle_driver : public rubberband_driver {
+class rubberband_rectangle : public rubberband_driver {
   public:
-    explicit rb_rectangle_driver(const position& corner) : corner_(corner) {}
+    explicit rubberband_rectangle(const position& corner) : corner_(corner) {}
     bool is_a(const char* name) const override;
     const position& corner() const { return corner_; }
 
@@ -75,21 +89,25 @@ class rb_rectangle_driver : public rubberband_driver {
     position corner_;
 };
 
-// The offset from a grab point to the mouse, for dragging entities.
-class rb_drag_driver : public rubberband_driver {
+// The offset from a grab point to the mouse, for dragging entities (the list is the caller's).
+class rubberband_drag : public rubberband_driver {
   public:
-    explicit rb_drag_driver(const position& grab) : grab_(grab) {}
+    rubberband_drag(const ENTITY_LIST* entities, const position& grab) : entities_(entities), grab_(grab) {}
+    explicit rubberband_drag(const position& grab) : grab_(grab) {}
     bool is_a(const char* name) const override;
     vector offset() const { return current_ - grab_; }
+    const ENTITY_LIST* entities() const { return entities_; }
 
   private:
+    const ENTITY_LIST* entities_ = nullptr;
     position grab_;
 };
 
-// A pixel rectangle from a corner to the mouse, for zooming to a window.
-class rb_window_driver : public rubberband_driver {
+// A pixel rectangle from the pixel of an event to the mouse, for zooming or selecting by window.
+class rubberband_window : public rubberband_driver {
   public:
-    rb_window_driver(int x, int y) : x_(x), y_(y) {}
+    explicit rubberband_window(const pick_event& first) : x_(first.x()), y_(first.y()), x2_(first.x()), y2_(first.y()) {}
+    rubberband_window(int x, int y) : x_(x), y_(y), x2_(x), y2_(y) {}
     bool is_a(const char* name) const override;
     void update(const pick_event& event) override;
     int x1() const { return x_; }
@@ -98,21 +116,29 @@ class rb_window_driver : public rubberband_driver {
     int y2() const { return y2_; }
 
   private:
-    int x_, y_, x2_ = 0, y2_ = 0;
+    int x_, y_, x2_, y2_;
 };
 
-// Orbits a view's camera about its target as the mouse moves (degrees per pixel).
-class rb_view_driver : public rubberband_driver {
+// Moves a view's camera as the mouse moves: orbiting about the target (a pixel across turns
+// about the camera's up vector, a pixel down about its right vector) or panning (camera and
+// target follow the mouse in the view's plane).
+class rubberband_view : public rubberband_driver {
   public:
-    rb_view_driver(view3d* view, int x, int y, double degrees_per_pixel = 0.5)
-        : view_(view), x_(x), y_(y), rate_(degrees_per_pixel) {}
+    enum MovementMode { ORBIT = 0, PAN = 1 };
+    // From the event's view and pixel; `flag` nonzero redraws the view at each move.
+    rubberband_view(const pick_event& event, MovementMode mode, int flag, double degrees_per_pixel = 0.5)
+        : view_(event.view()), x_(event.x()), y_(event.y()), mode_(mode), redraw_(flag), rate_(degrees_per_pixel) {}
     bool is_a(const char* name) const override;
     void update(const pick_event& event) override;
     void delete_view_notify(view3d* view) override;
+    MovementMode mode() const { return mode_; }
+    view3d* view() const { return view_; }
 
   private:
     view3d* view_;
     int x_, y_;
+    MovementMode mode_;
+    int redraw_;
     double rate_;
 };
 
@@ -128,6 +154,8 @@ void rb_remove_driver(rubberband_driver* driver);
 void rb_clear_drivers(int all);
 // Asks every active driver to repaint in the view.
 void rb_repaint_notify(view3d* view);
+// Tells every driver of every set that a view goes away.
+void rb_delete_view_notify(view3d* view);
 // Tells every active driver of a move.
 void rb_update(const pick_event& event);
 int rb_set_count();

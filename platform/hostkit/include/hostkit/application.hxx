@@ -8,8 +8,12 @@
 #include "hostkit/object.hxx"
 #include "hostkit/strings.hxx"
 
+class CWnd;
+
 class CWinApp : public CObject {
   public:
+    // The application's main window (null when none).
+    CWnd* m_pMainWnd = nullptr;
     CWinApp();
     ~CWinApp() override;
     // Reads the profile from an INI file ("[section]" lines and "key=value" lines; ";" starts a
@@ -23,8 +27,9 @@ class CWinApp : public CObject {
     std::map<std::string, std::map<std::string, std::string>> profile_;
 };
 
-// The application made last (null when none lives).
+// The application made last (null when none lives), and its main window.
 CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
 
 // The OLE lock count of the application: documents raise it while they live.
 void AfxOleLockApp();

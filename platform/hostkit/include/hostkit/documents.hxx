@@ -1,17 +1,35 @@
 // The host's documents, views and windows as the framework meets them: CDocument with its
 // modified flag, path and views; COleServerDoc with its embedded and in-place states and its
-// items; CWnd and CView, whose invalidations are counted so that a headless host can see them.
+// items; CWnd and CView, whose invalidations are counted so that a headless host can see them,
+// and whose device context draws into an image of the window's client size.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "hostkit/device_context.hxx"
 #include "hostkit/object.hxx"
 #include "hostkit/strings.hxx"
 
 class CView;
 
+// Window styles and the creation structure a window may change before it is made.
+inline constexpr unsigned long WS_CLIPSIBLINGS = 0x04000000ul;
+inline constexpr unsigned long WS_CLIPCHILDREN = 0x02000000ul;
+struct CREATESTRUCT {
+    unsigned long style = 0;
+    const char* lpszClass = nullptr;
+};
+// Window class styles, and the registration of a class (recorded; its name is returned).
+inline constexpr unsigned CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8, CS_OWNDC = 0x20;
+inline constexpr unsigned IDC_ARROW = 32512;
+const char* AfxRegisterWndClass(unsigned class_style, unsigned cursor = 0, unsigned brush = 0, unsigned icon = 0);
+// The class style a registered name stands for (0 when none).
+unsigned registered_class_style(const char* name);
+
 class CWnd : public CObject {
+    HOST_DECLARE_RUNTIME(CWnd)
   public:
     CWnd() = default;
     ~CWnd() override;
@@ -19,11 +37,26 @@ class CWnd : public CObject {
     void Invalidate(bool erase = true);
     int invalidation_count() const { return invalidations_; }
     int erase_count() const { return erasures_; }
+    void GetClientRect(CRect* rect) const {
+        if (rect) *rect = client_rect;
+    }
+    // The window's own device context: an image of the client rectangle's size (made again at
+    // its new size when the rectangle changed) with the screen's capabilities. Every fetch and
+    // release is counted.
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+    int dc_fetch_count() const { return dc_fetches_; }
+    int dc_release_count() const { return dc_releases_; }
+    // The image drawn so far (null before the first GetDC).
+    const CDC* image() const { return image_.get(); }
     CRect client_rect;
 
   private:
     int invalidations_ = 0;
     int erasures_ = 0;
+    int dc_fetches_ = 0;
+    int dc_releases_ = 0;
+    std::unique_ptr<CDC> image_;
 };
 
 class CDocument : public CObject {
@@ -67,6 +100,7 @@ class COleServerDoc : public CDocument {
 };
 
 class CView : public CWnd {
+    HOST_DECLARE_RUNTIME(CView)
   public:
     explicit CView(CDocument* document = nullptr);
     ~CView() override;

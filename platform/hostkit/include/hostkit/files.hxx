@@ -28,6 +28,12 @@ class CArchiveException : public std::exception {
     int m_cause;
 };
 
+// Raised for a request the object does not support (data of a format not offered).
+class CNotSupportedException : public std::exception {
+  public:
+    const char* what() const noexcept override { return "not supported"; }
+};
+
 class CFile {
   public:
     enum open_flags : unsigned {
@@ -95,18 +101,28 @@ class CMemFile : public CFile {
 class CSharedFile : public CMemFile {
   public:
     CSharedFile() : CMemFile(4096) {}
+    // Hands the memory block over (its bytes) and leaves the file empty.
+    std::vector<unsigned char> Detach() {
+        std::vector<unsigned char> block = bytes();
+        set_bytes({});
+        return block;
+    }
 };
 
 class CArchive {
   public:
     enum mode { store = 0, load = 1 };
-    CArchive(CFile* file, mode archive_mode) : file_(file), mode_(archive_mode) {}
+    // The buffer size is the host's; bytes reach the file as they are written here.
+    CArchive(CFile* file, mode archive_mode, int buffer_size = 4096)
+        : file_(file), mode_(archive_mode), buffer_size_(buffer_size) {}
     bool IsStoring() const { return mode_ == store; }
     bool IsLoading() const { return mode_ == load; }
     CFile* GetFile() const { return file_; }
     void Flush() {}
+    int buffer_size() const { return buffer_size_; }
 
   private:
     CFile* file_;
     mode mode_;
+    int buffer_size_;
 };

@@ -80,8 +80,10 @@ const std::vector<save_load_report>& save_load_reports();
 void clear_save_load_reports();
 inline constexpr unsigned AFX_IDP_FAILED_TO_OPEN_DOC = 0xF101;
 
-// System colours: COLOR_WINDOW is the window background (white unless set).
+// System colours: COLOR_WINDOW is the window background (white unless set), COLOR_WINDOWTEXT
+// the text on it (black unless set).
 inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWTEXT = 8;
 unsigned long GetSysColor(int index);
 void set_system_color(int index, unsigned long colour);
 
@@ -93,7 +95,14 @@ void SetClipboardData(unsigned format, const std::vector<unsigned char>& bytes);
 bool GetClipboardData(unsigned format, std::vector<unsigned char>& bytes);
 void EmptyClipboard();
 
-// A menu whose items and their states are recorded.
+// The key and button flags of a mouse message.
+enum mouse_key_flags : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8 };
+// Flags of a pop-up menu.
+enum popup_menu_flags : unsigned { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2 };
+
+// A menu whose items and their states are recorded. Menus are loaded from resources that
+// the host registers; a pop-up menu is handed to the menu sink, which records it and returns
+// at once (no modal loop runs inside the library).
 class CMenu {
   public:
     enum item_flags : unsigned { MF_ENABLED = 0, MF_GRAYED = 1, MF_CHECKED = 8 };
@@ -107,8 +116,27 @@ class CMenu {
     int EnableMenuItem(unsigned id, bool enable);
     int CheckMenuItem(unsigned id, bool check);
     const std::vector<item>& items() const { return items_; }
+    // A submenu appended to this menu.
+    void AppendSubMenu(const CMenu& submenu) { submenus_.push_back(submenu); }
+    CMenu* GetSubMenu(int position);
+    // The resource of the identifier; false when none is registered.
+    bool LoadMenu(unsigned resource_id);
+    // Gives the menu to the menu sink; returns 0 (no command chosen).
+    int TrackPopupMenu(unsigned flags, int x, int y, CWnd* owner);
 
   private:
     item* find(unsigned id);
     std::vector<item> items_;
+    std::vector<CMenu> submenus_;
 };
+
+void register_menu_resource(unsigned resource_id, const CMenu& menu);
+// The pop-up menus handed to the menu sink.
+struct popup_menu_record {
+    std::vector<CMenu::item> items;
+    unsigned flags;
+    int x, y;
+    const CWnd* owner;
+};
+const std::vector<popup_menu_record>& tracked_popup_menus();
+void clear_tracked_popup_menus();
