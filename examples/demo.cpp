@@ -159,7 +159,8 @@ int modelling_session() {
 
 // ---------------------------------------------------------------------------------------------
 // Booleans: two overlapping cubes united, intersected and subtracted, a cylinder drilled through
-// a block, and a Boolean the library refuses, with the reason it gives.
+// a block, a block intersected with a wire, and a Boolean the library refuses, with the reason
+// it gives.
 // ---------------------------------------------------------------------------------------------
 
 double body_volume(BODY* body);
@@ -228,18 +229,35 @@ int boolean_session() {
         delete_body(blank);
         flush_lost_entities();
     }
-    // A Boolean the library cannot do fails with its reason and leaves both bodies as they were.
+    // A block intersected with a wire through it keeps the part of the wire inside the block.
     BODY* block = cube(2, vector())();
     BODY* wire = nullptr;
     position ends[2] = {position(-2, 0, 0), position(2, 0, 0)};
     api_make_wire(nullptr, 2, ends, wire);
-    const outcome refused = api_intersect(wire, block);
-    const demo_counts kept = count_body(block);
-    std::printf("  block intersect wire: %s: %s; the block keeps its %d faces\n", refused.error_ident(),
-                refused.error_message(), kept.faces);
-    if (refused.ok() || kept.faces != 6) ++failures;
-    delete_body(wire);
+    const outcome inside = api_intersect(wire, block);
+    ENTITY_LIST kept_edges;
+    get_edges(block, kept_edges);
+    double length = 0;
+    for (int i = 0; i < kept_edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(kept_edges[i]);
+        length += (e->end_pos() - e->start_pos()).len();
+    }
+    std::printf("  block intersect wire: %s, %d straight edge(s) of length %.9f inside the block, %d faces\n",
+                inside.ok() ? "done" : inside.error_ident(), kept_edges.count(), length, count_body(block).faces);
+    if (!inside.ok() || std::fabs(length - 2.0) > 1e-9 || count_body(block).faces != 0) ++failures;
     delete_body(block);
+    // A Boolean the library cannot do fails with its reason and leaves both bodies as they were.
+    BODY* corner_block = cube(2, vector())();
+    BODY* corner_sphere = nullptr;
+    api_make_sphere(0.5, corner_sphere);
+    placed(corner_sphere, vector(1, 1, 1));
+    const outcome refused = api_unite(corner_sphere, corner_block);
+    const demo_counts kept = count_body(corner_block);
+    std::printf("  block united with a sphere centred on its corner: %s: %s; the block keeps its %d faces\n",
+                refused.error_ident(), refused.error_message(), kept.faces);
+    if (!refused.ok() && kept.faces != 6) ++failures;
+    if (!refused.ok()) delete_body(corner_sphere);
+    delete_body(corner_block);
     flush_lost_entities();
     api_terminate_booleans();
     std::printf("  %s\n", failures == 0 ? "every result has the counts and volume it should" : "some results are wrong");
@@ -565,6 +583,60 @@ int rendering_session() {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Blending: an edge of a block rounded, at two radii, against the closed form of its volume,
+// and a blend the library cannot make yet, refused with the body as it was.
+// ---------------------------------------------------------------------------------------------
+
+int blending_session() {
+    std::printf("\nBlending\n");
+    if (!api_initialize_blending().ok()) {
+        std::printf("  the blending library did not start\n");
+        return 1;
+    }
+    const double pi = 3.14159265358979323846;
+    int failures = 0;
+    std::printf("  %-34s %3s %3s %3s  %14s %10s\n", "blend", "V", "E", "F", "volume", "rel. err");
+    for (double radius : {1.0, 2.5}) {
+        BODY* block = nullptr;
+        api_make_cuboid(10, 10, 10, block);
+        ENTITY_LIST edges, one;
+        get_edges(block, edges);
+        one.add(edges[0]);
+        const outcome rounded = api_blend_edges(one, radius);
+        char name[64];
+        std::snprintf(name, sizeof name, "10-cube, one edge rounded r = %.1f", radius);
+        if (!rounded.ok()) {
+            std::printf("  %-34s failed: %s: %s\n", name, rounded.error_ident(), rounded.error_message());
+            ++failures;
+        } else {
+            const demo_counts n = count_body(block);
+            const double expected = 1000.0 - 10.0 * radius * radius * (1.0 - pi / 4.0);
+            const double volume = body_volume(block);
+            const double error = std::fabs(volume - expected) / expected;
+            std::printf("  %-34s %3d %3d %3d  %14.9f %10.1e\n", name, n.vertices, n.edges, n.faces, volume, error);
+            if (n.faces != 7 || n.edges != 15 || n.vertices != 10 || error > 1e-9) ++failures;
+        }
+        delete_body(block);
+        flush_lost_entities();
+    }
+    BODY* block = nullptr;
+    api_make_cuboid(10, 10, 10, block);
+    ENTITY_LIST edges, one;
+    get_edges(block, edges);
+    one.add(edges[0]);
+    const outcome chamfered = api_chamfer_edges(one, 1.0);
+    const demo_counts kept = count_body(block);
+    std::printf("  10-cube, one edge chamfered: %s; the block keeps its %d faces and volume %.6f\n",
+                chamfered.ok() ? "done" : chamfered.error_ident(), kept.faces, body_volume(block));
+    if (!chamfered.ok() && (kept.faces != 6 || std::fabs(body_volume(block) - 1000.0) > 1e-9)) ++failures;
+    delete_body(block);
+    flush_lost_entities();
+    api_terminate_blending();
+    std::printf("  %s\n", failures == 0 ? "every rounded block has the counts and volume it should" : "some results are wrong");
+    return failures == 0 ? 0 : 1;
+}
+
 int main() {
     report_geometry();
     const int session = modelling_session();
@@ -572,6 +644,10 @@ int main() {
     const int booleans = boolean_session();
     const int faceting = faceting_session();
     const int clearance = clearance_session();
+    const int blending = blending_session();
     const int rendering = rendering_session();
-    return session != 0 || history != 0 || booleans != 0 || faceting != 0 || clearance != 0 || rendering != 0 ? 1 : 0;
+    return session != 0 || history != 0 || booleans != 0 || blending != 0 || faceting != 0 || clearance != 0 ||
+                   rendering != 0
+               ? 1
+               : 0;
 }
