@@ -170,9 +170,11 @@ struct tagged_mapper {
     position_mapper* mapper;
     unsigned tag;
 };
+// Never destroyed, so that a mapper with static storage that goes after it at exit can still
+// take itself off.
 std::vector<tagged_mapper>& mappers() {
-    static std::vector<tagged_mapper> stack;
-    return stack;
+    static auto* stack = new std::vector<tagged_mapper>;
+    return *stack;
 }
 } // namespace
 

@@ -120,11 +120,15 @@ bs3_surface exact_surface(const surface& s, const par_box& range) {
                                     static_cast<int>(dv.knots.size()), dv.knots.data(), 0.0);
 }
 
+bool ends_finite(const interval& r) { return std::isfinite(r.start_pt()) && std::isfinite(r.end_pt()); }
+
 }  // namespace
 
 bs3_surface bs3_surface_make_exact(const surface& s, const par_box& range) {
     const int type = s.type();
-    if (!range.finite() || (type != plane_type && type != cone_type && type != sphere_type && type != torus_type))
+    // An interval made from an infinite end still counts as finite by its kind: test the ends.
+    if (!range.finite() || !ends_finite(range.u_range()) || !ends_finite(range.v_range()) ||
+        (type != plane_type && type != cone_type && type != sphere_type && type != torus_type))
         return nullptr;
     return exact_surface(s, range);
 }
