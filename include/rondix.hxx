@@ -38,7 +38,6 @@
 #include "rondix/blending_api.hxx"
 #include "rondix/blend_driver.hxx"
 #include "rondix/blend_graphs.hxx"
-#include "rondix/vertex_blend_kinds.hxx"
 #include "rondix/rondext_hooks.hxx"
 #include "rondix/straight_range_in_box.hxx"
 #include "rondix/curve_on_surface.hxx"

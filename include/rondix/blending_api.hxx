@@ -6,7 +6,6 @@
 
 #include "rondix/blend_attrib.hxx"
 #include "rondix/ffblend_attrib.hxx"
-#include "rondix/vertex_blend_kinds.hxx"
 #include "solcore/outcome.hxx"
 
 class BODY;

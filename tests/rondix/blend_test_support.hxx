@@ -97,6 +97,34 @@ inline EDGE* split_edge_at_middle(EDGE* e) {
     return piece;
 }
 
+// A block whose top edge is cut into three tangent (collinear) pieces: the first half, then two
+// quarters.
+struct three_tangent_pieces {
+    block_model block;
+    EDGE* first = nullptr;
+    EDGE* middle = nullptr;
+    EDGE* last = nullptr;
+    three_tangent_pieces() {
+        first = static_cast<EDGE*>(block.top_edges()[0]);
+        middle = split_edge_at_middle(first);
+        last = split_edge_at_middle(middle);
+    }
+    // The three listed middle, last, first.
+    ENTITY_LIST out_of_order() const {
+        ENTITY_LIST list;
+        list.add(middle);
+        list.add(last);
+        list.add(first);
+        return list;
+    }
+};
+
+// The edge's variable-radius blend, or null.
+inline ATTRIB_VAR_BLEND* var_blend_of(const ENTITY* e) {
+    ATTRIB_FFBLEND* a = find_ffblend(e);
+    return is_ATTRIB_VAR_BLEND(a) ? static_cast<ATTRIB_VAR_BLEND*>(a) : nullptr;
+}
+
 // The identifier of the error `f` raises inside a public-function frame; "" when none.
 inline std::string raised(const std::function<void()>& f) {
     outcome o = api_frame("api_test_blend", [&] { f(); });

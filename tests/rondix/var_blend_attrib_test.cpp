@@ -12,11 +12,6 @@
 
 namespace {
 
-ATTRIB_VAR_BLEND* var_blend_of(const ENTITY* e) {
-    ATTRIB_FFBLEND* a = find_ffblend(e);
-    return is_ATTRIB_VAR_BLEND(a) ? static_cast<ATTRIB_VAR_BLEND*>(a) : nullptr;
-}
-
 EDGE* top_edge(const block_model& block, int i = 0) { return static_cast<EDGE*>(block.top_edges()[i]); }
 
 TEST(VarBlendAttrib, NewAttributeHasTheDocumentedDefaults) {

@@ -12,24 +12,6 @@
 
 namespace {
 
-ATTRIB_VAR_BLEND* var_blend_of(const ENTITY* e) {
-    ATTRIB_FFBLEND* a = find_ffblend(e);
-    return is_ATTRIB_VAR_BLEND(a) ? static_cast<ATTRIB_VAR_BLEND*>(a) : nullptr;
-}
-
-// A block's top edge cut into three collinear pieces: the first half and two quarters.
-struct three_pieces {
-    block_model block;
-    EDGE* first = nullptr;
-    EDGE* middle = nullptr;
-    EDGE* last = nullptr;
-    three_pieces() {
-        first = static_cast<EDGE*>(block.top_edges()[0]);
-        middle = split_edge_at_middle(first);
-        last = split_edge_at_middle(middle);
-    }
-};
-
 // The 4n + 1 points the chain's curve interpolates: each edge at 0, 1/4, 1/2, 3/4 of its
 // range, then the chain's last vertex.
 std::vector<position> chain_points(const std::vector<EDGE*>& chain) {
@@ -43,7 +25,7 @@ std::vector<position> chain_points(const std::vector<EDGE*>& chain) {
 }
 
 TEST(VarBlendSequences, CollinearEdgesListedOutOfOrderGiveOneChainThroughItsPoints) {
-    three_pieces t;
+    three_tangent_pieces t;
     ENTITY_LIST list;
     list.add(t.middle);
     list.add(t.first);
@@ -66,7 +48,7 @@ TEST(VarBlendSequences, CollinearEdgesListedOutOfOrderGiveOneChainThroughItsPoin
 }
 
 TEST(VarBlendSequences, OneEdgeGivesItsOwnCurveLimitedToItAndNoEdgeGivesNulls) {
-    three_pieces t;
+    three_tangent_pieces t;
     ENTITY_LIST one;
     one.add(t.middle);
     CURVE* curve = nullptr;
@@ -151,7 +133,7 @@ TEST(VarBlendSequences, ClosedSmoothChainIsPeriodicAndACornerIsNot) {
 }
 
 TEST(VarBlendSequences, FitToleranceFollowsTheKernelOption) {
-    three_pieces t;
+    three_tangent_pieces t;
     EDGE* edges[3] = {t.first, t.middle, t.last};
     option_header* fitol = find_option("fitol_curve_interp");
     ASSERT_NE(fitol, nullptr);
@@ -225,7 +207,7 @@ TEST(VarBlendSequences, VertexBlendStopsTheSequenceUnlessItIsABiBlend) {
 // Mend: a variable-radius neighbour met end to end is compared as if reversed, and is left as
 // it was.
 TEST(VarBlendSequences, NeighbourIsComparedReversedAndLeftUntouched) {
-    three_pieces t;
+    three_tangent_pieces t;
     ENTITY_LIST list;
     list.add(t.first);
     list.add(t.middle);
@@ -316,7 +298,7 @@ TEST(VarBlendSequences, ResequencingARingWithoutItsEndsTerminates) {
 // Mend: a merge that only tests that the two curves join frees the joined curve (the
 // sanitiser build checks the leak); the merged blend's sequence reaches the other's far end.
 TEST(VarBlendSequences, MergeJoinsTheSequencesAndKeepsNoJoinedCurve) {
-    three_pieces t;
+    three_tangent_pieces t;
     for (EDGE* e : {t.first, t.middle}) {
         ENTITY_LIST one;
         one.add(e);

@@ -9,31 +9,6 @@
 
 namespace {
 
-ATTRIB_VAR_BLEND* var_blend_of(const ENTITY* e) {
-    ATTRIB_FFBLEND* a = find_ffblend(e);
-    return is_ATTRIB_VAR_BLEND(a) ? static_cast<ATTRIB_VAR_BLEND*>(a) : nullptr;
-}
-
-// A block whose top edge is cut into three tangent pieces (first half, then two quarters).
-struct tangent_edges {
-    block_model block;
-    EDGE* first = nullptr;
-    EDGE* middle = nullptr;
-    EDGE* last = nullptr;
-    tangent_edges() {
-        first = static_cast<EDGE*>(block.top_edges()[0]);
-        middle = split_edge_at_middle(first);
-        last = split_edge_at_middle(middle);
-    }
-    ENTITY_LIST out_of_order() const {
-        ENTITY_LIST list;
-        list.add(middle);
-        list.add(last);
-        list.add(first);
-        return list;
-    }
-};
-
 VERTEX* corner_at(BODY* body, const position& p) {
     ENTITY_LIST vertices;
     get_vertices(body, vertices);
@@ -45,7 +20,7 @@ VERTEX* corner_at(BODY* body, const position& p) {
 }
 
 TEST(VarVertexBlendApi, SmoothEdgesToCurveOrdersTheChainAndPassesThroughItsPoints) {
-    tangent_edges t;
+    three_tangent_pieces t;
     CURVE* curve = nullptr;
     EDGE* first = nullptr;
     EDGE* last = nullptr;
@@ -71,7 +46,7 @@ TEST(VarVertexBlendApi, SmoothEdgesToCurveOrdersTheChainAndPassesThroughItsPoint
 }
 
 TEST(VarVertexBlendApi, VariableBlendsShareOneCurveWithContiguousRangesAndSaveEveryField) {
-    tangent_edges t;
+    three_tangent_pieces t;
     CURVE* curve = nullptr;
     EDGE* first = nullptr;
     EDGE* last = nullptr;
@@ -123,7 +98,7 @@ TEST(VarVertexBlendApi, VariableBlendsShareOneCurveWithContiguousRangesAndSaveEv
 }
 
 TEST(VarVertexBlendApi, EqualRadiiMakeConstantRoundsAndBadArgumentsAreRefused) {
-    tangent_edges t;
+    three_tangent_pieces t;
     ENTITY_LIST one;
     one.add(t.first);
     ASSERT_TRUE(api_set_var_blends(one, 2.0, 2.0 + resabs / 2, 0.0, 0.0, nullptr, nullptr, nullptr).ok());
@@ -172,7 +147,7 @@ TEST(VarVertexBlendApi, AutomaticSetbacksAtABlockCornerAndASetbackLongerThanAnEd
 namespace {
 
 TEST(VarVertexBlendApi, RefusedVariableBlendsLeaveTheModelAsItWas) {
-    tangent_edges t;
+    three_tangent_pieces t;
     CURVE* curve = nullptr;
     EDGE* first = nullptr;
     EDGE* last = nullptr;

@@ -1,4 +1,5 @@
 // Bounded walks of coedge rings.
+#include "solcore/topology_queries.hxx"
 #include "topology_internal.hxx"
 
 namespace solcore_topology {
@@ -30,15 +31,8 @@ BODY*& body_lost_whole() {
 }
 
 bool lies_in(const ENTITY* entity, const BODY* body) {
-    // Owners go up through loop, face, subshells, shell and lump (or a wire): a few steps in
-    // any model, so the bound only stops a damaged (cyclic) owner chain.
-    constexpr int owner_bound = 64;
-    const ENTITY* e = entity;
-    for (int step = 0; e != nullptr && step < owner_bound; ++step) {
-        if (e == body) return true;
-        e = e->owner();
-    }
-    return false;
+    // A body has no owner, so it is the top of every owner chain that reaches it.
+    return entity != nullptr && get_owner(const_cast<ENTITY*>(entity)) == body;
 }
 
 bool partner_ring_within(COEDGE* coedge, const BODY* body) {
