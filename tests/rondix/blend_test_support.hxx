@@ -119,6 +119,19 @@ struct three_tangent_pieces {
     }
 };
 
+// A body's face, edge and vertex counts, to show a refused call changed nothing.
+struct body_counts {
+    int faces = 0, edges = 0, vertices = 0;
+    bool operator==(const body_counts&) const = default;
+};
+inline body_counts count_body(BODY* b) {
+    ENTITY_LIST f, e, v;
+    get_faces(b, f);
+    get_edges(b, e);
+    get_vertices(b, v);
+    return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
+}
+
 // The edge's variable-radius blend, or null.
 inline ATTRIB_VAR_BLEND* var_blend_of(const ENTITY* e) {
     ATTRIB_FFBLEND* a = find_ffblend(e);

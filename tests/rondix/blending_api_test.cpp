@@ -11,21 +11,11 @@
 namespace {
 
 // Face, edge and vertex counts with the volume, to show a refused call changed nothing.
-struct body_summary {
-    int faces = 0, edges = 0, vertices = 0;
+struct body_summary : body_counts {
     double volume = 0;
-    explicit body_summary(BODY* b) {
-        ENTITY_LIST f, e, v;
-        get_faces(b, f);
-        get_edges(b, e);
-        get_vertices(b, v);
-        faces = f.iteration_count();
-        edges = e.iteration_count();
-        vertices = v.iteration_count();
-        volume = body_volume(b);
-    }
+    explicit body_summary(BODY* b) : body_counts(count_body(b)), volume(body_volume(b)) {}
     bool operator==(const body_summary& o) const {
-        return faces == o.faces && edges == o.edges && vertices == o.vertices && std::fabs(volume - o.volume) < 1e-9;
+        return static_cast<const body_counts&>(*this) == o && std::fabs(volume - o.volume) < 1e-9;
     }
 };
 

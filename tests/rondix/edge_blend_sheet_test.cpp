@@ -200,19 +200,6 @@ TEST(EdgeBlendSheet, CollinearEdgesGiveTwoFacesSharingOneCrossEdge) {
     EXPECT_NEAR(area, pi * 10.0 / 2.0, 1e-9);
 }
 
-struct body_counts {
-    int faces = 0, edges = 0, vertices = 0;
-    bool operator==(const body_counts&) const = default;
-};
-
-body_counts count(BODY* b) {
-    ENTITY_LIST f, e, v;
-    get_faces(b, f);
-    get_edges(b, e);
-    get_vertices(b, v);
-    return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
-}
-
 // A round marked concave on a convex edge contradicts the convexity at the edge's ends: the
 // builder refuses it and the roll back leaves the body and the attribute as they were.
 TEST(EdgeBlendSheet, ConvexityContradictingTheEdgeIsRefusedAndChangesNothing) {
@@ -222,7 +209,7 @@ TEST(EdgeBlendSheet, ConvexityContradictingTheEdgeIsRefusedAndChangesNothing) {
     auto* att = find_ffblend(edge);
     ASSERT_NE(att, nullptr);
     ASSERT_TRUE(api_frame("concave", [&] { att->set_cvxty(bl_ed_concave); }).ok());
-    body_counts before = count(block.body);
+    body_counts before = count_body(block.body);
     FACE* left = att->stored_left_face();
     outcome got = api_frame("round", [&] {
         ENTITY_LIST list;
@@ -230,7 +217,7 @@ TEST(EdgeBlendSheet, ConvexityContradictingTheEdgeIsRefusedAndChangesNothing) {
         make_sheet_from_blend_list(list);
     });
     EXPECT_EQ(ident(got), "BL_NON_U_CVXTY");
-    EXPECT_TRUE(count(block.body) == before);
+    EXPECT_TRUE(count_body(block.body) == before);
     EXPECT_EQ(find_ffblend(edge), att);
     EXPECT_EQ(att->stored_left_face(), left);
     EXPECT_EQ(att->nfaces(), 0);
