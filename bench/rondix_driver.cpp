@@ -1,7 +1,7 @@
-// Blend stage two and completion on their own, on a planar sheet that cuts the corner edge of a
-// 10 x 10 x 10 block off as a chamfer of range 1 (a sheet face marked as a convex blend face).
-// Reported with the graph's coedges and the result's faces, so a speed-up never comes from
-// doing less.
+// Blend stage two and completion on their own, on the sheet of a round of radius 1 on one edge
+// of a 10 x 10 x 10 block, made as api_fix_blends makes it (the blend-one driver over the edge's
+// round). Reported with the graph's coedges and the result's faces, so a speed-up never comes
+// from doing less.
 #include <benchmark/benchmark.h>
 
 #include "makrin.hxx"
@@ -11,18 +11,21 @@
 
 namespace {
 
-struct corner_sheet {
+struct round_sheet {
     BODY* blank = nullptr;
     BODY* sheet = nullptr;
-    corner_sheet() {
+    round_sheet() {
         api_make_cuboid(10, 10, 10, blank);
-        FACE* face = nullptr;
-        api_make_plface(position(3, -7, 6), position(3, 7, 6), position(7, -7, 2), face);
-        sheet = sheet_from_face(face);
-        face->lose();
-        new ATTRIB_EXPBLEND(sheet->lump()->shell()->first_face(), nullptr, bl_ed_convex);
+        ENTITY_LIST edges, one;
+        get_edges(blank, edges);
+        one.add(edges[0]);
+        api_set_const_rounds(one, 1.0, 0, 0, 0, 0, 1, 1);
+        ENTITY_LIST blends;
+        blends.add(find_ffblend(edges[0]));
+        init_attrib_efint_list(1);
+        sheet = make_sheet_from_blend_list(blends);
     }
-    ~corner_sheet() {
+    ~round_sheet() {
         if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
         if (blank != nullptr && !blank->is_lost()) blank->lose();
         init_attrib_efint_list(1);
@@ -41,7 +44,7 @@ void BM_blend_stage_two(benchmark::State& state) {
     int coedges = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        corner_sheet model;
+        round_sheet model;
         state.ResumeTiming();
         BODY* graph = blend_stage_two(model.sheet, model.blank);
         state.PauseTiming();
@@ -59,8 +62,7 @@ void BM_complete_blends(benchmark::State& state) {
     int faces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        corner_sheet model;
-        init_attrib_efint_list(1);
+        round_sheet model;
         BODY* graph = blend_stage_two(model.sheet, model.blank);
         state.ResumeTiming();
         complete_blends(graph, model.sheet, model.blank);
