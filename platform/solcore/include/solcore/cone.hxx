@@ -27,6 +27,8 @@ public:
     double radius_ratio() const { return base_.radius_ratio(); }
     double sine_angle() const { return sine_angle_; }
     double cosine_angle() const { return cosine_angle_; }
+    // A hollow cone has its normal towards the axis: its stored cosine is negative.
+    bool hollow() const { return std::signbit(cosine_angle_); }
     bool reverse_u() const { return reverse_u_; }
     bool cylinder() const;
     // The parameter u of the apex (meaningless for a cylinder), and the apex itself.

@@ -1,0 +1,134 @@
+// The geometry of a vertex blend: the ring of boundary records (one cross side where a blended
+// edge's sheet runs in, then one spring side along the face to the next), the use-counted
+// holder of the ring and its surface, the spring curves that close the ring and the choice of
+// the surface that fills it. Choices: docs/blending.md, "Vertex-blend geometry".
+#pragma once
+
+#include <cstdio>
+
+#include "rondix/blend_attrib.hxx"
+#include "solcore/values.hxx"
+
+class ATTRIB_VBLEND;
+class COEDGE;
+class curve;
+class pcurve;
+class surface;
+class torus;
+class ellipse;
+
+// One side pair of a vertex blend's boundary. Owns every curve, pcurve and surface it points
+// to; never copied (two copies would free the same geometry twice), never follows `next`.
+class vsegend {
+public:
+    vsegend() = default;
+    // Copies everything given (a null pointer gives null); the caller keeps its objects.
+    vsegend(const position& start, const position& end, const unit_vector& start_dir, const unit_vector& end_dir,
+            const curve* cross, const curve* spring, const pcurve* cross_other, const surface* cross_other_surface,
+            const surface* cross_aux, bl_continuity cont, const pcurve* spring_other,
+            const surface* spring_other_surface, const surface* spring_aux);
+    vsegend(const vsegend&) = delete;
+    vsegend& operator=(const vsegend&) = delete;
+    ~vsegend();
+
+    void debug(FILE* fp) const;
+
+    vsegend* next = nullptr;
+    position start_pos;
+    position end_pos;
+    unit_vector start_dir = unit_vector(0, 0, 0);
+    unit_vector end_dir = unit_vector(0, 0, 0);
+    curve* cross_cur = nullptr;
+    curve* spring_cur = nullptr;
+    pcurve* cross_other_pcur = nullptr;
+    surface* cross_other_surf = nullptr;
+    pcurve* cross_bl_pcur = nullptr;
+    surface* cross_aux_surf = nullptr;
+    bl_continuity continuity = unset_continuity;
+    pcurve* spring_other_pcur = nullptr;
+    surface* spring_other_surf = nullptr;
+    pcurve* spring_bl_pcur = nullptr;
+    surface* spring_aux_surf = nullptr;
+    int rem_cross_cur = 0;
+};
+
+// Deletes a chain of records along next (bounded by its distinct records).
+void delete_vsegend_chain(vsegend* first);
+
+// The geometry of one vertex blend, shared by use count: it starts at 0 uses, every holder
+// calls add, and the remove that brings the count from 1 to 0 deletes it with its surface and
+// its whole chain.
+class vblend_geom {
+public:
+    // Takes both over as they are.
+    vblend_geom(surface* surf, vsegend* chain);
+    vblend_geom(const vblend_geom&) = delete;
+    vblend_geom& operator=(const vblend_geom&) = delete;
+
+    vblend_geom* add();
+    void remove();
+    int use_count() const { return uc_; }
+    // Deletes a geometry that no holder took (use count 0); nothing otherwise.
+    void delete_if_unused();
+    void debug(FILE* fp) const;
+
+    surface* blend_surf = nullptr;
+    vsegend* vseg_chain = nullptr;
+
+private:
+    ~vblend_geom();
+    int uc_ = 0;
+};
+
+// Holds a new geometry that no holder took yet and deletes it unless released.
+struct unused_vblend_geom {
+    vblend_geom* g = nullptr;
+    ~unused_vblend_geom() {
+        if (g != nullptr) g->delete_if_unused();
+    }
+    vblend_geom* release() {
+        vblend_geom* r = g;
+        g = nullptr;
+        return r;
+    }
+};
+
+// The boundary curves: a spring curve for every record whose end corner lies apart from the
+// next record's start corner. Returns geom.
+vblend_geom* make_vbl_curves(ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+// One spring side on *this_vsegend from pos_a (leaving along dir_a) to pos_b (arriving along
+// dir_b) on the common surface; the guesses may be NULL_REF. The old spring curve, auxiliary
+// surface and spring pcurve are deleted first.
+void make_vertex_spring_curve(const position& pos_a, const vector& dir_a, const position& pos_b, const vector& dir_b,
+                              const surface* common_surface, int cuspate, vsegend** this_vsegend,
+                              const par_pos& pp_a_guess, const par_pos& pp_b_guess);
+// The parameter-space method of make_vertex_spring_curve.
+void make_vertex_spring_bs2_curve(const position& pos_a, const vector& dir_a, const position& pos_b,
+                                  const vector& dir_b, const surface* common_surface, vsegend** this_vsegend,
+                                  const par_pos& pp_a_guess, const par_pos& pp_b_guess);
+// value moved by whole periods to the value nearest target.
+double shift_into_period(double value, double target, double period);
+// How much the two-point parameter-space interpolation from pp_a (along da) to pp_b (along db)
+// turns on s.
+double approx_total_turn(const par_pos& pp_a, const par_vec& da, const par_pos& pp_b, const par_vec& db,
+                         const surface* s);
+
+// The surface that fills the ring: plane, cone, sphere, torus, rolling ball, n-sided patch, in
+// that order. Returns geom (its surface null when nothing fits); null only when a rolling-ball
+// blend was possible and failed.
+vblend_geom* make_vbl_surface(ATTRIB_VBLEND* vbl_att, vblend_geom* geom, COEDGE* rb_spring_coedge,
+                              COEDGE* rb_sheet_coedge);
+int plane_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+int cone_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+int sphere_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+int torus_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+int rolling_ball_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom, COEDGE* spring_coedge,
+                      COEDGE* sheet_coedge, int& possible);
+int vertex_surface_fits(ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+// The torus through two cross-section circles a and b (and circles c, d round its axis when
+// given); s's hollowness sets the torus's. A new torus, or null.
+torus* get_torus(const surface* s, const ellipse* a, const ellipse* b, const ellipse* c = nullptr,
+                 const ellipse* d = nullptr);
+// Whether a surface is hollow (a hollow cone, sphere or torus); 0 for any other surface, with
+// known set only for those three kinds.
+int hollow_surface(const surface* s, bool& known);
