@@ -10,6 +10,7 @@
 class COEDGE;
 class VERTEX;
 class ATTRIB;
+class vblend_geom;
 
 // The kind of vertex a vertex blend stands on; the names are the debug texts. Never saved.
 enum bl_v_property {
@@ -51,7 +52,12 @@ public:
     void merge_owner(ENTITY* other, int deleting) override;
     ATTRIB_BLEND* copy() const override;
     int operator==(const ATTRIB_BLEND& other) const override;
-    // The vertex-blend sheet builder; raises BL_NOT_IMPLEM until vertex-blend geometry exists.
+    // The boundary curves and then the surface of the vertex blend (docs/blending.md,
+    // "Vertex-blend geometry"); c1 and c2 are the rolling-ball spring and sheet coedges.
+    vblend_geom* find_vblend_geometry(vblend_geom* g, COEDGE* c1, COEDGE* c2);
+    vblend_geom* find_vblend_curves(vblend_geom* g);
+    vblend_geom* find_vblend_surface(vblend_geom* g, COEDGE* c1, COEDGE* c2);
+    // The vertex-blend sheet builder (make_sheet_faces_for_vertex); returns 1.
     int make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) override;
 
 private:

@@ -6,6 +6,7 @@
 
 class ATTRIB_BLEND;
 class ATTRIB_FFBLEND;
+class ATTRIB_VBLEND;
 class COEDGE;
 class EDGE;
 class ENTITY;
@@ -28,6 +29,11 @@ int count_smooth_edges(VERTEX* v, EDGE*& first);
 // The mate at the start vertex of the blended coedge c, from an evaluated edge blend met
 // walking round the vertex; null when none.
 segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend);
+// The segend where the blend of c's edge meets the vertex blend vb: from the edge blend's sheet
+// face when it is built, else the end it would have there; null when none.
+segend* find_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c);
+// Where the built vertex blend's (last) sheet face meets c's edge.
+segend* ext_segend_for_eval_bl_vertex(ATTRIB_BLEND* vb, COEDGE* c);
 // Where the evaluated blend's first sheet face ends at c's start vertex.
 segend* ext_segend_of_eval_bl_edge(ATTRIB_FFBLEND* blend, COEDGE* c, int same_sense);
 segend* ext_segend_of_eval_bl_edgevert(FACE* sheet_face, COEDGE* c, int same_sense);

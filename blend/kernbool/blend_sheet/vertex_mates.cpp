@@ -11,6 +11,8 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/vblend_attrib.hxx"
+#include "rondix/vertex_edge_geometry.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
@@ -255,6 +257,23 @@ segend* ext_segend_of_eval_bl_edge(ATTRIB_FFBLEND* blend, COEDGE* c, int same_se
     return ext_segend_of_eval_bl_edgevert(blend->sheet_face(0), c, same_sense);
 }
 
+segend* ext_segend_for_eval_bl_vertex(ATTRIB_BLEND* vb, COEDGE* c) {
+    if (vb == nullptr || vb->nfaces() <= 0) return nullptr;
+    FACE* face = vb->sheet_face(vb->nfaces() == 1 ? 0 : vb->nfaces() - 1);
+    return ext_segend_of_eval_bl_edgevert(face, c, 0);
+}
+
+segend* find_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c) {
+    if (c == nullptr) return nullptr;
+    if (tracing(20)) vorn_fprintf(debug_file_ptr, "\n\nfind_vertex_mate called");
+    ATTRIB_FFBLEND* b = edge_ffblend(c->edge());
+    segend* mate = b != nullptr && evaluated(b) ? ext_segend_of_eval_bl_edge(b, c, 1)
+                                                : segend_for_uneval_bl_edgevert(vb, blends, c, /*from_edge=*/0);
+    if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_vertex_mate: %smate found", mate != nullptr ? "" : "no ");
+    if (mate != nullptr && tracing(30)) mate->debug(debug_file_ptr);
+    return mate;
+}
+
 segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend) {
     if (c == nullptr) return nullptr;
     if (tracing(20)) {
@@ -262,10 +281,20 @@ segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend
         debug_pointer(c, debug_file_ptr);
         vorn_fprintf(debug_file_ptr, "\n\tdo %signore vertex biblend", ignore_bi_blend ? "" : "not ");
     }
-    // Vertex blends are not built, so no vertex carries one: the vertex is walked round as an
-    // unblended one (see docs/blending.md, "Mates at blended vertices").
     VERTEX* v = c->start();
     segend* mate = nullptr;
+    // A vertex blend in the list: its face when it is built, else the end the edge blend
+    // would have there; a bi-blend or roll-on vertex answers only once it has faces.
+    if (ATTRIB_VBLEND* vb = find_vblend_attrib(v); vb != nullptr && blends.lookup(vb) >= 0) {
+        const bool special = vb->is_bi_blend() || vb->bl_v_prop() == bl_v_roll_on;
+        if (!special) {
+            mate = vb->nfaces() > 0 ? ext_segend_for_eval_bl_vertex(vb, c)
+                                    : segend_for_uneval_bl_edgevert(vb, blends, c, /*from_edge=*/1);
+            if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: %smate found", mate != nullptr ? "" : "no ");
+            return mate;
+        }
+        if (vb->nfaces() > 0 || !ignore_bi_blend) return vb->nfaces() > 0 ? ext_segend_for_eval_bl_vertex(vb, c) : nullptr;
+    }
     COEDGE* after = nullptr;
     step_round_vertex(c, v, after);
     COEDGE* x = c->previous() != nullptr ? c->previous()->partner() : nullptr;
@@ -280,7 +309,6 @@ segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend
             return true;
         });
     }
-    (void)blends;
     if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: %smate found", mate != nullptr ? "" : "no ");
     if (mate != nullptr && tracing(30)) mate->debug(debug_file_ptr);
     return mate;

@@ -11,6 +11,8 @@
 #include "rondix/blend_utilities.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/vblend_geometry.hxx"
+#include "rondix/vertex_blend_sheet.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
@@ -114,7 +116,25 @@ int ATTRIB_VBLEND::operator==(const ATTRIB_BLEND& other) const {
     return std::fabs(bulge_ - static_cast<const ATTRIB_VBLEND&>(other).bulge_) < resnor;
 }
 
-int ATTRIB_VBLEND::make_sheet_faces(ENTITY_LIST&, int, int, BODY*, ENTITY_LIST&) { raise(BL_NOT_IMPLEM); }
+int ATTRIB_VBLEND::make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) {
+    make_sheet_faces_for_vertex(blends, index, count, sheet, deletions);
+    return 1;
+}
+
+vblend_geom* ATTRIB_VBLEND::find_vblend_geometry(vblend_geom* g, COEDGE* c1, COEDGE* c2) {
+    vblend_geom* result = find_vblend_surface(find_vblend_curves(g), c1, c2);
+    if (blending_module_header.on(20)) {
+        vorn_fprintf(debug_file_ptr, "\nboundary and surface for vblend: %s", result == nullptr ? "null" : "");
+        if (result != nullptr) result->debug(debug_file_ptr);
+    }
+    return result;
+}
+
+vblend_geom* ATTRIB_VBLEND::find_vblend_curves(vblend_geom* g) { return make_vbl_curves(this, g); }
+
+vblend_geom* ATTRIB_VBLEND::find_vblend_surface(vblend_geom* g, COEDGE* c1, COEDGE* c2) {
+    return make_vbl_surface(this, g, c1, c2);
+}
 
 void ATTRIB_VBLEND::save_common(ENTITY_LIST& list) const {
     write_id_level(class_type_name(), class_level());

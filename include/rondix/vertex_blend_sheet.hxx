@@ -1,0 +1,45 @@
+// The sheet faces of a vertex blend: the vertex segment (the ring of segends where the blended
+// edges' sheets run into the vertex, with the vertex blend's geometry), the face built from it
+// with the markers the later stages read, and the joins of two edge blends through a bi-blend
+// or roll-on vertex. See docs/blending.md, "Vertex-blend sheet faces".
+#pragma once
+
+class ATTRIB_BLEND;
+class ATTRIB_FFBLEND;
+class ATTRIB_VBLEND;
+class BODY;
+class COEDGE;
+class ENTITY_LIST;
+class FACE;
+class VERTEX;
+class ffsegment;
+class segend;
+class unit_vector;
+class vsegend;
+class vsegment;
+
+// The vertex segment of vbl_att's vertex: a new vsegment (the caller's), or null when the
+// vertex has nothing to blend.
+vsegment* vertex_blend_vsegment(const ENTITY_LIST& list, ATTRIB_VBLEND* vbl_att);
+int corners_coincide(segend* prev, segend* seg, COEDGE* prev_coed, COEDGE* this_coed);
+int degen_torus(COEDGE* unbl_coed);
+vsegend* make_vseg_chain_from_seg_chain(segend* first);
+unit_vector dir_from_ffbl_segend(ATTRIB_FFBLEND* ffbl, segend* seg, int right_side);
+// Copies the boundary geometry of each record into its segend and deletes the records.
+void transfer_vseg_chain(segend* first, vsegend* chain);
+
+// The body of ATTRIB_VBLEND::make_sheet_faces.
+void make_sheet_faces_for_vertex(ENTITY_LIST& list, int index, int count, BODY* sheet, ENTITY_LIST& deleted);
+int rb_vertex_blend_defer(VERTEX* v, const ENTITY_LIST& list);
+int make_vertex_blend_sheet_faces(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet, ENTITY_LIST& deleted,
+                                  FACE*** faces);
+FACE** build_sheet_faces_from_v_segment(vsegment* vseg, BODY* sheet, int* n_out, ENTITY_LIST& deleted);
+
+// The joins through a bi-blend or roll-on vertex: the number of faces made (their array
+// through faces, the caller's), 0 when joined, deferred or left alone, the negated number
+// when a z configuration handed the face to an edge blend.
+int do_rollon_or_bi_blend_vertex(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet, ENTITY_LIST& deleted,
+                                 FACE*** faces);
+int check_z_config(COEDGE* this_coedge, ATTRIB_BLEND* vbl_att, ATTRIB_BLEND* edge_att, segend* seg,
+                   const ENTITY_LIST& list, int n_faces_made, FACE** faces);
+void free_ffseg_chain(ffsegment* chain);
