@@ -88,7 +88,7 @@ TEST_F(blending_api, blend_edges_refusals_name_their_entry_and_change_nothing) {
     sheet->lose();
 }
 
-TEST_F(blending_api, rounds_at_a_corner_of_three_edges_ask_for_a_vertex_blend) {
+TEST_F(blending_api, two_rounds_meeting_an_unblended_edge_ask_for_a_mitre) {
     block_model block;
     ENTITY_LIST three = corner_edges(block.body);
     ASSERT_EQ(three.iteration_count(), 3);
@@ -96,12 +96,9 @@ TEST_F(blending_api, rounds_at_a_corner_of_three_edges_ask_for_a_vertex_blend) {
     two.add(three[0]);
     two.add(three[1]);
     const body_summary before(block.body);
-    // Three rounds at the corner ask for a vertex blend, whose sheet faces are not built; two
-    // rounds meeting an unblended edge need the mitre, not built either. Both are refused and
-    // change nothing, and so is a chamfer of the three.
-    outcome corner = api_blend_edges(three, 1.0);
-    EXPECT_STREQ(corner.error_ident(), "BL_NOT_IMPLEM");
-    EXPECT_TRUE(body_summary(block.body) == before);
+    // Two rounds meeting an unblended edge need the mitre, which is not built: refused and
+    // nothing changed, and so is a chamfer of the three corner edges (no vertex blend is put
+    // at a chamfered corner). Three rounds at the corner are in vertex_blend_rounds_test.
     outcome pair = api_blend_edges(two, 1.0);
     EXPECT_STREQ(pair.error_ident(), "BL_NOT_IMPLEM");
     EXPECT_TRUE(body_summary(block.body) == before);

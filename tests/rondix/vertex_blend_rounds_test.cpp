@@ -1,0 +1,119 @@
+// Rounds that meet at block corners through vertex blends, with the public functions only:
+// three rounds at one corner, all twelve edges, the body's faces by kind, volume and area
+// against closed forms, and the rounded block through save and restore.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "../support/mass_checks.hxx"
+#include "../support/save_bytes.hxx"
+#include "blend_test_support.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/surface.hxx"
+
+namespace {
+
+struct surface_census {
+    int planes = 0, cylinders = 0, spheres = 0, others = 0;
+    double sphere_radius = 0.0;
+};
+
+surface_census census(BODY* b) {
+    surface_census c;
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        const surface& s = static_cast<FACE*>(faces[i])->geometry()->equation();
+        switch (s.type()) {
+            case plane_type: ++c.planes; break;
+            case cone_type: ++c.cylinders; break;
+            case sphere_type:
+                ++c.spheres;
+                c.sphere_radius = static_cast<const sphere&>(s).radius();
+                break;
+            default: ++c.others; break;
+        }
+    }
+    return c;
+}
+
+ENTITY_LIST edges_at(BODY* b, const position& corner) {
+    ENTITY_LIST all, at;
+    get_edges(b, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        for (VERTEX* v : {e->start(), e->end()})
+            if ((v->geometry()->coords() - corner).len() < 1e-9) at.add(e);
+    }
+    return at;
+}
+
+}  // namespace
+
+class vertex_blend_rounds : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
+    void TearDown() override { terminate_blending(); }
+};
+
+TEST_F(vertex_blend_rounds, three_rounds_at_a_block_corner_meet_on_a_sphere) {
+    block_model block;
+    ENTITY_LIST three = edges_at(block.body, position(5, 5, 5));
+    ASSERT_EQ(three.iteration_count(), 3);
+    outcome rounded = api_blend_edges(three, 1.0);
+    ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
+    const body_counts counts = count_body(block.body);
+    EXPECT_EQ(counts.faces, 10);
+    EXPECT_EQ(counts.edges, 21);
+    EXPECT_EQ(counts.vertices, 13);
+    const surface_census kinds = census(block.body);
+    EXPECT_EQ(kinds.planes, 6);
+    EXPECT_EQ(kinds.cylinders, 3);
+    EXPECT_EQ(kinds.spheres, 1);
+    EXPECT_EQ(kinds.others, 0);
+    EXPECT_NEAR(kinds.sphere_radius, 1.0, 1e-9);
+    // Each cylinder runs 9 from its setback of 1; the corner loses the unit cube less the
+    // ball's octant.
+    const double expected = 1000.0 - 3.0 * (1.0 - M_PI / 4.0) * 9.0 - (1.0 - M_PI / 6.0);
+    EXPECT_NEAR(body_volume(block.body), expected, 1e-6);
+}
+
+TEST_F(vertex_blend_rounds, all_twelve_edges_of_a_block_round_through_eight_corner_spheres) {
+    block_model block;
+    ENTITY_LIST edges;
+    get_edges(block.body, edges);
+    ASSERT_EQ(edges.iteration_count(), 12);
+    outcome rounded = api_blend_edges(edges, 1.0);
+    ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
+    const body_counts counts = count_body(block.body);
+    EXPECT_EQ(counts.faces, 26);
+    EXPECT_EQ(counts.edges, 48);
+    EXPECT_EQ(counts.vertices, 24);
+    const surface_census kinds = census(block.body);
+    EXPECT_EQ(kinds.planes, 6);
+    EXPECT_EQ(kinds.cylinders, 12);
+    EXPECT_EQ(kinds.spheres, 8);
+    const double volume = 512.0 + 6.0 * 64.0 + 12.0 * 8.0 * M_PI / 4.0 + 4.0 / 3.0 * M_PI;
+    const double area = 6.0 * 64.0 + 12.0 * 8.0 * M_PI / 2.0 + 4.0 * M_PI;
+    EXPECT_NEAR(body_volume(block.body), volume, 1e-6);
+    EXPECT_NEAR(entity_area(block.body), area, 1e-6);
+
+    // Through save and restore, text and binary: the same counts, volume and area, and the
+    // restored body saves to the same bytes.
+    ENTITY_LIST list;
+    list.add(block.body);
+    for (bool text : {true, false}) {
+        const std::string saved = save_bytes(list, text);
+        ENTITY_LIST restored;
+        outcome got = restore_bytes(saved, text, restored);
+        ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+        ASSERT_EQ(restored.count(), 1);
+        auto* copy = static_cast<BODY*>(restored[0]);
+        EXPECT_TRUE(count_body(copy) == counts);
+        EXPECT_NEAR(body_volume(copy), volume, 1e-6);
+        EXPECT_NEAR(entity_area(copy), area, 1e-6);
+        EXPECT_EQ(save_bytes(restored, text), saved);
+        copy->lose();
+    }
+}
