@@ -12,6 +12,7 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/const_round_march.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/bounded_walks.hxx"
@@ -146,10 +147,12 @@ void search_intercepts(march_context& ctx, int at_end, intercept_point found[2])
 }
 
 bool vertex_blend_at(const march_context& ctx, int at_end) {
-    // Vertex blends are not made by this library yet: no end has one (docs/blending.md).
-    (void)ctx;
-    (void)at_end;
-    return false;
+    // A vertex blend that is neither a bi-blend nor a roll-on at the end's vertex keeps the
+    // end's intercept points: the vertex blend's face meets the round there.
+    if ((at_end ? ctx.open_at_end : ctx.open_at_start) || ctx.bl_edge == nullptr) return false;
+    VERTEX* v = at_end ? ctx.bl_edge->end() : ctx.bl_edge->start();
+    ATTRIB_VBLEND* vb = find_vblend_attrib(v);
+    return vb != nullptr && !vb->is_bi_blend() && vb->bl_v_prop() != bl_v_roll_on;
 }
 
 void insert_or_drop(march_context& ctx, std::unique_ptr<off_sfsf_pos>& p, int increasing) {

@@ -63,12 +63,22 @@ void plane_spring(const plane& pl, const position& pos_a, const vector& dir_a, c
         return;
     }
     const bool parallel = std::fabs((dir_b * dir_a) % n) * d.len() < resabs;
-    if (!parallel && 1.0 - c * c > 0.0) {
-        const position centre = pos_b + ((d % ub - (d % ua) * c) / (1.0 - c * c)) * ub;
+    // Anti-parallel tangents across a chord square to them give a half circle about the
+    // chord's middle; the general centre below would divide 0 by 0 there.
+    const bool half_circle = parallel && (dir_a % dir_b) < 0.0 && std::fabs(d % normalise(dir_a)) < resabs;
+    if (half_circle || (!parallel && 1.0 - c * c > 0.0)) {
+        const position centre =
+            half_circle ? interpolate(0.5, pos_a, pos_b) : pos_b + ((d % ub - (d % ua) * c) / (1.0 - c * c)) * ub;
         const double ra = (centre - pos_a).len();
         if (ra > resabs && std::fabs((centre - pos_b).len() - ra) < resabs) {
-            const vector major = ra * normalise(interpolate(0.5, pos_a, pos_b) - centre);
-            unit_vector normal = ((dir_a * dir_b) % n < 0.0) ? -n : n;
+            // The major axis points at the chord's middle; for a half circle, where that is the
+            // centre, it points along the first tangent's side of the chord.
+            const vector mid_dir = half_circle ? vector(normalise(dir_a)) : interpolate(0.5, pos_a, pos_b) - centre;
+            const vector major = ra * normalise(mid_dir);
+            // The arc turns from dir_a towards dir_b; for a half circle the sense comes from
+            // the side the tangent leaves pos_a by.
+            const double turn = half_circle ? ((pos_a - centre) * dir_a) % n : (dir_a * dir_b) % n;
+            unit_vector normal = turn < 0.0 ? -n : n;
             auto circle = std::make_unique<ellipse>(centre, normal, major, 1.0);
             limit_between(*circle, pos_a, pos_b);
             auto aux = std::make_unique<cone>(centre, normal, major, 1.0, 0.0, 1.0);

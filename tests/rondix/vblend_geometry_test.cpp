@@ -1,0 +1,278 @@
+// The geometry of vertex blends: the boundary records and their holder, the corner surface
+// choice (plane, cone, sphere, torus, none), the torus through two sections, and the spring
+// curves on a plane.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "blend_test_support.hxx"
+#include "rondix/vblend_geometry.hxx"
+#include "setrix.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/options.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/torus.hxx"
+
+namespace {
+
+// A ring of records built from cross curves (each copied), corners taken from the curves'
+// ends so that neighbouring corners coincide.
+vsegend* ring_of_cross_curves(const std::vector<const curve*>& crosses, const surface* other) {
+    vsegend* first = nullptr;
+    vsegend* last = nullptr;
+    for (const curve* c : crosses) {
+        interval r = c->param_range();
+        auto* v = new vsegend(c->eval_position(r.start_pt()), c->eval_position(r.end_pt()), unit_vector(0, 0, 0),
+                              unit_vector(0, 0, 0), c, nullptr, nullptr, other, nullptr, slope_continuous, nullptr,
+                              nullptr, nullptr);
+        if (last == nullptr)
+            first = v;
+        else
+            last->next = v;
+        last = v;
+    }
+    return first;
+}
+
+// A geometry holding the ring, freed at the end.
+struct held_ring {
+    vblend_geom* g;
+    explicit held_ring(vsegend* chain) : g((new vblend_geom(nullptr, chain))->add()) {}
+    ~held_ring() { g->remove(); }
+};
+
+// The three quarter circles of radius r about (4, 4, 4) where the rounds of a block corner at
+// (5, 5, 5) end.
+std::vector<std::unique_ptr<ellipse>> corner_arcs(double r = 1.0) {
+    const position c(4, 4, 4);
+    std::vector<std::unique_ptr<ellipse>> arcs;
+    const unit_vector axes[3] = {unit_vector(1, 0, 0), unit_vector(0, 1, 0), unit_vector(0, 0, 1)};
+    for (int i = 0; i < 3; ++i) {
+        const unit_vector a = axes[i], b = axes[(i + 1) % 3];
+        auto e = std::make_unique<ellipse>(c, normalise(a * b), r * a, 1.0);
+        e->limit(interval(0.0, M_PI / 2));
+        arcs.push_back(std::move(e));
+    }
+    return arcs;
+}
+
+int surface_kind(const vblend_geom* g) { return g != nullptr && g->blend_surf != nullptr ? g->blend_surf->type() : 0; }
+
+VERTEX* vertex_at(BODY* b, const position& p) {
+    ENTITY_LIST vs;
+    get_vertices(b, vs);
+    for (int i = 0; i < vs.count(); ++i)
+        if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - p).len() < 1e-9) return static_cast<VERTEX*>(vs[i]);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(vblend_geometry, a_default_record_prints_null_everywhere_and_a_chain_frees_once) {
+    vsegend v;
+    std::string text = printed([&](std::FILE* fp) { v.debug(fp); });
+    EXPECT_NE(text.find("\n\tcross_cur: null"), std::string::npos);
+    EXPECT_NE(text.find("\n\tspring_aux_surf: null"), std::string::npos);
+    EXPECT_NE(text.find("\n\trem_cross_cur F"), std::string::npos);
+    // A record made with no spring curve nor spring pcurve owns only what it was given.
+    straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    plane face(position(0, 0, 0), unit_vector(0, 0, 1));
+    auto* a = new vsegend(position(0, 0, 0), position(1, 0, 0), unit_vector(1, 0, 0), unit_vector(1, 0, 0), &line,
+                          nullptr, nullptr, nullptr, nullptr, position_continuous, nullptr, &face, nullptr);
+    EXPECT_NE(a->cross_cur, &line);
+    EXPECT_EQ(a->spring_cur, nullptr);
+    EXPECT_EQ(a->spring_other_pcur, nullptr);
+    a->next = new vsegend();
+    vsegend* second = a->next;
+    delete a;  // does not follow next
+    EXPECT_EQ(second->cross_cur, nullptr);
+    delete second;
+}
+
+TEST(vblend_geometry, the_geometry_is_deleted_by_the_remove_that_ends_its_last_use) {
+    auto* g = new vblend_geom(new plane(position(0, 0, 0), unit_vector(0, 0, 1)), new vsegend());
+    EXPECT_EQ(g->use_count(), 0);
+    g->add();
+    g->add();
+    g->remove();
+    EXPECT_EQ(g->use_count(), 1);
+    g->remove();  // deletes the surface and the chain: the sanitiser build sees any leak
+}
+
+TEST(vblend_geometry, three_straight_cross_curves_give_a_plane_and_parallel_ones_nothing) {
+    straight a(position(0, 0, 0), unit_vector(1, 0, 0)), b(position(1, 0, 0), normalise(vector(-1, 1, 0))),
+        c(position(0, 1, 0), unit_vector(0, -1, 0));
+    a.limit(interval(0, 1));
+    b.limit(interval(0, std::sqrt(2.0)));
+    c.limit(interval(0, 1));
+    held_ring ring(ring_of_cross_curves({&a, &b, &c}, nullptr));
+    ASSERT_EQ(plane_fits(3, 3, nullptr, ring.g), 1);
+    ASSERT_NE(ring.g->blend_surf, nullptr);
+    ASSERT_EQ(ring.g->blend_surf->type(), plane_type);
+    EXPECT_NEAR(std::fabs(static_cast<plane*>(ring.g->blend_surf)->normal().z()), 1.0, 1e-12);
+    // Parallel first two cross lines span no plane.
+    straight p(position(0, 0, 0), unit_vector(1, 0, 0)), q(position(0, 1, 0), unit_vector(1, 0, 0));
+    held_ring flat(ring_of_cross_curves({&p, &q, &c}, nullptr));
+    EXPECT_EQ(plane_fits(3, 3, nullptr, flat.g), 0);
+    EXPECT_EQ(flat.g->blend_surf, nullptr);
+    // Any other count of records is not a plane's.
+    EXPECT_EQ(plane_fits(3, 2, nullptr, flat.g), 0);
+}
+
+TEST(vblend_geometry, three_equal_arcs_about_one_centre_give_a_sphere_signed_by_the_corner) {
+    ASSERT_EQ(initialize_blending(), 1);
+    {
+        block_model block;
+        ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at(block.body, position(5, 5, 5)));
+        auto arcs = corner_arcs();
+        held_ring ring(ring_of_cross_curves({arcs[0].get(), arcs[1].get(), arcs[2].get()}, nullptr));
+        EXPECT_EQ(surface_kind(make_vbl_surface(att, ring.g, nullptr, nullptr)), sphere_type);
+        auto* s = static_cast<sphere*>(ring.g->blend_surf);
+        EXPECT_NEAR(s->radius(), 1.0, 1e-12);
+        EXPECT_NEAR((s->centre() - position(4, 4, 4)).len(), 0.0, 1e-12);
+        // Arcs of two radii fit no sphere.
+        auto small = corner_arcs(0.5);
+        held_ring mixed(ring_of_cross_curves({arcs[0].get(), small[1].get(), arcs[2].get()}, nullptr));
+        EXPECT_EQ(sphere_fits(3, 3, att, mixed.g), 0);
+    }
+    {
+        // The inner corner of a block with an octant cut away: its edges are concave.
+        block_model block;
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+        ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(5, 5, 5))).ok());
+        ASSERT_TRUE(api_subtract(tool, block.body).ok());
+        VERTEX* inner = vertex_at(block.body, position(0, 0, 0));
+        ASSERT_NE(inner, nullptr);
+        ATTRIB_VBLEND* att = new ATTRIB_VBLEND(inner);
+        auto arcs = corner_arcs();
+        held_ring ring(ring_of_cross_curves({arcs[0].get(), arcs[1].get(), arcs[2].get()}, nullptr));
+        ASSERT_EQ(sphere_fits(3, 3, att, ring.g), 1);
+        EXPECT_NEAR(static_cast<sphere*>(ring.g->blend_surf)->radius(), -1.0, 1e-12);
+    }
+    terminate_blending();
+}
+
+TEST(vblend_geometry, a_ring_that_fits_nothing_keeps_no_surface_with_both_options_off) {
+    ASSERT_EQ(initialize_blending(), 1);
+    {
+        block_model block;
+        ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at(block.body, position(5, 5, 5)));
+        // Three quarter circles about three different centres: no simple surface fits.
+        auto arcs = corner_arcs();
+        ellipse moved(position(4, 4, 3), arcs[2]->normal(), arcs[2]->major_axis(), 1.0);
+        moved.limit(interval(0.0, M_PI / 2));
+        find_option("v_blend_rb")->push(0);
+        find_option("v_blend_nsurf")->push(0);
+        held_ring ring(ring_of_cross_curves({arcs[0].get(), arcs[1].get(), &moved}, nullptr));
+        EXPECT_EQ(make_vbl_surface(att, ring.g, nullptr, nullptr), ring.g);
+        EXPECT_EQ(ring.g->blend_surf, nullptr);
+        find_option("v_blend_nsurf")->pop();
+        find_option("v_blend_rb")->pop();
+    }
+    terminate_blending();
+}
+
+TEST(vblend_geometry, a_cone_needs_three_curves_and_fails_on_fewer) {
+    ASSERT_EQ(initialize_blending(), 1);
+    {
+        block_model block;
+        ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at(block.body, position(5, 5, 5)));
+        auto arcs = corner_arcs();
+        straight a(position(0, 0, 0), unit_vector(1, 0, 0)), b(position(1, 0, 0), unit_vector(0, 1, 0));
+        a.limit(interval(0, 1));
+        b.limit(interval(0, 1));
+        cone other(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+        // Only the ellipse's record names its far surface: one curve is listed, so the cone is
+        // refused instead of reading past the list.
+        held_ring ring(ring_of_cross_curves({arcs[0].get(), &a, &b}, nullptr));
+        delete ring.g->vseg_chain->cross_other_surf;
+        ring.g->vseg_chain->cross_other_surf = other.make_copy();
+        EXPECT_EQ(cone_fits(3, 3, att, ring.g), 0);
+        EXPECT_EQ(ring.g->blend_surf, nullptr);
+    }
+    terminate_blending();
+}
+
+TEST(vblend_geometry, the_torus_through_two_sections_and_the_refusals) {
+    // Two sections of the torus about z with R = 3, r = 1, at angles 0 and 90 degrees.
+    ellipse a(position(3, 0, 0), unit_vector(0, 1, 0), vector(1, 0, 0), 1.0);
+    ellipse b(position(0, 3, 0), unit_vector(-1, 0, 0), vector(0, 1, 0), 1.0);
+    cone convex(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    cone hollow(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, -1.0);
+    std::unique_ptr<torus> t(get_torus(&convex, &a, &b));
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR((t->centre() - position(0, 0, 0)).len(), 0.0, 1e-9);
+    EXPECT_NEAR(std::fabs(t->major_radius()), 3.0, 1e-9);
+    EXPECT_NEAR(t->minor_radius(), 1.0, 1e-9);
+    std::unique_ptr<torus> h(get_torus(&hollow, &a, &b));
+    ASSERT_NE(h, nullptr);
+    EXPECT_NEAR(h->minor_radius(), -1.0, 1e-9);
+    // A surface of unknown convexity gives none.
+    plane flat(position(0, 0, 0), unit_vector(0, 0, 1));
+    EXPECT_EQ(get_torus(&flat, &a, &b), nullptr);
+    // The second section lifted out of the first's reach: the coplanarity value is -2 and is
+    // refused whatever its sign.
+    ellipse lifted(position(0, 3, -2), unit_vector(-1, 0, 0), vector(0, 1, 0), 1.0);
+    EXPECT_EQ(get_torus(&convex, &a, &lifted), nullptr);
+    ellipse lifted_up(position(0, 3, 2), unit_vector(-1, 0, 0), vector(0, 1, 0), 1.0);
+    EXPECT_EQ(get_torus(&convex, &a, &lifted_up), nullptr);
+    // Parallel circle planes give no spine axis.
+    ellipse parallel(position(3, 5, 0), unit_vector(0, 1, 0), vector(1, 0, 0), 1.0);
+    EXPECT_EQ(get_torus(&convex, &a, &parallel), nullptr);
+}
+
+TEST(vblend_geometry, spring_curves_on_a_plane_are_lines_circles_and_fitted_curves) {
+    plane face(position(0, 0, 0), unit_vector(0, 0, 1));
+    auto spring_for = [&](const position& pa, const vector& da, const position& pb, const vector& db) {
+        auto* v = new vsegend();
+        make_vertex_spring_curve(pa, da, pb, db, &face, 0, &v, NULL_REF, NULL_REF);
+        return std::unique_ptr<vsegend>(v);
+    };
+    // Collinear corners along the tangents: a straight line.
+    auto line = spring_for(position(0, 0, 0), vector(1, 0, 0), position(2, 0, 0), vector(1, 0, 0));
+    ASSERT_NE(line->spring_cur, nullptr);
+    EXPECT_EQ(line->spring_cur->type(), straight_type);
+    ASSERT_NE(line->spring_aux_surf, nullptr);
+    EXPECT_EQ(line->spring_aux_surf->type(), plane_type);
+    // Anti-parallel tangents across a chord at equal distance from a centre: a half circle on
+    // a cylinder, its start a period back when it lay past its end.
+    auto arc = spring_for(position(1, 0, 0), vector(0, 1, 0), position(-1, 0, 0), vector(0, -1, 0));
+    ASSERT_NE(arc->spring_cur, nullptr);
+    ASSERT_EQ(arc->spring_cur->type(), ellipse_type);
+    auto* circle = static_cast<ellipse*>(arc->spring_cur);
+    EXPECT_NEAR(circle->major_radius(), 1.0, 1e-9);
+    EXPECT_NEAR((circle->centre() - position(0, 0, 0)).len(), 0.0, 1e-9);
+    interval r = circle->param_range();
+    EXPECT_LT(r.start_pt(), r.end_pt());
+    EXPECT_NEAR((circle->eval_position(r.start_pt()) - position(1, 0, 0)).len(), 0.0, 1e-9);
+    EXPECT_NEAR((circle->eval_position(r.end_pt()) - position(-1, 0, 0)).len(), 0.0, 1e-9);
+    ASSERT_NE(arc->spring_aux_surf, nullptr);
+    EXPECT_EQ(arc->spring_aux_surf->type(), cone_type);
+    // Tangent lines that meet behind the first corner: an interpolated curve from corner to
+    // corner, leaving along the first tangent.
+    auto fitted = spring_for(position(0, 0, 0), vector(1, 1, 0), position(1, 0, 0), vector(1, 1, 0));
+    ASSERT_NE(fitted->spring_cur, nullptr);
+    EXPECT_EQ(fitted->spring_cur->type(), intcurve_type);
+    interval fr = fitted->spring_cur->param_range();
+    EXPECT_NEAR((fitted->spring_cur->eval_position(fr.start_pt()) - position(0, 0, 0)).len(), 0.0, 1e-9);
+    EXPECT_NEAR((fitted->spring_cur->eval_position(fr.end_pt()) - position(1, 0, 0)).len(), 0.0, 1e-9);
+    // A second call on the same record replaces its spring (the old one is freed).
+    make_vertex_spring_curve(position(0, 0, 0), vector(1, 0, 0), position(2, 0, 0), vector(1, 0, 0), &face, 0,
+                             reinterpret_cast<vsegend**>(&fitted), NULL_REF, NULL_REF);
+    EXPECT_EQ(fitted->spring_cur->type(), straight_type);
+}
+
+TEST(vblend_geometry, shift_into_period_moves_to_the_value_nearest_the_target) {
+    const double p = 2 * M_PI;
+    EXPECT_NEAR(shift_into_period(0.1, 6.0, p), 0.1 + p, 1e-12);
+    EXPECT_NEAR(shift_into_period(20.0, 0.0, p), 20.0 - 3 * p, 1e-12);
+    EXPECT_NEAR(shift_into_period(-20.0, 0.0, p), -20.0 + 3 * p, 1e-12);
+    EXPECT_EQ(shift_into_period(1.0, 1.0, 0.0), 1.0);
+}
