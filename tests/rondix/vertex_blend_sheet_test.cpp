@@ -1,0 +1,147 @@
+// The vertex-blend sheet builder's decisions: the deferral of a corner that may become a
+// rolling ball, the refusals (a two-edge vertex, an unblended edge at a general vertex), a
+// deleted list entry, and the kinds of vertex that make nothing.
+#include <gtest/gtest.h>
+
+#include "blend_test_support.hxx"
+#include "rondix/vertex_blend_sheet.hxx"
+#include "solcore/options.hxx"
+#include "solcore/surface.hxx"
+
+namespace {
+
+VERTEX* corner_vertex(BODY* b) {
+    ENTITY_LIST vs;
+    get_vertices(b, vs);
+    for (int i = 0; i < vs.count(); ++i)
+        if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - position(5, 5, 5)).len() < 1e-9)
+            return static_cast<VERTEX*>(vs[i]);
+    return nullptr;
+}
+
+// The three edges at v in walking order.
+std::vector<EDGE*> edges_round(VERTEX* v) {
+    ENTITY_LIST es;
+    get_edges(v, es);
+    std::vector<EDGE*> out;
+    for (int i = 0; i < es.count(); ++i) out.push_back(static_cast<EDGE*>(es[i]));
+    return out;
+}
+
+}  // namespace
+
+class vertex_blend_sheet : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
+    void TearDown() override { terminate_blending(); }
+};
+
+TEST_F(vertex_blend_sheet, a_corner_waits_for_its_edges_only_while_its_largest_blend_is_unique) {
+    struct sizes_case {
+        double r[3];
+        int defers;
+    } cases[] = {
+        {{5, 7, 5}, 1}, {{7, 5, 5}, 1}, {{5, 5, 7}, 1},
+        {{7, 5, 7}, 0}, {{7, 7, 5}, 0}, {{5, 7, 7}, 0},
+    };
+    for (const sizes_case& c : cases) {
+        block_model block(20.0);
+        VERTEX* v = nullptr;
+        {
+            ENTITY_LIST vs;
+            get_vertices(block.body, vs);
+            for (int i = 0; i < vs.count() && v == nullptr; ++i)
+                if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - position(10, 10, 10)).len() < 1e-9)
+                    v = static_cast<VERTEX*>(vs[i]);
+        }
+        ASSERT_NE(v, nullptr);
+        std::vector<EDGE*> edges = edges_round(v);
+        ASSERT_EQ(edges.size(), 3u);
+        ENTITY_LIST list;
+        for (int i = 0; i < 3; ++i) {
+            ENTITY_LIST one;
+            one.add(edges[i]);
+            ASSERT_TRUE(api_set_const_rounds(one, c.r[i], 0, 0, 0, 0, 1, 1).ok());
+            list.add(find_blend(edges[i]));
+        }
+        EXPECT_EQ(rb_vertex_blend_defer(v, list), c.defers) << c.r[0] << " " << c.r[1] << " " << c.r[2];
+        // An edge out of the list never lets the corner wait.
+        ENTITY_LIST two;
+        two.add(list[0]);
+        two.add(list[1]);
+        EXPECT_EQ(rb_vertex_blend_defer(v, two), 0);
+    }
+}
+
+TEST_F(vertex_blend_sheet, a_deferred_corner_moves_to_the_list_end_until_three_times_the_count) {
+    block_model block;
+    VERTEX* v = corner_vertex(block.body);
+    std::vector<EDGE*> edges = edges_round(v);
+    ENTITY_LIST list;
+    const double radii[3] = {1.0, 2.0, 1.0};
+    for (int i = 0; i < 3; ++i) {
+        ENTITY_LIST one;
+        one.add(edges[i]);
+        ASSERT_TRUE(api_set_const_rounds(one, radii[i], 0, 0, 0, 0, 1, 1).ok());
+        list.add(find_blend(edges[i]));
+    }
+    auto* vb = new ATTRIB_VBLEND(v);
+    list.add(vb);
+    ENTITY_LIST deleted;
+    // Position 3 of 4 entries, below 3 x 4: the corner moves to the end of the list.
+    std::string got = raised([&] { make_sheet_faces_for_vertex(list, 3, 4, nullptr, deleted); });
+    EXPECT_EQ(got, "");
+    EXPECT_EQ(list.lookup(vb), 4);
+    EXPECT_EQ(vb->nfaces(), 0);
+    // With "v_blend_rb" off it never waits: it is built at once, here on a torus between the
+    // two equal rounds' ends and the larger one, as a face of its own on the sheet.
+    find_option("v_blend_rb")->push(0);
+    owned_body sheet;
+    sheet.body = new BODY();
+    got = raised([&] { make_sheet_faces_for_vertex(list, 4, 4, sheet.body, deleted); });
+    find_option("v_blend_rb")->pop();
+    EXPECT_EQ(got, "");
+    EXPECT_EQ(list.lookup(vb), 4);
+    ASSERT_EQ(vb->nfaces(), 1);
+    const surface& s = vb->sheet_face(0)->geometry()->equation();
+    EXPECT_EQ(s.type(), torus_type);
+}
+
+TEST_F(vertex_blend_sheet, a_general_vertex_blend_at_a_two_edge_vertex_is_refused) {
+    block_model block;
+    ENTITY_LIST top = block.top_edges();
+    EDGE* piece = split_edge_at_middle(static_cast<EDGE*>(top[0]));
+    VERTEX* middle = piece->start();
+    auto* vb = new ATTRIB_VBLEND(middle);
+    ENTITY_LIST list, deleted;
+    list.add(vb);
+    EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(list, 0, 1, nullptr, deleted); }), "BL_BAD_VBL_BNDRY");
+}
+
+TEST_F(vertex_blend_sheet, a_corner_with_no_blended_edge_is_refused) {
+    block_model block;
+    auto* vb = new ATTRIB_VBLEND(corner_vertex(block.body));
+    ENTITY_LIST list;
+    list.add(vb);
+    EXPECT_EQ(raised([&] { delete vertex_blend_vsegment(list, vb); }), "BL_VTX_EDGE_UNBL");
+}
+
+TEST_F(vertex_blend_sheet, deleted_entries_and_other_kinds_of_vertex_make_nothing) {
+    block_model block;
+    VERTEX* v = corner_vertex(block.body);
+    ENTITY_LIST list, deleted;
+    for (bl_v_property p : {bl_v_cusp, bl_v_cap, bl_v_runout}) {
+        auto* vb = new ATTRIB_VBLEND(v, 1.0, slope_continuous, p);
+        list.clear();
+        list.add(vb);
+        EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(list, 0, 1, nullptr, deleted); }), "");
+        EXPECT_EQ(vb->nfaces(), 0);
+        vb->lose();
+    }
+    auto* vb = new ATTRIB_VBLEND(v);
+    list.clear();
+    list.add(vb);
+    list.remove(vb);
+    EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(list, 0, 1, nullptr, deleted); }), "");
+    EXPECT_EQ(vb->nfaces(), 0);
+}
