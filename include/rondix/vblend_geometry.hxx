@@ -132,3 +132,14 @@ torus* get_torus(const surface* s, const ellipse* a, const ellipse* b, const ell
 // Whether a surface is hollow (a hollow cone, sphere or torus); 0 for any other surface, with
 // known set only for those three kinds.
 int hollow_surface(const surface* s, bool& known);
+
+// The n-sided patch over the ring from `first` with the given fullness (the third value is
+// not used): a new spline surface, or null. Sets every record's cross_bl_pcur and, where it
+// has a spring curve, its spring_bl_pcur.
+surface* make_vertex_spline_surface(vsegend* first, double fullness, double unused);
+// The number of sides of the ring's patch; `shortest` (may be null) gets the index of the
+// shortest spring side (0 without one).
+int vblend_surf(vsegend* first, int* shortest);
+// Side i's straight line in the n-sided polygon, from corner 2i - 1 to corner 2i + 1 over
+// [start, end] (run the other way and negated when end < start), on the surface `on`.
+pcurve* make_vbl_pcurve(int i, int n, const surface& on, double start, double end);

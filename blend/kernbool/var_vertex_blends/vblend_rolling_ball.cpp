@@ -1,18 +1,20 @@
 // The two last steps of the vertex-blend surface choice: the rolling-ball vertex blend (a
-// (3, 2) ring whose two cross circles are equal) and the n-sided patch. Neither surface is
-// made yet: a ring that needs one is reported as possible-but-failed (rolling ball) or left
-// without a surface (patch), so the segment builder raises BL_NO_VTX_GEOM instead of making a
-// face without geometry (docs/blending.md, "Vertex-blend geometry").
+// (3, 2) ring whose two cross circles are equal) and the n-sided patch. The rolling ball is
+// not made yet: a ring that needs one is reported as possible-but-failed, so the segment
+// builder raises BL_NO_VTX_GEOM instead of making a face without geometry
+// (docs/blending.md, "Vertex-blend geometry").
 #include <cmath>
 #include <vector>
 
 #include "rondix/blend_debug.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "rondix/vblend_geometry.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/options.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 
 extern option_header v_blend_rb_option;
@@ -53,7 +55,11 @@ int rolling_ball_fits(int n_segs, int n_coinc, ATTRIB_VBLEND*, vblend_geom* geom
     return 0;
 }
 
-int vertex_surface_fits(ATTRIB_VBLEND*, vblend_geom*) {
-    // The n-sided patch surface is not made yet; the ring keeps no surface.
-    return v_blend_nsurf_option.on() ? 0 : 0;
+int vertex_surface_fits(ATTRIB_VBLEND* att, vblend_geom* geom) {
+    if (!v_blend_nsurf_option.on() || att == nullptr || geom == nullptr) return 0;
+    surface* made = make_vertex_spline_surface(geom->vseg_chain, att->bulge(), 0.0);
+    if (made == nullptr) return 0;
+    delete geom->blend_surf;
+    geom->blend_surf = made;
+    return 1;
 }
