@@ -38,6 +38,10 @@ std::vector<vsegend*> ring_from(vsegend* first) {
     return ring;
 }
 
+// The patch's fit: its boundary edges must lie on it as closely as the kernel fits any spline
+// (resfit), so that the faces beside it meet it without a gap the Booleans would see.
+double patch_fit_tolerance() { return resfit; }
+
 bool smooth_join(const vsegend* r) {
     return r->spring_cur != nullptr || r->continuity == slope_continuous || r->continuity == curvature_continuous;
 }
@@ -180,7 +184,7 @@ surface* make_vertex_spline_surface(vsegend* first, double fullness, double) {
     std::vector<side_line> lines;
     bool ok = set_vbl_boundaries(*vs, first, shortest, fullness, lines) != 0;
     if (ok && vbl_quick_check_option.on()) ok = vs->check() != 0;
-    if (ok) ok = vs->make_sur(0.05, NULL_REF, 0, -1.0) != nullptr;
+    if (ok) ok = vs->make_sur(patch_fit_tolerance(), NULL_REF, 0, -1.0) != nullptr;
     if (!ok) return nullptr;
     auto surf = std::make_unique<spline>(vs.release());
     for (const side_line& l : lines) {

@@ -66,6 +66,8 @@ public:
     par_pos corner(int k) const;
     // The exact patch at a parameter point (also outside the polygon).
     position exact_point(const par_pos& uv) const;
+    // The same with the patch centre (the mean of the sides' start and middle points) given.
+    position exact_point(const par_pos& uv, const position& centre) const;
 
     void transform(const transf& t) override;
     void save_fields() const override;

@@ -28,12 +28,13 @@ constexpr double pi = 3.14159265358979323846;
 struct approx_context {
     const VBL_SURF* surf;
     int* count;
+    position centre;
 };
 
 position evaluate_for_fit(double u, double v, const void* context) {
     const auto* c = static_cast<const approx_context*>(context);
     if (c->count != nullptr) ++*c->count;
-    return c->surf->exact_point(par_pos(u, v));
+    return c->surf->exact_point(par_pos(u, v), c->centre);
 }
 
 }  // namespace
@@ -211,10 +212,11 @@ int VBL_SURF::check() const {
     return 1;
 }
 
-position VBL_SURF::exact_point(const par_pos& uv) const {
+position VBL_SURF::exact_point(const par_pos& uv) const { return exact_point(uv, centre_estimate()); }
+
+position VBL_SURF::exact_point(const par_pos& uv, const position& centre) const {
     const int count = n();
     const double a = pi / count;
-    const position centre = centre_estimate();
     std::vector<double> d(count), s(count);
     for (int i = 0; i < count; ++i) {
         const par_pos q0 = corner(2 * i - 1), q1 = corner(2 * i + 1);
@@ -274,7 +276,7 @@ bs3_surface VBL_SURF::make_sur(double fit, int& count, int, double) {
     for (const side& s : sides_)
         if (!s.set) return nullptr;
     const double r = 1.0 / std::cos(pi / n());
-    approx_context context{this, is_null_ref(count) ? nullptr : &count};
+    approx_context context{this, is_null_ref(count) ? nullptr : &count, centre_estimate()};
     if (context.count != nullptr) *context.count = 0;
     const double want = fit > 0.0 ? fit : resfit;
     double reached = 0.0;
