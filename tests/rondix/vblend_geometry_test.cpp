@@ -14,6 +14,7 @@
 #include "solcore/intcurve.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/straight.hxx"
@@ -275,4 +276,41 @@ TEST(vblend_geometry, shift_into_period_moves_to_the_value_nearest_the_target) {
     EXPECT_NEAR(shift_into_period(20.0, 0.0, p), 20.0 - 3 * p, 1e-12);
     EXPECT_NEAR(shift_into_period(-20.0, 0.0, p), -20.0 + 3 * p, 1e-12);
     EXPECT_EQ(shift_into_period(1.0, 1.0, 0.0), 1.0);
+}
+
+TEST(vblend_geometry, the_patch_has_a_side_per_cross_and_spring_curve_with_the_shortest_spring_first) {
+    // Three records; the second and third have spring curves, the third's chord the shorter.
+    auto arcs = corner_arcs();
+    held_ring ring(ring_of_cross_curves({arcs[0].get(), arcs[1].get(), arcs[2].get()}, nullptr));
+    vsegend* r1 = ring.g->vseg_chain->next;
+    vsegend* r2 = r1->next;
+    r1->spring_cur = new straight(r1->end_pos, unit_vector(1, 0, 0));
+    r2->spring_cur = new straight(r2->end_pos, unit_vector(1, 0, 0));
+    ring.g->vseg_chain->start_pos = r2->end_pos + vector(0.1, 0, 0);  // the first record, after r2
+    r1->next->start_pos = r1->end_pos + vector(0.5, 0, 0);   // r2
+    int shortest = -1;
+    EXPECT_EQ(vblend_surf(ring.g->vseg_chain, &shortest), 5);
+    EXPECT_EQ(shortest, 4);  // r2's spring side: cross 0, cross 1, spring 2, cross 3, spring 4
+    held_ring plain(ring_of_cross_curves({arcs[0].get(), arcs[1].get(), arcs[2].get()}, nullptr));
+    EXPECT_EQ(vblend_surf(plain.g->vseg_chain, &shortest), 3);
+    EXPECT_EQ(shortest, 0);
+}
+
+TEST(vblend_geometry, a_side_line_joins_its_two_polygon_corners_and_runs_back_when_its_range_falls) {
+    plane on(position(0, 0, 0), unit_vector(0, 0, 1));
+    for (int i = 0; i < 4; ++i) {
+        std::unique_ptr<pcurve> up(make_vbl_pcurve(i, 4, on, 2.0, 5.0));
+        const double a0 = (2 * i - 1) * M_PI / 4, a1 = (2 * i + 1) * M_PI / 4;
+        const par_pos p0 = up->eval_position(2.0), p1 = up->eval_position(5.0);
+        EXPECT_NEAR(p0.u, std::sqrt(2.0) * std::cos(a0), 1e-12);
+        EXPECT_NEAR(p0.v, std::sqrt(2.0) * std::sin(a0), 1e-12);
+        EXPECT_NEAR(p1.u, std::sqrt(2.0) * std::cos(a1), 1e-12);
+        EXPECT_NEAR(p1.v, std::sqrt(2.0) * std::sin(a1), 1e-12);
+        // A falling range: the line from corner 2i + 1 to corner 2i - 1 over [end, start],
+        // negated, which maps start to corner 2i - 1 again.
+        std::unique_ptr<pcurve> down(make_vbl_pcurve(i, 4, on, 5.0, 2.0));
+        const par_pos q = down->eval_position(-5.0);
+        EXPECT_NEAR(q.u, std::sqrt(2.0) * std::cos(a0), 1e-12);
+        EXPECT_NEAR(q.v, std::sqrt(2.0) * std::sin(a0), 1e-12);
+    }
 }

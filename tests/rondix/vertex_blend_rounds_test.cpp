@@ -117,3 +117,70 @@ TEST_F(vertex_blend_rounds, all_twelve_edges_of_a_block_round_through_eight_corn
         copy->lose();
     }
 }
+
+namespace {
+
+// Rounds of the given radii on the three edges at the block's corner (5, 5, 5), in the
+// body's edge order, a vertex blend there, and the blends fixed.
+outcome round_corner(BODY* body, const double radii[3]) {
+    ENTITY_LIST three = edges_at(body, position(5, 5, 5));
+    VERTEX* corner = nullptr;
+    for (VERTEX* v : {static_cast<EDGE*>(three[0])->start(), static_cast<EDGE*>(three[0])->end()})
+        if ((v->geometry()->coords() - position(5, 5, 5)).len() < 1e-9) corner = v;
+    for (int i = 0; i < 3; ++i) {
+        ENTITY_LIST one;
+        one.add(three[i]);
+        outcome set = api_set_const_rounds(one, radii[i], 0, 0, 0, 0, 1, 1);
+        if (!set.ok()) return set;
+    }
+    outcome v = api_set_vblend(corner, 1.0, 0.0, slope_continuous, bl_v_unset);
+    if (!v.ok()) return v;
+    ENTITY_LIST graph;
+    outcome g = api_blend_graph(three[0], graph);
+    if (!g.ok()) return g;
+    return api_fix_blends(graph);
+}
+
+}  // namespace
+
+TEST_F(vertex_blend_rounds, unequal_rounds_at_a_corner_meet_on_a_torus_or_an_n_sided_patch) {
+    struct corner_case {
+        double radii[3];
+        int corner_kind;
+        int edges, vertices;
+    } cases[] = {
+        {{1.0, 1.0, 2.0}, torus_type, 22, 14},
+        {{1.0, 1.5, 2.0}, spline_type, 23, 15},
+    };
+    for (const corner_case& c : cases) {
+        block_model block;
+        outcome rounded = round_corner(block.body, c.radii);
+        ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
+        const body_counts counts = count_body(block.body);
+        EXPECT_EQ(counts.faces, 10);
+        EXPECT_EQ(counts.edges, c.edges);
+        EXPECT_EQ(counts.vertices, c.vertices);
+        const surface_census kinds = census(block.body);
+        EXPECT_EQ(kinds.planes, 6);
+        EXPECT_EQ(kinds.cylinders, 3);
+        ENTITY_LIST faces;
+        get_faces(block.body, faces);
+        int corner_faces = 0;
+        for (int i = 0; i < faces.count(); ++i)
+            corner_faces += static_cast<FACE*>(faces[i])->geometry()->equation().type() == c.corner_kind;
+        EXPECT_EQ(corner_faces, 1);
+        // Each round removes (1 - pi/4) r^2 per unit length over at most the edge's length and
+        // at least the edge less the largest setback, 2 r_max; the corner removes at most the
+        // r_max cube. Integrating over the patch's dense B-spline is left to the benchmarks:
+        // it takes minutes.
+        if (c.corner_kind == spline_type) continue;
+        double full = 0.0, shortened = 0.0;
+        for (double r : c.radii) {
+            full += (1.0 - M_PI / 4.0) * r * r * 10.0;
+            shortened += (1.0 - M_PI / 4.0) * r * r * (10.0 - 2.0 * 2.0);
+        }
+        const double volume = body_volume(block.body);
+        EXPECT_LT(volume, 1000.0 - shortened);
+        EXPECT_GT(volume, 1000.0 - full - 8.0);
+    }
+}
