@@ -1,0 +1,112 @@
+// Vertex blends: api_blend_edges on every edge of a 10 x 10 x 10 block (eight corner spheres)
+// and of a 12-sided prism (twelve-sided top and bottom corners), and the n-sided patch alone
+// with 3, 4 and 6 sides. Reported with the faces made and the patch's control points, so a
+// speed-up never comes from building less.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "curvix/bs3_surface.hxx"
+#include "makrin.hxx"
+#include "rondix.hxx"
+#include "rondix/vblend_geometry.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/topology_queries.hxx"
+
+namespace {
+
+void blend_all_edges(benchmark::State& state, bool prism) {
+    initialize_constructors();
+    initialize_blending();
+    int faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BODY* body = nullptr;
+        if (prism)
+            api_make_prism(10, 5, 5, 12, body);
+        else
+            api_make_cuboid(10, 10, 10, body);
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        state.ResumeTiming();
+        outcome done = api_blend_edges(edges, prism ? 0.5 : 1.0);
+        state.PauseTiming();
+        if (!done.ok()) {
+            state.SkipWithError(done.error_ident());
+            body->lose();
+            break;
+        }
+        ENTITY_LIST f;
+        get_faces(body, f);
+        faces = f.iteration_count();
+        body->lose();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = faces;
+    terminate_blending();
+}
+
+void BM_blend_all_block_edges(benchmark::State& state) { blend_all_edges(state, false); }
+void BM_blend_all_prism_edges(benchmark::State& state) { blend_all_edges(state, true); }
+
+// A ring of n half circles standing on the sides of the regular n-gon inscribed in the unit
+// circle: each runs from one polygon corner to the next, up through the vertical plane of its
+// side, on a cylinder about that side, so that the ring closes like the rim of a tent.
+vsegend* ring_of(int n, std::vector<std::unique_ptr<curve>>& keep) {
+    vsegend* first = nullptr;
+    vsegend* last = nullptr;
+    cone side_surface(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    for (int i = 0; i < n; ++i) {
+        const double a0 = 2 * M_PI * i / n, a1 = 2 * M_PI * (i + 1) / n;
+        const position p0(std::cos(a0), std::sin(a0), 0), p1(std::cos(a1), std::sin(a1), 0);
+        const position mid = position(0, 0, 0) + 0.5 * ((p0 - position(0, 0, 0)) + (p1 - position(0, 0, 0)));
+        const position centre = mid;
+        const vector major = p0 - centre;
+        auto arc = std::make_unique<ellipse>(centre, normalise(major * vector(0, 0, 1)), major, 1.0);
+        arc->limit(interval(0.0, M_PI));
+        auto* v = new vsegend(p0, p1, unit_vector(0, 0, 0), unit_vector(0, 0, 0), arc.get(), nullptr, nullptr,
+                              &side_surface, nullptr, slope_continuous, nullptr, nullptr, nullptr);
+        keep.push_back(std::move(arc));
+        if (last == nullptr)
+            first = v;
+        else
+            last->next = v;
+        last = v;
+    }
+    return first;
+}
+
+void BM_make_vertex_spline_surface(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<curve>> keep;
+    vsegend* ring = ring_of(n, keep);
+    int controls = 0;
+    for (auto _ : state) {
+        std::unique_ptr<surface> s(make_vertex_spline_surface(ring, 1.0, 0.0));
+        if (!s) {
+            state.SkipWithError("no patch");
+            break;
+        }
+        int dim, ru, rv, fu, fv, pu, pv, nu = 0, nv = 0, du, nuk, dv, nvk;
+        position* points = nullptr;
+        double *weights = nullptr, *uk = nullptr, *vk = nullptr;
+        bs3_surface_to_array(static_cast<spline*>(s.get())->sur(), dim, ru, rv, fu, fv, pu, pv, nu, nv, points, weights,
+                             du, nuk, uk, dv, nvk, vk);
+        controls = nu * nv;
+        delete[] points;
+        delete[] weights;
+        delete[] uk;
+        delete[] vk;
+    }
+    state.counters["control_points"] = controls;
+    delete_vsegend_chain(ring);
+}
+
+}  // namespace
+
+BENCHMARK(BM_blend_all_block_edges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blend_all_prism_edges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_make_vertex_spline_surface)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
