@@ -35,11 +35,10 @@ int make_vertex_blend_sheet_faces(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY
                                   FACE*** faces);
 FACE** build_sheet_faces_from_v_segment(vsegment* vseg, BODY* sheet, int* n_out, ENTITY_LIST& deleted);
 
-// The joins through a bi-blend or roll-on vertex: the number of faces made (their array
-// through faces, the caller's), 0 when joined, deferred or left alone, the negated number
-// when a z configuration handed the face to an edge blend.
+// The joins through a bi-blend or roll-on vertex: 0 when joined, deferred or left alone (the
+// face array through faces stays null). A bi-blend vertex whose edge blend would have to run
+// round it as a chain of segments raises BL_NOT_IMPLEM.
 int do_rollon_or_bi_blend_vertex(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet, ENTITY_LIST& deleted,
                                  FACE*** faces);
-int check_z_config(COEDGE* this_coedge, ATTRIB_BLEND* vbl_att, ATTRIB_BLEND* edge_att, segend* seg,
-                   const ENTITY_LIST& list, int n_faces_made, FACE** faces);
+// Deletes the segments of a chain, open or closed.
 void free_ffseg_chain(ffsegment* chain);

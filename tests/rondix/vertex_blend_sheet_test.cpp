@@ -145,3 +145,62 @@ TEST_F(vertex_blend_sheet, deleted_entries_and_other_kinds_of_vertex_make_nothin
     EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(list, 0, 1, nullptr, deleted); }), "");
     EXPECT_EQ(vb->nfaces(), 0);
 }
+
+namespace {
+
+// A block corner with rounds on two of its edges (radius r0 on the first, r1 on the second)
+// and a vertex blend of the given kind, with the three blends in a list.
+struct two_round_corner {
+    block_model block;
+    VERTEX* v = nullptr;
+    ATTRIB_VBLEND* vb = nullptr;
+    ENTITY_LIST list;
+    two_round_corner(double r0, double r1, bl_v_property kind) {
+        v = corner_vertex(block.body);
+        std::vector<EDGE*> edges = edges_round(v);
+        const double radii[2] = {r0, r1};
+        for (int i = 0; i < 2; ++i) {
+            // A zero radius is put directly: the public setter refuses it.
+            if (radii[i] == 0.0) {
+                new ATTRIB_CONST_ROUND(edges[i], 0.0);
+            } else {
+                ENTITY_LIST one;
+                one.add(edges[i]);
+                EXPECT_TRUE(api_set_const_rounds(one, radii[i], 0, 0, 0, 0, 1, 1).ok());
+            }
+            list.add(find_blend(edges[i]));
+        }
+        vb = new ATTRIB_VBLEND(v, 1.0, slope_continuous, kind);
+        list.add(vb);
+    }
+};
+
+}  // namespace
+
+TEST_F(vertex_blend_sheet, a_zero_sized_edge_blend_at_a_bi_blend_vertex_is_refused) {
+    two_round_corner corner(0.0, 1.0, bl_v_bi_blend);
+    ENTITY_LIST deleted;
+    EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(corner.list, 2, 3, nullptr, deleted); }), "BL_BAD_ZERO_BL_ED");
+    EXPECT_EQ(corner.vb->nfaces(), 0);
+}
+
+TEST_F(vertex_blend_sheet, a_roll_on_vertex_without_sheets_waits_at_the_list_end) {
+    two_round_corner corner(1.0, 1.0, bl_v_roll_on);
+    ENTITY_LIST deleted;
+    // Each visit moves it to the end of the list through the driver's deferral, which refuses
+    // to wait past three times the driver's first count (BL_UNFIN_SHEET).
+    for (int visit = 0; visit < 3; ++visit) {
+        const int at = corner.list.lookup(corner.vb);
+        EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(corner.list, at, 3, nullptr, deleted); }), "");
+        EXPECT_GT(corner.list.lookup(corner.vb), at);
+        EXPECT_EQ(corner.vb->nfaces(), 0);
+    }
+}
+
+TEST_F(vertex_blend_sheet, a_bi_blend_vertex_without_mates_is_left_alone) {
+    two_round_corner corner(1.0, 1.0, bl_v_bi_blend);
+    ENTITY_LIST deleted;
+    EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(corner.list, 2, 3, nullptr, deleted); }), "");
+    EXPECT_EQ(corner.list.lookup(corner.vb), 2);
+    EXPECT_EQ(corner.vb->nfaces(), 0);
+}
