@@ -9,6 +9,7 @@
 #include "../support/mass_checks.hxx"
 #include "../support/save_bytes.hxx"
 #include "blend_test_support.hxx"
+#include "solcore/options.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
 
@@ -183,4 +184,20 @@ TEST_F(vertex_blend_rounds, unequal_rounds_at_a_corner_meet_on_a_torus_or_an_n_s
         EXPECT_LT(volume, 1000.0 - shortened);
         EXPECT_GT(volume, 1000.0 - full - 8.0);
     }
+}
+
+TEST_F(vertex_blend_rounds, a_corner_left_without_a_surface_is_refused_and_changes_nothing) {
+    // With "v_blend_nsurf" off a corner that no simple surface fits gets a face without
+    // geometry; the sheet cannot be united with the body, the call fails naming the missing
+    // vertex geometry and the block is as it was.
+    block_model block;
+    const body_counts before = count_body(block.body);
+    const double volume = body_volume(block.body);
+    find_option("v_blend_nsurf")->push(0);
+    const double radii[3] = {1.0, 1.5, 2.0};
+    outcome rounded = round_corner(block.body, radii);
+    find_option("v_blend_nsurf")->pop();
+    EXPECT_STREQ(rounded.error_ident(), "BL_NO_VTX_GEOM");
+    EXPECT_TRUE(count_body(block.body) == before);
+    EXPECT_NEAR(body_volume(block.body), volume, 1e-9);
 }

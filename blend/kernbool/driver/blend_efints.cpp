@@ -12,6 +12,7 @@
 #include "rondix/const_round.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
 #include "solcore/bounded_walks.hxx"
@@ -477,7 +478,15 @@ void attach_efints(BODY* sheet, BODY* blank) {
     for (LUMP* l = sheet->lump(); l != nullptr; l = l->next())
         if (SHELL* s = l->shell())
             for (FACE* f = s->first_face(); f != nullptr; f = f->next_face())
-                if (f->geometry() == nullptr) sys_error(blending_error_code(BL_NO_SHEET_SURF));
+                if (f->geometry() == nullptr) {
+                    // A vertex-blend face left without geometry ("v_blend_nsurf" off) names the
+                    // missing vertex geometry.
+                    auto* exp = static_cast<ATTRIB_EXPBLEND*>(
+                        find_attrib(f, ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, ATTRIB_EXPBLEND_TYPE, -1));
+                    const bool vertex = exp != nullptr && exp->imp_blend() != nullptr &&
+                                        exp->imp_blend()->identity(4) == ATTRIB_VBLEND_TYPE;
+                    sys_error(blending_error_code(vertex ? BL_NO_VTX_GEOM : BL_NO_SHEET_SURF));
+                }
     if (trace(30)) vorn_printf("\n\nattach_efints called\n");
     for (LUMP* l = sheet->lump(); l != nullptr; l = l->next()) {
         SHELL* s = l->shell();
