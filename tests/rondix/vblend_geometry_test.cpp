@@ -73,6 +73,16 @@ VERTEX* vertex_at(BODY* b, const position& p) {
     return nullptr;
 }
 
+// Blending started, a block and a vertex blend on its corner (5, 5, 5), all gone at the end.
+struct blended_corner {
+    struct started {
+        started() { EXPECT_EQ(initialize_blending(), 1); }
+        ~started() { terminate_blending(); }
+    } blending;
+    block_model block;
+    ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at(block.body, position(5, 5, 5)));
+};
+
 }  // namespace
 
 TEST(vblend_geometry, a_default_record_prints_null_everywhere_and_a_chain_frees_once) {
@@ -161,44 +171,36 @@ TEST(vblend_geometry, three_equal_arcs_about_one_centre_give_a_sphere_signed_by_
 }
 
 TEST(vblend_geometry, a_ring_that_fits_nothing_keeps_no_surface_with_both_options_off) {
-    ASSERT_EQ(initialize_blending(), 1);
-    {
-        block_model block;
-        ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at(block.body, position(5, 5, 5)));
-        // Three quarter circles about three different centres: no simple surface fits.
-        auto arcs = corner_arcs();
-        ellipse moved(position(4, 4, 3), arcs[2]->normal(), arcs[2]->major_axis(), 1.0);
-        moved.limit(interval(0.0, M_PI / 2));
-        find_option("v_blend_rb")->push(0);
-        find_option("v_blend_nsurf")->push(0);
-        held_ring ring(ring_of_cross_curves({arcs[0].get(), arcs[1].get(), &moved}, nullptr));
-        EXPECT_EQ(make_vbl_surface(att, ring.g, nullptr, nullptr), ring.g);
-        EXPECT_EQ(ring.g->blend_surf, nullptr);
-        find_option("v_blend_nsurf")->pop();
-        find_option("v_blend_rb")->pop();
-    }
-    terminate_blending();
+    blended_corner corner;
+    ATTRIB_VBLEND* att = corner.att;
+    // Three quarter circles about three different centres: no simple surface fits.
+    auto arcs = corner_arcs();
+    ellipse moved(position(4, 4, 3), arcs[2]->normal(), arcs[2]->major_axis(), 1.0);
+    moved.limit(interval(0.0, M_PI / 2));
+    find_option("v_blend_rb")->push(0);
+    find_option("v_blend_nsurf")->push(0);
+    held_ring ring(ring_of_cross_curves({arcs[0].get(), arcs[1].get(), &moved}, nullptr));
+    EXPECT_EQ(make_vbl_surface(att, ring.g, nullptr, nullptr), ring.g);
+    EXPECT_EQ(ring.g->blend_surf, nullptr);
+    find_option("v_blend_nsurf")->pop();
+    find_option("v_blend_rb")->pop();
 }
 
 TEST(vblend_geometry, a_cone_needs_three_curves_and_fails_on_fewer) {
-    ASSERT_EQ(initialize_blending(), 1);
-    {
-        block_model block;
-        ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at(block.body, position(5, 5, 5)));
-        auto arcs = corner_arcs();
-        straight a(position(0, 0, 0), unit_vector(1, 0, 0)), b(position(1, 0, 0), unit_vector(0, 1, 0));
-        a.limit(interval(0, 1));
-        b.limit(interval(0, 1));
-        cone other(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
-        // Only the ellipse's record names its far surface: one curve is listed, so the cone is
-        // refused instead of reading past the list.
-        held_ring ring(ring_of_cross_curves({arcs[0].get(), &a, &b}, nullptr));
-        delete ring.g->vseg_chain->cross_other_surf;
-        ring.g->vseg_chain->cross_other_surf = other.make_copy();
-        EXPECT_EQ(cone_fits(3, 3, att, ring.g), 0);
-        EXPECT_EQ(ring.g->blend_surf, nullptr);
-    }
-    terminate_blending();
+    blended_corner corner;
+    ATTRIB_VBLEND* att = corner.att;
+    auto arcs = corner_arcs();
+    straight a(position(0, 0, 0), unit_vector(1, 0, 0)), b(position(1, 0, 0), unit_vector(0, 1, 0));
+    a.limit(interval(0, 1));
+    b.limit(interval(0, 1));
+    cone other(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0);
+    // Only the ellipse's record names its far surface: one curve is listed, so the cone is
+    // refused instead of reading past the list.
+    held_ring ring(ring_of_cross_curves({arcs[0].get(), &a, &b}, nullptr));
+    delete ring.g->vseg_chain->cross_other_surf;
+    ring.g->vseg_chain->cross_other_surf = other.make_copy();
+    EXPECT_EQ(cone_fits(3, 3, att, ring.g), 0);
+    EXPECT_EQ(ring.g->blend_surf, nullptr);
 }
 
 TEST(vblend_geometry, the_torus_through_two_sections_and_the_refusals) {
