@@ -269,6 +269,20 @@ double side_offset(const boolean_input_copies& inputs) {
     return std::max(2 * resabs, 1e-3 * size);
 }
 
+// Whether the sample's sides, `d` ahead along its outward normal and `d` behind, agree with the
+// normal: ahead not strictly inside the Boolean's region, behind not strictly outside it.
+// Points whose place is unknown tell nothing and pass.
+bool sides_point_right(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool, double d) {
+    const position ahead = s.point + d * vector(s.normal);
+    const position behind = s.point - d * vector(s.normal);
+    const point_containment ahead_blank = classify(ahead, blank), ahead_tool = classify(ahead, tool);
+    const point_containment behind_blank = classify(behind, blank), behind_tool = classify(behind, tool);
+    if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
+        behind_tool == point_unknown)
+        return true;
+    return !strictly_inside(type, ahead_blank, ahead_tool) && !strictly_outside(type, behind_blank, behind_tool);
+}
+
 }  // namespace
 
 boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
@@ -302,17 +316,14 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
             const point_containment tool = classify(s.point, tool_query);
             if (blank == point_unknown || tool == point_unknown) continue;
             if (!on_region_boundary(type, blank, tool)) refuse("a face not on the boundary of the result");
-            const position ahead = s.point + offset * vector(s.normal);
-            const position behind = s.point - offset * vector(s.normal);
-            const point_containment ahead_blank = classify(ahead, blank_query);
-            const point_containment ahead_tool = classify(ahead, tool_query);
-            const point_containment behind_blank = classify(behind, blank_query);
-            const point_containment behind_tool = classify(behind, tool_query);
-            if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
-                behind_tool == point_unknown)
-                continue;
-            if (strictly_inside(type, ahead_blank, ahead_tool) || strictly_outside(type, behind_blank, behind_tool))
-                refuse("a face whose outward normal does not point out of the result");
+            // Near an edge where the result is a thin wedge (faces meeting at a shallow angle)
+            // the side points can pass the other face of the wedge; a face turned the wrong way
+            // is wrong at every distance, so the test is taken again closer to the face before
+            // a refusal, down to where containment stops telling the sides apart.
+            bool sides_right = false;
+            for (double d = offset; !sides_right && d >= 1.5 * resabs; d *= 0.5)
+                sides_right = sides_point_right(type, s, blank_query, tool_query, d);
+            if (!sides_right) refuse("a face whose outward normal does not point out of the result");
         }
     }
 }
