@@ -94,4 +94,25 @@ TEST_F(NearContact, SpheresOverlappingByAHundredResabsKeepTheLens) {
         }
 }
 
+// Spheres touching at a point, or apart or overlapping by less than resabs, meet at a point:
+// the union keeps both faces, the difference the blank, the intersection nothing. Along x the
+// point is the middle of the first sphere's parameter box, where the result check samples it.
+TEST_F(NearContact, SpheresTouchingAtAPointKeepBothOrNeither) {
+    for (double gap : {0.0, 1e-7, -1e-7})
+        for (const vector& along : {vector(1, 0, 0), vector(0, 1, 0)})
+            for (BOOL_TYPE type : {bool_unite, bool_subtract, bool_intersect}) {
+                SCOPED_TRACE(testing::Message() << type_name(type) << " gap " << gap << " along " << along.x()
+                                                << ", " << along.y());
+                BODY* first = nullptr;
+                BODY* second = nullptr;
+                ASSERT_TRUE(api_make_sphere(0.7, first).ok());
+                ASSERT_TRUE(api_make_sphere(1.3, second).ok());
+                ASSERT_TRUE(api_apply_transf(second, translate_transf((2 + gap) * along)).ok());
+                const double v1 = 4 * pi * 0.343 / 3, v2 = 4 * pi * 2.197 / 3;
+                if (type == bool_unite) expect_boolean(second, first, type, 2, v1 + v2);
+                else if (type == bool_subtract) expect_boolean(second, first, type, 1, v1);
+                else expect_boolean(second, first, type, 0, 0.0);
+            }
+}
+
 }  // namespace
