@@ -108,6 +108,9 @@ TEST(vbl_surf, the_approximation_follows_the_patch_and_a_spline_on_it_saves_and_
         EXPECT_LT((got_kind.exact_point(par_pos(0.1, -0.05)) - patch_mid).len(), 1e-12);
         EXPECT_LT((got.eval_position(par_pos(0.3, 0.2)) - surf.eval_position(par_pos(0.3, 0.2))).len(), 1e-12);
         EXPECT_EQ(save_list(back, text), bytes);
+        for (const ENTITY_LIST* l : {&list, &back})
+            for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
+        flush_lost_entities();
     }
 
     // A moved surface is the moved patch.
