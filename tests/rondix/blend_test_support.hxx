@@ -132,6 +132,25 @@ inline body_counts count_body(BODY* b) {
     return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
 }
 
+// The edges with an end at `corner`, in the body's order, and the vertex there (null when none).
+inline ENTITY_LIST edges_at_corner(BODY* b, const position& corner) {
+    ENTITY_LIST all, at;
+    get_edges(b, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        for (VERTEX* v : {e->start(), e->end()})
+            if ((v->geometry()->coords() - corner).len() < 1e-9) at.add(e);
+    }
+    return at;
+}
+inline VERTEX* vertex_at_point(BODY* b, const position& p) {
+    ENTITY_LIST vs;
+    get_vertices(b, vs);
+    for (int i = 0; i < vs.count(); ++i)
+        if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - p).len() < 1e-9) return static_cast<VERTEX*>(vs[i]);
+    return nullptr;
+}
+
 // The edge's variable-radius blend, or null.
 inline ATTRIB_VAR_BLEND* var_blend_of(const ENTITY* e) {
     ATTRIB_FFBLEND* a = find_ffblend(e);

@@ -27,17 +27,8 @@ int blended_edge_count(BODY* b) {
     return n;
 }
 
-// The three edges of the block meeting at its corner (5, 5, 5), and one other top edge.
-ENTITY_LIST corner_edges(BODY* b) {
-    ENTITY_LIST all, at;
-    get_edges(b, all);
-    for (int i = 0; i < all.count(); ++i) {
-        auto* e = static_cast<EDGE*>(all[i]);
-        for (VERTEX* v : {e->start(), e->end()})
-            if ((v->geometry()->coords() - position(5, 5, 5)).len() < 1e-9) at.add(e);
-    }
-    return at;
-}
+// The three edges of the block meeting at its corner (5, 5, 5).
+ENTITY_LIST corner_edges(BODY* b) { return edges_at_corner(b, position(5, 5, 5)); }
 
 }  // namespace
 

@@ -65,14 +65,6 @@ std::vector<std::unique_ptr<ellipse>> corner_arcs(double r = 1.0) {
 
 int surface_kind(const vblend_geom* g) { return g != nullptr && g->blend_surf != nullptr ? g->blend_surf->type() : 0; }
 
-VERTEX* vertex_at(BODY* b, const position& p) {
-    ENTITY_LIST vs;
-    get_vertices(b, vs);
-    for (int i = 0; i < vs.count(); ++i)
-        if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - p).len() < 1e-9) return static_cast<VERTEX*>(vs[i]);
-    return nullptr;
-}
-
 // Blending started, a block and a vertex blend on its corner (5, 5, 5), all gone at the end.
 struct blended_corner {
     struct started {
@@ -80,7 +72,7 @@ struct blended_corner {
         ~started() { terminate_blending(); }
     } blending;
     block_model block;
-    ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at(block.body, position(5, 5, 5)));
+    ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at_point(block.body, position(5, 5, 5)));
 };
 
 }  // namespace
@@ -140,7 +132,7 @@ TEST(vblend_geometry, three_equal_arcs_about_one_centre_give_a_sphere_signed_by_
     ASSERT_EQ(initialize_blending(), 1);
     {
         block_model block;
-        ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at(block.body, position(5, 5, 5)));
+        ATTRIB_VBLEND* att = new ATTRIB_VBLEND(vertex_at_point(block.body, position(5, 5, 5)));
         auto arcs = corner_arcs();
         held_ring ring(ring_of_cross_curves({arcs[0].get(), arcs[1].get(), arcs[2].get()}, nullptr));
         EXPECT_EQ(surface_kind(make_vbl_surface(att, ring.g, nullptr, nullptr)), sphere_type);
@@ -159,7 +151,7 @@ TEST(vblend_geometry, three_equal_arcs_about_one_centre_give_a_sphere_signed_by_
         ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
         ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(5, 5, 5))).ok());
         ASSERT_TRUE(api_subtract(tool, block.body).ok());
-        VERTEX* inner = vertex_at(block.body, position(0, 0, 0));
+        VERTEX* inner = vertex_at_point(block.body, position(0, 0, 0));
         ASSERT_NE(inner, nullptr);
         ATTRIB_VBLEND* att = new ATTRIB_VBLEND(inner);
         auto arcs = corner_arcs();

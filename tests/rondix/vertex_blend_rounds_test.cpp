@@ -39,15 +39,14 @@ surface_census census(BODY* b) {
     return c;
 }
 
-ENTITY_LIST edges_at(BODY* b, const position& corner) {
-    ENTITY_LIST all, at;
-    get_edges(b, all);
-    for (int i = 0; i < all.count(); ++i) {
-        auto* e = static_cast<EDGE*>(all[i]);
-        for (VERTEX* v : {e->start(), e->end()})
-            if ((v->geometry()->coords() - corner).len() < 1e-9) at.add(e);
-    }
-    return at;
+// The body's counts and its faces by kind.
+void expect_body(BODY* b, const body_counts& counts, int planes, int cylinders, int spheres) {
+    EXPECT_TRUE(count_body(b) == counts) << count_body(b).faces << " " << count_body(b).edges << " "
+                                         << count_body(b).vertices;
+    const surface_census kinds = census(b);
+    EXPECT_EQ(kinds.planes, planes);
+    EXPECT_EQ(kinds.cylinders, cylinders);
+    EXPECT_EQ(kinds.spheres, spheres);
 }
 
 }  // namespace
@@ -60,18 +59,12 @@ protected:
 
 TEST_F(vertex_blend_rounds, three_rounds_at_a_block_corner_meet_on_a_sphere) {
     block_model block;
-    ENTITY_LIST three = edges_at(block.body, position(5, 5, 5));
+    ENTITY_LIST three = edges_at_corner(block.body, position(5, 5, 5));
     ASSERT_EQ(three.iteration_count(), 3);
     outcome rounded = api_blend_edges(three, 1.0);
     ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
-    const body_counts counts = count_body(block.body);
-    EXPECT_EQ(counts.faces, 10);
-    EXPECT_EQ(counts.edges, 21);
-    EXPECT_EQ(counts.vertices, 13);
+    expect_body(block.body, {10, 21, 13}, 6, 3, 1);
     const surface_census kinds = census(block.body);
-    EXPECT_EQ(kinds.planes, 6);
-    EXPECT_EQ(kinds.cylinders, 3);
-    EXPECT_EQ(kinds.spheres, 1);
     EXPECT_EQ(kinds.others, 0);
     EXPECT_NEAR(kinds.sphere_radius, 1.0, 1e-9);
     // Each cylinder runs 9 from its setback of 1; the corner loses the unit cube less the
@@ -87,14 +80,8 @@ TEST_F(vertex_blend_rounds, all_twelve_edges_of_a_block_round_through_eight_corn
     ASSERT_EQ(edges.iteration_count(), 12);
     outcome rounded = api_blend_edges(edges, 1.0);
     ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
-    const body_counts counts = count_body(block.body);
-    EXPECT_EQ(counts.faces, 26);
-    EXPECT_EQ(counts.edges, 48);
-    EXPECT_EQ(counts.vertices, 24);
-    const surface_census kinds = census(block.body);
-    EXPECT_EQ(kinds.planes, 6);
-    EXPECT_EQ(kinds.cylinders, 12);
-    EXPECT_EQ(kinds.spheres, 8);
+    const body_counts counts{26, 48, 24};
+    expect_body(block.body, counts, 6, 12, 8);
     const double volume = 512.0 + 6.0 * 64.0 + 12.0 * 8.0 * M_PI / 4.0 + 4.0 / 3.0 * M_PI;
     const double area = 6.0 * 64.0 + 12.0 * 8.0 * M_PI / 2.0 + 4.0 * M_PI;
     EXPECT_NEAR(body_volume(block.body), volume, 1e-6);
@@ -124,7 +111,7 @@ namespace {
 // Rounds of the given radii on the three edges at the block's corner (5, 5, 5), in the
 // body's edge order, a vertex blend there, and the blends fixed.
 outcome round_corner(BODY* body, const double radii[3]) {
-    ENTITY_LIST three = edges_at(body, position(5, 5, 5));
+    ENTITY_LIST three = edges_at_corner(body, position(5, 5, 5));
     VERTEX* corner = nullptr;
     for (VERTEX* v : {static_cast<EDGE*>(three[0])->start(), static_cast<EDGE*>(three[0])->end()})
         if ((v->geometry()->coords() - position(5, 5, 5)).len() < 1e-9) corner = v;
@@ -157,13 +144,7 @@ TEST_F(vertex_blend_rounds, unequal_rounds_at_a_corner_meet_on_a_torus_or_an_n_s
         block_model block;
         outcome rounded = round_corner(block.body, c.radii);
         ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
-        const body_counts counts = count_body(block.body);
-        EXPECT_EQ(counts.faces, 10);
-        EXPECT_EQ(counts.edges, c.edges);
-        EXPECT_EQ(counts.vertices, c.vertices);
-        const surface_census kinds = census(block.body);
-        EXPECT_EQ(kinds.planes, 6);
-        EXPECT_EQ(kinds.cylinders, 3);
+        expect_body(block.body, {10, c.edges, c.vertices}, 6, 3, 0);
         ENTITY_LIST faces;
         get_faces(block.body, faces);
         int corner_faces = 0;

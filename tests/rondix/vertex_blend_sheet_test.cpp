@@ -10,14 +10,7 @@
 
 namespace {
 
-VERTEX* corner_vertex(BODY* b) {
-    ENTITY_LIST vs;
-    get_vertices(b, vs);
-    for (int i = 0; i < vs.count(); ++i)
-        if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - position(5, 5, 5)).len() < 1e-9)
-            return static_cast<VERTEX*>(vs[i]);
-    return nullptr;
-}
+VERTEX* corner_vertex(BODY* b) { return vertex_at_point(b, position(5, 5, 5)); }
 
 // The three edges at v in walking order.
 std::vector<EDGE*> edges_round(VERTEX* v) {
@@ -46,14 +39,7 @@ TEST_F(vertex_blend_sheet, a_corner_waits_for_its_edges_only_while_its_largest_b
     };
     for (const sizes_case& c : cases) {
         block_model block(20.0);
-        VERTEX* v = nullptr;
-        {
-            ENTITY_LIST vs;
-            get_vertices(block.body, vs);
-            for (int i = 0; i < vs.count() && v == nullptr; ++i)
-                if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - position(10, 10, 10)).len() < 1e-9)
-                    v = static_cast<VERTEX*>(vs[i]);
-        }
+        VERTEX* v = vertex_at_point(block.body, position(10, 10, 10));
         ASSERT_NE(v, nullptr);
         std::vector<EDGE*> edges = edges_round(v);
         ASSERT_EQ(edges.size(), 3u);
