@@ -93,6 +93,30 @@ TEST_F(vertex_blend_sheet, a_deferred_corner_moves_to_the_list_end_until_three_t
     EXPECT_EQ(s.type(), torus_type);
 }
 
+TEST_F(vertex_blend_sheet, a_corner_at_or_past_three_times_the_count_is_built_at_once) {
+    block_model block;
+    VERTEX* v = corner_vertex(block.body);
+    std::vector<EDGE*> edges = edges_round(v);
+    ENTITY_LIST list;
+    const double radii[3] = {1.0, 2.0, 1.0};
+    for (int i = 0; i < 3; ++i) {
+        ENTITY_LIST one;
+        one.add(edges[i]);
+        ASSERT_TRUE(api_set_const_rounds(one, radii[i], 0, 0, 0, 0, 1, 1).ok());
+        list.add(find_blend(edges[i]));
+    }
+    auto* vb = new ATTRIB_VBLEND(v);
+    list.add(vb);
+    ASSERT_EQ(rb_vertex_blend_defer(v, list), 1);
+    owned_body sheet;
+    sheet.body = new BODY();
+    ENTITY_LIST deleted;
+    // Position 3 with a count of 1: 3 is not below 3 x 1, so the corner waits no longer.
+    EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(list, 3, 1, sheet.body, deleted); }), "");
+    EXPECT_EQ(list.lookup(vb), 3);
+    EXPECT_EQ(vb->nfaces(), 1);
+}
+
 TEST_F(vertex_blend_sheet, a_general_vertex_blend_at_a_two_edge_vertex_is_refused) {
     block_model block;
     ENTITY_LIST top = block.top_edges();
