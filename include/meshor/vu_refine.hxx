@@ -3,6 +3,9 @@
 // (model-space tolerances, or flatness and pixel area in the current view).
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "meshor/vu_graph.hxx"
 
 class YF_MESH_ENGINE_FACE;
@@ -25,16 +28,22 @@ class YF_TOLERANCE_STATE : public YF_REFINEMENT_STATE {
 public:
     YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* face, double normal_tol, double surface_tol, double max_edge_length);
     int test_edge(YF_VU_NODE* node) override;
-    // 1 when the triangle's middle (or a grid face's diagonal or centre) strays from the
-    // surface by more than the surface tolerance.
+    // 1 when the triangle's middle (or a grid face's chords between nodes that are not
+    // neighbours, or its centre) strays from the surface by more than the surface tolerance.
     YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* node) override;
+    // Faces of four to max_grid_face_nodes nodes; larger ones make no request.
     YF_FACE_REFINEMENT_RESULT test_grid_face(YF_VU_NODE* node);
+    static constexpr std::size_t max_grid_face_nodes = 16;
 
     YF_MESH_ENGINE_FACE* face;
     double normal_tol;
     double surface_tol;
     double max_edge_length;
     double normal_cos;
+
+private:
+    std::vector<YF_VU_NODE*> grid_face_nodes;
+    std::vector<position> grid_face_points;
 };
 
 class YF_VIEW_STATE : public YF_REFINEMENT_STATE {
