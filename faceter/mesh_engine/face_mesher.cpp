@@ -33,8 +33,9 @@ const YF_PAR_TRANS* identity_frame() { return yf_frame_trans(0); }
 const YF_PAR_TRANS* half_turn_frame() { return yf_frame_trans(1); }
 const YF_PAR_TRANS* u_ladder_frame() { return yf_frame_trans(2); }
 
-void smooth_if_asked(YF_VU_SET* set, YF_ADJUST_MODE adjust) {
-    if (adjust != YF_ADJUST_NONE) yf_smooth(set, adjust == YF_ADJUST_ALL ? 1 : 0, 2);
+// flips_settled: a flip pass over the whole set has just run.
+void smooth_if_asked(YF_VU_SET* set, YF_ADJUST_MODE adjust, int flips_settled) {
+    if (adjust != YF_ADJUST_NONE) yf_smooth(set, adjust == YF_ADJUST_ALL ? 1 : 0, 2, flips_settled);
 }
 
 double node_cross(const YF_VU_NODE* a, const YF_VU_NODE* b, const YF_VU_NODE* c) {
@@ -276,7 +277,7 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
     }
     if (triang != YF_TRIANG_NONE) {
         yf_triangulate_domain(set, depth, &fringe, &vertices);
-        smooth_if_asked(set, adjust);
+        smooth_if_asked(set, adjust, /*flips_settled=*/0);
         if (grid != YF_GRID_TO_EDGES) {
             int failures = 0;
             yf_remove_boundary_splits(set, failures);
@@ -284,7 +285,7 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
             const bool refine = distance_tests != 0 && grid == YF_GRID_NONE && triang == YF_TRIANG_ALL &&
                                 face->nonplanar() && (surface_tol > 0.0 || max_edge_length > 0.0 || normal_tol > 0.0);
             yf_flip_quads(set, 1, quality_frame_slot);
-            smooth_if_asked(set, adjust);
+            smooth_if_asked(set, adjust, /*flips_settled=*/1);
             if (refine) {
                 // The passes' split limit is not a result: the level check below always follows
                 // them on a refined face, finishes the refinement and reports its own bounds.
@@ -293,7 +294,7 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
                                                refinement_quality_floor, /*report_split_limit=*/0) == 0)
                         break;
                     yf_flip_quads(set, 1, quality_frame_slot);
-                    smooth_if_asked(set, adjust);
+                    smooth_if_asked(set, adjust, /*flips_settled=*/1);
                 }
             }
             if (grading)

@@ -220,8 +220,5 @@ void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, doub
     // A level re-triangulates the faces it split with edges it has not tested, so levels run
     // until one splits nothing (see docs/faceting.md); the bound is that of the view check.
     // Each level after the first tests only what the level before changed.
-    face->vu_set()->for_each_live([](YF_VU_NODE* n) { n->set_settled(0); });
-    for (int level = 0; level < yf_max_view_levels; ++level)
-        if (yf_vu_refine_triangles_once(face->vu_set(), &state, /*skip_settled=*/1) == 0) return;
-    sys_warning(yf_mesh_error(YF_MESH_LEVEL_LIMIT));
+    if (!yf_vu_refine_levels(face->vu_set(), &state, yf_max_view_levels)) sys_warning(yf_mesh_error(YF_MESH_LEVEL_LIMIT));
 }

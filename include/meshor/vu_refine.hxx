@@ -76,6 +76,12 @@ constexpr int yf_max_view_levels = 50;
 // (existed when the level before began); the caller clears the marks before the first level.
 // Every node that existed when this level began is settled when it ends.
 int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int skip_settled = 0);
+// A run of levels with one state, each after the first visiting only the faces that hold a node
+// made in the level before and the faces across their edges (the tests skip_settled skips are
+// not even reached), until a level splits nothing or max_levels have run. The mesh is the one
+// the same run of yf_vu_refine_triangles_once with skip_settled gives. Returns 1 when a level
+// split nothing, 0 when max_levels levels all split something.
+int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_levels);
 // The most halvings of one edge within one level (a depth of 10 gives 1023 interior points).
 constexpr int yf_max_bisection_depth = 10;
 // A refinement level splits nothing more once the set holds this many nodes (1 << 18 at load):
