@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "solcore/surface.hxx"
@@ -42,17 +43,7 @@ struct stl_facets {
 
     // Edges not used exactly once in each direction.
     int unmatched_edges() const {
-        std::map<std::pair<int, int>, std::pair<int, int>> uses;
-        for (const std::vector<int>& loop : loops)
-            for (std::size_t i = 0; i < loop.size(); ++i) {
-                const int a = loop[i], b = loop[(i + 1) % loop.size()];
-                if (a < b) ++uses[{a, b}].first;
-                else ++uses[{b, a}].second;
-            }
-        int bad = 0;
-        for (const auto& [edge, count] : uses)
-            if (count.first != 1 || count.second != 1) ++bad;
-        return bad;
+        return global_mesh_collector::unmatched_loop_edges(loops, [](const std::vector<int>& l) -> const std::vector<int>& { return l; });
     }
 
     // The largest distance from the surface over the centroid, edge midpoints and quarter-median
