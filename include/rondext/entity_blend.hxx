@@ -47,6 +47,15 @@ public:
 
     virtual blend_geom* make_blend_geom();
 
+    // The sheet faces of the blend in the driver's sheet body: 1, and nothing done, when they
+    // are made already or the blend is dead.
+    int make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) override;
+    // Appends a sheet segment to the blend's list; takes one out of it (not deleting it).
+    void add_segments(bl_segment* piece);
+    void remove_segment(bl_segment* piece);
+    // Frees the segments and clears the statics at the end of a sheet-making call.
+    void end_sheet_making();
+
     static ENTITY_LIST* attributes() { return bl_attributes_; }
     static BODY* sheet_body() { return sheet_; }
     static ENTITY_LIST* faces_to_delete() { return delete_faces_; }
@@ -60,6 +69,13 @@ protected:
 
     virtual int establish_parameters();
     virtual support_entity* make_support_entity(ENTITY* e);
+    // The rings of segments from the supports' interferences: one ring of every support's run
+    // followed by an end cap, or one ring per support for a periodic blend.
+    void make_segments();
+    // One support's run of spring and side-cap segments; last gets its last segment.
+    class blend_seg* make_support_run(support_entity* s, int periodic, class blend_seg*& last);
+    // Whether one of the support's interferences has the blend on or inside it on a side.
+    static int touches_support(const support_entity* s);
     virtual void process_segment() {}
     virtual void process_caps() {}
     virtual int mate(ATT_BL_ENT*, class cross_seg*, class cross_seg*) { return 0; }
@@ -71,7 +87,7 @@ private:
 
     support_entity* supports_ = nullptr;  // owned chain
     blend_geom* geometry_ = nullptr;      // owned
-    bl_segment* segments_ = nullptr;      // only while sheet faces are made (not built yet)
+    bl_segment* segments_ = nullptr;      // owned, only while sheet faces are made
     int sheet_faces_made_ = 0;
     int geomless_copy_ = 0;
     int dead_ = 0;

@@ -1,0 +1,166 @@
+// The sheet of an entity-entity blend as the blending driver asks for it: geometry, the
+// supports' imprints, the rings of segments from their interferences, and the segments' faces.
+// The segments and the attribute's statics live only for the call, whatever way it ends.
+#include "rondext/blend_geom.hxx"
+#include "rondext/blend_segments.hxx"
+#include "rondext/interferences.hxx"
+#include "rondext/startup.hxx"
+#include "rondext/supports.hxx"
+#include "rondix/blending_errors.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/options.hxx"
+#include "solcore/topology.hxx"
+
+namespace {
+
+// Frees the attribute's segments and clears the statics when the sheet-making call ends, by a
+// return or by an error.
+struct sheet_making_scope {
+    ATT_BL_ENT* att;
+    ~sheet_making_scope() { att->end_sheet_making(); }
+};
+
+// The interference after x along the support's spring (before it for a reversed spring).
+blend_int* step_from(const support_entity* s, const blend_int* x) { return s->reversed() ? x->prev() : x->next(); }
+
+}  // namespace
+
+void ATT_BL_ENT::end_sheet_making() {
+    if (segments_ != nullptr) {
+        bl_segment* first = segments_;
+        segments_ = nullptr;
+        first->delete_all();
+    }
+    store(nullptr, nullptr, nullptr);
+}
+
+void ATT_BL_ENT::add_segments(bl_segment* piece) {
+    if (segments_ == nullptr) {
+        segments_ = piece;
+        return;
+    }
+    bl_segment* last = segments_;
+    for (int steps = 0; last->next() != nullptr && steps < ring_walk_bound; ++steps) last = last->next();
+    last->set_next(piece);
+}
+
+void ATT_BL_ENT::remove_segment(bl_segment* piece) {
+    if (segments_ == piece) segments_ = piece->next();
+    if (piece->prev() != nullptr) piece->prev()->set_next(piece->next());
+    else if (piece->next() != nullptr) piece->next()->set_prev(nullptr);
+    piece->set_next(nullptr);
+    piece->set_prev(nullptr);
+}
+
+int ATT_BL_ENT::make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENTITY_LIST& deletions) {
+    if (parent_ != nullptr) {
+        COEDGE* before_partner = parent_->partner() ? parent_->partner()->previous() : nullptr;
+        if (parent_->next() != (before_partner ? before_partner->partner() : nullptr)) set_dead();
+    }
+    if (sheet_faces_made_ || dead_) return 1;
+    set_sheet_faces_made();
+    store(&blends, sheet, &deletions);
+    sheet_making_scope scope{this};
+    if (!establish_parameters()) abl_raise(ABL_NO_GEOM);
+    if (geometry_ == nullptr) make_blend_geom();
+    if (geometry_ == nullptr) abl_raise(ABL_NO_GEOM);
+    int steps = 0;
+    for (support_entity* s = supports_; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
+        s->imprint();
+        if (abl_require_on_support_option.on() && !touches_support(s)) abl_raise(ABL_OFF_SUPPORT);
+    }
+    make_segments();
+    if (segments_ == nullptr) abl_raise(ABL_NO_SEGMS);
+    // The sheet faces of the segments are made with the Euler operators; that step is not
+    // built yet, so the request fails here with the model as it was.
+    sys_error(blending_error_code(BL_NOT_IMPLEM));
+}
+
+int ATT_BL_ENT::touches_support(const support_entity* s) {
+    int steps = 0;
+    for (blend_int* i = s->interferences(); i != nullptr && steps < ring_walk_bound; i = i->next(), ++steps)
+        if (i->global_before().in_on() || i->global_after().in_on()) return 1;
+    return 0;
+}
+
+blend_seg* ATT_BL_ENT::make_support_run(support_entity* s, int periodic, blend_seg*& last) {
+    blend_int* first_int = s->reversed() ? s->last_int() : s->interferences();
+    blend_int* previous = periodic ? first_int : nullptr;
+    blend_int* current = periodic ? (first_int ? step_from(s, first_int) : nullptr) : first_int;
+    const bool reversed = s->reversed();
+    bool outside = current == nullptr || (reversed ? current->global_after() : current->global_before()).out();
+    blend_seg* first = nullptr;
+    last = nullptr;
+    for (int steps = 0; steps < ring_walk_bound; ++steps) {
+        while (current != nullptr && !current->global_change() && !(periodic && step_from(s, current) == nullptr))
+            current = step_from(s, current);
+        blend_seg* made = outside ? static_cast<blend_seg*>(new sidecap_seg(s, previous, current, nullptr))
+                                  : new spring_seg(s, previous, current, nullptr);
+        if (last != nullptr) last->set_next(made);
+        else first = made;
+        last = made;
+        if (current == nullptr || (periodic && step_from(s, current) == nullptr)) break;
+        outside = (reversed ? current->global_before() : current->global_after()).out();
+        previous = current;
+        current = step_from(s, current);
+    }
+    if (!periodic) return first;
+    last->set_next(first);
+    if (first != last && first->start() != nullptr && !first->start()->global_change()) {
+        // The first segment does not start at a change: the last one runs on across the seam.
+        blend_seg* discarded = first;
+        first = discarded->next();
+        last->set_end(discarded->end());
+        last->set_next(first);
+        discarded->set_next(nullptr);
+        discarded->set_prev(nullptr);
+        delete discarded;
+    }
+    // The run's first segment as handed back is its last one.
+    return last;
+}
+
+void ATT_BL_ENT::make_segments() {
+    const int periodic = geometry_->period() != 0.0;
+    bl_seg_chain* chains = nullptr;
+    bl_seg_chain* last_chain = nullptr;
+    blend_seg* ring_first = nullptr;
+    blend_seg* previous_cap = nullptr;
+    int steps = 0;
+    for (support_entity* s = supports_; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
+        blend_seg* run_last = nullptr;
+        blend_seg* run_first = make_support_run(s, periodic, run_last);
+        if (periodic) {
+            auto* chain = new bl_seg_chain(nullptr, run_first);
+            if (last_chain) last_chain->set_next(chain);
+            else chains = chain;
+            last_chain = chain;
+            continue;
+        }
+        if (previous_cap != nullptr) previous_cap->set_next(run_first);
+        else ring_first = run_first;
+        auto* cap = new endcap_seg(nullptr, nullptr, nullptr);
+        run_last->set_next(cap);
+        previous_cap = cap;
+    }
+    if (!periodic) {
+        if (previous_cap == nullptr) return;
+        previous_cap->set_next(ring_first);
+        chains = new bl_seg_chain(nullptr, ring_first);
+    }
+    if (chains == nullptr) return;
+    segments_ = new bl_segment(this, chains);
+    process_segment();
+    int segment_steps = 0;
+    for (bl_segment* g = segments_; g != nullptr && segment_steps < ring_walk_bound; g = g->next(), ++segment_steps)
+        g->tidy();
+    segment_steps = 0;
+    for (bl_segment* g = segments_; g != nullptr && segment_steps < ring_walk_bound; g = g->next(), ++segment_steps) {
+        bool all_points = true;
+        int chain_steps = 0;
+        for (bl_seg_chain* c = g->seg_chain(); c != nullptr && chain_steps < ring_walk_bound;
+             c = c->next(), ++chain_steps)
+            for_each_in_ring(c->seg(), [&](blend_seg* x) { all_points = all_points && x->point(); });
+        if (all_points) abl_raise(ABL_INCONS_SEGMS);
+    }
+}

@@ -1,0 +1,241 @@
+// Blend segments and their rings: the split at an interference, the rings made from the
+// supports' interferences, the sheet-making call's early returns, its support check and its
+// clean-up on failure, and the split of a built coedge in either sense.
+#include "rondext_models.hxx"
+#include "rondext/blend_segments.hxx"
+#include "rondix/blend_attrib.hxx"
+#include "rondix/blending_errors.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/options.hxx"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The constant-radius request with the sheet-making steps reachable.
+struct probe_blend : ATT_BL_CR {
+    using ATT_BL_CR::ATT_BL_CR;
+    using ATT_BL_ENT::make_segments;
+    using ATT_BL_ENT::set_dead;
+    using ATT_BL_ENT::sheet_faces_made;
+};
+
+// The 10-cube's round between its top and its face x = 10 (convex, radius 2), its supports
+// imprinted.
+struct cube_round {
+    block cube;
+    probe_blend* att = nullptr;
+    explicit cube_round(bool imprint = true) {
+        FACE* top = cube.face_at(position(5, 5, 10));
+        FACE* side = cube.face_at(position(10, 5, 5));
+        att = new probe_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+        EXPECT_EQ(att->set_entities(top, side), 1);
+        EXPECT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+        if (imprint)
+            for (support_entity* s = att->support(); s != nullptr; s = s->next()) s->imprint();
+    }
+};
+
+int count_ints(const support_entity* s) {
+    int n = 0;
+    for (blend_int* i = s->interferences(); i != nullptr; i = i->next()) ++n;
+    return n;
+}
+
+// The kinds of a ring from its first segment: 'p' spring, 's' side cap, 'e' end cap, 'x' cross.
+std::string ring_kinds(blend_seg* first) {
+    std::string kinds;
+    for_each_in_ring(first, [&](blend_seg* s) {
+        kinds += s->spring() ? 'p' : s->sidecap() ? 's' : s->endcap() ? 'e' : 'x';
+    });
+    return kinds;
+}
+
+// Sets an option of the library for the test's length.
+struct option_setting {
+    option_header& option;
+    option_setting(option_header& o, int value) : option(o) { option.push(value); }
+    ~option_setting() { option.pop(); }
+};
+
+}  // namespace
+
+TEST(BlendSegments, RingIsRunOneEndCapRunTwoEndCap) {
+    cube_round m;
+    ASSERT_GT(count_ints(m.att->support()), 0);
+    ASSERT_GT(count_ints(m.att->support()->next()), 0);
+    m.att->make_segments();
+    bl_segment* g = m.att->segments();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->next(), nullptr);
+    ASSERT_NE(g->seg_chain(), nullptr);
+    EXPECT_EQ(g->seg_chain()->next(), nullptr);
+    blend_seg* first = g->seg_chain()->seg();
+    // Each support's run starts with its spring; every segment points at the ring's chain.
+    const std::string kinds = ring_kinds(first);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), 'p');
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), 'e'), 2) << kinds;
+    for_each_in_ring(first, [&](blend_seg* s) {
+        EXPECT_EQ(s->seg_chain(), g->seg_chain());
+        EXPECT_EQ(s->next()->prev(), s);
+    });
+    // The order: the first support's segments, an end cap, the second's, an end cap.
+    support_entity* s1 = m.att->support();
+    bool seen_cap = false;
+    for_each_in_ring(first, [&](blend_seg* s) {
+        if (s->endcap()) seen_cap = true;
+        else EXPECT_EQ(s->support(), seen_cap ? s1->next() : s1) << kinds;
+    });
+    EXPECT_TRUE(first->prev()->endcap());
+    m.att->end_sheet_making();
+    EXPECT_EQ(m.att->segments(), nullptr);
+}
+
+TEST(BlendSegments, SupportWithoutInterferencesGivesOneSideCap) {
+    cube_round m(/*imprint=*/false);
+    support_entity* s = m.att->support();
+    ASSERT_EQ(count_ints(s), 0);
+    blend_seg* last = nullptr;
+    struct run_probe : probe_blend {
+        using ATT_BL_ENT::make_support_run;
+    };
+    blend_seg* first = static_cast<run_probe*>(static_cast<probe_blend*>(m.att))->make_support_run(s, 0, last);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, last);
+    EXPECT_TRUE(first->sidecap());
+    EXPECT_EQ(first->start(), nullptr);
+    EXPECT_EQ(first->end(), nullptr);
+    delete first;
+}
+
+TEST(BlendSegments, SplitAtTheStartGivesTheSegmentAtTheEndTheNext) {
+    cube_round m;
+    m.att->make_segments();
+    blend_seg* spring = m.att->segments()->seg_chain()->seg();
+    ASSERT_TRUE(spring->spring());
+    ASSERT_NE(spring->start(), nullptr);
+    ASSERT_NE(spring->end(), nullptr);
+    EXPECT_EQ(spring->split(spring->start()), spring);
+    EXPECT_EQ(spring->split(spring->end()), spring->next());
+    // Inside: a new spring piece from the interference on, linked after it.
+    support_entity* s = spring->support();
+    const double mid = 0.5 * (spring->start()->param() + spring->end()->param());
+    blend_int* inside = s->request_int(mid);
+    ASSERT_NE(inside, nullptr);
+    blend_seg* old_next = spring->next();
+    EXPECT_TRUE(spring->contains(inside));
+    blend_seg* piece = spring->split(inside);
+    ASSERT_NE(piece, spring);
+    EXPECT_TRUE(piece->spring());
+    EXPECT_EQ(spring->end(), inside);
+    EXPECT_EQ(piece->start(), inside);
+    EXPECT_EQ(spring->next(), piece);
+    EXPECT_EQ(piece->next(), old_next);
+    EXPECT_FALSE(spring->contains(piece->end()) && piece->end() != inside);
+    m.att->end_sheet_making();
+}
+
+TEST(SheetMaking, MadeOrDeadBlendsReturnOneAndChangeNothing) {
+    for (bool dead : {false, true}) {
+        cube_round m(/*imprint=*/false);
+        ENTITY_LIST blends, deletions;
+        blends.add(m.att);
+        if (dead) m.att->set_dead();
+        else {
+            // A first call fails at the sheet faces (not built) but marks the blend made.
+            EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, nullptr, deletions); }),
+                      blending_error_code(BL_NOT_IMPLEM));
+        }
+        int result = 0;
+        EXPECT_EQ(catch_error([&] { result = m.att->make_sheet_faces(blends, 0, 1, nullptr, deletions); }), 0);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(m.att->sheet_faces_made(), dead ? 0 : 1);
+        EXPECT_EQ(deletions.count(), 0);
+    }
+}
+
+TEST(SheetMaking, FailureFreesTheSegmentsAndClearsTheStatics) {
+    cube_round m(/*imprint=*/false);
+    ENTITY_LIST blends, deletions;
+    blends.add(m.att);
+    EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, nullptr, deletions); }),
+              blending_error_code(BL_NOT_IMPLEM));
+    EXPECT_EQ(m.att->segments(), nullptr);
+    EXPECT_EQ(ATT_BL_ENT::attributes(), nullptr);
+    EXPECT_EQ(ATT_BL_ENT::faces_to_delete(), nullptr);
+    // A spine lookup outside the call has no list to read.
+    curve* spine = nullptr;
+    bs2_curve p1 = nullptr, p2 = nullptr;
+    int swapped = 0;
+    EXPECT_EQ(m.att->cached_spine(spine, p1, p2, swapped), 0);
+}
+
+// A support the blend never reaches: the round of the cube's top with a face far away.
+TEST(SheetMaking, SupportTouchedNowhereIsOffSupportUnlessTheOptionIsOff) {
+    for (int require : {1, 0}) {
+        option_setting setting(abl_require_on_support_option, require);
+        block cube;
+        block far_block(position(0, 0, 100), position(10, 10, 110));
+        FACE* top = cube.face_at(position(5, 5, 10));
+        FACE* side = cube.face_at(position(10, 5, 5));
+        (void)side;
+        // The far block's face x = 10 lies in the plane of the cube's: the blend's spring on
+        // it (x = 10, z = 8) misses the face, which spans z 100 to 110.
+        FACE* away = far_block.face_at(position(10, 5, 105));
+        ASSERT_NE(away, nullptr);
+        auto* att = new probe_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+        ASSERT_EQ(att->set_entities(top, away), 1);
+        ENTITY_LIST blends, deletions;
+        blends.add(att);
+        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, nullptr, deletions); });
+        if (require) EXPECT_EQ(raised, abl_code(ABL_OFF_SUPPORT));
+        else EXPECT_NE(raised, abl_code(ABL_OFF_SUPPORT));
+    }
+}
+
+TEST(SheetCoedgeSplit, BothSensesKeepTheLoopsConsistent) {
+    for (bool against : {false, true}) {
+        block cube;
+        EDGE* e = cube.edge_at(position(5, 0, 10));
+        ASSERT_NE(e, nullptr);
+        COEDGE* c = e->coedge();
+        if ((c->sense() == REVERSED) != against) c = c->partner();
+        ASSERT_EQ(c->sense() == REVERSED, against);
+        const position from = c->start_pos(), to = c->end()->geometry()->coords();
+        COEDGE* old_next = c->next();
+        COEDGE* d = c->partner();
+        COEDGE* d_prev = d->previous();
+        const position p(3, 0, 10);
+        COEDGE* c2 = abl_split_coedge(c, p);
+        ASSERT_NE(c2, nullptr);
+        // c runs from its old start to p, c2 from p to c's old end, in that order.
+        EXPECT_EQ(c->next(), c2);
+        EXPECT_EQ(c2->previous(), c);
+        EXPECT_EQ(c2->next(), old_next);
+        EXPECT_EQ(old_next->previous(), c2);
+        EXPECT_NEAR((c->start_pos() - from).len(), 0.0, 1e-12);
+        EXPECT_NEAR((c->end()->geometry()->coords() - p).len(), 0.0, 1e-12);
+        EXPECT_NEAR((c2->start_pos() - p).len(), 0.0, 1e-12);
+        EXPECT_NEAR((c2->end()->geometry()->coords() - to).len(), 0.0, 1e-12);
+        EXPECT_EQ(c2->sense(), c->sense());
+        // The partner side: its new piece runs from c's old end to p, just before d.
+        COEDGE* d2 = c2->partner();
+        ASSERT_NE(d2, nullptr);
+        EXPECT_EQ(d2->partner(), c2);
+        EXPECT_EQ(d2->next(), d);
+        EXPECT_EQ(d2->previous(), d_prev);
+        EXPECT_EQ(d->partner(), c);
+        EXPECT_EQ(d2->start(), c2->end());
+        EXPECT_EQ(d2->end(), c2->start());
+        EXPECT_EQ(d->start(), c->end());
+        // The cube still checks out: 13 edges, 9 vertices.
+        ENTITY_LIST edges, vertices;
+        get_edges(cube.body, edges);
+        get_vertices(cube.body, vertices);
+        EXPECT_EQ(edges.count(), 13);
+        EXPECT_EQ(vertices.count(), 9);
+    }
+}
