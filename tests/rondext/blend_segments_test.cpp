@@ -3,6 +3,9 @@
 // clean-up on failure, and the split of a built coedge in either sense.
 #include "rondext_models.hxx"
 #include "rondext/blend_segments.hxx"
+#include "rondext/segment_marker.hxx"
+#include "makrin/construction.hxx"
+#include "makrin/edges.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/attrib.hxx"
@@ -237,5 +240,83 @@ TEST(SheetCoedgeSplit, BothSensesKeepTheLoopsConsistent) {
         get_vertices(cube.body, vertices);
         EXPECT_EQ(edges.count(), 13);
         EXPECT_EQ(vertices.count(), 9);
+    }
+}
+
+TEST(SegmentMarker, SavingABodyHoldingOneIsRefused) {
+    cube_round m;
+    COEDGE* c = m.cube.face_at(position(5, 5, 10))->loop()->start();
+    blend_int* a = m.att->support()->interferences();
+    ASSERT_NE(a, nullptr);
+    auto* marker = new ATT_BL_SEG(c, a, a->next(), bl_convexity_convex, 1, nullptr);
+    EXPECT_EQ(find_seg_attrib(c), marker);
+    EXPECT_EQ(marker->coedge(), c);
+    EXPECT_EQ(marker->spring(), a->next() != nullptr);
+    for (bool text : {true, false}) {
+        std::FILE* fp = std::tmpfile();
+        ASSERT_NE(fp, nullptr);
+        ENTITY_LIST saved;
+        saved.add(m.cube.body);
+        const outcome result = api_save_entity_list(fp, text, saved);
+        std::fclose(fp);
+        EXPECT_EQ(result.error_number(), abl_code(ABL_ATTRIB_BAD_PROC)) << text;
+    }
+    marker->lose();
+    EXPECT_EQ(find_seg_attrib(c), nullptr);
+}
+
+TEST(SegmentMarker, VertexLookupBySupport) {
+    cube_round m;
+    VERTEX* v = m.cube.face_at(position(5, 5, 10))->loop()->start()->start();
+    support_entity* s1 = m.att->support();
+    support_entity* s2 = s1->next();
+    ASSERT_TRUE(s1->interferences() && s2->interferences());
+    auto* first = new ATT_BL_SEG(v, s1->interferences(), nullptr, bl_convexity_convex);
+    auto* second = new ATT_BL_SEG(v, s2->interferences(), nullptr, bl_convexity_convex);
+    EXPECT_EQ(find_seg_attrib(v, s2), second);
+    EXPECT_EQ(find_seg_attrib(v, s1), first);
+    EXPECT_EQ(find_seg_attrib(v, static_cast<support_entity*>(nullptr)), first);
+    EXPECT_EQ(find_seg_attrib(v, static_cast<ATT_BL_ENT*>(m.att)), first);
+    first->lose();
+    second->lose();
+}
+
+// A cross coedge's marker goes unchanged onto the split-off piece; a spring coedge's markers
+// meet at a new interference with a vertex marker there.
+TEST(SegmentMarker, FollowsItsCoedgeThroughASplit) {
+    for (bool cross : {true, false}) {
+        cube_round m;
+        support_entity* s1 = m.att->support();
+        const curve* k = s1->spring_point_curve()->crv();
+        // A wire along the top's spring (x = 8, z = 10) from y = 0 to y = 10.
+        EDGE* e = nullptr;
+        ASSERT_TRUE(api_curve_line(position(8, 0, 10), position(8, 10, 10), e).ok());
+        BODY* wire = nullptr;
+        ASSERT_TRUE(api_make_ewire(1, &e, wire).ok());
+        COEDGE* c = e->coedge();
+        ASSERT_NE(c, nullptr);
+        blend_int* i0 = s1->request_int(k->param(position(8, 0, 10)));
+        blend_int* i1 = cross ? s1->next()->interferences() : s1->request_int(k->param(position(8, 10, 10)));
+        auto* marker = new ATT_BL_SEG(c, i0, i1, bl_convexity_convex);
+        COEDGE* c2 = abl_split_coedge(c, position(8, 4, 10));
+        ATT_BL_SEG* on_piece = find_seg_attrib(c2);
+        ASSERT_NE(on_piece, nullptr) << cross;
+        if (cross) {
+            EXPECT_EQ(on_piece->start(), i0);
+            EXPECT_EQ(on_piece->end(), i1);
+            EXPECT_EQ(find_seg_attrib(c->end()), nullptr);
+        } else {
+            blend_int* meeting = marker->end();
+            ASSERT_NE(meeting, i1);
+            EXPECT_NEAR((meeting->point() - position(8, 4, 10)).len(), 0.0, 1e-9);
+            EXPECT_EQ(marker->start(), i0);
+            EXPECT_EQ(on_piece->start(), meeting);
+            EXPECT_EQ(on_piece->end(), i1);
+            ATT_BL_SEG* corner = find_seg_attrib(c->end());
+            ASSERT_NE(corner, nullptr);
+            EXPECT_EQ(corner->start(), meeting);
+            EXPECT_EQ(corner->end(), nullptr);
+        }
+        wire->lose();
     }
 }
