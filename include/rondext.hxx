@@ -5,6 +5,7 @@
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_geometries.hxx"
 #include "rondext/blend_geometry_support.hxx"
+#include "rondext/capping.hxx"
 #include "rondext/change_points.hxx"
 #include "rondext/blend_instruction.hxx"
 #include "rondext/blend_segments.hxx"
