@@ -50,6 +50,10 @@ public:
     // The sheet faces of the blend in the driver's sheet body: 1, and nothing done, when they
     // are made already or the blend is dead.
     int make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) override;
+    // Seeds the Boolean's records of the blend's sheet faces against the blank: 1 at once for a
+    // dead blend; ABL_ATTRIB_BAD_PROC when the faces are not made or the attribute is a
+    // geometry-less copy.
+    int attach_ints(BODY* sheet, BODY* blank) override;
     // Appends a sheet segment to the blend's list; takes one out of it (not deleting it).
     void add_segments(bl_segment* piece);
     void remove_segment(bl_segment* piece);

@@ -76,6 +76,14 @@ int ATT_BL_ENT::make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENT
     sys_error(blending_error_code(BL_NOT_IMPLEM));
 }
 
+int ATT_BL_ENT::attach_ints(BODY*, BODY*) {
+    if (dead_) return 1;
+    if (!sheet_faces_made_ || geomless_copy_) abl_raise(ABL_ATTRIB_BAD_PROC);
+    // The records are seeded per sheet face, and no sheet face is built yet: a made blend
+    // cannot be here, and if one were, going on without its records would give a wrong body.
+    sys_error(blending_error_code(BL_NOT_IMPLEM));
+}
+
 int ATT_BL_ENT::touches_support(const support_entity* s) {
     int steps = 0;
     for (blend_int* i = s->interferences(); i != nullptr && steps < ring_walk_bound; i = i->next(), ++steps)

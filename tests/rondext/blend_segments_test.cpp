@@ -160,6 +160,15 @@ TEST(SheetMaking, MadeOrDeadBlendsReturnOneAndChangeNothing) {
     }
 }
 
+TEST(SheetMaking, AttachIntsOnADeadBlendRecordsNothingAndNeedsMadeFaces) {
+    cube_round m(/*imprint=*/false);
+    EXPECT_EQ(catch_error([&] { m.att->attach_ints(nullptr, m.cube.body); }), abl_code(ABL_ATTRIB_BAD_PROC));
+    m.att->set_dead();
+    int result = 0;
+    EXPECT_EQ(catch_error([&] { result = m.att->attach_ints(nullptr, m.cube.body); }), 0);
+    EXPECT_EQ(result, 1);
+}
+
 TEST(SheetMaking, FailureFreesTheSegmentsAndClearsTheStatics) {
     cube_round m(/*imprint=*/false);
     ENTITY_LIST blends, deletions;

@@ -320,8 +320,15 @@ TEST(FaceFaceGeometry, GuardsOfTheDispatch) {
     // A radius below resabs would give a cylinder of radius 0.
     EXPECT_EQ(face_models::make(m.request(top, side, resabs / 4, bl_convexity_convex)), abl_code(ABL_RADIUS_SMALL));
     EXPECT_EQ(face_models::make(m.request(top, side, 0.0, bl_convexity_convex)), abl_code(ABL_RADIUS_SMALL));
-    // A request with one entity has one support: nothing to dispatch on.
+    // A request without entities has no support; one whose second entity gives no support (a
+    // loop) keeps its first alone: neither has a pair to dispatch on.
     EXPECT_EQ(face_models::make(m.request(top, nullptr, 1.0, bl_convexity_convex)), abl_code(ABL_GEOM_NOT_IMPL));
+    BODY* holder = m.bodies.front();
+    ASSERT_TRUE(api_set_ee_cr_blend(holder, top, side->loop(), bl_convexity_convex, NULL_REF, 1.0).ok());
+    auto* one_sided = static_cast<ATT_BL_CR*>(find_attrib(holder, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ASSERT_NE(one_sided->support(), nullptr);
+    EXPECT_EQ(one_sided->support()->next(), nullptr);
+    EXPECT_EQ(face_models::make(one_sided), abl_code(ABL_GEOM_NOT_IMPL));
     // An edge and a coedge are no pair of the table.
     EDGE* e = face_models::face_of(b, plane_type, position(5, 5, 10))->loop()->start()->edge();
     COEDGE* ce = side->loop()->start();
@@ -330,4 +337,21 @@ TEST(FaceFaceGeometry, GuardsOfTheDispatch) {
     auto* att = static_cast<ATT_BL_CR*>(find_attrib(owner, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
     ASSERT_TRUE(att->support() && att->support()->next());
     EXPECT_EQ(face_models::make(att), abl_code(ABL_GEOM_NOT_IMPL));
+}
+
+TEST(SetEeCrBlend, ASecondRequestLosesTheFirstAndANegativeRadiusIsRefused) {
+    face_models m;
+    BODY* b = m.block(position(0, 0, 0), position(10, 10, 10));
+    FACE* top = face_models::face_of(b, plane_type, position(5, 5, 10));
+    FACE* side = face_models::face_of(b, plane_type, position(10, 5, 5));
+    ATT_BL_CR* first = m.request(top, side, 1.0, bl_convexity_convex);
+    ATT_BL_CR* second = m.request(top, side, 2.0, bl_convexity_concave);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->radius(), 2.0);
+    EXPECT_EQ(find_next_attrib(second, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    const outcome refused = api_set_ee_cr_blend(b, top, side, bl_convexity_convex, NULL_REF, -1.0);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(std::string(refused.detail()).find("length"), std::string::npos) << refused.detail();
+    // The refused request changed nothing.
+    EXPECT_EQ(find_attrib(b, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), second);
 }
