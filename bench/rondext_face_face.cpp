@@ -4,6 +4,7 @@
 // Each reports what it made so that a faster run is never one that made less.
 #include <benchmark/benchmark.h>
 
+#include "face_lookup.hxx"
 #include "makrin.hxx"
 #include "rondext.hxx"
 #include "rondix/blend_attrib.hxx"
@@ -27,20 +28,6 @@ struct started_library {
 BODY* made_body(BODY* b) {
     change_body_trans(b, nullptr);
     return b;
-}
-
-// The face of the body whose surface is of the kind and passes through p.
-FACE* face_through(BODY* b, int kind, const position& p) {
-    ENTITY_LIST faces;
-    get_faces(b, faces);
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        const surface& s = f->geometry()->equation();
-        position foot;
-        s.point_perp(p, foot);
-        if (s.type() == kind && (foot - p).len() < 1e-9) return f;
-    }
-    return nullptr;
 }
 
 ATT_BL_CR* request(BODY* owner, FACE* a, FACE* b, bl_convexity cvx, const position& help, double r) {

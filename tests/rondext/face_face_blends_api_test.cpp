@@ -35,32 +35,27 @@ void expect_unchanged(BODY* b, const body_state& before) {
 
 }  // namespace
 
-TEST(FaceFaceBlendsApi, ParallelFacesFailWithNoGeometryAndLeaveTheBody) {
-    block cube;
-    const body_state before(cube.body);
-    FACE* top = cube.face_at(position(5, 5, 10));
-    FACE* bottom = cube.face_at(position(5, 5, 0));
-    ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, bottom, bl_convexity_convex, position(5, 5, 5), 2.0).ok());
-    ENTITY_LIST ents;
-    ents.add(cube.body);
-    const outcome result = api_fix_blends(ents);
-    EXPECT_EQ(result.error_number(), abl_code(ABL_NO_GEOM_FF));
-    expect_unchanged(cube.body, before);
-}
-
-// The cube round's geometry is made; its sheet faces are not built yet: the operation fails
-// with BL_NOT_IMPLEM and the body keeps its six faces and its volume.
-TEST(FaceFaceBlendsApi, CubeRoundFailsCleanlyUntilItsSheetIsBuilt) {
-    block cube;
-    const body_state before(cube.body);
-    FACE* top = cube.face_at(position(5, 5, 10));
-    FACE* side = cube.face_at(position(10, 5, 5));
-    ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, side, bl_convexity_convex, position(9, 5, 9), 2.0).ok());
-    ENTITY_LIST ents;
-    ents.add(cube.body);
-    const outcome result = api_fix_blends(ents);
-    EXPECT_EQ(result.error_number(), blending_error_code(BL_NOT_IMPLEM));
-    expect_unchanged(cube.body, before);
+// Parallel faces have no blend (ABL_NO_GEOM_FF); the cube round's geometry is made but its
+// sheet faces are not built yet (BL_NOT_IMPLEM): either way the body keeps its six faces and
+// its volume.
+TEST(FaceFaceBlendsApi, FailuresLeaveTheBodyAsItWas) {
+    struct {
+        position second_face;
+        err_mess_type error;
+    } cases[] = {{position(5, 5, 0), abl_code(ABL_NO_GEOM_FF)},
+                 {position(10, 5, 5), blending_error_code(BL_NOT_IMPLEM)}};
+    for (const auto& c : cases) {
+        block cube;
+        const body_state before(cube.body);
+        FACE* top = cube.face_at(position(5, 5, 10));
+        FACE* other = cube.face_at(c.second_face);
+        ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, other, bl_convexity_convex, position(9, 5, 9), 2.0).ok());
+        ENTITY_LIST ents;
+        ents.add(cube.body);
+        const outcome result = api_fix_blends(ents);
+        EXPECT_EQ(result.error_number(), c.error) << result.error_ident();
+        expect_unchanged(cube.body, before);
+    }
 }
 
 // The L-block (the 10-cube united with (0, 0, 10)-(10, 5, 15)): the concave round of radius 2

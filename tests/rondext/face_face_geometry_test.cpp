@@ -2,6 +2,7 @@
 // their springs and errors, the rolling-ball spline between other surfaces, and the dispatch's
 // guards (missing supports, radius of no length).
 #include "rondext_models.hxx"
+#include "../support/face_lookup.hxx"
 
 #include "makrin/construction_faces.hxx"
 #include "makrin/spline_bodies.hxx"
@@ -46,18 +47,7 @@ struct face_models {
         return keep(b);
     }
     // The face of the body whose surface is of the kind and holds p.
-    static FACE* face_of(BODY* b, int kind, const position& p) {
-        ENTITY_LIST faces;
-        get_faces(b, faces);
-        for (int i = 0; i < faces.count(); ++i) {
-            auto* f = static_cast<FACE*>(faces[i]);
-            const surface& s = f->geometry()->equation();
-            position foot;
-            s.point_perp(p, foot);
-            if (s.type() == kind && (foot - p).len() < 1e-9) return f;
-        }
-        return nullptr;
-    }
+    static FACE* face_of(BODY* b, int kind, const position& p) { return face_through(b, kind, p); }
     ATT_BL_CR* request(FACE* first, FACE* second, double r, bl_convexity cvx, const position& help = NULL_REF) {
         BODY* owner = bodies.front();
         EXPECT_TRUE(api_set_ee_cr_blend(owner, first, second, cvx, help, r).ok());
