@@ -217,6 +217,14 @@ public:
     blend_seg* split(blend_seg* s1, blend_seg* s2, int cross);
     // Merges runs of cap segments across interferences outside on both sides.
     void tidy();
+    // The spring segment across the blend at which an end cap from the side-cap segment seg
+    // (following a blend end when use_start, else preceding one) should end; null when seg's
+    // ends do not qualify, there is no candidate, or the edge walk reaches seg's far end first.
+    blend_seg* find_endcap(blend_seg* seg, int use_start) const;
+    // The interferences where the first run along the support begins and ends (the ends of
+    // the support's list when the whole ring runs along it); null when none runs along it.
+    blend_int* first_int(support_entity* s) const;
+    blend_int* last_int(support_entity* s) const;
 
 private:
     ATT_BL_ENT* att_;
@@ -231,6 +239,20 @@ private:
 constexpr int ring_walk_bound = 1000000;
 template <class F>
 void for_each_in_ring(blend_seg* first, F&& f);
+
+// A goal of the capping edge walk: a coedge of the blended body, an edge parameter on it and
+// the point there.
+struct capping_goal {
+    COEDGE* coedge;
+    double t;
+    position point;
+};
+// Walks the blended body's edges from (c0, t0) at p0, breadth first, along the coedges'
+// direction (use_start) or against it, at most five edge steps, towards goals a and b: 1 when
+// the goal reached last is a, 0 when it is b, -1 when neither is reached. Once a goal is
+// reached, nodes farther than it are dropped.
+int capping_edge_walk(COEDGE* c0, double t0, const position& p0, const capping_goal& a, const capping_goal& b,
+                      int use_start);
 
 // Splits the coedge's edge at p and returns the new coedge that follows c in its loop (the
 // second part of c's run); for a coedge against its edge the edge keeps the part c runs first

@@ -6,6 +6,7 @@
 #include "rondext/segment_marker.hxx"
 #include "makrin/construction.hxx"
 #include "makrin/edges.hxx"
+#include "makrin/wires.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/attrib.hxx"
@@ -328,4 +329,72 @@ TEST(SegmentMarker, FollowsItsCoedgeThroughASplit) {
         }
         wire->lose();
     }
+}
+
+namespace {
+
+// A straight wire of ten unit edges along x, its coedges in order from x = 0.
+struct ten_edge_wire {
+    BODY* wire = nullptr;
+    std::vector<COEDGE*> coedges;
+    ten_edge_wire() {
+        position points[11];
+        for (int i = 0; i <= 10; ++i) points[i] = position(i, 0, 0);
+        EXPECT_TRUE(api_make_wire(nullptr, 11, points, wire).ok());
+        ENTITY_LIST edges;
+        get_edges(wire, edges);
+        coedges.assign(10, nullptr);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            const int k = static_cast<int>(std::floor(e->mid_pos().x()));
+            if (k >= 0 && k < 10) coedges[k] = e->coedge();
+        }
+    }
+    ~ten_edge_wire() {
+        if (wire) wire->lose();
+    }
+    capping_goal goal_on(int k) const {
+        COEDGE* c = coedges[k];
+        const double t = 0.5 * (c->edge()->start_param() + c->edge()->end_param());
+        return {c, t, c->edge()->geometry()->equation().eval_position(t)};
+    }
+};
+
+}  // namespace
+
+TEST(CappingEdgeWalk, ReachesGoalsUpToFourEdgesOnAndNeverFiveOrMore) {
+    ten_edge_wire w;
+    for (COEDGE* c : w.coedges) ASSERT_NE(c, nullptr);
+    // The wire's coedges run from x = 0 on, each the next of the one before.
+    for (int k = 0; k + 1 < 10; ++k) ASSERT_EQ(w.coedges[k]->next(), w.coedges[k + 1]) << k;
+    COEDGE* c0 = w.coedges[0];
+    const double t0 = c0->sense() == FORWARD ? c0->edge()->start_param() : c0->edge()->end_param();
+    const capping_goal nowhere{nullptr, 0.0, position(0, 0, 0)};
+    struct {
+        int edge;
+        int expected;
+    } cases[] = {{0, 1}, {1, 1}, {4, 1}, {5, -1}, {9, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(capping_edge_walk(c0, t0, position(0, 0, 0), w.goal_on(c.edge), nowhere, 1), c.expected) << c.edge;
+    // Of two goals the nearer is reached first and the farther is then dropped; walking the
+    // other way from the wire's start reaches neither.
+    EXPECT_EQ(capping_edge_walk(c0, t0, position(0, 0, 0), w.goal_on(3), w.goal_on(1), 1), 0);
+    EXPECT_EQ(capping_edge_walk(c0, t0, position(0, 0, 0), w.goal_on(1), w.goal_on(3), 1), 1);
+    EXPECT_EQ(capping_edge_walk(c0, t0, position(0, 0, 0), w.goal_on(1), w.goal_on(3), 0), -1);
+    // Both goals at the same place on the same coedge: A wins.
+    EXPECT_EQ(capping_edge_walk(c0, t0, position(0, 0, 0), w.goal_on(2), w.goal_on(2), 1), 1);
+}
+
+TEST(BlendSegments, FindEndcapOfASegmentThatIsNoSideCapIsNull) {
+    cube_round m;
+    m.att->make_segments();
+    bl_segment* g = m.att->segments();
+    blend_seg* spring = g->seg_chain()->seg();
+    ASSERT_TRUE(spring->spring());
+    EXPECT_EQ(g->find_endcap(spring, 1), nullptr);
+    EXPECT_EQ(g->find_endcap(spring->next(), 0), nullptr);  // an end cap
+    // The first and last interferences of the top's run are its spring's ends.
+    EXPECT_EQ(g->first_int(spring->support()), spring->start());
+    EXPECT_EQ(g->last_int(spring->support()), spring->end());
+    m.att->end_sheet_making();
 }
