@@ -106,6 +106,14 @@ public:
     blend_seg* copy() const override;
     int cross() const override { return 1; }
     bl_point_curve* point_curve(int& reversed) override;
+    // Mates with another blend's sheet (find_mate(0)); 1.
+    int process() override;
+    // Whether q, a coedge of another blend's sheet, is this cross segment seen from the other
+    // side.
+    int mate(COEDGE* q);
+    // Searches the other blends' sheets for a mate (once, unless probing): 1 when found (and,
+    // unless probing, taken), 0 otherwise.
+    int find_mate(int probe);
 
     // The blend geometry's cross curve at the start, made on first use (turned round for a
     // reversed spring).

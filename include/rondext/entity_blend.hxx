@@ -60,6 +60,8 @@ public:
     // Frees the segments and clears the statics at the end of a sheet-making call.
     void end_sheet_making();
 
+    // Marks the blend dead (its sheet is built by another blend's).
+    void set_dead();
     static ENTITY_LIST* attributes() { return bl_attributes_; }
     static BODY* sheet_body() { return sheet_; }
     static ENTITY_LIST* faces_to_delete() { return delete_faces_; }
@@ -67,7 +69,6 @@ public:
 protected:
     int sheet_faces_made() const { return sheet_faces_made_; }
     int dead() const { return dead_; }
-    void set_dead();
     void set_sheet_faces_made();
     static void store(ENTITY_LIST* attributes, BODY* sheet, ENTITY_LIST* delete_faces);
 
@@ -144,6 +145,15 @@ protected:
     int establish_parameters() override;
     // The subclass makes and stores the geometry; the base raises ABL_INTERNAL_ERROR.
     virtual blend_geom* make_ent_ent_blend_geom();
+    // Cuts the segment rings across the blend where it really begins and ends.
+    void process_segment() override;
+    // From the segments at p (walked forward along its support) and at q (backward), the
+    // segment at which the blend ends once cut there; null after a full turn without an end.
+    blend_seg* walk_to_blend_end(blend_seg* seg, blend_seg* seg2, blend_int* p, blend_int* q);
+    blend_seg* try_cross_cut(blend_int* p, blend_int* q, blend_seg* seg, blend_seg* seg2);
+    blend_seg* try_end_cut(blend_int* i, blend_seg* seg, int forward);
+    void join_periodic_rings();
+    void pair_point_crosses();
 
 private:
     // The overhang of the supports past one end of the spine, in spine parameter units;

@@ -18,10 +18,13 @@
 
 namespace {
 
-// The constant-radius request with the sheet-making steps reachable.
+// The constant-radius request with the sheet-making steps reachable; the rings are left as
+// the supports' runs make them (the two-entity processing that cuts them is tested on
+// `processed_blend`).
 struct probe_blend : ATT_BL_CR {
     using ATT_BL_CR::ATT_BL_CR;
     using ATT_BL_ENT::make_segments;
+    void process_segment() override {}
     using ATT_BL_ENT::set_dead;
     using ATT_BL_ENT::sheet_faces_made;
 };
@@ -96,6 +99,42 @@ TEST(BlendSegments, RingIsRunOneEndCapRunTwoEndCap) {
     EXPECT_TRUE(first->prev()->endcap());
     m.att->end_sheet_making();
     EXPECT_EQ(m.att->segments(), nullptr);
+}
+
+struct processed_blend : ATT_BL_CR {
+    using ATT_BL_CR::ATT_BL_CR;
+    using ATT_BL_ENT::make_segments;
+};
+
+// The cube round ends at the front and back faces, where the blend meets sharp edges and is to
+// be capped: one ring of the two springs and an end cap across each end, from one spring's end
+// to the other's, the parts of the springs beyond the faces discarded.
+TEST(BlendSegments, CubeRoundIsCutAcrossAtBothEnds) {
+    block cube;
+    auto* att = new processed_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+    ASSERT_EQ(att->set_entities(cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5))), 1);
+    ASSERT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+    for (support_entity* s = att->support(); s != nullptr; s = s->next()) s->imprint();
+    ASSERT_EQ(catch_error([&] { att->make_segments(); }), 0);
+    int faces = 0;
+    std::string kinds;
+    for (bl_segment* g = att->segments(); g != nullptr; g = g->next()) {
+        ++faces;
+        kinds += ring_kinds(g->seg_chain()->seg()) + "|";
+    }
+    EXPECT_EQ(faces, 1) << kinds;
+    EXPECT_TRUE(kinds == "pepe|" || kinds == "epep|") << kinds;
+    for_each_in_ring(att->segments()->seg_chain()->seg(), [&](blend_seg* s) {
+        ASSERT_NE(s->start(), nullptr);
+        ASSERT_NE(s->end(), nullptr);
+        if (!s->endcap()) return;
+        // Across one end: from (8, y, 10) to (10, y, 8) or back, at y = 0 or y = 10.
+        const position a = s->start()->point(), b = s->end()->point();
+        EXPECT_NEAR(a.y(), b.y(), 1e-9);
+        EXPECT_TRUE(std::fabs(a.y()) < 1e-9 || std::fabs(a.y() - 10) < 1e-9) << a.y();
+        EXPECT_NEAR((a - b).len(), std::sqrt(8.0), 1e-9);
+    });
+    att->end_sheet_making();
 }
 
 TEST(BlendSegments, SupportWithoutInterferencesGivesOneSideCap) {
