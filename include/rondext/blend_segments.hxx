@@ -36,6 +36,9 @@ public:
     // The curve the segment's edge lies on, and whether it runs against the segment.
     virtual bl_point_curve* point_curve(int& reversed) = 0;
     virtual int process() { return 1; }
+    // Builds the segment's sheet edge (or vertex, for a point segment) after the nearest
+    // built neighbours; returns the segment's coedge (a neighbour's for a point segment).
+    COEDGE* make_topology(class BODY* sheet, class SURFACE* surf);
     // Splits at b: b the end gives next, b the start this segment; otherwise a copy from b
     // on is linked in after this one (which now ends at b) and returned.
     virtual blend_seg* split(blend_int* b);
@@ -225,6 +228,8 @@ public:
     blend_seg* split(blend_seg* s1, blend_seg* s2, int cross);
     // Merges runs of cap segments across interferences outside on both sides.
     void tidy();
+    // Builds the sheet face of the first ring and marks its coedges, vertices and face.
+    void make_topology();
     // The spring segment across the blend at which an end cap from the side-cap segment seg
     // (following a blend end when use_start, else preceding one) should end; null when seg's
     // ends do not qualify, there is no candidate, or the edge walk reaches seg's far end first.
@@ -235,6 +240,8 @@ public:
     blend_int* last_int(support_entity* s) const;
 
 private:
+    void mark_topology();
+
     ATT_BL_ENT* att_;
     bl_seg_chain* seg_chain_;
     bl_segment* next_ = nullptr;

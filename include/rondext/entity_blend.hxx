@@ -59,6 +59,7 @@ public:
     void remove_segment(bl_segment* piece);
     // Frees the segments and clears the statics at the end of a sheet-making call.
     void end_sheet_making();
+    void end_sheet_making_segments();
 
     // Marks the blend dead (its sheet is built by another blend's).
     void set_dead();
@@ -82,7 +83,13 @@ protected:
     // Whether one of the support's interferences has the blend on or inside it on a side.
     static int touches_support(const support_entity* s);
     virtual void process_segment() {}
-    virtual void process_caps() {}
+    // Closes the sheet's open edges; not built: raises BL_NOT_IMPLEM of the blending library.
+    virtual void process_caps();
+    // Shifts the parameter curves of a sheet face on a periodic spline so that they join up.
+    void align_periodic_pcurves(FACE* face);
+    // The blends continuing beyond the face's cross edges (not built: BL_NOT_IMPLEM when one
+    // is needed).
+    void make_transition_blends(FACE* face);
     virtual int mate(ATT_BL_ENT*, class cross_seg*, class cross_seg*) { return 0; }
     virtual int optimise_face_imprint(class support_face*, FACE*) { return 0; }
 

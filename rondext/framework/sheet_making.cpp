@@ -10,6 +10,16 @@
 #include "solcore/errors.hxx"
 #include "solcore/options.hxx"
 #include "solcore/topology.hxx"
+#include "rondext/segment_marker.hxx"
+#include "rondix/blend_info_markers.hxx"
+#include "rondix/capping_markers.hxx"
+#include "rondix/capping_record.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/surface.hxx"
+
+#include <vector>
 
 namespace {
 
@@ -20,17 +30,17 @@ struct sheet_making_scope {
     ~sheet_making_scope() { att->end_sheet_making(); }
 };
 
+ATTRIB_EXPBLEND* expblend_of(ENTITY* e) {
+    return static_cast<ATTRIB_EXPBLEND*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, ATTRIB_EXPBLEND_TYPE));
+}
+
 // The interference after x along the support's spring (before it for a reversed spring).
 blend_int* step_from(const support_entity* s, const blend_int* x) { return s->reversed() ? x->prev() : x->next(); }
 
 }  // namespace
 
 void ATT_BL_ENT::end_sheet_making() {
-    if (segments_ != nullptr) {
-        bl_segment* first = segments_;
-        segments_ = nullptr;
-        first->delete_all();
-    }
+    end_sheet_making_segments();
     store(nullptr, nullptr, nullptr);
 }
 
@@ -71,9 +81,101 @@ int ATT_BL_ENT::make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENT
     }
     make_segments();
     if (segments_ == nullptr) abl_raise(ABL_NO_SEGMS);
-    // The sheet faces of the segments are made with the Euler operators; that step is not
-    // built yet, so the request fails here with the model as it was.
+    int segment_steps = 0;
+    for (bl_segment* g = segments_; g != nullptr && segment_steps < ring_walk_bound; g = g->next(), ++segment_steps)
+        g->make_topology();
+    end_sheet_making_segments();
+    if (abl_caps_option.on()) {
+        steps = 0;
+        for (support_entity* s = supports_; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps)
+            if (FACE* lateral = s->lateral_face(); lateral != nullptr && find_cap_ext(lateral) == nullptr)
+                new ATT_CAP_EXT(lateral, nullptr, nullptr);
+        process_caps();
+    }
+    std::vector<FACE*> faces;
+    for (LUMP* lu = sheet ? sheet->lump() : nullptr; lu != nullptr; lu = lu->next())
+        for (SHELL* sh = lu->shell(); sh != nullptr; sh = sh->next())
+            for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
+                ATTRIB_EXPBLEND* marker = expblend_of(f);
+                if (marker != nullptr && marker->imp_blend() == this) faces.push_back(f);
+            }
+    for (FACE* f : faces) {
+        align_periodic_pcurves(f);
+        make_transition_blends(f);
+    }
+    set_sheet_face_list(static_cast<int>(faces.size()), faces.data());
+    return 1;
+}
+
+void ATT_BL_ENT::end_sheet_making_segments() {
+    if (segments_ == nullptr) return;
+    bl_segment* first = segments_;
+    segments_ = nullptr;
+    first->delete_all();
+}
+
+void ATT_BL_ENT::process_caps() {
+    // Capping hands each open sheet edge to the blending library's open-end processing; that
+    // path is not built, and a sheet left with open edges must not go on to the Boolean.
     sys_error(blending_error_code(BL_NOT_IMPLEM));
+}
+
+void ATT_BL_ENT::make_transition_blends(FACE* face) {
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        COEDGE* c = l->start();
+        for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
+            ATT_BL_SEG* m = find_seg_attrib(c);
+            // A cross edge whose blend goes on beyond it needs the transition blend, which is
+            // not built; one shared with another sheet face of the blend needs nothing.
+            if (m != nullptr && m->cross() && m->new_att() == nullptr &&
+                (c->partner() == nullptr || find_seg_attrib(c->partner()) == nullptr))
+                sys_error(blending_error_code(BL_NOT_IMPLEM));
+            c = c->next();
+            if (c == l->start()) break;
+        }
+    }
+}
+
+void ATT_BL_ENT::align_periodic_pcurves(FACE* face) {
+    const surface& s = face->geometry()->equation();
+    if (s.type() != spline_type) return;
+    const double pu = s.param_period_u(), pv = s.param_period_v();
+    if (pu == 0.0 && pv == 0.0) return;
+    LOOP* l = face->loop();
+    COEDGE* start = l ? l->start() : nullptr;
+    if (start == nullptr) return;
+    auto end_uv = [](const COEDGE* c, bool at_end) {
+        const EDGE* e = c->edge();
+        const bool edge_end = (c->sense() == FORWARD) == at_end;
+        const double t = edge_end ? e->end_param() : e->start_param();
+        return c->geometry()->equation().eval_position(c->sense() == FORWARD ? t : -t);
+    };
+    COEDGE* c = start->next();
+    for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
+        COEDGE* p = c->previous();
+        const bool p_lacks = p->geometry() == nullptr, c_lacks = c->geometry() == nullptr;
+        if (p_lacks || c_lacks) {
+            const bool quiet = (p_lacks && p->edge()->geometry() == nullptr) || (c_lacks && c->edge()->geometry() == nullptr);
+            if (!quiet) abl_raise(ABL_INTERNAL_ERROR);
+            return;
+        }
+        const par_pos a = end_uv(p, true), b = end_uv(c, false);
+        par_vec shift(0.0, 0.0);
+        auto settle = [](double gap, double period, double& offset) {
+            if (period == 0.0) return;
+            for (int k = 0; gap - offset > period / 2 && k < 1000; ++k) offset += period;
+            for (int k = 0; gap - offset < -period / 2 && k < 1000; ++k) offset -= period;
+        };
+        settle(a.u - b.u, pu, shift.du);
+        settle(a.v - b.v, pv, shift.dv);
+        if (shift.du != 0.0 || shift.dv != 0.0) {
+            pcurve moved(c->geometry()->equation());
+            moved.shift(shift);
+            c->set_geometry(new PCURVE(moved));
+        }
+        if (c == start) return;
+        c = c->next();
+    }
 }
 
 int ATT_BL_ENT::attach_ints(BODY*, BODY*) {

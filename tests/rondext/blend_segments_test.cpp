@@ -9,6 +9,7 @@
 #include "makrin/wires.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondix/capping_markers.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/options.hxx"
@@ -184,19 +185,23 @@ TEST(BlendSegments, SplitAtTheStartGivesTheSegmentAtTheEndTheNext) {
 TEST(SheetMaking, MadeOrDeadBlendsReturnOneAndChangeNothing) {
     for (bool dead : {false, true}) {
         cube_round m(/*imprint=*/false);
+        BODY* sheet = new BODY();
         ENTITY_LIST blends, deletions;
         blends.add(m.att);
         if (dead) m.att->set_dead();
         else {
-            // A first call fails at the sheet faces (not built) but marks the blend made.
-            EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, nullptr, deletions); }),
+            // A first call fails at capping (not built) but marks the blend made.
+            EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, sheet, deletions); }),
                       blending_error_code(BL_NOT_IMPLEM));
         }
+        const int deleted_before = deletions.count();
         int result = 0;
-        EXPECT_EQ(catch_error([&] { result = m.att->make_sheet_faces(blends, 0, 1, nullptr, deletions); }), 0);
+        EXPECT_EQ(catch_error([&] { result = m.att->make_sheet_faces(blends, 0, 1, sheet, deletions); }), 0);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(m.att->sheet_faces_made(), dead ? 0 : 1);
-        EXPECT_EQ(deletions.count(), 0);
+        EXPECT_EQ(deletions.count(), deleted_before);
+        EXPECT_EQ(sheet->lump() == nullptr, dead);
+        sheet->lose();
     }
 }
 
@@ -209,12 +214,73 @@ TEST(SheetMaking, AttachIntsOnADeadBlendRecordsNothingAndNeedsMadeFaces) {
     EXPECT_EQ(result, 1);
 }
 
+// With capping off the cube round's sheet face is made: the cylinder quarter bounded by the two
+// springs (with curves) and the two end caps (without, left for capping), its coedges and
+// corners marked; no capping extension goes on the supports' faces.
+TEST(SheetMaking, CubeRoundSheetFaceWithCapsOff) {
+    option_setting no_caps(abl_caps_option, 0);
+    block cube;
+    auto* att = new processed_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+    FACE* top = cube.face_at(position(5, 5, 10));
+    FACE* side = cube.face_at(position(10, 5, 5));
+    ASSERT_EQ(att->set_entities(top, side), 1);
+    BODY* sheet = new BODY();
+    ENTITY_LIST blends, deletions;
+    blends.add(att);
+    int made = 0;
+    const err_mess_type raised = catch_error([&] { made = att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
+    ASSERT_EQ(raised, 0) << find_err_ident(raised);
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(att->nfaces(), 1);
+    FACE* f = att->sheet_face(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->geometry()->equation().type(), cone_type);
+    EXPECT_EQ(f->loop()->next(), nullptr);
+    int edges = 0, with_curves = 0, spring_markers = 0;
+    COEDGE* c = f->loop()->start();
+    do {
+        ++edges;
+        if (c->edge()->geometry() != nullptr) ++with_curves;
+        if (ATT_BL_SEG* m = find_seg_attrib(c)) spring_markers += m->spring();
+        EXPECT_NE(find_seg_attrib(c->start()), nullptr);
+        c = c->next();
+    } while (c != f->loop()->start() && edges < 10);
+    EXPECT_EQ(edges, 4);
+    EXPECT_EQ(with_curves, 2);
+    EXPECT_EQ(spring_markers, 2);
+    EXPECT_EQ(find_cap_ext(top), nullptr);
+    EXPECT_EQ(find_cap_ext(side), nullptr);
+    // The minimal lump's face on the far side of the loop is to be deleted.
+    EXPECT_GE(deletions.count(), 1);
+    EXPECT_EQ(att->segments(), nullptr);
+    EXPECT_EQ(ATT_BL_ENT::sheet_body(), nullptr);
+    sheet->lose();
+}
+
+// With capping on the supports' faces get their capping extension, and capping itself (not
+// built) refuses to go on.
+TEST(SheetMaking, CubeRoundWithCapsOnStopsAtCapping) {
+    block cube;
+    auto* att = new processed_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+    FACE* top = cube.face_at(position(5, 5, 10));
+    ASSERT_EQ(att->set_entities(top, cube.face_at(position(10, 5, 5))), 1);
+    BODY* sheet = new BODY();
+    ENTITY_LIST blends, deletions;
+    blends.add(att);
+    EXPECT_EQ(catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); }),
+              blending_error_code(BL_NOT_IMPLEM));
+    EXPECT_NE(find_cap_ext(top), nullptr);
+    sheet->lose();
+}
+
 TEST(SheetMaking, FailureFreesTheSegmentsAndClearsTheStatics) {
     cube_round m(/*imprint=*/false);
+    BODY* sheet = new BODY();
     ENTITY_LIST blends, deletions;
     blends.add(m.att);
-    EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, nullptr, deletions); }),
+    EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, sheet, deletions); }),
               blending_error_code(BL_NOT_IMPLEM));
+    sheet->lose();
     EXPECT_EQ(m.att->segments(), nullptr);
     EXPECT_EQ(ATT_BL_ENT::attributes(), nullptr);
     EXPECT_EQ(ATT_BL_ENT::faces_to_delete(), nullptr);
@@ -240,9 +306,11 @@ TEST(SheetMaking, SupportTouchedNowhereIsOffSupportUnlessTheOptionIsOff) {
         ASSERT_NE(away, nullptr);
         auto* att = new probe_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
         ASSERT_EQ(att->set_entities(top, away), 1);
+        BODY* sheet = new BODY();
         ENTITY_LIST blends, deletions;
         blends.add(att);
-        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, nullptr, deletions); });
+        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
+        sheet->lose();
         if (require) EXPECT_EQ(raised, abl_code(ABL_OFF_SUPPORT));
         else EXPECT_NE(raised, abl_code(ABL_OFF_SUPPORT));
     }
