@@ -25,6 +25,7 @@ namespace {
 struct probe_blend : ATT_BL_CR {
     using ATT_BL_CR::ATT_BL_CR;
     using ATT_BL_ENT::make_segments;
+    using ATT_BL_ENT::make_support_run;
     void process_segment() override {}
     using ATT_BL_ENT::set_dead;
     using ATT_BL_ENT::sheet_faces_made;
@@ -143,10 +144,7 @@ TEST(BlendSegments, SupportWithoutInterferencesGivesOneSideCap) {
     support_entity* s = m.att->support();
     ASSERT_EQ(count_ints(s), 0);
     blend_seg* last = nullptr;
-    struct run_probe : probe_blend {
-        using ATT_BL_ENT::make_support_run;
-    };
-    blend_seg* first = static_cast<run_probe*>(static_cast<probe_blend*>(m.att))->make_support_run(s, 0, last);
+    blend_seg* first = m.att->make_support_run(s, 0, last);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, last);
     EXPECT_TRUE(first->sidecap());
