@@ -74,8 +74,8 @@ bool qt_host_app::start(const QString& profile_path) {
 }
 
 void qt_host_app::stop() {
-    for (const QPointer<document_window>& window : windows_)
-        if (window) delete window.data();
+    // A window takes itself off the list when it goes: the list is walked as it was.
+    for (document_window* window : windows()) delete window;
     windows_.clear();
     if (tools_started_) {
         clear_tools();
