@@ -69,35 +69,47 @@ namespace {
 bool is_text_part_file(const QString& path) { return path.endsWith(".zbt", Qt::CaseInsensitive); }
 } // namespace
 
+namespace {
+// Stores the document in a file, or loads it from one, through an archive over the file.
+bool serialize_file(CVornDoc& document, const std::string& name, CArchive::mode mode) {
+    CFile file;
+    CFileException error(CFileException::none, name);
+    unsigned flags = mode == CArchive::load ? CFile::modeRead | CFile::typeBinary
+                                            : CFile::modeCreate | CFile::modeWrite | CFile::typeBinary;
+    if (!file.Open(name.c_str(), flags, &error)) return false;
+    bool ok = true;
+    try {
+        CArchive archive(&file, mode);
+        document.Serialize(archive);
+    } catch (const CArchiveException&) {
+        ok = false;
+    } catch (const CFileException&) {
+        ok = false;
+    }
+    file.Close();
+    return ok;
+}
+} // namespace
+
+void document_window::take_path(const std::string& name) {
+    document_->OnComplete(name.c_str());
+    host_.SetPathName(name.c_str());
+    host_.SetModifiedFlag(false);
+    update_title();
+}
+
 bool document_window::open_document(const QString& path) {
     // The name is only ever opened as a file (docs/frontend.md).
     std::string name = QFile::encodeName(path).toStdString();
     std::size_t boxes = shown_message_boxes().size();
-    bool ok = false;
-    if (is_text_part_file(path)) {
-        ok = document_->OnOpenDocument(name.c_str()) != 0;
-    } else {
-        CFile file;
-        CFileException error(CFileException::none, name);
-        if (file.Open(name.c_str(), CFile::modeRead | CFile::typeBinary, &error)) {
-            CArchive archive(&file, CArchive::load);
-            try {
-                document_->Serialize(archive);
-                ok = true;
-            } catch (const CArchiveException&) {
-                ok = false;
-            }
-        }
-    }
+    bool ok = is_text_part_file(path) ? document_->OnOpenDocument(name.c_str()) != 0
+                                      : serialize_file(*document_, name, CArchive::load);
     if (!ok) {
         // A failure the framework did not show itself is shown here.
         if (shown_message_boxes().size() == boxes) show_failure(QString("The document %1 could not be opened.").arg(path));
         return false;
     }
-    document_->OnComplete(name.c_str());
-    host_.SetPathName(name.c_str());
-    host_.SetModifiedFlag(false);
-    update_title();
+    take_path(name);
     view_->update();
     return true;
 }
@@ -107,33 +119,13 @@ bool document_window::save_document(const QString& path) {
     // The view's camera travels with the model.
     if (CVornView* view = view_->vorn_view())
         if (vorn_camera* camera = view->GetCamera()) document_->UpdateDefaultCamera(camera);
-    bool ok = false;
-    if (is_text_part_file(path)) {
-        ok = document_->OnSaveDocument(name.c_str()) != 0;
-    } else {
-        CFile file;
-        CFileException error(CFileException::none, name);
-        if (file.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
-            CArchive archive(&file, CArchive::store);
-            try {
-                document_->Serialize(archive);
-                ok = true;
-            } catch (const CArchiveException&) {
-                ok = false;
-            } catch (const CFileException&) {
-                ok = false;
-            }
-            file.Close();
-        }
-    }
+    bool ok = is_text_part_file(path) ? document_->OnSaveDocument(name.c_str()) != 0
+                                      : serialize_file(*document_, name, CArchive::store);
     if (!ok) {
         show_failure(QString("The document could not be saved as %1.").arg(path));
         return false;
     }
-    document_->OnComplete(name.c_str());
-    host_.SetPathName(name.c_str());
-    host_.SetModifiedFlag(false);
-    update_title();
+    take_path(name);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "deskvu/document.hxx"
 #include "hostkit/documents.hxx"
@@ -95,6 +96,8 @@ class document_window : public QMainWindow {
     void zoom_by(double factor);
     void zoom_all();
     void show_failure(const QString& text);
+    // After a successful open or save: the document takes the path and is not modified.
+    void take_path(const std::string& name);
     qt_host_app* app_;
     host_document host_;
     std::unique_ptr<CVornDoc> document_;

@@ -45,6 +45,12 @@ QPoint qimage_dc::device_point(const CPoint& logical) const {
     return QPoint(static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
+std::vector<QPoint> qimage_dc::device_points(const CPoint* points, int count) const {
+    std::vector<QPoint> device(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) device[static_cast<std::size_t>(i)] = device_point(points[i]);
+    return device;
+}
+
 void qimage_dc::use_pen(QPainter& p) {
     const CPen& pen = current_pen();
     QPen qpen(qcolor_of(pen.colour()));
@@ -105,8 +111,7 @@ void qimage_dc::LineTo(int x, int y) {
 bool qimage_dc::Polyline(const CPoint* points, int count) {
     if (points == nullptr || count < 2) return false;
     record("polyline " + std::to_string(count));
-    std::vector<QPoint> device(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) device[static_cast<std::size_t>(i)] = device_point(points[i]);
+    std::vector<QPoint> device = device_points(points, count);
     QPainter& p = painter();
     use_pen(p);
     p.setBrush(Qt::NoBrush);
@@ -118,8 +123,7 @@ bool qimage_dc::Polyline(const CPoint* points, int count) {
 bool qimage_dc::Polygon(const CPoint* points, int count) {
     if (points == nullptr || count < 2) return false;
     record("polygon " + std::to_string(count));
-    std::vector<QPoint> device(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) device[static_cast<std::size_t>(i)] = device_point(points[i]);
+    std::vector<QPoint> device = device_points(points, count);
     QPainter& p = painter();
     use_pen(p);
     // The inside is filled only when a brush is selected, as the host does.

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
 #include "hostkit/device_context.hxx"
 
 class qimage_dc : public CDC {
@@ -31,6 +33,7 @@ class qimage_dc : public CDC {
     // Sets the painter's pen from the selected pen and its mode from the raster operation.
     void use_pen(QPainter& p);
     QPoint device_point(const CPoint& logical) const;
+    std::vector<QPoint> device_points(const CPoint* points, int count) const;
     QImage image_;
     QPainter painter_;
 };

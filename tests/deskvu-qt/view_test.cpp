@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "frontend_fixture.hxx"
+#include "toolbar_bitmap.hxx"
 
 namespace {
 
@@ -58,6 +59,12 @@ TEST_F(FrontEnd, TheViewToolbarHasTheFrameworksButtonsAndTexts) {
         EXPECT_EQ(icon.size(), QSize(16, 15)) << k;
         ++k;
     }
+    // The buttons are cut from one 96 x 15 bitmap of 16 colours, each button its own picture.
+    QImage bitmap = view_toolbar_bitmap();
+    EXPECT_EQ(bitmap.size(), QSize(96, 15));
+    EXPECT_EQ(bitmap.colorCount(), 16);
+    for (int left = 16; left < 96; left += 16)
+        EXPECT_NE(bitmap.copy(left, 0, 16, 15), bitmap.copy(left - 16, 0, 16, 15)) << left;
     EXPECT_EQ(items[0]->statusTip(), "Show an isometric view");
     items[0]->showStatusText(window);
     EXPECT_EQ(window->statusBar()->currentMessage(), "Show an isometric view");
