@@ -74,11 +74,12 @@ bool qt_host_app::start(const QString& profile_path) {
 }
 
 void qt_host_app::stop() {
+    // The tools go before the documents whose entities they may hold.
+    if (tools_started_) clear_tools();
     // A window takes itself off the list when it goes: the list is walked as it was.
     for (document_window* window : windows()) delete window;
     windows_.clear();
     if (tools_started_) {
-        clear_tools();
         ToolsExit();
         tools_started_ = false;
     }

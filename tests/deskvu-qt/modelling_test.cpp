@@ -50,6 +50,28 @@ TEST_F(FrontEnd, ABlockTheKernelRefusesShowsItsErrorAndMakesNothing) {
     EXPECT_EQ(CurrentTool(), tool_id("Block")); // the tool waits for the next block
 }
 
+TEST_F(FrontEnd, AWindowClosedWhileABooleanWaitsForItsToolLeavesNothingBehind) {
+    trigger(ID_VIEW_ISOMETRIC);
+    make_block();
+    make_block(position(5, 5, 5), position(15, 15, 15));
+    trigger(tool_id("Unite"));
+    // A Shift-click picks the blank and waits for the tool.
+    QTest::mouseMove(view(), pixel_of(position(2, 2, 0)));
+    click(pixel_of(position(1, 1, 0)), Qt::ShiftModifier);
+    ASSERT_EQ(body_count(document()), 2);
+    auto* unite = static_cast<BooleanTool*>(get_first_input_event_handler());
+    ASSERT_EQ(unite->GetPickedCount(), 1);
+    delete window;
+    EXPECT_EQ(unite->GetPickedCount(), 0); // the bodies that went are forgotten
+    window = nullptr;
+    EXPECT_TRUE(app->windows().isEmpty());
+    // The tool forgot the bodies of the document that went: setting another is safe.
+    window = app->new_window();
+    window->set_discard_on_close(true);
+    trigger(tool_id("Line"));
+    EXPECT_EQ(CurrentTool(), tool_id("Line"));
+}
+
 TEST_F(FrontEnd, EveryToolOfTheMenuIsSetWithItsOwnIdentifier) {
     int tools = 0;
     for (unsigned id = ID_HOST_TOOL_FIRST; QAction* action = window->action(id); ++id) {

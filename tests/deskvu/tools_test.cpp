@@ -294,6 +294,16 @@ TEST_F(Tools, UndoingAPickedBodyDropsThePickSet) {
     EXPECT_EQ(boolean->GetPickedCount(), 0);
 }
 
+TEST_F(Tools, ADocumentThatGoesTakesItsPickedBodiesFromTheTools) {
+    block(position(-10, -10, 0), position(10, 10, 10));
+    auto* boolean = push(new BooleanTool(bool_subtract));
+    click(position(0, 0, 10));
+    ASSERT_EQ(boolean->GetPickedCount(), 1);
+    view.reset();
+    document.reset();
+    EXPECT_EQ(boolean->GetPickedCount(), 0);
+}
+
 TEST_F(Tools, PrimitiveSolidsFromClicks) {
     struct solid_case {
         input_event_handler* tool;
