@@ -30,18 +30,19 @@ TEST_F(FrontEnd, TheRubberBandLineIsTakenBackPixelForPixel) {
     EXPECT_EQ(grab(), before);
 }
 
-class RedBackground : public FrontEnd {
+// The profile's background by name and by number: 0x0000FF has red in its low byte.
+class RedBackground : public FrontEnd, public ::testing::WithParamInterface<const char*> {
   protected:
-    std::string profile_lines() const override { return "BackgroundColor=red\n"; }
+    std::string profile_lines() const override { return std::string("BackgroundColor=") + GetParam() + "\n"; }
 };
 
-TEST_F(RedBackground, TheProfilesColourFillsTheView) {
+TEST_P(RedBackground, TheProfilesColourFillsTheView) {
     make_block();
     QImage image = grab();
-    // 0x0000FF has red in its low byte: the view is red.
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), qRgb(255, 0, 0));
 }
+INSTANTIATE_TEST_SUITE_P(NameAndNumber, RedBackground, ::testing::Values("red", "0x0000FF"));
 
 TEST_F(FrontEnd, TheViewToolbarHasTheFrameworksButtonsAndTexts) {
     QToolBar* toolbar = window->view_toolbar();
