@@ -15,7 +15,6 @@ HOST_IMPLEMENT_RUNTIME(host_view, CView, 0xFFFF, nullptr)
 host_view::host_view(CDocument* document, vorn_view_widget* widget) : CView(document), widget_(widget) {}
 
 CDC* host_view::GetDC() {
-    CWnd::GetDC(); // counted as the host counts fetches
     qimage_dc& dc = widget_->device();
     if (dc.width() != client_rect.Width() || dc.height() != client_rect.Height())
         dc.resize(static_cast<int>(client_rect.Width()), static_cast<int>(client_rect.Height()));
