@@ -118,7 +118,7 @@ ffblend_geom* ATTRIB_VAR_BLEND::construct_geom() {
     int u_pole = 0, v_pole = 0;
     set_poles(cp, nu, nv, resabs, u_pole, v_pole);
     const int v_form = blend_surf_->periodic_v() ? 2 : (blend_surf_->closed_v() ? 1 : 0);
-    bs3_surface approx = bs3_surface_from_ctrlpts(nu - 1, 1, 0, u_pole, nu, 3, 1, v_form, v_pole, nv, cp, w, resabs,
+    bs3_surface approx = bs3_surface_from_ctrlpts(2, 1, 0, u_pole, nu, 3, 1, v_form, v_pole, nv, cp, w, resabs,
                                                   nuk, uk, nvk, vk, resnor);
     if (!approx) return nullptr;
     blend_surf_->set_sur(approx);
@@ -127,7 +127,7 @@ ffblend_geom* ATTRIB_VAR_BLEND::construct_geom() {
     const int closed = dc->closed() ? 1 : 0, periodic = dc->periodic() ? 1 : 0;
     bs3_curve spring[2];
     for (int k = 0; k < 2; ++k) {
-        const int row = k == 0 ? 0 : nu - 1;
+        const int row = ratBez_section::left_contact_index + (k == 0 ? 0 : 2);
         spring[k] = bs3_curve_from_ctrlpts(3, 0, closed, periodic, nv, cp + row * nv, nullptr, resfit, nvk, vk, resnor);
     }
     if (!spring[0] || !spring[1]) {
@@ -165,7 +165,7 @@ ffblend_geom* ATTRIB_VAR_BLEND::construct_geom() {
         vector d[2];
         surf.eval(par_pos(0.5, vm), p, d);
         const double along = (d[0] * d[1]) % (p - s->centre);
-        if ((along > 0.0) == (convex() != 0)) surf.negate();
+        if ((along > 0.0) != (convex() != 0)) surf.negate();
     }
     point_cur springs[2];
     for (int k = 0; k < 2; ++k) {
@@ -176,9 +176,8 @@ ffblend_geom* ATTRIB_VAR_BLEND::construct_geom() {
         std::unique_ptr<pcurve> on_sup(on_support[k] ? new pcurve(bs2_curve_copy(on_support[k]), resfit, *sup[k])
                                                      : nullptr);
         std::unique_ptr<spline> strip(stripc(ic, *sup[k], on_sup.get()));
-        std::unique_ptr<pcurve> on_blend(line_copy ? new pcurve(line_copy, surf.fitol(), surf) : nullptr);
-        springs[k] = point_cur(ic, v_range, *strip, *sup[k],
-                               on_blend ? *on_blend : static_cast<const pcurve&>(NULL_REF), NULL_REF);
+        bs2_curve_delete(line_copy);
+        springs[k] = point_cur(ic, v_range, *strip, *sup[k], NULL_REF, NULL_REF);
     }
     point_cur spine(*dc, v_range, NULL_REF, NULL_REF, NULL_REF, NULL_REF);
     auto* g = new ffblend_geom(springs[0], springs[1], spine, &surf);

@@ -229,19 +229,25 @@ private:
 
 // ---- sections ---------------------------------------------------------------------------------
 
-// The rational Bézier cross-section of a slice: a circular arc from the left contact to the
-// right one about the centre, of degree 2 in one span; from level 1 the derivatives of its
-// homogeneous control points along v.
+// The rational Bézier cross-section of a slice: the circular arc from the left contact to the
+// right one about the centre (u from 0 to 1), with an arc of a sixth of it continuing beyond each
+// contact (u from -1 to 0 and from 1 to 2), so that the surface crosses the supports' boundary
+// lines cleanly. Three rational quadratic spans joined at the contacts; from level 1 the
+// derivatives of the homogeneous control points along v.
 class ratBez_section {
 public:
+    static constexpr int max_ctrlpts = 7;
     int n_spans = 0;
     int degree = 2;
-    position ctrlpts[3];
-    double weights[3] = {1.0, 1.0, 1.0};
+    int n_ctrlpts() const { return n_spans > 0 ? degree * n_spans + 1 : 0; }
+    position ctrlpts[max_ctrlpts];
+    double weights[max_ctrlpts] = {1, 1, 1, 1, 1, 1, 1};
     int level = 0;
-    vector d_ctrlpts[3];   // d(w P)/dv
-    double d_weights[3] = {0.0, 0.0, 0.0};
+    vector d_ctrlpts[max_ctrlpts];  // d(w P)/dv
+    double d_weights[max_ctrlpts] = {0, 0, 0, 0, 0, 0, 0};
     double v = 0.0;
+    // The index of the control point at the left contact (u = 0); the right one is two on.
+    static constexpr int left_contact_index = 2;
 };
 
 // Fills the net of the surface through n sections at the parameters v (level 1 sections: a

@@ -61,10 +61,12 @@ bool cubic_bspline_srf(int n, ratBez_section* const* sections, const double* par
     weights = nullptr;
     uknots = vknots = nullptr;
     if (n < 2 || !increasing(n, params)) return false;
+    const int spans = sections[0] ? sections[0]->n_spans : 0;
     for (int i = 0; i < n; ++i)
-        if (!sections[i] || sections[i]->n_spans < 1 || sections[i]->level < 1 || sections[i]->degree != 2)
+        if (!sections[i] || sections[i]->n_spans != spans || spans < 1 || sections[i]->level < 1 ||
+            sections[i]->degree != 2)
             return false;
-    n_u = 3;
+    n_u = sections[0]->n_ctrlpts();
     n_v = 2 * n;
     ctrlpts = new position[n_u * n_v];
     weights = new double[n_u * n_v];
@@ -89,8 +91,11 @@ bool cubic_bspline_srf(int n, ratBez_section* const* sections, const double* par
             weights[row * n_v + j] = c[j].w;
         }
     }
-    n_uknots = 4;
-    uknots = new double[4]{0.0, 0.0, 1.0, 1.0};
+    // Spans of one parameter unit each, the contacts' span being [0, 1]; inner knots double.
+    n_uknots = 2 * spans + 2;
+    uknots = new double[n_uknots];
+    const double u0 = spans == 3 ? -1.0 : 0.0;
+    for (int i = 0; i <= spans; ++i) uknots[2 * i] = uknots[2 * i + 1] = u0 + i;
     const std::vector<double> k = hermite_knots(n, params);
     n_vknots = static_cast<int>(k.size());
     vknots = new double[k.size()];

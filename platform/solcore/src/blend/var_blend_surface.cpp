@@ -280,31 +280,42 @@ v_bl_contacts* var_blend_spl_sur::get_slice(double v, int level, const v_bl_cont
 
 namespace {
 
-// The arc of the slice as a rational quadratic: contacts at the ends, the meeting of the end
-// tangents in the middle with weight cos(half angle). False for a degenerate or half-circle arc.
+// The arc of the slice in three rational quadratic spans: each span's ends on the circle, its
+// middle point where the end tangents meet, with weight cos(half the span's angle). False for a
+// degenerate arc or one too wide for the spans.
 bool arc_section(const v_bl_contacts& s, ratBez_section& out) {
     const vector a = s.left_pt - s.centre, b = s.right_pt - s.centre;
     const double r = 0.5 * (a.len() + b.len());
+    out.n_spans = 3;
     if (r < resabs) {
         // A zero radius: the section collapses to the point.
         for (auto& p : out.ctrlpts) p = s.centre;
-        out.weights[0] = out.weights[1] = out.weights[2] = 1.0;
-        out.n_spans = 1;
+        for (auto& w : out.weights) w = 1.0;
         return true;
     }
-    const double cos_full = std::clamp((a % b) / (a.len() * b.len()), -1.0, 1.0);
-    const double half = 0.5 * std::acos(cos_full);
-    const double w = std::cos(half);
-    if (w < 1e-3) return false;
-    vector mid = a + b;
-    if (mid.len() < resabs) return false;
-    mid = mid / mid.len();
-    out.ctrlpts[0] = s.left_pt;
-    out.ctrlpts[2] = s.right_pt;
-    out.ctrlpts[1] = s.centre + mid * (r / w);
-    out.weights[0] = out.weights[2] = 1.0;
-    out.weights[1] = w;
-    out.n_spans = 1;
+    const vector e1 = a / a.len();
+    vector e2 = b - (b % e1) * e1;
+    if (e2.len() < resabs) return false;
+    e2 = e2 / e2.len();
+    const double theta = std::atan2(b % e2, b % e1);
+    if (!(theta > resnor)) return false;
+    const double ext = theta / 6.0;
+    const double ends[4] = {-ext, 0.0, theta, theta + ext};
+    auto on_circle = [&](double phi, double dist) { return s.centre + dist * (std::cos(phi) * e1 + std::sin(phi) * e2); };
+    for (int k = 0; k < 3; ++k) {
+        const double half = 0.5 * (ends[k + 1] - ends[k]);
+        const double w = std::cos(half);
+        if (w < 1e-3) return false;
+        out.ctrlpts[2 * k] = on_circle(ends[k], r);
+        out.weights[2 * k] = 1.0;
+        out.ctrlpts[2 * k + 1] = on_circle(ends[k] + half, r / w);
+        out.weights[2 * k + 1] = w;
+    }
+    out.ctrlpts[6] = on_circle(ends[3], r);
+    out.weights[6] = 1.0;
+    // The contacts themselves, not their images through the frame.
+    out.ctrlpts[2] = s.left_pt;
+    out.ctrlpts[4] = s.right_pt;
     return true;
 }
 
@@ -325,7 +336,7 @@ ratBez_section* var_blend_spl_sur::get_section(const v_bl_contacts* slice, int l
         !arc_section(hi, shi))
         return nullptr;
     const double k = 1.0 / (2.0 * h);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < sec->n_ctrlpts(); ++i) {
         const vector wl = (slo.ctrlpts[i] - position(0, 0, 0)) * slo.weights[i];
         const vector wh = (shi.ctrlpts[i] - position(0, 0, 0)) * shi.weights[i];
         sec->d_ctrlpts[i] = (wh - wl) * k;
@@ -337,11 +348,11 @@ ratBez_section* var_blend_spl_sur::get_section(const v_bl_contacts* slice, int l
 
 bs3_curve var_blend_spl_sur::make_cross_curve(const ratBez_section& section) {
     if (section.n_spans < 1) return nullptr;
+    const int first = section.n_spans == 3 ? ratBez_section::left_contact_index : 0;
+    const position* pts = section.ctrlpts + first;
+    if ((pts[0] - pts[2]).len() < resabs && (pts[0] - pts[1]).len() < resabs) return nullptr;
     const double knots[4] = {0.0, 0.0, 1.0, 1.0};
-    bool point = (section.ctrlpts[0] - section.ctrlpts[2]).len() < resabs &&
-                 (section.ctrlpts[0] - section.ctrlpts[1]).len() < resabs;
-    if (point) return nullptr;
-    return bs3_curve_from_ctrlpts(2, 1, 0, 0, 3, section.ctrlpts, section.weights, resabs, 4, knots, resnor);
+    return bs3_curve_from_ctrlpts(2, 1, 0, 0, 3, pts, section.weights + first, resabs, 4, knots, resnor);
 }
 
 // ---- the approximation -----------------------------------------------------------------------
@@ -386,7 +397,7 @@ bool var_blend_spl_sur::make_approximating_surface(double v0, double v1, int cou
     double *w = nullptr, *uk = nullptr, *vk = nullptr;
     if (!cubic_bspline_srf(count, raw.data(), params.data(), nu, nv, cp, w, nuk, uk, nvk, vk)) return false;
     int up = 0, vp = 0;
-    bs3_surface s = bs3_surface_from_ctrlpts(nu - 1, 1, 0, up, nu, 3, 1, 0, vp, nv, cp, w, resabs, nuk, uk, nvk, vk,
+    bs3_surface s = bs3_surface_from_ctrlpts(2, 1, 0, up, nu, 3, 1, 0, vp, nv, cp, w, resabs, nuk, uk, nvk, vk,
                                              resnor);
     delete[] cp;
     delete[] w;
