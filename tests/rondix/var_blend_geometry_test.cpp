@@ -18,11 +18,6 @@ protected:
     void TearDown() override { terminate_blending(); }
 };
 
-ATTRIB_VAR_BLEND* var_blend_of(ENTITY* e) {
-    ATTRIB_BLEND* a = find_blend(e);
-    return is_ATTRIB_VAR_BLEND(a) ? static_cast<ATTRIB_VAR_BLEND*>(a) : nullptr;
-}
-
 // The volume a round of radius r(x) = 1 + x / 10 takes off a 10-cube edge, sections normal to
 // the edge: (1 - pi / 4) times the integral of r squared.
 double var_round_volume() { return 1000.0 - (1.0 - M_PI / 4.0) * 70.0 / 3.0; }
