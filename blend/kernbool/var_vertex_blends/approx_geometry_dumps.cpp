@@ -11,11 +11,15 @@
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/intcurve.hxx"
+#include "solcore/options.hxx"
 #include "solcore/outcome.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+
+// Off by default; looked up by its full name "output_qel_vr_blend_geom".
+option_header output_qel_vr_blend_geom("output_qel#_vr_blend_geom", 0);
 
 namespace {
 
