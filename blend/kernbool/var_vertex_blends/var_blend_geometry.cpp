@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "crossor/extension.hxx"
+#include "rondix/var_blend_extension.hxx"
 #include "rondix/blend_geometry.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_round.hxx"
@@ -273,12 +274,19 @@ ffblend_geom* ATTRIB_VAR_BLEND::find_ffblend_geometry(int, int, segend* start, s
     blend_surf_->clear_cache();
     {
         std::unique_ptr<curve> extended(blend_surf_->def_curve()->make_copy());
-        extend_curve(*extended, interval(v_lo, v_hi));
+        extension_info info;
+        extend_curve(*extended, interval(v_lo, v_hi), 1, &info);
         blend_surf_->set_def_curve(extended.release());
     }
     if (approx_dumps_on())
         write_approx_geometry(blend_surf_->def_curve());
 
+    {
+        const interval whole = blend_surf_->def_curve()->param_range();
+        const interval over = whole.empty() ? interval(v_lo, v_hi) : (whole & interval(v_lo, v_hi));
+        extend_blend_support(*blend_surf_->left_support(), *blend_surf_, over, 1);
+        extend_blend_support(*blend_surf_->right_support(), *blend_surf_, over, 0);
+    }
     // Fresh slices at both ends: a failure is an error, never a list without its end.
     v_bl_contacts* lo = blend_surf_->eval_springs(v_lo, 1, nullptr);
     if (!lo) raise_vrbl(7);

@@ -406,6 +406,7 @@ public:
     spl_sur* copy() const override { return new srf_srf_v_bl_spl_sur(*this); }
     const char* type_name() const override { return "srfsrfvblsur"; }
     static int id();
+    int kind_id() const override { return id(); }
 };
 
 // The identifiers of the forms between a curve and a surface and between two curves: keys of
@@ -428,6 +429,9 @@ public:
     int_cur* copy() const override { return new spring_int_cur(*this); }
     const char* type_name() const override { return "springintcur"; }
     static int id();
+    int kind_id() const override { return id(); }
+    // The blend surface the spring lies on (surface 1) and its line on it (pcur1).
+    const surface* blend_surface() const { return surf1(); }
     int side() const { return side_; }
     void save_fields() const override;
     void restore_fields() override;
