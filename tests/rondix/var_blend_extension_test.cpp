@@ -121,3 +121,55 @@ TEST(VarBlendExtension, ASupportWithoutAFunctionIsRefused) {
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// Runs the body in a fresh scratch folder, back in the old folder afterwards.
+template <class Body>
+void in_scratch_folder(Body&& body) {
+    namespace fs = std::filesystem;
+    const fs::path old = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("apxgeom_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    body();
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
+TEST(ApproxGeometryDumps, NumberedFilesHoldTheGeometryAndBadInputWritesNothing) {
+    in_scratch_folder([] {
+        namespace fs = std::filesystem;
+        const int n = approx_geometry_file_counter();
+        // Not splines: reported, nothing written, the number kept.
+        plane p(position(0, 0, 0), unit_vector(0, 0, 1));
+        write_approx_geometry(static_cast<const surface*>(nullptr));
+        write_approx_geometry(&p);
+        EXPECT_EQ(approx_geometry_file_counter(), n);
+        fitted_edge f;
+        write_approx_geometry(f.surf.get());
+        const std::string first = "apxgeom" + std::to_string(n) + ".zbt";
+        ASSERT_TRUE(fs::exists(first));
+        EXPECT_EQ(approx_geometry_file_counter(), n + 1);
+        std::FILE* fp = std::fopen(first.c_str(), "r");
+        ENTITY_LIST back;
+        ASSERT_TRUE(api_restore_entity_list(fp, true, back).ok());
+        std::fclose(fp);
+        ASSERT_EQ(back.count(), 1);
+        EXPECT_TRUE(is_FACE(back[0]));
+        back[0]->lose();
+        // Mend: a file that cannot be opened is reported and nothing is written or counted.
+        const std::string blocked = "apxgeom" + std::to_string(n + 1) + ".zbt";
+        fs::create_directory(blocked);
+        intcurve c(bs3_curve_v_param_line(f.surf->sur(), 0.0));
+        write_approx_geometry(&c);
+        EXPECT_TRUE(fs::is_directory(blocked));
+        EXPECT_EQ(approx_geometry_file_counter(), n + 1);
+        flush_lost_entities();
+    });
+}
+
+}  // namespace
