@@ -83,3 +83,28 @@ TEST_F(var_blend_geometry, the_geometry_is_made_once_and_handed_out_with_a_use_e
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(var_blend_geometry, a_closed_edge_whose_radius_does_not_come_back_is_refused_and_the_body_kept) {
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_frustum(10, 5, 5, 5, body).ok());
+    ENTITY_LIST edges, top;
+    get_edges(body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->start() == e->end() && e->start_pos().z() > 1.0) top.add(e);
+    }
+    ASSERT_EQ(top.iteration_count(), 1);
+    ASSERT_TRUE(api_set_var_blends(top, 1.0, 2.0, 0.0, 0.0, nullptr, nullptr, nullptr).ok());
+    const body_counts before = count_body(body);
+    const double volume = body_volume(body);
+    outcome fixed = api_fix_blends(top);
+    EXPECT_STREQ(fixed.error_ident(), "VBL_BAD_SLICE");
+    EXPECT_TRUE(count_body(body) == before);
+    EXPECT_NEAR(body_volume(body), volume, 1e-9);
+    body->lose();
+    flush_lost_entities();
+}
+
+}  // namespace

@@ -258,6 +258,9 @@ ffblend_geom* ATTRIB_VAR_BLEND::find_ffblend_geometry(int, int, segend* start, s
     make_blend_surf();
     if (!blend_surf_) raise_vrbl(0);
     if (!calibrate_radius(start, end) || !extend_rad()) return nullptr;
+    // A blend all round a closed curve must come back to its own radius.
+    if (blend_surf_->periodic_v() && std::fabs(blend_surf_->end_radius(1) - blend_surf_->end_radius(0)) > resabs)
+        raise_vrbl(7);
     list_of_contacts& list = contacts();
     v_bl_contacts* first = get_extreme_slice(1, start);
     if (!first && !list.first_slice()) raise_vrbl(7);
