@@ -120,6 +120,12 @@ public:
     // the next v; 0 when the march is over. Raises error 6 for an empty march interval and
     // error 2 when a step falls below the minimum or the slice bound is reached.
     int march_step(v_bl_contacts* current, int initialising, double* v);
+    // The slice of this blend where its spring on `side` (1 left, 0 right) at this end crosses
+    // the neighbour's spring on other_side at its end: new, the caller's; for a variable-radius
+    // neighbour its slice too (through other_slice). Null when the edges continue each other
+    // tangentially, for other kinds of neighbour, or when the search does not converge.
+    v_bl_contacts* int_spring_crvs(int at_start, int side, ATTRIB_FFBLEND* other, int other_at_start,
+                                   int other_side, v_bl_contacts** other_slice);
     // The contact list, made on first use.
     list_of_contacts& contacts();
     // The radius parameter at one end and the slope a tangent neighbour asks for there.
@@ -154,6 +160,7 @@ private:
     virtual int set_for_blending();
     virtual var_radius* local_make_radius_object(int which);
     interval v_range_from_edge() const;
+    const CURVE* defining_curve_or_edge() const;
     void free_radius_functions();
     void follow_v_range();
     void set_surface_radius();

@@ -395,16 +395,25 @@ double ATTRIB_VAR_BLEND::setback_param(int at_start) const {
     return p;
 }
 
+// The defining curve, or the owner edge's curve while none is stored (as def_curve() takes it).
+const CURVE* ATTRIB_VAR_BLEND::defining_curve_or_edge() const {
+    if (def_curve_ != nullptr) return def_curve_;
+    EDGE* e = owner_edge(owner());
+    return e != nullptr ? e->geometry() : nullptr;
+}
+
 position ATTRIB_VAR_BLEND::def_crv_end_pos(int at_start) const {
     interval range = v_param_range();
-    if (def_curve_ == nullptr || !def_curve_->has_equation() || range.empty()) return position(0, 0, 0);
-    return def_curve_->equation().eval_position(at_start ? range.start_pt() : range.end_pt());
+    const CURVE* c = defining_curve_or_edge();
+    if (c == nullptr || !c->has_equation() || range.empty()) return position(0, 0, 0);
+    return c->equation().eval_position(at_start ? range.start_pt() : range.end_pt());
 }
 
 vector ATTRIB_VAR_BLEND::def_crv_end_tan(int at_start) const {
     interval range = v_param_range();
-    if (def_curve_ == nullptr || !def_curve_->has_equation() || range.empty()) return vector(0, 0, 0);
-    return def_curve_->equation().eval_deriv(at_start ? range.start_pt() : range.end_pt());
+    const CURVE* c = defining_curve_or_edge();
+    if (c == nullptr || !c->has_equation() || range.empty()) return vector(0, 0, 0);
+    return c->equation().eval_deriv(at_start ? range.start_pt() : range.end_pt());
 }
 
 // ---- model changes -------------------------------------------------------------------------
