@@ -204,3 +204,34 @@ TEST(VarBlendSlices, FarSlicesNeedTheCentreToFollowTheDefiningCurve) {
 }
 
 }  // namespace
+
+#include "solcore/sphere.hxx"
+
+namespace {
+
+// Regression: a step below the smallest one (a support curving hard under a fast spring) or a
+// step that is not a number ends the march with error 2 instead of stepping on for ever.
+TEST_F(var_blend_march, a_vanishing_or_undefined_step_is_refused_with_error_two) {
+    rounded_edge r;
+    ASSERT_NE(r.geom, nullptr);
+    list_of_contacts* list = r.att->contact_list();
+    sphere ball(position(0, 0, 0), 1.0);
+    v_bl_contacts fast(*list->beginning());
+    fast.left_svec = contact_svec(&ball, par_pos(0.0, 0.0));
+    fast.right_svec = contact_svec(&ball, par_pos(0.0, 0.0));
+    const position at = ball.eval_position(par_pos(0.0, 0.0));
+    const vector along = (at - position(0, 0, 0)) * vector(0, 0, 1);  // tangent to the ball there
+    for (double speed : {1e9, std::nan("")}) {
+        fast.left_tan = fast.right_tan = along * speed;
+        double v = 0.0;
+        EXPECT_EQ(raised([&] {
+                      r.att->march_step(list->beginning(), 1, &v);
+                      r.att->march_step(nullptr, 0, &v);  // the first step, at the start
+                      r.att->march_step(&fast, 0, &v);
+                  }),
+                  "VBL_MARCH_FAILED")
+            << speed;
+    }
+}
+
+}  // namespace

@@ -112,12 +112,15 @@ int ATTRIB_VAR_BLEND::march_step(v_bl_contacts* current, int initialising, doubl
     if (current && current->level > 0) {
         const double kl = std::fabs(current->left_svec.kn(current->left_tan));
         const double kr = std::fabs(current->right_svec.kn(current->right_tan));
+        if (!std::isfinite(kl) || !std::isfinite(kr)) raise_vrbl(2);
         if (kl <= resabs && kr <= resabs) {
             s = st.largest;
         } else {
             const bool right = kr >= kl;
             const double k = right ? kr : kl;
             const double t = (right ? current->right_tan : current->left_tan).len();
+            // A curvature or spring speed that is not a number gives no step at all.
+            if (!std::isfinite(k) || !std::isfinite(t)) raise_vrbl(2);
             s = t > resmch ? std::min(st.largest, 6.0 * 2.0 * std::sqrt(2.0 * st.fitol / k) / t) : st.largest;
         }
     }
