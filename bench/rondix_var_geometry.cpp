@@ -62,26 +62,24 @@ void BM_get_slice_plane_plane(benchmark::State& state) {
 }
 BENCHMARK(BM_get_slice_plane_plane);
 
-void BM_get_slice_plane_cylinder(benchmark::State& state) {
-    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+// A concave round of radius 0.5 to 1 round a boss of radius 2 standing on the floor.
+void boss_round_bench(benchmark::State& state, const surface& floor, bool boss_first) {
     cone boss(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0);
     ellipse circle(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
     auto* rad = new var_rad_two_ends(0.5, 1.0);
     rad->calibrate(0, 2 * std::numbers::pi);
-    srf_srf_v_bl_spl_sur s(floor, boss, 0, circle, interval(0, 2 * std::numbers::pi), rad);
+    const surface& left = boss_first ? static_cast<const surface&>(boss) : floor;
+    const surface& right = boss_first ? floor : static_cast<const surface&>(boss);
+    srf_srf_v_bl_spl_sur s(left, right, 0, circle, interval(0, 2 * std::numbers::pi), rad);
     slice_bench(state, s, 0, 2 * std::numbers::pi);
+}
+
+void BM_get_slice_plane_cylinder(benchmark::State& state) {
+    boss_round_bench(state, plane(position(0, 0, 0), unit_vector(0, 0, 1)), false);
 }
 BENCHMARK(BM_get_slice_plane_cylinder);
 
-void BM_get_slice_cylinder_spline(benchmark::State& state) {
-    spline floor = bumped_floor();
-    cone boss(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0);
-    ellipse circle(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
-    auto* rad = new var_rad_two_ends(0.5, 1.0);
-    rad->calibrate(0, 2 * std::numbers::pi);
-    srf_srf_v_bl_spl_sur s(boss, floor, 0, circle, interval(0, 2 * std::numbers::pi), rad);
-    slice_bench(state, s, 0, 2 * std::numbers::pi);
-}
+void BM_get_slice_cylinder_spline(benchmark::State& state) { boss_round_bench(state, bumped_floor(), true); }
 BENCHMARK(BM_get_slice_cylinder_spline);
 
 // The whole geometry of a radius 1 to 2 blend on the body's edge picked by `pick`.
