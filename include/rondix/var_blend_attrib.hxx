@@ -11,6 +11,7 @@ class CURVE;
 class EDGE;
 class VERTEX;
 class bs2_curve_def;
+class bs3_curve_def;
 class var_radius;
 // The kernel's variable-radius blend surface and its marched slices (solcore/var_blend_surface.hxx).
 class var_blend_spl_sur;
@@ -157,6 +158,7 @@ public:
 
 private:
     ffblend_geom* construct_geom();
+    bs3_curve_def* neighbour_piece(int at_start, const position& joint);
     virtual int set_for_blending();
     virtual var_radius* local_make_radius_object(int which);
     interval v_range_from_edge() const;

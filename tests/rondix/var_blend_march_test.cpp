@@ -235,3 +235,40 @@ TEST_F(var_blend_march, a_vanishing_or_undefined_step_is_refused_with_error_two)
 }
 
 }  // namespace
+
+namespace {
+
+// Regression: the tangent neighbours' curves join in front of and behind the blend's own, each
+// running the blend's way, and the blend's own part keeps its v.
+TEST_F(var_blend_march, the_defining_curve_takes_on_its_tangent_neighbours_and_keeps_its_v) {
+    three_tangent_pieces t;
+    ENTITY_LIST middle, before, after;
+    middle.add(t.middle);
+    before.add(t.first);
+    after.add(t.last);
+    // Rounds that continue the blend: each of the radius the blend has at its end.
+    ASSERT_TRUE(api_set_var_blends(middle, 1.0, 2.0, 0.0, 0.0, nullptr, nullptr, nullptr).ok());
+    ASSERT_TRUE(api_set_const_rounds(before, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_const_rounds(after, 2.0, 0, 0, 0, 0, 1, 1).ok());
+    ATTRIB_VAR_BLEND* a = var_blend_of(t.middle);
+    ASSERT_NE(a, nullptr);
+    const interval v = a->base_v_range();
+    ASSERT_TRUE(api_frame("extend", [&] {
+                    a->make_blend_surf();
+                    EXPECT_EQ(a->extend_def_crv(), 1);
+                }).ok());
+    const curve* d = a->blend_splsur()->def_curve();
+    ASSERT_NE(d, nullptr);
+    const interval r = d->param_range();
+    const double first_len = (t.first->end_pos() - t.first->start_pos()).len();
+    const double last_len = (t.last->end_pos() - t.last->start_pos()).len();
+    EXPECT_NEAR(r.start_pt(), v.start_pt() - first_len, 1e-6);
+    EXPECT_NEAR(r.end_pt(), v.end_pt() + last_len, 1e-6);
+    // The blend's own ends stay where they were in v; the neighbours' far ends come last.
+    EXPECT_LT((d->eval_position(v.start_pt()) - t.middle->start_pos()).len(), 1e-6);
+    EXPECT_LT((d->eval_position(v.end_pt()) - t.middle->end_pos()).len(), 1e-6);
+    EXPECT_LT((d->eval_position(r.start_pt()) - t.first->start_pos()).len(), 1e-6);
+    EXPECT_LT((d->eval_position(r.end_pt()) - t.last->end_pos()).len(), 1e-6);
+}
+
+}  // namespace

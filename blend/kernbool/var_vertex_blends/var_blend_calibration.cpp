@@ -2,6 +2,7 @@
 // sequence's ends, the cubic radius that continues a tangent neighbour's slope, and the
 // extension of the defining curve and radius over tangent neighbours. Mended behaviours:
 // docs/blending.md, "Variable-radius blend geometry".
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/intcurve.hxx"
+#include "solcore/spline_convert.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/var_blend_surface.hxx"
@@ -154,10 +156,74 @@ int ATTRIB_VAR_BLEND::calibrate_radius(segend* start, segend* end) {
     return 1;
 }
 
-// The defining curve is used as it stands: the surface's slices run on its equation beyond the
-// edge, which the kernel's curves continue.
+// A B-spline of the tangent neighbour's curve at one end of the sequence, running the way
+// this blend's defining curve runs: its end (at the start) or its start (at the end) is the
+// one nearer to the blend's end point. Null when there is no such neighbour.
+bs3_curve ATTRIB_VAR_BLEND::neighbour_piece(int at_start, const position& joint) {
+    EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr;
+    EDGE* side = (at_start != 0) == (edge_sense_ == 0) ? edge_seq_start() : edge_seq_end();
+    if (!e || side != e) return nullptr;
+    int n_at_start = 0;
+    ATTRIB_FFBLEND* n = find_next_smooth_blend(at_start, &n_at_start);
+    const curve* c = nullptr;
+    interval r;
+    if (is_ATTRIB_VAR_BLEND(n)) {
+        auto* nv = static_cast<ATTRIB_VAR_BLEND*>(n);
+        CURVE* dc = nv->def_curve();
+        if (!dc || !dc->has_equation()) return nullptr;
+        c = &dc->equation();
+        r = nv->base_v_range();
+        if (nv->edge_sense()) r = -r;
+    } else if (is_ATTRIB_CONST_ROUND(n) && is_EDGE(n->owner())) {
+        EDGE* ne = static_cast<EDGE*>(n->owner());
+        if (!ne->geometry()) return nullptr;
+        c = &ne->geometry()->equation();
+        const double t0 = c->param(ne->start_pos()), t1 = c->param(ne->end_pos());
+        r = interval(std::min(t0, t1), std::max(t0, t1));
+    }
+    if (!c || !r.finite() || r.length() < resnor) return nullptr;
+    bs3_curve piece = bs3_curve_make_cur(*c, r.start_pt(), r.end_pt(), resfit);
+    if (!piece) return nullptr;
+    // Oriented so that it runs into (at the start) or out of (at the end) the blend's curve.
+    const interval pr = bs3_curve_range(piece);
+    const position first = bs3_curve_position(pr.start_pt(), piece), last = bs3_curve_position(pr.end_pt(), piece);
+    const bool toward = (joint - last).len() <= (joint - first).len();
+    if (toward != (at_start != 0)) bs3_curve_reverse(piece);
+    return piece;
+}
+
+// Mended: each neighbour's piece is oriented along the blend, the start piece is joined in
+// front of the blend's own curve and the end piece behind it, and the blend's own part keeps
+// its parameter v.
 int ATTRIB_VAR_BLEND::extend_def_crv() {
     backup();
+    if (!is_EDGE(owner()) || !blend_surf_ || !blend_surf_->def_curve()) return 1;
+    const curve& d = *blend_surf_->def_curve();
+    const interval V = base_v_range();
+    if (!V.finite()) return 1;
+    bs3_curve before = neighbour_piece(1, d.eval_position(V.start_pt()));
+    bs3_curve after = neighbour_piece(0, d.eval_position(V.end_pt()));
+    if (!before && !after) return 1;
+    bs3_curve b = bs3_curve_make_cur(d, V.start_pt(), V.end_pt(), resfit);
+    if (b && before) {
+        const interval pr = bs3_curve_range(before);
+        bs3_curve_reparam(V.start_pt() - pr.length(), V.start_pt(), before);
+        if (bs3_curve joined = bs3_curve_connect(before, b, resfit)) {
+            bs3_curve_delete(b);
+            b = joined;
+        }
+    }
+    if (b && after) {
+        const interval pr = bs3_curve_range(after);
+        bs3_curve_reparam(V.end_pt(), V.end_pt() + pr.length(), after);
+        if (bs3_curve joined = bs3_curve_connect(b, after, resfit)) {
+            bs3_curve_delete(b);
+            b = joined;
+        }
+    }
+    bs3_curve_delete(before);
+    bs3_curve_delete(after);
+    if (b) blend_surf_->set_def_curve(new intcurve(new exact_int_cur(b)));
     return 1;
 }
 
