@@ -115,6 +115,8 @@ public:
     // the v range's end (new, the caller's), or null.
     v_bl_contacts* get_extreme_slice(int at_start, segend* s);
     v_bl_contacts* get_end_slice(int at_start, segend* s) { return get_extreme_slice(at_start, s); }
+    // The slice where the blend ends at a vertex blend (new, the caller's), or null.
+    v_bl_contacts* get_vert_blend_slice(int at_start);
     int march(double tolerance);
     interval march_range() const;
     // One step of the march: initialising (1) sets v to the march's start, stepping (0) gives

@@ -141,3 +141,36 @@ TEST(VarBlendSpringSteps, ClosestPointsOfTwoLinesAndTheSecant) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(var_blend_springs, a_blend_ending_at_a_vertex_blend_ends_where_the_springs_cross) {
+    corner_edges c;
+    set_var(c.a, 1.0, 2.0);
+    set_var(c.b, 1.5, 2.5);
+    VERTEX* v = (c.a->start_pos() - corner).len() < 1e-9 ? c.a->start() : c.a->end();
+    ASSERT_TRUE(api_set_vblend(v, 1.0, -1.0, slope_continuous, bl_v_unset).ok());
+    ATTRIB_VAR_BLEND* a = var_blend_of(c.a);
+    ATTRIB_VAR_BLEND* b = var_blend_of(c.b);
+    const int sa = corner_edges::corner_at_start(c.a), sb = corner_edges::corner_at_start(c.b);
+    v_bl_contacts* at_vertex = nullptr;
+    v_bl_contacts* crossing = nullptr;
+    v_bl_contacts* theirs = nullptr;
+    ASSERT_TRUE(api_frame("vertex", [&] {
+                    at_vertex = a->get_vert_blend_slice(sa);
+                    crossing = a->int_spring_crvs(sa, corner_edges::top_side(a), b, sb, corner_edges::top_side(b),
+                                                  &theirs);
+                }).ok());
+    ASSERT_NE(at_vertex, nullptr);
+    ASSERT_NE(crossing, nullptr);
+    // Only the top face has a blended neighbour round the corner: its crossing is the end.
+    EXPECT_NEAR(at_vertex->v, crossing->v, 1e-9);
+    // The neighbour was handed its own end slice.
+    ASSERT_NE(b->contact_list(), nullptr);
+    EXPECT_NE(sb ? b->contact_list()->first_slice() : b->contact_list()->last_slice(), nullptr);
+    delete at_vertex;
+    delete crossing;
+    delete theirs;
+}
+
+}  // namespace

@@ -84,7 +84,15 @@ int ATTRIB_VAR_BLEND::find_end_rad_param(int at_start, segend* s, double* param,
         *param = marked->v;
         return 1;
     }
-    // A constant round, an unblended vertex or a bi-blend end: the end of the v range.
+    // A vertex blend that is not a bi-blend: its slice. A constant round, an unblended vertex,
+    // a bi-blend end or a vertex blend without a slice: the end of the v range.
+    if (!is_ATTRIB_CONST_ROUND(n) && vtx_is_blended(at_start) && !is_bi_blend(at_start)) {
+        if (v_bl_contacts* slice = get_vert_blend_slice(at_start)) {
+            add_end_slice(slice, at_start);
+            *param = slice->v;
+            return 1;
+        }
+    }
     *param = end_v;
     return 1;
 }

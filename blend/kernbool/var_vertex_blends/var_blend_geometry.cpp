@@ -185,6 +185,50 @@ v_bl_contacts* ATTRIB_VAR_BLEND::get_extreme_slice(int at_start, segend* s) {
     return r;
 }
 
+// Where the blend ends at a vertex blend: the inner one of its springs' crossings with the
+// neighbouring blends round the vertex, or the slice at the setback when that lies further in.
+// Mended: a neighbour whose side is unknown (it shares no face with this blend) is skipped.
+v_bl_contacts* ATTRIB_VAR_BLEND::get_vert_blend_slice(int at_start) {
+    if (!vtx_is_blended(at_start) || is_bi_blend(at_start)) return nullptr;
+    make_blend_surf();
+    if (!blend_surf_) return nullptr;
+    const int level = (radius_form() == two_ends && !calibrated_) ? 0 : 1;
+    v_bl_contacts* best = nullptr;
+    for (int side : {1, 0}) {
+        int nb_at_start = -1, nb_side = -1;
+        ATTRIB_FFBLEND* n = find_next_blend(at_start, side, &nb_at_start, &nb_side);
+        if (!n || n == this || nb_side < 0 || nb_at_start < 0) continue;
+        v_bl_contacts* theirs = nullptr;
+        v_bl_contacts* c = int_spring_crvs(at_start, side, n, nb_at_start, nb_side, &theirs);
+        if (theirs) {
+            if (is_ATTRIB_VAR_BLEND(n)) static_cast<ATTRIB_VAR_BLEND*>(n)->add_end_slice(theirs, nb_at_start);
+            else delete theirs;
+        }
+        if (!c) continue;
+        if (level > 0) blend_surf_->slice_derivs(level, c);
+        // The inner candidate wins: the greater v at the start, the smaller at the end; a tie
+        // keeps the right side's (met second).
+        const bool inner = !best || (at_start ? c->v >= best->v : c->v <= best->v);
+        if (inner) {
+            delete best;
+            best = c;
+        } else {
+            delete c;
+        }
+    }
+    const double t = setback_param(at_start);
+    if (best) {
+        const bool further_in = at_start ? t > best->v : t < best->v;
+        if (further_in) {
+            v_bl_contacts* at_setback = blend_surf_->eval_springs(t, level, best);
+            delete best;
+            best = at_setback;
+        }
+        return best;
+    }
+    return blend_surf_->eval_springs(t, level, nullptr);
+}
+
 // ---- far slices --------------------------------------------------------------------------
 
 int far_slice_ok(const v_bl_contacts* far, const v_bl_contacts* near) {
