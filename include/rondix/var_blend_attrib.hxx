@@ -221,6 +221,12 @@ bs2_curve_def* make_cubic_radius_function(double r0, double r1, const double* s0
 v_bl_contacts* slice_at_segend(segend* s, int level, int at_start, var_blend_spl_sur* surf, double* v_guess,
                                v_bl_contacts* hint, int edge_sense = 0);
 double v_param_at_segend(segend* s, int at_start, var_blend_spl_sur* surf, double* v_guess, int edge_sense = 0);
+// The slice stepped past the capping surface: from the slice's centre along its defining
+// curve's tangent to the cap (or to the cap's tangent plane at its point nearest `near` when the
+// line misses it), on by twice the slice's width and `extra` (backwards when `reverse`); if that
+// cannot be evaluated, twelve tries back towards the slice, the last at its own v. New, or null.
+v_bl_contacts* eval_springs_cap(var_blend_spl_sur* surf, const surface& cap, const position& near, int reverse,
+                                double extra, int level, v_bl_contacts* slice, int = 0, int = 0);
 int is_extreme_slice(const v_bl_contacts* slice);
 int is_sound_slice(const v_bl_contacts* slice);
 // The slices just beyond the ends of the blend's contact list (a chain, the one above the end

@@ -173,3 +173,27 @@ TEST(ApproxGeometryDumps, NumberedFilesHoldTheGeometryAndBadInputWritesNothing) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VarBlendCap, ASliceSteppedPastACapClearsItByTwiceItsWidth) {
+    fitted_edge f;
+    std::unique_ptr<v_bl_contacts> s(f.def().eval_springs(0.0, 1, nullptr));
+    ASSERT_NE(s, nullptr);
+    // A cap across the edge at y = 1: the centre meets it one unit on, square to the tangent.
+    plane cap(position(0, 1, 0), unit_vector(0, 1, 0));
+    const double w = (s->left_pt - s->right_pt).len();
+    std::unique_ptr<v_bl_contacts> past(eval_springs_cap(&f.def(), cap, position(0, 1, 0), 0, 0.0, 1, s.get()));
+    ASSERT_NE(past, nullptr);
+    EXPECT_NEAR(past->v, 1.0 + 2 * w, 1e-9);
+    std::unique_ptr<v_bl_contacts> back(eval_springs_cap(&f.def(), cap, position(0, 1, 0), 1, 0.5, 1, s.get()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->v, 1.0 - 2 * w - 0.5, 1e-9);
+    // Mended: a slice without a defining-curve tangent gives nothing.
+    v_bl_contacts still(*s);
+    still.def_tan = vector(0, 0, 0);
+    EXPECT_EQ(eval_springs_cap(&f.def(), cap, position(0, 1, 0), 0, 0.0, 1, &still), nullptr);
+    EXPECT_EQ(eval_springs_cap(&f.def(), cap, position(0, 1, 0), 0, 0.0, 1, nullptr), nullptr);
+}
+
+}  // namespace

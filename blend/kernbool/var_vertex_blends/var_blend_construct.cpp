@@ -19,17 +19,12 @@
 
 namespace {
 
-// Keeps consecutive support parameters on one branch of a periodic support.
+// Keeps consecutive support parameters on one branch of a periodic support. Mended: the shift
+// is made in one step of whole periods, never a period at a time.
 void align_periodic_param(par_pos& p, const par_pos& q, const surface& s) {
     const double tu = s.param_period_u(), tv = s.param_period_v();
-    if (tu > 0.0) {
-        while (std::fabs(p.u + tu - q.u) < std::fabs(p.u - q.u)) p.u += tu;
-        while (std::fabs(p.u - tu - q.u) < std::fabs(p.u - q.u)) p.u -= tu;
-    }
-    if (tv > 0.0) {
-        while (std::fabs(p.v + tv - q.v) < std::fabs(p.v - q.v)) p.v += tv;
-        while (std::fabs(p.v - tv - q.v) < std::fabs(p.v - q.v)) p.v -= tv;
-    }
+    if (tu > 0.0 && std::isfinite(p.u - q.u)) p.u -= tu * std::round((p.u - q.u) / tu);
+    if (tv > 0.0 && std::isfinite(p.v - q.v)) p.v -= tv * std::round((p.v - q.v) / tv);
 }
 
 vector par_vec_to_vector(const par_vec& d) { return vector(d.du, d.dv, 0.0); }
