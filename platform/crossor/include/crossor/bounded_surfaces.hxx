@@ -43,6 +43,10 @@ public:
     // The parameter rates of a point moving on the surface with velocity dp and acceleration
     // ddp: (u', v') and (u'', v'').
     void directions(const vector& dp, const vector& ddp, par_vec& rate, par_vec& rate2) const;
+    // The normal curvature of the surface along the tangent t (0 for a zero t or unknown
+    // parameters) and the parameter-space direction (du, dv) of t's tangent part.
+    double kn(const vector& t) const;
+    par_vec direction(const vector& t) const;
     bool known() const { return known_; }
     const par_pos& uv() const { return uv_; }
     const par_pos& base_uv() const { return uv_; }

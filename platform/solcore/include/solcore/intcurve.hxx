@@ -25,6 +25,8 @@ public:
 
     virtual int_cur* copy() const = 0;
     virtual const char* type_name() const = 0;
+    // The kind's identifier in the registries keyed by kind (0 for kinds no registry knows).
+    virtual int kind_id() const { return 0; }
     // The true curve at t (in the kind's own parameter); by default the spline itself.
     virtual void eval(double t, position& pos, vector* first, vector* second) const;
     // Moves everything the kind holds.
