@@ -1,0 +1,92 @@
+// Mitres: two equal rounds meeting at a block corner whose third edge is unblended are cut
+// along the mitre plane and joined; the mitre surface of simple pairs of curves; the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../support/mass_checks.hxx"
+#include "blend_test_support.hxx"
+#include "solcore/topology.hxx"
+
+#include <vector>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// A 10 x 10 x 10 block with its corner at the origin.
+struct corner_block : owned_body {
+    corner_block() {
+        EXPECT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+        EXPECT_TRUE(api_transform_entity(body, translate_transf(vector(5, 5, 5))).ok());
+    }
+    // The edge from the origin along the axis direction.
+    EDGE* edge_along(const vector& dir) const {
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            position a = e->start_pos(), b = e->end_pos();
+            const position o(0, 0, 0);
+            if ((a - o).len() > 1e-9) std::swap(a, b);
+            if ((a - o).len() < 1e-9 && ((b - a) - 10.0 * dir).len() < 1e-9) return e;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+class mitres : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
+    void TearDown() override { terminate_blending(); }
+};
+
+TEST_F(mitres, two_rounds_at_a_block_corner_are_mitred) {
+    corner_block block;
+    ENTITY_LIST two;
+    two.add(block.edge_along(vector(1, 0, 0)));
+    two.add(block.edge_along(vector(0, 1, 0)));
+    ASSERT_EQ(two.iteration_count(), 2);
+    outcome got = api_blend_edges(two, 1.0);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    body_counts counts = count_body(block.body);
+    EXPECT_EQ(counts.faces, 8);
+    EXPECT_EQ(counts.edges, 17);
+    EXPECT_EQ(counts.vertices, 11);
+    EXPECT_NEAR(body_volume(block.body), 1000 - 20 * (1 - pi / 4) + (5.0 / 3.0 - pi / 2), 1e-4);
+    ENTITY_LIST faces;
+    get_faces(block.body, faces);
+    std::vector<FACE*> cylinders;
+    int planes = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        int type = f->geometry()->equation().type();
+        if (type == plane_type) ++planes;
+        if (type == cone_type) cylinders.push_back(f);
+    }
+    EXPECT_EQ(planes, 6);
+    ASSERT_EQ(cylinders.size(), 2u);
+    // The two rounds meet along one edge in the mitre plane x = y, from (1, 1, 0) to (0, 0, 1).
+    std::vector<EDGE*> shared;
+    ENTITY_LIST edges;
+    get_edges(block.body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        COEDGE* c = e->coedge();
+        FACE* a = c->loop()->face();
+        FACE* b = c->partner()->loop()->face();
+        if ((a == cylinders[0] && b == cylinders[1]) || (a == cylinders[1] && b == cylinders[0])) shared.push_back(e);
+    }
+    ASSERT_EQ(shared.size(), 1u);
+    EDGE* mitre = shared[0];
+    position ends[2] = {mitre->start_pos(), mitre->end_pos()};
+    if (ends[0].z() > ends[1].z()) std::swap(ends[0], ends[1]);
+    EXPECT_LT((ends[0] - position(1, 1, 0)).len(), 1e-9);
+    EXPECT_LT((ends[1] - position(0, 0, 1)).len(), 1e-9);
+    position mid = mitre->mid_pos();
+    EXPECT_NEAR(mid.x(), mid.y(), 1e-9);
+    EXPECT_GT(mid.z(), 1e-3);
+}
+
