@@ -6,6 +6,7 @@
 
 #include "../support/mass_checks.hxx"
 #include "blend_test_support.hxx"
+#include "setrix.hxx"
 #include "solcore/topology.hxx"
 
 #include <vector>
@@ -90,3 +91,42 @@ TEST_F(mitres, two_rounds_at_a_block_corner_are_mitred) {
     EXPECT_GT(mid.z(), 1e-3);
 }
 
+
+// An L-shaped block (20 x 10 x 10 with a 10 x 10 x 10 block on its half x < 10): the concave
+// edge x = 10, z = 10 and the convex edge y = 0, z = 10, x in [10, 20] meet at (10, 0, 10) with
+// the unblended edge along z. The mixed pair cannot be mitred and nothing changes.
+TEST_F(mitres, a_concave_and_a_convex_round_are_refused_and_change_nothing) {
+    owned_body base;
+    BODY* upper = nullptr;
+    ASSERT_TRUE(api_make_cuboid(20, 10, 10, base.body).ok());
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, upper).ok());
+    ASSERT_TRUE(api_transform_entity(base.body, translate_transf(vector(10, 5, 5))).ok());
+    ASSERT_TRUE(api_transform_entity(upper, translate_transf(vector(5, 5, 15))).ok());
+    ASSERT_TRUE(api_unite(upper, base.body).ok());
+    EDGE* concave = nullptr;
+    EDGE* convex = nullptr;
+    ENTITY_LIST edges;
+    get_edges(base.body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        position a = e->start_pos(), b = e->end_pos();
+        auto at = [](const position& p, double x, double z) { return std::fabs(p.x() - x) < 1e-9 && std::fabs(p.z() - z) < 1e-9; };
+        if (at(a, 10, 10) && at(b, 10, 10)) concave = e;
+        if (std::fabs(a.y()) < 1e-9 && std::fabs(b.y()) < 1e-9 && std::fabs(a.z() - 10) < 1e-9 &&
+            std::fabs(b.z() - 10) < 1e-9 && std::min(a.x(), b.x()) > 10 - 1e-9)
+            convex = e;
+    }
+    ASSERT_NE(concave, nullptr);
+    ASSERT_NE(convex, nullptr);
+    const body_counts before = count_body(base.body);
+    ASSERT_NEAR(body_volume(base.body), 3000, 1e-6);
+    ENTITY_LIST two;
+    two.add(concave);
+    two.add(convex);
+    outcome got = api_blend_edges(two, 1.0);
+    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NO_MITRE_MIXED");
+    EXPECT_TRUE(count_body(base.body) == before);
+    EXPECT_NEAR(body_volume(base.body), 3000, 1e-6);
+    EXPECT_EQ(find_blend(concave), nullptr);
+    EXPECT_EQ(find_blend(convex), nullptr);
+}
