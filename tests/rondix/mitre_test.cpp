@@ -7,6 +7,17 @@
 #include "../support/mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "setrix.hxx"
+#include "rondix/const_chamfer.hxx"
+#include "rondix/const_round.hxx"
+#include "rondix/mitre_sheets.hxx"
+#include "rondix/mitre_surfaces.hxx"
+#include "rondix/mitres.hxx"
+#include "rondix/segment_records.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
+
+#include <memory>
 #include "solcore/topology.hxx"
 
 #include <vector>
@@ -129,4 +140,105 @@ TEST_F(mitres, a_concave_and_a_convex_round_are_refused_and_change_nothing) {
     EXPECT_NEAR(body_volume(base.body), 3000, 1e-6);
     EXPECT_EQ(find_blend(concave), nullptr);
     EXPECT_EQ(find_blend(convex), nullptr);
+}
+
+namespace {
+
+// The coedge of e that runs into v (arriving) or out of it.
+COEDGE* coedge_at(EDGE* e, bool arriving) {
+    COEDGE* c = e->coedge();
+    VERTEX* v = arriving ? c->end() : c->start();
+    bool at_origin = (v->geometry()->coords() - position(0, 0, 0)).len() < 1e-9;
+    return at_origin ? c : c->partner();
+}
+
+}  // namespace
+
+// The mitre surface of two blends at the block corner: a plane through the corner whose
+// normal is along the sum of the arriving and the leaving edge directions, and none for
+// blends that differ.
+TEST_F(mitres, mitre_surface_of_pairs_of_blends) {
+    struct pair_case {
+        const char* what;
+        double first_radius;
+        double second_radius;
+        bool chamfer_second;
+        bool plane;
+    } cases[] = {
+        {"equal rounds", 1.0, 1.0, false, true},
+        {"unequal rounds", 1.0, 1.5, false, false},
+        {"round and chamfer", 1.0, 1.0, true, false},
+    };
+    for (const pair_case& k : cases) {
+        corner_block block;
+        EDGE* x = block.edge_along(vector(1, 0, 0));
+        EDGE* y = block.edge_along(vector(0, 1, 0));
+        std::unique_ptr<surface> got;
+        outcome o = api_frame("mitre", [&] {
+            set_const_round(x, k.first_radius);
+            if (k.chamfer_second)
+                set_const_chamfer(y, k.second_radius, k.second_radius);
+            else
+                set_const_round(y, k.second_radius);
+            got.reset(find_bl_mitre_surface(coedge_at(x, true), coedge_at(y, false)));
+        });
+        ASSERT_TRUE(o.ok()) << k.what << ": " << o.error_ident();
+        ASSERT_EQ(got != nullptr, k.plane) << k.what;
+        if (!k.plane) continue;
+        ASSERT_EQ(got->type(), plane_type) << k.what;
+        auto* p = static_cast<plane*>(got.get());
+        EXPECT_LT((p->root_point() - position(0, 0, 0)).len(), 1e-9) << k.what;
+        // Arriving along x means travelling -x; leaving along y: the sum is (-1, 1, 0).
+        EXPECT_LT((p->normal() - normalise(vector(-1, 1, 0))).len(), 1e-9) << k.what;
+    }
+}
+
+// A circle is an ellipse of radius ratio exactly 1: a nearly round ellipse meeting a straight
+// gives no medial curve, the circle does.
+TEST_F(mitres, medial_curve_needs_an_exact_circle) {
+    straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    for (double ratio : {1.0, 0.9999999}) {
+        // A circle of radius 5 in the plane z = 0 through the origin, leaving it along y.
+        ellipse arc(position(5, 0, 0), unit_vector(0, 0, 1), vector(-5, 0, 0), ratio);
+        std::unique_ptr<curve> medial(find_medial_curve(&line, &arc, position(0, 0, 0), unit_vector(0, 0, 1), 0.0, 0.0,
+                                                        interval(-1, 1)));
+        EXPECT_EQ(medial != nullptr, ratio == 1.0) << ratio;
+    }
+    // Two straights meeting in a cusp have no medial line.
+    straight back(position(0, 0, 0), unit_vector(-1, 0, 0));
+    std::unique_ptr<curve> cusp(find_medial_curve(&line, &back, position(0, 0, 0), unit_vector(0, 0, 1), 0.0, 0.0,
+                                                  interval(-1, 1)));
+    EXPECT_EQ(cusp, nullptr);
+}
+
+// A sheet end whose two corners are one sheet vertex is pointed: nothing to mitre.
+TEST_F(mitres, a_pointed_end_needs_nothing) {
+    corner_block block;
+    segend pointed, other;
+    COEDGE* shared = block.edge_along(vector(1, 0, 0))->coedge();
+    pointed.left_intercept.sheet_vtx = shared;
+    pointed.right_intercept.sheet_vtx = shared;
+    EXPECT_EQ(mitre_sheet_end(&pointed, &other), 1);
+    EXPECT_EQ(pointed.cross_sh_coed, nullptr);
+}
+
+// Three blended edges at the vertex, all with sheet faces, are more than a mitre can join.
+TEST_F(mitres, a_third_evaluated_edge_is_too_complex) {
+    corner_block block;
+    FACE* some_face = block.edge_along(vector(1, 0, 0))->coedge()->loop()->face();
+    ENTITY_LIST list, deletions;
+    std::string got = raised([&] {
+        for (const vector& d : {vector(1, 0, 0), vector(0, 1, 0), vector(0, 0, 1)}) {
+            EDGE* e = block.edge_along(d);
+            set_const_round(e, 1.0);
+            ATTRIB_BLEND* b = find_blend(e);
+            b->set_sheet_face(some_face);
+            list.add(b);
+        }
+        VERTEX* corner = block.edge_along(vector(1, 0, 0))->coedge()->start();
+        if ((corner->geometry()->coords() - position(0, 0, 0)).len() > 1e-9)
+            corner = block.edge_along(vector(1, 0, 0))->coedge()->end();
+        form_mitre(corner, list, deletions);
+    });
+    EXPECT_EQ(got, "BL_MITRE_TOO_CMPLX");
 }
