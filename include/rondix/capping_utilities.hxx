@@ -35,6 +35,9 @@ int cap_compare_angles(double cos1, double sin1, double cos2, double sin2, doubl
 // Whether the crossing lies on an open boundary of its body: inside an edge without partner,
 // or at a vertex round which a coedge has none. 0 for null.
 int cap_ff_int_on_open_boundary(const face_face_int* record);
+// Whether a walk round start's start vertex (to the partner of the previous coedge, once
+// round) meets a coedge without partner.
+int cap_vertex_fan_open(COEDGE* start);
 // The face named by c's capping information, else c's own face.
 FACE* cap_get_face(COEDGE* c);
 // c's partner when dir is 1 for a forward c (0 for a reversed one), otherwise the coedge of

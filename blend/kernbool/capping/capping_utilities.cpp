@@ -76,7 +76,10 @@ int cap_ff_int_on_open_boundary(const face_face_int* r) {
     if (r == nullptr) return 0;
     if (r->coedge1 == r->coedge2 && r->edge_param == r->edge_param2)
         return r->coedge1 != nullptr && r->coedge1->partner() == nullptr ? 1 : 0;
-    COEDGE* start = r->coedge2;
+    return cap_vertex_fan_open(r->coedge2);
+}
+
+int cap_vertex_fan_open(COEDGE* start) {
     if (start == nullptr) return 0;
     // Round the vertex: each step to the partner of the previous coedge, at most once round.
     COEDGE* c = start;
