@@ -242,3 +242,23 @@ TEST_F(mitres, a_third_evaluated_edge_is_too_complex) {
     });
     EXPECT_EQ(got, "BL_MITRE_TOO_CMPLX");
 }
+
+// The divisions of the medial-curve helpers are tested first: circles with one centre give no
+// medial point, equal radii whose apex lies as far from both centres give no rho.
+TEST_F(mitres, medial_helpers_refuse_degenerate_divisions) {
+    ellipse a(position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
+    ellipse b(position(0, 0, 0), unit_vector(0, 0, 1), vector(3, 0, 0), 1.0);
+    position p(2, 0, 0);
+    unit_vector dir(0, 1, 0);
+    EXPECT_EQ(get_pos_and_dir_for_circir(&a, &b, 0.5, p, dir), 0);
+    EXPECT_LT((p - position(2, 0, 0)).len(), 1e-12);  // unchanged
+    ellipse c(position(4, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0);
+    double rho = -1;
+    // Equal radii, apex on the perpendicular bisector of the centres: ta equals tb.
+    EXPECT_EQ(find_rho(&a, &c, position(2, -1, 0), position(2, 1, 0), position(2, 0, 0), rho), 0);
+    EXPECT_EQ(rho, -1);
+    // A straight through a circle's centre has no circle direction there.
+    straight line(position(0, 0, 0), unit_vector(1, 0, 0));
+    position at_centre(0, 0, 0);
+    EXPECT_EQ(get_pos_and_dir_for_strcir(&line, &a, 1, 0.5, at_centre, dir), 0);
+}
