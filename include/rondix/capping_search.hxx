@@ -115,6 +115,15 @@ public:
     virtual double score(cap_state* solution, ENTITY_LIST& chain);
 };
 
+// The scored search of a cap: runs the search from root (whose one count the caller hands
+// over) to every solution in turn, scores each with `scorer` on the chain `collect` gives, and
+// keeps the lowest non-negative score (the first among equals), stopping at once at 0.
+// Returns the best solution holding one count (the rest of the tree released), or null.
+// `solutions`, when given, receives how many solutions were scored.
+class cap_state;
+cap_state* cap_search_best(cap_state* root, cap_scorer* scorer, void (*collect)(cap_state*, ENTITY_LIST&),
+                           int* solutions = nullptr);
+
 // The ATTRIB_FACEINT records made on the blank's faces during the running capping search.
 ENTITY_LIST& capping_faceint_list();
 

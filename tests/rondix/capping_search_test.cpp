@@ -71,7 +71,81 @@ private:
     int* made_;
 };
 
+// A root whose children are solutions with the given scores, in order.
+class scored_node : public cap_state {
+public:
+    scored_node(cap_info* info, dfs_state* parent, std::vector<double> leaf_scores, double own_score, bool leaf,
+                int index = -1)
+        : cap_state(position(0, 0, 0), nullptr, nullptr, info, parent), leaf_scores_(std::move(leaf_scores)),
+          own_score_(own_score), leaf_(leaf), index_(index) {
+        ++live_nodes;
+    }
+    ~scored_node() override { --live_nodes; }
+    int solution() override { return leaf_ ? 1 : 0; }
+    double own_score() const { return own_score_; }
+    int index() const { return index_; }
+
+protected:
+    cap_state* get_children() override {
+        cap_state* head = nullptr;
+        for (int i = static_cast<int>(leaf_scores_.size()) - 1; i >= 0; --i) {
+            auto* c = new scored_node(info(), this, {}, leaf_scores_[i], true, i);
+            c->set_next(head);
+            head = c;
+        }
+        return head;
+    }
+
+private:
+    std::vector<double> leaf_scores_;
+    double own_score_;
+    bool leaf_;
+    int index_;
+};
+
+class own_score_scorer : public cap_scorer {
+public:
+    double score(cap_state* s, ENTITY_LIST&) override { return static_cast<scored_node*>(s)->own_score(); }
+};
+
 }  // namespace
+
+TEST(CappingSearch, BestCapIsTheLowestNonNegativeScoreFirstAmongEquals) {
+    struct search_case {
+        const char* what;
+        std::vector<double> scores;
+        bool base_scorer;
+        int best;        // index of the expected best leaf, -1 for none
+        int scored;      // solutions scored before the search stopped
+    } cases[] = {
+        {"base scorer takes the first cap", {3.0, 1.0, 2.0}, true, 0, 1},
+        {"all negative: no cap", {-1.0, -2.0}, false, -1, 2},
+        {"equal scores keep the first", {2.0, 2.0, 3.0}, false, 0, 3},
+        {"zero after a positive replaces and stops", {2.0, 0.0, 1.0}, false, 1, 2},
+        {"lowest positive", {4.0, -1.0, 1.5, 3.0}, false, 2, 4},
+    };
+    for (const search_case& k : cases) {
+        live_nodes = 0;
+        box region;
+        cap_info info(nullptr, nullptr, nullptr, nullptr, 1, 1, region, nullptr);
+        auto* root = new scored_node(&info, nullptr, k.scores, 0.0, false);
+        ++*root;
+        cap_scorer base;
+        own_score_scorer own;
+        int scored = 0;
+        cap_state* best = cap_search_best(root, k.base_scorer ? &base : &own, nullptr, &scored);
+        EXPECT_EQ(scored, k.scored) << k.what;
+        if (k.best < 0) {
+            EXPECT_EQ(best, nullptr) << k.what;
+        } else {
+            ASSERT_NE(best, nullptr) << k.what;
+            EXPECT_EQ(static_cast<scored_node*>(best)->index(), k.best) << k.what;
+            EXPECT_EQ(best->count(), 1) << k.what;
+            --*best;
+        }
+        EXPECT_EQ(live_nodes, 0) << k.what;
+    }
+}
 
 TEST(CappingSearch, RootSolutionReturnsWithTheCallersCount) {
     live_nodes = 0;

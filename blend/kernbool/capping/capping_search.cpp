@@ -85,6 +85,35 @@ dfs_state* cap_state::get_child() {
 
 double cap_scorer::score(cap_state*, ENTITY_LIST&) { return 0.0; }
 
+cap_state* cap_search_best(cap_state* root, cap_scorer* scorer, void (*collect)(cap_state*, ENTITY_LIST&),
+                           int* solutions) {
+    cap_state* best = nullptr;
+    double best_score = 0.0;
+    int scored = 0;
+    dfs_state* cursor = root;
+    while (cursor != nullptr) {
+        auto* s = static_cast<cap_state*>(perform_depth_first_search(cursor));
+        if (s == nullptr) break;
+        ENTITY_LIST chain;
+        if (collect != nullptr) collect(s, chain);
+        double v = scorer != nullptr ? scorer->score(s, chain) : 0.0;
+        ++scored;
+        if (v >= 0.0 && (best == nullptr || v < best_score)) {
+            best_score = v;
+            if (best != nullptr) --*best;
+            best = s;
+            if (v == 0.0) break;  // the search's count on s stays with the best
+            ++*best;
+        }
+        // On from the parent's next child; a solution that is not the best goes here.
+        cursor = s->parent();
+        if (cursor != nullptr) ++*cursor;
+        --*s;
+    }
+    if (solutions != nullptr) *solutions = scored;
+    return best;
+}
+
 ENTITY_LIST& capping_faceint_list() {
     static ENTITY_LIST list;
     return list;
