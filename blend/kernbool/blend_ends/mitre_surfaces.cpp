@@ -15,6 +15,7 @@
 #include "rondix/const_chamfer.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/open_ends.hxx"
 #include "rondix/sheet_face_topology.hxx"
 #include "rondix/spring_points.hxx"
 #include "solcore/curve.hxx"
@@ -437,83 +438,57 @@ surf_surf_int* curs_from_sur_sur_thru_pnt(const surface* surf_a, const surface* 
         }
     }
     if (surf_a == nullptr || surf_b == nullptr) return nullptr;
+    if (thru_pos1 != nullptr && thru_pos2 != nullptr) {
+        // One piece through both points, oriented and chosen by its distance from near_pos.
+        surf_surf_int* one = near_pos != nullptr
+                                 ? cur_from_sur_sur_thru_pnt(surf_a, surf_b, *thru_pos1, *thru_pos2, *near_pos, region,
+                                                             par1, par2)
+                                 : cur_from_sur_sur_thru_pnt(surf_a, surf_b, *thru_pos1, *thru_pos2, NULL_REF, region,
+                                                             par1, par2);
+        if (one != nullptr) return one;
+    }
     surf_surf_int* all = int_surf_surf(*surf_a, nullptr, nullptr, *surf_b, nullptr, nullptr, region);
-    if (all == nullptr) return nullptr;
-    surf_surf_int* both = nullptr;
-    double both_dist = 0, both_p1 = 0, both_p2 = 0;
-    surf_surf_int *first_piece = nullptr, *second_piece = nullptr;
+    surf_surf_int *result = nullptr, *second_piece = nullptr;
     double first_p = 0, second_p = 0;
-    surf_surf_int* any = nullptr;
     for (surf_surf_int* r = all; r != nullptr; r = r->next) {
         if (r->cur == nullptr) continue;
-        if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\ttesting curve ");
         if (thru_pos1 == nullptr || thru_pos2 == nullptr) {
-            any = r;
+            result = r;  // any curve will do
             break;
         }
-        double t1 = 0, t2 = 0;
-        bool on1 = r->cur->test_point_tol(*thru_pos1, resabs, nullptr, &t1) && in_range(r, *thru_pos1, t1);
-        bool on2 = r->cur->test_point_tol(*thru_pos2, resabs, nullptr, &t2) && in_range(r, *thru_pos2, t2);
-        if (on1 && first_piece == nullptr) {
-            first_piece = r;
-            first_p = t1;
-        }
-        if (on2 && second_piece == nullptr) {
+        double t = 0;
+        if (result == nullptr && r->cur->test_point_tol(*thru_pos1, resabs, nullptr, &t) && in_range(r, *thru_pos1, t)) {
+            result = r;
+            first_p = t;
+        } else if (second_piece == nullptr && r->cur->test_point_tol(*thru_pos2, resabs, nullptr, &t) &&
+                   in_range(r, *thru_pos2, t)) {
             second_piece = r;
-            second_p = t2;
-        }
-        if (on1 && on2) {
-            if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tOne curve piece contains both points");
-            parameter p1 = t1, p2 = t2;
-            // Oriented at once so that the mean of the parameters is its middle.
-            if (correct_curve_sense(r, thru_pos1, thru_pos2, near_pos, p1, p2)) {
-                p1 = -double(p1);
-                p2 = -double(p2);
-            }
-            if (near_pos == nullptr) {
-                both = r;
-                both_p1 = p1;
-                both_p2 = p2;
-                break;
-            }
-            double dist = (r->cur->eval_position(0.5 * (double(p1) + double(p2))) - *near_pos).len();
-            if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tpar1 %g par2 %g dist %g", double(p1), double(p2), dist);
-            // Nearest to near_pos; the first on ties (docs/blending.md, "Mitres").
-            if (both == nullptr || dist < both_dist) {
-                both = r;
-                both_dist = dist;
-                both_p1 = p1;
-                both_p2 = p2;
-            }
+            second_p = t;
         }
     }
-    surf_surf_int* result = nullptr;
-    surf_surf_int* keep2 = nullptr;
-    if (any != nullptr) {
-        result = any;
-    } else if (both != nullptr) {
-        result = both;
-        par1 = both_p1;
-        par2 = both_p2;
-    } else if (first_piece != nullptr && second_piece != nullptr && first_piece != second_piece) {
-        if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\ttwo curve pieces found, one for each point");
-        parameter p1 = first_p, p2 = second_p, dummy1 = first_p, dummy2 = second_p;
-        if (correct_curve_sense(first_piece, thru_pos1, thru_pos2, nullptr, dummy1, dummy2)) p1 = -first_p;
-        if (correct_curve_sense(second_piece, thru_pos1, thru_pos2, nullptr, dummy1, dummy2)) p2 = -second_p;
-        result = first_piece;
-        keep2 = second_piece;
-        par1 = p1;
-        par2 = p2;
+    if (thru_pos1 != nullptr && thru_pos2 != nullptr) {
+        if (result == nullptr || second_piece == nullptr) {
+            result = nullptr;
+            second_piece = nullptr;
+        } else {
+            // Two pieces, one through each point.
+            if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\ttwo curve pieces found, one for each point");
+            parameter p1 = first_p, p2 = second_p, scratch1 = first_p, scratch2 = second_p;
+            if (correct_curve_sense(result, thru_pos1, thru_pos2, nullptr, scratch1, scratch2)) p1 = -first_p;
+            if (correct_curve_sense(second_piece, thru_pos1, thru_pos2, nullptr, scratch1, scratch2)) p2 = -second_p;
+            par1 = p1;
+            par2 = p2;
+        }
     }
     // Unlink the kept records, delete the rest.
     surf_surf_int* r = all;
     while (r != nullptr) {
         surf_surf_int* next = r->next;
         r->next = nullptr;
-        if (r != result && r != keep2) delete r;
+        if (r != result && r != second_piece) delete r;
         r = next;
     }
-    if (result != nullptr) result->next = keep2;
+    if (result != nullptr) result->next = second_piece;
     if (tracing(40))
         vorn_fprintf(debug_file_ptr, "\n\tcurs_from_sur_sur_thru_pnt ending with%s", result ? "" : " null curve");
     return result;
