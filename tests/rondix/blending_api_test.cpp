@@ -79,24 +79,31 @@ TEST_F(blending_api, blend_edges_refusals_name_their_entry_and_change_nothing) {
     sheet->lose();
 }
 
-TEST_F(blending_api, two_rounds_meeting_an_unblended_edge_ask_for_a_mitre) {
+TEST_F(blending_api, three_chamfers_at_a_corner_meet_and_two_rounds_are_mitred) {
     block_model block;
     ENTITY_LIST three = corner_edges(block.body);
     ASSERT_EQ(three.iteration_count(), 3);
-    ENTITY_LIST two;
-    two.add(three[0]);
-    two.add(three[1]);
-    const body_summary before(block.body);
-    // Two rounds meeting an unblended edge need the mitre, which is not built: refused and
-    // nothing changed, and so is a chamfer of the three corner edges (no vertex blend is put
-    // at a chamfered corner). Three rounds at the corner are in vertex_blend_rounds_test.
-    outcome pair = api_blend_edges(two, 1.0);
-    EXPECT_STREQ(pair.error_ident(), "BL_NOT_IMPLEM");
-    EXPECT_TRUE(body_summary(block.body) == before);
+    // Three equal chamfers meet in one point, and are made: the planes x + y = 9, y + z = 9
+    // and x + z = 9 take 15 - 3/2 + 3/4 off the block. Three rounds at the corner are in
+    // vertex_blend_rounds_test.
     outcome chamfer = api_chamfer_edges(three, 1.0);
-    EXPECT_FALSE(chamfer.ok());
-    EXPECT_TRUE(body_summary(block.body) == before);
+    ASSERT_TRUE(chamfer.ok()) << chamfer.error_ident();
+    const body_summary chamfered(block.body);
+    EXPECT_EQ(chamfered.faces, 9);
+    EXPECT_EQ(chamfered.edges, 21);
+    EXPECT_EQ(chamfered.vertices, 14);
+    EXPECT_NEAR(chamfered.volume, 1000.0 - (15.0 - 1.5 + 0.75), 1e-6);
     EXPECT_EQ(blended_edge_count(block.body), 0);
+    // Two rounds meeting the unblended third edge of another block's corner are mitred there.
+    block_model other;
+    ENTITY_LIST other_three = corner_edges(other.body);
+    ASSERT_EQ(other_three.iteration_count(), 3);
+    ENTITY_LIST two;
+    two.add(other_three[0]);
+    two.add(other_three[1]);
+    outcome pair = api_blend_edges(two, 1.0);
+    EXPECT_TRUE(pair.ok()) << pair.error_ident();
+    EXPECT_TRUE(count_body(other.body) == (body_counts{8, 17, 11}));
 }
 
 TEST_F(blending_api, staged_calls_and_fix_blends_agree_on_a_block_edge_round) {

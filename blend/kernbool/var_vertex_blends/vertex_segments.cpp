@@ -129,9 +129,6 @@ int degen_torus(COEDGE* unbl_coed) {
 unit_vector dir_from_ffbl_segend(ATTRIB_FFBLEND* ffbl, segend* seg, int right_side) {
     const unit_vector none(0, 0, 0);
     if (ffbl == nullptr || seg == nullptr) return none;
-    // The spring of a variable-radius blend is evaluated along its radius function, which
-    // comes with the variable-radius geometry.
-    if (is_ATTRIB_VAR_BLEND(ffbl)) raise(BL_NOT_IMPLEM);
     ffblend_geom* g = get_ffblend_geometry(ffbl);
     if (g == nullptr) return none;
     struct release_geom {
@@ -145,6 +142,8 @@ unit_vector dir_from_ffbl_segend(ATTRIB_FFBLEND* ffbl, segend* seg, int right_si
         if (!spring.is_curve()) return none;
         const intercept& side = right_side ? seg->right_intercept : seg->left_intercept;
         const double guess = right_side ? double(seg->spine_par) : -double(seg->spine_par);
+        // A variable-radius spring runs with the blend's v: it is read at the guess itself.
+        if (is_ATTRIB_VAR_BLEND(ffbl)) return spring.cur()->eval_direction(guess);
         const double t = spring.cur()->param(side.pos, &guess);
         return spring.cur()->eval_direction(t);
     }

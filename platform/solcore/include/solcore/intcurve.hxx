@@ -25,6 +25,8 @@ public:
 
     virtual int_cur* copy() const = 0;
     virtual const char* type_name() const = 0;
+    // The kind's identifier in the registries keyed by kind (0 for kinds no registry knows).
+    virtual int kind_id() const { return 0; }
     // The true curve at t (in the kind's own parameter); by default the spline itself.
     virtual void eval(double t, position& pos, vector* first, vector* second) const;
     // Moves everything the kind holds.
@@ -138,16 +140,25 @@ public:
     // Extends the curve to cover r (in the intcurve's parameter): the spline and its
     // parameter curves continue their end spans' polynomials. Exact kinds stay exact.
     void extend(const interval& r);
+    // The range over which the curve is its own and not an extension: the range before the
+    // first `extend`, else the whole natural range (docs/geometry.md, "Safe range of an
+    // intcurve"). A reparameterised curve counts as unextended again.
+    interval safe_range() const;
     // Moves the curve's parameter linearly onto [start, end] (start < end): the spline, its
     // parameter curves and any subset follow. Only kinds whose true curve is their spline or
     // their parameter curve (exact and parameter-curve kinds) can be moved; false, and no
     // change, for other kinds or an empty target.
     bool reparam(double start, double end);
+    // Marks a curve whose ends meet periodic again (after a split limited it to one period,
+    // or a fit left it closed): any subset is removed and the spline becomes periodic. False,
+    // and no change, when the ends do not meet.
+    bool set_periodic();
 
 private:
     double kind_param(double t) const { return reversed_ ? -t : t; }
     int_cur* kind_;
     bool reversed_ = false;
+    interval safe_kind_range_;  // in the kind's parameter; empty when never extended
 };
 
 // A new curve (the caller's) continuing c beyond its ends over `range` (null: the range grown
