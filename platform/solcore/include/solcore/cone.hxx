@@ -27,8 +27,6 @@ public:
     double radius_ratio() const { return base_.radius_ratio(); }
     double sine_angle() const { return sine_angle_; }
     double cosine_angle() const { return cosine_angle_; }
-    // A hollow cone has its normal towards the axis: its stored cosine is negative.
-    bool hollow() const { return std::signbit(cosine_angle_); }
     bool reverse_u() const { return reverse_u_; }
     // Sets the u sense (the reversal flag of a blend surface made as a cone).
     void set_reverse_u(bool reverse) { reverse_u_ = reverse; }
