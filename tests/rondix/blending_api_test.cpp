@@ -98,15 +98,12 @@ TEST_F(blending_api, rounds_at_a_corner_of_three_edges_ask_for_a_vertex_blend) {
     const body_summary before(block.body);
     // Three rounds at the corner ask for a vertex blend, whose sheet faces are not built; two
     // rounds meeting an unblended edge need the mitre, not built either. Both are refused and
-    // change nothing, and so is a chamfer of the three.
+    // change nothing. (A chamfer of the three is made: blended_bodies_test.cpp.)
     outcome corner = api_blend_edges(three, 1.0);
     EXPECT_STREQ(corner.error_ident(), "BL_NOT_IMPLEM");
     EXPECT_TRUE(body_summary(block.body) == before);
     outcome pair = api_blend_edges(two, 1.0);
     EXPECT_STREQ(pair.error_ident(), "BL_NOT_IMPLEM");
-    EXPECT_TRUE(body_summary(block.body) == before);
-    outcome chamfer = api_chamfer_edges(three, 1.0);
-    EXPECT_FALSE(chamfer.ok());
     EXPECT_TRUE(body_summary(block.body) == before);
     EXPECT_EQ(blended_edge_count(block.body), 0);
 }

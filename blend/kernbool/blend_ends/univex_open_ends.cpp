@@ -113,16 +113,23 @@ std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int*
             node.current = record;
             node.curve_record = c;
             node.header = h;
-            if (p->high_cont == cont_in || p->high_cont == cont_on) {
+            // The curve may run on into the face in either direction (it only touches the
+            // boundary here): a node for each, and the ordering below takes the direction that
+            // turns into the sheet face.
+            bool after = p->high_cont == cont_in || p->high_cont == cont_on;
+            bool before = p->low_cont == cont_in || p->low_cont == cont_on;
+            if (after) {
                 node.reverse = at_start == 0;
-            } else if (p->low_cont == cont_in || p->low_cont == cont_on) {
-                node.reverse = at_start != 0;
-            } else if (p->low_int != p->high_int) {
-                node.touch = true;
-            } else {
-                continue;
+                nodes.push_back(node);
             }
-            nodes.push_back(node);
+            if (before) {
+                node.reverse = at_start != 0;
+                nodes.push_back(node);
+            }
+            if (!after && !before && p->low_int != p->high_int) {
+                node.touch = true;
+                nodes.push_back(node);
+            }
         }
     }
     if (nodes.empty()) {

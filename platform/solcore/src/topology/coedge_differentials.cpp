@@ -187,8 +187,18 @@ double end_of(const COEDGE* c) { return coedge_param_range(c).end_pt(); }
 double mid_of(const COEDGE* c) { return coedge_param_range(c).mid_pt(); }
 }  // namespace
 
-position coedge_start_pos(COEDGE* c, const transf* tf) { return coedge_param_pos(c, start_of(c), tf); }
-position coedge_end_pos(COEDGE* c, const transf* tf) { return coedge_param_pos(c, end_of(c), tf); }
+// An edge without a curve has a range of no length, so a parameter cannot tell its ends apart:
+// its coedge's ends are its vertices.
+position coedge_start_pos(COEDGE* c, const transf* tf) {
+    if (c != nullptr && curve_of(c->edge()) == nullptr && c->start() != nullptr && c->start()->geometry() != nullptr)
+        return transformed(c->start()->geometry()->coords(), tf);
+    return coedge_param_pos(c, start_of(c), tf);
+}
+position coedge_end_pos(COEDGE* c, const transf* tf) {
+    if (c != nullptr && curve_of(c->edge()) == nullptr && c->end() != nullptr && c->end()->geometry() != nullptr)
+        return transformed(c->end()->geometry()->coords(), tf);
+    return coedge_param_pos(c, end_of(c), tf);
+}
 position coedge_mid_pos(COEDGE* c, const transf* tf) { return coedge_param_pos(c, mid_of(c), tf); }
 unit_vector coedge_start_dir(COEDGE* c, const transf* tf) { return coedge_param_dir(c, start_of(c), tf); }
 unit_vector coedge_end_dir(COEDGE* c, const transf* tf) { return coedge_param_dir(c, end_of(c), tf); }
