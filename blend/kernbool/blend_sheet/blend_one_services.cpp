@@ -97,6 +97,9 @@ int open_extrem(EDGE* e, double size, extremity which, const ENTITY_LIST& list) 
         if (x != from && x->edge() != e && blended_in_list(x->edge(), list) != nullptr) neighbour_blended = true;
         return !neighbour_blended;
     });
+    // A closed edge meets itself at its one vertex, where the walk (which ends on coming back to
+    // the first coedge's edge) does not look: its own blend runs on there.
+    if (e->start() == e->end() && blended_in_list(e, list) != nullptr) neighbour_blended = true;
     if (neighbour_blended) {
         if (trace) vorn_fprintf(debug_file_ptr, "\n\topen_extrem ending: FALSE ");
         return 0;

@@ -406,6 +406,42 @@ void cleanup_sheet_face(FACE* face) {
     for (EDGE* e : props) ke(e);
 }
 
+namespace {
+
+// The one segment of a closed chain has its start and end cross edges on the same section,
+// since its own start has no sheet coedge while the face is described: the two coedges of the
+// face become partners on one edge (a seam, which cleanup_sheet_face removes from a surface
+// that is not parametric) and their partners outside the face partners on the other. Every
+// corner then starts a spring side: corners 0 and u the left spring's, 1 and o the right's.
+void close_single_segment_chain(face_description& d, int o, int u) {
+    COEDGE* a = d.side_coedges[0];
+    COEDGE* b = d.side_coedges[o];
+    if (a == nullptr || b == nullptr || a->edge() == b->edge() || a->loop() != b->loop()) return;
+    if (a->start() != b->end() || a->end() != b->start() || !coedges_coincident(a, b)) return;
+    COEDGE* pa = a->partner();
+    COEDGE* pb = b->partner();
+    if (pa == nullptr || pb == nullptr || pa == a || pb == b) return;
+    EDGE* kept = a->edge();
+    EDGE* other = b->edge();
+    auto sense_on = [](COEDGE* c, EDGE* e) { return c->start() == e->start() ? FORWARD : REVERSED; };
+    b->set_edge(kept);
+    b->set_sense(sense_on(b, kept));
+    pa->set_edge(other);
+    pa->set_sense(sense_on(pa, other));
+    a->set_partner(b);
+    b->set_partner(a);
+    pa->set_partner(pb);
+    pb->set_partner(pa);
+    kept->set_coedge(a);
+    other->set_coedge(pb);
+    d.side_coedges[0] = nullptr;
+    d.side_coedges[o] = nullptr;
+    d.corner_coedges[0] = d.corner_coedges[u] = d.side_coedges[u];
+    d.corner_coedges[1] = d.corner_coedges[o] = d.side_coedges[1];
+}
+
+} // namespace
+
 FACE* build_sheet_face_from_ffsegment(ffsegment* seg, const ENTITY_LIST& blends, BODY* sheet,
                                       COEDGE* start_rel_coedge, COEDGE* end_rel_coedge, bl_ed_convexity cvx,
                                       int open_at_start, int open_at_end, int mitre_at_start, int mitre_at_end,
@@ -538,6 +574,7 @@ FACE* build_sheet_face_from_ffsegment(ffsegment* seg, const ENTITY_LIST& blends,
     mark_springs(d, seg, u, u + 1, nL, left_on, 1,
                  d.trim[u] && !mitre_at_end && (nL > 0 || !mitre_at_start));
 
+    if (closed && seg->prev == seg && seg->next == seg && nR == 0 && nL == 0) close_single_segment_chain(d, o, u);
     start->cross_sh_coed = d.side_coedges[0];
     start->left_intercept.sheet_vtx = d.corner_coedges[0];
     start->right_intercept.sheet_vtx = d.corner_coedges[1];
