@@ -206,8 +206,13 @@ const blended_body_case cases[] = {
      1.0, 1, 250 * pi - (9 * pi - 2 * pi * pi - 2 * pi / 3)},
     {"L-block concave edge round r1", l_block, l_block_concave_edge, false, 1.0, "", 9, 21, 14,
      blend_face::cylinder, 1.0, 0, 1, 3000 + (1 - pi / 4) * 10},
-    {"block edge round too big r20", block, block_top_front_edge, false, 20.0, "BL_BLEND_TOO_BIG", 6, 12, 8,
+    // Refused, the body unchanged. The springs of a radius 20 lie wholly outside the block's
+    // faces: no segment is made and the sheet stays empty. A chamfer of 6 on the cylinder's
+    // top edge offsets the side by more than its radius.
+    {"block edge round too big r20", block, block_top_front_edge, false, 20.0, "BL_EMPTY_SHEET", 6, 12, 8,
      blend_face::none, 0, 0, 0, 1000},
+    {"cylinder top edge chamfer too big 6", cylinder, cylinder_top_edge, true, 6.0, "BL_BLEND_TOO_BIG", 3, 2, 2,
+     blend_face::none, 0, 0, 0, 250 * pi},
 };
 
 class blended_bodies : public ::testing::TestWithParam<blended_body_case> {
