@@ -11,6 +11,8 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/vblend_attrib.hxx"
+#include "rondix/vertex_edge_geometry.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
@@ -255,6 +257,27 @@ segend* ext_segend_of_eval_bl_edge(ATTRIB_FFBLEND* blend, COEDGE* c, int same_se
     return ext_segend_of_eval_bl_edgevert(blend->sheet_face(0), c, same_sense);
 }
 
+segend* ext_segend_for_eval_bl_vertex(ATTRIB_BLEND* vb, COEDGE* c) {
+    if (vb == nullptr || c == nullptr) return nullptr;
+    int count = vb->nfaces();
+    FACE* face = count == 1 ? vb->sheet_face(0) : count > 1 ? vb->sheet_face(count - 1) : nullptr;
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\next_segend_for_eval_bl_vertex called for v (nf %d) ", count);
+        debug_pointer(vb->entity(), debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " at %s of edge ", c->sense() == FORWARD ? "start" : "end");
+        debug_pointer(c->edge(), debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\n\twith related sheet face ");
+        debug_pointer(face, debug_file_ptr);
+    }
+    segend* mate = face != nullptr ? ext_segend_of_eval_bl_edgevert(face, c, 0) : nullptr;
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\next_segend_for_eval_bl_vertex ending ");
+        vorn_fprintf(debug_file_ptr, mate != nullptr ? "\nresult mate:" : "\nno mate found");
+        if (mate != nullptr) mate->debug(debug_file_ptr);
+    }
+    return mate;
+}
+
 segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend) {
     if (c == nullptr) return nullptr;
     if (tracing(20)) {
@@ -262,26 +285,70 @@ segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend
         debug_pointer(c, debug_file_ptr);
         vorn_fprintf(debug_file_ptr, "\n\tdo %signore vertex biblend", ignore_bi_blend ? "" : "not ");
     }
-    // Vertex blends are not built, so no vertex carries one: the vertex is walked round as an
-    // unblended one (see docs/blending.md, "Mates at blended vertices").
     VERTEX* v = c->start();
-    segend* mate = nullptr;
-    COEDGE* after = nullptr;
-    step_round_vertex(c, v, after);
-    COEDGE* x = c->previous() != nullptr ? c->previous()->partner() : nullptr;
-    if (x != nullptr) {
-        walk_round_vertex(x, v, walk_error(), [&](COEDGE* y) {
-            if (y == c) return false;
-            ATTRIB_FFBLEND* b = edge_ffblend(y->edge());
-            if (b != nullptr && evaluated(b)) {
-                mate = ext_segend_of_eval_bl_edge(b, y, y->sense() != c->sense());
-                if (mate != nullptr) return false;
-            }
-            return true;
-        });
+    ATTRIB_VBLEND* vb = find_vblend_attrib(v);
+    bool in_list = vb != nullptr && blends.lookup(vb) >= 0;
+    bool special = vb != nullptr && (vb->is_bi_blend() || vb->bl_v_prop() == bl_v_roll_on);
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: testing vertex ");
+        debug_pointer(v, debug_file_ptr);
+        if (in_list) {
+            vorn_fprintf(debug_file_ptr, "\n\tblended_in_list and a %s", enum_table_name(bl_v_property_table, vb->bl_v_prop()));
+            vorn_fprintf(debug_file_ptr, "\n\twith %d sheet faces", vb->nfaces());
+        } else {
+            vorn_fprintf(debug_file_ptr, "\n\tnot blended in list");
+        }
     }
-    (void)blends;
+    segend* mate = nullptr;
+    if (in_list && !special) {
+        // A blended vertex gives the mate from its own sheet, or from the geometry its edge
+        // blend will have there.
+        if (evaluated(vb))
+            mate = ext_segend_for_eval_bl_vertex(vb, c);
+        else
+            mate = segend_for_uneval_bl_edgevert(vb, blends, c, /*from_edge=*/1);
+    } else if (vb == nullptr || !in_list || (vb->nfaces() <= 0 && ignore_bi_blend)) {
+        bool bi_blend = vb != nullptr && vb->is_bi_blend();
+        COEDGE* x = c->previous() != nullptr ? c->previous()->partner() : nullptr;
+        if (x != nullptr) {
+            walk_round_vertex(x, v, walk_error(), [&](COEDGE* y) {
+                if (y == c) return false;
+                if (tracing(30)) {
+                    vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: testing coedge ");
+                    debug_pointer(y, debug_file_ptr);
+                }
+                ATTRIB_FFBLEND* b = edge_ffblend(y->edge());
+                if (b != nullptr && (!bi_blend || same_dir(c->partner(), y)) && evaluated(b)) {
+                    mate = ext_segend_of_eval_bl_edge(b, y, y->sense() != c->sense());
+                    if (mate != nullptr) return false;
+                }
+                return true;
+            });
+        }
+    } else if (vb->nfaces() > 0) {
+        if (tracing(30)) vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: vertex has evald bi-blend or rollon");
+        mate = ext_segend_for_eval_bl_vertex(vb, c);
+    }
     if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: %smate found", mate != nullptr ? "" : "no ");
+    if (mate != nullptr && tracing(30)) mate->debug(debug_file_ptr);
+    return mate;
+}
+
+segend* find_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c) {
+    if (vb == nullptr || c == nullptr) return nullptr;
+    if (tracing(20)) {
+        vorn_fprintf(debug_file_ptr, "\n\nfind_vertex_mate called");
+        vorn_fprintf(debug_file_ptr, "\n\tfor blended vertex ");
+        debug_pointer(vb->entity(), debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " and coedge ");
+        debug_pointer(c, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " of edge ");
+        debug_pointer(c->edge(), debug_file_ptr);
+    }
+    ATTRIB_FFBLEND* b = edge_ffblend(c->edge());
+    segend* mate = b != nullptr && evaluated(b) ? ext_segend_of_eval_bl_edge(b, c, 1)
+                                                : segend_for_uneval_bl_edgevert(vb, blends, c, /*from_edge=*/0);
+    if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_vertex_mate: %smate found", mate != nullptr ? "" : "no ");
     if (mate != nullptr && tracing(30)) mate->debug(debug_file_ptr);
     return mate;
 }
@@ -416,11 +483,48 @@ COEDGE* find_bi_blend(COEDGE* c, ENTITY_LIST& blends, int& n_smooth, EDGE*& smoo
     VERTEX* v = c->start();
     n_smooth = count_smooth_edges(v, smooth_edge);
     if (tracing(30)) vorn_fprintf(debug_file_ptr, "\n\t%d smooth edges at vertex ", n_smooth);
-    if (blended_in_list(v, blends) != nullptr) return nullptr;  // no vertex carries a bi-blend yet
+    if (ATTRIB_BLEND* at_vertex = blended_in_list(v, blends)) {
+        auto* vb = is_ATTRIB_VBLEND(at_vertex) ? static_cast<ATTRIB_VBLEND*>(at_vertex) : nullptr;
+        return vb != nullptr && vb->is_bi_blend() ? c : nullptr;
+    }
     ATTRIB_BLEND* exit_blend = nullptr;
     COEDGE* exit = bi_blend_vertex_exit(c, blends, exit_blend);
     if (n_smooth == 0 || exit == nullptr || (n_smooth == 1 && exit_blend->nfaces() != 0)) return nullptr;
-    // The chain would end in a new bi-blend vertex attribute, which needs vertex blends.
-    sys_error(blending_error_code(BL_NOT_IMPLEM));
-    return nullptr;
+    // Follow the chain of blended edges that carries on along the same two faces; each step
+    // moves to another edge of the body, so the body's coedges bound the walk.
+    COEDGE* last_exit = nullptr;
+    walk_bound bound(coedge_walk_bound(c) + 2, walk_error());
+    for (COEDGE* x = exit; x != nullptr;) {
+        bound.step();
+        if (x->edge() == c->edge() || x->partner() == nullptr || c->partner() == nullptr ||
+            c->loop() != x->partner()->loop() || c->partner()->loop() != x->loop())
+            break;
+        ATTRIB_BLEND* other = blended_in_list(x->edge(), blends);
+        if (tracing(30)) {
+            vorn_fprintf(debug_file_ptr, "\nexit coedge when prop bi-blend suspended is ");
+            debug_pointer(x, debug_file_ptr);
+            vorn_fprintf(debug_file_ptr, " with other_att ");
+            debug_pointer(other, debug_file_ptr);
+        }
+        last_exit = x;
+        if (other != nullptr && suspended.lookup(other) < 0) suspended.add(other);
+        if (x->end() == c->end()) break;
+        ATTRIB_BLEND* ignored = nullptr;
+        x = bi_blend_vertex_exit(x->partner(), blends, ignored);
+    }
+    auto* vb = new ATTRIB_VBLEND(v, 1.0, slope_continuous, bl_v_unset);
+    vb->set_bi_blend(bl_v_bi_blend);
+    blends.add(vb);
+    if (tracing(10)) {
+        vorn_fprintf(debug_file_ptr, "\neval. list given bi-blend vertex ");
+        debug_pointer(v, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " att (%d in list is ) ", blends.lookup(vb));
+        debug_pointer(vb, debug_file_ptr);
+    }
+    COEDGE* result = last_exit != nullptr ? last_exit->partner() : c;
+    if (tracing(20)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_bi_blend returning coedge ");
+        debug_pointer(result, debug_file_ptr);
+    }
+    return result;
 }
