@@ -10,10 +10,12 @@
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
+#include "rondix/blend_utilities.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/edge_intersections.hxx"
 #include "setrix/efint_lookup.hxx"
@@ -32,6 +34,7 @@
 #include "solcore/topology_differentials.hxx"
 
 namespace {
+
 
 bool tracing(int level) { return blend1_module_header.on(level); }
 err_mess_type bl(blend_blending_error e) { return blending_error_code(e); }
@@ -471,6 +474,13 @@ void process_univex_open_end(COEDGE* open_coedge, FACE* start_lateral, FACE* end
     double sp = 0.0, ep = 0.0;
     find_spring_edge(si, 1, v, start_edge, sp);
     find_spring_edge(ei, 0, v, end_edge, ep);
+    // At a vertex blend the cross edge carries on the blend of the two spring edges when they
+    // have the same one, for the vertex blend's sheet to meet.
+    if (v != nullptr && find_vblend_attrib(v) != nullptr) {
+        ATTRIB_BLEND* a = find_blend_attrib(start_edge);
+        ATTRIB_BLEND* b = find_blend_attrib(end_edge);
+        if (a != nullptr && b != nullptr && *a == *b) a->copy()->move(open_coedge->edge());
+    }
     FACE* sheet_face = face_of(open_coedge);
     if (tracing(30)) {
         vorn_fprintf(debug_file_ptr, "\nprocess_open_edge: edge ");
