@@ -13,6 +13,7 @@ class ENTITY;
 class ENTITY_LIST;
 class FACE;
 class VERTEX;
+class intercept;
 class segend;
 
 // Whether every coedge round v starts smoothly (its face's normal there agrees with its
@@ -35,6 +36,14 @@ segend* ext_segend_for_eval_bl_vertex(ATTRIB_BLEND* vb, COEDGE* c);
 // The mate of the vertex blend vb on c's edge: from the edge blend's sheet when evaluated,
 // else from its geometry at the vertex.
 segend* find_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c);
+// At a cuspate vertex blend, where the unblended edge of c meets the spring of the blended
+// neighbour on the cw (clockwise) or other side: the intercept and the face beyond. A missing
+// neighbour or crossing raises BL_CUSP_GEOM_TOO_CMPLX.
+int find_cuspate_incpt(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, int cw, intercept& out,
+                       FACE*& other_face);
+// The mate across the unblended edge c at a cuspate vertex blend (only when c2 is null): the
+// two cuspate intercepts, the piece of c's curve between them and the face's surface.
+segend* find_cuspate_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, COEDGE* c2);
 // Where the evaluated blend's first sheet face ends at c's start vertex.
 segend* ext_segend_of_eval_bl_edge(ATTRIB_FFBLEND* blend, COEDGE* c, int same_sense);
 segend* ext_segend_of_eval_bl_edgevert(FACE* sheet_face, COEDGE* c, int same_sense);

@@ -3,6 +3,8 @@
 // blended edges, smoothness of vertices and edges, and bi-blend chains.
 #include "rondix/vertex_mates.hxx"
 
+#include <memory>
+
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_info_markers.hxx"
@@ -11,6 +13,9 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/blend_geometry.hxx"
+#include "rondix/spring_points.hxx"
+#include "rondix/ffint_processing.hxx"
 #include "rondix/vblend_attrib.hxx"
 #include "rondix/vertex_edge_geometry.hxx"
 #include "solcore/attrib.hxx"
@@ -350,6 +355,103 @@ segend* find_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c
                                                 : segend_for_uneval_bl_edgevert(vb, blends, c, /*from_edge=*/0);
     if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_vertex_mate: %smate found", mate != nullptr ? "" : "no ");
     if (mate != nullptr && tracing(30)) mate->debug(debug_file_ptr);
+    return mate;
+}
+
+int find_cuspate_incpt(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, int cw, intercept& out,
+                       FACE*& other_face) {
+    other_face = nullptr;
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cuspate_incpt called for c%s side of this_coedge ", cw ? "w" : "c");
+        debug_pointer(c, debug_file_ptr);
+    }
+    err_mess_type too_complex = blending_error_code(BL_CUSP_GEOM_TOO_CMPLX);
+    if (vb == nullptr || c == nullptr || c->partner() == nullptr || c->previous() == nullptr) sys_error(too_complex);
+    COEDGE* n = cw ? c->partner()->next() : c->previous()->partner();
+    if (n == nullptr || blended_in_list(c->edge(), blends) != nullptr) sys_error(too_complex);
+    ATTRIB_BLEND* nb = blended_in_list(n->edge(), blends);
+    if (nb == nullptr || !is_ATTRIB_FFBLEND(nb)) sys_error(too_complex);
+    auto* blend = static_cast<ATTRIB_FFBLEND*>(nb);
+    double size = blend->blend_size(1);
+    EDGE* ne = n->edge();
+    ffblend_geom* geom = make_ffblend_geometry(blend, open_extrem(ne, size, start_extremity, blends),
+                                               open_extrem(ne, size, end_extremity, blends), nullptr, nullptr);
+    struct release {
+        ffblend_geom* g;
+        ~release() {
+            if (g != nullptr) g->remove();
+        }
+    } held{geom};
+    if (geom == nullptr) sys_error(too_complex);
+    int reflex_corner = cw ? reflex(c->partner(), n, 1) : reflex(n->partner(), c, 1);
+    const point_cur& spring = ((n->sense() == FORWARD) == (cw != 0)) ? geom->left_spring : geom->right_spring;
+    const surface* aux = spring.aux_surf();
+    if (!spring.is_curve() || aux == nullptr || c->edge()->geometry() == nullptr) sys_error(too_complex);
+    std::unique_ptr<curve> along(c->edge()->geometry()->equation().make_copy());
+    if ((c->sense() == FORWARD) != (c->edge()->sense() == FORWARD)) along->negate();
+    parameter t = 0.0;
+    position hit;
+    int entering = reflex_corner ? 1 : 0;
+    int found = pos_from_cur_sur(along.get(), aux, NULL_REF, c->start()->geometry()->coords(), entering, t, hit);
+    along.reset();
+    FACE* f0 = cw ? face_of(c->partner()) : face_of(c);
+    COEDGE* in_f0 = cw ? c->partner() : c;
+    other_face = reflex_corner ? f0 : face_of(in_f0->partner());
+    if (!found) sys_error(too_complex);
+    unit_vector dir = normalise(spring.cur()->eval_deriv(spring.cur()->param(hit)));
+    if (reflex_corner) {
+        out = intercept(hit, f0, dir, NULL_REF);
+    } else {
+        double edge_t = c->edge()->geometry()->equation().param(hit);
+        if (c->edge()->sense() == REVERSED) edge_t = -edge_t;
+        out = intercept(in_f0, hit, edge_t, dir);
+    }
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cuspate_incpt ending with result T");
+        vorn_fprintf(debug_file_ptr, "\n\tother face ");
+        debug_pointer(other_face, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\n\tintercept is ");
+        out.debug(debug_file_ptr);
+    }
+    return 1;
+}
+
+segend* find_cuspate_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, COEDGE* c2) {
+    if (vb == nullptr || c == nullptr || c2 != nullptr || c->previous() == nullptr) return nullptr;
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cuspate_vertex_mate called for vertex att. ");
+        debug_pointer(vb, debug_file_ptr);
+    }
+    int reflex_corner = reflex(c->previous(), c, 1);
+    intercept cw_incpt, cc_incpt;
+    FACE* cw_face = nullptr;
+    FACE* cc_face = nullptr;
+    find_cuspate_incpt(vb, blends, c, 1, cw_incpt, cw_face);
+    find_cuspate_incpt(vb, blends, c, 0, cc_incpt, cc_face);
+    auto* mate = new segend();
+    mate->right_intercept = cw_incpt;
+    mate->left_intercept = cc_incpt;
+    mate->blend_vertex = is_VERTEX(vb->entity()) ? static_cast<VERTEX*>(vb->entity()) : nullptr;
+    mate->blend_edge = c->edge();
+    if (const CURVE* cc = c->edge()->geometry()) {
+        std::unique_ptr<curve> cross(cc->equation().make_copy());
+        if (((c->sense() == c->edge()->sense()) ? 1 : 0) == reflex_corner) cross->negate();
+        double a = cross->param(cw_incpt.pos);
+        double b = cross->param(cc_incpt.pos);
+        if (cross->periodic() && a > b) a -= cross->param_period();
+        if (a < b) cross->limit(interval(a, b));
+        mate->cross_curve = cross.release();
+    }
+    if (cw_face != nullptr && cw_face->geometry() != nullptr) {
+        std::unique_ptr<surface> surf(cw_face->geometry()->equation().make_copy());
+        if (cw_face->sense() == REVERSED) surf->negate();
+        ffblend_geom* g = new ffblend_geom(point_cur(), point_cur(), point_cur(), surf.get());
+        mate->cross_ffbl_geom = g;
+    }
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cuspate_vertex_mate returning segend");
+        mate->debug(debug_file_ptr);
+    }
     return mate;
 }
 
