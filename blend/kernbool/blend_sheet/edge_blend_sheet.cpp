@@ -141,6 +141,17 @@ void trace_flags(const end_state& a, const end_state& b, const end_mates& m) {
     vorn_fprintf(fp, "\n\tnumber of smooth edges at end %d\n\n", b.n_smooth);
 }
 
+// The mates of both ends, where neither open nor mitred; at a bi-blend end only when the
+// vertex blend is built or ahead in the list.
+void find_mates(const end_state& st, const end_state& en, end_mates& mates, ENTITY_LIST& list) {
+    auto wanted = [](const end_state& s) {
+        return !s.open && !s.mitre &&
+               (!s.bi_blend || (s.vertex_blend != nullptr && (s.vertex_blend->sheet_face(0) != nullptr || s.ahead)));
+    };
+    if (wanted(st)) mates.start = find_edge_mate(st.coedge, list, st.ahead ? 1 : 0);
+    if (wanted(en)) mates.end = find_edge_mate(en.coedge, list, en.ahead ? 1 : 0);
+}
+
 // An end too complex to blend: not open, not smooth, more than three sharp edges meet, and
 // no vertex blend is there.
 bool end_too_complex(const end_state& s) {
@@ -352,12 +363,7 @@ int make_sheet_faces_for_ff(ENTITY_LIST& list, int i, int n, BODY* sheet, ENTITY
                 sys_error(blending_error_code(BL_NON_U_CVXTY));
         classify_end(st, att, list, i, true);
         classify_end(en, att, list, i, false);
-        if (!st.open && !st.mitre && (!st.bi_blend || (st.vertex_blend != nullptr &&
-                                                       (st.vertex_blend->sheet_face(0) != nullptr || st.ahead))))
-            mates.start = find_edge_mate(st.coedge, list, st.ahead ? 1 : 0);
-        if (!en.open && !en.mitre && (!en.bi_blend || (en.vertex_blend != nullptr &&
-                                                       (en.vertex_blend->sheet_face(0) != nullptr || en.ahead))))
-            mates.end = find_edge_mate(en.coedge, list, en.ahead ? 1 : 0);
+        find_mates(st, en, mates, list);
         // A roll-on vertex blend takes the end over: no mate, no mitre, not open.
         for (auto [s_end, mate] : {std::pair<end_state*, segend**>{&st, &mates.start}, {&en, &mates.end}}) {
             auto* vb = s_end->vertex_blend != nullptr && is_ATTRIB_VBLEND(s_end->vertex_blend)
@@ -396,6 +402,41 @@ int make_sheet_faces_for_ff(ENTITY_LIST& list, int i, int n, BODY* sheet, ENTITY
 
     held_geom geom;
     geom.g = make_ffblend_geometry(att, st.open, en.open, mates.start, mates.end);
+    // A spline blend on a spline spine spans the edge alone: the blends it suspended are lifted
+    // and the ends are found again from its own edge.
+    if (geom.g != nullptr && geom.g->blend_surf != nullptr && geom.g->blend_surf->type() == spline_type &&
+        geom.g->spine.is_curve() && geom.g->spine.cur()->type() == intcurve_type &&
+        suspended.iteration_count() > 0 && blend_edge != nullptr) {
+        for (ENTITY* x = (suspended.init(), suspended.next()); x != nullptr; x = suspended.next()) {
+            auto* b = static_cast<ATTRIB_BLEND*>(x);
+            if (tracing(10)) vorn_fprintf(debug_file_ptr, "\nlifting suspn. from bl_att (nfaces %d) ", b->nfaces());
+            b->set_sheet_face_list(0, nullptr);
+            if (tracing(10)) vorn_fprintf(debug_file_ptr, "\nsuspn. lifted from bl_att (nfaces %d) ", b->nfaces());
+        }
+        COEDGE* c = blend_edge->coedge();
+        COEDGE* fwd = c->sense() == FORWARD ? c : c->partner();
+        st = end_state{};
+        en = end_state{};
+        st.coedge = fwd;
+        en.coedge = fwd->partner();
+        st.edge = en.edge = blend_edge;
+        st.vertex = st.coedge->start();
+        en.vertex = en.coedge->start();
+        closed = st.vertex == en.vertex;
+        classify_end(st, att, list, i, true);
+        classify_end(en, att, list, i, false);
+        delete mates.start;
+        delete mates.end;
+        mates.start = mates.end = nullptr;
+        find_mates(st, en, mates, list);
+        att->set_left_face(att->left_face());
+        geom.release();
+        geom.g = make_ffblend_geometry(att, st.open, en.open, mates.start, mates.end);
+        if (tracing(20)) {
+            vorn_fprintf(debug_file_ptr, "\n\nafter lifting suspension, now have:");
+            trace_flags(st, en, mates);
+        }
+    }
     if (geom.g != nullptr && geom.g->blend_surf != nullptr && geom.g->blend_surf->type() == sphere_type &&
         geom.g->spine.is_point() && (geom.g->left_spring.is_point() || geom.g->right_spring.is_point()) &&
         list.lookup(att) < blend_one_converted_count()) {
