@@ -12,6 +12,7 @@
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "setrix.hxx"
+#include "setrix/boolean_driver.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -95,6 +96,20 @@ BODY* l_block() {
     return base;
 }
 
+// A 50 x 40 x 4 plate with 20 holes of radius 1.5 through it, centred at the origin.
+BODY* plate_with_holes() {
+    BODY* plate = nullptr;
+    EXPECT_TRUE(api_make_cuboid(50, 40, 4, plate).ok());
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 4; ++j) {
+            BODY* hole = nullptr;
+            EXPECT_TRUE(api_make_frustum(10, 1.5, 1.5, 1.5, hole).ok());
+            EXPECT_TRUE(api_apply_transf(hole, translate_transf(vector(-20 + 10 * i, -15 + 10 * j, 0))).ok());
+            EXPECT_TRUE(api_subtract(hole, plate).ok());
+        }
+    return plate;
+}
+
 // The edges of the body both of whose ends satisfy the test.
 ENTITY_LIST edges_where(BODY* body, const std::function<bool(const position&)>& at) {
     ENTITY_LIST found;
@@ -132,6 +147,9 @@ ENTITY_LIST block_corner_edges(BODY* b) {
 }
 ENTITY_LIST cylinder_top_edge(BODY* b) {
     return edges_where(b, [](const position& p) { return near(p.z(), 5); });
+}
+ENTITY_LIST plate_top_hole_edges(BODY* b) {
+    return edges_where(b, [](const position& p) { return near(p.z(), 2) && std::fabs(p.x()) < 24 && std::fabs(p.y()) < 19; });
 }
 ENTITY_LIST l_block_concave_edge(BODY* b) {
     return edges_where(b, [](const position& p) { return near(p.x(), 0) && near(p.z(), 5); });
@@ -206,6 +224,11 @@ const blended_body_case cases[] = {
      1.0, 1, 250 * pi - (9 * pi - 2 * pi * pi - 2 * pi / 3)},
     {"L-block concave edge round r1", l_block, l_block_concave_edge, false, 1.0, "", 9, 21, 14,
      blend_face::cylinder, 1.0, 0, 1, 3000 + (1 - pi / 4) * 10},
+    // Each hole's top edge rounded by 0.5 removes the corner of area r^2 (1 - pi/4) whose
+    // centroid lies r (10 - 3 pi) / (3 (4 - pi)) out from the hole's wall (Pappus).
+    {"plate top hole edges round r0.5", plate_with_holes, plate_top_hole_edges, false, 0.5, "", 46, 72, 68,
+     blend_face::torus, 2.0, 0.5, 20,
+     8000 - 20 * 9 * pi - 20 * 2 * pi * (1.5 + 0.5 * (10 - 3 * pi) / (3 * (4 - pi))) * 0.25 * (1 - pi / 4)},
     // Refused, the body unchanged. The springs of a radius 20 lie wholly outside the block's
     // faces: no segment is made and the sheet stays empty. A chamfer of 6 on the cylinder's
     // top edge offsets the side by more than its radius.
