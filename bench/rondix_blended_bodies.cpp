@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "makrin.hxx"
+#include "plate_with_holes.hxx"
 #include "rondix.hxx"
 #include "setrix.hxx"
 #include "solcore/copy.hxx"
@@ -22,25 +23,7 @@ BODY* block_body(ENTITY_LIST& edges) {
     return body;
 }
 
-BODY* plate_body(ENTITY_LIST& edges) {
-    BODY* body = nullptr;
-    api_make_cuboid(50, 40, 4, body);
-    for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 4; ++j) {
-            BODY* hole = nullptr;
-            api_make_frustum(10, 1.5, 1.5, 1.5, hole);
-            api_apply_transf(hole, translate_transf(vector(-20 + 10 * i, -15 + 10 * j, 0)));
-            api_subtract(hole, body);
-        }
-    ENTITY_LIST all;
-    get_edges(body, all);
-    for (int i = 0; i < all.count(); ++i) {
-        auto* e = static_cast<EDGE*>(all[i]);
-        if (e->geometry() != nullptr && e->geometry()->equation().type() == ellipse_type && e->start_pos().z() > 1.0)
-            edges.add(e);
-    }
-    return body;
-}
+BODY* plate_body(ENTITY_LIST& edges) { return plate_with_twenty_holes(edges); }
 
 void blend_whole(benchmark::State& state, BODY* (*make)(ENTITY_LIST&), double radius) {
     initialize_blending();
