@@ -5,6 +5,7 @@
 #include "makrin.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology_queries.hxx"
 
