@@ -9,7 +9,9 @@
 #include "rondix/blend_one.hxx"
 #include "rondix/vblend_attrib.hxx"
 #include "rondix/vertex_mates.hxx"
+#include "rondix/vertex_edge_geometry.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/options.hxx"
 
 namespace {
 
@@ -161,6 +163,64 @@ TEST(VertexBlendMates, RoundRunningOnPastARoundedEdgeMakesABiBlendVertex) {
     EXPECT_NE(made, nullptr);
     EXPECT_TRUE(bi);
     EXPECT_TRUE(removed);
+}
+
+// Three rounds at a top corner of a triangular prism, a top edge's twice the others: the odd
+// one of a rolling-ball corner, whose springs cross the neighbours' at different places along
+// it (the corner's angles are 60 and 90 degrees). With "v_blend_rb" on, its end there runs obliquely between the two spring crossings
+// (no spine section); off, it is the plane section at the farther crossing.
+TEST(VertexBlendMates, OddRoundAtARollingBallCornerEndsObliquely) {
+    // The option belongs to the vertex blends; made here only while nobody registers it.
+    option_header* rb = find_option("v_blend_rb");
+    static option_header* local = nullptr;
+    if (rb == nullptr) {
+        if (local == nullptr) local = new option_header("v_blend_rb", 0);
+        rb = local;
+    }
+    BODY* prism = nullptr;
+    ASSERT_TRUE(api_make_prism(10, 5, 5, 3, prism).ok());
+    ENTITY_LIST all;
+    get_edges(prism, all);
+    EDGE* first = nullptr;
+    for (int k = 0; k < all.count() && first == nullptr; ++k) {
+        auto* e = static_cast<EDGE*>(all[k]);
+        if (e->start_pos().z() > 4 && e->end_pos().z() > 4) first = e;
+    }
+    ASSERT_NE(first, nullptr);
+    VERTEX* corner = first->start();
+    ENTITY_LIST at_corner;
+    get_edges(corner, at_corner);
+    ASSERT_EQ(at_corner.count(), 3);
+    ENTITY_LIST list;
+    ATTRIB_VBLEND* vb = nullptr;
+    ASSERT_TRUE(api_frame("mark", [&] {
+        for (int k = 0; k < 3; ++k) {
+            auto* e = static_cast<EDGE*>(at_corner[k]);
+            set_const_round(e, e == first ? 2.0 : 1.0);
+            list.add(find_blend(e));
+        }
+        vb = new ATTRIB_VBLEND(corner);
+        list.add(vb);
+    }).ok());
+    COEDGE* c = first->coedge()->start() == corner ? first->coedge() : first->coedge()->partner();
+    auto section = [&](int on) {
+        rb->push(on);
+        segend* s = nullptr;
+        outcome got = api_frame("geometry", [&] { s = bl_vertedge_geom(vb, list, c); });
+        rb->pop();
+        EXPECT_TRUE(got.ok()) << got.error_ident();
+        return s;
+    };
+    segend* off = section(0);
+    segend* on = section(1);
+    ASSERT_NE(off, nullptr);
+    ASSERT_NE(on, nullptr);
+    EXPECT_GT(off->spine_dir.len(), 0.5);
+    EXPECT_LT(on->spine_dir.len(), 0.5);
+    EXPECT_GT((on->left_intercept.pos - on->right_intercept.pos).len(), resabs);
+    delete off;
+    delete on;
+    prism->lose();
 }
 
 } // namespace
