@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "blend_test_support.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "setrix.hxx"
@@ -83,18 +84,8 @@ BODY* cylinder() {
     return b;
 }
 
-// The union of [0, 20] x [0, 10] x [0, 10] and [0, 10] x [0, 10] x [10, 20], moved by
-// (-10, -5, -5) so that the lower block is the one the constructor makes: its concave edge
-// runs along y at x = 0, z = 5.
-BODY* l_block() {
-    BODY* base = nullptr;
-    BODY* upper = nullptr;
-    EXPECT_TRUE(api_make_cuboid(20, 10, 10, base).ok());
-    EXPECT_TRUE(api_make_cuboid(10, 10, 10, upper).ok());
-    EXPECT_TRUE(api_apply_transf(upper, translate_transf(vector(-5, 0, 10))).ok());
-    EXPECT_TRUE(api_unite(upper, base).ok());
-    return base;
-}
+// The L-shaped block (blend_test_support.hxx).
+BODY* l_block() { return l_shaped_block(); }
 
 // A 50 x 40 x 4 plate with 20 holes of radius 1.5 through it, centred at the origin.
 BODY* plate_with_holes() {
