@@ -35,6 +35,8 @@ public:
     // Moves to the foot of p on the surface, searched from the present parameters when they
     // are known. The derivative orders are accepted (99: all that are asked later).
     void overwrite(const position& p, int nu, int nv);
+    // The parameters with the derivative orders of the builders' form (99: all).
+    void overwrite(const par_pos& uv, int, int) { overwrite(uv); }
     // The unit normal with its partial derivatives: first (N_u, N_v) and second (N_uu, N_uv,
     // N_vv).
     void normals(unit_vector& n, vector first[2], vector second[3]) const;
@@ -43,6 +45,7 @@ public:
     void directions(const vector& dp, const vector& ddp, par_vec& rate, par_vec& rate2) const;
     bool known() const { return known_; }
     const par_pos& uv() const { return uv_; }
+    const par_pos& base_uv() const { return uv_; }
     position P() const;
     unit_vector N() const;
     bool out_of_bounds(double tol) const { return !known_ || bsf_->out_of_bounds(uv_, tol); }

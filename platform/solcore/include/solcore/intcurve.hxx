@@ -143,6 +143,10 @@ public:
     // their parameter curve (exact and parameter-curve kinds) can be moved; false, and no
     // change, for other kinds or an empty target.
     bool reparam(double start, double end);
+    // Marks a curve whose ends meet periodic again (after a split limited it to one period,
+    // or a fit left it closed): any subset is removed and the spline becomes periodic. False,
+    // and no change, when the ends do not meet.
+    bool set_periodic();
 
 private:
     double kind_param(double t) const { return reversed_ ? -t : t; }
