@@ -79,31 +79,19 @@ TEST_F(blending_api, blend_edges_refusals_name_their_entry_and_change_nothing) {
     sheet->lose();
 }
 
-TEST_F(blending_api, three_chamfers_at_a_corner_meet_and_two_rounds_are_mitred) {
+TEST_F(blending_api, two_rounds_meeting_an_unblended_edge_are_mitred) {
     block_model block;
     ENTITY_LIST three = corner_edges(block.body);
     ASSERT_EQ(three.iteration_count(), 3);
-    // Three equal chamfers meet in one point, and are made: the planes x + y = 9, y + z = 9
-    // and x + z = 9 take 15 - 3/2 + 3/4 off the block. Three rounds at the corner are in
-    // vertex_blend_rounds_test.
-    outcome chamfer = api_chamfer_edges(three, 1.0);
-    ASSERT_TRUE(chamfer.ok()) << chamfer.error_ident();
-    const body_summary chamfered(block.body);
-    EXPECT_EQ(chamfered.faces, 9);
-    EXPECT_EQ(chamfered.edges, 21);
-    EXPECT_EQ(chamfered.vertices, 14);
-    EXPECT_NEAR(chamfered.volume, 1000.0 - (15.0 - 1.5 + 0.75), 1e-6);
-    EXPECT_EQ(blended_edge_count(block.body), 0);
-    // Two rounds meeting the unblended third edge of another block's corner are mitred there.
-    block_model other;
-    ENTITY_LIST other_three = corner_edges(other.body);
-    ASSERT_EQ(other_three.iteration_count(), 3);
+    // Two rounds meeting the unblended third edge are mitred there. Three rounds at the corner
+    // meet on a vertex blend (vertex_blend_rounds_test.cpp); a chamfer of the three is in
+    // blended_bodies_test.cpp.
     ENTITY_LIST two;
-    two.add(other_three[0]);
-    two.add(other_three[1]);
+    two.add(three[0]);
+    two.add(three[1]);
     outcome pair = api_blend_edges(two, 1.0);
     EXPECT_TRUE(pair.ok()) << pair.error_ident();
-    EXPECT_TRUE(count_body(other.body) == (body_counts{8, 17, 11}));
+    EXPECT_TRUE(count_body(block.body) == (body_counts{8, 17, 11}));
 }
 
 TEST_F(blending_api, staged_calls_and_fix_blends_agree_on_a_block_edge_round) {
