@@ -21,6 +21,27 @@ std::vector<EDGE*> edges_round(VERTEX* v) {
     return out;
 }
 
+// The block corner (5, 5, 5) with rounds of radii 1, 2 and 1 on its edges, none of them built,
+// and a vertex blend there; the three blends and the vertex blend in a list.
+struct unequal_corner {
+    block_model block;
+    VERTEX* v = corner_vertex(block.body);
+    ENTITY_LIST list;
+    ATTRIB_VBLEND* vb = nullptr;
+    unequal_corner() {
+        std::vector<EDGE*> edges = edges_round(v);
+        const double radii[3] = {1.0, 2.0, 1.0};
+        for (int i = 0; i < 3; ++i) {
+            ENTITY_LIST one;
+            one.add(edges[i]);
+            EXPECT_TRUE(api_set_const_rounds(one, radii[i], 0, 0, 0, 0, 1, 1).ok());
+            list.add(find_blend(edges[i]));
+        }
+        vb = new ATTRIB_VBLEND(v);
+        list.add(vb);
+    }
+};
+
 }  // namespace
 
 class vertex_blend_sheet : public ::testing::Test {
@@ -60,19 +81,10 @@ TEST_F(vertex_blend_sheet, a_corner_waits_for_its_edges_only_while_its_largest_b
 }
 
 TEST_F(vertex_blend_sheet, a_deferred_corner_moves_to_the_list_end_until_three_times_the_count) {
-    block_model block;
-    VERTEX* v = corner_vertex(block.body);
-    std::vector<EDGE*> edges = edges_round(v);
-    ENTITY_LIST list;
-    const double radii[3] = {1.0, 2.0, 1.0};
-    for (int i = 0; i < 3; ++i) {
-        ENTITY_LIST one;
-        one.add(edges[i]);
-        ASSERT_TRUE(api_set_const_rounds(one, radii[i], 0, 0, 0, 0, 1, 1).ok());
-        list.add(find_blend(edges[i]));
-    }
-    auto* vb = new ATTRIB_VBLEND(v);
-    list.add(vb);
+    unequal_corner corner;
+    VERTEX* v = corner.v;
+    ENTITY_LIST& list = corner.list;
+    ATTRIB_VBLEND* vb = corner.vb;
     ENTITY_LIST deleted;
     // Position 3 of 4 entries, below 3 x 4: the corner moves to the end of the list.
     std::string got = raised([&] { make_sheet_faces_for_vertex(list, 3, 4, nullptr, deleted); });
@@ -94,19 +106,10 @@ TEST_F(vertex_blend_sheet, a_deferred_corner_moves_to_the_list_end_until_three_t
 }
 
 TEST_F(vertex_blend_sheet, a_corner_at_or_past_three_times_the_count_is_built_at_once) {
-    block_model block;
-    VERTEX* v = corner_vertex(block.body);
-    std::vector<EDGE*> edges = edges_round(v);
-    ENTITY_LIST list;
-    const double radii[3] = {1.0, 2.0, 1.0};
-    for (int i = 0; i < 3; ++i) {
-        ENTITY_LIST one;
-        one.add(edges[i]);
-        ASSERT_TRUE(api_set_const_rounds(one, radii[i], 0, 0, 0, 0, 1, 1).ok());
-        list.add(find_blend(edges[i]));
-    }
-    auto* vb = new ATTRIB_VBLEND(v);
-    list.add(vb);
+    unequal_corner corner;
+    VERTEX* v = corner.v;
+    ENTITY_LIST& list = corner.list;
+    ATTRIB_VBLEND* vb = corner.vb;
     ASSERT_EQ(rb_vertex_blend_defer(v, list), 1);
     owned_body sheet;
     sheet.body = new BODY();
