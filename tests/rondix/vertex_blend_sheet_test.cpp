@@ -82,7 +82,6 @@ TEST_F(vertex_blend_sheet, a_corner_waits_for_its_edges_only_while_its_largest_b
 
 TEST_F(vertex_blend_sheet, a_deferred_corner_moves_to_the_list_end_until_three_times_the_count) {
     unequal_corner corner;
-    VERTEX* v = corner.v;
     ENTITY_LIST& list = corner.list;
     ATTRIB_VBLEND* vb = corner.vb;
     ENTITY_LIST deleted;
