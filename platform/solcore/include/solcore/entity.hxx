@@ -211,6 +211,9 @@ private:
     long tag_ = 0;
     bool lost_ = false;
     bool destroy_checked_ = false;
+    // Set while lose() loses the attributes: a lose of this entity that they start returns
+    // at once, so the entity is queued for deletion once.
+    bool losing_ = false;
     // The history's bookkeeping, kept on the entity so that recording costs no look-up
     // (docs/history.md): the bulletins that refer to it, and the mark of the board (or of the
     // pass over a state) that last recorded it.

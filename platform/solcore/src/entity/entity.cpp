@@ -94,9 +94,19 @@ int ENTITY::call_method(const METHOD_ID& id, const METHOD_ARGS& args) {
     return 0;
 }
 
+// The entity is marked lost only after its attributes, so that their unhooking is recorded
+// (the history records no change of a lost entity); `losing_` stops a second lose that an
+// attribute starts (one holding a coedge of this edge, say) from queueing it twice.
 void ENTITY::lose() {
-    if (lost_) return;
-    lose_attrib();
+    if (lost_ || losing_) return;
+    {
+        struct losing_scope {
+            bool& flag;
+            explicit losing_scope(bool& f) : flag(f) { flag = true; }
+            ~losing_scope() { flag = false; }
+        } losing(losing_);
+        lose_attrib();
+    }
     lost_ = true;
     if (!entity_lost_hook(this)) queue_lost_entity(this);
 }
