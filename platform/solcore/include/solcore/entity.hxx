@@ -167,6 +167,9 @@ public:
 
     // Records the entity in the current change before a field changes (docs/entities.md).
     void backup();
+    // Called before the first attribute of the chain changes: the history records the entity
+    // as for backup, but drops the record when the chain begins as it did (docs/history.md).
+    void backup_attribute_chain();
 
     // Lost entities stay readable until the current operation ends (flush_lost_entities).
     bool is_lost() const { return lost_; }

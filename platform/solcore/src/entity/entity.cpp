@@ -132,15 +132,17 @@ void ENTITY::debug_common(FILE* fp) const {
 }
 
 // Attribute chain.
+// Only the first attribute is the entity's own field: the links along the chain are the
+// attributes' fields, recorded on them.
 void ENTITY::set_attrib(ATTRIB* first) {
-    backup();
+    backup_attribute_chain();
     attrib_ = first;
 }
 
 void ENTITY::add_attrib(ATTRIB* attribute) {
     if (attribute == nullptr) return;
-    backup();
     if (attrib_ == nullptr) {
+        backup_attribute_chain();
         attrib_ = attribute;
         attribute->set_previous(nullptr);
     } else {
@@ -162,7 +164,7 @@ void ENTITY::remove_attrib(ATTRIB* attribute) {
     ATTRIB* after = attribute->next();
     if (before != nullptr) before->set_next(after);
     else {
-        backup();
+        backup_attribute_chain();
         attrib_ = after;
     }
     if (after != nullptr) after->set_previous(before);
