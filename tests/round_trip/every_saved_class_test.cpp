@@ -1,0 +1,89 @@
+// Save, restore, save gives the bytes of the first save, in the text and binary forms, for a
+// model holding every class the loaded libraries register for saving. The registered classes
+// are walked, so a class no builder saves fails the test by name.
+#include "round_trip_model.hxx"
+
+#include "../support/save_bytes.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/save_restore.hxx"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every registered class as its identifiers from the base ("attrib/sys/blend/ffblend/..."),
+// with its type: a class registered under a second identifier (the name older files give it)
+// is saved under its own, so a saved record of either covers both.
+void registered_classes(const subclass_list& list, const std::string& above, std::map<std::string, int>& out) {
+    for (const restore_def* def = list.first(); def != nullptr; def = def->next()) {
+        const std::string path = above.empty() ? def->id() : above + "/" + def->id();
+        out[path] = def->type_id();
+        registered_classes(def->subclasses(), path, out);
+    }
+}
+
+// The classes of the records of a text save, from each record's identifiers (most derived
+// first, down to level 1): every class named, and its bases.
+std::set<std::string> saved_classes(const std::string& text) {
+    std::set<std::string> out;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::istringstream tokens(line);
+        std::string number;
+        if (!(tokens >> number) || number.size() < 2 || number[0] != '-') continue;
+        std::vector<std::string> chain;
+        std::string name;
+        int level = 0;
+        while (tokens >> name >> level) {
+            chain.insert(chain.begin(), name);
+            if (level <= 1) break;
+        }
+        std::string path;
+        for (const std::string& id : chain) {
+            path = path.empty() ? id : path + "/" + id;
+            out.insert(path);
+        }
+    }
+    return out;
+}
+
+void lose_restored(ENTITY_LIST& restored) {
+    for (int i = 0; i < restored.count(); ++i)
+        if (restored[i] != nullptr && !restored[i]->is_lost()) api_del_entity(restored[i]);
+    flush_lost_entities();
+}
+
+TEST(EverySavedClass, SavesRestoresAndSavesItsBytesBack) {
+    round_trip_model model;
+    for (const round_trip_builder_entry& builder : round_trip_builders()) {
+        SCOPED_TRACE(builder.name);
+        builder.build(model);
+    }
+    const std::string text = save_bytes(model.saved(), /*text=*/true);
+    const std::set<std::string> saved = saved_classes(text);
+    std::map<std::string, int> registered;
+    registered_classes(ENTITY_subclasses, "", registered);
+    std::set<int> saved_types;
+    for (const auto& [path, type] : registered)
+        if (saved.contains(path)) saved_types.insert(type);
+    std::string missing;
+    for (const auto& [path, type] : registered)
+        if (!saved.contains(path) && !saved_types.contains(type)) missing += "\n  " + path;
+    EXPECT_TRUE(missing.empty()) << "registered classes no builder saves:" << missing;
+    EXPECT_GT(registered.size(), 80u);
+
+    expect_save_restore_save_identical(model.saved(), lose_restored);
+    model.finish();
+    ENTITY_LIST saved_list = model.saved();
+    lose_restored(saved_list);
+}
+
+}  // namespace
