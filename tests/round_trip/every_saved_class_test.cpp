@@ -61,14 +61,31 @@ void lose_restored(ENTITY_LIST& restored) {
     flush_lost_entities();
 }
 
+// The current version, the last that writes enumerations as integers, and the last before
+// the keyword forms (refinements, blend setback differences): each form of every record.
+constexpr int versions[] = {SAVE_VERSION_CURRENT, 199, 106};
+
 TEST(EverySavedClass, SavesRestoresAndSavesItsBytesBack) {
     round_trip_model model;
     for (const round_trip_builder_entry& builder : round_trip_builders()) {
         SCOPED_TRACE(builder.name);
         builder.build(model);
     }
-    const std::string text = save_bytes(model.saved(), /*text=*/true);
-    const std::set<std::string> saved = saved_classes(text);
+    std::set<std::string> saved;
+    for (int version : versions) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        for (bool text : {true, false}) {
+            SCOPED_TRACE(text ? "text" : "binary");
+            const std::string first = save_bytes(model.saved(), text, version);
+            if (text) saved.merge(saved_classes(first));
+            ENTITY_LIST restored;
+            const outcome result = restore_bytes(first, text, restored);
+            ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+            EXPECT_EQ(restored.count(), model.saved().count());
+            EXPECT_EQ(save_bytes(restored, text, version), first);
+            lose_restored(restored);
+        }
+    }
     std::map<std::string, int> registered;
     registered_classes(ENTITY_subclasses, "", registered);
     std::set<int> saved_types;
@@ -80,7 +97,6 @@ TEST(EverySavedClass, SavesRestoresAndSavesItsBytesBack) {
     EXPECT_TRUE(missing.empty()) << "registered classes no builder saves:" << missing;
     EXPECT_GT(registered.size(), 80u);
 
-    expect_save_restore_save_identical(model.saved(), lose_restored);
     model.finish();
     ENTITY_LIST saved_list = model.saved();
     lose_restored(saved_list);
