@@ -6,6 +6,7 @@
 #include "../support/save_bytes.hxx"
 #include "rondext.hxx"
 #include "rondix.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/plane.hxx"
 
@@ -65,3 +66,23 @@ ROUND_TRIP_BUILDER(advanced_blend_records) {
     new ATT_BL_CR(b.face(2), bl_convexity_convex, NULL_REF, 2.0 + seventeen_digits);
     new ATT_BL_INST(b.face(3), bl_trans_cap);
 }
+
+namespace {
+
+// A copy of a body whose rounds and chamfers derive their mid-planes from their edges saves
+// the bytes of the original: the copy keeps the planes derived, as the original holds them.
+TEST(BlendMarkCopies, ACopySavesTheMarksAsTheOriginalDoes) {
+    round_trip_model model;
+    round_trip_block b = model.block();
+    ASSERT_TRUE(api_set_const_chamfers(one(b.edge(0)), 0.3, seventeen_digits, 0.0, 0.1, 0.0, 0.0, 0, 0).ok());
+    ASSERT_TRUE(api_set_const_rounds(one(b.edge(1)), 0.5, 0.1, third, minus_zero, 0.0, 0, 0, bl_how_cap).ok());
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(b.body, copy).ok());
+    ENTITY_LIST copied;
+    copied.add(copy);
+    for (bool text : {true, false}) EXPECT_EQ(save_bytes(copied, text), save_bytes(model.saved(), text));
+    EXPECT_TRUE(api_del_entity(copy).ok());
+    EXPECT_TRUE(api_del_entity(b.body).ok());
+}
+
+}  // namespace
