@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -119,10 +120,11 @@ constexpr double box_fractions[][2] = {{0.5, 0.5},   {0.25, 0.25},   {0.75, 0.75
 // The finest grid (2^levels cells a side) searched for a face's interior point.
 constexpr int interior_point_levels = 3;
 
-// A point of a face with its outward normal, both in model space.
+// A point of a face with its outward normal, both in model space, and its surface parameters.
 struct face_sample {
     position point;
     unit_vector normal;
+    par_pos uv;
 };
 
 // The parameter box of the face's loops (empty for a face without loops).
@@ -142,7 +144,7 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
         unit_vector normal = surf.eval_normal(uv);
         if (is_zero(vector(normal))) return;
         if (face->sense() == REVERSED) normal = unit_vector(-normal.x(), -normal.y(), -normal.z());
-        samples.push_back({surf.eval_position(uv) * t, normal * t});
+        samples.push_back({surf.eval_position(uv) * t, normal * t, uv});
     };
     position point;
     par_pos uv;
@@ -203,7 +205,7 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
         unit_vector n = surf.eval_normal(uv);
         if (is_zero(vector(n))) continue;
         if (face->sense() == REVERSED) n = unit_vector(-n.x(), -n.y(), -n.z());
-        samples.push_back({foot * t, n * t});
+        samples.push_back({foot * t, n * t, uv});
     }
 }
 
@@ -228,6 +230,24 @@ private:
 };
 
 point_containment classify(const position& point, input_query& input) { return input.classify(point); }
+
+// The sample moved a thousandth of the face's parameter box along both parameters, when that
+// stays inside the face. A sample on both inputs' boundaries lies where they meet, on a shared
+// region or on a curve or point of contact; at a point of contact (two spheres touching where a
+// sample falls) its sides tell nothing, and the point beside it tells whether the face is right.
+std::optional<face_sample> sample_beside(FACE* face, const transf* t, const face_sample& s) {
+    if (face->geometry() == nullptr) return std::nullopt;
+    const surface& surf = face->geometry()->equation();
+    const par_box loops_box = loops_parameter_box(face);
+    const par_box range = loops_box.empty() ? surf.param_range() : loops_box;
+    if (!range.finite()) return std::nullopt;
+    const par_pos at{s.uv.u + 1e-3 * range.u_range().length(), s.uv.v + 1e-3 * range.v_range().length()};
+    if (point_in_face(surf.eval_position(at), face, nullptr, &at) != point_inside) return std::nullopt;
+    unit_vector normal = surf.eval_normal(at);
+    if (is_zero(vector(normal))) return std::nullopt;
+    if (face->sense() == REVERSED) normal = unit_vector(-normal.x(), -normal.y(), -normal.z());
+    return face_sample{surf.eval_position(at) * t, normal * t, at};
+}
 
 // Whether a point, given its places against the blank and the tool, lies strictly inside or
 // strictly outside the Boolean's region.
@@ -269,6 +289,20 @@ double side_offset(const boolean_input_copies& inputs) {
     return std::max(2 * resabs, 1e-3 * size);
 }
 
+// Whether the sample's sides, `d` ahead along its outward normal and `d` behind, agree with the
+// normal: ahead not strictly inside the Boolean's region, behind not strictly outside it.
+// Points whose place is unknown tell nothing and pass.
+bool sides_point_right(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool, double d) {
+    const position ahead = s.point + d * vector(s.normal);
+    const position behind = s.point - d * vector(s.normal);
+    const point_containment ahead_blank = classify(ahead, blank), ahead_tool = classify(ahead, tool);
+    const point_containment behind_blank = classify(behind, blank), behind_tool = classify(behind, tool);
+    if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
+        behind_tool == point_unknown)
+        return true;
+    return !strictly_inside(type, ahead_blank, ahead_tool) && !strictly_outside(type, behind_blank, behind_tool);
+}
+
 }  // namespace
 
 boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
@@ -297,22 +331,26 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
         if (static_cast<FACE*>(e)->sides() == DOUBLE_SIDED) continue;
         std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
         sample_beside_edges(static_cast<FACE*>(e), t, samples);
-        for (const face_sample& s : samples) {
-            const point_containment blank = classify(s.point, blank_query);
-            const point_containment tool = classify(s.point, tool_query);
+        for (face_sample s : samples) {
+            point_containment blank = classify(s.point, blank_query);
+            point_containment tool = classify(s.point, tool_query);
+            if (blank == point_boundary && tool == point_boundary) {
+                if (const std::optional<face_sample> beside = sample_beside(static_cast<FACE*>(e), t, s)) {
+                    s = *beside;
+                    blank = classify(s.point, blank_query);
+                    tool = classify(s.point, tool_query);
+                }
+            }
             if (blank == point_unknown || tool == point_unknown) continue;
             if (!on_region_boundary(type, blank, tool)) refuse("a face not on the boundary of the result");
-            const position ahead = s.point + offset * vector(s.normal);
-            const position behind = s.point - offset * vector(s.normal);
-            const point_containment ahead_blank = classify(ahead, blank_query);
-            const point_containment ahead_tool = classify(ahead, tool_query);
-            const point_containment behind_blank = classify(behind, blank_query);
-            const point_containment behind_tool = classify(behind, tool_query);
-            if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
-                behind_tool == point_unknown)
-                continue;
-            if (strictly_inside(type, ahead_blank, ahead_tool) || strictly_outside(type, behind_blank, behind_tool))
-                refuse("a face whose outward normal does not point out of the result");
+            // Near an edge where the result is a thin wedge (faces meeting at a shallow angle)
+            // the side points can pass the other face of the wedge; a face turned the wrong way
+            // is wrong at every distance, so the test is taken again closer to the face before
+            // a refusal, down to where containment stops telling the sides apart.
+            bool sides_right = false;
+            for (double d = offset; !sides_right && d >= 1.5 * resabs; d *= 0.5)
+                sides_right = sides_point_right(type, s, blank_query, tool_query, d);
+            if (!sides_right) refuse("a face whose outward normal does not point out of the result");
         }
     }
 }

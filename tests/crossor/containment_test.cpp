@@ -206,6 +206,32 @@ TEST_F(Containment, CurvedShells) {
         EXPECT_EQ(point_in_shell(c.point, c.body->lump()->shell(), 1), c.expected) << c.name;
 }
 
+// Containment does not depend on the model's size: a torus of tube ratio 0.375 classifies points
+// spread through its box the same way at a thousandth, at unit size and at a few thousand units,
+// against the distance to its tube circle. (The leading term of the ray's quartic was once taken
+// as negligible beside its constant term above a few thousand units, and rays through the tube
+// missed it.)
+TEST_F(Containment, TorusClassifiesAlikeAtEverySize) {
+    for (double size : {1e-3, 1.0, 1e4, 1e5}) {
+        SCOPED_TRACE(testing::Message() << "size " << size);
+        const double major = 1.4 * size, minor = 0.525 * size;
+        BODY* ring = keep(new FACE(nullptr, nullptr,
+                                   new TORUS(torus(position(0, 0, 0), unit_vector(0, 0, 1), major, minor)), FORWARD));
+        int wrong = 0;
+        // A fixed lattice of points through the box, none within a thousandth of the surface.
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 9; ++j)
+                for (int k = 0; k < 5; ++k) {
+                    const position p((i - 4) * 0.47 * size, (j - 4) * 0.43 * size + 0.01 * size, (k - 2) * 0.24 * size);
+                    const double tube = std::hypot(std::hypot(p.x(), p.y()) - major, p.z()) - minor;
+                    if (std::fabs(tube) < 1e-3 * size) continue;
+                    const point_containment want = tube < 0 ? point_inside : point_outside;
+                    if (point_in_shell(p, ring->lump()->shell(), 1) != want) ++wrong;
+                }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // A shell of one face without loops is classified by a point of that face, never by the
 // surface's root: the centre of a torus lies in its hole, off the shell.
 TEST_F(Containment, ShellPointOfAWholeTorusOrSphereLiesOnIt) {

@@ -246,6 +246,34 @@ TEST(closed_form_records, TangentLineHasTheSameRelationOnBothSides) {
     EXPECT_EQ(r.right_rel[1], ssi_rel_inside);
 }
 
+// A cylinder dipping a little way into a plane cuts it along two lines close together; the
+// sides of each line must be those of a crossing (the strip between the lines inside the
+// cylinder), however close the lines, once the dip passes resabs. A dip below resabs is a touch.
+TEST(closed_form_records, ShallowDipsCrossOnBothLinesAndTouchesBelowResabs) {
+    struct dip { double radius, depth; bool crossing; };
+    const dip dips[] = {{0.5, 1e-5, true}, {0.8, 2e-6, true}, {0.3, 1e-3, true}, {0.5, 1e-7, false}};
+    for (const dip& d : dips) {
+        SCOPED_TRACE(testing::Message() << "radius " << d.radius << " depth " << d.depth);
+        surface_ptr p = make_plane({1, 0, 0}, {1, 0, 0});
+        surface_ptr c = make_cylinder({1 + d.radius - d.depth, 0, 0}, {0, 0, 1}, d.radius);
+        ssi_list list(int_surf_surf(*p, nullptr, nullptr, *c, nullptr, nullptr, unit_region));
+        ASSERT_EQ(list.count(), d.crossing ? 2 : 1);
+        for (surf_surf_int* r : list.records()) {
+            EXPECT_EQ(r->tangent, !d.crossing);
+            if (!d.crossing) continue;
+            // On the plane the side towards the other line (towards y = 0) is inside the cylinder.
+            position at;
+            vector along;
+            r->cur->eval(0.5 * (r->start_param + r->end_param), at, &along);
+            const vector left_on_plane = p->point_normal(at) * along;
+            const bool left_towards_middle = left_on_plane.y() * at.y() < 0.0;
+            EXPECT_EQ(r->left_rel[0], left_towards_middle ? ssi_rel_inside : ssi_rel_outside);
+            EXPECT_EQ(r->right_rel[0], left_towards_middle ? ssi_rel_outside : ssi_rel_inside);
+            EXPECT_NE(r->left_rel[1], r->right_rel[1]);
+        }
+    }
+}
+
 TEST(closed_form_records, CoincidentSurfacesGiveTheCoincidentRecord) {
     struct coincidence { surface_ptr a, b; int kind; };
     const coincidence cases[] = {

@@ -117,10 +117,16 @@ bool surface_polynomial(const position& from, const unit_vector& dir, const surf
 }  // namespace
 
 std::vector<double> polynomial_roots(const double* c, int n, double low, double high) {
-    double largest = 0.0;
-    for (int i = 0; i <= n; ++i) largest = std::max(largest, std::fabs(c[i]));
+    // A leading coefficient is negligible when its term is, over the range searched: the
+    // coefficient of t^i carries a length to the power (degree - i), so comparing the bare
+    // coefficients dropped the quartic term of every torus a few thousand units across and
+    // lost its crossings.
+    const double reach = std::max({std::fabs(low), std::fabs(high), 0.0});
+    const double scale = std::isfinite(reach) && reach > 0.0 ? reach : 1.0;
+    double largest = 0.0, power = 1.0;
+    for (int i = 0; i <= n; ++i, power *= scale) largest = std::max(largest, std::fabs(c[i]) * power);
     if (largest == 0.0) return {};
-    while (n > 0 && std::fabs(c[n]) <= 1e-15 * largest) --n;
+    while (n > 0 && std::fabs(c[n]) * std::pow(scale, n) <= 1e-15 * largest) --n;
     if (n == 0) return {};
     // Sign changes between the monotone pieces come from the intersectors' root isolation; an
     // interior extremum that touches zero (a grazing ray) is a root of its own here.

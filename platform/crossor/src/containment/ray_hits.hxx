@@ -35,8 +35,8 @@ bool ray_spline_hits(const position& from, const unit_vector& dir, double low, d
                      std::vector<ray_hit>& hits);
 
 // The real roots in [low, high] of the polynomial c[0] + c[1] t + ... + c[n] t^n (n <= 4),
-// ascending: the intersectors' root isolation (polynomial_roots.hxx), with coefficients that are
-// negligible against the largest dropped first, and extrema that touch zero.
+// ascending: the intersectors' root isolation (polynomial_roots.hxx), with leading terms that are
+// negligible against the largest term over the range dropped first, and extrema that touch zero.
 std::vector<double> polynomial_roots(const double* c, int n, double low, double high);
 
 // Whether the segment from `from` along `dir` over [0, length] meets the box.

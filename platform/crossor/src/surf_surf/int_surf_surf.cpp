@@ -77,29 +77,57 @@ int side_relation(const surface& on, const surface& other, const position& p, co
     return d < 0.0 ? ssi_rel_inside : ssi_rel_outside;
 }
 
-// How far the sides of a curve are probed from its point p: a twentieth of the smaller radius
-// of curvature of the two surfaces there, so that the probe stays in the curve's neighbourhood
-// however small the surfaces, and at most `longest_probe`; the gap then found exceeds the
-// relation's threshold (a hundredth of resabs) for crossings down to a sine of 1e-4 and for
-// tangent contacts of radius up to 5e5.
-double relation_probe(const surface& s1, const surface& s2, const position& p) {
-    constexpr double longest_probe = 1e-2;
+// The smaller radius of curvature of the two surfaces at p (infinite where both are flat).
+double smaller_radius(const surface& s1, const surface& s2, const position& p) {
     double radius = INFINITY;
     for (const surface* s : {&s1, &s2}) {
         const surf_princurv c = s->point_prin_curv(p);
         const double k = std::max(std::fabs(c.cur1), std::fabs(c.cur2));
         if (k > 0.0) radius = std::min(radius, 1.0 / k);
     }
+    return radius;
+}
+
+// How far the sides of a curve are probed from its point p: a twentieth of the smaller radius
+// of curvature of the two surfaces there, so that the probe stays in the curve's neighbourhood
+// however small the surfaces, and at most `longest_probe`; the gap then found exceeds the
+// relation's threshold (a hundredth of resabs) for crossings down to a sine of 1e-4 and for
+// tangent contacts of radius up to 5e5.
+double relation_probe(double radius) {
+    constexpr double longest_probe = 1e-2;
     return std::clamp(0.05 * radius, 0.1 * resabs, longest_probe);
+}
+
+// The relation of the side of `on` along `side` (tangent to `on` at p) to the solid of `other`
+// from the surfaces' crossing alone: moving along `side`, the distance above `other` grows as
+// side . n_other. It decides where the crossing is steep enough that the surfaces part by more
+// than resabs before curvature can bring them together again (a sine s with s^2 R / 2 > resabs
+// for the smaller radius R): there a probe a fixed step away could pass a second intersection
+// curve close beside this one (a cylinder dipping 1e-5 into a plane cuts it along two lines
+// 0.006 apart) and see the wrong side. Below that the surfaces touch within resabs and the probe
+// decides. Answers ssi_rel_unknown when the crossing does not decide.
+int crossing_relation(const surface& other, const position& p, const vector& side, double radius) {
+    if (side.len_sq() == 0.0) return ssi_rel_unknown;
+    const double sine = unit_vector(side) % other.point_normal(p);
+    if (std::fabs(sine) <= 1e3 * resnor) return ssi_rel_unknown;
+    if (std::isfinite(radius) && 0.5 * sine * sine * radius <= resabs) return ssi_rel_unknown;
+    return sine < 0.0 ? ssi_rel_inside : ssi_rel_outside;
 }
 
 void set_relations(surf_surf_int& r, const surface& s1, const surface& s2, const position& p,
                    const vector& tangent) {
-    const double step = relation_probe(s1, s2, p);
+    const double radius = smaller_radius(s1, s2, p);
+    const double step = relation_probe(radius);
     const surface* s[2] = {&s1, &s2};
     for (int k = 0; k < 2; ++k) {
         unit_vector n = s[k]->point_normal(p);
         vector left = tangent.len_sq() > 0.0 ? vector(n * tangent) : vector(perpendicular(n));
+        const int crossing = crossing_relation(*s[1 - k], p, left, radius);
+        if (crossing != ssi_rel_unknown) {
+            r.left_rel[k] = crossing;
+            r.right_rel[k] = crossing == ssi_rel_inside ? ssi_rel_outside : ssi_rel_inside;
+            continue;
+        }
         r.left_rel[k] = side_relation(*s[k], *s[1 - k], p, left, step);
         r.right_rel[k] = side_relation(*s[k], *s[1 - k], p, -left, step);
     }

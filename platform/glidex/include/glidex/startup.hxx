@@ -1,7 +1,9 @@
 // Reference-counted start and stop of the sweeping layer.
 #pragma once
 
+#include "glidex/export.hxx"
+
 // Returns 1; every call counts one more user.
-int initialize_sweeping();
+GLIDEX_API int initialize_sweeping();
 // 0 when not started; otherwise one user fewer and 1.
-int terminate_sweeping();
+GLIDEX_API int terminate_sweeping();

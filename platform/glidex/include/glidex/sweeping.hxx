@@ -1,6 +1,8 @@
 // Sweeping a wire's chain of coedges along a vector into a sheet.
 #pragma once
 
+#include "glidex/export.hxx"
+
 class COEDGE;
 class vector;
 
@@ -10,4 +12,5 @@ class vector;
 // bottom edges and the wire is removed from its body. Only the sheet form without draft is
 // built: solid 0, draft 0.0, gap 0 and sheet 1. Returns 1 on success, 0 (nothing changed)
 // for another form, a zero path, a coedge outside a wire or an edge without a curve.
-int zq_sw_chain_vec(COEDGE* first, int solid, const vector& path, double draft, int gap, int sheet);
+GLIDEX_API int zq_sw_chain_vec(COEDGE* first, int solid, const vector& path, double draft, int gap,
+                               int sheet);

@@ -4,6 +4,8 @@
 // in docs/part-files.md.
 #pragma once
 
+#include "scenor/export.hxx"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,7 +19,7 @@
 #include "solcore/outcome.hxx"
 
 // The part's flag bits are the application's; the part manager sets none of them.
-class PART {
+class SCENOR_API PART {
   public:
     PART();
     virtual ~PART();
@@ -110,7 +112,7 @@ class PART {
 
 // A part whose entity table is hashed: `size` is the expected number of entities (a hint),
 // `flag` is kept for the caller.
-class HASHTABLE_PART : public PART {
+class SCENOR_API HASHTABLE_PART : public PART {
   public:
     HASHTABLE_PART(unsigned size, int flag);
     unsigned table_size() const { return size_; }
@@ -123,18 +125,19 @@ class HASHTABLE_PART : public PART {
 
 // The active part (null when none). Making a part active makes its history stream, when it has
 // one, the kernel's default stream; null makes the kernel's own stream the default again.
-PART* ActivePart();
-void ActivePart(PART* part);
+SCENOR_API PART* ActivePart();
+SCENOR_API void ActivePart(PART* part);
 // Every part alive, in the order they were made.
-const std::vector<PART*>& all_parts();
+SCENOR_API const std::vector<PART*>& all_parts();
 // The part whose table holds an entity (null when none).
-PART* part_of(const ENTITY* entity);
+SCENOR_API PART* part_of(const ENTITY* entity);
 
 // While set, deleting a part tells its callbacks nothing (the owner is tearing it down).
-void set_part_delete_flag(int on);
-int part_delete_flag();
+SCENOR_API void set_part_delete_flag(int on);
+SCENOR_API int part_delete_flag();
 
 // The option "part_history" (on by default): new parts of an application get their own stream.
-bool part_history_on();
+SCENOR_API bool part_history_on();
 
-extern message_module scenor_errmod; // 0 NOT_A_PART_FILE, 1 BAD_PART_SCALE, 2 NO_PART, 3 STATE_LEVEL
+// Entries: 0 NOT_A_PART_FILE, 1 BAD_PART_SCALE, 2 NO_PART, 3 STATE_LEVEL.
+extern SCENOR_API message_module scenor_errmod;

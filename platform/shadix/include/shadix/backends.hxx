@@ -4,6 +4,8 @@
 // active back end.
 #pragma once
 
+#include "shadix/export.hxx"
+
 #include <cstddef>
 
 #include "solcore/entity_list.hxx"
@@ -16,7 +18,7 @@ class RH_ENVIRONMENT_MAP;
 class RH_RNDR_ENV_DESC;
 
 // A control value of a back end: an integer or a real.
-class Render_Arg {
+class SHADIX_API Render_Arg {
  public:
   Render_Arg() = default;
   Render_Arg(int value) : is_real_(false), int_value_(value) {}
@@ -34,7 +36,7 @@ class Render_Arg {
 
 // The base back end answers 0 and does nothing in every operation; a back end overrides what it
 // supports. The operations come in the order the extension knows them by.
-class rbase_callback {
+class SHADIX_API rbase_callback {
  public:
   rbase_callback() = default;
   rbase_callback(const rbase_callback&) = default;
@@ -89,28 +91,28 @@ class rbase_callback {
 
 // Back ends to which requests are forwarded. Adding one already listed, or removing one not
 // listed, changes nothing. The list does not own its back ends.
-void add_rbase_cb(rbase_callback* backend);
-void remove_rbase_cb(rbase_callback* backend);
+SHADIX_API void add_rbase_cb(rbase_callback* backend);
+SHADIX_API void remove_rbase_cb(rbase_callback* backend);
 // The back end added last and not yet removed, or null.
-rbase_callback* rh_active_backend();
+SHADIX_API rbase_callback* rh_active_backend();
 
 // Reference-counted start and stop of the extension; both answer 1 on success (stop: 0 when
 // the extension was not started). The stop that reaches 0 drops the current lights list.
-int initialize_rendering();
-int terminate_rendering();
+SHADIX_API int initialize_rendering();
+SHADIX_API int terminate_rendering();
 
 // Fills the shading tables of the extension (nothing to fill in this stand-in).
-void rh_initialise_shader_table();
+SHADIX_API void rh_initialise_shader_table();
 
 // Public functions forwarding to the active back end. Without a back end they fail with
 // interface entry 44; a back end that answers 0 gives the interface code it reported.
-outcome api_rh_initialise();
-outcome api_rh_initialise_supl_shaders();
-outcome api_rh_terminate();
-outcome api_rh_set_render_mode(int mode);
-outcome api_rh_get_render_mode(int& mode);
-outcome api_rh_set_output_mode(int mode);
-outcome api_rh_set_control_variable(int index, const Render_Arg& value);
-outcome api_rh_get_control_variable(int index, Render_Arg& value);
+SHADIX_API outcome api_rh_initialise();
+SHADIX_API outcome api_rh_initialise_supl_shaders();
+SHADIX_API outcome api_rh_terminate();
+SHADIX_API outcome api_rh_set_render_mode(int mode);
+SHADIX_API outcome api_rh_get_render_mode(int& mode);
+SHADIX_API outcome api_rh_set_output_mode(int mode);
+SHADIX_API outcome api_rh_set_control_variable(int index, const Render_Arg& value);
+SHADIX_API outcome api_rh_get_control_variable(int index, Render_Arg& value);
 // Renders the entities into one frame, handed to the extension's image output.
-outcome api_rh_render_entities(const ENTITY_LIST& entities, int render_integer = 0);
+SHADIX_API outcome api_rh_render_entities(const ENTITY_LIST& entities, int render_integer = 0);

@@ -4,6 +4,8 @@
 // spaces and local transforms on model entities. Layouts are written in docs/rasteriser.md.
 #pragma once
 
+#include "shadix/export.hxx"
+
 #include "solcore/attrib.hxx"
 #include "solcore/entity.hxx"
 #include "solcore/entity_list.hxx"
@@ -21,13 +23,13 @@ enum pdb_component_kind {
   PDB_TEXTURE_SPACE = 5,
   PDB_ENVIRONMENT = 6,
 };
-struct PdbComponent {
+struct SHADIX_API PdbComponent {
   int kind = 0;
 };
 
 // Light kinds: 0 ambient, 1 distant, 2 viewer, 3 point, 4 spot. The cone angle is the full angle
 // in degrees. Fall-off codes: 1 none (constant), 5 inverse square; others leave it alone.
-struct PdbLight : PdbComponent {
+struct SHADIX_API PdbLight : PdbComponent {
   int type = 0;
   double intensity = 1.0;
   double colour[3] = {1.0, 1.0, 1.0};
@@ -39,18 +41,18 @@ struct PdbLight : PdbComponent {
   int fall_off = 1;
 };
 // The first three doubles are the background colour.
-struct PdbBackground : PdbComponent {
+struct SHADIX_API PdbBackground : PdbComponent {
   double colour[3] = {0.0, 0.0, 0.0};
 };
 // Kinds: 0 none, 1 linear fog, 2 exponential fog.
-struct PdbForeground : PdbComponent {
+struct SHADIX_API PdbForeground : PdbComponent {
   int type = 0;
   double start = 0.0;
   double end = 1.0;
   double density = 1.0;
   double colour[3] = {1.0, 1.0, 1.0};
 };
-struct PdbMaterial : PdbComponent {
+struct SHADIX_API PdbMaterial : PdbComponent {
   int colour_is_ambient = 0;  // the colour is used unchanged as the ambient colour
   double colour[3] = {0.75, 0.75, 0.75};
   double specular[3] = {1.0, 1.0, 1.0};
@@ -59,16 +61,16 @@ struct PdbMaterial : PdbComponent {
   double specular_factor = 0.0;
   double specular_exponent = 0.0;
 };
-struct PdbTextureSpace : PdbComponent {
+struct SHADIX_API PdbTextureSpace : PdbComponent {
   double scale = 1.0;
 };
-struct PdbEnvironment : PdbComponent {
+struct SHADIX_API PdbEnvironment : PdbComponent {
   void* backend_handle = nullptr;  // what the back end answered for the map
 };
 
 // RH_ENTITY: the base of the scene entities. `handle` is the record, or null while the entity
 // has none; `check_handle` answers 1 when there is one.
-class RH_ENTITY : public ENTITY {
+class SHADIX_API RH_ENTITY : public ENTITY {
   ENTITY_FUNCTIONS(RH_ENTITY, ENTITY)
  public:
   RH_ENTITY();
@@ -77,11 +79,11 @@ class RH_ENTITY : public ENTITY {
   int check_handle() const { return handle() != nullptr ? 1 : 0; }
 };
 ENTITY_TYPE_DECL(RH_ENTITY)
-extern subclass_list RH_ENTITY_subclasses;
+extern SHADIX_API subclass_list RH_ENTITY_subclasses;
 
 // One scene entity class holding one record; made without a record it has no handle.
 #define RH_RECORD_ENTITY(CLASS, RECORD, KIND)                                   \
-  class CLASS : public RH_ENTITY {                                              \
+  class SHADIX_API CLASS : public RH_ENTITY {                                   \
     ENTITY_FUNCTIONS(CLASS, RH_ENTITY)                                          \
    public:                                                                      \
     CLASS();                                                                    \
@@ -106,14 +108,14 @@ RH_RECORD_ENTITY(RH_TEXTURE_SPACE, PdbTextureSpace, PDB_TEXTURE_SPACE)
 
 // The records a back end reads of its scene, filled from a handle. Each answers 1 when the
 // handle holds a record of that kind, else 0 and leaves the record alone.
-int pi_extract_br_light(const PdbComponent* handle, PdbLight& light);
-int pi_extract_br_background(const PdbComponent* handle, PdbBackground& background);
-int pi_extract_br_foreground(const PdbComponent* handle, PdbForeground& foreground);
-int pi_extract_br_material(const PdbComponent* handle, PdbMaterial& material);
+SHADIX_API int pi_extract_br_light(const PdbComponent* handle, PdbLight& light);
+SHADIX_API int pi_extract_br_background(const PdbComponent* handle, PdbBackground& background);
+SHADIX_API int pi_extract_br_foreground(const PdbComponent* handle, PdbForeground& foreground);
+SHADIX_API int pi_extract_br_material(const PdbComponent* handle, PdbMaterial& material);
 
 // What a cube environment is rendered from: the entities, the resolution of a cube side and
 // the position at the centre of the cube.
-class RH_RNDR_ENV_DESC {
+class SHADIX_API RH_RNDR_ENV_DESC {
  public:
   RH_RNDR_ENV_DESC(const ENTITY_LIST& list, int resolution, const position& at)
       : list_(list), resolution_(resolution), at_(at) {}
@@ -130,7 +132,7 @@ class RH_RNDR_ENV_DESC {
 // An environment map over a description. Its handle is what the active back end answers to
 // create_cube_env; a map made while no back end gives one has no handle until evaluate()
 // obtains one. The flag is kept only.
-class RH_ENVIRONMENT_MAP : public RH_ENTITY {
+class SHADIX_API RH_ENVIRONMENT_MAP : public RH_ENTITY {
   ENTITY_FUNCTIONS(RH_ENVIRONMENT_MAP, RH_ENTITY)
  public:
   RH_ENVIRONMENT_MAP();
@@ -153,16 +155,16 @@ ENTITY_TYPE_DECL(RH_ENVIRONMENT_MAP)
 // The render attributes of model entities: ATTRIB_RH is the extension's attribute base and
 // ATTRIB_RENDER carries a material, the sides (0 inherit, 1 single, 2 double), a texture space
 // and a local transform with its modified flag.
-class ATTRIB_RH : public ATTRIB {
+class SHADIX_API ATTRIB_RH : public ATTRIB {
   ENTITY_FUNCTIONS(ATTRIB_RH, ATTRIB)
  public:
   explicit ATTRIB_RH(ENTITY* owner = nullptr);
   ~ATTRIB_RH() override;
 };
 ENTITY_TYPE_DECL(ATTRIB_RH)
-extern subclass_list ATTRIB_RH_subclasses;
+extern SHADIX_API subclass_list ATTRIB_RH_subclasses;
 
-class ATTRIB_RENDER : public ATTRIB_RH {
+class SHADIX_API ATTRIB_RENDER : public ATTRIB_RH {
   ENTITY_FUNCTIONS(ATTRIB_RENDER, ATTRIB_RH)
  public:
   explicit ATTRIB_RENDER(ENTITY* owner = nullptr);
@@ -191,10 +193,10 @@ class ATTRIB_RENDER : public ATTRIB_RH {
 ENTITY_TYPE_DECL(ATTRIB_RENDER)
 
 // The entity's render attribute, or null.
-ATTRIB_RENDER* find_render_attrib(const ENTITY* entity);
+SHADIX_API ATTRIB_RENDER* find_render_attrib(const ENTITY* entity);
 
 // The render properties a back end merges down the model's levels.
-struct RH_ENTITY_PROPS {
+struct SHADIX_API RH_ENTITY_PROPS {
   RH_MATERIAL* material = nullptr;
   int sides = 0;
   RH_TEXTURE_SPACE* texture_space = nullptr;
@@ -204,8 +206,9 @@ struct RH_ENTITY_PROPS {
 
 // 1 and the transform of the body that owns the entity (a body, lump, shell or face) when that
 // body has one; else 0 and the identity.
-int rh_get_entity_transf(const ENTITY* entity, transf& result);
-int rh_get_body_transf(const BODY* body, transf& result);
+SHADIX_API int rh_get_entity_transf(const ENTITY* entity, transf& result);
+SHADIX_API int rh_get_body_transf(const BODY* body, transf& result);
 // The transform from a primitive's own space to the world: its local transform (when modified)
 // followed by its body's transform. Answers 1 when it is not the identity.
-int rh_calc_primitive_transf(const ENTITY* entity, const RH_ENTITY_PROPS& props, transf& result);
+SHADIX_API int rh_calc_primitive_transf(const ENTITY* entity, const RH_ENTITY_PROPS& props,
+                                        transf& result);
