@@ -1,6 +1,7 @@
 // Faceting benchmarks on the shapes users compare against other kernels: a sphere of radius 10
-// at three surface tolerances, a torus 10/2, and a block with a cylindrical hole face set (a
-// tube: block faces and a cylinder). Each reports its triangles and the measured largest
+// at three surface tolerances, a torus 10/2, a cone and a block, and a block with a cylindrical
+// hole face set (a tube: block faces and a cylinder), each with the refinement's defaults (a
+// grid) and with every face triangulated. Each reports its triangles and the measured largest
 // deviation from the true surfaces, so that speed is never bought by doing less.
 #include <benchmark/benchmark.h>
 
@@ -74,12 +75,23 @@ void BM_FacetSphereGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_FacetSphereGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The torus 10/2 at 0.1 (argument 0) and 0.01 (argument 1).
 void BM_FacetTorusGrid(benchmark::State& state) {
     BODY* torus = nullptr;
     api_make_torus(10, 2, torus);
-    facet_body(state, torus, 0.01, 28.65, /*grid=*/true);
+    facet_body(state, torus, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
 }
-BENCHMARK(BM_FacetTorusGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacetTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The cone of a frustum r8 to r3, h20, and a block, at 0.01 with the defaults: grids on planes
+// and on the cone's circles.
+void BM_FacetConeAndBlockGrid(benchmark::State& state) {
+    BODY* body = nullptr;
+    if (state.range(0) == 0) api_make_frustum(20, 8, 8, 3, body);
+    else api_make_cuboid(40, 30, 20, body);
+    facet_body(state, body, 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetConeAndBlockGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // No Boolean exists yet to cut the hole, so the block with a hole is measured as its face set:
 // a block and the cylinder of the hole through it, faceted in one run.

@@ -8,6 +8,7 @@
 
 #include "deskvu/selection.hxx"
 #include "deskvu/tools.hxx"
+#include "drawix/input_handlers.hxx"
 #include "hostkit/application.hxx"
 #include "hostkit/ui_services.hxx"
 #include "scenor/part_manager.hxx"
@@ -139,6 +140,12 @@ void CVornDoc::DeletePart(PART* part) {
         break;
     }
     if (ActivePart() == part) ActivePart(nullptr);
+    // The tools hear that the part's entities go, so that none keeps one it picked (a Boolean
+    // waiting for its tool holds its blank).
+    ENTITY_LIST going;
+    part->get_entities(going, nullptr);
+    going.init();
+    for (ENTITY* entity = going.next(); entity != nullptr; entity = going.next()) notify_entity_deletion(entity);
     delete part;
     if (part == m_pPart) m_pPart = nullptr;
     set_part_delete_flag(0);

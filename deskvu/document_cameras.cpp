@@ -139,6 +139,10 @@ void CVornDoc::UpdateDefaultCamera(const vorn_camera* given) {
     const vorn_camera* camera = given ? given : m_pDefaultCamera;
     if (camera == nullptr) return;
     if (m_pDefaultCamera && given && given != m_pDefaultCamera) *m_pDefaultCamera = *given;
+    // Storing the camera is no step of the model's history: a copy or a save that stores it
+    // must not become the step the next undo takes back (docs/framework.md, "Documents").
+    bool logging = history_logging();
+    if (!bulletin_board_open()) set_history_logging(false);
     api_frame("UpdateDefaultCamera", [&] {
         if (m_pPart == nullptr) return;
         if (VORN_CAMERA* saved = FindCamera())
@@ -146,6 +150,7 @@ void CVornDoc::UpdateDefaultCamera(const vorn_camera* given) {
         else
             m_pPart->add(new VORN_CAMERA(*camera));
     });
+    set_history_logging(logging);
     SetModifiedFlag(1);
     if (!m_cameraResized) m_itemsStale = 1;
     m_cameraResized = 0;

@@ -126,7 +126,7 @@ int SolidBlockTool::process_position_event(const input_position& position) {
         turn_off_rubberbanding(m_pDriver);
         ::position top = project_onto_line(p, m_corner2, m_zAxis);
         BODY* body = nullptr;
-        MakeBlock(m_corner1, top, body);
+        CheckOutcome(MakeBlock(m_corner1, top, body));
         m_state = 0;
     }
     return 0;
@@ -166,7 +166,7 @@ int SolidCylinderTool::process_position_event(const input_position& position) {
         ::position top = project_onto_line(p, m_centre, m_axis);
         double r = (m_rim - m_centre).len();
         BODY* body = nullptr;
-        MakeCylinderOrCone(m_centre, top, r, r, r, &m_rim, body);
+        CheckOutcome(MakeCylinderOrCone(m_centre, top, r, r, r, &m_rim, body));
         m_state = 0;
     }
     return 0;
@@ -202,7 +202,7 @@ int SolidSphereTool::process_position_event(const input_position& position) {
     } else {
         turn_off_rubberbanding(m_pDriver);
         BODY* body = nullptr;
-        MakeSphere(m_centre, (p - m_centre).len(), body);
+        CheckOutcome(MakeSphere(m_centre, (p - m_centre).len(), body));
         m_state = 0;
     }
     return 0;

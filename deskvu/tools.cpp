@@ -32,6 +32,9 @@ EdgePositionMapper::~EdgePositionMapper() = default;
 
 position_mapper::EMappingStatus EdgePositionMapper::map_position(const pick_event& event, input_position& result, int) {
     result.set_type(0);
+    // Without Shift or Control the pick passes on whatever edge lies under it: the pick (a
+    // query over every displayed edge) is not made, so a rubber-band move costs no pick.
+    if (!event.shift() && !event.control()) return not_mapped;
     ENTITY* picked = pick_edge_with_ray(event, nullptr, nullptr).entity();
     EDGE* edge = is_EDGE(picked) ? static_cast<EDGE*>(picked) : nullptr;
     if (event.shift() && event.control()) {

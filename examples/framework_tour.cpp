@@ -1,7 +1,8 @@
 // A tour of the application framework through its exported functions only: the framework
 // starts from an INI profile, a document makes a block, undoes and redoes it, saves it as a
 // text part file and loads it into a new document, and a refused block is reported. The exit
-// status is the number of checks that failed.
+// status is the number of checks that failed. Given a path, the tour also keeps its block there
+// as a text part file.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -40,7 +41,7 @@ long faces_of_first_body(CVornDoc& document) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::string ini = "framework_tour.ini";
     {
         std::ofstream profile(ini);
@@ -63,6 +64,7 @@ int main() {
 
     std::string path = "framework_tour_block.zbt";
     check("SaveZbtFile", document->SaveZbtFile(path.c_str()), 1);
+    if (argc > 1) check("SaveZbtFile to the path given", document->SaveZbtFile(argv[1]), 1);
     CDocument second_host;
     auto* loaded = new CVornDoc(&second_host);
     check("LoadZbtFile into a new document", loaded->LoadZbtFile(path.c_str()), 1);

@@ -4,6 +4,7 @@
 #include "meshor/face_mesher.hxx"
 
 #include "meshor/element_mesh_faces.hxx"
+#include "meshor/revolution_grid.hxx"
 #include "meshor/vu_flip.hxx"
 #include "meshor/vu_refine.hxx"
 #include "meshor/vu_sections.hxx"
@@ -12,6 +13,8 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
+
+#include <memory>
 
 int distance_tests = 5;
 
@@ -30,8 +33,9 @@ const YF_PAR_TRANS* identity_frame() { return yf_frame_trans(0); }
 const YF_PAR_TRANS* half_turn_frame() { return yf_frame_trans(1); }
 const YF_PAR_TRANS* u_ladder_frame() { return yf_frame_trans(2); }
 
-void smooth_if_asked(YF_VU_SET* set, YF_ADJUST_MODE adjust) {
-    if (adjust != YF_ADJUST_NONE) yf_smooth(set, adjust == YF_ADJUST_ALL ? 1 : 0, 2);
+// flips_settled: a flip pass over the whole set has just run.
+void smooth_if_asked(YF_VU_SET* set, YF_ADJUST_MODE adjust, int flips_settled) {
+    if (adjust != YF_ADJUST_NONE) yf_smooth(set, adjust == YF_ADJUST_ALL ? 1 : 0, 2, flips_settled);
 }
 
 double node_cross(const YF_VU_NODE* a, const YF_VU_NODE* b, const YF_VU_NODE* c) {
@@ -196,10 +200,28 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
     const bool spline = face->surface() != nullptr && face->surface()->identity(0) == SPLINE_TYPE;
     auto setup = spline ? yf_setup_var_ruling : yf_setup_ruling;
     const double line_tol = grid_line_sag_tolerance(prop, spline, surface_tol);
-    ladders[count++] = setup(box.v_range(), prop, line_tol, max_edge_length, normal_tol, b, 1, max_grid_lines,
-                             identity_frame(), 2, box);
-    ladders[count++] = setup(box.u_range(), prop, line_tol, max_edge_length, normal_tol, a, 1, max_grid_lines,
-                             u_ladder_frame(), 1, box);
+    YF_REVOLUTION_GRID revolution;
+    if (!spline && !(grid_aspect_ratio > 0.0) && surface_tol > 0.0) {
+        // The counts the other limits ask of each direction, the sagitta left out.
+        const auto floor_count = [&](const INTERVAL& range, double step, const YF_PAR_TRANS* frame, int direction) {
+            const std::unique_ptr<YF_LADDER> l(yf_setup_ruling(range, prop, 0.0, max_edge_length, normal_tol, step, 1,
+                                                               max_grid_lines, frame, direction, box));
+            return static_cast<int>(l->count());
+        };
+        const int v_floor = floor_count(box.v_range(), b, identity_frame(), 2);
+        const int u_floor = floor_count(box.u_range(), a, u_ladder_frame(), 1);
+        if (yf_revolution_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, revolution)) {
+            ladders[count++] = new YF_LADDER(static_cast<unsigned>(revolution.v_count), 2, identity_frame(), box);
+            ladders[count++] = new YF_VAR_LADDER(static_cast<int>(revolution.u_lines.size()), 1, u_ladder_frame(),
+                                                 box.low().u, box.high().u, revolution.u_lines.data());
+        }
+    }
+    if (count == 0) {
+        ladders[count++] = setup(box.v_range(), prop, line_tol, max_edge_length, normal_tol, b, 1, max_grid_lines,
+                                 identity_frame(), 2, box);
+        ladders[count++] = setup(box.u_range(), prop, line_tol, max_edge_length, normal_tol, a, 1, max_grid_lines,
+                                 u_ladder_frame(), 1, box);
+    }
     if (grid_aspect_ratio > 0.0) {
         auto* v0 = dynamic_cast<YF_VAR_LADDER*>(ladders[0]);
         auto* v1 = dynamic_cast<YF_VAR_LADDER*>(ladders[1]);
@@ -255,7 +277,7 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
     }
     if (triang != YF_TRIANG_NONE) {
         yf_triangulate_domain(set, depth, &fringe, &vertices);
-        smooth_if_asked(set, adjust);
+        smooth_if_asked(set, adjust, /*flips_settled=*/0);
         if (grid != YF_GRID_TO_EDGES) {
             int failures = 0;
             yf_remove_boundary_splits(set, failures);
@@ -263,7 +285,7 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
             const bool refine = distance_tests != 0 && grid == YF_GRID_NONE && triang == YF_TRIANG_ALL &&
                                 face->nonplanar() && (surface_tol > 0.0 || max_edge_length > 0.0 || normal_tol > 0.0);
             yf_flip_quads(set, 1, quality_frame_slot);
-            smooth_if_asked(set, adjust);
+            smooth_if_asked(set, adjust, /*flips_settled=*/1);
             if (refine) {
                 // The passes' split limit is not a result: the level check below always follows
                 // them on a refined face, finishes the refinement and reports its own bounds.
@@ -272,7 +294,7 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
                                                refinement_quality_floor, /*report_split_limit=*/0) == 0)
                         break;
                     yf_flip_quads(set, 1, quality_frame_slot);
-                    smooth_if_asked(set, adjust);
+                    smooth_if_asked(set, adjust, /*flips_settled=*/1);
                 }
             }
             if (grading)

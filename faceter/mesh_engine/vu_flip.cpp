@@ -3,6 +3,10 @@
 // candidate found at its start, so it stays linear even when flips re-queue their neighbours.
 #include "meshor/vu_flip.hxx"
 
+#include "meshor/vu_array.hxx"
+
+#include <unordered_map>
+
 #include "solcore/tolerance.hxx"
 
 double yf_flip_factor = 0.01;
@@ -33,11 +37,12 @@ PAR_POS frame_position(YF_VU_SET* set, const YF_VU_NODE* n, int frame_slot) {
 
 }  // namespace
 
+// The node's own flags are read before its mate is looked up: on a grid face most nodes are
+// grid nodes and are passed over without touching another node.
 void YF_FLIP_WORK_LIST::offer(YF_VU_NODE* n) {
+    if (n->get_fixed() || (skip_grid != 0 && n->get_grid()) || n->get_pmark()) return;
     YF_VU_NODE* m = n->edge_mate();
-    if (n->get_fixed() || m->get_fixed()) return;
-    if (n->get_pmark() || m->get_pmark()) return;
-    if (skip_grid != 0 && (n->get_grid() || m->get_grid())) return;
+    if (m->get_fixed() || (skip_grid != 0 && m->get_grid()) || m->get_pmark()) return;
     n->set_pmark(1);
     m->set_pmark(1);
     add(n, YF_ADD_END);
@@ -84,7 +89,12 @@ int yf_flip_quad_edge(YF_VU_SET* set, YF_VU_NODE* n, YF_FLIP_WORK_LIST* list, in
     return 1;
 }
 
-int yf_flip_quads(YF_VU_SET* set, int skip_grid, int frame_slot) {
+namespace {
+
+// The flip pass over the edges the offer callback queues; before each flip, moved(n, m) is told
+// the two uses the flip will move to other vertices.
+template <class Offer, class Moved>
+int flip_pass(YF_VU_SET* set, int skip_grid, int frame_slot, Offer offer_edges, Moved moved) {
     if (set == nullptr || set->last_in_set() == nullptr) return 0;
     if (work_list == nullptr) work_list = new YF_FLIP_WORK_LIST;
     const int slot = set->get_transform(frame_slot) != nullptr ? frame_slot : -1;
@@ -93,19 +103,70 @@ int yf_flip_quads(YF_VU_SET* set, int skip_grid, int frame_slot) {
     work_list->set = set;
     work_list->skip_grid = skip_grid;
     set->clear_pmark();
-    set->for_each_live([](YF_VU_NODE* n) { work_list->offer(n); });
+    offer_edges(work_list);
     const int limit = candidates_per_start_candidate * work_list->count();
     int flips = 0;
     for (int taken = 0; taken < limit; ++taken) {
         void* item = nullptr;
         if (!work_list->choose_and_remove(item)) break;
         auto* candidate = static_cast<YF_VU_NODE*>(item);
+        YF_VU_NODE* mate_side = candidate->fsucc()->vsucc();
         candidate->set_pmark(0);
         candidate->edge_mate()->set_pmark(0);
-        flips += yf_flip_quad_edge(set, candidate, work_list, 1, slot);
+        YF_VU_NODE* candidate_stays = mate_side->fsucc();  // the uses left on the two old vertices
+        YF_VU_NODE* mate_stays = candidate->fsucc();
+        if (yf_flip_quad_edge(set, candidate, work_list, 1, slot) == 0) continue;
+        ++flips;
+        moved(candidate, candidate_stays, mate_side, mate_stays);
     }
     set->free_lock(pmark_lock);
     return flips;
+}
+
+}  // namespace
+
+int yf_flip_quads(YF_VU_SET* set, int skip_grid, int frame_slot) {
+    return flip_pass(
+        set, skip_grid, frame_slot,
+        [set](YF_FLIP_WORK_LIST* list) { set->for_each_live([list](YF_VU_NODE* n) { list->offer(n); }); },
+        [](YF_VU_NODE*, YF_VU_NODE*, YF_VU_NODE*, YF_VU_NODE*) {});
+}
+
+int yf_flip_around_vertices(YF_VU_SET* set, YF_VU_ARRAY* vertices, int skip_grid, int frame_slot) {
+    if (vertices == nullptr) return 0;
+    std::unordered_map<YF_VU_NODE*, int> entry_of;
+    for (int i = 0; i < vertices->count(); ++i) {
+        void* item = nullptr;
+        vertices->read(i, item);
+        if (item != nullptr) entry_of.emplace(static_cast<YF_VU_NODE*>(item), i);
+    }
+    const auto offer_around = [vertices](YF_FLIP_WORK_LIST* list) {
+        for (int i = 0; i < vertices->count(); ++i) {
+            void* item = nullptr;
+            vertices->read(i, item);
+            auto* vertex = static_cast<YF_VU_NODE*>(item);
+            if (vertex == nullptr) continue;
+            YF_VU_NODE* a = vertex;
+            do {
+                list->offer(a);
+                list->offer(a->fsucc());
+                a = a->vsucc();
+            } while (a != vertex);
+        }
+    };
+    const auto keep_entry = [&](YF_VU_NODE* moved, YF_VU_NODE* stays) {
+        const auto it = entry_of.find(moved);
+        if (it == entry_of.end()) return;
+        const int index = it->second;
+        entry_of.erase(it);
+        vertices->replace(index, stays);
+        entry_of.emplace(stays, index);
+    };
+    return flip_pass(set, skip_grid, frame_slot, offer_around,
+                     [&](YF_VU_NODE* candidate, YF_VU_NODE* candidate_stays, YF_VU_NODE* mate, YF_VU_NODE* mate_stays) {
+                         keep_entry(candidate, candidate_stays);
+                         keep_entry(mate, mate_stays);
+                     });
 }
 
 int yf_both_faces_triangles(const YF_VU_NODE* p) {

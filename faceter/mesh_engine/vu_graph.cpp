@@ -43,6 +43,7 @@ YF_VU_NODE::YF_VU_NODE(YF_VU_SET& set) : next_(this), fsucc_(this), vsucc_(this)
     }
     set.last_ = this;
     flags_ = static_cast<std::uint32_t>(set.node_count_) & id_mask;
+    serial_ = static_cast<std::uint32_t>(set.node_count_);
     ++set.node_count_;
 }
 

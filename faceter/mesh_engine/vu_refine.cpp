@@ -139,25 +139,41 @@ int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double
     return pass.failing;
 }
 
-// A grid face (four nodes) asks to be refined when the middle of either diagonal or the
-// face's centre strays from the surface by more than the surface tolerance: a consumer may
-// split it along either diagonal. Grid faces on the boundary are tested too, since their
-// nodes are grid nodes, not boundary points.
+// A grid face (four nodes, or more where the refinement of a neighbour put nodes on its sides)
+// asks to be refined when the middle of any chord between two nodes that are not neighbours, or
+// the face's centre, strays from the surface by more than the surface tolerance: a consumer may
+// split it along any of them (a quadrilateral along either diagonal, a larger polygon as a fan
+// from any node). Grid faces on the boundary are tested too, since their nodes are grid nodes,
+// not boundary points.
 YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_grid_face(YF_VU_NODE* p) {
-    YF_VU_NODE* corners[4] = {p, p->fsucc(), p->fsucc()->fsucc(), p->fsucc()->fsucc()->fsucc()};
-    position at[4];
-    for (int i = 0; i < 4; ++i) at[i] = face->external_position(corners[i]);
+    std::vector<YF_VU_NODE*>& corners = grid_face_nodes;
+    corners.clear();
+    YF_VU_NODE* k = p;
+    do {
+        corners.push_back(k);
+        k = k->fsucc();
+    } while (k != p && corners.size() <= max_grid_face_nodes);
+    if (k != p) return 0;
+    const std::size_t n = corners.size();
+    std::vector<position>& at = grid_face_points;
+    at.resize(n);
+    for (std::size_t i = 0; i < n; ++i) at[i] = face->external_position(corners[i]);
     auto strays = [&](const position& point, const PAR_POS& uv) { return off_surface(face, point, uv) > surface_tol; };
-    for (int i = 0; i < 2; ++i) {
-        const position middle = at[i] + (at[i + 2] - at[i]) / 2.0;
-        if (strays(middle, interpolate(corners[i]->get_par_pos(), corners[i + 2]->get_par_pos(), 0.5))) return 1;
+    for (std::size_t i = 0; i + 2 < n; ++i)
+        for (std::size_t j = i + 2; j < n && !(i == 0 && j == n - 1); ++j) {
+            const position middle = at[i] + (at[j] - at[i]) / 2.0;
+            if (strays(middle, interpolate(corners[i]->get_par_pos(), corners[j]->get_par_pos(), 0.5))) return 1;
+        }
+    double x = 0.0, y = 0.0, z = 0.0, u = 0.0, v = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        x += at[i].x();
+        y += at[i].y();
+        z += at[i].z();
+        u += corners[i]->u();
+        v += corners[i]->v();
     }
-    const position centre((at[0].x() + at[1].x() + at[2].x() + at[3].x()) / 4.0,
-                          (at[0].y() + at[1].y() + at[2].y() + at[3].y()) / 4.0,
-                          (at[0].z() + at[1].z() + at[2].z() + at[3].z()) / 4.0);
-    const PAR_POS uv((corners[0]->u() + corners[1]->u() + corners[2]->u() + corners[3]->u()) / 4.0,
-                     (corners[0]->v() + corners[1]->v() + corners[2]->v() + corners[3]->v()) / 4.0);
-    return strays(centre, uv) ? 1 : 2;
+    const double w = 1.0 / static_cast<double>(n);
+    return strays(position(x * w, y * w, z * w), PAR_POS(u * w, v * w)) ? 1 : 2;
 }
 
 YF_TOLERANCE_STATE::YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* f, double ntol, double stol, double hmax)
@@ -181,7 +197,7 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
     if (!(surface_tol > 0.0)) return 0;
     YF_VU_NODE* p1 = p->fsucc();
     YF_VU_NODE* p2 = p1->fsucc();
-    if (p2->fsucc() != p) return p2->fsucc()->fsucc() == p ? test_grid_face(p) : 0;
+    if (p2->fsucc() != p) return test_grid_face(p);
     const position a = face->external_position(p), b = face->external_position(p1), c = face->external_position(p2);
     // The centroid and the points half way from each corner to the centroid's far side (a
     // quarter along each median from the opposite side): a long facet can stray most off its
@@ -204,8 +220,5 @@ void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, doub
     // A level re-triangulates the faces it split with edges it has not tested, so levels run
     // until one splits nothing (see docs/faceting.md); the bound is that of the view check.
     // Each level after the first tests only what the level before changed.
-    face->vu_set()->for_each_live([](YF_VU_NODE* n) { n->set_settled(0); });
-    for (int level = 0; level < yf_max_view_levels; ++level)
-        if (yf_vu_refine_triangles_once(face->vu_set(), &state, /*skip_settled=*/1) == 0) return;
-    sys_warning(yf_mesh_error(YF_MESH_LEVEL_LIMIT));
+    if (!yf_vu_refine_levels(face->vu_set(), &state, yf_max_view_levels)) sys_warning(yf_mesh_error(YF_MESH_LEVEL_LIMIT));
 }

@@ -1,7 +1,9 @@
 // Refinement of a finished mesh by whole levels: edges failing a state's test are bisected
 // (recursively, to a bounded depth), faces that ask for it get their longest edge halved, and
 // every face that received new nodes is triangulated again.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -184,34 +186,192 @@ int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
     return 0;
 }
 
+bool ear_cutting_for(const YF_VU_SET* set) {
+    const YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
+    const REFINEMENT* refinement = face != nullptr ? face->refinement() : nullptr;
+    return refinement == nullptr || refinement->get_triang_mode() == YF_TRIANG_ALL;
+}
+
+// The first stage of a level at one face, reached at its first node made before the level:
+// the face's own test (unless settled), then the bisection of its edges seen from it (unless
+// both faces at the edge are settled). Returns whether the face asked to be refined.
+template <class SettledFace>
+bool test_face_and_edges(level_run& run, YF_VU_NODE* n, SettledFace settled_face) {
+    const bool settled = settled_face(n);
+    bool asked = false;
+    if (!settled && run.state->test_face(n) == 1) {
+        asked = true;
+        for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) k->set_amark(1);
+    }
+    n->mark_face(1);
+    for (YF_VU_NODE* f : yf_vu_face_loop_nodes(n))
+        if (eligible(f) && !(settled && settled_face(f->fsucc()->vsucc()))) run.bisect(f, 0);
+    return asked;
+}
+
+// The second stage at one face: a face that asked and received no new node has its longest
+// edge (in model space) halved.
+void split_asked_face(level_run& run, YF_VU_NODE* n) {
+    n->mark_face(1);
+    const std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(n);
+    bool any_new = false, any_asked = false;
+    for (YF_VU_NODE* k : nodes) {
+        any_new = any_new || is_new(k);
+        any_asked = any_asked || k->get_amark();
+    }
+    if (any_new || !any_asked) return;
+    YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(run.set);
+    YF_VU_NODE* longest = nullptr;
+    double longest_sq = -1.0;
+    for (YF_VU_NODE* f : nodes) {
+        if (!splittable_for_face(f)) continue;
+        position a, b;
+        if (face != nullptr) {
+            face->apply_modeling_transform(face->external_position(f), a);
+            face->apply_modeling_transform(face->external_position(f->fsucc()), b);
+        }
+        const double d = face != nullptr ? (b - a).len_sq() : f->lensq();
+        if (d > longest_sq) {
+            longest_sq = d;
+            longest = f;
+        }
+    }
+    if (longest != nullptr && !run.full()) {
+        YF_VU_NODE* x = nullptr;
+        split_in_level(run.set, longest, x);
+    }
+}
+
+// The last stage at one face, reached at its first node: a face holding new nodes is cut into
+// triangles, or (grid faces) split once by a diagonal when it also asked.
+int retriangulate_face(YF_VU_SET* set, YF_VU_NODE* n, bool ear_cutting) {
+    n->mark_face(1);
+    bool any_new = false, any_asked = false;
+    for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) {
+        any_new = any_new || is_new(k);
+        any_asked = any_asked || k->get_amark();
+    }
+    if (ear_cutting) return any_new ? ear_cut_face(set, n) : 0;
+    return any_new && any_asked ? split_face_by_diagonal(set, n) : 0;
+}
+
+// The faces of the nodes after `after` (to the end of the set) not yet marked, in set order.
 template <class Fn>
-void for_each_unmarked_face(YF_VU_SET* set, Fn fn) {
-    set->clear_markers();
-    set->for_each_live([&](YF_VU_NODE* n) {
-        if (n->get_exterior() || n->marked()) return;
-        n->mark_face(1);
-        fn(n);
-    });
+void for_each_later_unmarked_face(YF_VU_SET* set, YF_VU_NODE* after, Fn fn) {
+    if (after == nullptr || set->last_in_set() == after) return;
+    YF_VU_NODE* n = after;
+    do {
+        n = n->next();
+        if (!n->get_delete_mark() && !n->get_exterior() && !n->marked()) fn(n);
+    } while (n != set->last_in_set());
 }
 
 int retriangulate(YF_VU_SET* set) {
-    const YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
-    const REFINEMENT* refinement = face != nullptr ? face->refinement() : nullptr;
-    const bool ear_cutting = refinement == nullptr || refinement->get_triang_mode() == YF_TRIANG_ALL;
+    const bool ear_cutting = ear_cutting_for(set);
     int added = 0;
-    for_each_unmarked_face(set, [&](YF_VU_NODE* n) {
-        bool any_new = false, any_asked = false;
-        for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) {
-            any_new = any_new || is_new(k);
-            any_asked = any_asked || k->get_amark();
-        }
-        if (ear_cutting) {
-            if (any_new) added += ear_cut_face(set, n);
-        } else if (any_new && any_asked) {
-            added += split_face_by_diagonal(set, n);
-        }
+    set->clear_markers();
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (n->get_exterior() || n->marked()) return;
+        added += retriangulate_face(set, n, ear_cutting);
     });
     return added;
+}
+
+void report_level_bounds(const level_run& run) {
+    if (run.depth_reached) sys_warning(yf_mesh_error(YF_MESH_BISECTION_LIMIT));
+    if (run.node_limit_reached) sys_warning(yf_mesh_error(YF_MESH_NODE_LIMIT));
+}
+
+// The node of the face of n that comes first in the set, among those for which `counts` holds.
+template <class Counts>
+YF_VU_NODE* first_in_set(YF_VU_NODE* n, Counts counts) {
+    YF_VU_NODE* first = nullptr;
+    YF_VU_NODE* k = n;
+    do {
+        if (counts(k) && (first == nullptr || k->serial() < first->serial())) first = k;
+        k = k->fsucc();
+    } while (k != n);
+    return first;
+}
+
+void sort_by_serial(std::vector<YF_VU_NODE*>& nodes) {
+    std::sort(nodes.begin(), nodes.end(), [](const YF_VU_NODE* a, const YF_VU_NODE* b) { return a->serial() < b->serial(); });
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+}
+
+// One level of a run that visits only the faces whose answer can have changed: those holding a
+// node made since `previous_start` (the last node before the level before began, null for the
+// first level) and the settled faces across their edges, in the set's order, as a pass over the
+// whole set would reach them; so the mesh is the one that pass gives. Returns the edges and
+// diagonals added, 0 when nothing was split or the node limit was reached.
+int refine_level_from_changes(YF_VU_SET* set, YF_REFINEMENT_STATE* state, YF_VU_NODE* previous_start,
+                              std::uint32_t settled_below) {
+    YF_VU_NODE* level_start = set->last_in_set();
+    const std::uint32_t old_below = level_start->serial() + 1;
+    set->clear_markers();
+    set->clear_pmark();
+    set->clear_amark();
+    level_run run{set, state};
+    const auto old = [&](const YF_VU_NODE* k) { return k->serial() < old_below; };
+    const auto settled_face = [&](YF_VU_NODE* n) {
+        YF_VU_NODE* k = n;
+        do {
+            if (k->serial() >= settled_below) return false;
+            k = k->fsucc();
+        } while (k != n);
+        return true;
+    };
+    // The faces to visit, each at its first node in the set.
+    std::vector<YF_VU_NODE*> visits;
+    if (previous_start == nullptr) {
+        set->for_each_live([&](YF_VU_NODE* n) {
+            if (n->get_exterior() || n->marked()) return;
+            n->mark_face(1);
+            visits.push_back(first_in_set(n, old));
+        });
+    } else {
+        for_each_later_unmarked_face(set, previous_start, [&](YF_VU_NODE* n) {
+            if (n->serial() >= old_below) return;
+            n->mark_face(1);
+            visits.push_back(first_in_set(n, old));
+            for (YF_VU_NODE* f : yf_vu_face_loop_nodes(n)) {
+                YF_VU_NODE* across = f->fsucc()->vsucc();
+                if (across->get_exterior() || across->marked() || !settled_face(across)) continue;
+                across->mark_face(1);
+                visits.push_back(first_in_set(across, old));
+            }
+        });
+    }
+    sort_by_serial(visits);
+    set->clear_markers();
+    std::vector<YF_VU_NODE*> asked;
+    for (YF_VU_NODE* n : visits)
+        if (!n->marked() && test_face_and_edges(run, n, settled_face)) asked.push_back(n);
+    set->clear_markers();
+    for (YF_VU_NODE* n : asked)
+        if (!n->marked()) split_asked_face(run, n);
+    // Every face holding a node made in this level, at its first node in the set.
+    std::vector<YF_VU_NODE*> changed;
+    set->clear_markers();
+    for_each_later_unmarked_face(set, level_start, [&](YF_VU_NODE* n) {
+        n->mark_face(1);
+        changed.push_back(first_in_set(n, [](const YF_VU_NODE*) { return true; }));
+    });
+    sort_by_serial(changed);
+    set->clear_markers();
+    const bool ear_cutting = ear_cutting_for(set);
+    YF_VU_NODE* cuts_start = set->last_in_set();
+    int added = 0;
+    for (YF_VU_NODE* n : changed)
+        if (!n->marked()) added += retriangulate_face(set, n, ear_cutting);
+    // The faces the cuts made come last in the set, as a pass over the whole set meets them.
+    for_each_later_unmarked_face(set, cuts_start,
+                                 [&](YF_VU_NODE* n) { added += retriangulate_face(set, n, ear_cutting); });
+    set->clear_amark();
+    set->clear_pmark();
+    set->clear_markers();
+    report_level_bounds(run);
+    return run.node_limit_reached ? 0 : added;
 }
 
 }  // namespace
@@ -239,44 +399,12 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
     };
     set->for_each_live([&](YF_VU_NODE* n) {
         if (n->get_exterior() || n->marked() || is_new(n)) return;
-        const bool settled = settled_face(n);
-        if (!settled && state->test_face(n) == 1)
-            for (YF_VU_NODE* k : yf_vu_face_loop_nodes(n)) k->set_amark(1);
-        n->mark_face(1);
-        for (YF_VU_NODE* f : yf_vu_face_loop_nodes(n))
-            if (eligible(f) && !(settled && settled_face(f->fsucc()->vsucc()))) run.bisect(f, 0);
+        test_face_and_edges(run, n, settled_face);
     });
     set->clear_markers();
     set->for_each_live([&](YF_VU_NODE* n) {
         if (n->get_exterior() || n->marked() || is_new(n)) return;
-        n->mark_face(1);
-        const std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(n);
-        bool any_new = false, any_asked = false;
-        for (YF_VU_NODE* k : nodes) {
-            any_new = any_new || is_new(k);
-            any_asked = any_asked || k->get_amark();
-        }
-        if (any_new || !any_asked) return;
-        YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
-        YF_VU_NODE* longest = nullptr;
-        double longest_sq = -1.0;
-        for (YF_VU_NODE* f : nodes) {
-            if (!splittable_for_face(f)) continue;
-            position a, b;
-            if (face != nullptr) {
-                face->apply_modeling_transform(face->external_position(f), a);
-                face->apply_modeling_transform(face->external_position(f->fsucc()), b);
-            }
-            const double d = face != nullptr ? (b - a).len_sq() : f->lensq();
-            if (d > longest_sq) {
-                longest_sq = d;
-                longest = f;
-            }
-        }
-        if (longest != nullptr && !run.full()) {
-            YF_VU_NODE* x = nullptr;
-            split_in_level(set, longest, x);
-        }
+        split_asked_face(run, n);
     });
     const int added = retriangulate(set);
     set->clear_amark();
@@ -288,7 +416,23 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
             if (n == newest_old) break;
         }
     set->free_lock(level_lock);
-    if (run.depth_reached) sys_warning(yf_mesh_error(YF_MESH_BISECTION_LIMIT));
-    if (run.node_limit_reached) sys_warning(yf_mesh_error(YF_MESH_NODE_LIMIT));
+    report_level_bounds(run);
     return run.node_limit_reached ? 0 : added;
+}
+
+int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_levels) {
+    if (set == nullptr || state == nullptr || set->last_in_set() == nullptr) return 1;
+    if (!set->grab_lock(level_lock)) return 1;
+    YF_VU_NODE* previous_start = nullptr;
+    std::uint32_t settled_below = 0;
+    int finished = 0;
+    for (int level = 0; level < max_levels && !finished; ++level) {
+        YF_VU_NODE* start = set->last_in_set();
+        finished = refine_level_from_changes(set, state, previous_start, settled_below) == 0 ? 1 : 0;
+        // The nodes that existed when this level began are settled in the next one.
+        settled_below = start->serial() + 1;
+        previous_start = start;
+    }
+    set->free_lock(level_lock);
+    return finished;
 }

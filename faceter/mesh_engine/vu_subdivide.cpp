@@ -215,14 +215,20 @@ int yf_triangulate_by_parametric_aspect_ratio(YF_VU_SET* set, double ratio, int 
     return n;
 }
 
-void yf_smooth(YF_VU_SET* set, int all, int frame) {
+void yf_smooth(YF_VU_SET* set, int all, int frame, int flips_settled) {
     if (set == nullptr) return;
     if (smoothing_vertices == nullptr) smoothing_vertices = new YF_VU_ARRAY;
     yf_vu_collect_vertices(set, smoothing_vertices, 1, 0, all, 0);
+    if (smoothing_vertices->count() == 0) return;
+    const int skip_grid = all ? 0 : 1;
     double measure = smoothing_settled + 1.0;
     for (int sweep = 0; sweep < max_smoothing_sweeps && measure > smoothing_settled; ++sweep) {
         measure = yf_smooth(set, smoothing_vertices);
-        if (yf_flip_quads(set, all ? 0 : 1, frame) > 0) yf_vu_collect_vertices(set, smoothing_vertices, 1, 0, all, 0);
+        if (sweep == 0 && !flips_settled) {
+            if (yf_flip_quads(set, skip_grid, frame) > 0) yf_vu_collect_vertices(set, smoothing_vertices, 1, 0, all, 0);
+        } else {
+            yf_flip_around_vertices(set, smoothing_vertices, skip_grid, frame);
+        }
     }
 }
 

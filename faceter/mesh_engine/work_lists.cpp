@@ -53,6 +53,12 @@ int YF_PTR_ARRAY::read(int i, void*& p) const {
     return 1;
 }
 
+int YF_PTR_ARRAY::replace(int i, void* p) {
+    if (i < 0 || i >= count_) return 0;
+    items_[i] = p;
+    return 1;
+}
+
 int YF_PTR_ARRAY::read_traversal(void*& p) {
     if (traversal_ < 0 || traversal_ >= count_) {
         p = nullptr;

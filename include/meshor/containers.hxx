@@ -24,6 +24,8 @@ public:
     int search(void* p);
     int found(void* p) const;
     int read(int i, void*& p) const;
+    // Puts p in entry i; 0 (and nothing changed) outside [0, count).
+    int replace(int i, void* p);
     void reset_traversal() { traversal_ = 0; }
     int read_traversal(void*& p);
     int count() const { return count_; }

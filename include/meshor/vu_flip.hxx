@@ -7,6 +7,8 @@
 #include "meshor/par_values.hxx"
 #include "meshor/vu_graph.hxx"
 
+class YF_VU_ARRAY;
+
 // Read by nothing in the library; kept for applications that tune flipping.
 extern double yf_flip_factor;
 
@@ -28,6 +30,11 @@ void yf_quad_quality(const PAR_POS& p0, const PAR_POS& p1, const PAR_POS& p2, co
                      double* with_02, double* with_13);
 // One pass over the set; returns the number of edges flipped.
 int yf_flip_quads(YF_VU_SET* set, int skip_grid, int frame_slot);
+// The same pass over the edges whose two triangulations a move of the given vertices (each an
+// entry holding one of its uses) can change: the edges at them and those opposite them in their
+// faces. A flip moves two uses to other vertices; an entry that was one of them is replaced by a
+// use that stays on its vertex, so the entries need not be collected again.
+int yf_flip_around_vertices(YF_VU_SET* set, YF_VU_ARRAY* vertices, int skip_grid, int frame_slot);
 // Tries the edge at n (frame_slot -1 for the mesh frame); 1 when it was flipped.
 int yf_flip_quad_edge(YF_VU_SET* set, YF_VU_NODE* n, YF_FLIP_WORK_LIST* list, int requeue, int frame_slot);
 void yf_flip_free_storage();

@@ -76,6 +76,9 @@ public:
     }
 
     int get_id() const { return static_cast<int>(flags_ & id_mask); }
+    // The node's place in its set: nodes are appended, so a node made later has a greater
+    // serial and comes later in the set's order.
+    std::uint32_t serial() const { return serial_; }
     // The three traversal marks (mark, pmark, amark) are stamps of the set's mark generations,
     // so that clearing one over the whole set is one increment, not a pass over every node.
     int marked() const;
@@ -158,6 +161,7 @@ private:
     std::uint32_t surface_pos_stamp_ = 0;  // 0: none
     std::uint32_t surface_normal_stamp_ = 0;
     std::uint32_t flags_ = 0;
+    std::uint32_t serial_ = 0;
     const YF_VU_SET* set_;
     std::uint32_t mark_stamp_[3] = {0, 0, 0};  // mark, pmark, amark; 0: not marked
     unsigned long model_ptr_ = 0;

@@ -3,6 +3,9 @@
 // (model-space tolerances, or flatness and pixel area in the current view).
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "meshor/vu_graph.hxx"
 
 class YF_MESH_ENGINE_FACE;
@@ -25,16 +28,22 @@ class YF_TOLERANCE_STATE : public YF_REFINEMENT_STATE {
 public:
     YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* face, double normal_tol, double surface_tol, double max_edge_length);
     int test_edge(YF_VU_NODE* node) override;
-    // 1 when the triangle's middle (or a grid face's diagonal or centre) strays from the
-    // surface by more than the surface tolerance.
+    // 1 when the triangle's middle (or a grid face's chords between nodes that are not
+    // neighbours, or its centre) strays from the surface by more than the surface tolerance.
     YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* node) override;
+    // Faces of four to max_grid_face_nodes nodes; larger ones make no request.
     YF_FACE_REFINEMENT_RESULT test_grid_face(YF_VU_NODE* node);
+    static constexpr std::size_t max_grid_face_nodes = 16;
 
     YF_MESH_ENGINE_FACE* face;
     double normal_tol;
     double surface_tol;
     double max_edge_length;
     double normal_cos;
+
+private:
+    std::vector<YF_VU_NODE*> grid_face_nodes;
+    std::vector<position> grid_face_points;
 };
 
 class YF_VIEW_STATE : public YF_REFINEMENT_STATE {
@@ -67,6 +76,12 @@ constexpr int yf_max_view_levels = 50;
 // (existed when the level before began); the caller clears the marks before the first level.
 // Every node that existed when this level began is settled when it ends.
 int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int skip_settled = 0);
+// A run of levels with one state, each after the first visiting only the faces that hold a node
+// made in the level before and the faces across their edges (the tests skip_settled skips are
+// not even reached), until a level splits nothing or max_levels have run. The mesh is the one
+// the same run of yf_vu_refine_triangles_once with skip_settled gives. Returns 1 when a level
+// split nothing, 0 when max_levels levels all split something.
+int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_levels);
 // The most halvings of one edge within one level (a depth of 10 gives 1023 interior points).
 constexpr int yf_max_bisection_depth = 10;
 // A refinement level splits nothing more once the set holds this many nodes (1 << 18 at load):

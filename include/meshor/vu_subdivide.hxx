@@ -52,6 +52,10 @@ struct YF_TRANSFORMED_FLIP_DATA {
 };
 void yf_triangulate_by_parametric_edge_length(YF_VU_SET* set, double max_length);
 int yf_triangulate_by_parametric_aspect_ratio(YF_VU_SET* set, double ratio, int frame, int smooth, int flip);
-void yf_smooth(YF_VU_SET* set, int all, int frame);
+// Smooths the vertices without grid uses (all: every interior vertex) in up to five sweeps,
+// each followed by flips. The first sweep's flips pass over the whole set unless flips_settled
+// says a flip pass has just done so; the others try only the edges around the smoothed
+// vertices, the only ones whose flips a sweep can change.
+void yf_smooth(YF_VU_SET* set, int all, int frame, int flips_settled = 0);
 double yf_smooth(YF_VU_SET* set, YF_VU_ARRAY* vertices);
 void yf_iter_free_storage();

@@ -38,6 +38,10 @@ public:
     blend_geom* make_blend_geom_ve(support_entity* es, support_entity* vs);
     blend_geom* make_blend_geom_vf(support_entity* vs, support_entity* fs);
     blend_geom* make_blend_geom_spline_vf(support_entity* vs, support_entity* fs);
+    // Two faces: a cylinder or torus where the surfaces stand in a simple relation, else the
+    // rolling-ball spline (left is the attribute's first support).
+    blend_geom* make_blend_geom_ff(support_entity* left, support_entity* right);
+    blend_geom* make_blend_geom_spline_ff(support_entity* left, support_entity* right);
 
 protected:
     support_entity* make_support_entity(ENTITY* e) override;
@@ -45,6 +49,18 @@ protected:
     blend_geom* make_ent_ent_blend_geom() override;
 
 private:
+    // The closed forms of the face-face builder.
+    blend_geom* plane_plane_blend(support_entity* left, support_entity* right);
+    blend_geom* plane_cone_blend(support_entity* plane_support, support_entity* cone_support);
+    blend_geom* plane_sphere_blend(support_entity* plane_support, support_entity* sphere_support);
+    blend_geom* two_cylinders_blend(support_entity* left, support_entity* right);
+    blend_geom* two_spheres_blend(support_entity* left, support_entity* right);
+    // The cylinder about the spine point p, its major axis towards p from first's contact:
+    // springs on first (sense 0) and second (sense 1).
+    blend_geom* cylinder_through(const position& p, support_entity* first, support_entity* second);
+    // The spine point of the two surfaces offset by the signed radius, relaxed by the
+    // intersector from the seed's parameters or the feet of the start point h.
+    position intersector_start_point(support_entity* first, support_entity* second, const position& h);
     // Takes a copy of the spine as the cached one (the old one is deleted).
     void cache_spine(const curve& spine);
     // The start point: the seed's reference point, else the help position; false without.

@@ -47,6 +47,22 @@ public:
 
     virtual blend_geom* make_blend_geom();
 
+    // The sheet faces of the blend in the driver's sheet body: 1, and nothing done, when they
+    // are made already or the blend is dead.
+    int make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) override;
+    // Seeds the Boolean's records of the blend's sheet faces against the blank: 1 at once for a
+    // dead blend; ABL_ATTRIB_BAD_PROC when the faces are not made or the attribute is a
+    // geometry-less copy.
+    int attach_ints(BODY* sheet, BODY* blank) override;
+    // Appends a sheet segment to the blend's list; takes one out of it (not deleting it).
+    void add_segments(bl_segment* piece);
+    void remove_segment(bl_segment* piece);
+    // Frees the segments and clears the statics at the end of a sheet-making call.
+    void end_sheet_making();
+    void end_sheet_making_segments();
+
+    // Marks the blend dead (its sheet is built by another blend's).
+    void set_dead();
     static ENTITY_LIST* attributes() { return bl_attributes_; }
     static BODY* sheet_body() { return sheet_; }
     static ENTITY_LIST* faces_to_delete() { return delete_faces_; }
@@ -54,14 +70,26 @@ public:
 protected:
     int sheet_faces_made() const { return sheet_faces_made_; }
     int dead() const { return dead_; }
-    void set_dead();
     void set_sheet_faces_made();
     static void store(ENTITY_LIST* attributes, BODY* sheet, ENTITY_LIST* delete_faces);
 
     virtual int establish_parameters();
     virtual support_entity* make_support_entity(ENTITY* e);
+    // The rings of segments from the supports' interferences: one ring of every support's run
+    // followed by an end cap, or one ring per support for a periodic blend.
+    void make_segments();
+    // One support's run of spring and side-cap segments; last gets its last segment.
+    class blend_seg* make_support_run(support_entity* s, int periodic, class blend_seg*& last);
+    // Whether one of the support's interferences has the blend on or inside it on a side.
+    static int touches_support(const support_entity* s);
     virtual void process_segment() {}
-    virtual void process_caps() {}
+    // Closes the sheet's open edges; not built: raises BL_NOT_IMPLEM of the blending library.
+    virtual void process_caps();
+    // Shifts the parameter curves of a sheet face on a periodic spline so that they join up.
+    void align_periodic_pcurves(FACE* face);
+    // The blends continuing beyond the face's cross edges (not built: BL_NOT_IMPLEM when one
+    // is needed).
+    void make_transition_blends(FACE* face);
     virtual int mate(ATT_BL_ENT*, class cross_seg*, class cross_seg*) { return 0; }
     virtual int optimise_face_imprint(class support_face*, FACE*) { return 0; }
 
@@ -71,7 +99,7 @@ private:
 
     support_entity* supports_ = nullptr;  // owned chain
     blend_geom* geometry_ = nullptr;      // owned
-    bl_segment* segments_ = nullptr;      // only while sheet faces are made (not built yet)
+    bl_segment* segments_ = nullptr;      // owned, only while sheet faces are made
     int sheet_faces_made_ = 0;
     int geomless_copy_ = 0;
     int dead_ = 0;
@@ -124,6 +152,15 @@ protected:
     int establish_parameters() override;
     // The subclass makes and stores the geometry; the base raises ABL_INTERNAL_ERROR.
     virtual blend_geom* make_ent_ent_blend_geom();
+    // Cuts the segment rings across the blend where it really begins and ends.
+    void process_segment() override;
+    // From the segments at p (walked forward along its support) and at q (backward), the
+    // segment at which the blend ends once cut there; null after a full turn without an end.
+    blend_seg* walk_to_blend_end(blend_seg* seg, blend_seg* seg2, blend_int* p, blend_int* q);
+    blend_seg* try_cross_cut(blend_int* p, blend_int* q, blend_seg* seg, blend_seg* seg2);
+    blend_seg* try_end_cut(blend_int* i, blend_seg* seg, int forward);
+    void join_periodic_rings();
+    void pair_point_crosses();
 
 private:
     // The overhang of the supports past one end of the spine, in spine parameter units;

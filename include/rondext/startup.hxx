@@ -26,6 +26,13 @@ outcome api_terminate_advanced_blending();
 // vertices.
 void rondext_cleanup_blank_body(BODY* body);
 
+// The processing hook (installed with the cleanup hook): at an end of a face-face constant
+// round that rolls onto other entities, appends to the driver's list a constant-radius blend
+// between the entities beyond the end, seeded from the end's section. Nothing when both sides
+// run on smoothly or the round is not constant; ABL_TRANS_COMPLEX when an entity beyond the
+// end cannot be told.
+void do_rondext_processing(class ATTRIB_FFBLEND* att, class ENTITY_LIST& blends, class segend* seg, int at_start);
+
 // Always 0; kept for callers that ask.
 int rondext_processing_needed(const ENTITY* e1, const position& p1, int i1, const ENTITY* e2,
                               const position& p2, int i2);

@@ -11,12 +11,13 @@ class CURVE;
 class EDGE;
 class VERTEX;
 class bs2_curve_def;
+class bs3_curve_def;
 class var_radius;
-// The kernel's variable-radius blend surface and its marched slices; they are made by the
-// variable-radius geometry, which this library does not build yet.
+// The kernel's variable-radius blend surface and its marched slices (solcore/var_blend_surface.hxx).
 class var_blend_spl_sur;
 class list_of_contacts;
 class v_bl_contacts;
+class bs2_curve_def;
 
 // Which radius fields are in use; the names are the saved texts from version 200.
 enum radius_forms { unknown = -1, two_ends = 0, functional = 1, fixed_width = 2 };
@@ -109,6 +110,31 @@ public:
     position def_crv_end_pos(int at_start) const;
     vector def_crv_end_tan(int at_start) const;
 
+    // ---- variable-radius geometry (var_blend_geometry.cpp, var_blend_march.cpp) ------------
+    // The slices at one end: the marked end slice's narrowing, a segend's slice, the slice at
+    // the v range's end (new, the caller's), or null.
+    v_bl_contacts* get_extreme_slice(int at_start, segend* s);
+    v_bl_contacts* get_end_slice(int at_start, segend* s) { return get_extreme_slice(at_start, s); }
+    // The slice where the blend ends at a vertex blend (new, the caller's), or null.
+    v_bl_contacts* get_vert_blend_slice(int at_start);
+    int march(double tolerance);
+    interval march_range() const;
+    // One step of the march: initialising (1) sets v to the march's start, stepping (0) gives
+    // the next v; 0 when the march is over. Raises error 6 for an empty march interval and
+    // error 2 when a step falls below the minimum or the slice bound is reached.
+    int march_step(v_bl_contacts* current, int initialising, double* v);
+    // The slice of this blend where its spring on `side` (1 left, 0 right) at this end crosses
+    // the neighbour's spring on other_side at its end: new, the caller's; for a variable-radius
+    // neighbour its slice too (through other_slice). Null when the edges continue each other
+    // tangentially, for other kinds of neighbour, or when the search does not converge.
+    v_bl_contacts* int_spring_crvs(int at_start, int side, ATTRIB_FFBLEND* other, int other_at_start,
+                                   int other_side, v_bl_contacts** other_slice);
+    // The contact list, made on first use.
+    list_of_contacts& contacts();
+    // The radius parameter at one end and the slope a tangent neighbour asks for there.
+    int find_end_rad_param(int at_start, segend* s, double* param, ATTRIB_VAR_BLEND** nb);
+    double* find_end_slope(int at_start);
+
     // ---- blend operations ------------------------------------------------------------------
     void split_owner(ENTITY* new_piece) override;
     void merge_owner(ENTITY* other, int deleting) override;
@@ -133,9 +159,12 @@ public:
     void fixup_existing_blends() {}
 
 private:
+    ffblend_geom* construct_geom();
+    bs3_curve_def* neighbour_piece(int at_start, const position& joint);
     virtual int set_for_blending();
     virtual var_radius* local_make_radius_object(int which);
     interval v_range_from_edge() const;
+    const CURVE* defining_curve_or_edge() const;
     void free_radius_functions();
     void follow_v_range();
     void set_surface_radius();
@@ -181,5 +210,40 @@ EDGE* next_edge_round_face(EDGE* edge, int at_start, int left_side);
 EDGE* next_edge_round_vertex(VERTEX* v, EDGE* e);
 // Whether two unit directions run on smoothly (either way) at a joint of curvature kappa.
 int directions_smooth(const unit_vector& a, const unit_vector& b, double kappa);
+// The mean slope of two radius changes d1, d2 over lengths l1, l2 that continue each other; 0
+// when the radius turns or stays level at the joint, or the lengths sum to nothing.
+double set_mid_slope(double d1, double d2, double l1, double l2);
+// The cubic radius function from r0 at p0 to r1 at p1 with the given end slopes (either may be
+// null); null when p0 and p1 coincide.
+bs2_curve_def* make_cubic_radius_function(double r0, double r1, const double* s0, const double* s1, double p0,
+                                          double p1);
+// The slice of the blend surface at the segend (new; null without a segend) and the v there.
+v_bl_contacts* slice_at_segend(segend* s, int level, int at_start, var_blend_spl_sur* surf, double* v_guess,
+                               v_bl_contacts* hint, int edge_sense = 0);
+double v_param_at_segend(segend* s, int at_start, var_blend_spl_sur* surf, double* v_guess, int edge_sense = 0);
+// The slice stepped past the capping surface: from the slice's centre along its defining
+// curve's tangent to the cap (or to the cap's tangent plane at its point nearest `near` when the
+// line misses it), on by twice the slice's width and `extra` (backwards when `reverse`); if that
+// cannot be evaluated, twelve tries back towards the slice, the last at its own v. New, or null.
+v_bl_contacts* eval_springs_cap(var_blend_spl_sur* surf, const surface& cap, const position& near, int reverse,
+                                double extra, int level, v_bl_contacts* slice, int = 0, int = 0);
+int is_extreme_slice(const v_bl_contacts* slice);
+int is_sound_slice(const v_bl_contacts* slice);
+// The slices just beyond the ends of the blend's contact list (a chain, the one above the end
+// first) and the test that a far slice continues the near one.
+v_bl_contacts* find_far_slices(ATTRIB_VAR_BLEND* att);
+int far_slice_ok(const v_bl_contacts* far, const v_bl_contacts* near);
+// Debug dumps of approximated geometry to "apxgeom<n>.zbt" (option "output_qel_vr_blend_geom").
+class surface;
+class curve;
+class bs3_surface_def;
+class bs3_curve_def;
+void write_approx_geometry(const surface* s);
+void write_approx_geometry(const curve* c);
+void write_bs3surf_geometry(bs3_surface_def* s);
+void write_bs3curv_geometry(bs3_curve_def* c);
+// The number the next dump file gets.
+int approx_geometry_file_counter();
+
 // The fit tolerance for joining approximations of the chain's curves.
 double chain_fit_tolerance(EDGE* const* edges, int n);

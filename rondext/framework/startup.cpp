@@ -30,7 +30,10 @@ int startup_result = 1;
 
 // Installs the hooks when the library loads, before any call into it; they stay installed.
 struct register_rondext_hooks {
-    register_rondext_hooks() { rondext_cleanup_function = &rondext_cleanup_blank_body; }
+    register_rondext_hooks() {
+        do_rondext_processing_function = &do_rondext_processing;
+        rondext_cleanup_function = &rondext_cleanup_blank_body;
+    }
 } hooks_installer;
 }  // namespace
 

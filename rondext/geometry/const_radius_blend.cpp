@@ -76,11 +76,15 @@ int ATT_BL_CR::mate(ATT_BL_ENT* other, cross_seg*, cross_seg*) {
 blend_geom* ATT_BL_CR::make_ent_ent_blend_geom() {
     support_entity* s1 = support();
     support_entity* s2 = s1 ? s1->next() : nullptr;
+    // A request left with fewer than two supports (set_entities stopped at an entity that
+    // gives none) has no pair to dispatch on.
     if (s1 == nullptr || s2 == nullptr) abl_raise(ABL_GEOM_NOT_IMPL);
+    // A radius below resabs would make cylinders and tori of no radius.
+    if (!(radius_ >= resabs)) abl_raise(ABL_RADIUS_SMALL);
     ENTITY* e1 = s1->entity();
     ENTITY* e2 = s2->entity();
     blend_geom* geom = nullptr;
-    if (is_FACE(e1) && is_FACE(e2)) abl_raise(ABL_GEOM_NOT_IMPL);  // face-face geometry not built yet
+    if (is_FACE(e1) && is_FACE(e2)) geom = make_blend_geom_ff(s1, s2);
     else if (is_EDGE(e1) && is_FACE(e2)) geom = make_blend_geom_ef(s1, s2);
     else if (is_FACE(e1) && is_EDGE(e2)) geom = make_blend_geom_ef(s2, s1);
     else if (is_EDGE(e1) && is_EDGE(e2)) geom = make_blend_geom_ee(s1, s2);

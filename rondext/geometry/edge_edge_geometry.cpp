@@ -159,7 +159,7 @@ blend_geom* ATT_BL_CR::make_blend_geom_spline_ee(support_entity* s1, support_ent
         tube1->point_perp(p, foot1, n, guess_on(*tube1, t1, g1), &uv1);
         tube2->point_perp(foot1, foot2, n, guess_on(*tube2, t2, g2), &uv2);
         par_pos relaxed1, relaxed2;
-        trace_spine(*tube1, *tube2, 0.0, 0.0, region, uv1, uv2, earmark() != nullptr, p, relaxed1, relaxed2,
+        trace_spine(*tube1, *tube2, 0.0, 0.0, region, uv1, &uv2, earmark() != nullptr, p, relaxed1, relaxed2,
                     ABL_NO_GEOM_EE, ABL_BAD_EE_START_PT, work);
         auto edge_param = [&](off_cur_spine_param which, const par_pos& uv, const curve* c, double t) {
             if (which == off_cur_v) return uv.v;

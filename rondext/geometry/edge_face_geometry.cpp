@@ -208,7 +208,7 @@ blend_geom* ATT_BL_CR::make_blend_geom_spline_ef(support_entity* se, support_ent
         }
         par_pos relaxed_f, relaxed_t;
         // The face offset by rs, the tube as it is: the records' first curves lie on the face.
-        trace_spine(*s, *tube, rs, 0.0, region, uv_f, uv_t, earmark() != nullptr, p, relaxed_f, relaxed_t,
+        trace_spine(*s, *tube, rs, 0.0, region, uv_f, &uv_t, earmark() != nullptr, p, relaxed_f, relaxed_t,
                     ABL_NO_GEOM_EF, ABL_BAD_EF_START_PT, work);
         std::swap(work.pcur_a, work.pcur_b);
         if (which == off_cur_v) t = relaxed_t.v;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "crossor/bounded_surfaces.hxx"
+#include "crossor/ssi_function_values.hxx"
 #include "rondext/const_radius_blend.hxx"
 #include "rondext/spring_curves.hxx"
 #include "rondext/supports.hxx"
@@ -15,6 +16,7 @@
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/intcurve.hxx"
+#include "solcore/null_real.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
@@ -29,8 +31,8 @@ void blend1_trace(const char* line) {
 void output_approx_geometry(const surface*) {}
 
 surface* blend_cylinder(const position& root, const unit_vector& axis, const vector& major, int convex) {
-    auto* cyl = new cone(root, axis, major, 1.0, 0.0, 1.0, /*reverse_u=*/convex != 0);
-    if (!convex) cyl->negate();
+    auto* cyl = new cone(root, axis, major, 1.0, 0.0, 1.0);
+    orient_by_convexity(cyl, convex);
     return cyl;
 }
 
@@ -44,18 +46,22 @@ bool seam_opposite(const position& p, const position& centre, const unit_vector&
 
 surface* blend_torus(const position& centre, const unit_vector& axis, double major, double minor,
                      const position* start, int convex) {
+    auto* made = new torus(centre, axis, major, minor);
     unit_vector origin;
-    torus* made = start && seam_opposite(*start, centre, axis, origin)
-                      ? new torus(centre, axis, major, minor, origin, /*reverse_v=*/convex != 0)
-                      : new torus(centre, axis, major, minor);
-    if (convex && !made->reverse_v()) {
-        // Without a seam direction the kernel's own origin direction is kept, reversed in v.
-        torus* reversed = new torus(centre, axis, major, minor, made->uv_oridir(), /*reverse_v=*/true);
-        delete made;
-        made = reversed;
-    }
-    if (!convex) made->negate();
+    // Without a seam direction (no start point, or one on the axis) the kernel's own origin
+    // direction is kept.
+    if (start && seam_opposite(*start, centre, axis, origin)) made->set_origin_dir(origin);
+    orient_by_convexity(made, convex);
     return made;
+}
+
+void orient_by_convexity(surface* sf, int convex) {
+    if (convex) {
+        if (sf->type() == cone_type) static_cast<cone*>(sf)->set_reverse_u(true);
+        else if (sf->type() == torus_type) static_cast<torus*>(sf)->set_reverse_v(true);
+    } else {
+        sf->negate();
+    }
 }
 
 box grown_box(support_entity* a, support_entity* b, double r) {
@@ -105,28 +111,32 @@ bs2_curve copy_record_pcur(const pcurve* pc) { return pc && !pc->empty() ? bs2_c
 }  // namespace
 
 void trace_spine(const surface& s1, const surface& s2, double offset1, double offset2, const box& region,
-                 par_pos uv1, par_pos uv2, bool earmark, position& p, par_pos& relaxed1, par_pos& relaxed2,
+                 par_pos uv1, const par_pos* uv2, bool earmark, position& p, par_pos& relaxed1, par_pos& relaxed2,
                  abl_error no_geom, abl_error bad_start, spline_blend_work& work) {
     std::unique_ptr<BOUNDED_SURFACE> b1(BSF_make_bounded_surface(&s1, s1.param_range(&region)));
     std::unique_ptr<BOUNDED_SURFACE> b2(BSF_make_bounded_surface(&s2, s2.param_range(&region)));
-    SSI ssi(s1, s2, region, -1.0, resabs, 1, 0, 0, offset1, offset2);
-    SVEC v1(b1.get()), v2(b2.get());
-    v1.overwrite(uv1);
-    v2.overwrite(uv2);
-    ssi_fval f;
-    f.base = &v1;
-    f.other = &v2;
-    f.offset[0] = offset1;
-    f.offset[1] = offset2;
-    overwrite_svecs(f);
+    SSI ssi(b1.get(), b2.get(), region, -1.0, resabs, 1, 0, 0, offset1, offset2);
+    SSI_FVAL& f = *ssi.ssi_fval();
+    // The intersector keeps the surfaces in the order given (reversed() is never set), so the
+    // base vector lies on s1.
+    SVEC* on1 = ssi.reversed() ? f.other() : f.base();
+    SVEC* on2 = ssi.reversed() ? f.base() : f.other();
+    on1->overwrite(uv1, 99, 99);
+    if (uv2) {
+        on2->overwrite(*uv2, 99, 99);
+        f.overwrite_svecs(f.base()->base_uv(), f.other()->base_uv(), NULL_REF);
+    } else {
+        f.complete_other();
+    }
     const abl_error failure = earmark ? no_geom : bad_start;
-    if (incomplete(f) || !nearpoint(ssi, f)) abl_raise(failure);
-    if (earmark && (f.point - p).len() > resabs) abl_raise(no_geom);
-    if (v1.out_of_bounds(resabs) || v2.out_of_bounds(resabs)) abl_raise(failure);
-    p = f.point;
-    relaxed1 = v1.uv();
-    relaxed2 = v2.uv();
-    ssi.add_help_point(f.point);
+    if (f.incomplete() || ssi.nearpoint(f, nullptr) == nullptr) abl_raise(failure);
+    if (earmark && (f.P() - p).len() > resabs) abl_raise(no_geom);
+    if (on1->out_of_bounds(resabs) || on2->out_of_bounds(resabs)) abl_raise(failure);
+    p = f.P();
+    relaxed1 = on1->uv();
+    relaxed2 = on2->uv();
+    ssi.add_help_point(f, null_real);
+    ssi.subdivide();
     ssi.intersect();
     surf_surf_int* results = ssi.remove_results();
     const bool one_curve = results && results->cur && results->next == nullptr;

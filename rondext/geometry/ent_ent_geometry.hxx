@@ -30,6 +30,9 @@ surface* blend_cylinder(const position& root, const unit_vector& axis, const vec
 // v-reversal flag set when convex, else negated.
 surface* blend_torus(const position& centre, const unit_vector& axis, double major, double minor,
                      const position* start, int convex);
+// The analytic surface's reversal flag set when convex (a cone's u, a torus's v), else the
+// surface negated.
+void orient_by_convexity(surface* sf, int convex);
 // The origin direction of a torus about axis through centre with its seam opposite p; false
 // when p lies on the axis.
 bool seam_opposite(const position& p, const position& centre, const unit_vector& axis, unit_vector& origin);
@@ -68,12 +71,13 @@ struct spline_blend_work {
 
 // The spine of the ball of a given offset from two surfaces (the intersection of the second
 // offset by offset2 with the first offset by offset1), seeded at the parameters uv1, uv2 and
-// relaxed. With a seed (`earmark`), the relaxed point must lie within resabs of p. The failures
+// relaxed (uv2 null: the second parameters are completed from the first by the function value).
+// With a seed (`earmark`), the relaxed point must lie within resabs of p. The failures
 // raise `no_geom` (with an earmark) or `bad_start` (without); the intersection must be one
 // curve (`no_geom`). p becomes the relaxed point and uv1, uv2 its parameters. The records'
 // parameter curves go to work.pcur_a (first surface) and work.pcur_b (second).
 void trace_spine(const surface& s1, const surface& s2, double offset1, double offset2, const box& region,
-                 par_pos uv1, par_pos uv2, bool earmark, position& p, par_pos& relaxed1, par_pos& relaxed2,
+                 par_pos uv1, const par_pos* uv2, bool earmark, position& p, par_pos& relaxed1, par_pos& relaxed2,
                  abl_error no_geom, abl_error bad_start, spline_blend_work& work);
 
 // Limits the blend surface where the ball stops moving (from t0 with the seed's direction:

@@ -70,7 +70,7 @@ blend_geom* ATT_BL_CR::make_blend_geom_ve(support_entity* es, support_entity* vs
         ball.point_perp(p, foot, normal, nullptr, &uv_s);
         tube->point_perp(p, foot, normal, tube->type() == spline_type ? &guess : nullptr, &uv_t);
         par_pos relaxed_s, relaxed_t;
-        trace_spine(ball, *tube, 0.0, 0.0, region, uv_s, uv_t, earmark() != nullptr, p, relaxed_s, relaxed_t,
+        trace_spine(ball, *tube, 0.0, 0.0, region, uv_s, &uv_t, earmark() != nullptr, p, relaxed_s, relaxed_t,
                     ABL_NO_GEOM_VE, ABL_BAD_VE_START_PT, work);
         if (which == off_cur_v) t = relaxed_t.v;
         else if (which == off_cur_u) t = relaxed_t.u;
@@ -163,7 +163,7 @@ blend_geom* ATT_BL_CR::make_blend_geom_spline_vf(support_entity* vs, support_ent
             ball.point_perp(foot + rs * normal, on_ball, ball_normal, nullptr, &uv_s);
         }
         par_pos relaxed_f, relaxed_s;
-        trace_spine(*s, ball, rs, 0.0, region, uv_f, uv_s, earmark() != nullptr, p, relaxed_f, relaxed_s,
+        trace_spine(*s, ball, rs, 0.0, region, uv_f, &uv_s, earmark() != nullptr, p, relaxed_f, relaxed_s,
                     ABL_NO_GEOM_VF, ABL_BAD_VF_START_PT, work);
         cache_spine(*work.spine);
     }

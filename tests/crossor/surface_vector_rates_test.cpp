@@ -43,3 +43,21 @@ TEST(SurfaceVectorRates, SphereNormalDerivativesAndLatitudeMotion) {
     EXPECT_NEAR(rate2.du, 0.0, 1e-9);
     EXPECT_NEAR(rate2.dv, 0.0, 1e-9);
 }
+
+TEST(SurfaceVectorRates, NormalCurvatureAndParameterDirectionOfATangent) {
+    sphere ball(position(0, 0, 0), 2.0);
+    std::unique_ptr<BOUNDED_SURFACE> bsf(BSF_make_bounded_surface(&ball, ball.param_range()));
+    SVEC sv(bsf.get());
+    EXPECT_EQ(sv.kn(vector(1, 0, 0)), 0.0);  // no parameters yet
+    const double u = 0.4, v = 1.1;
+    sv.overwrite(ball.eval_position(par_pos(u, v)), 99, 99);
+    position p;
+    vector d[2];
+    ball.eval(par_pos(u, v), p, d);
+    // Every tangent of a sphere of radius 2 curves by 1/2 (towards the centre).
+    for (const vector& t : {d[0], d[1], d[0] + 3 * d[1]}) EXPECT_NEAR(std::fabs(sv.kn(t)), 0.5, 1e-9);
+    EXPECT_EQ(sv.kn(vector(0, 0, 0)), 0.0);
+    const par_vec dir = sv.direction(2 * d[0] - d[1]);
+    EXPECT_NEAR(dir.du, 2.0, 1e-9);
+    EXPECT_NEAR(dir.dv, -1.0, 1e-9);
+}

@@ -151,3 +151,21 @@ TEST_F(Camera, TheLoadingViewLeavesTheActiveViewAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// Storing the camera in the part (a copy or a save does) is no step of the history: the next
+// undo takes back the last command, and the stored camera stays.
+TEST_F(DocumentFixture, StoringTheCameraIsNoUndoStep) {
+    BODY* block = nullptr;
+    ASSERT_TRUE(MakeBlock(position(0, 0, 0), position(10, 10, 10), block).ok());
+    document->GetDefaultCamera();
+    document->UpdateDefaultCamera(nullptr);
+    ASSERT_NE(document->FindCamera(), nullptr);
+    document->OnEditUndo();
+    EXPECT_EQ(part_body_count(part()), 0);
+    EXPECT_NE(document->FindCamera(), nullptr);
+    EXPECT_TRUE(history_logging());
+}
+
+} // namespace

@@ -294,6 +294,16 @@ TEST_F(Tools, UndoingAPickedBodyDropsThePickSet) {
     EXPECT_EQ(boolean->GetPickedCount(), 0);
 }
 
+TEST_F(Tools, ADocumentThatGoesTakesItsPickedBodiesFromTheTools) {
+    block(position(-10, -10, 0), position(10, 10, 10));
+    auto* boolean = push(new BooleanTool(bool_subtract));
+    click(position(0, 0, 10));
+    ASSERT_EQ(boolean->GetPickedCount(), 1);
+    view.reset();
+    document.reset();
+    EXPECT_EQ(boolean->GetPickedCount(), 0);
+}
+
 TEST_F(Tools, PrimitiveSolidsFromClicks) {
     struct solid_case {
         input_event_handler* tool;
@@ -327,10 +337,16 @@ TEST_F(Tools, AHeightOnTheBasePlaneGivesWhatAZeroHeightBlockGives) {
     tool->process_position_event(input_position(position(0, 0, 0)));
     EXPECT_EQ(tool->GetState(), 0);
     EXPECT_EQ(rb_driver_count(), 0);
-    // The tool passes on what the command gives for a block of no height.
+    // The tool passes on what the command gives for a block of no height, and shows its failure.
+    int boxes = static_cast<int>(shown_message_boxes().size());
     BODY* flat = nullptr;
     outcome direct = MakeBlock(position(0, 0, 0), position(10, 10, 0), flat);
     EXPECT_EQ(part_body_count(part()), direct.ok() ? 2 : 0);
+    if (!direct.ok()) {
+        ASSERT_EQ(boxes, 1);
+        EXPECT_EQ(shown_message_boxes()[0].title, "VORN Error");
+        EXPECT_EQ(shown_message_boxes()[0].text, find_err_mess(direct.error_number()));
+    }
 }
 
 TEST_F(Tools, ZoomWindowClickClickIgnoresReleases) {

@@ -298,3 +298,37 @@ TEST(Zoom, BetweenTwoEventsOfOneView) {
 }
 
 } // namespace
+
+// The line driver draws each line twice in rubber-band mode (once to show it, once to take it
+// back): the drawn pictures of one view pair up, and a repaint shows the line once more.
+TEST(ReadyDrivers, TheLineDrawsAndTakesBackItsPicture) {
+    view3d view;
+    recording_driver driver;
+    view.set_driver_context(&driver);
+    view.set_viewport(0, 0, 100, 100);
+    rubberband_line line(position(0, 0, 0));
+    line.start(pick_event(50, 50, 1, &view));
+    ASSERT_EQ(driver.lines.size(), 1u);
+    line.update(pick_event(75, 50, 0, &view));
+    ASSERT_EQ(driver.lines.size(), 3u);
+    EXPECT_EQ(driver.lines[1], driver.lines[0]); // the old line again: taken back
+    EXPECT_FLOAT_EQ(driver.lines[2][0], 50.0f);  // from the fixed point ...
+    EXPECT_FLOAT_EQ(driver.lines[2][2], 75.0f);  // ... to the mouse
+    line.repaint(&view);
+    EXPECT_EQ(driver.lines.size(), 4u);
+    view3d other;
+    line.repaint(&other); // another view has no line
+    EXPECT_EQ(driver.lines.size(), 4u);
+    line.stop();
+    ASSERT_EQ(driver.lines.size(), 5u);
+    EXPECT_EQ(driver.lines[4], driver.lines[2]);
+    line.stop(); // nothing left to take back
+    EXPECT_EQ(driver.lines.size(), 5u);
+    // A view that goes away is forgotten: nothing is drawn in it afterwards.
+    line.start(pick_event(50, 50, 1, &view));
+    line.delete_view_notify(&view);
+    line.stop();
+    EXPECT_EQ(driver.lines.size(), 6u);
+    EXPECT_EQ(driver.get_rubberband_mode(), 0);
+    view.set_driver(nullptr);
+}

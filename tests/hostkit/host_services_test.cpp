@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "hostkit.hxx"
 
@@ -157,6 +160,81 @@ TEST(HostClipboard, DataSourcesAndObjectsCarryBytes) {
     COleServerDoc server;
     COleServerItem item(&server);
     EXPECT_EQ(item.GetDocument(), &server);
+}
+
+// The sinks of a host with a screen hear what is recorded: every message box and pop-up menu,
+// and the wait cursor when the first goes up and the last goes.
+TEST(HostServices, SinksHearWhatIsShown) {
+    std::vector<std::string> boxes;
+    std::vector<bool> cursor;
+    std::vector<int> menus_at;
+    set_message_box_sink([&](const message_box_record& box) { boxes.push_back(box.title + ": " + box.text); });
+    set_wait_cursor_sink([&](bool shown) { cursor.push_back(shown); });
+    set_popup_menu_sink([&](const popup_menu_record& menu) { menus_at.push_back(menu.x * 1000 + menu.y); });
+    MessageBox(nullptr, "text", "title", MB_ICONERROR);
+    {
+        CWaitCursor outer;
+        CWaitCursor inner;
+    }
+    CMenu menu;
+    menu.AppendMenu(7, "Seven");
+    menu.TrackPopupMenu(TPM_RIGHTBUTTON, 12, 34, nullptr);
+    set_message_box_sink(nullptr);
+    set_wait_cursor_sink(nullptr);
+    set_popup_menu_sink(nullptr);
+    MessageBox(nullptr, "unheard", "title", MB_OK);
+    EXPECT_EQ(boxes, std::vector<std::string>({"title: text"}));
+    EXPECT_EQ(cursor, std::vector<bool>({true, false}));
+    EXPECT_EQ(menus_at, std::vector<int>({12034}));
+}
+
+// A host's own clipboard takes the place of the in-process one, format by format.
+TEST(HostClipboard, AHostClipboardReceivesTheFormats) {
+    class map_clipboard : public clipboard_backend {
+      public:
+        void empty() override { data.clear(); }
+        void set(unsigned format, const std::vector<unsigned char>& bytes) override { data[format] = bytes; }
+        bool get(unsigned format, std::vector<unsigned char>& bytes) override {
+            auto it = data.find(format);
+            if (it == data.end()) return false;
+            bytes = it->second;
+            return true;
+        }
+        std::map<unsigned, std::vector<unsigned char>> data;
+    } host;
+    unsigned format = RegisterClipboardFormat("CF_HOST_TEST");
+    EXPECT_EQ(GetClipboardFormatName(format), "CF_HOST_TEST");
+    EXPECT_EQ(GetClipboardFormatName(format + 1000), "");
+    EmptyClipboard();
+    set_clipboard_backend(&host);
+    SetClipboardData(format, {1, 2, 3});
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(GetClipboardData(format, bytes));
+    EXPECT_EQ(bytes, std::vector<unsigned char>({1, 2, 3}));
+    EXPECT_EQ(host.data.size(), 1u);
+    set_clipboard_backend(nullptr);
+    EXPECT_FALSE(GetClipboardData(format, bytes)); // the in-process clipboard never had it
+}
+
+// A context that keeps its pixels elsewhere draws through its own operations: the base's line
+// drawing reaches the subclass's pixel writes.
+TEST(HostDeviceContext, ASubclassDrawsWithItsOwnPixels) {
+    class counting_dc : public CDC {
+      public:
+        counting_dc() : CDC(20, 10, 96, 96, 32, no_pixel_store{}) {}
+        void SetPixel(int, int, COLORREF) override { ++pixels; }
+        int pixels = 0;
+    } dc;
+    EXPECT_EQ(dc.GetDeviceCaps(CDC::HORZRES), 20);
+    EXPECT_EQ(dc.GetPixel(1, 1), 0ul);
+    dc.MoveTo(0, 0);
+    dc.LineTo(5, 0);
+    EXPECT_EQ(dc.pixels, 5); // the end point is not drawn
+    EXPECT_EQ(dc.GetCurrentPosition().x, 5);
+    CPen pen(PS_SOLID, 3, 0xFF);
+    dc.SelectObject(&pen);
+    EXPECT_EQ(dc.current_pen().width(), 3);
+    EXPECT_EQ(dc.current_brush(), nullptr);
 }
 
 } // namespace

@@ -47,13 +47,21 @@ public:
     // Number of undirected mesh edges not shared by exactly two polygons, or shared by two
     // polygons running the same way along it (inconsistent orientation).
     int open_or_misoriented_edges() const {
+        return unmatched_loop_edges(polygons, [](const polygon& p) -> const std::vector<int>& { return p.nodes; });
+    }
+
+    // The same count over any loops of node numbers, nodes_of(loop) giving a loop's nodes.
+    template <class Loops, class NodesOf>
+    static int unmatched_loop_edges(const Loops& loops, NodesOf nodes_of) {
         std::map<std::pair<int, int>, std::pair<int, int>> uses;  // (a < b) -> (forward, backward)
-        for (const polygon& p : polygons)
-            for (std::size_t i = 0; i < p.nodes.size(); ++i) {
-                const int a = p.nodes[i], b = p.nodes[(i + 1) % p.nodes.size()];
+        for (const auto& loop : loops) {
+            const std::vector<int>& nodes = nodes_of(loop);
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                const int a = nodes[i], b = nodes[(i + 1) % nodes.size()];
                 if (a < b) ++uses[{a, b}].first;
                 else ++uses[{b, a}].second;
             }
+        }
         int bad = 0;
         for (const auto& [edge, count] : uses)
             if (count.first != 1 || count.second != 1) ++bad;

@@ -251,49 +251,43 @@ TEST(FacetingGrids, EveryGridModeKeepsPrimitivesClosed) {
 namespace {
 
 // The refinement's defaults (a grid inside each face, triangles at its fringe) with a surface
-// and a normal tolerance set: every polygon, grid faces split either way included, lies within
-// the surface tolerance, the mesh is closed with every edge used once each way, and it holds
-// the solid's volume to within the tolerance times its area. Grid faces once stood at twice
-// the tolerance (0.194 on the sphere at 0.1).
+// and a normal tolerance set, on the primitives: every polygon, grid faces split either way
+// included, lies within the surface tolerance, the mesh is closed with every edge used once each
+// way, and it holds the solid's volume to within the tolerance times its area. Grid faces once
+// stood at twice the tolerance (0.194 on the sphere at 0.1).
 struct default_refinement_case {
     const char* name;
     double surface_tol;
     BODY* (*make)();
     double volume;
+    bool grid_faces;  // whether faces keep grid quadrilaterals (a cylinder's and a cone's are all fringe)
 };
+
+template <int Kind, int A, int B, int C, int D>
+BODY* make_primitive() {
+    BODY* b = nullptr;
+    if (Kind == 0) api_make_sphere(A, b);
+    if (Kind == 1) api_make_torus(A, B, b);
+    if (Kind == 2) api_make_frustum(A, B, C, D, b);
+    if (Kind == 3) api_make_cuboid(A, B, C, b);
+    return b;
+}
 
 TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
     ASSERT_TRUE(api_initialize_faceter().ok());
     constexpr double pi = 3.14159265358979323846;
+    const double sphere = 4.0 / 3.0 * pi * 1000.0, torus = 2.0 * pi * pi * 10.0 * 4.0;
     const default_refinement_case cases[] = {
-        {"sphere r10 at 0.1", 0.1,
-         [] {
-             BODY* b = nullptr;
-             api_make_sphere(10, b);
-             return b;
-         },
-         4.0 / 3.0 * pi * 1000.0},
-        {"sphere r10 at 0.01", 0.01,
-         [] {
-             BODY* b = nullptr;
-             api_make_sphere(10, b);
-             return b;
-         },
-         4.0 / 3.0 * pi * 1000.0},
-        {"torus 10/2 at 0.01", 0.01,
-         [] {
-             BODY* b = nullptr;
-             api_make_torus(10, 2, b);
-             return b;
-         },
-         2.0 * pi * pi * 10.0 * 4.0},
-        {"cylinder r5 h20 at 0.01", 0.01,
-         [] {
-             BODY* b = nullptr;
-             api_make_frustum(20, 5, 5, 5, b);
-             return b;
-         },
-         pi * 25.0 * 20.0},
+        {"sphere r10 at 0.1", 0.1, make_primitive<0, 10, 0, 0, 0>, sphere, true},
+        {"sphere r10 at 0.01", 0.01, make_primitive<0, 10, 0, 0, 0>, sphere, true},
+        {"sphere r10 at 0.001", 0.001, make_primitive<0, 10, 0, 0, 0>, sphere, true},
+        {"torus 10/2 at 0.1", 0.1, make_primitive<1, 10, 2, 0, 0>, torus, true},
+        {"torus 10/2 at 0.01", 0.01, make_primitive<1, 10, 2, 0, 0>, torus, true},
+        {"cylinder r5 h20 at 0.01", 0.01, make_primitive<2, 20, 5, 5, 5>, pi * 25.0 * 20.0, false},
+        {"cone r8 to r3 h20 at 0.01", 0.01, make_primitive<2, 20, 8, 8, 3>, pi * 20.0 * (64.0 + 24.0 + 9.0) / 3.0,
+         false},
+        {"cone r6 to its apex h20 at 0.01", 0.01, make_primitive<2, 20, 6, 6, 0>, pi * 20.0 * 36.0 / 3.0, false},
+        {"block 40 x 30 x 20 at 0.01", 0.01, make_primitive<3, 40, 30, 20, 0>, 40.0 * 30.0 * 20.0, false},
     };
     for (const default_refinement_case& c : cases) {
         REFINEMENT* r = nullptr;
@@ -307,7 +301,7 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
         ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
         EXPECT_TRUE(api_facet_entity(body).ok()) << c.name;
         ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
-        if (c.volume != pi * 25.0 * 20.0) {  // the cylinder's faces are all fringe
+        if (c.grid_faces) {
             EXPECT_LT(mesh.triangle_count(), static_cast<int>(mesh.polygons.size())) << c.name << ": grid faces kept";
         }
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << c.name;

@@ -183,24 +183,41 @@ int run_levels(test_mesh_face* face, YF_REFINEMENT_STATE* state, int skip_settle
     return levels;
 }
 
+std::vector<PAR_POS> positions_in_set_order(test_mesh_face* face) {
+    std::vector<PAR_POS> out;
+    face->vu_set()->for_each_live([&](YF_VU_NODE* n) { out.push_back(n->get_par_pos()); });
+    return out;
+}
+
+// Three runs of levels on one mesh: every test again at each level, the tests of settled faces
+// skipped, and only the faces the level before changed visited. All end with the same nodes in
+// the same order; each skips more tests than the one before.
 TEST(MeshRefineTest, LevelsSkippingSettledFacesEndWithTheSameMeshAndTestLess) {
     auto every = meshed(std::unique_ptr<surface>(new cone()), false, 4);
     auto skipping = meshed(std::unique_ptr<surface>(new cone()), false, 4);
+    auto changed_only = meshed(std::unique_ptr<surface>(new cone()), false, 4);
     counted_tolerance_state all_tests(every.get(), 0.0, 0.001, 0.0);
     counted_tolerance_state fewer_tests(skipping.get(), 0.0, 0.001, 0.0);
+    counted_tolerance_state changed_tests(changed_only.get(), 0.0, 0.001, 0.0);
     const int levels = run_levels(every.get(), &all_tests, 0);
     EXPECT_GE(levels, 3);
     EXPECT_EQ(run_levels(skipping.get(), &fewer_tests, 1), levels);
+    EXPECT_EQ(yf_vu_refine_levels(changed_only->vu_set(), &changed_tests, yf_max_view_levels),
+              levels < yf_max_view_levels ? 1 : 0);
+    EXPECT_EQ(yf_vu_refine_levels(changed_only->vu_set(), &changed_tests, 0), 0);  // no level allowed
     ASSERT_EQ(skipping->vu_set()->node_count(), every->vu_set()->node_count());
-    std::vector<PAR_POS> a, b;
-    every->vu_set()->for_each_live([&](YF_VU_NODE* n) { a.push_back(n->get_par_pos()); });
-    skipping->vu_set()->for_each_live([&](YF_VU_NODE* n) { b.push_back(n->get_par_pos()); });
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].u, b[i].u);
-        EXPECT_EQ(a[i].v, b[i].v);
+    ASSERT_EQ(changed_only->vu_set()->node_count(), every->vu_set()->node_count());
+    const std::vector<PAR_POS> a = positions_in_set_order(every.get());
+    for (test_mesh_face* other : {skipping.get(), changed_only.get()}) {
+        const std::vector<PAR_POS> b = positions_in_set_order(other);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].u, b[i].u);
+            EXPECT_EQ(a[i].v, b[i].v);
+        }
     }
     EXPECT_LT(fewer_tests.tests, all_tests.tests);
+    EXPECT_LE(changed_tests.tests, fewer_tests.tests);
 }
 
 TEST(MeshRefineTest, ModelQualityOfAnEquilateralTriangleIsOne) {

@@ -98,7 +98,8 @@ TEST_F(blending_api, rounds_at_a_corner_of_three_edges_ask_for_a_vertex_blend) {
     const body_summary before(block.body);
     // Three rounds at the corner ask for a vertex blend, whose sheet faces are not built; two
     // rounds meeting an unblended edge need the mitre, not built either. Both are refused and
-    // change nothing, and so is a chamfer of the three.
+    // change nothing. Three equal chamfers meet in one point, and are made: the planes
+    // x + y = 9, y + z = 9 and x + z = 9 take 15 - 3/2 + 3/4 off the block.
     outcome corner = api_blend_edges(three, 1.0);
     EXPECT_STREQ(corner.error_ident(), "BL_NOT_IMPLEM");
     EXPECT_TRUE(body_summary(block.body) == before);
@@ -106,8 +107,12 @@ TEST_F(blending_api, rounds_at_a_corner_of_three_edges_ask_for_a_vertex_blend) {
     EXPECT_STREQ(pair.error_ident(), "BL_NOT_IMPLEM");
     EXPECT_TRUE(body_summary(block.body) == before);
     outcome chamfer = api_chamfer_edges(three, 1.0);
-    EXPECT_FALSE(chamfer.ok());
-    EXPECT_TRUE(body_summary(block.body) == before);
+    ASSERT_TRUE(chamfer.ok()) << chamfer.error_ident();
+    const body_summary chamfered(block.body);
+    EXPECT_EQ(chamfered.faces, 9);
+    EXPECT_EQ(chamfered.edges, 21);
+    EXPECT_EQ(chamfered.vertices, 14);
+    EXPECT_NEAR(chamfered.volume, 1000.0 - (15.0 - 1.5 + 0.75), 1e-6);
     EXPECT_EQ(blended_edge_count(block.body), 0);
 }
 

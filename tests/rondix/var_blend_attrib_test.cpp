@@ -337,16 +337,17 @@ TEST(VarBlendAttrib, EqualityComparesWidthsThumbweightsAndCalibrationBothWays) {
     EXPECT_EQ(t1->continuity(), position_continuous);
 }
 
-// Mend: a cross curve asked for at a v that is not a number gives none; the curve at a real v
-// needs the variable-radius surface, which is refused until it exists, leaving the model.
+// Mend: a cross curve asked for at a v that is not a number gives none; without faces to roll on
+// there is no blend surface: no cross curve, and the geometry request raises the kernel's
+// variable-radius error 0, leaving the attribute without geometry.
 TEST(VarBlendAttrib, GeometryRequestsAreRefusedWithoutTheBlendSurface) {
     blend_models m;
     auto* a = new ATTRIB_VAR_BLEND(m.edge());
     a->set_radius(two_ends, 1, 2);
     EXPECT_EQ(a->find_ffblend_cross_curve(std::nan("")), nullptr);
     EXPECT_EQ(a->find_ffblend_cross_curve(HUGE_VAL), nullptr);
-    EXPECT_EQ(raised([&] { a->find_ffblend_cross_curve(0.5); }), "BL_NOT_IMPLEM");
-    EXPECT_EQ(raised([&] { a->find_ffblend_geometry(0, 0, nullptr, nullptr, box()); }), "BL_NOT_IMPLEM");
+    EXPECT_EQ(raised([&] { EXPECT_EQ(a->find_ffblend_cross_curve(0.5), nullptr); }), "");
+    EXPECT_EQ(raised([&] { a->find_ffblend_geometry(0, 0, nullptr, nullptr, box()); }), "VBL_NO_SURFACE");
     EXPECT_EQ(a->cached_geometry(), nullptr);
     EXPECT_EQ(a->blend_splsur(), nullptr);
 }

@@ -110,6 +110,13 @@ TEST_F(TopologyDifferentials, MissingGeometryGivesZero) {
     EXPECT_EQ(coedge_mid_cross(c).len(), 0.0);
     EXPECT_EQ(edge_mid_pos(bare).x(), 0.0);   // no curve: the range is [0, 0], the start
     EXPECT_EQ(coedge_start_dir(nullptr).len(), 0.0);
+    // Regression: a coedge without a curve ends at its end vertex, not at its start.
+    EXPECT_EQ(coedge_start_pos(c).x(), 0.0);
+    EXPECT_EQ(coedge_end_pos(c).x(), 1.0);
+    COEDGE* back = new COEDGE(bare, REVERSED, nullptr, nullptr);
+    EXPECT_EQ(coedge_start_pos(back).x(), 1.0);
+    EXPECT_EQ(coedge_end_pos(back).x(), 0.0);
+    back->lose();
     c->lose();
 }
 

@@ -63,6 +63,9 @@ struct ff_int_node {
     ff_header* header = nullptr;
     bool reverse = false;
     bool touch = false;
+    // The curve stays in or on the face on both sides (it touches the face's boundary there), so
+    // the containment alone does not tell its direction.
+    bool grazing = false;
     double angle = 0.0;
 };
 
@@ -113,7 +116,10 @@ std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int*
             node.current = record;
             node.curve_record = c;
             node.header = h;
-            if (p->high_cont == cont_in || p->high_cont == cont_on) {
+            const bool low_in = p->low_cont == cont_in || p->low_cont == cont_on;
+            const bool high_in = p->high_cont == cont_in || p->high_cont == cont_on;
+            node.grazing = low_in && high_in;
+            if (high_in) {
                 node.reverse = at_start == 0;
             } else if (p->low_cont == cont_in || p->low_cont == cont_on) {
                 node.reverse = at_start != 0;
@@ -164,6 +170,25 @@ std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int*
         ordered.insert(it, node);
     }
     return ordered;
+}
+
+// Where the curve grazes the face's boundary at the start or end crossing of one curve, its
+// direction runs from the start crossing to the end one: along the curve when the start comes
+// first (on a periodic curve, when that way is the shorter), else against it.
+void settle_grazing_direction(ff_int_node* s, ff_int_node* e) {
+    if (s == nullptr || e == nullptr || s->curve_record != e->curve_record || s->reverse == e->reverse) return;
+    if (!s->grazing && !e->grazing) return;
+    const curve* c = s->curve_record->cur;
+    if (c == nullptr) return;
+    double gap = e->point->param - s->point->param;
+    if (c->periodic()) {
+        const double period = c->param_period();
+        while (gap < 0.0) gap += period;
+        while (gap >= period) gap -= period;
+        s->reverse = e->reverse = gap > period / 2;
+    } else {
+        s->reverse = e->reverse = gap < 0.0;
+    }
 }
 
 // The curve piece from point a to point b of the record, on the edge and coedge given.
@@ -385,6 +410,7 @@ void sheet_face_face(FACE* sheet_face, FACE* body_face, COEDGE* open_coedge, edg
     std::vector<ff_int_node> ends = ff_ints_at_edge_int(open_coedge, end_int, 0, curves, headers, sheet_face);
     ff_int_node* s = starts.empty() ? nullptr : &starts.front();
     ff_int_node* e = ends.empty() ? nullptr : &ends.front();
+    settle_grazing_direction(s, e);
     if (s == nullptr || e == nullptr || s->curve_record == e->curve_record) {
         make_sheet_edges(open_coedge, s, e);
     } else {

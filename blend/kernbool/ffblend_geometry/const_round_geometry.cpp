@@ -13,6 +13,7 @@
 #include "rondix/const_round.hxx"
 #include "rondix/rolling_ball_round.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/var_blend_attrib.hxx"
 #include "rondix/spring_points.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/cone.hxx"
@@ -338,6 +339,18 @@ ffblend_geom* closed_form_round(ATTRIB_CONST_ROUND* att, int open_start, int ope
     return result;
 }
 
+// With the option "output_qel_vr_blend_geom" on, the round's surface and spine are dumped.
+void dump_round_geometry(const ffblend_geom* result) {
+    option_header* dumps = find_option("output_qel_vr_blend_geom");
+    if (dumps == nullptr || !dumps->on()) return;
+    if (result == nullptr) {
+        vorn_printf("write_approx: result is NULL\n");
+        return;
+    }
+    write_approx_geometry(result->blend_surf);
+    write_approx_geometry(result->spine.is_curve() ? result->spine.cur() : nullptr);
+}
+
 }  // namespace
 
 ffblend_geom* ATTRIB_CONST_ROUND::find_ffblend_geometry(int open_start, int open_end, segend* start, segend* end,
@@ -355,6 +368,7 @@ ffblend_geom* ATTRIB_CONST_ROUND::find_ffblend_geometry(int open_start, int open
             return nullptr;
         result = closed_form_round(this, open_start, open_end, start, end, region);
         if (result == nullptr) result = fallback_geometry(open_start, open_end, start, end, region);
+        dump_round_geometry(result);
     }
     return finish_geometry(result, "const round");
 }

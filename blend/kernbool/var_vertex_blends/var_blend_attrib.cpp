@@ -24,6 +24,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_differentials.hxx"
+#include "solcore/var_blend_surface.hxx"
 #include "solcore/var_radius.hxx"
 
 ENTITY_IMPLEMENT(ATTRIB_VAR_BLEND, ATTRIB_FFBLEND, "attrib_var_blend")
@@ -94,12 +95,16 @@ ATTRIB_VAR_BLEND::ATTRIB_VAR_BLEND(const ATTRIB_VAR_BLEND* other)
       thumbweight2_(other->thumbweight2_) {
     right_fcn_ = other->right_fcn_ != other->left_fcn_ ? copy_fcn(other->right_fcn_) : left_fcn_;
     if (def_curve_ != nullptr) def_curve_->add();
-    // The blend surface and the contacts are not shared while the geometry that makes them is
-    // missing; the cached geometry is the base's and is not copied.
+    // The blend surface is shared, the contacts copied; the cached geometry is the base's.
+    blend_surf_ = other->blend_surf_;
+    if (blend_surf_) blend_surf_->add_ref();
+    if (other->contacts_) contacts_ = new list_of_contacts(*other->contacts_);
 }
 
 ATTRIB_VAR_BLEND::~ATTRIB_VAR_BLEND() {
     check_destroy();
+    delete contacts_;
+    if (blend_surf_) blend_surf_->remove_ref();
     if (right_fcn_ != left_fcn_) bs2_curve_delete(right_fcn_);
     bs2_curve_delete(left_fcn_);
 }
@@ -307,9 +312,6 @@ int ATTRIB_VAR_BLEND::set_radius(radius_forms form, bs2_curve_def* fcn) {
     return 1;
 }
 
-// The blend surface holds its own radius objects; without a surface there is nothing to renew.
-void ATTRIB_VAR_BLEND::set_surface_radius() {}
-
 var_radius* ATTRIB_VAR_BLEND::local_make_radius_object(int which) {
     switch (radius_form_) {
     case two_ends: return new var_rad_two_ends(start_rad_, end_rad_);
@@ -333,11 +335,6 @@ double ATTRIB_VAR_BLEND::eval_end_radius(int at_start) {
         return fcn_radius(left_fcn_, at_start ? r.start_pt() : r.end_pt());
     }
     return -1.0;
-}
-
-double ATTRIB_VAR_BLEND::eval_end_rad_slope(int /*at_start*/) {
-    make_blend_surf();
-    return 0.0;
 }
 
 double ATTRIB_VAR_BLEND::blend_size(int at_start) const {
@@ -378,65 +375,13 @@ bl_continuity ATTRIB_VAR_BLEND::continuity() const {
 
 // ---- geometry ------------------------------------------------------------------------------
 
-// The variable-radius blend surface and its slices are not built in this library yet: every
-// request for them is refused with BL_NOT_IMPLEM, and nothing is changed first.
-void ATTRIB_VAR_BLEND::make_blend_surf() {
-    if (blend_surf_ != nullptr) return;
-    sys_error(blending_error_code(BL_NOT_IMPLEM));
-}
-
-int ATTRIB_VAR_BLEND::set_for_blending() { return 1; }
-
-int ATTRIB_VAR_BLEND::calibrate_radius(segend*, segend*) {
-    make_blend_surf();
-    return 0;
-}
-int ATTRIB_VAR_BLEND::extend_def_crv() {
-    make_blend_surf();
-    return 0;
-}
-int ATTRIB_VAR_BLEND::extend_rad() {
-    make_blend_surf();
-    return 0;
-}
-
 void ATTRIB_VAR_BLEND::remove_geometry() {
     backup();
     drop_cache();
+    if (contacts_) contacts_->remove_all();
+    if (blend_surf_) blend_surf_->remove_ref();
+    blend_surf_ = nullptr;
 }
-
-ffblend_geom* ATTRIB_VAR_BLEND::find_ffblend_geometry(int, int, segend*, segend*, const box&) {
-    if (cached_geometry() != nullptr) return cached_use();
-    if (!set_for_blending()) return nullptr;
-    if ((setback_at_start() > 0.0 || setback_at_end() > 0.0) && !(setback_param(0) > setback_param(1)))
-        sys_error(blending_error_code(BL_SETBACK_TOO_LARGE));
-    make_blend_surf();
-    return nullptr;
-}
-
-curve* ATTRIB_VAR_BLEND::find_ffblend_cross_curve(ffblend_geom*, const plane&, const box&, position&, position&,
-                                                  position&) {
-    make_blend_surf();
-    return nullptr;
-}
-
-curve* ATTRIB_VAR_BLEND::find_ffblend_cross_curve(double v) {
-    if (!std::isfinite(v)) return nullptr;
-    make_blend_surf();
-    return nullptr;
-}
-
-v_bl_contacts* ATTRIB_VAR_BLEND::eval_springs(double, int, v_bl_contacts*, int, int) {
-    make_blend_surf();
-    return nullptr;
-}
-
-void ATTRIB_VAR_BLEND::add_end_slice(v_bl_contacts* slice, int) {
-    // Slices are made only by the variable-radius geometry, which frees what it hands over.
-    (void)slice;
-}
-
-int ATTRIB_VAR_BLEND::calibrate_v_params() { return 0; }
 
 double ATTRIB_VAR_BLEND::setback_param(int at_start) const {
     interval range = base_v_range();
@@ -450,16 +395,25 @@ double ATTRIB_VAR_BLEND::setback_param(int at_start) const {
     return p;
 }
 
+// The defining curve, or the owner edge's curve while none is stored (as def_curve() takes it).
+const CURVE* ATTRIB_VAR_BLEND::defining_curve_or_edge() const {
+    if (def_curve_ != nullptr) return def_curve_;
+    EDGE* e = owner_edge(owner());
+    return e != nullptr ? e->geometry() : nullptr;
+}
+
 position ATTRIB_VAR_BLEND::def_crv_end_pos(int at_start) const {
     interval range = v_param_range();
-    if (def_curve_ == nullptr || !def_curve_->has_equation() || range.empty()) return position(0, 0, 0);
-    return def_curve_->equation().eval_position(at_start ? range.start_pt() : range.end_pt());
+    const CURVE* c = defining_curve_or_edge();
+    if (c == nullptr || !c->has_equation() || range.empty()) return position(0, 0, 0);
+    return c->equation().eval_position(at_start ? range.start_pt() : range.end_pt());
 }
 
 vector ATTRIB_VAR_BLEND::def_crv_end_tan(int at_start) const {
     interval range = v_param_range();
-    if (def_curve_ == nullptr || !def_curve_->has_equation() || range.empty()) return vector(0, 0, 0);
-    return def_curve_->equation().eval_deriv(at_start ? range.start_pt() : range.end_pt());
+    const CURVE* c = defining_curve_or_edge();
+    if (c == nullptr || !c->has_equation() || range.empty()) return vector(0, 0, 0);
+    return c->equation().eval_deriv(at_start ? range.start_pt() : range.end_pt());
 }
 
 // ---- model changes -------------------------------------------------------------------------
@@ -704,6 +658,15 @@ void ATTRIB_VAR_BLEND::copy_common(ENTITY_LIST& list, const ATTRIB_VAR_BLEND* fr
         thumbweight1_ = from->thumbweight1_;
         thumbweight2_ = from->thumbweight2_;
     }
+    if (from->blend_surf_ != blend_surf_) {
+        if (blend_surf_) blend_surf_->remove_ref();
+        blend_surf_ = from->blend_surf_;
+        if (blend_surf_) blend_surf_->add_ref();
+    }
+    if (from->contacts_ && from->contacts_ != contacts_) {
+        delete contacts_;
+        contacts_ = new list_of_contacts(*from->contacts_);
+    }
 }
 
 void ATTRIB_VAR_BLEND::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
@@ -742,8 +705,11 @@ void ATTRIB_VAR_BLEND::fixup_copy(ATTRIB_VAR_BLEND* copy) const {
     copy->fixed_width_ = fixed_width_;
     copy->thumbweight1_ = thumbweight1_;
     copy->thumbweight2_ = thumbweight2_;
+    if (copy->blend_surf_) copy->blend_surf_->remove_ref();
     copy->blend_surf_ = blend_surf_;
-    copy->contacts_ = contacts_;
+    if (blend_surf_) blend_surf_->add_ref();
+    delete copy->contacts_;
+    copy->contacts_ = contacts_ ? new list_of_contacts(*contacts_) : nullptr;
 }
 
 void ATTRIB_VAR_BLEND::debug_common(FILE* fp) const {

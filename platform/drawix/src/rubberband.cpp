@@ -43,6 +43,61 @@ DRIVER_IS_A(rubberband_drag)
 DRIVER_IS_A(rubberband_window)
 DRIVER_IS_A(rubberband_view)
 
+void rubberband_line::draw() {
+    const float points[6] = {static_cast<float>(from_.x()),    static_cast<float>(from_.y()),
+                             static_cast<float>(from_.z()),    static_cast<float>(current_.x()),
+                             static_cast<float>(current_.y()), static_cast<float>(current_.z())};
+    view_->set_rubberband_mode(1);
+    view_->draw_polyline_3d(2, points, 0);
+    view_->set_rubberband_mode(0);
+}
+
+void rubberband_line::start(const pick_event& event) {
+    rubberband_driver::start(event);
+    view_ = event.view();
+    drawn_ = false;
+    if (view_ == nullptr) return;
+    draw();
+    drawn_ = true;
+    view_->flush();
+}
+
+void rubberband_line::update(const pick_event& event) {
+    if (view_ == nullptr || event.view() != view_) {
+        // A move in another view: the line moves there.
+        if (view_ && drawn_) draw();
+        start(event);
+        return;
+    }
+    if (drawn_) draw();
+    rubberband_driver::update(event);
+    draw();
+    drawn_ = true;
+    view_->flush();
+}
+
+void rubberband_line::stop() {
+    if (view_ && drawn_) {
+        draw();
+        view_->flush();
+    }
+    view_ = nullptr;
+    drawn_ = false;
+    rubberband_driver::stop();
+}
+
+void rubberband_line::repaint(view3d* view) {
+    // A redrawn view has lost the line: it is drawn again.
+    if (view && view == view_ && drawn_) draw();
+}
+
+void rubberband_line::delete_view_notify(view3d* view) {
+    if (view == view_) {
+        view_ = nullptr;
+        drawn_ = false;
+    }
+}
+
 void rubberband_window::update(const pick_event& event) {
     rubberband_driver::update(event);
     x2_ = event.x();

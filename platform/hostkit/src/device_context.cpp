@@ -44,6 +44,14 @@ CDC::CDC(int width, int height, int pixels_per_inch_x, int pixels_per_inch_y, in
       depth_(depth),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
 
+CDC::CDC(int width, int height, int pixels_per_inch_x, int pixels_per_inch_y, int depth, no_pixel_store)
+    : width_(width > 0 ? width : 0),
+      height_(height > 0 ? height : 0),
+      ppi_x_(pixels_per_inch_x),
+      ppi_y_(pixels_per_inch_y),
+      depth_(depth),
+      stores_pixels_(false) {}
+
 CDC::~CDC() = default;
 
 int CDC::GetDeviceCaps(int index) const {
@@ -70,18 +78,18 @@ int CDC::GetDeviceCaps(int index) const {
 void CDC::resize(int width, int height) {
     width_ = width > 0 ? width : 0;
     height_ = height > 0 ? height : 0;
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    if (stores_pixels_) pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
 }
 
 void CDC::SetPixel(int x, int y, COLORREF colour) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (!stores_pixels_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
     COLORREF& pixel =
         pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
     pixel = mode_ == R2_XORPEN ? ((pixel ^ colour) & 0xFFFFFFu) : (colour & 0xFFFFFFu);
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    if (!stores_pixels_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
 }
 

@@ -15,20 +15,32 @@ std::map<std::string, unsigned> formats;
 std::map<unsigned, std::vector<unsigned char>> clipboard;
 std::map<unsigned, CMenu> menu_resources;
 std::vector<popup_menu_record> popups;
+std::function<void(const message_box_record&)> box_sink;
+std::function<void(bool)> cursor_sink;
+std::function<void(const popup_menu_record&)> menu_sink;
+clipboard_backend* host_clipboard = nullptr;
 } // namespace
+
+void set_message_box_sink(std::function<void(const message_box_record&)> sink) { box_sink = std::move(sink); }
+void set_wait_cursor_sink(std::function<void(bool)> sink) { cursor_sink = std::move(sink); }
+void set_popup_menu_sink(std::function<void(const popup_menu_record&)> sink) { menu_sink = std::move(sink); }
+void set_clipboard_backend(clipboard_backend* backend) { host_clipboard = backend; }
 
 int MessageBox(const CWnd* owner, const char* text, const char* title, unsigned style) {
     boxes.push_back({owner, text ? text : "", title ? title : "", style});
+    if (box_sink) box_sink(boxes.back());
     return 1;
 }
 const std::vector<message_box_record>& shown_message_boxes() { return boxes; }
 void clear_message_boxes() { boxes.clear(); }
 
 CWaitCursor::CWaitCursor() {
-    ++wait_depth;
     ++wait_shows;
+    if (wait_depth++ == 0 && cursor_sink) cursor_sink(true);
 }
-CWaitCursor::~CWaitCursor() { --wait_depth; }
+CWaitCursor::~CWaitCursor() {
+    if (--wait_depth == 0 && cursor_sink) cursor_sink(false);
+}
 int wait_cursor_depth() { return wait_depth; }
 int wait_cursor_shows() { return wait_shows; }
 
@@ -57,16 +69,33 @@ unsigned RegisterClipboardFormat(const char* name) {
     return id;
 }
 
-void SetClipboardData(unsigned format, const std::vector<unsigned char>& bytes) { clipboard[format] = bytes; }
+std::string GetClipboardFormatName(unsigned format) {
+    for (const auto& [name, id] : formats)
+        if (id == format) return name;
+    return "";
+}
+
+void SetClipboardData(unsigned format, const std::vector<unsigned char>& bytes) {
+    if (host_clipboard)
+        host_clipboard->set(format, bytes);
+    else
+        clipboard[format] = bytes;
+}
 
 bool GetClipboardData(unsigned format, std::vector<unsigned char>& bytes) {
+    if (host_clipboard) return host_clipboard->get(format, bytes);
     auto it = clipboard.find(format);
     if (it == clipboard.end()) return false;
     bytes = it->second;
     return true;
 }
 
-void EmptyClipboard() { clipboard.clear(); }
+void EmptyClipboard() {
+    if (host_clipboard)
+        host_clipboard->empty();
+    else
+        clipboard.clear();
+}
 
 void CMenu::AppendMenu(unsigned id, const char* text) { items_.push_back({id, text ? text : "", MF_ENABLED}); }
 
@@ -106,6 +135,7 @@ bool CMenu::LoadMenu(unsigned resource_id) {
 
 int CMenu::TrackPopupMenu(unsigned flags, int x, int y, CWnd* owner) {
     popups.push_back({items_, flags, x, y, owner});
+    if (menu_sink) menu_sink(popups.back());
     return 0;
 }
 

@@ -35,14 +35,21 @@ public:
     // Moves to the foot of p on the surface, searched from the present parameters when they
     // are known. The derivative orders are accepted (99: all that are asked later).
     void overwrite(const position& p, int nu, int nv);
+    // The parameters with the derivative orders of the builders' form (99: all).
+    void overwrite(const par_pos& uv, int, int) { overwrite(uv); }
     // The unit normal with its partial derivatives: first (N_u, N_v) and second (N_uu, N_uv,
     // N_vv).
     void normals(unit_vector& n, vector first[2], vector second[3]) const;
     // The parameter rates of a point moving on the surface with velocity dp and acceleration
     // ddp: (u', v') and (u'', v'').
     void directions(const vector& dp, const vector& ddp, par_vec& rate, par_vec& rate2) const;
+    // The normal curvature of the surface along the tangent t (0 for a zero t or unknown
+    // parameters) and the parameter-space direction (du, dv) of t's tangent part.
+    double kn(const vector& t) const;
+    par_vec direction(const vector& t) const;
     bool known() const { return known_; }
     const par_pos& uv() const { return uv_; }
+    const par_pos& base_uv() const { return uv_; }
     position P() const;
     unit_vector N() const;
     bool out_of_bounds(double tol) const { return !known_ || bsf_->out_of_bounds(uv_, tol); }

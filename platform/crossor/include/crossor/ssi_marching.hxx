@@ -46,6 +46,9 @@ bool ssi_relax(const surface& s1, double offset1, const surface& s2, double offs
                ssi_point& out, const vector* plane_normal = nullptr, const ssi_point* guess = nullptr,
                double trust = 1.0);
 
+class BOUNDED_SURFACE;
+class SSI_FVAL;
+
 class SSI {
 public:
     // Intersects surf1 offset by offset1 along its normal with surf2 offset by offset2, inside
@@ -59,6 +62,11 @@ public:
     // flags kept for callers and not used, and the two offsets.
     SSI(const surface& surf1, const surface& surf2, const box& region, double fit_tolerance, double tolerance,
         int flag1, int flag2, int flag3, double offset1, double offset2);
+    // The builders' form on bounded surfaces (crossor/ssi_function_values.hxx): the surfaces
+    // are those of the bounded surfaces, which must outlive the object; the function value
+    // (`ssi_fval()`) is made on them.
+    SSI(BOUNDED_SURFACE* bsf1, BOUNDED_SURFACE* bsf2, const box& region, double fit_tolerance, double tolerance,
+        int flag1, int flag2, int flag3, double offset1, double offset2);
     SSI(const SSI&) = delete;
     SSI& operator=(const SSI&) = delete;
     ~SSI();
@@ -66,8 +74,9 @@ public:
     // Traces every branch (help points first) and keeps them as records in curve order,
     // replacing earlier results: curves on both offset surfaces with parameter curves, a
     // terminator at every end that is neither closed nor cut by the box. Relations are left
-    // unknown (they belong to the unoffset surfaces' solids).
-    void intersect();
+    // unknown (they belong to the unoffset surfaces' solids). Returns the records, which stay
+    // the intersector's until remove_results hands them over.
+    surf_surf_int* intersect();
     // Hands the records over to the caller (null when there are none).
     surf_surf_int* remove_results();
     // The surfaces are never exchanged: surface 1 is always the first given.
@@ -82,6 +91,20 @@ public:
     // Points known to lie on the intersection (e.g. where a blend spine must start). Each one
     // is a start for marching as well as the start points found by subdivision.
     void add_help_point(const position& p) { help_points_.push_back(p); }
+
+    // ---- the builders' form (crossor/ssi_function_values.hxx) -------------------------
+    // The function value on the two bounded surfaces of the builders' constructor (null for
+    // the surface form); owned by the intersector.
+    SSI_FVAL* ssi_fval();
+    // Relaxes the function value onto the intersection (inside the parameter box when given):
+    // the value itself on success, null when no point was found.
+    SSI_FVAL* nearpoint(SSI_FVAL& value, const par_box* region);
+    // The function value's point as a help point; the parameter is accepted as the null real
+    // (the marcher finds its own parameter).
+    void add_help_point(SSI_FVAL& value, double param);
+    // The start points by subdivision, found before marching; intersect finds them by itself
+    // when this was not called.
+    void subdivide();
 
     // Every branch in the working box.
     std::vector<ssi_branch> branches() const;
@@ -136,4 +159,5 @@ private:
     mutable std::vector<std::vector<box>> run_boxes_;
     double fit_tolerance_ = 0.0;
     surf_surf_int* results_ = nullptr;
+    SSI_FVAL* fval_ = nullptr;  // owned; the builders' form only
 };

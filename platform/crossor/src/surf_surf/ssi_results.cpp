@@ -1,6 +1,7 @@
 // The marcher's own results: its branches as intersection records on the offset surfaces.
 #include <memory>
 
+#include "crossor/ssi_function_values.hxx"
 #include "crossor/ssi_marching.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/tolerance.hxx"
@@ -12,7 +13,10 @@ SSI::SSI(const surface& surf1, const surface& surf2, const box& region, double f
     fit_tolerance_ = fit_tolerance;
 }
 
-SSI::~SSI() { zq_delete_ss_list(results_); }
+SSI::~SSI() {
+    zq_delete_ss_list(results_);
+    delete fval_;
+}
 
 surf_surf_int* SSI::remove_results() {
     surf_surf_int* out = results_;
@@ -20,7 +24,7 @@ surf_surf_int* SSI::remove_results() {
     return out;
 }
 
-void SSI::intersect() {
+surf_surf_int* SSI::intersect() {
     zq_delete_ss_list(results_);
     surf_surf_int** tail = &results_;
     for (const ssi_branch& b : branches()) {
@@ -51,4 +55,5 @@ void SSI::intersect() {
         *tail = r;
         tail = &r->next;
     }
+    return results_;
 }

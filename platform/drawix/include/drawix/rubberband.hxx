@@ -45,15 +45,24 @@ class rubberband_driver {
     int uses_ = 0;
 };
 
-// A line from a fixed point to the mouse.
+// A line from a fixed point to the mouse, drawn in the view of the events in its rubber-band
+// mode: each move draws the old line again (which erases it), then the new one.
 class rubberband_line : public rubberband_driver {
   public:
     explicit rubberband_line(const position& from) : from_(from) {}
     bool is_a(const char* name) const override;
+    void start(const pick_event& event) override;
+    void update(const pick_event& event) override;
+    void stop() override;
+    void repaint(view3d* view) override;
+    void delete_view_notify(view3d* view) override;
     const position& from() const { return from_; }
 
   private:
+    void draw();
     position from_;
+    view3d* view_ = nullptr;
+    bool drawn_ = false;
 };
 
 // A circle following the mouse: about a centre through the mouse (type 0), through two

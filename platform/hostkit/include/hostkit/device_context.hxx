@@ -127,27 +127,31 @@ class CDC {
     int width() const { return width_; }
     int height() const { return height_; }
     // Changes the image's size (pixels are cleared to 0).
-    void resize(int width, int height);
+    virtual void resize(int width, int height);
 
     // Pixels in device units; outside the image they are ignored (set) or read as 0 (get).
-    void SetPixel(int x, int y, COLORREF colour);
-    COLORREF GetPixel(int x, int y) const;
+    virtual void SetPixel(int x, int y, COLORREF colour);
+    virtual COLORREF GetPixel(int x, int y) const;
     // How many pixels differ from the colour.
-    long count_pixels_not(COLORREF colour) const;
+    virtual long count_pixels_not(COLORREF colour) const;
 
     int SetROP2(int mode);
     int GetROP2() const { return mode_; }
-    void FillSolidRect(const CRect& rect, COLORREF colour);
+    virtual void FillSolidRect(const CRect& rect, COLORREF colour);
     // Fills a rectangle (logical units) with the selected brush.
     bool PatBlt(int x, int y, int width, int height, unsigned long rop);
     void MoveTo(int x, int y);
-    void LineTo(int x, int y);
+    virtual void LineTo(int x, int y);
+    CPoint GetCurrentPosition() const { return cursor_; }
     void SetPenColor(COLORREF colour) { pen_.CreatePen(pen_.style(), pen_.width(), colour); }
     CPen* SelectObject(CPen* pen);
     CBrush* SelectObject(CBrush* brush);
-    bool Polyline(const CPoint* points, int count);
+    virtual bool Polyline(const CPoint* points, int count);
     // The outline in the pen; the inside filled with the selected brush when there is one.
-    bool Polygon(const CPoint* points, int count);
+    virtual bool Polygon(const CPoint* points, int count);
+    // The pen lines are drawn with and the brush polygons are filled with (null when none).
+    const CPen& current_pen() const { return selected_pen_ ? *selected_pen_ : pen_; }
+    const CBrush* current_brush() const { return brush_; }
     int SetBkMode(int mode);
     COLORREF SetTextColor(COLORREF colour);
     COLORREF SetBkColor(COLORREF colour);
@@ -155,7 +159,7 @@ class CDC {
     COLORREF GetBkColor() const { return bk_colour_; }
     int GetBkMode() const { return bk_mode_; }
     // Text is recorded (with its position and colour), not rasterised.
-    bool TextOut(int x, int y, const char* text);
+    virtual bool TextOut(int x, int y, const char* text);
     struct text_record {
         int x, y;
         std::string text;
@@ -195,6 +199,9 @@ class CDC {
     const std::vector<std::string>& records() const { return records_; }
 
   protected:
+    // A context that keeps its pixels elsewhere (a subclass's own image) stores none here.
+    struct no_pixel_store {};
+    CDC(int width, int height, int pixels_per_inch_x, int pixels_per_inch_y, int depth, no_pixel_store);
     void record(const std::string& line) {
         if (recording_) records_.push_back(line);
     }
@@ -204,6 +211,7 @@ class CDC {
   private:
     void plot_pen_pixel(long x, long y, long step);
     int width_, height_, ppi_x_, ppi_y_, depth_;
+    bool stores_pixels_ = true;
     int planes_ = 1;
     int raster_caps_ = 0;
     std::vector<COLORREF> pixels_;

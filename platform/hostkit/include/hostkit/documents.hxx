@@ -34,7 +34,7 @@ class CWnd : public CObject {
     CWnd() = default;
     ~CWnd() override;
     // Marks the whole window for repainting (with `erase`, the background too).
-    void Invalidate(bool erase = true);
+    virtual void Invalidate(bool erase = true);
     int invalidation_count() const { return invalidations_; }
     int erase_count() const { return erasures_; }
     void GetClientRect(CRect* rect) const {
@@ -43,8 +43,9 @@ class CWnd : public CObject {
     // The window's own device context: an image of the client rectangle's size (made again at
     // its new size when the rectangle changed) with the screen's capabilities. Every fetch and
     // release is counted.
-    CDC* GetDC();
-    int ReleaseDC(CDC* dc);
+    // A host with a screen gives its own context (the window's image) by overriding both.
+    virtual CDC* GetDC();
+    virtual int ReleaseDC(CDC* dc);
     int dc_fetch_count() const { return dc_fetches_; }
     int dc_release_count() const { return dc_releases_; }
     // The image drawn so far (null before the first GetDC).
@@ -64,7 +65,8 @@ class CDocument : public CObject {
     CDocument() = default;
     ~CDocument() override;
     bool IsModified() const { return modified_; }
-    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    // A host with a screen overrides it to show the flag.
+    virtual void SetModifiedFlag(bool modified = true) { modified_ = modified; }
     const CString& GetPathName() const { return path_; }
     void SetPathName(const char* path) { path_ = path; }
     // The document's views, in the order they were added.

@@ -4,6 +4,7 @@
 // load failure report, system colours, and an in-process clipboard of registered formats.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct message_box_record {
 int MessageBox(const CWnd* owner, const char* text, const char* title, unsigned style);
 const std::vector<message_box_record>& shown_message_boxes();
 void clear_message_boxes();
+
+// Hooks through which a host with a screen shows what is recorded: each is called after the
+// record is made and must return at once (no modal loop may run inside a library call). An
+// empty hook shows nothing.
+void set_message_box_sink(std::function<void(const message_box_record&)> sink);
+// Told true when the first wait cursor goes up and false when the last goes.
+void set_wait_cursor_sink(std::function<void(bool shown)> sink);
 
 // The command-enabling object of one menu item or button.
 class CCmdUI {
@@ -94,6 +102,17 @@ void SetClipboardData(unsigned format, const std::vector<unsigned char>& bytes);
 // False when the clipboard holds no data of the format.
 bool GetClipboardData(unsigned format, std::vector<unsigned char>& bytes);
 void EmptyClipboard();
+// The name a format was registered under (empty for none).
+std::string GetClipboardFormatName(unsigned format);
+// A host's own clipboard in place of the in-process one (null puts the in-process one back).
+class clipboard_backend {
+  public:
+    virtual ~clipboard_backend() = default;
+    virtual void empty() = 0;
+    virtual void set(unsigned format, const std::vector<unsigned char>& bytes) = 0;
+    virtual bool get(unsigned format, std::vector<unsigned char>& bytes) = 0;
+};
+void set_clipboard_backend(clipboard_backend* backend);
 
 // The key and button flags of a mouse message.
 enum mouse_key_flags : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8 };
@@ -140,3 +159,5 @@ struct popup_menu_record {
 };
 const std::vector<popup_menu_record>& tracked_popup_menus();
 void clear_tracked_popup_menus();
+// The menu sink of a host with a screen: called with each record; it must return at once.
+void set_popup_menu_sink(std::function<void(const popup_menu_record&)> sink);

@@ -28,7 +28,13 @@ public:
     double sine_angle() const { return sine_angle_; }
     double cosine_angle() const { return cosine_angle_; }
     bool reverse_u() const { return reverse_u_; }
+    // Sets the u sense (the reversal flag of a blend surface made as a cone).
+    void set_reverse_u(bool reverse) { reverse_u_ = reverse; }
     bool cylinder() const;
+    // Whether the base is a circle (radius ratio 1 within resnor).
+    bool circular() const;
+    // Whether the normal points towards the axis (a stored negative cosine).
+    bool hollow() const { return reversed(); }
     // The parameter u of the apex (meaningless for a cylinder), and the apex itself.
     double apex_param() const;
     position apex() const;

@@ -25,6 +25,8 @@ public:
 
     virtual int_cur* copy() const = 0;
     virtual const char* type_name() const = 0;
+    // The kind's identifier in the registries keyed by kind (0 for kinds no registry knows).
+    virtual int kind_id() const { return 0; }
     // The true curve at t (in the kind's own parameter); by default the spline itself.
     virtual void eval(double t, position& pos, vector* first, vector* second) const;
     // Moves everything the kind holds.
@@ -143,6 +145,10 @@ public:
     // their parameter curve (exact and parameter-curve kinds) can be moved; false, and no
     // change, for other kinds or an empty target.
     bool reparam(double start, double end);
+    // Marks a curve whose ends meet periodic again (after a split limited it to one period,
+    // or a fit left it closed): any subset is removed and the spline becomes periodic. False,
+    // and no change, when the ends do not meet.
+    bool set_periodic();
 
 private:
     double kind_param(double t) const { return reversed_ ? -t : t; }

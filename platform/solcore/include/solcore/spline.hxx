@@ -20,6 +20,8 @@ public:
 
     virtual spl_sur* copy() const = 0;
     virtual const char* type_name() const = 0;
+    // The kind's identifier in the registries keyed by kind (0 for kinds no registry knows).
+    virtual int kind_id() const { return 0; }
     virtual void eval(const par_pos& uv, position& pos, vector* first, vector* second) const;
     virtual void transform(const transf& t);
     virtual void save_fields() const {}

@@ -27,7 +27,14 @@ public:
     double major_radius() const { return major_; }
     double minor_radius() const { return minor_; }
     const unit_vector& uv_oridir() const { return uv_oridir_; }
+    // The origin direction (where the angle about the axis is zero), as uv_oridir.
+    const unit_vector& origin_dir() const { return uv_oridir_; }
+    // Sets the origin direction, made perpendicular to the axis; a direction along the axis
+    // leaves it as it was (false).
+    bool set_origin_dir(const unit_vector& dir);
     bool reverse_v() const { return reverse_v_; }
+    // Sets the v sense (the reversal flag of a blend surface made as a torus).
+    void set_reverse_v(bool reverse) { reverse_v_ = reverse; }
     // A negative minor radius: the normal points into the tube.
     bool hollow() const { return minor_ < 0.0; }
     // Ring (|r| < R), apple (R >= |r|, R > 0), lemon (R < 0, |R| < |r|), vortex (R = 0) or

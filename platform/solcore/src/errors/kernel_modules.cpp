@@ -128,6 +128,7 @@ const err_mess_list vrbln_entries[] = {
     {"VBL_EMPTY_MARCH_INTERVAL", "the interval to march the blend over is empty"},
     {"VBL_BAD_SLICE", "a blend slice is bad, missing at an end or not calibrated"},
     {"VBL_END_NOT_EDGE", "the first or last entity of the blend is not an edge"},
+    {"VBL_NO_SUPPORT_EXTENSION", "a blend support of this kind cannot be extended"},
     {nullptr, nullptr}};
 
 }  // namespace

@@ -32,6 +32,8 @@ cone::cone(const position& root, const unit_vector& axis, const vector& major_ax
 
 bool cone::cylinder() const { return std::fabs(sine_angle_) <= resnor; }
 
+bool cone::circular() const { return std::fabs(base_.radius_ratio() - 1.0) <= resnor; }
+
 double cone::apex_param() const {
     if (cylinder()) return std::numeric_limits<double>::infinity();
     return u_sign() * (-1.0 / opening_sine());

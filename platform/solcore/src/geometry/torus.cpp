@@ -26,6 +26,13 @@ torus::torus(const position& centre, const unit_vector& axis, double major_radiu
     uv_oridir_ = is_zero(x, resnor) ? reference_direction(axis_) : geometry_detail::unit_direction(x);
 }
 
+bool torus::set_origin_dir(const unit_vector& dir) {
+    vector x = geometry_detail::without_component(dir, axis_);
+    if (is_zero(x, resnor)) return false;
+    uv_oridir_ = geometry_detail::unit_direction(x);
+    return true;
+}
+
 torus_shape torus::shape() const {
     double r = std::fabs(minor_);
     if (major_ < 0.0) return -major_ < r ? torus_lemon : torus_degenerate;

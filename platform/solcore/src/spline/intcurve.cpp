@@ -263,3 +263,12 @@ curve* extended_curve(const curve& c, const interval* range) {
     copy->unlimit();
     return copy;
 }
+
+bool intcurve::set_periodic() {
+    // A subset counts only when it covers the spline's whole range once (a split periodic
+    // curve is limited to one period starting at the split); a shorter subset is a piece.
+    if (subsetted() && std::fabs(subset_range().length() - kind_->range().length()) > resnor) return false;
+    if (bs3_curve_closed(cur()) == 0) return false;
+    bs3_curve_set_periodic(kind_->cur());
+    return periodic();
+}

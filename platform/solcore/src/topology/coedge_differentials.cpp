@@ -187,8 +187,20 @@ double end_of(const COEDGE* c) { return coedge_param_range(c).end_pt(); }
 double mid_of(const COEDGE* c) { return coedge_param_range(c).mid_pt(); }
 }  // namespace
 
-position coedge_start_pos(COEDGE* c, const transf* tf) { return coedge_param_pos(c, start_of(c), tf); }
-position coedge_end_pos(COEDGE* c, const transf* tf) { return coedge_param_pos(c, end_of(c), tf); }
+// An edge without geometry has no parameters: its coedge starts and ends at its vertices.
+namespace {
+position end_pos(COEDGE* c, int at_start, const transf* tf) {
+    VERTEX* v = c == nullptr ? nullptr : (at_start ? c->start() : c->end());
+    if (c != nullptr && c->edge() != nullptr && c->edge()->geometry() == nullptr && v != nullptr &&
+        v->geometry() != nullptr) {
+        const position p = v->geometry()->coords();
+        return tf != nullptr ? p * *tf : p;
+    }
+    return coedge_param_pos(c, at_start ? start_of(c) : end_of(c), tf);
+}
+}  // namespace
+position coedge_start_pos(COEDGE* c, const transf* tf) { return end_pos(c, 1, tf); }
+position coedge_end_pos(COEDGE* c, const transf* tf) { return end_pos(c, 0, tf); }
 position coedge_mid_pos(COEDGE* c, const transf* tf) { return coedge_param_pos(c, mid_of(c), tf); }
 unit_vector coedge_start_dir(COEDGE* c, const transf* tf) { return coedge_param_dir(c, start_of(c), tf); }
 unit_vector coedge_end_dir(COEDGE* c, const transf* tf) { return coedge_param_dir(c, end_of(c), tf); }

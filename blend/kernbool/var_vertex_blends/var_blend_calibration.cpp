@@ -1,0 +1,273 @@
+// Calibration of a variable-radius blend's radius: the radius parameter interval from the
+// sequence's ends, the cubic radius that continues a tangent neighbour's slope, and the
+// extension of the defining curve and radius over tangent neighbours. Mended behaviours:
+// docs/blending.md, "Variable-radius blend geometry".
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "curvix/bs2_curve.hxx"
+#include "rondix/const_round.hxx"
+#include "rondix/var_blend_attrib.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/spline_convert.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/var_blend_surface.hxx"
+
+namespace {
+
+ATTRIB_VAR_BLEND* var_blend_of(ENTITY* e) {
+    ATTRIB_FFBLEND* a = e ? find_ffblend(e) : nullptr;
+    return is_ATTRIB_VAR_BLEND(a) ? static_cast<ATTRIB_VAR_BLEND*>(a) : nullptr;
+}
+
+}  // namespace
+
+double set_mid_slope(double d1, double d2, double l1, double l2) {
+    if (d1 * d2 < resfit || std::fabs(l1 + l2) < resnor) return 0.0;
+    return (d1 + d2) / (l1 + l2);
+}
+
+bs2_curve_def* make_cubic_radius_function(double r0, double r1, const double* s0, const double* s1, double p0,
+                                          double p1) {
+    const double L = p1 - p0;
+    if (!(std::fabs(L) >= resnor)) return nullptr;
+    double c1 = 0.0, c2 = 0.0;
+    if (s0) c1 = r0 + *s0 * L / 3.0;
+    if (s1) c2 = r1 - *s1 * L / 3.0;
+    if (s1 && !s0) c1 = (r0 + c2) / 2.0;
+    else if (s0 && !s1) c2 = (c1 + r1) / 2.0;
+    else if (!s0 && !s1) {
+        c1 = (2 * r0 + r1) / 3.0;
+        c2 = (2 * r1 + r0) / 3.0;
+    }
+    const position pts[4] = {position(r0, 0, 0), position(c1, 1, 0), position(c2, 2, 0), position(r1, 3, 0)};
+    const double knots[8] = {p0, p0, p0, p0, p1, p1, p1, p1};
+    return bs2_curve_from_ctrlpts(3, 0, 0, 0, 4, pts, nullptr, resabs, 8, knots, resnor);
+}
+
+int ATTRIB_VAR_BLEND::find_end_rad_param(int at_start, segend* s, double* param, ATTRIB_VAR_BLEND** nb) {
+    *nb = nullptr;
+    EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr;
+    EDGE* start_side = edge_sense_ == 0 ? edge_seq_start() : edge_seq_end();
+    EDGE* end_side = edge_sense_ == 0 ? edge_seq_end() : edge_seq_start();
+    EDGE* q = at_start ? start_side : end_side;
+    if (q && q != e) {
+        ATTRIB_VAR_BLEND* other = var_blend_of(q);
+        *nb = other;
+        if (!other || !other->two_ends_calibrated()) return 0;
+        const bool same = other->edge_sense() == edge_sense_;
+        const double p = (same == (at_start != 0)) ? other->rad_start_param() : other->rad_end_param();
+        *param = same ? p : -p;
+        return 1;
+    }
+    *nb = this;
+    const interval base = base_v_range();
+    const double end_v = at_start ? base.start_pt() : base.end_pt();
+    int n_at_start = 0;
+    ATTRIB_FFBLEND* n = find_next_smooth_blend(at_start, &n_at_start);
+    if (is_ATTRIB_VAR_BLEND(n)) {
+        *param = end_v;
+        return 1;
+    }
+    list_of_contacts& list = contacts();
+    double guess = end_v;
+    if (v_bl_contacts* slice = slice_at_segend(s, 1, at_start, blend_surf_, &guess, nullptr, edge_sense_)) {
+        add_end_slice(slice, at_start);
+        *param = slice->v;
+        return 1;
+    }
+    if (v_bl_contacts* marked = at_start ? list.first_slice() : list.last_slice()) {
+        *param = marked->v;
+        return 1;
+    }
+    // A vertex blend that is not a bi-blend: its slice. A constant round, an unblended vertex,
+    // a bi-blend end or a vertex blend without a slice: the end of the v range.
+    if (!is_ATTRIB_CONST_ROUND(n) && vtx_is_blended(at_start) && !is_bi_blend(at_start)) {
+        if (v_bl_contacts* slice = get_vert_blend_slice(at_start)) {
+            add_end_slice(slice, at_start);
+            *param = slice->v;
+            return 1;
+        }
+    }
+    *param = end_v;
+    return 1;
+}
+
+double* ATTRIB_VAR_BLEND::find_end_slope(int at_start) {
+    int n_at_start = 0;
+    ATTRIB_FFBLEND* n = find_next_smooth_blend(at_start, &n_at_start);
+    if (!n) return nullptr;
+    if (is_ATTRIB_CONST_ROUND(n)) return new double(0.0);
+    if (!is_ATTRIB_VAR_BLEND(n)) return nullptr;
+    auto* nv = static_cast<ATTRIB_VAR_BLEND*>(n);
+    if (same_blend(nv)) return nullptr;
+    double l = def_crv_end_tan(at_start).len();
+    if (l < resnor) l = 1.0;
+    double ln = nv->def_crv_end_tan(n_at_start).len();
+    if (ln < resnor) ln = 1.0;
+    if (nv->two_ends_calibrated()) {
+        double s = nv->eval_end_rad_slope(n_at_start);
+        if (at_start == n_at_start) s = -s;
+        return new double(l / ln * s);
+    }
+    const double d = eval_end_radius(at_start) - eval_end_radius(1 - at_start);
+    const double dn = nv->eval_end_radius(1 - n_at_start) - nv->eval_end_radius(n_at_start);
+    const double len = rad_param_range().length() * l;
+    const double lenn = nv->v_param_range().length() * ln;
+    double s = set_mid_slope(d, dn, len, lenn);
+    if (at_start) s = -s;
+    return new double(s * l);
+}
+
+int ATTRIB_VAR_BLEND::calibrate_radius(segend* start, segend* end) {
+    backup();
+    if (!calibrated_) {
+        if (!blend_surf_) make_blend_surf();
+        if (!blend_surf_ || !extend_def_crv()) return 0;
+        double p0 = rad_start_param_, p1 = rad_end_param_;
+        ATTRIB_VAR_BLEND *nb0 = nullptr, *nb1 = nullptr;
+        const int ok0 = find_end_rad_param(1, start, &p0, &nb0);
+        const int ok1 = find_end_rad_param(0, end, &p1, &nb1);
+        calibrated_ = 1;
+        if (ok0) rad_start_param_ = p0;
+        else if (nb0 && nb0 != this) {
+            if (!nb0->calibrate_radius(nullptr, nullptr)) {
+                calibrated_ = 0;
+                return 0;
+            }
+            rad_start_param_ = nb0->edge_sense() == edge_sense_ ? nb0->rad_start_param() : -nb0->rad_end_param();
+        }
+        if (ok1) rad_end_param_ = p1;
+        else if (nb1 && nb1 != this) {
+            if (!nb1->calibrate_radius(nullptr, nullptr)) {
+                calibrated_ = 0;
+                return 0;
+            }
+            rad_end_param_ = nb1->edge_sense() == edge_sense_ ? nb1->rad_end_param() : -nb1->rad_start_param();
+        }
+    }
+    if (blend_surf_) blend_surf_->calibrate_radius(rad_start_param_, rad_end_param_);
+    if (radius_form() != two_ends) return 1;
+    if (edge_seq_start() != edge_seq_end()) return 1;
+    const double r0 = eval_end_radius(1), r1 = eval_end_radius(0);
+    std::unique_ptr<double> s0(find_end_slope(1)), s1(find_end_slope(0));
+    if (s0 || s1) {
+        // A cubic that cannot be made (the two radius parameters coincide) keeps the two ends.
+        bs2_curve_def* f =
+            make_cubic_radius_function(r0, r1, s0.get(), s1.get(), rad_start_param_, rad_end_param_);
+        if (f) set_radius(functional, f);
+    }
+    return 1;
+}
+
+// A B-spline of the tangent neighbour's curve at one end of the sequence, running the way
+// this blend's defining curve runs: its end (at the start) or its start (at the end) is the
+// one nearer to the blend's end point. Null when there is no such neighbour.
+bs3_curve ATTRIB_VAR_BLEND::neighbour_piece(int at_start, const position& joint) {
+    EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr;
+    EDGE* side = (at_start != 0) == (edge_sense_ == 0) ? edge_seq_start() : edge_seq_end();
+    if (!e || side != e) return nullptr;
+    int n_at_start = 0;
+    ATTRIB_FFBLEND* n = find_next_smooth_blend(at_start, &n_at_start);
+    const curve* c = nullptr;
+    interval r;
+    if (is_ATTRIB_VAR_BLEND(n)) {
+        auto* nv = static_cast<ATTRIB_VAR_BLEND*>(n);
+        CURVE* dc = nv->def_curve();
+        if (!dc || !dc->has_equation()) return nullptr;
+        c = &dc->equation();
+        r = nv->base_v_range();
+        if (nv->edge_sense()) r = -r;
+    } else if (is_ATTRIB_CONST_ROUND(n) && is_EDGE(n->owner())) {
+        EDGE* ne = static_cast<EDGE*>(n->owner());
+        if (!ne->geometry()) return nullptr;
+        c = &ne->geometry()->equation();
+        const double t0 = c->param(ne->start_pos()), t1 = c->param(ne->end_pos());
+        r = interval(std::min(t0, t1), std::max(t0, t1));
+    }
+    if (!c || !r.finite() || r.length() < resnor) return nullptr;
+    bs3_curve piece = bs3_curve_make_cur(*c, r.start_pt(), r.end_pt(), resfit);
+    if (!piece) return nullptr;
+    // Oriented so that it runs into (at the start) or out of (at the end) the blend's curve.
+    const interval pr = bs3_curve_range(piece);
+    const position first = bs3_curve_position(pr.start_pt(), piece), last = bs3_curve_position(pr.end_pt(), piece);
+    const bool toward = (joint - last).len() <= (joint - first).len();
+    if (toward != (at_start != 0)) bs3_curve_reverse(piece);
+    return piece;
+}
+
+// Mended: each neighbour's piece is oriented along the blend, the start piece is joined in
+// front of the blend's own curve and the end piece behind it, and the blend's own part keeps
+// its parameter v.
+int ATTRIB_VAR_BLEND::extend_def_crv() {
+    backup();
+    if (!is_EDGE(owner()) || !blend_surf_ || !blend_surf_->def_curve()) return 1;
+    const curve& d = *blend_surf_->def_curve();
+    const interval V = base_v_range();
+    if (!V.finite()) return 1;
+    bs3_curve before = neighbour_piece(1, d.eval_position(V.start_pt()));
+    bs3_curve after = neighbour_piece(0, d.eval_position(V.end_pt()));
+    if (!before && !after) return 1;
+    bs3_curve b = bs3_curve_make_cur(d, V.start_pt(), V.end_pt(), resfit);
+    if (b && before) {
+        const interval pr = bs3_curve_range(before);
+        bs3_curve_reparam(V.start_pt() - pr.length(), V.start_pt(), before);
+        if (bs3_curve joined = bs3_curve_connect(before, b, resfit)) {
+            bs3_curve_delete(b);
+            b = joined;
+        }
+    }
+    if (b && after) {
+        const interval pr = bs3_curve_range(after);
+        bs3_curve_reparam(V.end_pt(), V.end_pt() + pr.length(), after);
+        if (bs3_curve joined = bs3_curve_connect(b, after, resfit)) {
+            bs3_curve_delete(b);
+            b = joined;
+        }
+    }
+    bs3_curve_delete(before);
+    bs3_curve_delete(after);
+    if (b) blend_surf_->set_def_curve(new intcurve(new exact_int_cur(b)));
+    return 1;
+}
+
+int ATTRIB_VAR_BLEND::extend_rad() {
+    backup();
+    if (!calibrated_) return 0;
+    return 1;
+}
+
+curve* ATTRIB_VAR_BLEND::find_ffblend_cross_curve(double v) {
+    if (!std::isfinite(v)) return nullptr;
+    make_blend_surf();
+    if (!blend_surf_) return nullptr;
+    if (!calibrated_) calibrate_radius(nullptr, nullptr);
+    if (blend_surf_->periodic_v()) {
+        const double period = blend_surf_->param_period_v();
+        const double m = v_param_range().mid_pt();
+        if (period > 0.0) {
+            while (v < m - period / 2) v += period;
+            while (v >= m + period / 2) v -= period;
+        }
+    }
+    v_bl_contacts* slice = blend_surf_->get_slice(v, 0, nullptr);
+    if (!slice) return nullptr;
+    std::unique_ptr<ratBez_section> section(blend_surf_->get_section(slice, 0));
+    if (!section) return nullptr;
+    bs3_curve c = var_blend_spl_sur::make_cross_curve(*section);
+    return c ? new intcurve(c) : nullptr;
+}
+
+curve* ATTRIB_VAR_BLEND::find_ffblend_cross_curve(ffblend_geom*, const plane& cross_plane, const box&, position&,
+                                                  position&, position&) {
+    make_blend_surf();
+    if (!blend_surf_) return nullptr;
+    const curve* dc = blend_surf_->def_curve();
+    // The plane's root point's foot on the defining curve gives v.
+    const double v = dc->param(cross_plane.root_point());
+    return find_ffblend_cross_curve(v);
+}

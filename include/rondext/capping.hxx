@@ -1,0 +1,17 @@
+// Capping of entity-entity blends: the region a cap may use around the blend's cross
+// sections between two interferences.
+#pragma once
+
+#include "solcore/values.hxx"
+
+class blend_int;
+
+// Grows region by the box about the cross section from interference a to b: about both
+// points, 2r along the spine direction at a and r across the section and along its normal,
+// r = w f with w the section's width and f the option "bl_cap_box_factor" (2 when absent,
+// at least 1); flip turns the normal round. A section narrower than resabs adds its two
+// points only.
+void cap_box_of_cross_section(blend_int* a, blend_int* b, int flip, box& region);
+// Grows region by the cross sections at a, at b and half-way between them (unless b lies at
+// a's parameter), each from one support to the other.
+void cap_box_between(blend_int* a, blend_int* b, int flip, box& region);

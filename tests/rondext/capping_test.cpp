@@ -1,0 +1,75 @@
+// The capping region of an entity-entity blend about its cross sections: its reach along the
+// spine, across the section and along its normal by the box factor, and a section of no width.
+#include "rondext_models.hxx"
+#include "solcore/options.hxx"
+
+namespace {
+
+// The 10-cube's convex round of radius 2 between its top and its face x = 10, imprinted: the
+// springs run along y at (8, y, 10) and (10, y, 8).
+struct cube_round_ints {
+    block cube;
+    ATT_BL_CR* att = nullptr;
+    cube_round_ints() {
+        att = new ATT_BL_CR(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+        EXPECT_EQ(att->set_entities(cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5))), 1);
+        EXPECT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+    }
+    // The interferences of both supports at the spring parameter of y.
+    std::pair<blend_int*, blend_int*> section_at(double y) const {
+        support_entity* s1 = att->support();
+        const double t = s1->spring_point_curve()->crv()->param(position(8, y, 10));
+        return {s1->request_int(t), s1->next()->request_int(t)};
+    }
+};
+
+}  // namespace
+
+TEST(CapBox, ReachesFourWidthsAlongTheSpineAndTwoAcross) {
+    struct {
+        double factor;  // 0: the option is absent
+        double along;   // half the box's extent along y, in widths
+    } cases[] = {{0.0, 4.0}, {0.5, 2.0}, {3.0, 6.0}};
+    for (const auto& c : cases) {
+        std::unique_ptr<option_header> option;
+        if (c.factor > 0.0) option = std::make_unique<option_header>("bl_cap_box_factor", c.factor);
+        cube_round_ints m;
+        auto [a, b] = m.section_at(5.0);
+        ASSERT_TRUE(a && b);
+        box region;
+        cap_box_of_cross_section(a, b, 0, region);
+        const double w = std::sqrt(8.0);
+        const double r = w * c.along / 2.0;
+        EXPECT_NEAR(region.high().y() - 5.0, 2.0 * r, 1e-9) << c.factor;
+        EXPECT_NEAR(5.0 - region.low().y(), 2.0 * r, 1e-9) << c.factor;
+        // Across the section: r beyond each end point along (1, 0, -1)/sqrt 2; along the
+        // normal (1, 0, 1)/sqrt 2 likewise.
+        EXPECT_NEAR(region.high().x(), 10.0 + r / std::sqrt(2.0), 1e-9) << c.factor;
+        EXPECT_NEAR(region.low().x(), 8.0 - r / std::sqrt(2.0), 1e-9) << c.factor;
+        EXPECT_NEAR(region.high().z(), 10.0 + r / std::sqrt(2.0), 1e-9) << c.factor;
+    }
+}
+
+TEST(CapBox, SectionOfNoWidthAddsItsPointsOnly) {
+    cube_round_ints m;
+    auto [a, b] = m.section_at(5.0);
+    box region;
+    cap_box_of_cross_section(a, a, 1, region);
+    EXPECT_NEAR((region.low() - a->point()).len(), 0.0, 1e-12);
+    EXPECT_NEAR((region.high() - a->point()).len(), 0.0, 1e-12);
+    (void)b;
+}
+
+TEST(CapBox, BetweenTwoSectionsCoversBothAndTheMiddle) {
+    cube_round_ints m;
+    auto [a, a2] = m.section_at(2.0);
+    auto [b2, b] = m.section_at(8.0);
+    (void)a2;
+    (void)b2;
+    box region;
+    cap_box_between(a, b, 0, region);
+    const double w = std::sqrt(8.0);
+    EXPECT_NEAR(region.low().y(), 2.0 - 4.0 * w, 1e-9);
+    EXPECT_NEAR(region.high().y(), 8.0 + 4.0 * w, 1e-9);
+    for (const position& p : {position(8, 5, 10), position(10, 5, 8)}) EXPECT_TRUE(region >> p);
+}

@@ -1,0 +1,82 @@
+// Face-face constant-radius blends through the public functions: a blend the sheet cannot be
+// made for yet fails with its reason and leaves the body as it was, an ill-defined pair fails
+// with ABL_NO_GEOM_FF, and the geometry of the L-block's concave round.
+#include "rondext_models.hxx"
+#include "../support/mass_checks.hxx"
+#include "rondix/blending_api.hxx"
+#include "rondix/blending_errors.hxx"
+#include "setrix/boolean_driver.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/entity_list.hxx"
+
+namespace {
+
+struct body_state {
+    int faces, edges, vertices;
+    double volume;
+    explicit body_state(BODY* b) : volume(body_volume(b)) {
+        ENTITY_LIST f, e, v;
+        get_faces(b, f);
+        get_edges(b, e);
+        get_vertices(b, v);
+        faces = f.count();
+        edges = e.count();
+        vertices = v.count();
+    }
+};
+
+void expect_unchanged(BODY* b, const body_state& before) {
+    const body_state after(b);
+    EXPECT_EQ(after.faces, before.faces);
+    EXPECT_EQ(after.edges, before.edges);
+    EXPECT_EQ(after.vertices, before.vertices);
+    EXPECT_NEAR(after.volume, before.volume, 1e-9);
+}
+
+}  // namespace
+
+// Parallel faces have no blend (ABL_NO_GEOM_FF); the cube round's geometry is made but its
+// sheet faces are not built yet (BL_NOT_IMPLEM): either way the body keeps its six faces and
+// its volume.
+TEST(FaceFaceBlendsApi, FailuresLeaveTheBodyAsItWas) {
+    struct {
+        position second_face;
+        err_mess_type error;
+    } cases[] = {{position(5, 5, 0), abl_code(ABL_NO_GEOM_FF)},
+                 {position(10, 5, 5), blending_error_code(BL_NOT_IMPLEM)}};
+    for (const auto& c : cases) {
+        block cube;
+        const body_state before(cube.body);
+        FACE* top = cube.face_at(position(5, 5, 10));
+        FACE* other = cube.face_at(c.second_face);
+        ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, other, bl_convexity_convex, position(9, 5, 9), 2.0).ok());
+        ENTITY_LIST ents;
+        ents.add(cube.body);
+        const outcome result = api_fix_blends(ents);
+        EXPECT_EQ(result.error_number(), c.error) << result.error_ident();
+        expect_unchanged(cube.body, before);
+    }
+}
+
+// The L-block (the 10-cube united with (0, 0, 10)-(10, 5, 15)): the concave round of radius 2
+// between z = 10 and y = 5 runs along x at y = 7, z = 12.
+TEST(FaceFaceBlendsApi, LBlockConcaveRoundIsACylinderAlongX) {
+    block cube;
+    BODY* upper = nullptr;
+    ASSERT_TRUE(api_solid_block(position(0, 0, 10), position(10, 5, 15), upper).ok());
+    change_body_trans(upper, nullptr);
+    ASSERT_TRUE(api_unite(upper, cube.body).ok());
+    FACE* ledge = cube.face_at(position(5, 7.5, 10));
+    FACE* step = cube.face_at(position(5, 5, 12.5));
+    ASSERT_TRUE(ledge && step);
+    ASSERT_TRUE(api_set_ee_cr_blend(cube.body, ledge, step, bl_convexity_concave, position(5, 6, 11), 2.0).ok());
+    auto* att = static_cast<ATT_BL_CR*>(find_attrib(cube.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ASSERT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+    const auto& cyl = static_cast<const cone&>(*att->geometry()->blend_surface());
+    ASSERT_EQ(cyl.type(), cone_type);
+    EXPECT_NEAR(cyl.major_axis().len(), 2.0, 1e-12);
+    EXPECT_NEAR(((position(0, 7, 12) - cyl.root_point()) * cyl.direction()).len(), 0.0, 1e-9);
+    EXPECT_NEAR(std::fabs(cyl.direction().x()), 1.0, 1e-12);
+    EXPECT_TRUE(att->support()->spring_point_curve()->crv()->test_point(position(3, 7, 10)));
+    EXPECT_TRUE(att->support()->next()->spring_point_curve()->crv()->test_point(position(3, 5, 12)));
+}
