@@ -67,6 +67,12 @@ ROUND_TRIP_BUILDER(advanced_blend_records) {
     new ATT_BL_INST(b.face(3), bl_trans_cap);
 }
 
+// A segment marker lives only while the advanced blending sequences a blend.
+ROUND_TRIP_REFUSED(advanced_blend_segment_marker, "attrib/sys/blinfo/bl_seg") {
+    round_trip_block b = model.block();
+    new ATT_BL_SEG(b.edge(0), nullptr, nullptr, bl_convexity_convex, 1, nullptr);
+}
+
 namespace {
 
 // A copy of a body whose rounds and chamfers derive their mid-planes from their edges saves

@@ -1,6 +1,7 @@
 // Save, restore, save gives the bytes of the first save, in the text and binary forms, for a
 // model holding every class the loaded libraries register for saving. The registered classes
-// are walked, so a class no builder saves fails the test by name.
+// are walked, so a class no builder saves fails the test by name; a class whose records a save
+// refuses must be refused.
 #include "round_trip_model.hxx"
 
 #include "../support/save_bytes.hxx"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -85,6 +87,19 @@ TEST(EverySavedClass, SavesRestoresAndSavesItsBytesBack) {
             EXPECT_EQ(save_bytes(restored, text, version), first);
             lose_restored(restored);
         }
+    }
+    // A class whose records a save refuses counts as seen when a model holding one is refused.
+    for (const round_trip_refused_entry& refused : round_trip_refused_classes()) {
+        SCOPED_TRACE(refused.path);
+        round_trip_model alone;
+        refused.build(alone);
+        std::FILE* fp = std::tmpfile();
+        EXPECT_FALSE(api_save_entity_list(fp, /*text_mode=*/true, alone.saved()).ok());
+        std::fclose(fp);
+        saved.insert(refused.path);
+        alone.finish();
+        ENTITY_LIST made = alone.saved();
+        lose_restored(made);
     }
     std::map<std::string, int> registered;
     registered_classes(ENTITY_subclasses, "", registered);

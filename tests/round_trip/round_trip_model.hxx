@@ -72,8 +72,31 @@ struct round_trip_registration {
     round_trip_registration(const char* name, round_trip_builder build) { round_trip_builders().push_back({name, build}); }
 };
 
+// A class whose records a save refuses (a marker that lives only inside one operation): its
+// builder makes a model holding one, which the test must fail to save.
+struct round_trip_refused_entry {
+    const char* path;  // the class's identifiers from the base, "attrib/sys/..."
+    round_trip_builder build;
+};
+
+inline std::vector<round_trip_refused_entry>& round_trip_refused_classes() {
+    static std::vector<round_trip_refused_entry> classes;
+    return classes;
+}
+
+struct round_trip_refusal {
+    round_trip_refusal(const char* path, round_trip_builder build) { round_trip_refused_classes().push_back({path, build}); }
+};
+
 // Defines and registers a builder: ROUND_TRIP_BUILDER(name) { ... model ... }
 #define ROUND_TRIP_BUILDER(NAME)                                                               \
     static void NAME(round_trip_model& model);                                                 \
     static const round_trip_registration NAME##_registration(#NAME, NAME);                     \
+    static void NAME([[maybe_unused]] round_trip_model& model)
+
+// Defines and registers the builder of a class a save refuses:
+// ROUND_TRIP_REFUSED(name, "attrib/sys/...") { ... model ... }
+#define ROUND_TRIP_REFUSED(NAME, PATH)                                                         \
+    static void NAME(round_trip_model& model);                                                 \
+    static const round_trip_refusal NAME##_refusal(PATH, NAME);                                \
     static void NAME([[maybe_unused]] round_trip_model& model)
