@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "makrin.hxx"
+#include "plate_with_holes.hxx"
 #include "rondix.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "solcore/api_frame.hxx"
@@ -26,21 +27,7 @@ struct rounded_model {
             get_edges(body, all);
             edges.add(all[0]);
         } else {
-            api_make_cuboid(50, 40, 4, body);
-            for (int i = 0; i < 5; ++i)
-                for (int j = 0; j < 4; ++j) {
-                    BODY* hole = nullptr;
-                    api_make_frustum(10, 1.5, 1.5, 1.5, hole);
-                    api_apply_transf(hole, translate_transf(vector(-20 + 10 * i, -15 + 10 * j, 0)));
-                    api_subtract(hole, body);
-                }
-            ENTITY_LIST all;
-            get_edges(body, all);
-            for (int i = 0; i < all.count(); ++i) {
-                auto* e = static_cast<EDGE*>(all[i]);
-                if (e->geometry() && e->geometry()->equation().type() == ellipse_type && e->start_pos().z() > 1.0)
-                    edges.add(e);
-            }
+            body = plate_with_twenty_holes(edges);
         }
         api_frame("bench_mark", [&] {
             for (int i = 0; i < edges.count(); ++i) set_const_round(edges[i], 0.5);

@@ -584,9 +584,37 @@ int rendering_session() {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Blending: an edge of a block rounded, at two radii, against the closed form of its volume,
-// and a blend the library cannot make yet, refused with the body as it was.
+// Blending: rounds, a chamfer, a rounded rim, two rounds mitred at a corner and a variable
+// round, each against the closed form of its volume, and a round too big for its faces,
+// refused with the body as it was.
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The edges of the body both of whose ends satisfy the test.
+ENTITY_LIST edges_where(BODY* body, const std::function<bool(const position&)>& at) {
+    ENTITY_LIST all, found;
+    get_edges(body, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (at(e->start()->geometry()->coords()) && at(e->end()->geometry()->coords())) found.add(e);
+    }
+    return found;
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+struct blend_case {
+    const char* name;
+    bool cylinder;                                   // a cylinder r 5 h 10, else a 10-cube
+    std::function<ENTITY_LIST(BODY*)> edges;         // the edges blended
+    std::function<outcome(ENTITY_LIST&)> blend;
+    int vertices, edges_after, faces;                // counts afterwards
+    double volume;                                   // volume afterwards
+    double tolerance;                                // relative
+};
+
+}  // namespace
 
 int blending_session() {
     std::printf("\nBlending\n");
@@ -595,45 +623,70 @@ int blending_session() {
         return 1;
     }
     const double pi = 3.14159265358979323846;
+    // The block is [-5, 5]^3: its top front edge, and the two edges at the corner (5, 5, 5)
+    // along x and y; the cylinder's top rim.
+    auto top_front = [](BODY* b) { return edges_where(b, [](const position& p) { return near(p.y(), -5) && near(p.z(), 5); }); };
+    auto corner_pair = [](BODY* b) {
+        ENTITY_LIST x = edges_where(b, [](const position& p) { return near(p.y(), 5) && near(p.z(), 5); });
+        ENTITY_LIST y = edges_where(b, [](const position& p) { return near(p.x(), 5) && near(p.z(), 5); });
+        x.add(y[0]);
+        return x;
+    };
+    auto rim = [](BODY* b) { return edges_where(b, [](const position& p) { return near(p.z(), 5); }); };
+    auto round = [](double r) { return [r](ENTITY_LIST& e) { return api_blend_edges(e, r); }; };
+    const blend_case cases[] = {
+        {"10-cube, one edge rounded r = 1", false, top_front, round(1.0), 10, 15, 7,
+         1000.0 - 10.0 * (1.0 - pi / 4.0), 1e-9},
+        {"10-cube, one edge rounded r = 2.5", false, top_front, round(2.5), 10, 15, 7,
+         1000.0 - 62.5 * (1.0 - pi / 4.0), 1e-9},
+        {"10-cube, one edge chamfered 1", false, top_front,
+         [](ENTITY_LIST& e) { return api_chamfer_edges(e, 1.0); }, 10, 15, 7, 995.0, 1e-9},
+        {"cylinder r 5, top rim rounded r = 1", true, rim, round(1.0), 3, 3, 4,
+         250.0 * pi - (9.0 * pi - 2.0 * pi * pi - 2.0 * pi / 3.0), 1e-9},
+        {"10-cube, two rounds mitred", false, corner_pair, round(1.0), 11, 17, 8,
+         1000.0 - 20.0 * (1.0 - pi / 4.0) + (5.0 / 3.0 - pi / 2.0), 1e-9},
+        {"10-cube, edge rounded r 1 to 2", false, top_front,
+         [](ENTITY_LIST& e) {
+             outcome set = api_set_var_blends(e, 1.0, 2.0, 0.0, 0.0, nullptr, nullptr, nullptr);
+             return set.ok() ? api_fix_blends(e) : set;
+         },
+         10, 15, 7, 1000.0 - (1.0 - pi / 4.0) * 70.0 / 3.0, 1e-6},
+    };
     int failures = 0;
-    std::printf("  %-34s %3s %3s %3s  %14s %10s\n", "blend", "V", "E", "F", "volume", "rel. err");
-    for (double radius : {1.0, 2.5}) {
-        BODY* block = nullptr;
-        api_make_cuboid(10, 10, 10, block);
-        ENTITY_LIST edges, one;
-        get_edges(block, edges);
-        one.add(edges[0]);
-        const outcome rounded = api_blend_edges(one, radius);
-        char name[64];
-        std::snprintf(name, sizeof name, "10-cube, one edge rounded r = %.1f", radius);
-        if (!rounded.ok()) {
-            std::printf("  %-34s failed: %s: %s\n", name, rounded.error_ident(), rounded.error_message());
+    std::printf("  %-36s %3s %3s %3s  %14s %10s\n", "blend", "V", "E", "F", "volume", "rel. err");
+    for (const blend_case& c : cases) {
+        BODY* body = nullptr;
+        if (c.cylinder) api_make_frustum(10, 5, 5, 5, body);
+        else api_make_cuboid(10, 10, 10, body);
+        ENTITY_LIST chosen = c.edges(body);
+        const outcome done = c.blend(chosen);
+        if (!done.ok()) {
+            std::printf("  %-36s failed: %s: %s\n", c.name, done.error_ident(), done.error_message());
             ++failures;
         } else {
-            const demo_counts n = count_body(block);
-            const double expected = 1000.0 - 10.0 * radius * radius * (1.0 - pi / 4.0);
-            const double volume = body_volume(block);
-            const double error = std::fabs(volume - expected) / expected;
-            std::printf("  %-34s %3d %3d %3d  %14.9f %10.1e\n", name, n.vertices, n.edges, n.faces, volume, error);
-            if (n.faces != 7 || n.edges != 15 || n.vertices != 10 || error > 1e-9) ++failures;
+            const demo_counts n = count_body(body);
+            const double volume = body_volume(body);
+            const double error = std::fabs(volume - c.volume) / c.volume;
+            std::printf("  %-36s %3d %3d %3d  %14.9f %10.1e\n", c.name, n.vertices, n.edges, n.faces, volume, error);
+            if (n.faces != c.faces || n.edges != c.edges_after || n.vertices != c.vertices || error > c.tolerance)
+                ++failures;
         }
-        delete_body(block);
+        delete_body(body);
         flush_lost_entities();
     }
+    // A round of radius 20 is larger than the faces it would join: refused, nothing changed.
     BODY* block = nullptr;
     api_make_cuboid(10, 10, 10, block);
-    ENTITY_LIST edges, one;
-    get_edges(block, edges);
-    one.add(edges[0]);
-    const outcome chamfered = api_chamfer_edges(one, 1.0);
+    ENTITY_LIST edge = top_front(block);
+    const outcome refused = api_blend_edges(edge, 20.0);
     const demo_counts kept = count_body(block);
-    std::printf("  10-cube, one edge chamfered: %s; the block keeps its %d faces and volume %.6f\n",
-                chamfered.ok() ? "done" : chamfered.error_ident(), kept.faces, body_volume(block));
-    if (!chamfered.ok() && (kept.faces != 6 || std::fabs(body_volume(block) - 1000.0) > 1e-9)) ++failures;
+    std::printf("  10-cube, one edge rounded r = 20: %s; the block keeps its %d faces and volume %.6f\n",
+                refused.ok() ? "done" : refused.error_ident(), kept.faces, body_volume(block));
+    if (refused.ok() || kept.faces != 6 || std::fabs(body_volume(block) - 1000.0) > 1e-9) ++failures;
     delete_body(block);
     flush_lost_entities();
     api_terminate_blending();
-    std::printf("  %s\n", failures == 0 ? "every rounded block has the counts and volume it should" : "some results are wrong");
+    std::printf("  %s\n", failures == 0 ? "every blended body has the counts and volume it should" : "some results are wrong");
     return failures == 0 ? 0 : 1;
 }
 

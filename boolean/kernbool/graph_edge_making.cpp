@@ -138,8 +138,12 @@ COEDGE* make_side_ring(EDGE* g, span_info& s, face_info& f, int& kind) {
         kind = body_edge_kind(f.edge);
         const edge_face_int* a = f.prev_ff != nullptr ? f.prev_ff->high_int : nullptr;
         const edge_face_int* b = f.this_ff != nullptr ? f.this_ff->low_int : nullptr;
+        // From and to the same point of the body edge along it: a span of no length, unless it
+        // runs once round a closed edge (the one point at both ends, a period apart).
+        const bool whole_period = s.curve_copy != nullptr && s.curve_copy->periodic() &&
+                                  std::fabs(s.this_param - s.prev_param) > resnor;
         if (a != nullptr && b != nullptr && a->cs_int != nullptr && b->cs_int != nullptr &&
-            a->cs_int->param == b->cs_int->param && s.curve_copy != nullptr)
+            a->cs_int->param == b->cs_int->param && s.curve_copy != nullptr && !whole_period)
             intedge_of(g)->set_fuzzy_int();
         return ring;
     }

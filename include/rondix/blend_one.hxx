@@ -4,6 +4,7 @@
 // at a time (see docs/blending.md, "The blend-one driver").
 #pragma once
 
+class ATTRIB;
 class ATTRIB_BLEND;
 class ATTRIB_FFBLEND;
 class BODY;
@@ -13,6 +14,7 @@ class ENTITY;
 class ENTITY_LIST;
 class VERTEX;
 class ffblend_geom;
+class ffsegment;
 class option_header;
 class segend;
 
@@ -65,3 +67,12 @@ void move_bl_attrib_to_list_end(ATTRIB_BLEND* att, ENTITY_LIST& list, ENTITY* ne
 // The sheet faces of one face-face blend (the blend list's item i of n, into the sheet, noting
 // faces to be killed on `deletions`).
 int make_sheet_faces_for_ff(ENTITY_LIST& list, int i, int n, BODY* sheet, ENTITY_LIST& deletions);
+// Removes the bi-blend vertex blend vbl from the list and the model when the end segend s of
+// this_edge's blend shows the end needs none: one side on the edge beside the next blended
+// edge, the other in that edge's face.
+void check_simple_bi_blend(ATTRIB* vbl, EDGE* this_edge, segend* s, ENTITY_LIST& list);
+// Stretches a spline blend over the blended edges from v to a mate with the same two faces as
+// `mate` (at the spread's start when fwd is set, at its end otherwise): the mate found, with
+// the spread's segments and geometry in chain and geom; null when there is none.
+segend* spread_seq(ffsegment*& chain, ffblend_geom*& geom, EDGE* e, VERTEX* v, segend* mate, int fwd,
+                   ATTRIB_FFBLEND* att, ENTITY_LIST& list);

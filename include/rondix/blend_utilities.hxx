@@ -23,6 +23,8 @@ class surface;
 // The entity's blend attribute when it is a face-face or a vertex blend standing in the list;
 // null otherwise.
 ATTRIB_BLEND* blended_in_list(ENTITY* entity, const ENTITY_LIST& list);
+// The entity's first blend attribute, in the list or not; null for none (or a null entity).
+ATTRIB_BLEND* find_blend_attrib(const ENTITY* entity);
 
 // The parameter interval of the part of the ellipse inside the box; of several arcs, the one
 // whose middle lies nearest to `near`. The empty interval when no part lies inside.

@@ -1,6 +1,6 @@
 // Mitres where two blended edges meet at a vertex and are joined without a vertex blend, and
-// the intercept capping of sheet edges left without geometry. Neither is built yet: both raise
-// BL_NOT_IMPLEM, so a sheet is never reported as finished with an unjoined end.
+// the intercept capping of sheet edges left without geometry. Intercept capping is not built
+// yet: it raises BL_NOT_IMPLEM, so a sheet is never reported as finished with an open end.
 #pragma once
 
 class ATTRIB_FFBLEND;

@@ -50,7 +50,8 @@ int get_ATTRIB_ROUND_TYPE();
 int get_ATTRIB_CHAMFER_TYPE();
 
 // A constant round on the old round's edge (setbacks 0 while the save version is below 105).
-// The vertex form waits for the vertex blend attribute and raises BL_NOT_IMPLEM.
+// The vertex form gives a vertex blend with the round's bulge (1.0 below version 105),
+// slope continuous, its kind unset.
 ATTRIB_BLEND* convert_round(ATTRIB_ROUND* round);
 // A constant chamfer on the old chamfer's owner.
 ATTRIB_BLEND* convert_chamfer(ATTRIB_CHAMFER* chamfer);

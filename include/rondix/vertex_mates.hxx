@@ -6,12 +6,14 @@
 
 class ATTRIB_BLEND;
 class ATTRIB_FFBLEND;
+class ATTRIB_VBLEND;
 class COEDGE;
 class EDGE;
 class ENTITY;
 class ENTITY_LIST;
 class FACE;
 class VERTEX;
+class intercept;
 class segend;
 
 // Whether every coedge round v starts smoothly (its face's normal there agrees with its
@@ -25,9 +27,23 @@ int smooth(COEDGE* x);
 // one fan of edges raises BL_NON_MAN_EDVERT.
 int count_smooth_edges(VERTEX* v, EDGE*& first);
 
-// The mate at the start vertex of the blended coedge c, from an evaluated edge blend met
-// walking round the vertex; null when none.
+// The mate at the start vertex of the blended coedge c: from the vertex blend there (its sheet,
+// or its edge blend's geometry while unbuilt), or from an evaluated edge blend met walking
+// round the vertex; null when none.
 segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend);
+// Where the evaluated vertex blend's last sheet face ends at c's start vertex.
+segend* ext_segend_for_eval_bl_vertex(ATTRIB_BLEND* vb, COEDGE* c);
+// The mate of the vertex blend vb on c's edge: from the edge blend's sheet when evaluated,
+// else from its geometry at the vertex.
+segend* find_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c);
+// At a cuspate vertex blend, where the unblended edge of c meets the spring of the blended
+// neighbour on the cw (clockwise) or other side: the intercept and the face beyond. A missing
+// neighbour or crossing raises BL_CUSP_GEOM_TOO_CMPLX.
+int find_cuspate_incpt(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, int cw, intercept& out,
+                       FACE*& other_face);
+// The mate across the unblended edge c at a cuspate vertex blend (only when c2 is null): the
+// two cuspate intercepts, the piece of c's curve between them and the face's surface.
+segend* find_cuspate_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, COEDGE* c2);
 // Where the evaluated blend's first sheet face ends at c's start vertex.
 segend* ext_segend_of_eval_bl_edge(ATTRIB_FFBLEND* blend, COEDGE* c, int same_sense);
 segend* ext_segend_of_eval_bl_edgevert(FACE* sheet_face, COEDGE* c, int same_sense);
@@ -41,6 +57,6 @@ segend* look_ahead_for_mate(ENTITY* a, ENTITY* b, segend* seg_end, ATTRIB_FFBLEN
 // when there is none or more than one (a warning, BL_TOO_MANY_SM_EDS).
 COEDGE* bi_blend_vertex_exit(COEDGE* c, const ENTITY_LIST& blends, ATTRIB_BLEND*& exit_blend);
 // A bi-blend chain through c's start vertex: the coedge the blend continues to, with the
-// blends of the chain suspended. Making the vertex's bi-blend attribute needs vertex blends,
-// which are not built: that branch raises BL_NOT_IMPLEM. Null when no chain applies.
+// blends of the chain suspended and a new bi-blend vertex blend appended to the list. Null
+// when no chain applies.
 COEDGE* find_bi_blend(COEDGE* c, ENTITY_LIST& blends, int& n_smooth, EDGE*& smooth_edge, ENTITY_LIST& suspended);

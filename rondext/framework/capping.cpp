@@ -8,17 +8,11 @@
 #include "rondext/interferences.hxx"
 #include "rondext/spring_curves.hxx"
 #include "rondext/supports.hxx"
+#include "rondix/capping_search.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {
-
-// The option "bl_cap_box_factor", registered by no library of the family: 2 when absent,
-// values below 1 taken as 1.
-double cap_box_factor() {
-    const option_header* o = find_option("bl_cap_box_factor");
-    return o == nullptr ? 2.0 : std::max(1.0, o->real_value());
-}
 
 void add_point(box& region, const position& p) { region |= box(p, p); }
 
@@ -41,7 +35,7 @@ void cap_box_of_cross_section(blend_int* a, blend_int* b, int flip, box& region)
     vector n = u * dir;
     if (n.len() > 0.0) n = vector(unit_vector(n));
     if (flip) n = -n;
-    const double r = w * cap_box_factor();
+    const double r = w * capping_box_factor();
     for (const position& c : {pa, pb}) {
         add_point(region, c);
         for (double s : {-1.0, 1.0}) {

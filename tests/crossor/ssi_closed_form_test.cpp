@@ -55,6 +55,8 @@ TEST_P(closed_form, CountsKindsAndLiesOnBoth) {
     for (surf_surf_int* r : list.records()) {
         EXPECT_EQ(r->cur ? r->cur->type() : 0, c.curve_type);
         EXPECT_EQ(r->tangent, c.tangent);
+        // A touch at a point is the curve-less kind 3; a record with a curve is kind 0.
+        EXPECT_EQ(r->kind, r->cur ? 0 : ssi_kind_touch_point);
         if (!r->cur) {
             ASSERT_NE(r->start_term, nullptr);
             EXPECT_LE(distance_to(*a, r->start_term->int_point), resabs);

@@ -1,6 +1,7 @@
 // The capping region of an entity-entity blend about its cross sections: its reach along the
 // spine, across the section and along its normal by the box factor, and a section of no width.
 #include "rondext_models.hxx"
+#include "rondix/capping_search.hxx"
 #include "solcore/options.hxx"
 
 namespace {
@@ -27,12 +28,11 @@ struct cube_round_ints {
 
 TEST(CapBox, ReachesFourWidthsAlongTheSpineAndTwoAcross) {
     struct {
-        double factor;  // 0: the option is absent
+        double factor;  // 0: the option at its default (2)
         double along;   // half the box's extent along y, in widths
     } cases[] = {{0.0, 4.0}, {0.5, 2.0}, {3.0, 6.0}};
     for (const auto& c : cases) {
-        std::unique_ptr<option_header> option;
-        if (c.factor > 0.0) option = std::make_unique<option_header>("bl_cap_box_factor", c.factor);
+        if (c.factor > 0.0) bl_cap_box_factor_option.push(c.factor);
         cube_round_ints m;
         auto [a, b] = m.section_at(5.0);
         ASSERT_TRUE(a && b);
@@ -47,6 +47,7 @@ TEST(CapBox, ReachesFourWidthsAlongTheSpineAndTwoAcross) {
         EXPECT_NEAR(region.high().x(), 10.0 + r / std::sqrt(2.0), 1e-9) << c.factor;
         EXPECT_NEAR(region.low().x(), 8.0 - r / std::sqrt(2.0), 1e-9) << c.factor;
         EXPECT_NEAR(region.high().z(), 10.0 + r / std::sqrt(2.0), 1e-9) << c.factor;
+        if (c.factor > 0.0) bl_cap_box_factor_option.pop();
     }
 }
 

@@ -266,3 +266,28 @@ TEST(BlendOneServices, OpenEndsAndMitresAtABlockCorner) {
 }
 
 } // namespace
+
+namespace {
+
+// The top circle of a cylinder is one closed edge whose one vertex it meets at both ends: its
+// blend runs on through the vertex, so neither end is open while the blend is in the list.
+TEST(BlendOneServices, ClosedEdgeIsNotOpenAtItsOwnVertex) {
+    BODY* cylinder = nullptr;
+    ASSERT_TRUE(api_make_frustum(10, 5, 5, 5, cylinder).ok());
+    ENTITY_LIST edges;
+    get_edges(cylinder, edges);
+    EDGE* top = nullptr;
+    for (int i = 0; i < edges.count(); ++i)
+        if (static_cast<EDGE*>(edges[i])->start_pos().z() > 4.0) top = static_cast<EDGE*>(edges[i]);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->start(), top->end());
+    ASSERT_TRUE(api_frame("round", [&] { set_const_round(top, 1.0); }).ok());
+    ENTITY_LIST list;
+    EXPECT_EQ(open_extrem(top, 1.0, start_extremity, list), 1);
+    list.add(find_blend(top));
+    EXPECT_EQ(open_extrem(top, 1.0, start_extremity, list), 0);
+    EXPECT_EQ(open_extrem(top, 1.0, end_extremity, list), 0);
+    cylinder->lose();
+}
+
+} // namespace

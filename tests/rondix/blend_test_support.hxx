@@ -8,6 +8,8 @@
 #include "solcore/api_frame.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
+#include "setrix/boolean_driver.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -118,6 +120,19 @@ struct three_tangent_pieces {
         return list;
     }
 };
+
+// The union of [0, 20] x [0, 10] x [0, 10] and [0, 10] x [0, 10] x [10, 20], moved by
+// (-10, -5, -5) so that the lower block is the one the constructor makes: its concave edge
+// runs along y at x = 0, z = 5. The caller owns the body.
+inline BODY* l_shaped_block() {
+    BODY* base = nullptr;
+    BODY* upper = nullptr;
+    EXPECT_TRUE(api_make_cuboid(20, 10, 10, base).ok());
+    EXPECT_TRUE(api_make_cuboid(10, 10, 10, upper).ok());
+    EXPECT_TRUE(api_apply_transf(upper, translate_transf(vector(-5, 0, 10))).ok());
+    EXPECT_TRUE(api_unite(upper, base).ok());
+    return base;
+}
 
 // A body's face, edge and vertex counts, to show a refused call changed nothing.
 struct body_counts {

@@ -92,28 +92,20 @@ TEST_F(blending_api, rounds_at_a_corner_of_three_edges_ask_for_a_vertex_blend) {
     block_model block;
     ENTITY_LIST three = corner_edges(block.body);
     ASSERT_EQ(three.iteration_count(), 3);
-    ENTITY_LIST two;
-    two.add(three[0]);
-    two.add(three[1]);
     const body_summary before(block.body);
-    // Three rounds at the corner ask for a vertex blend, whose sheet faces are not built; two
-    // rounds meeting an unblended edge need the mitre, not built either. Both are refused and
-    // change nothing. Three equal chamfers meet in one point, and are made: the planes
-    // x + y = 9, y + z = 9 and x + z = 9 take 15 - 3/2 + 3/4 off the block.
+    // Three rounds at the corner ask for a vertex blend, whose sheet faces are not built: they
+    // are refused and change nothing. (A chamfer of the three is made: blended_bodies_test.cpp.)
     outcome corner = api_blend_edges(three, 1.0);
     EXPECT_STREQ(corner.error_ident(), "BL_NOT_IMPLEM");
     EXPECT_TRUE(body_summary(block.body) == before);
-    outcome pair = api_blend_edges(two, 1.0);
-    EXPECT_STREQ(pair.error_ident(), "BL_NOT_IMPLEM");
-    EXPECT_TRUE(body_summary(block.body) == before);
-    outcome chamfer = api_chamfer_edges(three, 1.0);
-    ASSERT_TRUE(chamfer.ok()) << chamfer.error_ident();
-    const body_summary chamfered(block.body);
-    EXPECT_EQ(chamfered.faces, 9);
-    EXPECT_EQ(chamfered.edges, 21);
-    EXPECT_EQ(chamfered.vertices, 14);
-    EXPECT_NEAR(chamfered.volume, 1000.0 - (15.0 - 1.5 + 0.75), 1e-6);
     EXPECT_EQ(blended_edge_count(block.body), 0);
+    // Two rounds meeting the unblended third edge are mitred there.
+    ENTITY_LIST two;
+    two.add(three[0]);
+    two.add(three[1]);
+    outcome pair = api_blend_edges(two, 1.0);
+    EXPECT_TRUE(pair.ok()) << pair.error_ident();
+    EXPECT_TRUE(count_body(block.body) == (body_counts{8, 17, 11}));
 }
 
 TEST_F(blending_api, staged_calls_and_fix_blends_agree_on_a_block_edge_round) {

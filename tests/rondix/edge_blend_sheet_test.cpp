@@ -281,12 +281,7 @@ TEST(EdgeBlendSheet, CrossEdgeConsistencyFollowsTheSmoothCheckOption) {
 // concave edge between them rounded. Each end meets convex edges of the front or back face, so
 // each is capped by a face on that face's plane between the arc and the two edge pieces.
 TEST(EdgeBlendSheet, ConcaveEdgeOfAnLShapeIsCappedAtBothEnds) {
-    BODY* base = nullptr;
-    BODY* upper = nullptr;
-    ASSERT_TRUE(api_make_cuboid(20.0, 10.0, 10.0, base).ok());
-    ASSERT_TRUE(api_make_cuboid(10.0, 10.0, 10.0, upper).ok());
-    ASSERT_TRUE(api_apply_transf(upper, translate_transf(vector(-5, 0, 10))).ok());
-    ASSERT_TRUE(api_unite(upper, base).ok());
+    BODY* base = l_shaped_block();
     EDGE* concave = nullptr;
     ENTITY_LIST edges;
     get_edges(base, edges);

@@ -38,6 +38,42 @@ TEST(InterceptAttrib, IdentityAndSavedRecordWithoutFields) {
     EXPECT_EQ(restored->start_attempted() + restored->end_attempted(), 0);
 }
 
+// Arguments of the method-table test.
+struct intercept_method_args : METHOD_ARGS {
+    const char* type_name() const override { return "intercept_method_args"; }
+    int value = 0;
+};
+struct other_method_args : METHOD_ARGS {
+    const char* type_name() const override { return "other_method_args"; }
+};
+
+// The intercept attribute's own table answers first; a method of the blend-information base
+// answers through it; an argument block of another type gives 0 without a call.
+TEST(InterceptAttrib, MethodTableOfItsOwnBeforeTheBase) {
+    blend_models m;
+    EDGE* edge = m.edge();
+    auto* att = new ATTRIB_INTERCEPT(edge, at(m.coedge(), edge->start_pos()), at(m.coedge(), edge->end_pos()), 1, -1,
+                                     edge->start());
+    METHOD_ID own("intercept_only", "intercept_method_args");
+    METHOD_ID inherited("blinfo_method", "intercept_method_args");
+    ASSERT_EQ(ATTRIB_INTERCEPT::add_method(own, [](ENTITY* e, const METHOD_ARGS& a) {
+                  return is_ATTRIB_INTERCEPT(e) ? 100 + static_cast<const intercept_method_args&>(a).value : -1;
+              }), 1);
+    ASSERT_EQ(ATTRIB_BLINFO::add_method(inherited, [](ENTITY*, const METHOD_ARGS& a) {
+                  return 200 + static_cast<const intercept_method_args&>(a).value;
+              }), 1);
+    intercept_method_args args;
+    args.value = 7;
+    EXPECT_EQ(att->call_method(own, args), 107);
+    EXPECT_EQ(att->call_method(inherited, args), 207);
+    EXPECT_EQ(att->call_method(own, other_method_args()), 0);
+    // The base's table does not hold the intercept's method.
+    auto* marker = new ATTRIB_EXPBLEND();
+    EXPECT_EQ(marker->call_method(own, args), 0);
+    EXPECT_EQ(marker->call_method(inherited, args), 207);
+    marker->lose();
+}
+
 TEST(InterceptAttrib, SplitKeepsTheInterceptsAtEachPiecesOwnEnds) {
     block_model block;
     EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);

@@ -1,6 +1,7 @@
 // Old-format rounds and chamfers: records before and after version 105, prints, copies, the
 // conversions to constant rounds and chamfers, and that they are never blended as they are.
 #include "blend_test_support.hxx"
+#include "rondix/vblend_attrib.hxx"
 
 #include "solcore/api_frame.hxx"
 
@@ -68,9 +69,23 @@ TEST(OldBlendAttribs, AreNeverBlendedAsTheyAre) {
     ENTITY_LIST blends, deletions;
     outcome result = api_frame("api_test_sheet", [&] { round->make_sheet_faces(blends, 0, 1, nullptr, deletions); });
     EXPECT_EQ(result.error_ident(), std::string("BL_UNKNOWN_BLEND"));
-    // A vertex round becomes a vertex blend, which this library does not make yet.
-    result = api_frame("api_test_convert", [&] { convert_round(vertex_round); });
-    EXPECT_EQ(result.error_ident(), std::string("BL_NOT_IMPLEM"));
+    // A vertex round becomes a vertex blend with the round's bulge (1.0 from a file before
+    // version 105, which kept none).
+    for (int version : {SAVE_VERSION_CURRENT, 104}) {
+        int previous = get_save_version();
+        ASSERT_TRUE(set_save_version(version));
+        ATTRIB_BLEND* converted = nullptr;
+        result = api_frame("api_test_convert", [&] { converted = convert_round(vertex_round); });
+        set_save_version(previous);
+        ASSERT_TRUE(result.ok()) << result.error_ident();
+        ASSERT_TRUE(is_ATTRIB_VBLEND(converted));
+        auto* vblend = static_cast<ATTRIB_VBLEND*>(converted);
+        EXPECT_EQ(vblend->owner(), vertex_round->owner());
+        EXPECT_EQ(vblend->bulge(), version == 104 ? 1.0 : 1.5) << version;
+        EXPECT_EQ(vblend->continuity(), slope_continuous);
+        EXPECT_EQ(vblend->bl_v_prop(), bl_v_unset);
+        vblend->lose();
+    }
     EXPECT_EQ(vertex_round->bulge(), 1.5);
     ENTITY_LIST scan;
     auto* copy = static_cast<ATTRIB_ROUND*>(vertex_round->copy_data(scan));

@@ -73,6 +73,23 @@ TEST(IntcurveExact, SplitLimitsAndExtendKeepTheShape) {
     EXPECT_LT(geometry_test::distance(moved.eval_position(r.mid_pt()), whole.eval_position(r.mid_pt()) * move), 1e-12);
 }
 
+TEST(IntcurveExact, SafeRangeIsTheRangeBeforeExtension) {
+    position pts[5] = {{0, 0, 0}, {1, 1, 0}, {2, 0.5, 1}, {3, -0.5, 1}, {4, 0, 0}};
+    intcurve ic(bs3_curve_interp(5, pts, nullptr, nullptr));
+    interval r = ic.natural_range();
+    EXPECT_EQ(ic.safe_range(), r);
+    ic.extend(interval(r.start_pt() - 1, r.end_pt() + 2));
+    ic.extend(interval(r.start_pt() - 3, r.end_pt() + 2));  // a second extension keeps the first range
+    EXPECT_EQ(ic.safe_range(), r);
+    intcurve copy(ic);
+    EXPECT_EQ(copy.safe_range(), r);
+    copy.negate();
+    EXPECT_EQ(copy.safe_range(), -r);
+    // A reparameterised curve counts as its own over its whole new range.
+    ASSERT_TRUE(ic.reparam(0.0, 1.0));
+    EXPECT_EQ(ic.safe_range(), interval(0.0, 1.0));
+}
+
 TEST(IntcurveParametric, TrueCurveIsTheSurfaceAtTheParameterCurve) {
     // A helix-like path on a sphere: the parameter line u = 0.7 on a rational sphere.
     double w = std::sqrt(0.5);

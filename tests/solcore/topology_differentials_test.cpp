@@ -120,4 +120,20 @@ TEST_F(TopologyDifferentials, MissingGeometryGivesZero) {
     c->lose();
 }
 
+// A parameter cannot tell the ends of an edge without a curve apart: its coedges end at their
+// vertices, in the coedge's direction.
+TEST_F(TopologyDifferentials, CoedgeOfAnEdgeWithoutCurveEndsAtItsVertices) {
+    EDGE* bare = keep(new EDGE(new VERTEX(new APOINT(0, 0, 0)), new VERTEX(new APOINT(1, 2, 3))));
+    COEDGE* forward = new COEDGE(bare, FORWARD, nullptr, nullptr);
+    expect_vec(coedge_start_pos(forward) - position(0, 0, 0), vector(0, 0, 0), 0.0);
+    expect_vec(coedge_end_pos(forward) - position(0, 0, 0), vector(1, 2, 3), 0.0);
+    COEDGE* reversed = new COEDGE(bare, REVERSED, nullptr, nullptr);
+    expect_vec(coedge_start_pos(reversed) - position(0, 0, 0), vector(1, 2, 3), 0.0);
+    expect_vec(coedge_end_pos(reversed) - position(0, 0, 0), vector(0, 0, 0), 0.0);
+    const transf shift = translate_transf(vector(0, 0, 10));
+    expect_vec(coedge_end_pos(forward, &shift) - position(0, 0, 0), vector(1, 2, 13), 1e-12);
+    forward->lose();
+    reversed->lose();
+}
+
 }  // namespace

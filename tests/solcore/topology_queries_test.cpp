@@ -122,6 +122,38 @@ TEST_F(TopologyQueries, RemoveFaceLeavesAnOpenSheet) {
     EXPECT_TRUE(is_sheet_body(box.body));
 }
 
+TEST_F(TopologyQueries, ExtractAndDeleteFaces) {
+    hand_made_box box;
+    keep(box.body);
+    SHELL* shell = box.faces[0]->shell();
+    // Extracted, the face leaves the shell's list but keeps its topology; relinked, it is back.
+    FACE* side = box.faces[2];
+    extract_face(side, 0);
+    EXPECT_EQ(count_of(get_faces, box.body), 5);
+    EXPECT_FALSE(side->is_lost());
+    EXPECT_EQ(side->shell(), shell);
+    EXPECT_EQ(side->next(), nullptr);
+    side->set_next(shell->face());
+    shell->set_face(side);
+    EXPECT_EQ(count_of(get_faces, box.body), 6);
+    // Deleting the top and then the four sides: the top edges go with the last face using them.
+    delete_face(box.faces[1]);
+    EXPECT_EQ(count_of(get_faces, box.body), 5);
+    EXPECT_EQ(count_of(get_edges, box.body), 12);
+    for (int i = 2; i < 6; ++i) delete_face(box.faces[i]);
+    EXPECT_EQ(count_of(get_faces, box.body), 1);
+    EXPECT_EQ(count_of(get_edges, box.body), 4);
+    EXPECT_EQ(count_of(get_vertices, box.body), 4);
+    EXPECT_TRUE(box.vertices[7]->is_lost());
+    // A face already out of its shell is deleted as it is.
+    FACE* last = box.faces[0];
+    extract_face(last, 1);
+    EXPECT_EQ(last->shell(), nullptr);
+    delete_face(last);
+    EXPECT_TRUE(last->is_lost());
+    EXPECT_EQ(shell->face(), nullptr);
+}
+
 TEST_F(TopologyQueries, RemoveLoopAndLumpUnlinkFromTheirOwners) {
     hand_made_box box;
     keep(box.body);

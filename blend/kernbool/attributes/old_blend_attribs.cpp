@@ -1,6 +1,7 @@
 // The old-format round and chamfer attributes and their conversion to the current ones.
 // Records below version 105 hold a round's radius only (docs/blending.md, "Old-format blends").
 #include "rondix/old_blend_attribs.hxx"
+#include "rondix/vblend_attrib.hxx"
 
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_chamfer.hxx"
@@ -104,9 +105,11 @@ void ATTRIB_CHAMFER::debug_common(FILE* fp) const {
 ATTRIB_BLEND* convert_round(ATTRIB_ROUND* round) {
     if (round == nullptr) return nullptr;
     ENTITY* owner = round->owner();
-    if (!is_EDGE(owner))
-        sys_error(blending_error_code(BL_NOT_IMPLEM), "converting an old vertex round needs vertex blends");
     bool old_file = save_version_number < 105;
+    // A vertex round becomes a vertex blend; files before version 105 kept no bulge.
+    if (is_VERTEX(owner))
+        return new ATTRIB_VBLEND(static_cast<VERTEX*>(owner), old_file ? 1.0 : round->bulge(), slope_continuous,
+                                 bl_v_unset);
     double at_start = old_file ? 0.0 : round->setback_at_start();
     double at_end = old_file ? 0.0 : round->setback_at_end();
     return new ATTRIB_CONST_ROUND(owner, round->radius(), at_start, at_end, nullptr, nullptr, 0.0, 0.0, 1, 1,

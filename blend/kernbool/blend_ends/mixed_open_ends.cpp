@@ -11,6 +11,7 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/open_ends.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/spring_points.hxx"
 #include "setrix/face_face_attrib.hxx"
@@ -133,6 +134,17 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
     COEDGE* end_bb = ebody->partner();
     EDGE* start_edge = sbody->edge();
     EDGE* end_edge = ebody->edge();
+    // At a vertex blend the capping edges along the blend carry its edge blend on.
+    ATTRIB_BLEND* transf_bl_att = nullptr;
+    if (end->blend_edge != nullptr && end->blend_vertex != nullptr && find_vblend_attrib(end->blend_vertex) != nullptr) {
+        EDGE* left_edge = nullptr;
+        EDGE* right_edge = nullptr;
+        double par = 0.0;
+        find_spring_edge(end->left_intercept, 1, end->blend_vertex, left_edge, par);
+        find_spring_edge(end->right_intercept, 0, end->blend_vertex, right_edge, par);
+        transf_bl_att = find_blend_attrib(left_edge);
+        if (transf_bl_att == nullptr) transf_bl_att = find_blend_attrib(right_edge);
+    }
     COEDGE* this_sheet = capping_ccw ? pa : pb;
     COEDGE* s0 = this_sheet;
     COEDGE* c_side = capping_ccw ? pb : pa;
@@ -309,6 +321,7 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
         CURVE* along_cut = make_curve(*cut->cur);
         delete cut;
         this_sheet = aded(bz, ba, along_cut, make_surface(*l_surf), on_l, on_blend, 0);
+        if (transf_bl_att != nullptr) transf_bl_att->copy()->move(this_sheet->edge());
         if (!to_end_side)
             this_sheet = left_to_right ? this_sheet->partner()->next() : this_sheet->next()->partner();
         from_start_side = false;

@@ -10,10 +10,12 @@
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
+#include "rondix/blend_utilities.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/edge_intersections.hxx"
 #include "setrix/efint_lookup.hxx"
@@ -32,6 +34,7 @@
 #include "solcore/topology_differentials.hxx"
 
 namespace {
+
 
 bool tracing(int level) { return blend1_module_header.on(level); }
 err_mess_type bl(blend_blending_error e) { return blending_error_code(e); }
@@ -63,9 +66,6 @@ struct ff_int_node {
     ff_header* header = nullptr;
     bool reverse = false;
     bool touch = false;
-    // The curve stays in or on the face on both sides (it touches the face's boundary there), so
-    // the containment alone does not tell its direction.
-    bool grazing = false;
     double angle = 0.0;
 };
 
@@ -116,19 +116,23 @@ std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int*
             node.current = record;
             node.curve_record = c;
             node.header = h;
-            const bool low_in = p->low_cont == cont_in || p->low_cont == cont_on;
-            const bool high_in = p->high_cont == cont_in || p->high_cont == cont_on;
-            node.grazing = low_in && high_in;
-            if (high_in) {
+            // The curve may run on into the face in either direction (it only touches the
+            // boundary here): a node for each, and the ordering below takes the direction that
+            // turns into the sheet face.
+            bool after = p->high_cont == cont_in || p->high_cont == cont_on;
+            bool before = p->low_cont == cont_in || p->low_cont == cont_on;
+            if (after) {
                 node.reverse = at_start == 0;
-            } else if (p->low_cont == cont_in || p->low_cont == cont_on) {
-                node.reverse = at_start != 0;
-            } else if (p->low_int != p->high_int) {
-                node.touch = true;
-            } else {
-                continue;
+                nodes.push_back(node);
             }
-            nodes.push_back(node);
+            if (before) {
+                node.reverse = at_start != 0;
+                nodes.push_back(node);
+            }
+            if (!after && !before && p->low_int != p->high_int) {
+                node.touch = true;
+                nodes.push_back(node);
+            }
         }
     }
     if (nodes.empty()) {
@@ -170,25 +174,6 @@ std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int*
         ordered.insert(it, node);
     }
     return ordered;
-}
-
-// Where the curve grazes the face's boundary at the start or end crossing of one curve, its
-// direction runs from the start crossing to the end one: along the curve when the start comes
-// first (on a periodic curve, when that way is the shorter), else against it.
-void settle_grazing_direction(ff_int_node* s, ff_int_node* e) {
-    if (s == nullptr || e == nullptr || s->curve_record != e->curve_record || s->reverse == e->reverse) return;
-    if (!s->grazing && !e->grazing) return;
-    const curve* c = s->curve_record->cur;
-    if (c == nullptr) return;
-    double gap = e->point->param - s->point->param;
-    if (c->periodic()) {
-        const double period = c->param_period();
-        while (gap < 0.0) gap += period;
-        while (gap >= period) gap -= period;
-        s->reverse = e->reverse = gap > period / 2;
-    } else {
-        s->reverse = e->reverse = gap < 0.0;
-    }
 }
 
 // The curve piece from point a to point b of the record, on the edge and coedge given.
@@ -410,7 +395,6 @@ void sheet_face_face(FACE* sheet_face, FACE* body_face, COEDGE* open_coedge, edg
     std::vector<ff_int_node> ends = ff_ints_at_edge_int(open_coedge, end_int, 0, curves, headers, sheet_face);
     ff_int_node* s = starts.empty() ? nullptr : &starts.front();
     ff_int_node* e = ends.empty() ? nullptr : &ends.front();
-    settle_grazing_direction(s, e);
     if (s == nullptr || e == nullptr || s->curve_record == e->curve_record) {
         make_sheet_edges(open_coedge, s, e);
     } else {
@@ -490,6 +474,13 @@ void process_univex_open_end(COEDGE* open_coedge, FACE* start_lateral, FACE* end
     double sp = 0.0, ep = 0.0;
     find_spring_edge(si, 1, v, start_edge, sp);
     find_spring_edge(ei, 0, v, end_edge, ep);
+    // At a vertex blend the cross edge carries on the blend of the two spring edges when they
+    // have the same one, for the vertex blend's sheet to meet.
+    if (v != nullptr && find_vblend_attrib(v) != nullptr) {
+        ATTRIB_BLEND* a = find_blend_attrib(start_edge);
+        ATTRIB_BLEND* b = find_blend_attrib(end_edge);
+        if (a != nullptr && b != nullptr && *a == *b) a->copy()->move(open_coedge->edge());
+    }
     FACE* sheet_face = face_of(open_coedge);
     if (tracing(30)) {
         vorn_fprintf(debug_file_ptr, "\nprocess_open_edge: edge ");

@@ -7,6 +7,7 @@
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_geometry.hxx"
 #include "rondix/blend_one.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "rondix/blend_utilities.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/curve_interval.hxx"
@@ -30,13 +31,10 @@ bool tracing(int level) { return blend1_module_header.on(level); }
 const char* tf(bool b) { return b ? "T" : "F"; }
 err_mess_type walk_error() { return blending_error_code(BL_NON_MAN_EDVERT); }
 
-ATTRIB_BLEND* first_blend(ENTITY* e) {
-    return static_cast<ATTRIB_BLEND*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
+// A vertex carries a blend of its own: a vertex blend or a face-face blend.
+bool vertex_blend(const ATTRIB_BLEND* att) {
+    return att != nullptr && (att->identity(4) == ATTRIB_FFBLEND_TYPE || att->identity(4) == ATTRIB_VBLEND_TYPE);
 }
-
-// A vertex carries a blend of its own: a vertex blend or a face-face blend (vertex blends
-// are not built yet, so only the second can be met).
-bool vertex_blend(const ATTRIB_BLEND* att) { return att != nullptr && att->identity(4) == ATTRIB_FFBLEND_TYPE; }
 
 // The coedge of e that starts at v: its first coedge, or that coedge's partner.
 COEDGE* coedge_starting_at(EDGE* e, VERTEX* v) {
@@ -65,7 +63,7 @@ double param_along(COEDGE* u, double distance) {
 
 int open_extrem(EDGE* e, double size, extremity which, const ENTITY_LIST& list) {
     VERTEX* v = which == start_extremity ? e->start() : e->end();
-    ATTRIB_BLEND* att = first_blend(v);
+    ATTRIB_BLEND* att = find_blend_attrib(v);
     bool blended = vertex_blend(att);
     bool in_list = blended && list.lookup(att) >= 0;
     bool trace = tracing(30);
@@ -97,6 +95,9 @@ int open_extrem(EDGE* e, double size, extremity which, const ENTITY_LIST& list) 
         if (x != from && x->edge() != e && blended_in_list(x->edge(), list) != nullptr) neighbour_blended = true;
         return !neighbour_blended;
     });
+    // A closed edge meets itself at its one vertex, where the walk (which ends on coming back to
+    // the first coedge's edge) does not look: its own blend runs on there.
+    if (e->start() == e->end() && blended_in_list(e, list) != nullptr) neighbour_blended = true;
     if (neighbour_blended) {
         if (trace) vorn_fprintf(debug_file_ptr, "\n\topen_extrem ending: FALSE ");
         return 0;

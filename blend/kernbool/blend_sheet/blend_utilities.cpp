@@ -41,6 +41,11 @@ err_mess_type walk_error() { return blending_error_code(BL_NON_MAN_EDVERT); }
 // ---------------------------------------------------------------------------------------------
 // Blends of the list
 
+ATTRIB_BLEND* find_blend_attrib(const ENTITY* entity) {
+    if (entity == nullptr) return nullptr;
+    return static_cast<ATTRIB_BLEND*>(find_attrib(entity, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
+}
+
 ATTRIB_BLEND* blended_in_list(ENTITY* entity, const ENTITY_LIST& list) {
     ATTRIB_BLEND* result = nullptr;
     if (entity != nullptr) {

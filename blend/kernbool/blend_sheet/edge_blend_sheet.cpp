@@ -2,6 +2,7 @@
 // univex, bi-blend, simple), the mates of built neighbours found, the geometry made between
 // the ends and cut into segments, gaps bridged, mates put in place, one face built per segment
 // and the faces recorded on the attribute (see docs/blending.md, "Edge-blend sheet faces").
+#include <utility>
 #include <vector>
 
 #include "rondix/blend_attrib.hxx"
@@ -16,7 +17,9 @@
 #include "rondix/mitres.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "rondix/vertex_mates.hxx"
+#include "crossor/edge_convexity.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
@@ -138,6 +141,17 @@ void trace_flags(const end_state& a, const end_state& b, const end_mates& m) {
     vorn_fprintf(fp, "\n\tnumber of smooth edges at end %d\n\n", b.n_smooth);
 }
 
+// The mates of both ends, where neither open nor mitred; at a bi-blend end only when the
+// vertex blend is built or ahead in the list.
+void find_mates(const end_state& st, const end_state& en, end_mates& mates, ENTITY_LIST& list) {
+    auto wanted = [](const end_state& s) {
+        return !s.open && !s.mitre &&
+               (!s.bi_blend || (s.vertex_blend != nullptr && (s.vertex_blend->sheet_face(0) != nullptr || s.ahead)));
+    };
+    if (wanted(st)) mates.start = find_edge_mate(st.coedge, list, st.ahead ? 1 : 0);
+    if (wanted(en)) mates.end = find_edge_mate(en.coedge, list, en.ahead ? 1 : 0);
+}
+
 // An end too complex to blend: not open, not smooth, more than three sharp edges meet, and
 // no vertex blend is there.
 bool end_too_complex(const end_state& s) {
@@ -145,7 +159,148 @@ bool end_too_complex(const end_state& s) {
            s.vertex_blend == nullptr;
 }
 
+// The face of one side of a segend: its intercept's face, or the face of its coedge.
+FACE* side_face(const intercept& i) {
+    if (i.si_rel == si_in_face && i.si_ent != nullptr && is_FACE(i.si_ent)) return static_cast<FACE*>(i.si_ent);
+    if (i.si_rel == si_on_edge && i.si_ent != nullptr && is_COEDGE(i.si_ent)) return face_of(static_cast<COEDGE*>(i.si_ent));
+    return nullptr;
+}
+
 } // namespace
+
+segend* spread_seq(ffsegment*& chain, ffblend_geom*& geom, EDGE* e, VERTEX* v, segend* mate, int fwd,
+                   ATTRIB_FFBLEND* att, ENTITY_LIST& list) {
+    if (e == nullptr || v == nullptr || mate == nullptr || att == nullptr) return nullptr;
+    FACE* l = side_face(mate->left_intercept);
+    FACE* r = side_face(mate->right_intercept);
+    if (tracing(10)) {
+        vorn_fprintf(debug_file_ptr, "\n\nlooking for spread sequence %swd from %s (%d in list)", fwd ? "f" : "b",
+                     e->type_name(), list.lookup(att));
+        vorn_fprintf(debug_file_ptr, "\n\tleft_face ");
+        debug_pointer(l, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\n\tright_face ");
+        debug_pointer(r, debug_file_ptr);
+    }
+    int cvx = bl_edge_mid_cvx(e) == bl_ed_convex ? 1 : 0;
+    ENTITY* owner = nullptr;
+    auto give_back = [&] {
+        if (owner != nullptr && att->entity() == nullptr) att->move(owner);
+        att->set_left_face(nullptr);
+        att->set_right_face(nullptr);
+        att->set_def_plane(plane::undefined_plane());
+    };
+    ENTITY_LIST removal;
+    ATTRIB_BLEND* previous_edge_blend = nullptr;
+    EDGE* current = e;
+    VERTEX* at = v;
+    // Each pass moves to another blended edge: the body's coedges bound the walk.
+    COEDGE* first = current->coedge();
+    walk_bound bound(coedge_walk_bound(first) + 2, blending_error_code(BL_NON_MAN_EDVERT));
+    do {
+        bound.step();
+        if (previous_edge_blend != nullptr && current != e) removal.add(previous_edge_blend);
+        if (ATTRIB_BLEND* vb = blended_in_list(at, list))
+            if (is_ATTRIB_VBLEND(vb) && static_cast<ATTRIB_VBLEND*>(vb)->is_bi_blend()) removal.add(vb);
+        COEDGE* c = current->coedge();
+        if (c != nullptr && c->start() != at) c = c->partner();
+        if (c == nullptr || c->start() != at) break;
+        segend* m = find_edge_mate(c, list, 1);
+        if (m != nullptr && side_face(m->left_intercept) == l && side_face(m->right_intercept) == r) {
+            segend* s_mate = fwd ? mate : m;
+            segend* e_mate = fwd ? m : mate;
+            unit_vector sd = dir_from_segend(s_mate, 1, cvx);
+            unit_vector ed = dir_from_segend(e_mate, 0, cvx);
+            if (tracing(10)) vorn_fprintf(debug_file_ptr, "\n\nmate with matching faces found");
+            owner = att->entity();
+            att->unhook();
+            att->set_left_face(l);
+            att->set_right_face(r);
+            vector sum = sd + ed;
+            if (sum.len() > resnor)
+                att->set_def_plane(plane(interpolate(0.5, pos_from_segend(s_mate), pos_from_segend(e_mate)), normalise(sum)));
+            if (geom != nullptr) geom->remove();
+            geom = make_ffblend_geometry(att, 0, 0, s_mate, e_mate);
+            chain = geom != nullptr ? edge_ffblend_segments(geom, att, nullptr, nullptr, 0, 0, 0, 0, 0, 0) : nullptr;
+            if (chain == nullptr) {
+                delete m;
+                give_back();
+                return nullptr;
+            }
+            for (ENTITY* x = (removal.init(), removal.next()); x != nullptr; x = removal.next()) {
+                if (tracing(10)) vorn_fprintf(debug_file_ptr, "\nspread_seq: removing bl att %d", list.lookup(x));
+                list.remove(x);
+            }
+            give_back();
+            return m;
+        }
+        delete m;
+        ATTRIB_BLEND* at_vertex = blended_in_list(at, list);
+        if (at_vertex != nullptr && !(is_ATTRIB_VBLEND(at_vertex) && static_cast<ATTRIB_VBLEND*>(at_vertex)->is_bi_blend()))
+            break;
+        if (open_extrem(current, att->blend_size(1), current->start() == at ? start_extremity : end_extremity, list)) break;
+        COEDGE* next_coedge = nullptr;
+        COEDGE* from = c->previous() != nullptr ? c->previous()->partner() : nullptr;
+        if (from != nullptr) {
+            walk_round_vertex(from, at, blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* x) {
+                if (x == c) return false;
+                if (tracing(40)) {
+                    vorn_fprintf(debug_file_ptr, "\n\ttesting coedge ");
+                    debug_pointer(x, debug_file_ptr);
+                }
+                if (x->edge() != current && blended_in_list(x->edge(), list) != nullptr) {
+                    next_coedge = x;
+                    return false;
+                }
+                return true;
+            });
+        }
+        if (next_coedge == nullptr) break;
+        previous_edge_blend = blended_in_list(next_coedge->edge(), list);
+        current = next_coedge->edge();
+        at = next_coedge->end();
+    } while (current != e);
+    give_back();
+    return nullptr;
+}
+
+void check_simple_bi_blend(ATTRIB* vbl, EDGE* this_edge, segend* s, ENTITY_LIST& list) {
+    if (vbl == nullptr || this_edge == nullptr || s == nullptr || !is_VERTEX(vbl->entity())) return;
+    auto* v = static_cast<VERTEX*>(vbl->entity());
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\ncheck_simple_bi_blend called for vertex ");
+        debug_pointer(v, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\n\tand this_edge ");
+        debug_pointer(this_edge, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " and segend ");
+        s->debug(debug_file_ptr);
+    }
+    COEDGE* c = this_edge->coedge();
+    if (c != nullptr && c->start() != v) c = c->partner();
+    if (c == nullptr || c->start() != v || c->partner() == nullptr) return;
+    COEDGE* p = c->partner();
+    COEDGE* n = nullptr;
+    if (c->previous() != nullptr && blended_in_list(c->previous()->edge(), list) != nullptr)
+        n = c->previous();
+    else if (p->next() != nullptr && blended_in_list(p->next()->edge(), list) != nullptr)
+        n = p->next();
+    if (n == nullptr || n->partner() == nullptr) return;
+    FACE* f = face_of(n->partner());
+    auto on_edge_beside = [&](const intercept& i) {
+        if (i.si_rel != si_on_edge || i.si_ent == nullptr || !is_COEDGE(i.si_ent)) return false;
+        COEDGE* ic = static_cast<COEDGE*>(i.si_ent);
+        return ic->partner() != nullptr && face_of(ic->partner()) == f;
+    };
+    auto in_face_of_n = [&](const intercept& i) { return i.si_ent != nullptr && i.si_ent == face_of(n); };
+    bool simple_end = (on_edge_beside(s->left_intercept) && in_face_of_n(s->right_intercept)) ||
+                      (on_edge_beside(s->right_intercept) && in_face_of_n(s->left_intercept));
+    if (!simple_end) return;
+    if (tracing(10)) {
+        vorn_fprintf(debug_file_ptr, "\nsimple_bi_blend found (%d) and removed - att was ", list.lookup(vbl));
+        debug_pointer(vbl, debug_file_ptr);
+    }
+    list.remove(vbl);
+    vbl->lose();
+}
 
 int make_sheet_faces_for_ff(ENTITY_LIST& list, int i, int n, BODY* sheet, ENTITY_LIST& deletions) {
     (void)n;
@@ -208,12 +363,20 @@ int make_sheet_faces_for_ff(ENTITY_LIST& list, int i, int n, BODY* sheet, ENTITY
                 sys_error(blending_error_code(BL_NON_U_CVXTY));
         classify_end(st, att, list, i, true);
         classify_end(en, att, list, i, false);
-        if (!st.open && !st.mitre && (!st.bi_blend || (st.vertex_blend != nullptr &&
-                                                       (st.vertex_blend->sheet_face(0) != nullptr || st.ahead))))
-            mates.start = find_edge_mate(st.coedge, list, st.ahead ? 1 : 0);
-        if (!en.open && !en.mitre && (!en.bi_blend || (en.vertex_blend != nullptr &&
-                                                       (en.vertex_blend->sheet_face(0) != nullptr || en.ahead))))
-            mates.end = find_edge_mate(en.coedge, list, en.ahead ? 1 : 0);
+        find_mates(st, en, mates, list);
+        // A roll-on vertex blend takes the end over: no mate, no mitre, not open.
+        for (auto [s_end, mate] : {std::pair<end_state*, segend**>{&st, &mates.start}, {&en, &mates.end}}) {
+            auto* vb = s_end->vertex_blend != nullptr && is_ATTRIB_VBLEND(s_end->vertex_blend)
+                           ? static_cast<ATTRIB_VBLEND*>(s_end->vertex_blend)
+                           : nullptr;
+            if (vb != nullptr && vb->bl_v_prop() == bl_v_roll_on) {
+                s_end->alt = 1;
+                delete *mate;
+                *mate = nullptr;
+                s_end->mitre = 0;
+                s_end->open = 0;
+            }
+        }
         st.simple = simple(st.coedge, list);
         en.simple = simple(en.coedge, list);
         trace_flags(st, en, mates);
@@ -239,6 +402,41 @@ int make_sheet_faces_for_ff(ENTITY_LIST& list, int i, int n, BODY* sheet, ENTITY
 
     held_geom geom;
     geom.g = make_ffblend_geometry(att, st.open, en.open, mates.start, mates.end);
+    // A spline blend on a spline spine spans the edge alone: the blends it suspended are lifted
+    // and the ends are found again from its own edge.
+    if (geom.g != nullptr && geom.g->blend_surf != nullptr && geom.g->blend_surf->type() == spline_type &&
+        geom.g->spine.is_curve() && geom.g->spine.cur()->type() == intcurve_type &&
+        suspended.iteration_count() > 0 && blend_edge != nullptr) {
+        for (ENTITY* x = (suspended.init(), suspended.next()); x != nullptr; x = suspended.next()) {
+            auto* b = static_cast<ATTRIB_BLEND*>(x);
+            if (tracing(10)) vorn_fprintf(debug_file_ptr, "\nlifting suspn. from bl_att (nfaces %d) ", b->nfaces());
+            b->set_sheet_face_list(0, nullptr);
+            if (tracing(10)) vorn_fprintf(debug_file_ptr, "\nsuspn. lifted from bl_att (nfaces %d) ", b->nfaces());
+        }
+        COEDGE* c = blend_edge->coedge();
+        COEDGE* fwd = c->sense() == FORWARD ? c : c->partner();
+        st = end_state{};
+        en = end_state{};
+        st.coedge = fwd;
+        en.coedge = fwd->partner();
+        st.edge = en.edge = blend_edge;
+        st.vertex = st.coedge->start();
+        en.vertex = en.coedge->start();
+        closed = st.vertex == en.vertex;
+        classify_end(st, att, list, i, true);
+        classify_end(en, att, list, i, false);
+        delete mates.start;
+        delete mates.end;
+        mates.start = mates.end = nullptr;
+        find_mates(st, en, mates, list);
+        att->set_left_face(att->left_face());
+        geom.release();
+        geom.g = make_ffblend_geometry(att, st.open, en.open, mates.start, mates.end);
+        if (tracing(20)) {
+            vorn_fprintf(debug_file_ptr, "\n\nafter lifting suspension, now have:");
+            trace_flags(st, en, mates);
+        }
+    }
     if (geom.g != nullptr && geom.g->blend_surf != nullptr && geom.g->blend_surf->type() == sphere_type &&
         geom.g->spine.is_point() && (geom.g->left_spring.is_point() || geom.g->right_spring.is_point()) &&
         list.lookup(att) < blend_one_converted_count()) {
@@ -250,6 +448,18 @@ int make_sheet_faces_for_ff(ENTITY_LIST& list, int i, int n, BODY* sheet, ENTITY
     if (geom.g != nullptr)
         chain.first = edge_ffblend_segments(geom.g, att, mates.start, mates.end, st.open, en.open, st.univex || st.mitre,
                                             en.univex || en.mitre, st.simple, en.simple);
+    // A spline blend that makes no chain on its own edge may reach a mate with the same two
+    // faces along the blended edges beyond it.
+    if (chain.first == nullptr && geom.g != nullptr && geom.g->blend_surf != nullptr &&
+        geom.g->blend_surf->type() == spline_type && (mates.start == nullptr) != (mates.end == nullptr) &&
+        blend_edge != nullptr && list.lookup(att) > blend_one_converted_count()) {
+        segend*& found = mates.start == nullptr ? mates.start : mates.end;
+        if (mates.start == nullptr)
+            found = spread_seq(chain.first, geom.g, blend_edge, blend_edge->start(), mates.end, 0, att, list);
+        else
+            found = spread_seq(chain.first, geom.g, blend_edge, blend_edge->end(), mates.start, 1, att, list);
+        if (tracing(10)) vorn_fprintf(debug_file_ptr, "\nspread sequence %sfound", found != nullptr ? "" : "not ");
+    }
     if (chain.first != nullptr && mates.start != nullptr && chain.first->start != nullptr) {
         delete mates.start->cross_pcurve;
         mates.start->cross_pcurve = chain.first->start->cross_pcurve;
@@ -363,6 +573,10 @@ int make_sheet_faces_for_ff(ENTITY_LIST& list, int i, int n, BODY* sheet, ENTITY
     if (tracing(10)) vorn_fprintf(debug_file_ptr, "\n\tnew faces made: %s", faces.empty() ? "none" : "");
     if (st.alt) do_alternative_processing(att, list, segs.front()->start, 1);
     if (en.alt) do_alternative_processing(att, list, segs.back()->end, 0);
+    if (st.vertex_blend != nullptr && st.bi_blend && st.n_smooth == 1)
+        check_simple_bi_blend(st.vertex_blend, st.edge, segs.front()->start, list);
+    if (en.vertex_blend != nullptr && en.bi_blend && en.n_smooth == 1 && en.vertex_blend != st.vertex_blend)
+        check_simple_bi_blend(en.vertex_blend, en.edge, segs.back()->end, list);
     // Only the faces made are recorded, so a mate finder never meets a null first face.
     if (st.edge == en.edge || m <= 1 || faces.size() < 2) {
         if (!faces.empty()) att->set_sheet_face_list(static_cast<int>(faces.size()), faces.data());

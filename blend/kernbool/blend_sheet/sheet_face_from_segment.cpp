@@ -16,11 +16,13 @@
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_markers.hxx"
+#include "rondix/curve_interval.hxx"
 #include "rondix/intercept_attrib.hxx"
 #include "rondix/mitres.hxx"
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/sheet_face_topology.hxx"
+#include "rondix/vblend_attrib.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
@@ -94,14 +96,58 @@ struct held_pcurve {
 
 double spring_param(const curve* spring, const position& p) { return spring->param(p); }
 
+// The point of a side at one end of the segment: the start of its sheet coedge, else its
+// intercept's position.
+position side_point(const intercept& i) {
+    return i.sheet_vtx != nullptr ? i.sheet_vtx->start()->geometry()->coords() : i.pos;
+}
+
+// On a closed edge whose one vertex carries a vertex blend, the gap between the segment's end
+// and its start (the spring from the end's parameter to the start's) is the vertex blend's:
+// intercepts in it on the right side, or outside it on the left side (whose spring runs
+// against the spine), are dropped, and the segside is replaced by one of those kept (none when
+// all went). The side that remains.
+segside* drop_intercepts_outside_segment(ffsegment* seg, segside* side, int left, const curve* spring) {
+    segend* start = seg->start;
+    segend* end = seg->end;
+    if (start == nullptr || end == nullptr || start->blend_vertex == nullptr ||
+        start->blend_vertex != end->blend_vertex || find_vblend_attrib(start->blend_vertex) == nullptr)
+        return side;
+    const intercept& at_start = left ? start->left_intercept : start->right_intercept;
+    const intercept& at_end = left ? end->left_intercept : end->right_intercept;
+    curve_interval gap(spring->param(side_point(at_end)), spring->param(side_point(at_start)), spring);
+    int m = side->num_incpts();
+    std::vector<intercept> kept;
+    for (int k = 0; k < m; ++k) {
+        bool in_gap = gap >> spring->param((*side)[k].pos);
+        bool keep = left ? in_gap : !in_gap;
+        if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\t\ttesting intercept %d: %s", k, keep ? "ok" : "ignore");
+        if (keep) kept.push_back((*side)[k]);
+    }
+    if (static_cast<int>(kept.size()) == m) return side;
+    segside* replacement = nullptr;
+    if (!kept.empty()) {
+        auto* array = new intercept[kept.size()];
+        for (size_t k = 0; k < kept.size(); ++k) array[k] = kept[k];
+        replacement = new segside(static_cast<int>(kept.size()), array);
+    }
+    (left ? seg->left_segside : seg->right_segside) = replacement;
+    delete side;
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\n\tafter compacting, segment is ");
+        seg->debug(debug_file_ptr);
+    }
+    return replacement;
+}
+
 // Fills the side's corner and piece slots from its segside; see the file comment.
 void make_side_entries(int first_index, int backwards, int closed, int left, ffsegment* seg, face_description& d,
                        const curve* spring, PCURVE* spring_pcurve) {
     segside* side = left ? seg->left_segside : seg->right_segside;
     if (side == nullptr || side->num_incpts() == 0 || spring == nullptr) return;
+    if (closed) side = drop_intercepts_outside_segment(seg, side, left, spring);
+    if (side == nullptr) return;
     int m = side->num_incpts();
-    // Closed edges with a vertex blend at their vertex drop the intercepts outside the
-    // segment; no vertex carries a vertex blend yet, so every intercept is kept.
     int c = side->cur_null;
     int rot = 0;
     if (closed && m == 2 &&
@@ -406,6 +452,42 @@ void cleanup_sheet_face(FACE* face) {
     for (EDGE* e : props) ke(e);
 }
 
+namespace {
+
+// The one segment of a closed chain has its start and end cross edges on the same section,
+// since its own start has no sheet coedge while the face is described: the two coedges of the
+// face become partners on one edge (a seam, which cleanup_sheet_face removes from a surface
+// that is not parametric) and their partners outside the face partners on the other. Every
+// corner then starts a spring side: corners 0 and u the left spring's, 1 and o the right's.
+void close_single_segment_chain(face_description& d, int o, int u) {
+    COEDGE* a = d.side_coedges[0];
+    COEDGE* b = d.side_coedges[o];
+    if (a == nullptr || b == nullptr || a->edge() == b->edge() || a->loop() != b->loop()) return;
+    if (a->start() != b->end() || a->end() != b->start() || !coedges_coincident(a, b)) return;
+    COEDGE* pa = a->partner();
+    COEDGE* pb = b->partner();
+    if (pa == nullptr || pb == nullptr || pa == a || pb == b) return;
+    EDGE* kept = a->edge();
+    EDGE* other = b->edge();
+    auto sense_on = [](COEDGE* c, EDGE* e) { return c->start() == e->start() ? FORWARD : REVERSED; };
+    b->set_edge(kept);
+    b->set_sense(sense_on(b, kept));
+    pa->set_edge(other);
+    pa->set_sense(sense_on(pa, other));
+    a->set_partner(b);
+    b->set_partner(a);
+    pa->set_partner(pb);
+    pb->set_partner(pa);
+    kept->set_coedge(a);
+    other->set_coedge(pb);
+    d.side_coedges[0] = nullptr;
+    d.side_coedges[o] = nullptr;
+    d.corner_coedges[0] = d.corner_coedges[u] = d.side_coedges[u];
+    d.corner_coedges[1] = d.corner_coedges[o] = d.side_coedges[1];
+}
+
+} // namespace
+
 FACE* build_sheet_face_from_ffsegment(ffsegment* seg, const ENTITY_LIST& blends, BODY* sheet,
                                       COEDGE* start_rel_coedge, COEDGE* end_rel_coedge, bl_ed_convexity cvx,
                                       int open_at_start, int open_at_end, int mitre_at_start, int mitre_at_end,
@@ -538,6 +620,7 @@ FACE* build_sheet_face_from_ffsegment(ffsegment* seg, const ENTITY_LIST& blends,
     mark_springs(d, seg, u, u + 1, nL, left_on, 1,
                  d.trim[u] && !mitre_at_end && (nL > 0 || !mitre_at_start));
 
+    if (closed && seg->prev == seg && seg->next == seg && nR == 0 && nL == 0) close_single_segment_chain(d, o, u);
     start->cross_sh_coed = d.side_coedges[0];
     start->left_intercept.sheet_vtx = d.corner_coedges[0];
     start->right_intercept.sheet_vtx = d.corner_coedges[1];

@@ -307,9 +307,10 @@ int join_sheet_faces_w_coeds(COEDGE* c1, COEDGE* c2, ENTITY_LIST& deleted) {
     COEDGE* prev2 = c2->previous();
     FACE* f1 = face_of(c1);
     FACE* f2 = face_of(c2);
+    // The two coedges only come to share an edge: a second outer face is not merged into the
+    // first and stays listed, so that it goes with the outer region when the sheet is finished.
     if (f1 != f2) {
-        deleted.remove(f2);
-        if (tracing(40)) trace_pointer("\n\taded about to delete face ", f2);
+        if (tracing(40)) trace_pointer("\n\tjoining across face ", f2);
     } else if (c1->loop() == c2->loop()) {
         deleted.add(f1);
         if (tracing(20)) trace_pointer("\n\tnote for deletion, face ", f1);

@@ -18,6 +18,8 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/var_blend_attrib.hxx"
+#include "rondix/const_round.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/curve.hxx"
@@ -25,6 +27,7 @@
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/null_ref.hxx"
+#include "solcore/options.hxx"
 #include "curvix/bs2_curve.hxx"
 #include "solcore/par_int_interp.hxx"
 #include "solcore/pcurve.hxx"
@@ -237,6 +240,36 @@ double coedge_blend_size(COEDGE* c, int at_start) {
     return b->blend_size((at_start != 0) == forward(c) ? 1 : 0);
 }
 
+// "v_blend_rb" belongs to the vertex blends; looked up by name, an absent option is off.
+bool rolling_ball_vertex_blends_on() {
+    option_header* rb = find_option("v_blend_rb");
+    return rb != nullptr && rb->on();
+}
+
+// Whether c's blend is the odd one of the three constant or variable rounds at its start
+// vertex, so that a rolling-ball vertex blend can be made there.
+bool is_odd_bl_edge_at_rb_bl(COEDGE* c, const ENTITY_LIST& blends) {
+    if (c == nullptr || c->partner() == nullptr || c->previous() == nullptr) return false;
+    COEDGE* cw = c->partner()->next();
+    COEDGE* cc = c->previous()->partner();
+    if (cw == nullptr || cc == nullptr) return false;
+    ATTRIB_FFBLEND* b[3] = {nullptr, nullptr, nullptr};
+    double size[3] = {0, 0, 0};
+    COEDGE* at[3] = {c, cw, cc};
+    for (int k = 0; k < 3; ++k) {
+        ATTRIB_BLEND* x = blended_in_list(at[k]->edge(), blends);
+        if (x == nullptr || !(is_ATTRIB_CONST_ROUND(x) || is_ATTRIB_VAR_BLEND(x))) return false;
+        b[k] = static_cast<ATTRIB_FFBLEND*>(x);
+        size[k] = b[k]->blend_size(forward(at[k]) ? 1 : 0);
+    }
+    if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tblend sizes this %g cw %g cc %g", size[0], size[1], size[2]);
+    if (std::fabs(size[1] - size[2]) >= resabs) return false;
+    if (vertex_univex(c->start()))
+        return (size[0] - resabs > size[1] && size[0] - resabs > size[2]) ||
+               (std::fabs(size[1] - size[0]) < resabs && std::fabs(size[2] - size[0]) < resabs);
+    return b[1]->convex() == b[2]->convex() && b[0]->convex() != b[1]->convex();
+}
+
 }  // namespace
 
 segend* bl_vertedge_geom(ATTRIB* vb, const ENTITY_LIST& blends, COEDGE* c) {
@@ -294,6 +327,37 @@ segend* bl_vertedge_geom(ATTRIB* vb, const ENTITY_LIST& blends, COEDGE* c) {
         cwp = foot_on(sc, cw_pos, no_guess ? nullptr : &g);
     }
     cw_geom.reset(nullptr);
+    // A rolling-ball vertex blend: three rounds at the vertex, one of them odd, whose springs
+    // cross their neighbours'.
+    bool odd_bl_edge_at_rb_bl = false;
+    if (rolling_ball_vertex_blends_on() && num_edges_at_vertex(c->start()) == 3 && !cuspate(c->start()) && !oblique) {
+        if (tracing(30)) vorn_fprintf(debug_file_ptr, "Examining vertex for rolling ball vb configuration\n");
+        COEDGE* previous_partner = c->previous() != nullptr ? c->previous()->partner() : nullptr;
+        COEDGE* odd = nullptr;
+        for (COEDGE* x : {c, cw, previous_partner})
+            if (odd == nullptr && is_odd_bl_edge_at_rb_bl(x, blends)) odd = x;
+        if (odd != nullptr) {
+            if (tracing(30)) vorn_fprintf(debug_file_ptr, "Rolling ball vbl could be possible\n");
+            COEDGE* odd_cw = odd->partner() != nullptr ? odd->partner()->next() : nullptr;
+            held g1, g2;
+            g1.reset(find_cc_spring_cur_int(odd, blends));
+            if (odd_cw != nullptr) g2.reset(find_cc_spring_cur_int(odd_cw, blends));
+            if (g1.g != nullptr && g2.g != nullptr) {
+                if ((forward(odd) ? g1.g->start : g1.g->end).known() && (forward(odd_cw) ? g2.g->start : g2.g->end).known()) {
+                    odd_bl_edge_at_rb_bl = is_odd_bl_edge_at_rb_bl(c, blends);
+                    if (tracing(30)) vorn_fprintf(debug_file_ptr, "Rolling ball_vbl will work\n");
+                    if (find_leaf_attrib(vb, ATTRIB_SYS_TYPE) != nullptr) {
+                        if (tracing(30)) vorn_fprintf(debug_file_ptr, "Rolling ball vb will be made regardless of setbacks\n");
+                        has_setback = false;
+                    }
+                } else if (tracing(30)) {
+                    vorn_fprintf(debug_file_ptr, "Missing spring curve intersections\n");
+                }
+            } else if (tracing(30)) {
+                vorn_fprintf(debug_file_ptr, "Geometries were missing\n");
+            }
+        }
+    }
     // Setback points on the spine.
     spine_point lsb, rsb;
     auto setback_points = [&]() {
@@ -340,7 +404,7 @@ segend* bl_vertedge_geom(ATTRIB* vb, const ENTITY_LIST& blends, COEDGE* c) {
         }
     }
     if (!cc_found && !cw_found && !has_setback) sys_error(blending_error_code(BL_NO_SPR_CUR_INT));
-    enum choice { ch_cc, ch_cw, ch_setback, ch_oblique, ch_none } this_choice;
+    enum choice { ch_cc, ch_cw, ch_setback, ch_oblique, ch_rolling_ball, ch_none } this_choice;
     bool distinct = !(cc_found && cw_found) || std::fabs(ccp.par - cwp.par) > par_tol;
     bool cusp = cuspate(c->start()) != 0;
     bool same_mid_cvx = c->previous() != nullptr && cw != nullptr &&
@@ -353,6 +417,9 @@ segend* bl_vertedge_geom(ATTRIB* vb, const ENTITY_LIST& blends, COEDGE* c) {
         this_choice = ch_cw;
     else if (cc_found && !cw_found && !has_setback)
         this_choice = ch_cc;
+    else if (cc_found && cw_found && !(has_setback && sb != 0.0) && !oblique && !cusp && odd_bl_edge_at_rb_bl &&
+             rolling_ball_vertex_blends_on())
+        this_choice = ch_rolling_ball;
     else
         this_choice = ch_none;
     if (this_choice == ch_none) {

@@ -3,6 +3,8 @@
 // blended edges, smoothness of vertices and edges, and bi-blend chains.
 #include "rondix/vertex_mates.hxx"
 
+#include <memory>
+
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_info_markers.hxx"
@@ -11,6 +13,11 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/blend_geometry.hxx"
+#include "rondix/spring_points.hxx"
+#include "rondix/ffint_processing.hxx"
+#include "rondix/vblend_attrib.hxx"
+#include "rondix/vertex_edge_geometry.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
@@ -255,6 +262,27 @@ segend* ext_segend_of_eval_bl_edge(ATTRIB_FFBLEND* blend, COEDGE* c, int same_se
     return ext_segend_of_eval_bl_edgevert(blend->sheet_face(0), c, same_sense);
 }
 
+segend* ext_segend_for_eval_bl_vertex(ATTRIB_BLEND* vb, COEDGE* c) {
+    if (vb == nullptr || c == nullptr) return nullptr;
+    int count = vb->nfaces();
+    FACE* face = count == 1 ? vb->sheet_face(0) : count > 1 ? vb->sheet_face(count - 1) : nullptr;
+    if (tracing(40)) {
+        vorn_fprintf(debug_file_ptr, "\next_segend_for_eval_bl_vertex called for v (nf %d) ", count);
+        debug_pointer(vb->entity(), debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " at %s of edge ", c->sense() == FORWARD ? "start" : "end");
+        debug_pointer(c->edge(), debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\n\twith related sheet face ");
+        debug_pointer(face, debug_file_ptr);
+    }
+    segend* mate = face != nullptr ? ext_segend_of_eval_bl_edgevert(face, c, 0) : nullptr;
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\next_segend_for_eval_bl_vertex ending ");
+        vorn_fprintf(debug_file_ptr, mate != nullptr ? "\nresult mate:" : "\nno mate found");
+        if (mate != nullptr) mate->debug(debug_file_ptr);
+    }
+    return mate;
+}
+
 segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend) {
     if (c == nullptr) return nullptr;
     if (tracing(20)) {
@@ -262,27 +290,168 @@ segend* find_edge_mate(COEDGE* c, const ENTITY_LIST& blends, int ignore_bi_blend
         debug_pointer(c, debug_file_ptr);
         vorn_fprintf(debug_file_ptr, "\n\tdo %signore vertex biblend", ignore_bi_blend ? "" : "not ");
     }
-    // Vertex blends are not built, so no vertex carries one: the vertex is walked round as an
-    // unblended one (see docs/blending.md, "Mates at blended vertices").
     VERTEX* v = c->start();
-    segend* mate = nullptr;
-    COEDGE* after = nullptr;
-    step_round_vertex(c, v, after);
-    COEDGE* x = c->previous() != nullptr ? c->previous()->partner() : nullptr;
-    if (x != nullptr) {
-        walk_round_vertex(x, v, walk_error(), [&](COEDGE* y) {
-            if (y == c) return false;
-            ATTRIB_FFBLEND* b = edge_ffblend(y->edge());
-            if (b != nullptr && evaluated(b)) {
-                mate = ext_segend_of_eval_bl_edge(b, y, y->sense() != c->sense());
-                if (mate != nullptr) return false;
-            }
-            return true;
-        });
+    ATTRIB_VBLEND* vb = find_vblend_attrib(v);
+    bool in_list = vb != nullptr && blends.lookup(vb) >= 0;
+    bool special = vb != nullptr && (vb->is_bi_blend() || vb->bl_v_prop() == bl_v_roll_on);
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: testing vertex ");
+        debug_pointer(v, debug_file_ptr);
+        if (in_list) {
+            vorn_fprintf(debug_file_ptr, "\n\tblended_in_list and a %s", enum_table_name(bl_v_property_table, vb->bl_v_prop()));
+            vorn_fprintf(debug_file_ptr, "\n\twith %d sheet faces", vb->nfaces());
+        } else {
+            vorn_fprintf(debug_file_ptr, "\n\tnot blended in list");
+        }
     }
-    (void)blends;
+    segend* mate = nullptr;
+    if (in_list && !special) {
+        // A blended vertex gives the mate from its own sheet, or from the geometry its edge
+        // blend will have there.
+        if (evaluated(vb))
+            mate = ext_segend_for_eval_bl_vertex(vb, c);
+        else
+            mate = segend_for_uneval_bl_edgevert(vb, blends, c, /*from_edge=*/1);
+    } else if (vb == nullptr || !in_list || (vb->nfaces() <= 0 && ignore_bi_blend)) {
+        bool bi_blend = vb != nullptr && vb->is_bi_blend();
+        COEDGE* x = c->previous() != nullptr ? c->previous()->partner() : nullptr;
+        if (x != nullptr) {
+            walk_round_vertex(x, v, walk_error(), [&](COEDGE* y) {
+                if (y == c) return false;
+                if (tracing(30)) {
+                    vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: testing coedge ");
+                    debug_pointer(y, debug_file_ptr);
+                }
+                ATTRIB_FFBLEND* b = edge_ffblend(y->edge());
+                if (b != nullptr && (!bi_blend || same_dir(c->partner(), y)) && evaluated(b)) {
+                    mate = ext_segend_of_eval_bl_edge(b, y, y->sense() != c->sense());
+                    if (mate != nullptr) return false;
+                }
+                return true;
+            });
+        }
+    } else if (vb->nfaces() > 0) {
+        if (tracing(30)) vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: vertex has evald bi-blend or rollon");
+        mate = ext_segend_for_eval_bl_vertex(vb, c);
+    }
     if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_edge_mate: %smate found", mate != nullptr ? "" : "no ");
     if (mate != nullptr && tracing(30)) mate->debug(debug_file_ptr);
+    return mate;
+}
+
+segend* find_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c) {
+    if (vb == nullptr || c == nullptr) return nullptr;
+    if (tracing(20)) {
+        vorn_fprintf(debug_file_ptr, "\n\nfind_vertex_mate called");
+        vorn_fprintf(debug_file_ptr, "\n\tfor blended vertex ");
+        debug_pointer(vb->entity(), debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " and coedge ");
+        debug_pointer(c, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " of edge ");
+        debug_pointer(c->edge(), debug_file_ptr);
+    }
+    ATTRIB_FFBLEND* b = edge_ffblend(c->edge());
+    segend* mate = b != nullptr && evaluated(b) ? ext_segend_of_eval_bl_edge(b, c, 1)
+                                                : segend_for_uneval_bl_edgevert(vb, blends, c, /*from_edge=*/0);
+    if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nfind_vertex_mate: %smate found", mate != nullptr ? "" : "no ");
+    if (mate != nullptr && tracing(30)) mate->debug(debug_file_ptr);
+    return mate;
+}
+
+int find_cuspate_incpt(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, int cw, intercept& out,
+                       FACE*& other_face) {
+    other_face = nullptr;
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cuspate_incpt called for c%s side of this_coedge ", cw ? "w" : "c");
+        debug_pointer(c, debug_file_ptr);
+    }
+    err_mess_type too_complex = blending_error_code(BL_CUSP_GEOM_TOO_CMPLX);
+    if (vb == nullptr || c == nullptr || c->partner() == nullptr || c->previous() == nullptr) sys_error(too_complex);
+    COEDGE* n = cw ? c->partner()->next() : c->previous()->partner();
+    if (n == nullptr || blended_in_list(c->edge(), blends) != nullptr) sys_error(too_complex);
+    ATTRIB_BLEND* nb = blended_in_list(n->edge(), blends);
+    if (nb == nullptr || !is_ATTRIB_FFBLEND(nb)) sys_error(too_complex);
+    auto* blend = static_cast<ATTRIB_FFBLEND*>(nb);
+    double size = blend->blend_size(1);
+    EDGE* ne = n->edge();
+    ffblend_geom* geom = make_ffblend_geometry(blend, open_extrem(ne, size, start_extremity, blends),
+                                               open_extrem(ne, size, end_extremity, blends), nullptr, nullptr);
+    struct release {
+        ffblend_geom* g;
+        ~release() {
+            if (g != nullptr) g->remove();
+        }
+    } held{geom};
+    if (geom == nullptr) sys_error(too_complex);
+    int reflex_corner = cw ? reflex(c->partner(), n, 1) : reflex(n->partner(), c, 1);
+    const point_cur& spring = ((n->sense() == FORWARD) == (cw != 0)) ? geom->left_spring : geom->right_spring;
+    const surface* aux = spring.aux_surf();
+    if (!spring.is_curve() || aux == nullptr || c->edge()->geometry() == nullptr) sys_error(too_complex);
+    std::unique_ptr<curve> along(c->edge()->geometry()->equation().make_copy());
+    if ((c->sense() == FORWARD) != (c->edge()->sense() == FORWARD)) along->negate();
+    parameter t = 0.0;
+    position hit;
+    int entering = reflex_corner ? 1 : 0;
+    int found = pos_from_cur_sur(along.get(), aux, NULL_REF, c->start()->geometry()->coords(), entering, t, hit);
+    along.reset();
+    FACE* f0 = cw ? face_of(c->partner()) : face_of(c);
+    COEDGE* in_f0 = cw ? c->partner() : c;
+    other_face = reflex_corner ? f0 : face_of(in_f0->partner());
+    if (!found) sys_error(too_complex);
+    unit_vector dir = normalise(spring.cur()->eval_deriv(spring.cur()->param(hit)));
+    if (reflex_corner) {
+        out = intercept(hit, f0, dir, NULL_REF);
+    } else {
+        double edge_t = c->edge()->geometry()->equation().param(hit);
+        if (c->edge()->sense() == REVERSED) edge_t = -edge_t;
+        out = intercept(in_f0, hit, edge_t, dir);
+    }
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cuspate_incpt ending with result T");
+        vorn_fprintf(debug_file_ptr, "\n\tother face ");
+        debug_pointer(other_face, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, "\n\tintercept is ");
+        out.debug(debug_file_ptr);
+    }
+    return 1;
+}
+
+segend* find_cuspate_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, COEDGE* c2) {
+    if (vb == nullptr || c == nullptr || c2 != nullptr || c->previous() == nullptr) return nullptr;
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cuspate_vertex_mate called for vertex att. ");
+        debug_pointer(vb, debug_file_ptr);
+    }
+    int reflex_corner = reflex(c->previous(), c, 1);
+    intercept cw_incpt, cc_incpt;
+    FACE* cw_face = nullptr;
+    FACE* cc_face = nullptr;
+    find_cuspate_incpt(vb, blends, c, 1, cw_incpt, cw_face);
+    find_cuspate_incpt(vb, blends, c, 0, cc_incpt, cc_face);
+    auto* mate = new segend();
+    mate->right_intercept = cw_incpt;
+    mate->left_intercept = cc_incpt;
+    mate->blend_vertex = is_VERTEX(vb->entity()) ? static_cast<VERTEX*>(vb->entity()) : nullptr;
+    mate->blend_edge = c->edge();
+    if (const CURVE* cc = c->edge()->geometry()) {
+        std::unique_ptr<curve> cross(cc->equation().make_copy());
+        if (((c->sense() == c->edge()->sense()) ? 1 : 0) == reflex_corner) cross->negate();
+        double a = cross->param(cw_incpt.pos);
+        double b = cross->param(cc_incpt.pos);
+        if (cross->periodic() && a > b) a -= cross->param_period();
+        if (a < b) cross->limit(interval(a, b));
+        mate->cross_curve = cross.release();
+    }
+    if (cw_face != nullptr && cw_face->geometry() != nullptr) {
+        std::unique_ptr<surface> surf(cw_face->geometry()->equation().make_copy());
+        if (cw_face->sense() == REVERSED) surf->negate();
+        ffblend_geom* g = new ffblend_geom(point_cur(), point_cur(), point_cur(), surf.get());
+        mate->cross_ffbl_geom = g;
+    }
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_cuspate_vertex_mate returning segend");
+        mate->debug(debug_file_ptr);
+    }
     return mate;
 }
 
@@ -416,11 +585,48 @@ COEDGE* find_bi_blend(COEDGE* c, ENTITY_LIST& blends, int& n_smooth, EDGE*& smoo
     VERTEX* v = c->start();
     n_smooth = count_smooth_edges(v, smooth_edge);
     if (tracing(30)) vorn_fprintf(debug_file_ptr, "\n\t%d smooth edges at vertex ", n_smooth);
-    if (blended_in_list(v, blends) != nullptr) return nullptr;  // no vertex carries a bi-blend yet
+    if (ATTRIB_BLEND* at_vertex = blended_in_list(v, blends)) {
+        auto* vb = is_ATTRIB_VBLEND(at_vertex) ? static_cast<ATTRIB_VBLEND*>(at_vertex) : nullptr;
+        return vb != nullptr && vb->is_bi_blend() ? c : nullptr;
+    }
     ATTRIB_BLEND* exit_blend = nullptr;
     COEDGE* exit = bi_blend_vertex_exit(c, blends, exit_blend);
     if (n_smooth == 0 || exit == nullptr || (n_smooth == 1 && exit_blend->nfaces() != 0)) return nullptr;
-    // The chain would end in a new bi-blend vertex attribute, which needs vertex blends.
-    sys_error(blending_error_code(BL_NOT_IMPLEM));
-    return nullptr;
+    // Follow the chain of blended edges that carries on along the same two faces; each step
+    // moves to another edge of the body, so the body's coedges bound the walk.
+    COEDGE* last_exit = nullptr;
+    walk_bound bound(coedge_walk_bound(c) + 2, walk_error());
+    for (COEDGE* x = exit; x != nullptr;) {
+        bound.step();
+        if (x->edge() == c->edge() || x->partner() == nullptr || c->partner() == nullptr ||
+            c->loop() != x->partner()->loop() || c->partner()->loop() != x->loop())
+            break;
+        ATTRIB_BLEND* other = blended_in_list(x->edge(), blends);
+        if (tracing(30)) {
+            vorn_fprintf(debug_file_ptr, "\nexit coedge when prop bi-blend suspended is ");
+            debug_pointer(x, debug_file_ptr);
+            vorn_fprintf(debug_file_ptr, " with other_att ");
+            debug_pointer(other, debug_file_ptr);
+        }
+        last_exit = x;
+        if (other != nullptr && suspended.lookup(other) < 0) suspended.add(other);
+        if (x->end() == c->end()) break;
+        ATTRIB_BLEND* ignored = nullptr;
+        x = bi_blend_vertex_exit(x->partner(), blends, ignored);
+    }
+    auto* vb = new ATTRIB_VBLEND(v, 1.0, slope_continuous, bl_v_unset);
+    vb->set_bi_blend(bl_v_bi_blend);
+    blends.add(vb);
+    if (tracing(10)) {
+        vorn_fprintf(debug_file_ptr, "\neval. list given bi-blend vertex ");
+        debug_pointer(v, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " att (%d in list is ) ", blends.lookup(vb));
+        debug_pointer(vb, debug_file_ptr);
+    }
+    COEDGE* result = last_exit != nullptr ? last_exit->partner() : c;
+    if (tracing(20)) {
+        vorn_fprintf(debug_file_ptr, "\nfind_bi_blend returning coedge ");
+        debug_pointer(result, debug_file_ptr);
+    }
+    return result;
 }

@@ -173,6 +173,16 @@ void fix_blends(const ENTITY_LIST& ents) {
     if (sheet == nullptr) sys_error(blending_error_code(BL_EMPTY_SHEET));
     BODY* graph = blend_stage_two(sheet, blank);
     if (complete_blends(graph, sheet, blank) == 0) sys_error(kernel_api_errmod.message_code(0));
+    // A made round takes its edge away with it: an edge that still carries its blend was not
+    // blended, and the call must not report it made.
+    blends.init();
+    for (ENTITY* e = blends.next(); e != nullptr; e = blends.next()) {
+        if (e->is_lost() || !is_ATTRIB_FFBLEND(e)) continue;
+        auto* att = static_cast<ATTRIB_FFBLEND*>(e);
+        ENTITY* owner = att->entity();
+        if (owner != nullptr && is_EDGE(owner) && !owner->is_lost() && !att->is_zero())
+            sys_error(kernel_api_errmod.message_code(0), "a blended edge was left in the body");
+    }
 }
 
 BODY* make_blend_sheet(ENTITY_LIST& blends) {

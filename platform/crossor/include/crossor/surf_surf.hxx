@@ -50,6 +50,9 @@ private:
 
 // Relation codes of the region of one surface on one side of the curve to the other
 // surface's solid: 0 unknown, 1 inside, 2 outside, 3 coincident.
+// The kind of a record without curve whose surfaces touch at one point.
+inline constexpr int ssi_kind_touch_point = 3;
+
 enum ssi_relation { ssi_rel_unknown = 0, ssi_rel_inside = 1, ssi_rel_outside = 2, ssi_rel_coincident = 3 };
 
 // One intersection curve (or point, or coincidence) of two surfaces.
@@ -64,7 +67,8 @@ public:
 
     surf_surf_int* next = nullptr;
     // 0 an ordinary curve; for a coincidence record (no curve) 1 when the surfaces coincide
-    // facing opposite ways, 2 when facing the same way.
+    // facing opposite ways, 2 when facing the same way; 3 (ssi_kind_touch_point) for a record
+    // without curve where the surfaces only touch at the terminator's point.
     int kind = 0;
     // Relation codes (ssi_relation) of the regions left and right of the curve, per surface
     // (index 0 surface 1, index 1 surface 2). Left is normal x tangent on that surface.

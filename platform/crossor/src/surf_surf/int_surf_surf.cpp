@@ -162,6 +162,7 @@ surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s
     if (!piece.cur) {
         surf_surf_term* at = end_terminator(s1, s2, piece.point);
         auto* r = new surf_surf_int(nullptr, nullptr, at, at);
+        r->kind = ssi_kind_touch_point;
         r->tangent = true;
         set_relations(*r, s1, s2, piece.point, vector());
         return r;

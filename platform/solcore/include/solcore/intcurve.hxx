@@ -140,6 +140,10 @@ public:
     // Extends the curve to cover r (in the intcurve's parameter): the spline and its
     // parameter curves continue their end spans' polynomials. Exact kinds stay exact.
     void extend(const interval& r);
+    // The range over which the curve is its own and not an extension: the range before the
+    // first `extend`, else the whole natural range (docs/geometry.md, "Safe range of an
+    // intcurve"). A reparameterised curve counts as unextended again.
+    interval safe_range() const;
     // Moves the curve's parameter linearly onto [start, end] (start < end): the spline, its
     // parameter curves and any subset follow. Only kinds whose true curve is their spline or
     // their parameter curve (exact and parameter-curve kinds) can be moved; false, and no
@@ -154,6 +158,7 @@ private:
     double kind_param(double t) const { return reversed_ ? -t : t; }
     int_cur* kind_;
     bool reversed_ = false;
+    interval safe_kind_range_;  // in the kind's parameter; empty when never extended
 };
 
 // A new curve (the caller's) continuing c beyond its ends over `range` (null: the range grown

@@ -52,7 +52,8 @@ vector coedge_param_cross(COEDGE* coedge, double t, const transf* tf = nullptr,
 // without a surface or at an apex).
 unit_vector zq_get_face_normal(FACE* face, const position& p);
 
-// The same at the coedge's start, end and middle.
+// The same at the coedge's start, end and middle. The start and end of a coedge whose edge has
+// no curve are its vertices' positions.
 position coedge_start_pos(COEDGE* coedge, const transf* tf = nullptr);
 position coedge_end_pos(COEDGE* coedge, const transf* tf = nullptr);
 position coedge_mid_pos(COEDGE* coedge, const transf* tf = nullptr);

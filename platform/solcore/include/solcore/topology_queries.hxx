@@ -39,6 +39,12 @@ void traverse_shell(SHELL* shell, const std::function<void(ENTITY*)>& visit, int
 // out, without losing it.
 void remove_loop(LOOP* loop);
 void remove_face(FACE* face);
+// Takes the face out of its shell's (and subshell's) face list without losing it; with
+// clear_owner nonzero it also forgets its shell and subshell, else the caller relinks it.
+void extract_face(FACE* face, int clear_owner);
+// Loses the face (out of its shell first when still in one) with its loops and coedges; an
+// edge left without coedges goes with its curve, a vertex left without edges with its point.
+void delete_face(FACE* face);
 void remove_shell(SHELL* shell);
 // The subshell leaves its parent subshell, or the shell when it is a top subshell.
 void remove_subshell(SUBSHELL* subshell, SHELL* shell = nullptr);

@@ -125,7 +125,8 @@ intcurve::intcurve(curve_interp& interp, const box*) : kind_(nullptr) {
     }
 }
 
-intcurve::intcurve(const intcurve& other) : curve(other), kind_(other.kind_->copy()), reversed_(other.reversed_) {}
+intcurve::intcurve(const intcurve& other)
+    : curve(other), kind_(other.kind_->copy()), reversed_(other.reversed_), safe_kind_range_(other.safe_kind_range_) {}
 
 intcurve& intcurve::operator=(const intcurve& other) {
     if (this != &other) {
@@ -133,6 +134,7 @@ intcurve& intcurve::operator=(const intcurve& other) {
         delete kind_;
         kind_ = copy;
         reversed_ = other.reversed_;
+        safe_kind_range_ = other.safe_kind_range_;
         curve::operator=(other);
     }
     return *this;
@@ -202,6 +204,11 @@ interval intcurve::natural_range() const {
     return reversed_ ? -r : r;
 }
 
+interval intcurve::safe_range() const {
+    if (safe_kind_range_.empty()) return natural_range();
+    return reversed_ ? -safe_kind_range_ : safe_kind_range_;
+}
+
 double intcurve::natural_period() const { return kind_->periodic() ? kind_->range().length() : 0.0; }
 
 bool intcurve::closed() const {
@@ -233,6 +240,7 @@ void intcurve::extend(const interval& r) {
     interval now = kind_->range();
     if (now >> kr) return;
     interval target = now | kr;
+    if (safe_kind_range_.empty()) safe_kind_range_ = now;
     bs3_curve c = bs3_curve_copy(cur());
     bs3_curve_extend(c, target);
     bs2_curve p1 = bs2_curve_copy(kind_->pcur1()), p2 = bs2_curve_copy(kind_->pcur2());

@@ -16,6 +16,7 @@ bool intcurve::reparam(double start, double end) {
     bs3_curve_reparam(kind_->cur(), kind_start, kind_end);
     if (kind_->pcur1() != nullptr) bs2_curve_reparam(kind_->pcur1(), kind_start, kind_end);
     if (kind_->pcur2() != nullptr) bs2_curve_reparam(kind_->pcur2(), kind_start, kind_end);
+    safe_kind_range_ = interval();
     if (subsetted()) {
         interval subset = subset_range();
         double scale = (end - start) / old_range.length();

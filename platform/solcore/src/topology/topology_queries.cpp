@@ -236,7 +236,7 @@ void remove_loop(LOOP* loop) {
     loop->lose();
 }
 
-void remove_face(FACE* face) {
+void extract_face(FACE* face, int clear_owner) {
     if (face == nullptr) return;
     auto next = [](FACE* f) { return f->next(); };
     auto set_next = [](FACE* p, FACE* n) { p->set_next(n); };
@@ -249,8 +249,19 @@ void remove_face(FACE* face) {
         s->set_bound(nullptr);
     }
     face->set_next(nullptr);
+    if (clear_owner) {
+        face->set_subshell(nullptr);
+        face->set_shell(nullptr);
+    }
+}
+
+void remove_face(FACE* face) {
+    if (face == nullptr) return;
+    extract_face(face, 0);
     face->lose();
 }
+
+void delete_face(FACE* face) { remove_face(face); }
 
 void remove_shell(SHELL* shell) {
     if (shell == nullptr) return;

@@ -1,0 +1,23 @@
+// Pieces of the intercept capping of sheet edges left without geometry that stand on their
+// own: the region box a capping attempt searches within, the test that an intercept lies on a
+// body edge, and the test that it lies on an open boundary of the body.
+#pragma once
+
+#include "solcore/values.hxx"
+
+class EDGE;
+class intercept;
+class point_cur;
+
+// Adds to b the section at parameter t: the two spring points A and B, and about each of them
+// the points at +-2r along the tangent and +-r across and along the normal, with r the
+// spring-to-spring width times the box factor ("bl_cap_box#_factor", never below 1.0). side 1
+// takes this spring as the left one (the spine foot is then sought at -t).
+void add_cap_box_section(double t, const point_cur& spine, const point_cur& this_spring,
+                         const point_cur& other_spring, int side, box& b);
+// Whether the parameter lies in the edge's range (inclusive) or the position within resabs of
+// one of its vertices.
+bool intercept_on_edge(const position& pos, double par, EDGE* edge);
+// Whether the intercept lies on an open boundary: on or along an edge without partner, or at a
+// vertex round which a coedge has none.
+bool intercept_at_open_boundary(const intercept& it);
