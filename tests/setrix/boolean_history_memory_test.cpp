@@ -15,13 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 struct run_figures {
     int states = 0;
-    long bulletins = 0;
+    long bulletins = 0;              // after condensing: one for each entity the state changed
+    int most_faces_changed = 0;      // the most faces a state holds as changed (not made or lost)
     std::size_t bytes = 0;  // what the process holds more after the run
     long model_entities = 0;  // faces, edges and vertices of the bar
 };
@@ -38,6 +40,11 @@ run_figures unite_onto(BODY* bar, int first, int count) {
         if (state == nullptr) continue;
         ++figures.states;
         figures.bulletins += state->bulletin_count();
+        int faces_changed = 0;
+        for (int b = 0; b < state->board_count(); ++b)
+            for (const BULLETIN& bulletin : state->board(b)->bulletins())
+                if (bulletin.type() == CHANGE_BULLETIN && is_FACE(bulletin.new_entity_ptr())) ++faces_changed;
+        figures.most_faces_changed = std::max(figures.most_faces_changed, faces_changed);
     }
     std::size_t after = allocated_bytes();
     figures.bytes = after > before ? after - before : 0;
@@ -48,6 +55,9 @@ run_figures unite_onto(BODY* bar, int first, int count) {
 
 // A bulletin, the copy or the lost entity it holds, and their share of the state's arrays.
 constexpr std::size_t bytes_per_bulletin_bound = 512;
+// A block united onto the bar's end changes the end face and the faces its step meets; the
+// disposal marks a unite puts on every face of the bar and takes off again change none.
+constexpr int faces_changed_bound = 12;
 
 // The same unites onto two bars, one with logging on and one with it off: what the first holds
 // more is its history.
@@ -60,6 +70,7 @@ TEST(BooleanHistoryMemory, UnitesOntoAGrowingBarKeepWhatTheyChanged) {
     ASSERT_NE(unlogged, nullptr);
     ASSERT_TRUE(api_delete_all_states().ok());
     constexpr int unites = 20;
+    long first_part_bulletins = 0;
     for (int part = 0; part < 2; ++part) {
         SCOPED_TRACE(part == 0 ? "first part" : "second part");
         run_figures on = unite_onto(logged, unites * part, unites);
@@ -69,12 +80,16 @@ TEST(BooleanHistoryMemory, UnitesOntoAGrowingBarKeepWhatTheyChanged) {
         ASSERT_EQ(on.states, unites);
         ASSERT_EQ(on.model_entities, off.model_entities);
         std::size_t history = on.bytes > off.bytes ? on.bytes - off.bytes : 0;
-        std::printf("%d unites onto a bar of %ld entities: %ld bulletins, %zu bytes of history (%zu per state)\n",
-                    unites, on.model_entities, on.bulletins, history, history / unites);
+        std::printf("%d unites onto a bar of %ld entities: %ld bulletins, %zu bytes of history (%zu per state, "
+                    "%zu per entity changed), at most %d faces changed in a state\n",
+                    unites, on.model_entities, on.bulletins, history, history / unites,
+                    history / static_cast<std::size_t>(std::max(on.bulletins, 1L)), on.most_faces_changed);
         EXPECT_LE(history, bytes_per_bulletin_bound * static_cast<std::size_t>(on.bulletins));
-        // Each state records what its unite touched, a fraction of the model's faces, edges and
-        // vertices; a state holding the model would have several bulletins for each.
-        EXPECT_LT(on.bulletins / on.states, on.model_entities);
+        // Each state records what its unite touched, whatever the size of the bar: the second
+        // twenty unites, onto a bar twice the size, change as many entities as the first.
+        EXPECT_LE(on.most_faces_changed, faces_changed_bound);
+        if (part == 0) first_part_bulletins = on.bulletins;
+        else EXPECT_LE(on.bulletins, first_part_bulletins + first_part_bulletins / 20);
     }
     ASSERT_TRUE(api_delete_all_states().ok());
     for (BODY* bar : {logged, unlogged}) ASSERT_TRUE(api_del_entity(bar).ok());

@@ -49,6 +49,22 @@ ENTITY_TYPE_DECL(TEST_MARK_CHILD)
 ENTITY_IMPLEMENT(TEST_MARK_CHILD, TEST_MARK, "test_child")
 ENTITY_DEFAULT_HELPERS(TEST_MARK_CHILD, TEST_MARK)
 
+// An attribute whose loss loses its owner too, as one holding a coedge of its edge loses that
+// coedge and the coedge its edge: the owner's lose is entered again from its own attributes.
+class TEST_OWNER_LOSER : public ATTRIB_SYS {
+    ENTITY_FUNCTIONS(TEST_OWNER_LOSER, ATTRIB_SYS)
+public:
+    explicit TEST_OWNER_LOSER(ENTITY* owner = nullptr) : ATTRIB_SYS(owner) {}
+    void lose() override {
+        ENTITY* held = owner();
+        ATTRIB_SYS::lose();
+        if (held != nullptr) held->lose();
+    }
+};
+ENTITY_TYPE_DECL(TEST_OWNER_LOSER)
+ENTITY_IMPLEMENT(TEST_OWNER_LOSER, ATTRIB_SYS, "test_owner_loser")
+ENTITY_DEFAULT_HELPERS(TEST_OWNER_LOSER, ATTRIB_SYS)
+
 namespace {
 
 struct named_args : METHOD_ARGS {
@@ -115,6 +131,18 @@ TEST_F(EntityLifecycle, LostEntityStaysReadableUntilFlush) {
     EXPECT_EQ(lost_entity_count(), lost_before + 1);
     flush_lost_entities();
     EXPECT_EQ(lost_entity_count(), 0);
+}
+
+TEST_F(EntityLifecycle, ALoseThatItsAttributesEnterAgainQueuesTheEntityOnce) {
+    long lost_before = lost_entity_count();
+    APOINT* point = new APOINT(1, 2, 3);
+    new TEST_OWNER_LOSER(point);
+    new TEST_OWNER_LOSER(point);
+    point->lose();
+    EXPECT_TRUE(point->is_lost());
+    EXPECT_EQ(point->attrib(), nullptr);
+    EXPECT_EQ(lost_entity_count(), lost_before + 3);  // the point and its two attributes
+    flush_lost_entities();                             // the fixture counts the live entities
 }
 
 TEST_F(EntityLifecycle, FreeListCountsBlocksOfItsClass) {

@@ -11,6 +11,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/history.hxx"
 #include "solcore/spline.hxx"
+#include "solcore/topology_queries.hxx"
 
 #include "../support/allocated_bytes.hxx"
 #include "../support/large_spline.hxx"
@@ -100,18 +101,40 @@ void make_and_delete_box() {
     box->body = nullptr;  // made and lost in the open state, it is freed by the history
 }
 
-// Entities of one box as the fixture makes it, and the bytes they hold.
+// Entities of one box as the fixture makes it, and the bytes its entities' own objects take.
+// The bytes are summed from the entities rather than read from the allocator: the entities'
+// free lists may hold blocks that earlier work left, and a box made from them takes nothing
+// new from the allocator.
 struct box_cost {
     long entities;
     std::size_t bytes;
 };
 
+std::size_t entity_bytes_below(BODY* body) {
+    ENTITY_LIST all;
+    all.add(body);
+    for (auto get : {get_lumps, get_shells, get_faces, get_loops, get_coedges, get_edges, get_vertices}) {
+        ENTITY_LIST found;
+        get(body, found);
+        all.add(found);
+    }
+    for (int i = 0, n = all.count(); i < n; ++i) {
+        ENTITY* e = all[i];
+        if (is_FACE(e)) all.add(static_cast<FACE*>(e)->geometry());
+        else if (is_EDGE(e)) all.add(static_cast<EDGE*>(e)->geometry());
+        else if (is_VERTEX(e)) all.add(static_cast<VERTEX*>(e)->geometry());
+    }
+    for (int i = 0, n = all.count(); i < n; ++i)
+        for (ATTRIB* a = all[i]->attrib(); a != nullptr; a = a->next()) all.add(a);
+    std::size_t bytes = 0;
+    for (int i = 0; i < all.count(); ++i) bytes += static_cast<std::size_t>(all[i]->size());
+    return bytes;
+}
+
 box_cost cost_of_one_box() {
     long live = live_entity_count();
-    std::size_t before = allocated_bytes();
     auto box = std::make_unique<geometric_box>();
-    box_cost cost{live_entity_count() - live, allocated_bytes() - before};
-    return cost;
+    return box_cost{live_entity_count() - live, entity_bytes_below(box->body)};
 }
 
 TEST_F(HistoryMemory, AThousandMakesAndDeletesInOneStateKeepNothingOnceItIsNoted) {

@@ -170,6 +170,7 @@ TEST(SaveUnknownSubclass, RestoresAsItsNearestKnownBase) {
         EXPECT_EQ(static_cast<ATTRIB_TEST_LABEL*>(attribute)->number(), 11);
         EXPECT_EQ(static_cast<ATTRIB_TEST_LABEL*>(attribute)->name(), "unknown kind");
         EXPECT_EQ(count_topology(restored[0]), (topology_counts{6, 6, 24, 12, 8}));
+        EXPECT_TRUE(api_del_entity(restored[0]).ok());
     }
 }
 
@@ -330,6 +331,7 @@ TEST(SaveFileInterface, ApplicationStorageCarriesTheBinaryForm) {
     EXPECT_FALSE(api_restore_entity_list_file(&cut, none).ok());
     EXPECT_EQ(none.count(), 0);
     EXPECT_FALSE(api_restore_entity_list_file(nullptr, none).ok());
+    EXPECT_TRUE(api_del_entity(restored[0]).ok());
 }
 
 }  // namespace
@@ -350,6 +352,7 @@ TEST(SaveTransform, ABodyKeepsItsPlacement) {
         EXPECT_EQ(body->transform()->use_count(), 1);
         position p(2, 2, 2);
         EXPECT_TRUE(same_point(p * body->transform()->transform(), p * placed, 1e-12)) << text;
+        EXPECT_TRUE(api_del_entity(body).ok());
     }
 }
 

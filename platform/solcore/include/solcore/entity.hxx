@@ -167,6 +167,9 @@ public:
 
     // Records the entity in the current change before a field changes (docs/entities.md).
     void backup();
+    // Called before the first attribute of the chain changes: the history records the entity
+    // as for backup, but drops the record when the chain begins as it did (docs/history.md).
+    void backup_attribute_chain();
 
     // Lost entities stay readable until the current operation ends (flush_lost_entities).
     bool is_lost() const { return lost_; }
@@ -211,6 +214,9 @@ private:
     long tag_ = 0;
     bool lost_ = false;
     bool destroy_checked_ = false;
+    // Set while lose() loses the attributes: a lose of this entity that they start returns
+    // at once, so the entity is queued for deletion once.
+    bool losing_ = false;
     // The history's bookkeeping, kept on the entity so that recording costs no look-up
     // (docs/history.md): the bulletins that refer to it, and the mark of the board (or of the
     // pass over a state) that last recorded it.

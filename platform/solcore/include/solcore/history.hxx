@@ -24,9 +24,14 @@ public:
     BULLETIN_TYPE type() const { return type_; }
     ENTITY* new_entity_ptr() const { return new_; }
     ENTITY* old_entity_ptr() const { return old_; }
+    // A change bulletin taken when the entity's attribute chain began with another attribute,
+    // and for no other change of the entity in its board (docs/history.md, "Condensing").
+    bool attribute_chain_only() const { return chain_only_; }
 
 private:
+    friend class history_engine;
     BULLETIN_TYPE type_;
+    bool chain_only_ = false;
     ENTITY* new_;
     ENTITY* old_;
 };

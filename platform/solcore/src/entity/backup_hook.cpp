@@ -10,3 +10,5 @@ void entity_created_hook(ENTITY* entity) { entity_history::note_created(entity);
 bool entity_lost_hook(ENTITY* entity) { return entity_history::adopt_lost(entity); }
 
 void ENTITY::backup() { entity_history::note_change(this); }
+
+void ENTITY::backup_attribute_chain() { entity_history::note_attribute_chain_change(this); }

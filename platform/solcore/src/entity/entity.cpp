@@ -94,9 +94,19 @@ int ENTITY::call_method(const METHOD_ID& id, const METHOD_ARGS& args) {
     return 0;
 }
 
+// The entity is marked lost only after its attributes, so that their unhooking is recorded
+// (the history records no change of a lost entity); `losing_` stops a second lose that an
+// attribute starts (one holding a coedge of this edge, say) from queueing it twice.
 void ENTITY::lose() {
-    if (lost_) return;
-    lose_attrib();
+    if (lost_ || losing_) return;
+    {
+        struct losing_scope {
+            bool& flag;
+            explicit losing_scope(bool& f) : flag(f) { flag = true; }
+            ~losing_scope() { flag = false; }
+        } losing(losing_);
+        lose_attrib();
+    }
     lost_ = true;
     if (!entity_lost_hook(this)) queue_lost_entity(this);
 }
@@ -122,15 +132,17 @@ void ENTITY::debug_common(FILE* fp) const {
 }
 
 // Attribute chain.
+// Only the first attribute is the entity's own field: the links along the chain are the
+// attributes' fields, recorded on them.
 void ENTITY::set_attrib(ATTRIB* first) {
-    backup();
+    backup_attribute_chain();
     attrib_ = first;
 }
 
 void ENTITY::add_attrib(ATTRIB* attribute) {
     if (attribute == nullptr) return;
-    backup();
     if (attrib_ == nullptr) {
+        backup_attribute_chain();
         attrib_ = attribute;
         attribute->set_previous(nullptr);
     } else {
@@ -152,7 +164,7 @@ void ENTITY::remove_attrib(ATTRIB* attribute) {
     ATTRIB* after = attribute->next();
     if (before != nullptr) before->set_next(after);
     else {
-        backup();
+        backup_attribute_chain();
         attrib_ = after;
     }
     if (after != nullptr) after->set_previous(before);

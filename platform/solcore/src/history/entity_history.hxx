@@ -11,6 +11,11 @@ public:
     // The entity is about to change; its fields are copied when this is its first change in
     // the open board.
     static void note_change(ENTITY* entity);
+    // The entity's first attribute is about to change: recorded as a change that condensing
+    // drops when the chain begins as it did and nothing else of the entity changed.
+    static void note_attribute_chain_change(ENTITY* entity);
+    // Whether the entity and its history copy begin their attribute chains with one attribute.
+    static bool same_first_attribute(const ENTITY* live, const ENTITY* copy) { return live->attrib_ == copy->attrib_; }
     // The entity has just been lost. Returns true when the history keeps it (it can be brought
     // back by a roll), false when it is to be deleted at the next flush as usual.
     static bool adopt_lost(ENTITY* entity);

@@ -27,6 +27,9 @@ constexpr unsigned long long mark_flags = 3;
 constexpr unsigned long long made_in_state = 1;
 constexpr unsigned long long seen_in_state = 2;
 constexpr unsigned long long made_and_lost_in_state = 3;
+// A board's serial with this bit: the entity has a bulletin in the board taken for its first
+// attribute alone, so a change of any other field still needs one.
+constexpr unsigned long long chain_only_in_board = 1;
 
 unsigned long long next_serial() {
     static unsigned long long serial = 0;
@@ -117,7 +120,7 @@ const BULLETIN_BOARD* current_bulletin_board() { return innermost_board; }
 
 // ---- recording ---------------------------------------------------------------------------------
 
-void history_engine::record(BULLETIN_TYPE type, ENTITY* entity) {
+void history_engine::record(BULLETIN_TYPE type, ENTITY* entity, bool chain_only) {
     if (entity == nullptr || innermost_board == nullptr || suspension > 0) return;
     BULLETIN_BOARD& board = *innermost_board;
     unsigned long long& mark = entity_history::mark(entity);
@@ -126,7 +129,7 @@ void history_engine::record(BULLETIN_TYPE type, ENTITY* entity) {
         case CHANGE_BULLETIN: {
             // The first change in this board keeps a copy; a created entity needs none, since
             // rolling back its creation takes it away whatever it holds.
-            if (mark == board.serial_) return;
+            if (mark == board.serial_ || (chain_only && mark == (board.serial_ | chain_only_in_board))) return;
             ENTITY* copy = nullptr;
             {
                 suspend_recording quiet;
@@ -134,12 +137,13 @@ void history_engine::record(BULLETIN_TYPE type, ENTITY* entity) {
             }
             if (copy == nullptr) return;  // a class without history copies cannot be rolled
             board.bulletins_.emplace_back(CHANGE_BULLETIN, entity, copy);
+            board.bulletins_.back().chain_only_ = chain_only;
             break;
         }
         case DELETE_BULLETIN: board.bulletins_.emplace_back(DELETE_BULLETIN, nullptr, entity); break;
         default: return;
     }
-    mark = board.serial_;
+    mark = board.serial_ | (chain_only ? chain_only_in_board : 0);
     ++entity_history::references(entity);
 }
 
@@ -149,6 +153,13 @@ void entity_history::note_change(ENTITY* entity) {
     if (entity == nullptr || innermost_board == nullptr || suspension > 0 || entity->is_lost()) return;
     if (entity->history_mark_ == innermost_serial) return;
     history_engine::record(CHANGE_BULLETIN, entity);
+}
+
+// A bulletin of the board, of either kind, already holds the entity as it was before the board.
+void entity_history::note_attribute_chain_change(ENTITY* entity) {
+    if (entity == nullptr || innermost_board == nullptr || suspension > 0 || entity->is_lost()) return;
+    if ((entity->history_mark_ & ~chain_only_in_board) == innermost_serial) return;
+    history_engine::record(CHANGE_BULLETIN, entity, /*chain_only=*/true);
 }
 
 bool entity_history::adopt_lost(ENTITY* entity) {
@@ -269,9 +280,14 @@ void history_engine::discard(DELTA_STATE& state, bool applied) {
 
 void history_engine::join(BULLETIN_BOARD& inner, BULLETIN_BOARD& outer) {
     // The outer board's first copy of an entity stays the one later changes compare with; an
-    // entity first changed inside now counts as backed up in the outer board too.
-    for (const BULLETIN& b : inner.bulletins_)
-        entity_history::mark(b.new_entity_ptr() ? b.new_entity_ptr() : b.old_entity_ptr()) = outer.serial_;
+    // entity first changed inside now counts as backed up in the outer board too. One backed up
+    // inside for its first attribute alone (or marked by an inner board that failed) still has
+    // its next change of any other field recorded, so that condensing sees it.
+    for (const BULLETIN& b : inner.bulletins_) {
+        unsigned long long& mark = entity_history::mark(b.new_entity_ptr() ? b.new_entity_ptr() : b.old_entity_ptr());
+        if ((mark & ~chain_only_in_board) == outer.serial_) continue;
+        mark = outer.serial_ | (mark == inner.serial_ ? 0 : chain_only_in_board);
+    }
     if (outer.bulletins_.empty()) outer.bulletins_.swap(inner.bulletins_);
     else outer.bulletins_.insert(outer.bulletins_.end(), inner.bulletins_.begin(), inner.bulletins_.end());
     inner.bulletins_.clear();
@@ -328,22 +344,37 @@ DELTA_STATE* history_engine::note(HISTORY_STREAM& stream) {
 // state, so nothing the history keeps refers to an entity made and lost in the state.
 void history_engine::condense(DELTA_STATE& state, bool free_made_and_lost) {
     suspend_recording quiet;
+    // First the entities with a change of more than their first attribute anywhere in the state.
+    const unsigned long long changed = next_serial();
+    for (auto& board : state.boards_)
+        for (const BULLETIN& b : board->bulletins_)
+            if (b.type() == CHANGE_BULLETIN && !b.chain_only_) entity_history::mark(b.new_entity_ptr()) = changed;
     const unsigned long long pass = next_serial();
     auto in_pass = [pass](ENTITY* e) { return (entity_history::mark(e) & ~mark_flags) == pass; };
     for (auto& board : state.boards_) {
         auto& list = board->bulletins_;
         std::size_t kept = 0;
-        for (const BULLETIN& b : list) {
+        for (BULLETIN b : list) {
             switch (b.type()) {
                 case CREATE_BULLETIN: entity_history::mark(b.new_entity_ptr()) = pass | made_in_state; break;
-                case CHANGE_BULLETIN:
-                    if (in_pass(b.new_entity_ptr())) {
+                case CHANGE_BULLETIN: {
+                    ENTITY* entity = b.new_entity_ptr();
+                    const bool later = in_pass(entity);  // its first record in the state came before
+                    const bool drop = later ||
+                                      // changed only its first attribute, which is the one it began the state with
+                                      (b.chain_only_ && entity_history::mark(entity) != changed &&
+                                       entity_history::same_first_attribute(entity, b.old_entity_ptr()));
+                    // The first copy holds the entity as it was before the state, whatever the
+                    // bulletin was taken for; it stands for all its changes now.
+                    if (!drop) b.chain_only_ = b.chain_only_ && entity_history::mark(entity) != changed;
+                    if (!later) entity_history::mark(entity) = pass | seen_in_state;
+                    if (drop) {
                         entity_history::release(b.old_entity_ptr());
-                        unreference(b.new_entity_ptr());
+                        unreference(entity);
                         continue;
                     }
-                    entity_history::mark(b.new_entity_ptr()) = pass | seen_in_state;
                     break;
+                }
                 case DELETE_BULLETIN: {
                     unsigned long long& mark = entity_history::mark(b.old_entity_ptr());
                     mark = mark == (pass | made_in_state) ? pass | made_and_lost_in_state : pass | seen_in_state;

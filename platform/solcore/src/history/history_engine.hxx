@@ -23,7 +23,8 @@ public:
     static int& suspended();
     static int& rolling();
 
-    static void record(BULLETIN_TYPE type, ENTITY* entity);
+    // `chain_only`: a change bulletin for the entity's first attribute alone.
+    static void record(BULLETIN_TYPE type, ENTITY* entity, bool chain_only = false);
     static void roll_back(BULLETIN_BOARD& board);
     static void roll_forward(BULLETIN_BOARD& board);
     static void roll_back(DELTA_STATE& state);

@@ -43,9 +43,7 @@ void COEDGE::lose() {
     if (whole != nullptr && solcore_topology::partner_ring_within(this, whole) &&
         (edge_ == nullptr || edge_->coedge() == this || solcore_topology::lies_in(edge_->coedge(), whole))) {
         // Its body goes whole, partners included: nothing is left to link past this coedge.
-        // The edge goes with the coedge it names (another coedge naming it, such as one an
-        // attribute of the edge holds, may be lost while the edge is losing its attributes).
-        if (edge_ != nullptr && edge_->coedge() == this) edge_->lose();
+        if (edge_ != nullptr) edge_->lose();
         if (geometry_ != nullptr) geometry_->remove();
         return;
     }
