@@ -3,6 +3,8 @@
 // No container owns what its pointers point to; each frees only its own cells and buffers.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -10,7 +12,7 @@
 // How an item joins a list or array: 0 at the end, 1 at the front, 2 at the front unless present.
 enum YF_ADD_MODE { YF_ADD_END = 0, YF_ADD_FRONT = 1, YF_ADD_UNIQUE = 2 };
 
-class YF_PTR_ARRAY {
+class MESHOR_API YF_PTR_ARRAY {
 public:
     YF_PTR_ARRAY() : YF_PTR_ARRAY(1000) {}
     explicit YF_PTR_ARRAY(int initial_capacity);
@@ -45,14 +47,14 @@ private:
 };
 
 // Record buffers come from a library-wide pool of size classes (see docs/faceting.md).
-void* yf_sarr_get_buffer(std::size_t bytes);
-void yf_sarr_release_buffer(void* buffer);
+MESHOR_API void* yf_sarr_get_buffer(std::size_t bytes);
+MESHOR_API void yf_sarr_release_buffer(void* buffer);
 // Blocks waiting on the free list of pool class 1..4; 0 for any other class.
-int yf_sarr_free_count(int size_class);
+MESHOR_API int yf_sarr_free_count(int size_class);
 // Frees every pooled block; called when the faceter terminates.
-void yf_sarr_free_storage();
+MESHOR_API void yf_sarr_free_storage();
 
-class YF_STRUCT_ARRAY {
+class MESHOR_API YF_STRUCT_ARRAY {
 public:
     YF_STRUCT_ARRAY(int record_bytes, int growth_increment);
     YF_STRUCT_ARRAY(const YF_STRUCT_ARRAY&) = delete;
@@ -84,7 +86,7 @@ private:
     char* buffer_;
 };
 
-struct YF_LIST_CELL {
+struct MESHOR_API YF_LIST_CELL {
     YF_LIST_CELL() = default;
     explicit YF_LIST_CELL(void* p) : next(this), item(p) {}
     YF_LIST_CELL(YF_LIST_CELL* successor, void* p) : next(successor), item(p) {}
@@ -93,7 +95,7 @@ struct YF_LIST_CELL {
 };
 
 // A circular singly linked list: the last cell's successor is the first cell.
-class YF_LIST_HEADER {
+class MESHOR_API YF_LIST_HEADER {
 public:
     YF_LIST_HEADER() = default;
     YF_LIST_HEADER(const YF_LIST_HEADER&) = delete;
@@ -114,7 +116,7 @@ private:
 };
 
 // A chained hash table; subclasses replace hash and compare (and free_member to own members).
-class YF_IHASH_HEADER {
+class MESHOR_API YF_IHASH_HEADER {
 public:
     YF_IHASH_HEADER() : YF_IHASH_HEADER(101, 2) {}
     YF_IHASH_HEADER(unsigned bucket_count, unsigned hash_parameter);
@@ -150,7 +152,7 @@ private:
 };
 
 // A min-heap of (key, datum) records; ties keep a record where it is.
-class YF_HEAP_ARRAY {
+class MESHOR_API YF_HEAP_ARRAY {
 public:
     YF_HEAP_ARRAY() : records_(16, 4000) {}
     void add(double key, void* datum);
@@ -161,7 +163,7 @@ private:
     YF_STRUCT_ARRAY records_;
 };
 
-class YF_COUNTER_ARRAY {
+class MESHOR_API YF_COUNTER_ARRAY {
 public:
     YF_COUNTER_ARRAY(char* name, int n);
     YF_COUNTER_ARRAY(const YF_COUNTER_ARRAY&) = delete;
@@ -181,10 +183,10 @@ private:
 };
 
 // The timer report level; at 2, report(double) resets a timer and its parent.
-extern int yf_timer_report_level;
+extern MESHOR_API int yf_timer_report_level;
 
 // A stage timer. No clock is read: it accumulates only what add_active_time adds.
-class YF_TIMER {
+class MESHOR_API YF_TIMER {
 public:
     YF_TIMER(char* name, int mode);
     YF_TIMER(YF_TIMER* parent, int mode);

@@ -4,12 +4,14 @@
 // columns into (u, v) samples at Greville abscissae. See docs/faceting.md.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/par_values.hxx"
 #include "meshor/param_arrays.hxx"
 #include "solcore/values.hxx"
 
 // A growable array of parameter points: capacity 5 at start, 10 more records when full.
-class DAPAR_POS {
+class MESHOR_API DAPAR_POS {
 public:
     DAPAR_POS();
     DAPAR_POS(const DAPAR_POS& other);
@@ -34,7 +36,7 @@ private:
 // 1 samples along u (the polygons are the rows of constant v index), 0 samples along v.
 enum Direction { SAMPLE_ALONG_V = 0, SAMPLE_ALONG_U = 1 };
 
-class Sampler {
+class MESHOR_API Sampler {
 public:
     // The points are u-major: point (iu, iv) at index iu * num_v + iv. Points and knots are not
     // owned and must outlive the sampler.
@@ -100,6 +102,6 @@ private:
 };
 
 // a x b with every component below resabs in size set to 0.
-void cross(vector& a, vector& b, vector& result);
+MESHOR_API void cross(vector& a, vector& b, vector& result);
 // 1 when both squared lengths are at least 0.0001 and a . b < -0.01.
-int different_directions(vector& a, vector& b);
+MESHOR_API int different_directions(vector& a, vector& b);

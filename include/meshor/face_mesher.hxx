@@ -3,6 +3,8 @@
 // See docs/faceting.md, "Face meshing".
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/par_values.hxx"
 #include "meshor/refinement_modes.hxx"
 #include "meshor/surface_prop.hxx"
@@ -19,7 +21,7 @@ class REFINEMENT;
 // from it; the engine never reaches the face in any other way. The face's vertex-use set keeps
 // this object's address as its owner pointer (`set_app_ptr(static_cast<YF_MESH_ENGINE_FACE*>(f))`),
 // so that stages given only the set can find the face again (`of`).
-class YF_MESH_ENGINE_FACE {
+class MESHOR_API YF_MESH_ENGINE_FACE {
 public:
     YF_MESH_ENGINE_FACE() = default;
     YF_MESH_ENGINE_FACE(const YF_MESH_ENGINE_FACE&) = default;
@@ -64,32 +66,32 @@ public:
 };
 
 // The largest number of tolerance-refinement passes of meshface (0 switches them off).
-extern int distance_tests;
+extern MESHOR_API int distance_tests;
 
 // Meshes one face whose boundary loops are in its vertex-use set (see docs/faceting.md). The
 // normal tolerance is in degrees; grid_aspect_ratio is applied by yf_make_rulings, not here.
-void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE triang, YF_ADJUST_MODE adjust,
-              int grading, double max_edge_length, double surface_tol, double normal_tol, double grid_aspect_ratio,
-              int postcheck);
+MESHOR_API void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE triang, YF_ADJUST_MODE adjust,
+                         int grading, double max_edge_length, double surface_tol, double normal_tol,
+                         double grid_aspect_ratio, int postcheck);
 
 // Lays the face's two ladders (v direction, then u direction) into ladders[0] and ladders[1],
 // sets count to 2 and installs the set's transforms 1 (parameter speeds) and 2 (square cells).
-void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
-                     double normal_tol, double grid_aspect_ratio, int max_grid_lines, PAR_BOX& box,
-                     YF_LADDER** ladders, int& count);
+MESHOR_API void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                                double normal_tol, double grid_aspect_ratio, int max_grid_lines, PAR_BOX& box,
+                                YF_LADDER** ladders, int& count);
 
 // Lays the grid lines of every ladder of the face. split_first splits the boundary at the first
 // ladder's lines first. Sections made are kept in the list until the caller frees them.
-void yf_build_grids(YF_MESH_ENGINE_FACE* face, int split_first, YF_LIST_HEADER* sections, YF_VU_ARRAY* loops,
-                    YF_VU_ARRAY* faces, YF_VU_ARRAY* one_loop);
+MESHOR_API void yf_build_grids(YF_MESH_ENGINE_FACE* face, int split_first, YF_LIST_HEADER* sections, YF_VU_ARRAY* loops,
+                               YF_VU_ARRAY* faces, YF_VU_ARRAY* one_loop);
 // For the pipeline: splits the face's boundary at the lines of each of its ladders.
-void yf_split_external_edges_on_grid(YF_MESH_ENGINE_FACE* face, YF_VU_ARRAY* loops);
+MESHOR_API void yf_split_external_edges_on_grid(YF_MESH_ENGINE_FACE* face, YF_VU_ARRAY* loops);
 
 // Stages of meshface, exported for tests.
-void yf_triangulate_domain(YF_VU_SET* set, int depth, YF_VU_ARRAY* fringe, YF_VU_ARRAY* vertices);
-void yf_remove_boundary_splits(YF_VU_SET* set, int& failures);
-void yf_shift_face_across_seam(YF_VU_NODE* node);
+MESHOR_API void yf_triangulate_domain(YF_VU_SET* set, int depth, YF_VU_ARRAY* fringe, YF_VU_ARRAY* vertices);
+MESHOR_API void yf_remove_boundary_splits(YF_VU_SET* set, int& failures);
+MESHOR_API void yf_shift_face_across_seam(YF_VU_NODE* node);
 
 // The options "adaptive#_grid" (default 0) and "common_facet#_edge" (default 1).
-int yf_adaptive_grid_option();
-int yf_common_facet_edge_option();
+MESHOR_API int yf_adaptive_grid_option();
+MESHOR_API int yf_common_facet_edge_option();

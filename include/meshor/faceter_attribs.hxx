@@ -3,6 +3,8 @@
 // updates through which the rest of the library reaches them.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdio>
 
 #include "meshor/mesh.hxx"
@@ -19,16 +21,16 @@ class subclass_list;
 inline constexpr long YF_RESET_APP_ID = -1234;
 inline constexpr long YF_RESET_USER_ID = -5678;
 
-class ATTRIB_YIB : public ATTRIB {
+class MESHOR_API ATTRIB_YIB : public ATTRIB {
     ENTITY_FUNCTIONS(ATTRIB_YIB, ATTRIB)
 public:
     explicit ATTRIB_YIB(ENTITY* owner = nullptr);
     ~ATTRIB_YIB() override;
 };
 ENTITY_TYPE_DECL(ATTRIB_YIB)
-extern subclass_list ATTRIB_YIB_subclasses;
+extern MESHOR_API subclass_list ATTRIB_YIB_subclasses;
 
-class ATTRIB_YIB_FCTD_MARK : public ATTRIB_YIB {
+class MESHOR_API ATTRIB_YIB_FCTD_MARK : public ATTRIB_YIB {
     ENTITY_FUNCTIONS(ATTRIB_YIB_FCTD_MARK, ATTRIB_YIB)
 public:
     explicit ATTRIB_YIB_FCTD_MARK(ENTITY* owner = nullptr);
@@ -40,7 +42,7 @@ public:
 };
 ENTITY_TYPE_DECL(ATTRIB_YIB_FCTD_MARK)
 
-class ATTRIB_YIB_ATTACHED_MESH : public ATTRIB_YIB {
+class MESHOR_API ATTRIB_YIB_ATTACHED_MESH : public ATTRIB_YIB {
     ENTITY_FUNCTIONS(ATTRIB_YIB_ATTACHED_MESH, ATTRIB_YIB)
 public:
     explicit ATTRIB_YIB_ATTACHED_MESH(ENTITY* owner = nullptr, MESH* mesh = nullptr, long app_id = 0,
@@ -72,7 +74,7 @@ private:
 };
 ENTITY_TYPE_DECL(ATTRIB_YIB_ATTACHED_MESH)
 
-class ATTRIB_YIB_REF_VT : public ATTRIB_YIB {
+class MESHOR_API ATTRIB_YIB_REF_VT : public ATTRIB_YIB {
     ENTITY_FUNCTIONS(ATTRIB_YIB_REF_VT, ATTRIB_YIB)
 public:
     explicit ATTRIB_YIB_REF_VT(ENTITY* owner = nullptr, REFINEMENT* refinement = nullptr,
@@ -105,7 +107,7 @@ private:
 };
 ENTITY_TYPE_DECL(ATTRIB_YIB_REF_VT)
 
-class ATTRIB_YIB_POINTLIST_HEADER : public ATTRIB_YIB {
+class MESHOR_API ATTRIB_YIB_POINTLIST_HEADER : public ATTRIB_YIB {
     ENTITY_FUNCTIONS(ATTRIB_YIB_POINTLIST_HEADER, ATTRIB_YIB)
 public:
     explicit ATTRIB_YIB_POINTLIST_HEADER(ENTITY* owner = nullptr);
@@ -130,7 +132,7 @@ private:
 ENTITY_TYPE_DECL(ATTRIB_YIB_POINTLIST_HEADER)
 
 // One point of an edge's discretisation: a node of a circular doubly linked ring.
-class YF_POINT {
+class MESHOR_API YF_POINT {
 public:
     // Without at, a ring of one; with at, linked in after at (before it when before != 0).
     explicit YF_POINT(unsigned long user_id = 0, YF_POINT* at = nullptr, int before = 0);
@@ -162,7 +164,7 @@ private:
 };
 
 // A reference-counted ring of points; deleting it deletes every point of the ring.
-class YF_POINT_LIST {
+class MESHOR_API YF_POINT_LIST {
 public:
     explicit YF_POINT_LIST(YF_POINT* head) : head_(head) {}
     YF_POINT_LIST(const YF_POINT_LIST&) = delete;
@@ -178,14 +180,14 @@ private:
 };
 
 // Mesh lookups and updates.
-int yf_query(const ENTITY* entity, long app_id, long user_id, MESH*& mesh);
-int yf_query(const ENTITY* entity, ATTRIB_YIB_ATTACHED_MESH*& attachment);
-int yf_query(const ATTRIB_YIB_ATTACHED_MESH* after, ATTRIB_YIB_ATTACHED_MESH*& attachment);
-int yf_update(ENTITY* entity, long app_id, long user_id, MESH* mesh, int delete_old);
-int yf_delete_facets(ENTITY* entity);
+MESHOR_API int yf_query(const ENTITY* entity, long app_id, long user_id, MESH*& mesh);
+MESHOR_API int yf_query(const ENTITY* entity, ATTRIB_YIB_ATTACHED_MESH*& attachment);
+MESHOR_API int yf_query(const ATTRIB_YIB_ATTACHED_MESH* after, ATTRIB_YIB_ATTACHED_MESH*& attachment);
+MESHOR_API int yf_update(ENTITY* entity, long app_id, long user_id, MESH* mesh, int delete_old);
+MESHOR_API int yf_delete_facets(ENTITY* entity);
 
 // Refinement and template lookups and updates.
-int yf_query(const ENTITY* entity, REFINEMENT*& refinement, YF_SURF_MODE mode);
-int yf_query(const ENTITY* entity, VERTEX_TEMPLATE*& vertex_template);
-int yf_update(ENTITY* entity, REFINEMENT* refinement);
-int yf_update(ENTITY* entity, VERTEX_TEMPLATE* vertex_template);
+MESHOR_API int yf_query(const ENTITY* entity, REFINEMENT*& refinement, YF_SURF_MODE mode);
+MESHOR_API int yf_query(const ENTITY* entity, VERTEX_TEMPLATE*& vertex_template);
+MESHOR_API int yf_update(ENTITY* entity, REFINEMENT* refinement);
+MESHOR_API int yf_update(ENTITY* entity, VERTEX_TEMPLATE* vertex_template);

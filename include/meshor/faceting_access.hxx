@@ -4,6 +4,8 @@
 // and raises nothing of its own.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/refinement_modes.hxx"
 
 class BODY;
@@ -17,49 +19,49 @@ class VERTEX_TEMPLATE;
 class POLYGON_POINT_MESH;
 class transf;
 
-int create_refinement(REFINEMENT*& refinement);
-int modify_refinement(REFINEMENT* refinement, double flatness, double aspect_ratio, double surface_deviation,
-                      double normal_deviation, double silhouette, double pixel_area, int minimum_level,
-                      int maximum_level, int mode);
-int set_body_refinement(BODY* body, REFINEMENT* refinement, int propagate);
-int set_lump_refinement(LUMP* lump, REFINEMENT* refinement, int propagate);
-int set_shell_refinement(SHELL* shell, REFINEMENT* refinement, int propagate);
-int set_face_refinement(FACE* face, REFINEMENT* refinement);
-int set_entity_refinement(ENTITY* entity, REFINEMENT* refinement, int propagate);
-int get_body_refinement(BODY* body, REFINEMENT*& refinement, YF_SURF_MODE mode);
-int get_lump_refinement(LUMP* lump, REFINEMENT*& refinement, YF_SURF_MODE mode);
-int get_shell_refinement(SHELL* shell, REFINEMENT*& refinement, YF_SURF_MODE mode);
-int get_face_refinement(FACE* face, REFINEMENT*& refinement, YF_SURF_MODE mode);
-int get_entity_refinement(ENTITY* entity, REFINEMENT*& refinement, YF_SURF_MODE mode);
-int set_default_refinement(REFINEMENT* refinement);
-int get_default_refinement(REFINEMENT*& refinement, YF_SURF_MODE mode);
+MESHOR_API int create_refinement(REFINEMENT*& refinement);
+MESHOR_API int modify_refinement(REFINEMENT* refinement, double flatness, double aspect_ratio, double surface_deviation,
+                                 double normal_deviation, double silhouette, double pixel_area, int minimum_level,
+                                 int maximum_level, int mode);
+MESHOR_API int set_body_refinement(BODY* body, REFINEMENT* refinement, int propagate);
+MESHOR_API int set_lump_refinement(LUMP* lump, REFINEMENT* refinement, int propagate);
+MESHOR_API int set_shell_refinement(SHELL* shell, REFINEMENT* refinement, int propagate);
+MESHOR_API int set_face_refinement(FACE* face, REFINEMENT* refinement);
+MESHOR_API int set_entity_refinement(ENTITY* entity, REFINEMENT* refinement, int propagate);
+MESHOR_API int get_body_refinement(BODY* body, REFINEMENT*& refinement, YF_SURF_MODE mode);
+MESHOR_API int get_lump_refinement(LUMP* lump, REFINEMENT*& refinement, YF_SURF_MODE mode);
+MESHOR_API int get_shell_refinement(SHELL* shell, REFINEMENT*& refinement, YF_SURF_MODE mode);
+MESHOR_API int get_face_refinement(FACE* face, REFINEMENT*& refinement, YF_SURF_MODE mode);
+MESHOR_API int get_entity_refinement(ENTITY* entity, REFINEMENT*& refinement, YF_SURF_MODE mode);
+MESHOR_API int set_default_refinement(REFINEMENT* refinement);
+MESHOR_API int get_default_refinement(REFINEMENT*& refinement, YF_SURF_MODE mode);
 
-int create_vertex_template(int count, int tokens[], VERTEX_TEMPLATE*& result);
-int modify_vertex_template(int count, int tokens[], VERTEX_TEMPLATE* vertex_template);
-int set_body_vertex_template(BODY* body, VERTEX_TEMPLATE* vertex_template, int propagate);
-int set_lump_vertex_template(LUMP* lump, VERTEX_TEMPLATE* vertex_template, int propagate);
-int set_shell_vertex_template(SHELL* shell, VERTEX_TEMPLATE* vertex_template, int propagate);
-int set_face_vertex_template(FACE* face, VERTEX_TEMPLATE* vertex_template);
-int get_body_vertex_template(BODY* body, VERTEX_TEMPLATE*& vertex_template);
-int get_lump_vertex_template(LUMP* lump, VERTEX_TEMPLATE*& vertex_template);
-int get_shell_vertex_template(SHELL* shell, VERTEX_TEMPLATE*& vertex_template);
-int get_face_vertex_template(FACE* face, VERTEX_TEMPLATE*& vertex_template);
-int set_default_vertex_template(VERTEX_TEMPLATE* vertex_template);
-int get_default_vertex_template(VERTEX_TEMPLATE*& vertex_template);
+MESHOR_API int create_vertex_template(int count, int tokens[], VERTEX_TEMPLATE*& result);
+MESHOR_API int modify_vertex_template(int count, int tokens[], VERTEX_TEMPLATE* vertex_template);
+MESHOR_API int set_body_vertex_template(BODY* body, VERTEX_TEMPLATE* vertex_template, int propagate);
+MESHOR_API int set_lump_vertex_template(LUMP* lump, VERTEX_TEMPLATE* vertex_template, int propagate);
+MESHOR_API int set_shell_vertex_template(SHELL* shell, VERTEX_TEMPLATE* vertex_template, int propagate);
+MESHOR_API int set_face_vertex_template(FACE* face, VERTEX_TEMPLATE* vertex_template);
+MESHOR_API int get_body_vertex_template(BODY* body, VERTEX_TEMPLATE*& vertex_template);
+MESHOR_API int get_lump_vertex_template(LUMP* lump, VERTEX_TEMPLATE*& vertex_template);
+MESHOR_API int get_shell_vertex_template(SHELL* shell, VERTEX_TEMPLATE*& vertex_template);
+MESHOR_API int get_face_vertex_template(FACE* face, VERTEX_TEMPLATE*& vertex_template);
+MESHOR_API int set_default_vertex_template(VERTEX_TEMPLATE* vertex_template);
+MESHOR_API int get_default_vertex_template(VERTEX_TEMPLATE*& vertex_template);
 
-ENTITY* yf_body_to_entity(BODY* body);
-ENTITY* yf_lump_to_entity(LUMP* lump);
-ENTITY* yf_shell_to_entity(SHELL* shell);
-ENTITY* yf_face_to_entity(FACE* face);
+MESHOR_API ENTITY* yf_body_to_entity(BODY* body);
+MESHOR_API ENTITY* yf_lump_to_entity(LUMP* lump);
+MESHOR_API ENTITY* yf_shell_to_entity(SHELL* shell);
+MESHOR_API ENTITY* yf_face_to_entity(FACE* face);
 
-int faceted_face(FACE* face, int& has_mesh);
-int get_face_facets(FACE* face, POLYGON_POINT_MESH*& mesh, int = 0);
-int get_shell_facets(SHELL* shell, POLYGON_POINT_MESH*& mesh, int = 0);
-int get_lump_facets(LUMP* lump, POLYGON_POINT_MESH*& mesh, int = 0);
-int get_body_facets(BODY* body, POLYGON_POINT_MESH*& mesh, int = 0);
-int delete_face_facets(FACE* face);
-int delete_shell_facets(SHELL* shell);
-int delete_lump_facets(LUMP* lump);
-int delete_body_facets(BODY* body);
-FACE* yf_get_indexed_face(ENTITY* entity, int index);
-int yf_transform_edge_points(EDGE* edge, transf& t);
+MESHOR_API int faceted_face(FACE* face, int& has_mesh);
+MESHOR_API int get_face_facets(FACE* face, POLYGON_POINT_MESH*& mesh, int = 0);
+MESHOR_API int get_shell_facets(SHELL* shell, POLYGON_POINT_MESH*& mesh, int = 0);
+MESHOR_API int get_lump_facets(LUMP* lump, POLYGON_POINT_MESH*& mesh, int = 0);
+MESHOR_API int get_body_facets(BODY* body, POLYGON_POINT_MESH*& mesh, int = 0);
+MESHOR_API int delete_face_facets(FACE* face);
+MESHOR_API int delete_shell_facets(SHELL* shell);
+MESHOR_API int delete_lump_facets(LUMP* lump);
+MESHOR_API int delete_body_facets(BODY* body);
+MESHOR_API FACE* yf_get_indexed_face(ENTITY* entity, int index);
+MESHOR_API int yf_transform_edge_points(EDGE* edge, transf& t);

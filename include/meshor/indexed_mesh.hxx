@@ -3,6 +3,8 @@
 // it under INDEXED_MESH_KEY.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdio>
 
 #include "meshor/mesh.hxx"
@@ -16,7 +18,7 @@ inline constexpr long INDEXED_MESH_KEY = 4801624;
 
 class polygon_vertex;
 
-class mesh_polygon {
+class MESHOR_API mesh_polygon {
 public:
     mesh_polygon() = default;
     mesh_polygon(const mesh_polygon&) = default;
@@ -28,7 +30,7 @@ public:
 };
 
 // One vertex of an indexed mesh; its extra data is shared by use count.
-class polygon_vertex {
+class MESHOR_API polygon_vertex {
 public:
     polygon_vertex() = default;
     polygon_vertex(const position& pos, const unit_vector& normal, const par_pos& uv);
@@ -58,7 +60,7 @@ private:
     yf_node_instance* data_ = nullptr;
 };
 
-class indexed_polygon : public mesh_polygon {
+class MESHOR_API indexed_polygon : public mesh_polygon {
 public:
     indexed_polygon() = default;
     int num_vertex() const override { return n_; }
@@ -78,7 +80,7 @@ private:
     VERTEX_TEMPLATE* template_ = nullptr;
 };
 
-class INDEXED_MESH : public MESH {
+class MESHOR_API INDEXED_MESH : public MESH {
 public:
     INDEXED_MESH(int vertex_capacity, int polygon_capacity, int polygon_node_capacity);
     // A compact copy: capacities are the source's counts.
@@ -129,7 +131,7 @@ private:
     double v_max_ = -1e30;
 };
 
-class INDEXED_MESH_MANAGER : public MESH_MANAGER {
+class MESHOR_API INDEXED_MESH_MANAGER : public MESH_MANAGER {
 public:
     INDEXED_MESH_MANAGER() = default;
     // The manager owns the mesh under construction: copying would free it twice.

@@ -2,11 +2,13 @@
 // is deleted by its attachment when the face is transformed.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/values.hxx"
 
-class MESH {
+class MESHOR_API MESH {
 public:
     MESH() = default;
     // Meshes own their storage: copying one member by member would free it twice.

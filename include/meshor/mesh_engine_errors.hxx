@@ -5,9 +5,11 @@
 // boundary of one region does, would be meshed over the wrong region.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "solcore/errors.hxx"
 
-extern message_module yf_mesh_errors;
+extern MESHOR_API message_module yf_mesh_errors;
 enum yf_mesh_error_index {
     YF_MESH_SPLIT_LIMIT = 0,
     YF_MESH_BISECTION_LIMIT = 1,

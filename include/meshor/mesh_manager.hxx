@@ -3,6 +3,8 @@
 // overrides only what it needs. The order of calls is described in docs/faceting.md.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdint>
 
 #include "meshor/refinement_modes.hxx"
@@ -20,7 +22,7 @@ typedef int MESH_MANAGER_SEARCH_ORDER;
 // 1 keeps an edge's existing discretisation; anything else discretises it anew.
 typedef int YF_EDGE_DIRECTIVE;
 
-class MESH_MANAGER {
+class MESHOR_API MESH_MANAGER {
 public:
     MESH_MANAGER() = default;
     MESH_MANAGER(const MESH_MANAGER&) = default;

@@ -3,10 +3,12 @@
 // They hold only doubles, so the engine never calls into the kernel for parameter arithmetic.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cmath>
 
 // A closed range of one parameter; an empty range reads as start 1, end 0.
-class INTERVAL {
+class MESHOR_API INTERVAL {
 public:
     INTERVAL() = default;
     explicit INTERVAL(double a) : empty_(0), start_(a), end_(a) {}
@@ -30,7 +32,7 @@ private:
 
 class PAR_VEC;
 
-class PAR_POS {
+class MESHOR_API PAR_POS {
 public:
     PAR_POS() = default;
     PAR_POS(double u_value, double v_value) : u(u_value), v(v_value) {}
@@ -40,7 +42,7 @@ public:
     double v = 0.0;
 };
 
-class PAR_VEC {
+class MESHOR_API PAR_VEC {
 public:
     PAR_VEC() = default;
     PAR_VEC(double du_value, double dv_value) : du(du_value), dv(dv_value) {}
@@ -49,7 +51,7 @@ public:
 };
 
 // A unit direction of the plane; a zero vector gives the zero direction.
-class PAR_DIR {
+class MESHOR_API PAR_DIR {
 public:
     PAR_DIR() = default;
     explicit PAR_DIR(const PAR_VEC& vec);
@@ -61,7 +63,7 @@ public:
 };
 
 // An axis-aligned box of the plane. The two-corner constructor keeps the corners as given.
-class PAR_BOX {
+class MESHOR_API PAR_BOX {
 public:
     PAR_BOX() = default;
     explicit PAR_BOX(const PAR_POS& p) : empty_(0), low_(p), high_(p) {}
@@ -89,7 +91,7 @@ inline PAR_VEC operator*(double s, const PAR_VEC& d) { return {s * d.du, s * d.d
 inline PAR_VEC operator*(const PAR_VEC& d, double s) { return {s * d.du, s * d.dv}; }
 inline PAR_VEC operator/(const PAR_VEC& d, double s) { return {d.du / s, d.dv / s}; }
 inline double operator%(const PAR_VEC& a, const PAR_VEC& b) { return a.du * b.du + a.dv * b.dv; }
-PAR_BOX operator|(const PAR_BOX& a, const PAR_BOX& b);
+MESHOR_API PAR_BOX operator|(const PAR_BOX& a, const PAR_BOX& b);
 // The turn of the path a -> b -> c: positive for a left turn.
 inline double cross(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) {
     const PAR_VEC d1 = b - a;
@@ -98,7 +100,7 @@ inline double cross(const PAR_POS& a, const PAR_POS& b, const PAR_POS& c) {
 }
 
 // A parameter-frame transform; the base class is the identity.
-class YF_PAR_TRANS {
+class MESHOR_API YF_PAR_TRANS {
 public:
     YF_PAR_TRANS() = default;
     YF_PAR_TRANS(const YF_PAR_TRANS&) = default;
@@ -110,7 +112,7 @@ public:
 };
 
 // (u, v) -> (-u, v)
-class YF_PAR_TRANS_FLIP_X : public YF_PAR_TRANS {
+class MESHOR_API YF_PAR_TRANS_FLIP_X : public YF_PAR_TRANS {
 public:
     PAR_POS xform(const PAR_POS& p) const override;
     PAR_POS invert(const PAR_POS& p) const override;
@@ -118,7 +120,7 @@ public:
 };
 
 // (u, v) -> (-v, u)
-class YF_PAR_TRANS_CLOCKWISE_90 : public YF_PAR_TRANS {
+class MESHOR_API YF_PAR_TRANS_CLOCKWISE_90 : public YF_PAR_TRANS {
 public:
     PAR_POS xform(const PAR_POS& p) const override;
     PAR_POS invert(const PAR_POS& p) const override;
@@ -126,7 +128,7 @@ public:
 };
 
 // (u, v) -> (-u, -v)
-class YF_PAR_TRANS_CLOCKWISE_180 : public YF_PAR_TRANS {
+class MESHOR_API YF_PAR_TRANS_CLOCKWISE_180 : public YF_PAR_TRANS {
 public:
     PAR_POS xform(const PAR_POS& p) const override;
     PAR_POS invert(const PAR_POS& p) const override;
@@ -134,7 +136,7 @@ public:
 };
 
 // (u, v) -> (v, -u)
-class YF_PAR_TRANS_COUNTERCLOCKWISE_90 : public YF_PAR_TRANS {
+class MESHOR_API YF_PAR_TRANS_COUNTERCLOCKWISE_90 : public YF_PAR_TRANS {
 public:
     PAR_POS xform(const PAR_POS& p) const override;
     PAR_POS invert(const PAR_POS& p) const override;
@@ -142,7 +144,7 @@ public:
 };
 
 // (u, v) -> (u - v, u + v): a 45 degree turn scaled by sqrt 2.
-class YF_PAR_TRANS_SCALED_CCW_45 : public YF_PAR_TRANS {
+class MESHOR_API YF_PAR_TRANS_SCALED_CCW_45 : public YF_PAR_TRANS {
 public:
     PAR_POS xform(const PAR_POS& p) const override;
     PAR_POS invert(const PAR_POS& p) const override;
@@ -150,7 +152,7 @@ public:
 };
 
 // (u, v) -> (u su, v sv); the inverse leaves a component with factor 0 unchanged.
-class YF_PAR_TRANS_SCALE : public YF_PAR_TRANS {
+class MESHOR_API YF_PAR_TRANS_SCALE : public YF_PAR_TRANS {
 public:
     YF_PAR_TRANS_SCALE() = default;
     YF_PAR_TRANS_SCALE(double su, double sv) : su_(su), sv_(sv) {}
@@ -169,5 +171,5 @@ private:
 
 // Library-wide frames, never deleted: the identity, and the table identity, clockwise 180,
 // clockwise 90, counterclockwise 90 (entries 0 and 2 are the v- and u-direction ladder frames).
-const YF_PAR_TRANS* yf_identity_trans();
-const YF_PAR_TRANS* yf_frame_trans(int index);
+MESHOR_API const YF_PAR_TRANS* yf_identity_trans();
+MESHOR_API const YF_PAR_TRANS* yf_frame_trans(int index);

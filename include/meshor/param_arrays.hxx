@@ -3,7 +3,9 @@
 // them with its area and the step that collects a given area. See docs/faceting.md.
 #pragma once
 
-class DOUBLEARR {
+#include "meshor/export.hxx"
+
+class MESHOR_API DOUBLEARR {
 public:
     DOUBLEARR();
     // n zeros; later appends follow them.
@@ -31,7 +33,7 @@ protected:
     double* values_ = nullptr;
 };
 
-class PARAMARR : public DOUBLEARR {
+class MESHOR_API PARAMARR : public DOUBLEARR {
 public:
     PARAMARR() = default;
     // Room for n parameters; none is held until added.
@@ -58,7 +60,7 @@ private:
     int used_ = 0;
 };
 
-class PCLINFUN {
+class MESHOR_API PCLINFUN {
 public:
     PCLINFUN(const PARAMARR& p, const DOUBLEARR& y) : p_(p), y_(y) {}
     int pIndexBefore(double x) const { return p_.indexBefore(x); }

@@ -3,6 +3,8 @@
 // from the coordinate-polygon protocol (PPM_ON_FACE_MESH_MANAGER attaches it to the face).
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdio>
 
 #include "meshor/mesh.hxx"
@@ -12,7 +14,7 @@ class FACE;
 class VERTEX_TEMPLATE;
 class yf_node_instance;
 
-class POLYGON_VERTEX {
+class MESHOR_API POLYGON_VERTEX {
 public:
     // New data made by the template (data with no cells for no template).
     explicit POLYGON_VERTEX(VERTEX_TEMPLATE* vt);
@@ -47,7 +49,7 @@ private:
     yf_node_instance* data_ = nullptr;
 };
 
-class POLYGON {
+class MESHOR_API POLYGON {
 public:
     explicit POLYGON(VERTEX_TEMPLATE* vt = nullptr);
     POLYGON(const POLYGON&) = delete;
@@ -80,7 +82,7 @@ private:
     VERTEX_TEMPLATE* template_ = nullptr;
 };
 
-class POLYGON_POINT_MESH : public MESH {
+class MESHOR_API POLYGON_POINT_MESH : public MESH {
 public:
     POLYGON_POINT_MESH() = default;
     ~POLYGON_POINT_MESH() override;
@@ -107,7 +109,7 @@ private:
     POLYGON* last_ = nullptr;
 };
 
-class POLYGON_POINT_MESH_MANAGER : public MESH_MANAGER {
+class MESHOR_API POLYGON_POINT_MESH_MANAGER : public MESH_MANAGER {
 public:
     POLYGON_POINT_MESH_MANAGER() = default;
     POLYGON_POINT_MESH_MANAGER(const POLYGON_POINT_MESH_MANAGER&) = delete;
@@ -130,7 +132,7 @@ protected:
 };
 
 // Attaches each new mesh to its face under (face address, 0) as soon as it is made.
-class PPM_ON_FACE_MESH_MANAGER : public POLYGON_POINT_MESH_MANAGER {
+class MESHOR_API PPM_ON_FACE_MESH_MANAGER : public POLYGON_POINT_MESH_MANAGER {
 public:
     void begin_mesh_output(ENTITY* face, ENTITY* refinement, ENTITY* format) override;
 };

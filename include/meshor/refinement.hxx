@@ -3,6 +3,8 @@
 // with the fallback along the surface-mode parent chain. Save forms: docs/faceting.md.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -13,7 +15,7 @@
 // mesh engine uses where a refinement sets no limit (0). docs/faceting.md, "Refinement values".
 inline constexpr int refinement_grid_line_limit = 1000;
 
-class REFINEMENT : public ENTITY {
+class MESHOR_API REFINEMENT : public ENTITY {
     ENTITY_FUNCTIONS(REFINEMENT, ENTITY)
     // The attribute that holds a use adjusts the count directly while the history rolls.
     friend class ATTRIB_YIB_REF_VT;
@@ -143,10 +145,10 @@ ENTITY_TYPE_DECL(REFINEMENT)
 
 // The type identifier of records restored from the fixed form ("refinement"); such records
 // become REFINEMENT objects.
-extern int REFINEMENT_FIXED_FORM_TYPE;
+extern MESHOR_API int REFINEMENT_FIXED_FORM_TYPE;
 
 // One refinement per surface mode; entries are not owned and no operation changes a use count.
-class REFINEMENT_ARRAY {
+class MESHOR_API REFINEMENT_ARRAY {
 public:
     REFINEMENT_ARRAY();
     REFINEMENT_ARRAY(const REFINEMENT_ARRAY& other) = default;

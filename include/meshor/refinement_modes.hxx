@@ -2,6 +2,8 @@
 // parent chain and iterator, and the small value-combining helpers used when refinements merge.
 #pragma once
 
+#include "meshor/export.hxx"
+
 enum YF_GRID_MODE : int { YF_GRID_NONE = 0, YF_GRID_INTERIOR = 1, YF_GRID_TO_EDGES = 2 };
 
 enum YF_TRIANG_MODE : int {
@@ -28,34 +30,34 @@ enum YF_SURF_MODE : int {
 };
 
 // Name to value: exact, case-sensitive match; 0 when no name matches (or the name is null).
-int yf_grid_mode_int(const char* name);
-int yf_triang_mode_int(const char* name);
-int yf_surf_mode_int(const char* name);
-int yf_adjust_mode_int(const char* name);
+MESHOR_API int yf_grid_mode_int(const char* name);
+MESHOR_API int yf_triang_mode_int(const char* name);
+MESHOR_API int yf_surf_mode_int(const char* name);
+MESHOR_API int yf_adjust_mode_int(const char* name);
 
 // Value to name (library-owned text); the name of value 0 when no entry has the value.
-const char* yf_grid_mode_str(int value);
-const char* yf_triang_mode_str(int value);
-const char* yf_surf_mode_str(int value);
-const char* yf_adjust_mode_str(int value);
+MESHOR_API const char* yf_grid_mode_str(int value);
+MESHOR_API const char* yf_triang_mode_str(int value);
+MESHOR_API const char* yf_surf_mode_str(int value);
+MESHOR_API const char* yf_adjust_mode_str(int value);
 
 // Fringe depth of a triangulation mode: -1 for all, 1..4 for the fringes, 0 otherwise.
-int yf_triang_depth(YF_TRIANG_MODE mode);
+MESHOR_API int yf_triang_depth(YF_TRIANG_MODE mode);
 
 // target = value when value > target.
-void set_to_greater(int& target, int value);
-void set_to_greater(double& target, double value);
+MESHOR_API void set_to_greater(int& target, int value);
+MESHOR_API void set_to_greater(double& target, double value);
 // Same test as set_to_greater: the merged value keeps the greater one.
-void set_to_lesser(int& target, int value);
-void set_to_lesser(double& target, double value);
+MESHOR_API void set_to_lesser(int& target, int value);
+MESHOR_API void set_to_lesser(double& target, double value);
 // target = value when value < target and value is not below cutoff.
-void set_to_lesser_above_cutoff(double& target, double value, double cutoff);
-int same_value(int a, int b);
+MESHOR_API void set_to_lesser_above_cutoff(double& target, double value, double cutoff);
+MESHOR_API int same_value(int a, int b);
 // 1 when |a - b| < tol (strictly).
-int same_value(double a, double b, double tol);
+MESHOR_API int same_value(double a, double b, double tol);
 
 // The validity test and fallback chain of surface modes.
-class YF_SURF_MODE_MANAGER {
+class MESHOR_API YF_SURF_MODE_MANAGER {
 public:
     static int valid(YF_SURF_MODE mode);
     // Analytic surfaces fall back to YF_SURF_REGULAR, splines to YF_SURF_IRREGULAR, the rest
@@ -64,7 +66,7 @@ public:
 };
 
 // Walks the eight surface modes in increasing order, so parents come before their children.
-class YF_SURF_MODE_ITERATOR {
+class MESHOR_API YF_SURF_MODE_ITERATOR {
 public:
     YF_SURF_MODE_ITERATOR() = default;
     void init() { mode_ = YF_SURF_ALL; }

@@ -4,11 +4,13 @@
 // "Ladders and grids".
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <vector>
 
 #include "meshor/face_mesher.hxx"
 
-struct YF_REVOLUTION_GRID {
+struct MESHOR_API YF_REVOLUTION_GRID {
     int v_count = 0;             // cells of the uniform ladder across v (round the axis)
     std::vector<double> u_lines;  // the u ladder's lines, both ends of the range included
 };
@@ -18,5 +20,6 @@ struct YF_REVOLUTION_GRID {
 // angle, step) ask of each direction, max_lines the most lines a ladder may have. Returns 0 when
 // no grid within max_lines meets the tolerance, or the face is not such a face; the caller then
 // keeps the uniform rulings.
-int yf_revolution_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol,
-                       int v_floor, int u_floor, int max_lines, YF_REVOLUTION_GRID& grid);
+MESHOR_API int yf_revolution_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
+                                  double surface_tol, int v_floor, int u_floor, int max_lines,
+                                  YF_REVOLUTION_GRID& grid);

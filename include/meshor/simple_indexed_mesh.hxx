@@ -2,10 +2,12 @@
 // that fills one per face and checks the announced order and counts, and a list keyed by owner.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/mesh.hxx"
 #include "meshor/mesh_manager.hxx"
 
-class SIMPLE_INDEXED_MESH : public MESH {
+class MESHOR_API SIMPLE_INDEXED_MESH : public MESH {
 public:
     SIMPLE_INDEXED_MESH(int polygons, int nodes, int polygon_nodes);
     ~SIMPLE_INDEXED_MESH() override;
@@ -44,7 +46,7 @@ private:
 
 // Fills one mesh per face; the mesh of the previous face is left to the application, which
 // takes it from mesh() after each face.
-class SIMPLE_INDEXED_MESH_MANAGER : public MESH_MANAGER {
+class MESHOR_API SIMPLE_INDEXED_MESH_MANAGER : public MESH_MANAGER {
 public:
     SIMPLE_INDEXED_MESH_MANAGER() = default;
     SIMPLE_INDEXED_MESH_MANAGER(const SIMPLE_INDEXED_MESH_MANAGER&) = delete;
@@ -69,6 +71,6 @@ private:
 
 // Puts the mesh at the front of the list under the key; returns the older mesh of the same key
 // (unlinked) for the caller to delete, or null.
-SIMPLE_INDEXED_MESH* replace_in_list(SIMPLE_INDEXED_MESH* mesh, SIMPLE_INDEXED_MESH*& head, void* key);
+MESHOR_API SIMPLE_INDEXED_MESH* replace_in_list(SIMPLE_INDEXED_MESH* mesh, SIMPLE_INDEXED_MESH*& head, void* key);
 // A debugging walk that looks up each owner's attached mesh; writes nothing.
-void checklist(SIMPLE_INDEXED_MESH* head);
+MESHOR_API void checklist(SIMPLE_INDEXED_MESH* head);

@@ -3,9 +3,11 @@
 // read by the ruling set-up. Every number starts at zero and every array empty.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/param_arrays.hxx"
 
-struct SURFACE_PROP {
+struct MESHOR_API SURFACE_PROP {
     double v_radius = 0.0;      // radius of curvature for the angle test across v (0: none)
     double u_radius = 0.0;      // the same across u
     double u_speed = 0.0;       // surface length per unit of u for the angle test

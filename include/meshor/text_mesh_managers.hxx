@@ -2,12 +2,14 @@
 // the global protocol with one node per model point, and an ASCII STL solid.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdio>
 #include <vector>
 
 #include "meshor/mesh_manager.hxx"
 
-class INDEXED_MESH_MANAGER_PRINTER : public MESH_MANAGER {
+class MESHOR_API INDEXED_MESH_MANAGER_PRINTER : public MESH_MANAGER {
 public:
     INDEXED_MESH_MANAGER_PRINTER() = default;
     INDEXED_MESH_MANAGER_PRINTER(const INDEXED_MESH_MANAGER_PRINTER&) = delete;
@@ -33,7 +35,7 @@ private:
     FILE* file_ = stdout;
 };
 
-class GLOBAL_MESH_MANAGER : public MESH_MANAGER {
+class MESHOR_API GLOBAL_MESH_MANAGER : public MESH_MANAGER {
 public:
     void announce_counts(int polygons, int nodes, int polygon_nodes) override;
     void start_indexed_polygon(int ipoly, int n) override;
@@ -48,7 +50,7 @@ public:
     void* null_node_id() override { return yf_number_handle(-1); }
 };
 
-class STL_MESH_MANAGER : public MESH_MANAGER {
+class MESHOR_API STL_MESH_MANAGER : public MESH_MANAGER {
 public:
     // With a refinement, the manager keeps its own copy and imposes it on every face.
     explicit STL_MESH_MANAGER(REFINEMENT* refinement = nullptr);

@@ -3,6 +3,8 @@
 // layout (shared by use count), and VERTEX_TEMPLATE is the saved entity holding a mapping.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/entity.hxx"
@@ -22,9 +24,9 @@ enum YF_NODE_TOKEN : int {
 inline constexpr int YF_NODE_TOKEN_COUNT = 9;
 
 // The printed name of a token (null outside 0..8).
-const char* yf_node_token_name(int token);
+MESHOR_API const char* yf_node_token_name(int token);
 
-struct yf_node_token_entry {
+struct MESHOR_API yf_node_token_entry {
     int token;
     int element_kind;
     int elements;
@@ -32,7 +34,7 @@ struct yf_node_token_entry {
     int offset;
 };
 
-class yf_node_mapping {
+class MESHOR_API yf_node_mapping {
 public:
     // The position only.
     yf_node_mapping();
@@ -62,7 +64,7 @@ private:
 
 // One node's data in the layout of a mapping. Copies are made with the copy constructor only
 // (a member-wise assignment would share the cells and free them twice).
-class yf_node_instance {
+class MESHOR_API yf_node_instance {
 public:
     explicit yf_node_instance(const yf_node_mapping* mapping);
     yf_node_instance(const yf_node_instance& other);
@@ -94,7 +96,7 @@ private:
     double* cells_ = nullptr;
 };
 
-class VERTEX_TEMPLATE : public ENTITY {
+class MESHOR_API VERTEX_TEMPLATE : public ENTITY {
     ENTITY_FUNCTIONS(VERTEX_TEMPLATE, ENTITY)
     // The attribute that holds a use adjusts the count directly while the history rolls.
     friend class ATTRIB_YIB_REF_VT;

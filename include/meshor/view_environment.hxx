@@ -3,11 +3,13 @@
 // projection tests of view-dependent faceting. See docs/faceting.md, "View environment".
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "solcore/values.hxx"
 
 class MESH_MANAGER;
 
-class YF_ENVIRONMENT {
+class MESHOR_API YF_ENVIRONMENT {
 public:
     YF_ENVIRONMENT();
     YF_ENVIRONMENT(const YF_ENVIRONMENT&) = default;

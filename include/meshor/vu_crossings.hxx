@@ -1,11 +1,13 @@
 // Crossings of grid lines with boundary edges, and the monotone boundary sections they lie on.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/containers.hxx"
 #include "meshor/vu_graph.hxx"
 
 // A piece of a boundary loop that is monotone in the frame's v.
-class YF_EDGE_SECTION {
+class MESHOR_API YF_EDGE_SECTION {
 public:
     YF_EDGE_SECTION(YF_VU_NODE* start, int start_reflex, double start_altitude, YF_VU_NODE* end,
                     int end_reflex, double end_altitude);
@@ -25,7 +27,7 @@ public:
 };
 
 // One crossing of a grid line with an edge; section is null for a crossing made from a node.
-struct YF_VU_CROSSING {
+struct MESHOR_API YF_VU_CROSSING {
     YF_VU_NODE* node;
     YF_EDGE_SECTION* section;
     double s;
@@ -35,9 +37,9 @@ struct YF_VU_CROSSING {
 };
 
 // Orders by s; at equal s a leaving crossing comes before an entering one.
-int yf_crossing_compare_s(const void* a, const void* b);
+MESHOR_API int yf_crossing_compare_s(const void* a, const void* b);
 
-class YF_VU_CROSSING_ARRAY : public YF_STRUCT_ARRAY {
+class MESHOR_API YF_VU_CROSSING_ARRAY : public YF_STRUCT_ARRAY {
 public:
     YF_VU_CROSSING_ARRAY() : YF_VU_CROSSING_ARRAY(100) {}
     // record_bytes is the record size handed to the record array; 4000 records are reserved.

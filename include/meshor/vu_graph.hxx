@@ -3,6 +3,8 @@
 // Edits only add nodes in pairs and mark removed ones deleted; the set frees them all at its end.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstdint>
 
 #include "meshor/par_values.hxx"
@@ -14,14 +16,14 @@ class YF_VU_SET;
 // Filled by the caller of the edge-deletion test: the squared surface tolerance, a value the
 // test does not read, the squared maximum edge length and the cosine of the normal tolerance.
 // A field that is not positive switches its test off.
-struct EDGE_ERROR_CACHE {
+struct MESHOR_API EDGE_ERROR_CACHE {
     double surface_tol_sq = 0.0;
     double unused = 0.0;
     double max_length_sq = 0.0;
     double normal_cos = 0.0;
 };
 
-class YF_VU_NODE {
+class MESHOR_API YF_VU_NODE {
 public:
     YF_VU_NODE(const YF_VU_NODE&) = default;
     YF_VU_NODE& operator=(const YF_VU_NODE&) = delete;
@@ -170,16 +172,16 @@ private:
 };
 
 // Splices two vertex loops (and the face loops at them) into one, or splits one into two.
-void vtwist(YF_VU_NODE* a, YF_VU_NODE* b);
-PAR_POS interpolate(const PAR_POS& a, const PAR_POS& b, double t);
-void unimplemented(YF_VU_NODE* node, const char* what);
+MESHOR_API void vtwist(YF_VU_NODE* a, YF_VU_NODE* b);
+MESHOR_API PAR_POS interpolate(const PAR_POS& a, const PAR_POS& b, double t);
+MESHOR_API void unimplemented(YF_VU_NODE* node, const char* what);
 
 // The owner's edge splitter: splits the edge at a node against the model.
 using YF_EDGE_SPLITTER = int (*)(void* owner, YF_VU_NODE* node, PAR_POS position, double fraction,
                                  PAR_VEC direction, YF_VU_NODE*& first, YF_VU_NODE*& second,
                                  int, int);
 
-class YF_VU_SET {
+class MESHOR_API YF_VU_SET {
 public:
     YF_VU_SET();
     YF_VU_SET(const YF_VU_SET&) = delete;

@@ -4,6 +4,8 @@
 // and joining of their boundary points by grid edges. See docs/faceting.md.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/containers.hxx"
 #include "meshor/par_values.hxx"
 #include "meshor/surface_prop.hxx"
@@ -13,7 +15,7 @@
 // 1: lines of constant u (running along v); 2: lines of constant v; others: any frame.
 typedef int YF_LADDER_DIRECTION;
 
-class YF_LADDER {
+class MESHOR_API YF_LADDER {
 public:
     YF_LADDER() = default;
     YF_LADDER(unsigned count, YF_LADDER_DIRECTION direction, const YF_PAR_TRANS* frame, double low, double high);
@@ -52,7 +54,7 @@ protected:
 };
 
 // A ladder whose lines are listed (owned).
-class YF_VAR_LADDER : public YF_LADDER {
+class MESHOR_API YF_VAR_LADDER : public YF_LADDER {
 public:
     YF_VAR_LADDER() = default;
     YF_VAR_LADDER(int n, YF_LADDER_DIRECTION direction, const YF_PAR_TRANS* frame, double low, double high,
@@ -75,31 +77,32 @@ private:
 
 // A uniform ladder over the box whose count meets the edge length, step, angle and sagitta
 // limits; max_lines > 0 caps it, min_lines raises it.
-YF_LADDER* yf_setup_ruling(const INTERVAL& range, const SURFACE_PROP& prop, double stol, double hmax, double ntol,
-                           double max_step, int min_lines, int max_lines, const YF_PAR_TRANS* frame,
-                           YF_LADDER_DIRECTION direction, const PAR_BOX& box);
+MESHOR_API YF_LADDER* yf_setup_ruling(const INTERVAL& range, const SURFACE_PROP& prop, double stol, double hmax,
+                                      double ntol, double max_step, int min_lines, int max_lines,
+                                      const YF_PAR_TRANS* frame, YF_LADDER_DIRECTION direction, const PAR_BOX& box);
 // For spline surfaces: lines placed by the sampled curvature and speed of the direction (more
 // where the surface bends), or a uniform ladder when the uniform count already reaches
 // max_lines.
-YF_LADDER* yf_setup_var_ruling(const INTERVAL& range, const SURFACE_PROP& prop, double stol, double hmax, double ntol,
-                               double max_step, int min_lines, int max_lines, const YF_PAR_TRANS* frame,
-                               YF_LADDER_DIRECTION direction, const PAR_BOX& box);
+MESHOR_API YF_LADDER* yf_setup_var_ruling(const INTERVAL& range, const SURFACE_PROP& prop, double stol, double hmax,
+                                          double ntol, double max_step, int min_lines, int max_lines,
+                                          const YF_PAR_TRANS* frame, YF_LADDER_DIRECTION direction, const PAR_BOX& box);
 // Re-counts the ladder whose model-space cells are longer, so that the two sides of a cell stay
 // within the aspect ratio of each other.
-void yf_dual_ruling_conditions(YF_LADDER* l1, YF_LADDER* l2, double s1, double s2, double aspect, int max_lines);
+MESHOR_API void yf_dual_ruling_conditions(YF_LADDER* l1, YF_LADDER* l2, double s1, double s2, double aspect,
+                                          int max_lines);
 // For two variable ladders: inserts lines into the gaps of each ladder that are too wide for the
 // other's spacing (l1 against l2, l2 against l1, then l1 against l2 again), keeping each ladder
 // within max_lines.
-void yf_dual_ruling_conditions(YF_VAR_LADDER* l1, YF_VAR_LADDER* l2, double s1, double s2, double aspect,
-                               int max_lines);
+MESHOR_API void yf_dual_ruling_conditions(YF_VAR_LADDER* l1, YF_VAR_LADDER* l2, double s1, double s2, double aspect,
+                                          int max_lines);
 
 // Splits the edges of the sections where the ladder's internal lines cross them, through the
 // set's edge splitter (which also splits the model edge), passing a and b on.
-void yf_split_edges_on_grid(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_LADDER* ladder, int a, int b);
+MESHOR_API void yf_split_edges_on_grid(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_LADDER* ladder, int a, int b);
 // Joins the boundary points of every internal line pairwise with grid edges (the sections'
 // edges must already be split at the lines).
-void yf_lay_grid_lines(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_LADDER* ladder);
+MESHOR_API void yf_lay_grid_lines(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_LADDER* ladder);
 // Calls dump on each section (which prints nothing).
-void dump_sections(YF_LIST_HEADER* sections);
+MESHOR_API void dump_sections(YF_LIST_HEADER* sections);
 // Releases the static record array of grid-line crossings.
-void yf_scrss_free_storage();
+MESHOR_API void yf_scrss_free_storage();

@@ -4,13 +4,15 @@
 // one region of the plane bounded by loops that never jump. See docs/faceting.md.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/par_values.hxx"
 #include "meshor/vu_array.hxx"
 #include "meshor/vu_graph.hxx"
 
 class SURFACE;
 
-class YF_SEAM {
+class MESHOR_API YF_SEAM {
 public:
     // along_v: the surface is periodic in v (a = v, b = -u); the singular flags refer to the
     // low and high ends of the non-periodic parameter.
@@ -74,10 +76,11 @@ private:
 
 // The initial boundary of a box closed in v: two rings (u = u_hi and u = u_lo) of one vertex
 // each, divided into nv edges, joined by a seam edge divided into nu edges.
-void yf_vu_build_cylinder_edge(YF_VU_SET* set, const PAR_BOX& box, int nv, int nu, int null_low, int null_high);
+MESHOR_API void yf_vu_build_cylinder_edge(YF_VU_SET* set, const PAR_BOX& box, int nv, int nu, int null_low,
+                                          int null_high);
 
 // Cut the loops of the array (one node per boundary loop) along one seam, or along both.
-void split_single_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam);
-void split_double_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam_u, const YF_SEAM& seam_v);
+MESHOR_API void split_single_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam);
+MESHOR_API void split_double_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam_u, const YF_SEAM& seam_v);
 // Releases the seam record arrays.
-void yf_wrap_free_storage();
+MESHOR_API void yf_wrap_free_storage();

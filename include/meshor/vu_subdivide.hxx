@@ -3,6 +3,8 @@
 // flip tests, grading by aspect ratio and area-weighted smoothing.
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include "meshor/containers.hxx"
 #include "meshor/par_values.hxx"
 #include "meshor/vu_array.hxx"
@@ -16,7 +18,7 @@ using YF_SUBDIVIDE_UPDATE = int (*)(YF_VU_NODE* node, void* data);
 // The most splits one subdivision makes.
 constexpr int yf_max_subdivision_splits = 1000;
 
-class YF_SUBDIVIDER : public YF_HEAP_ARRAY {
+class MESHOR_API YF_SUBDIVIDER : public YF_HEAP_ARRAY {
 public:
     YF_SUBDIVIDER(YF_VU_SET* set, YF_SUBDIVIDE_TEST test, void* data, double factor, YF_SUBDIVIDE_UPDATE update)
         : factor(factor), set(set), test(test), update(update), data(data) {}
@@ -39,23 +41,23 @@ private:
 // The number of splits made. Stopping at the split limit with an edge still failing is reported
 // as the warning YF_MESH_SPLIT_LIMIT unless report_split_limit is 0 (a caller whose later stage
 // finishes the refinement and reports its own bound).
-int yf_subdivide_domain(YF_VU_SET* set, YF_SUBDIVIDE_TEST test, void* data, double factor,
-                        YF_SUBDIVIDE_UPDATE update, int report_split_limit = 1);
-int yf_parametric_flip(YF_VU_NODE* node, void* data);
+MESHOR_API int yf_subdivide_domain(YF_VU_SET* set, YF_SUBDIVIDE_TEST test, void* data, double factor,
+                                   YF_SUBDIVIDE_UPDATE update, int report_split_limit = 1);
+MESHOR_API int yf_parametric_flip(YF_VU_NODE* node, void* data);
 // data: a YF_TRANSFORMED_FLIP_DATA.
-int yf_transformed_parametric_flip(YF_VU_NODE* node, void* data);
-struct YF_TRANSFORMED_FLIP_DATA {
+MESHOR_API int yf_transformed_parametric_flip(YF_VU_NODE* node, void* data);
+struct MESHOR_API YF_TRANSFORMED_FLIP_DATA {
     double ratio;
     int use_centroids;
     int frame;
     YF_VU_SET* set;
 };
-void yf_triangulate_by_parametric_edge_length(YF_VU_SET* set, double max_length);
-int yf_triangulate_by_parametric_aspect_ratio(YF_VU_SET* set, double ratio, int frame, int smooth, int flip);
+MESHOR_API void yf_triangulate_by_parametric_edge_length(YF_VU_SET* set, double max_length);
+MESHOR_API int yf_triangulate_by_parametric_aspect_ratio(YF_VU_SET* set, double ratio, int frame, int smooth, int flip);
 // Smooths the vertices without grid uses (all: every interior vertex) in up to five sweeps,
 // each followed by flips. The first sweep's flips pass over the whole set unless flips_settled
 // says a flip pass has just done so; the others try only the edges around the smoothed
 // vertices, the only ones whose flips a sweep can change.
-void yf_smooth(YF_VU_SET* set, int all, int frame, int flips_settled = 0);
-double yf_smooth(YF_VU_SET* set, YF_VU_ARRAY* vertices);
-void yf_iter_free_storage();
+MESHOR_API void yf_smooth(YF_VU_SET* set, int all, int frame, int flips_settled = 0);
+MESHOR_API double yf_smooth(YF_VU_SET* set, YF_VU_ARRAY* vertices);
+MESHOR_API void yf_iter_free_storage();

@@ -3,6 +3,8 @@
 // the three edge stages of a run (collection, subdivision, grading).
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <cstddef>
 #include <vector>
 
@@ -13,7 +15,7 @@ class FACE;
 class MESH_MANAGER;
 class YF_WORKING_FACE_SET;
 
-class YF_WORKING_EDGE {
+class MESHOR_API YF_WORKING_EDGE {
 public:
     explicit YF_WORKING_EDGE(EDGE* edge = nullptr) : edge_(edge) {}
 
@@ -39,7 +41,7 @@ private:
 };
 
 // The working edges of one run, keyed by their edge; the set owns them.
-class YF_WORKING_EDGE_SET : public YF_IHASH_HEADER {
+class MESHOR_API YF_WORKING_EDGE_SET : public YF_IHASH_HEADER {
 public:
     explicit YF_WORKING_EDGE_SET(int buckets = 499) : YF_IHASH_HEADER(static_cast<unsigned>(buckets), 2) {}
     ~YF_WORKING_EDGE_SET() override { free_chains(); }
@@ -69,8 +71,8 @@ private:
     std::size_t cursor_ = 0;
 };
 
-void yf_collect_face_edges(FACE* face, YF_WORKING_EDGE_SET* set, double surface_tol, double max_edge_length,
-                           double normal_tol);
-YF_WORKING_EDGE_SET* yf_collect_working_edges(YF_WORKING_FACE_SET* faces, int& grid_to_edges);
-void yf_subdivide_working_edges(MESH_MANAGER* manager, int& next_point_id, YF_WORKING_EDGE_SET* edges);
-void yf_grade_working_edges(MESH_MANAGER* manager, YF_WORKING_FACE_SET* faces);
+MESHOR_API void yf_collect_face_edges(FACE* face, YF_WORKING_EDGE_SET* set, double surface_tol, double max_edge_length,
+                                      double normal_tol);
+MESHOR_API YF_WORKING_EDGE_SET* yf_collect_working_edges(YF_WORKING_FACE_SET* faces, int& grid_to_edges);
+MESHOR_API void yf_subdivide_working_edges(MESH_MANAGER* manager, int& next_point_id, YF_WORKING_EDGE_SET* edges);
+MESHOR_API void yf_grade_working_edges(MESH_MANAGER* manager, YF_WORKING_FACE_SET* faces);

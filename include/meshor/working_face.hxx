@@ -4,6 +4,8 @@
 // holds the faces of one faceting run. See docs/faceting.md, "Working faces".
 #pragma once
 
+#include "meshor/export.hxx"
+
 #include <vector>
 
 #include "meshor/containers.hxx"
@@ -30,13 +32,13 @@ class surf_surf_int;
 
 // Records the warning YF_WALK_LIMIT ("faceter/pipeline"): a walk round a loop, ring or chain
 // stopped at its bound, which only a damaged ring reaches.
-void yf_report_walk_limit();
+MESHOR_API void yf_report_walk_limit();
 inline constexpr int yf_walk_bound = 1 << 24;
 
 // Calls fn on every coedge of the loop from its start; the walk is bounded so that a damaged
 // ring cannot hang a run.
 template <class Loop, class Fn>
-void yf_for_each_loop_coedge(Loop* loop, Fn fn) {
+MESHOR_API void yf_for_each_loop_coedge(Loop* loop, Fn fn) {
     auto* first = loop->start();
     auto* c = first;
     for (int guard = 0; c != nullptr; ++guard) {
@@ -52,14 +54,14 @@ void yf_for_each_loop_coedge(Loop* loop, Fn fn) {
 
 // The same over every loop of the face, loops in order.
 template <class Face, class Fn>
-void yf_for_each_face_coedge(Face* face, Fn fn) {
+MESHOR_API void yf_for_each_face_coedge(Face* face, Fn fn) {
     for (auto* loop = face->loop(); loop != nullptr; loop = loop->next()) yf_for_each_loop_coedge(loop, fn);
 }
 
 // The body of the face's shell and lump, or null.
-BODY* yf_body_of_face(FACE* face);
+MESHOR_API BODY* yf_body_of_face(FACE* face);
 
-class YF_WORKING_FACE : public YF_MESH_ENGINE_FACE {
+class MESHOR_API YF_WORKING_FACE : public YF_MESH_ENGINE_FACE {
 public:
     YF_WORKING_FACE(FACE* face, REFINEMENT* refinement, ENTITY* format);
     ~YF_WORKING_FACE() override;
@@ -146,7 +148,7 @@ private:
 };
 
 // The faces of one run, in collection order.
-class YF_WORKING_FACE_SET : public YF_LIST_HEADER {
+class MESHOR_API YF_WORKING_FACE_SET : public YF_LIST_HEADER {
 public:
     YF_WORKING_FACE_SET(YF_ENVIRONMENT* environment, ENTITY* owner);
     ~YF_WORKING_FACE_SET() override;
@@ -187,24 +189,25 @@ private:
 // Adds the face to the set with the refinement of its surface mode from the table after the
 // face's own attachments; skipped in incremental runs when the face has its own mesh, and for
 // spline faces without an approximating surface.
-void yf_add_working_face(MESH_MANAGER* manager, FACE* face, YF_WORKING_FACE_SET* set, REFINEMENT_ARRAY& table,
-                         ENTITY* format);
+MESHOR_API void yf_add_working_face(MESH_MANAGER* manager, FACE* face, YF_WORKING_FACE_SET* set,
+                                    REFINEMENT_ARRAY& table, ENTITY* format);
 
 // Adds to neighbours every face across a coedge of a face of set (only of faces whose
 // refinement needs a grid when only_grid is nonzero) that is in neither set.
-void yf_collect_connected_faces(YF_WORKING_FACE_SET* set, YF_WORKING_FACE_SET* neighbours, MESH_MANAGER* manager,
-                                REFINEMENT_ARRAY& table, ENTITY* format, int only_grid);
+MESHOR_API void yf_collect_connected_faces(YF_WORKING_FACE_SET* set, YF_WORKING_FACE_SET* neighbours,
+                                           MESH_MANAGER* manager, REFINEMENT_ARRAY& table, ENTITY* format,
+                                           int only_grid);
 
 // The view description of the environment's view: from the viewpoint for a perspective view
 // (projection flag 1), along the unit vector from the target to the viewpoint for a parallel one
 // (flag 0); null for any other flag.
-view_spec* yf_make_view_spec(YF_ENVIRONMENT* environment);
+MESHOR_API view_spec* yf_make_view_spec(YF_ENVIRONMENT* environment);
 
 // The surface-parameter box of the points that bound the face: its edges' point chains (or
 // their vertices where an edge has none), inverted on the face's surface. Empty for a face
 // without edges. Used for the directions in which the surface is unbounded.
-par_box yf_face_boundary_param_box(FACE* face);
+MESHOR_API par_box yf_face_boundary_param_box(FACE* face);
 
 // The working face's edge splitter (installed on its vertex-use set).
-int yf_split_edge(YF_WORKING_FACE* face, YF_VU_NODE* node, PAR_POS at, double fraction, PAR_VEC direction,
-                  YF_VU_NODE*& first, YF_VU_NODE*& second, int boundary_allowed, int interior_allowed);
+MESHOR_API int yf_split_edge(YF_WORKING_FACE* face, YF_VU_NODE* node, PAR_POS at, double fraction, PAR_VEC direction,
+                             YF_VU_NODE*& first, YF_VU_NODE*& second, int boundary_allowed, int interior_allowed);
