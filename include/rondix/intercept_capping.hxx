@@ -15,6 +15,11 @@ class point_cur;
 // takes this spring as the left one (the spine foot is then sought at -t).
 void add_cap_box_section(double t, const point_cur& spine, const point_cur& this_spring,
                          const point_cur& other_spring, int side, box& b);
+// Adds to b the box of one cross section given by its two spring points and the blend's
+// direction there: each point, and about each the points at +-2r along `tangent` and +-r across
+// (from a to other) and along the normal across x tangent, r the width |other - a| times the box
+// factor. Springs that meet leave no across or normal direction.
+void add_cap_box_of_section(const position& a, const position& other, const vector& tangent, box& b);
 // Whether the parameter lies in the edge's range (inclusive) or the position within resabs of
 // one of its vertices.
 bool intercept_on_edge(const position& pos, double par, EDGE* edge);

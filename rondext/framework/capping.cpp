@@ -8,7 +8,7 @@
 #include "rondext/interferences.hxx"
 #include "rondext/spring_curves.hxx"
 #include "rondext/supports.hxx"
-#include "rondix/capping_search.hxx"
+#include "rondix/intercept_capping.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -30,20 +30,9 @@ void cap_box_of_cross_section(blend_int* a, blend_int* b, int flip, box& region)
     position first, second;
     unit_vector dir;
     a->support()->att()->geometry()->eval_xcrv_info(a, first, second, dir);
-    if (a->support()->reversed()) dir = -dir;
-    const vector u = (pb - pa) / w;
-    vector n = u * dir;
-    if (n.len() > 0.0) n = vector(unit_vector(n));
-    if (flip) n = -n;
-    const double r = w * capping_box_factor();
-    for (const position& c : {pa, pb}) {
-        add_point(region, c);
-        for (double s : {-1.0, 1.0}) {
-            add_point(region, c + (s * 2.0 * r) * dir);
-            add_point(region, c + (s * r) * u);
-            add_point(region, c + (s * r) * n);
-        }
-    }
+    // The box is symmetric about the section: the direction's sense and `flip` do not change it.
+    (void)flip;
+    add_cap_box_of_section(pa, pb, vector(dir), region);
 }
 
 void cap_box_between(blend_int* a, blend_int* b, int flip, box& region) {

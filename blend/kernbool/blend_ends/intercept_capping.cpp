@@ -52,6 +52,10 @@ void add_cap_box_section(double t, const point_cur& spine, const point_cur& this
             other = foot;
         }
     }
+    add_cap_box_of_section(a, other, tangent, b);
+}
+
+void add_cap_box_of_section(const position& a, const position& other, const vector& tangent, box& b) {
     double w = (other - a).len();
     // Springs that meet leave no width: the section adds its points alone.
     vector across = w > resabs ? (other - a) / w : vector(0, 0, 0);
