@@ -11,6 +11,7 @@
 #include "rondix/blend_utilities.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/vblend_attrib.hxx"
+#include "rondix/interval_walk.hxx"
 #include "rondix/vblend_geometry.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/cone.hxx"
@@ -175,12 +176,8 @@ par_vec unit_par(const par_vec& d) {
 }  // namespace
 
 double shift_into_period(double value, double target, double period) {
-    if (!(period > 0.0) || !std::isfinite(value) || !std::isfinite(target)) return value;
-    // One step of whole periods to the nearest value, then a unit step either way where that
-    // is strictly nearer (rounding can leave the first one period off).
-    value += std::round((target - value) / period) * period;
-    while (std::fabs(value + period - target) < std::fabs(value - target)) value += period;
-    while (std::fabs(value - period - target) < std::fabs(value - target)) value -= period;
+    // The period centred on the target holds the value nearest it.
+    if (std::isfinite(target)) shift_into_period(interval(target, target), period, value);
     return value;
 }
 
