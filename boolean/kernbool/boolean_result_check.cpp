@@ -134,6 +134,21 @@ par_box loops_parameter_box(FACE* face) {
     return uv;
 }
 
+// The face's point at uv with its outward normal, in model space; none where the normal is
+// not defined.
+std::optional<face_sample> sample_at(FACE* face, const surface& surf, const par_pos& uv, const transf* t) {
+    unit_vector normal = surf.eval_normal(uv);
+    if (is_zero(vector(normal))) return std::nullopt;
+    if (face->sense() == REVERSED) normal = unit_vector(-normal.x(), -normal.y(), -normal.z());
+    return face_sample{surf.eval_position(uv) * t, normal * t, uv};
+}
+
+// The parameter box the samples are spread over: the loops' box, or the surface's for a face
+// without loops.
+par_box sampled_parameter_box(const surface& surf, const par_box& loops_box) {
+    return loops_box.empty() ? surf.param_range() : loops_box;
+}
+
 // Up to `limit` points strictly inside the face, spread over its parameter box, where its
 // normal is defined.
 std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face) {
@@ -141,10 +156,7 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
     if (face->geometry() == nullptr) return samples;
     const surface& surf = face->geometry()->equation();
     auto take = [&](const par_pos& uv) {
-        unit_vector normal = surf.eval_normal(uv);
-        if (is_zero(vector(normal))) return;
-        if (face->sense() == REVERSED) normal = unit_vector(-normal.x(), -normal.y(), -normal.z());
-        samples.push_back({surf.eval_position(uv) * t, normal * t, uv});
+        if (const std::optional<face_sample> s = sample_at(face, surf, uv, t)) samples.push_back(*s);
     };
     position point;
     par_pos uv;
@@ -154,7 +166,7 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
     // places below and beside its edges.
     if (find_interior_point(face, point, uv, interior_point_levels, &loops_box)) take(surf.param(point, &uv));
     // The parameter box of the face's loops, or of its surface for a face without loops.
-    const par_box range = loops_box.empty() ? surf.param_range() : loops_box;
+    const par_box range = sampled_parameter_box(surf, loops_box);
     if (!range.finite()) return samples;
     for (const auto& f : box_fractions) {
         if (static_cast<int>(samples.size()) >= limit) break;
@@ -202,10 +214,10 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
         position foot;
         surf.point_perp(middle + 0.02 * length * vector(unit_vector(inward.x(), inward.y(), inward.z())), foot, &uv, &uv);
         if (point_in_face(foot, face, nullptr, &uv) != point_inside) continue;
-        unit_vector n = surf.eval_normal(uv);
-        if (is_zero(vector(n))) continue;
-        if (face->sense() == REVERSED) n = unit_vector(-n.x(), -n.y(), -n.z());
-        samples.push_back({foot * t, n * t, uv});
+        if (std::optional<face_sample> s = sample_at(face, surf, uv, t)) {
+            s->point = foot * t;  // the foot itself, as found on the surface
+            samples.push_back(*s);
+        }
     }
 }
 
@@ -238,15 +250,11 @@ point_containment classify(const position& point, input_query& input) { return i
 std::optional<face_sample> sample_beside(FACE* face, const transf* t, const face_sample& s) {
     if (face->geometry() == nullptr) return std::nullopt;
     const surface& surf = face->geometry()->equation();
-    const par_box loops_box = loops_parameter_box(face);
-    const par_box range = loops_box.empty() ? surf.param_range() : loops_box;
+    const par_box range = sampled_parameter_box(surf, loops_parameter_box(face));
     if (!range.finite()) return std::nullopt;
     const par_pos at{s.uv.u + 1e-3 * range.u_range().length(), s.uv.v + 1e-3 * range.v_range().length()};
     if (point_in_face(surf.eval_position(at), face, nullptr, &at) != point_inside) return std::nullopt;
-    unit_vector normal = surf.eval_normal(at);
-    if (is_zero(vector(normal))) return std::nullopt;
-    if (face->sense() == REVERSED) normal = unit_vector(-normal.x(), -normal.y(), -normal.z());
-    return face_sample{surf.eval_position(at) * t, normal * t, at};
+    return sample_at(face, surf, at, t);
 }
 
 // Whether a point, given its places against the blank and the tool, lies strictly inside or
