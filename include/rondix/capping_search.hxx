@@ -134,3 +134,12 @@ extern option_header bl_cap_box_factor_option;
 double capping_box_factor();
 // Whether "cap_pref#erence" asks for the old order; compares at most the value's own bytes.
 bool cap_preference_is_old();
+
+// Searches depth-first for the best-scoring cap from the open sheet coedge `sheet_coedge` to the
+// model coedge `model_coedge`, builds the cap sheet and unites it with the blend sheet. Nonzero on
+// success, and `out` then holds the cap's coedges on the sheet in order; 0 when no cap was found
+// (the cap sheet is discarded). `count`, when given, receives the number of nodes expanded.
+int cap_open_coedge(COEDGE* sheet_coedge, COEDGE* model_coedge, cap_info* info, cap_scorer* scorer,
+                    ENTITY_LIST& out, int& count);
+int cap_open_coedge(COEDGE* sheet_coedge, COEDGE* model_coedge, cap_info* info, cap_scorer* scorer,
+                    ENTITY_LIST& out);
