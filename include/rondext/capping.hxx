@@ -15,3 +15,11 @@ void cap_box_of_cross_section(blend_int* a, blend_int* b, int flip, box& region)
 // Grows region by the cross sections at a, at b and half-way between them (unless b lies at
 // a's parameter), each from one support to the other.
 void cap_box_between(blend_int* a, blend_int* b, int flip, box& region);
+
+class ATT_BL_ENT;
+class COEDGE;
+
+// Caps the open sheet coedge c of the blend through the blending library's open-end
+// processing; first and last get the ends of what fills the gap. Raises ABL_CAP_COMPLEX,
+// ABL_SIDECAP_COMPLEX, ABL_INSUFF_GEOM, ABL_EXT_FAIL, ABL_SIDECAP_FAIL or ABL_ENDCAP_FAIL.
+int cap_open_blend_edge(ATT_BL_ENT* att, COEDGE* c, COEDGE*& first, COEDGE*& last);

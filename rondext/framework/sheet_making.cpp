@@ -3,6 +3,7 @@
 // The segments and the attribute's statics live only for the call, whatever way it ends.
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_segments.hxx"
+#include "rondext/boolean_records.hxx"
 #include "rondext/interferences.hxx"
 #include "rondext/startup.hxx"
 #include "rondext/supports.hxx"
@@ -114,12 +115,6 @@ void ATT_BL_ENT::end_sheet_making_segments() {
     first->delete_all();
 }
 
-void ATT_BL_ENT::process_caps() {
-    // Capping hands each open sheet edge to the blending library's open-end processing; that
-    // path is not built, and a sheet left with open edges must not go on to the Boolean.
-    sys_error(blending_error_code(BL_NOT_IMPLEM));
-}
-
 void ATT_BL_ENT::make_transition_blends(FACE* face) {
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         COEDGE* c = l->start();
@@ -178,12 +173,18 @@ void ATT_BL_ENT::align_periodic_pcurves(FACE* face) {
     }
 }
 
-int ATT_BL_ENT::attach_ints(BODY*, BODY*) {
+int ATT_BL_ENT::attach_ints(BODY* sheet, BODY* blank) {
     if (dead_) return 1;
     if (!sheet_faces_made_ || geomless_copy_) abl_raise(ABL_ATTRIB_BAD_PROC);
-    // The records are seeded per sheet face, and no sheet face is built yet: a made blend
-    // cannot be here, and if one were, going on without its records would give a wrong body.
-    sys_error(blending_error_code(BL_NOT_IMPLEM));
+    std::vector<FACE*> faces;
+    for (LUMP* lu = sheet ? sheet->lump() : nullptr; lu != nullptr; lu = lu->next())
+        for (SHELL* sh = lu->shell(); sh != nullptr; sh = sh->next())
+            for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
+                ATTRIB_EXPBLEND* marker = expblend_of(f);
+                if (marker != nullptr && marker->imp_blend() == this) faces.push_back(f);
+            }
+    for (FACE* f : faces) attach_sheet_face_ints(f, this, blank, 0);
+    return 1;
 }
 
 int ATT_BL_ENT::touches_support(const support_entity* s) {

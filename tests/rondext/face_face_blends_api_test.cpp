@@ -35,21 +35,22 @@ void expect_unchanged(BODY* b, const body_state& before) {
 
 }  // namespace
 
-// Parallel faces have no blend (ABL_NO_GEOM_FF); the cube round's geometry is made but its
-// sheet faces are not built yet (BL_NOT_IMPLEM): either way the body keeps its six faces and
-// its volume.
+// Parallel faces have no blend (ABL_NO_GEOM_FF), and a concave request between faces that meet
+// convex leaves the blend off both faces (ABL_OFF_SUPPORT): either way the body keeps its six
+// faces and its volume.
 TEST(FaceFaceBlendsApi, FailuresLeaveTheBodyAsItWas) {
     struct {
         position second_face;
+        bl_convexity convexity;
         err_mess_type error;
-    } cases[] = {{position(5, 5, 0), abl_code(ABL_NO_GEOM_FF)},
-                 {position(10, 5, 5), blending_error_code(BL_NOT_IMPLEM)}};
+    } cases[] = {{position(5, 5, 0), bl_convexity_convex, abl_code(ABL_NO_GEOM_FF)},
+                 {position(10, 5, 5), bl_convexity_concave, abl_code(ABL_OFF_SUPPORT)}};
     for (const auto& c : cases) {
         block cube;
         const body_state before(cube.body);
         FACE* top = cube.face_at(position(5, 5, 10));
         FACE* other = cube.face_at(c.second_face);
-        ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, other, bl_convexity_convex, position(9, 5, 9), 2.0).ok());
+        ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, other, c.convexity, position(9, 5, 9), 2.0).ok());
         ENTITY_LIST ents;
         ents.add(cube.body);
         const outcome result = api_fix_blends(ents);
