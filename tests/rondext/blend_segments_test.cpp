@@ -188,9 +188,8 @@ TEST(SheetMaking, MadeOrDeadBlendsReturnOneAndChangeNothing) {
         blends.add(m.att);
         if (dead) m.att->set_dead();
         else {
-            // A first call fails at capping (not built) but marks the blend made.
-            EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, sheet, deletions); }),
-                      blending_error_code(BL_NOT_IMPLEM));
+            // A first call builds and caps the sheet face and marks the blend made.
+            EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, sheet, deletions); }), 0);
         }
         const int deleted_before = deletions.count();
         int result = 0;
@@ -255,9 +254,10 @@ TEST(SheetMaking, CubeRoundSheetFaceWithCapsOff) {
     sheet->lose();
 }
 
-// With capping on the supports' faces get their capping extension, and capping itself (not
-// built) refuses to go on.
-TEST(SheetMaking, CubeRoundWithCapsOnStopsAtCapping) {
+// With capping on the supports' faces get their capping extension and both end edges of the
+// cube round's sheet face are cut from the end faces y = 0 and y = 10: quarter circles of
+// radius 2 about (8, y, 8), ending at the springs.
+TEST(SheetMaking, CubeRoundWithCapsOnCapsBothEnds) {
     block cube;
     auto* att = new processed_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
     FACE* top = cube.face_at(position(5, 5, 10));
@@ -265,19 +265,43 @@ TEST(SheetMaking, CubeRoundWithCapsOnStopsAtCapping) {
     BODY* sheet = new BODY();
     ENTITY_LIST blends, deletions;
     blends.add(att);
-    EXPECT_EQ(catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); }),
-              blending_error_code(BL_NOT_IMPLEM));
+    const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
+    ASSERT_EQ(raised, 0) << find_err_ident(raised);
     EXPECT_NE(find_cap_ext(top), nullptr);
+    ASSERT_EQ(att->nfaces(), 1);
+    FACE* f = att->sheet_face(0);
+    int edges = 0, ends = 0;
+    COEDGE* c = f->loop()->start();
+    do {
+        ++edges;
+        ASSERT_NE(c->edge()->geometry(), nullptr);
+        const position a = c->start_pos(), b = c->end_pos();
+        if (std::fabs(a.y() - b.y()) < 1e-9) {
+            ++ends;
+            const position mid = c->edge()->mid_pos();
+            EXPECT_NEAR((mid - position(8, a.y(), 8)).len(), 2.0, 1e-9);
+            EXPECT_NEAR(std::fabs(a.y() - 5.0), 5.0, 1e-9);
+        }
+        c = c->next();
+    } while (c != f->loop()->start() && edges < 10);
+    EXPECT_EQ(edges, 4);
+    EXPECT_EQ(ends, 2);
     sheet->lose();
 }
 
+// A round of the cube's top with its bottom fails once the statics are stored (there is no
+// blend between parallel faces): nothing of the call is left behind.
 TEST(SheetMaking, FailureFreesTheSegmentsAndClearsTheStatics) {
-    cube_round m(/*imprint=*/false);
+    block cube;
+    auto* att = new probe_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+    ASSERT_EQ(att->set_entities(cube.face_at(position(5, 5, 10)), cube.face_at(position(5, 5, 0))), 1);
+    struct {
+        probe_blend* att;
+    } m{att};
     BODY* sheet = new BODY();
     ENTITY_LIST blends, deletions;
     blends.add(m.att);
-    EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, sheet, deletions); }),
-              blending_error_code(BL_NOT_IMPLEM));
+    EXPECT_EQ(catch_error([&] { m.att->make_sheet_faces(blends, 0, 1, sheet, deletions); }), abl_code(ABL_NO_GEOM_FF));
     sheet->lose();
     EXPECT_EQ(m.att->segments(), nullptr);
     EXPECT_EQ(ATT_BL_ENT::attributes(), nullptr);
