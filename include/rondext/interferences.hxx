@@ -29,7 +29,8 @@ public:
     virtual double param() const = 0;
     virtual void set_param(double t) = 0;
     virtual const position& point() const = 0;
-    // The Boolean's records around the interference; none are written yet.
+    // The Boolean's records around the interference (docs/blending.md, "Boolean records of
+    // entity-entity blends"); the base records nothing.
     virtual void attach_touching_ints(COEDGE*, int) {}
     virtual void attach_spring_ints(COEDGE*, double, int) {}
     virtual void attach_body_ints(COEDGE*, int) {}
@@ -73,6 +74,10 @@ public:
     double param() const override { return param_; }
     void set_param(double t) override { param_ = t; }
     const position& point() const override { return point_; }
+    void attach_touching_ints(COEDGE* sc, int end) override;
+    void attach_spring_ints(COEDGE* sc, double t, int capping) override;
+    void attach_body_ints(COEDGE* sc, int end) override;
+    void attach_non_ints(COEDGE* sc, int end) override;
 
     ENTITY* bdry_ent() const { return bdry_ent_; }
     void set_bdry_ent(ENTITY* e) { bdry_ent_ = e; }
@@ -111,6 +116,10 @@ public:
     double param() const override;
     void set_param(double t) override;
     const position& point() const override;
+    void attach_touching_ints(COEDGE* sc, int end) override;
+    void attach_spring_ints(COEDGE* sc, double t, int capping) override;
+    void attach_body_ints(COEDGE* sc, int end) override;
+    void attach_non_ints(COEDGE* sc, int end) override;
     face_face_int* ff_int() const { return ff_int_; }
 
 protected:
@@ -147,6 +156,7 @@ public:
     double param() const override { return param_; }
     void set_param(double t) override { param_ = t; }
     const position& point() const override;
+    void attach_touching_ints(COEDGE* sc, int end) override;
 
     ENTITY* ent() const { return ent_; }
     void set_ent(ENTITY* e) { ent_ = e; }

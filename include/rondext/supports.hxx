@@ -120,6 +120,8 @@ public:
     box get_box() const override;
     void imprint() override;
     bl_par_info param(const position&, double) override { return bl_par_info(); }
+    void attach_global_ints(COEDGE* c, VERTEX* v, FACE* f) override;
+    void attach_non_ints(FACE* f) override;
     FACE* lateral_face() const override { return nullptr; }
     point_support_containment on_support(v_bl_contacts*, int) override { return psc_no_test; }
     blend_int* make_int(double t) override;
@@ -140,6 +142,8 @@ public:
     box get_box() const override;
     void imprint() override;
     bl_par_info param(const position& p, double t) override;
+    void attach_global_ints(COEDGE* c, VERTEX* v, FACE* f) override;
+    void attach_non_ints(FACE* f) override;
     FACE* lateral_face() const override;
     // Needs the variable-radius slice contacts, which are not built: always 0 (no test).
     point_support_containment on_support(v_bl_contacts* contacts, int which) override;
@@ -200,6 +204,8 @@ public:
     box get_box() const override;
     void imprint() override;
     bl_par_info param(const position& p, double t) override;
+    void attach_global_ints(COEDGE* c, VERTEX* v, FACE* f) override;
+    void attach_non_ints(FACE* f) override;
     FACE* lateral_face() const override { return face(); }
     surface* aux_sf() override;
     // Needs the variable-radius slice contacts, which are not built: always 0 (no test).
