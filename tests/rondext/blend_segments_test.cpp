@@ -62,13 +62,6 @@ std::string ring_kinds(blend_seg* first) {
     return kinds;
 }
 
-// Sets an option of the library for the test's length.
-struct option_setting {
-    option_header& option;
-    option_setting(option_header& o, int value) : option(o) { option.push(value); }
-    ~option_setting() { option.pop(); }
-};
-
 }  // namespace
 
 TEST(BlendSegments, RingIsRunOneEndCapRunTwoEndCap) {

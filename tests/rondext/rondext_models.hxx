@@ -13,6 +13,7 @@
 #include "solcore/copy.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/options.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/tolerance.hxx"
@@ -73,3 +74,10 @@ inline bl_point_curve* straight_spring(const position& root, const unit_vector& 
 inline surface* cylinder_along_y(double x, double z, double r) {
     return new cone(position(x, 0, z), unit_vector(0, 1, 0), vector(r, 0, 0), 1.0, 0.0, 1.0);
 }
+
+// Sets an option of the library for the test's length.
+struct option_setting {
+    option_header& option;
+    option_setting(option_header& o, int value) : option(o) { option.push(value); }
+    ~option_setting() { option.pop(); }
+};
