@@ -2,6 +2,8 @@
 // sections between two interferences.
 #pragma once
 
+#include <functional>
+
 #include "solcore/values.hxx"
 
 class blend_int;
@@ -17,9 +19,17 @@ void cap_box_of_cross_section(blend_int* a, blend_int* b, int flip, box& region)
 void cap_box_between(blend_int* a, blend_int* b, int flip, box& region);
 
 class ATT_BL_ENT;
+class BODY;
 class COEDGE;
 
 // Caps the open sheet coedge c of the blend through the blending library's open-end
 // processing; first and last get the ends of what fills the gap. Raises ABL_CAP_COMPLEX,
 // ABL_SIDECAP_COMPLEX, ABL_INSUFF_GEOM, ABL_EXT_FAIL, ABL_SIDECAP_FAIL or ABL_ENDCAP_FAIL.
 int cap_open_blend_edge(ATT_BL_ENT* att, COEDGE* c, COEDGE*& first, COEDGE*& last);
+
+// Caps one open sheet coedge, giving the ends of what fills its gap.
+using sheet_edge_capper = std::function<int(ATT_BL_ENT*, COEDGE*, COEDGE*&, COEDGE*&)>;
+// Scans the blend's faces of the sheet loop by loop and caps every coedge whose edge has no
+// curve, until a scan finds none; a coedge found open again after its cap raises
+// ABL_CAP_COMPLEX.
+void cap_sheet_open_edges(ATT_BL_ENT* att, BODY* sheet, const sheet_edge_capper& cap);

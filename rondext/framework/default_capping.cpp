@@ -129,16 +129,18 @@ int cap_open_blend_edge(ATT_BL_ENT* att, COEDGE* c, COEDGE*& first, COEDGE*& las
     return 1;
 }
 
-void ATT_BL_ENT::process_caps() {
+void ATT_BL_ENT::process_caps() { cap_sheet_open_edges(this, sheet_body(), cap_open_blend_edge); }
+
+void cap_sheet_open_edges(ATT_BL_ENT* att, BODY* sheet, const sheet_edge_capper& cap) {
     // A coedge capped once and found open again would be capped for ever.
     std::set<COEDGE*> capped;
     for (int pass = 0; pass < ring_walk_bound; ++pass) {
         bool found = false;
-        for (LUMP* lu = sheet_body() ? sheet_body()->lump() : nullptr; lu != nullptr; lu = lu->next())
+        for (LUMP* lu = sheet ? sheet->lump() : nullptr; lu != nullptr; lu = lu->next())
             for (SHELL* sh = lu->shell(); sh != nullptr; sh = sh->next())
                 for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
                     ATTRIB_EXPBLEND* marker = expblend_of(f);
-                    if (marker == nullptr || marker->imp_blend() != this) continue;
+                    if (marker == nullptr || marker->imp_blend() != att) continue;
                     for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
                         COEDGE* start = l->start();
                         COEDGE* stop = start->previous();
@@ -150,7 +152,7 @@ void ATT_BL_ENT::process_caps() {
                                 if (!capped.insert(c).second) abl_raise(ABL_CAP_COMPLEX);
                                 COEDGE* first = nullptr;
                                 COEDGE* last = nullptr;
-                                cap_open_blend_edge(this, c, first, last);
+                                cap(att, c, first, last);
                                 found = true;
                                 next = last ? last->next() : nullptr;
                                 // The cap's pieces replace c: the scan ends where c's loop did.

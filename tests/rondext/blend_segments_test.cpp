@@ -520,3 +520,43 @@ TEST(BlendSegments, FindEndcapOfASegmentThatIsNoSideCapIsNull) {
     EXPECT_EQ(g->last_int(spring->support()), spring->end());
     m.att->end_sheet_making();
 }
+
+namespace {
+
+struct walking_blend : ATT_BL_CR {
+    using ATT_BL_CR::ATT_BL_CR;
+    using ATT_BL_ENT_ENT::walk_to_blend_end;
+};
+
+}  // namespace
+
+// The levelling walk from an end cap whose cursor runs off the end of an open spring before it
+// is level with the other: the walk along the support that follows needs that cursor and
+// stops with ABL_INCONS_SEGMS instead of stepping on from nothing.
+TEST(SegmentProcessing, CursorRunningOffAnOpenSpringIsInconsistent) {
+    block cube;
+    auto* att = new walking_blend(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+    ASSERT_EQ(att->set_entities(cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5))), 1);
+    ASSERT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+    support_entity* s1 = att->support();
+    support_entity* s2 = s1->next();
+    // Three interferences on the first spring, taken in the order the walk steps them; the
+    // second's only interference lies before them all, so the first cursor never comes level.
+    const double t0 = s1->spring_point_curve()->crv()->param(position(8, 1, 10));
+    const double t1 = s1->spring_point_curve()->crv()->param(position(8, 2, 10));
+    const double step = s1->fwd() ? std::fabs(t1 - t0) : -std::fabs(t1 - t0);
+    blend_int* i1 = s1->request_int(t0);
+    blend_int* i2 = s1->request_int(t0 + step);
+    blend_int* i3 = s1->request_int(t0 + 2 * step);
+    blend_int* q = s2->request_int(t0 - 5 * step);
+    ASSERT_TRUE(i1 && i2 && i3 && q);
+    auto* cap = new endcap_seg(i1, i2, nullptr);
+    // The spring runs on from i2 to the open end of its support.
+    auto* spring = new spring_seg(s1, i2, nullptr, nullptr);
+    cap->set_next(spring);
+    spring->set_next(cap);
+    auto* chain = new bl_seg_chain(nullptr, cap);
+    auto* g = new bl_segment(att, chain);
+    EXPECT_EQ(catch_error([&] { att->walk_to_blend_end(cap, cap, i1, q); }), abl_code(ABL_INCONS_SEGMS));
+    delete g;
+}

@@ -74,3 +74,60 @@ TEST(CapBox, BetweenTwoSectionsCoversBothAndTheMiddle) {
     EXPECT_NEAR(region.high().y(), 8.0 + 4.0 * w, 1e-9);
     for (const position& p : {position(8, 5, 10), position(10, 5, 8)}) EXPECT_TRUE(region >> p);
 }
+
+namespace {
+
+// The cube round's sheet face made with capping off: its two end edges are left open.
+struct open_cube_sheet {
+    block cube;
+    ATT_BL_CR* att = nullptr;
+    BODY* sheet = new BODY();
+    open_cube_sheet() {
+        option_setting no_caps(abl_caps_option, 0);
+        att = new ATT_BL_CR(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+        EXPECT_EQ(att->set_entities(cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5))), 1);
+        ENTITY_LIST blends, deletions;
+        blends.add(att);
+        EXPECT_EQ(catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); }), 0);
+    }
+    ~open_cube_sheet() { sheet->lose(); }
+    int open_edges() const {
+        int n = 0;
+        FACE* f = att->sheet_face(0);
+        COEDGE* c = f->loop()->start();
+        for (int k = 0; k < 100; ++k) {
+            n += c->edge()->geometry() == nullptr;
+            c = c->next();
+            if (c == f->loop()->start()) break;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(SheetCapping, EveryOpenEdgeIsCappedOnce) {
+    open_cube_sheet m;
+    ASSERT_EQ(m.open_edges(), 2);
+    int calls = 0;
+    auto counting = [&](ATT_BL_ENT* a, COEDGE* c, COEDGE*& first, COEDGE*& last) {
+        ++calls;
+        return cap_open_blend_edge(a, c, first, last);
+    };
+    EXPECT_EQ(catch_error([&] { cap_sheet_open_edges(m.att, m.sheet, counting); }), 0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(m.open_edges(), 0);
+}
+
+// A cap that leaves its coedge open would have the scan find it again and again.
+TEST(SheetCapping, CoedgeStillOpenAfterItsCapIsTooComplex) {
+    open_cube_sheet m;
+    int calls = 0;
+    auto leaves_open = [&](ATT_BL_ENT*, COEDGE* c, COEDGE*& first, COEDGE*& last) {
+        ++calls;
+        first = last = c;
+        return 1;
+    };
+    EXPECT_EQ(catch_error([&] { cap_sheet_open_edges(m.att, m.sheet, leaves_open); }), abl_code(ABL_CAP_COMPLEX));
+    EXPECT_EQ(calls, 2);
+}
