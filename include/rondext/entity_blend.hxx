@@ -83,13 +83,14 @@ protected:
     // Whether one of the support's interferences has the blend on or inside it on a side.
     static int touches_support(const support_entity* s);
     virtual void process_segment() {}
-    // Closes the sheet's open edges; not built: raises BL_NOT_IMPLEM of the blending library.
+    // Closes the sheet's open edges, each through the blending library's open-end processing.
     virtual void process_caps();
     // Shifts the parameter curves of a sheet face on a periodic spline so that they join up.
     void align_periodic_pcurves(FACE* face);
-    // The blends continuing beyond the face's cross edges (not built: BL_NOT_IMPLEM when one
-    // is needed).
+    // The blends continuing beyond the face's cross edges: each a copy of this blend between
+    // the entities the blend goes on to, seeded by an earmark and appended to the driver's list.
     void make_transition_blends(FACE* face);
+    void make_transition_blend(class ATT_BL_SEG* marker);
     virtual int mate(ATT_BL_ENT*, class cross_seg*, class cross_seg*) { return 0; }
     virtual int optimise_face_imprint(class support_face*, FACE*) { return 0; }
 

@@ -115,22 +115,6 @@ void ATT_BL_ENT::end_sheet_making_segments() {
     first->delete_all();
 }
 
-void ATT_BL_ENT::make_transition_blends(FACE* face) {
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* c = l->start();
-        for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
-            ATT_BL_SEG* m = find_seg_attrib(c);
-            // A cross edge whose blend goes on beyond it needs the transition blend, which is
-            // not built; one shared with another sheet face of the blend needs nothing.
-            if (m != nullptr && m->cross() && m->new_att() == nullptr &&
-                (c->partner() == nullptr || find_seg_attrib(c->partner()) == nullptr))
-                sys_error(blending_error_code(BL_NOT_IMPLEM));
-            c = c->next();
-            if (c == l->start()) break;
-        }
-    }
-}
-
 void ATT_BL_ENT::align_periodic_pcurves(FACE* face) {
     const surface& s = face->geometry()->equation();
     if (s.type() != spline_type) return;
