@@ -3,6 +3,8 @@
 // the loop off as the face on the blend surface. The faces left on the far side go onto the
 // driver's list of faces to delete. The new coedges and vertices get their segment markers and
 // the face the blend's marker.
+#include <memory>
+
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_segments.hxx"
 #include "rondext/interferences.hxx"
@@ -11,6 +13,7 @@
 #include "rondext/supports.hxx"
 #include "rondix/blend_info_markers.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondix/capping_info.hxx"
 #include "rondix/capping_markers.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/entity_list.hxx"
@@ -37,6 +40,43 @@ void keep_face(FACE* f) {
     if (f != nullptr && list != nullptr) list->remove(f);
 }
 
+// The segment markers of a vertex that a join makes disappear go to the vertex kept.
+void move_vertex_markers(VERTEX* from, VERTEX* to) {
+    if (from == to) return;
+    for (int steps = 0; steps < ring_walk_bound; ++steps) {
+        ATT_BL_SEG* m = find_seg_attrib(from);
+        if (m == nullptr) return;
+        m->move(to);
+    }
+}
+
+// Joins the end of r to the start of s by an edge without curve on the blend surface, as the
+// sheet's faces on both sides become auxiliary.
+void join_with_edge(COEDGE* r, COEDGE* s, SURFACE* surf) {
+    move_vertex_markers(r->end(), s->start());
+    keep_face(face_of(s));
+    aded(r, s, nullptr, surf, nullptr, nullptr, 0);
+    to_delete(face_of(r));
+    to_delete(face_of(s));
+}
+
+// The parameter-space curve of a segment laid on an edge of a sheet built before: cut to the
+// segment's interferences and run over the edge's range the other way.
+PCURVE* shared_edge_pcurve(const pcurve& along, const blend_seg& seg, const EDGE* e) {
+    double ts = seg.start()->param(), te = seg.end()->param();
+    if (seg.support() != nullptr && seg.support()->reversed()) {
+        ts = -ts;
+        te = -te;
+    }
+    pcurve cut(along);
+    const interval r = cut.param_range();
+    if (ts > r.start_pt() && ts < r.end_pt()) cut = cut.split(ts);
+    const interval r2 = cut.param_range();
+    if (te > r2.start_pt() && te < r2.end_pt()) cut.split(te);
+    cut.reparam(-e->end_param(), -e->start_param());
+    return new PCURVE(cut);
+}
+
 }  // namespace
 
 COEDGE* blend_seg::make_topology(BODY* sheet, SURFACE* surf) {
@@ -48,23 +88,45 @@ COEDGE* blend_seg::make_topology(BODY* sheet, SURFACE* surf) {
             return n ? n : p;
         }
         if ((p && p->end() == vertex_) || (!p && n && n->start() == vertex_)) return n ? n : p;
-        // Joining the loop to a vertex of another blend's sheet needs the sheets of other
-        // blends, whose sharing is not built.
-        sys_error(blending_error_code(BL_NOT_IMPLEM));
+        // The vertex belongs to another blend's sheet: the loop is joined to it.
+        if (p == nullptr && n == nullptr) abl_raise(ABL_INCONS_SEGMS);
+        COEDGE* x = vertex_->edge() ? vertex_->edge()->coedge() : nullptr;
+        if (x && x->start() != vertex_) x = x->partner();
+        if (x == nullptr) abl_raise(ABL_INCONS_SEGMS);
+        if (face_of(x) != face_of(p ? p->partner() : n->partner()) && x->partner()) x = x->partner()->next();
+        if (p) join_with_edge(x->previous(), p->partner(), surf);
+        else join_with_edge(n->partner(), x, surf);
+        return n ? n : p;
     }
-    // An edge given by a mate belongs to a sheet built before; sharing edges between the sheets
-    // of different blends is not built.
-    if (coedge_ != nullptr) sys_error(blending_error_code(BL_NOT_IMPLEM));
+    if (coedge_ != nullptr) {
+        // An edge of a sheet built before, given by a mate: it is shared, no edge is made.
+        int reversed = 0;
+        bl_point_curve* pc = point_curve(reversed);
+        std::unique_ptr<pcurve> along(pc ? pc->pcur() : nullptr);
+        if (along && start_ && end_) {
+            if (reversed) along->negate();
+            coedge_->set_geometry(shared_edge_pcurve(*along, *this, coedge_->edge()));
+        }
+        if (p && p->end() != coedge_->start()) {
+            move_vertex_markers(p->end(), coedge_->start());
+            keep_face(face_of(coedge_));
+            aded(p, coedge_, nullptr, surf, nullptr, nullptr, 0);
+            to_delete(face_of(p));
+        }
+        if (ATT_CAP_INFO* info = find_cap_att(coedge_)) info->lose();
+        return coedge_;
+    }
     if (start_ == nullptr || end_ == nullptr) abl_raise(ABL_INCONS_SEGMS);
     int reversed = 0;
     bl_point_curve* pc = point_curve(reversed);
     curve* cc = !cap() && pc && pc->crv() ? pc->crv()->make_copy() : nullptr;
     if (cc && reversed) cc->negate();
     PCURVE* on_blend = nullptr;
-    if (pc && pc->pcur() && !cap()) {
-        pcurve copy(*pc->pcur());
-        if (reversed) copy.negate();
-        on_blend = new PCURVE(copy);
+    // pcur() hands back a new copy, owned here.
+    std::unique_ptr<pcurve> on_surface(pc && !cap() ? pc->pcur() : nullptr);
+    if (on_surface) {
+        if (reversed) on_surface->negate();
+        on_blend = new PCURVE(*on_surface);
     }
     if (p == nullptr) {
         LUMP* lump = minlump(start_->point(), sheet);
