@@ -1,6 +1,6 @@
 // Benchmarks of constant-radius face-face blends: the closed-form cylinder between a plane and
 // a parallel cylinder, the rolling-ball spline between the wiggle's top and a plane, and the
-// stages of the 10-cube's edge round that are built so far (geometry, imprints, segment rings).
+// 10-cube's edge round, its stages (geometry, imprints, segment rings) and the whole blend.
 // Each reports what it made so that a faster run is never one that made less.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 #include "makrin.hxx"
 #include "rondext.hxx"
 #include "rondix/blend_attrib.hxx"
+#include "rondix/blending_api.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/cone.hxx"
@@ -122,5 +123,32 @@ void BM_CubeRoundGeometryAndRings(benchmark::State& state) {
     state.counters["ring_segments"] = segments;
 }
 BENCHMARK(BM_CubeRoundGeometryAndRings)->Unit(benchmark::kMicrosecond);
+
+// The whole round through the public functions: api_set_ee_cr_blend and api_fix_blends of the
+// 10-cube's top and face x = 10 (convex, r = 2), reporting the result's faces and edges.
+void BM_CubeRoundFixBlends(benchmark::State& state) {
+    started_library started;
+    int faces = 0, edges = 0;
+    for (auto _ : state) {
+        BODY* cube = nullptr;
+        api_solid_block(position(0, 0, 0), position(10, 10, 10), cube);
+        made_body(cube);
+        request(cube, face_through(cube, plane_type, position(5, 5, 10)),
+                face_through(cube, plane_type, position(10, 5, 5)), bl_convexity_convex, position(9, 5, 9), 2.0);
+        ENTITY_LIST ents;
+        ents.add(cube);
+        const outcome fixed = api_fix_blends(ents);
+        if (!fixed.ok()) state.SkipWithError(fixed.error_ident());
+        ENTITY_LIST f, e;
+        get_faces(cube, f);
+        get_edges(cube, e);
+        faces = f.count();
+        edges = e.count();
+        cube->lose();
+    }
+    state.counters["faces"] = faces;
+    state.counters["edges"] = edges;
+}
+BENCHMARK(BM_CubeRoundFixBlends)->Unit(benchmark::kMillisecond);
 
 }  // namespace
