@@ -155,6 +155,12 @@ protected:
     virtual blend_geom* make_ent_ent_blend_geom();
     // Cuts the segment rings across the blend where it really begins and ends.
     void process_segment() override;
+    // With "bl_new_capping" on, caps around the reference cross section with the capping
+    // search; otherwise the default capping.
+    void process_caps() override;
+    // Between two faces on a spline blend surface: records the shared edges' intersections
+    // with the temporary face so the face support's imprint can reuse them; 0 when not used.
+    int optimise_face_imprint(class support_face* support, FACE* temporary) override;
     // From the segments at p (walked forward along its support) and at q (backward), the
     // segment at which the blend ends once cut there; null after a full turn without an end.
     blend_seg* walk_to_blend_end(blend_seg* seg, blend_seg* seg2, blend_int* p, blend_int* q);
