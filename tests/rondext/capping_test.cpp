@@ -2,6 +2,10 @@
 // spine, across the section and along its normal by the box factor, and a section of no width.
 #include "rondext_models.hxx"
 #include "rondix/capping_search.hxx"
+#include "rondix/capping_record.hxx"
+#include "rondext/segment_marker.hxx"
+#include "rondext/interferences.hxx"
+#include <memory>
 #include "solcore/options.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "solcore/entity_list.hxx"
@@ -136,4 +140,78 @@ TEST(SheetCapping, CoedgeStillOpenAfterItsCapIsTooComplex) {
     };
     EXPECT_EQ(catch_error([&] { cap_sheet_open_edges(m.att, m.sheet, leaves_open); }), abl_code(ABL_CAP_COMPLEX));
     EXPECT_EQ(calls, 2);
+}
+
+namespace {
+
+struct statics_probe : ATT_BL_ENT {
+    using ATT_BL_ENT::store;
+};
+
+// The open cube sheet with the sheet-making statics set again, as capping sees them.
+struct capping_view {
+    open_cube_sheet m;
+    capping_view() { statics_probe::store(&m.blends, m.sheet, &m.deletions); }
+    ~capping_view() { statics_probe::store(nullptr, nullptr, nullptr); }
+    // The interference of a support at the end of its spring coedge on the sheet face.
+    blend_int* spring_end(support_entity* s) const {
+        COEDGE* c = m.att->sheet_face(0)->loop()->start();
+        for (int k = 0; k < 10; ++k, c = c->next())
+            if (ATT_BL_SEG* seg = find_seg_attrib(c); seg && seg->spring() && seg->start()->support() == s)
+                return seg->end();
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(ReferenceCapping, OpenCoedgeAtAnInterferenceIsTheEndCapThere) {
+    capping_view v;
+    support_entity* s1 = v.m.att->support();
+    blend_int* i = v.spring_end(s1);
+    ASSERT_NE(i, nullptr);
+    // The end cap starts where the first support's spring ends.
+    COEDGE* c = find_open_cap_coedge(i, /*at_start=*/1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->edge()->geometry(), nullptr);
+    EXPECT_EQ(find_seg_attrib(c), nullptr);
+    EXPECT_NEAR((c->start_pos() - i->point()).len(), 0.0, 1e-9);
+    // At its end vertex the coedge there is the spring itself: no coedge to cap.
+    EXPECT_EQ(find_open_cap_coedge(i, /*at_start=*/0), nullptr);
+}
+
+// An end cap tried already on this side ends at the other support's interference at the same
+// spine parameter: the capping of that side is finished.
+TEST(ReferenceCapping, EndCapAcrossOneSectionFinishesTheSide) {
+    capping_view v;
+    support_entity* s1 = v.m.att->support();
+    support_entity* s2 = s1->next();
+    blend_int* p = v.spring_end(s1);
+    ASSERT_NE(p, nullptr);
+    COEDGE* c = find_open_cap_coedge(p, 1);
+    ASSERT_NE(c, nullptr);
+    blend_int* q = s2->request_int(p->param());
+    new ATT_CAP_RECORD(c, /*start=*/1, /*end=*/0);
+    int done = -1;
+    ASSERT_EQ(catch_error([&] { done = cap_decision(p, q, s1->fwd(), c, 1); }), 0);
+    EXPECT_EQ(done, 1);
+    find_cap_record(c)->lose();
+}
+
+// With "bl_new_capping" on the two-entity blend caps through the capping search, whose cap
+// builder is the blending library's; without the option the default capping closes the ends.
+TEST(ReferenceCapping, NewCappingOptionChoosesTheSearch) {
+    for (bool with_option : {false, true}) {
+        option_setting new_capping(*find_option("bl_new_capping"), with_option ? 1 : 0);
+        block cube;
+        auto* att = new ATT_BL_CR(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+        ASSERT_EQ(att->set_entities(cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5))), 1);
+        BODY* sheet = new BODY();
+        ENTITY_LIST blends, deletions;
+        blends.add(att);
+        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
+        EXPECT_EQ(raised, 0) << find_err_ident(raised);
+        init_attrib_efint_list(1);
+        sheet->lose();
+    }
 }
