@@ -7,7 +7,15 @@
 #include "../support/mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
+#include "rondix/capping_search.hxx"
+#include "rondix/intercept_attrib.hxx"
+#include "rondix/intercept_capping.hxx"
+#include "rondix/segment_records.hxx"
+#include "setrix/face_face_attrib.hxx"
+#include "solcore/bounded_walks.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/options.hxx"
+#include "solcore/topology.hxx"
 
 namespace {
 
@@ -18,6 +26,90 @@ int edges_without_geometry(BODY* b) {
     for (int i = 0; i < edges.count(); ++i) n += static_cast<EDGE*>(edges[i])->geometry() == nullptr;
     return n;
 }
+
+int faceints_on(BODY* b) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    int n = 0;
+    for (int i = 0; i < faces.count(); ++i)
+        for (ATTRIB* a = find_attrib(faces[i], ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE); a != nullptr;
+             a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE))
+            ++n;
+    return n;
+}
+
+double edge_length(EDGE* e) {
+    const curve& c = e->geometry()->equation();
+    interval r = e->sense() == FORWARD ? e->param_range() : interval(-e->end_param(), -e->start_param());
+    return c.length(r.start_pt(), r.end_pt());
+}
+
+// The sheet of a round on one top edge of the block, built as the builder closes univex ends,
+// with one end arc taken off again: that end's coedge is open, as the intercept capping leaves
+// it. `body_coedge` is the coedge of the block's end face on the edge where the open coedge
+// starts.
+struct open_end_sheet {
+    block_model block;
+    BODY* sheet = nullptr;
+    COEDGE* open = nullptr;
+    COEDGE* body_coedge = nullptr;
+    FACE* sheet_face = nullptr;
+    explicit open_end_sheet() {
+        EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+        vector along = normalise(edge->end_pos() - edge->start_pos());
+        set_const_round(edge, 1.0);
+        ENTITY_LIST list;
+        list.add(find_blend(edge));
+        sheet = make_sheet_from_blend_list(list);
+        ENTITY_LIST faces;
+        get_faces(sheet, faces);
+        sheet_face = static_cast<FACE*>(faces[0]);
+        walk_loop(sheet_face->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+            if (open == nullptr && c->edge()->geometry()->equation().type() == ellipse_type) open = c;
+            return true;
+        });
+        if (open == nullptr) return;
+        open->edge()->set_geometry(nullptr);
+        open->set_geometry(nullptr);
+        if (open->partner() != nullptr) open->partner()->set_geometry(nullptr);
+        position p = open->start_pos();
+        ENTITY_LIST edges;
+        get_edges(block.body, edges);
+        for (int i = 0; i < edges.count() && body_coedge == nullptr; ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            const curve& c = e->geometry()->equation();
+            if ((c.eval_position(c.param(p)) - p).len() > 1e-9) continue;
+            for (COEDGE* k : {e->coedge(), e->coedge()->partner()}) {
+                const surface& s = k->loop()->face()->geometry()->equation();
+                if (std::fabs(s.eval_normal(s.param(p)) % along) > 1 - 1e-9) body_coedge = k;
+            }
+        }
+    }
+    ~open_end_sheet() {
+        if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
+    }
+    int edge_count() const {
+        ENTITY_LIST edges;
+        get_edges(sheet, edges);
+        return edges.iteration_count();
+    }
+};
+
+// Scores every cap the same and counts them.
+class fixed_scorer : public cap_scorer {
+public:
+    explicit fixed_scorer(double value) : value_(value) {}
+    double score(cap_state*, ENTITY_LIST& chain) override {
+        ++calls;
+        chain_length = chain.count();
+        return value_;
+    }
+    int calls = 0;
+    int chain_length = 0;
+
+private:
+    double value_;
+};
 
 class open_coedge_capping : public ::testing::Test {
 protected:
@@ -36,6 +128,117 @@ TEST_F(open_coedge_capping, one_edge_block_round_is_finished_by_intercept_cappin
     EXPECT_TRUE(count_body(block.body) == (body_counts{7, 15, 10}));
     EXPECT_NEAR(body_volume(block.body), 1000.0 - (1.0 - M_PI / 4.0) * 10.0, 1e-6);
     EXPECT_EQ(edges_without_geometry(block.body), 0);
+}
+
+TEST_F(open_coedge_capping, base_scorer_takes_the_first_cap_and_trims_the_end_along_it) {
+    int result = -1, expanded = -1, calls = 0, edges_before = 0, edges_after = 0, found = 0;
+    double length = 0.0;
+    bool geometry = false;
+    outcome got = api_frame("cap", [&] {
+        open_end_sheet fx;
+        ASSERT_NE(fx.open, nullptr);
+        ASSERT_NE(fx.body_coedge, nullptr);
+        edges_before = fx.edge_count();
+        cap_info info(fx.block.body, fx.sheet, nullptr, fx.sheet_face, 1, 1, box(position(-20, -20, -20), position(20, 20, 20)),
+                      nullptr);
+        fixed_scorer scorer(0.0);
+        ENTITY_LIST coedges;
+        result = cap_open_coedge(fx.open, fx.body_coedge, &info, &scorer, coedges, expanded);
+        calls = scorer.calls;
+        found = coedges.count();
+        if (found == 1) {
+            auto* c = static_cast<COEDGE*>(coedges[0]);
+            geometry = c->edge()->geometry() != nullptr && c->loop()->face() == fx.sheet_face;
+            if (geometry) length = edge_length(c->edge());
+        }
+        edges_after = fx.edge_count();
+    });
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(expanded, 1);
+    ASSERT_EQ(found, 1);
+    EXPECT_TRUE(geometry);
+    // The quarter circle where the round's cylinder meets the block's end face.
+    EXPECT_NEAR(length, M_PI / 2, 1e-6);
+    EXPECT_EQ(edges_after, edges_before);
+}
+
+TEST_F(open_coedge_capping, rejected_caps_leave_the_sheet_and_the_blank_as_they_were) {
+    int result = -1, found = -1, calls = 0, edges_before = 0, edges_after = 0;
+    int faceints_before = -1, faceints_after = -1;
+    bool still_open = false;
+    outcome got = api_frame("cap", [&] {
+        open_end_sheet fx;
+        ASSERT_NE(fx.open, nullptr);
+        ASSERT_NE(fx.body_coedge, nullptr);
+        edges_before = fx.edge_count();
+        faceints_before = faceints_on(fx.block.body);
+        cap_info info(fx.block.body, fx.sheet, nullptr, fx.sheet_face, 1, 1, box(position(-20, -20, -20), position(20, 20, 20)),
+                      nullptr);
+        fixed_scorer scorer(-1.0);
+        ENTITY_LIST coedges;
+        coedges.add(fx.open);  // cleared on entry
+        result = cap_open_coedge(fx.open, fx.body_coedge, &info, &scorer, coedges);
+        calls = scorer.calls;
+        found = coedges.count();
+        still_open = fx.open->edge()->geometry() == nullptr && fx.open->loop()->face() == fx.sheet_face;
+        edges_after = fx.edge_count();
+        faceints_after = faceints_on(fx.block.body);
+    });
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(found, 0);
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(edges_after, edges_before);
+    EXPECT_EQ(faceints_after, faceints_before);
+}
+
+TEST_F(open_coedge_capping, a_region_that_leaves_out_the_start_finds_no_cap) {
+    int result = -1, calls = 0;
+    outcome got = api_frame("cap", [&] {
+        open_end_sheet fx;
+        ASSERT_NE(fx.open, nullptr);
+        position p = fx.open->start_pos();
+        cap_info info(fx.block.body, fx.sheet, nullptr, fx.sheet_face, 1, 1, box(p, p + vector(1, 1, 1)), nullptr);
+        fixed_scorer scorer(0.0);
+        ENTITY_LIST coedges;
+        result = cap_open_coedge(fx.open, fx.body_coedge, &info, &scorer, coedges);
+        calls = scorer.calls;
+    });
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(calls, 0);
+}
+
+// The intercept scorer on the one-face cap of the fixture, which ends on the blend's other
+// spring: ideal for an end cap, rejected for a side cap (a side cap must come back to its own
+// side).
+TEST_F(open_coedge_capping, intercept_scorer_takes_an_end_cap_and_rejects_a_side_cap_across_the_blend) {
+    struct recording_scorer : bl_cap_scorer {
+        using bl_cap_scorer::bl_cap_scorer;
+        double score(cap_state* s, ENTITY_LIST& chain) override { return last = bl_cap_scorer::score(s, chain); }
+        double last = 99.0;
+    };
+    for (int endcap : {1, 0}) {
+        int result = -1;
+        double score = 99.0;
+        outcome got = api_frame("cap", [&] {
+            open_end_sheet fx;
+            ASSERT_NE(fx.open, nullptr);
+            new ATTRIB_INTERCEPT(fx.open->edge(), intercept(), intercept(), endcap, 0, nullptr);
+            cap_info info(fx.block.body, fx.sheet, nullptr, fx.sheet_face, 1, 1,
+                          box(position(-20, -20, -20), position(20, 20, 20)), nullptr);
+            recording_scorer scorer(fx.open);
+            ENTITY_LIST coedges;
+            result = cap_open_coedge(fx.open, fx.body_coedge, &info, &scorer, coedges);
+            score = scorer.last;
+        });
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        EXPECT_EQ(score, endcap ? 0.0 : -1.0) << "endcap " << endcap;
+        EXPECT_EQ(result, endcap ? 1 : 0) << "endcap " << endcap;
+    }
 }
 
 }  // namespace
