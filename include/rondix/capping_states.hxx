@@ -15,9 +15,11 @@ struct open_cap_search;
 
 class external_cap_state : public cap_state {
 public:
-    // `search` is shared by every node of one search and outlives them.
+    // `search` is shared by every node of one search and outlives them. `along` 0 traces the
+    // curve where `face` meets the sheet face (other_face); +1 or -1 walks other_face's boundary
+    // from P with (or against) its coedges, along its edge with `face`.
     external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info, cap_state* parent,
-                       open_cap_search* search);
+                       open_cap_search* search, int along = 0);
     external_cap_state(const external_cap_state&) = delete;
     external_cap_state& operator=(const external_cap_state&) = delete;
     ~external_cap_state() override;
@@ -32,6 +34,7 @@ public:
     // when no piece was found.
     const curve* piece() const { return piece_.get(); }
     const position& far_end() const { return far_end_; }
+    int along() const { return along_; }
 
 protected:
     cap_state* get_children() override;
@@ -39,10 +42,18 @@ protected:
 private:
     bool outside_region_or_revisited() const;
     bool trace_step();
+    bool trace_along_boundary();
+    bool closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const;
     void build_cap_sheet();
+    void build_closing_cap_sheet();
     cap_state* children_across();
+    cap_state* children_along();
+    cap_state* fork_both_ways();
 
     open_cap_search* search_ = nullptr;
+    int along_ = 0;
+    bool fork_ = false;
+    COEDGE* boundary_coedge_ = nullptr;
     BODY* cap_sheet_ = nullptr;
     int solution_flag_ = 0;
     std::unique_ptr<curve> piece_;

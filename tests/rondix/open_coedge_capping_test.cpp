@@ -1,7 +1,8 @@
-// Capping open sheet ends by the capping search: the one-edge block round finished by
-// intercept capping ("bl_new_c#apping" on), and the search's own contract (the base scorer
-// takes the first cap, a rejecting scorer leaves the sheet unchanged, a cusp start is refused
-// without search).
+// Capping open sheet ends by the capping search: the one-edge block round and the concave
+// round of an L-shape finished by intercept capping ("bl_new_c#apping" on), and the search's
+// own contract (the base scorer takes the first cap, a rejecting scorer leaves the sheet and
+// the blank unchanged, a region without the start finds nothing, the intercept scorer's end
+// and side caps).
 #include <gtest/gtest.h>
 
 #include "../support/mass_checks.hxx"
@@ -239,6 +240,75 @@ TEST_F(open_coedge_capping, intercept_scorer_takes_an_end_cap_and_rejects_a_side
         EXPECT_EQ(score, endcap ? 0.0 : -1.0) << "endcap " << endcap;
         EXPECT_EQ(result, endcap ? 1 : 0) << "endcap " << endcap;
     }
+}
+
+EDGE* concave_edge_of(BODY* l_shape) {
+    ENTITY_LIST edges;
+    get_edges(l_shape, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
+            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
+            return e;
+    }
+    return nullptr;
+}
+
+// A concave round's ends are capped by faces on the L's end faces, found by walking those
+// faces' boundaries from one spring to the other: the same body with intercept capping as
+// with the builder's own end processing.
+TEST_F(open_coedge_capping, concave_round_of_an_l_shape_is_capped_on_its_end_faces_either_way) {
+    for (int new_capping : {0, 1}) {
+        BODY* base = l_shaped_block();
+        ENTITY_LIST pick;
+        pick.add(concave_edge_of(base));
+        bl_new_capping.push(new_capping);
+        outcome got = api_blend_edges(pick, 1.0);
+        bl_new_capping.pop();
+        EXPECT_TRUE(got.ok()) << new_capping << " " << got.error_ident();
+        EXPECT_TRUE(count_body(base) == (body_counts{9, 21, 14})) << new_capping;
+        EXPECT_NEAR(body_volume(base), 3000.0 + 10.0 * (1.0 - M_PI / 4.0), 1e-6) << new_capping;
+        EXPECT_EQ(edges_without_geometry(base), 0);
+        base->lose();
+    }
+}
+
+TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quarter_discs) {
+    BODY* base = l_shaped_block();
+    EDGE* concave = concave_edge_of(base);
+    int planar = 0, cylindrical = 0, faces = 0, open_edges = -1;
+    double cap_area = 0.0;
+    bl_new_capping.push(1);
+    outcome got = api_frame("round", [&] {
+        set_const_round(concave, 1.0);
+        ENTITY_LIST list;
+        list.add(find_blend(concave));
+        BODY* sheet = make_sheet_from_blend_list(list);
+        ENTITY_LIST fs;
+        get_faces(sheet, fs);
+        faces = fs.iteration_count();
+        for (int i = 0; i < fs.count(); ++i) {
+            auto* f = static_cast<FACE*>(fs[i]);
+            int type = f->geometry()->equation().type();
+            cylindrical += type == cone_type;
+            if (type == plane_type) {
+                ++planar;
+                double a = 0.0, accuracy = 0.0;
+                EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
+                cap_area += a;
+            }
+        }
+        open_edges = edges_without_geometry(sheet);
+        sheet->lose();
+    });
+    bl_new_capping.pop();
+    base->lose();
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(faces, 3);
+    EXPECT_EQ(cylindrical, 1);
+    EXPECT_EQ(planar, 2);
+    EXPECT_EQ(open_edges, 0);
+    EXPECT_NEAR(cap_area, 2 * (1 - M_PI / 4), 1e-6);
 }
 
 }  // namespace
