@@ -99,19 +99,19 @@ void cap_open_end(benchmark::State& state) {
 }
 BENCHMARK(cap_open_end)->Unit(benchmark::kMicrosecond);
 
-void block_edge_round(benchmark::State& state) {
+// Times api_blend_edges radius 1 on the edges `pick` chooses of the body `make` builds, with
+// "bl_new_c#apping" set to the benchmark's argument.
+template <class Make, class Pick> void blend_with_capping(benchmark::State& state, Make make, Pick pick) {
     initialize_constructors();
     initialize_blending();
     int faces = 0, edges = 0, failures = 0;
     bl_new_capping.push(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        BODY* body = nullptr;
-        api_make_cuboid(10, 10, 10, body);
-        ENTITY_LIST one;
-        one.add(top_edge(body));
+        BODY* body = make();
+        ENTITY_LIST chosen = pick(body);
         state.ResumeTiming();
-        outcome got = api_blend_edges(one, 1.0);
+        outcome got = api_blend_edges(chosen, 1.0);
         state.PauseTiming();
         if (!got.ok()) ++failures;
         ENTITY_LIST f, e;
@@ -130,50 +130,48 @@ void block_edge_round(benchmark::State& state) {
     terminate_blending();
     terminate_constructors();
 }
+
+void block_edge_round(benchmark::State& state) {
+    blend_with_capping(
+        state,
+        [] {
+            BODY* body = nullptr;
+            api_make_cuboid(10, 10, 10, body);
+            return body;
+        },
+        [](BODY* body) {
+            ENTITY_LIST one;
+            one.add(top_edge(body));
+            return one;
+        });
+}
 BENCHMARK(block_edge_round)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The concave round of an L-shaped block (the union of a 20 x 10 x 10 and a 10 x 10 x 10 block
 // on top): each end is capped by a face on the L's end face.
 void concave_l_round(benchmark::State& state) {
-    initialize_constructors();
-    initialize_blending();
-    int faces = 0, edges = 0, failures = 0;
-    bl_new_capping.push(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        BODY* base = nullptr;
-        BODY* upper = nullptr;
-        api_make_cuboid(20, 10, 10, base);
-        api_make_cuboid(10, 10, 10, upper);
-        api_apply_transf(upper, translate_transf(vector(-5, 0, 10)));
-        api_unite(upper, base);
-        ENTITY_LIST all, one;
-        get_edges(base, all);
-        for (int i = 0; i < all.count(); ++i) {
-            auto* e = static_cast<EDGE*>(all[i]);
-            if (std::fabs(e->start_pos().x()) + std::fabs(e->end_pos().x()) + std::fabs(e->start_pos().z() - 5) +
-                    std::fabs(e->end_pos().z() - 5) < 1e-9)
-                one.add(e);
-        }
-        state.ResumeTiming();
-        outcome got = api_blend_edges(one, 1.0);
-        state.PauseTiming();
-        if (!got.ok()) ++failures;
-        ENTITY_LIST f, e;
-        get_faces(base, f);
-        get_edges(base, e);
-        faces = f.iteration_count();
-        edges = e.iteration_count();
-        base->lose();
-        flush_lost_entities();
-        state.ResumeTiming();
-    }
-    bl_new_capping.pop();
-    state.counters["faces"] = faces;
-    state.counters["edges"] = edges;
-    state.counters["failures"] = failures;
-    terminate_blending();
-    terminate_constructors();
+    blend_with_capping(
+        state,
+        [] {
+            BODY* base = nullptr;
+            BODY* upper = nullptr;
+            api_make_cuboid(20, 10, 10, base);
+            api_make_cuboid(10, 10, 10, upper);
+            api_apply_transf(upper, translate_transf(vector(-5, 0, 10)));
+            api_unite(upper, base);
+            return base;
+        },
+        [](BODY* body) {
+            ENTITY_LIST all, one;
+            get_edges(body, all);
+            for (int i = 0; i < all.count(); ++i) {
+                auto* e = static_cast<EDGE*>(all[i]);
+                if (std::fabs(e->start_pos().x()) + std::fabs(e->end_pos().x()) + std::fabs(e->start_pos().z() - 5) +
+                        std::fabs(e->end_pos().z() - 5) < 1e-9)
+                    one.add(e);
+            }
+            return one;
+        });
 }
 BENCHMARK(concave_l_round)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
