@@ -89,6 +89,11 @@ struct open_end_sheet {
     ~open_end_sheet() {
         if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
     }
+    // The search parameters: acwise from the open coedge's start, convex, a box round the block.
+    cap_info wide_info() const {
+        return cap_info(block.body, sheet, nullptr, sheet_face, 1, 1, box(position(-20, -20, -20), position(20, 20, 20)),
+                        nullptr);
+    }
     int edge_count() const {
         ENTITY_LIST edges;
         get_edges(sheet, edges);
@@ -140,8 +145,7 @@ TEST_F(open_coedge_capping, base_scorer_takes_the_first_cap_and_trims_the_end_al
         ASSERT_NE(fx.open, nullptr);
         ASSERT_NE(fx.body_coedge, nullptr);
         edges_before = fx.edge_count();
-        cap_info info(fx.block.body, fx.sheet, nullptr, fx.sheet_face, 1, 1, box(position(-20, -20, -20), position(20, 20, 20)),
-                      nullptr);
+        cap_info info = fx.wide_info();
         fixed_scorer scorer(0.0);
         ENTITY_LIST coedges;
         result = cap_open_coedge(fx.open, fx.body_coedge, &info, &scorer, coedges, expanded);
@@ -175,8 +179,7 @@ TEST_F(open_coedge_capping, rejected_caps_leave_the_sheet_and_the_blank_as_they_
         ASSERT_NE(fx.body_coedge, nullptr);
         edges_before = fx.edge_count();
         faceints_before = faceints_on(fx.block.body);
-        cap_info info(fx.block.body, fx.sheet, nullptr, fx.sheet_face, 1, 1, box(position(-20, -20, -20), position(20, 20, 20)),
-                      nullptr);
+        cap_info info = fx.wide_info();
         fixed_scorer scorer(-1.0);
         ENTITY_LIST coedges;
         coedges.add(fx.open);  // cleared on entry
@@ -229,8 +232,7 @@ TEST_F(open_coedge_capping, intercept_scorer_takes_an_end_cap_and_rejects_a_side
             open_end_sheet fx;
             ASSERT_NE(fx.open, nullptr);
             new ATTRIB_INTERCEPT(fx.open->edge(), intercept(), intercept(), endcap, 0, nullptr);
-            cap_info info(fx.block.body, fx.sheet, nullptr, fx.sheet_face, 1, 1,
-                          box(position(-20, -20, -20), position(20, 20, 20)), nullptr);
+            cap_info info = fx.wide_info();
             recording_scorer scorer(fx.open);
             ENTITY_LIST coedges;
             result = cap_open_coedge(fx.open, fx.body_coedge, &info, &scorer, coedges);

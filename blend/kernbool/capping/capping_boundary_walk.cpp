@@ -131,15 +131,7 @@ bool external_cap_state::closing_arc(std::unique_ptr<curve>& arc, std::unique_pt
             best = length;
             arc.reset(whole->subset(interval(ta, tb)));
             arc_pcurve.reset();
-            if (c->pcurve1 != nullptr && sheet_surf->parametric()) {
-                pcurve pc(*c->pcurve1);
-                if (dir < 0) pc.negate();
-                interval r = pc.param_range();
-                if (ta > r.start_pt() + resnor && ta < r.end_pt()) pc = pc.split(ta);
-                interval r2 = pc.param_range();
-                if (tb < r2.end_pt() - resnor && tb > r2.start_pt()) pc.split(tb);
-                arc_pcurve = std::make_unique<pcurve>(pc);
-            }
+            if (c->pcurve1 != nullptr && sheet_surf->parametric()) arc_pcurve = sheet_pcurve_piece(*c->pcurve1, dir, ta, tb);
         }
     }
     return arc != nullptr;

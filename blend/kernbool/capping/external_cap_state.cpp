@@ -163,15 +163,8 @@ bool external_cap_state::trace_step() {
     if (whole->periodic() && tb <= ta) tb += whole->param_period();
     if (!(tb > ta)) return false;
     piece_.reset(whole->subset(interval(ta, tb)));
-    if (chosen->pcurve1 != nullptr && g->geometry()->equation().parametric()) {
-        pcurve pc(*chosen->pcurve1);
-        if (chosen_dir < 0) pc.negate();
-        interval r = pc.param_range();
-        if (ta > r.start_pt() + resnor && ta < r.end_pt()) pc = pc.split(ta);
-        interval r2 = pc.param_range();
-        if (tb < r2.end_pt() - resnor && tb > r2.start_pt()) pc.split(tb);
-        sheet_pcurve_ = std::make_unique<pcurve>(pc);
-    }
+    if (chosen->pcurve1 != nullptr && g->geometry()->equation().parametric())
+        sheet_pcurve_ = sheet_pcurve_piece(*chosen->pcurve1, chosen_dir, ta, tb);
     far_end_ = to->int_point;
     start_record_ = *from;
     end_record_ = *to;

@@ -79,6 +79,18 @@ template <class F> void for_face_coedges(FACE* f, F&& visit) {
 }
 
 
+// The piece over [ta, tb] of an intersection curve's parameter curve on the sheet face, negated
+// first for a piece taken backwards along the curve (its parameters then negated too).
+inline std::unique_ptr<pcurve> sheet_pcurve_piece(const pcurve& whole, int dir, double ta, double tb) {
+    pcurve pc(whole);
+    if (dir < 0) pc.negate();
+    interval r = pc.param_range();
+    if (ta > r.start_pt() + resnor && ta < r.end_pt()) pc = pc.split(ta);
+    interval r2 = pc.param_range();
+    if (tb < r2.end_pt() - resnor && tb > r2.start_pt()) pc.split(tb);
+    return std::make_unique<pcurve>(pc);
+}
+
 // Where the cap starts or ends on a blank edge, the edge's record for the sheet face made at the
 // known point (see external_cap_state.cpp).
 void seed_edge_record(EDGE* edge, FACE* sheet_face, const position& p);
