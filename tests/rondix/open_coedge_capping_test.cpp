@@ -5,6 +5,8 @@
 // and side caps).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../support/mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
@@ -117,23 +119,77 @@ private:
     double value_;
 };
 
+// The L-shape's concave edge, along y at x = 0, z = 5.
+EDGE* concave_edge_of(BODY* l_shape) {
+    ENTITY_LIST edges;
+    get_edges(l_shape, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
+            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
+            return e;
+    }
+    return nullptr;
+}
+
 class open_coedge_capping : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
     void TearDown() override { terminate_blending(); }
 };
 
-TEST_F(open_coedge_capping, one_edge_block_round_is_finished_by_intercept_capping) {
-    block_model block;
-    ENTITY_LIST edge;
-    edge.add(block.top_edges()[0]);
-    bl_new_capping.push(1);
-    outcome got = api_blend_edges(edge, 1.0);
-    bl_new_capping.pop();
-    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
-    EXPECT_TRUE(count_body(block.body) == (body_counts{7, 15, 10}));
-    EXPECT_NEAR(body_volume(block.body), 1000.0 - (1.0 - M_PI / 4.0) * 10.0, 1e-6);
-    EXPECT_EQ(edges_without_geometry(block.body), 0);
+// The one-edge block round, a mitred corner, three rounds on a corner's vertex blend and the
+// concave round of an L-shape: intercept capping gives the bodies the builder's own end
+// processing gives, closed forms where they are known, and no edge without geometry.
+TEST_F(open_coedge_capping, intercept_capping_finishes_the_bodies_the_builder_finishes) {
+    struct model_case {
+        const char* name;
+        std::function<BODY*()> make;
+        std::function<ENTITY_LIST(BODY*)> pick;
+        body_counts counts;
+        double volume;  // 0: compared with the builder's own result only
+    };
+    auto block = [] {
+        BODY* b = nullptr;
+        EXPECT_TRUE(api_make_cuboid(10, 10, 10, b).ok());
+        return b;
+    };
+    auto corner = [](BODY* b, int n) {
+        ENTITY_LIST three = edges_at_corner(b, position(5, 5, 5)), some;
+        for (int i = 0; i < n; ++i) some.add(three[i]);
+        return some;
+    };
+    const double quarter = 1.0 - M_PI / 4.0;
+    const model_case cases[] = {
+        {"one edge", block, [&](BODY* b) { return corner(b, 1); }, {7, 15, 10}, 1000.0 - 10.0 * quarter},
+        {"mitred corner", block, [&](BODY* b) { return corner(b, 2); }, {8, 17, 11},
+         1000.0 - 20.0 * quarter + (5.0 / 3.0 - M_PI / 2.0)},
+        {"vertex blend", block, [&](BODY* b) { return corner(b, 3); }, {10, 21, 13}, 0.0},
+        {"concave L", l_shaped_block, [](BODY* b) {
+             ENTITY_LIST one;
+             one.add(concave_edge_of(b));
+             return one;
+         }, {9, 21, 14}, 3000.0 + 10.0 * quarter},
+    };
+    for (const model_case& c : cases) {
+        double volumes[2] = {0.0, 0.0};
+        for (int new_capping : {0, 1}) {
+            BODY* body = c.make();
+            ENTITY_LIST edges = c.pick(body);
+            bl_new_capping.push(new_capping);
+            outcome got = api_blend_edges(edges, 1.0);
+            bl_new_capping.pop();
+            EXPECT_TRUE(got.ok()) << c.name << " " << new_capping << " " << got.error_ident();
+            EXPECT_TRUE(count_body(body) == c.counts) << c.name << " " << new_capping;
+            EXPECT_EQ(edges_without_geometry(body), 0) << c.name;
+            volumes[new_capping] = body_volume(body);
+            if (c.volume > 0.0) {
+                EXPECT_NEAR(volumes[new_capping], c.volume, 1e-6) << c.name << " " << new_capping;
+            }
+            body->lose();
+        }
+        EXPECT_NEAR(volumes[1], volumes[0], 1e-9) << c.name;
+    }
 }
 
 TEST_F(open_coedge_capping, base_scorer_takes_the_first_cap_and_trims_the_end_along_it) {
@@ -244,36 +300,6 @@ TEST_F(open_coedge_capping, intercept_scorer_takes_an_end_cap_and_rejects_a_side
     }
 }
 
-EDGE* concave_edge_of(BODY* l_shape) {
-    ENTITY_LIST edges;
-    get_edges(l_shape, edges);
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
-            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
-            return e;
-    }
-    return nullptr;
-}
-
-// A concave round's ends are capped by faces on the L's end faces, found by walking those
-// faces' boundaries from one spring to the other: the same body with intercept capping as
-// with the builder's own end processing.
-TEST_F(open_coedge_capping, concave_round_of_an_l_shape_is_capped_on_its_end_faces_either_way) {
-    for (int new_capping : {0, 1}) {
-        BODY* base = l_shaped_block();
-        ENTITY_LIST pick;
-        pick.add(concave_edge_of(base));
-        bl_new_capping.push(new_capping);
-        outcome got = api_blend_edges(pick, 1.0);
-        bl_new_capping.pop();
-        EXPECT_TRUE(got.ok()) << new_capping << " " << got.error_ident();
-        EXPECT_TRUE(count_body(base) == (body_counts{9, 21, 14})) << new_capping;
-        EXPECT_NEAR(body_volume(base), 3000.0 + 10.0 * (1.0 - M_PI / 4.0), 1e-6) << new_capping;
-        EXPECT_EQ(edges_without_geometry(base), 0);
-        base->lose();
-    }
-}
 
 TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quarter_discs) {
     BODY* base = l_shaped_block();
