@@ -1,0 +1,204 @@
+// The steps of a cap that lies on one face of the blank: the walk along that face's boundary
+// from spring to spring, the arc that closes it on the sheet face, and the capping face made in
+// the sheet's outer face (docs/blending.md, "Capping an open coedge").
+#include "open_cap_search.hxx"
+
+using namespace capping_detail;
+
+namespace {
+
+// The coedge of face g along which a walk from p goes on in direction `along` (with the
+// coedge for +1, against it for -1): p lies on its edge and not at the end it walks to. One
+// whose partner lies in `beside` is taken first.
+COEDGE* boundary_coedge_at(FACE* g, const position& p, int along, FACE* beside) {
+    COEDGE* found = nullptr;
+    for_face_coedges(g, [&](COEDGE* k) {
+        EDGE* e = k->edge();
+        if (e->geometry() == nullptr) return;
+        position to = along > 0 ? k->end_pos() : k->start_pos();
+        if (near(to, p)) return;
+        position from = along > 0 ? k->start_pos() : k->end_pos();
+        if (!near(from, p)) {
+            const curve& c = e->geometry()->equation();
+            if (!c.test_point(p)) return;
+            double t = c.param(p);
+            if (e->sense() == REVERSED) t = -t;
+            if (t < e->start_param() - resnor || t > e->end_param() + resnor) return;
+        }
+        bool preferred = k->partner() != nullptr && face_of(k->partner()) == beside;
+        if (found == nullptr || (preferred && !(found->partner() != nullptr && face_of(found->partner()) == beside)))
+            found = k;
+    });
+    return found;
+}
+
+// A copy of k's edge curve whose parameter grows in the walk's direction.
+std::unique_ptr<curve> travel_curve(COEDGE* k, int along) {
+    std::unique_ptr<curve> c(k->edge()->geometry()->equation().make_copy());
+    bool with_curve = (k->sense() == FORWARD) == (k->edge()->sense() == FORWARD);
+    if (with_curve != (along > 0)) c->negate();
+    return c;
+}
+
+}  // namespace
+
+// Walks along the boundary of the face the cap lies on, from P to the end of the coedge there,
+// or to the point where the cap comes back to the sheet when that lies on the way.
+bool external_cap_state::trace_along_boundary() {
+    FACE* g = other_face();
+    if (g == nullptr || g->geometry() == nullptr || body_of(g) != info()->blank) return false;
+    COEDGE* k = boundary_coedge_at(g, P(), along_, face());
+    if (k == nullptr) return false;
+    std::unique_ptr<curve> c = travel_curve(k, along_);
+    position far_vertex = along_ > 0 ? k->end_pos() : k->start_pos();
+    double tp = c->param(P());
+    double tf = c->param(far_vertex);
+    double period = c->periodic() ? c->param_period() : 0.0;
+    if (period > 0.0 && tf <= tp + resnor) tf += period;
+    double te = tf;
+    position e = far_vertex;
+    const position& q = search_->far_point;
+    if (c->test_point(q)) {
+        double tq = c->param(q);
+        if (period > 0.0 && tq <= tp + resnor) tq += period;
+        if (tq > tp + resnor && tq <= tf + resnor) {
+            te = tq;
+            e = q;
+        }
+    }
+    if (!(te > tp)) return false;
+    piece_.reset(c->subset(interval(tp, te)));
+    far_end_ = e;
+    boundary_coedge_ = k;
+    if (tracing(30))
+        vorn_fprintf(debug_file_ptr, "\ncapping step along the boundary from (%g, %g, %g) to (%g, %g, %g)", P().x(), P().y(),
+                     P().z(), far_end_.x(), far_end_.y(), far_end_.z());
+    return true;
+}
+
+// Both walks round the face the cap lies on, the one whose first step heads more towards the
+// far point first.
+cap_state* external_cap_state::fork_both_ways() {
+    FACE* g = other_face();
+    if (g == nullptr || g->geometry() == nullptr || body_of(g) != info()->blank) return nullptr;
+    vector toward = search_->far_point - P();
+    double heading[2] = {-2.0, -2.0};
+    for (int i = 0; i < 2; ++i) {
+        int along = i == 0 ? 1 : -1;
+        COEDGE* k = boundary_coedge_at(g, P(), along, face());
+        if (k == nullptr || toward.len() < resabs) continue;
+        std::unique_ptr<curve> c = travel_curve(k, along);
+        vector d = c->eval_deriv(c->param(P()));
+        if (d.len() > resabs) heading[i] = (d % toward) / (d.len() * toward.len());
+    }
+    int first = heading[1] > heading[0] ? -1 : 1;
+    auto* a = new external_cap_state(P(), face(), g, info(), this, search_, first);
+    auto* b = new external_cap_state(P(), face(), g, info(), this, search_, -first);
+    a->set_next(b);
+    return a;
+}
+
+// The walk goes on along the next coedge of the face's loop.
+cap_state* external_cap_state::children_along() {
+    COEDGE* k = along_ > 0 ? boundary_coedge_->next() : boundary_coedge_->previous();
+    if (k == nullptr) return nullptr;
+    FACE* across = k->partner() != nullptr ? face_of(k->partner()) : nullptr;
+    return new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_);
+}
+
+// The curve where the sheet face meets the face the cap lies on, from where the cap starts to
+// where it comes back: of the pieces of those curves between the two points, the shortest (a
+// blend's cross section turns through less than a half turn).
+bool external_cap_state::closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const {
+    FACE* g = other_face();
+    FACE* sheet_face = search_->sheet_face;
+    std::unique_ptr<surface> sheet_surf(oriented_copy(sheet_face));
+    std::unique_ptr<surface> face_surf(oriented_copy(g));
+    surf_surf_int* curves = search_->curves_with(g, *sheet_surf, *face_surf, get_face_box(g));
+    const position& p = search_->start_point;
+    const position& q = search_->far_point;
+    double best = 0.0;
+    for (surf_surf_int* c = curves; c != nullptr; c = c->next) {
+        if (c->cur == nullptr || !c->cur->test_point(p) || !c->cur->test_point(q)) continue;
+        for (int dir : {1, -1}) {
+            std::unique_ptr<curve> whole(c->cur->make_copy());
+            if (dir < 0) whole->negate();
+            double ta = whole->param(p), tb = whole->param(q);
+            if (whole->periodic() && tb <= ta) tb += whole->param_period();
+            if (!(tb > ta + resnor)) continue;
+            double length = whole->length(ta, tb);
+            if (arc != nullptr && length >= best) continue;
+            best = length;
+            arc.reset(whole->subset(interval(ta, tb)));
+            arc_pcurve.reset();
+            if (c->pcurve1 != nullptr && sheet_surf->parametric()) arc_pcurve = sheet_pcurve_piece(*c->pcurve1, dir, ta, tb);
+        }
+    }
+    return arc != nullptr;
+}
+
+// The capping sheet of a cap that lies on one face of the blank: the closing arc on the sheet
+// face and its partner on that face; the boundary walk stays with the path of nodes.
+void external_cap_state::build_closing_cap_sheet() {
+    std::unique_ptr<curve> arc;
+    std::unique_ptr<pcurve> arc_pcurve;
+    if (!closing_arc(arc, arc_pcurve)) return;
+    COEDGE* open = search_->open;
+    int acwise = info()->acwise;
+    auto* e = new EDGE(new VERTEX(new APOINT(search_->start_point)), new VERTEX(new APOINT(search_->far_point)),
+                       make_curve(*arc), FORWARD);
+    auto* l = new COEDGE(e, FORWARD);
+    auto* q = new COEDGE(e, REVERSED);
+    auto* ls = new face_face_int();
+    ls->int_point = search_->start_point;
+    ls->coedge1 = acwise ? open->previous() : open;
+    ls->coedge2 = acwise ? open : open->next();
+    auto* le = new face_face_int();
+    le->int_point = search_->far_point;
+    le->coedge1 = acwise ? open : open->previous();
+    le->coedge2 = acwise ? open->next() : open;
+    // Where the arc meets the face's boundary again: inside the edge the walk ended on.
+    auto* back = new face_face_int();
+    back->int_point = search_->far_point;
+    back->coedge1 = back->coedge2 = boundary_coedge_;
+    new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/0, /*external=*/0, arc_pcurve.release(), 0, ls, le, /*fwd=*/1);
+    new ATT_CAP_INFO(q, other_face(), /*univex=*/0, /*external=*/1, nullptr, 0, back, nullptr, /*fwd=*/0);
+    l->set_next(q);
+    l->set_previous(q);
+    q->set_next(l);
+    q->set_previous(l);
+    cap_sheet_ = new BODY(new LUMP(new SHELL(new FACE(new LOOP(l)))));
+    set_coedge(l);
+}
+
+namespace capping_detail {
+
+// The capping face on the blank's face g, made in the sheet's outer face beside the closing arc:
+// spurs along the walk from one end of the arc and a last edge to its other end split the
+// outer face, the new face (on g's surface) bounded by the walk and the arc. `outer` is the
+// arc's coedge on the outer face.
+void add_capping_face(COEDGE* outer, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
+                      const std::vector<position>& ends, int acwise) {
+    std::unique_ptr<surface> surf(oriented_copy(g));
+    size_t n = walk.size();
+    // Acwise the outer coedge ends where the walk starts; otherwise where it ends, and the walk
+    // is laid backwards.
+    std::vector<std::unique_ptr<curve>> pieces;
+    std::vector<position> points;
+    if (acwise) {
+        for (size_t i = 0; i < n; ++i) pieces.push_back(std::move(walk[i]));
+        points = ends;
+    } else {
+        for (size_t i = n; i-- > 0;) {
+            walk[i]->negate();
+            pieces.push_back(std::move(walk[i]));
+        }
+        for (size_t i = n - 1; i-- > 0;) points.push_back(ends[i]);
+    }
+    COEDGE* prev = outer;
+    for (size_t i = 0; i + 1 < n; ++i)
+        prev = adev(prev, new APOINT(points[i]), make_curve(*pieces[i]), nullptr, nullptr, nullptr, 0);
+    aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
+}
+
+}  // namespace capping_detail
