@@ -2,6 +2,8 @@
 // spine, across the section and along its normal by the box factor, and a section of no width.
 #include "rondext_models.hxx"
 #include "rondix/capping_search.hxx"
+#include "rondix/blending_api.hxx"
+#include "../support/mass_checks.hxx"
 #include "rondix/capping_record.hxx"
 #include "rondext/segment_marker.hxx"
 #include "rondext/interferences.hxx"
@@ -198,11 +200,12 @@ TEST(ReferenceCapping, EndCapAcrossOneSectionFinishesTheSide) {
     find_cap_record(c)->lose();
 }
 
-// With "bl_new_capping" on the two-entity blend caps through the capping search, whose cap
-// builder is the blending library's; without the option the default capping closes the ends.
-TEST(ReferenceCapping, NewCappingOptionChoosesTheSearch) {
-    for (bool with_option : {false, true}) {
-        option_setting new_capping(*find_option("bl_new_capping"), with_option ? 1 : 0);
+// With "bl_new_capping" on, the two-entity blend caps around its reference section through the
+// capping search; without it the default capping closes the ends. Either way every sheet edge
+// gets a curve, no capping record is left, and the cube round blends the body the same.
+TEST(ReferenceCapping, BothCappingsCloseTheCubeRound) {
+    for (int with_option : {0, 1}) {
+        option_setting new_capping(*find_option("bl_new_capping"), with_option);
         block cube;
         auto* att = new ATT_BL_CR(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
         ASSERT_EQ(att->set_entities(cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5))), 1);
@@ -210,8 +213,25 @@ TEST(ReferenceCapping, NewCappingOptionChoosesTheSearch) {
         ENTITY_LIST blends, deletions;
         blends.add(att);
         const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
-        EXPECT_EQ(raised, 0) << find_err_ident(raised);
+        ASSERT_EQ(raised, 0) << find_err_ident(raised) << " " << with_option;
+        ASSERT_EQ(att->nfaces(), 1);
+        COEDGE* c = att->sheet_face(0)->loop()->start();
+        for (int k = 0; k < 20; ++k) {
+            EXPECT_NE(c->edge()->geometry(), nullptr) << with_option;
+            EXPECT_EQ(find_cap_record(c), nullptr) << with_option;
+            c = c->next();
+            if (c == att->sheet_face(0)->loop()->start()) break;
+        }
         init_attrib_efint_list(1);
         sheet->lose();
+        block fixed;
+        ASSERT_TRUE(api_set_ee_cr_blend(fixed.body, fixed.face_at(position(5, 5, 10)), fixed.face_at(position(10, 5, 5)),
+                                        bl_convexity_convex, position(9, 5, 9), 2.0)
+                        .ok());
+        ENTITY_LIST ents;
+        ents.add(fixed.body);
+        const outcome result = api_fix_blends(ents);
+        ASSERT_TRUE(result.ok()) << result.error_ident() << " " << with_option;
+        EXPECT_NEAR(body_volume(fixed.body), 1000.0 - (1.0 - M_PI / 4.0) * 40.0, 1e-6) << with_option;
     }
 }
