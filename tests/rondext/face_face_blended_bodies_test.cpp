@@ -85,23 +85,27 @@ TEST(FaceFaceBlendedBodies, CubeTopAndSideConvexRound) {
     EXPECT_TRUE(saved.ok()) << saved.error_ident();
 }
 
+// With the default capping and with the capping search ("bl_new_capping" on) alike.
 TEST(FaceFaceBlendedBodies, LBlockConcaveRound) {
-    block cube;
-    BODY* upper = nullptr;
-    ASSERT_TRUE(api_solid_block(position(0, 0, 10), position(10, 5, 15), upper).ok());
-    change_body_trans(upper, nullptr);
-    ASSERT_TRUE(api_unite(upper, cube.body).ok());
-    FACE* ledge = cube.face_at(position(5, 7.5, 10));
-    FACE* step = cube.face_at(position(5, 5, 12.5));
-    ASSERT_TRUE(ledge && step);
-    ASSERT_TRUE(api_set_ee_cr_blend(cube.body, ledge, step, bl_convexity_concave, position(5, 6, 11), 2.0).ok());
-    const outcome result = fix(cube.body);
-    ASSERT_TRUE(result.ok()) << result.error_ident();
-    const counts n = count_of(cube.body);
-    EXPECT_EQ(n.faces, 9);
-    EXPECT_EQ(n.edges, 21);
-    EXPECT_EQ(n.vertices, 14);
-    EXPECT_NEAR(body_volume(cube.body), 1250.0 + (1.0 - M_PI / 4.0) * 4.0 * 10.0, 1e-6);
-    EXPECT_EQ(cylinders_of_radius(cube.body, 2.0).size(), 1u);
-    expect_no_blend_attributes(cube.body);
+    for (int with_option : {0, 1}) {
+        option_setting new_capping(*find_option("bl_new_capping"), with_option);
+        block cube;
+        BODY* upper = nullptr;
+        ASSERT_TRUE(api_solid_block(position(0, 0, 10), position(10, 5, 15), upper).ok());
+        change_body_trans(upper, nullptr);
+        ASSERT_TRUE(api_unite(upper, cube.body).ok());
+        FACE* ledge = cube.face_at(position(5, 7.5, 10));
+        FACE* step = cube.face_at(position(5, 5, 12.5));
+        ASSERT_TRUE(ledge && step);
+        ASSERT_TRUE(api_set_ee_cr_blend(cube.body, ledge, step, bl_convexity_concave, position(5, 6, 11), 2.0).ok());
+        const outcome result = fix(cube.body);
+        ASSERT_TRUE(result.ok()) << result.error_ident() << " " << with_option;
+        const counts n = count_of(cube.body);
+        EXPECT_EQ(n.faces, 9);
+        EXPECT_EQ(n.edges, 21);
+        EXPECT_EQ(n.vertices, 14);
+        EXPECT_NEAR(body_volume(cube.body), 1250.0 + (1.0 - M_PI / 4.0) * 4.0 * 10.0, 1e-6);
+        EXPECT_EQ(cylinders_of_radius(cube.body, 2.0).size(), 1u);
+        expect_no_blend_attributes(cube.body);
+    }
 }
