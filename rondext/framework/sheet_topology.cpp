@@ -15,7 +15,9 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_markers.hxx"
+#include "solcore/attrib.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/options.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -33,6 +35,10 @@ void to_delete(FACE* f) {
     if (f == nullptr || list == nullptr) return;
     list->add(f);
     add_del_att(f, list);
+}
+
+bool names_a_blend(FACE* f) {
+    return f != nullptr && find_attrib(f, ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, ATTRIB_EXPBLEND_TYPE) != nullptr;
 }
 
 void keep_face(FACE* f) {
@@ -172,11 +178,21 @@ void bl_segment::make_topology() {
 }
 
 void bl_segment::mark_topology() {
+    option_header* capping_option = find_option("bl_new_capping");
+    const bool new_capping = capping_option != nullptr && capping_option->on();
     blend_seg* first = seg_chain_->seg();
     for_each_in_ring(first, [&](blend_seg* x) {
         COEDGE* c = x->coedge();
         if (c == nullptr) return;
         const bl_convexity cvx = x->convexity();
+        FACE* lateral = x->start() ? x->start()->support()->lateral_face() : nullptr;
+        if (new_capping && c->partner() != nullptr && !names_a_blend(face_of(c->partner())))
+            new ATT_CAP_INFO(c->partner(), x->spring() ? lateral : nullptr, 0, /*external=*/1, nullptr, 0, nullptr,
+                             nullptr, 0);
+        if (new_capping && x->start() && (c->start_pos() - x->start()->point()).len() < resabs) {
+            if (ATT_CAP_INFO* old = find_cap_att(c->start())) old->lose();
+            new ATT_CAP_INFO(c->start(), lateral, 0, /*external=*/0, nullptr, 0, nullptr, nullptr, 0);
+        }
         if (!x->cap()) {
             const int primary = x->spring() ? !static_cast<spring_seg*>(x)->secondary() : 1;
             auto* marker = new ATT_BL_SEG(c, x->start(), x->end(), cvx, primary, nullptr);
