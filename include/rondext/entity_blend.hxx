@@ -115,6 +115,9 @@ private:
 };
 ENTITY_TYPE_DECL(ATT_BL_ENT)
 
+// The faces of the sheet (lumps, shells, faces in list order) whose blend marker names att.
+std::vector<FACE*> faces_of_blend(BODY* sheet, const ATT_BL_ENT* att);
+
 enum bl_convexity : int { bl_convexity_unknown = 0, bl_convexity_convex = 1, bl_convexity_concave = 2 };
 // "unknown", "convex", "concave".
 extern const enum_table bl_convexity_table[];

@@ -190,6 +190,16 @@ void for_each_cap_run(FACE* face, ATT_BL_ENT* att, Pass&& pass) {
     });
 }
 
+// A new intersection of edge e at parameter t standing for [t - d, t + d], linked before next.
+edge_face_int* new_edge_face_record(edge_face_int* next, const position& p, EDGE* e, double t, double d,
+                                    const par_pos& uv, curve_surf_rel low, curve_surf_rel high) {
+    auto* cs = new curve_surf_int(nullptr, p, t, low, high);
+    cs->surf_uv = uv;
+    cs->low_param = t - d;
+    cs->high_param = t + d;
+    return new edge_face_int(next, e, cs);
+}
+
 }  // namespace
 
 void record_edge_face_int(const position& p, FACE* f, EDGE* e, double t, const par_pos& uv, curve_surf_rel low,
@@ -223,20 +233,12 @@ void record_edge_face_int(const position& p, FACE* f, EDGE* e, double t, const p
             if (x->cs_int->high_rel == curve_unknown) x->cs_int->high_rel = high;
             kept = x;
         } else {
-            auto* cs = new curve_surf_int(nullptr, p, t, low, high);
-            cs->surf_uv = uv;
-            cs->low_param = t - d;
-            cs->high_param = t + d;
-            kept = new edge_face_int(x, e, cs);
+            kept = new_edge_face_record(x, p, e, t, d, uv, low, high);
             if (before) before->next = kept;
             else known->set_int_list(kept);
         }
     } else {
-        auto* cs = new curve_surf_int(nullptr, p, t, low, high);
-        cs->surf_uv = uv;
-        cs->low_param = t - d;
-        cs->high_param = t + d;
-        kept = new edge_face_int(nullptr, e, cs);
+        kept = new_edge_face_record(nullptr, p, e, t, d, uv, low, high);
         new ATTRIB_EFINT(e, f, kept, e->start_param(), e->end_param());
     }
     kept->body = body_of_edge(e);

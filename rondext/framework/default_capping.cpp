@@ -31,10 +31,6 @@ FACE* face_of(const COEDGE* c) { return c && c->loop() ? c->loop()->face() : nul
 position vertex_pos(const VERTEX* v) { return v->geometry()->coords(); }
 const unit_vector zero_dir(0.0, 0.0, 0.0);
 
-ATTRIB_EXPBLEND* expblend_of(ENTITY* e) {
-    return static_cast<ATTRIB_EXPBLEND*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, ATTRIB_EXPBLEND_TYPE));
-}
-
 // Grows the surface of the face beyond the capping coedge over the blend surface's box, so
 // that the cap can be cut from it; only parametric surfaces are grown.
 void extend_face_beyond(COEDGE* c, double t, const position& p, const box& blend_box) {
@@ -136,37 +132,32 @@ void cap_sheet_open_edges(ATT_BL_ENT* att, BODY* sheet, const sheet_edge_capper&
     std::set<COEDGE*> capped;
     for (int pass = 0; pass < ring_walk_bound; ++pass) {
         bool found = false;
-        for (LUMP* lu = sheet ? sheet->lump() : nullptr; lu != nullptr; lu = lu->next())
-            for (SHELL* sh = lu->shell(); sh != nullptr; sh = sh->next())
-                for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
-                    ATTRIB_EXPBLEND* marker = expblend_of(f);
-                    if (marker == nullptr || marker->imp_blend() != att) continue;
-                    for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
-                        COEDGE* start = l->start();
-                        COEDGE* stop = start->previous();
-                        COEDGE* c = start;
-                        for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
-                            COEDGE* next = c->next();
-                            bool at_stop = c == stop;
-                            if (c->edge()->geometry() == nullptr) {
-                                if (!capped.insert(c).second) abl_raise(ABL_CAP_COMPLEX);
-                                COEDGE* first = nullptr;
-                                COEDGE* last = nullptr;
-                                cap(att, c, first, last);
-                                found = true;
-                                next = last ? last->next() : nullptr;
-                                // The cap's pieces replace c: the scan ends where c's loop did.
-                                COEDGE* x = first;
-                                for (int k = 0; x != nullptr && k < ring_walk_bound; ++k, x = x->next()) {
-                                    if (x == stop) at_stop = true;
-                                    if (x == last) break;
-                                }
-                            }
-                            if (at_stop || next == start) break;
-                            c = next;
+        for (FACE* f : faces_of_blend(sheet, att))
+            for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+                COEDGE* start = l->start();
+                COEDGE* stop = start->previous();
+                COEDGE* c = start;
+                for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
+                    COEDGE* next = c->next();
+                    bool at_stop = c == stop;
+                    if (c->edge()->geometry() == nullptr) {
+                        if (!capped.insert(c).second) abl_raise(ABL_CAP_COMPLEX);
+                        COEDGE* first = nullptr;
+                        COEDGE* last = nullptr;
+                        cap(att, c, first, last);
+                        found = true;
+                        next = last ? last->next() : nullptr;
+                        // The cap's pieces replace c: the scan ends where c's loop did.
+                        COEDGE* x = first;
+                        for (int k = 0; x != nullptr && k < ring_walk_bound; ++k, x = x->next()) {
+                            if (x == stop) at_stop = true;
+                            if (x == last) break;
                         }
                     }
+                    if (at_stop || next == start) break;
+                    c = next;
                 }
+            }
         if (!found) return;
     }
     abl_raise(ABL_CAP_COMPLEX);

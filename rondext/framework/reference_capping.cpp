@@ -40,20 +40,15 @@ bool names_blend(FACE* f, const ATT_BL_ENT* att) {
 // Every coedge of the sheet faces of the blend; `visit` returns false to stop.
 template <class Visit>
 void for_each_blend_coedge(const ATT_BL_ENT* att, Visit&& visit) {
-    BODY* sheet = ATT_BL_ENT::sheet_body();
-    for (LUMP* lu = sheet ? sheet->lump() : nullptr; lu != nullptr; lu = lu->next())
-        for (SHELL* sh = lu->shell(); sh != nullptr; sh = sh->next())
-            for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
-                if (!names_blend(f, att)) continue;
-                for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
-                    COEDGE* c = l->start();
-                    for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
-                        if (!visit(c)) return;
-                        c = c->next();
-                        if (c == l->start()) break;
-                    }
-                }
+    for (FACE* f : faces_of_blend(ATT_BL_ENT::sheet_body(), att))
+        for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+            COEDGE* c = l->start();
+            for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
+                if (!visit(c)) return;
+                c = c->next();
+                if (c == l->start()) break;
             }
+        }
 }
 
 ATT_CAP_RECORD* record_of(COEDGE* c) {

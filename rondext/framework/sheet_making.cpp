@@ -35,6 +35,21 @@ ATTRIB_EXPBLEND* expblend_of(ENTITY* e) {
     return static_cast<ATTRIB_EXPBLEND*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, ATTRIB_EXPBLEND_TYPE));
 }
 
+}  // namespace
+
+std::vector<FACE*> faces_of_blend(BODY* sheet, const ATT_BL_ENT* att) {
+    std::vector<FACE*> faces;
+    for (LUMP* lu = sheet ? sheet->lump() : nullptr; lu != nullptr; lu = lu->next())
+        for (SHELL* sh = lu->shell(); sh != nullptr; sh = sh->next())
+            for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
+                ATTRIB_EXPBLEND* marker = expblend_of(f);
+                if (marker != nullptr && marker->imp_blend() == att) faces.push_back(f);
+            }
+    return faces;
+}
+
+namespace {
+
 // The interference after x along the support's spring (before it for a reversed spring).
 blend_int* step_from(const support_entity* s, const blend_int* x) { return s->reversed() ? x->prev() : x->next(); }
 
@@ -93,13 +108,7 @@ int ATT_BL_ENT::make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENT
                 new ATT_CAP_EXT(lateral, nullptr, nullptr);
         process_caps();
     }
-    std::vector<FACE*> faces;
-    for (LUMP* lu = sheet ? sheet->lump() : nullptr; lu != nullptr; lu = lu->next())
-        for (SHELL* sh = lu->shell(); sh != nullptr; sh = sh->next())
-            for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
-                ATTRIB_EXPBLEND* marker = expblend_of(f);
-                if (marker != nullptr && marker->imp_blend() == this) faces.push_back(f);
-            }
+    std::vector<FACE*> faces = faces_of_blend(sheet, this);
     for (FACE* f : faces) {
         align_periodic_pcurves(f);
         make_transition_blends(f);
@@ -160,13 +169,7 @@ void ATT_BL_ENT::align_periodic_pcurves(FACE* face) {
 int ATT_BL_ENT::attach_ints(BODY* sheet, BODY* blank) {
     if (dead_) return 1;
     if (!sheet_faces_made_ || geomless_copy_) abl_raise(ABL_ATTRIB_BAD_PROC);
-    std::vector<FACE*> faces;
-    for (LUMP* lu = sheet ? sheet->lump() : nullptr; lu != nullptr; lu = lu->next())
-        for (SHELL* sh = lu->shell(); sh != nullptr; sh = sh->next())
-            for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
-                ATTRIB_EXPBLEND* marker = expblend_of(f);
-                if (marker != nullptr && marker->imp_blend() == this) faces.push_back(f);
-            }
+    std::vector<FACE*> faces = faces_of_blend(sheet, this);
     for (FACE* f : faces) attach_sheet_face_ints(f, this, blank, 0);
     return 1;
 }

@@ -16,40 +16,7 @@
 
 namespace {
 
-// A blend request whose sheet faces are made in a sheet body of the test's own.
-struct sheet_of_round {
-    block cube;
-    ATT_BL_CR* att = nullptr;
-    BODY* sheet = new BODY();
-    ENTITY_LIST blends, deletions;
-    FACE* first_face = nullptr;
-    FACE* second_face = nullptr;
-
-    sheet_of_round(bool l_block, bl_convexity cvx) {
-        if (l_block) {
-            BODY* upper = nullptr;
-            EXPECT_TRUE(api_solid_block(position(0, 0, 10), position(10, 5, 15), upper).ok());
-            change_body_trans(upper, nullptr);
-            EXPECT_TRUE(api_unite(upper, cube.body).ok());
-            first_face = cube.face_at(position(5, 7.5, 10));
-            second_face = cube.face_at(position(5, 5, 12.5));
-            att = new ATT_BL_CR(cube.body, cvx, position(5, 6, 11), 2.0);
-        } else {
-            first_face = cube.face_at(position(5, 5, 10));
-            second_face = cube.face_at(position(10, 5, 5));
-            att = new ATT_BL_CR(cube.body, cvx, position(9, 5, 9), 2.0);
-        }
-        EXPECT_EQ(att->set_entities(first_face, second_face), 1);
-        blends.add(att);
-        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
-        EXPECT_EQ(raised, 0) << find_err_ident(raised);
-    }
-    ~sheet_of_round() {
-        init_attrib_efint_list(1);
-        sheet->lose();
-    }
-    FACE* sheet_face() const { return att->nfaces() == 1 ? att->sheet_face(0) : nullptr; }
-};
+using sheet_of_round = round_sheet;
 
 // The sheet face's edges without segment markers: its capped ends.
 std::vector<COEDGE*> cap_coedges(FACE* f) {

@@ -86,34 +86,8 @@ TEST(CapBox, BetweenTwoSectionsCoversBothAndTheMiddle) {
 namespace {
 
 // The cube round's sheet face made with capping off: its two end edges are left open.
-struct open_cube_sheet {
-    block cube;
-    ATT_BL_CR* att = nullptr;
-    BODY* sheet = new BODY();
-    // The faces to delete carry a marker naming this list: it lives as long as the sheet.
-    ENTITY_LIST blends, deletions;
-    open_cube_sheet() {
-        option_setting no_caps(abl_caps_option, 0);
-        att = new ATT_BL_CR(cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
-        EXPECT_EQ(att->set_entities(cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5))), 1);
-        blends.add(att);
-        EXPECT_EQ(catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); }), 0);
-    }
-    ~open_cube_sheet() {
-        init_attrib_efint_list(1);
-        sheet->lose();
-    }
-    int open_edges() const {
-        int n = 0;
-        FACE* f = att->sheet_face(0);
-        COEDGE* c = f->loop()->start();
-        for (int k = 0; k < 100; ++k) {
-            n += c->edge()->geometry() == nullptr;
-            c = c->next();
-            if (c == f->loop()->start()) break;
-        }
-        return n;
-    }
+struct open_cube_sheet : round_sheet {
+    open_cube_sheet() : round_sheet(false, bl_convexity_convex, /*caps=*/0) {}
 };
 
 }  // namespace

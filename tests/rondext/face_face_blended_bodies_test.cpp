@@ -12,18 +12,6 @@
 
 namespace {
 
-struct counts {
-    int faces, edges, vertices;
-};
-
-counts count_of(BODY* b) {
-    ENTITY_LIST f, e, v;
-    get_faces(b, f);
-    get_edges(b, e);
-    get_vertices(b, v);
-    return {f.count(), e.count(), v.count()};
-}
-
 // The faces of the body on a cylinder of radius r.
 std::vector<const cone*> cylinders_of_radius(BODY* b, double r) {
     std::vector<const cone*> found;
@@ -64,11 +52,11 @@ TEST(FaceFaceBlendedBodies, CubeTopAndSideConvexRound) {
     ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, side, bl_convexity_convex, position(9, 5, 9), 2.0).ok());
     const outcome result = fix(cube.body);
     ASSERT_TRUE(result.ok()) << result.error_ident();
-    const counts n = count_of(cube.body);
+    const body_state n(cube.body);
     EXPECT_EQ(n.faces, 7);
     EXPECT_EQ(n.edges, 15);
     EXPECT_EQ(n.vertices, 10);
-    EXPECT_NEAR(body_volume(cube.body), 1000.0 - (1.0 - M_PI / 4.0) * 4.0 * 10.0, 1e-6);
+    EXPECT_NEAR(n.volume, 1000.0 - (1.0 - M_PI / 4.0) * 4.0 * 10.0, 1e-6);
     const auto cylinders = cylinders_of_radius(cube.body, 2.0);
     ASSERT_EQ(cylinders.size(), 1u);
     const cone& c = *cylinders.front();
@@ -90,21 +78,18 @@ TEST(FaceFaceBlendedBodies, LBlockConcaveRound) {
     for (int with_option : {0, 1}) {
         option_setting new_capping(*find_option("bl_new_capping"), with_option);
         block cube;
-        BODY* upper = nullptr;
-        ASSERT_TRUE(api_solid_block(position(0, 0, 10), position(10, 5, 15), upper).ok());
-        change_body_trans(upper, nullptr);
-        ASSERT_TRUE(api_unite(upper, cube.body).ok());
+        add_l_block_step(cube);
         FACE* ledge = cube.face_at(position(5, 7.5, 10));
         FACE* step = cube.face_at(position(5, 5, 12.5));
         ASSERT_TRUE(ledge && step);
         ASSERT_TRUE(api_set_ee_cr_blend(cube.body, ledge, step, bl_convexity_concave, position(5, 6, 11), 2.0).ok());
         const outcome result = fix(cube.body);
         ASSERT_TRUE(result.ok()) << result.error_ident() << " " << with_option;
-        const counts n = count_of(cube.body);
+        const body_state n(cube.body);
         EXPECT_EQ(n.faces, 9);
         EXPECT_EQ(n.edges, 21);
         EXPECT_EQ(n.vertices, 14);
-        EXPECT_NEAR(body_volume(cube.body), 1250.0 + (1.0 - M_PI / 4.0) * 4.0 * 10.0, 1e-6);
+        EXPECT_NEAR(n.volume, 1250.0 + (1.0 - M_PI / 4.0) * 4.0 * 10.0, 1e-6);
         EXPECT_EQ(cylinders_of_radius(cube.body, 2.0).size(), 1u);
         expect_no_blend_attributes(cube.body);
     }

@@ -11,20 +11,6 @@
 
 namespace {
 
-struct body_state {
-    int faces, edges, vertices;
-    double volume;
-    explicit body_state(BODY* b) : volume(body_volume(b)) {
-        ENTITY_LIST f, e, v;
-        get_faces(b, f);
-        get_edges(b, e);
-        get_vertices(b, v);
-        faces = f.count();
-        edges = e.count();
-        vertices = v.count();
-    }
-};
-
 void expect_unchanged(BODY* b, const body_state& before) {
     const body_state after(b);
     EXPECT_EQ(after.faces, before.faces);
@@ -63,10 +49,7 @@ TEST(FaceFaceBlendsApi, FailuresLeaveTheBodyAsItWas) {
 // between z = 10 and y = 5 runs along x at y = 7, z = 12.
 TEST(FaceFaceBlendsApi, LBlockConcaveRoundIsACylinderAlongX) {
     block cube;
-    BODY* upper = nullptr;
-    ASSERT_TRUE(api_solid_block(position(0, 0, 10), position(10, 5, 15), upper).ok());
-    change_body_trans(upper, nullptr);
-    ASSERT_TRUE(api_unite(upper, cube.body).ok());
+    add_l_block_step(cube);
     FACE* ledge = cube.face_at(position(5, 7.5, 10));
     FACE* step = cube.face_at(position(5, 5, 12.5));
     ASSERT_TRUE(ledge && step);

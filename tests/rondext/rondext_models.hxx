@@ -7,13 +7,17 @@
 #include <cmath>
 
 #include "../support/attribute_test_models.hxx"
+#include "../support/mass_checks.hxx"
 #include "makrin.hxx"
 #include "rondext.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/options.hxx"
+#include "setrix/boolean_driver.hxx"
+#include "setrix/edge_face_attrib.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/tolerance.hxx"
@@ -80,4 +84,70 @@ struct option_setting {
     option_header& option;
     option_setting(option_header& o, int value) : option(o) { option.push(value); }
     ~option_setting() { option.pop(); }
+};
+
+// The L-block: the 10-cube united with (0, 0, 10)-(10, 5, 15), whose ledge z = 10 meets the
+// step y = 5 along a concave edge.
+inline void add_l_block_step(block& cube) {
+    BODY* upper = nullptr;
+    EXPECT_TRUE(api_solid_block(position(0, 0, 10), position(10, 5, 15), upper).ok());
+    change_body_trans(upper, nullptr);
+    EXPECT_TRUE(api_unite(upper, cube.body).ok());
+}
+
+// A body's face, edge and vertex counts and its volume.
+struct body_state {
+    int faces, edges, vertices;
+    double volume;
+    explicit body_state(BODY* b) : volume(body_volume(b)) {
+        ENTITY_LIST f, e, v;
+        get_faces(b, f);
+        get_edges(b, e);
+        get_vertices(b, v);
+        faces = f.count();
+        edges = e.count();
+        vertices = v.count();
+    }
+};
+
+// The sheet face of a constant-radius round of 2 made in a sheet body of the test's own: the
+// cube's convex round of its top and face x = 10, or the L-block's concave round of its ledge
+// and step; with capping as the option "abl_c#aps" says.
+struct round_sheet {
+    block cube;
+    ATT_BL_CR* att = nullptr;
+    BODY* sheet = new BODY();
+    // The faces to delete carry a marker naming this list: it lives as long as the sheet.
+    ENTITY_LIST blends, deletions;
+    FACE* first_face = nullptr;
+    FACE* second_face = nullptr;
+
+    round_sheet(bool l_block, bl_convexity cvx, int caps = 1) {
+        option_setting capping(abl_caps_option, caps);
+        if (l_block) add_l_block_step(cube);
+        first_face = cube.face_at(l_block ? position(5, 7.5, 10) : position(5, 5, 10));
+        second_face = cube.face_at(l_block ? position(5, 5, 12.5) : position(10, 5, 5));
+        att = new ATT_BL_CR(cube.body, cvx, l_block ? position(5, 6, 11) : position(9, 5, 9), 2.0);
+        EXPECT_EQ(att->set_entities(first_face, second_face), 1);
+        blends.add(att);
+        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
+        EXPECT_EQ(raised, 0) << find_err_ident(raised);
+    }
+    ~round_sheet() {
+        init_attrib_efint_list(1);
+        sheet->lose();
+    }
+    round_sheet(const round_sheet&) = delete;
+    round_sheet& operator=(const round_sheet&) = delete;
+    FACE* sheet_face() const { return att->nfaces() == 1 ? att->sheet_face(0) : nullptr; }
+    int open_edges() const {
+        int n = 0;
+        COEDGE* c = sheet_face()->loop()->start();
+        for (int k = 0; k < 100; ++k) {
+            n += c->edge()->geometry() == nullptr;
+            c = c->next();
+            if (c == sheet_face()->loop()->start()) break;
+        }
+        return n;
+    }
 };
