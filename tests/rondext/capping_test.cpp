@@ -202,9 +202,7 @@ TEST(ReferenceCapping, BothCappingsCloseTheCubeRound) {
         ASSERT_TRUE(api_set_ee_cr_blend(fixed.body, fixed.face_at(position(5, 5, 10)), fixed.face_at(position(10, 5, 5)),
                                         bl_convexity_convex, position(9, 5, 9), 2.0)
                         .ok());
-        ENTITY_LIST ents;
-        ents.add(fixed.body);
-        const outcome result = api_fix_blends(ents);
+        const outcome result = fix_blends_of(fixed.body);
         ASSERT_TRUE(result.ok()) << result.error_ident() << " " << with_option;
         EXPECT_NEAR(body_volume(fixed.body), 1000.0 - (1.0 - M_PI / 4.0) * 40.0, 1e-6) << with_option;
     }

@@ -37,12 +37,6 @@ void expect_no_blend_attributes(BODY* b) {
     }
 }
 
-outcome fix(BODY* b) {
-    ENTITY_LIST ents;
-    ents.add(b);
-    return api_fix_blends(ents);
-}
-
 }  // namespace
 
 TEST(FaceFaceBlendedBodies, CubeTopAndSideConvexRound) {
@@ -50,7 +44,7 @@ TEST(FaceFaceBlendedBodies, CubeTopAndSideConvexRound) {
     FACE* top = cube.face_at(position(5, 5, 10));
     FACE* side = cube.face_at(position(10, 5, 5));
     ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, side, bl_convexity_convex, position(9, 5, 9), 2.0).ok());
-    const outcome result = fix(cube.body);
+    const outcome result = fix_blends_of(cube.body);
     ASSERT_TRUE(result.ok()) << result.error_ident();
     const body_state n(cube.body);
     EXPECT_EQ(n.faces, 7);
@@ -79,11 +73,8 @@ TEST(FaceFaceBlendedBodies, LBlockConcaveRound) {
         option_setting new_capping(*find_option("bl_new_capping"), with_option);
         block cube;
         add_l_block_step(cube);
-        FACE* ledge = cube.face_at(position(5, 7.5, 10));
-        FACE* step = cube.face_at(position(5, 5, 12.5));
-        ASSERT_TRUE(ledge && step);
-        ASSERT_TRUE(api_set_ee_cr_blend(cube.body, ledge, step, bl_convexity_concave, position(5, 6, 11), 2.0).ok());
-        const outcome result = fix(cube.body);
+        ASSERT_TRUE(request_l_block_round(cube).ok());
+        const outcome result = fix_blends_of(cube.body);
         ASSERT_TRUE(result.ok()) << result.error_ident() << " " << with_option;
         const body_state n(cube.body);
         EXPECT_EQ(n.faces, 9);

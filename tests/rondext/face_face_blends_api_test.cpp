@@ -37,9 +37,7 @@ TEST(FaceFaceBlendsApi, FailuresLeaveTheBodyAsItWas) {
         FACE* top = cube.face_at(position(5, 5, 10));
         FACE* other = cube.face_at(c.second_face);
         ASSERT_TRUE(api_set_ee_cr_blend(cube.body, top, other, c.convexity, position(9, 5, 9), 2.0).ok());
-        ENTITY_LIST ents;
-        ents.add(cube.body);
-        const outcome result = api_fix_blends(ents);
+        const outcome result = fix_blends_of(cube.body);
         EXPECT_EQ(result.error_number(), c.error) << result.error_ident();
         expect_unchanged(cube.body, before);
     }
@@ -50,10 +48,7 @@ TEST(FaceFaceBlendsApi, FailuresLeaveTheBodyAsItWas) {
 TEST(FaceFaceBlendsApi, LBlockConcaveRoundIsACylinderAlongX) {
     block cube;
     add_l_block_step(cube);
-    FACE* ledge = cube.face_at(position(5, 7.5, 10));
-    FACE* step = cube.face_at(position(5, 5, 12.5));
-    ASSERT_TRUE(ledge && step);
-    ASSERT_TRUE(api_set_ee_cr_blend(cube.body, ledge, step, bl_convexity_concave, position(5, 6, 11), 2.0).ok());
+    ASSERT_TRUE(request_l_block_round(cube).ok());
     auto* att = static_cast<ATT_BL_CR*>(find_attrib(cube.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
     ASSERT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
     const auto& cyl = static_cast<const cone&>(*att->geometry()->blend_surface());

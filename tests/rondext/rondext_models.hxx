@@ -16,6 +16,7 @@
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/options.hxx"
+#include "rondix/blending_api.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "solcore/straight.hxx"
@@ -93,6 +94,19 @@ inline void add_l_block_step(block& cube) {
     EXPECT_TRUE(api_solid_block(position(0, 0, 10), position(10, 5, 15), upper).ok());
     change_body_trans(upper, nullptr);
     EXPECT_TRUE(api_unite(upper, cube.body).ok());
+}
+
+// The concave round of radius 2 between the L-block's ledge and step, requested on its body.
+inline outcome request_l_block_round(block& cube) {
+    return api_set_ee_cr_blend(cube.body, cube.face_at(position(5, 7.5, 10)), cube.face_at(position(5, 5, 12.5)),
+                               bl_convexity_concave, position(5, 6, 11), 2.0);
+}
+
+// api_fix_blends of the body's blend requests.
+inline outcome fix_blends_of(BODY* b) {
+    ENTITY_LIST ents;
+    ents.add(b);
+    return api_fix_blends(ents);
 }
 
 // A body's face, edge and vertex counts and its volume.
