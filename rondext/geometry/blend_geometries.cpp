@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "crossor/extension.hxx"
+#include "crossor/surf_surf.hxx"
+#include "solcore/errors.hxx"
+#include <string>
 #include "rondext/abl_errors.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
@@ -157,7 +160,13 @@ int blend_geom_spl::extend(const interval& v) {
     if (first_at_u0_ == -1) abl_raise(ABL_INTERNAL_ERROR);
     auto& sp = static_cast<spline&>(*surface_);
     interval grown = surface_->param_range_v() | v;
-    extend_spl_sur(sp, par_box(surface_->param_range_u(), grown), 1, nullptr);
+    // A rolling ball that cannot be carried past the end of a spline support leaves the surface
+    // as it is: no extension, as for any surface that cannot grow (the caller stops there).
+    std::string why;
+    const err_mess_type failed =
+        catch_error([&] { extend_spl_sur(sp, par_box(surface_->param_range_u(), grown), 1, nullptr); }, &why);
+    if (failed == surf_surf_errmod.message_code(2)) return 0;
+    if (failed != 0) sys_error(failed, why);
     surface_->unlimit();
     interval reach = surface_->param_range_v();
     support_entity* first = owner_ ? owner_->support() : nullptr;

@@ -277,12 +277,11 @@ TEST(FaceFaceGeometry, SplineTopAgainstAPlaneGivesARollingBallSpline) {
         const position help(0, 0, tb.high().z());
         ATT_BL_CR* att = m.request(top, side, 0.5, cvx, help);
         blend_geom* geom = nullptr;
-        const err_mess_type made =
-            catch_error([&] { geom = att->make_blend_geom_spline_ff(att->support(), att->support()->next()); });
+        // The full geometry step: the builder, then the extension past the supports, which
+        // leaves the surface as it is where the ball cannot be carried past the spline top.
+        const err_mess_type made = catch_error([&] { geom = att->make_blend_geom(); });
         ASSERT_EQ(made, 0) << find_err_ident(made);
-        // The full make_blend_geom goes on to extend the surface past the supports, which a
-        // spline support cannot yet do (SSI_CANNOT_EXTEND): the builder is looked at alone.
-        att->set_geometry(geom);
+        ASSERT_NE(geom, nullptr);
         ASSERT_TRUE(geom->blend_surface()->parametric());
         ASSERT_NE(att->spine(), nullptr);
         const int left_sense = cvx == bl_convexity_convex ? 1 : 0;

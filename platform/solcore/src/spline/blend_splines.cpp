@@ -586,6 +586,22 @@ bool rb_blend_spl_sur::extend_v(const interval& range) {
     if (!spine_) return false;
     interval current = spine_->param_range();
     if (spine_->type() == intcurve_type && !(current >> range)) static_cast<intcurve*>(spine_)->extend(range);
+    // The ball must still touch both supports on the parts added: a section that does not (past
+    // the end of a bounded support) refuses the range at once, before any approximation.
+    if (!zero_ && v_range_.finite()) {
+        constexpr int samples = 4;
+        auto rolls_over = [&](double a, double b) {
+            if (!(b > a)) return true;
+            for (int k = 0; k <= samples; ++k) {
+                rb_section s;
+                compute_section(a + (b - a) * k / samples, 0, 0, 0, s, 0);
+                if (!s.valid) return false;
+            }
+            return true;
+        };
+        if (!rolls_over(range.start_pt(), v_range_.start_pt()) || !rolls_over(v_range_.end_pt(), range.end_pt()))
+            return false;
+    }
     return approximate(range, fitol_);
 }
 
