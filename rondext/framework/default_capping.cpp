@@ -96,8 +96,8 @@ int cap_open_blend_edge(ATT_BL_ENT* att, COEDGE* c, COEDGE*& first, COEDGE*& las
                            nullptr);
     const curve& no_curve = NULL_REF;
     point_cur left(no_curve), right(no_curve);
-    const straight spine_line(spine_point, spine_dir, 1.0);
-    point_cur spine = side_cap ? point_cur(no_curve) : point_cur(spine_line);
+    // A side cap runs along one support: its spine is no curve (and its direction is none).
+    point_cur spine = side_cap ? point_cur(no_curve) : point_cur(straight(spine_point, spine_dir, 1.0));
     // The side holding i0's intercept takes i0's support's auxiliary surface, the other i1's.
     point_cur& side0 = flip ? left : right;
     point_cur& side1 = flip ? right : left;
