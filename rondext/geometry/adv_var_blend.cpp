@@ -296,10 +296,16 @@ void ATTRIB_ADV_VAR_BLEND::save_common(ENTITY_LIST& list) const {
     write_id_level(class_type_name(), class_level());
     ATTRIB_VAR_BLEND::save_common(list);
     if (save_version_number >= radii_flag_version) write_logical(rads_different() != 0, "one_radius", "two_radii");
+    // Below the flag's version the reader takes the flag from the base record, which carries
+    // it only for a functional base radius: the right radius is written only when it will be
+    // read, so that the file restores (with one radius).
+    const bool flag_read =
+        save_version_number >= radii_flag_version || ATTRIB_VAR_BLEND::radius_form() == functional;
     // A blend restored without radius objects saves the default constant zero radius.
     const var_rad_two_ends none(0.0, 0.0);
     (left_rad_obj_ ? static_cast<const var_radius&>(*left_rad_obj_) : none).save();
-    if (rads_different()) (right_rad_obj_ ? static_cast<const var_radius&>(*right_rad_obj_) : none).save();
+    if (rads_different() && flag_read)
+        (right_rad_obj_ ? static_cast<const var_radius&>(*right_rad_obj_) : none).save();
     (cross_section_ ? *cross_section_ : var_cross_section()).save();
     for (int i = 0; i < 2; ++i) {
         write_ptr(bound_face_[i], list);

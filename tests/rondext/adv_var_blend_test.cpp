@@ -1,0 +1,162 @@
+// Advanced variable blends: the section and radius form from the radius objects, the surface
+// forms the bounds ask for, reversal, comparison, the record at two save versions, and the
+// public function that reduces plain requests on the 10-cube's edge.
+#include "rondext_models.hxx"
+#include "rondix/blending_errors.hxx"
+#include "rondix/const_round.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/var_cross_section.hxx"
+#include "solcore/var_radius_forms.hxx"
+
+namespace {
+
+ATTRIB* var_blend_of(ENTITY* e) {
+    return find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_FFBLEND_TYPE, ATTRIB_VAR_BLEND_TYPE);
+}
+
+struct adv_models : blend_models {
+    adv_models() { EXPECT_EQ(initialize_advanced_blending(), 1); }
+    ~adv_models() { terminate_advanced_blending(); }
+    // An edge over [0, 1] of the x axis carrying the blend.
+    ATTRIB_ADV_VAR_BLEND* on_edge(var_radius* left, var_radius* right = nullptr, var_cross_section* section = nullptr) {
+        EDGE* e = edge();
+        straight line(position(0, 0, 0), unit_vector(1, 0, 0), 1.0);
+        line.limit(interval(0.0, 1.0));
+        e->set_geometry(make_curve(line));
+        return new ATTRIB_ADV_VAR_BLEND(e, e->geometry(), nullptr, left, right, section);
+    }
+};
+
+}  // namespace
+
+TEST(AdvVarBlend, SectionAndRadiusFormFollowTheRadiusObject) {
+    adv_models m;
+    struct {
+        var_radius* radius;
+        int section;
+        radius_forms form;
+    } cases[] = {{new var_rad_rot_ellipse(2, 2, 1, 1), VAR_SECTION_ELLIPTICAL, unknown},
+                 {new var_rad_fixed_width(2), VAR_SECTION_CIRCULAR, fixed_width},
+                 {new var_rad_two_ends(1, 2), VAR_SECTION_CIRCULAR, two_ends}};
+    for (const auto& c : cases) {
+        ATTRIB_ADV_VAR_BLEND* att = m.on_edge(c.radius);
+        ASSERT_NE(att->cross_section(), nullptr);
+        EXPECT_EQ(att->cross_section()->form(), c.section);
+        EXPECT_EQ(att->radius_form(), c.form);
+        // The radius object is given the defining curve's range.
+        EXPECT_EQ(att->radius_object(1)->param_range().end_pt(), 1.0);
+    }
+}
+
+TEST(AdvVarBlend, BoundsWithoutAKernelFormAreNotImplemented) {
+    adv_models m;
+    struct {
+        int left_edge, left_smooth, right_edge, right_smooth;
+    } cases[] = {{1, 0, 1, 1}, {1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    for (const auto& c : cases) {
+        ATTRIB_ADV_VAR_BLEND* att = m.on_edge(new var_rad_two_ends(1, 1));
+        att->set_bounds(nullptr, c.left_edge ? m.edge() : nullptr, c.left_smooth, nullptr,
+                        c.right_edge ? m.edge() : nullptr, c.right_smooth);
+        err_mess_type raised = catch_error([&] { att->make_blend_surf(); });
+        EXPECT_EQ(raised, blending_error_code(BL_NOT_IMPLEM));
+        EXPECT_EQ(att->blend_splsur(), nullptr);
+    }
+}
+
+TEST(AdvVarBlend, ReverseTwiceRestoresAndBoundsDoNotCompare) {
+    adv_models m;
+    ATTRIB_ADV_VAR_BLEND* att = m.on_edge(new var_rad_two_ends(1, 2), new var_rad_two_ends(3, 4));
+    EDGE* bound = m.edge();
+    att->set_bounds(nullptr, bound, 0, nullptr, nullptr, 1);
+    var_radius* left_before = att->radius_object(1);
+    const double left_start = left_before->start_rad();
+    att->reverse();
+    EXPECT_EQ(att->right_bound_edge(), bound);
+    EXPECT_EQ(att->left_bound_edge(), nullptr);
+    EXPECT_EQ(att->radius_object(2), left_before);
+    att->reverse();
+    EXPECT_EQ(att->left_bound_edge(), bound);
+    EXPECT_EQ(att->left_bound_smooth(), 0);
+    EXPECT_EQ(att->radius_object(1), left_before);
+    EXPECT_EQ(att->radius_object(1)->start_rad(), left_start);
+
+    std::unique_ptr<ATTRIB_BLEND> other(att->copy());
+    static_cast<ATTRIB_ADV_VAR_BLEND*>(other.get())->set_bounds(nullptr, nullptr, 1, nullptr, m.edge(), 0);
+    EXPECT_EQ(*att == *other, 1);
+    EXPECT_NE(static_cast<ATTRIB_ADV_VAR_BLEND*>(other.get())->radius_object(1), att->radius_object(1));
+}
+
+TEST(AdvVarBlend, FunctionalRadiusGivesTheObjectACopyOfTheCurve) {
+    adv_models m;
+    ATTRIB_ADV_VAR_BLEND* att = m.on_edge(new var_rad_two_ends(1, 1));
+    double t[] = {0.0, 1.0}, r[] = {1.0, 2.0};
+    bs2_curve fcn = rad_fcn_from_params(2, t, r);
+    ASSERT_EQ(att->set_radius(functional, fcn), 1);
+    ASSERT_EQ(att->radius_object(1)->form(), VAR_RAD_FUNCTIONAL);
+    EXPECT_NE(static_cast<var_rad_functional*>(att->radius_object(1))->fcn(), att->radius_fcn());
+    EXPECT_EQ(att->set_radius(fixed_width, 1.0, 1.0), 0);
+    EXPECT_EQ(att->radius_form(), functional);
+}
+
+// The record holds the one/two radii logical from version 202; older files keep the base's flag.
+TEST(AdvVarBlend, RecordAtTwoVersions) {
+    adv_models m;
+    for (int version : {201, get_save_version()}) {
+        ATTRIB_ADV_VAR_BLEND* att = m.on_edge(new var_rad_two_ends(1, 2), new var_rad_two_ends(3, 4),
+                                              new var_cross_section(VAR_SECTION_ELLIPTICAL));
+        EDGE* owner = static_cast<EDGE*>(att->owner());
+        auto* back = static_cast<EDGE*>(m.keep(save_and_restore(owner, true, version)));
+        auto* restored = static_cast<ATTRIB_ADV_VAR_BLEND*>(var_blend_of(back));
+        ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(restored)) << version;
+        EXPECT_EQ(restored->cross_section()->form(), VAR_SECTION_ELLIPTICAL);
+        EXPECT_TRUE(*restored->radius_object(1) == *att->radius_object(1));
+        // Below 202 the base record of a two-ends blend carries no radii flag: one radius.
+        EXPECT_EQ(restored->rads_different() != 0, version >= 202);
+        if (version >= 202) {
+            ASSERT_NE(restored->radius_object(2), restored->radius_object(1));
+            EXPECT_TRUE(*restored->radius_object(2) == *att->radius_object(2));
+        }
+    }
+}
+
+// The 10-cube's edge between its top and x = 10: a constant two-ends object gives a constant
+// round of 2, radii at parameters an advanced blend with a functional radius.
+TEST(AdvVarBlend, QelBlendsOnTheCubeEdge) {
+    block cube;
+    EDGE* edge = cube.edge_at(position(10, 5, 10));
+    ASSERT_NE(edge, nullptr);
+    ENTITY_LIST edges;
+    edges.add(edge);
+    var_radius* constant = nullptr;
+    ASSERT_TRUE(api_make_radius_two_ends(2, 2, constant).ok());
+    ASSERT_TRUE(api_set_qel_blends(edges, constant, nullptr, nullptr, edge->geometry(), edge, edge, nullptr, nullptr, 0,
+                                   0, 0.0, 0.0, nullptr)
+                    .ok());
+    ATTRIB* round = find_attrib(edge, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_FFBLEND_TYPE);
+    ASSERT_TRUE(is_ATTRIB_CONST_ROUND(round));
+    EXPECT_EQ(static_cast<ATTRIB_CONST_ROUND*>(round)->radius(), 2.0);
+    round->lose();
+
+    double t[] = {0.0, 10.0}, r[] = {1.0, 2.0};
+    var_radius* param = nullptr;
+    ASSERT_TRUE(api_make_radius_param_rads(2, t, r, param).ok());
+    ASSERT_TRUE(api_set_qel_blends(edges, param, nullptr, nullptr, edge->geometry(), edge, edge, nullptr, nullptr, 0,
+                                   0, 0.0, 0.0, nullptr)
+                    .ok());
+    ATTRIB* adv = var_blend_of(edge);
+    ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(adv));
+    auto* a = static_cast<ATTRIB_ADV_VAR_BLEND*>(adv);
+    EXPECT_EQ(a->radius_form(), functional);
+    // One edge: its two faces are the blend's sides, both bounds smooth and edgeless.
+    EXPECT_NE(a->left_bound_face(), nullptr);
+    EXPECT_NE(a->right_bound_face(), nullptr);
+    EXPECT_NE(a->left_bound_face(), a->right_bound_face());
+    EXPECT_EQ(a->left_bound_smooth(), 1);
+
+    // A negative setback is refused before anything is set.
+    var_radius* more = new var_rad_two_ends(1, 2);
+    const outcome refused = api_set_qel_blends(edges, more, nullptr, nullptr, edge->geometry(), edge, edge, nullptr,
+                                               nullptr, 0, 0, -1.0, 0.0, nullptr);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(var_blend_of(edge), adv);
+}
