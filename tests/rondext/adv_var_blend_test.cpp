@@ -80,10 +80,11 @@ TEST(AdvVarBlend, ReverseTwiceRestoresAndBoundsDoNotCompare) {
     EXPECT_EQ(att->radius_object(1), left_before);
     EXPECT_EQ(att->radius_object(1)->start_rad(), left_start);
 
-    std::unique_ptr<ATTRIB_BLEND> other(att->copy());
-    static_cast<ATTRIB_ADV_VAR_BLEND*>(other.get())->set_bounds(nullptr, nullptr, 1, nullptr, m.edge(), 0);
+    auto* other = static_cast<ATTRIB_ADV_VAR_BLEND*>(att->copy());
+    other->set_bounds(nullptr, nullptr, 1, nullptr, m.edge(), 0);
     EXPECT_EQ(*att == *other, 1);
-    EXPECT_NE(static_cast<ATTRIB_ADV_VAR_BLEND*>(other.get())->radius_object(1), att->radius_object(1));
+    EXPECT_NE(other->radius_object(1), att->radius_object(1));
+    other->lose();
 }
 
 TEST(AdvVarBlend, FunctionalRadiusGivesTheObjectACopyOfTheCurve) {
