@@ -2,6 +2,9 @@
 // radius objects, the reduction of constant requests, the tangent-edge form, the side decision
 // and the marched geometry of the 10-cube's round between its top and the face x = 10.
 #include "rondext_models.hxx"
+#include "../support/mass_checks.hxx"
+#include "rondix/blending_api.hxx"
+#include "rondix/blending_errors.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/options.hxx"
@@ -220,4 +223,27 @@ TEST(VarRadiusBlend, NoGeometryIsKernelCodeThree) {
     auto* att = static_cast<ATT_BL_VR*>(blend_on(cube.body));
     EXPECT_EQ(att->which_support_is_left(), 0);
     EXPECT_EQ(att->left_support(), nullptr);
+}
+
+// The cube's variable round through the blending driver: the geometry is made, and the sheet's
+// capping, which is not built yet, refuses the blend with the body left as it was.
+TEST(VarRadiusBlend, FixBlendsOfTheCubeRoundLeavesTheBodyWhenItCannotCap) {
+    block cube;
+    FACE* top = cube.face_at(position(5, 5, 10));
+    FACE* side = cube.face_at(position(10, 5, 5));
+    var_radius* r = nullptr;
+    ASSERT_TRUE(api_make_radius_two_ends(1.0, 2.0, r).ok());
+    ASSERT_TRUE(api_set_ee_vr_blend(cube.body, top, side, bl_convexity_convex, position(9, 5, 9), top_edge_line(), r,
+                                    nullptr, nullptr)
+                    .ok());
+    ENTITY_LIST ents;
+    ents.add(cube.body);
+    const outcome result = api_fix_blends(ents);
+    EXPECT_EQ(result.error_number(), blending_error_code(BL_NOT_IMPLEM)) << result.error_ident();
+    ENTITY_LIST faces, edges;
+    get_faces(cube.body, faces);
+    get_edges(cube.body, edges);
+    EXPECT_EQ(faces.count(), 6);
+    EXPECT_EQ(edges.count(), 12);
+    EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
 }
