@@ -71,6 +71,10 @@ private:
 
 protected:
     void copy_common_definition(const ATT_BL_VR& from);
+    // A new blend of the class with this one's convexity, help position, definition and
+    // entities (the blend copy of both classes).
+    template <class Blend>
+    ATTRIB_BLEND* copy_as() const;
 
 private:
 
@@ -107,6 +111,8 @@ extern subclass_list ATT_BL_TAN_ED_subclasses;
 void link_in_ATT_BL_VR();
 void link_in_ATT_BL_TAN_ED();
 
+// Whether the blending library's "blend_make_simple" is on (on when it is not registered).
+int blend_make_simple_on();
 // Whether the request reduces to a constant circular radius, and that radius (-1 otherwise).
 int constant_circular_radius(var_radius* left, var_radius* right, var_cross_section* section, double& r);
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "rondext/adv_var_blend.hxx"
+#include "rondext/var_radius_blend.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/var_blend_attrib.hxx"
 #include "solcore/api_frame.hxx"
@@ -30,11 +31,6 @@ bool edge_in_loop(ENTITY* bound, LOOP* loop) {
 ATTRIB_VAR_BLEND* var_blend_on(ENTITY* e) {
     return static_cast<ATTRIB_VAR_BLEND*>(
         find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_FFBLEND_TYPE, ATTRIB_VAR_BLEND_TYPE));
-}
-
-bool make_simple_on() {
-    option_header* o = find_option("blend_make_simple");
-    return o == nullptr || o->on();
 }
 
 }  // namespace
@@ -132,7 +128,7 @@ outcome api_set_qel_blends(const ENTITY_LIST& edges, var_radius* left, var_radiu
             if (bound2) check_edge(bound2);
         },
         [&] {
-            if (make_simple_on() && plain_section_and_bounds(section, bound1, bound2, loft)) {
+            if (blend_make_simple_on() && plain_section_and_bounds(section, bound1, bound2, loft)) {
                 double r = -1.0, r0 = -1.0, r1 = -1.0;
                 if (constant_radius_pair(left, right, r)) {
                     set_const_rounds(edges, r, setback_at_start, setback_at_end, 0.0, 0.0, 1, 1, bl_how_default);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "rondext/adv_var_blend.hxx"
 #include "rondext/const_radius_blend.hxx"
 #include "rondext/var_radius_blend.hxx"
 #include "rondix/blend_attrib.hxx"
@@ -18,13 +19,12 @@
 int constant_circular_radius(var_radius* left, var_radius* right, var_cross_section* section, double& r) {
     r = -1.0;
     if (section && section->form() != VAR_SECTION_CIRCULAR) return 0;
-    if (left == nullptr || !left->is_constant(&r)) return 0;
-    if (right == nullptr || right == left) return 1;
-    const double left_constant = r;
-    if (!right->is_constant(&r)) return 0;
-    if (std::fabs(r - left_constant) < resabs) return 1;
-    r = -1.0;
-    return 0;
+    return constant_radius_pair(left, right, r);
+}
+
+int blend_make_simple_on() {
+    option_header* o = find_option("blend_make_simple");
+    return o == nullptr || o->on();
 }
 
 void set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity, const position& help,
@@ -42,16 +42,6 @@ void set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity con
     if (first && second) att->set_entities(first, second);
 }
 
-namespace {
-
-// Whether the blending library's "blend_make_simple" is on; on when it is not registered.
-bool make_simple_on() {
-    option_header* o = find_option("blend_make_simple");
-    return o == nullptr || o->on();
-}
-
-}  // namespace
-
 outcome api_set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity,
                             const position& help, const curve& def, var_radius* left, var_radius* right,
                             var_cross_section* section) {
@@ -62,7 +52,7 @@ outcome api_set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convex
     std::unique_ptr<var_cross_section> held_section(section);
     return api_frame("api_set_ee_vr_blend", [&] {
         double r = -1.0;
-        if (make_simple_on() && constant_circular_radius(left, right, section, r)) {
+        if (blend_make_simple_on() && constant_circular_radius(left, right, section, r)) {
             set_ee_cr_blend(body, first, second, convexity, help, r);
             return;
         }

@@ -11,29 +11,34 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
 
-void sort_radius_points(int n, double* params, double* radii) {
+namespace {
+
+// Repeated passes over neighbouring pairs, swapping (through `swap_pair`) a pair whose first
+// parameter is the greater, until a pass swaps nothing: equal parameters keep their order.
+template <class SwapPair>
+void sort_by_params(int n, double* params, SwapPair&& swap_pair) {
     for (bool swapped = true; swapped;) {
         swapped = false;
         for (int i = 0; i + 1 < n; ++i)
             if (params[i] > params[i + 1]) {
                 std::swap(params[i], params[i + 1]);
-                std::swap(radii[i], radii[i + 1]);
+                swap_pair(i);
                 swapped = true;
             }
     }
 }
 
+}  // namespace
+
+void sort_radius_points(int n, double* params, double* radii) {
+    sort_by_params(n, params, [&](int i) { std::swap(radii[i], radii[i + 1]); });
+}
+
 void sort_radius_positions(int n, double* params, position* feet, double* radii) {
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < n; ++i)
-            if (params[i] > params[i + 1]) {
-                std::swap(params[i], params[i + 1]);
-                std::swap(feet[i], feet[i + 1]);
-                std::swap(radii[i], radii[i + 1]);
-                swapped = true;
-            }
-    }
+    sort_by_params(n, params, [&](int i) {
+        std::swap(feet[i], feet[i + 1]);
+        std::swap(radii[i], radii[i + 1]);
+    });
 }
 
 void drop_coincident_params(int& n, double* params, double* radii) {

@@ -60,14 +60,17 @@ ATT_BL_VR::~ATT_BL_VR() {
     delete_owned();
 }
 
-ATTRIB_BLEND* ATT_BL_VR::copy() const {
-    auto* made = new ATT_BL_VR(nullptr, convexity(), help_pos_set() ? help_pos() : NULL_REF);
+template <class Blend>
+ATTRIB_BLEND* ATT_BL_VR::copy_as() const {
+    auto* made = new Blend(nullptr, convexity(), help_pos_set() ? help_pos() : NULL_REF);
     made->copy_common_definition(*this);
     support_entity* s1 = support();
     support_entity* s2 = s1 ? s1->next() : nullptr;
     if (s2) made->set_entities(s1->entity(), s2->entity());
     return made;
 }
+
+ATTRIB_BLEND* ATT_BL_VR::copy() const { return copy_as<ATT_BL_VR>(); }
 
 list_of_contacts& ATT_BL_VR::contacts() {
     if (!contact_list_) contact_list_ = new list_of_contacts();
@@ -188,14 +191,7 @@ ATT_BL_TAN_ED::ATT_BL_TAN_ED(ENTITY* owner, bl_convexity convexity, const positi
 
 ATT_BL_TAN_ED::~ATT_BL_TAN_ED() { check_destroy(); }
 
-ATTRIB_BLEND* ATT_BL_TAN_ED::copy() const {
-    auto* made = new ATT_BL_TAN_ED(nullptr, convexity(), help_pos_set() ? help_pos() : NULL_REF);
-    made->copy_common_definition(*this);
-    support_entity* s1 = support();
-    support_entity* s2 = s1 ? s1->next() : nullptr;
-    if (s2) made->set_entities(s1->entity(), s2->entity());
-    return made;
-}
+ATTRIB_BLEND* ATT_BL_TAN_ED::copy() const { return copy_as<ATT_BL_TAN_ED>(); }
 
 support_entity* ATT_BL_TAN_ED::make_support_entity(ENTITY* e) {
     if (is_FACE(e)) return new support_thru_face(this, static_cast<FACE*>(e));

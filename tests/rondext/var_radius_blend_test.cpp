@@ -35,6 +35,17 @@ struct tan_mate_probe : ATT_BL_TAN_ED {
     int mates(ATT_BL_ENT* other) { return mate(other, nullptr, nullptr); }
 };
 
+// The round between the cube's top and its face x = 10 over the edge's line, radius 1 at y = 0
+// to 2 at y = 10, convex, helped from (9, 5, 9).
+ATT_BL_VR* cube_round(block& cube) {
+    var_radius* r = nullptr;
+    EXPECT_TRUE(api_make_radius_two_ends(1.0, 2.0, r).ok());
+    EXPECT_TRUE(api_set_ee_vr_blend(cube.body, cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5)),
+                                    bl_convexity_convex, position(9, 5, 9), top_edge_line(), r, nullptr, nullptr)
+                    .ok());
+    return static_cast<ATT_BL_VR*>(blend_on(cube.body));
+}
+
 }  // namespace
 
 TEST(VarRadiusBlend, IdentitiesAndMating) {
@@ -156,14 +167,7 @@ TEST(VarRadiusBlend, ConstantCircularRequestsReduce) {
 // to 2 at y = 10: the ball touches both planes, its centre at (10 - r, y, 10 - r).
 TEST(VarRadiusBlend, CubeRoundIsMarchedAcrossTheFaces) {
     block cube;
-    FACE* top = cube.face_at(position(5, 5, 10));
-    FACE* side = cube.face_at(position(10, 5, 5));
-    var_radius* r = nullptr;
-    ASSERT_TRUE(api_make_radius_two_ends(1.0, 2.0, r).ok());
-    ASSERT_TRUE(api_set_ee_vr_blend(cube.body, top, side, bl_convexity_convex, position(9, 5, 9), top_edge_line(), r,
-                                    nullptr, nullptr)
-                    .ok());
-    auto* att = static_cast<ATT_BL_VR*>(blend_on(cube.body));
+    ATT_BL_VR* att = cube_round(cube);
     ASSERT_TRUE(is_ATT_BL_VR(att));
     EXPECT_EQ(att->which_support_is_left(), 1);
     const err_mess_type made = catch_error([&] { att->make_blend_geom(); });
@@ -229,13 +233,7 @@ TEST(VarRadiusBlend, NoGeometryIsKernelCodeThree) {
 // capping, which is not built yet, refuses the blend with the body left as it was.
 TEST(VarRadiusBlend, FixBlendsOfTheCubeRoundLeavesTheBodyWhenItCannotCap) {
     block cube;
-    FACE* top = cube.face_at(position(5, 5, 10));
-    FACE* side = cube.face_at(position(10, 5, 5));
-    var_radius* r = nullptr;
-    ASSERT_TRUE(api_make_radius_two_ends(1.0, 2.0, r).ok());
-    ASSERT_TRUE(api_set_ee_vr_blend(cube.body, top, side, bl_convexity_convex, position(9, 5, 9), top_edge_line(), r,
-                                    nullptr, nullptr)
-                    .ok());
+    ASSERT_TRUE(is_ATT_BL_VR(cube_round(cube)));
     ENTITY_LIST ents;
     ents.add(cube.body);
     const outcome result = api_fix_blends(ents);
