@@ -161,3 +161,46 @@ TEST(AdvVarBlend, QelBlendsOnTheCubeEdge) {
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(var_blend_of(edge), adv);
 }
+
+// On one edge, a bounding edge of the partner's face becomes the right bound; on two edges
+// without bounds, both flags are smooth and each blend is bounded by its own faces.
+TEST(AdvVarBlend, SidesOfTheBoundsFollowTheFirstEdgesLoops) {
+    block cube;
+    EDGE* edge = cube.edge_at(position(10, 5, 10));
+    ASSERT_NE(edge, nullptr);
+    COEDGE* c = edge->coedge()->sense() == REVERSED ? edge->coedge()->partner() : edge->coedge();
+    LOOP* partner_loop = c->partner()->loop();
+    EDGE* bound = nullptr;
+    COEDGE* walk = partner_loop->start();
+    for (int i = 0; i < 8 && !bound; ++i, walk = walk->next())
+        if (walk->edge() != edge) bound = walk->edge();
+    ASSERT_NE(bound, nullptr);
+    ENTITY_LIST one;
+    one.add(edge);
+    set_adv_var_blends(one, new var_rad_two_ends(1, 2), nullptr, nullptr, edge->geometry(), edge, edge, bound,
+                       nullptr, 0, 0, 0.0, 0.0, nullptr);
+    auto* att = static_cast<ATTRIB_ADV_VAR_BLEND*>(var_blend_of(edge));
+    ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(att));
+    EXPECT_EQ(att->right_bound_edge(), bound);
+    EXPECT_EQ(att->right_bound_smooth(), 0);
+    EXPECT_EQ(att->left_bound_edge(), nullptr);
+    EXPECT_EQ(att->right_bound_face(), partner_loop->face());
+    EXPECT_EQ(att->left_bound_face(), c->loop()->face());
+    att->lose();
+
+    EDGE* other = cube.edge_at(position(5, 10, 10));
+    ENTITY_LIST two;
+    two.add(edge);
+    two.add(other);
+    set_adv_var_blends(two, new var_rad_two_ends(1, 2), nullptr, nullptr, edge->geometry(), edge, other, nullptr,
+                       nullptr, 0, 0, 0.0, 0.0, nullptr);
+    for (EDGE* e : {edge, other}) {
+        auto* a = static_cast<ATTRIB_ADV_VAR_BLEND*>(var_blend_of(e));
+        ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(a));
+        EXPECT_EQ(a->left_bound_smooth(), 1);
+        EXPECT_EQ(a->right_bound_smooth(), 1);
+        EXPECT_EQ(a->left_bound_face(), a->left_face());
+        EXPECT_EQ(a->right_bound_face(), a->right_face());
+        EXPECT_NE(a->left_bound_face(), nullptr);
+    }
+}
