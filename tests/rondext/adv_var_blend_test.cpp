@@ -2,6 +2,8 @@
 // forms the bounds ask for, reversal, comparison, the record at two save versions, and the
 // public function that reduces plain requests on the 10-cube's edge.
 #include "rondext_models.hxx"
+#include "../support/mass_checks.hxx"
+#include "rondix/blending_api.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_round.hxx"
 #include "solcore/attrib.hxx"
@@ -203,4 +205,35 @@ TEST(AdvVarBlend, SidesOfTheBoundsFollowTheFirstEdgesLoops) {
         EXPECT_EQ(a->right_bound_face(), a->right_face());
         EXPECT_NE(a->left_bound_face(), nullptr);
     }
+}
+
+// The advanced blend of radius 1 to 2 along the cube's edge through the blending driver: a
+// made round has 7 faces and the volume 1000 - (1 - pi/4) 70/3; while the ends cannot be capped
+// (BL_NO_CAP) the body is left exactly as it was.
+TEST(AdvVarBlend, FixBlendsOfTheCubeEdgeMakesTheRoundOrLeavesTheBody) {
+    block cube;
+    EDGE* edge = cube.edge_at(position(10, 5, 10));
+    ENTITY_LIST edges;
+    edges.add(edge);
+    double t[] = {0.0, 10.0}, r[] = {1.0, 2.0};
+    var_radius* param = nullptr;
+    ASSERT_TRUE(api_make_radius_param_rads(2, t, r, param).ok());
+    ASSERT_TRUE(api_set_qel_blends(edges, param, nullptr, nullptr, edge->geometry(), edge, edge, nullptr, nullptr, 0,
+                                   0, 0.0, 0.0, nullptr)
+                    .ok());
+    const outcome result = api_fix_blends(edges);
+    ENTITY_LIST f, e, v;
+    get_faces(cube.body, f);
+    get_edges(cube.body, e);
+    get_vertices(cube.body, v);
+    if (result.ok()) {
+        EXPECT_EQ(f.count(), 7);
+        EXPECT_NEAR(body_volume(cube.body), 1000.0 - (1.0 - M_PI / 4.0) * 70.0 / 3.0, 1e-3);
+        return;
+    }
+    EXPECT_EQ(result.error_number(), blending_error_code(BL_NO_CAP)) << result.error_ident();
+    EXPECT_EQ(f.count(), 6);
+    EXPECT_EQ(e.count(), 12);
+    EXPECT_EQ(v.count(), 8);
+    EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
 }
