@@ -25,6 +25,8 @@
 #include "solcore/var_cross_section.hxx"
 #include "solcore/var_radius.hxx"
 
+#include "ent_ent_geometry.hxx"
+
 namespace {
 
 // The step control of the march running now (one march at a time: the library is single
@@ -352,12 +354,16 @@ blend_geom* ATT_BL_VR::make_blend_geom1() {
     const int closure = blend_srf_->closure();
     R->set_spring(new bl_point_curve(s->v_param_line(1.0), spring_line(1.0, vr, closure), s), 0);
     L->set_spring(new bl_point_curve(s->v_param_line(0.0), spring_line(0.0, vr, closure), s), 1);
-    if (is_EDGE(L->entity())) static_cast<support_edge*>(L)->set_ed_help(new ed_help_pt(blend_srf_, 0, convex()));
-    if (is_EDGE(R->entity())) static_cast<support_edge*>(R)->set_ed_help(new ed_help_pt(blend_srf_, 1, convex()));
+    support_entity* sides[2] = {L, R};
+    for (int side = 0; side < 2; ++side) {
+        if (!is_EDGE(sides[side]->entity())) continue;
+        auto* e = static_cast<support_edge*>(sides[side]);
+        delete e->ed_help();
+        e->set_ed_help(new ed_help_pt(blend_srf_, side, convex()));
+    }
     auto* g = new blend_geom_spl(this, s, kind, resabs);
     g->set_first_at_u0(support() == L ? 1 : 0);
-    if (option_header* dump = find_option("output_qel_vr_blend_geom"); dump && dump->on())
-        write_approx_geometry(s);
+    ent_ent_geometry::output_approx_geometry(s);
     set_geometry(g);
     return g;
 }

@@ -5,6 +5,7 @@
 #include "../support/mass_checks.hxx"
 #include "rondix/blending_api.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondix/var_blend_attrib.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/options.hxx"
@@ -12,7 +13,11 @@
 #include "solcore/var_cross_section.hxx"
 #include "solcore/var_radius_forms.hxx"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -244,4 +249,29 @@ TEST(VarRadiusBlend, FixBlendsOfTheCubeRoundLeavesTheBodyWhenItCannotCap) {
     EXPECT_EQ(faces.count(), 6);
     EXPECT_EQ(edges.count(), 12);
     EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
+}
+
+// With "output_qel_vr_blend_geom" on, the marched round's approximated surface is dumped to the
+// next numbered file; off, nothing is written.
+TEST(VarRadiusBlend, ApproximatedSurfaceIsDumpedWhenAsked) {
+    namespace fs = std::filesystem;
+    const fs::path old = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("vr_apxgeom_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    option_header* dump = find_option("output_qel_vr_blend_geom");
+    ASSERT_NE(dump, nullptr);
+    for (int on : {0, 1}) {
+        block cube;
+        ATT_BL_VR* att = cube_round(cube);
+        const int n = approx_geometry_file_counter();
+        dump->push(on);
+        const err_mess_type made = catch_error([&] { att->make_blend_geom(); });
+        dump->pop();
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(approx_geometry_file_counter(), n + on);
+        EXPECT_EQ(fs::exists("apxgeom" + std::to_string(n) + ".zbt"), on == 1);
+    }
+    fs::current_path(old);
+    fs::remove_all(dir);
 }
