@@ -212,6 +212,10 @@ TEST(VarRadiusBlend, NoGeometryIsKernelCodeThree) {
     }
     straight point_range(position(10, 0, 10), unit_vector(0, 1, 0), 1.0);
     point_range.limit(interval(3.0, 3.0));
+    // A range so short that the march's largest step (an eighth of it) is below resnor: without
+    // the guard the march would creep along for ever.
+    straight tiny_range(position(10, 0, 10), unit_vector(0, 1, 0), 1.0);
+    tiny_range.limit(interval(5.0, 5.0 + 4.0 * resnor));
     const position help(9, 5, 9);
     struct {
         ENTITY* second;
@@ -219,6 +223,7 @@ TEST(VarRadiusBlend, NoGeometryIsKernelCodeThree) {
         const position* help;
     } cases[] = {{side, &point_range, &help},  // a defining range of no length
                  {corner, &top_edge_line(), &help},  // a vertex support
+                 {side, &tiny_range, &help},  // a march that cannot move
                  {side, &top_edge_line(), nullptr}};  // no start slice, no sides
     for (const auto& c : cases) {
         ASSERT_TRUE(api_set_ee_vr_blend(cube.body, top, c.second, bl_convexity_convex, c.help ? *c.help : NULL_REF, *c.def,
@@ -274,4 +279,29 @@ TEST(VarRadiusBlend, ApproximatedSurfaceIsDumpedWhenAsked) {
     }
     fs::current_path(old);
     fs::remove_all(dir);
+}
+
+// With "blend_make_simple" off nothing reduces: a constant request stays variable, on the cube's
+// faces and on its edge alike.
+TEST(VarRadiusBlend, MakeSimpleOffKeepsTheVariableForms) {
+    block cube;
+    option_header* simple = find_option("blend_make_simple");
+    ASSERT_NE(simple, nullptr);
+    simple->push(0);
+    const bool set = api_set_ee_vr_blend(cube.body, cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5)),
+                                         bl_convexity_convex, position(9, 5, 9), top_edge_line(),
+                                         new var_rad_two_ends(2, 2), nullptr, nullptr)
+                         .ok();
+    EDGE* edge = cube.edge_at(position(10, 5, 10));
+    ENTITY_LIST edges;
+    edges.add(edge);
+    const bool qel = api_set_qel_blends(edges, new var_rad_two_ends(2, 2), nullptr, nullptr, edge->geometry(), edge,
+                                        edge, nullptr, nullptr, 0, 0, 0.0, 0.0, nullptr)
+                         .ok();
+    simple->pop();
+    ASSERT_TRUE(set && qel);
+    ATTRIB* att = blend_on(cube.body);
+    EXPECT_TRUE(is_ATT_BL_VR(att));
+    EXPECT_TRUE(is_ATTRIB_ADV_VAR_BLEND(
+        find_attrib(edge, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_FFBLEND_TYPE, ATTRIB_VAR_BLEND_TYPE)));
 }
