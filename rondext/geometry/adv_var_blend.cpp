@@ -54,9 +54,10 @@ ATTRIB_ADV_VAR_BLEND::ATTRIB_ADV_VAR_BLEND(ENTITY* owner, CURVE* def, interval* 
         const interval r = def->equation().param_range();
         if (r.finite()) left_rad_obj_->set_param_range(r.start_pt(), r.end_pt());
     }
-    // The default object (restore, copying) holds no section until its record or source gives one.
-    if (cross_section_ == nullptr && owner != nullptr) cross_section_ = default_section_for(left_rad_obj_);
-    if (cross_section_ == nullptr && left != nullptr) cross_section_ = default_section_for(left_rad_obj_);
+    // The default object (no owner, no radius: restore and copying) holds no section until its
+    // record or source gives one.
+    if (cross_section_ == nullptr && (owner != nullptr || left != nullptr))
+        cross_section_ = default_section_for(left_rad_obj_);
 }
 
 ATTRIB_ADV_VAR_BLEND::ATTRIB_ADV_VAR_BLEND(const ATTRIB_ADV_VAR_BLEND* other)
