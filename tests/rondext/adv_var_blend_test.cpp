@@ -112,6 +112,9 @@ TEST(AdvVarBlend, RecordAtTwoVersions) {
         auto* restored = static_cast<ATTRIB_ADV_VAR_BLEND*>(var_blend_of(back));
         ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(restored)) << version;
         EXPECT_EQ(restored->cross_section()->form(), VAR_SECTION_ELLIPTICAL);
+        const std::string text = printed([&](FILE* fp) { restored->debug_ent(fp); });
+        EXPECT_NE(text.find("Section:"), std::string::npos);
+        EXPECT_NE(text.find("Loft edge"), std::string::npos);
         EXPECT_TRUE(*restored->radius_object(1) == *att->radius_object(1));
         // Below 202 the base record of a two-ends blend carries no radii flag: one radius.
         EXPECT_EQ(restored->rads_different() != 0, version >= 202);

@@ -102,6 +102,9 @@ TEST(VarRadiusBlend, OneRadiusObjectIsSavedOnceAndRestoredShared) {
             ASSERT_NE(restored->def_crv(), nullptr);
             EXPECT_TRUE(restored->def_crv()->test_point(position(10, 7, 10)));
         }
+        const std::string text = printed([&](FILE* fp) { att->debug_ent(fp); });
+        EXPECT_NE(text.find("Def crv"), std::string::npos);
+        EXPECT_NE(text.find(c.two ? "Right Rad" : "Rad fcn"), std::string::npos);
         std::unique_ptr<ATT_BL_VR> history(static_cast<ATT_BL_VR*>(att->make_copy()));
         EXPECT_NE(history->left_rad(), att->left_rad());
         EXPECT_EQ(history->left_rad() == history->right_rad(), !c.two);
