@@ -18,6 +18,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/var_blend_free_surface.hxx"
 #include "solcore/var_blend_surface.hxx"
 #include "solcore/var_cross_section.hxx"
 #include "solcore/var_radius.hxx"
@@ -237,6 +238,14 @@ int ATTRIB_ADV_VAR_BLEND::operator==(const ATTRIB_BLEND& other) const {
 
 namespace {
 
+// A bounding edge's curve along the edge, limited to its range (the caller's), or null.
+curve* bound_curve(EDGE* e) {
+    if (e == nullptr || e->geometry() == nullptr) return nullptr;
+    curve* c = e->geometry()->trans_curve(nullptr, e->sense() == REVERSED ? 1 : 0);
+    c->limit(e->param_range());
+    return c;
+}
+
 // The loft curve: the loft edge's own curve, or the smooth sequence through it made into one.
 curve* loft_curve(EDGE* loft) {
     if (loft == nullptr) return nullptr;
@@ -269,11 +278,14 @@ std::unique_ptr<surface> face_surface(FACE* f) {
 void ATTRIB_ADV_VAR_BLEND::make_blend_surf() {
     if (blend_splsur()) return;
     backup();
-    // Bounds with an edge ask for the kernel forms with a curve support (one sharp edge: curve
-    // and surface; one smooth edge: the free-ended surface and curve; two sharp edges: two
-    // curves), which the kernel does not have yet: they raise as bounds no form takes do.
-    const bool surface_surface = !bound_edge_[0] && !bound_edge_[1] && left_face() && right_face();
-    if (!surface_surface) sys_error(blending_error_code(BL_NOT_IMPLEM));
+    const int edges = (bound_edge_[0] != nullptr) + (bound_edge_[1] != nullptr);
+    const int bounded_side = bound_edge_[0] ? 0 : 1;
+    // One smooth bounding edge: the free-ended form; no bounding edge: the form between two
+    // surfaces. The forms with a curve support (one sharp edge: curve and surface; two sharp
+    // edges: two curves) are not in the kernel yet and raise as bounds no form takes do.
+    const bool free_ended = edges == 1 && bound_smooth_[bounded_side] == 1;
+    const bool surface_surface = edges == 0;
+    if (!(free_ended || surface_surface) || !left_face() || !right_face()) sys_error(blending_error_code(BL_NOT_IMPLEM));
     std::unique_ptr<var_radius> r1(make_radius_object());
     if (!r1) return;
     var_radius* r2 = make_radius_object(r1.get());
@@ -284,8 +296,16 @@ void ATTRIB_ADV_VAR_BLEND::make_blend_surf() {
     std::unique_ptr<curve> loft(loft_curve(loft_edge_));
     std::unique_ptr<surface> ls = face_surface(left_face()), rs = face_surface(right_face());
     if (!ls || !rs || !def) return;
-    auto* made = new srf_srf_v_bl_spl_sur(*ls, *rs, convex(), *def, v_param_range(), r1.release(), r2_owned.release(),
-                                          nullptr, loft.get());
+    var_blend_spl_sur* made = nullptr;
+    if (free_ended) {
+        std::unique_ptr<curve> bounds[2] = {std::unique_ptr<curve>(bound_curve(bound_edge_[0])),
+                                            std::unique_ptr<curve>(bound_curve(bound_edge_[1]))};
+        made = new sfcv_free_bl_spl_sur(*ls, bounds[0].get(), *rs, bounds[1].get(), convex(), *def, v_param_range(),
+                                        r1.release(), r2_owned.release(), nullptr, loft.get());
+    } else {
+        made = new srf_srf_v_bl_spl_sur(*ls, *rs, convex(), *def, v_param_range(), r1.release(), r2_owned.release(),
+                                        nullptr, loft.get());
+    }
     made->set_fitol(resfit);
     made->add_ref();
     set_blend_splsur(made);

@@ -7,6 +7,7 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_round.hxx"
 #include "solcore/attrib.hxx"
+#include "solcore/var_blend_surface.hxx"
 #include "solcore/var_cross_section.hxx"
 #include "solcore/var_radius_forms.hxx"
 
@@ -54,7 +55,7 @@ TEST(AdvVarBlend, BoundsWithoutAKernelFormAreNotImplemented) {
     adv_models m;
     struct {
         int left_edge, left_smooth, right_edge, right_smooth;
-    } cases[] = {{1, 0, 1, 1}, {1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    } cases[] = {{1, 0, 1, 1}, {1, 1, 1, 1}, {1, 0, 0, 1}, {1, 0, 1, 0}};
     for (const auto& c : cases) {
         ATTRIB_ADV_VAR_BLEND* att = m.on_edge(new var_rad_two_ends(1, 1));
         att->set_bounds(nullptr, c.left_edge ? m.edge() : nullptr, c.left_smooth, nullptr,
@@ -239,4 +240,35 @@ TEST(AdvVarBlend, FixBlendsOfTheCubeEdgeMakesTheRoundOrLeavesTheBody) {
     EXPECT_EQ(e.count(), 12);
     EXPECT_EQ(v.count(), 8);
     EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
+}
+
+// The cube's edge between its top and x = 10: no bounding edge gives the surface between the
+// two faces, one smooth bounding edge the free-ended form; the ball of radius 1.5 sits at
+// x = z = 8.5 in both.
+TEST(AdvVarBlend, BoundsChooseTheKernelSurface) {
+    struct {
+        bool bounded;
+        const char* kind;
+    } cases[] = {{false, "srfsrfvblsur"}, {true, "sfcvfreevblsur"}};
+    for (const auto& c : cases) {
+        block cube;
+        EDGE* edge = cube.edge_at(position(10, 5, 10));
+        EDGE* far = cube.edge_at(position(0, 5, 10));
+        ASSERT_TRUE(edge && far);
+        ENTITY_LIST one;
+        one.add(edge);
+        set_adv_var_blends(one, new var_rad_two_ends(1.5, 1.5), nullptr, nullptr, edge->geometry(), edge, edge,
+                           c.bounded ? far : nullptr, nullptr, 1, 1, 0.0, 0.0, nullptr);
+        auto* att = static_cast<ATTRIB_ADV_VAR_BLEND*>(var_blend_of(edge));
+        ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(att));
+        ASSERT_EQ(catch_error([&] { att->make_blend_surf(); }), 0);
+        var_blend_spl_sur* surf = att->blend_splsur();
+        ASSERT_NE(surf, nullptr);
+        EXPECT_STREQ(surf->type_name(), c.kind);
+        const double v = att->v_param_range().mid_pt();
+        std::unique_ptr<v_bl_contacts> slice(surf->eval_springs(v, 0, nullptr));
+        ASSERT_NE(slice, nullptr);
+        EXPECT_NEAR(slice->centre.x(), 8.5, 1e-9);
+        EXPECT_NEAR(slice->centre.z(), 8.5, 1e-9);
+    }
 }
