@@ -30,6 +30,16 @@ struct adv_models : blend_models {
     }
 };
 
+// The advanced blend of radii 1 at parameter 0 and 2 at 10 on the listed edges along `edge`.
+bool set_param_blend(const ENTITY_LIST& edges, EDGE* edge) {
+    double t[] = {0.0, 10.0}, r[] = {1.0, 2.0};
+    var_radius* param = nullptr;
+    if (!api_make_radius_param_rads(2, t, r, param).ok()) return false;
+    return api_set_qel_blends(edges, param, nullptr, nullptr, edge->geometry(), edge, edge, nullptr, nullptr, 0, 0, 0.0,
+                              0.0, nullptr)
+        .ok();
+}
+
 }  // namespace
 
 TEST(AdvVarBlend, SectionAndRadiusFormFollowTheRadiusObject) {
@@ -144,12 +154,7 @@ TEST(AdvVarBlend, QelBlendsOnTheCubeEdge) {
     EXPECT_EQ(static_cast<ATTRIB_CONST_ROUND*>(round)->radius(), 2.0);
     round->lose();
 
-    double t[] = {0.0, 10.0}, r[] = {1.0, 2.0};
-    var_radius* param = nullptr;
-    ASSERT_TRUE(api_make_radius_param_rads(2, t, r, param).ok());
-    ASSERT_TRUE(api_set_qel_blends(edges, param, nullptr, nullptr, edge->geometry(), edge, edge, nullptr, nullptr, 0,
-                                   0, 0.0, 0.0, nullptr)
-                    .ok());
+    ASSERT_TRUE(set_param_blend(edges, edge));
     ATTRIB* adv = var_blend_of(edge);
     ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(adv));
     auto* a = static_cast<ATTRIB_ADV_VAR_BLEND*>(adv);
@@ -219,12 +224,7 @@ TEST(AdvVarBlend, FixBlendsOfTheCubeEdgeMakesTheRoundOrLeavesTheBody) {
     EDGE* edge = cube.edge_at(position(10, 5, 10));
     ENTITY_LIST edges;
     edges.add(edge);
-    double t[] = {0.0, 10.0}, r[] = {1.0, 2.0};
-    var_radius* param = nullptr;
-    ASSERT_TRUE(api_make_radius_param_rads(2, t, r, param).ok());
-    ASSERT_TRUE(api_set_qel_blends(edges, param, nullptr, nullptr, edge->geometry(), edge, edge, nullptr, nullptr, 0,
-                                   0, 0.0, 0.0, nullptr)
-                    .ok());
+    ASSERT_TRUE(set_param_blend(edges, edge));
     const outcome result = api_fix_blends(edges);
     ENTITY_LIST f, e, v;
     get_faces(cube.body, f);
