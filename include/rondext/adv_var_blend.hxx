@@ -70,6 +70,8 @@ private:
     EDGE* bound_edge_[2] = {nullptr, nullptr};
     int bound_smooth_[2] = {1, 1};
     EDGE* loft_edge_ = nullptr;
+    // Set while a mirror runs through the base: the sides trade but v stays (see reverse()).
+    bool mirroring_ = false;
 };
 ENTITY_TYPE_DECL(ATTRIB_ADV_VAR_BLEND)
 

@@ -187,12 +187,14 @@ bl_continuity ATTRIB_ADV_VAR_BLEND::continuity() const {
 void ATTRIB_ADV_VAR_BLEND::reverse() {
     backup();
     ATTRIB_VAR_BLEND::reverse();
-    if (left_rad_obj_) left_rad_obj_->reverse();
-    if (rads_different() && right_rad_obj_) {
-        right_rad_obj_->reverse();
-        std::swap(left_rad_obj_, right_rad_obj_);
+    if (!mirroring_) {
+        if (left_rad_obj_) left_rad_obj_->reverse();
+        if (rads_different() && right_rad_obj_) right_rad_obj_->reverse();
+        if (cross_section_) cross_section_->reverse();
+    } else if (cross_section_) {
+        cross_section_->swap_sides();
     }
-    if (cross_section_) cross_section_->reverse();
+    if (rads_different() && right_rad_obj_) std::swap(left_rad_obj_, right_rad_obj_);
     std::swap(bound_face_[0], bound_face_[1]);
     std::swap(bound_edge_[0], bound_edge_[1]);
     std::swap(bound_smooth_[0], bound_smooth_[1]);
@@ -200,7 +202,16 @@ void ATTRIB_ADV_VAR_BLEND::reverse() {
 
 void ATTRIB_ADV_VAR_BLEND::trans_owner(const transf& t) {
     backup();
-    ATTRIB_VAR_BLEND::trans_owner(t);
+    // A mirror of an edge between faces turns the blend's sides round through reverse(); the
+    // edge keeps its direction there, so the radius objects keep their v.
+    mirroring_ = t.reflect();
+    try {
+        ATTRIB_VAR_BLEND::trans_owner(t);
+    } catch (...) {
+        mirroring_ = false;
+        throw;
+    }
+    mirroring_ = false;
     if (left_rad_obj_) left_rad_obj_->transform(t);
     if (rads_different() && right_rad_obj_) right_rad_obj_->transform(t);
     if (cross_section_) cross_section_->transform(t);

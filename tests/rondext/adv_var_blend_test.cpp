@@ -272,3 +272,31 @@ TEST(AdvVarBlend, BoundsChooseTheKernelSurface) {
         EXPECT_NEAR(slice->centre.z(), 8.5, 1e-9);
     }
 }
+
+// A mirror of the cube's edge trades the blend's sides (radius objects and bounds) but keeps
+// v: the radii along the edge stay where they were.
+TEST(AdvVarBlend, MirrorTradesSidesAndKeepsTheRadiiAlongTheEdge) {
+    block cube;
+    EDGE* edge = cube.edge_at(position(10, 5, 10));
+    EDGE* far = cube.edge_at(position(0, 5, 10));
+    ENTITY_LIST one;
+    one.add(edge);
+    set_adv_var_blends(one, new var_rad_two_ends(1, 2), new var_rad_two_ends(3, 4), nullptr, edge->geometry(), edge,
+                       edge, far, nullptr, 0, 0, 0.0, 0.0, nullptr);
+    auto* att = static_cast<ATTRIB_ADV_VAR_BLEND*>(var_blend_of(edge));
+    ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(att));
+    const interval before = att->radius_object(1)->param_range();
+    EDGE* left_bound = att->left_bound_edge();
+    att->trans_owner(reflect_transf(vector(0, 1, 0)));
+    const auto* left = static_cast<const var_rad_two_ends*>(att->radius_object(1));
+    const auto* right = static_cast<const var_rad_two_ends*>(att->radius_object(2));
+    EXPECT_EQ(left->start_radius(), 3.0);
+    EXPECT_EQ(left->end_radius(), 4.0);
+    EXPECT_EQ(right->start_radius(), 1.0);
+    EXPECT_EQ(right->end_radius(), 2.0);
+    EXPECT_EQ(att->right_bound_edge(), left_bound);
+    EXPECT_EQ(att->radius_object(1)->param_range().empty(), before.empty());
+    if (!before.empty()) {
+        EXPECT_EQ(att->radius_object(1)->param_range().start_pt(), before.start_pt());
+    }
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <utility>
 
 #include "solcore/values.hxx"
 
@@ -27,6 +28,8 @@ public:
     int continuity() const { return 2; }
     // Runs the section along -v: the weights trade sides and the range is negated.
     void reverse();
+    // The weights trade sides (a mirror that keeps v).
+    void swap_sides() { std::swap(weights_[0], weights_[1]); }
     void transform(const transf&) {}
     bool operator==(const var_cross_section& other) const;
     bool operator!=(const var_cross_section& other) const { return !(*this == other); }
