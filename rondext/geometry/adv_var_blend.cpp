@@ -3,6 +3,7 @@
 // library's variable-blend machinery calls, and the choice of the kernel blend surface.
 #include "rondext/adv_var_blend.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
