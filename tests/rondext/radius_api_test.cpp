@@ -102,8 +102,8 @@ TEST(RadiusFunctions, CoincidentParametersKeepTheFirstOfARun) {
 // The first lies nearer its end of the range, so the seam takes radius 2 and the curve closes
 // with matching slopes.
 TEST(RadiusFunctions, PositionsOnAPeriodicCurveGetSeamPoints) {
-    CURVE* def = make_curve(ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0));
-    def->add();
+    blend_models m;
+    CURVE* def = m.keep(make_curve(ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0)));
     position pts[] = {position(std::cos(-2.5), std::sin(-2.5), 0), position(std::cos(1.0), std::sin(1.0), 0)};
     double r[] = {2.0, 3.0};
     bs2_curve f = rad_fcn_from_positions(def, 2, pts, r);
@@ -115,7 +115,6 @@ TEST(RadiusFunctions, PositionsOnAPeriodicCurveGetSeamPoints) {
     EXPECT_NEAR(radius_at(f, -2.5), 2.0, 1e-9);
     EXPECT_NEAR(slope_at(f, -M_PI), slope_at(f, M_PI), 1e-9);
     bs2_curve_delete(f);
-    def->remove();
 }
 
 // The spline (0, 1, 0)-(10, 2, 0): x is the parameter, y the radius.
