@@ -282,16 +282,6 @@ bs2_curve contact_pcurve(const list_of_contacts& list, int left) {
     return c;
 }
 
-// The spring line u = const on the blend surface, with the closure of the surface along v.
-bs2_curve spring_line(double u, const interval& vr, int closure) {
-    bs2_curve p = bs2_curve_make_line(par_pos(u, vr.start_pt()), par_pos(u, vr.end_pt()), 0.0, nullptr);
-    bs2_curve_reparam(p, vr.start_pt(), vr.end_pt());
-    if (closure == 2) bs2_curve_set_periodic(p);
-    else if (closure == 1) bs2_curve_set_closed(p);
-    else bs2_curve_set_open(p);
-    return p;
-}
-
 }  // namespace
 
 blend_geom* ATT_BL_VR::make_blend_geom1() {
@@ -330,7 +320,7 @@ blend_geom* ATT_BL_VR::make_blend_geom1() {
             surface* sf = static_cast<support_face*>(s)->sf();
             if (sf == nullptr || !sf->parametric()) continue;
             side_pcur[k] = contact_pcurve(snapshot, k == 0);
-            if (side_pcur[k]) s->set_other_pp_pcur(new bl_pp_pcur(bs2_curve_copy(side_pcur[k]), sf));
+            if (side_pcur[k]) ent_ent_geometry::replace_other_pcur(s, bs2_curve_copy(side_pcur[k]), sf);
         }
     }
     blend_srf_->set_left_bs2_curve(side_pcur[0] ? bs2_curve_copy(side_pcur[0]) : nullptr);
@@ -350,8 +340,9 @@ blend_geom* ATT_BL_VR::make_blend_geom1() {
     auto* s = new spline(kind);
     const interval vr = blend_srf_->param_range_v();
     const int closure = blend_srf_->closure();
-    R->set_spring(new bl_point_curve(s->v_param_line(1.0), spring_line(1.0, vr, closure), s), 0);
-    L->set_spring(new bl_point_curve(s->v_param_line(0.0), spring_line(0.0, vr, closure), s), 1);
+    using ent_ent_geometry::constant_u_line;
+    ent_ent_geometry::replace_spring(R, new bl_point_curve(s->v_param_line(1.0), constant_u_line(1.0, vr, closure), s), 0);
+    ent_ent_geometry::replace_spring(L, new bl_point_curve(s->v_param_line(0.0), constant_u_line(0.0, vr, closure), s), 1);
     support_entity* sides[2] = {L, R};
     for (int side = 0; side < 2; ++side) {
         if (!is_EDGE(sides[side]->entity())) continue;

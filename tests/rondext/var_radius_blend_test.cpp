@@ -201,6 +201,13 @@ TEST(VarRadiusBlend, CubeRoundIsMarchedAcrossTheFaces) {
     const position on_top = att->left_support()->spring_point_curve()->eval_position(5.0);
     EXPECT_NEAR(on_top.z(), 10.0, 1e-4);
     EXPECT_NEAR(on_top.x(), 8.5, 1e-3);
+    // Asked again, the blend surface and the slices are reused; the springs and curves are
+    // replaced (the sanitiser build checks that the old ones are freed).
+    const int slice_count = slices.n_contacts();
+    var_blend_spl_sur* surface_before = att->blend_srf();
+    ASSERT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+    EXPECT_EQ(att->blend_srf(), surface_before);
+    EXPECT_GE(att->contact_list()->n_contacts(), slice_count);
 }
 
 TEST(VarRadiusBlend, NoGeometryIsKernelCodeThree) {
