@@ -29,16 +29,11 @@ int blend_make_simple_on() {
 
 void set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity, const position& help,
                      const curve& def, var_radius* left, var_radius* right, var_cross_section* section) {
-    if (ATTRIB* old = find_attrib(body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE)) old->lose();
     position in_body;
-    const position* where = &help;
-    if (!is_null_ref(help)) {
-        in_body = body->transform() ? help * body->transform()->transform().inverse() : help;
-        where = &in_body;
-    }
+    const position& where = prepare_body_for_ee_blend(body, help, in_body);
     ATT_BL_VR* att = is_COEDGE(first) || is_COEDGE(second)
-                         ? new ATT_BL_TAN_ED(body, convexity, *where, def, left, right, section)
-                         : new ATT_BL_VR(body, convexity, *where, def, left, right, section);
+                         ? new ATT_BL_TAN_ED(body, convexity, where, def, left, right, section)
+                         : new ATT_BL_VR(body, convexity, where, def, left, right, section);
     if (first && second) att->set_entities(first, second);
 }
 

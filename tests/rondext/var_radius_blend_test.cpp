@@ -315,3 +315,27 @@ TEST(VarRadiusBlend, MakeSimpleOffKeepsTheVariableForms) {
     EXPECT_TRUE(is_ATTRIB_ADV_VAR_BLEND(
         find_attrib(edge, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_FFBLEND_TYPE, ATTRIB_VAR_BLEND_TYPE)));
 }
+
+// On a moved body the help position is kept in the body's own coordinates; a second request
+// replaces the first.
+TEST(VarRadiusBlend, HelpIsKeptInBodySpaceAndASecondRequestReplacesTheFirst) {
+    block cube;
+    ASSERT_TRUE(api_apply_transf(cube.body, translate_transf(vector(100, 0, 0))).ok());
+    FACE* top = cube.face_at(position(5, 5, 10));
+    FACE* side = cube.face_at(position(10, 5, 5));
+    ASSERT_TRUE(api_set_ee_vr_blend(cube.body, top, side, bl_convexity_convex, position(109, 5, 9), top_edge_line(),
+                                    new var_rad_two_ends(1, 2), nullptr, nullptr)
+                    .ok());
+    ATTRIB* first = blend_on(cube.body);
+    ASSERT_TRUE(is_ATT_BL_VR(first));
+    EXPECT_NEAR((static_cast<ATT_BL_VR*>(first)->help_pos() - position(9, 5, 9)).len(), 0.0, 1e-9);
+    ASSERT_TRUE(api_set_ee_vr_blend(cube.body, nullptr, side, bl_convexity_convex, NULL_REF, top_edge_line(),
+                                    new var_rad_two_ends(1, 3), nullptr, nullptr)
+                    .ok());
+    auto* second = static_cast<ATT_BL_VR*>(blend_on(cube.body));
+    ASSERT_TRUE(is_ATT_BL_VR(second));
+    EXPECT_NE(second, first);
+    // With one entity missing the blend carries none.
+    EXPECT_EQ(second->support(), nullptr);
+    EXPECT_FALSE(second->help_pos_set());
+}
