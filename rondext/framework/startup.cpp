@@ -46,12 +46,12 @@ int initialize_advanced_blending() {
                      initialize_kernel(),       initialize_spline()};
     for (int result : results) startup_result = startup_result && result;
     link_in_ATT_BL_CR();
-    link_in_ATT_BL_VR();
-    link_in_ATT_BL_TAN_ED();
     link_in_ATTRIB_ADV_VAR_BLEND();
     link_in_ATT_BL_ENT_ENT();
     link_in_ATT_BL_ENT();
     link_in_ATT_BL_INST();
+    link_in_ATT_BL_TAN_ED();
+    link_in_ATT_BL_VR();
     return startup_result;
 }
 
