@@ -40,6 +40,62 @@ std::unique_ptr<curve> travel_curve(COEDGE* k, int along) {
     return c;
 }
 
+// One step of the walk round face g from p in direction `along`: to the end of the coedge
+// there, or to q when that lies on the way. `beside` is the face across the step's coedge
+// when known. False when p lies on no coedge of g.
+struct boundary_step {
+    COEDGE* coedge = nullptr;
+    std::unique_ptr<curve> piece;
+    position end;
+    double length = 0.0;
+};
+
+bool step_along_boundary(FACE* g, FACE* beside, const position& p, int along, const position& q, boundary_step& step) {
+    COEDGE* k = boundary_coedge_at(g, p, along, beside);
+    if (k == nullptr) return false;
+    std::unique_ptr<curve> c = travel_curve(k, along);
+    position far_vertex = along > 0 ? k->end_pos() : k->start_pos();
+    double tp = c->param(p);
+    double tf = c->param(far_vertex);
+    double period = c->periodic() ? c->param_period() : 0.0;
+    if (period > 0.0 && tf <= tp + resnor) tf += period;
+    double te = tf;
+    step.end = far_vertex;
+    if (c->test_point(q)) {
+        double tq = c->param(q);
+        if (period > 0.0 && tq <= tp + resnor) tq += period;
+        if (tq > tp + resnor && tq <= tf + resnor) {
+            te = tq;
+            step.end = q;
+        }
+    }
+    if (!(te > tp)) return false;
+    step.coedge = k;
+    step.piece.reset(c->subset(interval(tp, te)));
+    step.length = c->length(tp, te);
+    return true;
+}
+
+// The length of the whole walk from p to q in direction `along`, or -1 when it leaves the
+// region or does not come to q within one round of the face's loops.
+double walk_length(FACE* g, FACE* beside, const position& p, int along, const position& q, const box& region) {
+    int coedges = 0;
+    for_face_coedges(g, [&](COEDGE*) { ++coedges; });
+    double total = 0.0;
+    position at = p;
+    for (int n = 0; n <= coedges; ++n) {
+        boundary_step step;
+        if (!step_along_boundary(g, beside, at, along, q, step)) return -1.0;
+        total += step.length;
+        if (near(step.end, q)) return total;
+        if (!strictly_inside(region, step.end)) return -1.0;
+        COEDGE* next = along > 0 ? step.coedge->next() : step.coedge->previous();
+        beside = next != nullptr && next->partner() != nullptr ? face_of(next->partner()) : nullptr;
+        at = step.end;
+    }
+    return -1.0;
+}
+
 }  // namespace
 
 // Walks along the boundary of the face the cap lies on, from P to the end of the coedge there,
@@ -47,55 +103,36 @@ std::unique_ptr<curve> travel_curve(COEDGE* k, int along) {
 bool external_cap_state::trace_along_boundary() {
     FACE* g = other_face();
     if (g == nullptr || g->geometry() == nullptr || body_of(g) != info()->blank) return false;
-    COEDGE* k = boundary_coedge_at(g, P(), along_, face());
-    if (k == nullptr) return false;
-    std::unique_ptr<curve> c = travel_curve(k, along_);
-    position far_vertex = along_ > 0 ? k->end_pos() : k->start_pos();
-    double tp = c->param(P());
-    double tf = c->param(far_vertex);
-    double period = c->periodic() ? c->param_period() : 0.0;
-    if (period > 0.0 && tf <= tp + resnor) tf += period;
-    double te = tf;
-    position e = far_vertex;
-    const position& q = search_->far_point;
-    if (c->test_point(q)) {
-        double tq = c->param(q);
-        if (period > 0.0 && tq <= tp + resnor) tq += period;
-        if (tq > tp + resnor && tq <= tf + resnor) {
-            te = tq;
-            e = q;
-        }
-    }
-    if (!(te > tp)) return false;
-    piece_.reset(c->subset(interval(tp, te)));
-    far_end_ = e;
-    boundary_coedge_ = k;
+    boundary_step step;
+    if (!step_along_boundary(g, face(), P(), along_, search_->far_point, step)) return false;
+    piece_ = std::move(step.piece);
+    far_end_ = step.end;
+    boundary_coedge_ = step.coedge;
     if (tracing(30))
         vorn_fprintf(debug_file_ptr, "\ncapping step along the boundary from (%g, %g, %g) to (%g, %g, %g)", P().x(), P().y(),
                      P().z(), far_end_.x(), far_end_.y(), far_end_.z());
     return true;
 }
 
-// Both walks round the face the cap lies on, the one whose first step heads more towards the
-// far point first.
+// The walks round the face the cap lies on that come back to the sheet inside the region,
+// the shorter first: the cap is the smaller piece of the face cut off by the blend.
 cap_state* external_cap_state::fork_both_ways() {
     FACE* g = other_face();
     if (g == nullptr || g->geometry() == nullptr || body_of(g) != info()->blank) return nullptr;
-    vector toward = search_->far_point - P();
-    double heading[2] = {-2.0, -2.0};
-    for (int i = 0; i < 2; ++i) {
-        int along = i == 0 ? 1 : -1;
-        COEDGE* k = boundary_coedge_at(g, P(), along, face());
-        if (k == nullptr || toward.len() < resabs) continue;
-        std::unique_ptr<curve> c = travel_curve(k, along);
-        vector d = c->eval_deriv(c->param(P()));
-        if (d.len() > resabs) heading[i] = (d % toward) / (d.len() * toward.len());
+    double lengths[2] = {walk_length(g, face(), P(), 1, search_->far_point, region()),
+                         walk_length(g, face(), P(), -1, search_->far_point, region())};
+    cap_state* head = nullptr;
+    cap_state* tail = nullptr;
+    int order[2] = {0, 1};
+    if (lengths[1] >= 0.0 && (lengths[0] < 0.0 || lengths[1] < lengths[0])) std::swap(order[0], order[1]);
+    for (int i : order) {
+        if (lengths[i] < 0.0) continue;
+        auto* child = new external_cap_state(P(), face(), g, info(), this, search_, i == 0 ? 1 : -1);
+        if (tail == nullptr) head = child;
+        else tail->set_next(child);
+        tail = child;
     }
-    int first = heading[1] > heading[0] ? -1 : 1;
-    auto* a = new external_cap_state(P(), face(), g, info(), this, search_, first);
-    auto* b = new external_cap_state(P(), face(), g, info(), this, search_, -first);
-    a->set_next(b);
-    return a;
+    return head;
 }
 
 // The walk goes on along the next coedge of the face's loop.
