@@ -19,6 +19,8 @@
 #include "solcore/ellipse.hxx"
 #include "solcore/options.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "toplix/euler_ops.hxx"
 
 namespace {
 
@@ -337,6 +339,97 @@ TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quart
     EXPECT_EQ(planar, 2);
     EXPECT_EQ(open_edges, 0);
     EXPECT_NEAR(cap_area, 2 * (1 - M_PI / 4), 1e-6);
+}
+
+// The concave round's sheet as the builder closes it (a planar cap on each end face of the L),
+// with the cap at y = -5 taken off and its arc made open again: the open coedge has no partner.
+struct open_concave_end {
+    BODY* base = nullptr;
+    BODY* sheet = nullptr;
+    FACE* sheet_face = nullptr;
+    COEDGE* open = nullptr;
+    explicit open_concave_end() {
+        base = l_shaped_block();
+        EDGE* concave = concave_edge_of(base);
+        set_const_round(concave, 1.0);
+        ENTITY_LIST list;
+        list.add(find_blend(concave));
+        sheet = make_sheet_from_blend_list(list);
+        ENTITY_LIST faces;
+        get_faces(sheet, faces);
+        FACE* cap = nullptr;
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            if (f->geometry()->equation().type() == cone_type) sheet_face = f;
+            else if (get_face_box(f).mid().y() < 0) cap = f;
+        }
+        if (sheet_face == nullptr || cap == nullptr) return;
+        kf(cap, /*delete_free_edges=*/1);
+        walk_loop(sheet_face->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+            if (c->partner() == nullptr && c->start_pos().y() < -4.9 && c->end_pos().y() < -4.9) open = c;
+            return true;
+        });
+        if (open == nullptr) return;
+        open->edge()->set_geometry(nullptr);
+        open->set_geometry(nullptr);
+    }
+    ~open_concave_end() {
+        if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
+        if (base != nullptr && !base->is_lost()) base->lose();
+    }
+    // The L's coedge on its end face y = -5 on the edge through p.
+    COEDGE* end_face_coedge_at(const position& p) const {
+        ENTITY_LIST edges;
+        get_edges(base, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            const curve& c = e->geometry()->equation();
+            if ((c.eval_position(c.param(p)) - p).len() > 1e-9) continue;
+            for (COEDGE* k : {e->coedge(), e->coedge()->partner()}) {
+                const surface& s = k->loop()->face()->geometry()->equation();
+                if (std::fabs(s.eval_normal(s.param(p)).y()) > 1 - 1e-9) return k;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// A cap on the blank's end face, found by walking that face's boundary between the springs,
+// becomes a face of its own in the sheet beside the arc, from either end of the open coedge.
+TEST_F(open_coedge_capping, concave_end_without_an_outer_side_gets_its_own_capping_face) {
+    for (int acwise : {1, 0}) {
+        int result = -1, faces = 0, planar = 0, open_edges = -1;
+        double cap_area = 0.0;
+        outcome got = api_frame("cap", [&] {
+            open_concave_end fx;
+            ASSERT_NE(fx.open, nullptr);
+            COEDGE* body_coedge = fx.end_face_coedge_at(acwise ? fx.open->start_pos() : fx.open->end_pos());
+            ASSERT_NE(body_coedge, nullptr);
+            cap_info info(fx.base, fx.sheet, nullptr, fx.sheet_face, acwise, 0,
+                          box(position(-30, -30, -30), position(30, 30, 30)), nullptr);
+            cap_scorer first;
+            ENTITY_LIST coedges;
+            result = cap_open_coedge(fx.open, body_coedge, &info, &first, coedges);
+            ENTITY_LIST fs;
+            get_faces(fx.sheet, fs);
+            faces = fs.iteration_count();
+            for (int i = 0; i < fs.count(); ++i) {
+                auto* f = static_cast<FACE*>(fs[i]);
+                if (f->geometry()->equation().type() != plane_type || get_face_box(f).mid().y() > 0) continue;
+                ++planar;
+                double a = 0.0, accuracy = 0.0;
+                EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
+                cap_area = a;
+            }
+            open_edges = edges_without_geometry(fx.sheet);
+        });
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        EXPECT_EQ(result, 1) << acwise;
+        EXPECT_EQ(faces, 3) << acwise;
+        EXPECT_EQ(planar, 1) << acwise;
+        EXPECT_NEAR(cap_area, 1 - M_PI / 4, 1e-6) << acwise;
+        EXPECT_EQ(open_edges, 0) << acwise;
+    }
 }
 
 }  // namespace

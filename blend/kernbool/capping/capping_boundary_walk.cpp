@@ -210,16 +210,17 @@ void external_cap_state::build_closing_cap_sheet() {
 
 namespace capping_detail {
 
-// The capping face on the blank's face g, made in the sheet's outer face beside the closing arc:
-// spurs along the walk from one end of the arc and a last edge to its other end split the
-// outer face, the new face (on g's surface) bounded by the walk and the arc. `outer` is the
-// arc's coedge on the outer face.
-void add_capping_face(COEDGE* outer, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
+// The capping face on the blank's face g beside the closing arc, whose coedge on the sheet
+// face is `arc`. With the sheet's outer face across the arc, spurs along the walk from one end
+// of the arc and a last edge to its other end split the outer face, the new face (on g's
+// surface) bounded by the walk and the arc; without one, the face is made with a loop of its
+// own, its coedge on the arc partnering `arc`.
+void add_capping_face(COEDGE* arc, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
                       const std::vector<position>& ends, int acwise) {
     std::unique_ptr<surface> surf(oriented_copy(g));
     size_t n = walk.size();
-    // Acwise the outer coedge ends where the walk starts; otherwise where it ends, and the walk
-    // is laid backwards.
+    // Acwise the arc's other coedge ends where the walk starts; otherwise where it ends, and
+    // the walk is laid backwards.
     std::vector<std::unique_ptr<curve>> pieces;
     std::vector<position> points;
     if (acwise) {
@@ -232,10 +233,34 @@ void add_capping_face(COEDGE* outer, FACE* g, std::vector<std::unique_ptr<curve>
         }
         for (size_t i = n - 1; i-- > 0;) points.push_back(ends[i]);
     }
-    COEDGE* prev = outer;
-    for (size_t i = 0; i + 1 < n; ++i)
-        prev = adev(prev, new APOINT(points[i]), make_curve(*pieces[i]), nullptr, nullptr, nullptr, 0);
-    aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
+    if (COEDGE* outer = arc->partner(); outer != nullptr && outer != arc) {
+        COEDGE* prev = outer;
+        for (size_t i = 0; i + 1 < n; ++i)
+            prev = adev(prev, new APOINT(points[i]), make_curve(*pieces[i]), nullptr, nullptr, nullptr, 0);
+        aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
+        return;
+    }
+    auto* back = new COEDGE(arc->edge(), arc->sense() == FORWARD ? REVERSED : FORWARD);
+    back->set_partner(arc);
+    arc->set_partner(back);
+    std::vector<VERTEX*> vertices{back->end()};
+    for (size_t i = 0; i + 1 < n; ++i) vertices.push_back(new VERTEX(new APOINT(points[i])));
+    vertices.push_back(back->start());
+    std::vector<COEDGE*> ring{back};
+    for (size_t i = 0; i < n; ++i) {
+        auto* e = new EDGE(vertices[i], vertices[i + 1], make_curve(*pieces[i]), FORWARD);
+        vertices[i]->add_edge(e);
+        vertices[i + 1]->add_edge(e);
+        ring.push_back(new COEDGE(e, FORWARD));
+    }
+    for (size_t i = 0; i < ring.size(); ++i) {
+        ring[i]->set_next(ring[(i + 1) % ring.size()]);
+        ring[(i + 1) % ring.size()]->set_previous(ring[i]);
+    }
+    FACE* sheet_face = face_of(arc);
+    auto* face = new FACE(sheet_face, new LOOP(back), /*at_front=*/1);
+    face->set_geometry(make_surface(*surf));
+    face->set_sense(FORWARD);
 }
 
 }  // namespace capping_detail
