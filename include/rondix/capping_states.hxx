@@ -1,6 +1,7 @@
-// The external capping state: one step of a cap across one face of the blank, traced along the
-// curve where that face meets the sheet face, and the chain of capping coedges a solution
-// carries (docs/blending.md, "Capping an open coedge").
+// The external capping state: one step of a cap, across one face of the blank along the curve
+// where that face meets the sheet face, or along the boundary of the blank face the cap lies
+// on; and the chain of capping coedges a solution carries (docs/blending.md, "Capping an open
+// coedge").
 #pragma once
 
 #include <memory>
@@ -28,8 +29,8 @@ public:
     // The capping sheet of a solution: one face without surface whose loop runs along the
     // chain's sheet-side coedges and back along their partners; null on other nodes.
     BODY* cap_sheet() const { return cap_sheet_; }
+    // Detaches (null) or replaces the capping sheet without deleting the old one.
     void set_cap_sheet(BODY* sheet) { cap_sheet_ = sheet; }
-    COEDGE* prev_coedge() const { return nullptr; }
     // The piece of curve this node traced, from P to its far end; null before expansion or
     // when no piece was found.
     const curve* piece() const { return piece_.get(); }
