@@ -121,6 +121,17 @@ private:
     double value_;
 };
 
+// The body's edges whose two end points pass the test.
+template <class Test> ENTITY_LIST edges_along(BODY* b, Test test) {
+    ENTITY_LIST all, chosen;
+    get_edges(b, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (test(e->start_pos(), e->end_pos())) chosen.add(e);
+    }
+    return chosen;
+}
+
 // The L-shape's concave edge, along y at x = 0, z = 5.
 EDGE* concave_edge_of(BODY* l_shape) {
     ENTITY_LIST edges;
@@ -140,8 +151,8 @@ protected:
     void TearDown() override { terminate_blending(); }
 };
 
-// The one-edge block round, a mitred corner, three rounds on a corner's vertex blend and the
-// concave round of an L-shape: intercept capping gives the bodies the builder's own end
+// The one-edge block round, a mitred corner, three rounds on a corner's vertex blend, a round
+// whose end runs over two faces and the concave round of an L-shape: intercept capping gives the bodies the builder's own end
 // processing gives, closed forms where they are known, and no edge without geometry.
 TEST_F(open_coedge_capping, intercept_capping_finishes_the_bodies_the_builder_finishes) {
     struct model_case {
@@ -167,6 +178,23 @@ TEST_F(open_coedge_capping, intercept_capping_finishes_the_bodies_the_builder_fi
         {"mitred corner", block, [&](BODY* b) { return corner(b, 2); }, {8, 17, 11},
          1000.0 - 20.0 * quarter + (5.0 / 3.0 - M_PI / 2.0)},
         {"vertex blend", block, [&](BODY* b) { return corner(b, 3); }, {10, 21, 13}, 0.0},
+        // The block with its corner edge at x = y = 5 chamfered first: the round's end runs
+        // across the end face and the chamfer face (two steps of the search).
+        {"end over two faces",
+         [&] {
+             BODY* b = block();
+             ENTITY_LIST vertical = edges_along(b, [](const position& a, const position& c) {
+                 return std::fabs(a.x() - 5) + std::fabs(c.x() - 5) + std::fabs(a.y() - 5) + std::fabs(c.y() - 5) < 1e-9;
+             });
+             EXPECT_TRUE(api_chamfer_edges(vertical, 0.5).ok());
+             return b;
+         },
+         [](BODY* b) {
+             return edges_along(b, [](const position& a, const position& c) {
+                 return std::fabs(a.y() - 5) + std::fabs(c.y() - 5) + std::fabs(a.z() - 5) + std::fabs(c.z() - 5) < 1e-9;
+             });
+         },
+         {8, 18, 12}, 0.0},
         {"concave L", l_shaped_block, [](BODY* b) {
              ENTITY_LIST one;
              one.add(concave_edge_of(b));
