@@ -18,9 +18,10 @@ class external_cap_state : public cap_state {
 public:
     // `search` is shared by every node of one search and outlives them. `along` 0 traces the
     // curve where `face` meets the sheet face (other_face); +1 or -1 walks other_face's boundary
-    // from P with (or against) its coedges, along its edge with `face`.
+    // from P with (or against) its coedges, along its edge with `face`; `beyond` walks on past
+    // that face's boundary at P, along the next edge's curve run backwards into the face across.
     external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info, cap_state* parent,
-                       open_cap_search* search, int along = 0);
+                       open_cap_search* search, int along = 0, bool beyond = false);
     external_cap_state(const external_cap_state&) = delete;
     external_cap_state& operator=(const external_cap_state&) = delete;
     ~external_cap_state() override;
@@ -44,6 +45,7 @@ private:
     bool outside_region_or_revisited() const;
     bool trace_step();
     bool trace_along_boundary();
+    bool trace_beyond_boundary();
     bool closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const;
     void build_cap_sheet();
     void build_closing_cap_sheet();
@@ -53,6 +55,7 @@ private:
 
     open_cap_search* search_ = nullptr;
     int along_ = 0;
+    bool beyond_ = false;
     bool fork_ = false;
     COEDGE* boundary_coedge_ = nullptr;
     BODY* cap_sheet_ = nullptr;

@@ -152,7 +152,8 @@ protected:
 };
 
 // The one-edge block round, a mitred corner, three rounds on a corner's vertex blend, a round
-// whose end runs over two faces and the concave round of an L-shape: intercept capping gives the bodies the builder's own end
+// whose end runs over two faces, a convex round of an L-shape running into its wall and the
+// concave round of an L-shape: intercept capping gives the bodies the builder's own end
 // processing gives, closed forms where they are known, and no edge without geometry.
 TEST_F(open_coedge_capping, intercept_capping_finishes_the_bodies_the_builder_finishes) {
     struct model_case {
@@ -195,6 +196,16 @@ TEST_F(open_coedge_capping, intercept_capping_finishes_the_bodies_the_builder_fi
              });
          },
          {8, 18, 12}, 0.0},
+        // The L's convex edge along x at y = -5, z = 5 runs into the upper block's wall, whose
+        // face ends above the round's lower spring: the cap on the wall's plane reaches past the
+        // wall face, down the front face.
+        {"convex round into a wall", l_shaped_block,
+         [](BODY* b) {
+             return edges_along(b, [](const position& a, const position& c) {
+                 return std::fabs(a.y() + 5) + std::fabs(c.y() + 5) + std::fabs(a.z() - 5) + std::fabs(c.z() - 5) < 1e-9;
+             });
+         },
+         {9, 21, 14}, 3000.0 - 10.0 * quarter},
         {"concave L", l_shaped_block, [](BODY* b) {
              ENTITY_LIST one;
              one.add(concave_edge_of(b));

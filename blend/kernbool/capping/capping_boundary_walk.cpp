@@ -76,8 +76,29 @@ bool step_along_boundary(FACE* g, FACE* beside, const position& p, int along, co
     return true;
 }
 
-// The length of the whole walk from p to q in direction `along`, or -1 when it leaves the
-// region or does not come to q within one round of the face's loops.
+// From p past face g's boundary: the curve of g's coedge that leaves p in direction `along`,
+// run backwards from p, to q, lying inside the face across that coedge.
+bool step_beyond_boundary(FACE* g, FACE* beside, const position& p, int along, const position& q, boundary_step& step) {
+    COEDGE* k = boundary_coedge_at(g, p, along, beside);
+    if (k == nullptr || k->partner() == nullptr) return false;
+    FACE* across = face_of(k->partner());
+    std::unique_ptr<curve> c = travel_curve(k, -along);
+    if (across == nullptr || !c->test_point(q)) return false;
+    double tp = c->param(p), tq = c->param(q);
+    if (c->periodic() && tq <= tp) tq += c->param_period();
+    if (!(tq > tp + resnor)) return false;
+    std::unique_ptr<curve> piece(c->subset(interval(tp, tq)));
+    if (point_in_face(piece->eval_position(0.5 * (tp + tq)), across) != point_inside) return false;
+    step.coedge = k;
+    step.piece = std::move(piece);
+    step.end = q;
+    step.length = c->length(tp, tq);
+    return true;
+}
+
+// The length of the whole walk from p to q in direction `along` (its last step perhaps past
+// the face's boundary), or -1 when it leaves the region or does not come to q within one round
+// of the face's loops.
 double walk_length(FACE* g, FACE* beside, const position& p, int along, const position& q, const box& region) {
     int coedges = 0;
     for_face_coedges(g, [&](COEDGE*) { ++coedges; });
@@ -92,6 +113,8 @@ double walk_length(FACE* g, FACE* beside, const position& p, int along, const po
         COEDGE* next = along > 0 ? step.coedge->next() : step.coedge->previous();
         beside = next != nullptr && next->partner() != nullptr ? face_of(next->partner()) : nullptr;
         at = step.end;
+        boundary_step past;
+        if (step_beyond_boundary(g, beside, at, along, q, past)) return total + past.length;
     }
     return -1.0;
 }
@@ -135,12 +158,29 @@ cap_state* external_cap_state::fork_both_ways() {
     return head;
 }
 
-// The walk goes on along the next coedge of the face's loop.
+// Past the face's boundary at P: where the cap's face ends before the far point (its surface
+// runs on beyond the face), the next edge's curve run backwards from P, inside the face across
+// that edge, to the far point.
+bool external_cap_state::trace_beyond_boundary() {
+    boundary_step step;
+    if (!step_beyond_boundary(other_face(), face(), P(), along_, search_->far_point, step)) return false;
+    piece_ = std::move(step.piece);
+    far_end_ = step.end;
+    boundary_coedge_ = step.coedge;
+    if (tracing(30))
+        vorn_fprintf(debug_file_ptr, "\ncapping step past the boundary from (%g, %g, %g) to (%g, %g, %g)", P().x(), P().y(),
+                     P().z(), far_end_.x(), far_end_.y(), far_end_.z());
+    return true;
+}
+
+// The walk goes on along the next coedge of the face's loop, or else past the face's boundary.
 cap_state* external_cap_state::children_along() {
     COEDGE* k = along_ > 0 ? boundary_coedge_->next() : boundary_coedge_->previous();
     if (k == nullptr) return nullptr;
     FACE* across = k->partner() != nullptr ? face_of(k->partner()) : nullptr;
-    return new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_);
+    auto* on = new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_);
+    on->set_next(new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_, /*beyond=*/true));
+    return on;
 }
 
 // The curve where the sheet face meets the face the cap lies on, from where the cap starts to

@@ -100,8 +100,8 @@ face_face_int* record_beside(face_face_int* head, face_face_int* p, int dir, boo
 }  // namespace
 
 external_cap_state::external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info,
-                                       cap_state* parent, open_cap_search* search, int along)
-    : cap_state(p, face, other_face, info, parent), search_(search), along_(along) {}
+                                       cap_state* parent, open_cap_search* search, int along, bool beyond)
+    : cap_state(p, face, other_face, info, parent), search_(search), along_(along), beyond_(beyond) {}
 
 external_cap_state::~external_cap_state() {
     if (cap_sheet_ != nullptr) delete_body(cap_sheet_);
@@ -215,7 +215,8 @@ cap_state* external_cap_state::get_children() {
         fork_ = true;
         return fork_both_ways();
     }
-    if (on_sheet ? !trace_step() : !trace_along_boundary()) return nullptr;
+    bool traced = on_sheet ? trace_step() : beyond_ ? trace_beyond_boundary() : trace_along_boundary();
+    if (!traced) return nullptr;
     if (near(far_end_, search_->far_point)) {
         if (on_sheet) build_cap_sheet();
         else build_closing_cap_sheet();
@@ -224,6 +225,7 @@ cap_state* external_cap_state::get_children() {
     }
     // The far end must stand strictly inside the region for the cap to go on from it.
     if (!strictly_inside(region(), far_end_)) return nullptr;
+    if (beyond_) return nullptr;  // a walk past the face's boundary ends at the far point or nowhere
     return on_sheet ? children_across() : children_along();
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "crossor/containment.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
