@@ -45,7 +45,6 @@ private:
     bool outside_region_or_revisited() const;
     bool trace_step();
     bool trace_along_boundary();
-    bool trace_beyond_boundary();
     bool closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const;
     void build_cap_sheet();
     void build_closing_cap_sheet();

@@ -49,6 +49,14 @@ double edge_length(EDGE* e) {
     return c.length(r.start_pt(), r.end_pt());
 }
 
+// The sheet of a round of radius 1 on the edge, as the builder makes it.
+BODY* sheet_of_round(EDGE* edge) {
+    set_const_round(edge, 1.0);
+    ENTITY_LIST list;
+    list.add(find_blend(edge));
+    return make_sheet_from_blend_list(list);
+}
+
 // The sheet of a round on one top edge of the block, built as the builder closes univex ends,
 // with one end arc taken off again: that end's coedge is open, as the intercept capping leaves
 // it. `body_coedge` is the coedge of the block's end face on the edge where the open coedge
@@ -62,10 +70,7 @@ struct open_end_sheet {
     explicit open_end_sheet() {
         EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
         vector along = normalise(edge->end_pos() - edge->start_pos());
-        set_const_round(edge, 1.0);
-        ENTITY_LIST list;
-        list.add(find_blend(edge));
-        sheet = make_sheet_from_blend_list(list);
+        sheet = sheet_of_round(edge);
         ENTITY_LIST faces;
         get_faces(sheet, faces);
         sheet_face = static_cast<FACE*>(faces[0]);
@@ -389,11 +394,7 @@ struct open_concave_end {
     COEDGE* open = nullptr;
     explicit open_concave_end() {
         base = l_shaped_block();
-        EDGE* concave = concave_edge_of(base);
-        set_const_round(concave, 1.0);
-        ENTITY_LIST list;
-        list.add(find_blend(concave));
-        sheet = make_sheet_from_blend_list(list);
+        sheet = sheet_of_round(concave_edge_of(base));
         ENTITY_LIST faces;
         get_faces(sheet, faces);
         FACE* cap = nullptr;

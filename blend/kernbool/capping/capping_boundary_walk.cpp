@@ -121,19 +121,21 @@ double walk_length(FACE* g, FACE* beside, const position& p, int along, const po
 
 }  // namespace
 
-// Walks along the boundary of the face the cap lies on, from P to the end of the coedge there,
-// or to the point where the cap comes back to the sheet when that lies on the way.
+// Walks along the boundary of the face the cap lies on, from P to the end of the coedge there
+// (or to the far point when that lies on the way), or past that boundary (beyond).
 bool external_cap_state::trace_along_boundary() {
     FACE* g = other_face();
     if (g == nullptr || g->geometry() == nullptr || body_of(g) != info()->blank) return false;
     boundary_step step;
-    if (!step_along_boundary(g, face(), P(), along_, search_->far_point, step)) return false;
+    bool found = beyond_ ? step_beyond_boundary(g, face(), P(), along_, search_->far_point, step)
+                         : step_along_boundary(g, face(), P(), along_, search_->far_point, step);
+    if (!found) return false;
     piece_ = std::move(step.piece);
     far_end_ = step.end;
     boundary_coedge_ = step.coedge;
     if (tracing(30))
-        vorn_fprintf(debug_file_ptr, "\ncapping step along the boundary from (%g, %g, %g) to (%g, %g, %g)", P().x(), P().y(),
-                     P().z(), far_end_.x(), far_end_.y(), far_end_.z());
+        vorn_fprintf(debug_file_ptr, "\ncapping step %s the boundary from (%g, %g, %g) to (%g, %g, %g)",
+                     beyond_ ? "past" : "along", P().x(), P().y(), P().z(), far_end_.x(), far_end_.y(), far_end_.z());
     return true;
 }
 
@@ -156,21 +158,6 @@ cap_state* external_cap_state::fork_both_ways() {
         tail = child;
     }
     return head;
-}
-
-// Past the face's boundary at P: where the cap's face ends before the far point (its surface
-// runs on beyond the face), the next edge's curve run backwards from P, inside the face across
-// that edge, to the far point.
-bool external_cap_state::trace_beyond_boundary() {
-    boundary_step step;
-    if (!step_beyond_boundary(other_face(), face(), P(), along_, search_->far_point, step)) return false;
-    piece_ = std::move(step.piece);
-    far_end_ = step.end;
-    boundary_coedge_ = step.coedge;
-    if (tracing(30))
-        vorn_fprintf(debug_file_ptr, "\ncapping step past the boundary from (%g, %g, %g) to (%g, %g, %g)", P().x(), P().y(),
-                     P().z(), far_end_.x(), far_end_.y(), far_end_.z());
-    return true;
 }
 
 // The walk goes on along the next coedge of the face's loop, or else past the face's boundary.

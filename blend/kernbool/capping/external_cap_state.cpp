@@ -215,8 +215,7 @@ cap_state* external_cap_state::get_children() {
         fork_ = true;
         return fork_both_ways();
     }
-    bool traced = on_sheet ? trace_step() : beyond_ ? trace_beyond_boundary() : trace_along_boundary();
-    if (!traced) return nullptr;
+    if (on_sheet ? !trace_step() : !trace_along_boundary()) return nullptr;
     if (near(far_end_, search_->far_point)) {
         if (on_sheet) build_cap_sheet();
         else build_closing_cap_sheet();
