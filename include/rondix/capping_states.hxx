@@ -1,6 +1,7 @@
-// The external capping state: one step of a cap across one face of the blank, traced along the
-// curve where that face meets the sheet face, and the chain of capping coedges a solution
-// carries (docs/blending.md, "Capping an open coedge").
+// The external capping state: one step of a cap, across one face of the blank along the curve
+// where that face meets the sheet face, or along the boundary of the blank face the cap lies
+// on; and the chain of capping coedges a solution carries (docs/blending.md, "Capping an open
+// coedge").
 #pragma once
 
 #include <memory>
@@ -17,9 +18,10 @@ class external_cap_state : public cap_state {
 public:
     // `search` is shared by every node of one search and outlives them. `along` 0 traces the
     // curve where `face` meets the sheet face (other_face); +1 or -1 walks other_face's boundary
-    // from P with (or against) its coedges, along its edge with `face`.
+    // from P with (or against) its coedges, along its edge with `face`; `beyond` walks on past
+    // that face's boundary at P, along the next edge's curve run backwards into the face across.
     external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info, cap_state* parent,
-                       open_cap_search* search, int along = 0);
+                       open_cap_search* search, int along = 0, bool beyond = false);
     external_cap_state(const external_cap_state&) = delete;
     external_cap_state& operator=(const external_cap_state&) = delete;
     ~external_cap_state() override;
@@ -28,8 +30,8 @@ public:
     // The capping sheet of a solution: one face without surface whose loop runs along the
     // chain's sheet-side coedges and back along their partners; null on other nodes.
     BODY* cap_sheet() const { return cap_sheet_; }
+    // Detaches (null) or replaces the capping sheet without deleting the old one.
     void set_cap_sheet(BODY* sheet) { cap_sheet_ = sheet; }
-    COEDGE* prev_coedge() const { return nullptr; }
     // The piece of curve this node traced, from P to its far end; null before expansion or
     // when no piece was found.
     const curve* piece() const { return piece_.get(); }
@@ -52,6 +54,7 @@ private:
 
     open_cap_search* search_ = nullptr;
     int along_ = 0;
+    bool beyond_ = false;
     bool fork_ = false;
     COEDGE* boundary_coedge_ = nullptr;
     BODY* cap_sheet_ = nullptr;

@@ -128,11 +128,11 @@ COEDGE* blend_seg::make_topology(BODY* sheet, SURFACE* surf) {
     curve* cc = !cap() && pc && pc->crv() ? pc->crv()->make_copy() : nullptr;
     if (cc && reversed) cc->negate();
     PCURVE* on_blend = nullptr;
-    // pcur() hands back a new copy, owned here.
-    std::unique_ptr<pcurve> on_surface(pc && !cap() ? pc->pcur() : nullptr);
-    if (on_surface) {
-        if (reversed) on_surface->negate();
-        on_blend = new PCURVE(*on_surface);
+    // pcur() gives a new pcurve each time: one is asked for and freed here.
+    std::unique_ptr<pcurve> spring_pcur(pc && !cap() ? pc->pcur() : nullptr);
+    if (spring_pcur) {
+        if (reversed) spring_pcur->negate();
+        on_blend = new PCURVE(*spring_pcur);
     }
     if (p == nullptr) {
         LUMP* lump = minlump(start_->point(), sheet);

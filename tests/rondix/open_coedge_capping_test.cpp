@@ -19,6 +19,8 @@
 #include "solcore/ellipse.hxx"
 #include "solcore/options.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "toplix/euler_ops.hxx"
 
 namespace {
 
@@ -47,6 +49,14 @@ double edge_length(EDGE* e) {
     return c.length(r.start_pt(), r.end_pt());
 }
 
+// The sheet of a round of radius 1 on the edge, as the builder makes it.
+BODY* sheet_of_round(EDGE* edge) {
+    set_const_round(edge, 1.0);
+    ENTITY_LIST list;
+    list.add(find_blend(edge));
+    return make_sheet_from_blend_list(list);
+}
+
 // The sheet of a round on one top edge of the block, built as the builder closes univex ends,
 // with one end arc taken off again: that end's coedge is open, as the intercept capping leaves
 // it. `body_coedge` is the coedge of the block's end face on the edge where the open coedge
@@ -60,10 +70,7 @@ struct open_end_sheet {
     explicit open_end_sheet() {
         EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
         vector along = normalise(edge->end_pos() - edge->start_pos());
-        set_const_round(edge, 1.0);
-        ENTITY_LIST list;
-        list.add(find_blend(edge));
-        sheet = make_sheet_from_blend_list(list);
+        sheet = sheet_of_round(edge);
         ENTITY_LIST faces;
         get_faces(sheet, faces);
         sheet_face = static_cast<FACE*>(faces[0]);
@@ -119,6 +126,17 @@ private:
     double value_;
 };
 
+// The body's edges whose two end points pass the test.
+template <class Test> ENTITY_LIST edges_along(BODY* b, Test test) {
+    ENTITY_LIST all, chosen;
+    get_edges(b, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (test(e->start_pos(), e->end_pos())) chosen.add(e);
+    }
+    return chosen;
+}
+
 // The L-shape's concave edge, along y at x = 0, z = 5.
 EDGE* concave_edge_of(BODY* l_shape) {
     ENTITY_LIST edges;
@@ -138,7 +156,8 @@ protected:
     void TearDown() override { terminate_blending(); }
 };
 
-// The one-edge block round, a mitred corner, three rounds on a corner's vertex blend and the
+// The one-edge block round, a mitred corner, three rounds on a corner's vertex blend, a round
+// whose end runs over two faces, a convex round of an L-shape running into its wall and the
 // concave round of an L-shape: intercept capping gives the bodies the builder's own end
 // processing gives, closed forms where they are known, and no edge without geometry.
 TEST_F(open_coedge_capping, intercept_capping_finishes_the_bodies_the_builder_finishes) {
@@ -165,6 +184,33 @@ TEST_F(open_coedge_capping, intercept_capping_finishes_the_bodies_the_builder_fi
         {"mitred corner", block, [&](BODY* b) { return corner(b, 2); }, {8, 17, 11},
          1000.0 - 20.0 * quarter + (5.0 / 3.0 - M_PI / 2.0)},
         {"vertex blend", block, [&](BODY* b) { return corner(b, 3); }, {10, 21, 13}, 0.0},
+        // The block with its corner edge at x = y = 5 chamfered first: the round's end runs
+        // across the end face and the chamfer face (two steps of the search).
+        {"end over two faces",
+         [&] {
+             BODY* b = block();
+             ENTITY_LIST vertical = edges_along(b, [](const position& a, const position& c) {
+                 return std::fabs(a.x() - 5) + std::fabs(c.x() - 5) + std::fabs(a.y() - 5) + std::fabs(c.y() - 5) < 1e-9;
+             });
+             EXPECT_TRUE(api_chamfer_edges(vertical, 0.5).ok());
+             return b;
+         },
+         [](BODY* b) {
+             return edges_along(b, [](const position& a, const position& c) {
+                 return std::fabs(a.y() - 5) + std::fabs(c.y() - 5) + std::fabs(a.z() - 5) + std::fabs(c.z() - 5) < 1e-9;
+             });
+         },
+         {8, 18, 12}, 0.0},
+        // The L's convex edge along x at y = -5, z = 5 runs into the upper block's wall, whose
+        // face ends above the round's lower spring: the cap on the wall's plane reaches past the
+        // wall face, down the front face.
+        {"convex round into a wall", l_shaped_block,
+         [](BODY* b) {
+             return edges_along(b, [](const position& a, const position& c) {
+                 return std::fabs(a.y() + 5) + std::fabs(c.y() + 5) + std::fabs(a.z() - 5) + std::fabs(c.z() - 5) < 1e-9;
+             });
+         },
+         {9, 21, 14}, 3000.0 - 10.0 * quarter},
         {"concave L", l_shaped_block, [](BODY* b) {
              ENTITY_LIST one;
              one.add(concave_edge_of(b));
@@ -337,6 +383,93 @@ TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quart
     EXPECT_EQ(planar, 2);
     EXPECT_EQ(open_edges, 0);
     EXPECT_NEAR(cap_area, 2 * (1 - M_PI / 4), 1e-6);
+}
+
+// The concave round's sheet as the builder closes it (a planar cap on each end face of the L),
+// with the cap at y = -5 taken off and its arc made open again: the open coedge has no partner.
+struct open_concave_end {
+    BODY* base = nullptr;
+    BODY* sheet = nullptr;
+    FACE* sheet_face = nullptr;
+    COEDGE* open = nullptr;
+    explicit open_concave_end() {
+        base = l_shaped_block();
+        sheet = sheet_of_round(concave_edge_of(base));
+        ENTITY_LIST faces;
+        get_faces(sheet, faces);
+        FACE* cap = nullptr;
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            if (f->geometry()->equation().type() == cone_type) sheet_face = f;
+            else if (get_face_box(f).mid().y() < 0) cap = f;
+        }
+        if (sheet_face == nullptr || cap == nullptr) return;
+        kf(cap, /*delete_free_edges=*/1);
+        walk_loop(sheet_face->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+            if (c->partner() == nullptr && c->start_pos().y() < -4.9 && c->end_pos().y() < -4.9) open = c;
+            return true;
+        });
+        if (open == nullptr) return;
+        open->edge()->set_geometry(nullptr);
+        open->set_geometry(nullptr);
+    }
+    ~open_concave_end() {
+        if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
+        if (base != nullptr && !base->is_lost()) base->lose();
+    }
+    // The L's coedge on its end face y = -5 on the edge through p.
+    COEDGE* end_face_coedge_at(const position& p) const {
+        ENTITY_LIST edges;
+        get_edges(base, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            const curve& c = e->geometry()->equation();
+            if ((c.eval_position(c.param(p)) - p).len() > 1e-9) continue;
+            for (COEDGE* k : {e->coedge(), e->coedge()->partner()}) {
+                const surface& s = k->loop()->face()->geometry()->equation();
+                if (std::fabs(s.eval_normal(s.param(p)).y()) > 1 - 1e-9) return k;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// A cap on the blank's end face, found by walking that face's boundary between the springs,
+// becomes a face of its own in the sheet beside the arc, from either end of the open coedge.
+TEST_F(open_coedge_capping, concave_end_without_an_outer_side_gets_its_own_capping_face) {
+    for (int acwise : {1, 0}) {
+        int result = -1, faces = 0, planar = 0, open_edges = -1;
+        double cap_area = 0.0;
+        outcome got = api_frame("cap", [&] {
+            open_concave_end fx;
+            ASSERT_NE(fx.open, nullptr);
+            COEDGE* body_coedge = fx.end_face_coedge_at(acwise ? fx.open->start_pos() : fx.open->end_pos());
+            ASSERT_NE(body_coedge, nullptr);
+            cap_info info(fx.base, fx.sheet, nullptr, fx.sheet_face, acwise, 0,
+                          box(position(-30, -30, -30), position(30, 30, 30)), nullptr);
+            cap_scorer first;
+            ENTITY_LIST coedges;
+            result = cap_open_coedge(fx.open, body_coedge, &info, &first, coedges);
+            ENTITY_LIST fs;
+            get_faces(fx.sheet, fs);
+            faces = fs.iteration_count();
+            for (int i = 0; i < fs.count(); ++i) {
+                auto* f = static_cast<FACE*>(fs[i]);
+                if (f->geometry()->equation().type() != plane_type || get_face_box(f).mid().y() > 0) continue;
+                ++planar;
+                double a = 0.0, accuracy = 0.0;
+                EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
+                cap_area = a;
+            }
+            open_edges = edges_without_geometry(fx.sheet);
+        });
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        EXPECT_EQ(result, 1) << acwise;
+        EXPECT_EQ(faces, 3) << acwise;
+        EXPECT_EQ(planar, 1) << acwise;
+        EXPECT_NEAR(cap_area, 1 - M_PI / 4, 1e-6) << acwise;
+        EXPECT_EQ(open_edges, 0) << acwise;
+    }
 }
 
 }  // namespace

@@ -7,10 +7,35 @@ using namespace capping_detail;
 
 namespace capping_detail {
 
+namespace {
+
+// A touch of a curve and a surface of unit size is found within about the square root of
+// resabs of the true point; ten times that keeps a second crossing apart from the touch.
+const double touch_separation = 10.0 * std::sqrt(resabs);
+
+// Whether the edge meets the sheet face's surface anywhere but at p.
+bool crosses_elsewhere(EDGE* edge, FACE* sheet_face, const position& p) {
+    const curve& c = edge->geometry()->equation();
+    double a = edge->start_param(), b = edge->end_param();
+    if (edge->sense() == REVERSED) {
+        a = -edge->end_param();
+        b = -edge->start_param();
+    }
+    std::unique_ptr<surface> s(oriented_copy(sheet_face));
+    curve_bounds bounds(false, c.eval_position(a), a, false, c.eval_position(b), b);
+    curve_surf_int* hits = int_cur_sur(c, *s, bounds);
+    bool elsewhere = false;
+    for (curve_surf_int* h = hits; h != nullptr; h = h->next) elsewhere = elsewhere || (h->int_point - p).len() > touch_separation;
+    delete_curve_surf_ints(hits);
+    return elsewhere;
+}
+
+}  // namespace
+
 // Where the sheet's open end meets a blank edge the crossing is often a touch (the spring runs
 // tangent to the face the edge bounds), which an edge-surface intersection finds poorly: the
 // edge's record for the sheet face is made at the known point instead, as the blend's spring
-// ends are recorded.
+// ends are recorded. An edge that meets the surface elsewhere too is left to the intersector.
 void seed_edge_record(EDGE* edge, FACE* sheet_face, const position& p) {
     if (edge == nullptr || edge->geometry() == nullptr || find_efint(edge, sheet_face) != nullptr) return;
     double t = 0.0;
@@ -25,6 +50,7 @@ void seed_edge_record(EDGE* edge, FACE* sheet_face, const position& p) {
         if (edge->sense() == REVERSED) t = -t;
         if (t < edge->start_param() - resnor || t > edge->end_param() + resnor) return;
     }
+    if (crosses_elsewhere(edge, sheet_face, p)) return;
     auto* cs = new curve_surf_int(nullptr, p, t, curve_unknown, curve_unknown);
     auto* ef = new edge_face_int(nullptr, edge, cs);
     ef->int_point = p;
@@ -74,8 +100,8 @@ face_face_int* record_beside(face_face_int* head, face_face_int* p, int dir, boo
 }  // namespace
 
 external_cap_state::external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info,
-                                       cap_state* parent, open_cap_search* search, int along)
-    : cap_state(p, face, other_face, info, parent), search_(search), along_(along) {}
+                                       cap_state* parent, open_cap_search* search, int along, bool beyond)
+    : cap_state(p, face, other_face, info, parent), search_(search), along_(along), beyond_(beyond) {}
 
 external_cap_state::~external_cap_state() {
     if (cap_sheet_ != nullptr) delete_body(cap_sheet_);
@@ -198,6 +224,7 @@ cap_state* external_cap_state::get_children() {
     }
     // The far end must stand strictly inside the region for the cap to go on from it.
     if (!strictly_inside(region(), far_end_)) return nullptr;
+    if (beyond_) return nullptr;  // a walk past the face's boundary ends at the far point or nowhere
     return on_sheet ? children_across() : children_along();
 }
 

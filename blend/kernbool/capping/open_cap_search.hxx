@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "crossor/containment.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
@@ -122,7 +123,10 @@ struct open_cap_search {
     }
 
     surf_surf_int* curves_with(FACE* f, const surface& sheet_surf, const surface& face_surf, const box& region) {
-        if (ATTRIB_FACEINT* known = find_faceint(sheet_face, f)) return known->int_list;
+        // A record without curves says the Booleans need not intersect the faces; the cap still
+        // needs the curves themselves.
+        if (ATTRIB_FACEINT* known = find_faceint(sheet_face, f); known != nullptr && known->int_list != nullptr)
+            return known->int_list;
         for (auto& [face, curves] : owned_curves)
             if (face == f) return curves;
         surf_surf_int* curves = int_surf_surf(sheet_surf, sheet_face, nullptr, face_surf, f, nullptr, region);

@@ -152,18 +152,16 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     }
     --*best;  // the rest of the tree goes; the cap sheet is detached
     bool fits = chain_fits_open_coedge(open, chain, acwise);
-    // The face on the blank joins the sheet through the sheet's outer side of the open coedge;
-    // its walk edges take no parameter curves, so its surface must not need them.
-    if (cap_face != nullptr)
-        fits = fits && open->partner() != nullptr && open->partner() != open && !walk.empty() &&
-               !cap_face->geometry()->equation().parametric();
+    // The walk edges of a face on the blank take no parameter curves, so its surface must not
+    // need them.
+    if (cap_face != nullptr) fits = fits && !walk.empty() && !cap_face->geometry()->equation().parametric();
     if (!fits) {
         delete_body(cap);
         return 0;
     }
     merge_chain_into_sheet(open, chain, acwise, coedges);
     if (cap_face != nullptr) {
-        add_capping_face(static_cast<COEDGE*>(coedges[0])->partner(), cap_face, walk, walk_ends, acwise);
+        add_capping_face(static_cast<COEDGE*>(coedges[0]), cap_face, walk, walk_ends, acwise);
         if (find_faceint(search.sheet_face, cap_face) == nullptr) new ATTRIB_FACEINT(search.sheet_face, cap_face, nullptr);
     } else {
         for (int i = 0; i < faces_crossed.count(); ++i) search.record_curves(static_cast<FACE*>(faces_crossed[i]));
