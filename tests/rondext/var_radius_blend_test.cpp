@@ -249,21 +249,22 @@ TEST(VarRadiusBlend, NoGeometryIsKernelCodeThree) {
     EXPECT_EQ(att->left_support(), nullptr);
 }
 
-// The cube's variable round through the blending driver: the geometry is made, and the sheet's
-// capping, which is not built yet, refuses the blend with the body left as it was.
-TEST(VarRadiusBlend, FixBlendsOfTheCubeRoundLeavesTheBodyWhenItCannotCap) {
+// The cube's variable round through the blending driver, capped at both ends: a seventh face on
+// the round, whose radius runs from 1 to 2 along the edge, takes (1 - pi/4) times the integral
+// of r^2, 70/3, from the cube (the surface is a spline fitted within the kernel's fit).
+TEST(VarRadiusBlend, FixBlendsOfTheCubeRoundCapsBothEnds) {
     block cube;
     ASSERT_TRUE(is_ATT_BL_VR(cube_round(cube)));
     ENTITY_LIST ents;
     ents.add(cube.body);
     const outcome result = api_fix_blends(ents);
-    EXPECT_EQ(result.error_number(), blending_error_code(BL_NOT_IMPLEM)) << result.error_ident();
+    ASSERT_TRUE(result.ok()) << result.error_ident();
     ENTITY_LIST faces, edges;
     get_faces(cube.body, faces);
     get_edges(cube.body, edges);
-    EXPECT_EQ(faces.count(), 6);
-    EXPECT_EQ(edges.count(), 12);
-    EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
+    EXPECT_EQ(faces.count(), 7);
+    EXPECT_EQ(edges.count(), 15);
+    EXPECT_NEAR(body_volume(cube.body), 1000.0 - (1.0 - M_PI / 4.0) * 70.0 / 3.0, 1e-4);
 }
 
 // With "output_qel_vr_blend_geom" on, the marched round's approximated surface is dumped to the
