@@ -169,6 +169,49 @@ TEST_F(ElementMeshFaces, NeighbouringPlaneFaceSharesTheBoundaryNodes) {
     for (const auto& [side, face] : sides) EXPECT_EQ(sides.at({side.second, side.first}), -face);
 }
 
+TEST_F(ElementMeshFaces, MaximumEdgeLengthSplitsTheBoundaryElementsForBothFaces) {
+    // The shared edge's two elements, 1 long each, are cut in three by a maximum length of
+    // 0.4; the mesh face keeps its eight elements, those along the edge taking the new nodes.
+    refinement_->set_max_edge_length(0.4);
+    global_mesh_collector mesh;
+    facet(mesh);
+    std::set<int> mesh_nodes, plane_nodes;
+    int mesh_polygons = 0;
+    for (const auto& p : mesh.polygons) {
+        if (p.face == mesh_face_) ++mesh_polygons;
+        for (int n : p.nodes) (p.face == mesh_face_ ? mesh_nodes : plane_nodes).insert(n);
+    }
+    EXPECT_EQ(mesh_polygons, 8);
+    std::set<double> shared_xs;
+    for (int n : mesh_nodes) {
+        if (!plane_nodes.count(n)) continue;
+        const position& q = mesh.nodes[static_cast<std::size_t>(n)];
+        EXPECT_EQ(q.y(), 0.0);
+        shared_xs.insert(q.x());
+    }
+    ASSERT_EQ(shared_xs.size(), 7u);
+    int k = 0;
+    for (double x : shared_xs) EXPECT_NEAR(x, k++ / 3.0, 1e-12);
+    // The facets still cover the patch: their areas add up to the elements' area.
+    double facet_area = 0.0, element_area = 0.0;
+    for (const auto& p : mesh.polygons) {
+        if (p.face != mesh_face_) continue;
+        const position& o = mesh.nodes[static_cast<std::size_t>(p.nodes[0])];
+        for (std::size_t i = 1; i + 1 < p.nodes.size(); ++i) {
+            const position& a = mesh.nodes[static_cast<std::size_t>(p.nodes[i])];
+            const position& b = mesh.nodes[static_cast<std::size_t>(p.nodes[i + 1])];
+            facet_area += 0.5 * ((a - o) * (b - o)).len();
+        }
+    }
+    for (const auto& t : patch_.triangles) {
+        const position& o = patch_.coords[static_cast<std::size_t>(t[0])];
+        const position& a = patch_.coords[static_cast<std::size_t>(t[1])];
+        const position& b = patch_.coords[static_cast<std::size_t>(t[2])];
+        element_area += 0.5 * ((a - o) * (b - o)).len();
+    }
+    EXPECT_NEAR(facet_area, element_area, 1e-12);
+}
+
 TEST_F(ElementMeshFaces, ReversedMeshFaceStillFacetsAsItsElements) {
     // A face of opposite sense to its mesh surface (its loop running the other way round): the
     // same elements, each facet turned over.
