@@ -346,3 +346,16 @@ P2NODE* linked_surface_node(const P1NODE* node, const MESHSURF* surf);
 // or a corner off the boundary.
 FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
                              const std::vector<std::array<int, 3>>& triangles, const std::vector<int>& corners);
+// A curve node inside a boundary side of the patch: at the fraction (strictly between 0 and
+// 1) of the side that starts at the boundary node `from` (going counterclockwise).
+struct element_side_node {
+    int from = 0;
+    double fraction = 0.5;
+};
+// The same face with further curve nodes inside boundary sides: the mesh does not conform
+// there (the curve elements of a side are linked to its triangle, with no surface node at
+// their inner ends). Also raises "BAD_ELEMENT_MESH" for a side node off the boundary or at a
+// fraction outside (0, 1).
+FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
+                             const std::vector<std::array<int, 3>>& triangles, const std::vector<int>& corners,
+                             const std::vector<element_side_node>& side_nodes);
