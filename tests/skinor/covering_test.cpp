@@ -237,8 +237,12 @@ TEST_P(NonPlanarCircuit, GivesASplineFaceThroughItsEdges) {
     coedges.init();
     for (ENTITY* c = coedges.next(); c != nullptr; c = coedges.next())
         EXPECT_NE(static_cast<COEDGE*>(c)->geometry(), nullptr);
-    // The hyperbolic paraboloid z = xy over the unit square has area about 1.28.
-    EXPECT_NEAR(std::fabs(entity_area(face)), 1.2808, 0.01);
+    // The hyperbolic paraboloid z = xy over the unit square has area about 1.28. Asked to 1e-3
+    // (not to the last digit): the n-sided patch's B-spline is fitted to the kernel's fit
+    // tolerance and has many spans.
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(face, 1e-3, area, accuracy).ok());
+    EXPECT_NEAR(std::fabs(area), 1.2808, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(NewCoverOnAndOff, NonPlanarCircuit, ::testing::Values(1, 0));
