@@ -201,12 +201,10 @@ private:
         P1NODE* best = nullptr;
         double best_sq = 0.0;
         for (int i = 0; i < from->element_count(); ++i) {
-            const auto* e1 = dynamic_cast<const ELEM1D*>(from->element(i));
-            const ATTRIB_CURSURF* link = e1 != nullptr ? find_cursurf(e1, mesh_) : nullptr;
-            if (link == nullptr || link->surf_attrib() == nullptr) continue;
-            const int side = e1->end() == from ? link->end_side() : link->start_side();
-            const auto* element = dynamic_cast<const ELEM2D*>(link->surf_attrib()->owner());
-            if (side < 0 || element == nullptr) continue;
+            int side = -1;
+            const ELEM2D* element =
+                linked_element_side(dynamic_cast<const ELEM1D*>(from->element(i)), from, mesh_, side);
+            if (element == nullptr) continue;
             const P2NODE* a = element->node(side);
             const P2NODE* b = element->node(side + 1);
             // Only a neighbour at an end of that side has curve nodes between it and e.

@@ -133,12 +133,9 @@ void add_degenerate_edge(YF_WORKING_FACE* face, COEDGE* coedge, YF_VU_NODE*& ins
 // nodes. False when the node has no such link.
 bool side_node_par_pos(const P1NODE* node, const MESHSURF* mesh, par_pos& uv) {
     for (int i = 0; i < node->element_count(); ++i) {
-        const auto* e = dynamic_cast<const ELEM1D*>(node->element(i));
-        const ATTRIB_CURSURF* link = e != nullptr ? find_cursurf(e, mesh) : nullptr;
-        if (link == nullptr || link->surf_attrib() == nullptr) continue;
-        const int side = e->end() == node ? link->end_side() : link->start_side();
-        const auto* element = dynamic_cast<const ELEM2D*>(link->surf_attrib()->owner());
-        if (side < 0 || element == nullptr) continue;
+        int side = -1;
+        const ELEM2D* element = linked_element_side(dynamic_cast<const ELEM1D*>(node->element(i)), node, mesh, side);
+        if (element == nullptr) continue;
         const P2NODE* a = element->node(side);
         const P2NODE* b = element->node(side + 1);
         const vector along = b->coords() - a->coords();

@@ -89,6 +89,18 @@ protected:
         return out;
     }
 
+    // The area of the patch's triangles.
+    double patch_area() const {
+        double total = 0.0;
+        for (const auto& t : patch_.triangles) {
+            const position& o = patch_.coords[static_cast<std::size_t>(t[0])];
+            const position& a = patch_.coords[static_cast<std::size_t>(t[1])];
+            const position& b = patch_.coords[static_cast<std::size_t>(t[2])];
+            total += 0.5 * ((a - o) * (b - o)).len();
+        }
+        return total;
+    }
+
     grid_patch patch_;
     REFINEMENT* refinement_ = nullptr;
     BODY* body_ = nullptr;
@@ -193,7 +205,7 @@ TEST_F(ElementMeshFaces, MaximumEdgeLengthSplitsTheBoundaryElementsForBothFaces)
     int k = 0;
     for (double x : shared_xs) EXPECT_NEAR(x, k++ / 3.0, 1e-12);
     // The facets still cover the patch: their areas add up to the elements' area.
-    double facet_area = 0.0, element_area = 0.0;
+    double facet_area = 0.0;
     for (const auto& p : mesh.polygons) {
         if (p.face != mesh_face_) continue;
         const position& o = mesh.nodes[static_cast<std::size_t>(p.nodes[0])];
@@ -203,13 +215,7 @@ TEST_F(ElementMeshFaces, MaximumEdgeLengthSplitsTheBoundaryElementsForBothFaces)
             facet_area += 0.5 * ((a - o) * (b - o)).len();
         }
     }
-    for (const auto& t : patch_.triangles) {
-        const position& o = patch_.coords[static_cast<std::size_t>(t[0])];
-        const position& a = patch_.coords[static_cast<std::size_t>(t[1])];
-        const position& b = patch_.coords[static_cast<std::size_t>(t[2])];
-        element_area += 0.5 * ((a - o) * (b - o)).len();
-    }
-    EXPECT_NEAR(facet_area, element_area, 1e-12);
+    EXPECT_NEAR(facet_area, patch_area(), 1e-12);
 }
 
 // The patch with curve nodes inside the sides of its lower edge (u = 0.5, 1.25, 1.75), shared
@@ -262,14 +268,7 @@ TEST_F(NonConformingElementMeshFaces, CurveNodesInsideSidesBecomeCornersOfTheirE
         const position& b = mesh.nodes[static_cast<std::size_t>(side.second)];
         EXPECT_FALSE(a.y() == 0.0 && b.y() == 0.0 && a.x() >= 0.0 && b.x() >= 0.0);
     }
-    double element_area = 0.0;
-    for (const auto& t : patch_.triangles) {
-        const position& o = patch_.coords[static_cast<std::size_t>(t[0])];
-        const position& a = patch_.coords[static_cast<std::size_t>(t[1])];
-        const position& b = patch_.coords[static_cast<std::size_t>(t[2])];
-        element_area += 0.5 * ((a - o) * (b - o)).len();
-    }
-    EXPECT_NEAR(facet_area, element_area, 1e-12);
+    EXPECT_NEAR(facet_area, patch_area(), 1e-12);
 }
 
 TEST_F(ElementMeshFaces, ReversedMeshFaceStillFacetsAsItsElements) {

@@ -86,6 +86,21 @@ mesh_report examine(const global_mesh_collector& mesh) {
     return r;
 }
 
+// Facets the body into the mesh with the refinement of these tests.
+outcome facet_to_tolerances(BODY* body, global_mesh_collector& mesh) {
+    REFINEMENT* r = nullptr;
+    api_create_refinement(r);
+    r->set_surface_tol(surface_tolerance);
+    r->set_normal_tol(normal_tolerance);
+    api_set_default_refinement(r);
+    api_set_mesh_manager(&mesh);
+    const outcome faceted = api_facet_entity(body);
+    api_set_mesh_manager(nullptr);
+    api_set_default_refinement(nullptr);
+    r->remove(1);
+    return faceted;
+}
+
 struct kind_row {
     int cases = 0, reported = 0, watertight = 0, within_tolerance = 0, volume_right = 0;
 };
@@ -125,17 +140,8 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
             delete_body(blank);
             continue;  // nothing left to facet
         }
-        REFINEMENT* r = nullptr;
-        api_create_refinement(r);
-        r->set_surface_tol(surface_tolerance);
-        r->set_normal_tol(normal_tolerance);
-        api_set_default_refinement(r);
         global_mesh_collector mesh;
-        api_set_mesh_manager(&mesh);
-        const outcome faceted = api_facet_entity(blank);
-        api_set_mesh_manager(nullptr);
-        api_set_default_refinement(nullptr);
-        r->remove(1);
+        const outcome faceted = facet_to_tolerances(blank, mesh);
         const std::string kinds = face_kinds(blank);
         kind_row& row = table[kinds];
         ++row.cases;
@@ -189,17 +195,8 @@ TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
         ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
         const measured_volume body_volume = measure_volume(blank);
         ASSERT_TRUE(body_volume.ok);
-        REFINEMENT* r = nullptr;
-        api_create_refinement(r);
-        r->set_surface_tol(surface_tolerance);
-        r->set_normal_tol(normal_tolerance);
-        api_set_default_refinement(r);
         global_mesh_collector mesh;
-        api_set_mesh_manager(&mesh);
-        const outcome faceted = api_facet_entity(blank);
-        api_set_mesh_manager(nullptr);
-        api_set_default_refinement(nullptr);
-        r->remove(1);
+        const outcome faceted = facet_to_tolerances(blank, mesh);
         const std::string name = "normal (" + std::to_string(n.x()) + ", " + std::to_string(n.y()) + ", " +
                                  std::to_string(n.z()) + ")";
         ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();

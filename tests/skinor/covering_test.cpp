@@ -461,6 +461,19 @@ TEST_F(CoveringTest, SheetOfTwoLumpsGetsOneCoverFacePerLump) {
     EXPECT_NEAR(entity_area(faces[0]) + entity_area(faces[1]), plate_areas, 1e-9);
 }
 
+// Covers the one circuit: the single spline face made, or null (the failure recorded).
+FACE* spline_cover_of(ENTITY_LIST& circuit) {
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
+    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    EXPECT_EQ(faces.iteration_count(), 1);
+    if (!result.ok() || faces.iteration_count() != 1) return nullptr;
+    auto* face = static_cast<FACE*>(faces[0]);
+    EXPECT_TRUE(is_SPLINE(face->geometry()));
+    return is_SPLINE(face->geometry()) ? face : nullptr;
+}
+
 TEST_F(CoveringTest, NonPlanarHexagonGivesAnNSidedSplineFace) {
     // Six straight edges whose corners rise and fall in turn: two sides of the patch hold two
     // edges each.
@@ -473,13 +486,8 @@ TEST_F(CoveringTest, NonPlanarHexagonGivesAnNSidedSplineFace) {
     edge_ring(corners, edges);
     ENTITY_LIST circuit;
     for (EDGE* e : edges) circuit.add(e);
-    ENTITY_LIST* circuits[1] = {&circuit};
-    ENTITY_LIST faces;
-    outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
-    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    ASSERT_EQ(faces.iteration_count(), 1);
-    auto* face = static_cast<FACE*>(faces[0]);
-    ASSERT_TRUE(is_SPLINE(face->geometry()));
+    FACE* face = spline_cover_of(circuit);
+    ASSERT_NE(face, nullptr);
     // The patch holds its sides, and so its corners, to the kernel's fit tolerance.
     EXPECT_LE(farthest_edge_point(face), resfit);
     EXPECT_LE(farthest_pcurve_point(face), resfit);
@@ -513,13 +521,8 @@ TEST_F(CoveringTest, PentagonOfArcsWithAnEdgeRunningBackwardsHoldsItsSidesToTheF
     }
     BODY* wire = nullptr;
     ASSERT_TRUE(api_make_ewire(5, edges.data(), wire).ok());
-    ENTITY_LIST* circuits[1] = {&circuit};
-    ENTITY_LIST faces;
-    outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
-    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    ASSERT_EQ(faces.iteration_count(), 1);
-    auto* face = static_cast<FACE*>(faces[0]);
-    ASSERT_TRUE(is_SPLINE(face->geometry()));
+    FACE* face = spline_cover_of(circuit);
+    ASSERT_NE(face, nullptr);
     int against = 0;
     COEDGE* first = face->loop()->start();
     COEDGE* c = first;

@@ -334,6 +334,9 @@ ATTRIB_CURSURF* find_cursurf(const ELEM1D* element, const MESHSURF* surf);
 // The surface node of `surf` at the curve node, through the links of its elements; null when
 // the node lies inside an element side or is not linked to the surface.
 P2NODE* linked_surface_node(const P1NODE* node, const MESHSURF* surf);
+// The 2-D element of `surf` whose side the curve element's link gives at the node (the
+// element's start or end node), with that side's index; null when there is none.
+const ELEM2D* linked_element_side(const ELEM1D* element, const P1NODE* node, const MESHSURF* surf, int& side);
 
 // ---- building a face from a triangulated patch ------------------------------------------------
 
