@@ -236,6 +236,18 @@ class input_query {
 public:
     explicit input_query(BODY* body) : query_(body), open_(bounds_no_volume(body)) {}
     point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, query_); }
+    // The sample and its sides `d` ahead of it and behind it along its normal, at once; unknown
+    // where the test cannot tell.
+    body_containment_query::point_with_sides classify_with_sides(const position& point, const unit_vector& normal,
+                                                                 double d) {
+        body_containment_query::point_with_sides out;
+        if (open_) {
+            out.at = out.ahead = out.behind = point_outside;
+            return out;
+        }
+        if (catch_error([&] { out = query_.classify_with_sides(point, normal, d); }) != 0) return {};
+        return out;
+    }
 
 private:
     body_containment_query query_;
@@ -379,23 +391,23 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
         std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
         sample_beside_edges(static_cast<FACE*>(e), t, samples);
         for (face_sample s : samples) {
-            point_containment blank = classify(s.point, blank_query);
-            point_containment tool = classify(s.point, tool_query);
-            if (blank == point_boundary && tool == point_boundary) {
+            auto blank = blank_query.classify_with_sides(s.point, s.normal, offset);
+            auto tool = tool_query.classify_with_sides(s.point, s.normal, offset);
+            if (blank.at == point_boundary && tool.at == point_boundary) {
                 if (const std::optional<face_sample> beside = sample_beside(static_cast<FACE*>(e), t, s)) {
                     s = *beside;
-                    blank = classify(s.point, blank_query);
-                    tool = classify(s.point, tool_query);
+                    blank = blank_query.classify_with_sides(s.point, s.normal, offset);
+                    tool = tool_query.classify_with_sides(s.point, s.normal, offset);
                 }
             }
-            if (blank == point_unknown || tool == point_unknown) continue;
-            if (!on_region_boundary(type, blank, tool)) refuse("a face not on the boundary of the result");
+            if (blank.at == point_unknown || tool.at == point_unknown) continue;
+            if (!on_region_boundary(type, blank.at, tool.at)) refuse("a face not on the boundary of the result");
             // Near an edge where the result is a thin wedge (faces meeting at a shallow angle)
             // the side points can pass the other face of the wedge; a face turned the wrong way
             // is wrong at every distance, so the test is taken again closer to the face before
             // a refusal, down to where containment stops telling the sides apart.
-            bool sides_right = false;
-            for (double d = offset; !sides_right && d >= 1.5 * resabs; d *= 0.5)
+            bool sides_right = sides_agree(type, blank.ahead, tool.ahead, blank.behind, tool.behind);
+            for (double d = 0.5 * offset; !sides_right && d >= 1.5 * resabs; d *= 0.5)
                 sides_right = sides_point_right(type, s, blank_query, tool_query, d);
             if (!sides_right) refuse("a face whose outward normal does not point out of the result");
         }
@@ -419,10 +431,9 @@ bool classes_bound_region(BOOL_TYPE type, point_containment ahead_blank, point_c
 }
 bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool,
                    double offset) {
-    const position ahead = s.point + offset * vector(s.normal);
-    const position behind = s.point - offset * vector(s.normal);
-    return classes_bound_region(type, classify(ahead, blank), classify(ahead, tool), classify(behind, blank),
-                                classify(behind, tool));
+    const auto on_blank = blank.classify_with_sides(s.point, s.normal, offset);
+    const auto on_tool = tool.classify_with_sides(s.point, s.normal, offset);
+    return classes_bound_region(type, on_blank.ahead, on_tool.ahead, on_blank.behind, on_tool.behind);
 }
 
 // The inputs' faces the result holds unchanged.

@@ -44,6 +44,22 @@ constexpr double graze_cosine = 1e-7;
 constexpr std::array<double, 8> plane_line_angles = {1.3127, -1.8289, 0.2817, 2.9023,
                                                      1.0391, -1.1737, 0.6143, -2.4459};
 
+// The cosines and sines of those angles, worked out once.
+struct angle_cosines {
+    std::array<double, 8> cosine{}, sine{};
+};
+const angle_cosines& plane_line_cosines() {
+    static const angle_cosines table = [] {
+        angle_cosines t;
+        for (std::size_t i = 0; i < plane_line_angles.size(); ++i) {
+            t.cosine[i] = std::cos(plane_line_angles[i]);
+            t.sine[i] = std::sin(plane_line_angles[i]);
+        }
+        return t;
+    }();
+    return table;
+}
+
 struct test_line {
     unit_vector cut_normal;  // the plane through the point that cuts the surface along the line
     int moving = -1;         // 0: u moves along the line, 1: v moves; -1: a straight on a plane
@@ -52,11 +68,17 @@ struct test_line {
     vector direction;        // the straight's direction on a plane
 };
 
+// A crossing of the line with an edge. The sides it tells are worked out only for the
+// crossings nearest the point (see nearest_verdict).
 struct line_crossing {
     double ahead = 0.0;   // distance ahead of the point (parameter or length)
     double behind = 0.0;  // distance behind it
-    point_containment forward = point_unknown, backward = point_unknown;
     bool has_ahead = false, has_behind = false;
+    COEDGE* coedge = nullptr;
+    double t = 0.0;       // the edge curve's parameter at the crossing
+    position y;           // the crossing
+    par_pos uv_y;         // its surface parameters
+    vector travel;        // the line's direction of travel there (zero at a singular point)
 };
 
 // Whether the coedge's edge is a seam of the loops being tested: another coedge of its ring lies
@@ -300,6 +322,10 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                     const position y = cur.eval_position(t);
                     const par_pos uv_y = fc.s.param(y, &uv_x);
                     line_crossing k;
+                    k.coedge = c;
+                    k.t = t;
+                    k.y = y;
+                    k.uv_y = uv_y;
                     vector travel;
                     double along_line = 0.0;
                     if (line.moving < 0) {
@@ -314,6 +340,7 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                         travel = first_derivs[line.moving];
                         along_line = line.moving == 0 ? uv_y.u - uv_x.u : uv_y.v - uv_x.v;
                     }
+                    k.travel = travel;
                     if (period > 0.0) {
                         double ahead = std::fmod(along_line, period);
                         if (ahead < 0.0) ahead += period;
@@ -326,12 +353,6 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                         k.has_ahead = along_line > 0.0;
                         k.has_behind = along_line < 0.0;
                     }
-                    if (travel.len() == 0.0) {
-                        k.forward = k.backward = point_unknown;  // a singular point of the surface
-                    } else {
-                        k.forward = crossing_side(fc, c, t, y, uv_y, travel);
-                        k.backward = crossing_side(fc, c, t, y, uv_y, -travel);
-                    }
                     out.push_back(k);
                 }
             }
@@ -342,20 +363,31 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
     return out;
 }
 
+// The side the point lies on seen from the crossing, moving along the line forward (the way
+// the line travels there) or backward; unknown at a singular point of the surface.
+point_containment crossing_verdict(const face_context& fc, const line_crossing& k, bool forward) {
+    if (k.travel.len() == 0.0) return point_unknown;
+    return crossing_side(fc, k.coedge, k.t, k.y, k.uv_y, forward ? k.travel : -k.travel);
+}
+
 // The verdict of the nearest crossing in one direction: decided, unknown (ambiguous) or, when
-// nothing lies that way, `met` stays false.
-point_containment nearest_verdict(const std::vector<line_crossing>& crossings, bool forward, bool& met) {
+// nothing lies that way, `met` stays false. The crossings met in the order they were found,
+// keeping the nearest so far and marking a tie of disagreeing verdicts unknown; the verdicts of
+// crossings farther than one already met are never needed and are not worked out.
+point_containment nearest_verdict(const face_context& fc, const std::vector<line_crossing>& crossings, bool forward,
+                                  bool& met) {
     met = false;
     double best = 0.0;
     point_containment verdict = point_unknown;
     for (const line_crossing& k : crossings) {
         if (!(forward ? k.has_ahead : k.has_behind)) continue;
         const double d = forward ? k.ahead : k.behind;
-        const point_containment v = forward ? k.forward : k.backward;
-        if (!met || d < best - 1e-12 * std::max(1.0, best)) {
+        const bool nearer = !met || d < best - 1e-12 * std::max(1.0, best);
+        const bool tie = !nearer && std::fabs(d - best) <= 1e-12 * std::max(1.0, best);
+        if (nearer) {
             best = d;
-            verdict = v;
-        } else if (std::fabs(d - best) <= 1e-12 * std::max(1.0, best) && v != verdict) {
+            verdict = crossing_verdict(fc, k, forward);
+        } else if (tie && crossing_verdict(fc, k, forward) != verdict) {
             verdict = point_unknown;  // two crossings at one place that disagree
         }
         met = true;
@@ -373,9 +405,10 @@ std::vector<test_line> lines_through(const surface& s, const position& x, const 
             const unit_vector n = p.normal();
             const unit_vector e1 = normalise(p.u_deriv());
             const unit_vector e2 = normalise(n * e1);
-            for (double angle : plane_line_angles) {
+            const angle_cosines& cs = plane_line_cosines();
+            for (std::size_t i = 0; i < plane_line_angles.size(); ++i) {
                 test_line l;
-                l.direction = std::cos(angle) * e1 + std::sin(angle) * e2;
+                l.direction = cs.cosine[i] * e1 + cs.sine[i] * e2;
                 l.cut_normal = normalise(n * l.direction);
                 lines.push_back(l);
             }
@@ -424,8 +457,9 @@ std::vector<test_line> lines_through(const surface& s, const position& x, const 
         // passes through the point; a few of them, each with its own fixed v.
         unit_vector e1, e2;
         compute_axes_from_z(axis, e1, e2);
-        for (double angle : plane_line_angles) {
-            const vector e = std::cos(angle) * e1 + std::sin(angle) * e2;
+        const angle_cosines& cs = plane_line_cosines();
+        for (std::size_t i = 0; i < plane_line_angles.size(); ++i) {
+            const vector e = cs.cosine[i] * e1 + cs.sine[i] * e2;
             test_line meridian;
             meridian.moving = 0;
             meridian.cut_normal = normalise(axis * e);
@@ -463,7 +497,7 @@ point_containment side_by_sections(FACE* face, const surface& s, const std::vect
         }
         for (bool forward : {true, false}) {
             bool met = false;
-            const point_containment v = nearest_verdict(crossings, forward, met);
+            const point_containment v = nearest_verdict(fc, crossings, forward, met);
             if (met && v != point_unknown) return v;
         }
     }
