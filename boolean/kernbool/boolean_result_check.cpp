@@ -493,10 +493,10 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
             if (unchanged.count(face) != 0) continue;
         }
         for (const face_sample& s : sample_face(face, nullptr, input_points_per_face)) {
-            // The result is asked first: a point on its boundary passes whether or not it bounds
-            // the region.
-            const point_containment on_result = classify(s.point, result_query);
-            if (on_result == point_unknown || on_result == point_boundary) continue;
+            // The result is asked first, and only whether the point lies on its faces: a point
+            // on its boundary passes whether or not it bounds the region.
+            bool on_result = true;
+            if (catch_error([&] { on_result = result_query.on_boundary(s.point); }) != 0 || on_result) continue;
             if (!apart && !bounds_region(type, s, blank_query, tool_query, offset)) continue;
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");

@@ -87,6 +87,9 @@ public:
         point_containment at = point_unknown, ahead = point_unknown, behind = point_unknown;
     };
     point_with_sides classify_with_sides(const position& point, const unit_vector& normal, double distance);
+    // Whether classify would find the point on the boundary (within resabs of a face of a closed
+    // shell), found without casting rays.
+    bool on_boundary(const position& point);
 
 private:
     struct shells;

@@ -81,13 +81,7 @@ public:
         if (faces_.empty()) return point_outside;
         if (!bounds_.finite()) sys_error(containment_errmod.message_code(2), "shell without bounded box");
         if (!bounds_.contains(p)) return is_void() ? point_inside : point_outside;
-        for (const shell_face& f : faces_) {
-            if (!f.bounds.contains(p)) continue;
-            const par_pos uv = f.geometry->param(p);
-            if ((f.geometry->eval_position(uv) - p).len() <= resabs &&
-                point_in_face(p, f.face, nullptr, &uv) != point_outside)
-                return point_boundary;
-        }
+        if (on_boundary(p)) return point_boundary;
         const double length = bounds_.diagonal() + (p - bounds_.mid()).len() + 1.0;
         for (const vector& d : ray_directions()) {
             switch (cast(p, unit_vector(d), length)) {
@@ -98,6 +92,18 @@ public:
             }
         }
         sys_error(containment_errmod.message_code(1));
+    }
+
+    // Whether p lies within resabs of a face of the shell.
+    bool on_boundary(const position& p) const {
+        for (const shell_face& f : faces_) {
+            if (!f.bounds.contains(p)) continue;
+            const par_pos uv = f.geometry->param(p);
+            if ((f.geometry->eval_position(uv) - p).len() <= resabs &&
+                point_in_face(p, f.face, nullptr, &uv) != point_outside)
+                return true;
+        }
+        return false;
     }
 
     // The shell's faces whose box, grown by d, holds p (the boxes hold their faces with the
@@ -341,6 +347,18 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
     out.ahead = cosine > 0.0 ? point_outside : point_inside;
     out.behind = cosine > 0.0 ? point_inside : point_outside;
     return out;
+}
+
+bool body_containment_query::on_boundary(const position& point) {
+    if (body_ == nullptr) return false;
+    const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
+    if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return false;
+    for (std::size_t i = 0; i < shells_->lumps.size(); ++i) {
+        if (!shells_->queries[i]) shells_->queries[i] = std::make_unique<lump_query>(shells_->lumps[i]);
+        for (const auto& shell : shells_->queries[i]->shells)
+            if (shell->on_boundary(local)) return true;
+    }
+    return false;
 }
 
 point_containment point_in_body(const position& point, BODY* body) {
