@@ -18,11 +18,13 @@
 #include <cmath>
 #include <memory>
 
+#include "../intersect/parameter_scan.hxx"
 #include "crossor/intersections.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/tolerance.hxx"
@@ -100,6 +102,128 @@ bool has_curve(const COEDGE* c) {
     return e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation();
 }
 
+// Exact points of intersection curves, kept between tests: evaluating such a curve relaxes a
+// point onto both its surfaces, and one face is tested along many lines. A curve is found again by
+// its address, its range and its spline's points at the range's ends and middle (a curve moved
+// or refitted since does not match).
+constexpr int exact_curve_samples = 64;
+constexpr std::size_t kept_exact_curves = 64;
+
+struct exact_curve_points {
+    const intcurve* curve = nullptr;
+    double t0 = 0.0, t1 = 0.0;
+    std::array<position, 3> spline_points;
+    std::vector<double> t;
+    std::vector<position> p;
+    std::vector<vector> d;
+};
+
+const exact_curve_points& exact_points_of(const intcurve& ic, const interval& range) {
+    thread_local std::vector<exact_curve_points> kept;
+    thread_local std::size_t next_slot = 0;
+    const double t0 = range.start_pt(), t1 = range.end_pt();
+    const std::array<position, 3> spline_points = {intcurve_approximation_point(ic, t0),
+                                                   intcurve_approximation_point(ic, 0.5 * (t0 + t1)),
+                                                   intcurve_approximation_point(ic, t1)};
+    auto same = [&](const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); };
+    for (const exact_curve_points& k : kept)
+        if (k.curve == &ic && k.t0 == t0 && k.t1 == t1 && same(k.spline_points[0], spline_points[0]) &&
+            same(k.spline_points[1], spline_points[1]) && same(k.spline_points[2], spline_points[2]))
+            return k;
+    exact_curve_points made;
+    made.curve = &ic;
+    made.t0 = t0;
+    made.t1 = t1;
+    made.spline_points = spline_points;
+    for (int i = 0; i <= exact_curve_samples; ++i) {
+        const double t = i == exact_curve_samples ? t1 : t0 + (t1 - t0) * i / exact_curve_samples;
+        position p;
+        vector d;
+        ic.eval(t, p, &d);
+        made.t.push_back(t);
+        made.p.push_back(p);
+        made.d.push_back(d);
+    }
+    if (kept.size() < kept_exact_curves) {
+        kept.push_back(std::move(made));
+        return kept.back();
+    }
+    const std::size_t slot = next_slot;
+    next_slot = (next_slot + 1) % kept_exact_curves;
+    kept[slot] = std::move(made);
+    return kept[slot];
+}
+
+// The cubic through two samples with their heights and slopes (over the segment's parameter
+// length), at s in [0, 1], and its slope.
+double hermite(double ha, double sa, double hb, double sb, double s) {
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * ha + (s3 - 2 * s2 + s) * sa + (-2 * s3 + 3 * s2) * hb + (s3 - s2) * sb;
+}
+double hermite_slope(double ha, double sa, double hb, double sb, double s) {
+    const double s2 = s * s;
+    return (6 * s2 - 6 * s) * ha + (3 * s2 - 4 * s + 1) * sa + (-6 * s2 + 6 * s) * hb + (3 * s2 - 2 * s) * sb;
+}
+
+// Bounds of the search below.
+constexpr int hermite_checks = 16;
+constexpr int hermite_bisections = 60;
+constexpr int exact_polish_steps = 4;
+// How near the cubic may come to the plane without a sign change before the segment is left
+// undecided: a share of the segment's chord (what the cubic may be off by) and resabs.
+constexpr double hermite_margin_share = 1e-3;
+
+// The parameters in [range] where an intersection curve crosses the plane through x with normal
+// n, from the curve's kept exact points: the cubic through each two neighbours tells where the
+// height above the plane changes sign, and each crossing is polished on the curve by Newton
+// steps. False when that cannot decide (a sample on the plane, a near approach without a sign
+// change, a cubic that turns, a step leaving its segment): the general intersector decides then.
+bool sampled_plane_params(const intcurve& ic, const interval& range, const position& x, const unit_vector& n,
+                          std::vector<double>& params) {
+    if (!range.finite() || !(range.end_pt() > range.start_pt())) return false;
+    const exact_curve_points& k = exact_points_of(ic, range);
+    const std::size_t count = k.t.size();
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const double dt = k.t[i + 1] - k.t[i];
+        const double ha = n % (k.p[i] - x), hb = n % (k.p[i + 1] - x);
+        if (std::fabs(ha) <= 10.0 * resabs || std::fabs(hb) <= 10.0 * resabs) return false;
+        const double sa = (n % k.d[i]) * dt, sb = (n % k.d[i + 1]) * dt;
+        const bool turns = (hermite_slope(ha, sa, hb, sb, 0.5) > 0.0) != (sa > 0.0) || (sa > 0.0) != (sb > 0.0);
+        if ((ha < 0.0) == (hb < 0.0)) {
+            if (!turns) continue;  // the height moves one way: no crossing
+            const double margin = hermite_margin_share * (k.p[i + 1] - k.p[i]).len() + 10.0 * resabs;
+            for (int j = 0; j <= hermite_checks; ++j)
+                if (std::fabs(hermite(ha, sa, hb, sb, static_cast<double>(j) / hermite_checks)) <= margin) return false;
+            continue;
+        }
+        if (turns) return false;
+        double lo = 0.0, hi = 1.0;
+        for (int j = 0; j < hermite_bisections; ++j) {
+            const double mid = 0.5 * (lo + hi);
+            if ((hermite(ha, sa, hb, sb, mid) < 0.0) == (ha < 0.0)) lo = mid;
+            else hi = mid;
+        }
+        double t = k.t[i] + 0.5 * (lo + hi) * dt;
+        bool polished = false;
+        for (int step = 0; step < exact_polish_steps; ++step) {
+            position p;
+            vector d;
+            ic.eval(t, p, &d);
+            const double h = n % (p - x), slope = n % d;
+            if (std::fabs(h) <= 1e-3 * resabs) {
+                polished = true;
+                break;
+            }
+            if (slope == 0.0) return false;
+            t -= h / slope;
+            if (!(t >= k.t[i] && t <= k.t[i + 1])) return false;
+        }
+        if (!polished) return false;
+        params.push_back(t);
+    }
+    return true;
+}
+
 // The curve parameters in [range] where the curve meets the plane through x with normal n;
 // `along` is set when the curve lies in the plane over its range.
 void curve_plane_params(const curve& c, const interval& range, const position& x, const unit_vector& n,
@@ -146,6 +270,11 @@ void curve_plane_params(const curve& c, const interval& range, const position& x
             for (int guard = 0; t <= range.end_pt() + tol && guard < 8; ++guard, t += two_pi) params.push_back(t);
         }
         return;
+    }
+    if (c.type() == intcurve_type) {
+        const std::size_t known = params.size();
+        if (sampled_plane_params(static_cast<const intcurve&>(c), range, x, n, params)) return;
+        params.resize(known);
     }
     const plane cut(x, n);
     curve_surf_int* hits = int_cur_sur(c, cut,
