@@ -672,8 +672,11 @@ position volume_root(BODY* tool, BODY* blank) {
 
 }  // namespace
 
-boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type, bool open_inputs_are_sheets) {
+boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type, bool open_inputs_are_sheets,
+                                             double accuracy) {
     boolean_input_volumes v;
+    v.accuracy = accuracy;
+    v.open_inputs_are_sheets = open_inputs_are_sheets;
     if (!regularised(type) || tool == nullptr || blank == nullptr) return v;
     if (tool->wire() != nullptr || blank->wire() != nullptr) return v;
     // A body that is not closed (a sheet) bounds no volume: a regularised Boolean with a solid
@@ -683,8 +686,9 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     v.root = volume_root(tool, blank);
     double tool_accuracy = 0, blank_accuracy = 0;
     bool tool_ok = tool_sheet, blank_ok = blank_sheet;
-    if (!tool_sheet) v.tool = body_volume(tool, v.root, tool_accuracy, tool_ok);
-    if (!blank_sheet) v.blank = body_volume(blank, v.root, blank_accuracy, blank_ok);
+    if (!tool_sheet) v.tool = body_volume(tool, v.root, tool_accuracy, tool_ok, accuracy);
+    if (!blank_sheet) v.blank = body_volume(blank, v.root, blank_accuracy, blank_ok, accuracy);
+    v.error = tool_accuracy + blank_accuracy;
     // An inside-out input (negative volume) has no bounds of this kind.
     v.measured = tool_ok && blank_ok && (tool_sheet || v.tool > 0) && (blank_sheet || v.blank > 0);
     // The bodies' sizes give the modelling tolerance of the result's volume.
@@ -692,8 +696,10 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     return v;
 }
 
-void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
-    if (!inputs.measured || !regularised(type)) return;
+namespace {
+
+// The result's closure, its edges' ends and its faces' boxes.
+void check_result_structure(BODY* result) {
     if (std::string why = solid_closure_fault(result); !why.empty()) refuse(why);
     ENTITY_LIST edges;
     get_edges(result, edges);
@@ -705,12 +711,20 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
     faces.init();
     for (ENTITY* e = faces.next(); e != nullptr; e = faces.next())
         if (!get_face_box(static_cast<FACE*>(e)).finite()) refuse("a face without a bounded box");
-    double low = 0, high = 0;
+}
+
+// The bounds the inputs' volumes put on the result's.
+void volume_bounds(BOOL_TYPE type, const boolean_input_volumes& inputs, double& low, double& high) {
     switch (type) {
     case bool_unite: low = std::max(inputs.blank, inputs.tool), high = inputs.blank + inputs.tool; break;
     case bool_intersect: low = 0, high = std::min(inputs.blank, inputs.tool); break;
     default: low = inputs.blank - inputs.tool, high = inputs.blank; break;
     }
+}
+
+void check_result_volume(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
+    double low = 0, high = 0;
+    volume_bounds(type, inputs, low, high);
     if (result->lump() == nullptr) {
         if (low > inputs.tolerance) refuse("no lump left where some volume must be");
         return;
@@ -728,9 +742,38 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
     }
 }
 
+// Whether inputs measured coarsely already put the result's volume inside the bounds: the
+// bounds are narrowed by the inputs' errors (the finer bounds lie within them), so a result the
+// finer measurements would refuse never passes here.
+bool coarse_volume_suffices(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
+    if (result->lump() == nullptr) return false;
+    double low = 0, high = 0;
+    volume_bounds(type, inputs, low, high);
+    return volume_clearly_within(result, inputs.root, low + inputs.error, high - inputs.error);
+}
+
+}  // namespace
+
+void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
+    if (!inputs.measured || !regularised(type)) return;
+    check_result_structure(result);
+    check_result_volume(result, type, inputs);
+}
+
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
                         const boolean_input_copies& copies) {
-    check_boolean_result(result, type, inputs);
+    if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
+        // Inputs measured coarsely: measured again, finely, from their copies when that does not
+        // already settle the volume.
+        check_result_structure(result);
+        if (!coarse_volume_suffices(result, type, inputs)) {
+            const boolean_input_volumes fine =
+                measure_boolean_inputs(copies.tool(), copies.blank(), type, inputs.open_inputs_are_sheets);
+            if (fine.measured) check_result_volume(result, type, fine);
+        }
+    } else {
+        check_boolean_result(result, type, inputs);
+    }
     if (regularised(type) && inputs.measured) check_lumps_apart(result);
     check_boolean_faces(result, type, copies);
     check_boolean_covers_inputs(result, type, copies);

@@ -41,9 +41,18 @@ struct boolean_input_volumes {
     // origin, or the middle of the inputs' box when that lies farther from the origin than the
     // box's diagonal. The result is measured about the same root.
     position root;
+    // The relative accuracy asked of the measurements, their summed absolute error, and whether
+    // open inputs were taken as sheets: what a finer measurement of the inputs' copies repeats.
+    double accuracy = 1e-6;
+    double error = 0;
+    bool open_inputs_are_sheets = true;
 };
+// The accuracy the Boolean first measures its inputs to: the result check measures them again,
+// to 1e-6, from their copies only when these measurements cannot already tell that the result's
+// volume lies within its bounds.
+constexpr double coarse_input_volume_accuracy = 1e-3;
 boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type,
-                                             bool open_inputs_are_sheets = true);
+                                             bool open_inputs_are_sheets = true, double accuracy = 1e-6);
 
 // Raises INTERNAL_INCONS (with the reason as detail) when the result of the Boolean is not a
 // closed solid, has a face without a bounded box, or has a volume outside the bounds the
