@@ -25,8 +25,8 @@ constexpr int longest_loop = 1000000;
 void push(std::vector<double>& v, const position& p) { v.insert(v.end(), {p.x(), p.y(), p.z()}); }
 void push(std::vector<double>& v, const vector& d) { v.insert(v.end(), {d.x(), d.y(), d.z()}); }
 
-// The coedge's values: sense, ends, quarters, middle, and the face's normal and cross curvature
-// at the middle. A coedge without a curve (an apex) gives its vertex.
+// The coedge's values: sense, ends and middle, and the face's outward normal at the middle. A
+// coedge without a curve (an apex) gives its vertex.
 void push_coedge(std::vector<double>& v, COEDGE* c, FACE* face, const transf* t) {
     v.push_back(c->sense() == FORWARD ? 1.0 : -1.0);
     EDGE* e = c->edge();
@@ -37,9 +37,8 @@ void push_coedge(std::vector<double>& v, COEDGE* c, FACE* face, const transf* t)
     }
     v.push_back(1.0);
     const interval range = coedge_param_range(c);
-    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) push(v, coedge_param_pos(c, range.interpolate(f), t));
+    for (double f : {0.0, 0.5, 1.0}) push(v, coedge_param_pos(c, range.interpolate(f), t));
     push(v, vector(coedge_param_norm(c, range.mid_pt(), t, face)));
-    push(v, coedge_param_cross(c, range.mid_pt(), t, face));
 }
 
 // A face without loops covers its surface: points and outward normals at fixed places of the
@@ -70,6 +69,7 @@ void push_surface(std::vector<double>& v, FACE* face, const transf* t) {
 face_fingerprint fingerprint_of(FACE* face, const transf* t) {
     face_fingerprint fp;
     std::vector<double>& v = fp.values;
+    v.reserve(64);
     if (face == nullptr || face->geometry() == nullptr) {
         v.push_back(std::nan(""));
         return fp;
@@ -116,6 +116,31 @@ const transf* transform_of_body(BODY* body) {
     return body->transform() != nullptr ? &body->transform()->transform() : nullptr;
 }
 
+// Whether the copy (model space) has the face's sense, surface kind, loops and coedge counts, and
+// each loop's first vertex where the face (placed by t) has it: the copy made of the same face.
+bool same_outline(FACE* face, const transf* t, FACE* copy) {
+    if (face->sense() != copy->sense() || (face->geometry() == nullptr) != (copy->geometry() == nullptr)) return false;
+    if (face->geometry() != nullptr && face->geometry()->equation().type() != copy->geometry()->equation().type())
+        return false;
+    LOOP* a = face->loop();
+    LOOP* b = copy->loop();
+    for (; a != nullptr && b != nullptr; a = a->next(), b = b->next()) {
+        if ((a->start() == nullptr) != (b->start() == nullptr)) return false;
+        if (a->start() == nullptr) continue;
+        if ((coedge_start_pos(a->start(), t) - coedge_start_pos(b->start(), nullptr)).len() > resabs) return false;
+        int counted = 0;
+        COEDGE* ca = a->start();
+        COEDGE* cb = b->start();
+        do {
+            ca = ca->next();
+            cb = cb->next();
+            if (ca == nullptr || cb == nullptr || ++counted >= longest_loop) return false;
+        } while ((ca != a->start()) && (cb != b->start()));
+        if ((ca == a->start()) != (cb == b->start())) return false;
+    }
+    return a == nullptr && b == nullptr;
+}
+
 }  // namespace
 
 kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_copy) {
@@ -132,7 +157,7 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             f.copy = copies[i];
             f.shape = fingerprint_of(originals[i], t);
             // The copy is in model space: it must be the original's face as it stands there.
-            if (!same_shape(f.shape, fingerprint_of(copies[i], nullptr))) return;
+            if (!same_outline(originals[i], t, copies[i])) return;
             f.bounds = get_face_box(copies[i]);
             f.from_blank = from_blank;
             faces_.push_back(std::move(f));
@@ -171,7 +196,7 @@ struct measured_term {
 
 // The terms measured so far, by face. A face lost and another made in its place is told apart
 // by its shape; the store is emptied when it grows past a bound.
-constexpr std::size_t most_kept_terms = 200000;
+constexpr std::size_t most_kept_terms = 20000;
 thread_local std::unordered_map<const FACE*, measured_term> measured_terms;
 
 bool same_root(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }

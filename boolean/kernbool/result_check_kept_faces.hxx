@@ -15,8 +15,8 @@ class FACE;
 namespace result_check {
 
 // A face's shape as values in model space: its sense and sides, its surface's kind, and for
-// every coedge of every loop, in order, its sense, the points at its ends, quarters and middle,
-// and the face's outward normal and cross curvature at the middle; for a face without loops,
+// every coedge of every loop, in order, its sense, the points at its ends and middle, and the
+// face's outward normal at the middle; for a face without loops,
 // points and normals of the surface at fixed places of its parameter box. Two faces with the
 // same fingerprint (every value within resabs) bound the same point set on the same side.
 struct face_fingerprint {
