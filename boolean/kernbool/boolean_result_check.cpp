@@ -350,14 +350,15 @@ boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolea
     if (!inputs.measured) return;
     tool_ = copy_body_from_body(tool);
     blank_ = copy_body_from_body(blank);
-    change_body_trans(tool_, nullptr);
-    change_body_trans(blank_, nullptr);
-    side_offset_ = side_offset_of(tool_, blank_);
+    // A copy without a transform is in model space already (and needs no walk).
+    for (BODY* copy : {tool_, blank_})
+        if (copy->transform() != nullptr) change_body_trans(copy, nullptr);
     // A sheet's faces bound nothing: what is known of a solid's faces does not hold for them.
     if (!bounds_no_volume(tool_) && !bounds_no_volume(blank_)) {
         faces_ = std::make_unique<result_check::kept_faces>(tool, tool_, blank, blank_);
         if (!faces_->known()) faces_.reset();
     }
+    side_offset_ = side_offset_of(tool_, blank_);
 }
 
 boolean_input_copies::~boolean_input_copies() {

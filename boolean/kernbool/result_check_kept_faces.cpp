@@ -158,6 +158,9 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             f.shape = fingerprint_of(originals[i], t);
             // The copy is in model space: it must be the original's face as it stands there.
             if (!same_outline(originals[i], t, copies[i])) return;
+            // An original without a transform lies where its copy does: its box, found already
+            // for the Boolean, is the copy's.
+            if (t == nullptr && copies[i]->bound() == nullptr) copies[i]->set_bound(new box(get_face_box(originals[i])));
             f.bounds = get_face_box(copies[i]);
             f.from_blank = from_blank;
             faces_.push_back(std::move(f));
