@@ -449,15 +449,6 @@ std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_c
     return out;
 }
 
-// The faces of the body's lump, in the body's own space.
-std::vector<FACE*> lump_faces(LUMP* lump) {
-    ENTITY_LIST faces;
-    get_faces(lump, faces);
-    std::vector<FACE*> out;
-    faces.init();
-    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) out.push_back(static_cast<FACE*>(e));
-    return out;
-}
 
 }  // namespace
 
@@ -514,7 +505,7 @@ void check_lumps_apart(BODY* result) {
     for (std::size_t i = 0; i < lumps.size(); ++i)
         for (std::size_t j = 0; j < lumps.size(); ++j) {
             if (i == j || !(boxes[i] && boxes[j])) continue;
-            for (FACE* f : lump_faces(lumps[i]))
+            for (FACE* f : result_check::faces_of(lumps[i]))
                 // A sheet's face may lie inside a solid (embedded in it): it bounds no volume.
                 for (const face_sample& s : f->sides() == DOUBLE_SIDED ? std::vector<face_sample>{} : sample_face(f, nullptr)) {
                     point_containment where = point_unknown;

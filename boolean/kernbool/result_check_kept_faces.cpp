@@ -102,15 +102,15 @@ bool same_shape(const face_fingerprint& a, const face_fingerprint& b) {
     return true;
 }
 
-namespace {
-
-std::vector<FACE*> faces_of(BODY* body) {
+std::vector<FACE*> faces_of(ENTITY* owner) {
     ENTITY_LIST list;
-    get_faces(body, list);
+    get_faces(owner, list);
     std::vector<FACE*> out;
     for (int i = 0; i < list.count(); ++i) out.push_back(static_cast<FACE*>(list[i]));
     return out;
 }
+
+namespace {
 
 const transf* transform_of_body(BODY* body) {
     return body->transform() != nullptr ? &body->transform()->transform() : nullptr;

@@ -10,9 +10,13 @@
 #include "solcore/values.hxx"
 
 class BODY;
+class ENTITY;
 class FACE;
 
 namespace result_check {
+
+// The faces of a body or lump (get_faces' order).
+std::vector<FACE*> faces_of(ENTITY* owner);
 
 // A face's shape as values in model space: its sense and sides, its surface's kind, and for
 // every coedge of every loop, in order, its sense, the points at its ends and middle, and the
