@@ -211,3 +211,27 @@ TEST_F(MassBodies, AreaOfWhatHasNoFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A closed body's volume is the sum of its faces' terms about any one plane, each term as
+// body_mass_pr integrates it.
+TEST_F(MassBodies, FaceTermsSumToTheBodysVolume) {
+    BODY* body = keep(cylinder_faces(1, 2));
+    for (const position& root : {position(), position(3, -1, 2)}) {
+        const plane about(root, unit_vector(0, 0, 1));
+        double sum = 0, error = 0;
+        for (FACE* f = body->lump()->shell()->first_face(); f != nullptr; f = f->next_face()) {
+            const face_volume_term term = face_volume_pr(f, nullptr, about, 1e-6);
+            EXPECT_FALSE(term.unbounded);
+            sum += term.volume;
+            error += term.error;
+        }
+        EXPECT_NEAR(sum, 2 * pi, 1e-9);
+        EXPECT_LE(error, 1e-6 * 2 * pi);
+        int count = 0;
+        EXPECT_NEAR(sum, body_mass_pr(body, about, 2, 1e-6, count).zeroth_moment(), 1e-12);
+    }
+}
+
+}  // namespace
