@@ -66,30 +66,19 @@ void point_right_intercept_at(segend* s, FACE* face, const par_pos& uv) {
     s->right_intercept.face_pars = uv;
 }
 
-// A copy of the spring's pcurve on the blend surface (given directly, else the intcurve's
-// first parameter curve), and of its pcurve on the face beyond (directly, else the intcurve's
-// second); null without one.
-pcurve* blend_pcurve_of(const point_cur& spring, const char** how) {
-    if (spring.bl_pcur() != nullptr) {
+// A copy of the spring's pcurve on the blend surface (index 1: given directly, else the
+// intcurve's first parameter curve) or on the face beyond (index 2: directly, else the
+// intcurve's second); null without one.
+pcurve* spring_pcurve_of(const point_cur& spring, int index, const char** how) {
+    const pcurve* direct = index == 1 ? spring.bl_pcur() : spring.other_pcur();
+    if (direct != nullptr) {
         *how = "direct";
-        return new pcurve(*spring.bl_pcur());
+        return new pcurve(*direct);
     }
     const curve* c = spring.cur();
-    if (c != nullptr && c->type() == intcurve_type && static_cast<const intcurve*>(c)->pcur_present(1)) {
-        *how = "as intcur->pcur(1)";
-        return new pcurve(*static_cast<const intcurve*>(c), 1);
-    }
-    return nullptr;
-}
-pcurve* other_pcurve_of(const point_cur& spring, const char** how) {
-    if (spring.other_pcur() != nullptr) {
-        *how = "direct";
-        return new pcurve(*spring.other_pcur());
-    }
-    const curve* c = spring.cur();
-    if (c != nullptr && c->type() == intcurve_type && static_cast<const intcurve*>(c)->pcur_present(2)) {
-        *how = "as right_intcur->pcur(2)";
-        return new pcurve(*static_cast<const intcurve*>(c), 2);
+    if (c != nullptr && c->type() == intcurve_type && static_cast<const intcurve*>(c)->pcur_present(index)) {
+        *how = index == 1 ? "as intcur->pcur(1)" : "as right_intcur->pcur(2)";
+        return new pcurve(*static_cast<const intcurve*>(c), index);
     }
     return nullptr;
 }
@@ -113,12 +102,12 @@ void take_rolling_ball_geometry(const ffblend_geom& rb, vsegend* right_vs, vsege
     right_vs->cross_cur = right.cur()->make_copy();
     const char* how = "";
     delete right_vs->cross_bl_pcur;
-    right_vs->cross_bl_pcur = blend_pcurve_of(right, &how);
+    right_vs->cross_bl_pcur = spring_pcurve_of(right, 1, &how);
     if (right_vs->cross_bl_pcur != nullptr && tracing(30))
         vorn_fprintf(debug_file_ptr, "\n\tright_vs->cross_bl_pcur set %s", how);
     trace_pcurve("\n\tright_vs->cross_bl_pcur ", right_vs->cross_bl_pcur);
     delete right_vs->cross_other_pcur;
-    right_vs->cross_other_pcur = other_pcurve_of(right, &how);
+    right_vs->cross_other_pcur = spring_pcurve_of(right, 2, &how);
     if (right_vs->cross_other_pcur != nullptr && tracing(30))
         vorn_fprintf(debug_file_ptr, "\n\tright_vs->cross_other_pcur set %s", how);
     trace_pcurve("\n\tright_vs->cross_other_pcur ", right_vs->cross_other_pcur);
@@ -129,11 +118,11 @@ void take_rolling_ball_geometry(const ffblend_geom& rb, vsegend* right_vs, vsege
 
     delete end_vs->spring_cur;
     end_vs->spring_cur = left.cur()->make_copy();
-    if (pcurve* p = blend_pcurve_of(left, &how)) {
+    if (pcurve* p = spring_pcurve_of(left, 1, &how)) {
         delete end_vs->spring_bl_pcur;
         end_vs->spring_bl_pcur = p;
     }
-    if (pcurve* p = other_pcurve_of(left, &how)) {
+    if (pcurve* p = spring_pcurve_of(left, 2, &how)) {
         delete end_vs->spring_other_pcur;
         end_vs->spring_other_pcur = p;
     }
