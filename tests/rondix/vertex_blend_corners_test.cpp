@@ -1,6 +1,6 @@
-// Corners of rounds on prisms and pyramids with the public functions only: the rolling-ball
-// corner where an odd round meets two equal ones, and an apex edge of a square pyramid whose
-// sheet runs out past the apex; each checked by its faces and its volume.
+// Rounds on prisms and pyramids with the public functions only: the rolling-ball corner where
+// an odd round meets two equal ones, an apex edge of a square pyramid whose sheet runs out past
+// the apex, and one top edge of a 12-sided prism; each checked by its faces and its volume.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,4 +147,34 @@ TEST(vertex_blend_corners, an_apex_edge_of_a_square_pyramid_rounds) {
     EXPECT_LT(after, before - 0.5 * section * length);
     EXPECT_GT(after, before - section * length - 1e-6);
     pyramid->lose();
+}
+
+// One top edge of a 12-sided prism rounded alone: both ends are open, trimmed by the next side
+// faces, whose sections of the round touch the top edge and the upright edge at the springs'
+// ends. The upright edge's touching point is the section's major-axis end, which the kernel's
+// ellipse foot once missed (BL_INT_OFF_CURVE).
+TEST(vertex_blend_corners, one_top_edge_of_a_twelve_sided_prism_rounds) {
+    started_blending started;
+    BODY* prism = nullptr;
+    ASSERT_TRUE(api_make_prism(10, 5, 5, 12, prism).ok());
+    const double before = quick_volume(prism);
+    ENTITY_LIST top = edges_where(prism, [](EDGE* e) { return e->start_pos().z() > 4 && e->end_pos().z() > 4; });
+    ASSERT_EQ(top.count(), 12);
+    ENTITY_LIST one;
+    one.add(top[0]);
+    auto* e = static_cast<EDGE*>(top[0]);
+    const double length = (e->end_pos() - e->start_pos()).len();
+    outcome rounded = api_blend_edges(one, 0.5);
+    ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
+    EXPECT_TRUE(count_body(prism) == (body_counts{15, 39, 26}))
+        << count_body(prism).faces << " " << count_body(prism).edges << " " << count_body(prism).vertices;
+    EXPECT_EQ(faces_of_kind(prism, cone_type), 1);
+    // The round takes its section off the edge and, past its ends, up to where its spring on
+    // the top reaches the next top edges (r cot(30 degrees) beyond each end): the edge
+    // lengthened by twice that at each end bounds it.
+    const double section = round_section(0.5, M_PI / 2);
+    const double after = quick_volume(prism);
+    EXPECT_LT(after, before - section * length);
+    EXPECT_GT(after, before - section * (length + 4 * 0.5 / std::tan(M_PI / 6)));
+    prism->lose();
 }
