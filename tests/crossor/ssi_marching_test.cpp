@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crossor/intersections.hxx"
 #include "crossor/ssi_marching.hxx"
 #include "crossor/surf_surf.hxx"
 #include "curvix/bs3_surface.hxx"
@@ -151,6 +152,42 @@ TEST(marching_records, ParameterCurvesMapOntoTheCurve) {
             bs2_curve_eval(t, ic.pcur2(), uv2);
             EXPECT_LE((a->eval_position(uv1) - p).len(), resfit);
             EXPECT_LE((b->eval_position(uv2) - p).len(), resfit);
+        }
+    }
+}
+
+// A closed branch's edge may run a period on from the curve's own range: the curve meets a
+// plane there at the same points, a period on (the subdivision took the whole curve's box for
+// every piece past the spline's range, never got below it and ran out of steps).
+TEST(marching_records, ClosedBranchMeetsAPlaneOverAnyPeriod) {
+    surface_ptr a = make_cylinder({0.3, 0, 0}, {0, 0, 1}, 0.5);
+    surface_ptr b = make_sphere({0, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, region));
+    ASSERT_GT(list.count(), 0);
+    const plane across(position(0.3, 0, 0), unit_vector(1, 0, 0));
+    for (surf_surf_int* r : list.records()) {
+        ASSERT_TRUE(r->cur->periodic());
+        const double t0 = r->start_param, t1 = r->end_param, period = t1 - t0;
+        auto meetings = [&](double shift) {
+            std::vector<double> params;
+            curve_surf_int* found =
+                int_cur_sur(*r->cur, across, curve_bounds(false, position(), t0 + shift, false, position(), t1 + shift));
+            for (curve_surf_int* x = found; x != nullptr; x = x->next) params.push_back(x->param);
+            delete_curve_surf_ints(found);
+            return params;
+        };
+        const std::vector<double> own = meetings(0);
+        ASSERT_EQ(own.size(), 2u);
+        for (double shift : {period, -2 * period, 0.5 * period}) {
+            std::vector<double> moved;
+            ASSERT_NO_THROW(moved = meetings(shift)) << shift;
+            ASSERT_EQ(moved.size(), 2u) << shift;
+            // The same two points, whole periods away (half a period on, in the other order).
+            for (double m : moved) {
+                const double nearest = std::min(std::fabs(std::remainder(m - own[0], period)),
+                                                std::fabs(std::remainder(m - own[1], period)));
+                EXPECT_LT(nearest, 1e-6) << shift;
+            }
         }
     }
 }
