@@ -20,6 +20,7 @@
 #include "solcore/spline.hxx"
 #include "solcore/torus.hxx"
 #include "ssi_test_support.hxx"
+#include "../../platform/crossor/src/surf_surf/ssi_internal.hxx"
 
 namespace {
 
@@ -189,6 +190,37 @@ TEST(marching_records, ClosedBranchMeetsAPlaneOverAnyPeriod) {
                 EXPECT_LT(nearest, 1e-6) << shift;
             }
         }
+    }
+}
+
+// A branch whose start lies on the box already ends there with a box cut at the start itself:
+// two points within the spline layer's point tolerance are one, and the branch is still a
+// curve (its interpolation refused the coincident points, and a sphere and a cylinder a
+// thousandth across met at one touching point in place of their curve).
+TEST(marching_records, BranchWithACoincidentCutIsStillACurve) {
+    for (double size : {1e-3, 1.0}) {
+        SCOPED_TRACE(size);
+        surface_ptr a = make_cylinder({0.3 * size, 0, 0}, {0, 0, 1}, 0.5 * size);
+        surface_ptr b = make_sphere({0, 0, 0}, size);
+        const box cut(position(-2 * size, -2 * size, 0), position(0.3 * size, 2 * size, 2 * size));
+        SSI marcher(*a, *b, cut);
+        std::vector<ssi_branch> found = marcher.branches();
+        ASSERT_FALSE(found.empty());
+        ssi_branch open = found.front();
+        ASSERT_FALSE(open.closed);
+        ASSERT_GE(open.points.size(), 4u);
+        open.points.insert(open.points.begin(), open.points.front());
+        open.points.push_back(open.points.back());
+        ssi_piece piece = ssi_branch_curve(open, *a, *b);
+        ASSERT_NE(piece.cur, nullptr);
+        EXPECT_GT(piece.range.length(), 0.0);
+        position first, last;
+        piece.cur->eval(piece.range.start_pt(), first);
+        piece.cur->eval(piece.range.end_pt(), last);
+        EXPECT_LT((first - open.points.front().pos).len(), resabs);
+        EXPECT_LT((last - open.points.back().pos).len(), resabs);
+        for (bs2_curve p : {piece.pcur1, piece.pcur2})
+            if (p != nullptr) bs2_curve_delete(p);
     }
 }
 

@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         mended_case{"cylinder_and_sphere_closed_branch_at_ten_thousand", boolean_family::scale, 271},
         // The circle about a torus's axis at the top of its tube, in a face of the result at
         // 1e4: the cut plane is tangent to the torus along it.
-        mended_case{"torus_top_circle_at_ten_thousand", boolean_family::scale, 21}),
+        mended_case{"torus_top_circle_at_ten_thousand", boolean_family::scale, 21},
+        // A marched branch starting on the box: a sphere and a cylinder a thousandth across.
+        mended_case{"sphere_and_cylinder_branch_from_the_box_at_a_thousandth", boolean_family::scale, 116}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
