@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         // block; a cone and a torus at 1e4).
         mended_case{"torus_and_block_closed_branch", boolean_family::mixed, 94},
         mended_case{"cylinder_and_sphere_closed_branch_at_ten_thousand", boolean_family::scale, 271},
+        mended_case{"cone_and_torus_closed_branch_at_ten_thousand", boolean_family::scale, 167},
         // The circle about a torus's axis at the top of its tube, in a face of the result at
         // 1e4: the cut plane is tangent to the torus along it.
         mended_case{"torus_top_circle_at_ten_thousand", boolean_family::scale, 21},

@@ -410,7 +410,7 @@ TEST_F(WrongBodies, RollBackWhileStagedClosesTheStagedBoolean) {
 // A torus and a cone at the 1e4 scale whose disc face meets the torus along a traced curve: the
 // curve's spline strayed 0.03 from the surfaces between its points, so a boundary point of the
 // disc matched no curve, stage one dropped the whole graph and the intersection came out empty.
-// The graph is now found; the case must never be a wrong body.
+// The graph is now found, and the intersection is built.
 TEST_F(WrongBodies, torus_and_cone_at_ten_thousand_meet) {
     const boolean_case c = family_case(boolean_family::scale, 219);
     BODY* torus = c.blank.make();
@@ -424,5 +424,5 @@ TEST_F(WrongBodies, torus_and_cone_at_ten_thousand_meet) {
     delete_body(cone);
     delete_body(torus);
     const case_result r = run_boolean_case(c);
-    EXPECT_NE(r.verdict, case_verdict::wrong) << r.why;
+    EXPECT_EQ(r.verdict, case_verdict::right) << r.why;
 }
