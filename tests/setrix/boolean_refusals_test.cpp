@@ -46,8 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The circle about a torus's axis at the top of its tube, in a face of the result at
         // 1e4: the cut plane is tangent to the torus along it.
         mended_case{"torus_top_circle_at_ten_thousand", boolean_family::scale, 21},
-        // A marched branch starting on the box: a sphere and a cylinder a thousandth across.
-        mended_case{"sphere_and_cylinder_branch_from_the_box_at_a_thousandth", boolean_family::scale, 116}),
+        // A marched branch starting on the box: a cone and a block a thousandth across.
+        mended_case{"cone_and_block_branch_from_the_box_at_a_thousandth", boolean_family::scale, 252},
+        // Two tori meeting along two curves that each turn round both the tube and the axis:
+        // the volume of the faces between them was measured wrong and the result check refused.
+        mended_case{"torus_less_a_torus_along_curves_winding_both_ways", boolean_family::mixed, 257}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
