@@ -47,7 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 1e4: the cut plane is tangent to the torus along it.
         mended_case{"torus_top_circle_at_ten_thousand", boolean_family::scale, 21},
         // A marched branch starting on the box: a cone and a block a thousandth across.
-        mended_case{"cone_and_block_branch_from_the_box_at_a_thousandth", boolean_family::scale, 252},
+        mended_case{"cone_and_block_branch_from_the_box_at_a_thousandth", boolean_family::scale, 252}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Cases of some seconds (twenty under the sanitisers), labelled slow.
+INSTANTIATE_TEST_SUITE_P(
+    Slow, RefusalsMended,
+    ::testing::Values(
         // Two tori meeting along two curves that each turn round both the tube and the axis:
         // the volume of the faces between them was measured wrong and the result check refused.
         mended_case{"torus_less_a_torus_along_curves_winding_both_ways", boolean_family::mixed, 257}),
