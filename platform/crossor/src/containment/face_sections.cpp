@@ -225,10 +225,12 @@ bool sampled_plane_params(const intcurve& ic, const interval& range, const posit
 }
 
 // The curve parameters in [range] where the curve meets the plane through x with normal n;
-// `along` is set when the curve lies in the plane over its range.
+// `along` is set when the curve lies in the plane over its range, `touched` when it meets the
+// plane somewhere without crossing it.
 void curve_plane_params(const curve& c, const interval& range, const position& x, const unit_vector& n,
-                        std::vector<double>& params, bool& along) {
+                        std::vector<double>& params, bool& along, bool& touched) {
     along = false;
+    touched = false;
     if (c.type() == straight_type) {
         position p0;
         vector d;
@@ -258,6 +260,7 @@ void curve_plane_params(const curve& c, const interval& range, const position& x
         int count = 0;
         if (std::fabs(ratio) >= 1.0) {
             if (std::fabs(std::fabs(h) - reach) > resabs) return;
+            touched = true;
             roots[count++] = ratio > 0.0 ? phase : phase + 0.5 * two_pi;  // a touching point
         } else {
             const double spread = std::acos(ratio);
@@ -282,6 +285,9 @@ void curve_plane_params(const curve& c, const interval& range, const position& x
                                                     false, c.eval_position(range.end_pt()), range.end_pt()));
     for (curve_surf_int* h = hits; h != nullptr; h = h->next) {
         if (h->low_rel == curve_coincident || h->high_rel == curve_coincident) along = true;
+        const bool touch = (h->low_rel == curve_in_tangent || h->low_rel == curve_out_tangent) &&
+                           (h->high_rel == curve_in_tangent || h->high_rel == curve_out_tangent);
+        if (touch) touched = true;
         params.push_back(h->param);
     }
     delete_curve_surf_ints(hits);
@@ -434,9 +440,15 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                 const curve& cur = e->geometry()->equation();
                 const interval r = e->sense() == REVERSED ? -e->param_range() : e->param_range();
                 params.clear();
-                bool along = false;
-                if (line.cut) curve_plane_params(cur, r, x, line.cut_normal, params, along);
+                bool along = false, touched = false;
+                if (line.cut) curve_plane_params(cur, r, x, line.cut_normal, params, along, touched);
                 else curve_param_line_params(cur, r, fc.s, 1 - line.moving, line.fixed, uv_x, params, along);
+                // A curve that only touches the cutting plane tells nothing of the line's sides,
+                // and where the plane is tangent to the surface along the line (the circle about
+                // a torus's axis at the top or bottom of its tube) every curve crossing the line
+                // meets the plane so: those meetings are found poorly (one may fall on the other
+                // branch of the section and be dropped), so the line cannot decide.
+                if (touched) clean = false;
                 if (along && !line.cut) {
                     clean = false;
                 } else if (along) {
