@@ -409,13 +409,37 @@ public:
     int kind_id() const override { return id(); }
 };
 
-// The identifiers of the forms between a curve and a surface and between two curves: keys of
-// the surface extension registry (the forms themselves are made by other libraries).
-struct crv_srf_v_bl_spl_sur {
+// The variable-radius blend between a curve and a surface: one side's ball touches a curve
+// (lying on its surface, which may be null), the other side's a surface. Exactly one of the two
+// curves is given; the side with a curve gets a curve support, the other a surface support.
+// The radius objects are taken; the cross-section and the extra curve are accepted as null only.
+// A side with neither a curve nor a surface raises VBL_NO_SURFACE.
+class crv_srf_v_bl_spl_sur : public var_blend_spl_sur {
+public:
+    crv_srf_v_bl_spl_sur(const surface* left, const curve* left_curve, const surface* right, const curve* right_curve,
+                         int convex, const curve& def, const interval& v_range, var_radius* rad,
+                         var_radius* second = nullptr, void* section = nullptr, const curve* extra = nullptr);
+    crv_srf_v_bl_spl_sur(const crv_srf_v_bl_spl_sur& other) : var_blend_spl_sur(other) {}
+    crv_srf_v_bl_spl_sur() = default;
+    spl_sur* copy() const override { return new crv_srf_v_bl_spl_sur(*this); }
+    const char* type_name() const override { return "crvsrfvblsur"; }
     static int id();
+    int kind_id() const override { return id(); }
 };
-struct crv_crv_v_bl_spl_sur {
+
+// The variable-radius blend between two curves, each lying on its own surface (either surface
+// may be null). Arguments as for crv_srf_v_bl_spl_sur, both curves given.
+class crv_crv_v_bl_spl_sur : public var_blend_spl_sur {
+public:
+    crv_crv_v_bl_spl_sur(const surface* left, const curve* left_curve, const surface* right, const curve* right_curve,
+                         int convex, const curve& def, const interval& v_range, var_radius* rad,
+                         var_radius* second = nullptr, void* section = nullptr, const curve* extra = nullptr);
+    crv_crv_v_bl_spl_sur(const crv_crv_v_bl_spl_sur& other) : var_blend_spl_sur(other) {}
+    crv_crv_v_bl_spl_sur() = default;
+    spl_sur* copy() const override { return new crv_crv_v_bl_spl_sur(*this); }
+    const char* type_name() const override { return "crvcrvvblsur"; }
     static int id();
+    int kind_id() const override { return id(); }
 };
 
 // A spring curve of a blend: its B-spline, the blend surface it lies on (surface 1, with the
