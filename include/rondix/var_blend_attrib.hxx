@@ -161,6 +161,7 @@ public:
 private:
     ffblend_geom* construct_geom();
     bs3_curve_def* neighbour_piece(int at_start, const position& joint);
+    var_radius* neighbour_radius(int at_start, interval& range, int& ok);
     virtual int set_for_blending();
     virtual var_radius* local_make_radius_object(int which);
     interval v_range_from_edge() const;

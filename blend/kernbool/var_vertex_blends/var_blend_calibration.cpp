@@ -235,9 +235,95 @@ int ATTRIB_VAR_BLEND::extend_def_crv() {
     return 1;
 }
 
+// The radius a tangent neighbour at one end continues this blend with, running along this
+// blend's v and ending (at the start) or starting (at the end) at the joint, over its own radius
+// parameters; its v range in `range`. Null with `ok` 1 when there is no usable neighbour there,
+// null with `ok` 0 when the neighbour cannot give a radius (an other kind of blend, or a variable
+// blend that cannot be calibrated). Mended: a neighbour whose range is empty is passed over, since
+// the extension's length is divided by it.
+var_radius* ATTRIB_VAR_BLEND::neighbour_radius(int at_start, interval& range, int& ok) {
+    ok = 1;
+    EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr;
+    EDGE* side = (at_start != 0) == (edge_sense_ == 0) ? edge_seq_start() : edge_seq_end();
+    if (!e || side != e) return nullptr;
+    int n_at_start = 0;
+    ATTRIB_FFBLEND* n = find_next_smooth_blend(at_start, &n_at_start);
+    if (!n) return nullptr;
+    std::unique_ptr<var_radius> rad;
+    if (is_ATTRIB_VAR_BLEND(n)) {
+        auto* nv = static_cast<ATTRIB_VAR_BLEND*>(n);
+        range = nv->base_v_range();
+        if (!range.finite() || range.length() < resnor) return nullptr;
+        if (!nv->calibrate_radius(nullptr, nullptr)) {
+            ok = 0;
+            return nullptr;
+        }
+        rad.reset(nv->make_radius_object());
+        const interval p = nv->rad_param_range();
+        if (!rad || !p.finite() || p.length() < resnor) return nullptr;
+        rad->calibrate(p.start_pt(), p.end_pt());
+        // Before this blend the neighbour's v must end at the joint, after it start there;
+        // otherwise it runs against this blend's v and is turned round.
+        EDGE* ne = is_EDGE(nv->owner()) ? static_cast<EDGE*>(nv->owner()) : nullptr;
+        VERTEX* joint = end_vertex((at_start != 0) == (edge_sense_ == 0));
+        VERTEX* their_start = ne ? (nv->edge_sense() == 0 ? ne->start() : ne->end()) : nullptr;
+        VERTEX* their_end = ne ? (nv->edge_sense() == 0 ? ne->end() : ne->start()) : nullptr;
+        const bool runs_on = at_start ? their_end == joint : their_start == joint;
+        if (!runs_on) rad->reverse();
+    } else if (is_ATTRIB_CONST_ROUND(n) && is_EDGE(n->owner())) {
+        EDGE* ne = static_cast<EDGE*>(n->owner());
+        range = ne->param_range();
+        if (!range.finite() || range.length() < resnor) return nullptr;
+        const double r = static_cast<ATTRIB_CONST_ROUND*>(n)->radius();
+        rad = std::make_unique<var_rad_two_ends>(r, r);
+        rad->set_param_range(range.start_pt(), range.end_pt());
+    } else {
+        ok = 0;
+        return nullptr;
+    }
+    return rad.release();
+}
+
 int ATTRIB_VAR_BLEND::extend_rad() {
     backup();
     if (!calibrated_) return 0;
+    if (!is_EDGE(owner()) || !blend_surf_ || !blend_surf_->current_radius()) return 1;
+    const curve* d = blend_surf_->def_curve();
+    if (!d || d->type() != intcurve_type || !static_cast<const intcurve*>(d)->cur()) return 1;
+    const interval B = bs3_curve_range(static_cast<const intcurve*>(d)->cur());
+    interval R0, R1;
+    int ok0 = 1, ok1 = 1;
+    std::unique_ptr<var_radius> rad0(neighbour_radius(1, R0, ok0));
+    if (!ok0) return 0;
+    std::unique_ptr<var_radius> rad1(neighbour_radius(0, R1, ok1));
+    if (!ok1) return 0;
+    if (!rad0 && !rad1) return 1;
+    const interval V = base_v_range();
+    const interval D = rad_param_range();
+    if (!V.finite() || !D.finite()) return 1;
+    std::unique_ptr<var_radius> rad(blend_surf_->current_radius()->copy());
+    // The lengths in radius parameter, in proportion to the defining curve's pieces before and
+    // after this blend's own stretch.
+    if (rad0) {
+        const double P0 = rad0->param_range().length();
+        const double ext0 = (V.start_pt() - B.start_pt()) / R0.length() * P0;
+        if (ext0 > resnor) {
+            rad0->set_param_range(D.start_pt() - ext0, D.start_pt());
+            if (var_radius* joined = var_radius_connect(rad0.get(), rad.get())) rad.reset(joined);
+        }
+    }
+    if (rad1) {
+        const double P1 = rad1->param_range().length();
+        const double ext1 = (B.end_pt() - V.end_pt()) / R1.length() * P1;
+        if (ext1 > resnor) {
+            rad1->set_param_range(D.end_pt(), D.end_pt() + ext1);
+            if (var_radius* joined = var_radius_connect(rad.get(), rad1.get())) rad.reset(joined);
+        }
+    }
+    rad->set_start_param(D.start_pt());
+    rad->set_end_param(D.end_pt());
+    var_radius* taken = rad.release();
+    blend_surf_->set_radius(taken, taken);
     return 1;
 }
 
