@@ -162,6 +162,7 @@ private:
     ffblend_geom* construct_geom();
     bs3_curve_def* neighbour_piece(int at_start, const position& joint);
     var_radius* neighbour_radius(int at_start, interval& range, int& ok);
+    int round_mate_param(int at_start, ATTRIB_FFBLEND* round, double* param);
     virtual int set_for_blending();
     virtual var_radius* local_make_radius_object(int which);
     interval v_range_from_edge() const;

@@ -8,7 +8,9 @@
 
 #include "curvix/bs2_curve.hxx"
 #include "rondix/const_round.hxx"
+#include "rondix/segment_records.hxx"
 #include "rondix/var_blend_attrib.hxx"
+#include "rondix/vertex_mates.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/intcurve.hxx"
@@ -84,9 +86,20 @@ int ATTRIB_VAR_BLEND::find_end_rad_param(int at_start, segend* s, double* param,
         *param = marked->v;
         return 1;
     }
-    // A vertex blend that is not a bi-blend: its slice. A constant round, an unblended vertex,
-    // a bi-blend end or a vertex blend without a slice: the end of the v range.
-    if (!is_ATTRIB_CONST_ROUND(n) && vtx_is_blended(at_start) && !is_bi_blend(at_start)) {
+    // A constant round whose sheet face is made: where its mate at this end meets the blend.
+    if (is_ATTRIB_CONST_ROUND(n)) {
+        if (double at_mate = end_v; round_mate_param(at_start, n, &at_mate)) {
+            *param = at_mate;
+            return 1;
+        }
+        // Without the round's sheet face or a mate the blend ends where its own range does:
+        // the round continues it tangentially at the shared vertex (see docs/blending.md).
+        *param = end_v;
+        return 1;
+    }
+    // A vertex blend that is not a bi-blend: its slice. An unblended vertex, a bi-blend end or
+    // a vertex blend without a slice: the end of the v range.
+    if (vtx_is_blended(at_start) && !is_bi_blend(at_start)) {
         if (v_bl_contacts* slice = get_vert_blend_slice(at_start)) {
             add_end_slice(slice, at_start);
             *param = slice->v;
@@ -94,6 +107,27 @@ int ATTRIB_VAR_BLEND::find_end_rad_param(int at_start, segend* s, double* param,
         }
     }
     *param = end_v;
+    return 1;
+}
+
+// The v where the mate of a neighbouring constant round's sheet meets this blend at one end:
+// the mate found from the owner edge's coedge that starts at that end. False without the round's
+// sheet face, a coedge or a mate; *param is written only on success.
+int ATTRIB_VAR_BLEND::round_mate_param(int at_start, ATTRIB_FFBLEND* round, double* param) {
+    EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr;
+    if (!e || !round || !round->sheet_face(0) || !blend_surf_) return 0;
+    COEDGE* c = e->coedge();
+    if (!c) return 0;
+    const bool reversed = c->sense() == REVERSED;
+    if ((at_start && reversed) || (!at_start && !reversed)) c = c->partner();
+    if (!c) return 0;
+    ENTITY_LIST pair;
+    pair.add(this);
+    pair.add(round);
+    std::unique_ptr<segend> mate(find_edge_mate(c, pair, 1));
+    if (!mate) return 0;
+    double guess = *param;
+    *param = v_param_at_segend(mate.get(), at_start, blend_surf_, &guess, edge_sense_);
     return 1;
 }
 
