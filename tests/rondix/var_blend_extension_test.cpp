@@ -197,3 +197,50 @@ TEST(VarBlendCap, ASliceSteppedPastACapClearsItByTwiceItsWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The re-approximating extension: the rational fit is made again over the wider range and the
+// old support-side parameter curves go; a fit that cannot be made puts everything back; a
+// wanted range that is not finite changes nothing.
+TEST(VarBlendReapproximation, ARationalFitIsMadeAgainOverTheWiderRange) {
+    fitted_edge f;
+    f.def().set_left_bs2_curve(bs2_curve_make_line(par_pos(0, -2), par_pos(0, 2), 0.0));
+    extension_info v;
+    const par_box got = reapproximate_var_blend_surface(f.def(), par_box(interval(0, 1), interval(-4.0, 3.0)), 1,
+                                                        nullptr, &v);
+    EXPECT_NEAR(got.v_range().start_pt(), -4.0, 1e-9);
+    EXPECT_NEAR(got.v_range().end_pt(), 3.0, 1e-9);
+    EXPECT_EQ(f.def().param_range_v(), got.v_range());
+    EXPECT_EQ(f.def().left_bs2_curve(), nullptr);
+    for (double at : {-3.7, 2.9}) {
+        const double r = 1.5 + at / 10.0;
+        EXPECT_NEAR((bs3_surface_position(par_pos(0.0, at), f.def().sur()) - position(5 - r, at, 5)).len(), 0.0, 1e-9);
+    }
+    // The extension went through the intersectors' registry the same way: srf-srf fits are
+    // rational in u, so extend_surface re-approximates them.
+    fitted_edge g;
+    g.def().set_left_bs2_curve(bs2_curve_make_line(par_pos(0, -2), par_pos(0, 2), 0.0));
+    extend_surface(*g.surf, par_box(interval(0, 1), interval(-3.0, 2.0)), 1, nullptr, nullptr);
+    EXPECT_EQ(g.def().left_bs2_curve(), nullptr);
+}
+
+TEST(VarBlendReapproximation, AFitThatFailsPutsTheOldApproximationBack) {
+    fitted_edge f;
+    f.def().set_left_bs2_curve(bs2_curve_make_line(par_pos(0, -2), par_pos(0, 2), 0.0));
+    bs3_surface before = f.def().sur();
+    // The radius 1.5 + v / 10 vanishes at v = -15: no slice below, so no fit down to -20.
+    const par_box got = reapproximate_var_blend_surface(f.def(), par_box(interval(0, 1), interval(-20.0, 2.0)), 1,
+                                                        nullptr, nullptr);
+    EXPECT_EQ(got.v_range(), interval(-2.0, 2.0));
+    EXPECT_EQ(f.def().param_range_v(), interval(-2.0, 2.0));
+    EXPECT_EQ(f.def().sur(), before);
+    EXPECT_NE(f.def().left_bs2_curve(), nullptr);
+    // Mend: a wanted range that is not finite is refused before anything is detached.
+    const par_box unbounded = reapproximate_var_blend_surface(f.def(), par_box(interval(0, 1), interval::infinite()), 1,
+                                                              nullptr, nullptr);
+    EXPECT_EQ(unbounded.v_range(), interval(-2.0, 2.0));
+    EXPECT_EQ(f.def().sur(), before);
+}
+
+}  // namespace

@@ -189,3 +189,31 @@ TEST(VarRadiusConnect, StartAndEndParametersMoveTheEndsAloneAndCalibrationCarrie
 }
 
 }  // namespace
+
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+
+namespace {
+
+// A fit to a tolerance takes as many sections as a curved round needs: a concave round of 0.5
+// about a boss of radius 2 over half a turn lies within resfit of the ball everywhere.
+TEST(VarBlendRefit, AFitToAToleranceFollowsACurvedRoundBetweenItsSections) {
+    plane floor{position(0, 0, 0), unit_vector(0, 0, 1)};
+    cone boss{position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0};
+    ellipse circle{position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0};
+    srf_srf_v_bl_spl_sur s(floor, boss, /*convex=*/0, circle, interval(0.0, M_PI), new var_rad_two_ends(0.5, 0.5));
+    ASSERT_TRUE(s.old_make_approximating_surface(resfit));
+    EXPECT_EQ(s.param_range_v(), interval(0.0, M_PI));
+    for (double v = 0.05; v < M_PI; v += 0.1) {
+        const vector radial(std::cos(v), std::sin(v), 0);
+        const position centre = position(0, 0, 0.5) + 2.5 * radial;
+        const position p = bs3_surface_position(par_pos(0.5, v), s.sur());
+        EXPECT_LT(std::fabs((p - centre).len() - 0.5), resfit) << v;
+    }
+    // A tolerance no fit within the bound meets stores nothing.
+    srf_srf_v_bl_spl_sur t(floor, boss, 0, circle, interval(0.0, M_PI), new var_rad_two_ends(0.5, 0.5));
+    EXPECT_FALSE(t.old_make_approximating_surface(1e-15));
+    EXPECT_EQ(t.sur(), nullptr);
+}
+
+}  // namespace

@@ -353,6 +353,11 @@ public:
     // Fits the approximating B-spline over [v0, v1] through sections at the given number of
     // evenly spaced slices (at least 2); true on success (the v range becomes [v0, v1]).
     bool make_approximating_surface(double v0, double v1, int count);
+    // Fits the approximating B-spline over the surface's v range to within `tol` of the true
+    // slices: sections at 3, 5, 9, ... evenly spaced slices (at most 257) until the fit lies
+    // within tol of the ball at every span's middle. True with the new approximation stored;
+    // false (no approximation stored) when no fit within the bound meets tol.
+    bool old_make_approximating_surface(double tol);
     // Extends the approximation from v_from to v_to (either way): the surface is fitted again
     // over its v range united with [v_from, v_to], cut to the legal range. True on success.
     bool extend_approx_sf(double v_from, double v_to, double, int, const box* = nullptr);
