@@ -43,6 +43,21 @@ par_box box_of(const var_blend_spl_sur& s) {
     return s.sur() ? bs3_surface_range(s.sur()) : par_box(interval(0.0, 1.0), s.param_range_v());
 }
 
+// The v range [lo, hi] an extension is to reach: the wanted range with the present one, cut to
+// the legal range. False when there is nothing to gain: a periodic surface, a wanted range that
+// is not finite (mended: refused, nothing changes) or one no longer than the present range.
+bool range_to_reach(const var_blend_spl_sur& s, const par_box& wanted, double& lo, double& hi) {
+    const interval V = s.param_range_v();
+    interval W = wanted.v_range();
+    if (s.periodic_v() || !W.finite() || !std::isfinite(W.length())) return false;
+    W = W | V;
+    lo = W.start_pt();
+    hi = W.end_pt();
+    if (s.legal_bounded(0)) lo = std::max(lo, s.legal_range().start_pt());
+    if (s.legal_bounded(1)) hi = std::min(hi, s.legal_range().end_pt());
+    return hi > lo && V.length() <= (hi - lo) - resnor;
+}
+
 // The defining curve grows over the union of its range and [lo, hi], then both supports over
 // [lo, hi]; the surface is marked as extended.
 void grow_definition(var_blend_spl_sur& s, double lo, double hi, int mode) {
@@ -88,18 +103,9 @@ par_box extend_var_blend_surface(var_blend_spl_sur& s, const par_box& wanted, in
                                  extension_info* v_info) {
     if (u_info) u_info->set_both();
     s.clear_cache();
-    interval W = wanted.v_range();
     const interval V = s.param_range_v();
-    // Mend: a wanted range that is not finite is refused (nothing changes).
-    if (s.periodic_v() || !W.finite() || !std::isfinite(W.length())) {
-        set_v_extension_flags(s, v_info);
-        return box_of(s);
-    }
-    W = W | V;
-    double lo = W.start_pt(), hi = W.end_pt();
-    if (s.legal_bounded(0)) lo = std::max(lo, s.legal_range().start_pt());
-    if (s.legal_bounded(1)) hi = std::min(hi, s.legal_range().end_pt());
-    if (!(hi > lo) || V.length() > (hi - lo) - resnor) {
+    double lo = 0.0, hi = 0.0;
+    if (!range_to_reach(s, wanted, lo, hi)) {
         set_v_extension_flags(s, v_info);
         return box_of(s);
     }
@@ -133,17 +139,9 @@ par_box extend_var_blend_surface(var_blend_spl_sur& s, const par_box& wanted, in
 par_box reapproximate_var_blend_surface(var_blend_spl_sur& s, const par_box& wanted, int mode,
                                         extension_info* u_info, extension_info* v_info) {
     if (u_info) u_info->set_both();
-    interval W = wanted.v_range();
     const interval V = s.param_range_v();
-    if (s.periodic_v() || !W.finite() || !std::isfinite(W.length())) {
-        set_v_extension_flags(s, v_info);
-        return box_of(s);
-    }
-    W = W | V;
-    double lo = W.start_pt(), hi = W.end_pt();
-    if (s.legal_bounded(0)) lo = std::max(lo, s.legal_range().start_pt());
-    if (s.legal_bounded(1)) hi = std::min(hi, s.legal_range().end_pt());
-    if (!(hi > lo) || V.length() > (hi - lo) - resnor) {
+    double lo = 0.0, hi = 0.0;
+    if (!range_to_reach(s, wanted, lo, hi)) {
         set_v_extension_flags(s, v_info);
         return box_of(s);
     }
