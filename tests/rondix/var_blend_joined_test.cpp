@@ -9,6 +9,7 @@
 #include "../support/mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/blend_geometry.hxx"
+#include "rondix/blend_merge.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/var_blend_surface.hxx"
 
@@ -67,6 +68,38 @@ TEST_F(var_blend_joined, a_variable_round_runs_on_along_its_tangent_neighbours_r
     // Extending again starts from the joined radius and changes nothing.
     ASSERT_TRUE(api_frame("again", [&] { extended = m.middle->extend_rad(); }).ok());
     EXPECT_NEAR(m.middle->blend_splsur()->current_radius()->radius(D.start_pt() - 2.5), 1.5, 1e-9);
+}
+
+// The first piece's edge turned round before blending: it starts at the joint, so its blend's v
+// (which runs along its edge) starts there too and runs against the middle piece's. Its radius,
+// 2 at the joint and 1 at the far end, is turned round before it is joined on.
+TEST_F(var_blend_joined, a_neighbour_running_against_the_blend_is_turned_round_before_it_is_joined) {
+    three_tangent_pieces t;
+    bl_reverse_edge(t.first);
+    ASSERT_LT((t.first->start_pos() - t.middle->start_pos()).len(), 1e-9);
+    ENTITY_LIST a, b;
+    a.add(t.first);
+    b.add(t.middle);
+    ASSERT_TRUE(api_set_var_blends(a, 2.0, 1.0, 0.0, 0.0, nullptr, nullptr, nullptr).ok());
+    ASSERT_TRUE(api_set_var_blends(b, 2.0, 3.0, 0.0, 0.0, nullptr, nullptr, nullptr).ok());
+    ATTRIB_VAR_BLEND* first = var_blend_of(t.first);
+    ATTRIB_VAR_BLEND* middle = var_blend_of(t.middle);
+    ASSERT_NE(middle, nullptr);
+    int extended = 0;
+    ASSERT_TRUE(api_frame("extend", [&] {
+                    middle->calibrate_radius(nullptr, nullptr);
+                    extended = middle->extend_rad();
+                }).ok());
+    ASSERT_EQ(extended, 1);
+    const var_radius* r = middle->blend_splsur()->current_radius();
+    ASSERT_EQ(r->form(), VAR_RAD_FUNCTIONAL);
+    const interval D = middle->rad_param_range();
+    const var_radius* theirs = first->blend_splsur()->current_radius();
+    const interval P = first->rad_param_range();
+    // At distance d before the joint the first round's radius at d from its start.
+    for (double d : {0.0, 1.0, 2.5, 5.0})
+        EXPECT_NEAR(r->radius(D.start_pt() - d), theirs->radius(P.start_pt() + d), 1e-9) << d;
+    EXPECT_NEAR(r->radius(D.start_pt() - 5.0), 1.0, 1e-9);
 }
 
 TEST_F(var_blend_joined, an_uncalibrated_blend_is_not_extended) {

@@ -296,13 +296,11 @@ var_radius* ATTRIB_VAR_BLEND::neighbour_radius(int at_start, interval& range, in
         const interval p = nv->rad_param_range();
         if (!rad || !p.finite() || p.length() < resnor) return nullptr;
         rad->calibrate(p.start_pt(), p.end_pt());
-        // Before this blend the neighbour's v must end at the joint, after it start there;
-        // otherwise it runs against this blend's v and is turned round.
+        // A blend's v runs along its edge from the edge's start (the edge sense relates v to
+        // the curve, not to the edge). A neighbour before this blend whose edge starts at this
+        // blend's start, or one after it whose edge ends at this blend's end, runs against it.
         EDGE* ne = is_EDGE(nv->owner()) ? static_cast<EDGE*>(nv->owner()) : nullptr;
-        VERTEX* joint = end_vertex((at_start != 0) == (edge_sense_ == 0));
-        VERTEX* their_start = ne ? (nv->edge_sense() == 0 ? ne->start() : ne->end()) : nullptr;
-        VERTEX* their_end = ne ? (nv->edge_sense() == 0 ? ne->end() : ne->start()) : nullptr;
-        const bool runs_on = at_start ? their_end == joint : their_start == joint;
+        const bool runs_on = !ne || (at_start ? ne->start() != end_vertex(1) : ne->end() != end_vertex(0));
         if (!runs_on) rad->reverse();
     } else if (is_ATTRIB_CONST_ROUND(n) && is_EDGE(n->owner())) {
         EDGE* ne = static_cast<EDGE*>(n->owner());
