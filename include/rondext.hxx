@@ -2,6 +2,7 @@
 #pragma once
 
 #include "rondext/abl_errors.hxx"
+#include "rondext/adv_var_blend.hxx"
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_geometries.hxx"
 #include "rondext/blend_geometry_support.hxx"
@@ -13,8 +14,10 @@
 #include "rondext/edge_sheets.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
+#include "rondext/radius_api.hxx"
 #include "rondext/segment_marker.hxx"
 #include "rondext/spring_curves.hxx"
 #include "rondext/staged_imprint.hxx"
 #include "rondext/startup.hxx"
 #include "rondext/supports.hxx"
+#include "rondext/var_radius_blend.hxx"

@@ -86,3 +86,6 @@ outcome api_set_ee_cr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convex
                             const position& help, double radius);
 void set_ee_cr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity, const position& help,
                      double radius);
+// Loses the body's first blend attribute and gives the help position in the body's own
+// coordinates (in_body holds it; NULL_REF stays NULL_REF: no help position).
+const position& prepare_body_for_ee_blend(BODY* body, const position& help, position& in_body);

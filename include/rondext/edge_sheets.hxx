@@ -17,8 +17,8 @@ BODY* qel_edge_offset(BODY* body, double r, ENTITY_LIST& edges);
 // Imprints on the face beside the edge (its forward coedge's face, the other one for side 0)
 // the edge's curve projected along dir, offset by `offset` within the plane of projection.
 // 1 when the sheet was swept and imprinted; 0 when a face normal at an edge end makes a dot
-// product below 0.1 with dir, when the offset or the sweep cannot be made, or when the smooth
-// sequence is asked for (smooth nonzero: the smooth-edge curve is not available yet).
+// product below 0.1 with dir, when the offset or the sweep cannot be made, or when smooth is
+// nonzero (the curve of the edge's smooth sequence is projected) and no such curve is made.
 int qel_project(BODY* body, EDGE* edge, int smooth, double offset, int side, vector dir);
 
 outcome api_qel_edge_offset(BODY* body, double r, ENTITY_LIST& edges, BODY*& sheet);

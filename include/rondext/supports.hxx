@@ -141,7 +141,8 @@ public:
     void imprint() override;
     bl_par_info param(const position& p, double t) override;
     FACE* lateral_face() const override;
-    // Needs the variable-radius slice contacts, which are not built: always 0 (no test).
+    // The slice's left (which nonzero) or right contact against the edge's range, by its
+    // parameter on the edge (edge_range_containment); 0 for a failed slice.
     point_support_containment on_support(v_bl_contacts* contacts, int which) override;
     blend_int* make_int(double t) override;
     virtual EDGE* edge() const;
@@ -202,7 +203,8 @@ public:
     bl_par_info param(const position& p, double t) override;
     FACE* lateral_face() const override { return face(); }
     surface* aux_sf() override;
-    // Needs the variable-radius slice contacts, which are not built: always 0 (no test).
+    // The slice's left (which nonzero) or right contact against the face (point_in_face); 0 for
+    // a failed slice.
     point_support_containment on_support(v_bl_contacts* contacts, int which) override;
     blend_int* make_int(double t) override;
     FACE* face() const;

@@ -135,10 +135,13 @@ double capping_box_factor();
 // Whether "cap_pref#erence" asks for the old order; compares at most the value's own bytes.
 bool cap_preference_is_old();
 
-// Searches depth-first for the best-scoring cap from the open sheet coedge `sheet_coedge` to the
-// model coedge `model_coedge`, builds the cap sheet and unites it with the blend sheet. Nonzero on
-// success, and `out` then holds the cap's coedges on the sheet in order; 0 when no cap was found
-// (the cap sheet is discarded). `count`, when given, receives the number of nodes expanded.
+// Searches depth-first for the best-scoring cap from the open sheet coedge `sheet_coedge` (whose
+// edge has no geometry) to the model coedge `model_coedge`, and merges it into the sheet: the
+// open coedge gives way to the cap's curves on the sheet face, and a cap lying on a face of the
+// blank becomes a capping face of the sheet. Nonzero on success, and `out` then holds the new
+// sheet-face coedges in the cap's order; 0 when no cap was found, with the sheet unchanged.
+// `count`, when given, receives the number of nodes expanded (docs/blending.md, "Capping an
+// open coedge").
 int cap_open_coedge(COEDGE* sheet_coedge, COEDGE* model_coedge, cap_info* info, cap_scorer* scorer,
                     ENTITY_LIST& out, int& count);
 int cap_open_coedge(COEDGE* sheet_coedge, COEDGE* model_coedge, cap_info* info, cap_scorer* scorer,

@@ -26,3 +26,27 @@ bool intercept_on_edge(const position& pos, double par, EDGE* edge);
 // Whether the intercept lies on an open boundary: on or along an edge without partner, or at a
 // vertex round which a coedge has none.
 bool intercept_at_open_boundary(const intercept& it);
+
+class ATTRIB_FFBLEND;
+class COEDGE;
+
+// The region of one intercept capping attempt: cross sections of the blend at the springs
+// beside the capped coedge (and midway between them when both are known).
+box intercept_cap_box(ATTRIB_FFBLEND* blend, COEDGE* sheet_coedge);
+
+#include "rondix/capping_search.hxx"
+
+// The scorer of intercept capping: a chain that comes back to the sheet face is rejected; one
+// ending on an open boundary of the body is ideal; otherwise an end cap is ideal when it ends on
+// the other side of the blend, a side cap when it ends on its own side next to the capped coedge.
+class bl_cap_scorer : public cap_scorer {
+public:
+    explicit bl_cap_scorer(COEDGE* sheet_coedge);
+    bl_cap_scorer(const bl_cap_scorer&) = default;
+    bl_cap_scorer& operator=(const bl_cap_scorer&) = default;
+    ~bl_cap_scorer() override = default;
+    double score(cap_state* solution, ENTITY_LIST& chain) override;
+
+private:
+    COEDGE* sheet_coedge_ = nullptr;
+};

@@ -10,6 +10,7 @@
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
 #include "rondext/supports.hxx"
+#include "solcore/var_blend_surface.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
@@ -91,7 +92,18 @@ point_support_containment support_edge::edge_range_containment(double t, const i
     return psc_outside;
 }
 
-point_support_containment support_edge::on_support(v_bl_contacts*, int) { return psc_no_test; }
+point_support_containment support_edge::on_support(v_bl_contacts* contacts, int which) {
+    // A failed slice has no contact to test.
+    EDGE* e = edge();
+    if (contacts == nullptr || contacts->level < 0 || e == nullptr || e->geometry() == nullptr ||
+        !e->geometry()->has_equation())
+        return psc_no_test;
+    const curve& c = e->geometry()->equation();
+    double t = c.param(contacts->spring_pt(which ? 1 : 0));
+    // The edge's range runs along the edge; the curve's parameter is negated on a reversed edge.
+    if (e->sense() == REVERSED) t = -t;
+    return edge_range_containment(t, e->param_range());
+}
 
 blend_int* support_edge::make_int(double t) {
     blend_int* before = nullptr;

@@ -10,6 +10,7 @@
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
 #include "rondext/supports.hxx"
+#include "solcore/var_blend_surface.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/options.hxx"
@@ -88,7 +89,12 @@ bl_par_info support_face::param(const position& p, double t) {
     return bl_par_info(sf()->param(p));
 }
 
-point_support_containment support_face::on_support(v_bl_contacts*, int) { return psc_no_test; }
+point_support_containment support_face::on_support(v_bl_contacts* contacts, int which) {
+    if (contacts == nullptr || contacts->level < 0 || face() == nullptr) return psc_no_test;
+    const par_pos uv = contacts->spring_uv(which ? 1 : 0);
+    return static_cast<point_support_containment>(
+        point_in_face(contacts->spring_pt(which ? 1 : 0), face(), nullptr, &uv));
+}
 
 blend_int* support_face::make_int(double t) {
     blend_int* before = nullptr;

@@ -9,23 +9,17 @@
 #include "solcore/null_ref.hxx"
 #include "solcore/topology.hxx"
 
-namespace {
-
-// Loses the body's first blend attribute and gives the help position in the body's own
-// coordinates (NULL_REF stays NULL_REF: no help position).
-const position& prepare_body(BODY* body, const position& help, position& in_body) {
+const position& prepare_body_for_ee_blend(BODY* body, const position& help, position& in_body) {
     if (ATTRIB* old = find_attrib(body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE)) old->lose();
     if (is_null_ref(help)) return help;
     in_body = body->transform() ? help * body->transform()->transform().inverse() : help;
     return in_body;
 }
 
-}  // namespace
-
 void set_ee_cr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity, const position& help,
                      double radius) {
     position in_body;
-    auto* att = new ATT_BL_CR(body, convexity, prepare_body(body, help, in_body), radius);
+    auto* att = new ATT_BL_CR(body, convexity, prepare_body_for_ee_blend(body, help, in_body), radius);
     if (first && second) att->set_entities(first, second);
     att->set_convexity(convexity);
 }

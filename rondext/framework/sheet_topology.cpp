@@ -3,6 +3,8 @@
 // the loop off as the face on the blend surface. The faces left on the far side go onto the
 // driver's list of faces to delete. The new coedges and vertices get their segment markers and
 // the face the blend's marker.
+#include <memory>
+
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_segments.hxx"
 #include "rondext/interferences.hxx"
@@ -61,10 +63,11 @@ COEDGE* blend_seg::make_topology(BODY* sheet, SURFACE* surf) {
     curve* cc = !cap() && pc && pc->crv() ? pc->crv()->make_copy() : nullptr;
     if (cc && reversed) cc->negate();
     PCURVE* on_blend = nullptr;
-    if (pc && pc->pcur() && !cap()) {
-        pcurve copy(*pc->pcur());
-        if (reversed) copy.negate();
-        on_blend = new PCURVE(copy);
+    // pcur() gives a new pcurve each time: one is asked for and freed here.
+    std::unique_ptr<pcurve> spring_pcur(pc && !cap() ? pc->pcur() : nullptr);
+    if (spring_pcur) {
+        if (reversed) spring_pcur->negate();
+        on_blend = new PCURVE(*spring_pcur);
     }
     if (p == nullptr) {
         LUMP* lump = minlump(start_->point(), sheet);

@@ -16,6 +16,7 @@
 #include "solcore/null_ref.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/wire_conversion.hxx"
 
 namespace {
 
@@ -61,9 +62,13 @@ const transf* tool_to_blank(BODY* tool, BODY* blank) {
 }  // namespace
 
 BODY* qel_slice(BODY* blank, BODY* tool) {
-    // The wire conversions the Booleans call on entry and exit belong to the kernel and are
-    // not built yet: bodies' wires are taken as they stand.
+    // A body without a lump (a wire body) has nothing to slice: it is refused as it stands, so
+    // that its wires are left as they were.
     if (!blank || !tool || !blank->lump() || !tool->lump()) return nullptr;
+    // The Booleans walk lumps and shells: wires hanging on the bodies move into shells of
+    // their own for the slice.
+    forward_convert_body_wires(tool);
+    forward_convert_body_wires(blank);
     init_attrib_efint_list(1);
     return bool_stage_one(tool, blank);
 }

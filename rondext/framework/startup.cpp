@@ -6,9 +6,11 @@
 #include "curvix/spline_library.hxx"
 #include "glidex/startup.hxx"
 #include "makrin/startup.hxx"
+#include "rondext/adv_var_blend.hxx"
 #include "rondext/blend_instruction.hxx"
 #include "rondext/const_radius_blend.hxx"
 #include "rondext/entity_blend.hxx"
+#include "rondext/var_radius_blend.hxx"
 #include "rondix/blending_startup.hxx"
 #include "rondix/rondext_hooks.hxx"
 #include "setrix/startup.hxx"
@@ -44,9 +46,12 @@ int initialize_advanced_blending() {
                      initialize_kernel(),       initialize_spline()};
     for (int result : results) startup_result = startup_result && result;
     link_in_ATT_BL_CR();
+    link_in_ATTRIB_ADV_VAR_BLEND();
     link_in_ATT_BL_ENT_ENT();
     link_in_ATT_BL_ENT();
     link_in_ATT_BL_INST();
+    link_in_ATT_BL_TAN_ED();
+    link_in_ATT_BL_VR();
     return startup_result;
 }
 

@@ -3,17 +3,21 @@
 // sheet and imprinted on the face beside the edge.
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "curvix/bs3_curve.hxx"
 #include "glidex/sweeping.hxx"
 #include "makrin/edges.hxx"
 #include "rondext/edge_sheets.hxx"
+#include "rondix/blending_api.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondix/var_vertex_blend_api.hxx"
 #include "setrix/staged_booleans.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/entity_list.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/intcurve.hxx"
@@ -61,6 +65,20 @@ COEDGE* wire_coedge(BODY* b) {
     return s && s->wire() ? s->wire()->coedge() : nullptr;
 }
 
+// A copy of the curve the blending library makes of the edge's smooth sequence (the caller's),
+// or null; the CURVE it made is lost either way.
+curve* smooth_sequence_curve(EDGE* edge) {
+    ENTITY_LIST sequence;
+    if (!api_smooth_edge_seq(edge, sequence).ok() || sequence.count() == 0) return nullptr;
+    CURVE* joined = nullptr;
+    EDGE* first = nullptr;
+    EDGE* last = nullptr;
+    const bool made = api_smooth_edges_to_curve(sequence, joined, first, last).ok();
+    curve* copy = made && joined && joined->has_equation() ? joined->equation().make_copy() : nullptr;
+    if (joined) joined->lose();
+    return copy;
+}
+
 }  // namespace
 
 int qel_project(BODY* body, EDGE* edge, int smooth, double offset, int side, vector dir) {
@@ -77,15 +95,22 @@ int qel_project(BODY* body, EDGE* edge, int smooth, double offset, int side, vec
         vorn_printf(" Bad outward pointing vector \n");
         return 0;
     }
-    // The smooth sequence's curve comes from the blending library's smooth-edge functions,
-    // which are not built: a request for it is refused rather than answered with the single
-    // edge.
-    if (smooth) return 0;
     std::unique_ptr<curve> own(edge->geometry()->equation().make_copy());
     if (edge->sense() == REVERSED) own->negate();
     const interval range = edge->param_range();
-    const double t0 = range.start_pt(), t1 = range.end_pt(), tm = 0.5 * (t0 + t1);
+    double t0 = range.start_pt(), t1 = range.end_pt();
+    // The extension is a quarter of the edge's own length, with or without the sequence.
     const double length = std::fabs(t1 - t0);
+    if (smooth) {
+        // The curve of the edge's smooth sequence; without one the request fails, freeing
+        // what was made.
+        std::unique_ptr<curve> chain(smooth_sequence_curve(edge));
+        if (!chain) return 0;
+        own = std::move(chain);
+        t0 = own->param_range().start_pt();
+        t1 = own->param_range().end_pt();
+    }
+    const double tm = 0.5 * (t0 + t1);
     const interval grown(t0 - 0.25 * length, t1 + 0.25 * length);
     std::unique_ptr<curve> extended(extended_curve(*own, &grown));
     position points[projection_samples];

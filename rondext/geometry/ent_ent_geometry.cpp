@@ -11,12 +11,14 @@
 #include "rondext/spring_curves.hxx"
 #include "rondext/supports.hxx"
 #include "rondix/blend_debug.hxx"
+#include "rondix/var_blend_attrib.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/null_real.hxx"
+#include "solcore/options.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
@@ -28,7 +30,10 @@ void blend1_trace(const char* line) {
     if (blend1_module_header.on(20)) vorn_fprintf(debug_file_ptr, "\n%s", line);
 }
 
-void output_approx_geometry(const surface*) {}
+void output_approx_geometry(const surface* sf) {
+    option_header* dump = find_option("output_qel_vr_blend_geom");
+    if (dump && dump->on()) write_approx_geometry(sf);
+}
 
 surface* blend_cylinder(const position& root, const unit_vector& axis, const vector& major, int convex) {
     auto* cyl = new cone(root, axis, major, 1.0, 0.0, 1.0);

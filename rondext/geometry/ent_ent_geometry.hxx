@@ -39,9 +39,8 @@ bool seam_opposite(const position& p, const position& centre, const unit_vector&
 
 // Writes "\n" and the line to the debug file when "blend1" is at level 20 or more.
 void blend1_trace(const char* line);
-// Passes the surface to write_approx_geometry when "output_qel_vr_blend_geom" is on. That
-// debug output belongs to the variable-radius blends, which are not built: the option counts
-// as off until then.
+// Passes the surface to write_approx_geometry when "output_qel_vr_blend_geom" (the blending
+// library's option, looked up by its full name) is on.
 void output_approx_geometry(const surface* sf);
 
 // The two supports' boxes united and grown by r at both corners.

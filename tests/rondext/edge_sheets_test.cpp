@@ -128,7 +128,10 @@ TEST(EdgeProjection, DirectionMustLeaveTheFaceByAtLeastATenth) {
     }
 }
 
-TEST(EdgeProjection, SmoothSequenceIsRefusedUntilItsCurveExists) {
+// With smooth set the sequence's curve (here the edge alone: its neighbours turn sharply) is
+// projected and swept; the imprint of the sheet is refused as for the single edge, and the
+// body keeps its faces.
+TEST(EdgeProjection, SmoothSequenceCurveIsProjectedAndTheRefusedImprintReported) {
     block b;
     EDGE* edge = b.edge_at(position(5, 0, 10));
     COEDGE* forward = edge->coedge()->sense() == FORWARD ? edge->coedge() : edge->coedge()->partner();

@@ -2,6 +2,7 @@
 // supports and the interferences they make.
 #include "rondext_models.hxx"
 #include "solcore/torus.hxx"
+#include "solcore/var_blend_surface.hxx"
 
 namespace {
 // A vertex support's list on a blend attribute owned by a bare body, with a parameter geometry.
@@ -319,4 +320,48 @@ TEST(EdgeSupport, StationaryTorusContactGivesHalfTurnPairsOnBothFaces) {
                 x->before() == y->after() && x->after() == y->before())
                 ++pairs;
     EXPECT_GE(pairs, 4);
+}
+
+// The slice contacts of variable-radius blends against an edge's range and a face: inside,
+// on the boundary within resabs, outside; a failed slice is not tested.
+TEST(SupportOnSupport, SliceContactsAgainstEdgeRangeAndFace) {
+    block cube;
+    EDGE* edge = cube.edge_at(position(5, 0, 10));
+    FACE* top = cube.face_at(position(5, 5, 10));
+    ASSERT_TRUE(edge && top);
+    auto* att = new ATT_BL_ENT_ENT(cube.body, bl_convexity_convex, position(5, 1, 9));
+    ASSERT_TRUE(att->set_entities(edge, top));
+    support_entity* on_edge = att->support();
+    support_entity* on_face = on_edge->next();
+    const position a = edge->start_pos(), b = edge->end_pos();
+    const vector along = (b - a) / (b - a).len();
+    struct {
+        position point;
+        point_support_containment edge_answer;
+    } edge_cases[] = {{a - 2 * resabs * along, psc_outside},
+                      {a + 0.5 * resabs * along, psc_boundary},
+                      {a + 5.0 * along, psc_inside},
+                      {b + 0.5 * resabs * along, psc_boundary},
+                      {b + 2 * resabs * along, psc_outside}};
+    for (const auto& c : edge_cases) {
+        v_bl_contacts slice;
+        slice.level = 1;
+        slice.left_pt = c.point;
+        EXPECT_EQ(on_edge->on_support(&slice, 1), c.edge_answer);
+    }
+    struct {
+        position point;
+        point_support_containment face_answer;
+    } face_cases[] = {{position(5, 5, 10), psc_inside}, {position(10, 5, 10), psc_boundary},
+                      {position(12, 5, 10), psc_outside}};
+    for (const auto& c : face_cases) {
+        v_bl_contacts slice;
+        slice.level = 1;
+        slice.right_pt = c.point;
+        slice.right_uv = top->geometry()->equation().param(c.point);
+        EXPECT_EQ(on_face->on_support(&slice, 0), c.face_answer);
+    }
+    v_bl_contacts failed;
+    EXPECT_EQ(on_edge->on_support(&failed, 1), psc_no_test);
+    EXPECT_EQ(on_face->on_support(&failed, 0), psc_no_test);
 }

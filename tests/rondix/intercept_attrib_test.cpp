@@ -1,7 +1,6 @@
 // The intercept marker on a sheet edge still to be capped: its identity and saved record, a
-// split that keeps on each piece only the intercepts at that piece's own ends, and the
-// intercept capping branch of the sheet builder ("bl_new_c#apping" on), which is refused while
-// intercept capping is not built.
+// split that keeps on each piece only the intercepts at that piece's own ends (intercept capping
+// itself: open_coedge_capping_test.cpp).
 #include "blend_test_support.hxx"
 
 #include <gtest/gtest.h>
@@ -95,21 +94,6 @@ TEST(InterceptAttrib, SplitKeepsTheInterceptsAtEachPiecesOwnEnds) {
     EXPECT_NE(other->end_intercept().si_ent, nullptr);
     EXPECT_EQ(att->start_attempted(), 1);
     EXPECT_EQ(other->start_attempted(), 0);
-}
-
-TEST(InterceptAttrib, NewCappingIsRefusedUntilInterceptCappingExists) {
-    block_model block;
-    EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
-    bl_new_capping.push(1);
-    outcome got = api_frame("round", [&] {
-        set_const_round(edge, 1.0);
-        ENTITY_LIST list;
-        list.add(find_blend(edge));
-        make_sheet_from_blend_list(list);
-    });
-    bl_new_capping.pop();
-    EXPECT_EQ(got.ok() ? "" : got.error_ident(), std::string("BL_NOT_IMPLEM"));
-    EXPECT_EQ(find_blend(edge), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // along the mitre plane and joined; the mitre surface of simple pairs of curves; the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../support/mass_checks.hxx"
@@ -261,4 +262,56 @@ TEST_F(mitres, medial_helpers_refuse_degenerate_divisions) {
     straight line(position(0, 0, 0), unit_vector(1, 0, 0));
     position at_centre(0, 0, 0);
     EXPECT_EQ(get_pos_and_dir_for_strcir(&line, &a, 1, 0.5, at_centre, dir), 0);
+}
+
+namespace {
+
+// The midpoint rule over [0, pi/2], fine enough for six figures on these smooth integrands.
+template <class F> double quarter_turn_integral(F f) {
+    const int n = 20000;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += f((i + 0.5) * (M_PI / 2) / n);
+    return sum * (M_PI / 2) / n;
+}
+
+}  // namespace
+
+// Rounds of radius 1 and 1.5 meeting at the block corner (5, 5, 5) over an unblended edge have
+// no mitre plane: each sheet end is cut by the other round's cylinder. The two cylinders touch
+// where their top springs cross, at (4, 3.5, 5), so the curve where they meet passes that
+// point twice; the cut runs to its first passage, and each face has the area of its strip.
+TEST_F(mitres, unequal_rounds_are_cut_by_each_other_up_to_where_the_cylinders_touch) {
+    block_model block;
+    ENTITY_LIST three = edges_at_corner(block.body, position(5, 5, 5));
+    ENTITY_LIST small, large, both;
+    small.add(three[0]);
+    large.add(three[1]);
+    both.add(three[0]);
+    both.add(three[1]);
+    ASSERT_TRUE(api_set_const_rounds(small, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_const_rounds(large, 1.5, 0, 0, 0, 0, 1, 1).ok());
+    BODY* sheet = nullptr;
+    outcome made = api_make_blend_sheet(both, sheet);
+    ASSERT_TRUE(made.ok()) << made.error_ident();
+    // The radius-1 strip runs from the block's far face (10 along its edge) to the larger
+    // cylinder, the radius-1.5 strip to the smaller cylinder, or to the end face where that
+    // one no longer reaches (below z = 4).
+    double small_area = quarter_turn_integral([](double t) { return 8.5 + std::sqrt(std::max(0.0, 2.25 - std::pow(0.5 + std::sin(t), 2))); });
+    double large_area = 1.5 * quarter_turn_integral([](double t) {
+        double z = 3.5 + 1.5 * std::sin(t);
+        return z < 4.0 ? 10.0 : 9.0 + std::sqrt(std::max(0.0, 1.0 - (z - 4.0) * (z - 4.0)));
+    });
+    ENTITY_LIST faces;
+    get_faces(sheet, faces);
+    ASSERT_EQ(faces.iteration_count(), 2);
+    std::vector<double> areas;
+    for (int i = 0; i < faces.count(); ++i) {
+        double a = 0.0, accuracy = 0.0;
+        ASSERT_TRUE(api_ent_area(faces[i], 1e-10, a, accuracy).ok());
+        areas.push_back(a);
+    }
+    std::sort(areas.begin(), areas.end());
+    EXPECT_NEAR(areas[0], small_area, 1e-5);
+    EXPECT_NEAR(areas[1], large_area, 1e-5);
+    sheet->lose();
 }

@@ -185,6 +185,28 @@ bool in_ssi_range(surf_surf_int* ssi, const position& pos, double t) {
     return inside;
 }
 
+// Where the surfaces touch, a curve through the touch point passes it twice (two branches
+// cross there), and the parameter found for the point may be the later passage: the earliest
+// passage after t1, among the record's split points (kept in the curve's own direction, so
+// negated with it), is taken instead, and a curve so cut short is limited to [t1, t2] so that
+// the point's parameter on it is no longer ambiguous.
+double first_passage(surf_surf_int* r, bool negated, const position& p, double t1, double t2) {
+    double period = r->cur->periodic() ? r->cur->param_period() : 0.0;
+    double first = t2;
+    for (int i = 0; i < r->split_count; ++i) {
+        double s = negated ? -r->split_params[i] : r->split_params[i];
+        if (period > 0.0) s += std::ceil((t1 - s) / period) * period;
+        if (s > t1 + resnor && s < first - resnor && (r->cur->eval_position(s) - p).len() < resabs) first = s;
+    }
+    if (first < t2) {
+        if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tcurve cut at its first passage %g (not %g)", first, t2);
+        curve* piece = r->cur->subset(interval(t1, first));
+        delete r->cur;
+        r->cur = piece;
+    }
+    return first;
+}
+
 void reverse_record(surf_surf_int* r) {
     if (r->cur != nullptr) r->cur->negate();
     if (r->pcurve1 != nullptr) r->pcurve1->negate();
@@ -208,6 +230,7 @@ surf_surf_int* cur_from_sur_sur_thru_pnt(const surface* surf_a, const surface* s
             chosen = r;
             break;
         }
+        bool negated = false;
         double t1 = 0, t2 = 0;
         if (!r->cur->test_point_tol(thru_pos1, resabs, nullptr, &t1) || !in_ssi_range(r, thru_pos1, t1)) continue;
         if (!r->cur->test_point_tol(thru_pos2, resabs, nullptr, &t2) || !in_ssi_range(r, thru_pos2, t2)) continue;
@@ -217,6 +240,7 @@ surf_surf_int* cur_from_sur_sur_thru_pnt(const surface* surf_a, const surface* s
             check = t2;
         if ((r->cur->eval_deriv(check) % (thru_pos2 - thru_pos1)) < 0) {
             reverse_record(r);
+            negated = !negated;
             t1 = -t1;
             t2 = -t2;
             if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tcurve negated (check_par was %g)", check);
@@ -228,11 +252,13 @@ surf_surf_int* cur_from_sur_sur_thru_pnt(const surface* surf_a, const surface* s
                 t2 = r->cur->param_range().end_pt();
             } else {
                 reverse_record(r);
+                negated = !negated;
                 t1 = -t1;
                 t2 = -t2;
                 if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tcurve negated anyway");
             }
         }
+        t2 = first_passage(r, negated, thru_pos2, t1, t2);
         if (is_null_ref(near_pos)) {
             chosen = r;
             best1 = t1;

@@ -17,6 +17,8 @@ enum var_radius_form {
     VAR_RAD_FUNCTIONAL = 1,
     VAR_RAD_FIXED_WIDTH = 2,
     VAR_RAD_ROT_ELLIPSE = 3,
+    // The rotational-ellipse form's identifier under the name its callers test.
+    VAR_RAD_ELLIPTICAL = VAR_RAD_ROT_ELLIPSE,
     VAR_RAD_FIRST_EXTERNAL = 16
 };
 

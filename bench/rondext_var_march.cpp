@@ -1,0 +1,53 @@
+// Benchmark of variable-radius entity-entity blending: the 10-cube's round between its top and
+// the face x = 10, radius 1 to 2 along the edge, marched across both faces, approximated and
+// given its springs. Reports the slices marched.
+#include <benchmark/benchmark.h>
+
+#include "makrin.hxx"
+#include "rondext.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
+#include "solcore/var_blend_surface.hxx"
+
+namespace {
+
+FACE* face_at(BODY* body, const position& middle) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if ((get_face_box(static_cast<FACE*>(faces[i])).mid() - middle).len() < 1e-6) return static_cast<FACE*>(faces[i]);
+    return nullptr;
+}
+
+}  // namespace
+
+void BM_CubeVariableRadiusMarch(benchmark::State& state) {
+    initialize_advanced_blending();
+    straight edge_line(position(10, 0, 10), unit_vector(0, 1, 0), 1.0);
+    edge_line.limit(interval(0.0, 10.0));
+    int slices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BODY* cube = nullptr;
+        api_solid_block(position(0, 0, 0), position(10, 10, 10), cube);
+        change_body_trans(cube, nullptr);
+        var_radius* r = nullptr;
+        api_make_radius_two_ends(1.0, 2.0, r);
+        api_set_ee_vr_blend(cube, face_at(cube, position(5, 5, 10)), face_at(cube, position(10, 5, 5)),
+                            bl_convexity_convex, position(9, 5, 9), edge_line, r, nullptr, nullptr);
+        auto* att = static_cast<ATT_BL_VR*>(find_attrib(cube, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+        state.ResumeTiming();
+        att->make_blend_geom();
+        state.PauseTiming();
+        slices = att->contact_list() ? att->contact_list()->n_contacts() : 0;
+        cube->lose();
+        flush_lost_entities();
+        state.ResumeTiming();
+    }
+    state.counters["slices"] = slices;
+    terminate_advanced_blending();
+}
+BENCHMARK(BM_CubeVariableRadiusMarch)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,293 @@
+// The steps of a cap that lies on one face of the blank: the walk along that face's boundary
+// from spring to spring, the arc that closes it on the sheet face, and the capping face made in
+// the sheet's outer face (docs/blending.md, "Capping an open coedge").
+#include "open_cap_search.hxx"
+
+using namespace capping_detail;
+
+namespace {
+
+// The coedge of face g along which a walk from p goes on in direction `along` (with the
+// coedge for +1, against it for -1): p lies on its edge and not at the end it walks to. One
+// whose partner lies in `beside` is taken first.
+COEDGE* boundary_coedge_at(FACE* g, const position& p, int along, FACE* beside) {
+    COEDGE* found = nullptr;
+    for_face_coedges(g, [&](COEDGE* k) {
+        EDGE* e = k->edge();
+        if (e->geometry() == nullptr) return;
+        position to = along > 0 ? k->end_pos() : k->start_pos();
+        if (near(to, p)) return;
+        position from = along > 0 ? k->start_pos() : k->end_pos();
+        if (!near(from, p)) {
+            const curve& c = e->geometry()->equation();
+            if (!c.test_point(p)) return;
+            double t = c.param(p);
+            if (e->sense() == REVERSED) t = -t;
+            if (t < e->start_param() - resnor || t > e->end_param() + resnor) return;
+        }
+        bool preferred = k->partner() != nullptr && face_of(k->partner()) == beside;
+        if (found == nullptr || (preferred && !(found->partner() != nullptr && face_of(found->partner()) == beside)))
+            found = k;
+    });
+    return found;
+}
+
+// A copy of k's edge curve whose parameter grows in the walk's direction.
+std::unique_ptr<curve> travel_curve(COEDGE* k, int along) {
+    std::unique_ptr<curve> c(k->edge()->geometry()->equation().make_copy());
+    bool with_curve = (k->sense() == FORWARD) == (k->edge()->sense() == FORWARD);
+    if (with_curve != (along > 0)) c->negate();
+    return c;
+}
+
+// One step of the walk round face g from p in direction `along`: to the end of the coedge
+// there, or to q when that lies on the way. `beside` is the face across the step's coedge
+// when known. False when p lies on no coedge of g.
+struct boundary_step {
+    COEDGE* coedge = nullptr;
+    std::unique_ptr<curve> piece;
+    position end;
+    double length = 0.0;
+};
+
+bool step_along_boundary(FACE* g, FACE* beside, const position& p, int along, const position& q, boundary_step& step) {
+    COEDGE* k = boundary_coedge_at(g, p, along, beside);
+    if (k == nullptr) return false;
+    std::unique_ptr<curve> c = travel_curve(k, along);
+    position far_vertex = along > 0 ? k->end_pos() : k->start_pos();
+    double tp = c->param(p);
+    double tf = c->param(far_vertex);
+    double period = c->periodic() ? c->param_period() : 0.0;
+    if (period > 0.0 && tf <= tp + resnor) tf += period;
+    double te = tf;
+    step.end = far_vertex;
+    if (c->test_point(q)) {
+        double tq = c->param(q);
+        if (period > 0.0 && tq <= tp + resnor) tq += period;
+        if (tq > tp + resnor && tq <= tf + resnor) {
+            te = tq;
+            step.end = q;
+        }
+    }
+    if (!(te > tp)) return false;
+    step.coedge = k;
+    step.piece.reset(c->subset(interval(tp, te)));
+    step.length = c->length(tp, te);
+    return true;
+}
+
+// From p past face g's boundary: the curve of g's coedge that leaves p in direction `along`,
+// run backwards from p, to q, lying inside the face across that coedge.
+bool step_beyond_boundary(FACE* g, FACE* beside, const position& p, int along, const position& q, boundary_step& step) {
+    COEDGE* k = boundary_coedge_at(g, p, along, beside);
+    if (k == nullptr || k->partner() == nullptr) return false;
+    FACE* across = face_of(k->partner());
+    std::unique_ptr<curve> c = travel_curve(k, -along);
+    if (across == nullptr || !c->test_point(q)) return false;
+    double tp = c->param(p), tq = c->param(q);
+    if (c->periodic() && tq <= tp) tq += c->param_period();
+    if (!(tq > tp + resnor)) return false;
+    std::unique_ptr<curve> piece(c->subset(interval(tp, tq)));
+    if (point_in_face(piece->eval_position(0.5 * (tp + tq)), across) != point_inside) return false;
+    step.coedge = k;
+    step.piece = std::move(piece);
+    step.end = q;
+    step.length = c->length(tp, tq);
+    return true;
+}
+
+// The length of the whole walk from p to q in direction `along` (its last step perhaps past
+// the face's boundary), or -1 when it leaves the region or does not come to q within one round
+// of the face's loops.
+double walk_length(FACE* g, FACE* beside, const position& p, int along, const position& q, const box& region) {
+    int coedges = 0;
+    for_face_coedges(g, [&](COEDGE*) { ++coedges; });
+    double total = 0.0;
+    position at = p;
+    for (int n = 0; n <= coedges; ++n) {
+        boundary_step step;
+        if (!step_along_boundary(g, beside, at, along, q, step)) return -1.0;
+        total += step.length;
+        if (near(step.end, q)) return total;
+        if (!strictly_inside(region, step.end)) return -1.0;
+        COEDGE* next = along > 0 ? step.coedge->next() : step.coedge->previous();
+        beside = next != nullptr && next->partner() != nullptr ? face_of(next->partner()) : nullptr;
+        at = step.end;
+        boundary_step past;
+        if (step_beyond_boundary(g, beside, at, along, q, past)) return total + past.length;
+    }
+    return -1.0;
+}
+
+}  // namespace
+
+// Walks along the boundary of the face the cap lies on, from P to the end of the coedge there
+// (or to the far point when that lies on the way), or past that boundary (beyond).
+bool external_cap_state::trace_along_boundary() {
+    FACE* g = other_face();
+    if (g == nullptr || g->geometry() == nullptr || body_of(g) != info()->blank) return false;
+    boundary_step step;
+    bool found = beyond_ ? step_beyond_boundary(g, face(), P(), along_, search_->far_point, step)
+                         : step_along_boundary(g, face(), P(), along_, search_->far_point, step);
+    if (!found) return false;
+    piece_ = std::move(step.piece);
+    far_end_ = step.end;
+    boundary_coedge_ = step.coedge;
+    if (tracing(30))
+        vorn_fprintf(debug_file_ptr, "\ncapping step %s the boundary from (%g, %g, %g) to (%g, %g, %g)",
+                     beyond_ ? "past" : "along", P().x(), P().y(), P().z(), far_end_.x(), far_end_.y(), far_end_.z());
+    return true;
+}
+
+// The walks round the face the cap lies on that come back to the sheet inside the region,
+// the shorter first: the cap is the smaller piece of the face cut off by the blend.
+cap_state* external_cap_state::fork_both_ways() {
+    FACE* g = other_face();
+    if (g == nullptr || g->geometry() == nullptr || body_of(g) != info()->blank) return nullptr;
+    double lengths[2] = {walk_length(g, face(), P(), 1, search_->far_point, region()),
+                         walk_length(g, face(), P(), -1, search_->far_point, region())};
+    cap_state* head = nullptr;
+    cap_state* tail = nullptr;
+    int order[2] = {0, 1};
+    if (lengths[1] >= 0.0 && (lengths[0] < 0.0 || lengths[1] < lengths[0])) std::swap(order[0], order[1]);
+    for (int i : order) {
+        if (lengths[i] < 0.0) continue;
+        auto* child = new external_cap_state(P(), face(), g, info(), this, search_, i == 0 ? 1 : -1);
+        if (tail == nullptr) head = child;
+        else tail->set_next(child);
+        tail = child;
+    }
+    return head;
+}
+
+// The walk goes on along the next coedge of the face's loop, or else past the face's boundary.
+cap_state* external_cap_state::children_along() {
+    COEDGE* k = along_ > 0 ? boundary_coedge_->next() : boundary_coedge_->previous();
+    if (k == nullptr) return nullptr;
+    FACE* across = k->partner() != nullptr ? face_of(k->partner()) : nullptr;
+    auto* on = new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_);
+    on->set_next(new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_, /*beyond=*/true));
+    return on;
+}
+
+// The curve where the sheet face meets the face the cap lies on, from where the cap starts to
+// where it comes back: of the pieces of those curves between the two points, the shortest (a
+// blend's cross section turns through less than a half turn).
+bool external_cap_state::closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const {
+    FACE* g = other_face();
+    FACE* sheet_face = search_->sheet_face;
+    std::unique_ptr<surface> sheet_surf(oriented_copy(sheet_face));
+    std::unique_ptr<surface> face_surf(oriented_copy(g));
+    surf_surf_int* curves = search_->curves_with(g, *sheet_surf, *face_surf, get_face_box(g));
+    const position& p = search_->start_point;
+    const position& q = search_->far_point;
+    double best = 0.0;
+    for (surf_surf_int* c = curves; c != nullptr; c = c->next) {
+        if (c->cur == nullptr || !c->cur->test_point(p) || !c->cur->test_point(q)) continue;
+        for (int dir : {1, -1}) {
+            std::unique_ptr<curve> whole(c->cur->make_copy());
+            if (dir < 0) whole->negate();
+            double ta = whole->param(p), tb = whole->param(q);
+            if (whole->periodic() && tb <= ta) tb += whole->param_period();
+            if (!(tb > ta + resnor)) continue;
+            double length = whole->length(ta, tb);
+            if (arc != nullptr && length >= best) continue;
+            best = length;
+            arc.reset(whole->subset(interval(ta, tb)));
+            arc_pcurve.reset();
+            if (c->pcurve1 != nullptr && sheet_surf->parametric()) arc_pcurve = sheet_pcurve_piece(*c->pcurve1, dir, ta, tb);
+        }
+    }
+    return arc != nullptr;
+}
+
+// The capping sheet of a cap that lies on one face of the blank: the closing arc on the sheet
+// face and its partner on that face; the boundary walk stays with the path of nodes.
+void external_cap_state::build_closing_cap_sheet() {
+    std::unique_ptr<curve> arc;
+    std::unique_ptr<pcurve> arc_pcurve;
+    if (!closing_arc(arc, arc_pcurve)) return;
+    COEDGE* open = search_->open;
+    int acwise = info()->acwise;
+    auto* e = new EDGE(new VERTEX(new APOINT(search_->start_point)), new VERTEX(new APOINT(search_->far_point)),
+                       make_curve(*arc), FORWARD);
+    auto* l = new COEDGE(e, FORWARD);
+    auto* q = new COEDGE(e, REVERSED);
+    auto* ls = new face_face_int();
+    ls->int_point = search_->start_point;
+    ls->coedge1 = acwise ? open->previous() : open;
+    ls->coedge2 = acwise ? open : open->next();
+    auto* le = new face_face_int();
+    le->int_point = search_->far_point;
+    le->coedge1 = acwise ? open : open->previous();
+    le->coedge2 = acwise ? open->next() : open;
+    // Where the arc meets the face's boundary again: inside the edge the walk ended on.
+    auto* back = new face_face_int();
+    back->int_point = search_->far_point;
+    back->coedge1 = back->coedge2 = boundary_coedge_;
+    new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/0, /*external=*/0, arc_pcurve.release(), 0, ls, le, /*fwd=*/1);
+    new ATT_CAP_INFO(q, other_face(), /*univex=*/0, /*external=*/1, nullptr, 0, back, nullptr, /*fwd=*/0);
+    l->set_next(q);
+    l->set_previous(q);
+    q->set_next(l);
+    q->set_previous(l);
+    cap_sheet_ = new BODY(new LUMP(new SHELL(new FACE(new LOOP(l)))));
+    set_coedge(l);
+}
+
+namespace capping_detail {
+
+// The capping face on the blank's face g beside the closing arc, whose coedge on the sheet
+// face is `arc`. With the sheet's outer face across the arc, spurs along the walk from one end
+// of the arc and a last edge to its other end split the outer face, the new face (on g's
+// surface) bounded by the walk and the arc; without one, the face is made with a loop of its
+// own, its coedge on the arc partnering `arc`.
+void add_capping_face(COEDGE* arc, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
+                      const std::vector<position>& ends, int acwise) {
+    std::unique_ptr<surface> surf(oriented_copy(g));
+    size_t n = walk.size();
+    // Acwise the arc's other coedge ends where the walk starts; otherwise where it ends, and
+    // the walk is laid backwards.
+    std::vector<std::unique_ptr<curve>> pieces;
+    std::vector<position> points;
+    if (acwise) {
+        for (size_t i = 0; i < n; ++i) pieces.push_back(std::move(walk[i]));
+        points = ends;
+    } else {
+        for (size_t i = n; i-- > 0;) {
+            walk[i]->negate();
+            pieces.push_back(std::move(walk[i]));
+        }
+        for (size_t i = n - 1; i-- > 0;) points.push_back(ends[i]);
+    }
+    if (COEDGE* outer = arc->partner(); outer != nullptr && outer != arc) {
+        COEDGE* prev = outer;
+        for (size_t i = 0; i + 1 < n; ++i)
+            prev = adev(prev, new APOINT(points[i]), make_curve(*pieces[i]), nullptr, nullptr, nullptr, 0);
+        aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
+        return;
+    }
+    auto* back = new COEDGE(arc->edge(), arc->sense() == FORWARD ? REVERSED : FORWARD);
+    back->set_partner(arc);
+    arc->set_partner(back);
+    std::vector<VERTEX*> vertices{back->end()};
+    for (size_t i = 0; i + 1 < n; ++i) vertices.push_back(new VERTEX(new APOINT(points[i])));
+    vertices.push_back(back->start());
+    std::vector<COEDGE*> ring{back};
+    for (size_t i = 0; i < n; ++i) {
+        auto* e = new EDGE(vertices[i], vertices[i + 1], make_curve(*pieces[i]), FORWARD);
+        vertices[i]->add_edge(e);
+        vertices[i + 1]->add_edge(e);
+        ring.push_back(new COEDGE(e, FORWARD));
+    }
+    for (size_t i = 0; i < ring.size(); ++i) {
+        ring[i]->set_next(ring[(i + 1) % ring.size()]);
+        ring[(i + 1) % ring.size()]->set_previous(ring[i]);
+    }
+    FACE* sheet_face = face_of(arc);
+    auto* face = new FACE(sheet_face, new LOOP(back), /*at_front=*/1);
+    face->set_geometry(make_surface(*surf));
+    face->set_sense(FORWARD);
+}
+
+}  // namespace capping_detail

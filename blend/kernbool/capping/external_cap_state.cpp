@@ -1,0 +1,339 @@
+// The external capping state: its step across one blank face along the curve where that face
+// meets the sheet face, its children across the face's boundary, and the capping sheet of a
+// solution (docs/blending.md, "Capping an open coedge").
+#include "open_cap_search.hxx"
+
+using namespace capping_detail;
+
+namespace capping_detail {
+
+namespace {
+
+// A touch of a curve and a surface of unit size is found within about the square root of
+// resabs of the true point; ten times that keeps a second crossing apart from the touch.
+const double touch_separation = 10.0 * std::sqrt(resabs);
+
+// Whether the edge meets the sheet face's surface anywhere but at p.
+bool crosses_elsewhere(EDGE* edge, FACE* sheet_face, const position& p) {
+    const curve& c = edge->geometry()->equation();
+    double a = edge->start_param(), b = edge->end_param();
+    if (edge->sense() == REVERSED) {
+        a = -edge->end_param();
+        b = -edge->start_param();
+    }
+    std::unique_ptr<surface> s(oriented_copy(sheet_face));
+    curve_bounds bounds(false, c.eval_position(a), a, false, c.eval_position(b), b);
+    curve_surf_int* hits = int_cur_sur(c, *s, bounds);
+    bool elsewhere = false;
+    for (curve_surf_int* h = hits; h != nullptr; h = h->next) elsewhere = elsewhere || (h->int_point - p).len() > touch_separation;
+    delete_curve_surf_ints(hits);
+    return elsewhere;
+}
+
+}  // namespace
+
+// Where the sheet's open end meets a blank edge the crossing is often a touch (the spring runs
+// tangent to the face the edge bounds), which an edge-surface intersection finds poorly: the
+// edge's record for the sheet face is made at the known point instead, as the blend's spring
+// ends are recorded. An edge that meets the surface elsewhere too is left to the intersector.
+void seed_edge_record(EDGE* edge, FACE* sheet_face, const position& p) {
+    if (edge == nullptr || edge->geometry() == nullptr || find_efint(edge, sheet_face) != nullptr) return;
+    double t = 0.0;
+    if (near(edge->start_pos(), p)) {
+        t = edge->start_param();
+    } else if (near(edge->end_pos(), p)) {
+        t = edge->end_param();
+    } else {
+        const curve& c = edge->geometry()->equation();
+        if (!c.test_point(p)) return;
+        t = c.param(p);
+        if (edge->sense() == REVERSED) t = -t;
+        if (t < edge->start_param() - resnor || t > edge->end_param() + resnor) return;
+    }
+    if (crosses_elsewhere(edge, sheet_face, p)) return;
+    auto* cs = new curve_surf_int(nullptr, p, t, curve_unknown, curve_unknown);
+    auto* ef = new edge_face_int(nullptr, edge, cs);
+    ef->int_point = p;
+    ef->param = t;
+    ef->body = body_of(sheet_face);
+    ef->rel = ef_inside;
+    new ATTRIB_EFINT(edge, sheet_face, ef, edge->start_param(), edge->end_param());
+    for (VERTEX* v : {edge->start(), edge->end()})
+        if (near(v->geometry()->coords(), p)) {
+            if (find_vfint(v, sheet_face) == nullptr) new ATTRIB_EFINT(v, sheet_face, ef, 0, 0);
+            ef->vertex = v;
+            break;
+        }
+}
+
+}  // namespace capping_detail
+
+namespace {
+
+struct header_chain {
+    ff_header* head = nullptr;
+    header_chain() = default;
+    header_chain(const header_chain&) = delete;
+    header_chain& operator=(const header_chain&) = delete;
+    ~header_chain() {
+        while (head != nullptr) {
+            ff_header* n = head->next;
+            delete head;
+            head = n;
+        }
+    }
+};
+
+// The record after (dir +1) or before p in the list; round the end of a periodic curve's list.
+face_face_int* record_beside(face_face_int* head, face_face_int* p, int dir, bool periodic) {
+    if (dir > 0) return p->next != nullptr ? p->next : (periodic && head != p ? head : nullptr);
+    face_face_int* before = nullptr;
+    face_face_int* last = nullptr;
+    for (face_face_int* r = head; r != nullptr; r = r->next) {
+        if (r->next == p) before = r;
+        last = r;
+    }
+    if (before != nullptr) return before;
+    return periodic && last != p ? last : nullptr;
+}
+
+}  // namespace
+
+external_cap_state::external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info,
+                                       cap_state* parent, open_cap_search* search, int along, bool beyond)
+    : cap_state(p, face, other_face, info, parent), search_(search), along_(along), beyond_(beyond) {}
+
+external_cap_state::~external_cap_state() {
+    if (cap_sheet_ != nullptr) delete_body(cap_sheet_);
+}
+
+int external_cap_state::solution() {
+    children();
+    return solution_flag_;
+}
+
+bool external_cap_state::outside_region_or_revisited() const {
+    if (!strictly_inside(region(), P())) return true;
+    // A fork stands where its two walks start: it is no earlier visit.
+    for (dfs_state* a = parent(); a != nullptr; a = a->parent())
+        if (!static_cast<external_cap_state*>(a)->fork_ && near(static_cast<cap_state*>(a)->P(), P())) return true;
+    return false;
+}
+
+// Traces the curve where this node's face meets the sheet face from P, into the face, to the
+// next point where it crosses the face's boundary.
+bool external_cap_state::trace_step() {
+    FACE* f = face();
+    FACE* g = other_face();
+    // Only the steps of a cap that runs along the sheet face are traced here.
+    if (f == nullptr || g == nullptr || g != search_->sheet_face || f->geometry() == nullptr ||
+        g->geometry() == nullptr || body_of(f) != info()->blank)
+        return false;
+    std::unique_ptr<surface> sheet_surf(oriented_copy(g));
+    std::unique_ptr<surface> face_surf(oriented_copy(f));
+    box face_box = get_face_box(f);
+    for_face_coedges(f, [&](COEDGE* c) {
+        seed_edge_record(c->edge(), g, P());
+        seed_edge_record(c->edge(), g, search_->far_point);
+    });
+    int_edges_surf(f, transf(), *sheet_surf, g, transf(), face_box);
+    surf_surf_int* curves = search_->curves_with(f, *sheet_surf, *face_surf, face_box);
+    if (curves == nullptr) return false;
+    header_chain headers;
+    for (surf_surf_int* c = curves; c != nullptr; c = c->next) headers.head = new ff_header(headers.head);
+    make_ff_int_list(f, transf(), g, curves, headers.head, 1, face_box);
+    vector toward = search_->far_point - P();
+    double best = -2.0;
+    surf_surf_int* chosen = nullptr;
+    face_face_int *from = nullptr, *to = nullptr;
+    int chosen_dir = 0;
+    ff_header* h = headers.head;
+    for (surf_surf_int* c = curves; c != nullptr && h != nullptr; c = c->next, h = h->next) {
+        if (c->cur == nullptr) continue;
+        bool periodic = c->cur->periodic();
+        for (face_face_int* p = h->ff_list; p != nullptr; p = p->next) {
+            if (p->next != nullptr) {
+                if (p->high_cont == cont_unknown) p->high_cont = p->next->low_cont;
+                else if (p->next->low_cont == cont_unknown) p->next->low_cont = p->high_cont;
+            }
+        }
+        for (face_face_int* p = h->ff_list; p != nullptr; p = p->next) {
+            if (!near(p->int_point, P())) continue;
+            for (int dir : {1, -1}) {
+                containment into = dir > 0 ? p->high_cont : p->low_cont;
+                if (into != cont_in && into != cont_on) continue;
+                face_face_int* q = record_beside(h->ff_list, p, dir, periodic);
+                if (q == nullptr || near(q->int_point, P())) continue;
+                vector d = c->cur->eval_deriv(p->param) * static_cast<double>(dir);
+                double along = d.len() > resabs && toward.len() > resabs ? (d % toward) / (d.len() * toward.len()) : -1.0;
+                if (along > best) {
+                    best = along;
+                    chosen = c;
+                    from = p;
+                    to = q;
+                    chosen_dir = dir;
+                }
+            }
+        }
+    }
+    if (chosen == nullptr) return false;
+    // The piece runs from P to the far crossing; backwards along the curve it is taken on the
+    // negated curve.
+    std::unique_ptr<curve> whole(chosen->cur->make_copy());
+    double ta = from->param, tb = to->param;
+    if (chosen_dir < 0) {
+        whole->negate();
+        ta = -ta;
+        tb = -tb;
+    }
+    if (whole->periodic() && tb <= ta) tb += whole->param_period();
+    if (!(tb > ta)) return false;
+    piece_.reset(whole->subset(interval(ta, tb)));
+    if (chosen->pcurve1 != nullptr && g->geometry()->equation().parametric())
+        sheet_pcurve_ = sheet_pcurve_piece(*chosen->pcurve1, chosen_dir, ta, tb);
+    far_end_ = to->int_point;
+    start_record_ = *from;
+    end_record_ = *to;
+    for (face_face_int* r : {&start_record_, &end_record_}) {
+        r->next = nullptr;
+        r->low_int = r->high_int = r->primary_int = nullptr;  // the lists' own records stay with them
+    }
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\ncapping step across face ");
+        debug_pointer(f, debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " from (%g, %g, %g) to (%g, %g, %g)", P().x(), P().y(), P().z(), far_end_.x(),
+                     far_end_.y(), far_end_.z());
+    }
+    return true;
+}
+
+cap_state* external_cap_state::get_children() {
+    ++search_->expanded;
+    if (outside_region_or_revisited()) return nullptr;
+    bool on_sheet = other_face() == search_->sheet_face;
+    if (!on_sheet && along_ == 0) {
+        fork_ = true;
+        return fork_both_ways();
+    }
+    if (on_sheet ? !trace_step() : !trace_along_boundary()) return nullptr;
+    if (near(far_end_, search_->far_point)) {
+        if (on_sheet) build_cap_sheet();
+        else build_closing_cap_sheet();
+        solution_flag_ = cap_sheet_ != nullptr ? 1 : 0;
+        return nullptr;
+    }
+    // The far end must stand strictly inside the region for the cap to go on from it.
+    if (!strictly_inside(region(), far_end_)) return nullptr;
+    if (beyond_) return nullptr;  // a walk past the face's boundary ends at the far point or nowhere
+    return on_sheet ? children_across() : children_along();
+}
+
+// One child for each face of the blank across the face's boundary at the far end, never a
+// face the path has crossed; those on the preferred face first when "cap_pref#erence" is "old".
+cap_state* external_cap_state::children_across() {
+    std::vector<FACE*> faces;
+    auto consider = [&](COEDGE* c) {
+        if (c == nullptr || c->partner() == nullptr) return;
+        for (COEDGE* k = c->partner(); k != nullptr && k != c; k = k->partner()) {
+            FACE* across = face_of(k);
+            bool fresh = across != nullptr && across != face() && across->geometry() != nullptr &&
+                         body_of(across) == info()->blank;
+            for (cap_state* a = this; fresh && a != nullptr; a = static_cast<cap_state*>(a->parent()))
+                fresh = a->face() != across;
+            for (FACE* x : faces) fresh = fresh && x != across;
+            if (fresh) faces.push_back(across);
+        }
+    };
+    consider(end_record_.coedge1);
+    consider(end_record_.coedge2);
+    if (cap_preference_is_old() && info()->preferred_face != nullptr) {
+        std::vector<FACE*> ordered;
+        for (FACE* x : faces)
+            if (x == info()->preferred_face) ordered.push_back(x);
+        for (FACE* x : faces)
+            if (x != info()->preferred_face) ordered.push_back(x);
+        faces.swap(ordered);
+    }
+    cap_state* head = nullptr;
+    cap_state* tail = nullptr;
+    for (FACE* x : faces) {
+        auto* child = new external_cap_state(far_end_, x, other_face(), info(), this, search_);
+        if (tail == nullptr) head = child;
+        else tail->set_next(child);
+        tail = child;
+    }
+    return head;
+}
+
+// The capping sheet of a solution: the pieces traced from the root to here as edges, the
+// sheet-side coedges (capping information on the sheet face) running from the start of the cap
+// and their partners (on the blank faces crossed) coming back, in one loop.
+void external_cap_state::build_cap_sheet() {
+    std::vector<external_cap_state*> path;
+    for (dfs_state* a = this; a != nullptr; a = a->parent()) path.insert(path.begin(), static_cast<external_cap_state*>(a));
+    size_t k = path.size();
+    std::vector<VERTEX*> vertices;
+    vertices.push_back(new VERTEX(new APOINT(path.front()->P())));
+    for (external_cap_state* n : path) vertices.push_back(new VERTEX(new APOINT(n->far_end_)));
+    std::vector<COEDGE*> sheet_side, blank_side;
+    COEDGE* open = search_->open;
+    int acwise = info()->acwise;
+    // The sheet face's coedges at the two ends of the cap.
+    COEDGE* at_start_in = acwise ? open->previous() : open;
+    COEDGE* at_start_out = acwise ? open : open->next();
+    COEDGE* at_end_in = acwise ? open : open->previous();
+    COEDGE* at_end_out = acwise ? open->next() : open;
+    for (size_t i = 0; i < k; ++i) {
+        external_cap_state* n = path[i];
+        auto* e = new EDGE(vertices[i], vertices[i + 1], make_curve(*n->piece_), FORWARD);
+        auto* l = new COEDGE(e, FORWARD);
+        auto* q = new COEDGE(e, REVERSED);
+        sheet_side.push_back(l);
+        blank_side.push_back(q);
+        face_face_int* ls = nullptr;
+        face_face_int* le = nullptr;
+        if (i == 0) {
+            ls = new face_face_int();
+            ls->int_point = n->P();
+            ls->coedge1 = at_start_in;
+            ls->coedge2 = at_start_out;
+        }
+        if (i + 1 == k) {
+            le = new face_face_int();
+            le->int_point = n->far_end_;
+            le->coedge1 = at_end_in;
+            le->coedge2 = at_end_out;
+        }
+        pcurve* pc = n->sheet_pcurve_ != nullptr ? new pcurve(*n->sheet_pcurve_) : nullptr;
+        new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/1, /*external=*/0, pc, 0, ls, le, /*fwd=*/1);
+        new ATT_CAP_INFO(q, n->face(), /*univex=*/1, /*external=*/1, nullptr, 0, cap_copy_ff_int(&n->end_record_),
+                         cap_copy_ff_int(&n->start_record_), /*fwd=*/0);
+    }
+    // Loop order: the sheet side out and the blank side back (acwise), or the reverse, so that
+    // the chain walk meets the sheet side in the cap's order.
+    std::vector<COEDGE*> ring = sheet_side;
+    for (size_t i = k; i-- > 0;) ring.push_back(blank_side[i]);
+    if (!acwise) std::reverse(ring.begin(), ring.end());
+    for (size_t i = 0; i < ring.size(); ++i) {
+        ring[i]->set_next(ring[(i + 1) % ring.size()]);
+        ring[(i + 1) % ring.size()]->set_previous(ring[i]);
+    }
+    auto* loop = new LOOP(ring.front());
+    auto* face = new FACE(loop);
+    auto* shell = new SHELL(face);
+    cap_sheet_ = new BODY(new LUMP(shell));
+    set_coedge(sheet_side.back());
+}
+
+void cap_collect_chain(COEDGE* c0, BODY* sheet, int acwise, int take_partners, ENTITY_LIST& chain) {
+    if (c0 == nullptr) return;
+    COEDGE* last = c0;
+    int bound = 0;
+    for (COEDGE* c = acwise ? c0->previous() : c0->next(); c != nullptr && c != c0 && bound < 100000;
+         c = acwise ? c->previous() : c->next(), ++bound)
+        if (find_cap_att(c, sheet) != nullptr) last = c;
+    bound = 0;
+    for (COEDGE* c = last; c != nullptr && c != c0 && bound < 100000; c = acwise ? c->next() : c->previous(), ++bound)
+        chain.add(take_partners ? c->partner() : c);
+}
+

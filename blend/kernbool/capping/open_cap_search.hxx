@@ -1,0 +1,148 @@
+// What the nodes of one open-coedge capping search share, and the helpers of its steps and its
+// merge into the blend sheet (docs/blending.md, "Capping an open coedge").
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "crossor/containment.hxx"
+#include "crossor/intersections.hxx"
+#include "crossor/surf_surf.hxx"
+#include "rondix/blend_debug.hxx"
+#include "rondix/capping_info.hxx"
+#include "rondix/capping_search.hxx"
+#include "rondix/capping_states.hxx"
+#include "rondix/capping_utilities.hxx"
+#include "setrix/edge_face_attrib.hxx"
+#include "setrix/edge_intersections.hxx"
+#include "setrix/efint_lookup.hxx"
+#include "setrix/face_face_attrib.hxx"
+#include "setrix/face_face_intersection.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/debug.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
+#include "toplix/euler_ops.hxx"
+
+namespace capping_detail {
+
+inline bool tracing(int level) { return blend1_module_header.on(level); }
+inline FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
+inline BODY* body_of(FACE* f) {
+    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
+    return f->shell()->lump()->body();
+}
+inline bool near(const position& a, const position& b) { return (a - b).len() < resabs; }
+
+// Inside the box shrunk by resabs on every side.
+inline bool strictly_inside(const box& b, const position& p) {
+    for (int i = 0; i < 3; ++i) {
+        const interval& r = b.range(i);
+        if (!(r.low() + resabs < p.coordinate(i) && p.coordinate(i) < r.high() - resabs)) return false;
+    }
+    return true;
+}
+
+inline void free_curve_list(surf_surf_int* list) {
+    while (list != nullptr) {
+        surf_surf_int* next = list->next;
+        delete list;
+        list = next;
+    }
+}
+
+inline surface* oriented_copy(FACE* f) {
+    surface* s = f->geometry()->equation().make_copy();
+    if (f->sense() == REVERSED) s->negate();
+    return s;
+}
+
+// Every coedge of every loop of the face, in loop order; the walk round one loop is bounded by
+// the coedges the face can have.
+template <class F> void for_face_coedges(FACE* f, F&& visit) {
+    for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+        COEDGE* c0 = l->start();
+        COEDGE* c = c0;
+        for (int n = 0; c != nullptr && n < 100000; ++n) {
+            visit(c);
+            c = c->next();
+            if (c == c0) break;
+        }
+    }
+}
+
+
+// The piece over [ta, tb] of an intersection curve's parameter curve on the sheet face, negated
+// first for a piece taken backwards along the curve (its parameters then negated too).
+inline std::unique_ptr<pcurve> sheet_pcurve_piece(const pcurve& whole, int dir, double ta, double tb) {
+    pcurve pc(whole);
+    if (dir < 0) pc.negate();
+    interval r = pc.param_range();
+    if (ta > r.start_pt() + resnor && ta < r.end_pt()) pc = pc.split(ta);
+    interval r2 = pc.param_range();
+    if (tb < r2.end_pt() - resnor && tb > r2.start_pt()) pc.split(tb);
+    return std::make_unique<pcurve>(pc);
+}
+
+// Where the cap starts or ends on a blank edge, the edge's record for the sheet face made at the
+// known point (see external_cap_state.cpp).
+void seed_edge_record(EDGE* edge, FACE* sheet_face, const position& p);
+// The merge (open_coedge_capping.cpp) and the capping face on a blank face
+// (capping_boundary_walk.cpp).
+bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise);
+void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, ENTITY_LIST& out);
+void add_capping_face(COEDGE* outer, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
+                      const std::vector<position>& ends, int acwise);
+
+}  // namespace capping_detail
+
+// What every node of one open-coedge search shares: the open coedge and the point where the
+// cap must come back to the sheet, and the curves of the sheet face with each blank face met
+// (owned here until a merge hands them to the sheet face's ATTRIB_FACEINT).
+struct open_cap_search {
+    COEDGE* open = nullptr;
+    FACE* sheet_face = nullptr;
+    position start_point;
+    position far_point;
+    int expanded = 0;
+    std::vector<std::pair<FACE*, surf_surf_int*>> owned_curves;
+
+    open_cap_search() = default;
+    open_cap_search(const open_cap_search&) = delete;
+    open_cap_search& operator=(const open_cap_search&) = delete;
+    ~open_cap_search() {
+        for (auto& [face, curves] : owned_curves) capping_detail::free_curve_list(curves);
+    }
+
+    surf_surf_int* curves_with(FACE* f, const surface& sheet_surf, const surface& face_surf, const box& region) {
+        // A record without curves says the Booleans need not intersect the faces; the cap still
+        // needs the curves themselves.
+        if (ATTRIB_FACEINT* known = find_faceint(sheet_face, f); known != nullptr && known->int_list != nullptr)
+            return known->int_list;
+        for (auto& [face, curves] : owned_curves)
+            if (face == f) return curves;
+        surf_surf_int* curves = int_surf_surf(sheet_surf, sheet_face, nullptr, face_surf, f, nullptr, region);
+        owned_curves.emplace_back(f, curves);
+        return curves;
+    }
+
+    // Hands the curves with f to the sheet face's record (made once).
+    void record_curves(FACE* f) {
+        if (find_faceint(sheet_face, f) != nullptr) return;
+        for (auto& [face, curves] : owned_curves)
+            if (face == f) {
+                new ATTRIB_FACEINT(sheet_face, f, curves);
+                curves = nullptr;
+                return;
+            }
+    }
+};
+

@@ -1,0 +1,177 @@
+// Capping an open coedge of a blend sheet: the scored depth-first search over the faces of the
+// blank beyond the open end, and the merge of the winning cap into the blend sheet
+// (docs/blending.md, "Capping an open coedge").
+#include "open_cap_search.hxx"
+
+using namespace capping_detail;
+
+namespace capping_detail {
+
+// The checks that decide the merge, made before anything changes.
+bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise) {
+    if (open == nullptr || open->loop() == nullptr || open->edge()->geometry() != nullptr || chain.count() == 0)
+        return false;
+    position p = acwise ? open->start_pos() : open->end_pos();
+    position q = acwise ? open->end_pos() : open->start_pos();
+    auto* first = static_cast<COEDGE*>(chain[0]);
+    auto* last = static_cast<COEDGE*>(chain[chain.count() - 1]);
+    if (!near(first->start_pos(), p) || !near(last->end_pos(), q)) return false;
+    for (int i = 0; i < chain.count(); ++i)
+        if (static_cast<COEDGE*>(chain[i])->edge()->geometry() == nullptr) return false;
+    return true;
+}
+
+// Lays the chain's edges into the sheet in place of the open coedge (and its partner on the
+// sheet's outer side): the open end is then trimmed along the cap. The new sheet-face coedges
+// go to `out` in the cap's order.
+void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, ENTITY_LIST& out) {
+    VERTEX* at_p = acwise ? open->start() : open->end();
+    VERTEX* at_q = acwise ? open->end() : open->start();
+    EDGE* old = open->edge();
+    int k = chain.count();
+    std::vector<VERTEX*> vertices{at_p};
+    for (int i = 0; i + 1 < k; ++i)
+        vertices.push_back(new VERTEX(new APOINT(static_cast<COEDGE*>(chain[i])->end_pos())));
+    vertices.push_back(at_q);
+    bool parametric = face_of(open)->geometry()->equation().parametric();
+    std::vector<COEDGE*> sheet_side, outer_side;
+    COEDGE* outer = open->partner() != nullptr && open->partner() != open ? open->partner() : nullptr;
+    for (int i = 0; i < k; ++i) {
+        auto* cap = static_cast<COEDGE*>(chain[i]);
+        auto* e = new EDGE(vertices[i], vertices[i + 1], cap->edge()->geometry(), FORWARD);
+        for (VERTEX* v : {vertices[i], vertices[i + 1]}) v->add_edge(e);
+        auto* s = new COEDGE(e, acwise ? FORWARD : REVERSED);
+        s->set_owner(open->owner());
+        ATT_CAP_INFO* info = find_cap_att(cap);
+        if (parametric && info != nullptr && info->pcur() != nullptr) {
+            pcurve pc(*info->pcur());
+            if (!acwise) pc.negate();
+            s->set_geometry(new PCURVE(pc));
+        }
+        sheet_side.push_back(s);
+        if (outer != nullptr) {
+            auto* o = new COEDGE(e, acwise ? REVERSED : FORWARD);
+            o->set_owner(outer->owner());
+            s->set_partner(o);
+            o->set_partner(s);
+            outer_side.push_back(o);
+        }
+    }
+    // In the sheet face's loop the pieces run from the open coedge's start to its end.
+    auto splice = [](COEDGE* gone, std::vector<COEDGE*> pieces) {
+        COEDGE* before = gone->previous();
+        COEDGE* after = gone->next();
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+            pieces[i]->set_next(pieces[i + 1]);
+            pieces[i + 1]->set_previous(pieces[i]);
+        }
+        bool alone = before == gone;
+        pieces.front()->set_previous(alone ? pieces.back() : before);
+        pieces.back()->set_next(alone ? pieces.front() : after);
+        if (!alone) {
+            before->set_next(pieces.front());
+            after->set_previous(pieces.back());
+        }
+        if (LOOP* l = gone->loop(); l != nullptr && l->start() == gone) l->set_start(pieces.front());
+        gone->set_next(nullptr);
+        gone->set_previous(nullptr);
+    };
+    std::vector<COEDGE*> in_loop = sheet_side;
+    if (!acwise) std::reverse(in_loop.begin(), in_loop.end());
+    splice(open, in_loop);
+    if (outer != nullptr) {
+        std::vector<COEDGE*> back = outer_side;
+        if (acwise) std::reverse(back.begin(), back.end());
+        splice(outer, back);
+    }
+    for (VERTEX* v : {at_p, at_q})
+        if (v->edge_linked(old)) v->delete_edge(old);
+    if (outer != nullptr) outer->lose();
+    open->lose();
+    if (!old->is_lost()) old->lose();
+    for (COEDGE* s : sheet_side) out.add(s);
+}
+
+}  // namespace capping_detail
+
+int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_scorer* scorer, ENTITY_LIST& coedges,
+                    int& count) {
+    count = 0;
+    coedges.clear();
+    capping_faceint_list().clear();
+    if (open == nullptr || body_coedge == nullptr || info == nullptr || face_of(open) == nullptr) return 0;
+    int acwise = info->acwise;
+    position p = acwise ? open->start_pos() : open->end_pos();
+    int conv = info->convex ? cap_cvx_convex : cap_cvx_concave;
+    int flags = cap_edge_convexity(body_coedge->edge());
+    FACE* face = nullptr;
+    FACE* other_face = nullptr;
+    if ((flags & conv) != 0 || (flags & cap_cvx_smooth) != 0) {
+        face = face_of(body_coedge);
+        other_face = face_of(open);
+    } else if ((flags & cap_cvx_cusp) != 0) {
+        return 0;
+    } else {
+        face = body_coedge->partner() != nullptr ? face_of(body_coedge->partner()) : nullptr;
+        other_face = face_of(body_coedge);
+    }
+    open_cap_search search;
+    search.open = open;
+    search.sheet_face = face_of(open);
+    search.start_point = p;
+    search.far_point = acwise ? open->end_pos() : open->start_pos();
+    seed_edge_record(body_coedge->edge(), search.sheet_face, p);
+    auto* root = new external_cap_state(p, face, other_face, info, nullptr, &search);
+    ++*root;
+    auto collect = [](cap_state* s, ENTITY_LIST& chain) {
+        if (s->coedge() != nullptr)
+            cap_collect_chain(s->coedge()->partner(), s->info()->sheet, s->acwise(), 0, chain);
+    };
+    int solutions = 0;
+    cap_state* best = cap_search_best(root, scorer, collect, &solutions);
+    count = search.expanded;
+    if (tracing(20))
+        vorn_fprintf(debug_file_ptr, "\ncap_open_coedge: %d cap(s) scored, %s", solutions, best != nullptr ? "one kept" : "none kept");
+    if (best == nullptr) return 0;
+    auto* winner = static_cast<external_cap_state*>(best);
+    BODY* cap = winner->cap_sheet();
+    winner->set_cap_sheet(nullptr);
+    ENTITY_LIST chain;
+    cap_collect_chain(winner->coedge()->partner(), info->sheet, acwise, 0, chain);
+    ENTITY_LIST faces_crossed;
+    for (dfs_state* a = winner; a != nullptr; a = a->parent()) faces_crossed.add(static_cast<cap_state*>(a)->face());
+    // A cap on one face of the blank: the walk along that face's boundary, in order.
+    FACE* cap_face = winner->along() != 0 ? winner->other_face() : nullptr;
+    std::vector<std::unique_ptr<curve>> walk;
+    std::vector<position> walk_ends;
+    for (dfs_state* a = winner; cap_face != nullptr && a != nullptr; a = a->parent()) {
+        auto* n = static_cast<external_cap_state*>(a);
+        if (n->along() == 0) continue;
+        walk.insert(walk.begin(), std::unique_ptr<curve>(n->piece()->make_copy()));
+        walk_ends.insert(walk_ends.begin(), n->far_end());
+    }
+    --*best;  // the rest of the tree goes; the cap sheet is detached
+    bool fits = chain_fits_open_coedge(open, chain, acwise);
+    // The walk edges of a face on the blank take no parameter curves, so its surface must not
+    // need them.
+    if (cap_face != nullptr) fits = fits && !walk.empty() && !cap_face->geometry()->equation().parametric();
+    if (!fits) {
+        delete_body(cap);
+        return 0;
+    }
+    merge_chain_into_sheet(open, chain, acwise, coedges);
+    if (cap_face != nullptr) {
+        add_capping_face(static_cast<COEDGE*>(coedges[0]), cap_face, walk, walk_ends, acwise);
+        if (find_faceint(search.sheet_face, cap_face) == nullptr) new ATTRIB_FACEINT(search.sheet_face, cap_face, nullptr);
+    } else {
+        for (int i = 0; i < faces_crossed.count(); ++i) search.record_curves(static_cast<FACE*>(faces_crossed[i]));
+    }
+    delete_body(cap);
+    capping_faceint_list().clear();
+    return 1;
+}
+
+int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_scorer* scorer, ENTITY_LIST& coedges) {
+    int expanded = 0;
+    return cap_open_coedge(open, body_coedge, info, scorer, coedges, expanded);
+}

@@ -1,0 +1,73 @@
+// The external capping state: one step of a cap, across one face of the blank along the curve
+// where that face meets the sheet face, or along the boundary of the blank face the cap lies
+// on; and the chain of capping coedges a solution carries (docs/blending.md, "Capping an open
+// coedge").
+#pragma once
+
+#include <memory>
+
+#include "crossor/intersections.hxx"
+#include "rondix/capping_search.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/pcurve.hxx"
+
+class surf_surf_int;
+struct open_cap_search;
+
+class external_cap_state : public cap_state {
+public:
+    // `search` is shared by every node of one search and outlives them. `along` 0 traces the
+    // curve where `face` meets the sheet face (other_face); +1 or -1 walks other_face's boundary
+    // from P with (or against) its coedges, along its edge with `face`; `beyond` walks on past
+    // that face's boundary at P, along the next edge's curve run backwards into the face across.
+    external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info, cap_state* parent,
+                       open_cap_search* search, int along = 0, bool beyond = false);
+    external_cap_state(const external_cap_state&) = delete;
+    external_cap_state& operator=(const external_cap_state&) = delete;
+    ~external_cap_state() override;
+
+    int solution() override;
+    // The capping sheet of a solution: one face without surface whose loop runs along the
+    // chain's sheet-side coedges and back along their partners; null on other nodes.
+    BODY* cap_sheet() const { return cap_sheet_; }
+    // Detaches (null) or replaces the capping sheet without deleting the old one.
+    void set_cap_sheet(BODY* sheet) { cap_sheet_ = sheet; }
+    // The piece of curve this node traced, from P to its far end; null before expansion or
+    // when no piece was found.
+    const curve* piece() const { return piece_.get(); }
+    const position& far_end() const { return far_end_; }
+    int along() const { return along_; }
+
+protected:
+    cap_state* get_children() override;
+
+private:
+    bool outside_region_or_revisited() const;
+    bool trace_step();
+    bool trace_along_boundary();
+    bool closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const;
+    void build_cap_sheet();
+    void build_closing_cap_sheet();
+    cap_state* children_across();
+    cap_state* children_along();
+    cap_state* fork_both_ways();
+
+    open_cap_search* search_ = nullptr;
+    int along_ = 0;
+    bool beyond_ = false;
+    bool fork_ = false;
+    COEDGE* boundary_coedge_ = nullptr;
+    BODY* cap_sheet_ = nullptr;
+    int solution_flag_ = 0;
+    std::unique_ptr<curve> piece_;
+    std::unique_ptr<pcurve> sheet_pcurve_;
+    position far_end_;
+    face_face_int start_record_;
+    face_face_int end_record_;
+};
+
+// The sheet-side coedges of a solution's chain, in order from the start of the cap: the walk
+// round c0's loop by previous (acwise) or next to the last coedge whose capping information
+// names a sheet face, then back up to c0 (excluded), each coedge (or its partner when
+// take_partners is set) added.
+void cap_collect_chain(COEDGE* c0, BODY* sheet, int acwise, int take_partners, ENTITY_LIST& chain);
