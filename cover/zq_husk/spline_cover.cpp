@@ -1,9 +1,13 @@
 // Spline covers of a single non-planar loop: an n-sided patch over the loop's edge curves, or
 // (with the option "new_cov#er" off) a patch through three or four boundary curves.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <memory>
 #include <vector>
 
 #include "cover_internal.hxx"
+#include "curvix/bs2_curve.hxx"
 #include "curvix/bs3_curve.hxx"
 #include "curvix/bs3_surface.hxx"
 #include "makrin/pcurves.hxx"
@@ -14,15 +18,19 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/options.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/spline_convert.hxx"
+#include "solcore/null_ref.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/vbl_surf.hxx"
 
 namespace {
 
-// Fit tolerance of the n-sided cover patch.
-constexpr double n_sided_cover_tolerance = 0.05;
+// Fit tolerance of the n-sided cover patch: the kernel's fit tolerance, so that the patch holds
+// its sides and corners as closely as any fitted surface of the kernel holds its data.
+double n_sided_cover_tolerance() { return resfit; }
 
 // The loop's coedges when the face has exactly one closed loop whose edges all have curves;
 // empty (with the reason traced) otherwise.
@@ -53,6 +61,25 @@ void free_curves(std::vector<bs3_curve>& curves) {
     curves.clear();
 }
 
+// Coedge k runs along side i of the n-sided patch, over [start, end] of its curve taken along
+// the loop. The side is a straight line in the patch's parameter plane, met linearly in that
+// parameter, so the coedge's pcurve is written down rather than fitted (docs/covering.md).
+void set_side_pcurve(COEDGE* k, int i, int n, const surface& on, double start, double end) {
+    const double a = std::numbers::pi / n;
+    auto corner = [a](int c) { return par_pos(std::cos(c * a) / std::cos(a), std::sin(c * a) / std::cos(a)); };
+    const par_pos p0 = corner(2 * i - 1), p1 = corner(2 * i + 1);
+    // In the edge curve's own parameter when the coedge runs against its edge.
+    const bool against = k->sense() != k->edge()->sense();
+    bs2_curve line = against ? bs2_curve_make_line(p1, p0, 0.0) : bs2_curve_make_line(p0, p1, 0.0);
+    if (against)
+        bs2_curve_reparam(-end, -start, line);
+    else
+        bs2_curve_reparam(start, end, line);
+    pcurve pc(line, 0.0, on);
+    if (against) pc.negate();
+    k->set_geometry(new PCURVE(pc));
+}
+
 int n_sided_cover(FACE* face, const std::vector<COEDGE*>& coedges) {
     int n = static_cast<int>(coedges.size());
     if (cover_trace_on(30)) vorn_printf("...boundary has %d sides\n", n);
@@ -73,10 +100,11 @@ int n_sided_cover(FACE* face, const std::vector<COEDGE*>& coedges) {
         starts.push_back(t0);
         ends.push_back(t1);
     }
-    std::unique_ptr<spline> patch(qz_n_sided_sf(n, curves.data(), starts.data(), ends.data(), n_sided_cover_tolerance));
+    std::unique_ptr<spline> patch(qz_n_sided_sf(n, curves.data(), starts.data(), ends.data(), n_sided_cover_tolerance()));
     if (patch == nullptr) return 0;
     face->set_geometry(new SPLINE(*patch));
-    zq_add_pcurves_to_entity(face);
+    const surface& on = face->geometry()->equation();
+    for (int i = 0; i < n; ++i) set_side_pcurve(coedges[i], i, n, on, starts[i], ends[i]);
     return 1;
 }
 
@@ -147,19 +175,24 @@ spline* qz_n_sided_sf(int n, const curve* const curves[], const double starts[],
         if (are_parallel(curves[i]->eval_direction(ends[i]), curves[j]->eval_direction(starts[j]), resnor))
             return nullptr;
     }
-    std::vector<bs3_curve> sides;
-    bs3_surface sur = nullptr;
+    // The n-sided vertex-blend surface over the boundaries, with no cross tangents and no
+    // fullness: the patch blends the boundary points themselves (docs/covering.md).
+    std::unique_ptr<spline> patch;
+    VBL_SURF* definition = nullptr;
     error_block(
         [&] {
-            for (int i = 0; i < n; ++i) {
-                bs3_curve bs = bs3_curve_make_cur(*curves[i], std::min(starts[i], ends[i]), std::max(starts[i], ends[i]));
-                sides.push_back(bs);
-                if (bs == nullptr) return;
-                if (starts[i] > ends[i]) bs3_curve_reverse(bs);
-            }
-            sur = bs3_surface_ncrv(n, sides.data(), tolerance);
+            definition = new VBL_SURF(n);
+            patch = std::make_unique<spline>(definition);
+            for (int i = 0; i < n; ++i)
+                definition->set_geometry(i, *curves[i], starts[i], ends[i], /*fullness=*/0.0, /*tangent=*/0);
+            // A kernel spline has no shape until it is approximated, so a tolerance of 0 asks
+            // for the kernel's fit tolerance rather than no approximation.
+            if (definition->make_sur(std::max(tolerance, 0.0), NULL_REF, 0, -1.0) == nullptr) patch.reset();
         },
-        [&] { free_curves(sides); }, /*always_cleanup=*/true);
-    if (sur == nullptr) return nullptr;
-    return new spline(sur, tolerance);
+        [&] {
+            // Until the spline owns it, the definition is freed on its own.
+            if (patch == nullptr) delete definition;
+        },
+        /*always_cleanup=*/false);
+    return patch.release();
 }

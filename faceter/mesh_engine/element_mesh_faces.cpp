@@ -11,6 +11,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -162,9 +163,95 @@ private:
         return u;
     }
 
+    // The model vertex at a curve node's position, or the node itself.
+    ENTITY* vertex_or_node(P1NODE* node) const {
+        const position p = eq_.node_position(node);
+        for (VERTEX* vertex : vertices_) {
+            const position q = vertex->geometry()->coords();
+            if (yf_same_point(&p, &q)) return vertex;
+        }
+        return node;
+    }
+
+    // The curve node standing for a boundary entity (itself, or a vertex's node).
+    const P1NODE* curve_node_of(const ENTITY* e) const {
+        if (is_P1NODE(e)) return static_cast<const P1NODE*>(e);
+        if (is_VERTEX(e)) return vertex_curve_node(static_cast<const VERTEX*>(e));
+        return nullptr;
+    }
+
+    // The other 2-D element with the side from a to b, or null.
+    static const ELEM2D* element_across(const ELEM2D* element, const P2NODE* a, const P2NODE* b) {
+        for (int i = 0; i < a->element_count(); ++i) {
+            const auto* other = dynamic_cast<const ELEM2D*>(a->element(i));
+            if (other != nullptr && other != element && other->node_index(b) >= 0) return other;
+        }
+        return nullptr;
+    }
+
+    // From the boundary node e towards its neighbour w at an end of the element side that e's
+    // curve node lies on: the nearest curve node on that side in the direction of w and not at
+    // e, found among the curve elements linked to the side's element and to the element across
+    // it. Null when e is no curve node, w ends no such side or no node lies that way.
+    ENTITY* nearest_side_node(const ENTITY* e, const P2NODE* w) const {
+        const P1NODE* from = curve_node_of(e);
+        if (from == nullptr) return nullptr;
+        const position at = from->coords();
+        const vector towards = w->coords() - at;
+        P1NODE* best = nullptr;
+        double best_sq = 0.0;
+        for (int i = 0; i < from->element_count(); ++i) {
+            int side = -1;
+            const ELEM2D* element =
+                linked_element_side(dynamic_cast<const ELEM1D*>(from->element(i)), from, mesh_, side);
+            if (element == nullptr) continue;
+            const P2NODE* a = element->node(side);
+            const P2NODE* b = element->node(side + 1);
+            // Only a neighbour at an end of that side has curve nodes between it and e.
+            if (w != a && w != b) continue;
+            for (const ELEM2D* linked : {element, element_across(element, a, b)}) {
+                if (linked == nullptr) continue;
+                for (ATTRIB* attrib = find_leaf_attrib(linked, ATTRIB_SURFBACK_TYPE); attrib != nullptr;
+                     attrib = find_next_leaf_attrib(attrib, ATTRIB_SURFBACK_TYPE)) {
+                    const ELEM1D* user = static_cast<ATTRIB_SURFBACK*>(attrib)->user();
+                    if (user == nullptr) continue;
+                    for (P1NODE* candidate : {user->start(), user->end()}) {
+                        if (!on_side(candidate->coords(), a->coords(), b->coords())) continue;
+                        const vector d = candidate->coords() - at;
+                        const double d_sq = d % d;
+                        if (!(d_sq > resabs * resabs) || !(d % towards > 0.0)) continue;
+                        if (best == nullptr || d_sq < best_sq) {
+                            best = candidate;
+                            best_sq = d_sq;
+                        }
+                    }
+                }
+            }
+        }
+        return best != nullptr ? vertex_or_node(best) : nullptr;
+    }
+
+    // Whether p lies on the segment from a to b, within resabs.
+    static bool on_side(const position& p, const position& a, const position& b) {
+        const vector along = b - a;
+        const double length_sq = along % along;
+        if (!(length_sq > 0.0)) return false;
+        const double f = std::clamp(((p - a) % along) / length_sq, 0.0, 1.0);
+        return ((a + f * along) - p).len() <= resabs;
+    }
+
+    // The boundary node standing for e's neighbour w: from a boundary node, the nearest curve
+    // node along its element side towards w; otherwise, or when there is none, the node of
+    // the boundary at w.
+    ENTITY* boundary_substitute(const ENTITY* e, const P2NODE* w) const {
+        if (!is_P2NODE(e))
+            if (ENTITY* nearest = nearest_side_node(e, w)) return nearest;
+        return boundary_node_at(w);
+    }
+
     // The node of the boundary standing for the surface node w, when w lies on the boundary:
     // the curve node linked to it (or the model vertex at its position); null otherwise.
-    ENTITY* boundary_substitute(const P2NODE* w) const {
+    ENTITY* boundary_node_at(const P2NODE* w) const {
         for (int i = 0; i < w->element_count(); ++i) {
             const ENTITY* element = w->element(i);
             for (ATTRIB* a = find_leaf_attrib(element, ATTRIB_SURFBACK_TYPE); a != nullptr;
@@ -174,12 +261,7 @@ private:
                 if (link == nullptr) continue;
                 P1NODE* node = link->start() == w ? user->start() : link->end() == w ? user->end() : nullptr;
                 if (node == nullptr) continue;
-                const position p = eq_.node_position(node);
-                for (VERTEX* vertex : vertices_) {
-                    const position q = vertex->geometry()->coords();
-                    if (yf_same_point(&p, &q)) return vertex;
-                }
-                return node;
+                return vertex_or_node(node);
             }
         }
         return nullptr;
@@ -219,7 +301,7 @@ private:
             if (reversed_) d = PAR_VEC(-d.du, -d.dv);
             if (!is_surface && !inside_wedge(w, d)) continue;
             if (!far) {
-                if (ENTITY* substitute = boundary_substitute(n)) {
+                if (ENTITY* substitute = boundary_substitute(e, n)) {
                     if (joined(v, substitute)) continue;
                     target = substitute;
                 }

@@ -72,26 +72,34 @@ void add_uniform_points(edge_state& s, int n, double t0, double t1) {
     }
 }
 
-// The nodes of a composite curve strictly between the curve parameters t0 and t1, in that
-// order, at their own coordinates.
-void add_element_nodes(edge_state& s, const compcurv& eq, double t0, double t1) {
+// The points of an edge on a composite curve strictly between the curve parameters t0 and t1,
+// in that order: every element node, and inside each element the points its own curve needs.
+// The elements of a composite curve are straight between their nodes, so only the maximum
+// length splits them (into equal parts); the sag and angle tests hold on a straight span.
+void add_composite_points(edge_state& s, const compcurv& eq, double t0, double t1, double max_length) {
     const double sign = eq.reversed() ? -1.0 : 1.0;
     std::vector<const P1NODE*> nodes;
     for_each_element(eq.get_com_cur(), [&](const ELEM1D* e) { nodes.push_back(e->end()); });
     const double low = std::min(t0, t1), high = std::max(t0, t1);
-    auto inside = [&](const P1NODE* n) {
-        const double t = sign * n->t();
-        return t > low + resabs && t < high - resabs;
-    };
     const bool forward = (t1 >= t0) == (sign > 0.0);
-    auto add = [&](const P1NODE* n) {
-        if (!inside(n)) return;
-        append(s, sign * n->t(), eq.node_position(n));
+    if (!forward) std::reverse(nodes.begin(), nodes.end());
+    double span_start = t0;
+    position start_point = eq.eval_position(t0);
+    auto close_span = [&](double t, const position& p) {
+        int n = 1;
+        if (max_length > 0.0) raise_segment_count((p - start_point).len(), max_length, n);
+        add_uniform_points(s, n, span_start, t);
+        span_start = t;
+        start_point = p;
     };
-    if (forward)
-        for (const P1NODE* n : nodes) add(n);
-    else
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) add(*it);
+    for (const P1NODE* n : nodes) {
+        const double t = sign * n->t();
+        if (!(t > low + resabs && t < high - resabs)) continue;
+        const position p = eq.node_position(n);
+        close_span(t, p);
+        append(s, t, p);
+    }
+    close_span(t1, eq.eval_position(t1));
 }
 
 // The major radius of an ellipse whose radius ratio is within 0.1 of 1, else 0.
@@ -189,9 +197,9 @@ void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double ma
     try {
         const double radius = near_circle_radius(geometry);
         if (eq.type() == compcurv_type) {
-            // The element nodes are the points: a face on an element mesh keeps its mesh, and its
-            // neighbours share these boundary positions.
-            add_element_nodes(s, static_cast<const compcurv&>(eq), t0, t1);
+            // The element nodes are among the points: a face on an element mesh keeps its mesh,
+            // and its neighbours share these boundary positions.
+            add_composite_points(s, static_cast<const compcurv&>(eq), t0, t1, max_length);
         } else if (is_STRAIGHT(geometry)) {
             if (max_length > 0.0) {
                 int n = 1;

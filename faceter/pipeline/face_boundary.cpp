@@ -128,6 +128,26 @@ void add_degenerate_edge(YF_WORKING_FACE* face, COEDGE* coedge, YF_VU_NODE*& ins
     out->set_vert(1);
 }
 
+// The parameters of a curve node that lies inside a side of a surface element (a mesh that
+// does not conform there): its place along the side, between the parameters of the side's end
+// nodes. False when the node has no such link.
+bool side_node_par_pos(const P1NODE* node, const MESHSURF* mesh, par_pos& uv) {
+    for (int i = 0; i < node->element_count(); ++i) {
+        int side = -1;
+        const ELEM2D* element = linked_element_side(dynamic_cast<const ELEM1D*>(node->element(i)), node, mesh, side);
+        if (element == nullptr) continue;
+        const P2NODE* a = element->node(side);
+        const P2NODE* b = element->node(side + 1);
+        const vector along = b->coords() - a->coords();
+        const double length_sq = along % along;
+        if (!(length_sq > 0.0)) continue;
+        const double f = std::clamp(((node->coords() - a->coords()) % along) / length_sq, 0.0, 1.0);
+        uv = par_pos(a->uv().u + f * (b->uv().u - a->uv().u), a->uv().v + f * (b->uv().v - a->uv().v));
+        return true;
+    }
+    return false;
+}
+
 // On an element-mesh face: the entity a boundary point stands for (the coedge's start vertex
 // at its first point, else the curve node at the point's parameter) and the parameters of the
 // surface node it is linked to. False when the face is not on a mesh or the point has no
@@ -140,10 +160,14 @@ bool element_mesh_point(YF_WORKING_FACE* face, COEDGE* coedge, YF_POINT* x, bool
     const curve& eq = coedge->edge()->geometry()->equation();
     if (eq.type() != compcurv_type) return false;
     P1NODE* node = static_cast<const compcurv&>(eq).node_at(x->get_parameter());
-    P2NODE* surface_node = linked_surface_node(node, mesh);
-    if (surface_node == nullptr) return false;
+    if (node == nullptr) return false;
+    par_pos at;
+    if (P2NODE* surface_node = linked_surface_node(node, mesh))
+        at = surface_node->uv();
+    else if (!side_node_par_pos(node, mesh, at))
+        return false;
     entity = is_first && coedge->start() != nullptr ? static_cast<ENTITY*>(coedge->start()) : node;
-    uv = face->get_vu_set()->mesh_par_pos(PAR_POS(surface_node->uv().u, surface_node->uv().v));
+    uv = face->get_vu_set()->mesh_par_pos(PAR_POS(at.u, at.v));
     return true;
 }
 

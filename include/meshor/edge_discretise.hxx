@@ -18,6 +18,10 @@ using YF_EDGE_POINT_FN = int (*)(int index, double t, position p);
 // Cuts the edge to the tolerances (not above 0: off; the normal tolerance is in degrees) and
 // attaches the new ring to it. Point ids are ++next_id. An edge without a curve gets no ring.
 MESHOR_API void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double max_length, double normal_tol);
+// On faces whose surface closes both ways (a torus): splits, at its middle, every chord of the
+// edge's chain that would cross both seams of such a face, so that each chord of a face
+// boundary crosses at most one seam. Returns the number of points added. See docs/faceting.md.
+MESHOR_API int yf_split_seam_corner_chords(EDGE* edge);
 
 // Adds points near the coedge's end vertex so that the segment lengths of the coedge's edge and
 // of its successor's edge grow by at most the factor (below 1: its inverse; at least 1.05).

@@ -2,8 +2,11 @@
 
 #include "meshor.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/element_mesh.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/topology.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -320,6 +323,66 @@ TEST(EdgeDiscretise, DepthLimitIsReportedOnceAndNotForForcedLevels) {
     // Two levels cannot bring a full circle within 1e-4.
     EXPECT_EQ(yf_discretize_edge(circle, 1e-4, record_point, 0, 2), 0);
     EXPECT_EQ(count_warnings(limit), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A strip of four triangles over [0, 4] x [0, 1] whose lower side has nodes at u = 0, 1 and 4:
+// the edge along it lies on a composite curve of two elements, 1 and 3 long.
+FACE* uneven_strip() {
+    const std::vector<par_pos> uv{{0, 0}, {1, 0}, {4, 0}, {0, 1}, {1, 1}, {4, 1}};
+    std::vector<position> coords;
+    for (const par_pos& p : uv) coords.emplace_back(p.u, p.v, 0.0);
+    return make_element_mesh_face(uv, coords, {{0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}}, {0, 2, 5, 3});
+}
+
+TEST(EdgeDiscretise, CompositeEdgeElementsAreSplitByTheMaximumLength) {
+    struct composite_case {
+        const char* name;
+        double stol, hmax, ntol;
+        std::vector<double> xs;  // the chain along the edge
+    };
+    const composite_case cases[] = {
+        {"no tolerances: the element nodes only", 0, 0, 0, {0, 1, 4}},
+        {"surface and normal tolerances do not split straight elements", 1e-4, 0, 1, {0, 1, 4}},
+        {"maximum 0.8: 2 and 4 equal parts", 0, 0.8, 0, {0, 0.5, 1, 1.75, 2.5, 3.25, 4}},
+        {"maximum 1: the short element whole, the long one in 3", 0, 1, 0, {0, 1, 2, 3, 4}},
+        {"maximum above both elements", 0, 5, 0, {0, 1, 4}},
+    };
+    for (const composite_case& c : cases) {
+        FACE* face = uneven_strip();
+        BODY* body = new BODY(new LUMP(new SHELL(face)));
+        // The lower edge from u = 0 to 4, and the upper one back from u = 4 to 0.
+        COEDGE* lower = face->loop()->start();
+        for (COEDGE* coedge : {lower, lower->next()->next()}) {
+            EDGE* edge = coedge->edge();
+            ASSERT_EQ(edge->geometry()->equation().type(), compcurv_type);
+            // The upper side has its nodes above the lower one's; the chain runs from the edge's
+            // start.
+            std::vector<double> xs = c.xs;
+            if (edge->end()->geometry()->coords().x() < edge->start()->geometry()->coords().x())
+                std::reverse(xs.begin(), xs.end());
+            int id = 0;
+            yf_mark_edge_to_tol(edge, id, c.stol, c.hmax, c.ntol);
+            std::vector<YF_POINT*> points = ring(edge);
+            ASSERT_EQ(points.size(), xs.size()) << c.name;
+            const curve& eq = edge->geometry()->equation();
+            const double rising = points[1]->get_parameter() > points[0]->get_parameter() ? 1.0 : -1.0;
+            for (size_t i = 0; i < points.size(); ++i) {
+                EXPECT_NEAR(points[i]->get_position().x(), xs[i], 1e-12) << c.name;
+                EXPECT_EQ(points[i]->get_position().y(), coedge == lower ? 0.0 : 1.0) << c.name;
+                // Parameters run monotonically along the edge and give the points' positions.
+                if (i > 0) {
+                    EXPECT_GT(rising * (points[i]->get_parameter() - points[i - 1]->get_parameter()), 0.0) << c.name;
+                }
+                const position at = eq.eval_position(points[i]->get_parameter());
+                EXPECT_NEAR((at - points[i]->get_position()).len(), 0.0, 1e-12) << c.name;
+            }
+        }
+        api_del_entity(body);
+    }
 }
 
 }  // namespace

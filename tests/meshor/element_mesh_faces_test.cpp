@@ -30,7 +30,7 @@ EDGE* straight_edge(VERTEX* a, VERTEX* b) {
 // A sheet of two faces: the element-mesh face and a plane face below v = 0 sharing the
 // mesh's edge along v = 0.
 BODY* make_mesh_and_plane_sheet(const grid_patch& patch, FACE*& mesh_face, FACE*& plane_face) {
-    mesh_face = make_element_mesh_face(patch.uv, patch.coords, patch.triangles, patch.corners);
+    mesh_face = patch.face();
     COEDGE* first = mesh_face->loop()->start();
     EDGE* shared = first->edge();
     VERTEX* a = shared->start();
@@ -87,6 +87,18 @@ protected:
         }
         std::sort(out.begin(), out.end());
         return out;
+    }
+
+    // The area of the patch's triangles.
+    double patch_area() const {
+        double total = 0.0;
+        for (const auto& t : patch_.triangles) {
+            const position& o = patch_.coords[static_cast<std::size_t>(t[0])];
+            const position& a = patch_.coords[static_cast<std::size_t>(t[1])];
+            const position& b = patch_.coords[static_cast<std::size_t>(t[2])];
+            total += 0.5 * ((a - o) * (b - o)).len();
+        }
+        return total;
     }
 
     grid_patch patch_;
@@ -167,6 +179,96 @@ TEST_F(ElementMeshFaces, NeighbouringPlaneFaceSharesTheBoundaryNodes) {
         }
     ASSERT_EQ(sides.size(), 4u);
     for (const auto& [side, face] : sides) EXPECT_EQ(sides.at({side.second, side.first}), -face);
+}
+
+TEST_F(ElementMeshFaces, MaximumEdgeLengthSplitsTheBoundaryElementsForBothFaces) {
+    // The shared edge's two elements, 1 long each, are cut in three by a maximum length of
+    // 0.4; the mesh face keeps its eight elements, those along the edge taking the new nodes.
+    refinement_->set_max_edge_length(0.4);
+    global_mesh_collector mesh;
+    facet(mesh);
+    std::set<int> mesh_nodes, plane_nodes;
+    int mesh_polygons = 0;
+    for (const auto& p : mesh.polygons) {
+        if (p.face == mesh_face_) ++mesh_polygons;
+        for (int n : p.nodes) (p.face == mesh_face_ ? mesh_nodes : plane_nodes).insert(n);
+    }
+    EXPECT_EQ(mesh_polygons, 8);
+    std::set<double> shared_xs;
+    for (int n : mesh_nodes) {
+        if (!plane_nodes.count(n)) continue;
+        const position& q = mesh.nodes[static_cast<std::size_t>(n)];
+        EXPECT_EQ(q.y(), 0.0);
+        shared_xs.insert(q.x());
+    }
+    ASSERT_EQ(shared_xs.size(), 7u);
+    int k = 0;
+    for (double x : shared_xs) EXPECT_NEAR(x, k++ / 3.0, 1e-12);
+    // The facets still cover the patch: their areas add up to the elements' area.
+    double facet_area = 0.0;
+    for (const auto& p : mesh.polygons) {
+        if (p.face != mesh_face_) continue;
+        const position& o = mesh.nodes[static_cast<std::size_t>(p.nodes[0])];
+        for (std::size_t i = 1; i + 1 < p.nodes.size(); ++i) {
+            const position& a = mesh.nodes[static_cast<std::size_t>(p.nodes[i])];
+            const position& b = mesh.nodes[static_cast<std::size_t>(p.nodes[i + 1])];
+            facet_area += 0.5 * ((a - o) * (b - o)).len();
+        }
+    }
+    EXPECT_NEAR(facet_area, patch_area(), 1e-12);
+}
+
+// The patch with curve nodes inside the sides of its lower edge (u = 0.5, 1.25, 1.75), shared
+// with the plane face, and of its right edge (v = 0.5).
+class NonConformingElementMeshFaces : public ElementMeshFaces {
+protected:
+    void SetUp() override {
+        patch_.side_nodes = {{0, 0.5}, {1, 0.25}, {1, 0.75}, {2, 0.5}};
+        ElementMeshFaces::SetUp();
+    }
+};
+
+TEST_F(NonConformingElementMeshFaces, CurveNodesInsideSidesBecomeCornersOfTheirElementsPolygons) {
+    global_mesh_collector mesh;
+    facet(mesh);
+    std::vector<std::size_t> sizes;
+    std::set<int> mesh_nodes, plane_nodes;
+    double facet_area = 0.0;
+    std::map<std::pair<int, int>, int> sides;  // directed side -> uses
+    for (const auto& p : mesh.polygons) {
+        for (int n : p.nodes) (p.face == mesh_face_ ? mesh_nodes : plane_nodes).insert(n);
+        for (std::size_t i = 0; i < p.nodes.size(); ++i) ++sides[{p.nodes[i], p.nodes[(i + 1) % p.nodes.size()]}];
+        if (p.face != mesh_face_) continue;
+        sizes.push_back(p.nodes.size());
+        // Newell's normal: twice the polygon's area vector, facing up as the elements do.
+        vector twice(0, 0, 0);
+        for (std::size_t i = 0; i < p.nodes.size(); ++i) {
+            const position& a = mesh.nodes[static_cast<std::size_t>(p.nodes[i])];
+            const position& b = mesh.nodes[static_cast<std::size_t>(p.nodes[(i + 1) % p.nodes.size()])];
+            twice = twice + (a - position(0, 0, 0)) * (b - position(0, 0, 0));
+        }
+        EXPECT_GT(twice.z(), 0.0);
+        facet_area += 0.5 * twice.len();
+    }
+    // One polygon per element: the one under u = 0.5 takes one more corner, the one under
+    // u = 1.25 and 1.75 and beside v = 0.5 three more.
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 3, 3, 3, 3, 4, 6}));
+    EXPECT_EQ(mesh_nodes.size(), 9u + 4u);
+    std::set<double> shared_xs;
+    for (int n : mesh_nodes)
+        if (plane_nodes.count(n)) shared_xs.insert(mesh.nodes[static_cast<std::size_t>(n)].x());
+    EXPECT_EQ(shared_xs, (std::set<double>{0.0, 0.5, 1.0, 1.25, 1.75, 2.0}));
+    // No crack: every side used twice is used once each way, and a side used once lies on the
+    // sheet's free boundary (off v = 0, where the two faces meet).
+    for (const auto& [side, uses] : sides) {
+        EXPECT_EQ(uses, 1);
+        if (sides.count({side.second, side.first})) continue;
+        const position& a = mesh.nodes[static_cast<std::size_t>(side.first)];
+        const position& b = mesh.nodes[static_cast<std::size_t>(side.second)];
+        EXPECT_FALSE(a.y() == 0.0 && b.y() == 0.0 && a.x() >= 0.0 && b.x() >= 0.0);
+    }
+    EXPECT_NEAR(facet_area, patch_area(), 1e-12);
 }
 
 TEST_F(ElementMeshFaces, ReversedMeshFaceStillFacetsAsItsElements) {

@@ -2,9 +2,9 @@
 // is watertight (each mesh edge used once in each direction, and no two nodes at one place, so
 // that nodes are shared along every model edge), lies within the surface tolerance of the true
 // faces, and encloses the body's volume to within the tolerance times the body's area. A table
-// by the kinds of faces meeting in the results is printed. The one reported failure allowed is
-// the seam cut of torus faces that is not built (YF_MESH_SEAM_CORNERS_UNBUILT: one chord of a
-// boundary edge crossing both seams). Case 15 once had a chord crossing both seams split at the
+// by the kinds of faces meeting in the results is printed. No faceting failure is allowed: case
+// 38 (a torus face where one chord of a boundary edge crossed both seams) was refused with
+// YF_MESH_SEAM_CORNERS_UNBUILT until such chords were split at the edge stage. Case 15 once had a chord crossing both seams split at the
 // wrong place (the crossing taken the long way round the other seam). The cases run in
 // slices of one; a run by hand takes SETRIX_FACETING_CASES cases (SETRIX_FACETING_ONLY: one).
 // Cases 1, 39, 40, 48 and 49 hold cone faces running to their apex with a reversed orientation,
@@ -20,6 +20,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,21 @@ mesh_report examine(const global_mesh_collector& mesh) {
     return r;
 }
 
+// Facets the body into the mesh with the refinement of these tests.
+outcome facet_to_tolerances(BODY* body, global_mesh_collector& mesh) {
+    REFINEMENT* r = nullptr;
+    api_create_refinement(r);
+    r->set_surface_tol(surface_tolerance);
+    r->set_normal_tol(normal_tolerance);
+    api_set_default_refinement(r);
+    api_set_mesh_manager(&mesh);
+    const outcome faceted = api_facet_entity(body);
+    api_set_mesh_manager(nullptr);
+    api_set_default_refinement(nullptr);
+    r->remove(1);
+    return faceted;
+}
+
 struct kind_row {
     int cases = 0, reported = 0, watertight = 0, within_tolerance = 0, volume_right = 0;
 };
@@ -124,26 +140,17 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
             delete_body(blank);
             continue;  // nothing left to facet
         }
-        REFINEMENT* r = nullptr;
-        api_create_refinement(r);
-        r->set_surface_tol(surface_tolerance);
-        r->set_normal_tol(normal_tolerance);
-        api_set_default_refinement(r);
         global_mesh_collector mesh;
-        api_set_mesh_manager(&mesh);
-        const outcome faceted = api_facet_entity(blank);
-        api_set_mesh_manager(nullptr);
-        api_set_default_refinement(nullptr);
-        r->remove(1);
+        const outcome faceted = facet_to_tolerances(blank, mesh);
         const std::string kinds = face_kinds(blank);
         kind_row& row = table[kinds];
         ++row.cases;
         const std::string name = "case " + std::to_string(i) + " (" + kinds + ", " + a.describe() + " and " +
                                  b.describe() + ")";
         if (!faceted.ok()) {
-            // The one reported failure known: the seam cut of a torus face where one chord of a
-            // boundary edge crosses both seams, which is not built. Nothing else may fail.
-            EXPECT_STREQ(faceted.error_ident(), "YF_MESH_SEAM_CORNERS_UNBUILT") << name;
+            // No faceting failure is known any more (case 38, a torus face where one chord of a
+            // boundary edge crossed both seams, was refused until such chords were split).
+            ADD_FAILURE() << name << ": " << faceted.error_ident();
             ++row.reported;
             delete_body(blank);
             flush_lost_entities();
@@ -164,6 +171,41 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
                                   << ", area " << m.area;
         delete_body(blank);
         flush_lost_entities();
+    }
+}
+
+// A ring torus (major 2, minor 1, about z) cut by a plane passing just beside the point where
+// its two seams meet (the inner equator at v = pi): the cut edge has chords that would pass
+// round that corner, crossing both seams at once. Each plane tilt gives another such chord.
+TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
+    const vector normals[] = {vector(1, -1, 2), vector(-1, 2, 1), vector(2, 1, -1)};
+    for (const vector& n : normals) {
+        BODY* blank = nullptr;
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_torus(2.0, 1.0, blank).ok());
+        ASSERT_TRUE(api_make_cuboid(20, 20, 20, tool).ok());
+        // The tool's top face on the plane through the point beside the corner, facing -n: the
+        // tool takes the side n points to.
+        const box b = get_body_box(tool);
+        const unit_vector down = normalise(-1.0 * n);
+        const position beside(-1.0, 0.013, 0.007);
+        transf place = translate_transf(vector(0, 0, -b.high().z())) * rotate_transf(std::acos(down.z()), vector(0, 0, 1) * down);
+        if (std::fabs(down.z()) > 1.0 - 1e-12) place = translate_transf(vector(0, 0, -b.high().z()));
+        api_apply_transf(tool, place * translate_transf(beside - position(0, 0, 0)));
+        ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
+        const measured_volume body_volume = measure_volume(blank);
+        ASSERT_TRUE(body_volume.ok);
+        global_mesh_collector mesh;
+        const outcome faceted = facet_to_tolerances(blank, mesh);
+        const std::string name = "normal (" + std::to_string(n.x()) + ", " + std::to_string(n.y()) + ", " +
+                                 std::to_string(n.z()) + ")";
+        ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();
+        const mesh_report m = examine(mesh);
+        EXPECT_EQ(m.bad_edges, 0) << name;
+        EXPECT_EQ(m.coincident_nodes, 0) << name;
+        EXPECT_LE(m.deviation, surface_tolerance) << name;
+        EXPECT_NEAR(m.volume, body_volume.value, surface_tolerance * m.area + body_volume.accuracy) << name;
+        api_del_entity(blank);
     }
 }
 

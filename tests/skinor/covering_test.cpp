@@ -185,6 +185,30 @@ double farthest_edge_point(FACE* face) {
     return worst;
 }
 
+// Points along every coedge's parameter curve, mapped by the face's surface, against the
+// edge's own points at the same parameters.
+double farthest_pcurve_point(FACE* face) {
+    const surface& s = face->geometry()->equation();
+    double worst = 0.0;
+    COEDGE* first = face->loop()->start();
+    COEDGE* c = first;
+    do {
+        EDGE* e = c->edge();
+        EXPECT_NE(c->geometry(), nullptr);
+        if (c->geometry() == nullptr) return 1e300;
+        const pcurve& pc = c->geometry()->equation();
+        const bool against = c->sense() != e->sense();
+        for (int i = 0; i <= 10; ++i) {
+            double t = e->start_param() + (e->end_param() - e->start_param()) * i / 10.0;
+            double curve_t = e->sense() == REVERSED ? -t : t;
+            position on_surface = s.eval_position(pc.eval_position(against ? -curve_t : curve_t));
+            worst = std::max(worst, (on_surface - edge_param_pos(e, t)).len());
+        }
+        c = c->next();
+    } while (c != first);
+    return worst;
+}
+
 class NonPlanarCircuit : public CoveringTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(NonPlanarCircuit, GivesASplineFaceThroughItsEdges) {
@@ -204,13 +228,21 @@ TEST_P(NonPlanarCircuit, GivesASplineFaceThroughItsEdges) {
     auto* face = static_cast<FACE*>(faces[0]);
     ASSERT_TRUE(is_SPLINE(face->geometry()));
     EXPECT_LT(farthest_edge_point(face), 0.05);
+    // The n-sided patch holds its sides to the kernel's fit tolerance.
+    if (GetParam() == 1) {
+        EXPECT_LE(farthest_pcurve_point(face), resfit);
+    }
     ENTITY_LIST coedges;
     get_coedges(face, coedges);
     coedges.init();
     for (ENTITY* c = coedges.next(); c != nullptr; c = coedges.next())
         EXPECT_NE(static_cast<COEDGE*>(c)->geometry(), nullptr);
-    // The hyperbolic paraboloid z = xy over the unit square has area about 1.28.
-    EXPECT_NEAR(std::fabs(entity_area(face)), 1.2808, 0.01);
+    // The hyperbolic paraboloid z = xy over the unit square has area about 1.28. Asked to 1e-3
+    // (not to the last digit): the n-sided patch's B-spline is fitted to the kernel's fit
+    // tolerance and has many spans.
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(face, 1e-3, area, accuracy).ok());
+    EXPECT_NEAR(std::fabs(area), 1.2808, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(NewCoverOnAndOff, NonPlanarCircuit, ::testing::Values(1, 0));
@@ -429,6 +461,19 @@ TEST_F(CoveringTest, SheetOfTwoLumpsGetsOneCoverFacePerLump) {
     EXPECT_NEAR(entity_area(faces[0]) + entity_area(faces[1]), plate_areas, 1e-9);
 }
 
+// Covers the one circuit: the single spline face made, or null (the failure recorded).
+FACE* spline_cover_of(ENTITY_LIST& circuit) {
+    ENTITY_LIST* circuits[1] = {&circuit};
+    ENTITY_LIST faces;
+    outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
+    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    EXPECT_EQ(faces.iteration_count(), 1);
+    if (!result.ok() || faces.iteration_count() != 1) return nullptr;
+    auto* face = static_cast<FACE*>(faces[0]);
+    EXPECT_TRUE(is_SPLINE(face->geometry()));
+    return is_SPLINE(face->geometry()) ? face : nullptr;
+}
+
 TEST_F(CoveringTest, NonPlanarHexagonGivesAnNSidedSplineFace) {
     // Six straight edges whose corners rise and fall in turn: two sides of the patch hold two
     // edges each.
@@ -441,19 +486,63 @@ TEST_F(CoveringTest, NonPlanarHexagonGivesAnNSidedSplineFace) {
     edge_ring(corners, edges);
     ENTITY_LIST circuit;
     for (EDGE* e : edges) circuit.add(e);
-    ENTITY_LIST* circuits[1] = {&circuit};
-    ENTITY_LIST faces;
-    outcome result = api_cover_circuits(1, circuits, NULL_REF, faces);
-    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
-    ASSERT_EQ(faces.iteration_count(), 1);
-    auto* face = static_cast<FACE*>(faces[0]);
-    ASSERT_TRUE(is_SPLINE(face->geometry()));
-    EXPECT_LT(farthest_edge_point(face), 0.05);
+    FACE* face = spline_cover_of(circuit);
+    ASSERT_NE(face, nullptr);
+    // The patch holds its sides, and so its corners, to the kernel's fit tolerance.
+    EXPECT_LE(farthest_edge_point(face), resfit);
+    EXPECT_LE(farthest_pcurve_point(face), resfit);
     // Larger than the flat hexagon it stands over, smaller than that with the rise added.
     double flat = 1.5 * std::sqrt(3.0), area = 0, accuracy = 0;
     ASSERT_TRUE(api_ent_area(face, 1e-3, area, accuracy).ok());
     EXPECT_GT(std::fabs(area), flat);
     EXPECT_LT(std::fabs(area), 1.1 * flat);
+}
+
+TEST_F(CoveringTest, PentagonOfArcsWithAnEdgeRunningBackwardsHoldsItsSidesToTheFitTolerance) {
+    // Five arcs through raised mid points, corners rising and falling; the third edge is made
+    // from its loop end to its loop start, so its coedge runs against it.
+    std::vector<position> corners;
+    for (int i = 0; i < 5; ++i) {
+        double a = 2 * std::numbers::pi * i / 5;
+        corners.emplace_back(2 * std::cos(a), 2 * std::sin(a), i % 2 ? 0.5 : 0.0);
+    }
+    ENTITY_LIST circuit;
+    std::vector<EDGE*> edges;
+    for (int i = 0; i < 5; ++i) {
+        position p0 = corners[i], p1 = corners[(i + 1) % 5];
+        position mid = p0 + 0.5 * (p1 - p0) + vector(0, 0, 0.4);
+        EDGE* e = nullptr;
+        if (i == 2)
+            ASSERT_TRUE(api_curve_arc_3pt(p1, mid, p0, 0, e).ok());
+        else
+            ASSERT_TRUE(api_curve_arc_3pt(p0, mid, p1, 0, e).ok());
+        edges.push_back(e);
+        circuit.add(e);
+    }
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_make_ewire(5, edges.data(), wire).ok());
+    FACE* face = spline_cover_of(circuit);
+    ASSERT_NE(face, nullptr);
+    int against = 0;
+    COEDGE* first = face->loop()->start();
+    COEDGE* c = first;
+    do {
+        if (c->sense() != c->edge()->sense()) ++against;
+        c = c->next();
+    } while (c != first);
+    EXPECT_EQ(against == 1 || against == 4, true) << against;
+    EXPECT_LE(farthest_edge_point(face), resfit);
+    EXPECT_LE(farthest_pcurve_point(face), resfit);
+    // The corners are the patch's own: each vertex lies on the surface.
+    ENTITY_LIST vertices;
+    get_vertices(face, vertices);
+    ASSERT_EQ(vertices.iteration_count(), 5);
+    for (int i = 0; i < vertices.count(); ++i) {
+        position p = static_cast<VERTEX*>(vertices[i])->geometry()->coords(), foot;
+        unit_vector normal;
+        face->geometry()->equation().point_perp(p, foot, normal);
+        EXPECT_LE((foot - p).len(), resfit);
+    }
 }
 
 }  // namespace

@@ -149,6 +149,109 @@ TEST_F(ElementMesh, CompositeCurveIsThePolylineOfItsNodes) {
     EXPECT_EQ(cc.node_at(0.5), nullptr);
 }
 
+// Curve nodes inside the sides of the lower edge (at u = 0.5, 1.25 and 1.75) and of the right
+// one (at v = 0.5): the mesh does not conform there.
+grid_patch non_conforming_patch() {
+    grid_patch patch;
+    patch.side_nodes = {{1, 0.75}, {0, 0.5}, {1, 0.25}, {2, 0.5}};
+    return patch;
+}
+
+// The curve elements of a composite curve with, for each, whether its ends have surface nodes.
+struct element_ends {
+    double t0, t1;
+    bool start_node, end_node;
+};
+
+std::vector<element_ends> ends_of(const COEDGE* coedge, const MESHSURF* mesh) {
+    std::vector<element_ends> out;
+    const auto* curve = dynamic_cast<const com_cur*>(coedge->edge()->geometry());
+    for (const ELEM1D* e = curve->element(); e != nullptr; e = e->next()) {
+        const ATTRIB_CURSURF* link = find_cursurf(e, mesh);
+        EXPECT_NE(link, nullptr);
+        if (link == nullptr) continue;
+        const auto* element = dynamic_cast<const ELEM2D*>(link->surf_attrib()->owner());
+        EXPECT_EQ(link->start_side(), link->end_side());
+        // Both curve nodes lie on the linked side of the linked triangle.
+        const position a = element->node(link->start_side())->coords();
+        const position b = element->node(link->start_side() + 1)->coords();
+        for (const P1NODE* n : {e->start(), e->end()}) {
+            const double f = ((n->coords() - a) % (b - a)) / ((b - a) % (b - a));
+            EXPECT_GE(f, 0.0);
+            EXPECT_LE(f, 1.0);
+            EXPECT_LT(((a + f * (b - a)) - n->coords()).len(), 1e-12);
+        }
+        out.push_back({e->start()->t(), e->end()->t(), link->start() != nullptr, link->end() != nullptr});
+    }
+    return out;
+}
+
+TEST(ElementMeshSideNodes, CurveNodesInsideSidesAreLinkedToTheSideWithoutSurfaceNodes) {
+    const grid_patch patch = non_conforming_patch();
+    FACE* face = patch.face();
+    const MESHSURF* mesh = mesh_of(face);
+    COEDGE* lower = face->loop()->start();
+    const std::vector<element_ends> bottom = ends_of(lower, mesh);
+    ASSERT_EQ(bottom.size(), 5u);
+    const element_ends expected[] = {{0, 0.5, true, false},    {0.5, 1, false, true},     {1, 1.25, true, false},
+                                     {1.25, 1.75, false, false}, {1.75, 2, false, true}};
+    for (std::size_t i = 0; i < bottom.size(); ++i) {
+        EXPECT_NEAR(bottom[i].t0, expected[i].t0, 1e-12) << i;
+        EXPECT_NEAR(bottom[i].t1, expected[i].t1, 1e-12) << i;
+        EXPECT_EQ(bottom[i].start_node, expected[i].start_node) << i;
+        EXPECT_EQ(bottom[i].end_node, expected[i].end_node) << i;
+    }
+    EXPECT_EQ(ends_of(lower->next(), mesh).size(), 3u);
+    EXPECT_EQ(ends_of(lower->next()->next(), mesh).size(), 2u);
+    // The inner node has no surface node of its own.
+    const auto& eq = static_cast<const compcurv&>(lower->edge()->geometry()->equation());
+    ASSERT_NE(eq.node_at(0.5), nullptr);
+    EXPECT_EQ(linked_surface_node(eq.node_at(0.5), mesh), nullptr);
+    EXPECT_NE(linked_surface_node(eq.node_at(1.0), mesh), nullptr);
+    // Saved and restored, the links keep their missing ends.
+    ENTITY_LIST list;
+    list.add(face);
+    const std::string bytes = save_list(list, /*text=*/true);
+    ENTITY_LIST restored;
+    ASSERT_TRUE(restore_list(bytes, true, restored).ok());
+    auto* copy = dynamic_cast<FACE*>(restored[0]);
+    ASSERT_NE(copy, nullptr);
+    const std::vector<element_ends> again = ends_of(copy->loop()->start(), mesh_of(copy));
+    ASSERT_EQ(again.size(), bottom.size());
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].start_node, bottom[i].start_node);
+        EXPECT_EQ(again[i].end_node, bottom[i].end_node);
+    }
+    api_del_entity(copy);
+    api_del_entity(face);
+}
+
+TEST(ElementMeshSideNodes, SideNodesOffTheBoundaryOrOutsideTheirSideAreRefused) {
+    const struct {
+        const char* name;
+        std::vector<element_side_node> side_nodes;
+    } cases[] = {
+        {"centre node starts no boundary side", {{4, 0.5}}},
+        {"fraction 0", {{0, 0.0}}},
+        {"fraction 1", {{0, 1.0}}},
+        {"two nodes at one place", {{0, 0.5}, {0, 0.5}}},
+    };
+    for (const auto& c : cases) {
+        grid_patch patch;
+        patch.side_nodes = c.side_nodes;
+        flush_lost_entities();
+        const long live = live_entity_count();
+        try {
+            patch.face();
+            ADD_FAILURE() << c.name << ": no error raised";
+        } catch (const error_exception& e) {
+            EXPECT_EQ(e.code(), geometry_errmod.message_code(GEOMETRY_BAD_ELEMENT_MESH)) << c.name;
+            EXPECT_FALSE(e.detail().empty()) << c.name;
+        }
+        EXPECT_EQ(live_entity_count(), live) << c.name;
+    }
+}
+
 struct bad_patch_case {
     const char* name;
     std::vector<par_pos> uv;

@@ -7,6 +7,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
 #include "solcore/intcurve.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace mass_detail {
@@ -158,8 +159,11 @@ void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surfa
     const pcurve& pc = entity->equation();
     // The parameter curve is used only where its surface points are the edge's own (within
     // 10 resabs, as for the inverted points) at both ends and between: a curve fitted more
-    // loosely, or one parameterised otherwise, leaves the inversion in charge.
-    const double tolerance = 10.0 * resabs;
+    // loosely, or one parameterised otherwise, leaves the inversion in charge. On a spline,
+    // which stands within its fit tolerance for the true surface the edge lies on, the points
+    // are the edge's own within that fit tolerance.
+    double tolerance = 10.0 * resabs;
+    if (const auto* fitted = dynamic_cast<const spline*>(&s)) tolerance = std::max(tolerance, fitted->fitol());
     constexpr int checks = 8;
     for (double sign : {1.0, -1.0}) {
         bool follows = true;

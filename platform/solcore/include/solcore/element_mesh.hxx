@@ -334,6 +334,9 @@ ATTRIB_CURSURF* find_cursurf(const ELEM1D* element, const MESHSURF* surf);
 // The surface node of `surf` at the curve node, through the links of its elements; null when
 // the node lies inside an element side or is not linked to the surface.
 P2NODE* linked_surface_node(const P1NODE* node, const MESHSURF* surf);
+// The 2-D element of `surf` whose side the curve element's link gives at the node (the
+// element's start or end node), with that side's index; null when there is none.
+const ELEM2D* linked_element_side(const ELEM1D* element, const P1NODE* node, const MESHSURF* surf, int& side);
 
 // ---- building a face from a triangulated patch ------------------------------------------------
 
@@ -346,3 +349,16 @@ P2NODE* linked_surface_node(const P1NODE* node, const MESHSURF* surf);
 // or a corner off the boundary.
 FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
                              const std::vector<std::array<int, 3>>& triangles, const std::vector<int>& corners);
+// A curve node inside a boundary side of the patch: at the fraction (strictly between 0 and
+// 1) of the side that starts at the boundary node `from` (going counterclockwise).
+struct element_side_node {
+    int from = 0;
+    double fraction = 0.5;
+};
+// The same face with further curve nodes inside boundary sides: the mesh does not conform
+// there (the curve elements of a side are linked to its triangle, with no surface node at
+// their inner ends). Also raises "BAD_ELEMENT_MESH" for a side node off the boundary or at a
+// fraction outside (0, 1).
+FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
+                             const std::vector<std::array<int, 3>>& triangles, const std::vector<int>& corners,
+                             const std::vector<element_side_node>& side_nodes);

@@ -5,6 +5,7 @@
 
 #include "solcore/errors.hxx"
 #include "solcore/geometry_errors.hxx"
+#include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
 #include <algorithm>
@@ -58,11 +59,17 @@ void walk_boundary(const patch_boundary& b, int from, std::vector<int>& nodes, s
     if (nodes.size() != b.next.size()) bad_mesh("boundary is not one loop");
 }
 
+// The fractions of the further curve nodes on each boundary side, by the side's start node,
+// in increasing order.
+using side_fractions = std::map<int, std::vector<double>>;
+
 // One composite curve through boundary nodes nodes[i0..i1] (indices into the loop, i1 may pass
-// the end and wrap), its elements linked to their triangles.
+// the end and wrap) and the further nodes inside their sides, each element linked to the
+// triangle whose side it lies on.
 com_cur* make_boundary_curve(MESHSURF* surf, const std::vector<ELEM2D*>& elements, const std::vector<P2NODE*>& p2,
                              const std::vector<int>& loop, const std::vector<int>& owners, std::size_t i0,
-                             std::size_t i1) {
+                             std::size_t i1, const side_fractions& inner) {
+    static const std::vector<double> none;
     auto* curve = new com_cur;
     const std::size_t n = loop.size();
     double t = 0.0;
@@ -70,14 +77,21 @@ com_cur* make_boundary_curve(MESHSURF* surf, const std::vector<ELEM2D*>& element
     for (std::size_t i = i0; i < i1; ++i) {
         P2NODE* a = p2[static_cast<std::size_t>(loop[i % n])];
         P2NODE* b = p2[static_cast<std::size_t>(loop[(i + 1) % n])];
-        t += (b->coords() - a->coords()).len();
-        auto* end = new P1NODE(t, b->coords());
-        ELEM1D* e = curve->add_element(previous, end);
         ELEM2D* face_element = elements[static_cast<std::size_t>(owners[i % n])];
         const int side = face_element->node_index(a);
-        auto* back = new ATTRIB_SURFBACK(face_element, e);
-        new ATTRIB_CURSURF(e, surf, a, b, side, side, back);
-        previous = end;
+        const auto found = inner.find(loop[i % n]);
+        const std::vector<double>& fractions = found != inner.end() ? found->second : none;
+        const vector along = b->coords() - a->coords();
+        for (std::size_t k = 0; k <= fractions.size(); ++k) {
+            const bool last = k == fractions.size();
+            const position at = last ? b->coords() : a->coords() + fractions[k] * along;
+            t += (at - previous->coords()).len();
+            auto* end = new P1NODE(t, at);
+            ELEM1D* e = curve->add_element(previous, end);
+            auto* back = new ATTRIB_SURFBACK(face_element, e);
+            new ATTRIB_CURSURF(e, surf, k == 0 ? a : nullptr, last ? b : nullptr, side, side, back);
+            previous = end;
+        }
     }
     return curve;
 }
@@ -86,6 +100,12 @@ com_cur* make_boundary_curve(MESHSURF* surf, const std::vector<ELEM2D*>& element
 
 FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
                              const std::vector<std::array<int, 3>>& triangles, const std::vector<int>& corners) {
+    return make_element_mesh_face(uv, coords, triangles, corners, {});
+}
+
+FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
+                             const std::vector<std::array<int, 3>>& triangles, const std::vector<int>& corners,
+                             const std::vector<element_side_node>& side_nodes) {
     if (uv.size() != coords.size()) bad_mesh("parameter and coordinate counts differ");
     if (triangles.empty()) bad_mesh("no triangles");
     if (corners.empty()) bad_mesh("no corners");
@@ -102,6 +122,26 @@ FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<p
         if (boundary.next.count(c) == 0) bad_mesh("corner " + std::to_string(c) + " is not on the boundary");
     std::vector<int> loop, owners;
     walk_boundary(boundary, corners.front(), loop, owners);
+    side_fractions inner;
+    for (const element_side_node& s : side_nodes) {
+        if (boundary.next.count(s.from) == 0)
+            bad_mesh("side node after node " + std::to_string(s.from) + " is not on the boundary");
+        if (!(s.fraction > 0.0 && s.fraction < 1.0)) bad_mesh("side node fraction is not inside its side");
+        inner[s.from].push_back(s.fraction);
+    }
+    for (auto& [from, fractions] : inner) {
+        // Every curve element of the side must be longer than resabs.
+        std::sort(fractions.begin(), fractions.end());
+        const int to = boundary.next.at(from).first;
+        const double length = (coords[static_cast<std::size_t>(to)] - coords[static_cast<std::size_t>(from)]).len();
+        double before = 0.0;
+        for (std::size_t k = 0; k <= fractions.size(); ++k) {
+            const double f = k < fractions.size() ? fractions[k] : 1.0;
+            if (!((f - before) * length > resabs))
+                bad_mesh("side nodes after node " + std::to_string(from) + " closer than resabs");
+            before = f;
+        }
+    }
 
     // Everything is checked: build.
     auto* surf = new MESHSURF;
@@ -122,7 +162,7 @@ FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<p
     COEDGE* previous = nullptr;
     for (std::size_t k = 0; k < at.size(); ++k) {
         const std::size_t i0 = at[k], i1 = k + 1 < at.size() ? at[k + 1] : at[0] + loop.size();
-        com_cur* curve = make_boundary_curve(surf, elements, p2, loop, owners, i0, i1);
+        com_cur* curve = make_boundary_curve(surf, elements, p2, loop, owners, i0, i1, inner);
         auto* edge = new EDGE(vertices[k], vertices[(k + 1) % at.size()], curve);
         previous = new COEDGE(edge, FORWARD, previous);
         if (first == nullptr) first = previous;

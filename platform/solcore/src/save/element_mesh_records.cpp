@@ -585,3 +585,14 @@ P2NODE* linked_surface_node(const P1NODE* node, const MESHSURF* surf) {
     }
     return nullptr;
 }
+
+const ELEM2D* linked_element_side(const ELEM1D* element, const P1NODE* node, const MESHSURF* surf, int& side) {
+    side = -1;
+    const ATTRIB_CURSURF* link = element != nullptr ? find_cursurf(element, surf) : nullptr;
+    if (link == nullptr || link->surf_attrib() == nullptr) return nullptr;
+    const auto* owner = dynamic_cast<const ELEM2D*>(link->surf_attrib()->owner());
+    const int at = element->end() == node ? link->end_side() : link->start_side();
+    if (owner == nullptr || at < 0) return nullptr;
+    side = at;
+    return owner;
+}
