@@ -84,6 +84,7 @@ void BM_make_vertex_spline_surface(benchmark::State& state) {
     std::vector<std::unique_ptr<curve>> keep;
     vsegend* ring = ring_of(n, keep);
     int controls = 0;
+    double fit = 0.0;
     for (auto _ : state) {
         std::unique_ptr<surface> s(make_vertex_spline_surface(ring, 1.0, 0.0));
         if (!s) {
@@ -96,12 +97,14 @@ void BM_make_vertex_spline_surface(benchmark::State& state) {
         bs3_surface_to_array(static_cast<spline*>(s.get())->sur(), dim, ru, rv, fu, fv, pu, pv, nu, nv, points, weights,
                              du, nuk, uk, dv, nvk, vk);
         controls = nu * nv;
+        fit = static_cast<spline*>(s.get())->fitol();
         delete[] points;
         delete[] weights;
         delete[] uk;
         delete[] vk;
     }
     state.counters["control_points"] = controls;
+    state.counters["fit"] = fit;
     delete_vsegend_chain(ring);
 }
 

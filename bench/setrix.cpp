@@ -370,8 +370,9 @@ BENCHMARK(BM_MassCrossingCylinders)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecon
 }  // namespace
 
 // The result check alone, on the result of each Boolean above: measuring the inputs, copying
-// them, and checking the result's closure, volume and faces, as the Boolean does. Its time
-// over the Boolean's is the check's share.
+// them, and every check of the result, as the Boolean does. Its time over the Boolean's is the
+// check's share. The volume terms of faces measured in an earlier run are taken again here as in
+// the Boolean, so the share of a first Boolean is larger (docs/booleans.md gives it).
 namespace {
 
 template <class Make>
@@ -384,10 +385,10 @@ void run_check(benchmark::State& state, BOOL_TYPE type, Make&& make) {
         api_boolean(b.tool, b.blank, type);
         b.tool = nullptr;
         for (auto _ : state) {
-            const boolean_input_volumes volumes = measure_boolean_inputs(inputs.tool, inputs.blank, type);
+            const boolean_input_volumes volumes = measure_boolean_inputs(
+                inputs.tool, inputs.blank, type, /*open_inputs_are_sheets=*/true, coarse_input_volume_accuracy);
             const boolean_input_copies copies(inputs.tool, inputs.blank, volumes);
-            check_boolean_result(b.blank, type, volumes);
-            check_boolean_faces(b.blank, type, copies);
+            check_whole_result(b.blank, type, volumes, copies);
         }
     }
     terminate_booleans();

@@ -209,7 +209,8 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         convert_new_entity_wires(blank);
         return 1;
     }
-    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type);
+    const boolean_input_volumes inputs =
+        measure_boolean_inputs(tool, blank, type, /*open_inputs_are_sheets=*/true, coarse_input_volume_accuracy);
     // The inputs as they were, to test the result's faces against; lost on every way out.
     const boolean_input_copies copies(tool, blank, inputs);
     init_attrib_efint_list(1);

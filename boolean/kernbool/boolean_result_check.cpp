@@ -2,6 +2,8 @@
 // bounded faces and volume bounds (docs/booleans.md, "The Boolean driver").
 #include "setrix/boolean_result_check.hxx"
 
+#include "result_check_kept_faces.hxx"
+
 #include "crossor/containment.hxx"
 #include "makrin/mass_properties.hxx"
 #include "setrix/boolean_errors.hxx"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <unordered_set>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -76,23 +79,21 @@ constexpr double coarse_volume_accuracy = 1e-3;
 // How many times its reported error a coarse volume must lie inside the bounds to be taken.
 constexpr double coarse_volume_margin = 10.0;
 
-double body_volume(BODY* body, double& accuracy, bool& ok, double asked = volume_accuracy) {
-    double volume = 0, relative = 0;
-    position centroid;
-    tensor inertia;
-    ok = api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, asked, volume, centroid, inertia, nullptr,
-                          nullptr, relative)
-             .ok();
-    accuracy = std::fabs(volume) * std::max(relative, 1e-9);
-    return volume;
+// The body's volume about the plane through `root` normal to z, face by face (the terms of
+// faces measured before are kept), with its absolute accuracy.
+double body_volume(BODY* body, const position& root, double& accuracy, bool& ok, double asked = volume_accuracy) {
+    const result_check::volume_sum sum = result_check::volume_by_faces(body, root, asked);
+    ok = sum.ok;
+    accuracy = std::max(sum.error, 1e-9 * std::fabs(sum.volume));
+    return sum.volume;
 }
 
 // Whether a coarse measurement already puts the body's volume inside [low, high] by a wide margin
 // of its reported error (then a finer one, whose bounds are wider still, would too).
-bool volume_clearly_within(BODY* body, double low, double high) {
+bool volume_clearly_within(BODY* body, const position& root, double low, double high) {
     double accuracy = 0;
     bool ok = false;
-    const double volume = body_volume(body, accuracy, ok, coarse_volume_accuracy);
+    const double volume = body_volume(body, root, accuracy, ok, coarse_volume_accuracy);
     const double margin = coarse_volume_margin * accuracy;
     return ok && accuracy > 0 && volume - margin >= low && volume + margin <= high;
 }
@@ -235,6 +236,18 @@ class input_query {
 public:
     explicit input_query(BODY* body) : query_(body), open_(bounds_no_volume(body)) {}
     point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, query_); }
+    // The sample and its sides `d` ahead of it and behind it along its normal, at once; unknown
+    // where the test cannot tell.
+    body_containment_query::point_with_sides classify_with_sides(const position& point, const unit_vector& normal,
+                                                                 double d) {
+        body_containment_query::point_with_sides out;
+        if (open_) {
+            out.at = out.ahead = out.behind = point_outside;
+            return out;
+        }
+        if (catch_error([&] { out = query_.classify_with_sides(point, normal, d); }) != 0) return {};
+        return out;
+    }
 
 private:
     body_containment_query query_;
@@ -284,41 +297,68 @@ bool on_region_boundary(BOOL_TYPE type, point_containment blank, point_containme
     }
 }
 
-// How far off a face its sides are tested: beyond the containment tolerance (resabs), and
-// below any gap or wall a Boolean keeps, which can be as thin as a few resabs (two blocks 1e-5
-// apart) or a thousandth of a small solid: four resabs, or a thousandth of the smaller input's
-// box diagonal when that is less, never under twice resabs.
-double side_offset(const boolean_input_copies& inputs) {
-    double size = 4e3 * resabs;
-    for (BODY* body : {inputs.blank(), inputs.tool()}) {
-        const box b = get_body_box(body);
-        if (b.finite()) size = std::min(size, b.diagonal());
-    }
-    return std::max(2 * resabs, 1e-3 * size);
-}
-
-// Whether the sample's sides, `d` ahead along its outward normal and `d` behind, agree with the
-// normal: ahead not strictly inside the Boolean's region, behind not strictly outside it.
-// Points whose place is unknown tell nothing and pass.
-bool sides_point_right(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool, double d) {
-    const position ahead = s.point + d * vector(s.normal);
-    const position behind = s.point - d * vector(s.normal);
-    const point_containment ahead_blank = classify(ahead, blank), ahead_tool = classify(ahead, tool);
-    const point_containment behind_blank = classify(behind, blank), behind_tool = classify(behind, tool);
+// Whether the classes of a sample's sides agree with its outward normal: ahead not strictly
+// inside the Boolean's region, behind not strictly outside it. Unknown classes tell nothing and
+// pass.
+bool sides_agree(BOOL_TYPE type, point_containment ahead_blank, point_containment ahead_tool,
+                 point_containment behind_blank, point_containment behind_tool) {
     if (ahead_blank == point_unknown || ahead_tool == point_unknown || behind_blank == point_unknown ||
         behind_tool == point_unknown)
         return true;
     return !strictly_inside(type, ahead_blank, ahead_tool) && !strictly_outside(type, behind_blank, behind_tool);
 }
 
+// Whether the sample's sides, `d` ahead along its outward normal and `d` behind, agree with the
+// normal.
+bool sides_point_right(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool, double d) {
+    const position ahead = s.point + d * vector(s.normal);
+    const position behind = s.point - d * vector(s.normal);
+    return sides_agree(type, classify(ahead, blank), classify(ahead, tool), classify(behind, blank),
+                       classify(behind, tool));
+}
+
+// The classes of the points of an input face (on it, ahead of it, behind it) against the
+// blank and the tool where the other input lies apart from the face: on, outside and inside
+// its own input, outside the other.
+struct apart_classes {
+    point_containment on_blank, on_tool, ahead_blank, ahead_tool, behind_blank, behind_tool;
+};
+apart_classes classes_apart(const result_check::input_face& f) {
+    if (f.from_blank)
+        return {point_boundary, point_outside, point_outside, point_outside, point_inside, point_outside};
+    return {point_outside, point_boundary, point_outside, point_outside, point_outside, point_inside};
+}
+
+// How far off a face its sides are tested: beyond the containment tolerance (resabs), and
+// below any gap or wall a Boolean keeps, which can be as thin as a few resabs (two blocks 1e-5
+// apart) or a thousandth of a small solid: four resabs, or a thousandth of the smaller input's
+// box diagonal when that is less, never under twice resabs.
+double side_offset_of(BODY* tool, BODY* blank) {
+    double size = 4e3 * resabs;
+    for (BODY* body : {blank, tool}) {
+        const box b = get_body_box(body);
+        if (b.finite()) size = std::min(size, b.diagonal());
+    }
+    return std::max(2 * resabs, 1e-3 * size);
+}
+
 }  // namespace
+
+boolean_input_copies::boolean_input_copies() = default;
 
 boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
     if (!inputs.measured) return;
     tool_ = copy_body_from_body(tool);
     blank_ = copy_body_from_body(blank);
-    change_body_trans(tool_, nullptr);
-    change_body_trans(blank_, nullptr);
+    // A copy without a transform is in model space already (and needs no walk).
+    for (BODY* copy : {tool_, blank_})
+        if (copy->transform() != nullptr) change_body_trans(copy, nullptr);
+    // A sheet's faces bound nothing: what is known of a solid's faces does not hold for them.
+    if (!bounds_no_volume(tool_) && !bounds_no_volume(blank_)) {
+        faces_ = std::make_unique<result_check::kept_faces>(tool, tool_, blank, blank_);
+        if (!faces_->known()) faces_.reset();
+    }
+    side_offset_ = side_offset_of(tool_, blank_);
 }
 
 boolean_input_copies::~boolean_input_copies() {
@@ -329,7 +369,7 @@ boolean_input_copies::~boolean_input_copies() {
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
-    const double offset = side_offset(inputs);
+    const double offset = inputs.side_offset();
     input_query blank_query(inputs.blank()), tool_query(inputs.tool());
     ENTITY_LIST faces;
     get_faces(result, faces);
@@ -337,26 +377,38 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
         // A sheet's face bounds no volume; check_sheets_and_wires judges it.
         if (static_cast<FACE*>(e)->sides() == DOUBLE_SIDED) continue;
+        // A face of an input left as it was, with the other input apart from it: every point of
+        // it classes as every sample would, so it is judged once from those classes.
+        if (const result_check::input_face* kept = inputs.faces() != nullptr
+                                                        ? inputs.faces()->unchanged_input_face(static_cast<FACE*>(e), t)
+                                                        : nullptr;
+            kept != nullptr && result_check::apart(kept->bounds, inputs.faces()->other_input_box(*kept), offset)) {
+            const apart_classes c = classes_apart(*kept);
+            if (!on_region_boundary(type, c.on_blank, c.on_tool)) refuse("a face not on the boundary of the result");
+            if (!sides_agree(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool))
+                refuse("a face whose outward normal does not point out of the result");
+            continue;
+        }
         std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
         sample_beside_edges(static_cast<FACE*>(e), t, samples);
         for (face_sample s : samples) {
-            point_containment blank = classify(s.point, blank_query);
-            point_containment tool = classify(s.point, tool_query);
-            if (blank == point_boundary && tool == point_boundary) {
+            auto blank = blank_query.classify_with_sides(s.point, s.normal, offset);
+            auto tool = tool_query.classify_with_sides(s.point, s.normal, offset);
+            if (blank.at == point_boundary && tool.at == point_boundary) {
                 if (const std::optional<face_sample> beside = sample_beside(static_cast<FACE*>(e), t, s)) {
                     s = *beside;
-                    blank = classify(s.point, blank_query);
-                    tool = classify(s.point, tool_query);
+                    blank = blank_query.classify_with_sides(s.point, s.normal, offset);
+                    tool = tool_query.classify_with_sides(s.point, s.normal, offset);
                 }
             }
-            if (blank == point_unknown || tool == point_unknown) continue;
-            if (!on_region_boundary(type, blank, tool)) refuse("a face not on the boundary of the result");
+            if (blank.at == point_unknown || tool.at == point_unknown) continue;
+            if (!on_region_boundary(type, blank.at, tool.at)) refuse("a face not on the boundary of the result");
             // Near an edge where the result is a thin wedge (faces meeting at a shallow angle)
             // the side points can pass the other face of the wedge; a face turned the wrong way
             // is wrong at every distance, so the test is taken again closer to the face before
             // a refusal, down to where containment stops telling the sides apart.
-            bool sides_right = false;
-            for (double d = offset; !sides_right && d >= 1.5 * resabs; d *= 0.5)
+            bool sides_right = sides_agree(type, blank.ahead, tool.ahead, blank.behind, tool.behind);
+            for (double d = 0.5 * offset; !sides_right && d >= 1.5 * resabs; d *= 0.5)
                 sides_right = sides_point_right(type, s, blank_query, tool_query, d);
             if (!sides_right) refuse("a face whose outward normal does not point out of the result");
         }
@@ -371,51 +423,75 @@ namespace {
 // Whether the input's sample point bounds the Boolean's region: strictly inside it on one side
 // of the face and strictly outside on the other. A face that two inputs share (touching faces
 // of a union) has the region on both sides or on neither and need not be on the result.
-bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool,
-                   double offset) {
-    const position ahead = s.point + offset * vector(s.normal);
-    const position behind = s.point - offset * vector(s.normal);
-    const point_containment ahead_blank = classify(ahead, blank), ahead_tool = classify(ahead, tool);
-    const point_containment behind_blank = classify(behind, blank), behind_tool = classify(behind, tool);
+bool classes_bound_region(BOOL_TYPE type, point_containment ahead_blank, point_containment ahead_tool,
+                          point_containment behind_blank, point_containment behind_tool) {
     for (point_containment c : {ahead_blank, ahead_tool, behind_blank, behind_tool})
         if (c == point_unknown) return false;
     return (strictly_inside(type, ahead_blank, ahead_tool) && strictly_outside(type, behind_blank, behind_tool)) ||
            (strictly_outside(type, ahead_blank, ahead_tool) && strictly_inside(type, behind_blank, behind_tool));
 }
+bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, input_query& tool,
+                   double offset) {
+    const auto on_blank = blank.classify_with_sides(s.point, s.normal, offset);
+    const auto on_tool = tool.classify_with_sides(s.point, s.normal, offset);
+    return classes_bound_region(type, on_blank.ahead, on_tool.ahead, on_blank.behind, on_tool.behind);
+}
 
-// The faces of the body's lump, in the body's own space.
-std::vector<FACE*> lump_faces(LUMP* lump) {
+// The inputs' faces the result holds unchanged.
+std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_check::kept_faces& kept) {
+    std::unordered_set<const FACE*> out;
+    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     ENTITY_LIST faces;
-    get_faces(lump, faces);
-    std::vector<FACE*> out;
-    faces.init();
-    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) out.push_back(static_cast<FACE*>(e));
+    get_faces(result, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (const result_check::input_face* f = kept.unchanged_input_face(static_cast<FACE*>(faces[i]), t))
+            out.insert(f->copy);
     return out;
 }
+
 
 }  // namespace
 
 void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
-    const double offset = side_offset(inputs);
+    const double offset = inputs.side_offset();
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
     input_query blank_query(inputs.blank()), tool_query(inputs.tool());
     body_containment_query result_query(result);
-    for (BODY* input : {inputs.blank(), inputs.tool()}) {
-        ENTITY_LIST faces;
-        get_faces(input, faces);
-        faces.init();
-        for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
-            if (static_cast<FACE*>(e)->sides() == DOUBLE_SIDED) continue;
-            for (const face_sample& s : sample_face(static_cast<FACE*>(e), nullptr, input_points_per_face)) {
-                if (!bounds_region(type, s, blank_query, tool_query, offset)) continue;
-                const point_containment on_result = classify(s.point, result_query);
-                if (on_result != point_unknown && on_result != point_boundary)
-                    refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
-                                                     : "a part of an input's boundary missing from the result");
-            }
+    const result_check::kept_faces* kept = inputs.faces();
+    const std::unordered_set<const FACE*> unchanged =
+        kept != nullptr ? unchanged_in_result(result, *kept) : std::unordered_set<const FACE*>{};
+    // The input faces in the copies' order, with what is known of them.
+    std::vector<std::pair<FACE*, const result_check::input_face*>> input_faces;
+    if (kept != nullptr) {
+        for (const result_check::input_face& f : kept->faces()) input_faces.emplace_back(f.copy, &f);
+    } else {
+        for (BODY* input : {inputs.blank(), inputs.tool()}) {
+            ENTITY_LIST faces;
+            get_faces(input, faces);
+            for (int i = 0; i < faces.count(); ++i) input_faces.emplace_back(static_cast<FACE*>(faces[i]), nullptr);
+        }
+    }
+    for (const auto& [face, known] : input_faces) {
+        if (face->sides() == DOUBLE_SIDED) continue;
+        // A face with the other input apart from it bounds the region everywhere or nowhere, as
+        // the classes of its sides tell; one the result holds unchanged is on its boundary.
+        const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
+        if (apart) {
+            const apart_classes c = classes_apart(*known);
+            if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
+            if (unchanged.count(face) != 0) continue;
+        }
+        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face)) {
+            // The result is asked first, and only whether the point lies on its faces: a point
+            // on its boundary passes whether or not it bounds the region.
+            bool on_result = true;
+            if (catch_error([&] { on_result = result_query.on_boundary(s.point); }) != 0 || on_result) continue;
+            if (!apart && !bounds_region(type, s, blank_query, tool_query, offset)) continue;
+            refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
+                                             : "a part of an input's boundary missing from the result");
         }
     }
 }
@@ -429,7 +505,7 @@ void check_lumps_apart(BODY* result) {
     for (std::size_t i = 0; i < lumps.size(); ++i)
         for (std::size_t j = 0; j < lumps.size(); ++j) {
             if (i == j || !(boxes[i] && boxes[j])) continue;
-            for (FACE* f : lump_faces(lumps[i]))
+            for (FACE* f : result_check::faces_of(lumps[i]))
                 // A sheet's face may lie inside a solid (embedded in it): it bounds no volume.
                 for (const face_sample& s : f->sides() == DOUBLE_SIDED ? std::vector<face_sample>{} : sample_face(f, nullptr)) {
                     point_containment where = point_unknown;
@@ -573,18 +649,38 @@ bool bounds_no_volume(BODY* body) {
     return true;
 }
 
-boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type, bool open_inputs_are_sheets) {
+namespace {
+
+// The root the inputs and the result are measured about: the origin, or the middle of the
+// inputs' box (model space) when that lies farther from the origin than the box's diagonal,
+// where terms about the origin would lose the digits of the distance.
+position volume_root(BODY* tool, BODY* blank) {
+    box all;
+    for (BODY* body : {tool, blank}) all |= get_body_box(body, body->transform() != nullptr ? &body->transform()->transform() : nullptr);
+    if (all.empty() || !all.finite()) return position(0, 0, 0);
+    const position middle = all.mid();
+    return (middle - position(0, 0, 0)).len() <= all.diagonal() ? position(0, 0, 0) : middle;
+}
+
+}  // namespace
+
+boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type, bool open_inputs_are_sheets,
+                                             double accuracy) {
     boolean_input_volumes v;
+    v.accuracy = accuracy;
+    v.open_inputs_are_sheets = open_inputs_are_sheets;
     if (!regularised(type) || tool == nullptr || blank == nullptr) return v;
     if (tool->wire() != nullptr || blank->wire() != nullptr) return v;
     // A body that is not closed (a sheet) bounds no volume: a regularised Boolean with a solid
     // leaves the solid's volume to a union or a difference and none to an intersection.
     const bool tool_sheet = bounds_no_volume(tool), blank_sheet = bounds_no_volume(blank);
     if ((tool_sheet && blank_sheet) || ((tool_sheet || blank_sheet) && !open_inputs_are_sheets)) return v;
+    v.root = volume_root(tool, blank);
     double tool_accuracy = 0, blank_accuracy = 0;
     bool tool_ok = tool_sheet, blank_ok = blank_sheet;
-    if (!tool_sheet) v.tool = body_volume(tool, tool_accuracy, tool_ok);
-    if (!blank_sheet) v.blank = body_volume(blank, blank_accuracy, blank_ok);
+    if (!tool_sheet) v.tool = body_volume(tool, v.root, tool_accuracy, tool_ok, accuracy);
+    if (!blank_sheet) v.blank = body_volume(blank, v.root, blank_accuracy, blank_ok, accuracy);
+    v.error = tool_accuracy + blank_accuracy;
     // An inside-out input (negative volume) has no bounds of this kind.
     v.measured = tool_ok && blank_ok && (tool_sheet || v.tool > 0) && (blank_sheet || v.blank > 0);
     // The bodies' sizes give the modelling tolerance of the result's volume.
@@ -592,8 +688,10 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     return v;
 }
 
-void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
-    if (!inputs.measured || !regularised(type)) return;
+namespace {
+
+// The result's closure, its edges' ends and its faces' boxes.
+void check_result_structure(BODY* result) {
     if (std::string why = solid_closure_fault(result); !why.empty()) refuse(why);
     ENTITY_LIST edges;
     get_edges(result, edges);
@@ -605,20 +703,28 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
     faces.init();
     for (ENTITY* e = faces.next(); e != nullptr; e = faces.next())
         if (!get_face_box(static_cast<FACE*>(e)).finite()) refuse("a face without a bounded box");
-    double low = 0, high = 0;
+}
+
+// The bounds the inputs' volumes put on the result's.
+void volume_bounds(BOOL_TYPE type, const boolean_input_volumes& inputs, double& low, double& high) {
     switch (type) {
     case bool_unite: low = std::max(inputs.blank, inputs.tool), high = inputs.blank + inputs.tool; break;
     case bool_intersect: low = 0, high = std::min(inputs.blank, inputs.tool); break;
     default: low = inputs.blank - inputs.tool, high = inputs.blank; break;
     }
+}
+
+void check_result_volume(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
+    double low = 0, high = 0;
+    volume_bounds(type, inputs, low, high);
     if (result->lump() == nullptr) {
         if (low > inputs.tolerance) refuse("no lump left where some volume must be");
         return;
     }
     double accuracy = 0;
     bool ok = false;
-    if (volume_clearly_within(result, low - inputs.tolerance, high + inputs.tolerance)) return;
-    const double volume = body_volume(result, accuracy, ok);
+    if (volume_clearly_within(result, inputs.root, low - inputs.tolerance, high + inputs.tolerance)) return;
+    const double volume = body_volume(result, inputs.root, accuracy, ok);
     if (!ok) return;  // nothing to compare with
     const double tolerance = inputs.tolerance + accuracy;
     if (volume < low - tolerance || volume > high + tolerance) {
@@ -628,9 +734,38 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
     }
 }
 
+// Whether inputs measured coarsely already put the result's volume inside the bounds: the
+// bounds are narrowed by the inputs' errors (the finer bounds lie within them), so a result the
+// finer measurements would refuse never passes here.
+bool coarse_volume_suffices(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
+    if (result->lump() == nullptr) return false;
+    double low = 0, high = 0;
+    volume_bounds(type, inputs, low, high);
+    return volume_clearly_within(result, inputs.root, low + inputs.error, high - inputs.error);
+}
+
+}  // namespace
+
+void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
+    if (!inputs.measured || !regularised(type)) return;
+    check_result_structure(result);
+    check_result_volume(result, type, inputs);
+}
+
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
                         const boolean_input_copies& copies) {
-    check_boolean_result(result, type, inputs);
+    if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
+        // Inputs measured coarsely: measured again, finely, from their copies when that does not
+        // already settle the volume.
+        check_result_structure(result);
+        if (!coarse_volume_suffices(result, type, inputs)) {
+            const boolean_input_volumes fine =
+                measure_boolean_inputs(copies.tool(), copies.blank(), type, inputs.open_inputs_are_sheets);
+            if (fine.measured) check_result_volume(result, type, fine);
+        }
+    } else {
+        check_boolean_result(result, type, inputs);
+    }
     if (regularised(type) && inputs.measured) check_lumps_apart(result);
     check_boolean_faces(result, type, copies);
     check_boolean_covers_inputs(result, type, copies);

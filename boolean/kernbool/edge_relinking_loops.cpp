@@ -229,26 +229,34 @@ void set_body_loop_backwards(COEDGE* s, LOOP* made) {
 void set_loop_forwards_into_graph(COEDGE* s, LOOP* l, ENTITY_LIST& branches) {
     trace_walk("\tSetting loop ", l, " forwards into graph:\n");
     FACE* f = l->face();
+    auto goes_on = [](const COEDGE* after) {
+        return after != nullptr && after->owner() == nullptr && graph_continues(after);
+    };
     for (;;) {
         give(s, l);
-        COEDGE* after = s->next();
-        if (after == nullptr || after->owner() != nullptr || !graph_continues(after)) return;
+        if (!goes_on(s->next())) return;
+        // A branch vertex met for the first time is sequenced, which relinks its spokes: the
+        // walk follows the link as it stands after that.
         check_branch_vertex(s, branches, f);
-        s = after;
+        if (!goes_on(s->next())) return;
+        s = s->next();
     }
 }
 
 void set_loop_backwards_into_graph(COEDGE* s, LOOP* l, ENTITY_LIST& branches) {
     trace_walk("\tSetting loop ", l, " backwards into graph:\n");
     FACE* f = l->face();
+    auto goes_on = [](const COEDGE* before) {
+        return before != nullptr && before->owner() == nullptr && intcoed(before) != nullptr &&
+               !is_edge_coedge(before);
+    };
     for (;;) {
         give(s, l);
-        if (body_coedge_of(s) != nullptr) return;
-        COEDGE* before = s->previous();
-        if (before == nullptr || before->owner() != nullptr || intcoed(before) == nullptr || is_edge_coedge(before))
-            return;
-        check_branch_vertex(before, branches, f);
-        s = before;
+        if (body_coedge_of(s) != nullptr || !goes_on(s->previous())) return;
+        // As forwards: sequencing the branch vertex at s's start relinks s's previous coedge.
+        check_branch_vertex(s->previous(), branches, f);
+        if (!goes_on(s->previous())) return;
+        s = s->previous();
     }
 }
 

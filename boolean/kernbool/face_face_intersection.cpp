@@ -385,6 +385,8 @@ void int_free_coedge(COEDGE* c, const surface& s1, FACE* f1, const transf& t1, c
         debug_pointer(c->edge());
         vorn_printf(" in %s body\n", index == 0 ? "tool" : "blank");
     }
+    // Mesh surfaces are not intersected along free coedges.
+    if (s1.type() == meshsurf_type || s2.type() == meshsurf_type) return;
     EDGE* e = c->edge();
     ATTRIB_EFINT* a = find_efint(e, other_face);
     edge_face_int* first = nullptr;

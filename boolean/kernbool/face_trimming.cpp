@@ -12,6 +12,7 @@
 #include "curvix/bs3_surface.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/element_mesh.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/spline.hxx"
@@ -145,6 +146,21 @@ SPLINE* subset_spline(const surface& equation, const par_box& box) {
     return new SPLINE(cut);
 }
 
+// A face on an element-mesh surface moves onto the mesh the kernel trims it to, when it gives
+// one: the equation names its new MESHSURF, which becomes the face's surface. The equation is
+// the caller's to free.
+void trim_mesh_face(FACE* face, const meshsurf& equation) {
+    meshsurf working(equation);
+    meshsurf* trimmed = trim_mesh_to_face(working, face);
+    if (trimmed == nullptr) return;
+    MESHSURF* made = trimmed->mesh();
+    delete trimmed;
+    if (made == nullptr || made == face->geometry()) return;
+    face->backup();
+    face->set_geometry(made);
+    face->set_bound(nullptr);
+}
+
 }  // namespace
 
 void trim_face(FACE* face) {
@@ -157,6 +173,10 @@ void trim_face(FACE* face) {
     SURFACE* old_surface = face->geometry();
     if (old_surface == nullptr || !old_surface->has_equation()) return;
     const surface& equation = old_surface->equation();
+    if (is_MESHSURF(old_surface)) {
+        trim_mesh_face(face, static_cast<const meshsurf&>(equation));
+        return;
+    }
     if (!equation.parametric()) {
         note("\tnot parametric\n");
         return;

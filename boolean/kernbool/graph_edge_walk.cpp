@@ -250,7 +250,14 @@ void next_ff_int(span_info& s) {
     double tol = p1 != nullptr && p2 != nullptr ? span_param_tolerance(s, p1->param) : resabs;
     bool use1 = p1 != nullptr && (p2 == nullptr || p2->param + tol > p1->param);
     bool use2 = p2 != nullptr && (p1 == nullptr || p1->param + tol > p2->param);
-    if ((use1 && p1->low_cont != s.tool_info.cont) || (use2 && p2->low_cont != s.blank_info.cont))
+    // A point whose containment before it disagrees with the walk's is a crossing of that
+    // face's boundary that its list missed. Where the other face holds no part of the curve
+    // since the last point (it is surely out) no graph edge is built across that stretch
+    // either way, so the walk takes the list's value; anywhere else it is a real fault.
+    auto missed = [](const face_face_int* p, const face_info& own, const face_info& other) {
+        return p->low_cont != own.cont && !(other.cont == cont_out && !other.cont_uncertain);
+    };
+    if ((use1 && missed(p1, s.tool_info, s.blank_info)) || (use2 && missed(p2, s.blank_info, s.tool_info)))
         sys_error(boolean_error_code(BAD_CONTAINMENT));
     if (use1 && use2) {
         bool d1 = double_point(p1), d2 = double_point(p2);

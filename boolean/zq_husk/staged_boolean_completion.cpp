@@ -89,7 +89,8 @@ int zq_boolean_complete_post_imprint(BOOL_TYPE type, BODY*& graph, ENTITY_LIST*&
     const bool merge = option_on("merge");
     const bool trim = option_on("trim_faces");
     // Imprinting changes no volume: what the inputs measure now bounds the result.
-    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type, /*open_inputs_are_sheets=*/false);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type, /*open_inputs_are_sheets=*/false,
+                                                                coarse_input_volume_accuracy);
     // The imprinted inputs bound the same regions as the inputs: the result is checked against
     // them as the one-call Boolean checks its own.
     const boolean_input_copies copies(tool, blank, inputs);

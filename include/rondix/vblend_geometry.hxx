@@ -143,3 +143,16 @@ int vblend_surf(vsegend* first, int* shortest);
 // Side i's straight line in the n-sided polygon, from corner 2i - 1 to corner 2i + 1 over
 // [start, end] (run the other way and negated when end < start), on the surface `on`.
 pcurve* make_vbl_pcurve(int i, int n, const surface& on, double start, double end);
+
+// The patch's record readers: one field each (a cross field null without a cross curve, a
+// spring field null without a spring curve), traced above level 39 of "vblend". The setters
+// replace (and free) the record's blend-surface pcurve with p, which the record then owns.
+const curve* read_spring_curve(const vsegend* r);
+position read_start_pos(const vsegend* r);
+position read_end_pos(const vsegend* r);
+const pcurve* read_cross_other_pcurve(const vsegend* r);
+const curve* read_cross_curve(const vsegend* r);
+const pcurve* read_spring_other_pcurve(const vsegend* r);
+const surface* read_cross_other_surface(const vsegend* r);
+void set_cross_bl_pcurve(vsegend* r, pcurve* p);
+void set_spring_bl_pcurve(vsegend* r, pcurve* p);

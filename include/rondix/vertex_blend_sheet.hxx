@@ -36,8 +36,8 @@ int make_vertex_blend_sheet_faces(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY
 FACE** build_sheet_faces_from_v_segment(vsegment* vseg, BODY* sheet, int* n_out, ENTITY_LIST& deleted);
 
 // The joins through a bi-blend or roll-on vertex: 0 when joined, deferred or left alone (the
-// face array through faces stays null). A bi-blend vertex whose edge blend would have to run
-// round it as a chain of segments raises BL_NOT_IMPLEM.
+// face array through faces stays null); else the faces of the edge blend run round a bi-blend
+// vertex (include/rondix/bi_blend_chain.hxx).
 int do_rollon_or_bi_blend_vertex(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet, ENTITY_LIST& deleted,
                                  FACE*** faces);
 // Deletes the segments of a chain, open or closed.

@@ -7,9 +7,15 @@
 
 #include "setrix/boolean_enums.hxx"
 
+#include <memory>
 #include <string>
 
+#include "solcore/values.hxx"
+
 class BODY;
+namespace result_check {
+class kept_faces;
+}
 
 // Why the body is not a closed solid, or empty when it is: every edge with a curve has as many
 // forward as reversed coedges (two, or more at a non-manifold edge), all in loops; every loop's
@@ -31,9 +37,22 @@ struct boolean_input_volumes {
     double blank = 0;
     double tool = 0;
     double tolerance = 0;  // absolute, from the measurements' accuracy and the sizes
+    // The root of the plane (normal to z, model space) the volumes are measured about: the
+    // origin, or the middle of the inputs' box when that lies farther from the origin than the
+    // box's diagonal. The result is measured about the same root.
+    position root;
+    // The relative accuracy asked of the measurements, their summed absolute error, and whether
+    // open inputs were taken as sheets: what a finer measurement of the inputs' copies repeats.
+    double accuracy = 1e-6;
+    double error = 0;
+    bool open_inputs_are_sheets = true;
 };
+// The accuracy the Boolean first measures its inputs to: the result check measures them again,
+// to 1e-6, from their copies only when these measurements cannot already tell that the result's
+// volume lies within its bounds.
+constexpr double coarse_input_volume_accuracy = 1e-3;
 boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type,
-                                             bool open_inputs_are_sheets = true);
+                                             bool open_inputs_are_sheets = true, double accuracy = 1e-6);
 
 // Raises INTERNAL_INCONS (with the reason as detail) when the result of the Boolean is not a
 // closed solid, has a face without a bounded box, or has a volume outside the bounds the
@@ -45,7 +64,7 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
 // against. Both copies are in model space (no transform). The copies are lost when this goes.
 class boolean_input_copies {
 public:
-    boolean_input_copies() = default;
+    boolean_input_copies();
     // Copies both bodies when `inputs` were measured (both closed solids); else keeps nothing.
     boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs);
     ~boolean_input_copies();
@@ -55,10 +74,17 @@ public:
     BODY* tool() const { return tool_; }
     BODY* blank() const { return blank_; }
     bool kept() const { return tool_ != nullptr && blank_ != nullptr; }
+    // The inputs' faces as they were, to tell the result's faces the Boolean left unchanged;
+    // null when no copies were kept.
+    const result_check::kept_faces* faces() const { return faces_.get(); }
+    // How far off a face its sides are tested (see docs/booleans.md), found once.
+    double side_offset() const { return side_offset_; }
 
 private:
     BODY* tool_ = nullptr;
     BODY* blank_ = nullptr;
+    std::unique_ptr<result_check::kept_faces> faces_;
+    double side_offset_ = 0;
 };
 
 // Raises INTERNAL_INCONS when a face of the result does not bound the region the Boolean of the

@@ -307,3 +307,45 @@ TEST_F(Containment, InteriorPointAvoidsTheHole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sample and its sides classified at once agree with the three points classified one by one,
+// on faces, beside edges (where two faces are near and it falls back), inside and outside; and the
+// boundary test without rays agrees with the classification.
+TEST_F(Containment, PointWithSidesAgreesWithPointByPoint) {
+    BODY* cube = keep(cube_faces());
+    BODY* cylinder = keep(cylinder_faces(1, 2));
+    struct side_case {
+        const char* name;
+        BODY* body;
+        position point;
+        unit_vector normal;
+        point_containment expected_at;
+    };
+    const double s = 1.0 / std::sqrt(2.0);
+    const side_case cases[] = {
+        {"cube_face_outward", cube, {0.5, 0.5, 1}, {0, 0, 1}, point_boundary},
+        {"cube_face_inward", cube, {0.5, 0.5, 1}, {0, 0, -1}, point_boundary},
+        {"cube_face_slanted", cube, {0.3, 0.6, 0}, {0.6, 0, -0.8}, point_boundary},
+        {"cube_beside_an_edge", cube, {0.5, 1, 1 - 2e-6}, {0, 1, 0}, point_boundary},
+        {"cube_inside", cube, {0.5, 0.5, 0.5}, {0, 0, 1}, point_inside},
+        {"cube_outside", cube, {3, 0.5, 0.5}, {1, 0, 0}, point_outside},
+        {"cylinder_side", cylinder, {s, s, 0.2}, {s, s, 0}, point_boundary},
+        {"cylinder_top_inward", cylinder, {0.1, 0.2, 1}, {0, 0, -1}, point_boundary},
+        {"cylinder_axis", cylinder, {0, 0, 0.3}, {1, 0, 0}, point_inside},
+        {"cylinder_grazing_side", cylinder, {1, 0, 0}, {0, 1, 0}, point_boundary},
+    };
+    constexpr double distance = 4e-6;
+    for (const side_case& c : cases) {
+        body_containment_query query(c.body);
+        const auto at_once = query.classify_with_sides(c.point, c.normal, distance);
+        EXPECT_EQ(at_once.at, c.expected_at) << c.name;
+        EXPECT_EQ(at_once.at, point_in_body(c.point, c.body)) << c.name;
+        EXPECT_EQ(at_once.ahead, point_in_body(c.point + distance * vector(c.normal), c.body)) << c.name;
+        EXPECT_EQ(at_once.behind, point_in_body(c.point - distance * vector(c.normal), c.body)) << c.name;
+        EXPECT_EQ(query.on_boundary(c.point), c.expected_at == point_boundary) << c.name;
+    }
+}
+
+}  // namespace

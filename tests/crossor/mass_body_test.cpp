@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "crossor/containment.hxx"
 #include "crossor/mass_props.hxx"
 #include "solcore/entity.hxx"
 #include "solcore/cone.hxx"
@@ -208,6 +209,67 @@ TEST_F(MassBodies, AreaOfWhatHasNoFaces) {
     EXPECT_EQ(ent_area(lone, 0, accuracy), 0.0);
     EXPECT_EQ(accuracy, -1.0);
     lone->lose();
+}
+
+}  // namespace
+
+namespace {
+
+// A closed body's volume is the sum of its faces' terms about any one plane, each term as
+// body_mass_pr integrates it.
+TEST_F(MassBodies, FaceTermsSumToTheBodysVolume) {
+    BODY* body = keep(cylinder_faces(1, 2));
+    for (const position& root : {position(), position(3, -1, 2)}) {
+        const plane about(root, unit_vector(0, 0, 1));
+        double sum = 0, error = 0;
+        for (FACE* f = body->lump()->shell()->first_face(); f != nullptr; f = f->next_face()) {
+            const face_volume_term term = face_volume_pr(f, nullptr, about, 1e-6);
+            EXPECT_FALSE(term.unbounded);
+            sum += term.volume;
+            error += term.error;
+        }
+        EXPECT_NEAR(sum, 2 * pi, 1e-9);
+        EXPECT_LE(error, 1e-6 * 2 * pi);
+        int count = 0;
+        EXPECT_NEAR(sum, body_mass_pr(body, about, 2, 1e-6, count).zeroth_moment(), 1e-12);
+    }
+}
+
+// A band of a ring torus between two Villarceau circles of one family (each turns once round
+// the tube and once round the axis): the family rotated about the axis sweeps the torus once,
+// so the band between the circles at angles 0 and phi holds phi / 2 pi of its area. Loops
+// that wind both ways could not be placed in one period of the parameters, and the band came
+// out larger than the whole torus.
+TEST_F(MassBodies, BandBetweenVillarceauCircles) {
+    const double major = 3, minor = 1, phi = 1.1;
+    const double sine = minor / major, cosine = std::sqrt(1 - sine * sine);
+    const double whole = 4 * pi * pi * major * minor;
+    auto villarceau = [&](double angle) {
+        const double c = std::cos(angle), s = std::sin(angle);
+        auto turn = [&](const vector& v) { return vector(c * v.x() - s * v.y(), s * v.x() + c * v.y(), v.z()); };
+        const position centre = position(0, 0, 0) + turn(vector(0, minor, 0));
+        const vector axis = turn(vector(cosine, 0, sine));
+        VERTEX* v = new VERTEX(new APOINT(centre + major * axis));
+        return new EDGE(v, v, new ELLIPSE(ellipse(centre, unit_vector(turn(vector(sine, 0, -cosine))), major * axis, 1.0)),
+                        FORWARD);
+    };
+    for (REVBIT first_sense : {FORWARD, REVERSED}) {
+        SCOPED_TRACE(first_sense == FORWARD ? "forward" : "reversed");
+        const REVBIT second_sense = first_sense == FORWARD ? REVERSED : FORWARD;
+        LOOP* loops = new LOOP(self_linked(villarceau(0), first_sense),
+                               new LOOP(self_linked(villarceau(phi), second_sense), nullptr));
+        FACE* band = new FACE(loops, nullptr, new TORUS(torus(position(), unit_vector(0, 0, 1), major, minor)), FORWARD);
+        keep(band);
+        // Which of the two bands the loops bound: the one holding the middle circle's point, or
+        // the rest of the torus.
+        const double c = std::cos(phi / 2), s = std::sin(phi / 2);
+        const position middle(c * major * cosine - s * minor, s * major * cosine + c * minor, major * sine);
+        const point_containment where = point_in_face(middle, band);
+        ASSERT_TRUE(where == point_inside || where == point_outside);
+        const double want = where == point_inside ? whole * phi / (2 * pi) : whole * (1 - phi / (2 * pi));
+        double accuracy = 0;
+        EXPECT_NEAR(ent_area(band, 1e-9, accuracy), want, 1e-6 * whole);
+    }
 }
 
 }  // namespace

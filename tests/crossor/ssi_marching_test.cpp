@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crossor/intersections.hxx"
 #include "crossor/ssi_marching.hxx"
 #include "crossor/surf_surf.hxx"
 #include "curvix/bs3_surface.hxx"
@@ -19,6 +20,7 @@
 #include "solcore/spline.hxx"
 #include "solcore/torus.hxx"
 #include "ssi_test_support.hxx"
+#include "../../platform/crossor/src/surf_surf/ssi_internal.hxx"
 
 namespace {
 
@@ -152,6 +154,73 @@ TEST(marching_records, ParameterCurvesMapOntoTheCurve) {
             EXPECT_LE((a->eval_position(uv1) - p).len(), resfit);
             EXPECT_LE((b->eval_position(uv2) - p).len(), resfit);
         }
+    }
+}
+
+// A closed branch's edge may run a period on from the curve's own range: the curve meets a
+// plane there at the same points, a period on (the subdivision took the whole curve's box for
+// every piece past the spline's range, never got below it and ran out of steps).
+TEST(marching_records, ClosedBranchMeetsAPlaneOverAnyPeriod) {
+    surface_ptr a = make_cylinder({0.3, 0, 0}, {0, 0, 1}, 0.5);
+    surface_ptr b = make_sphere({0, 0, 0}, 1.0);
+    ssi_list list(int_surf_surf(*a, nullptr, nullptr, *b, nullptr, nullptr, region));
+    ASSERT_GT(list.count(), 0);
+    const plane across(position(0.3, 0, 0), unit_vector(1, 0, 0));
+    for (surf_surf_int* r : list.records()) {
+        ASSERT_TRUE(r->cur->periodic());
+        const double t0 = r->start_param, t1 = r->end_param, period = t1 - t0;
+        auto meetings = [&](double shift) {
+            std::vector<double> params;
+            curve_surf_int* found =
+                int_cur_sur(*r->cur, across, curve_bounds(false, position(), t0 + shift, false, position(), t1 + shift));
+            for (curve_surf_int* x = found; x != nullptr; x = x->next) params.push_back(x->param);
+            delete_curve_surf_ints(found);
+            return params;
+        };
+        const std::vector<double> own = meetings(0);
+        ASSERT_EQ(own.size(), 2u);
+        for (double shift : {period, -2 * period, 0.5 * period}) {
+            std::vector<double> moved;
+            ASSERT_NO_THROW(moved = meetings(shift)) << shift;
+            ASSERT_EQ(moved.size(), 2u) << shift;
+            // The same two points, whole periods away (half a period on, in the other order).
+            for (double m : moved) {
+                const double nearest = std::min(std::fabs(std::remainder(m - own[0], period)),
+                                                std::fabs(std::remainder(m - own[1], period)));
+                EXPECT_LT(nearest, 1e-6) << shift;
+            }
+        }
+    }
+}
+
+// A branch whose start lies on the box already ends there with a box cut at the start itself:
+// two points within the spline layer's point tolerance are one, and the branch is still a
+// curve (its interpolation refused the coincident points, and a sphere and a cylinder a
+// thousandth across met at one touching point in place of their curve).
+TEST(marching_records, BranchWithACoincidentCutIsStillACurve) {
+    for (double size : {1e-3, 1.0}) {
+        SCOPED_TRACE(size);
+        surface_ptr a = make_cylinder({0.3 * size, 0, 0}, {0, 0, 1}, 0.5 * size);
+        surface_ptr b = make_sphere({0, 0, 0}, size);
+        const box cut(position(-2 * size, -2 * size, 0), position(0.3 * size, 2 * size, 2 * size));
+        SSI marcher(*a, *b, cut);
+        std::vector<ssi_branch> found = marcher.branches();
+        ASSERT_FALSE(found.empty());
+        ssi_branch open = found.front();
+        ASSERT_FALSE(open.closed);
+        ASSERT_GE(open.points.size(), 4u);
+        open.points.insert(open.points.begin(), open.points.front());
+        open.points.push_back(open.points.back());
+        ssi_piece piece = ssi_branch_curve(open, *a, *b);
+        ASSERT_NE(piece.cur, nullptr);
+        EXPECT_GT(piece.range.length(), 0.0);
+        position first, last;
+        piece.cur->eval(piece.range.start_pt(), first);
+        piece.cur->eval(piece.range.end_pt(), last);
+        EXPECT_LT((first - open.points.front().pos).len(), resabs);
+        EXPECT_LT((last - open.points.back().pos).len(), resabs);
+        for (bs2_curve p : {piece.pcur1, piece.pcur2})
+            if (p != nullptr) bs2_curve_delete(p);
     }
 }
 

@@ -511,11 +511,45 @@ TEST(Bs3CurveBox, PieceBoxLiesInTheSubsetsBoxAndHoldsThePiece) {
                 for (int k = 0; k <= 20; ++k) EXPECT_TRUE(found.enlarged(1e-12) >> bs3_curve_position(range.interpolate(k / 20.0), bs));
             }
         }
-        // A range outside the curve gives the whole curve's box.
-        const box outside = bs3_curve_box(bs, interval(whole.end_pt() + 1, whole.end_pt() + 2));
-        EXPECT_NEAR((outside.low() - bs3_curve_box(bs).low()).len(), 0, 0);
+        // A range outside an open curve gives the whole curve's box (a periodic one takes it
+        // modulo the period, below).
+        if (!bs3_curve_periodic(bs)) {
+            const box outside = bs3_curve_box(bs, interval(whole.end_pt() + 1, whole.end_pt() + 2));
+            EXPECT_NEAR((outside.low() - bs3_curve_box(bs).low()).len(), 0, 0);
+        }
         bs3_curve_delete(bs);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// On a periodic curve a range is taken modulo the period: a range a period on, or one across
+// the seam, gets the box of its own piece (it got the whole curve's box, or lost the part past
+// the seam).
+TEST(Bs3CurveBox, PeriodicRangeIsTakenModuloThePeriod) {
+    std::vector<position> pts;
+    for (int i = 0; i < 12; ++i) {
+        const double a = 2 * pi_value * i / 12;
+        pts.emplace_back(3 * std::cos(a), 2 * std::sin(a), std::sin(2 * a));
+    }
+    bs3_curve bs = bs3_curve_interp_periodic(12, pts.data());
+    ASSERT_NE(bs, nullptr);
+    const interval whole = bs3_curve_range(bs);
+    const double period = whole.length();
+    const box all = bs3_curve_box(bs);
+    for (const interval& range : {interval(whole.interpolate(0.2) + period, whole.interpolate(0.3) + period),
+                                  interval(whole.interpolate(0.9), whole.interpolate(1.1)),
+                                  interval(whole.interpolate(0.95) - 2 * period, whole.interpolate(1.02) - 2 * period)}) {
+        const box found = bs3_curve_box(bs, range);
+        for (int k = 0; k <= 40; ++k)
+            EXPECT_TRUE(found.enlarged(1e-12) >> bs3_curve_position(range.interpolate(k / 40.0), bs))
+                << range.start_pt() << " " << k;
+        // A fifth of a turn or less is much smaller than the whole curve.
+        EXPECT_LT((found.high() - found.low()).len(), 0.6 * (all.high() - all.low()).len());
+    }
+    bs3_curve_delete(bs);
 }
 
 }  // namespace

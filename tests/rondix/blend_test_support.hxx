@@ -11,12 +11,14 @@
 #include "setrix/boolean_driver.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/debug.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -230,3 +232,19 @@ struct wiggle_model : owned_body {
         }
     }
 };
+
+// What `run` writes to the debug file with the named debug switch at `level`.
+inline std::string captured_trace(const char* module, int level, const std::function<void()>& run) {
+    std::FILE* fp = std::tmpfile();
+    set_debug_file(fp);
+    set_module_debug(module, level);
+    run();
+    set_module_debug(module, 0);
+    set_debug_file(nullptr);
+    std::string text;
+    std::rewind(fp);
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) text.append(buffer, got);
+    std::fclose(fp);
+    return text;
+}

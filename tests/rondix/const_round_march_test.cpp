@@ -179,17 +179,10 @@ int count_in(const std::string& text, const std::string& what) {
 }
 
 std::string traced_march(marched_round& round) {
-    std::FILE* fp = std::tmpfile();
-    set_debug_file(fp);
-    blending_module_header.set_level(30);
-    outcome made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(0, 0, nullptr, nullptr, nullptr); });
-    blending_module_header.set_level(0);
-    set_debug_file(nullptr);
-    std::string text;
-    std::rewind(fp);
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) text.append(buffer, got);
-    std::fclose(fp);
+    outcome made;
+    const std::string text = captured_trace("blending", 30, [&] {
+        made = api_frame("march", [&] { round.geom = round.att->march_ffround_geometry(0, 0, nullptr, nullptr, nullptr); });
+    });
     EXPECT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
     return text;
 }

@@ -308,3 +308,48 @@ TEST(vblend_geometry, a_side_line_joins_its_two_polygon_corners_and_runs_back_wh
         EXPECT_NEAR(q.v, std::sqrt(2.0) * std::sin(a0), 1e-12);
     }
 }
+
+TEST(vblend_geometry, a_straight_side_without_a_magic_vector_still_fits_and_every_read_is_traced) {
+    // Three straight cross sides round a triangle, each with equal start and end directions
+    // (a zero magic vector), on planes tilted away from the patch.
+    const position p[3] = {position(2, 0, 0), position(0, 2, 0), position(0, 0, 2)};
+    std::vector<std::unique_ptr<straight>> sides;
+    std::vector<std::unique_ptr<plane>> beyond;
+    vsegend* first = nullptr;
+    vsegend* last = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        const position a = p[i], b = p[(i + 1) % 3];
+        sides.push_back(std::make_unique<straight>(a, normalise(b - a)));
+        sides.back()->limit(interval(0.0, (b - a).len()));
+        const position opposite = p[(i + 2) % 3];
+        const vector out = (a - opposite) - (((a - opposite) % normalise(b - a)) * normalise(b - a));
+        beyond.push_back(std::make_unique<plane>(a, normalise(out + vector(1, 1, 1))));
+        const unit_vector d = normalise(vector(1, 1, 1));
+        auto* r = new vsegend(a, b, d, d, sides.back().get(), nullptr, nullptr, beyond.back().get(), nullptr,
+                              slope_continuous, nullptr, nullptr, nullptr);
+        if (last == nullptr)
+            first = r;
+        else
+            last->next = r;
+        last = r;
+    }
+    held_ring ring(first);
+    const std::string trace = captured_trace("vblend", 40, [&] {
+        std::unique_ptr<surface> patch(make_vertex_spline_surface(ring.g->vseg_chain, 1.0, 0.0));
+        ASSERT_NE(patch, nullptr);
+        EXPECT_EQ(patch->type(), spline_type);
+    });
+    int sides_with_lines = 0;
+    for (vsegend* r = ring.g->vseg_chain; r != nullptr; r = r->next) sides_with_lines += r->cross_bl_pcur != nullptr;
+    EXPECT_EQ(sides_with_lines, 3);
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\nreading cross curve "), 3);
+    EXPECT_EQ(count("\nreading cross other surface "), 3);
+    EXPECT_EQ(count("\nreading spring curve "), 3);
+    EXPECT_EQ(count("\nsetting cross bl pcurve "), 3);
+    EXPECT_EQ(count("\nsetting spring bl pcurve "), 0);
+}

@@ -3,7 +3,11 @@
 // deleted list entry, and the kinds of vertex that make nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "blend_test_support.hxx"
+#include "rondix/bi_blend_chain.hxx"
+#include "rondix/segment_records.hxx"
 #include "rondix/vertex_blend_sheet.hxx"
 #include "solcore/options.hxx"
 #include "solcore/surface.hxx"
@@ -215,4 +219,77 @@ TEST_F(vertex_blend_sheet, a_bi_blend_vertex_without_mates_is_left_alone) {
     EXPECT_EQ(raised([&] { make_sheet_faces_for_vertex(corner.list, 2, 3, nullptr, deleted); }), "");
     EXPECT_EQ(corner.list.lookup(corner.vb), 2);
     EXPECT_EQ(corner.vb->nfaces(), 0);
+}
+
+// The block's top front edge rounded (not built), with a bi-blend vertex blend at each end; the
+// edge blend and both vertex blends in a list.
+struct z_edge {
+    block_model block;
+    EDGE* edge = nullptr;
+    ENTITY_LIST list;
+    ATTRIB_BLEND* round = nullptr;
+    ATTRIB_VBLEND* here = nullptr;
+    ATTRIB_VBLEND* there = nullptr;
+    z_edge(bl_v_property far_kind) {
+        ENTITY_LIST top = block.top_edges();
+        for (int i = 0; i < top.count() && edge == nullptr; ++i) {
+            auto* e = static_cast<EDGE*>(top[i]);
+            if (e->start_pos().y() < -4.9 && e->end_pos().y() < -4.9) edge = e;
+        }
+        ENTITY_LIST one;
+        one.add(edge);
+        EXPECT_TRUE(api_set_const_rounds(one, 1.0, 0, 0, 0, 0, 1, 1).ok());
+        round = find_blend(edge);
+        here = new ATTRIB_VBLEND(edge->start(), 1.0, slope_continuous, bl_v_bi_blend);
+        there = new ATTRIB_VBLEND(edge->end(), 1.0, slope_continuous, far_kind);
+        list.add(round);
+        list.add(here);
+        list.add(there);
+    }
+    COEDGE* leaving() const { return edge->coedge()->start() == edge->start() ? edge->coedge() : edge->coedge()->partner(); }
+    // A segend lying on the far loop's edge on its left and in the near face on its right.
+    segend* z_segend() const {
+        COEDGE* c = leaving();
+        auto* s = new segend();
+        s->left_intercept.si_rel = si_on_edge;
+        s->left_intercept.si_ent = c->previous()->partner()->loop()->start();
+        s->right_intercept.si_rel = si_in_face;
+        s->right_intercept.si_ent = c->partner()->previous()->partner()->loop()->face();
+        return s;
+    }
+};
+
+TEST_F(vertex_blend_sheet, a_z_configuration_hands_the_one_face_to_the_edge_blend) {
+    struct z_case {
+        bl_v_property far_kind;
+        int faces_made;
+        int found;
+    } cases[] = {
+        {bl_v_bi_blend, 1, 1},  // two simple bi-blends, one face: the edge blend takes it
+        {bl_v_bi_blend, 2, 0},  // more than one face is no z
+        {bl_v_unset, 1, 0},     // the far vertex is no bi-blend
+    };
+    for (const z_case& k : cases) {
+        z_edge z(k.far_kind);
+        std::unique_ptr<segend> s(z.z_segend());
+        FACE* face = z.block.face_towards(vector(0, 0, 1));
+        FACE* faces[2] = {face, face};
+        int found = -1;
+        ASSERT_TRUE(api_frame("z", [&] {
+            found = check_z_config(z.leaving(), z.here, z.round, s.get(), z.list, k.faces_made, faces);
+        }).ok());
+        EXPECT_EQ(found, k.found) << k.far_kind << " " << k.faces_made;
+        EXPECT_EQ(z.round->sheet_face(0), k.found ? face : nullptr);
+        EXPECT_EQ(z.here->nfaces(), k.found ? -1 : 0);
+        EXPECT_EQ(z.there->nfaces(), k.found ? -1 : 0);
+    }
+    // A segend off the far loop is no z, and a vertex blend already suspended is left alone.
+    z_edge z(bl_v_bi_blend);
+    std::unique_ptr<segend> off(new segend());
+    FACE* faces[1] = {z.block.face_towards(vector(0, 0, 1))};
+    EXPECT_EQ(check_z_config(z.leaving(), z.here, z.round, off.get(), z.list, 1, faces), 0);
+    z.here->set_sheet_face_list(-1, nullptr);
+    std::unique_ptr<segend> s(z.z_segend());
+    EXPECT_EQ(check_z_config(z.leaving(), z.here, z.round, s.get(), z.list, 1, faces), 0);
+    EXPECT_EQ(z.round->sheet_face(0), nullptr);
 }

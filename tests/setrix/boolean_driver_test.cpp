@@ -476,6 +476,28 @@ TEST_F(BooleanDriver, FaceCheckRefusesFacesThatDoNotBoundTheResult) {
     EXPECT_EQ(detail_of([&] { check_boolean_faces(tool, bool_unite, none); }), "no error");
 }
 
+// Faces a Boolean leaves as they were, with the other input apart from them, are judged once from
+// what is known of them: a union or difference keeps the blank's, an intersection must not, and
+// the tool's faces a union must hold are still looked for in the result. A face that moved is no
+// longer one left as it was and is tested at its points.
+TEST_F(BooleanDriver, FaceCheckJudgesFacesLeftAsTheyWereApartFromTheOtherInput) {
+    blank = block(2, 2, 2);
+    tool = block(1, 1, 1, vector(10, 0, 0));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_NE(copies.faces(), nullptr);
+    const std::string off_boundary = "result of the Boolean: a face not on the boundary of the result";
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_intersect, copies); }), off_boundary);
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }),
+              "result of the Boolean: a part of an input's boundary missing from the result");
+    api_apply_transf(blank, translate_transf(vector(0, 0, 1e-3)));
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }), off_boundary);
+}
+
 // Two blocks side by side, touching along a face: a union that keeps the shared faces inside it is
 // refused, as is a blank kept whole where the tool cuts a notch out of it.
 TEST_F(BooleanDriver, FaceCheckRefusesInnerFacesAndUncutFaces) {

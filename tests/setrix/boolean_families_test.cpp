@@ -78,10 +78,10 @@ TEST(BooleanFamilyLongRun, Table) {
 INSTANTIATE_TEST_SUITE_P(Slices, BooleanFamilies,
                          ::testing::Values(family_slice{boolean_family::mixed, 5, 10, 0},
                                            family_slice{boolean_family::coincident, 0, 12, 0},
-                                           family_slice{boolean_family::near_degenerate, 0, 18, 3},
+                                           family_slice{boolean_family::near_degenerate, 0, 18, 0},
                                            family_slice{boolean_family::scale, 0, 3, 0},
                                            family_slice{boolean_family::self, 0, 6, 0},
-                                           family_slice{boolean_family::sequences, 0, 8, 2},
+                                           family_slice{boolean_family::sequences, 0, 8, 0},
                                            family_slice{boolean_family::sheets_wires, 0, 6, 0}),
                          [](const auto& info) { return std::string(family_name(info.param.family)); });
 

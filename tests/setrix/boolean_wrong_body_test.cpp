@@ -133,24 +133,35 @@ TEST_F(WrongBodies, ThreeCrossingCylindersUnitedOneByOne) {
     expect_body(3 * unit_rod - 3 * bicylinder + 8 * (2 - std::sqrt(2.0)), 1, 1e-5);
 }
 
-// Each step either builds the right body or is refused with both bodies as they were.
-TEST_F(WrongBodies, ThreeCrossingCylindersIntersectedThenSubtractedAreRightOrRefused) {
+// The bicylinder meets the third rod along four ellipses that cross at the middle of each of
+// its faces, where the rods touch: each face is cut into four by a branch vertex that the
+// relinking meets first on its walk into the graph (refused with INCONSISTENT_LOOPS while the
+// walk followed the link it read before the vertex was sequenced).
+TEST_F(WrongBodies, ThreeCrossingCylindersIntersectedThenIntersectedOrSubtracted) {
+    struct expected {
+        BOOL_TYPE type;
+        double volume;
+        int faces, edges, vertices;
+    };
+    // The tricylinder; and the bicylinder less it, four pieces touching at the four points
+    // where the third rod touches the first two (one shell: V - E + F = 4).
     const double tricylinder = 8 * (2 - std::sqrt(2.0));
-    for (BOOL_TYPE second : {bool_intersect, bool_subtract}) {
-        SCOPED_TRACE(second);
+    for (const expected& k : {expected{bool_intersect, tricylinder, 12, 24, 14},
+                              expected{bool_subtract, bicylinder - tricylinder, 12, 20, 12}}) {
+        SCOPED_TRACE(k.type);
         blank = rod(1).make();
         tool = rod(1, about_y).make();
         ASSERT_TRUE(run(bool_intersect).ok());
         tool = rod(1, about_x).make();
-        const body_summary before = summarise_body(blank);
-        const outcome r = run(second);
-        if (r.ok()) {
-            expect_body(second == bool_intersect ? tricylinder : bicylinder - tricylinder, 1, 1e-5);
-        } else {
-            EXPECT_TRUE(summarise_body(blank).same_as(before, 1e-9)) << r.error_ident();
-            delete_body(tool);
-            tool = nullptr;
-        }
+        const outcome r = run(k.type);
+        ASSERT_TRUE(r.ok()) << r.error_ident() << " " << r.detail();
+        EXPECT_EQ(solid_closure_fault(blank), "");
+        const closure_report c = check_closure(blank);
+        EXPECT_EQ(c.faces, k.faces);
+        EXPECT_EQ(c.edges, k.edges);
+        EXPECT_EQ(c.vertices, k.vertices);
+        EXPECT_EQ(c.lumps, 1);
+        EXPECT_NEAR(measure_volume(blank).value, k.volume, 1e-6);
         delete_body(blank);
         blank = nullptr;
     }
@@ -399,7 +410,7 @@ TEST_F(WrongBodies, RollBackWhileStagedClosesTheStagedBoolean) {
 // A torus and a cone at the 1e4 scale whose disc face meets the torus along a traced curve: the
 // curve's spline strayed 0.03 from the surfaces between its points, so a boundary point of the
 // disc matched no curve, stage one dropped the whole graph and the intersection came out empty.
-// The graph is now found; the case must never be a wrong body.
+// The graph is now found, and the intersection is built.
 TEST_F(WrongBodies, torus_and_cone_at_ten_thousand_meet) {
     const boolean_case c = family_case(boolean_family::scale, 219);
     BODY* torus = c.blank.make();
@@ -413,5 +424,5 @@ TEST_F(WrongBodies, torus_and_cone_at_ten_thousand_meet) {
     delete_body(cone);
     delete_body(torus);
     const case_result r = run_boolean_case(c);
-    EXPECT_NE(r.verdict, case_verdict::wrong) << r.why;
+    EXPECT_EQ(r.verdict, case_verdict::right) << r.why;
 }

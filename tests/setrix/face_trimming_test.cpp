@@ -13,6 +13,7 @@
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "../support/element_mesh_patch.hxx"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,25 @@ TEST_F(FaceTrimming, PcurveMovedAcrossTheSeamIsShiftedBackOnACopy) {
     EXPECT_NEAR(shared->equation().eval_position(range.start_pt()).u, original.u + 4, resabs);
     other->lose();
     body->lose();
+}
+
+}  // namespace
+
+namespace {
+
+// A face on an element-mesh surface goes to the kernel's mesh trimming and to no other step:
+// the kernel keeps the mesh, so the face keeps its MESHSURF and the trace has no reason of the
+// spline steps (before, the face went on to them and was reported not parametric).
+TEST_F(FaceTrimming, ElementMeshFaceKeepsItsMesh) {
+    FACE* face = grid_patch().face();
+    ASSERT_NE(face, nullptr);
+    SURFACE* before = face->geometry();
+    ASSERT_TRUE(is_MESHSURF(before));
+    const std::string trace = trim_and_trace(face);
+    EXPECT_EQ(face->geometry(), before);
+    EXPECT_EQ(trace.rfind("Trim face ", 0), 0u) << trace;
+    EXPECT_EQ(trace.find('\t'), std::string::npos) << trace;
+    face->lose();
 }
 
 }  // namespace

@@ -353,4 +353,20 @@ TEST(AnalyticCurves, EllipseNearCentreFindsTheNearerOfTwoFeet) {
     EXPECT_NEAR(t, t_down, 1e-9);
 }
 
+TEST(AnalyticCurves, EllipseFindsAPointAtItsMajorAxisEndJustOffTheAxis) {
+    // The section of a round by the next side face of a 12-sided prism: the point where it
+    // touches the upright edge is the major axis's end, a rounding error off the axis. Its
+    // foot is the point itself, not a point 0.19 away.
+    ellipse e(position(4.329629131, -2.160120629, 4.5), unit_vector(-0.8660254038, 0.5, 0),
+              vector(0.5, 0.8660254038, 5.551115123e-17), 0.5);
+    const position on_end(4.82962913, -1.29409523, 4.5);
+    double t = 1.0;
+    EXPECT_TRUE(e.test_point_tol(on_end, resabs, nullptr, &t));
+    EXPECT_NEAR(t, 0.0, 1e-6);
+    for (double off : {1e-15, 1e-12, 1e-9}) {
+        const position p = e.eval_position(0.0) + off * e.minor_axis();
+        EXPECT_LT(distance(e.eval_position(e.param(p)), p), 2 * off + 1e-12) << off;
+    }
+}
+
 }  // namespace

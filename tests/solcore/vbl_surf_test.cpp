@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "curvix/bs3_surface.hxx"
 #include "save_round_trip.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
@@ -161,4 +162,44 @@ TEST(cone_hollowness, a_negative_cosine_is_hollow) {
     cone negated(solid);
     negated.negate();
     EXPECT_TRUE(negated.hollow());
+}
+
+TEST(vbl_surf, the_approximation_is_measured_over_the_polygon_only_and_needs_fewer_points) {
+    std::unique_ptr<VBL_SURF> s = octant();
+    int evaluations = 0;
+    ASSERT_NE(s->make_sur(1e-3, evaluations, 0, -1.0), nullptr);
+    const double fit = s->fitol();
+    EXPECT_LE(fit, 1e-3 * (1 + 1e-9));
+    // Within the fit everywhere on the triangle, up to its sides and corners.
+    const par_pos corners[3] = {s->corner(-1), s->corner(1), s->corner(3)};
+    double worst = 0.0;
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; i + j <= 20; ++j) {
+            const double a = i / 20.0, b = j / 20.0, c = 1.0 - a - b;
+            const par_pos uv(a * corners[0].u + b * corners[1].u + c * corners[2].u,
+                             a * corners[0].v + b * corners[1].v + c * corners[2].v);
+            worst = std::max(worst, (bs3_surface_position(uv, s->sur()) - s->exact_point(uv)).len());
+        }
+    EXPECT_LT(worst, 2.0 * fit);
+    // The same fit over the whole parameter box (the polygon's corners of the box included).
+    struct whole {
+        static position at(double u, double v, const void* c) {
+            return static_cast<const VBL_SURF*>(c)->exact_point(par_pos(u, v));
+        }
+    };
+    bs3_surface everywhere = bs3_surface_approximate(whole::at, s.get(), par_box(interval(-2, 2), interval(-2, 2)), 1e-3);
+    ASSERT_NE(everywhere, nullptr);
+    auto controls = [](bs3_surface b) {
+        int dim, ru, rv, fu, fv, pu, pv, nu = 0, nv = 0, du, nuk, dv, nvk;
+        position* points = nullptr;
+        double *weights = nullptr, *uk = nullptr, *vk = nullptr;
+        bs3_surface_to_array(b, dim, ru, rv, fu, fv, pu, pv, nu, nv, points, weights, du, nuk, uk, dv, nvk, vk);
+        delete[] points;
+        delete[] weights;
+        delete[] uk;
+        delete[] vk;
+        return nu * nv;
+    };
+    EXPECT_LT(controls(s->sur()), controls(everywhere));
+    bs3_surface_delete(everywhere);
 }

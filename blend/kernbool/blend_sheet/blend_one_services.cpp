@@ -208,7 +208,8 @@ ffblend_geom* make_ffblend_geometry(ATTRIB_FFBLEND* att, int open_at_start, int 
                                       : "no",
                      end != nullptr ? "end" : "");
     }
-    if (!is_EDGE(att->owner())) return nullptr;
+    // An edge blend taken off its edge to run round a bi-blend vertex carries its own faces.
+    if (att->owner() != nullptr && !is_EDGE(att->owner())) return nullptr;
     ffblend_geom* geom = att->find_ffblend_geometry(open_at_start, open_at_end, start, end, NULL_REF);
     if (geom == nullptr) return nullptr;
     auto on_own_faces = [&](segend* s) {

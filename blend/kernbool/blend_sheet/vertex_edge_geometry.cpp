@@ -528,6 +528,9 @@ segend* bl_vertedge_geom(ATTRIB* vb, const ENTITY_LIST& blends, COEDGE* c) {
         if (geom.g->blend_surf != nullptr && geom.g->blend_surf->type() == spline_type && cross != nullptr)
             make_cross_pcurve(result, geom.g, fwd ? 0 : 1);
     }
+    // The odd round's end at a rolling-ball corner is provisional: the vertex blend replaces
+    // its cross curve with the rolling ball's contact with this round.
+    result->rem_cross_cur = this_choice == ch_rolling_ball;
     if (result->cross_ffbl_geom != geom.g) {
         if (result->cross_ffbl_geom != nullptr) result->cross_ffbl_geom->remove();
         result->cross_ffbl_geom = geom.g->add();

@@ -1,10 +1,11 @@
 // Bi-blend and roll-on vertices: the two edge blends at the vertex are joined through it,
 // where both have sheets ending there on the same entities or on one sphere; a roll-on vertex
-// without them waits at the end of the blend list. Running one edge blend round a bi-blend
-// vertex as a chain of segments is not built (docs/blending.md, "Vertex-blend sheet faces").
+// without them waits at the end of the blend list; otherwise one edge blend runs round a
+// bi-blend vertex as a chain of segments (bi_blend_chains.cpp).
 #include <memory>
 #include <vector>
 
+#include "rondix/bi_blend_chain.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_one.hxx"
 #include "rondix/blend_utilities.hxx"
@@ -65,7 +66,8 @@ void free_ffseg_chain(ffsegment* chain) {
     for (ffsegment* s : all) delete s;
 }
 
-int do_rollon_or_bi_blend_vertex(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY*, ENTITY_LIST& deleted, FACE*** faces) {
+int do_rollon_or_bi_blend_vertex(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet, ENTITY_LIST& deleted,
+                                 FACE*** faces) {
     *faces = nullptr;
     auto* vb = static_cast<ATTRIB_VBLEND*>(vbl_att);
     if (vb == nullptr || !is_VERTEX(vb->entity())) return 0;
@@ -137,7 +139,13 @@ int do_rollon_or_bi_blend_vertex(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY*
         return 0;
     }
     if (rollon) return 0;
-    // Running the blend round the vertex between the two sheet ends (a chain of segments, its
-    // gaps filled, the variable-radius ranges renewed) is not built.
-    raise(BL_NOT_IMPLEM);
+    bi_blend_ends ends;
+    ends.vbl_att = vb;
+    ends.first_c = first_c;
+    ends.last_c = last_c;
+    ends.first_att = first_att;
+    ends.last_att = last_att;
+    ends.first_fwd = first_fwd;
+    ends.last_fwd = last_fwd;
+    return run_blend_round_bi_blend_vertex(ends, list, sheet, deleted, mates.start, mates.end, faces);
 }

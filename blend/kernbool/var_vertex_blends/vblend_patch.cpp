@@ -51,7 +51,8 @@ bool smooth_join(const vsegend* r) {
 struct side_line {
     int index;
     double start, end;
-    pcurve** slot;
+    vsegend* record;
+    bool spring;
 };
 
 }  // namespace
@@ -103,16 +104,16 @@ int set_vbl_boundaries(VBL_SURF& vs, vsegend* first, int shortest, double fullne
         const vsegend* nx = ring[(k + 1) % ring.size()];
         const int s0 = smooth_join(prev), s1 = smooth_join(nx);
         double t0 = 0.0, t1 = 1.0;
-        if (const curve* c = r->cross_cur) {
-            t0 = c->param(r->start_pos);
-            t1 = c->param(r->end_pos);
-            if (r->cross_other_pcur != nullptr) {
+        if (const curve* c = read_cross_curve(r)) {
+            t0 = c->param(read_start_pos(r));
+            t1 = c->param(read_end_pos(r));
+            if (const pcurve* p = read_cross_other_pcurve(r)) {
                 if (c->type() == ellipse_type)
-                    vs.set_geometry(i, *c, t0, t1, *r->cross_other_pcur, fullness, 1, s0, s1, nullptr);
+                    vs.set_geometry(i, *c, t0, t1, *p, fullness, 1, s0, s1, nullptr);
                 else
-                    vs.set_geometry(i, *r->cross_other_pcur, 1, nullptr, fullness, s0, s1, nullptr);
+                    vs.set_geometry(i, *p, 1, nullptr, fullness, s0, s1, nullptr);
             } else if (c->type() == ellipse_type) {
-                const surface* other = r->cross_other_surf;
+                const surface* other = read_cross_other_surface(r);
                 if (other != nullptr && other->type() == cone_type)
                     vs.set_geometry(i, *c, t0, t1, fullness, 1, s0, s1, nullptr);
                 else if (other != nullptr && other->type() == torus_type)
@@ -120,7 +121,7 @@ int set_vbl_boundaries(VBL_SURF& vs, vsegend* first, int shortest, double fullne
                 else
                     return 0;
             } else if (c->type() == straight_type) {
-                const surface* other = r->cross_other_surf;
+                const surface* other = read_cross_other_surface(r);
                 unit_vector n0(0, 0, 0);
                 if (other != nullptr)
                     n0 = other->type() == plane_type ? static_cast<const plane*>(other)->normal()
@@ -140,19 +141,19 @@ int set_vbl_boundaries(VBL_SURF& vs, vsegend* first, int shortest, double fullne
             const unit_vector nh = here->eval_normal(here->param(r->start_pos));
             vs.set_geometry(i, r->start_pos, nb, nh, fullness, 1, s0, s1, nullptr);
         }
-        lines.push_back({i, t0, t1, &r->cross_bl_pcur});
+        lines.push_back({i, t0, t1, r, false});
         i = (i + 1) % n;
-        if (const curve* s = r->spring_cur) {
+        if (const curve* s = read_spring_curve(r)) {
             const int f0 = r->continuity != position_continuous, f1 = nx->continuity != position_continuous;
             double u0 = 0.0, u1 = 1.0;
-            if (r->spring_other_pcur != nullptr) {
-                const interval range = r->spring_other_pcur->param_range();
+            if (const pcurve* q = read_spring_other_pcurve(r)) {
+                const interval range = q->param_range();
                 u0 = range.start_pt();
                 u1 = range.end_pt();
-                vs.set_geometry(i, *r->spring_other_pcur, 0, nullptr, fullness, f0, f1, nullptr);
+                vs.set_geometry(i, *q, 0, nullptr, fullness, f0, f1, nullptr);
             } else {
-                u0 = s->param(r->end_pos);
-                u1 = s->param(nx->start_pos);
+                u0 = s->param(read_end_pos(r));
+                u1 = s->param(read_start_pos(nx));
                 unit_vector normal(0, 0, 0);
                 if (s->type() == intcurve_type && static_cast<const intcurve*>(s)->surf1() != nullptr) {
                     const surface* s1s = static_cast<const intcurve*>(s)->surf1();
@@ -168,7 +169,7 @@ int set_vbl_boundaries(VBL_SURF& vs, vsegend* first, int shortest, double fullne
                 }
                 vs.set_geometry(i, *s, normal, u0, u1, fullness, 0, f0, f1, nullptr);
             }
-            lines.push_back({i, u0, u1, &r->spring_bl_pcur});
+            lines.push_back({i, u0, u1, r, true});
             i = (i + 1) % n;
         }
     }
@@ -188,8 +189,11 @@ surface* make_vertex_spline_surface(vsegend* first, double fullness, double) {
     if (!ok) return nullptr;
     auto surf = std::make_unique<spline>(vs.release());
     for (const side_line& l : lines) {
-        delete *l.slot;
-        *l.slot = make_vbl_pcurve(l.index, n, *surf, l.start, l.end);
+        pcurve* line = make_vbl_pcurve(l.index, n, *surf, l.start, l.end);
+        if (l.spring)
+            set_spring_bl_pcurve(l.record, line);
+        else
+            set_cross_bl_pcurve(l.record, line);
     }
     return surf.release();
 }

@@ -229,11 +229,11 @@ int span_of(const bs_curve_data& c, double t) {
     return std::clamp(span, c.degree, n - 1);
 }
 
-}  // namespace
-
-box bs3_curve_box(bs3_curve bs, const interval& range) {
+// The box over [t0, t1] clamped to the curve's own range (the whole curve's when that leaves
+// nothing).
+box clamped_piece_box(bs3_curve bs, double t0, double t1) {
     const bs_curve_data& c = bs->data;
-    const double t0 = std::max(range.start_pt(), c.start_param()), t1 = std::min(range.end_pt(), c.end_param());
+    t0 = std::max(t0, c.start_param()), t1 = std::min(t1, c.end_param());
     if (!(t1 > t0) || c.degree > 15) return bs3_curve_box(bs);
     const int first = span_of(c, t0), last = span_of(c, t1);
     if (first == last) return piece_box(c, first, t0, t1);
@@ -241,6 +241,27 @@ box bs3_curve_box(bs3_curve bs, const interval& range) {
     for (int i = first + 1; i < last; ++i)
         if (c.knots[i + 1] > c.knots[i]) b |= piece_box(c, i, c.knots[i], c.knots[i + 1]);
     return b;
+}
+
+}  // namespace
+
+box bs3_curve_box(bs3_curve bs, const interval& range) {
+    const bs_curve_data& c = bs->data;
+    double t0 = range.start_pt(), t1 = range.end_pt();
+    const double s = c.start_param(), e = c.end_param();
+    // A periodic curve's range may lie periods away from its own, or run across its end: the
+    // range is moved by whole periods to start inside the curve's, and a range that then runs
+    // past the end takes the piece from the start too. Clamped instead, a range a period on
+    // gave the whole curve's box (a subdivision on it never ends) and one across the end lost
+    // the part past it (a box too small to hold the piece).
+    if (c.form == bs_form_periodic && e > s && t1 > t0 && std::isfinite(t0) && std::isfinite(t1)) {
+        const double period = e - s;
+        if (t1 - t0 >= period) return bs3_curve_box(bs);
+        const double shift = std::floor((t0 - s) / period) * period;
+        t0 -= shift, t1 -= shift;
+        if (t1 > e) return clamped_piece_box(bs, t0, e) | clamped_piece_box(bs, s, t1 - period);
+    }
+    return clamped_piece_box(bs, t0, t1);
 }
 
 int bs3_curve_same(bs3_curve a, bs3_curve b, double tol) {

@@ -290,8 +290,9 @@ bs3_surface bs3_surface_fit(double tolerance, int u_count, int v_count, const po
     return s;
 }
 
-bs3_surface bs3_surface_approximate(bs3_surface_evaluator f, const void* context, const par_box& range,
-                                    double tol, double* actual_tol) {
+namespace {
+bs3_surface approximate(bs3_surface_evaluator f, const void* context, const par_box& range,
+                        const bs_detail::surface_region& counts, double tol, double* actual_tol) {
     if (!f || !range.finite() || !(range.u_range().length() > 0.0) || !(range.v_range().length() > 0.0)) {
         bs_set_error(bs_bad_argument);
         return nullptr;
@@ -300,7 +301,7 @@ bs3_surface bs3_surface_approximate(bs3_surface_evaluator f, const void* context
     bs_surface_data s;
     double reached = fit_surface_function([&](double u, double v) { return f(u, v, context); },
                                           range.u_range().start_pt(), range.u_range().end_pt(),
-                                          range.v_range().start_pt(), range.v_range().end_pt(), tol, 4, 4, s);
+                                          range.v_range().start_pt(), range.v_range().end_pt(), tol, 4, 4, s, counts);
     if (s.hpoints.empty()) {
         bs_set_error(bs_singular_system);
         return nullptr;
@@ -310,6 +311,18 @@ bs3_surface bs3_surface_approximate(bs3_surface_evaluator f, const void* context
     bs3_surface r = wrap(std::move(s), std::max(tol, std::fabs(reached)));
     if (reached < 0.0) bs_set_error(bs_fit_failed);
     return r;
+}
+}  // namespace
+
+bs3_surface bs3_surface_approximate(bs3_surface_evaluator f, const void* context, const par_box& range,
+                                    double tol, double* actual_tol) {
+    return approximate(f, context, range, bs_detail::surface_region(), tol, actual_tol);
+}
+
+bs3_surface bs3_surface_approximate_within(bs3_surface_evaluator f, bs3_surface_region inside, const void* context,
+                                           const par_box& range, double tol, double* actual_tol) {
+    if (inside == nullptr) return approximate(f, context, range, bs_detail::surface_region(), tol, actual_tol);
+    return approximate(f, context, range, [&](double u, double v) { return inside(u, v, context); }, tol, actual_tol);
 }
 
 bs3_surface bs3_surface_sum_curves(bs3_curve a, bs3_curve b, double tol) {

@@ -93,8 +93,12 @@ double fit_function(const curve_function& f, double t0, double t1, double tol, i
                     bs_curve_data& out);
 
 using surface_function = std::function<position(double, double)>;
+// `counts`, when given, says where the fit is measured: a probe outside it neither counts
+// towards the error nor asks for refinement (the surface is used only inside it).
+using surface_region = std::function<bool(double, double)>;
 double fit_surface_function(const surface_function& f, double u0, double u1, double v0, double v1,
-                            double tol, int initial_u, int initial_v, bs_surface_data& out);
+                            double tol, int initial_u, int initial_v, bs_surface_data& out,
+                            const surface_region& counts = surface_region());
 // Tensor interpolation of a u-major grid at given parameters (no end conditions).
 bool interpolate_grid(const std::vector<position>& grid, const std::vector<double>& u_params,
                       const std::vector<double>& v_params, int degree, bs_surface_data& out);

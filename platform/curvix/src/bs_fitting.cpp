@@ -98,7 +98,8 @@ bool interpolate_grid(const std::vector<position>& grid, const std::vector<doubl
 }
 
 double fit_surface_function(const surface_function& f, double u0, double u1, double v0, double v1,
-                            double tol, int initial_u, int initial_v, bs_surface_data& out) {
+                            double tol, int initial_u, int initial_v, bs_surface_data& out,
+                            const surface_region& counts) {
     std::vector<double> us = uniform(u0, u1, std::max(initial_u, 4));
     std::vector<double> vs = uniform(v0, v1, std::max(initial_v, 4));
     double worst = 0.0;
@@ -117,6 +118,7 @@ double fit_surface_function(const surface_function& f, double u0, double u1, dou
                     for (double b : probes) {
                         double u = us[i] + a * (us[i + 1] - us[i]);
                         double v = vs[j] + b * (vs[j + 1] - vs[j]);
+                        if (counts && !counts(u, v)) continue;
                         double e = (out.point_at(par_pos(u, v)) - f(u, v)).len();
                         worst = std::max(worst, e);
                         if (e > tol) {

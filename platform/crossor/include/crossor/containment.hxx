@@ -77,6 +77,19 @@ public:
     body_containment_query(const body_containment_query&) = delete;
     body_containment_query& operator=(const body_containment_query&) = delete;
     point_containment classify(const position& point);
+    // The point and the points `distance` ahead of it and behind it along `normal` (model
+    // space, a unit vector), classified at once. Where no face of the body comes within
+    // `distance` of the point, the three share its class; where one face alone does and the
+    // point lies inside that face, crossed at an angle, the point is on the boundary and its
+    // sides follow from the face's outward normal (the side it points to is outside). Otherwise
+    // each point is classified as by classify.
+    struct point_with_sides {
+        point_containment at = point_unknown, ahead = point_unknown, behind = point_unknown;
+    };
+    point_with_sides classify_with_sides(const position& point, const unit_vector& normal, double distance);
+    // Whether classify would find the point on the boundary (within resabs of a face of a closed
+    // shell), found without casting rays.
+    bool on_boundary(const position& point);
 
 private:
     struct shells;

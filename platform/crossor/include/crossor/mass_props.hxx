@@ -9,6 +9,7 @@ class BODY;
 class ENTITY;
 class FACE;
 class plane;
+class transf;
 
 // A symmetric 3 x 3 tensor held as its diagonal (xx, yy, zz) and its off-diagonal values
 // (yz, zx, xy), in that order.
@@ -124,6 +125,18 @@ private:
 // estimates.
 mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double requested_accuracy,
                            int& count);
+
+// The term one face (placed by t, when given) adds to body_mass_pr's volume about the plane:
+// the volume between the face and the plane, signed, with its error estimate, integrated to the
+// same relative accuracy as there. A closed body's volume is the sum of its single-sided faces'
+// terms about any one plane, so a caller can keep the terms of faces that do not change.
+// `unbounded` is set when the face cannot be measured (a face without a bounded box).
+struct face_volume_term {
+    double volume = 0.0;
+    double error = 0.0;
+    bool unbounded = false;
+};
+face_volume_term face_volume_pr(FACE* face, const transf* t, const plane& pl, double requested_accuracy);
 
 // Area of a body, lump, shell, face or a list of them: the sum of its faces' areas, each taken
 // once (a double-sided face also once). achieved_accuracy receives the relative accuracy

@@ -18,11 +18,13 @@
 #include <cmath>
 #include <memory>
 
+#include "../intersect/parameter_scan.hxx"
 #include "crossor/intersections.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/tolerance.hxx"
@@ -44,6 +46,22 @@ constexpr double graze_cosine = 1e-7;
 constexpr std::array<double, 8> plane_line_angles = {1.3127, -1.8289, 0.2817, 2.9023,
                                                      1.0391, -1.1737, 0.6143, -2.4459};
 
+// The cosines and sines of those angles, worked out once.
+struct angle_cosines {
+    std::array<double, 8> cosine{}, sine{};
+};
+const angle_cosines& plane_line_cosines() {
+    static const angle_cosines table = [] {
+        angle_cosines t;
+        for (std::size_t i = 0; i < plane_line_angles.size(); ++i) {
+            t.cosine[i] = std::cos(plane_line_angles[i]);
+            t.sine[i] = std::sin(plane_line_angles[i]);
+        }
+        return t;
+    }();
+    return table;
+}
+
 struct test_line {
     unit_vector cut_normal;  // the plane through the point that cuts the surface along the line
     int moving = -1;         // 0: u moves along the line, 1: v moves; -1: a straight on a plane
@@ -52,11 +70,17 @@ struct test_line {
     vector direction;        // the straight's direction on a plane
 };
 
+// A crossing of the line with an edge. The sides it tells are worked out only for the
+// crossings nearest the point (see nearest_verdict).
 struct line_crossing {
     double ahead = 0.0;   // distance ahead of the point (parameter or length)
     double behind = 0.0;  // distance behind it
-    point_containment forward = point_unknown, backward = point_unknown;
     bool has_ahead = false, has_behind = false;
+    COEDGE* coedge = nullptr;
+    double t = 0.0;       // the edge curve's parameter at the crossing
+    position y;           // the crossing
+    par_pos uv_y;         // its surface parameters
+    vector travel;        // the line's direction of travel there (zero at a singular point)
 };
 
 // Whether the coedge's edge is a seam of the loops being tested: another coedge of its ring lies
@@ -78,11 +102,135 @@ bool has_curve(const COEDGE* c) {
     return e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation();
 }
 
+// Exact points of intersection curves, kept between tests: evaluating such a curve relaxes a
+// point onto both its surfaces, and one face is tested along many lines. A curve is found again by
+// its address, its range and its spline's points at the range's ends and middle (a curve moved
+// or refitted since does not match).
+constexpr int exact_curve_samples = 64;
+constexpr std::size_t kept_exact_curves = 64;
+
+struct exact_curve_points {
+    const intcurve* curve = nullptr;
+    double t0 = 0.0, t1 = 0.0;
+    std::array<position, 3> spline_points;
+    std::vector<double> t;
+    std::vector<position> p;
+    std::vector<vector> d;
+};
+
+const exact_curve_points& exact_points_of(const intcurve& ic, const interval& range) {
+    thread_local std::vector<exact_curve_points> kept;
+    thread_local std::size_t next_slot = 0;
+    const double t0 = range.start_pt(), t1 = range.end_pt();
+    const std::array<position, 3> spline_points = {intcurve_approximation_point(ic, t0),
+                                                   intcurve_approximation_point(ic, 0.5 * (t0 + t1)),
+                                                   intcurve_approximation_point(ic, t1)};
+    auto same = [&](const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); };
+    for (const exact_curve_points& k : kept)
+        if (k.curve == &ic && k.t0 == t0 && k.t1 == t1 && same(k.spline_points[0], spline_points[0]) &&
+            same(k.spline_points[1], spline_points[1]) && same(k.spline_points[2], spline_points[2]))
+            return k;
+    exact_curve_points made;
+    made.curve = &ic;
+    made.t0 = t0;
+    made.t1 = t1;
+    made.spline_points = spline_points;
+    for (int i = 0; i <= exact_curve_samples; ++i) {
+        const double t = i == exact_curve_samples ? t1 : t0 + (t1 - t0) * i / exact_curve_samples;
+        position p;
+        vector d;
+        ic.eval(t, p, &d);
+        made.t.push_back(t);
+        made.p.push_back(p);
+        made.d.push_back(d);
+    }
+    if (kept.size() < kept_exact_curves) {
+        kept.push_back(std::move(made));
+        return kept.back();
+    }
+    const std::size_t slot = next_slot;
+    next_slot = (next_slot + 1) % kept_exact_curves;
+    kept[slot] = std::move(made);
+    return kept[slot];
+}
+
+// The cubic through two samples with their heights and slopes (over the segment's parameter
+// length), at s in [0, 1], and its slope.
+double hermite(double ha, double sa, double hb, double sb, double s) {
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * ha + (s3 - 2 * s2 + s) * sa + (-2 * s3 + 3 * s2) * hb + (s3 - s2) * sb;
+}
+double hermite_slope(double ha, double sa, double hb, double sb, double s) {
+    const double s2 = s * s;
+    return (6 * s2 - 6 * s) * ha + (3 * s2 - 4 * s + 1) * sa + (-6 * s2 + 6 * s) * hb + (3 * s2 - 2 * s) * sb;
+}
+
+// Bounds of the search below.
+constexpr int hermite_checks = 16;
+constexpr int hermite_bisections = 60;
+constexpr int exact_polish_steps = 4;
+// How near the cubic may come to the plane without a sign change before the segment is left
+// undecided: a share of the segment's chord (what the cubic may be off by) and resabs.
+constexpr double hermite_margin_share = 1e-3;
+
+// The parameters in [range] where an intersection curve crosses the plane through x with normal
+// n, from the curve's kept exact points: the cubic through each two neighbours tells where the
+// height above the plane changes sign, and each crossing is polished on the curve by Newton
+// steps. False when that cannot decide (a sample on the plane, a near approach without a sign
+// change, a cubic that turns, a step leaving its segment): the general intersector decides then.
+bool sampled_plane_params(const intcurve& ic, const interval& range, const position& x, const unit_vector& n,
+                          std::vector<double>& params) {
+    if (!range.finite() || !(range.end_pt() > range.start_pt())) return false;
+    const exact_curve_points& k = exact_points_of(ic, range);
+    const std::size_t count = k.t.size();
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const double dt = k.t[i + 1] - k.t[i];
+        const double ha = n % (k.p[i] - x), hb = n % (k.p[i + 1] - x);
+        if (std::fabs(ha) <= 10.0 * resabs || std::fabs(hb) <= 10.0 * resabs) return false;
+        const double sa = (n % k.d[i]) * dt, sb = (n % k.d[i + 1]) * dt;
+        const bool turns = (hermite_slope(ha, sa, hb, sb, 0.5) > 0.0) != (sa > 0.0) || (sa > 0.0) != (sb > 0.0);
+        if ((ha < 0.0) == (hb < 0.0)) {
+            if (!turns) continue;  // the height moves one way: no crossing
+            const double margin = hermite_margin_share * (k.p[i + 1] - k.p[i]).len() + 10.0 * resabs;
+            for (int j = 0; j <= hermite_checks; ++j)
+                if (std::fabs(hermite(ha, sa, hb, sb, static_cast<double>(j) / hermite_checks)) <= margin) return false;
+            continue;
+        }
+        if (turns) return false;
+        double lo = 0.0, hi = 1.0;
+        for (int j = 0; j < hermite_bisections; ++j) {
+            const double mid = 0.5 * (lo + hi);
+            if ((hermite(ha, sa, hb, sb, mid) < 0.0) == (ha < 0.0)) lo = mid;
+            else hi = mid;
+        }
+        double t = k.t[i] + 0.5 * (lo + hi) * dt;
+        bool polished = false;
+        for (int step = 0; step < exact_polish_steps; ++step) {
+            position p;
+            vector d;
+            ic.eval(t, p, &d);
+            const double h = n % (p - x), slope = n % d;
+            if (std::fabs(h) <= 1e-3 * resabs) {
+                polished = true;
+                break;
+            }
+            if (slope == 0.0) return false;
+            t -= h / slope;
+            if (!(t >= k.t[i] && t <= k.t[i + 1])) return false;
+        }
+        if (!polished) return false;
+        params.push_back(t);
+    }
+    return true;
+}
+
 // The curve parameters in [range] where the curve meets the plane through x with normal n;
-// `along` is set when the curve lies in the plane over its range.
+// `along` is set when the curve lies in the plane over its range, `touched` when it meets the
+// plane somewhere without crossing it.
 void curve_plane_params(const curve& c, const interval& range, const position& x, const unit_vector& n,
-                        std::vector<double>& params, bool& along) {
+                        std::vector<double>& params, bool& along, bool& touched) {
     along = false;
+    touched = false;
     if (c.type() == straight_type) {
         position p0;
         vector d;
@@ -112,6 +260,7 @@ void curve_plane_params(const curve& c, const interval& range, const position& x
         int count = 0;
         if (std::fabs(ratio) >= 1.0) {
             if (std::fabs(std::fabs(h) - reach) > resabs) return;
+            touched = true;
             roots[count++] = ratio > 0.0 ? phase : phase + 0.5 * two_pi;  // a touching point
         } else {
             const double spread = std::acos(ratio);
@@ -125,12 +274,20 @@ void curve_plane_params(const curve& c, const interval& range, const position& x
         }
         return;
     }
+    if (c.type() == intcurve_type) {
+        const std::size_t known = params.size();
+        if (sampled_plane_params(static_cast<const intcurve&>(c), range, x, n, params)) return;
+        params.resize(known);
+    }
     const plane cut(x, n);
     curve_surf_int* hits = int_cur_sur(c, cut,
                                        curve_bounds(false, c.eval_position(range.start_pt()), range.start_pt(),
                                                     false, c.eval_position(range.end_pt()), range.end_pt()));
     for (curve_surf_int* h = hits; h != nullptr; h = h->next) {
         if (h->low_rel == curve_coincident || h->high_rel == curve_coincident) along = true;
+        const bool touch = (h->low_rel == curve_in_tangent || h->low_rel == curve_out_tangent) &&
+                           (h->high_rel == curve_in_tangent || h->high_rel == curve_out_tangent);
+        if (touch) touched = true;
         params.push_back(h->param);
     }
     delete_curve_surf_ints(hits);
@@ -283,9 +440,15 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                 const curve& cur = e->geometry()->equation();
                 const interval r = e->sense() == REVERSED ? -e->param_range() : e->param_range();
                 params.clear();
-                bool along = false;
-                if (line.cut) curve_plane_params(cur, r, x, line.cut_normal, params, along);
+                bool along = false, touched = false;
+                if (line.cut) curve_plane_params(cur, r, x, line.cut_normal, params, along, touched);
                 else curve_param_line_params(cur, r, fc.s, 1 - line.moving, line.fixed, uv_x, params, along);
+                // A curve that only touches the cutting plane tells nothing of the line's sides,
+                // and where the plane is tangent to the surface along the line (the circle about
+                // a torus's axis at the top or bottom of its tube) every curve crossing the line
+                // meets the plane so: those meetings are found poorly (one may fall on the other
+                // branch of the section and be dropped), so the line cannot decide.
+                if (touched) clean = false;
                 if (along && !line.cut) {
                     clean = false;
                 } else if (along) {
@@ -300,6 +463,10 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                     const position y = cur.eval_position(t);
                     const par_pos uv_y = fc.s.param(y, &uv_x);
                     line_crossing k;
+                    k.coedge = c;
+                    k.t = t;
+                    k.y = y;
+                    k.uv_y = uv_y;
                     vector travel;
                     double along_line = 0.0;
                     if (line.moving < 0) {
@@ -314,6 +481,7 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                         travel = first_derivs[line.moving];
                         along_line = line.moving == 0 ? uv_y.u - uv_x.u : uv_y.v - uv_x.v;
                     }
+                    k.travel = travel;
                     if (period > 0.0) {
                         double ahead = std::fmod(along_line, period);
                         if (ahead < 0.0) ahead += period;
@@ -326,12 +494,6 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                         k.has_ahead = along_line > 0.0;
                         k.has_behind = along_line < 0.0;
                     }
-                    if (travel.len() == 0.0) {
-                        k.forward = k.backward = point_unknown;  // a singular point of the surface
-                    } else {
-                        k.forward = crossing_side(fc, c, t, y, uv_y, travel);
-                        k.backward = crossing_side(fc, c, t, y, uv_y, -travel);
-                    }
                     out.push_back(k);
                 }
             }
@@ -342,20 +504,31 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
     return out;
 }
 
+// The side the point lies on seen from the crossing, moving along the line forward (the way
+// the line travels there) or backward; unknown at a singular point of the surface.
+point_containment crossing_verdict(const face_context& fc, const line_crossing& k, bool forward) {
+    if (k.travel.len() == 0.0) return point_unknown;
+    return crossing_side(fc, k.coedge, k.t, k.y, k.uv_y, forward ? k.travel : -k.travel);
+}
+
 // The verdict of the nearest crossing in one direction: decided, unknown (ambiguous) or, when
-// nothing lies that way, `met` stays false.
-point_containment nearest_verdict(const std::vector<line_crossing>& crossings, bool forward, bool& met) {
+// nothing lies that way, `met` stays false. The crossings met in the order they were found,
+// keeping the nearest so far and marking a tie of disagreeing verdicts unknown; the verdicts of
+// crossings farther than one already met are never needed and are not worked out.
+point_containment nearest_verdict(const face_context& fc, const std::vector<line_crossing>& crossings, bool forward,
+                                  bool& met) {
     met = false;
     double best = 0.0;
     point_containment verdict = point_unknown;
     for (const line_crossing& k : crossings) {
         if (!(forward ? k.has_ahead : k.has_behind)) continue;
         const double d = forward ? k.ahead : k.behind;
-        const point_containment v = forward ? k.forward : k.backward;
-        if (!met || d < best - 1e-12 * std::max(1.0, best)) {
+        const bool nearer = !met || d < best - 1e-12 * std::max(1.0, best);
+        const bool tie = !nearer && std::fabs(d - best) <= 1e-12 * std::max(1.0, best);
+        if (nearer) {
             best = d;
-            verdict = v;
-        } else if (std::fabs(d - best) <= 1e-12 * std::max(1.0, best) && v != verdict) {
+            verdict = crossing_verdict(fc, k, forward);
+        } else if (tie && crossing_verdict(fc, k, forward) != verdict) {
             verdict = point_unknown;  // two crossings at one place that disagree
         }
         met = true;
@@ -373,9 +546,10 @@ std::vector<test_line> lines_through(const surface& s, const position& x, const 
             const unit_vector n = p.normal();
             const unit_vector e1 = normalise(p.u_deriv());
             const unit_vector e2 = normalise(n * e1);
-            for (double angle : plane_line_angles) {
+            const angle_cosines& cs = plane_line_cosines();
+            for (std::size_t i = 0; i < plane_line_angles.size(); ++i) {
                 test_line l;
-                l.direction = std::cos(angle) * e1 + std::sin(angle) * e2;
+                l.direction = cs.cosine[i] * e1 + cs.sine[i] * e2;
                 l.cut_normal = normalise(n * l.direction);
                 lines.push_back(l);
             }
@@ -424,8 +598,9 @@ std::vector<test_line> lines_through(const surface& s, const position& x, const 
         // passes through the point; a few of them, each with its own fixed v.
         unit_vector e1, e2;
         compute_axes_from_z(axis, e1, e2);
-        for (double angle : plane_line_angles) {
-            const vector e = std::cos(angle) * e1 + std::sin(angle) * e2;
+        const angle_cosines& cs = plane_line_cosines();
+        for (std::size_t i = 0; i < plane_line_angles.size(); ++i) {
+            const vector e = cs.cosine[i] * e1 + cs.sine[i] * e2;
             test_line meridian;
             meridian.moving = 0;
             meridian.cut_normal = normalise(axis * e);
@@ -463,7 +638,7 @@ point_containment side_by_sections(FACE* face, const surface& s, const std::vect
         }
         for (bool forward : {true, false}) {
             bool met = false;
-            const point_containment v = nearest_verdict(crossings, forward, met);
+            const point_containment v = nearest_verdict(fc, crossings, forward, met);
             if (met && v != point_unknown) return v;
         }
     }

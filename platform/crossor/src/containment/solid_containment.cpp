@@ -15,7 +15,10 @@
 
 #include "crossor/containment.hxx"
 #include "ray_hits.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -78,13 +81,7 @@ public:
         if (faces_.empty()) return point_outside;
         if (!bounds_.finite()) sys_error(containment_errmod.message_code(2), "shell without bounded box");
         if (!bounds_.contains(p)) return is_void() ? point_inside : point_outside;
-        for (const shell_face& f : faces_) {
-            if (!f.bounds.contains(p)) continue;
-            const par_pos uv = f.geometry->param(p);
-            if ((f.geometry->eval_position(uv) - p).len() <= resabs &&
-                point_in_face(p, f.face, nullptr, &uv) != point_outside)
-                return point_boundary;
-        }
+        if (on_boundary(p)) return point_boundary;
         const double length = bounds_.diagonal() + (p - bounds_.mid()).len() + 1.0;
         for (const vector& d : ray_directions()) {
             switch (cast(p, unit_vector(d), length)) {
@@ -95,6 +92,26 @@ public:
             }
         }
         sys_error(containment_errmod.message_code(1));
+    }
+
+    // Whether p lies within resabs of a face of the shell.
+    bool on_boundary(const position& p) const {
+        for (const shell_face& f : faces_) {
+            if (!f.bounds.contains(p)) continue;
+            const par_pos uv = f.geometry->param(p);
+            if ((f.geometry->eval_position(uv) - p).len() <= resabs &&
+                point_in_face(p, f.face, nullptr, &uv) != point_outside)
+                return true;
+        }
+        return false;
+    }
+
+    // The shell's faces whose box, grown by d, holds p (the boxes hold their faces with the
+    // margin resabs), appended to `near`.
+    void faces_near(const position& p, double d, std::vector<const shell_face*>& near) const {
+        if (!bounds_.enlarged(d).contains(p)) return;
+        for (const shell_face& f : faces_)
+            if (f.bounds.enlarged(d).contains(p)) near.push_back(&f);
     }
 
 private:
@@ -202,6 +219,26 @@ point_containment point_in_shell(const position& point, SHELL* shell, int /*shel
 
 namespace {
 
+// Whether the straight through p along a unit normal meets the face's surface again within d
+// of p: never on a plane, and not while the surface's radii at p exceed 2d (sphere, cylinder
+// or cone, ring torus). Spline surfaces are not judged.
+bool surface_meets_normal_once(const surface& s, const position& p, double d) {
+    switch (s.type()) {
+        case plane_type: return true;
+        case sphere_type: return static_cast<const sphere&>(s).radius() > 2.0 * d;
+        case cone_type: {
+            const cone& c = static_cast<const cone&>(s);
+            const double radius = (vector(c.direction()) * (p - c.root_point())).len();
+            return radius * std::fabs(c.cosine_angle()) > 2.0 * d;
+        }
+        case torus_type: {
+            const torus& t = static_cast<const torus&>(s);
+            return t.minor_radius() > 2.0 * d && t.major_radius() - t.minor_radius() > 2.0 * d;
+        }
+        default: return false;
+    }
+}
+
 // The closed shells of a lump, each with its query; open shells bound nothing and are left out.
 struct lump_query {
     std::vector<std::unique_ptr<shell_query>> shells;
@@ -262,6 +299,66 @@ point_containment body_containment_query::classify(const position& point) {
         if (c == point_boundary) result = c;
     }
     return result;
+}
+
+body_containment_query::point_with_sides body_containment_query::classify_with_sides(const position& point,
+                                                                                     const unit_vector& normal,
+                                                                                     double distance) {
+    point_with_sides out;
+    const vector step = distance * vector(normal);
+    auto one_by_one = [&] {
+        out.at = classify(point);
+        out.ahead = classify(point + step);
+        out.behind = classify(point - step);
+        return out;
+    };
+    if (body_ == nullptr || distance <= 0.0) return one_by_one();
+    const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
+    vector local_step = shells_->transform != nullptr ? step * shells_->inverse : step;
+    if (shells_->bounds.empty() || !shells_->bounds.enlarged(local_step.len()).contains(local)) {
+        out.at = out.ahead = out.behind = point_outside;
+        return out;
+    }
+    std::vector<const shell_face*> near;
+    for (std::size_t i = 0; i < shells_->lumps.size() && near.size() < 2; ++i) {
+        if (!shells_->queries[i]) shells_->queries[i] = std::make_unique<lump_query>(shells_->lumps[i]);
+        for (const auto& shell : shells_->queries[i]->shells) shell->faces_near(local, local_step.len(), near);
+    }
+    if (near.empty()) {
+        // Nothing bounds the body along the segment: its three points lie on one side.
+        out.at = out.ahead = out.behind = classify(point);
+        return out;
+    }
+    if (near.size() > 1) return one_by_one();
+    // One face near: when the point lies inside it, the segment crosses the body's boundary there
+    // once, leaving the material along the face's outward normal.
+    const shell_face& f = *near.front();
+    const par_pos uv = f.geometry->param(local);
+    if ((f.geometry->eval_position(uv) - local).len() > resabs || !surface_meets_normal_once(*f.geometry, local, local_step.len()) ||
+        point_in_face(local, f.face, nullptr, &uv) != point_inside)
+        return one_by_one();
+    vector outward = f.geometry->eval_normal(uv);
+    if (f.reversed) outward = -outward;
+    const double cosine = outward % local_step / local_step.len();
+    // A segment crossing at a shallow angle is classified point by point.
+    constexpr double least_crossing_cosine = 0.5;
+    if (std::fabs(cosine) < least_crossing_cosine) return one_by_one();
+    out.at = point_boundary;
+    out.ahead = cosine > 0.0 ? point_outside : point_inside;
+    out.behind = cosine > 0.0 ? point_inside : point_outside;
+    return out;
+}
+
+bool body_containment_query::on_boundary(const position& point) {
+    if (body_ == nullptr) return false;
+    const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
+    if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return false;
+    for (std::size_t i = 0; i < shells_->lumps.size(); ++i) {
+        if (!shells_->queries[i]) shells_->queries[i] = std::make_unique<lump_query>(shells_->lumps[i]);
+        for (const auto& shell : shells_->queries[i]->shells)
+            if (shell->on_boundary(local)) return true;
+    }
+    return false;
 }
 
 point_containment point_in_body(const position& point, BODY* body) {

@@ -341,7 +341,9 @@ double curve_reach(const curve& cur, double a, double b) {
 double intcurve_approximation_reach(const intcurve& cur, double a, double b) {
     const double sign = cur.reversed() ? -1.0 : 1.0;
     interval kind_range = cur.reversed() ? interval(-b, -a) : interval(a, b);
-    kind_range &= cur.get_int_cur().range();
+    // A periodic spline's box is taken modulo its period (a closed branch's edge may run a
+    // period on from the spline's own range).
+    if (!cur.periodic()) kind_range &= cur.get_int_cur().range();
     const box piece = kind_range.empty() || !(kind_range.length() > 0.0) ? bs3_curve_box(cur.cur())
                                                                           : bs3_curve_box(cur.cur(), kind_range);
     position m;

@@ -166,6 +166,17 @@ mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double req
     return mass_property(moments(volume, error, first, second), pl.root_point(), inertias, axes);
 }
 
+face_volume_term face_volume_pr(FACE* face, const transf* t, const plane& pl, double requested_accuracy) {
+    face_volume_term term;
+    if (face == nullptr || face->sides() == DOUBLE_SIDED || !has_surface(face)) return term;
+    const integration_plane ip{pl.root_point(), pl.normal()};
+    const face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slots_for(2));
+    term.unbounded = r.unbounded;
+    term.volume = r.moments[slot_volume];
+    term.error = r.volume_error;
+    return term;
+}
+
 area_property ent_area_prop(ENTITY* entity, double requested_accuracy, double& achieved_accuracy) {
     std::vector<FACE*> faces;
     collect_faces(entity, faces);

@@ -16,6 +16,9 @@
 #include "face_integration.hxx"
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
+#include <utility>
 #include <cmath>
 #include <memory>
 
@@ -235,10 +238,7 @@ boundary_node node_at(const surface_view& s, const coedge_path& path, double t) 
     boundary_node node;
     par_vec duv;
     if (path.parameters(t, node.uv, duv)) {
-        if (s.swaps_parameters()) {
-            node.uv = par_pos(node.uv.v, node.uv.u);
-            duv = par_vec(duv.dv, duv.du);
-        }
+        s.from_curve_parameters(node.uv, &duv);
         node.du = duv.du;
         node.dv = duv.dv;
         node.rates = true;
@@ -256,7 +256,10 @@ boundary_node node_at(const surface_view& s, const coedge_path& path, double t) 
 par_pos parameters_at(const surface_view& s, const coedge_path& path, double t) {
     par_pos uv;
     par_vec duv;
-    if (path.parameters(t, uv, duv)) return s.swaps_parameters() ? par_pos(uv.v, uv.u) : uv;
+    if (path.parameters(t, uv, duv)) {
+        s.from_curve_parameters(uv, nullptr);
+        return uv;
+    }
     position p;
     vector dp;
     path.eval(t, p, dp);
@@ -436,10 +439,8 @@ path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
         // The point beside is read from the parameter curve inside the path: at a pole the
         // curve's own value (and rate) may be that of the stretch on the other side.
         path.parameters(arriving ? t - offset : t + offset, end.beside, duv);
-        if (s.swaps_parameters()) {
-            end.at = par_pos(end.at.v, end.at.u);
-            end.beside = par_pos(end.beside.v, end.beside.u);
-        }
+        s.from_curve_parameters(end.at, nullptr);
+        s.from_curve_parameters(end.beside, nullptr);
         return end;
     }
     end.at = s.param(end.point);
@@ -587,10 +588,91 @@ public:
         return par_pos(uv.v, uv.u);
     }
     bool swaps_parameters() const override { return !s_.swaps_parameters(); }
+    void from_curve_parameters(par_pos& uv, par_vec* duv) const override {
+        s_.from_curve_parameters(uv, duv);
+        uv = par_pos(uv.v, uv.u);
+        if (duv != nullptr) *duv = par_vec(duv->dv, duv->du);
+    }
 
 private:
     const surface_view& s_;
 };
+
+// A surface periodic both ways seen through the unimodular change of its periods' lattice that
+// takes the loops' winding (p, q) (p turns in u and q in v, p and q coprime) to (1, 0): with
+// x = u / Pu and y = v / Pv, x' = a x + b y and y' = p y - q x, where a p + b q = 1. The map
+// keeps the lattice and the area element (its determinant is 1), so the face's integral is
+// unchanged, while its loops, which winding in both directions could not be placed in one
+// period of v, now wind around u only (a band of a ring torus between two curves that turn
+// round both its tube and its axis).
+class lattice_view : public surface_view {
+public:
+    lattice_view(const surface_view& s, int p, int q, int a, int b) : s_(s), p_(p), q_(q), a_(a), b_(b) {
+        period_u = s.period_u;
+        period_v = s.period_v;
+        range_u = s.range_u;
+        range_v = s.range_v;
+        const double finest = std::min(s.step_u > 0.0 ? s.step_u : s.step_v, s.step_v > 0.0 ? s.step_v : s.step_u);
+        step_u = step_v = finest;
+    }
+    void eval(double u, double v, position& p, vector& su, vector& sv) const override {
+        const double ratio = period_u / period_v;
+        const double uu = p_ * u - b_ * ratio * v, vv = q_ * u / ratio + a_ * v;
+        vector du, dv;
+        s_.eval(uu, vv, p, du, dv);
+        su = p_ * du + (q_ / ratio) * dv;
+        sv = (-b_ * ratio) * du + a_ * dv;
+    }
+    par_pos param(const position& p) const override { return forward(s_.param(p)); }
+    void from_curve_parameters(par_pos& uv, par_vec* duv) const override {
+        s_.from_curve_parameters(uv, duv);
+        uv = forward(uv);
+        if (duv != nullptr) {
+            const double ratio = period_u / period_v;
+            *duv = par_vec(a_ * duv->du + b_ * ratio * duv->dv, p_ * duv->dv - q_ * duv->du / ratio);
+        }
+    }
+
+private:
+    par_pos forward(const par_pos& uv) const {
+        const double ratio = period_u / period_v;
+        return par_pos(a_ * uv.u + b_ * ratio * uv.v, p_ * uv.v - q_ * uv.u / ratio);
+    }
+    const surface_view& s_;
+    int p_, q_, a_, b_;
+};
+
+// The winding (p, q) that every winding loop shares, up to its sense, when it turns in both
+// directions; false otherwise (then the loops are taken as they are).
+bool common_double_winding(const surface_view& s, const std::vector<loop_paths>& loops, int& p, int& q) {
+    if (!(s.period_u > 0.0 && s.period_v > 0.0)) return false;
+    bool found = false;
+    for (const loop_paths& loop : loops) {
+        double wu, wv;
+        loop_windings(s, loop, wu, wv);
+        const int tu = static_cast<int>(whole_turns(wu, s.period_u)), tv = static_cast<int>(whole_turns(wv, s.period_v));
+        if (tu == 0 && tv == 0) continue;
+        if (!found) {
+            p = tu, q = tv, found = true;
+        } else if (!((tu == p && tv == q) || (tu == -p && tv == -q))) {
+            return false;
+        }
+    }
+    return found && p != 0 && q != 0 && std::gcd(p, q) == 1;
+}
+
+// Integers a and b with a p + b q = 1 for coprime p and q (extended Euclid).
+void bezout(int p, int q, int& a, int& b) {
+    int r0 = p, r1 = q, s0 = 1, s1 = 0, t0 = 0, t1 = 1;
+    while (r1 != 0) {
+        const int k = r0 / r1;
+        std::tie(r0, r1) = std::pair(r1, r0 - k * r1);
+        std::tie(s0, s1) = std::pair(s1, s0 - k * s1);
+        std::tie(t0, t1) = std::pair(t1, t0 - k * t1);
+    }
+    a = r0 < 0 ? -s0 : s0;
+    b = r0 < 0 ? -t0 : t0;
+}
 
 bool winds_around_v_only(const surface_view& s, const std::vector<loop_paths>& loops) {
     if (!(s.period_u > 0.0 && s.period_v > 0.0)) return false;
@@ -748,8 +830,27 @@ const coedge_path* first_curve(const loop_paths& loop) {
     return nullptr;
 }
 
+dual integrate_ordered_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
+                             const integration_plane& plane, int level, bool& unbounded, int slots, double target);
+
 dual integrate_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
                      const integration_plane& plane, int level, bool& unbounded, int slots, double target) {
+    // The loop the others are placed against: the first that goes around u, since a loop that
+    // goes round neither way (a hole) bounds the same wherever its v is taken and places
+    // nothing (taken first, it left two rings round u each in the period nearest it, and a band
+    // between them was measured as its complement).
+    std::vector<loop_paths> ordered = loops;
+    if (surface.period_v > 0.0)
+        std::stable_partition(ordered.begin(), ordered.end(), [&](const loop_paths& loop) {
+            double wu, wv;
+            loop_windings(surface, loop, wu, wv);
+            return whole_turns(wu, surface.period_u) != 0.0;
+        });
+    return integrate_ordered_loops(surface, sign, ordered, plane, level, unbounded, slots, target);
+}
+
+dual integrate_ordered_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
+                             const integration_plane& plane, int level, bool& unbounded, int slots, double target) {
     green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target};
     dual sum;
     double winding = 0.0;
@@ -821,6 +922,10 @@ moment_array integrate_face(const surface_view& surface, int sign,
         result = whole_surface(surface, sign, plane, level, unbounded, slots);
     } else if (winds_around_v_only(surface, loops)) {
         result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target);
+    } else if (int p = 0, q = 0; common_double_winding(surface, loops, p, q)) {
+        int a = 0, b = 0;
+        bezout(p, q, a, b);
+        result = integrate_loops(lattice_view(surface, p, q, a, b), sign, loops, plane, level, unbounded, slots, target);
     } else {
         result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots, target);
         // On a closed surface (a sphere, a torus), loops that close in the parameter plane and

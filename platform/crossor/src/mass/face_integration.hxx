@@ -33,6 +33,13 @@ public:
     virtual par_pos param(const position& p) const = 0;
     // Whether the directions are exchanged against those of the coedges' parameter curves.
     virtual bool swaps_parameters() const { return false; }
+    // A point (and a rate, when given) of the coedges' parameter curves in this view's
+    // parameters: the surface's own, exchanged when swaps_parameters says so.
+    virtual void from_curve_parameters(par_pos& uv, par_vec* duv) const {
+        if (!swaps_parameters()) return;
+        uv = par_pos(uv.v, uv.u);
+        if (duv != nullptr) *duv = par_vec(duv->dv, duv->du);
+    }
     double period_u = 0.0, period_v = 0.0;
     interval range_u = interval::infinite(), range_v = interval::infinite();
     double step_u = 0.0, step_v = 0.0;  // 0: no subdivision needed (polynomial direction)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "crossor/ssi_marching.hxx"
+#include "curvix/spline_library.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
@@ -137,10 +138,29 @@ ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface
     }
     std::vector<position> pts;
     std::vector<par_pos> uv1, uv2;
-    for (const ssi_point& p : b.points) {
+    for (std::size_t i = 0; i < b.points.size(); ++i) {
+        const ssi_point& p = b.points[i];
+        // Points within the spline layer's point tolerance are one (a start that lies on the
+        // box already gives a box cut at itself), and the interpolation refuses them: the
+        // later is dropped, except that the branch's last point replaces the one before it.
+        if (!pts.empty() && same_point(p.pos, pts.back(), bs_point_tolerance())) {
+            if (i + 1 < b.points.size() || pts.size() == 1) continue;
+            pts.pop_back();
+            uv1.pop_back();
+            uv2.pop_back();
+        }
         pts.push_back(p.pos);
         uv1.push_back(p.uv1);
         uv2.push_back(p.uv2);
+    }
+    if (b.closed && pts.size() > 1 && same_point(pts.back(), pts.front(), bs_point_tolerance())) {
+        pts.pop_back();
+        uv1.pop_back();
+        uv2.pop_back();
+    }
+    if (pts.size() < 2) {
+        piece.point = pts.front();
+        return piece;
     }
     if (b.closed) {
         // The parameter curves repeat the first point at the end of the period.

@@ -87,7 +87,8 @@ CURVIX_API box bs3_curve_box(bs3_curve bs);  // the box of the control points (h
 // A box holding the curve's piece over the range (clamped to the curve's own): the Bezier
 // control points of the piece on each knot span, found without making the subset and no
 // larger than the box of the subset's control points. An empty or outside range gives the
-// whole curve's box.
+// whole curve's box. On a periodic curve the range is taken modulo the period (across the
+// curve's seam when it runs past the end).
 CURVIX_API box bs3_curve_box(bs3_curve bs, const interval& range);
 // Whether two curves are the same within tol (0: exactly the same data).
 CURVIX_API int bs3_curve_same(bs3_curve a, bs3_curve b, double tol = 0.0);

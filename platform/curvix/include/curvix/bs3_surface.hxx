@@ -50,6 +50,13 @@ CURVIX_API bs3_surface bs3_surface_fit(double tolerance, int u_count, int v_coun
 typedef position (*bs3_surface_evaluator)(double u, double v, const void* context);
 CURVIX_API bs3_surface bs3_surface_approximate(bs3_surface_evaluator f, const void* context, const par_box& range,
                                     double tol, double* actual_tol = nullptr);
+// The same, with the fit measured only where `inside` holds: for a surface used over a part of
+// its parameter box only (an n-sided patch over its polygon), which the fit need not follow
+// elsewhere.
+typedef bool (*bs3_surface_region)(double u, double v, const void* context);
+CURVIX_API bs3_surface bs3_surface_approximate_within(bs3_surface_evaluator f, bs3_surface_region inside,
+                                                      const void* context, const par_box& range, double tol,
+                                                      double* actual_tol = nullptr);
 // The translational surface S(u, v) = a(u) + b(v) - b(v0): a's shape swept along b, passing
 // through a at the start of b's range.
 CURVIX_API bs3_surface bs3_surface_sum_curves(bs3_curve a, bs3_curve b, double tol = 0.0);

@@ -338,6 +338,13 @@ P2NODE* linked_surface_node(const P1NODE* node, const MESHSURF* surf);
 // element's start or end node), with that side's index; null when there is none.
 const ELEM2D* linked_element_side(const ELEM1D* element, const P1NODE* node, const MESHSURF* surf, int& side);
 
+// The mesh a face on the element-mesh surface `mesh` needs, for the trimming of faces after a
+// Boolean: a new equation when the face should move onto a smaller mesh, or null when it keeps
+// its own. The composite curves of the face's edges are linked to the mesh's own nodes and
+// elements, which a smaller mesh would have to take over; no such copy is made, so the answer
+// is null and the face keeps its mesh (docs/element_mesh.md).
+meshsurf* trim_mesh_to_face(meshsurf& mesh, FACE* face);
+
 // ---- building a face from a triangulated patch ------------------------------------------------
 
 // A face on a new element-mesh surface made of the given triangles (node indices,

@@ -35,7 +35,14 @@ double ellipse_root(double r0, double z0, double z1, double g) {
         double slope = -2.0 * (a * a / (s + r0) + b * b / (s + 1.0));
         double next = slope < 0.0 ? s - value / slope : 0.5 * (lo + hi);
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        if (next == s || std::fabs(next - s) <= 1e-16 * (1.0 + std::fabs(s))) return next;
+        if (next == s || std::fabs(next - s) <= 1e-16 * (1.0 + std::fabs(s))) {
+            // A tiny step is convergence only where the function vanishes: just above z1 - 1 a
+            // point near the major axis's end (z1 tiny) makes the slope huge while the value is
+            // far from zero, and the step there says nothing. Halve the bracket instead.
+            if (std::fabs(value) <= 1e-12) return next;
+            next = 0.5 * (lo + hi);
+            if (next == s) return s;
+        }
         s = next;
     }
     report_no_convergence();

@@ -219,13 +219,16 @@ bool intcurve::closed() const {
 box intcurve::bound(const interval& r, const transf* t) const {
     interval range = r.empty() ? param_range() : r;
     interval kr = reversed_ ? -range : range;
-    kr &= kind_->range();
+    // A periodic spline's box is taken modulo its period; clipping a range that lies a period
+    // on (or runs across the seam) to the kind's range would lose the piece.
+    if (!periodic()) kr &= kind_->range();
     box b;
     if (t == nullptr) {
         // The piece's box without making the piece: this runs at every step of a subdivision.
         b = kr.empty() || !(kr.length() > 0.0) ? bs3_curve_box(cur()) : bs3_curve_box(cur(), kr);
     } else {
-        bs3_curve piece = kr.empty() || !(kr.length() > 0.0) ? bs3_curve_copy(cur()) : bs3_curve_subset(cur(), kr);
+        const bool whole = kr.empty() || !(kr.length() > 0.0) || (periodic() && !(kind_->range() >> kr));
+        bs3_curve piece = whole ? bs3_curve_copy(cur()) : bs3_curve_subset(cur(), kr);
         if (!piece) piece = bs3_curve_copy(cur());
         bs3_curve_trans(piece, *t);
         b = bs3_curve_box(piece);

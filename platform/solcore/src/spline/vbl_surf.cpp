@@ -37,6 +37,21 @@ position evaluate_for_fit(double u, double v, const void* context) {
     return c->surf->exact_point(par_pos(u, v), c->centre);
 }
 
+// The patch is used only over its polygon (its faces are bounded by the side lines), so the
+// fit is measured there and a little beyond, never in the corners of the parameter box where
+// the blend of the sides runs wild and would ask for thousands of control points. The margin
+// keeps the fit good where a side line's neighbourhood is sampled. See docs/geometry.md.
+constexpr double polygon_fit_margin = 0.05;
+
+bool inside_polygon(double u, double v, const void* context) {
+    const int n = static_cast<const approx_context*>(context)->surf->n();
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * pi * i / n;
+        if (u * std::cos(a) + v * std::sin(a) > 1.0 + polygon_fit_margin) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 VBL_SURF::VBL_SURF(int n) {
@@ -280,8 +295,8 @@ bs3_surface VBL_SURF::make_sur(double fit, int& count, int, double) {
     if (context.count != nullptr) *context.count = 0;
     const double want = fit > 0.0 ? fit : resfit;
     double reached = 0.0;
-    bs3_surface made = bs3_surface_approximate(evaluate_for_fit, &context, par_box(interval(-r, r), interval(-r, r)),
-                                               want, &reached);
+    bs3_surface made = bs3_surface_approximate_within(evaluate_for_fit, inside_polygon, &context,
+                                                      par_box(interval(-r, r), interval(-r, r)), want, &reached);
     if (made == nullptr) return nullptr;
     if (sur_ != nullptr) bs3_surface_delete(sur_);
     sur_ = made;

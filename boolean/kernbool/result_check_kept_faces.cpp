@@ -1,0 +1,237 @@
+// The faces a Boolean leaves as they were, as the result check finds them (fingerprints and the
+// inputs' faces), and volumes summed face by face with the terms of unchanged faces kept.
+// See docs/booleans.md, "Checking the result".
+#include "result_check_kept_faces.hxx"
+
+#include <cmath>
+
+#include "crossor/mass_props.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
+#include "solcore/topology_queries.hxx"
+
+namespace result_check {
+namespace {
+
+// A loop longer than this is taken as broken: its face gets a fingerprint that matches nothing.
+constexpr int longest_loop = 1000000;
+
+void push(std::vector<double>& v, const position& p) { v.insert(v.end(), {p.x(), p.y(), p.z()}); }
+void push(std::vector<double>& v, const vector& d) { v.insert(v.end(), {d.x(), d.y(), d.z()}); }
+
+// The coedge's values: sense, ends and middle, and the face's outward normal at the middle. A
+// coedge without a curve (an apex) gives its vertex.
+void push_coedge(std::vector<double>& v, COEDGE* c, FACE* face, const transf* t) {
+    v.push_back(c->sense() == FORWARD ? 1.0 : -1.0);
+    EDGE* e = c->edge();
+    if (e == nullptr || e->geometry() == nullptr) {
+        v.push_back(0.0);
+        push(v, coedge_start_pos(c, t));
+        return;
+    }
+    v.push_back(1.0);
+    const interval range = coedge_param_range(c);
+    for (double f : {0.0, 0.5, 1.0}) push(v, coedge_param_pos(c, range.interpolate(f), t));
+    push(v, vector(coedge_param_norm(c, range.mid_pt(), t, face)));
+}
+
+// A face without loops covers its surface: points and outward normals at fixed places of the
+// surface's parameter box.
+void push_surface(std::vector<double>& v, FACE* face, const transf* t) {
+    const surface& s = face->geometry()->equation();
+    const par_box range = s.param_range();
+    if (!range.finite()) {
+        v.push_back(std::nan(""));  // matches nothing
+        return;
+    }
+    for (const double f : {0.2, 0.5, 0.7}) {
+        const par_pos uv(range.u_range().interpolate(f), range.v_range().interpolate(1.0 - f * f));
+        position p = s.eval_position(uv);
+        vector n = vector(s.eval_normal(uv));
+        if (face->sense() == REVERSED) n = -n;
+        if (t != nullptr) {
+            p = p * *t;
+            n = n * *t;
+        }
+        push(v, p);
+        push(v, n);
+    }
+}
+
+}  // namespace
+
+face_fingerprint fingerprint_of(FACE* face, const transf* t) {
+    face_fingerprint fp;
+    std::vector<double>& v = fp.values;
+    v.reserve(64);
+    if (face == nullptr || face->geometry() == nullptr) {
+        v.push_back(std::nan(""));
+        return fp;
+    }
+    v.push_back(face->sense() == FORWARD ? 1.0 : -1.0);
+    v.push_back(face->sides() == SINGLE_SIDED ? 1.0 : 2.0);
+    v.push_back(static_cast<double>(face->geometry()->equation().type()));
+    if (face->loop() == nullptr) push_surface(v, face, t);
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        v.push_back(-1.0);  // a loop starts
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        for (int steps = 0; c != nullptr; ++steps) {
+            if (steps >= longest_loop) {
+                v.push_back(std::nan(""));
+                break;
+            }
+            push_coedge(v, c, face, t);
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    return fp;
+}
+
+bool same_shape(const face_fingerprint& a, const face_fingerprint& b) {
+    if (a.values.size() != b.values.size()) return false;
+    for (std::size_t i = 0; i < a.values.size(); ++i)
+        if (!(std::fabs(a.values[i] - b.values[i]) <= resabs)) return false;  // a NaN matches nothing
+    return true;
+}
+
+std::vector<FACE*> faces_of(ENTITY* owner) {
+    ENTITY_LIST list;
+    get_faces(owner, list);
+    std::vector<FACE*> out;
+    for (int i = 0; i < list.count(); ++i) out.push_back(static_cast<FACE*>(list[i]));
+    return out;
+}
+
+namespace {
+
+const transf* transform_of_body(BODY* body) {
+    return body->transform() != nullptr ? &body->transform()->transform() : nullptr;
+}
+
+// Whether the copy (model space) has the face's sense, surface kind, loops and coedge counts, and
+// each loop's first vertex where the face (placed by t) has it: the copy made of the same face.
+bool same_outline(FACE* face, const transf* t, FACE* copy) {
+    if (face->sense() != copy->sense() || (face->geometry() == nullptr) != (copy->geometry() == nullptr)) return false;
+    if (face->geometry() != nullptr && face->geometry()->equation().type() != copy->geometry()->equation().type())
+        return false;
+    LOOP* a = face->loop();
+    LOOP* b = copy->loop();
+    for (; a != nullptr && b != nullptr; a = a->next(), b = b->next()) {
+        if ((a->start() == nullptr) != (b->start() == nullptr)) return false;
+        if (a->start() == nullptr) continue;
+        if ((coedge_start_pos(a->start(), t) - coedge_start_pos(b->start(), nullptr)).len() > resabs) return false;
+        int counted = 0;
+        COEDGE* ca = a->start();
+        COEDGE* cb = b->start();
+        do {
+            ca = ca->next();
+            cb = cb->next();
+            if (ca == nullptr || cb == nullptr || ++counted >= longest_loop) return false;
+        } while ((ca != a->start()) && (cb != b->start()));
+        if ((ca == a->start()) != (cb == b->start())) return false;
+    }
+    return a == nullptr && b == nullptr;
+}
+
+}  // namespace
+
+kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_copy) {
+    if (tool == nullptr || tool_copy == nullptr || blank == nullptr || blank_copy == nullptr) return;
+    for (const bool from_blank : {false, true}) {
+        BODY* original = from_blank ? blank : tool;
+        BODY* copy = from_blank ? blank_copy : tool_copy;
+        const std::vector<FACE*> originals = faces_of(original), copies = faces_of(copy);
+        if (originals.size() != copies.size()) return;
+        const transf* t = transform_of_body(original);
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            input_face f;
+            f.original = originals[i];
+            f.copy = copies[i];
+            f.shape = fingerprint_of(originals[i], t);
+            // The copy is in model space: it must be the original's face as it stands there.
+            if (!same_outline(originals[i], t, copies[i])) return;
+            // An original without a transform lies where its copy does: its box, found already
+            // for the Boolean, is the copy's.
+            if (t == nullptr && copies[i]->bound() == nullptr) copies[i]->set_bound(new box(get_face_box(originals[i])));
+            f.bounds = get_face_box(copies[i]);
+            f.from_blank = from_blank;
+            faces_.push_back(std::move(f));
+        }
+    }
+    tool_box_ = get_body_box(tool_copy);
+    blank_box_ = get_body_box(blank_copy);
+    for (std::size_t i = 0; i < faces_.size(); ++i) by_original_.emplace(faces_[i].original, i);
+    known_ = true;
+}
+
+const input_face* kept_faces::unchanged_input_face(FACE* result_face, const transf* t) const {
+    if (!known_) return nullptr;
+    const auto it = by_original_.find(result_face);
+    if (it == by_original_.end()) return nullptr;
+    const input_face& f = faces_[it->second];
+    return same_shape(f.shape, fingerprint_of(result_face, t)) ? &f : nullptr;
+}
+
+bool apart(const box& face_box, const box& other, double margin) {
+    if (face_box.empty() || !face_box.finite()) return false;
+    if (other.empty()) return true;
+    return !(face_box.enlarged(margin) && other);
+}
+
+// ---- volumes face by face ---------------------------------------------------------------------
+
+namespace {
+
+struct measured_term {
+    face_fingerprint shape;
+    position root;
+    double accuracy = 0.0;
+    face_volume_term term;
+};
+
+// The terms measured so far, by face. A face lost and another made in its place is told apart
+// by its shape; the store is emptied when it grows past a bound.
+constexpr std::size_t most_kept_terms = 20000;
+thread_local std::unordered_map<const FACE*, measured_term> measured_terms;
+
+bool same_root(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
+
+}  // namespace
+
+volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
+    volume_sum sum;
+    if (body == nullptr) {
+        sum.ok = false;
+        return sum;
+    }
+    const transf* t = transform_of_body(body);
+    const plane about(root, unit_vector(0, 0, 1));
+    if (measured_terms.size() > most_kept_terms) measured_terms.clear();
+    for (FACE* face : faces_of(body)) {
+        if (face->sides() == DOUBLE_SIDED || face->geometry() == nullptr) continue;
+        face_fingerprint shape = fingerprint_of(face, t);
+        const auto it = measured_terms.find(face);
+        face_volume_term term;
+        if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
+            same_shape(it->second.shape, shape)) {
+            term = it->second.term;
+        } else {
+            term = face_volume_pr(face, t, about, accuracy);
+            measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};
+        }
+        if (term.unbounded) sum.ok = false;
+        sum.volume += term.volume;
+        sum.error += term.error;
+    }
+    return sum;
+}
+
+}  // namespace result_check

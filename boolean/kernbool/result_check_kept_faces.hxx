@@ -1,0 +1,77 @@
+// What the result check knows of the faces a Boolean leaves as they were: a face's shape as
+// values in model space (its fingerprint), the inputs' faces with their copies and boxes, and
+// volumes summed face by face so that a face measured once is not measured again. See
+// docs/booleans.md, "Checking the result".
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "solcore/values.hxx"
+
+class BODY;
+class ENTITY;
+class FACE;
+
+namespace result_check {
+
+// The faces of a body or lump (get_faces' order).
+std::vector<FACE*> faces_of(ENTITY* owner);
+
+// A face's shape as values in model space: its sense and sides, its surface's kind, and for
+// every coedge of every loop, in order, its sense, the points at its ends and middle, and the
+// face's outward normal at the middle; for a face without loops,
+// points and normals of the surface at fixed places of its parameter box. Two faces with the
+// same fingerprint (every value within resabs) bound the same point set on the same side.
+struct face_fingerprint {
+    std::vector<double> values;
+};
+face_fingerprint fingerprint_of(FACE* face, const transf* t);
+bool same_shape(const face_fingerprint& a, const face_fingerprint& b);
+
+// A face of an input as it was before the Boolean: the face itself, its copy (what the check
+// classifies against), its fingerprint and its copy's box (model space).
+struct input_face {
+    FACE* original = nullptr;
+    FACE* copy = nullptr;
+    face_fingerprint shape;
+    box bounds;
+    bool from_blank = false;
+};
+
+// The inputs' faces, found through the originals' pointers. Empty (nothing known) when a copy
+// does not hold its original's faces in the same order and shape.
+class kept_faces {
+public:
+    kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_copy);
+    bool known() const { return known_; }
+    // The input face the result's face is, unchanged (same face, same shape), or null.
+    const input_face* unchanged_input_face(FACE* result_face, const transf* t) const;
+    const std::vector<input_face>& faces() const { return faces_; }
+    // The box of the input the face did not come from, grown by `margin`.
+    const box& other_input_box(const input_face& f) const { return f.from_blank ? tool_box_ : blank_box_; }
+
+private:
+    bool known_ = false;
+    std::vector<input_face> faces_;
+    std::unordered_map<const FACE*, std::size_t> by_original_;
+    box tool_box_, blank_box_;
+};
+
+// Whether the face's box, grown by `margin`, misses the box: nothing of the other input lies
+// within `margin` of the face.
+bool apart(const box& face_box, const box& other, double margin);
+
+// A closed body's volume as the sum of its single-sided faces' volume terms about the plane
+// through `root` normal to z, each measured to the relative accuracy asked. The term of a face
+// measured before about the same root, to that accuracy or better, with the same shape, is taken
+// again rather than measured (a face a Boolean left as it was, measured as the result of one
+// Boolean and met as the input of the next). `ok` is false when a face cannot be measured.
+struct volume_sum {
+    double volume = 0.0;
+    double error = 0.0;
+    bool ok = true;
+};
+volume_sum volume_by_faces(BODY* body, const position& root, double accuracy);
+
+}  // namespace result_check
