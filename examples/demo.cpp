@@ -648,6 +648,17 @@ int blending_session() {
         {"10-cube, all twelve edges rounded", false,
          [](BODY* b) { return edges_where(b, [](const position&) { return true; }); }, round(1.0), 24, 48, 26,
          512.0 + 6.0 * 64.0 + 12.0 * 8.0 * pi / 4.0 + 4.0 * pi / 3.0, 1e-9},
+        {"10-cube, one edge, intercept caps", false, top_front,
+         [](ENTITY_LIST& e) {
+             // The new capping finds each end's cap by searching the faces the round runs into.
+             option_header* capping = find_option("bl_new_capping");
+             if (capping == nullptr) return api_blend_edges(e, -1.0);
+             capping->push(1);
+             const outcome done = api_blend_edges(e, 1.0);
+             capping->pop();
+             return done;
+         },
+         10, 15, 7, 1000.0 - 10.0 * (1.0 - pi / 4.0), 1e-9},
         {"10-cube, edge rounded r 1 to 2", false, top_front,
          [](ENTITY_LIST& e) {
              outcome set = api_set_var_blends(e, 1.0, 2.0, 0.0, 0.0, nullptr, nullptr, nullptr);

@@ -41,7 +41,7 @@ position evaluate_for_fit(double u, double v, const void* context) {
 // fit is measured there and a little beyond, never in the corners of the parameter box where
 // the blend of the sides runs wild and would ask for thousands of control points. The margin
 // keeps the fit good where a side line's neighbourhood is sampled. See docs/geometry.md.
-constexpr double polygon_fit_margin = 0.05;
+constexpr double polygon_fit_margin = 0.1;
 
 bool inside_polygon(double u, double v, const void* context) {
     const int n = static_cast<const approx_context*>(context)->surf->n();
