@@ -134,14 +134,17 @@ BODY* cylinder() {
     return b;
 }
 
+// The first edge with both ends at the top, z = 5.
+ENTITY* first_top_edge(ENTITY_LIST& edges) {
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9) return edges[i];
+    }
+    return edges[0];
+}
+
 void BM_find_ffblend_geometry_block_edge(benchmark::State& state) {
-    geometry_bench(state, block, [](ENTITY_LIST& edges) {
-        for (int i = 0; i < edges.count(); ++i) {
-            auto* e = static_cast<EDGE*>(edges[i]);
-            if (std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9) return edges[i];
-        }
-        return edges[0];
-    }, false);
+    geometry_bench(state, block, first_top_edge, false);
 }
 BENCHMARK(BM_find_ffblend_geometry_block_edge)->Unit(benchmark::kMillisecond);
 
@@ -155,5 +158,17 @@ void BM_find_ffblend_geometry_circular_edge(benchmark::State& state) {
     }, true);
 }
 BENCHMARK(BM_find_ffblend_geometry_circular_edge)->Unit(benchmark::kMillisecond);
+
+BODY* hexagonal_prism() {
+    BODY* b = nullptr;
+    api_make_prism(10, 5, 5, 6, b);
+    return b;
+}
+
+// A top edge of a hexagonal prism: both ends by intercepts with the next top edges.
+void BM_find_ffblend_geometry_prism_edge_intercepts(benchmark::State& state) {
+    geometry_bench(state, hexagonal_prism, first_top_edge, false);
+}
+BENCHMARK(BM_find_ffblend_geometry_prism_edge_intercepts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

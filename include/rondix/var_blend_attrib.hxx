@@ -161,6 +161,8 @@ public:
 private:
     ffblend_geom* construct_geom();
     bs3_curve_def* neighbour_piece(int at_start, const position& joint);
+    var_radius* neighbour_radius(int at_start, interval& range, int& ok);
+    int round_mate_param(int at_start, ATTRIB_FFBLEND* round, double* param);
     virtual int set_for_blending();
     virtual var_radius* local_make_radius_object(int which);
     interval v_range_from_edge() const;
@@ -227,6 +229,15 @@ double v_param_at_segend(segend* s, int at_start, var_blend_spl_sur* surf, doubl
 // cannot be evaluated, twelve tries back towards the slice, the last at its own v. New, or null.
 v_bl_contacts* eval_springs_cap(var_blend_spl_sur* surf, const surface& cap, const position& near, int reverse,
                                 double extra, int level, v_bl_contacts* slice, int = 0, int = 0);
+// The slice where the blend on `start`'s edge ends against the boundary of the loop `start`
+// lies in: walking the loop forward (or backward) from `start` (examined first unless
+// skip_start), a neighbouring blend's spring crossing this blend's spring on `side`, or this
+// spring meeting an unblended edge. A neighbour continuing this blend smoothly ends the walk
+// with nothing. A candidate counts when it lies in the far half (v above v_mid) exactly when
+// far_half is set and runs along the reference slice's defining curve (|cosine| above 0.85).
+// New, the caller's; or null. The walk is bounded (BL_NON_MAN_EDVERT at its bound).
+v_bl_contacts* vbl_find_intercept(v_bl_contacts* reference, COEDGE* start, FACE* face, int forward, int side,
+                                  int far_half, double v_mid, var_blend_spl_sur* surf, int skip_start);
 int is_extreme_slice(const v_bl_contacts* slice);
 int is_sound_slice(const v_bl_contacts* slice);
 // The slices just beyond the ends of the blend's contact list (a chain, the one above the end

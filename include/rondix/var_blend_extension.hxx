@@ -41,5 +41,10 @@ par_box extend_crv_crv_surface(spl_sur& kind, const par_box& wanted, int mode, e
 // legal range; a periodic surface or a wanted range that is not finite is left as it is.
 par_box extend_var_blend_surface(var_blend_spl_sur& s, const par_box& wanted, int mode, extension_info* u_info,
                                  extension_info* v_info);
+// The extension that fits the approximation again over the wider v range (to resfit); a fit
+// that fails puts the old approximation, v range and parameter curves back. The v record is
+// written only where nothing is extended. A wanted range that is not finite changes nothing.
+par_box reapproximate_var_blend_surface(var_blend_spl_sur& s, const par_box& wanted, int mode,
+                                        extension_info* u_info, extension_info* v_info);
 void extend_support_surface(blend_support& support, var_blend_spl_sur& surf, interval v_range, int side);
 void extend_support_curve(blend_support& support, var_blend_spl_sur& surf, interval v_range, int side);

@@ -197,3 +197,97 @@ TEST(VarBlendCap, ASliceSteppedPastACapClearsItByTwiceItsWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The re-approximating extension: the rational fit is made again over the wider range and the
+// old support-side parameter curves go; a fit that cannot be made puts everything back; a
+// wanted range that is not finite changes nothing.
+TEST(VarBlendReapproximation, ARationalFitIsMadeAgainOverTheWiderRange) {
+    fitted_edge f;
+    f.def().set_left_bs2_curve(bs2_curve_make_line(par_pos(0, -2), par_pos(0, 2), 0.0));
+    extension_info v;
+    const par_box got = reapproximate_var_blend_surface(f.def(), par_box(interval(0, 1), interval(-4.0, 3.0)), 1,
+                                                        nullptr, &v);
+    EXPECT_NEAR(got.v_range().start_pt(), -4.0, 1e-9);
+    EXPECT_NEAR(got.v_range().end_pt(), 3.0, 1e-9);
+    EXPECT_EQ(f.def().param_range_v(), got.v_range());
+    EXPECT_EQ(f.def().left_bs2_curve(), nullptr);
+    for (double at : {-3.7, 2.9}) {
+        const double r = 1.5 + at / 10.0;
+        EXPECT_NEAR((bs3_surface_position(par_pos(0.0, at), f.def().sur()) - position(5 - r, at, 5)).len(), 0.0, 1e-9);
+    }
+    // The extension went through the intersectors' registry the same way: srf-srf fits are
+    // rational in u, so extend_surface re-approximates them.
+    fitted_edge g;
+    g.def().set_left_bs2_curve(bs2_curve_make_line(par_pos(0, -2), par_pos(0, 2), 0.0));
+    extend_surface(*g.surf, par_box(interval(0, 1), interval(-3.0, 2.0)), 1, nullptr, nullptr);
+    EXPECT_EQ(g.def().left_bs2_curve(), nullptr);
+}
+
+TEST(VarBlendReapproximation, AFitThatFailsPutsTheOldApproximationBack) {
+    fitted_edge f;
+    f.def().set_left_bs2_curve(bs2_curve_make_line(par_pos(0, -2), par_pos(0, 2), 0.0));
+    bs3_surface before = f.def().sur();
+    // The radius 1.5 + v / 10 vanishes at v = -15: no slice below, so no fit down to -20.
+    const par_box got = reapproximate_var_blend_surface(f.def(), par_box(interval(0, 1), interval(-20.0, 2.0)), 1,
+                                                        nullptr, nullptr);
+    EXPECT_EQ(got.v_range(), interval(-2.0, 2.0));
+    EXPECT_EQ(f.def().param_range_v(), interval(-2.0, 2.0));
+    EXPECT_EQ(f.def().sur(), before);
+    EXPECT_NE(f.def().left_bs2_curve(), nullptr);
+    // Mend: a wanted range that is not finite is refused before anything is detached.
+    const par_box unbounded = reapproximate_var_blend_surface(f.def(), par_box(interval(0, 1), interval::infinite()), 1,
+                                                              nullptr, nullptr);
+    EXPECT_EQ(unbounded.v_range(), interval(-2.0, 2.0));
+    EXPECT_EQ(f.def().sur(), before);
+}
+
+}  // namespace
+
+#include "solcore/intcurve.hxx"
+#include "solcore/spline_convert.hxx"
+
+namespace {
+
+// The convex round on the top rim of a rod of radius 5 (top z = 0), its defining curve the rim
+// as a spline over [-1, 5] radians, fitted over v in [0, 2] and asked to reach 3. The radius
+// grows to the rod's own radius, where the ball's centre reaches the axis and stops moving
+// along the rim: a stationary point. Within a twentieth of the wanted range (0.15) past the
+// wanted end it widens the extension; further on it does not.
+struct rod_rim_round {
+    plane top{position(0, 0, 0), unit_vector(0, 0, 1)};
+    cone rod{position(0, 0, 0), unit_vector(0, 0, 1), vector(5, 0, 0), 1.0, 0.0, 1.0};
+    ellipse rim{position(0, 0, 0), unit_vector(0, 0, 1), vector(5, 0, 0), 1.0};
+    std::unique_ptr<spline> surf;
+    // The radius reaches 5 at v = at.
+    explicit rod_rim_round(double at) {
+        intcurve def(new exact_int_cur(bs3_curve_make_cur(rim, -1.0, 5.0, resfit)));
+        auto* rad = new var_rad_two_ends(1.0, 5.0);
+        rad->calibrate(0.0, at);
+        surf = std::make_unique<spline>(new srf_srf_v_bl_spl_sur(top, rod, /*convex=*/1, def, interval(0.0, 2.0), rad));
+    }
+    var_blend_spl_sur& def() { return static_cast<var_blend_spl_sur&>(surf->get_spl_sur_for_update()); }
+};
+
+TEST(VarBlendExtension, AStationaryPointJustPastTheWantedEndWidensTheExtension) {
+    struct row {
+        double stationary_at;  // 3% and 6% of the wanted range (3) past its end
+        bool widened;
+    };
+    for (const row& r : {row{3.09, true}, row{3.18, false}}) {
+        rod_rim_round f(r.stationary_at);
+        ASSERT_EQ(f.def().sur(), nullptr);  // no fit: the in-place extension
+        par_box got;
+        ASSERT_TRUE(api_frame("extend", [&] {
+                        got = extend_surface(*f.surf, par_box(interval(0, 1), interval(0.0, 3.0)), 1, nullptr, nullptr);
+                    }).ok());
+        // The walk finds the last v before the centre stops, in steps of 2 / 64.
+        const double last_moving = 2.0 + std::floor((r.stationary_at - 2.0) * 32.0) / 32.0;
+        ASSERT_TRUE(f.def().legal_bounded(1)) << r.stationary_at;
+        EXPECT_NEAR(f.def().legal_range().end_pt(), last_moving, 1.0 / 32.0 + 1e-9) << r.stationary_at;
+        EXPECT_NEAR(got.v_range().end_pt(), r.widened ? f.def().legal_range().end_pt() : 3.0, 1e-9) << r.stationary_at;
+    }
+}
+
+}  // namespace

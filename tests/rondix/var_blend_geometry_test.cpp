@@ -108,3 +108,34 @@ TEST_F(var_blend_geometry, a_closed_edge_whose_radius_does_not_come_back_is_refu
 }
 
 }  // namespace
+
+namespace {
+
+// The refusal above is for the radius that does not come back, not for closed edges: the
+// same rim with a variable blend whose radius returns is rounded all round. Pappus: the corner
+// section (1 - pi / 4) r^2 turned about the axis at 5 minus its centroid's distance from the
+// corner, r (10 - 3 pi) / (3 (4 - pi)).
+TEST_F(var_blend_geometry, a_closed_edge_whose_radius_comes_back_is_rounded_all_round) {
+    owned_body rod;
+    ASSERT_TRUE(api_make_frustum(10, 5, 5, 5, rod.body).ok());
+    ENTITY_LIST edges, top;
+    get_edges(rod.body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->start() == e->end() && e->start_pos().z() > 1.0) top.add(e);
+    }
+    ASSERT_EQ(top.iteration_count(), 1);
+    ASSERT_TRUE(api_set_var_blends(top, 1.5, 1.5, 0.0, 0.0, nullptr, nullptr, nullptr).ok());
+    const double before = body_volume(rod.body);
+    outcome fixed = api_fix_blends(top);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    const body_counts after = count_body(rod.body);
+    EXPECT_EQ(after.faces, 4);
+    EXPECT_EQ(after.edges, 3);
+    const double r = 1.5;
+    const double area = (1.0 - M_PI / 4.0) * r * r;
+    const double centroid = r * (10.0 - 3.0 * M_PI) / (3.0 * (4.0 - M_PI));
+    EXPECT_NEAR(before - body_volume(rod.body), 2.0 * M_PI * (5.0 - centroid) * area, 1e-3);
+}
+
+}  // namespace

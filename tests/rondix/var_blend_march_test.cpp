@@ -272,3 +272,32 @@ TEST_F(var_blend_march, the_defining_curve_takes_on_its_tangent_neighbours_and_k
 }
 
 }  // namespace
+
+namespace {
+
+// The far-slice trials halve from 0.051 of the length four times and stop: with slices legal
+// only to 0.007 of the length below the start, the fourth trial (0.006375) is taken there; with
+// them legal only to 0.004 above the end, a fifth trial (0.0031875) would be legal, but none is
+// made, so nothing is found above.
+TEST_F(var_blend_march, far_slices_take_the_fourth_trial_and_never_a_fifth) {
+    rounded_edge r;
+    ASSERT_NE(r.geom, nullptr);
+    var_blend_spl_sur* surf = r.att->blend_splsur();
+    list_of_contacts* list = r.att->contact_list();
+    const interval v = r.att->v_param_range();
+    const double L = v.length();
+    list->remove_all();
+    list->add(surf->eval_springs(v.start_pt(), 1, nullptr));
+    list->add(surf->eval_springs(v.end_pt(), 1, nullptr));
+    ASSERT_EQ(list->n_contacts(), 2);
+    surf->update_legal_range(v.start_pt() - 0.007 * L, 0);
+    surf->update_legal_range(v.end_pt() + 0.004 * L, 1);
+    v_bl_contacts* chain = nullptr;
+    ASSERT_TRUE(api_frame("far", [&] { chain = find_far_slices(r.att); }).ok());
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->next, nullptr);
+    EXPECT_NEAR(chain->v, v.start_pt() - 0.006375 * L, 1e-9);
+    delete_chain(chain);
+}
+
+}  // namespace

@@ -8,7 +8,9 @@
 
 #include "curvix/bs2_curve.hxx"
 #include "rondix/const_round.hxx"
+#include "rondix/segment_records.hxx"
 #include "rondix/var_blend_attrib.hxx"
+#include "rondix/vertex_mates.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/intcurve.hxx"
@@ -84,9 +86,20 @@ int ATTRIB_VAR_BLEND::find_end_rad_param(int at_start, segend* s, double* param,
         *param = marked->v;
         return 1;
     }
-    // A vertex blend that is not a bi-blend: its slice. A constant round, an unblended vertex,
-    // a bi-blend end or a vertex blend without a slice: the end of the v range.
-    if (!is_ATTRIB_CONST_ROUND(n) && vtx_is_blended(at_start) && !is_bi_blend(at_start)) {
+    // A constant round whose sheet face is made: where its mate at this end meets the blend.
+    if (is_ATTRIB_CONST_ROUND(n)) {
+        if (double at_mate = end_v; round_mate_param(at_start, n, &at_mate)) {
+            *param = at_mate;
+            return 1;
+        }
+        // Without the round's sheet face or a mate the blend ends where its own range does:
+        // the round continues it tangentially at the shared vertex (see docs/blending.md).
+        *param = end_v;
+        return 1;
+    }
+    // A vertex blend that is not a bi-blend: its slice. An unblended vertex, a bi-blend end or
+    // a vertex blend without a slice: the end of the v range.
+    if (vtx_is_blended(at_start) && !is_bi_blend(at_start)) {
         if (v_bl_contacts* slice = get_vert_blend_slice(at_start)) {
             add_end_slice(slice, at_start);
             *param = slice->v;
@@ -94,6 +107,27 @@ int ATTRIB_VAR_BLEND::find_end_rad_param(int at_start, segend* s, double* param,
         }
     }
     *param = end_v;
+    return 1;
+}
+
+// The v where the mate of a neighbouring constant round's sheet meets this blend at one end:
+// the mate found from the owner edge's coedge that starts at that end. False without the round's
+// sheet face, a coedge or a mate; *param is written only on success.
+int ATTRIB_VAR_BLEND::round_mate_param(int at_start, ATTRIB_FFBLEND* round, double* param) {
+    EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr;
+    if (!e || !round || !round->sheet_face(0) || !blend_surf_) return 0;
+    COEDGE* c = e->coedge();
+    if (!c) return 0;
+    const bool reversed = c->sense() == REVERSED;
+    if ((at_start && reversed) || (!at_start && !reversed)) c = c->partner();
+    if (!c) return 0;
+    ENTITY_LIST pair;
+    pair.add(this);
+    pair.add(round);
+    std::unique_ptr<segend> mate(find_edge_mate(c, pair, 1));
+    if (!mate) return 0;
+    double guess = *param;
+    *param = v_param_at_segend(mate.get(), at_start, blend_surf_, &guess, edge_sense_);
     return 1;
 }
 
@@ -235,9 +269,93 @@ int ATTRIB_VAR_BLEND::extend_def_crv() {
     return 1;
 }
 
+// The radius a tangent neighbour at one end continues this blend with, running along this
+// blend's v and ending (at the start) or starting (at the end) at the joint, over its own radius
+// parameters; its v range in `range`. Null with `ok` 1 when there is no usable neighbour there,
+// null with `ok` 0 when the neighbour cannot give a radius (an other kind of blend, or a variable
+// blend that cannot be calibrated). Mended: a neighbour whose range is empty is passed over, since
+// the extension's length is divided by it.
+var_radius* ATTRIB_VAR_BLEND::neighbour_radius(int at_start, interval& range, int& ok) {
+    ok = 1;
+    EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr;
+    EDGE* side = (at_start != 0) == (edge_sense_ == 0) ? edge_seq_start() : edge_seq_end();
+    if (!e || side != e) return nullptr;
+    int n_at_start = 0;
+    ATTRIB_FFBLEND* n = find_next_smooth_blend(at_start, &n_at_start);
+    if (!n) return nullptr;
+    std::unique_ptr<var_radius> rad;
+    if (is_ATTRIB_VAR_BLEND(n)) {
+        auto* nv = static_cast<ATTRIB_VAR_BLEND*>(n);
+        range = nv->base_v_range();
+        if (!range.finite() || range.length() < resnor) return nullptr;
+        if (!nv->calibrate_radius(nullptr, nullptr)) {
+            ok = 0;
+            return nullptr;
+        }
+        rad.reset(nv->make_radius_object());
+        const interval p = nv->rad_param_range();
+        if (!rad || !p.finite() || p.length() < resnor) return nullptr;
+        rad->calibrate(p.start_pt(), p.end_pt());
+        // A blend's v runs along its edge from the edge's start (the edge sense relates v to
+        // the curve, not to the edge). A neighbour before this blend whose edge starts at this
+        // blend's start, or one after it whose edge ends at this blend's end, runs against it.
+        EDGE* ne = is_EDGE(nv->owner()) ? static_cast<EDGE*>(nv->owner()) : nullptr;
+        const bool runs_on = !ne || (at_start ? ne->start() != end_vertex(1) : ne->end() != end_vertex(0));
+        if (!runs_on) rad->reverse();
+    } else if (is_ATTRIB_CONST_ROUND(n) && is_EDGE(n->owner())) {
+        EDGE* ne = static_cast<EDGE*>(n->owner());
+        range = ne->param_range();
+        if (!range.finite() || range.length() < resnor) return nullptr;
+        const double r = static_cast<ATTRIB_CONST_ROUND*>(n)->radius();
+        rad = std::make_unique<var_rad_two_ends>(r, r);
+        rad->set_param_range(range.start_pt(), range.end_pt());
+    } else {
+        ok = 0;
+        return nullptr;
+    }
+    return rad.release();
+}
+
 int ATTRIB_VAR_BLEND::extend_rad() {
     backup();
     if (!calibrated_) return 0;
+    if (!is_EDGE(owner()) || !blend_surf_ || !blend_surf_->current_radius()) return 1;
+    const curve* d = blend_surf_->def_curve();
+    if (!d || d->type() != intcurve_type || !static_cast<const intcurve*>(d)->cur()) return 1;
+    const interval B = bs3_curve_range(static_cast<const intcurve*>(d)->cur());
+    interval R0, R1;
+    int ok0 = 1, ok1 = 1;
+    std::unique_ptr<var_radius> rad0(neighbour_radius(1, R0, ok0));
+    if (!ok0) return 0;
+    std::unique_ptr<var_radius> rad1(neighbour_radius(0, R1, ok1));
+    if (!ok1) return 0;
+    if (!rad0 && !rad1) return 1;
+    const interval V = base_v_range();
+    const interval D = rad_param_range();
+    if (!V.finite() || !D.finite()) return 1;
+    std::unique_ptr<var_radius> rad(blend_surf_->current_radius()->copy());
+    // The lengths in radius parameter, in proportion to the defining curve's pieces before and
+    // after this blend's own stretch.
+    if (rad0) {
+        const double P0 = rad0->param_range().length();
+        const double ext0 = (V.start_pt() - B.start_pt()) / R0.length() * P0;
+        if (ext0 > resnor) {
+            rad0->set_param_range(D.start_pt() - ext0, D.start_pt());
+            if (var_radius* joined = var_radius_connect(rad0.get(), rad.get())) rad.reset(joined);
+        }
+    }
+    if (rad1) {
+        const double P1 = rad1->param_range().length();
+        const double ext1 = (B.end_pt() - V.end_pt()) / R1.length() * P1;
+        if (ext1 > resnor) {
+            rad1->set_param_range(D.end_pt(), D.end_pt() + ext1);
+            if (var_radius* joined = var_radius_connect(rad.get(), rad1.get())) rad.reset(joined);
+        }
+    }
+    rad->set_start_param(D.start_pt());
+    rad->set_end_param(D.end_pt());
+    var_radius* taken = rad.release();
+    blend_surf_->set_radius(taken, taken);
     return 1;
 }
 

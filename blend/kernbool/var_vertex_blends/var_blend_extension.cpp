@@ -43,6 +43,41 @@ par_box box_of(const var_blend_spl_sur& s) {
     return s.sur() ? bs3_surface_range(s.sur()) : par_box(interval(0.0, 1.0), s.param_range_v());
 }
 
+// The v range [lo, hi] an extension is to reach: the wanted range with the present one, cut to
+// the legal range. False when there is nothing to gain: a periodic surface, a wanted range that
+// is not finite (mended: refused, nothing changes) or one no longer than the present range.
+bool range_to_reach(const var_blend_spl_sur& s, const par_box& wanted, double& lo, double& hi) {
+    const interval V = s.param_range_v();
+    interval W = wanted.v_range();
+    if (s.periodic_v() || !W.finite() || !std::isfinite(W.length())) return false;
+    W = W | V;
+    lo = W.start_pt();
+    hi = W.end_pt();
+    if (s.legal_bounded(0)) lo = std::max(lo, s.legal_range().start_pt());
+    if (s.legal_bounded(1)) hi = std::min(hi, s.legal_range().end_pt());
+    return hi > lo && V.length() <= (hi - lo) - resnor;
+}
+
+// The defining curve grows over the union of its range and [lo, hi], then both supports over
+// [lo, hi]; the surface is marked as extended.
+void grow_definition(var_blend_spl_sur& s, double lo, double hi, int mode) {
+    {
+        std::unique_ptr<curve> grown(s.def_curve()->make_copy());
+        extension_info e;
+        const interval D = grown->param_range();
+        if (!grown->periodic() && (D.empty() || !D.finite() || interval(lo, hi).length() > D.length() + resnor)) {
+            extend_curve(*grown, D.finite() ? (D | interval(lo, hi)) : interval(lo, hi), mode, &e);
+            if (dumps_on()) write_approx_geometry(grown.get());
+            if (e.low_limited) s.update_legal_range(grown->param_range().start_pt(), 0);
+            if (e.high_limited) s.update_legal_range(grown->param_range().end_pt(), 1);
+            s.set_def_curve(grown.release());
+        }
+    }
+    extend_blend_support(*s.left_support(), s, interval(lo, hi), 1);
+    extend_blend_support(*s.right_support(), s, interval(lo, hi), 0);
+    s.set_extended(true);
+}
+
 }  // namespace
 
 blend_support_extend_calculator::blend_support_extend_calculator(int kind, blend_support_extend_function f)
@@ -68,37 +103,13 @@ par_box extend_var_blend_surface(var_blend_spl_sur& s, const par_box& wanted, in
                                  extension_info* v_info) {
     if (u_info) u_info->set_both();
     s.clear_cache();
-    interval W = wanted.v_range();
     const interval V = s.param_range_v();
-    // Mend: a wanted range that is not finite is refused (nothing changes).
-    if (s.periodic_v() || !W.finite() || !std::isfinite(W.length())) {
+    double lo = 0.0, hi = 0.0;
+    if (!range_to_reach(s, wanted, lo, hi)) {
         set_v_extension_flags(s, v_info);
         return box_of(s);
     }
-    W = W | V;
-    double lo = W.start_pt(), hi = W.end_pt();
-    if (s.legal_bounded(0)) lo = std::max(lo, s.legal_range().start_pt());
-    if (s.legal_bounded(1)) hi = std::min(hi, s.legal_range().end_pt());
-    if (!(hi > lo) || V.length() > (hi - lo) - resnor) {
-        set_v_extension_flags(s, v_info);
-        return box_of(s);
-    }
-    // The defining curve grows over the union of its range and the wanted one.
-    {
-        std::unique_ptr<curve> grown(s.def_curve()->make_copy());
-        extension_info e;
-        const interval D = grown->param_range();
-        if (!grown->periodic() && (D.empty() || !D.finite() || interval(lo, hi).length() > D.length() + resnor)) {
-            extend_curve(*grown, D.finite() ? (D | interval(lo, hi)) : interval(lo, hi), mode, &e);
-            if (dumps_on()) write_approx_geometry(grown.get());
-            if (e.low_limited) s.update_legal_range(grown->param_range().start_pt(), 0);
-            if (e.high_limited) s.update_legal_range(grown->param_range().end_pt(), 1);
-            s.set_def_curve(grown.release());
-        }
-    }
-    extend_blend_support(*s.left_support(), s, interval(lo, hi), 1);
-    extend_blend_support(*s.right_support(), s, interval(lo, hi), 0);
-    s.set_extended(true);
+    grow_definition(s, lo, hi, mode);
     // A stationary point just past the wanted end (within a twentieth of the range) is where the
     // blend can go no further: the extension reaches it.
     double found = 0.0;
@@ -122,9 +133,62 @@ par_box extend_var_blend_surface(var_blend_spl_sur& s, const par_box& wanted, in
     return box_of(s);
 }
 
+// Extends the surface by fitting its approximation again over the wider range, so that a
+// rational net is never continued polynomially. A failed fit puts back the old approximation, v
+// range and parameter curves. Mended: a wanted range that is not finite changes nothing.
+par_box reapproximate_var_blend_surface(var_blend_spl_sur& s, const par_box& wanted, int mode,
+                                        extension_info* u_info, extension_info* v_info) {
+    if (u_info) u_info->set_both();
+    const interval V = s.param_range_v();
+    double lo = 0.0, hi = 0.0;
+    if (!range_to_reach(s, wanted, lo, hi)) {
+        set_v_extension_flags(s, v_info);
+        return box_of(s);
+    }
+    bs3_surface old_sur = s.take_sur();
+    bs2_curve old_left = s.left_bs2_curve() ? bs2_curve_copy(s.left_bs2_curve()) : nullptr;
+    bs2_curve old_right = s.right_bs2_curve() ? bs2_curve_copy(s.right_bs2_curve()) : nullptr;
+    s.set_left_bs2_curve(nullptr);
+    s.set_right_bs2_curve(nullptr);
+    grow_definition(s, lo, hi, mode);
+    s.set_v_range(interval(lo, hi));
+    if (s.old_make_approximating_surface(resfit)) {
+        bs3_surface_delete(old_sur);
+        bs2_curve_delete(old_left);
+        bs2_curve_delete(old_right);
+        s.set_v_range(bs3_surface_range(s.sur()).v_range());
+    } else {
+        if (old_sur) s.set_sur(old_sur);
+        s.set_v_range(V);
+        s.set_left_bs2_curve(old_left);
+        s.set_right_bs2_curve(old_right);
+    }
+    if (dumps_on() && s.sur()) write_bs3surf_geometry(s.sur());
+    return box_of(s);
+}
+
+namespace {
+
+bool rational_in_u(bs3_surface b) {
+    if (!b) return false;
+    int dim = 0, ru = 0, rv = 0, fu = 0, fv = 0, pu = 0, pv = 0, nu = 0, nv = 0, du = 0, nuk = 0, dv = 0, nvk = 0;
+    position* cp = nullptr;
+    double *w = nullptr, *uk = nullptr, *vk = nullptr;
+    bs3_surface_to_array(b, dim, ru, rv, fu, fv, pu, pv, nu, nv, cp, w, du, nuk, uk, dv, nvk, vk);
+    delete[] cp;
+    delete[] w;
+    delete[] uk;
+    delete[] vk;
+    return ru != 0;
+}
+
+}  // namespace
+
 par_box extend_srf_srf_surface(spl_sur& kind, const par_box& wanted, int mode, extension_info* u_info,
                                extension_info* v_info) {
-    return extend_var_blend_surface(static_cast<var_blend_spl_sur&>(kind), wanted, mode, u_info, v_info);
+    auto& s = static_cast<var_blend_spl_sur&>(kind);
+    if (rational_in_u(s.sur())) return reapproximate_var_blend_surface(s, wanted, mode, u_info, v_info);
+    return extend_var_blend_surface(s, wanted, mode, u_info, v_info);
 }
 par_box extend_crv_srf_surface(spl_sur& kind, const par_box& wanted, int mode, extension_info* u_info,
                                extension_info* v_info) {

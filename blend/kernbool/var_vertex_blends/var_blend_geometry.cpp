@@ -176,13 +176,49 @@ v_bl_contacts* ATTRIB_VAR_BLEND::get_extreme_slice(int at_start, segend* s) {
         return r;
     }
     v_bl_contacts* r = blend_surf_->eval_springs(v, level, nullptr);
-    if (eval_end_radius(at_start) < resabs || (r && is_extreme_slice(r)))
+    if (eval_end_radius(at_start) < resabs || (r && is_extreme_slice(r))) {
         blend_surf_->update_legal_range(v, at_start ? 0 : 1);
+        return r;
+    }
     if (r && !is_sound_slice(r)) {
         delete r;
-        return nullptr;
+        r = nullptr;
     }
-    return r;
+    // Intercepts with the support faces' other edges and the blends on them.
+    COEDGE* left = nullptr;
+    COEDGE* right = nullptr;
+    if (EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr) {
+        left = e->coedge();
+        if (left && left->sense() == REVERSED) left = left->partner();
+        right = left ? left->partner() : nullptr;
+    } else {
+        auto first_coedge = [](FACE* f) -> COEDGE* { return f && f->loop() ? f->loop()->start() : nullptr; };
+        left = first_coedge(left_face());
+        right = first_coedge(right_face());
+    }
+    auto face_of = [](COEDGE* c) -> FACE* { return c && c->loop() ? c->loop()->face() : nullptr; };
+    const double v_mid = base_v_range().mid_pt();
+    const int far_half = at_start ? 0 : 1;
+    v_bl_contacts* chain_end = r;
+    v_bl_contacts* chain = r;
+    auto append = [&](v_bl_contacts* s) {
+        if (!s) return;
+        if (!is_sound_slice(s)) {
+            delete s;
+            return;
+        }
+        s->next = nullptr;
+        if (chain_end) chain_end->next = s;
+        else chain = s;
+        chain_end = s;
+    };
+    if (left)
+        append(vbl_find_intercept(r, left, left_face(), !at_start, 1, far_half, v_mid, blend_surf_,
+                                  left_face() == face_of(left)));
+    if (right)
+        append(vbl_find_intercept(r, right, right_face(), at_start, 0, far_half, v_mid, blend_surf_,
+                                  right_face() == face_of(right)));
+    return chain;
 }
 
 // Where the blend ends at a vertex blend: the inner one of its springs' crossings with the

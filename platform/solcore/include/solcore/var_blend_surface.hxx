@@ -353,6 +353,11 @@ public:
     // Fits the approximating B-spline over [v0, v1] through sections at the given number of
     // evenly spaced slices (at least 2); true on success (the v range becomes [v0, v1]).
     bool make_approximating_surface(double v0, double v1, int count);
+    // Fits the approximating B-spline over the surface's v range to within `tol` of the true
+    // slices: sections at 3, 5, 9, ... evenly spaced slices (at most 257) until the fit lies
+    // within tol of the ball at every span's middle. True with the new approximation stored;
+    // false (no approximation stored) when no fit within the bound meets tol.
+    bool old_make_approximating_surface(double tol);
     // Extends the approximation from v_from to v_to (either way): the surface is fitted again
     // over its v range united with [v_from, v_to], cut to the legal range. True on success.
     bool extend_approx_sf(double v_from, double v_to, double, int, const box* = nullptr);
@@ -409,13 +414,37 @@ public:
     int kind_id() const override { return id(); }
 };
 
-// The identifiers of the forms between a curve and a surface and between two curves: keys of
-// the surface extension registry (the forms themselves are made by other libraries).
-struct crv_srf_v_bl_spl_sur {
+// The variable-radius blend between a curve and a surface: one side's ball touches a curve
+// (lying on its surface, which may be null), the other side's a surface. Exactly one of the two
+// curves is given; the side with a curve gets a curve support, the other a surface support.
+// The radius objects are taken; the cross-section and the extra curve are accepted as null only.
+// A side with neither a curve nor a surface raises VBL_NO_SURFACE.
+class crv_srf_v_bl_spl_sur : public var_blend_spl_sur {
+public:
+    crv_srf_v_bl_spl_sur(const surface* left, const curve* left_curve, const surface* right, const curve* right_curve,
+                         int convex, const curve& def, const interval& v_range, var_radius* rad,
+                         var_radius* second = nullptr, void* section = nullptr, const curve* extra = nullptr);
+    crv_srf_v_bl_spl_sur(const crv_srf_v_bl_spl_sur& other) : var_blend_spl_sur(other) {}
+    crv_srf_v_bl_spl_sur() = default;
+    spl_sur* copy() const override { return new crv_srf_v_bl_spl_sur(*this); }
+    const char* type_name() const override { return "crvsrfvblsur"; }
     static int id();
+    int kind_id() const override { return id(); }
 };
-struct crv_crv_v_bl_spl_sur {
+
+// The variable-radius blend between two curves, each lying on its own surface (either surface
+// may be null). Arguments as for crv_srf_v_bl_spl_sur, both curves given.
+class crv_crv_v_bl_spl_sur : public var_blend_spl_sur {
+public:
+    crv_crv_v_bl_spl_sur(const surface* left, const curve* left_curve, const surface* right, const curve* right_curve,
+                         int convex, const curve& def, const interval& v_range, var_radius* rad,
+                         var_radius* second = nullptr, void* section = nullptr, const curve* extra = nullptr);
+    crv_crv_v_bl_spl_sur(const crv_crv_v_bl_spl_sur& other) : var_blend_spl_sur(other) {}
+    crv_crv_v_bl_spl_sur() = default;
+    spl_sur* copy() const override { return new crv_crv_v_bl_spl_sur(*this); }
+    const char* type_name() const override { return "crvcrvvblsur"; }
     static int id();
+    int kind_id() const override { return id(); }
 };
 
 // A spring curve of a blend: its B-spline, the blend surface it lies on (surface 1, with the

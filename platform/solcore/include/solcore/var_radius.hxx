@@ -45,6 +45,11 @@ public:
     virtual void set_param_range(double start, double end);
     // Calibration: the form's end values now apply at start and end.
     virtual void calibrate(double start, double end);
+    // Moves one end of the range alone: the values along v stay where they are, so the form's
+    // start (end) value becomes its value at the new start (end). A connected radius reaches
+    // past its own stretch this way.
+    void set_start_param(double v);
+    void set_end_param(double v);
 
     // Whether the radius is within tol of 0 over its whole range.
     virtual int is_zero(double tol) const = 0;
@@ -131,6 +136,12 @@ protected:
 private:
     bs2_curve fcn_ = nullptr;
 };
+
+// The radius that runs along `first` and then along `second` (the end of first's range within
+// resnor of the start of second's, the radii there within resabs): a new functional radius over
+// both ranges (the caller's); null when either is missing, has no range, the two do not meet or
+// a form has no function (forms other than two ends and functional).
+var_radius* var_radius_connect(const var_radius* first, const var_radius* second);
 
 // Registers the maker of a form under its saved name (the kernel registers its own two).
 using var_radius_maker = var_radius* (*)();

@@ -31,6 +31,14 @@ bool solve3(const vector rows[3], const double rhs[3], position& out) {
     return true;
 }
 
+// The support's surface at a contact. A curve support's foot parameter is the curve's, so the
+// surface under the curve is evaluated at the foot's own surface parameters.
+contact_svec support_svec(const blend_support& support, const position& foot, const par_pos& uv) {
+    const surface* s = support.support_surface();
+    if (s != nullptr && support.support_curve() != nullptr) return contact_svec(s, s->param(foot));
+    return contact_svec(s, uv);
+}
+
 }  // namespace
 
 var_blend_spl_sur::var_blend_spl_sur(const blend_support& left, const blend_support& right, int convex,
@@ -196,8 +204,8 @@ bool var_blend_spl_sur::centre_at(double v, position& centre, const par_pos* gue
     out.right_uv = uv[1];
     out.left_rad = rl;
     out.right_rad = rr;
-    out.left_svec = contact_svec(supports_[0]->support_surface(), uv[0]);
-    out.right_svec = contact_svec(supports_[1]->support_surface(), uv[1]);
+    out.left_svec = support_svec(*supports_[0], foot[0], uv[0]);
+    out.right_svec = support_svec(*supports_[1], foot[1], uv[1]);
     out.level = 0;
     return true;
 }
@@ -538,14 +546,6 @@ srf_srf_v_bl_spl_sur::srf_srf_v_bl_spl_sur(const surface& left, const surface& r
 }
 
 int srf_srf_v_bl_spl_sur::id() {
-    static const int value = new_kind_id();
-    return value;
-}
-int crv_srf_v_bl_spl_sur::id() {
-    static const int value = new_kind_id();
-    return value;
-}
-int crv_crv_v_bl_spl_sur::id() {
     static const int value = new_kind_id();
     return value;
 }

@@ -51,6 +51,12 @@ void register_var_radius_form(const char* name, var_radius_maker make) {
 
 void var_radius::set_param_range(double start, double end) { range_ = interval(start, end); }
 void var_radius::calibrate(double start, double end) { set_param_range(start, end); }
+void var_radius::set_start_param(double v) {
+    range_ = interval(v, range_.empty() ? v : range_.end_pt());
+}
+void var_radius::set_end_param(double v) {
+    range_ = interval(range_.empty() ? v : range_.start_pt(), v);
+}
 
 void var_radius::reverse() {
     if (!range_.empty()) range_ = interval(-range_.end_pt(), -range_.start_pt());
@@ -171,7 +177,21 @@ void var_rad_functional::set_param_range(double start, double end) {
     if (fcn_ != nullptr && end > start) bs2_curve_reparam(fcn_, start, end);
 }
 
-void var_rad_functional::calibrate(double start, double end) { set_param_range(start, end); }
+// A function that reaches past the range (a connected radius) moves with it: the map that takes
+// the range to [start, end] takes the function's own range too, so the pieces beyond stay in
+// proportion. A range already at [start, end] changes nothing.
+void var_rad_functional::calibrate(double start, double end) {
+    if (fcn_ == nullptr || range_.empty() || !(range_.length() > 0.0) || !(end > start)) {
+        set_param_range(start, end);
+        return;
+    }
+    const interval f = bs2_curve_range(fcn_);
+    const double scale = (end - start) / range_.length();
+    const double a = start + (f.start_pt() - range_.start_pt()) * scale;
+    const double b = start + (f.end_pt() - range_.start_pt()) * scale;
+    if (std::fabs(a - f.start_pt()) > resnor || std::fabs(b - f.end_pt()) > resnor) bs2_curve_reparam(fcn_, a, b);
+    range_ = interval(start, end);
+}
 
 int var_rad_functional::is_zero(double tol) const { return bs2_radius_is_zero(fcn_, tol); }
 

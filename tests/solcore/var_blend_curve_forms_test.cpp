@@ -1,0 +1,219 @@
+// The variable-radius blend surfaces that touch curves, and radius objects joined end to end:
+// curve-surface and curve-curve slices against closed forms, their saved forms, the refusal of
+// a side without geometry, and the connected radius with its own start and end parameters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "geometry_test_support.hxx"
+#include "save_round_trip.hxx"
+#include "solcore/api_frame.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/var_blend_surface.hxx"
+
+namespace {
+
+using geometry_test::distance;
+
+// A ball rolling along y on the floor z = 0 and touching the line x = 3, z = 1 (a wire above
+// the floor): the centre (x, v, r) lies at r from the line, so (3 - x)^2 + (r - 1)^2 = r^2.
+// The defining curve runs along y through (2, 0, 0).
+struct floor_and_wire {
+    plane floor{position(0, 0, 0), unit_vector(0, 0, 1)};
+    plane wall{position(3, 0, 0), unit_vector(-1, 0, 0)};
+    straight wire{position(3, 0, 1), unit_vector(0, 1, 0)};
+    straight low_wire{position(0, 0, 1), unit_vector(0, 1, 0)};
+    straight def{position(2, 0, 0), unit_vector(0, 1, 0)};
+};
+
+double centre_x(double r) { return 3.0 - std::sqrt(r * r - (r - 1.0) * (r - 1.0)); }
+
+TEST(VarBlendCurveForms, ACurveSurfaceBallTouchesTheWireAtItsRadius) {
+    floor_and_wire g;
+    auto* rad = new var_rad_two_ends(1.5, 2.5);
+    rad->calibrate(0.0, 10.0);
+    // The floor on the right (against its normal for a convex blend: the ball stands below the
+    // floor's reversed normal), the wire on the left.
+    plane floor_facing_down(position(0, 0, 0), unit_vector(0, 0, -1));
+    crv_srf_v_bl_spl_sur s(&g.wall, &g.wire, &floor_facing_down, nullptr, /*convex=*/1, g.def, interval(0.0, 10.0), rad);
+    EXPECT_EQ(s.kind_id(), crv_srf_v_bl_spl_sur::id());
+    EXPECT_STREQ(s.left_support()->type_name(), "curve_on_surface");
+    EXPECT_STREQ(s.right_support()->type_name(), "surface");
+    for (double v : {0.0, 5.0, 10.0}) {
+        std::unique_ptr<v_bl_contacts> c(s.eval_springs(v, 1, nullptr));
+        ASSERT_NE(c, nullptr) << v;
+        const double r = 1.5 + v / 10.0;
+        EXPECT_NEAR(distance(c->centre, position(centre_x(r), v, r)), 0.0, 1e-9) << v;
+        EXPECT_NEAR(distance(c->left_pt, position(3, v, 1)), 0.0, 1e-9);
+        EXPECT_NEAR(distance(c->right_pt, position(centre_x(r), v, 0)), 0.0, 1e-9);
+        // The contact on the wire carries the wire's surface (the wall) at the foot itself.
+        EXPECT_NEAR(distance(c->left_svec.N(), vector(-1, 0, 0)), 0.0, 1e-12);
+        EXPECT_NEAR(c->left_rad_deriv, 0.1, 1e-12);
+    }
+}
+
+TEST(VarBlendCurveForms, ACurveCurveBallHangsBetweenTwoWiresAtItsRadius) {
+    floor_and_wire g;
+    auto* rad = new var_rad_two_ends(2.0, 2.0);
+    rad->calibrate(0.0, 10.0);
+    // Wires 3 apart at height 1; the defining curve midway above them: the centre lies at
+    // sqrt(r^2 - 1.5^2) above the wires' plane.
+    straight mid(position(1.5, 0, 2), unit_vector(0, 1, 0));
+    crv_crv_v_bl_spl_sur s(&g.wall, &g.wire, nullptr, &g.low_wire, /*convex=*/1, mid, interval(0.0, 10.0), rad);
+    EXPECT_STREQ(s.right_support()->type_name(), "curve_on_surface");
+    std::unique_ptr<v_bl_contacts> c(s.eval_springs(4.0, 0, nullptr));
+    ASSERT_NE(c, nullptr);
+    const double h = std::sqrt(4.0 - 2.25);
+    EXPECT_NEAR(c->centre.z(), 1.0 + h, 1e-9);
+    EXPECT_NEAR(c->centre.x(), 1.5, 1e-9);
+    EXPECT_NEAR(distance(c->left_pt, position(3, 4, 1)), 0.0, 1e-9);
+    EXPECT_NEAR(distance(c->right_pt, position(0, 4, 1)), 0.0, 1e-9);
+}
+
+TEST(VarBlendCurveForms, ASideWithNeitherCurveNorSurfaceIsRefused) {
+    floor_and_wire g;
+    outcome o = api_frame("form", [&] {
+        crv_crv_v_bl_spl_sur s(&g.wall, &g.wire, nullptr, nullptr, 1, g.def, interval(0.0, 1.0),
+                               new var_rad_two_ends(1.0, 1.0), new var_rad_two_ends(2.0, 2.0));
+    });
+    EXPECT_STREQ(o.error_ident(), "VBL_NO_SURFACE");
+}
+
+class VarBlendCurveFormSave : public ::testing::TestWithParam<bool> {};
+
+TEST_P(VarBlendCurveFormSave, BothFormsRestoreAsThemselvesWithTheirCurveSupports) {
+    floor_and_wire g;
+    plane floor_facing_down(position(0, 0, 0), unit_vector(0, 0, -1));
+    auto* r1 = new var_rad_two_ends(1.5, 2.5);
+    r1->calibrate(0.0, 10.0);
+    auto* r2 = new var_rad_two_ends(2.0, 2.0);
+    r2->calibrate(0.0, 10.0);
+    straight mid(position(1.5, 0, 2), unit_vector(0, 1, 0));
+    crv_srf_v_bl_spl_sur a(&g.wall, &g.wire, &floor_facing_down, nullptr, 1, g.def, interval(0.0, 10.0), r1);
+    crv_crv_v_bl_spl_sur b(&g.wall, &g.wire, nullptr, &g.low_wire, 1, mid, interval(0.0, 10.0), r2);
+    ASSERT_TRUE(a.make_approximating_surface(0.0, 10.0, 4));
+    ASSERT_TRUE(b.make_approximating_surface(0.0, 10.0, 3));
+    spline sa(a.copy()), sb(b.copy());
+    ENTITY_LIST list;
+    list.add(make_surface(sa));
+    list.add(make_surface(sb));
+    ENTITY_LIST back;
+    outcome result = restore_list(save_list(list, GetParam()), GetParam(), back);
+    ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    ASSERT_EQ(back.count(), 2);
+    const var_blend_spl_sur* made[2] = {&a, &b};
+    const char* names[2] = {"crvsrfvblsur", "crvcrvvblsur"};
+    const int ids[2] = {crv_srf_v_bl_spl_sur::id(), crv_crv_v_bl_spl_sur::id()};
+    for (int k = 0; k < 2; ++k) {
+        const auto& def = static_cast<const var_blend_spl_sur&>(
+            static_cast<const spline&>(static_cast<SURFACE*>(back[k])->equation()).get_spl_sur());
+        EXPECT_STREQ(def.type_name(), names[k]);
+        EXPECT_EQ(def.kind_id(), ids[k]);
+        EXPECT_STREQ(def.left_support()->type_name(), "curve_on_surface");
+        std::unique_ptr<v_bl_contacts> x(def.eval_springs(6.0, 0, nullptr)), y(made[k]->eval_springs(6.0, 0, nullptr));
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(y, nullptr);
+        EXPECT_LT(distance(x->centre, y->centre), 1e-12) << names[k];
+        EXPECT_LT(distance(x->right_pt, y->right_pt), 1e-12) << names[k];
+    }
+    for (const ENTITY_LIST* l : {&list, &back})
+        for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
+    flush_lost_entities();
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAndBinary, VarBlendCurveFormSave, ::testing::Bool());
+
+// ---- connected radii -------------------------------------------------------------------------
+
+TEST(VarRadiusConnect, TwoPiecesJoinIntoOneRadiusOverBothRanges) {
+    var_rad_two_ends a(1.0, 2.0);
+    a.set_param_range(-5.0, 0.0);
+    var_rad_two_ends b(2.0, 3.0);
+    b.set_param_range(0.0, 2.5);
+    std::unique_ptr<var_radius> j(var_radius_connect(&a, &b));
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->form(), VAR_RAD_FUNCTIONAL);
+    EXPECT_NEAR(j->param_range().start_pt(), -5.0, 1e-12);
+    EXPECT_NEAR(j->param_range().end_pt(), 2.5, 1e-12);
+    for (double v : {-5.0, -2.5, 0.0, 1.0, 2.5}) {
+        const double want = v <= 0.0 ? 2.0 + v / 5.0 : 2.0 + v / 2.5;
+        EXPECT_NEAR(j->radius(v), want, 1e-12) << v;
+    }
+    // A functional piece keeps its own shape when it is joined on.
+    std::unique_ptr<var_radius> again(var_radius_connect(j.get(), &b));
+    EXPECT_EQ(again, nullptr);  // j ends at 2.5 where b starts at 0: they do not meet
+    var_rad_two_ends c(3.0, 1.0);
+    c.set_param_range(2.5, 4.5);
+    std::unique_ptr<var_radius> three(var_radius_connect(j.get(), &c));
+    ASSERT_NE(three, nullptr);
+    EXPECT_NEAR(three->radius(-2.5), 1.5, 1e-12);
+    EXPECT_NEAR(three->radius(3.5), 2.0, 1e-12);
+}
+
+TEST(VarRadiusConnect, PiecesThatDoNotMeetAreNotJoined) {
+    var_rad_two_ends a(1.0, 2.0), b(2.5, 3.0), none(1.0, 1.0);
+    a.set_param_range(0.0, 1.0);
+    b.set_param_range(1.0, 2.0);
+    EXPECT_EQ(var_radius_connect(&a, &b), nullptr);     // radii 2 and 2.5 at the joint
+    b.set_param_range(1.5, 2.0);
+    EXPECT_EQ(var_radius_connect(&a, &b), nullptr);     // a gap in v
+    EXPECT_EQ(var_radius_connect(&a, &none), nullptr);  // no range
+    EXPECT_EQ(var_radius_connect(nullptr, &a), nullptr);
+}
+
+TEST(VarRadiusConnect, StartAndEndParametersMoveTheEndsAloneAndCalibrationCarriesThePieces) {
+    var_rad_two_ends a(1.0, 2.0), b(2.0, 3.0);
+    a.set_param_range(-5.0, 0.0);
+    b.set_param_range(0.0, 2.5);
+    std::unique_ptr<var_radius> j(var_radius_connect(&a, &b));
+    ASSERT_NE(j, nullptr);
+    j->set_start_param(0.0);
+    j->set_end_param(2.5);
+    EXPECT_NEAR(j->start_rad(), 2.0, 1e-12);
+    EXPECT_NEAR(j->end_rad(), 3.0, 1e-12);
+    EXPECT_NEAR(j->radius(-2.5), 1.5, 1e-12);  // the piece before the start stays
+    // Calibrating to the range it has changes nothing; to a new one moves the pieces with it.
+    j->calibrate(0.0, 2.5);
+    EXPECT_NEAR(j->radius(-2.5), 1.5, 1e-12);
+    j->calibrate(0.0, 5.0);
+    EXPECT_NEAR(j->start_rad(), 2.0, 1e-12);
+    EXPECT_NEAR(j->end_rad(), 3.0, 1e-12);
+    EXPECT_NEAR(j->radius(-5.0), 1.5, 1e-12);
+    // A saved connected radius keeps both its range and its pieces.
+    std::unique_ptr<var_radius> copy(j->copy());
+    EXPECT_TRUE(*copy == *j);
+}
+
+}  // namespace
+
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+
+namespace {
+
+// A fit to a tolerance takes as many sections as a curved round needs: a concave round of 0.5
+// about a boss of radius 2 over half a turn lies within resfit of the ball everywhere.
+TEST(VarBlendRefit, AFitToAToleranceFollowsACurvedRoundBetweenItsSections) {
+    plane floor{position(0, 0, 0), unit_vector(0, 0, 1)};
+    cone boss{position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0, 0.0, 1.0};
+    ellipse circle{position(0, 0, 0), unit_vector(0, 0, 1), vector(2, 0, 0), 1.0};
+    srf_srf_v_bl_spl_sur s(floor, boss, /*convex=*/0, circle, interval(0.0, M_PI), new var_rad_two_ends(0.5, 0.5));
+    ASSERT_TRUE(s.old_make_approximating_surface(resfit));
+    EXPECT_EQ(s.param_range_v(), interval(0.0, M_PI));
+    for (double v = 0.05; v < M_PI; v += 0.1) {
+        const vector radial(std::cos(v), std::sin(v), 0);
+        const position centre = position(0, 0, 0.5) + 2.5 * radial;
+        const position p = bs3_surface_position(par_pos(0.5, v), s.sur());
+        EXPECT_LT(std::fabs((p - centre).len() - 0.5), resfit) << v;
+    }
+    // A tolerance no fit within the bound meets stores nothing.
+    srf_srf_v_bl_spl_sur t(floor, boss, 0, circle, interval(0.0, M_PI), new var_rad_two_ends(0.5, 0.5));
+    EXPECT_FALSE(t.old_make_approximating_surface(1e-15));
+    EXPECT_EQ(t.sur(), nullptr);
+}
+
+}  // namespace
