@@ -3,6 +3,8 @@
 // the pick aperture and the point size. Also the resources the library offers the host.
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include <memory>
 #include <vector>
 
@@ -12,7 +14,7 @@
 class CWinApp;
 class vorn_wcs_callback;
 
-class CVornApp : public CObject {
+class DESKVU_API CVornApp : public CObject {
     HOST_DECLARE_RUNTIME(CVornApp)
   public:
     explicit CVornApp(CWinApp* host);
@@ -41,11 +43,11 @@ inline constexpr unsigned IDR_VORN_VIEW_TOOLBAR = 9501;
 inline constexpr unsigned ID_VIEW_ISOMETRIC = 49501;
 inline constexpr unsigned ID_VIEW_ZOOM_OUT = 49513;
 // The text of a string resource, null when the library has none of that identifier.
-const char* VornResourceString(unsigned id);
+DESKVU_API const char* VornResourceString(unsigned id);
 
 // The view toolbar: buttons of 16 x 15 pixels on a 16-colour bitmap of one button per command;
 // 0 in the list is a separator.
-struct vorn_toolbar_resource {
+struct DESKVU_API vorn_toolbar_resource {
     unsigned id;
     int button_width;
     int button_height;
@@ -54,4 +56,4 @@ struct vorn_toolbar_resource {
     int bitmap_colours;
     std::vector<unsigned> buttons;
 };
-const vorn_toolbar_resource& VornToolbar();
+DESKVU_API const vorn_toolbar_resource& VornToolbar();

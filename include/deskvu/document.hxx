@@ -3,6 +3,8 @@
 // and the callbacks through which changes of the part reach the displays and the host.
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include <utility>
 #include <vector>
 
@@ -27,7 +29,7 @@ class CVornView;
 class render_roll_cb;
 
 // Told of the part's entity events: marks the document modified and keeps the selection clean.
-class CEntityCallback : public entity_callback {
+class DESKVU_API CEntityCallback : public entity_callback {
   public:
     explicit CEntityCallback(CVornDoc* document);
     ~CEntityCallback() override;
@@ -43,7 +45,7 @@ class CEntityCallback : public entity_callback {
 
 // Passes entity events and rolls to the document's rendering contexts and to the graphic
 // layer's own handler.
-class render_entity_handler : public entity_notification_handler {
+class DESKVU_API render_entity_handler : public entity_notification_handler {
   public:
     render_entity_handler(CVornDoc* document, entity_notification_handler* extension = nullptr);
     void create_entity(ENTITY* entity) override;
@@ -59,7 +61,7 @@ class render_entity_handler : public entity_notification_handler {
 };
 
 // The part's callback: turns event types into the handler's calls. Owns the handler.
-class render_entity_cb : public entity_callback {
+class DESKVU_API render_entity_cb : public entity_callback {
   public:
     explicit render_entity_cb(render_entity_handler* handler) : m_handler(handler) {}
     ~render_entity_cb() override;
@@ -70,7 +72,7 @@ class render_entity_cb : public entity_callback {
 };
 
 // The roll callback: before and after every roll. Does not own the handler.
-class render_roll_cb : public roll_callback {
+class DESKVU_API render_roll_cb : public roll_callback {
   public:
     explicit render_roll_cb(render_entity_handler* handler) : m_handler(handler) {}
     void execute(int type) override;
@@ -81,7 +83,7 @@ class render_roll_cb : public roll_callback {
 
 // Watches one view of an embedded document: a change of its camera marks the document's items
 // stale.
-class CViewCallback : public view_callback {
+class DESKVU_API CViewCallback : public view_callback {
   public:
     CViewCallback(CVornDoc* document, view3d* view) : m_pDoc(document), m_view(view) {}
     void execute(int type, view3d* view) override;
@@ -96,7 +98,7 @@ class CViewCallback : public view_callback {
 
 enum DefCamTypes { DefCamFitted = 0, DefCamIsometric = 1, DefCamFront = 2, DefCamRight = 3 };
 
-class CVornDoc : public CObject {
+class DESKVU_API CVornDoc : public CObject {
     HOST_DECLARE_RUNTIME(CVornDoc)
   public:
     explicit CVornDoc(CDocument* host);
@@ -228,4 +230,4 @@ class CVornDoc : public CObject {
 };
 
 // The document last activated, null when none is (or it was destroyed).
-CVornDoc* CurrentVornDoc();
+DESKVU_API CVornDoc* CurrentVornDoc();

@@ -4,6 +4,8 @@
 // then the new one, then flushes the view.
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include <memory>
 #include <vector>
 
@@ -17,7 +19,7 @@ class view3d;
 // rounds of drawing. Start computes the figure and draws it; each update draws the moving
 // part again (erasing it), computes and draws it anew; stop draws everything again (erasing
 // it) and forgets the view; a repaint of the view draws everything.
-class rubberband_feedback : public rubberband_driver {
+class DESKVU_API rubberband_feedback : public rubberband_driver {
   public:
     void start(const pick_event& event) override;
     void update(const pick_event& event) override;
@@ -42,7 +44,7 @@ class rubberband_feedback : public rubberband_driver {
 
 // A fixed base figure and a profile swept along a direction to the mouse, with side lines
 // joining base point k and swept point k for every side step-th k.
-class rubberband_sweep : public rubberband_feedback {
+class DESKVU_API rubberband_sweep : public rubberband_feedback {
   public:
     rubberband_sweep(int base_count, const position* base, int profile_count, const position* profile,
                      const position& origin, const unit_vector& direction);
@@ -89,7 +91,7 @@ class rubberband_sweep : public rubberband_feedback {
 
 // A block: the rectangle on the first corner's plane swept along the normal of the x and y
 // axes to the height under the mouse.
-class rubberband_block : public rubberband_sweep {
+class DESKVU_API rubberband_block : public rubberband_sweep {
   public:
     rubberband_block(const position& corner1, const position& corner2, const unit_vector& x_axis,
                      const unit_vector& y_axis);
@@ -97,7 +99,7 @@ class rubberband_block : public rubberband_sweep {
 };
 
 // A cylinder: the circle through the rim point about the axis, swept along the axis.
-class rubberband_cylinder : public rubberband_sweep {
+class DESKVU_API rubberband_cylinder : public rubberband_sweep {
   public:
     rubberband_cylinder(const position& centre, const position& rim, const unit_vector& axis);
     bool is_a(const char* name) const override;
@@ -105,7 +107,7 @@ class rubberband_cylinder : public rubberband_sweep {
 
 // A sphere about a centre through the mouse, drawn as its outline: in a perspective view the
 // circle where the sphere meets its cone of sight from the eye.
-class rubberband_sphere : public rubberband_feedback {
+class DESKVU_API rubberband_sphere : public rubberband_feedback {
   public:
     static constexpr int point_count = 24;
     explicit rubberband_sphere(const position& centre);
@@ -131,7 +133,7 @@ class rubberband_sphere : public rubberband_feedback {
 
 // A spline interpolated through the collected positions and the mouse, with optional end
 // directions.
-class rubberband_spline : public rubberband_feedback {
+class DESKVU_API rubberband_spline : public rubberband_feedback {
   public:
     static constexpr int max_display_points = 128;
     static constexpr int min_display_points = 16;

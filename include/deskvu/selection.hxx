@@ -2,10 +2,12 @@
 // an archive.
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include "hostkit/object.hxx"
 #include "solcore/entity_list.hxx"
 
-class CVornSelection : public CObject {
+class DESKVU_API CVornSelection : public CObject {
     HOST_DECLARE_RUNTIME(CVornSelection)
   public:
     CVornSelection();

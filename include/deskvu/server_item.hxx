@@ -4,6 +4,8 @@
 // "CF_VORN".
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include "hostkit/device_context.hxx"
 #include "hostkit/files.hxx"
 #include "hostkit/object.hxx"
@@ -14,7 +16,7 @@ class CVornDoc;
 class CVornSelection;
 class CVornView;
 
-class CVornSrvrItem : public CObject {
+class DESKVU_API CVornSrvrItem : public CObject {
     HOST_DECLARE_RUNTIME(CVornSrvrItem)
   public:
     CVornSrvrItem(COleServerItem* host, CVornDoc* document, CVornView* view = nullptr,

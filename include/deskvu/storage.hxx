@@ -3,13 +3,15 @@
 // peeks (which go back to a mark) see the bytes still buffered.
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include <cstddef>
 
 #include "solcore/file_interface.hxx"
 
 class CFile;
 
-class MfcFile : public BinaryFile {
+class DESKVU_API MfcFile : public BinaryFile {
   public:
     static constexpr std::size_t buffer_size = 2048;
 

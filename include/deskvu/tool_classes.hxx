@@ -6,6 +6,8 @@
 // driver by use count (docs/framework.md, "Tools").
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include <memory>
 #include <vector>
 
@@ -26,7 +28,7 @@ class polyline_view_callback;
 // ---- sketch tools --------------------------------------------------------------------------
 
 // Two clicks: a line.
-class LineTool : public MouseTool {
+class DESKVU_API LineTool : public MouseTool {
   public:
     LineTool() = default;
     ~LineTool() override;
@@ -41,7 +43,7 @@ class LineTool : public MouseTool {
 };
 
 // A circle or an arc: centre and edge (type 0), three points (1) or a diagonal (2).
-class CircleTool : public MouseTool {
+class DESKVU_API CircleTool : public MouseTool {
   public:
     CircleTool() = default;
     explicit CircleTool(rubberband_circle::ECircleType type) : m_type(type) {}
@@ -60,7 +62,7 @@ class CircleTool : public MouseTool {
 
 // Clicks collect positions of an interpolated spline; a right click ends it (with Shift, the
 // last position is taken back).
-class SplineTool : public MouseTool {
+class DESKVU_API SplineTool : public MouseTool {
   public:
     SplineTool();
     SplineTool(const SplineTool& other);
@@ -87,7 +89,7 @@ class SplineTool : public MouseTool {
 };
 
 // Two clicks: the corners of a rectangular wire in the working plane.
-class RectangleTool : public MouseTool {
+class DESKVU_API RectangleTool : public MouseTool {
   public:
     RectangleTool() = default;
     ~RectangleTool() override;
@@ -102,7 +104,7 @@ class RectangleTool : public MouseTool {
 
 // Clicks collect the points of a polyline, shown segment by segment; a right click ends it
 // as edges or (make-wire) as one wire body, closed when asked.
-class PolylineTool : public MouseTool {
+class DESKVU_API PolylineTool : public MouseTool {
   public:
     explicit PolylineTool(int closed = 0, int make_wire = 0);
     PolylineTool(const PolylineTool& other);
@@ -132,7 +134,7 @@ class PolylineTool : public MouseTool {
 // Trims picked curves: at one end against a limiting pick (type 0), at both ends against a
 // second curve (1), out of the middle (2), or two curves against each other (3). With Shift,
 // picks keep adding curves to trim.
-class TrimTool : public MouseTool {
+class DESKVU_API TrimTool : public MouseTool {
   public:
     enum ETrimType { TRIM_END = 0, TRIM_TWO_ENDS = 1, TRIM_MIDDLE = 2, TRIM_TWO_CURVES = 3 };
     TrimTool() = default;
@@ -152,7 +154,7 @@ class TrimTool : public MouseTool {
 };
 
 // Two picked curves: a fillet of the radius between them, trimming them when asked.
-class FilletTool : public MouseTool {
+class DESKVU_API FilletTool : public MouseTool {
   public:
     FilletTool(double radius, int trim_first, int trim_second)
         : m_radius(radius), m_trimFirst(trim_first), m_trimSecond(trim_second) {}
@@ -173,7 +175,7 @@ class FilletTool : public MouseTool {
 // Builds the selection of the document under the mouse: a click selects what it picks, a
 // drag over empty space selects by window, Shift or Control toggle, and a press on a selected
 // entity drags the selection. The right button opens the first submenu of a menu resource.
-class SelectionTool : public MouseTool {
+class DESKVU_API SelectionTool : public MouseTool {
   public:
     enum SelectionType { ANY = 0, BODIES = 1, FACES = 2, VERTICES = 4 };
     SelectionTool(SelectionType type = ANY, unsigned menu_resource = 0, int allow_drag = 1, int allow_window = 1);
@@ -198,7 +200,7 @@ class SelectionTool : public MouseTool {
 };
 
 // Drags the selection of the document under the mouse.
-class DragTool : public MouseTool {
+class DESKVU_API DragTool : public MouseTool {
   public:
     DragTool() = default;
     ~DragTool() override;
@@ -214,7 +216,7 @@ class DragTool : public MouseTool {
 
 // Picked bodies combined: the first picked is the blank. Shift or Control adds a body without
 // running the Boolean; the next plain pick or a right-button release runs it.
-class BooleanTool : public MouseTool {
+class DESKVU_API BooleanTool : public MouseTool {
   public:
     explicit BooleanTool(BOOL_TYPE type);
     ~BooleanTool() override;
@@ -232,7 +234,7 @@ class BooleanTool : public MouseTool {
 };
 
 // Three clicks: a corner, the opposite corner on its plane, the height.
-class SolidBlockTool : public MouseTool {
+class DESKVU_API SolidBlockTool : public MouseTool {
   public:
     SolidBlockTool() = default;
     ~SolidBlockTool() override;
@@ -252,7 +254,7 @@ class SolidBlockTool : public MouseTool {
 };
 
 // Three clicks: the base centre, a rim point on the base plane, the height along the axis.
-class SolidCylinderTool : public MouseTool {
+class DESKVU_API SolidCylinderTool : public MouseTool {
   public:
     SolidCylinderTool() = default;
     ~SolidCylinderTool() override;
@@ -271,7 +273,7 @@ class SolidCylinderTool : public MouseTool {
 };
 
 // Two clicks: the centre, a point of the surface.
-class SolidSphereTool : public MouseTool {
+class DESKVU_API SolidSphereTool : public MouseTool {
   public:
     SolidSphereTool() = default;
     ~SolidSphereTool() override;
@@ -291,7 +293,7 @@ class SolidSphereTool : public MouseTool {
 // deleted once the event has been handled (DeleteTool), so the host pushes them with new.
 
 // Zooms a view to a rectangle: press, drag and release (mode 0) or two clicks (any other).
-class ZoomWindowTool : public MouseTool {
+class DESKVU_API ZoomWindowTool : public MouseTool {
   public:
     explicit ZoomWindowTool(int mode = 1) : m_mode(mode) {}
     ~ZoomWindowTool() override;
@@ -308,7 +310,7 @@ class ZoomWindowTool : public MouseTool {
 
 // Orbits or pans a view's camera while the left button is held; the right button's release
 // ends the tool. Silhouettes are off while the camera moves.
-class CameraTool : public MouseTool {
+class DESKVU_API CameraTool : public MouseTool {
   public:
     explicit CameraTool(rubberband_view::MovementMode mode) : m_mode(mode) {}
     ~CameraTool() override;
@@ -324,7 +326,7 @@ class CameraTool : public MouseTool {
 
 // Makes or picks a working coordinate system and makes it active: moves the active system's
 // origin (kind 0), from three picked points (1), on a planar face (2), or picks one (4).
-class WcsTool : public MouseTool {
+class DESKVU_API WcsTool : public MouseTool {
   public:
     enum WCS_TYPE { MOVE_ORIGIN = 0, THREE_POINTS = 1, PLANAR_FACE = 2, PICK_EXISTING = 4 };
     explicit WcsTool(WCS_TYPE kind = THREE_POINTS) : m_kind(kind) {}

@@ -10,6 +10,8 @@
 // toolkit. docs/framework.md, "Views and drivers", lists them.
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include <memory>
 
 #include "deskvu/view_3d_cdc.hxx"
@@ -31,7 +33,7 @@ class rendering_context;
 // to the page with the screen's display lists.
 enum PRINT_OPT { PRINT_SCREEN_SIZE = 0, PRINT_FIT_PAGE = 1, PRINT_FIT_VIEW = 2 };
 
-class CVornView : public CObject {
+class DESKVU_API CVornView : public CObject {
     HOST_DECLARE_RUNTIME(CVornView)
   public:
     explicit CVornView(CWnd* window);
@@ -124,7 +126,7 @@ class CVornView : public CObject {
 // Which framework view belongs to a host view: one locator per host view class, with the
 // function that gives a host window's framework view. Locators link themselves into one
 // process-wide list while they live.
-class CVornViewLocator {
+class DESKVU_API CVornViewLocator {
   public:
     using factory = CVornView* (*)(CWnd*);
     CVornViewLocator(const CRuntimeClass* host_class, factory make);

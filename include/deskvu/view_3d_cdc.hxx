@@ -6,6 +6,8 @@
 // document's size (the part manager's display tolerances follow it while a part loads).
 #pragma once
 
+#include "deskvu/export.hxx"
+
 #include <memory>
 #include <vector>
 
@@ -15,10 +17,10 @@
 class CWnd;
 
 // Host colour values and the layer's colours.
-COLORREF ColorrefFromRgb(const rgb_color& colour);
-rgb_color RgbFromColorref(COLORREF colour);
+DESKVU_API COLORREF ColorrefFromRgb(const rgb_color& colour);
+DESKVU_API rgb_color RgbFromColorref(COLORREF colour);
 
-class driver_CDC : public driver_context {
+class DESKVU_API driver_CDC : public driver_context {
   public:
     driver_CDC();
     explicit driver_CDC(CWnd* window);
@@ -113,7 +115,7 @@ class driver_CDC : public driver_context {
     int m_autoMapMode = 1;
 };
 
-class view_3d_CDC : public view3d {
+class DESKVU_API view_3d_CDC : public view3d {
   public:
     view_3d_CDC();
     explicit view_3d_CDC(CWnd* window);

@@ -1,7 +1,9 @@
 // Colours of the graphic-interaction layer: red, green and blue from 0 to 1.
 #pragma once
 
-class rgb_color {
+#include "drawix/export.hxx"
+
+class DRAWIX_API rgb_color {
   public:
     rgb_color() = default;
     rgb_color(double r, double g, double b) : red_(r), green_(g), blue_(b) {}

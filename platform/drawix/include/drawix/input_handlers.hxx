@@ -3,6 +3,8 @@
 // mappers that turn a pick into a model position.
 #pragma once
 
+#include "drawix/export.hxx"
+
 #include "solcore/picks.hxx"
 #include "solcore/values.hxx"
 
@@ -12,7 +14,7 @@ class view3d;
 enum mouse_event_type { mouse_move = 0, mouse_down = 1, mouse_up = 2, mouse_double_click = 3 };
 
 // One mouse event in a view: the pixel, the button (1 left, 3 right, 0 none) and the keys.
-class pick_event {
+class DRAWIX_API pick_event {
   public:
     enum key_flags : unsigned { no_keys = 0, shift_key = 1, control_key = 2 };
     pick_event() = default;
@@ -46,7 +48,7 @@ class pick_event {
 
 // A model position found for a pick: its kind (0 plain; mappers choose others), the entity it
 // lies on and the parameter there.
-class input_position {
+class DRAWIX_API input_position {
   public:
     input_position() = default;
     explicit input_position(const position& p) : position_(p) {}
@@ -68,7 +70,7 @@ class input_position {
 
 // The base of every tool. The default operations ignore what they are given and return 1
 // (carry on).
-class input_event_handler {
+class DRAWIX_API input_event_handler {
   public:
     input_event_handler() = default;
     // A copy has the tag and is on no stack.
@@ -101,28 +103,28 @@ class input_event_handler {
 
 // The stack does not own its handlers: whoever pushed one deletes it (a handler destroyed on
 // the stack takes itself off).
-void push_input_event_handler(input_event_handler* handler);
-input_event_handler* pop_input_event_handler();
+DRAWIX_API void push_input_event_handler(input_event_handler* handler);
+DRAWIX_API input_event_handler* pop_input_event_handler();
 // Takes a handler off wherever it stands; false when it is not on the stack.
-bool remove_input_event_handler(input_event_handler* handler);
-void clear_input_event_handlers();
-input_event_handler* get_first_input_event_handler();
+DRAWIX_API bool remove_input_event_handler(input_event_handler* handler);
+DRAWIX_API void clear_input_event_handlers();
+DRAWIX_API input_event_handler* get_first_input_event_handler();
 // Gives a mouse event to the top handler (and, for a move, to the active rubber-band
 // drivers first); returns the handler's answer, 1 when there is none.
-int processMouseEvent(mouse_event_type type, const pick_event& event);
+DRAWIX_API int processMouseEvent(mouse_event_type type, const pick_event& event);
 // Deletes a handler that is off the stack: at once, or, while an event is being handed out,
 // after processMouseEvent returns (a handler may take itself off and ask for its deletion as
 // the last thing it does).
-void delete_input_event_handler(input_event_handler* handler);
+DRAWIX_API void delete_input_event_handler(input_event_handler* handler);
 // Tells every handler on the stack, from the top, that an entity left the model.
-void notify_entity_deletion(ENTITY* entity);
+DRAWIX_API void notify_entity_deletion(ENTITY* entity);
 // The last event given to processMouseEvent (drivers added later start from it).
-const pick_event& last_pick_event();
+DRAWIX_API const pick_event& last_pick_event();
 // Forgets a view that goes away: the last event no longer refers to it.
-void forget_view_of_last_event(const view3d* view);
+DRAWIX_API void forget_view_of_last_event(const view3d* view);
 
 // ---- position mappers ----------------------------------------------------------------------
-class position_mapper {
+class DRAWIX_API position_mapper {
   public:
     // 0 mapped; 1 not mapped (the next mapper, or the default, applies); 2 refused.
     enum EMappingStatus { mapped = 0, not_mapped = 1, refused = 2 };
@@ -131,7 +133,7 @@ class position_mapper {
 };
 
 // Maps a pick to the point of a line nearest the pick ray.
-class line_position_mapper : public position_mapper {
+class DRAWIX_API line_position_mapper : public position_mapper {
   public:
     line_position_mapper(const position& root, const unit_vector& direction) : root_(root), direction_(direction) {}
     EMappingStatus map_position(const pick_event& event, input_position& position, int flag) override;
@@ -142,7 +144,7 @@ class line_position_mapper : public position_mapper {
 };
 
 // Maps a pick to where its ray meets a plane; refused for a ray parallel to the plane.
-class plane_position_mapper : public position_mapper {
+class DRAWIX_API plane_position_mapper : public position_mapper {
   public:
     plane_position_mapper(const position& root, const unit_vector& normal) : root_(root), normal_(normal) {}
     EMappingStatus map_position(const pick_event& event, input_position& position, int flag) override;
@@ -153,12 +155,12 @@ class plane_position_mapper : public position_mapper {
 };
 
 // The mapper stack does not own its mappers either.
-void push_position_mapper(position_mapper* mapper, unsigned tag);
-position_mapper* pop_position_mapper();
+DRAWIX_API void push_position_mapper(position_mapper* mapper, unsigned tag);
+DRAWIX_API position_mapper* pop_position_mapper();
 // The tag of the top mapper, 0 when the stack is empty.
-unsigned get_position_mapper_tag();
-int position_mapper_count();
+DRAWIX_API unsigned get_position_mapper_tag();
+DRAWIX_API int position_mapper_count();
 // Finds a model position for a pick: with a mapper given, only that one; otherwise the stack
 // from the top, then the default, which puts the pick on the x-y plane of the active working
 // coordinate system. Nonzero when a position was found; a refusal ends the search with 0.
-int map_position(const pick_event& event, input_position& position, int flag, position_mapper* mapper);
+DRAWIX_API int map_position(const pick_event& event, input_position& position, int flag, position_mapper* mapper);

@@ -3,6 +3,8 @@
 // of the finest view, and the silhouettes of its curved faces as its first view sees them.
 #pragma once
 
+#include "drawix/export.hxx"
+
 #include <map>
 #include <vector>
 
@@ -11,7 +13,7 @@
 class view3d;
 
 // The type of a rendering context, with its name.
-class rendering_context_type {
+class DRAWIX_API rendering_context_type {
   public:
     explicit rendering_context_type(const char* name) : name_(name) {}
     const char* name() const { return name_; }
@@ -20,7 +22,7 @@ class rendering_context_type {
     const char* name_;
 };
 
-class rendering_context {
+class DRAWIX_API rendering_context {
   public:
     rendering_context();
     virtual ~rendering_context();
@@ -70,11 +72,11 @@ class rendering_context {
 };
 
 // Draws into a view what every live rendering context that shows it holds.
-void draw_view_contents(view3d* view);
+DRAWIX_API void draw_view_contents(view3d* view);
 
-extern const rendering_context_type Display_List_Context_Type;
+extern DRAWIX_API const rendering_context_type Display_List_Context_Type;
 
-class display_list_context : public rendering_context {
+class DRAWIX_API display_list_context : public rendering_context {
   public:
     const rendering_context_type& type() const override { return Display_List_Context_Type; }
     void add(ENTITY* entity, int flag) override;
@@ -95,9 +97,9 @@ class display_list_context : public rendering_context {
 
 // The display lists of an entity: each edge sampled so that chords stay within `tolerance`
 // of the curve (at least 2 points per edge).
-std::vector<position_array> sample_entity_edges(ENTITY* entity, double tolerance);
+DRAWIX_API std::vector<position_array> sample_entity_edges(ENTITY* entity, double tolerance);
 // The silhouettes of the entity's curved faces seen along `view_direction` (from the viewer
 // into the scene): each silhouette curve of a face's surface (the intersectors' make_sil),
 // sampled within `tolerance` and cut to the stretches that lie in the face.
-std::vector<position_array> sample_entity_silhouettes(ENTITY* entity, const unit_vector& view_direction,
-                                                      double tolerance);
+DRAWIX_API std::vector<position_array> sample_entity_silhouettes(ENTITY* entity, const unit_vector& view_direction,
+                                                                 double tolerance);

@@ -3,6 +3,8 @@
 // set of its own).
 #pragma once
 
+#include "drawix/export.hxx"
+
 #include <vector>
 
 #include "drawix/input_handlers.hxx"
@@ -12,7 +14,7 @@ class view3d;
 
 // A driver is shared by use count: the set that holds it takes a use, and it deletes itself
 // when the last use goes.
-class rubberband_driver {
+class DRAWIX_API rubberband_driver {
   public:
     rubberband_driver() = default;
     virtual ~rubberband_driver();
@@ -47,7 +49,7 @@ class rubberband_driver {
 
 // A line from a fixed point to the mouse, drawn in the view of the events in its rubber-band
 // mode: each move draws the old line again (which erases it), then the new one.
-class rubberband_line : public rubberband_driver {
+class DRAWIX_API rubberband_line : public rubberband_driver {
   public:
     explicit rubberband_line(const position& from) : from_(from) {}
     bool is_a(const char* name) const override;
@@ -68,7 +70,7 @@ class rubberband_line : public rubberband_driver {
 // A circle following the mouse: about a centre through the mouse (type 0), through two
 // points and the mouse (three points, type 1), or on the diagonal from a point to the mouse
 // (type 2).
-class rubberband_circle : public rubberband_driver {
+class DRAWIX_API rubberband_circle : public rubberband_driver {
   public:
     enum ECircleType { CENTER_EDGE = 0, THREE_POINT = 1, DIAGONAL = 2 };
     rubberband_circle(const position& centre, ECircleType type) : first_(centre), type_(type) {}
@@ -88,7 +90,7 @@ class rubberband_circle : public rubberband_driver {
 };
 
 // A rectangle from a corner to the mouse, in the working plane.
-class rubberband_rectangle : public rubberband_driver {
+class DRAWIX_API rubberband_rectangle : public rubberband_driver {
   public:
     explicit rubberband_rectangle(const position& corner) : corner_(corner) {}
     bool is_a(const char* name) const override;
@@ -99,7 +101,7 @@ class rubberband_rectangle : public rubberband_driver {
 };
 
 // The offset from a grab point to the mouse, for dragging entities (the list is the caller's).
-class rubberband_drag : public rubberband_driver {
+class DRAWIX_API rubberband_drag : public rubberband_driver {
   public:
     rubberband_drag(const ENTITY_LIST* entities, const position& grab) : entities_(entities), grab_(grab) {}
     explicit rubberband_drag(const position& grab) : grab_(grab) {}
@@ -113,7 +115,7 @@ class rubberband_drag : public rubberband_driver {
 };
 
 // A pixel rectangle from the pixel of an event to the mouse, for zooming or selecting by window.
-class rubberband_window : public rubberband_driver {
+class DRAWIX_API rubberband_window : public rubberband_driver {
   public:
     explicit rubberband_window(const pick_event& first) : x_(first.x()), y_(first.y()), x2_(first.x()), y2_(first.y()) {}
     rubberband_window(int x, int y) : x_(x), y_(y), x2_(x), y2_(y) {}
@@ -131,7 +133,7 @@ class rubberband_window : public rubberband_driver {
 // Moves a view's camera as the mouse moves: orbiting about the target (a pixel across turns
 // about the camera's up vector, a pixel down about its right vector) or panning (camera and
 // target follow the mouse in the view's plane).
-class rubberband_view : public rubberband_driver {
+class DRAWIX_API rubberband_view : public rubberband_driver {
   public:
     enum MovementMode { ORBIT = 0, PAN = 1 };
     // From the event's view and pixel; `flag` nonzero redraws the view at each move.
@@ -154,18 +156,18 @@ class rubberband_view : public rubberband_driver {
 // The driver sets. rb_push opens a new set; rb_pop stops and releases the drivers of the top
 // set and removes it (the bottom set always stays). rb_add_driver adds to the top set (init,
 // then start with the last event); rb_remove_driver stops and releases one wherever it is.
-void rb_push();
-void rb_pop();
-void rb_add_driver(rubberband_driver* driver);
-void rb_remove_driver(rubberband_driver* driver);
+DRAWIX_API void rb_push();
+DRAWIX_API void rb_pop();
+DRAWIX_API void rb_add_driver(rubberband_driver* driver);
+DRAWIX_API void rb_remove_driver(rubberband_driver* driver);
 // Stops and releases the drivers of the top set, or with `all` of every set, leaving one
 // empty set.
-void rb_clear_drivers(int all);
+DRAWIX_API void rb_clear_drivers(int all);
 // Asks every active driver to repaint in the view.
-void rb_repaint_notify(view3d* view);
+DRAWIX_API void rb_repaint_notify(view3d* view);
 // Tells every driver of every set that a view goes away.
-void rb_delete_view_notify(view3d* view);
+DRAWIX_API void rb_delete_view_notify(view3d* view);
 // Tells every active driver of a move.
-void rb_update(const pick_event& event);
-int rb_set_count();
-int rb_driver_count(); // drivers of the top set
+DRAWIX_API void rb_update(const pick_event& event);
+DRAWIX_API int rb_set_count();
+DRAWIX_API int rb_driver_count(); // drivers of the top set

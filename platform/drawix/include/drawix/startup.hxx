@@ -1,8 +1,10 @@
 // Start and stop of the graphic-interaction layer.
 #pragma once
 
+#include "drawix/export.hxx"
+
 #include "solcore/outcome.hxx"
 
-outcome api_initialize_graphic_interaction();
-outcome api_terminate_graphic_interaction();
-bool graphic_interaction_started();
+DRAWIX_API outcome api_initialize_graphic_interaction();
+DRAWIX_API outcome api_terminate_graphic_interaction();
+DRAWIX_API bool graphic_interaction_started();

@@ -4,6 +4,8 @@
 // told when a view changes.
 #pragma once
 
+#include "drawix/export.hxx"
+
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@
 // A camera: it looks from `position` at `target` with `up` upwards; `width` and `height` are
 // the model extent seen at the target, `image_scale` the ratio of printed size to model size;
 // near and far clip distances along the view direction; `focal_length` in millimetres.
-class vorn_camera {
+class DRAWIX_API vorn_camera {
   public:
     vorn_camera();
     position camera_position;
@@ -37,7 +39,7 @@ class vorn_camera {
 };
 
 // The saved camera of a part (stored as "vorn_camera" in part files).
-class VORN_CAMERA : public ENTITY {
+class DRAWIX_API VORN_CAMERA : public ENTITY {
     ENTITY_FUNCTIONS(VORN_CAMERA, ENTITY)
   public:
     VORN_CAMERA() = default;
@@ -64,7 +66,7 @@ enum ColorMode { TRUE_COLOR_MODE = 0, COLOR_CUBE_MODE = 1, GRAY_MODE = 2, MONO_M
 // The drawing settings of one view: colours, mode, line style and width, points, the text
 // font and whether rubber-band feedback is being drawn. A plain value: save one, draw, put it
 // back.
-class view_context {
+class DRAWIX_API view_context {
   public:
     view_context() = default;
     explicit view_context(view3d* view) : view_(view) {}
@@ -88,7 +90,7 @@ class view_context {
 // (x to the right, y downwards) and the driver that draws into it. The view registers itself
 // in the list of all views while it lives. Drawing goes through the driver: 3D polylines are
 // projected here and handed over in pixels; without a driver a view draws nothing.
-class view3d {
+class DRAWIX_API view3d {
   public:
     view3d();
     virtual ~view3d();
@@ -191,7 +193,7 @@ class view3d {
 
 // What a view draws with (a device context, a window, a printer). The base keeps the view
 // context's settings and draws nothing; a driver for a device overrides the drawing.
-class driver_context {
+class DRAWIX_API driver_context {
   public:
     driver_context() = default;
     virtual ~driver_context();
@@ -271,7 +273,7 @@ class driver_context {
 // Every view alive, in the order made, and the active one. The views made active are
 // remembered in order: when the active view goes away, the one active before it is active
 // again.
-class view_list {
+class DRAWIX_API view_list {
   public:
     int count() const { return static_cast<int>(views_.size()); }
     view3d* operator[](int i) const { return views_[static_cast<std::size_t>(i)]; }
@@ -286,25 +288,25 @@ class view_list {
     std::vector<view3d*> activated_; // the views made active, the latest last
     view3d* active_ = nullptr;
 };
-view_list& get_All_Views();
+DRAWIX_API view_list& get_All_Views();
 
 // Told when a view's camera changed (type 0), the view goes away (1) or it has been drawn
 // again (2: feedback kept outside the rendering contexts is drawn then).
-class view_callback {
+class DRAWIX_API view_callback {
   public:
     virtual ~view_callback();
     virtual void execute(int type, view3d* view) = 0;
 };
 
 using view_callback_list = callback_list<view_callback>;
-view_callback_list& get_view_callback_list();
+DRAWIX_API view_callback_list& get_view_callback_list();
 // Tells every view callback, in the order they were added.
-void notify_view_callbacks(int type, view3d* view);
+DRAWIX_API void notify_view_callbacks(int type, view3d* view);
 inline constexpr int VIEW_CAMERA_CHANGED = 0;
 inline constexpr int VIEW_DELETED = 1;
 inline constexpr int VIEW_REDRAWN = 2;
 
 // Whether curved faces show their silhouettes; returns the previous setting. Switched off
 // while a view is orbited, since silhouettes depend on the direction of view.
-int dynamic_silhouette_display(int on);
-int silhouette_display();
+DRAWIX_API int dynamic_silhouette_display(int on);
+DRAWIX_API int silhouette_display();

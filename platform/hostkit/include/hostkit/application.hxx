@@ -2,6 +2,8 @@
 // the OLE lock count that keeps a server alive, and the one current application.
 #pragma once
 
+#include "hostkit/export.hxx"
+
 #include <map>
 #include <string>
 
@@ -10,7 +12,7 @@
 
 class CWnd;
 
-class CWinApp : public CObject {
+class HOSTKIT_API CWinApp : public CObject {
   public:
     // The application's main window (null when none).
     CWnd* m_pMainWnd = nullptr;
@@ -28,10 +30,10 @@ class CWinApp : public CObject {
 };
 
 // The application made last (null when none lives), and its main window.
-CWinApp* AfxGetApp();
-CWnd* AfxGetMainWnd();
+HOSTKIT_API CWinApp* AfxGetApp();
+HOSTKIT_API CWnd* AfxGetMainWnd();
 
 // The OLE lock count of the application: documents raise it while they live.
-void AfxOleLockApp();
-void AfxOleUnlockApp();
-long AfxOleLockCount();
+HOSTKIT_API void AfxOleLockApp();
+HOSTKIT_API void AfxOleUnlockApp();
+HOSTKIT_API long AfxOleLockCount();

@@ -5,6 +5,8 @@
 // capabilities are settable (96 pixels an inch and 32 bits at start).
 #pragma once
 
+#include "hostkit/export.hxx"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ inline constexpr unsigned BI_RGB = 0;
 // The raster capability bit of a device that uses palettes.
 inline constexpr int RC_PALETTE = 0x0100;
 
-class CPen {
+class HOSTKIT_API CPen {
   public:
     CPen() = default;
     CPen(int style, int width, COLORREF colour) : style_(style), width_(width), colour_(colour), made_(true) {}
@@ -49,7 +51,7 @@ class CPen {
     bool made_ = false;
 };
 
-class CBrush {
+class HOSTKIT_API CBrush {
   public:
     CBrush() = default;
     explicit CBrush(COLORREF colour) : colour_(colour), made_(true) {}
@@ -63,16 +65,16 @@ class CBrush {
     bool made_ = false;
 };
 
-struct PALETTEENTRY {
+struct HOSTKIT_API PALETTEENTRY {
     unsigned char peRed, peGreen, peBlue, peFlags;
 };
-struct LOGPALETTE {
+struct HOSTKIT_API LOGPALETTE {
     unsigned short palVersion;
     unsigned short palNumEntries;
     std::vector<PALETTEENTRY> palPalEntry;
 };
 
-class CPalette {
+class HOSTKIT_API CPalette {
   public:
     bool CreatePalette(const LOGPALETTE& palette);
     int GetEntryCount() const { return static_cast<int>(entries.size()); }
@@ -81,7 +83,7 @@ class CPalette {
 };
 
 // The header of a device-independent bitmap (40 bytes in the host's layout).
-struct BITMAPINFOHEADER {
+struct HOSTKIT_API BITMAPINFOHEADER {
     std::uint32_t biSize = 40;
     std::int32_t biWidth = 0;
     std::int32_t biHeight = 0;
@@ -99,7 +101,7 @@ inline constexpr std::size_t dib_row_bytes(int width) {
     return (3u * static_cast<std::size_t>(width > 0 ? width : 0) + 3u) & ~std::size_t(3);
 }
 
-class CDC {
+class HOSTKIT_API CDC {
   public:
     enum device_caps {
         HORZRES = 8,
@@ -234,7 +236,7 @@ class CDC {
 };
 
 // The screen's capabilities, which every screen context takes when it is made.
-struct screen_capabilities {
+struct HOSTKIT_API screen_capabilities {
     int width = 1920;
     int height = 1080;
     int pixels_per_inch_x = 96;
@@ -242,24 +244,24 @@ struct screen_capabilities {
     int depth = 32;
     int raster_caps = 0;
 };
-void set_screen_caps(const screen_capabilities& caps);
-const screen_capabilities& screen_caps();
+HOSTKIT_API void set_screen_caps(const screen_capabilities& caps);
+HOSTKIT_API const screen_capabilities& screen_caps();
 
 // A context of the screen itself (its size and capabilities as set now).
-class CScreenDC : public CDC {
+class HOSTKIT_API CScreenDC : public CDC {
   public:
     CScreenDC();
 };
 
 // A printer's page: printing, of the given size and resolution.
-class CPrinterDC : public CDC {
+class HOSTKIT_API CPrinterDC : public CDC {
   public:
     CPrinterDC(int width, int height, int pixels_per_inch_x = 600, int pixels_per_inch_y = 600);
 };
 
 // A recording metafile: it draws into an image of the given size like any context and also
 // records each drawing operation.
-class CMetaFileDC : public CDC {
+class HOSTKIT_API CMetaFileDC : public CDC {
   public:
     CMetaFileDC(int width = 640, int height = 480);
 };

@@ -4,6 +4,8 @@
 // and whose device context draws into an image of the window's client size.
 #pragma once
 
+#include "hostkit/export.hxx"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,18 +19,19 @@ class CView;
 // Window styles and the creation structure a window may change before it is made.
 inline constexpr unsigned long WS_CLIPSIBLINGS = 0x04000000ul;
 inline constexpr unsigned long WS_CLIPCHILDREN = 0x02000000ul;
-struct CREATESTRUCT {
+struct HOSTKIT_API CREATESTRUCT {
     unsigned long style = 0;
     const char* lpszClass = nullptr;
 };
 // Window class styles, and the registration of a class (recorded; its name is returned).
 inline constexpr unsigned CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8, CS_OWNDC = 0x20;
 inline constexpr unsigned IDC_ARROW = 32512;
-const char* AfxRegisterWndClass(unsigned class_style, unsigned cursor = 0, unsigned brush = 0, unsigned icon = 0);
+HOSTKIT_API const char* AfxRegisterWndClass(unsigned class_style, unsigned cursor = 0, unsigned brush = 0,
+                                            unsigned icon = 0);
 // The class style a registered name stands for (0 when none).
-unsigned registered_class_style(const char* name);
+HOSTKIT_API unsigned registered_class_style(const char* name);
 
-class CWnd : public CObject {
+class HOSTKIT_API CWnd : public CObject {
     HOST_DECLARE_RUNTIME(CWnd)
   public:
     CWnd() = default;
@@ -60,7 +63,7 @@ class CWnd : public CObject {
     std::unique_ptr<CDC> image_;
 };
 
-class CDocument : public CObject {
+class HOSTKIT_API CDocument : public CObject {
   public:
     CDocument() = default;
     ~CDocument() override;
@@ -84,7 +87,7 @@ class CDocument : public CObject {
     std::vector<CView*> views_;
 };
 
-class COleServerDoc : public CDocument {
+class HOSTKIT_API COleServerDoc : public CDocument {
   public:
     bool IsEmbedded() const { return embedded_; }
     void set_embedded(bool embedded) { embedded_ = embedded; }
@@ -101,7 +104,7 @@ class COleServerDoc : public CDocument {
     int item_updates_ = 0;
 };
 
-class CView : public CWnd {
+class HOSTKIT_API CView : public CWnd {
     HOST_DECLARE_RUNTIME(CView)
   public:
     explicit CView(CDocument* document = nullptr);

@@ -3,6 +3,8 @@
 // objects it stores or loads.
 #pragma once
 
+#include "hostkit/export.hxx"
+
 #include <cstddef>
 #include <cstdio>
 #include <exception>
@@ -11,7 +13,7 @@
 
 class CObject;
 
-class CFileException : public std::exception {
+class HOSTKIT_API CFileException : public std::exception {
   public:
     enum cause { none = 0, generic = 1, fileNotFound = 2, accessDenied = 5, endOfFile = 14, diskFull = 13 };
     CFileException(int cause_code, std::string file_name) : m_cause(cause_code), m_strFileName(std::move(file_name)) {}
@@ -20,7 +22,7 @@ class CFileException : public std::exception {
     std::string m_strFileName;
 };
 
-class CArchiveException : public std::exception {
+class HOSTKIT_API CArchiveException : public std::exception {
   public:
     enum cause { none = 0, generic = 1, badSchema = 6, endOfFile = 3 };
     explicit CArchiveException(int cause_code = generic) : m_cause(cause_code) {}
@@ -29,12 +31,12 @@ class CArchiveException : public std::exception {
 };
 
 // Raised for a request the object does not support (data of a format not offered).
-class CNotSupportedException : public std::exception {
+class HOSTKIT_API CNotSupportedException : public std::exception {
   public:
     const char* what() const noexcept override { return "not supported"; }
 };
 
-class CFile {
+class HOSTKIT_API CFile {
   public:
     enum open_flags : unsigned {
         modeRead = 0x0000,
@@ -74,7 +76,7 @@ class CFile {
 };
 
 // A file held in memory, grown in steps of `grow_by` bytes.
-class CMemFile : public CFile {
+class HOSTKIT_API CMemFile : public CFile {
   public:
     explicit CMemFile(std::size_t grow_by = 1024) : grow_by_(grow_by ? grow_by : 1) {}
     bool Open(const char*, unsigned, CFileException* = nullptr) override { return true; }
@@ -98,7 +100,7 @@ class CMemFile : public CFile {
 };
 
 // The memory file of clipboard data: movable, shareable global memory grown by 4096 bytes.
-class CSharedFile : public CMemFile {
+class HOSTKIT_API CSharedFile : public CMemFile {
   public:
     CSharedFile() : CMemFile(4096) {}
     // Hands the memory block over (its bytes) and leaves the file empty.
@@ -109,7 +111,7 @@ class CSharedFile : public CMemFile {
     }
 };
 
-class CArchive {
+class HOSTKIT_API CArchive {
   public:
     enum mode { store = 0, load = 1 };
     // The buffer size is the host's; bytes reach the file as they are written here.

@@ -2,10 +2,12 @@
 // descriptions (name, schema, base, factory) through which stored objects are made again.
 #pragma once
 
+#include "hostkit/export.hxx"
+
 class CArchive;
 class CObject;
 
-struct CRuntimeClass {
+struct HOSTKIT_API CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
     unsigned m_wSchema; // 0xFFFF: not serialisable
@@ -18,7 +20,7 @@ struct CRuntimeClass {
     bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
-class CObject {
+class HOSTKIT_API CObject {
   public:
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual ~CObject();

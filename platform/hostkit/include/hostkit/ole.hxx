@@ -3,6 +3,8 @@
 // and the data object that reads them back as memory files.
 #pragma once
 
+#include "hostkit/export.hxx"
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -12,11 +14,11 @@
 
 // The aspects of an item's presentation, and a clipboard format request.
 enum tagDVASPECT { DVASPECT_CONTENT = 1, DVASPECT_THUMBNAIL = 2, DVASPECT_ICON = 4, DVASPECT_DOCPRINT = 8 };
-struct tagFORMATETC {
+struct HOSTKIT_API tagFORMATETC {
     unsigned cfFormat = 0;
 };
 
-class COleDataSource {
+class HOSTKIT_API COleDataSource {
   public:
     virtual ~COleDataSource() = default;
     // Keeps the bytes of a memory file (or a detached memory block) under a format until
@@ -32,7 +34,7 @@ class COleDataSource {
     std::map<unsigned, std::vector<unsigned char>> cached_;
 };
 
-class COleServerItem : public CObject {
+class HOSTKIT_API COleServerItem : public CObject {
   public:
     // `linked`: the item stands for a link to part of the document, not the embedded item.
     explicit COleServerItem(COleServerDoc* document, bool linked = false) : document_(document), linked_(linked) {}
@@ -50,7 +52,7 @@ class COleServerItem : public CObject {
     int clipboard_calls_ = 0;
 };
 
-class COleDataObject {
+class HOSTKIT_API COleDataObject {
   public:
     // Attaches the object to the clipboard (the in-process one is always there).
     bool AttachClipboard() {

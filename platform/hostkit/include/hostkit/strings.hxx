@@ -1,9 +1,11 @@
 // The host's string and geometry value types: CString, CSize, CPoint, CRect.
 #pragma once
 
+#include "hostkit/export.hxx"
+
 #include <string>
 
-class CString {
+class HOSTKIT_API CString {
   public:
     CString() = default;
     CString(const char* text) : text_(text ? text : "") {}
@@ -24,7 +26,7 @@ class CString {
     std::string text_;
 };
 
-struct CSize {
+struct HOSTKIT_API CSize {
     long cx = 0;
     long cy = 0;
     CSize() = default;
@@ -33,14 +35,14 @@ struct CSize {
     bool operator!=(const CSize& other) const { return !(*this == other); }
 };
 
-struct CPoint {
+struct HOSTKIT_API CPoint {
     long x = 0;
     long y = 0;
     CPoint() = default;
     CPoint(long px, long py) : x(px), y(py) {}
 };
 
-struct CRect {
+struct HOSTKIT_API CRect {
     long left = 0, top = 0, right = 0, bottom = 0;
     CRect() = default;
     CRect(long l, long t, long r, long b) : left(l), top(t), right(r), bottom(b) {}
