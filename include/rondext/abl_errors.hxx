@@ -2,9 +2,11 @@
 // is raised as one of its codes through abl_sys_error. The enumerators are the entries' places.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "solcore/errors.hxx"
 
-extern message_module rondext_abl_errmod;
+extern RONDEXT_API message_module rondext_abl_errmod;
 
 enum abl_error {
     ABL_ATTRIB_BAD_PROC = 0,
@@ -51,5 +53,5 @@ enum abl_error {
 
 // Raises the kernel error code to the innermost error mark; callers pass
 // rondext_abl_errmod.message_code(entry), or use the entry form.
-[[noreturn]] void abl_sys_error(int code);
-[[noreturn]] void abl_raise(abl_error entry);
+RONDEXT_API [[noreturn]] void abl_sys_error(int code);
+RONDEXT_API [[noreturn]] void abl_raise(abl_error entry);

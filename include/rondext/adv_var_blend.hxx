@@ -4,6 +4,8 @@
 // it on a chain, falling back to constant rounds or two-ends blends for plain requests.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "rondix/var_blend_attrib.hxx"
 #include "solcore/outcome.hxx"
 
@@ -11,7 +13,7 @@ class ENTITY_LIST;
 class var_cross_section;
 class var_radius;
 
-class ATTRIB_ADV_VAR_BLEND : public ATTRIB_VAR_BLEND {
+class RONDEXT_API ATTRIB_ADV_VAR_BLEND : public ATTRIB_VAR_BLEND {
     ENTITY_FUNCTIONS(ATTRIB_ADV_VAR_BLEND, ATTRIB_VAR_BLEND)
 public:
     // Takes the radius objects and the section (right null: left serves both sides; section
@@ -73,26 +75,28 @@ private:
     // Set while a mirror runs through the base: the sides trade but v stays (see reverse()).
     bool mirroring_ = false;
 };
-ENTITY_TYPE_DECL(ATTRIB_ADV_VAR_BLEND)
+ENTITY_TYPE_DECL_API(ATTRIB_ADV_VAR_BLEND, RONDEXT_API)
 
-extern subclass_list ATTRIB_ADV_VAR_BLEND_subclasses;
-void link_in_ATTRIB_ADV_VAR_BLEND();
+extern RONDEXT_API subclass_list ATTRIB_ADV_VAR_BLEND_subclasses;
+RONDEXT_API void link_in_ATTRIB_ADV_VAR_BLEND();
 
 // Puts an advanced variable blend on every edge of the list (each edge its own copy); the
 // bounding entity next to the first edge's forward loop becomes the left bound.
-void set_adv_var_blends(const ENTITY_LIST& edges, var_radius* left, var_radius* right, var_cross_section* section,
-                        CURVE* def, EDGE* first, EDGE* last, ENTITY* bound1, ENTITY* bound2, int smooth1,
-                        int smooth2, double setback_at_start, double setback_at_end, EDGE* loft);
+RONDEXT_API void set_adv_var_blends(const ENTITY_LIST& edges, var_radius* left, var_radius* right,
+                                    var_cross_section* section, CURVE* def, EDGE* first, EDGE* last, ENTITY* bound1,
+                                    ENTITY* bound2, int smooth1, int smooth2, double setback_at_start,
+                                    double setback_at_end, EDGE* loft);
 
 // The tests of the reduction of a plain request.
-int plain_section_and_bounds(var_cross_section* section, ENTITY* bound1, ENTITY* bound2, EDGE* loft);
-int constant_radius_pair(var_radius* left, var_radius* right, double& r);
-int two_ends_radius_pair(var_radius* left, var_radius* right, double& r0, double& r1);
+RONDEXT_API int plain_section_and_bounds(var_cross_section* section, ENTITY* bound1, ENTITY* bound2, EDGE* loft);
+RONDEXT_API int constant_radius_pair(var_radius* left, var_radius* right, double& r);
+RONDEXT_API int two_ends_radius_pair(var_radius* left, var_radius* right, double& r0, double& r1);
 
 // With "blend_make_simple" on, a plain circular request of constant or two-ends radius gives the
 // blending library's constant rounds or two-ends variable blends. The call takes the radius
 // objects and the section on every path: they go to the attributes, or are deleted when the
 // request reduces or the call fails.
-outcome api_set_qel_blends(const ENTITY_LIST& edges, var_radius* left, var_radius* right, var_cross_section* section,
-                           CURVE* def, EDGE* first, EDGE* last, ENTITY* bound1, ENTITY* bound2, int smooth1,
-                           int smooth2, double setback_at_start, double setback_at_end, EDGE* loft);
+RONDEXT_API outcome api_set_qel_blends(const ENTITY_LIST& edges, var_radius* left, var_radius* right,
+                                       var_cross_section* section, CURVE* def, EDGE* first, EDGE* last, ENTITY* bound1,
+                                       ENTITY* bound2, int smooth1, int smooth2, double setback_at_start,
+                                       double setback_at_end, EDGE* loft);

@@ -3,6 +3,8 @@
 // (bl_containment).
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "solcore/values.hxx"
 
 class ATT_BL_ENT;
@@ -11,7 +13,7 @@ class bl_point_curve;
 class surface;
 
 // Nothing, a curve parameter or a surface parameter pair.
-class bl_par_info {
+class RONDEXT_API bl_par_info {
 public:
     bl_par_info() = default;
     explicit bl_par_info(double t) : kind_(1), a_(t) {}
@@ -31,7 +33,7 @@ private:
 };
 
 // Where the blend lies against a support at a point.
-class bl_containment {
+class RONDEXT_API bl_containment {
 public:
     enum cont { out_cont = 0, on_cont = 1, in_cont = 2, unk_cont = 3 };
     bl_containment() = default;
@@ -52,7 +54,7 @@ private:
 // The blend surface (owned) with the evaluations the framework asks of it. Its parameter
 // tolerance (every maker passes resabs) is the distance below which two interferences of a
 // support are one. Never copied.
-class blend_geom {
+class RONDEXT_API blend_geom {
 public:
     blend_geom(ATT_BL_ENT* owner, surface* sf, double tolerance);
     virtual ~blend_geom();

@@ -2,11 +2,13 @@
 // a torus) and a spline surface wrapping a rolling-ball blend surface definition.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "rondext/blend_geom.hxx"
 
 class blend_spl_sur;
 
-class blend_geom_par : public blend_geom {
+class RONDEXT_API blend_geom_par : public blend_geom {
 public:
     // along_v 1: the surface's v runs along the blend (tori); 0: its u does (cylinders).
     blend_geom_par(ATT_BL_ENT* att, surface* sf, int along_v, double tolerance);
@@ -23,7 +25,7 @@ private:
     int along_v_;
 };
 
-class blend_geom_spl : public blend_geom {
+class RONDEXT_API blend_geom_spl : public blend_geom {
 public:
     // bl_sur belongs to the spline surface sf.
     blend_geom_spl(ATT_BL_ENT* att, surface* sf, blend_spl_sur* bl_sur, double tolerance);

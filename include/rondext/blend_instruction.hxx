@@ -2,6 +2,8 @@
 // vertex of the body (run out, cap or roll on), and the public function that places them.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "rondix/capping_record.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/outcome.hxx"
@@ -12,9 +14,9 @@ struct enum_table;
 
 enum blend_transition : int { bl_trans_unknown = 0, bl_trans_runout = 1, bl_trans_cap = 2, bl_trans_rollon = 3 };
 // "unknown", "runout", "cap", "rollon".
-extern const enum_table blend_transition_table[];
+extern RONDEXT_API const enum_table blend_transition_table[];
 
-class ATT_BL_INST : public ATTRIB_BLINFO {
+class RONDEXT_API ATT_BL_INST : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATT_BL_INST, ATTRIB_BLINFO)
 public:
     // pos may be NULL_REF: no position.
@@ -40,17 +42,17 @@ private:
     int pos_set_ = 0;
     int seen_ = 0;  // not saved
 };
-ENTITY_TYPE_DECL(ATT_BL_INST)
+ENTITY_TYPE_DECL_API(ATT_BL_INST, RONDEXT_API)
 
 class subclass_list;
-extern subclass_list ATT_BL_INST_subclasses;
-void link_in_ATT_BL_INST();
+extern RONDEXT_API subclass_list ATT_BL_INST_subclasses;
+RONDEXT_API void link_in_ATT_BL_INST();
 
 // The instruction that applies at point p of the entity: the nearest positioned one (the
 // first of equals), else the last unpositioned one; null when the entity has none.
-ATT_BL_INST* find_inst_attrib(const ENTITY* e, const position& p);
+RONDEXT_API ATT_BL_INST* find_inst_attrib(const ENTITY* e, const position& p);
 
 // Places an instruction on the entity of the body; pos may be NULL_REF (no position) and is
 // taken into the body's own space. "unknown" removes every instruction of the entity; any
 // other action replaces the one at the same position (within resabs), or the unpositioned one.
-outcome api_set_inst_blend(BODY* body, ENTITY* entity, blend_transition action, const position& pos);
+RONDEXT_API outcome api_set_inst_blend(BODY* body, ENTITY* entity, blend_transition action, const position& pos);

@@ -5,6 +5,8 @@
 // built sheet coedge.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "rondext/abl_errors.hxx"
 #include "rondext/blend_instruction.hxx"
 #include "rondext/entity_blend.hxx"
@@ -18,7 +20,7 @@ class bl_seg_chain;
 class bl_segment;
 class support_entity;
 
-class blend_seg {
+class RONDEXT_API blend_seg {
 public:
     blend_seg(support_entity* support, blend_int* start, blend_int* end, bl_seg_chain* chain);
     blend_seg(const blend_seg& other) = default;
@@ -86,7 +88,7 @@ private:
     bl_seg_chain* seg_chain_;
 };
 
-class spring_seg : public blend_seg {
+class RONDEXT_API spring_seg : public blend_seg {
 public:
     spring_seg(support_entity* support, blend_int* start, blend_int* end, bl_seg_chain* chain)
         : blend_seg(support, start, end, chain) {}
@@ -100,7 +102,7 @@ private:
     int secondary_ = 0;
 };
 
-class cross_seg : public blend_seg {
+class RONDEXT_API cross_seg : public blend_seg {
 public:
     cross_seg(blend_int* start, blend_int* end, bl_seg_chain* chain) : blend_seg(nullptr, start, end, chain) {}
     cross_seg(const cross_seg& other);
@@ -143,7 +145,7 @@ private:
     blend_transition transition_ = bl_trans_unknown;
 };
 
-class endcap_seg : public blend_seg {
+class RONDEXT_API endcap_seg : public blend_seg {
 public:
     endcap_seg(blend_int* start, blend_int* end, bl_seg_chain* chain) : blend_seg(nullptr, start, end, chain) {}
     blend_seg* copy() const override { return new endcap_seg(start(), end(), seg_chain()); }
@@ -155,7 +157,7 @@ public:
     }
 };
 
-class sidecap_seg : public blend_seg {
+class RONDEXT_API sidecap_seg : public blend_seg {
 public:
     sidecap_seg(support_entity* support, blend_int* start, blend_int* end, bl_seg_chain* chain)
         : blend_seg(support, start, end, chain) {}
@@ -169,7 +171,7 @@ public:
 };
 
 // One ring of segments (owned) bounding a sheet segment.
-class bl_seg_chain {
+class RONDEXT_API bl_seg_chain {
 public:
     bl_seg_chain(bl_segment* segment, blend_seg* first);
     ~bl_seg_chain();
@@ -199,7 +201,7 @@ private:
 };
 
 // One future sheet face: the rings that bound it (owned).
-class bl_segment {
+class RONDEXT_API bl_segment {
 public:
     bl_segment(ATT_BL_ENT* att, bl_seg_chain* chains);
     ~bl_segment();
@@ -253,11 +255,11 @@ private:
 // `ring_walk_bound` steps: a ring that does not close raises ABL_INCONS_SEGMS).
 constexpr int ring_walk_bound = 1000000;
 template <class F>
-void for_each_in_ring(blend_seg* first, F&& f);
+RONDEXT_API void for_each_in_ring(blend_seg* first, F&& f);
 
 // A goal of the capping edge walk: a coedge of the blended body, an edge parameter on it and
 // the point there.
-struct capping_goal {
+struct RONDEXT_API capping_goal {
     COEDGE* coedge;
     double t;
     position point;
@@ -266,16 +268,16 @@ struct capping_goal {
 // direction (use_start) or against it, at most five edge steps, towards goals a and b: 1 when
 // the goal reached last is a, 0 when it is b, -1 when neither is reached. Once a goal is
 // reached, nodes farther than it are dropped.
-int capping_edge_walk(COEDGE* c0, double t0, const position& p0, const capping_goal& a, const capping_goal& b,
-                      int use_start);
+RONDEXT_API int capping_edge_walk(COEDGE* c0, double t0, const position& p0, const capping_goal& a,
+                                  const capping_goal& b, int use_start);
 
 // Splits the coedge's edge at p and returns the new coedge that follows c in its loop (the
 // second part of c's run); for a coedge against its edge the edge keeps the part c runs first
 // and the new edge is the part from p to the edge's start. The partner side is split to match.
-COEDGE* abl_split_coedge(COEDGE* c, const position& p);
+RONDEXT_API COEDGE* abl_split_coedge(COEDGE* c, const position& p);
 
 template <class F>
-void for_each_in_ring(blend_seg* first, F&& f) {
+RONDEXT_API void for_each_in_ring(blend_seg* first, F&& f) {
     if (first == nullptr) return;
     blend_seg* s = first;
     for (int steps = 0;; ++steps) {

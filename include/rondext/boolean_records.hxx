@@ -4,6 +4,8 @@
 // supports for their records (see docs/blending.md, "Boolean records of entity-entity blends").
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "crossor/intersections.hxx"
 #include "solcore/values.hxx"
 
@@ -17,18 +19,18 @@ class surf_surf_int;
 // Records that edge E meets face F at P (edge parameter t, face parameters uv), with the
 // curve's relation to F before (low) and after (high) the point. An entry already recorded
 // within resabs along the edge is kept and only its relations still 0 are filled.
-void record_edge_face_int(const position& p, FACE* f, EDGE* e, double t, const par_pos& uv, curve_surf_rel low,
-                          curve_surf_rel high);
+RONDEXT_API void record_edge_face_int(const position& p, FACE* f, EDGE* e, double t, const par_pos& uv,
+                                      curve_surf_rel low, curve_surf_rel high);
 // A face-face record of F against G, the curve (taken over; may be null) appended to an
 // existing record.
-void record_face_face_int(FACE* f, FACE* g, surf_surf_int* curve);
+RONDEXT_API void record_face_face_int(FACE* f, FACE* g, surf_surf_int* curve);
 // F and G meet in nothing beyond what is recorded: every edge of each without a record for
 // the other gets an empty one, and the pair gets a face-face record.
-void record_no_face_ints(FACE* f, FACE* g);
+RONDEXT_API void record_no_face_ints(FACE* f, FACE* g);
 // The parameters on the surface of c's face of the point at edge parameter t on c (p, when
 // given, is the point inverted instead), guessed from c's parameter curve.
-par_pos coedge_surface_param(COEDGE* c, double t, const position* p);
+RONDEXT_API par_pos coedge_surface_param(COEDGE* c, double t, const position* p);
 
 // Seeds the Boolean's records of one sheet face of the blend against the blank (null in cap
 // mode). Cap mode records only what the first pass records.
-void attach_sheet_face_ints(FACE* face, ATT_BL_ENT* att, BODY* blank, int cap_mode);
+RONDEXT_API void attach_sheet_face_ints(FACE* face, ATT_BL_ENT* att, BODY* blank, int cap_mode);

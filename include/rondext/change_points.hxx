@@ -5,6 +5,8 @@
 // to one of its coedges.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "crossor/bounded_surfaces.hxx"
 #include "solcore/curve_functions.hxx"
 
@@ -14,7 +16,7 @@ class surface;
 class CHANGE_POINT_FUNCTION;
 class VTX_CHANGE_POINT_FUNCTION;
 
-class CHANGE_POINT_FVAL : public CURVE_FVAL {
+class RONDEXT_API CHANGE_POINT_FVAL : public CURVE_FVAL {
 public:
     CHANGE_POINT_FVAL() : edge_svec_(nullptr) {}
     explicit CHANGE_POINT_FVAL(CHANGE_POINT_FUNCTION& fn);
@@ -39,7 +41,7 @@ private:
     CHANGE_POINT_FUNCTION* fn_ = nullptr;
 };
 
-class CHANGE_POINT_FUNCTION : public CURVE_FUNCTION {
+class RONDEXT_API CHANGE_POINT_FUNCTION : public CURVE_FUNCTION {
 public:
     // side non-zero: the section's second contact lies on the face; 0 its first.
     CHANGE_POINT_FUNCTION(blend_spl_sur& s, const surface& f, int side);
@@ -58,7 +60,7 @@ private:
     int side_;
 };
 
-class VTX_CHANGE_POINT_FVAL : public CURVE_FVAL {
+class RONDEXT_API VTX_CHANGE_POINT_FVAL : public CURVE_FVAL {
 public:
     VTX_CHANGE_POINT_FVAL() = default;
     explicit VTX_CHANGE_POINT_FVAL(VTX_CHANGE_POINT_FUNCTION& fn);
@@ -70,7 +72,7 @@ private:
     VTX_CHANGE_POINT_FUNCTION* fn_ = nullptr;
 };
 
-class VTX_CHANGE_POINT_FUNCTION : public CURVE_FUNCTION {
+class RONDEXT_API VTX_CHANGE_POINT_FUNCTION : public CURVE_FUNCTION {
 public:
     VTX_CHANGE_POINT_FUNCTION(blend_spl_sur& s, const position& vertex, COEDGE* coedge);
     ~VTX_CHANGE_POINT_FUNCTION() override;

@@ -3,6 +3,8 @@
 // entity kinds, and the public function that sets one on a body.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "curvix/bs2_curve.hxx"
 #include "rondext/entity_blend.hxx"
 #include "solcore/outcome.hxx"
@@ -10,7 +12,7 @@
 class curve;
 class surface;
 
-class ATT_BL_CR : public ATT_BL_ENT_ENT {
+class RONDEXT_API ATT_BL_CR : public ATT_BL_ENT_ENT {
     ENTITY_FUNCTIONS(ATT_BL_CR, ATT_BL_ENT_ENT)
 public:
     // help may be NULL_REF (no help position).
@@ -69,23 +71,24 @@ private:
     double radius_ = 0.0;
     curve* spine_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATT_BL_CR)
+ENTITY_TYPE_DECL_API(ATT_BL_CR, RONDEXT_API)
 
-extern subclass_list ATT_BL_CR_subclasses;
-void link_in_ATT_BL_CR();
+extern RONDEXT_API subclass_list ATT_BL_CR_subclasses;
+RONDEXT_API void link_in_ATT_BL_CR();
 
 // Limits an analytic blend surface (a cylinder in v, a torus in u) to the shorter arc between
 // the two springs' points at the middle of the first spring's range. Nothing for other
 // surfaces or a missing spring.
-void trim_analytic_blend_surface(surface* sf, const class bl_point_curve* first, const bl_point_curve* second);
+RONDEXT_API void trim_analytic_blend_surface(surface* sf, const class bl_point_curve* first,
+                                             const bl_point_curve* second);
 
 // Puts a constant-radius blend between two entities of the body on the body, losing the first
 // blend attribute already there; help is kept in the body's own coordinates. Either entity may
 // be null (the attribute has no entities then).
-outcome api_set_ee_cr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity,
-                            const position& help, double radius);
-void set_ee_cr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity, const position& help,
-                     double radius);
+RONDEXT_API outcome api_set_ee_cr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity,
+                                        const position& help, double radius);
+RONDEXT_API void set_ee_cr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity,
+                                 const position& help, double radius);
 // Loses the body's first blend attribute and gives the help position in the body's own
 // coordinates (in_body holds it; NULL_REF stays NULL_REF: no help position).
-const position& prepare_body_for_ee_blend(BODY* body, const position& help, position& in_body);
+RONDEXT_API const position& prepare_body_for_ee_blend(BODY* body, const position& help, position& in_body);

@@ -3,6 +3,8 @@
 // convexity, the help position and the extension of the blend surface.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include <vector>
 
 #include "rondext/spring_curves.hxx"
@@ -19,7 +21,7 @@ class bl_segment;
 class support_entity;
 struct enum_table;
 
-class ATT_BL_ENT : public ATTRIB_BLEND {
+class RONDEXT_API ATT_BL_ENT : public ATTRIB_BLEND {
     ENTITY_FUNCTIONS(ATT_BL_ENT, ATTRIB_BLEND)
 public:
     explicit ATT_BL_ENT(ENTITY* owner = nullptr);
@@ -113,18 +115,18 @@ private:
     static BODY* sheet_;
     static ENTITY_LIST* delete_faces_;
 };
-ENTITY_TYPE_DECL(ATT_BL_ENT)
+ENTITY_TYPE_DECL_API(ATT_BL_ENT, RONDEXT_API)
 
 // The faces of the sheet (lumps, shells, faces in list order) whose blend marker names att.
-std::vector<FACE*> faces_of_blend(BODY* sheet, const ATT_BL_ENT* att);
+RONDEXT_API std::vector<FACE*> faces_of_blend(BODY* sheet, const ATT_BL_ENT* att);
 
 enum bl_convexity : int { bl_convexity_unknown = 0, bl_convexity_convex = 1, bl_convexity_concave = 2 };
 // "unknown", "convex", "concave".
-extern const enum_table bl_convexity_table[];
+extern RONDEXT_API const enum_table bl_convexity_table[];
 
 enum ent_ent_blend_extent { extent_undecided = 0, extent_extended = 2, extent_not_extended = 3 };
 
-class ATT_BL_ENT_ENT : public ATT_BL_ENT {
+class RONDEXT_API ATT_BL_ENT_ENT : public ATT_BL_ENT {
     ENTITY_FUNCTIONS(ATT_BL_ENT_ENT, ATT_BL_ENT)
 public:
     // pos may be NULL_REF: no help position.
@@ -187,10 +189,10 @@ private:
     int geom_sense_ = -2;
     ent_ent_blend_extent extent_ = extent_undecided;
 };
-ENTITY_TYPE_DECL(ATT_BL_ENT_ENT)
+ENTITY_TYPE_DECL_API(ATT_BL_ENT_ENT, RONDEXT_API)
 
 class subclass_list;
-extern subclass_list ATT_BL_ENT_subclasses;
-extern subclass_list ATT_BL_ENT_ENT_subclasses;
-void link_in_ATT_BL_ENT();
-void link_in_ATT_BL_ENT_ENT();
+extern RONDEXT_API subclass_list ATT_BL_ENT_subclasses;
+extern RONDEXT_API subclass_list ATT_BL_ENT_ENT_subclasses;
+RONDEXT_API void link_in_ATT_BL_ENT();
+RONDEXT_API void link_in_ATT_BL_ENT_ENT();

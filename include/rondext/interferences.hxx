@@ -2,6 +2,8 @@
 // changes, with what lies before and after it and how the blend goes on there.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "rondext/blend_instruction.hxx"
 #include "rondext/spring_curves.hxx"
 
@@ -11,7 +13,7 @@ class FACE;
 class face_face_int;
 class support_entity;
 
-class blend_int {
+class RONDEXT_API blend_int {
 public:
     explicit blend_int(support_entity* support) : support_(support) {}
     virtual ~blend_int() = default;
@@ -60,7 +62,7 @@ protected:
     blend_int* prev_ = nullptr;
 };
 
-class blend_int_edge : public blend_int {
+class RONDEXT_API blend_int_edge : public blend_int {
 public:
     blend_int_edge(support_entity* support, const position& point, double param, ENTITY* bdry_ent,
                    const ed_cont_info& before, const ed_cont_info& after, int stationary);
@@ -101,7 +103,7 @@ private:
     COEDGE* smooth_coedge_ = nullptr;
 };
 
-class blend_int_face : public blend_int {
+class RONDEXT_API blend_int_face : public blend_int {
 public:
     // Takes the record over.
     blend_int_face(support_entity* support, face_face_int* record);
@@ -135,14 +137,14 @@ private:
     FACE* next_face_ = nullptr;
 };
 
-class blend_int_thru_f : public blend_int_face {
+class RONDEXT_API blend_int_thru_f : public blend_int_face {
 public:
     blend_int_thru_f(support_entity* support, face_face_int* record) : blend_int_face(support, record) {}
     blend_int* copy() const override;
     blend_transition intercepted(double width, ENTITY*& next_ent, bl_par_info& next_par) override;
 };
 
-class blend_int_vertex : public blend_int {
+class RONDEXT_API blend_int_vertex : public blend_int {
 public:
     blend_int_vertex(support_entity* support, bl_containment before, bl_containment after, double param,
                      ENTITY* ent);

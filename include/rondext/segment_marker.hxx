@@ -4,6 +4,8 @@
 // blend continuing beyond it. Transient: saving or restoring one is refused.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "rondext/entity_blend.hxx"
 #include "rondix/capping_record.hxx"
 #include "solcore/values.hxx"
@@ -13,7 +15,7 @@ class VERTEX;
 class blend_int;
 class support_entity;
 
-class ATT_BL_SEG : public ATTRIB_BLINFO {
+class RONDEXT_API ATT_BL_SEG : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATT_BL_SEG, ATTRIB_BLINFO)
 public:
     explicit ATT_BL_SEG(ENTITY* owner = nullptr, blend_int* start = nullptr, blend_int* end = nullptr,
@@ -54,13 +56,13 @@ private:
     position spine_point_;
     unit_vector dir_;
 };
-ENTITY_TYPE_DECL(ATT_BL_SEG)
+ENTITY_TYPE_DECL_API(ATT_BL_SEG, RONDEXT_API)
 
-extern subclass_list ATT_BL_SEG_subclasses;
+extern RONDEXT_API subclass_list ATT_BL_SEG_subclasses;
 
-ATT_BL_SEG* find_seg_attrib(const COEDGE* c);
-ATT_BL_SEG* find_seg_attrib(const VERTEX* v);
+RONDEXT_API ATT_BL_SEG* find_seg_attrib(const COEDGE* c);
+RONDEXT_API ATT_BL_SEG* find_seg_attrib(const VERTEX* v);
 // The first marker at the vertex whose start lies on the support (null: the first marker).
-ATT_BL_SEG* find_seg_attrib(const VERTEX* v, support_entity* support);
+RONDEXT_API ATT_BL_SEG* find_seg_attrib(const VERTEX* v, support_entity* support);
 // The first marker at the vertex whose start's support belongs to the blend (null: the first).
-ATT_BL_SEG* find_seg_attrib(const VERTEX* v, ATT_BL_ENT* blend);
+RONDEXT_API ATT_BL_SEG* find_seg_attrib(const VERTEX* v, ATT_BL_ENT* blend);

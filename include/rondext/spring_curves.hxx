@@ -3,6 +3,8 @@
 // end, and the help and containment records of edge supports. None is saved.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "curvix/bs2_curve.hxx"
 #include "rondext/blend_geom.hxx"
 #include "solcore/values.hxx"
@@ -15,7 +17,7 @@ class surface;
 
 // A parameter-space curve or point on a surface: a kernel pcurve, a spline of the spline
 // library, or one point. The curves are owned; the surface is not.
-class bl_pp_pcur {
+class RONDEXT_API bl_pp_pcur {
 public:
     bl_pp_pcur(const par_pos& pp, const surface* surf) : pp_(pp), surf_(surf) {}
     bl_pp_pcur(bs2_curve bs2, const surface* surf) : bs2_(bs2), surf_(surf) {}
@@ -45,7 +47,7 @@ private:
 
 // A spring or a cross curve: a model-space curve with its parameter-space form on the blend
 // surface, or, for a degenerate spring, one point with a parameter interval.
-class bl_point_curve {
+class RONDEXT_API bl_point_curve {
 public:
     bl_point_curve(const position& point, const interval& range, int periodic);
     // The curve and its spline form on the blend surface are taken over.
@@ -81,7 +83,7 @@ private:
 };
 
 // The seed of a blend made where a face-face blend end was left unresolved.
-class bl_earmark {
+class RONDEXT_API bl_earmark {
 public:
     bl_earmark(ENTITY* ent1, const position& pos1, const bl_par_info& par1, ENTITY* ent2, const position& pos2,
                const bl_par_info& par2, const position& ref_point, const position& spine_point,
@@ -106,7 +108,7 @@ public:
 
 // The help record of an edge support: the blend spline surface (not owned), which of its
 // sides the edge lies on (1 or 0) and the blend's convexity flag.
-class ed_help_pt {
+class RONDEXT_API ed_help_pt {
 public:
     ed_help_pt(blend_spl_sur* surf, int side, int convex) : surf(surf), side(side), convex(convex) {}
     blend_spl_sur* surf;
@@ -116,7 +118,7 @@ public:
 
 // The containment record carried before and after an edge interference: the local and the
 // global containment on that side and the support edge's own parameter.
-class ed_cont_info {
+class RONDEXT_API ed_cont_info {
 public:
     ed_cont_info() = default;
     ed_cont_info(bl_containment::cont cont, double param, bl_containment::cont global_cont)

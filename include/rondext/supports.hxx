@@ -3,6 +3,8 @@
 // at which the blend's contact with the entity changes).
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "rondext/blend_geom.hxx"
 #include "solcore/values.hxx"
 
@@ -34,7 +36,7 @@ enum point_support_containment {
 // coedge), 3 not yet set.
 enum bl_ed_sense { bl_ed_with = 0, bl_ed_against = 1, bl_ed_across = 2, bl_ed_unset = 3 };
 
-class support_entity {
+class RONDEXT_API support_entity {
 public:
     explicit support_entity(ATT_BL_ENT* att);
     virtual ~support_entity();
@@ -113,7 +115,7 @@ protected:
     bl_pp_pcur* other_pp_pcur_ = nullptr;
 };
 
-class support_vertex : public support_entity {
+class RONDEXT_API support_vertex : public support_entity {
 public:
     support_vertex(ATT_BL_ENT* att, VERTEX* v);
     support_entity* copy() const override;
@@ -134,7 +136,7 @@ private:
     void spline_change_points(COEDGE* c);
 };
 
-class support_edge : public support_entity {
+class RONDEXT_API support_edge : public support_entity {
 public:
     support_edge(ATT_BL_ENT* att, EDGE* e);
     ~support_edge() override;
@@ -188,7 +190,7 @@ private:
     ed_help_pt* ed_help_ = nullptr;
 };
 
-class support_coedge : public support_edge {
+class RONDEXT_API support_coedge : public support_edge {
 public:
     support_coedge(ATT_BL_ENT* att, COEDGE* c);
     support_entity* copy() const override;
@@ -197,7 +199,7 @@ public:
     COEDGE* coedge() const;
 };
 
-class support_face : public support_entity {
+class RONDEXT_API support_face : public support_entity {
 public:
     support_face(ATT_BL_ENT* att, FACE* f);
     ~support_face() override;
@@ -229,7 +231,7 @@ private:
     int* box_done_;
 };
 
-class support_thru_face : public support_face {
+class RONDEXT_API support_thru_face : public support_face {
 public:
     support_thru_face(ATT_BL_ENT* att, FACE* f) : support_face(att, f) {}
     support_entity* copy() const override;

@@ -4,6 +4,8 @@
 // face supports instead of touching them. The public function that sets either on a body.
 #pragma once
 
+#include "rondext/export.hxx"
+
 #include "rondext/entity_blend.hxx"
 #include "solcore/outcome.hxx"
 
@@ -23,7 +25,7 @@ enum march_status_values {
     march_closed = 5
 };
 
-class ATT_BL_VR : public ATT_BL_ENT_ENT {
+class RONDEXT_API ATT_BL_VR : public ATT_BL_ENT_ENT {
     ENTITY_FUNCTIONS(ATT_BL_VR, ATT_BL_ENT_ENT)
 public:
     // Takes the radius objects and the section (right null: left serves both sides; section
@@ -86,9 +88,9 @@ private:
     int which_left_ = -1;
     list_of_contacts* contact_list_ = nullptr;  // owned
 };
-ENTITY_TYPE_DECL(ATT_BL_VR)
+ENTITY_TYPE_DECL_API(ATT_BL_VR, RONDEXT_API)
 
-class ATT_BL_TAN_ED : public ATT_BL_VR {
+class RONDEXT_API ATT_BL_TAN_ED : public ATT_BL_VR {
     ENTITY_FUNCTIONS(ATT_BL_TAN_ED, ATT_BL_VR)
 public:
     explicit ATT_BL_TAN_ED(ENTITY* owner = nullptr, bl_convexity convexity = bl_convexity_unknown,
@@ -103,27 +105,28 @@ protected:
     // Only another tangent-edge blend of the same convexity.
     int mate(ATT_BL_ENT* other, cross_seg*, cross_seg*) override;
 };
-ENTITY_TYPE_DECL(ATT_BL_TAN_ED)
+ENTITY_TYPE_DECL_API(ATT_BL_TAN_ED, RONDEXT_API)
 
 class subclass_list;
-extern subclass_list ATT_BL_VR_subclasses;
-extern subclass_list ATT_BL_TAN_ED_subclasses;
-void link_in_ATT_BL_VR();
-void link_in_ATT_BL_TAN_ED();
+extern RONDEXT_API subclass_list ATT_BL_VR_subclasses;
+extern RONDEXT_API subclass_list ATT_BL_TAN_ED_subclasses;
+RONDEXT_API void link_in_ATT_BL_VR();
+RONDEXT_API void link_in_ATT_BL_TAN_ED();
 
 // Whether the blending library's "blend_make_simple" is on (on when it is not registered).
-int blend_make_simple_on();
+RONDEXT_API int blend_make_simple_on();
 // Whether the request reduces to a constant circular radius, and that radius (-1 otherwise).
-int constant_circular_radius(var_radius* left, var_radius* right, var_cross_section* section, double& r);
+RONDEXT_API int constant_circular_radius(var_radius* left, var_radius* right, var_cross_section* section, double& r);
 
 // Puts a variable-radius blend between two entities of the body on the body, losing the first
 // blend attribute already there (an ATT_BL_TAN_ED when either entity is a coedge). The
 // attribute takes the radius objects and the section.
-void set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity, const position& help,
-                     const curve& def, var_radius* left, var_radius* right, var_cross_section* section);
+RONDEXT_API void set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity,
+                                 const position& help, const curve& def, var_radius* left, var_radius* right,
+                                 var_cross_section* section);
 // With "blend_make_simple" on, a constant circular request becomes a constant-radius blend.
 // The call takes the radius objects and the section on every path: they go to the attribute,
 // or are deleted when the request reduces or the call fails.
-outcome api_set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity,
-                            const position& help, const curve& def, var_radius* left, var_radius* right,
-                            var_cross_section* section);
+RONDEXT_API outcome api_set_ee_vr_blend(BODY* body, ENTITY* first, ENTITY* second, bl_convexity convexity,
+                                        const position& help, const curve& def, var_radius* left, var_radius* right,
+                                        var_cross_section* section);

@@ -4,6 +4,8 @@
 // by tangent-plane extensions. Choices: docs/blending.md, "Marched rounds".
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/values.hxx"
@@ -14,7 +16,7 @@ class surface;
 class extension_surface;
 
 // One support of a ball centre. The surface and the extension are not owned.
-class surf_data {
+class RONDIX_API surf_data {
 public:
     surf_data() = default;
     surf_data(const surface* sf, double off) : surf(sf), offset(off) {}
@@ -31,7 +33,7 @@ public:
     par_pos guess;
 };
 
-class off_sfsf_pos {
+class RONDIX_API off_sfsf_pos {
 public:
     off_sfsf_pos(const surface* left, const surface* right, double left_offset, double right_offset,
                  const curve* guide, const interval* guide_range);
@@ -73,7 +75,7 @@ private:
 // The continuation of a support past its boundary: the tangent plane at the boundary foot of a
 // solved point, with the support's first derivatives there for extrapolated parameters. Owns
 // its boundary point (a copy).
-class extension_surface {
+class RONDIX_API extension_surface {
 public:
     extension_surface(int side, off_sfsf_pos* boundary_point);
     ~extension_surface();

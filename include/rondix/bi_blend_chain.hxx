@@ -3,6 +3,8 @@
 // "Vertex-blend sheet faces".
 #pragma once
 
+#include "rondix/export.hxx"
+
 class ATTRIB_BLEND;
 class ATTRIB_FFBLEND;
 class BODY;
@@ -12,7 +14,7 @@ class FACE;
 class segend;
 
 // The two blended edges round a bi-blend vertex, both leaving it.
-struct bi_blend_ends {
+struct RONDIX_API bi_blend_ends {
     ATTRIB_BLEND* vbl_att = nullptr;
     COEDGE* first_c = nullptr;
     COEDGE* last_c = nullptr;
@@ -27,10 +29,11 @@ struct bi_blend_ends {
 // entries where none was made), minus that when the z configuration took the face, 0 when no
 // chain could be made or a gap stayed open. The edge blends are back on their edges with faces
 // and plane cleared on every path.
-int run_blend_round_bi_blend_vertex(const bi_blend_ends& ends, ENTITY_LIST& list, BODY* sheet, ENTITY_LIST& deleted,
-                                    segend*& start_mate, segend*& end_mate, FACE*** faces);
+RONDIX_API int run_blend_round_bi_blend_vertex(const bi_blend_ends& ends, ENTITY_LIST& list, BODY* sheet,
+                                               ENTITY_LIST& deleted, segend*& start_mate, segend*& end_mate,
+                                               FACE*** faces);
 // 1 when the vertex and the one at the other end of edge_att's edge are simple bi-blends and
 // seg's intercepts lie on the far loop's edge and the near face: the face becomes the edge
 // blend's and both vertex blends are left at face count -1.
-int check_z_config(COEDGE* this_coedge, ATTRIB_BLEND* vbl_att, ATTRIB_BLEND* edge_att, segend* seg,
-                   const ENTITY_LIST& list, int n_faces_made, FACE** faces);
+RONDIX_API int check_z_config(COEDGE* this_coedge, ATTRIB_BLEND* vbl_att, ATTRIB_BLEND* edge_att, segend* seg,
+                              const ENTITY_LIST& list, int n_faces_made, FACE** faces);

@@ -3,6 +3,8 @@
 // blend kind only through the virtual operations declared here.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/attrib.hxx"
 #include "solcore/values.hxx"
 
@@ -15,7 +17,7 @@ class blend_info;
 
 // The state of a blend attribute; the names are the debug print's texts. Never saved.
 enum blend_status { bl_stat_unset = 0, bl_stat_agree = 1, bl_stat_disagree = 2 };
-const char* blend_status_name(blend_status status);
+RONDIX_API const char* blend_status_name(blend_status status);
 
 // Continuity asked of a blend across its boundaries.
 enum bl_continuity {
@@ -25,7 +27,7 @@ enum bl_continuity {
     curvature_continuous = 3
 };
 
-class ATTRIB_BLEND : public ATTRIB_SYS {
+class RONDIX_API ATTRIB_BLEND : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_BLEND, ATTRIB_SYS)
 public:
     explicit ATTRIB_BLEND(ENTITY* owner = nullptr, blend_status status = bl_stat_unset);
@@ -76,16 +78,16 @@ private:
     class BLEND_EDIT* lop_ = nullptr;  // lent by the recompute, not owned
     int no_out_of_body_ptrs_ = 1;
 };
-ENTITY_TYPE_DECL(ATTRIB_BLEND)
+ENTITY_TYPE_DECL_API(ATTRIB_BLEND, RONDIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_BLEND_subclasses;
+extern RONDIX_API subclass_list ATTRIB_BLEND_subclasses;
 
-int get_ATTRIB_BLEND_TYPE();
-void link_in_ATTRIB_BLEND();
+RONDIX_API int get_ATTRIB_BLEND_TYPE();
+RONDIX_API void link_in_ATTRIB_BLEND();
 
 // The editor a caller of the blend recompute lends to each explicit blend while it is recomputed.
-class BLEND_EDIT {
+class RONDIX_API BLEND_EDIT {
 public:
     BLEND_EDIT() = default;
     BLEND_EDIT(const BLEND_EDIT&) {}

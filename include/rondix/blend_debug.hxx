@@ -2,5 +2,7 @@
 // steps through it (levels 10 to 40).
 #pragma once
 
+#include "rondix/export.hxx"
+
 class module_debug;
-extern module_debug blend1_module_header;
+extern RONDIX_API module_debug blend1_module_header;

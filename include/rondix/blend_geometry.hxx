@@ -4,6 +4,8 @@
 // one face-face blend (ffblend_geom). None is an entity; none is saved.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/curve.hxx"
@@ -17,7 +19,7 @@ enum pc_type { pc_unset = 0, pc_curve = 1, pc_point = 2 };
 
 // One element of a blend's cross-section: a curve with its range, the surfaces it lies on and
 // its parameter curves (all owned), or a single point with optional surface parameters.
-class point_cur {
+class RONDIX_API point_cur {
 public:
     point_cur();
     // A point at p with the degenerate range at t; uv may be NULL_REF (no parameters).
@@ -91,7 +93,7 @@ private:
 enum pcs_type { pcs_unset = 0, pcs_surface = 1, pcs_point_curve = 2 };
 
 // An offset or projection result: a surface, or a point_cur where the result degenerates.
-class point_cur_surf {
+class RONDIX_API point_cur_surf {
 public:
     point_cur_surf() = default;
     explicit point_cur_surf(const point_cur& pc);
@@ -118,7 +120,7 @@ private:
 };
 
 // Where a blend's spring curve crosses the curve of the neighbouring blend at one end.
-class cc_x_info {
+class RONDIX_API cc_x_info {
 public:
     cc_x_info() = default;
     // Known: no crossing.
@@ -143,7 +145,7 @@ private:
 
 // The geometry of one face-face blend, shared by use count: every holder owns one use and the
 // last remove() deletes it.
-class ffblend_geom {
+class RONDIX_API ffblend_geom {
 public:
     ffblend_geom();
     // Copies the three elements and the surface (none for null; the caller keeps surf).

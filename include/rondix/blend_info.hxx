@@ -3,6 +3,8 @@
 // owns every record; deleting a record deletes only what it holds itself.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/values.hxx"
@@ -13,7 +15,7 @@ class FACE;
 class curve;
 class surface;
 
-class spring_curve_info {
+class RONDIX_API spring_curve_info {
 public:
     // With a curve, a copy of it; without, the point ((0, 0, 0) for NULL_REF).
     explicit spring_curve_info(const position& point = position(0, 0, 0), const curve* c = nullptr, ENTITY* e = nullptr);
@@ -35,7 +37,7 @@ private:
     spring_curve_info* next_ = nullptr;
 };
 
-class blend_info {
+class RONDIX_API blend_info {
 public:
     // A copy of s (none for null) and the chain, taken as it is.
     explicit blend_info(surface* s = nullptr, spring_curve_info* springs = nullptr);
@@ -57,6 +59,6 @@ private:
 // blend; the caller frees the array with delete[], each entry and each record of its chain.
 // An error while one blend recomputes takes the editor back, frees what was made and passes
 // on (docs/blending.md, "Recomputing blends").
-blend_info** recompute_all_blends(int n, FACE** faces, BLEND_EDIT* editor);
+RONDIX_API blend_info** recompute_all_blends(int n, FACE** faces, BLEND_EDIT* editor);
 // A cross curve through a position: none (always null).
-curve* find_cross_curve(position p);
+RONDIX_API curve* find_cross_curve(position p);

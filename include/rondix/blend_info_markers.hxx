@@ -5,6 +5,8 @@
 // Also delete_blend, which removes every blend attribute from one entity.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "crossor/edge_convexity.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "rondix/capping_record.hxx"
@@ -17,7 +19,7 @@ class VERTEX;
 class pcurve;
 class surface;
 
-class ATTRIB_EXPBLEND : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_EXPBLEND : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_EXPBLEND, ATTRIB_BLINFO)
 public:
     explicit ATTRIB_EXPBLEND(FACE* owner = nullptr, ATTRIB_BLEND* blend = nullptr,
@@ -44,11 +46,11 @@ private:
     VERTEX* end_vert_ = nullptr;
     FACE* end_face_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_EXPBLEND)
+ENTITY_TYPE_DECL_API(ATTRIB_EXPBLEND, RONDIX_API)
 
 class ffsegment;
 
-class ATTRIB_SPRING : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_SPRING : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_SPRING, ATTRIB_BLINFO)
 public:
     // Copies of the surface and pcurves are held (null for null).
@@ -80,9 +82,9 @@ private:
     pcurve* lateral_pcur_ = nullptr;    // owned
     pcurve* lateral_other_pcur_ = nullptr;  // owned
 };
-ENTITY_TYPE_DECL(ATTRIB_SPRING)
+ENTITY_TYPE_DECL_API(ATTRIB_SPRING, RONDIX_API)
 
-class ATTRIB_ADJEDGE : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_ADJEDGE : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_ADJEDGE, ATTRIB_BLINFO)
 public:
     explicit ATTRIB_ADJEDGE(VERTEX* owner = nullptr, EDGE* edge = nullptr, double edge_param = 0.0);
@@ -96,9 +98,9 @@ private:
     EDGE* edge_ = nullptr;
     parameter edge_param_;
 };
-ENTITY_TYPE_DECL(ATTRIB_ADJEDGE)
+ENTITY_TYPE_DECL_API(ATTRIB_ADJEDGE, RONDIX_API)
 
-class ATTRIB_ADJFACE : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_ADJFACE : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_ADJFACE, ATTRIB_BLINFO)
 public:
     ATTRIB_ADJFACE();
@@ -114,9 +116,9 @@ private:
     FACE* face_ = nullptr;
     par_pos face_param_;
 };
-ENTITY_TYPE_DECL(ATTRIB_ADJFACE)
+ENTITY_TYPE_DECL_API(ATTRIB_ADJFACE, RONDIX_API)
 
-class ATTRIB_XEDGE : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_XEDGE : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_XEDGE, ATTRIB_BLINFO)
 public:
     explicit ATTRIB_XEDGE(EDGE* owner = nullptr, COEDGE* coedge = nullptr);
@@ -131,9 +133,9 @@ private:
     COEDGE* coedge_ = nullptr;
     int rem_xcur_ = 0;
 };
-ENTITY_TYPE_DECL(ATTRIB_XEDGE)
+ENTITY_TYPE_DECL_API(ATTRIB_XEDGE, RONDIX_API)
 
-class ATTRIB_TAN_XEDGE : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_TAN_XEDGE : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_TAN_XEDGE, ATTRIB_BLINFO)
 public:
     explicit ATTRIB_TAN_XEDGE(EDGE* owner = nullptr, COEDGE* coedge = nullptr, FACE* lateral = nullptr,
@@ -155,9 +157,9 @@ private:
     surface* aux_surface_ = nullptr;  // owned
     pcurve* lateral_pcur_ = nullptr;  // owned
 };
-ENTITY_TYPE_DECL(ATTRIB_TAN_XEDGE)
+ENTITY_TYPE_DECL_API(ATTRIB_TAN_XEDGE, RONDIX_API)
 
-class ATTRIB_XVERT : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_XVERT : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_XVERT, ATTRIB_BLINFO)
 public:
     explicit ATTRIB_XVERT(VERTEX* owner = nullptr, VERTEX* vertex = nullptr);
@@ -168,9 +170,9 @@ public:
 private:
     VERTEX* vertex_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_XVERT)
+ENTITY_TYPE_DECL_API(ATTRIB_XVERT, RONDIX_API)
 
-class ATTRIB_XVERTED : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_XVERTED : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_XVERTED, ATTRIB_BLINFO)
 public:
     ATTRIB_XVERTED() = default;
@@ -186,9 +188,9 @@ private:
     double edge_param_ = 0.0;
     par_pos face_param_;
 };
-ENTITY_TYPE_DECL(ATTRIB_XVERTED)
+ENTITY_TYPE_DECL_API(ATTRIB_XVERTED, RONDIX_API)
 
-class ATTRIB_ECOIN : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_ECOIN : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_ECOIN, ATTRIB_BLINFO)
 public:
     explicit ATTRIB_ECOIN(EDGE* owner = nullptr, EDGE* edge = nullptr);
@@ -200,8 +202,8 @@ public:
 private:
     EDGE* edge_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_ECOIN)
+ENTITY_TYPE_DECL_API(ATTRIB_ECOIN, RONDIX_API)
 
 // Loses every blend attribute (any class derived from ATTRIB_BLEND) on the entity; markers and
 // other attributes stay.
-void delete_blend(ENTITY* entity);
+RONDIX_API void delete_blend(ENTITY* entity);

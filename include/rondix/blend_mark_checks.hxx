@@ -3,6 +3,8 @@
 // "Refused marks").
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/ffblend_attrib.hxx"
 
 class ENTITY;
@@ -10,18 +12,18 @@ class ENTITY_LIST;
 
 // The largest radius, range or setback a mark takes: beyond resabs / resmch the kernel's
 // relative resolution no longer resolves resabs.
-double blend_size_limit();
+RONDIX_API double blend_size_limit();
 // A radius or chamfer range: finite (NOT_A_NUMBER), not negative (NEGATIVE_LENGTH) and within
 // the limit (BL_BLEND_TOO_BIG). 0 stays allowed: a zero-sized blend is set back at its vertices.
-void check_blend_size(double value, const char* name);
+RONDIX_API void check_blend_size(double value, const char* name);
 // A setback: finite, not below -resabs (NEGATIVE_LENGTH) and within the limit.
-void check_blend_setback(double value, const char* name);
+RONDIX_API void check_blend_setback(double value, const char* name);
 // A setback difference: finite and within the limit either side of 0.
-void check_blend_setback_difference(double value, const char* name);
+RONDIX_API void check_blend_setback_difference(double value, const char* name);
 // One of the four endings, else BL_UNKNOWN_BLEND.
-void check_blend_how(blend_how how);
+RONDIX_API void check_blend_how(blend_how how);
 // An edge of a body (NULL_ENTITY for null or lost, BL_UNKNOWN_BLEND for any other entity).
-void check_blend_edge(const ENTITY* entity);
+RONDIX_API void check_blend_edge(const ENTITY* entity);
 // Every entity of the list an edge, and the setbacks and their differences as above.
-void check_blend_marks(const ENTITY_LIST& edges, double setback_at_start, double setback_at_end,
-                       double setback_diff_at_start, double setback_diff_at_end);
+RONDIX_API void check_blend_marks(const ENTITY_LIST& edges, double setback_at_start, double setback_at_end,
+                                  double setback_diff_at_start, double setback_diff_at_end);

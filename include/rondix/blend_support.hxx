@@ -3,9 +3,11 @@
 // the blend's support; merges shrink the chain again. Choices: docs/blending.md, "Supports".
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/blend_attrib.hxx"
 
-class ATTRIB_BLEND_SUPPORT : public ATTRIB_BLEND {
+class RONDIX_API ATTRIB_BLEND_SUPPORT : public ATTRIB_BLEND {
     ENTITY_FUNCTIONS(ATTRIB_BLEND_SUPPORT, ATTRIB_BLEND)
 public:
     explicit ATTRIB_BLEND_SUPPORT(ENTITY* owner = nullptr, ATTRIB_BLEND* blend = nullptr, int index = 0);
@@ -35,11 +37,11 @@ private:
     ATTRIB_BLEND_SUPPORT* previous_supp_ = nullptr;
     ATTRIB_BLEND_SUPPORT* next_supp_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_BLEND_SUPPORT)
+ENTITY_TYPE_DECL_API(ATTRIB_BLEND_SUPPORT, RONDIX_API)
 
-extern subclass_list ATTRIB_BLEND_SUPPORT_subclasses;
+extern RONDIX_API subclass_list ATTRIB_BLEND_SUPPORT_subclasses;
 
 // The first support attribute on e whose related blend is `blend`; null for a null e or none.
-ATTRIB_BLEND_SUPPORT* find_blend_support(ENTITY* e, const ATTRIB_BLEND* blend);
+RONDIX_API ATTRIB_BLEND_SUPPORT* find_blend_support(ENTITY* e, const ATTRIB_BLEND* blend);
 // 1 when every member reached from start either way has start's related blend. Traces only.
-int check_chain(const ATTRIB_BLEND_SUPPORT* start);
+RONDIX_API int check_chain(const ATTRIB_BLEND_SUPPORT* start);

@@ -2,9 +2,11 @@
 // raised as one of its codes. The enumerators are the entries' places in the module's list.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/errors.hxx"
 
-extern message_module blend_blending_errmod;
+extern RONDIX_API message_module blend_blending_errmod;
 
 enum blend_blending_error {
     BL_BAD_INTERCEPT = 0,
@@ -69,4 +71,4 @@ inline err_mess_type blending_error_code(blend_blending_error entry) {
 
 // The "blending" debug switch; the blend attributes trace their loss from level 40.
 class module_debug;
-extern module_debug blending_module_header;
+extern RONDIX_API module_debug blending_module_header;

@@ -2,6 +2,8 @@
 // builder ask for it.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/values.hxx"
 
 class surface;
@@ -10,4 +12,4 @@ class surface;
 // region about p: the region's twelve box edges are cut with the tangent plane at p and each
 // cut's parameter step, by 1.2, widens s's parameter box. 1 when the u or the v range grew by
 // more than resnor, else 0 (and 0 without extending where s's derivatives at p are parallel).
-int cap_extend_surface(surface& s, const position& p, const box& region);
+RONDIX_API int cap_extend_surface(surface& s, const position& p, const box& region);

@@ -4,6 +4,8 @@
 // carries no data in a saved file (docs/blending.md, "Capping").
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/attrib.hxx"
 
 class BODY;
@@ -12,7 +14,7 @@ class FACE;
 class face_face_int;
 class pcurve;
 
-class ATT_CAP_INFO : public ATTRIB_SYS {
+class RONDIX_API ATT_CAP_INFO : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATT_CAP_INFO, ATTRIB_SYS)
 public:
     // Takes over the pcurve and the two records (callers pass copies). With every argument left
@@ -45,17 +47,17 @@ private:
     int index_ = 0;
     int fwd_ = 0;
 };
-ENTITY_TYPE_DECL(ATT_CAP_INFO)
+ENTITY_TYPE_DECL_API(ATT_CAP_INFO, RONDIX_API)
 
 class subclass_list;
-extern subclass_list ATT_CAP_INFO_subclasses;
+extern RONDIX_API subclass_list ATT_CAP_INFO_subclasses;
 
 // Null for null, else a copy with its list link cleared / a copy.
-face_face_int* cap_copy_ff_int(const face_face_int* record);
-pcurve* cap_copy_pcurve(const pcurve* pc);
+RONDIX_API face_face_int* cap_copy_ff_int(const face_face_int* record);
+RONDIX_API pcurve* cap_copy_pcurve(const pcurve* pc);
 
-ATT_CAP_INFO* find_cap_att(ENTITY* e);
+RONDIX_API ATT_CAP_INFO* find_cap_att(ENTITY* e);
 // The first whose face is set and lies in body b.
-ATT_CAP_INFO* find_cap_att(ENTITY* e, BODY* b);
+RONDIX_API ATT_CAP_INFO* find_cap_att(ENTITY* e, BODY* b);
 
-void link_in_capping_info();
+RONDIX_API void link_in_capping_info();

@@ -4,13 +4,15 @@
 // capping extends it. None of them carries data in a saved file (docs/blending.md, "Capping").
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/attrib.hxx"
 #include "solcore/values.hxx"
 
 class ENTITY_LIST;
 class surface;
 
-class ATTRIB_BOX : public ATTRIB_SYS {
+class RONDIX_API ATTRIB_BOX : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_BOX, ATTRIB_SYS)
 public:
     // The region is the default (empty) box unless one is given.
@@ -26,9 +28,9 @@ public:
 private:
     box region_;
 };
-ENTITY_TYPE_DECL(ATTRIB_BOX)
+ENTITY_TYPE_DECL_API(ATTRIB_BOX, RONDIX_API)
 
-class ATT_COPY_MARKER : public ATTRIB_SYS {
+class RONDIX_API ATT_COPY_MARKER : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATT_COPY_MARKER, ATTRIB_SYS)
 public:
     explicit ATT_COPY_MARKER(ENTITY* owner = nullptr);
@@ -48,9 +50,9 @@ private:
     ATT_COPY_MARKER* original_ = nullptr;
     ATT_COPY_MARKER* self_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATT_COPY_MARKER)
+ENTITY_TYPE_DECL_API(ATT_COPY_MARKER, RONDIX_API)
 
-class ATTRIB_DEL : public ATTRIB_SYS {
+class RONDIX_API ATTRIB_DEL : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_DEL, ATTRIB_SYS)
 public:
     // Stores the list (not owned); the owner is not added to it.
@@ -64,9 +66,9 @@ public:
 private:
     ENTITY_LIST* list_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_DEL)
+ENTITY_TYPE_DECL_API(ATTRIB_DEL, RONDIX_API)
 
-class ATT_CAP_EXT : public ATTRIB_SYS {
+class RONDIX_API ATT_CAP_EXT : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATT_CAP_EXT, ATTRIB_SYS)
 public:
     // Takes the surface over; with no box the region is unbounded in x, y and z.
@@ -83,21 +85,21 @@ private:
     surface* surface_ = nullptr;
     box region_;
 };
-ENTITY_TYPE_DECL(ATT_CAP_EXT)
+ENTITY_TYPE_DECL_API(ATT_CAP_EXT, RONDIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_BOX_subclasses;
-extern subclass_list ATT_COPY_MARKER_subclasses;
-extern subclass_list ATTRIB_DEL_subclasses;
-extern subclass_list ATT_CAP_EXT_subclasses;
+extern RONDIX_API subclass_list ATTRIB_BOX_subclasses;
+extern RONDIX_API subclass_list ATT_COPY_MARKER_subclasses;
+extern RONDIX_API subclass_list ATTRIB_DEL_subclasses;
+extern RONDIX_API subclass_list ATT_CAP_EXT_subclasses;
 
-ATTRIB_BOX* find_box_att(ENTITY* e);
-ATTRIB_BOX* set_box_att(ENTITY* e, const box& b);
-ATT_COPY_MARKER* find_copy_att(const ENTITY* e);
-ATTRIB_DEL* find_del_att(ENTITY* e, ENTITY_LIST* list);
-ATTRIB_DEL* add_del_att(ENTITY* e, ENTITY_LIST* list);
-ATT_CAP_EXT* find_cap_ext(ENTITY* e);
-ATT_CAP_EXT* get_cap_ext(ENTITY* e, const surface& s, const box& b);
+RONDIX_API ATTRIB_BOX* find_box_att(ENTITY* e);
+RONDIX_API ATTRIB_BOX* set_box_att(ENTITY* e, const box& b);
+RONDIX_API ATT_COPY_MARKER* find_copy_att(const ENTITY* e);
+RONDIX_API ATTRIB_DEL* find_del_att(ENTITY* e, ENTITY_LIST* list);
+RONDIX_API ATTRIB_DEL* add_del_att(ENTITY* e, ENTITY_LIST* list);
+RONDIX_API ATT_CAP_EXT* find_cap_ext(ENTITY* e);
+RONDIX_API ATT_CAP_EXT* get_cap_ext(ENTITY* e, const surface& s, const box& b);
 
 // Links the unit's static registrations into the library.
-void link_in_capping_markers();
+RONDIX_API void link_in_capping_markers();

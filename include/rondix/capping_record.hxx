@@ -3,9 +3,11 @@
 // has been tried. Neither carries data in a saved file (docs/blending.md, "Capping").
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/attrib.hxx"
 
-class ATTRIB_BLINFO : public ATTRIB_SYS {
+class RONDIX_API ATTRIB_BLINFO : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_BLINFO, ATTRIB_SYS)
 public:
     explicit ATTRIB_BLINFO(ENTITY* owner = nullptr);
@@ -13,9 +15,9 @@ public:
     // A short name of the marker for traces; none for the markers of the blending library.
     virtual const char* label() const;
 };
-ENTITY_TYPE_DECL(ATTRIB_BLINFO)
+ENTITY_TYPE_DECL_API(ATTRIB_BLINFO, RONDIX_API)
 
-class ATT_CAP_RECORD : public ATTRIB_BLINFO {
+class RONDIX_API ATT_CAP_RECORD : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATT_CAP_RECORD, ATTRIB_BLINFO)
 public:
     explicit ATT_CAP_RECORD(ENTITY* owner = nullptr, int start = 0, int end = 0);
@@ -26,12 +28,12 @@ public:
     int start_flag = 0;
     int end_flag = 0;
 };
-ENTITY_TYPE_DECL(ATT_CAP_RECORD)
+ENTITY_TYPE_DECL_API(ATT_CAP_RECORD, RONDIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_BLINFO_subclasses;
-extern subclass_list ATT_CAP_RECORD_subclasses;
+extern RONDIX_API subclass_list ATTRIB_BLINFO_subclasses;
+extern RONDIX_API subclass_list ATT_CAP_RECORD_subclasses;
 
-ATT_CAP_RECORD* find_cap_record(const ENTITY* e);
+RONDIX_API ATT_CAP_RECORD* find_cap_record(const ENTITY* e);
 
-void link_in_capping_record();
+RONDIX_API void link_in_capping_record();

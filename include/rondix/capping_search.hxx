@@ -3,6 +3,8 @@
 // docs/blending.md, "Capping search").
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/entity_list.hxx"
 #include "solcore/values.hxx"
 
@@ -13,7 +15,7 @@ class option_header;
 
 // One node of a depth-first search, held by a count: the search cursor, a best-so-far holder
 // and each child handed out hold it; the last release deletes it and releases its parent.
-class dfs_state {
+class RONDIX_API dfs_state {
 public:
     dfs_state(const dfs_state&) = default;
     dfs_state& operator=(const dfs_state&) = default;
@@ -45,10 +47,10 @@ inline constexpr int capping_search_node_budget = 20000;
 // Runs the search from start, taking over one count the caller holds on it. Returns a solution
 // node carrying that count, or null when the tree is exhausted or the node budget is reached;
 // every node is then gone. `expanded`, when given, receives the number of nodes visited.
-dfs_state* perform_depth_first_search(dfs_state* start, int* expanded = nullptr);
+RONDIX_API dfs_state* perform_depth_first_search(dfs_state* start, int* expanded = nullptr);
 
 // The parameters shared by every node of one capping search.
-class cap_info {
+class RONDIX_API cap_info {
 public:
     cap_info(BODY* blank, BODY* sheet, FACE* start_face, FACE* sheet_face, int acwise, int convex, const box& region,
              FACE* preferred_face);
@@ -68,7 +70,7 @@ public:
 
 // What every capping node has: where it stands, the faces met there, the capping coedge it
 // made, and its children (made once, handed out in list order).
-class cap_state : public dfs_state {
+class RONDIX_API cap_state : public dfs_state {
 public:
     cap_state(const cap_state&) = default;
     cap_state& operator=(const cap_state&) = default;
@@ -106,7 +108,7 @@ private:
 
 // Rates a complete capping chain: negative rejects, 0 is ideal, larger is worse. The base
 // scorer takes every solution as ideal.
-class cap_scorer {
+class RONDIX_API cap_scorer {
 public:
     cap_scorer() = default;
     cap_scorer(const cap_scorer&) = default;
@@ -121,19 +123,19 @@ public:
 // Returns the best solution holding one count (the rest of the tree released), or null.
 // `solutions`, when given, receives how many solutions were scored.
 class cap_state;
-cap_state* cap_search_best(cap_state* root, cap_scorer* scorer, void (*collect)(cap_state*, ENTITY_LIST&),
-                           int* solutions = nullptr);
+RONDIX_API cap_state* cap_search_best(cap_state* root, cap_scorer* scorer, void (*collect)(cap_state*, ENTITY_LIST&),
+                                      int* solutions = nullptr);
 
 // The ATTRIB_FACEINT records made on the blank's faces during the running capping search.
-ENTITY_LIST& capping_faceint_list();
+RONDIX_API ENTITY_LIST& capping_faceint_list();
 
 // "cap_pref#erence" (string, "old") and "bl_cap_box#_factor" (real, 2.0).
-extern option_header cap_preference_option;
-extern option_header bl_cap_box_factor_option;
+extern RONDIX_API option_header cap_preference_option;
+extern RONDIX_API option_header bl_cap_box_factor_option;
 // The box factor as used: never below 1.0.
-double capping_box_factor();
+RONDIX_API double capping_box_factor();
 // Whether "cap_pref#erence" asks for the old order; compares at most the value's own bytes.
-bool cap_preference_is_old();
+RONDIX_API bool cap_preference_is_old();
 
 // Searches depth-first for the best-scoring cap from the open sheet coedge `sheet_coedge` (whose
 // edge has no geometry) to the model coedge `model_coedge`, and merges it into the sheet: the
@@ -142,7 +144,7 @@ bool cap_preference_is_old();
 // sheet-face coedges in the cap's order; 0 when no cap was found, with the sheet unchanged.
 // `count`, when given, receives the number of nodes expanded (docs/blending.md, "Capping an
 // open coedge").
-int cap_open_coedge(COEDGE* sheet_coedge, COEDGE* model_coedge, cap_info* info, cap_scorer* scorer,
-                    ENTITY_LIST& out, int& count);
-int cap_open_coedge(COEDGE* sheet_coedge, COEDGE* model_coedge, cap_info* info, cap_scorer* scorer,
-                    ENTITY_LIST& out);
+RONDIX_API int cap_open_coedge(COEDGE* sheet_coedge, COEDGE* model_coedge, cap_info* info, cap_scorer* scorer,
+                               ENTITY_LIST& out, int& count);
+RONDIX_API int cap_open_coedge(COEDGE* sheet_coedge, COEDGE* model_coedge, cap_info* info, cap_scorer* scorer,
+                               ENTITY_LIST& out);

@@ -4,6 +4,8 @@
 // coedge").
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include <memory>
 
 #include "crossor/intersections.hxx"
@@ -14,7 +16,7 @@
 class surf_surf_int;
 struct open_cap_search;
 
-class external_cap_state : public cap_state {
+class RONDIX_API external_cap_state : public cap_state {
 public:
     // `search` is shared by every node of one search and outlives them. `along` 0 traces the
     // curve where `face` meets the sheet face (other_face); +1 or -1 walks other_face's boundary
@@ -70,4 +72,4 @@ private:
 // round c0's loop by previous (acwise) or next to the last coedge whose capping information
 // names a sheet face, then back up to c0 (excluded), each coedge (or its partner when
 // take_partners is set) added.
-void cap_collect_chain(COEDGE* c0, BODY* sheet, int acwise, int take_partners, ENTITY_LIST& chain);
+RONDIX_API void cap_collect_chain(COEDGE* c0, BODY* sheet, int acwise, int take_partners, ENTITY_LIST& chain);

@@ -2,9 +2,11 @@
 // or the record of an existing chamfer face (explicit), and the functions that set chamfers.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/ffblend_attrib.hxx"
 
-class ATTRIB_CONST_CHAMFER : public ATTRIB_FFBLEND {
+class RONDIX_API ATTRIB_CONST_CHAMFER : public ATTRIB_FFBLEND {
     ENTITY_FUNCTIONS(ATTRIB_CONST_CHAMFER, ATTRIB_FFBLEND)
 public:
     explicit ATTRIB_CONST_CHAMFER(ENTITY* owner = nullptr, double left_range = 0, double right_range = 0,
@@ -53,24 +55,24 @@ private:
     double right_range_ = 0;
     double max_offset_ = -1.0;
 };
-ENTITY_TYPE_DECL(ATTRIB_CONST_CHAMFER)
+ENTITY_TYPE_DECL_API(ATTRIB_CONST_CHAMFER, RONDIX_API)
 
-extern subclass_list ATTRIB_CONST_CHAMFER_subclasses;
+extern RONDIX_API subclass_list ATTRIB_CONST_CHAMFER_subclasses;
 
-void set_const_chamfer(ENTITY* entity, double left, double right);
-void set_const_chamfers(const ENTITY_LIST& edges, double left, double right, double setback_at_start,
-                        double setback_at_end, double setback_diff_at_start, double setback_diff_at_end,
-                        int sbdiff_set_at_start, int sbdiff_set_at_end);
+RONDIX_API void set_const_chamfer(ENTITY* entity, double left, double right);
+RONDIX_API void set_const_chamfers(const ENTITY_LIST& edges, double left, double right, double setback_at_start,
+                                   double setback_at_end, double setback_diff_at_start, double setback_diff_at_end,
+                                   int sbdiff_set_at_start, int sbdiff_set_at_end);
 // The contact point of one side of a chamfer: the point of the support's section by the plane
 // (root, normal) at straight-line distance `range` from the root, on the left or the right of
 // it, with the support's normal and the section's direction there. 1 when the iteration
 // converged within 5 % of the range; 0 with the first iteration's estimate otherwise.
-int iterate_to_chamfer_point(const surface& support, const position& root, const vector& plane_normal,
-                             double range, int left_side, position& point, unit_vector& normal,
-                             unit_vector& section_direction);
+RONDIX_API int iterate_to_chamfer_point(const surface& support, const position& root, const vector& plane_normal,
+                                        double range, int left_side, position& point, unit_vector& normal,
+                                        unit_vector& section_direction);
 
-int set_exp_const_chamfer(FACE* face, FACE* left_face, FACE* right_face, const double& left_range,
-                          const double& right_range, const int& cvxty, const plane& mid_plane);
+RONDIX_API int set_exp_const_chamfer(FACE* face, FACE* left_face, FACE* right_face, const double& left_range,
+                                     const double& right_range, const int& cvxty, const plane& mid_plane);
 
 // Ties the unit's static registrations to the library.
-void link_in_ATTRIB_CONST_CHAMFER();
+RONDIX_API void link_in_ATTRIB_CONST_CHAMFER();

@@ -3,12 +3,14 @@
 // functions that put constant rounds on edges and faces.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/ffblend_attrib.hxx"
 
 class ffblend_geom;
 class segend;
 
-class ATTRIB_CONST_ROUND : public ATTRIB_FFBLEND {
+class RONDIX_API ATTRIB_CONST_ROUND : public ATTRIB_FFBLEND {
     ENTITY_FUNCTIONS(ATTRIB_CONST_ROUND, ATTRIB_FFBLEND)
 public:
     explicit ATTRIB_CONST_ROUND(ENTITY* owner = nullptr, double radius = 0, double setback_at_start = 0,
@@ -69,26 +71,26 @@ private:
 
     double radius_ = 0;
 };
-ENTITY_TYPE_DECL(ATTRIB_CONST_ROUND)
+ENTITY_TYPE_DECL_API(ATTRIB_CONST_ROUND, RONDIX_API)
 
-extern subclass_list ATTRIB_CONST_ROUND_subclasses;
+extern RONDIX_API subclass_list ATTRIB_CONST_ROUND_subclasses;
 
 // Whether the supports offset by the signed radius r_s have a closed-form intersection.
-int simple_intersection(const surface& left, const surface& right, double r_s);
+RONDIX_API int simple_intersection(const surface& left, const surface& right, double r_s);
 // Whether s is a tube (cylinder or torus) whose offset by -r_s collapses onto its spine curve.
-int degenerate_tube(const surface& s, double r_s);
+RONDIX_API int degenerate_tube(const surface& s, double r_s);
 
 // Removes every blend of e, then puts a round of that radius on it. An edge on the boundary of
 // a sheet raises BL_ON_SH_BNDRY.
-void set_const_round(ENTITY* e, double radius);
+RONDIX_API void set_const_round(ENTITY* e, double radius);
 // A round with these values on every edge of the list (ATTRIB_FFBLEND::set_ffblends).
-void set_const_rounds(const ENTITY_LIST& edges, double radius, double setback_at_start, double setback_at_end,
-                      double setback_diff_at_start, double setback_diff_at_end, int sbdiff_set_at_start,
-                      int sbdiff_set_at_end, blend_how how);
+RONDIX_API void set_const_rounds(const ENTITY_LIST& edges, double radius, double setback_at_start,
+                                 double setback_at_end, double setback_diff_at_start, double setback_diff_at_end,
+                                 int sbdiff_set_at_start, int sbdiff_set_at_end, blend_how how);
 // An explicit round on an existing blend face with its two supports; 0 and no change when any
 // argument is null or NULL_REF.
-int set_exp_const_round(FACE* face, FACE* left, FACE* right, const double& radius, const int& convex,
-                        const plane& mid_plane);
+RONDIX_API int set_exp_const_round(FACE* face, FACE* left, FACE* right, const double& radius, const int& convex,
+                                   const plane& mid_plane);
 
 // Ties the unit's static registrations to the library.
-void link_in_ATTRIB_CONST_ROUND();
+RONDIX_API void link_in_ATTRIB_CONST_ROUND();

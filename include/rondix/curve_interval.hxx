@@ -4,6 +4,8 @@
 // intervals").
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -19,7 +21,7 @@ enum ci_type : std::int32_t {
     ci_start_unbounded = 4,  // up to end
 };
 
-class curve_interval {
+class RONDIX_API curve_interval {
 public:
     // From start to end. On a periodic curve both are brought into the primary range and an end
     // below the start makes an interval across the seam; a pair closer than the tolerance (one
@@ -71,15 +73,15 @@ private:
 
 // The step in parameter at t on c that moves `distance` along it: the distance over the
 // curve's speed there, or the distance itself where the curve does not move (zero speed).
-double curve_param_step(const curve* c, parameter t, double distance);
+RONDIX_API double curve_param_step(const curve* c, parameter t, double distance);
 // The tolerance in parameter at t on c: curve_param_step of resabs.
-double curve_respar(const curve* c, parameter t);
+RONDIX_API double curve_respar(const curve* c, parameter t);
 
-int same_curve(const curve_interval& a, const curve_interval& b);
+RONDIX_API int same_curve(const curve_interval& a, const curve_interval& b);
 // The common part; raises BL_CURVES_DIFFER for intervals on different curves. Never split in
 // two: where a wrapped interval meets an ordinary one at both pieces, one piece is returned.
-curve_interval operator&(const curve_interval& a, const curve_interval& b);
+RONDIX_API curve_interval operator&(const curve_interval& a, const curve_interval& b);
 // Whether the two overlap (the common part is finite or universal); BL_CURVES_DIFFER as above.
-int operator&&(const curve_interval& a, const curve_interval& b);
+RONDIX_API int operator&&(const curve_interval& a, const curve_interval& b);
 // Whether the two neither overlap nor touch within the tolerance.
-int disjoint(const curve_interval& a, const curve_interval& b);
+RONDIX_API int disjoint(const curve_interval& a, const curve_interval& b);

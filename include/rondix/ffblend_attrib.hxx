@@ -4,6 +4,8 @@
 // blend ends, the defining plane and a cached geometry. Choices: docs/blending.md.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "crossor/edge_convexity.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "solcore/file_interface.hxx"
@@ -21,11 +23,11 @@ class surface;
 // functions then refuse when it is none of the four.
 enum blend_how : int { bl_how_default = 0, bl_how_cap = 1, bl_how_roll_on = 2, bl_how_error = 3 };
 
-extern const enum_table bl_ed_convexity_table[];
-extern const enum_table blend_how_table[];
-const char* blend_how_name(blend_how how);
+extern RONDIX_API const enum_table bl_ed_convexity_table[];
+extern RONDIX_API const enum_table blend_how_table[];
+RONDIX_API const char* blend_how_name(blend_how how);
 
-class ATTRIB_FFBLEND : public ATTRIB_BLEND {
+class RONDIX_API ATTRIB_FFBLEND : public ATTRIB_BLEND {
     ENTITY_FUNCTIONS(ATTRIB_FFBLEND, ATTRIB_BLEND)
 public:
     explicit ATTRIB_FFBLEND(ENTITY* owner = nullptr, double setback_at_start = 0, double setback_at_end = 0,
@@ -156,21 +158,22 @@ private:
     plane* def_plane_ = nullptr;      // owned
     ffblend_geom* cache_ = nullptr;   // one use held
 };
-ENTITY_TYPE_DECL(ATTRIB_FFBLEND)
+ENTITY_TYPE_DECL_API(ATTRIB_FFBLEND, RONDIX_API)
 
-extern subclass_list ATTRIB_FFBLEND_subclasses;
+extern RONDIX_API subclass_list ATTRIB_FFBLEND_subclasses;
 
 // Whether the edge is too short for setbacks at_start and at_end (only setbacks above 0 count).
-int setback_too_large(EDGE* edge, double at_start, double at_end);
+RONDIX_API int setback_too_large(EDGE* edge, double at_start, double at_end);
 // The entity that the two faces share: the face itself when they are one, else the edge of the
 // first coedge (in loop order) of that_face met in this_face's edges, the last loop with one
 // winning; null when none (or a face is null).
-ENTITY* adjacent(FACE* this_face, FACE* that_face);
+RONDIX_API ENTITY* adjacent(FACE* this_face, FACE* that_face);
 // The first face-face blend attribute of any class on the entity.
-ATTRIB_FFBLEND* find_ffblend(const ENTITY* e);
+RONDIX_API ATTRIB_FFBLEND* find_ffblend(const ENTITY* e);
 // Loses every face-face blend attribute on the entity.
-void lose_ffblends(ENTITY* e);
+RONDIX_API void lose_ffblends(ENTITY* e);
 // Makes a new blend on a blend face explicit: its two support faces, convexity (convex for a
 // non-zero flag, else concave), defining plane, and a support back-pointer on each support
 // face (index 0 left, 1 right).
-void make_explicit_ffblend(ATTRIB_FFBLEND* blend, FACE* left, FACE* right, int convex, const plane& mid_plane);
+RONDIX_API void make_explicit_ffblend(ATTRIB_FFBLEND* blend, FACE* left, FACE* right, int convex,
+                                      const plane& mid_plane);

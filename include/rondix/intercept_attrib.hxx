@@ -3,10 +3,12 @@
 // which end to try first and which ends were tried. Its saved record carries no fields.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/blend_info_markers.hxx"
 #include "rondix/segment_records.hxx"
 
-class ATTRIB_INTERCEPT : public ATTRIB_BLINFO {
+class RONDIX_API ATTRIB_INTERCEPT : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_INTERCEPT, ATTRIB_BLINFO)
 public:
     // A NULL_REF intercept stays unknown; both attempted flags start at 0.
@@ -41,7 +43,7 @@ private:
     int preferred_ = 0;
     VERTEX* vertex_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_INTERCEPT)
+ENTITY_TYPE_DECL_API(ATTRIB_INTERCEPT, RONDIX_API)
 
 // The first ATTRIB_INTERCEPT on the entity, or null.
-ATTRIB_INTERCEPT* find_intercept_att(ENTITY* e);
+RONDIX_API ATTRIB_INTERCEPT* find_intercept_att(ENTITY* e);

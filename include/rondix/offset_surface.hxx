@@ -4,6 +4,8 @@
 // points and curvature checks").
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/blend_geometry.hxx"
 
 class box;
@@ -13,4 +15,4 @@ class surface;
 // only the line or circle of a degenerate offset. Kinds with no closed-form offset, and
 // offsets that pass through a centre or axis, give pcs_unset. Nothing is raised and `surf`
 // is unchanged; the result owns everything it holds. Traced under "blend1" at 30 and 20.
-point_cur_surf offset_surface(const surface& surf, double dist, const box& region);
+RONDIX_API point_cur_surf offset_surface(const surface& surf, double dist, const box& region);

@@ -3,12 +3,14 @@
 // replaces each by the current attribute that convert_round or convert_chamfer makes.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/blend_attrib.hxx"
 
 class EDGE;
 class VERTEX;
 
-class ATTRIB_ROUND : public ATTRIB_BLEND {
+class RONDIX_API ATTRIB_ROUND : public ATTRIB_BLEND {
     ENTITY_FUNCTIONS(ATTRIB_ROUND, ATTRIB_BLEND)
 public:
     explicit ATTRIB_ROUND(EDGE* owner = nullptr, double radius = 0, double setback_at_start = 0,
@@ -26,9 +28,9 @@ private:
     double setback_at_end_ = 0;
     double bulge_ = 1.0;
 };
-ENTITY_TYPE_DECL(ATTRIB_ROUND)
+ENTITY_TYPE_DECL_API(ATTRIB_ROUND, RONDIX_API)
 
-class ATTRIB_CHAMFER : public ATTRIB_BLEND {
+class RONDIX_API ATTRIB_CHAMFER : public ATTRIB_BLEND {
     ENTITY_FUNCTIONS(ATTRIB_CHAMFER, ATTRIB_BLEND)
 public:
     explicit ATTRIB_CHAMFER(EDGE* owner = nullptr, double left_range = 0, double right_range = 0);
@@ -41,20 +43,20 @@ private:
     double left_range_ = 0;
     double right_range_ = 0;
 };
-ENTITY_TYPE_DECL(ATTRIB_CHAMFER)
+ENTITY_TYPE_DECL_API(ATTRIB_CHAMFER, RONDIX_API)
 
-extern subclass_list ATTRIB_ROUND_subclasses;
-extern subclass_list ATTRIB_CHAMFER_subclasses;
+extern RONDIX_API subclass_list ATTRIB_ROUND_subclasses;
+extern RONDIX_API subclass_list ATTRIB_CHAMFER_subclasses;
 
-int get_ATTRIB_ROUND_TYPE();
-int get_ATTRIB_CHAMFER_TYPE();
+RONDIX_API int get_ATTRIB_ROUND_TYPE();
+RONDIX_API int get_ATTRIB_CHAMFER_TYPE();
 
 // A constant round on the old round's edge (setbacks 0 while the save version is below 105).
 // The vertex form gives a vertex blend with the round's bulge (1.0 below version 105),
 // slope continuous, its kind unset.
-ATTRIB_BLEND* convert_round(ATTRIB_ROUND* round);
+RONDIX_API ATTRIB_BLEND* convert_round(ATTRIB_ROUND* round);
 // A constant chamfer on the old chamfer's owner.
-ATTRIB_BLEND* convert_chamfer(ATTRIB_CHAMFER* chamfer);
+RONDIX_API ATTRIB_BLEND* convert_chamfer(ATTRIB_CHAMFER* chamfer);
 
 // Ties the unit's static registrations to the library.
-void link_in_ATTRIB_CHAMFER();
+RONDIX_API void link_in_ATTRIB_CHAMFER();

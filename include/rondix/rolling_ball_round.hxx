@@ -4,6 +4,8 @@
 // rounds".
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/values.hxx"
 
 class ATTRIB_FFBLEND;
@@ -12,9 +14,9 @@ class segend;
 
 // The rolling-ball geometry of a constant round (a new geometry with one use), or null when
 // any step finds nothing. `region` plays no part.
-ffblend_geom* rb_ffround_geometry(ATTRIB_FFBLEND* blend, int open_at_start, int open_at_end, segend* start_end,
-                                  segend* end_end, const box* region);
+RONDIX_API ffblend_geom* rb_ffround_geometry(ATTRIB_FFBLEND* blend, int open_at_start, int open_at_end,
+                                             segend* start_end, segend* end_end, const box* region);
 
 // Folds a parameter pair lying outside the parameter box back inside: k times its overshoot
 // inside, never past the middle. True when either moved.
-bool fold_par_into_range(par_pos& uv, const par_box& range, double k = 2.0);
+RONDIX_API bool fold_par_into_range(par_pos& uv, const par_box& range, double k = 2.0);

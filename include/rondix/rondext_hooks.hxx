@@ -2,6 +2,8 @@
 // its functions here when it loads; both are null until then.
 #pragma once
 
+#include "rondix/export.hxx"
+
 class ATTRIB_FFBLEND;
 class BODY;
 class ENTITY_LIST;
@@ -10,8 +12,8 @@ class segend;
 // Called for an end of a face-face blend chain that rolls onto other entities, with the
 // blend, the driver's list of blends, the segend at that end and 1 at the chain's start.
 using rondext_processing_fn = void (*)(ATTRIB_FFBLEND*, ENTITY_LIST&, segend*, int);
-extern rondext_processing_fn do_rondext_processing_function;
+extern RONDIX_API rondext_processing_fn do_rondext_processing_function;
 
 // Called with the blank body when blends are completed, before Boolean stage two.
 using rondext_cleanup_fn = void (*)(BODY*);
-extern rondext_cleanup_fn rondext_cleanup_function;
+extern RONDIX_API rondext_cleanup_fn rondext_cleanup_function;

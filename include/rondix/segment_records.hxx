@@ -4,6 +4,8 @@
 // segend by a mate. Plain values, never saved, living for one sheet construction.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include <cstdio>
 
 #include "rondix/blend_geometry.hxx"
@@ -21,9 +23,9 @@ class pcurve;
 class surface;
 
 enum si_rel { si_unknown = 0, si_in_face = 1, si_on_edge = 2, si_at_vertex = 3, si_along_edge = 4 };
-const char* si_rel_name(si_rel rel);
+RONDIX_API const char* si_rel_name(si_rel rel);
 
-class intercept {
+class RONDIX_API intercept {
 public:
     intercept();
     // A point in a face (si_unknown without one); uv may be NULL_REF, giving (0, 0).
@@ -49,7 +51,7 @@ public:
 
 // One end of a blend piece. A copy shares the curves, surfaces and geometry the first owns:
 // only one of the two may be destroyed.
-class segend {
+class RONDIX_API segend {
 public:
     segend();
     // The cross curve is copied (none for null); every other pointer starts null.
@@ -97,7 +99,7 @@ private:
 };
 
 // The intercepts along one side of a blend piece, in order along the side.
-class segside {
+class RONDIX_API segside {
 public:
     segside() = default;
     // Takes ownership of `array` (n entries).
@@ -124,7 +126,7 @@ private:
 class ATTRIB_FFBLEND;
 
 // One piece of a face-face blend between two segends: what becomes one sheet face.
-class ffsegment {
+class RONDIX_API ffsegment {
 public:
     // Takes ownership of both segends and one use of the geometry (none for null). When the
     // attribute lies on an edge both segends get that edge, the start its start vertex and the
@@ -157,13 +159,13 @@ class vblend_geom;
 
 // The use count of a vertex-blend geometry, kept with that geometry's class (see
 // docs/blending.md, "Segment records"): take one use (the same pointer back) and give one back.
-vblend_geom* vblend_geom_add_use(vblend_geom* geom);
-void vblend_geom_remove_use(vblend_geom* geom);
-void vblend_geom_debug(const vblend_geom* geom, FILE* fp);
+RONDIX_API vblend_geom* vblend_geom_add_use(vblend_geom* geom);
+RONDIX_API void vblend_geom_remove_use(vblend_geom* geom);
+RONDIX_API void vblend_geom_debug(const vblend_geom* geom, FILE* fp);
 
 // One vertex-blend sheet face under construction: the blend, its geometry (one use held) and
 // the boundary as a chain of segends linked through next and ended by null (owned whole).
-class vsegment {
+class RONDIX_API vsegment {
 public:
     vsegment(ATTRIB_VBLEND* att, vblend_geom* geom, segend* first);
     vsegment(const vsegment&) = delete;
@@ -182,23 +184,23 @@ public:
 
 // Prints the chain from `first` along next until null or back at `first`; a chain that loops
 // back to a later piece raises BL_NON_MAN_EDVERT.
-void debug_ffseg_chain(ffsegment* first, FILE* fp);
+RONDIX_API void debug_ffseg_chain(ffsegment* first, FILE* fp);
 
 // Both intercepts at a vertex sharing one non-null sheet coedge.
-int segend_intercepts_at_one_vertex(segend* s);
+RONDIX_API int segend_intercepts_at_one_vertex(segend* s);
 // The two intercepts' sheet coedges are equal (two null ones count as equal).
-int cross_vertex(segend* s);
-int zero_width_segend(segend* s);
+RONDIX_API int cross_vertex(segend* s);
+RONDIX_API int zero_width_segend(segend* s);
 // The intercept's coedge (si_ent must be a COEDGE) has a smooth edge at edge_par.
-int smooth_intercept(intercept i);
+RONDIX_API int smooth_intercept(intercept i);
 // The face on the left (left set) or right side; null when there is none to name.
-FACE* face_from_segend(segend* s, int left);
-position pos_from_segend(segend* s);
-unit_vector dir_from_segend(segend* s, int at_start, int convex);
-plane def_plane_from_segend(segend* s, int at_start, int convex);
-box box_from_segend(segend* s);
+RONDIX_API FACE* face_from_segend(segend* s, int left);
+RONDIX_API position pos_from_segend(segend* s);
+RONDIX_API unit_vector dir_from_segend(segend* s, int at_start, int convex);
+RONDIX_API plane def_plane_from_segend(segend* s, int at_start, int convex);
+RONDIX_API box box_from_segend(segend* s);
 // Whether two edges that follow each other round v leave it in the same direction.
-int cuspate(VERTEX* v);
+RONDIX_API int cuspate(VERTEX* v);
 // Puts `mate` in place of `current` (deleting it) unless `test` is set and a side does not
 // match within resabs; see docs/blending.md ("Segment records").
-void replace_segend(segend*& mate, segend*& current, int test, int copy_back);
+RONDIX_API void replace_segend(segend*& mate, segend*& current, int test, int copy_back);

@@ -3,14 +3,16 @@
 // offset from both supports. Traced under the debug switch "spine_interp" at level 35.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "curvix/curve_interp.hxx"
 
 class surface;
 class module_debug;
 
-extern module_debug spine_interp_module_header;
+extern RONDIX_API module_debug spine_interp_module_header;
 
-class spine_int_interp : public curve_interp {
+class RONDIX_API spine_int_interp : public curve_interp {
 public:
     // Curve 0 the spine, 1 the left spring, 2 the right spring; parameter curve 0 on the left
     // support, 1 on the right. The arrays must outlive the interpolator; a negative n is a

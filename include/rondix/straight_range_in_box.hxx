@@ -1,6 +1,8 @@
 // The stretch of a line's parameter over which its points project into a box.
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "solcore/values.hxx"
 
 class straight;
@@ -9,4 +11,4 @@ class straight;
 // component of the line's unit direction, are summed, the smaller into the low end and the
 // larger into the high end; both ends are divided by the line's parameter scale. A line of
 // scale 0, or an empty or unbounded box, gives the empty interval.
-interval straight_range_in_box(const straight& line, const box& b);
+RONDIX_API interval straight_range_in_box(const straight& line, const box& b);

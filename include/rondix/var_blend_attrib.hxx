@@ -4,6 +4,8 @@
 // choices: docs/blending.md, "Variable-radius blends".
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/ffblend_attrib.hxx"
 #include "solcore/values.hxx"
 
@@ -24,10 +26,10 @@ enum radius_forms { unknown = -1, two_ends = 0, functional = 1, fixed_width = 2 
 // The form of the cross-section; the names are the saved texts from version 200.
 enum var_cross_section_form { unknown_section = -1, circular_section = 0, thumbweights_section = 1 };
 
-extern const enum_table radius_forms_table[];
-extern const enum_table var_cross_section_table[];
+extern RONDIX_API const enum_table radius_forms_table[];
+extern RONDIX_API const enum_table var_cross_section_table[];
 
-class ATTRIB_VAR_BLEND : public ATTRIB_FFBLEND {
+class RONDIX_API ATTRIB_VAR_BLEND : public ATTRIB_FFBLEND {
     ENTITY_FUNCTIONS(ATTRIB_VAR_BLEND, ATTRIB_FFBLEND)
 public:
     explicit ATTRIB_VAR_BLEND(ENTITY* owner = nullptr, CURVE* def_curve = nullptr, interval* v_range = nullptr,
@@ -194,41 +196,43 @@ private:
     double thumbweight1_ = 1.0;
     double thumbweight2_ = 1.0;
 };
-ENTITY_TYPE_DECL(ATTRIB_VAR_BLEND)
+ENTITY_TYPE_DECL_API(ATTRIB_VAR_BLEND, RONDIX_API)
 
-extern subclass_list ATTRIB_VAR_BLEND_subclasses;
+extern RONDIX_API subclass_list ATTRIB_VAR_BLEND_subclasses;
 
-void link_in_ATTRIB_VAR_BLEND();
+RONDIX_API void link_in_ATTRIB_VAR_BLEND();
 
 // Puts a two-ends variable-radius blend (radii r0 to r1) on every edge of the list.
-void set_var_blends(const ENTITY_LIST& edges, double r0, double r1, double setback_at_start,
-                    double setback_at_end, CURVE* def_curve, EDGE* first, EDGE* last);
+RONDIX_API void set_var_blends(const ENTITY_LIST& edges, double r0, double r1, double setback_at_start,
+                               double setback_at_end, CURVE* def_curve, EDGE* first, EDGE* last);
 // Orders the list's edges into one smooth chain and makes its defining curve (a new CURVE, the
 // caller's); first and last are the chain's end edges. An empty list gives three nulls.
-void smooth_edges_to_curve(const ENTITY_LIST& edges, CURVE*& curve, EDGE*& first, EDGE*& last);
+RONDIX_API void smooth_edges_to_curve(const ENTITY_LIST& edges, CURVE*& curve, EDGE*& first, EDGE*& last);
 // The edge next to `edge` round its left (left_side 1) or right face at its start or end.
-EDGE* next_edge_round_face(EDGE* edge, int at_start, int left_side);
+RONDIX_API EDGE* next_edge_round_face(EDGE* edge, int at_start, int left_side);
 // The next edge round the vertex after e (v's first edge for a null e).
-EDGE* next_edge_round_vertex(VERTEX* v, EDGE* e);
+RONDIX_API EDGE* next_edge_round_vertex(VERTEX* v, EDGE* e);
 // Whether two unit directions run on smoothly (either way) at a joint of curvature kappa.
-int directions_smooth(const unit_vector& a, const unit_vector& b, double kappa);
+RONDIX_API int directions_smooth(const unit_vector& a, const unit_vector& b, double kappa);
 // The mean slope of two radius changes d1, d2 over lengths l1, l2 that continue each other; 0
 // when the radius turns or stays level at the joint, or the lengths sum to nothing.
-double set_mid_slope(double d1, double d2, double l1, double l2);
+RONDIX_API double set_mid_slope(double d1, double d2, double l1, double l2);
 // The cubic radius function from r0 at p0 to r1 at p1 with the given end slopes (either may be
 // null); null when p0 and p1 coincide.
-bs2_curve_def* make_cubic_radius_function(double r0, double r1, const double* s0, const double* s1, double p0,
-                                          double p1);
+RONDIX_API bs2_curve_def* make_cubic_radius_function(double r0, double r1, const double* s0, const double* s1,
+                                                     double p0, double p1);
 // The slice of the blend surface at the segend (new; null without a segend) and the v there.
-v_bl_contacts* slice_at_segend(segend* s, int level, int at_start, var_blend_spl_sur* surf, double* v_guess,
-                               v_bl_contacts* hint, int edge_sense = 0);
-double v_param_at_segend(segend* s, int at_start, var_blend_spl_sur* surf, double* v_guess, int edge_sense = 0);
+RONDIX_API v_bl_contacts* slice_at_segend(segend* s, int level, int at_start, var_blend_spl_sur* surf, double* v_guess,
+                                          v_bl_contacts* hint, int edge_sense = 0);
+RONDIX_API double v_param_at_segend(segend* s, int at_start, var_blend_spl_sur* surf, double* v_guess,
+                                    int edge_sense = 0);
 // The slice stepped past the capping surface: from the slice's centre along its defining
 // curve's tangent to the cap (or to the cap's tangent plane at its point nearest `near` when the
 // line misses it), on by twice the slice's width and `extra` (backwards when `reverse`); if that
 // cannot be evaluated, twelve tries back towards the slice, the last at its own v. New, or null.
-v_bl_contacts* eval_springs_cap(var_blend_spl_sur* surf, const surface& cap, const position& near, int reverse,
-                                double extra, int level, v_bl_contacts* slice, int = 0, int = 0);
+RONDIX_API v_bl_contacts* eval_springs_cap(var_blend_spl_sur* surf, const surface& cap, const position& near,
+                                           int reverse, double extra, int level, v_bl_contacts* slice, int = 0,
+                                           int = 0);
 // The slice where the blend on `start`'s edge ends against the boundary of the loop `start`
 // lies in: walking the loop forward (or backward) from `start` (examined first unless
 // skip_start), a neighbouring blend's spring crossing this blend's spring on `side`, or this
@@ -236,25 +240,25 @@ v_bl_contacts* eval_springs_cap(var_blend_spl_sur* surf, const surface& cap, con
 // with nothing. A candidate counts when it lies in the far half (v above v_mid) exactly when
 // far_half is set and runs along the reference slice's defining curve (|cosine| above 0.85).
 // New, the caller's; or null. The walk is bounded (BL_NON_MAN_EDVERT at its bound).
-v_bl_contacts* vbl_find_intercept(v_bl_contacts* reference, COEDGE* start, FACE* face, int forward, int side,
-                                  int far_half, double v_mid, var_blend_spl_sur* surf, int skip_start);
-int is_extreme_slice(const v_bl_contacts* slice);
-int is_sound_slice(const v_bl_contacts* slice);
+RONDIX_API v_bl_contacts* vbl_find_intercept(v_bl_contacts* reference, COEDGE* start, FACE* face, int forward, int side,
+                                             int far_half, double v_mid, var_blend_spl_sur* surf, int skip_start);
+RONDIX_API int is_extreme_slice(const v_bl_contacts* slice);
+RONDIX_API int is_sound_slice(const v_bl_contacts* slice);
 // The slices just beyond the ends of the blend's contact list (a chain, the one above the end
 // first) and the test that a far slice continues the near one.
-v_bl_contacts* find_far_slices(ATTRIB_VAR_BLEND* att);
-int far_slice_ok(const v_bl_contacts* far, const v_bl_contacts* near);
+RONDIX_API v_bl_contacts* find_far_slices(ATTRIB_VAR_BLEND* att);
+RONDIX_API int far_slice_ok(const v_bl_contacts* far, const v_bl_contacts* near);
 // Debug dumps of approximated geometry to "apxgeom<n>.zbt" (option "output_qel_vr_blend_geom").
 class surface;
 class curve;
 class bs3_surface_def;
 class bs3_curve_def;
-void write_approx_geometry(const surface* s);
-void write_approx_geometry(const curve* c);
-void write_bs3surf_geometry(bs3_surface_def* s);
-void write_bs3curv_geometry(bs3_curve_def* c);
+RONDIX_API void write_approx_geometry(const surface* s);
+RONDIX_API void write_approx_geometry(const curve* c);
+RONDIX_API void write_bs3surf_geometry(bs3_surface_def* s);
+RONDIX_API void write_bs3curv_geometry(bs3_curve_def* c);
 // The number the next dump file gets.
-int approx_geometry_file_counter();
+RONDIX_API int approx_geometry_file_counter();
 
 // The fit tolerance for joining approximations of the chain's curves.
-double chain_fit_tolerance(EDGE* const* edges, int n);
+RONDIX_API double chain_fit_tolerance(EDGE* const* edges, int n);

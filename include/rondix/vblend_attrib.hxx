@@ -4,6 +4,8 @@
 // docs/blending.md, "Vertex blends".
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include "rondix/blend_attrib.hxx"
 #include "solcore/file_interface.hxx"
 
@@ -23,10 +25,10 @@ enum bl_v_property {
     bl_v_runout = 6
 };
 
-extern const enum_table bl_v_property_table[];
-extern const enum_table bl_continuity_table[];
+extern RONDIX_API const enum_table bl_v_property_table[];
+extern RONDIX_API const enum_table bl_continuity_table[];
 
-class ATTRIB_VBLEND : public ATTRIB_BLEND {
+class RONDIX_API ATTRIB_VBLEND : public ATTRIB_BLEND {
     ENTITY_FUNCTIONS(ATTRIB_VBLEND, ATTRIB_BLEND)
 public:
     explicit ATTRIB_VBLEND(VERTEX* v = nullptr, double bulge = 1.0, bl_continuity c = slope_continuous,
@@ -65,22 +67,22 @@ private:
     bl_continuity continuity_ = slope_continuous;
     bl_v_property property_ = bl_v_unset;
 };
-ENTITY_TYPE_DECL(ATTRIB_VBLEND)
+ENTITY_TYPE_DECL_API(ATTRIB_VBLEND, RONDIX_API)
 
-extern subclass_list ATTRIB_VBLEND_subclasses;
+extern RONDIX_API subclass_list ATTRIB_VBLEND_subclasses;
 
-void link_in_ATTRIB_VBLEND();
+RONDIX_API void link_in_ATTRIB_VBLEND();
 
 // The vertex blend attribute on v, or null.
-ATTRIB_VBLEND* find_vblend_attrib(const VERTEX* v);
+RONDIX_API ATTRIB_VBLEND* find_vblend_attrib(const VERTEX* v);
 
 // A vertex blend on v; a setback of 0 or more is given to every edge blend at v.
-void set_vblend(VERTEX* v, double bulge, double setback, bl_continuity c, bl_v_property p);
+RONDIX_API void set_vblend(VERTEX* v, double bulge, double setback, bl_continuity c, bl_v_property p);
 // A vertex blend on v with each edge blend's setback found from its neighbours'.
-void set_vblend_auto(VERTEX* v, double bulge, bl_continuity c, bl_v_property p);
+RONDIX_API void set_vblend_auto(VERTEX* v, double bulge, bl_continuity c, bl_v_property p);
 // set_vblend_auto, then a system attribute on the vertex blend marking it as made here.
-void set_vblend_autoblend(VERTEX* v, double bulge, bl_continuity c, bl_v_property p);
+RONDIX_API void set_vblend_autoblend(VERTEX* v, double bulge, bl_continuity c, bl_v_property p);
 // The setback the blend this_att on this_coed's edge needs against the blend of other_coed's
 // edge (both coedges start at the vertex; cc 1 when other_coed is the counter-clockwise
 // neighbour), av_bl_size the average size of the blends at the vertex.
-double find_setback(COEDGE* this_coed, COEDGE* other_coed, int cc, ATTRIB* this_att, double av_bl_size);
+RONDIX_API double find_setback(COEDGE* this_coed, COEDGE* other_coed, int cc, ATTRIB* this_att, double av_bl_size);

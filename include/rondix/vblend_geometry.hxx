@@ -4,6 +4,8 @@
 // the surface that fills it. Choices: docs/blending.md, "Vertex-blend geometry".
 #pragma once
 
+#include "rondix/export.hxx"
+
 #include <cstdio>
 
 #include "rondix/blend_attrib.hxx"
@@ -19,7 +21,7 @@ class ellipse;
 
 // One side pair of a vertex blend's boundary. Owns every curve, pcurve and surface it points
 // to; never copied (two copies would free the same geometry twice), never follows `next`.
-class vsegend {
+class RONDIX_API vsegend {
 public:
     vsegend() = default;
     // Copies everything given (a null pointer gives null); the caller keeps its objects.
@@ -53,12 +55,12 @@ public:
 };
 
 // Deletes a chain of records along next (bounded by its distinct records).
-void delete_vsegend_chain(vsegend* first);
+RONDIX_API void delete_vsegend_chain(vsegend* first);
 
 // The geometry of one vertex blend, shared by use count: it starts at 0 uses, every holder
 // calls add, and the remove that brings the count from 1 to 0 deletes it with its surface and
 // its whole chain.
-class vblend_geom {
+class RONDIX_API vblend_geom {
 public:
     // Takes both over as they are.
     vblend_geom(surface* surf, vsegend* chain);
@@ -81,7 +83,7 @@ private:
 };
 
 // Holds a new geometry that no holder took yet and deletes it unless released.
-struct unused_vblend_geom {
+struct RONDIX_API unused_vblend_geom {
     vblend_geom* g = nullptr;
     ~unused_vblend_geom() {
         if (g != nullptr) g->delete_if_unused();
@@ -95,64 +97,64 @@ struct unused_vblend_geom {
 
 // The boundary curves: a spring curve for every record whose end corner lies apart from the
 // next record's start corner. Returns geom.
-vblend_geom* make_vbl_curves(ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+RONDIX_API vblend_geom* make_vbl_curves(ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
 // One spring side on *this_vsegend from pos_a (leaving along dir_a) to pos_b (arriving along
 // dir_b) on the common surface; the guesses may be NULL_REF. The old spring curve, auxiliary
 // surface and spring pcurve are deleted first.
-void make_vertex_spring_curve(const position& pos_a, const vector& dir_a, const position& pos_b, const vector& dir_b,
-                              const surface* common_surface, int cuspate, vsegend** this_vsegend,
-                              const par_pos& pp_a_guess, const par_pos& pp_b_guess);
+RONDIX_API void make_vertex_spring_curve(const position& pos_a, const vector& dir_a, const position& pos_b,
+                                         const vector& dir_b, const surface* common_surface, int cuspate,
+                                         vsegend** this_vsegend, const par_pos& pp_a_guess, const par_pos& pp_b_guess);
 // The parameter-space method of make_vertex_spring_curve.
-void make_vertex_spring_bs2_curve(const position& pos_a, const vector& dir_a, const position& pos_b,
-                                  const vector& dir_b, const surface* common_surface, vsegend** this_vsegend,
-                                  const par_pos& pp_a_guess, const par_pos& pp_b_guess);
+RONDIX_API void make_vertex_spring_bs2_curve(const position& pos_a, const vector& dir_a, const position& pos_b,
+                                             const vector& dir_b, const surface* common_surface, vsegend** this_vsegend,
+                                             const par_pos& pp_a_guess, const par_pos& pp_b_guess);
 // value moved by whole periods to the value nearest target.
-double shift_into_period(double value, double target, double period);
+RONDIX_API double shift_into_period(double value, double target, double period);
 // How much the two-point parameter-space interpolation from pp_a (along da) to pp_b (along db)
 // turns on s.
-double approx_total_turn(const par_pos& pp_a, const par_vec& da, const par_pos& pp_b, const par_vec& db,
-                         const surface* s);
+RONDIX_API double approx_total_turn(const par_pos& pp_a, const par_vec& da, const par_pos& pp_b, const par_vec& db,
+                                    const surface* s);
 
 // The surface that fills the ring: plane, cone, sphere, torus, rolling ball, n-sided patch, in
 // that order. Returns geom (its surface null when nothing fits); null only when a rolling-ball
 // blend was possible and failed.
-vblend_geom* make_vbl_surface(ATTRIB_VBLEND* vbl_att, vblend_geom* geom, COEDGE* rb_spring_coedge,
-                              COEDGE* rb_sheet_coedge);
-int plane_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
-int cone_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
-int sphere_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
-int torus_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
-int rolling_ball_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom, COEDGE* spring_coedge,
-                      COEDGE* sheet_coedge, int& possible);
-int vertex_surface_fits(ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+RONDIX_API vblend_geom* make_vbl_surface(ATTRIB_VBLEND* vbl_att, vblend_geom* geom, COEDGE* rb_spring_coedge,
+                                         COEDGE* rb_sheet_coedge);
+RONDIX_API int plane_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+RONDIX_API int cone_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+RONDIX_API int sphere_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+RONDIX_API int torus_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
+RONDIX_API int rolling_ball_fits(int n_segs, int n_coinc, ATTRIB_VBLEND* vbl_att, vblend_geom* geom,
+                                 COEDGE* spring_coedge, COEDGE* sheet_coedge, int& possible);
+RONDIX_API int vertex_surface_fits(ATTRIB_VBLEND* vbl_att, vblend_geom* geom);
 // The torus through two cross-section circles a and b (and circles c, d round its axis when
 // given); s's hollowness sets the torus's. A new torus, or null.
-torus* get_torus(const surface* s, const ellipse* a, const ellipse* b, const ellipse* c = nullptr,
-                 const ellipse* d = nullptr);
+RONDIX_API torus* get_torus(const surface* s, const ellipse* a, const ellipse* b, const ellipse* c = nullptr,
+                            const ellipse* d = nullptr);
 // Whether a surface is hollow (a hollow cone, sphere or torus); 0 for any other surface, with
 // known set only for those three kinds.
-int hollow_surface(const surface* s, bool& known);
+RONDIX_API int hollow_surface(const surface* s, bool& known);
 
 // The n-sided patch over the ring from `first` with the given fullness (the third value is
 // not used): a new spline surface, or null. Sets every record's cross_bl_pcur and, where it
 // has a spring curve, its spring_bl_pcur.
-surface* make_vertex_spline_surface(vsegend* first, double fullness, double unused);
+RONDIX_API surface* make_vertex_spline_surface(vsegend* first, double fullness, double unused);
 // The number of sides of the ring's patch; `shortest` (may be null) gets the index of the
 // shortest spring side (0 without one).
-int vblend_surf(vsegend* first, int* shortest);
+RONDIX_API int vblend_surf(vsegend* first, int* shortest);
 // Side i's straight line in the n-sided polygon, from corner 2i - 1 to corner 2i + 1 over
 // [start, end] (run the other way and negated when end < start), on the surface `on`.
-pcurve* make_vbl_pcurve(int i, int n, const surface& on, double start, double end);
+RONDIX_API pcurve* make_vbl_pcurve(int i, int n, const surface& on, double start, double end);
 
 // The patch's record readers: one field each (a cross field null without a cross curve, a
 // spring field null without a spring curve), traced above level 39 of "vblend". The setters
 // replace (and free) the record's blend-surface pcurve with p, which the record then owns.
-const curve* read_spring_curve(const vsegend* r);
-position read_start_pos(const vsegend* r);
-position read_end_pos(const vsegend* r);
-const pcurve* read_cross_other_pcurve(const vsegend* r);
-const curve* read_cross_curve(const vsegend* r);
-const pcurve* read_spring_other_pcurve(const vsegend* r);
-const surface* read_cross_other_surface(const vsegend* r);
-void set_cross_bl_pcurve(vsegend* r, pcurve* p);
-void set_spring_bl_pcurve(vsegend* r, pcurve* p);
+RONDIX_API const curve* read_spring_curve(const vsegend* r);
+RONDIX_API position read_start_pos(const vsegend* r);
+RONDIX_API position read_end_pos(const vsegend* r);
+RONDIX_API const pcurve* read_cross_other_pcurve(const vsegend* r);
+RONDIX_API const curve* read_cross_curve(const vsegend* r);
+RONDIX_API const pcurve* read_spring_other_pcurve(const vsegend* r);
+RONDIX_API const surface* read_cross_other_surface(const vsegend* r);
+RONDIX_API void set_cross_bl_pcurve(vsegend* r, pcurve* p);
+RONDIX_API void set_spring_bl_pcurve(vsegend* r, pcurve* p);

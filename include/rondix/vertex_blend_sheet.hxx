@@ -4,6 +4,8 @@
 // or roll-on vertex. See docs/blending.md, "Vertex-blend sheet faces".
 #pragma once
 
+#include "rondix/export.hxx"
+
 class ATTRIB_BLEND;
 class ATTRIB_FFBLEND;
 class ATTRIB_VBLEND;
@@ -20,25 +22,25 @@ class vsegment;
 
 // The vertex segment of vbl_att's vertex: a new vsegment (the caller's), or null when the
 // vertex has nothing to blend.
-vsegment* vertex_blend_vsegment(const ENTITY_LIST& list, ATTRIB_VBLEND* vbl_att);
-int corners_coincide(segend* prev, segend* seg, COEDGE* prev_coed, COEDGE* this_coed);
-int degen_torus(COEDGE* unbl_coed);
-vsegend* make_vseg_chain_from_seg_chain(segend* first);
-unit_vector dir_from_ffbl_segend(ATTRIB_FFBLEND* ffbl, segend* seg, int right_side);
+RONDIX_API vsegment* vertex_blend_vsegment(const ENTITY_LIST& list, ATTRIB_VBLEND* vbl_att);
+RONDIX_API int corners_coincide(segend* prev, segend* seg, COEDGE* prev_coed, COEDGE* this_coed);
+RONDIX_API int degen_torus(COEDGE* unbl_coed);
+RONDIX_API vsegend* make_vseg_chain_from_seg_chain(segend* first);
+RONDIX_API unit_vector dir_from_ffbl_segend(ATTRIB_FFBLEND* ffbl, segend* seg, int right_side);
 // Copies the boundary geometry of each record into its segend and deletes the records.
-void transfer_vseg_chain(segend* first, vsegend* chain);
+RONDIX_API void transfer_vseg_chain(segend* first, vsegend* chain);
 
 // The body of ATTRIB_VBLEND::make_sheet_faces.
-void make_sheet_faces_for_vertex(ENTITY_LIST& list, int index, int count, BODY* sheet, ENTITY_LIST& deleted);
-int rb_vertex_blend_defer(VERTEX* v, const ENTITY_LIST& list);
-int make_vertex_blend_sheet_faces(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet, ENTITY_LIST& deleted,
-                                  FACE*** faces);
-FACE** build_sheet_faces_from_v_segment(vsegment* vseg, BODY* sheet, int* n_out, ENTITY_LIST& deleted);
+RONDIX_API void make_sheet_faces_for_vertex(ENTITY_LIST& list, int index, int count, BODY* sheet, ENTITY_LIST& deleted);
+RONDIX_API int rb_vertex_blend_defer(VERTEX* v, const ENTITY_LIST& list);
+RONDIX_API int make_vertex_blend_sheet_faces(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet,
+                                             ENTITY_LIST& deleted, FACE*** faces);
+RONDIX_API FACE** build_sheet_faces_from_v_segment(vsegment* vseg, BODY* sheet, int* n_out, ENTITY_LIST& deleted);
 
 // The joins through a bi-blend or roll-on vertex: 0 when joined, deferred or left alone (the
 // face array through faces stays null); else the faces of the edge blend run round a bi-blend
 // vertex (include/rondix/bi_blend_chain.hxx).
-int do_rollon_or_bi_blend_vertex(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet, ENTITY_LIST& deleted,
-                                 FACE*** faces);
+RONDIX_API int do_rollon_or_bi_blend_vertex(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet, ENTITY_LIST& deleted,
+                                            FACE*** faces);
 // Deletes the segments of a chain, open or closed.
-void free_ffseg_chain(ffsegment* chain);
+RONDIX_API void free_ffseg_chain(ffsegment* chain);

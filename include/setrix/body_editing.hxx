@@ -3,6 +3,8 @@
 // and faces. Each runs in the public-function frame: on failure the model is left as it was.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/outcome.hxx"
 
 class BODY;
@@ -11,19 +13,19 @@ class ENTITY;
 class FACE;
 
 // Removes the entity's redundant edges and vertices.
-outcome api_clean_entity(ENTITY* entity);
-outcome api_clean_body(BODY* body);
+SETRIX_API outcome api_clean_entity(ENTITY* entity);
+SETRIX_API outcome api_clean_body(BODY* body);
 // Removes the double-sided faces of a body, lump, shell or face, then cleans it.
-outcome api_regularise_entity(ENTITY* entity);
+SETRIX_API outcome api_regularise_entity(ENTITY* entity);
 // Merges the faces of the given surface type (a level-2 identifier such as PLANE_TYPE) that
 // lie on one surface.
-outcome api_merge_faces(BODY* body, int surface_type);
+SETRIX_API outcome api_merge_faces(BODY* body, int surface_type);
 // One coedge per edge, no pcurves, no Boolean attributes.
-outcome api_clean_wire(BODY* wire_body);
-outcome api_remove_wire_edge(EDGE* edge);
-outcome api_unhook_wire_edge(EDGE* edge, BODY*& body);
+SETRIX_API outcome api_clean_wire(BODY* wire_body);
+SETRIX_API outcome api_remove_wire_edge(EDGE* edge);
+SETRIX_API outcome api_unhook_wire_edge(EDGE* edge, BODY*& body);
 // The face goes with the edges no other face uses.
-outcome api_remove_face(FACE* face);
-outcome api_unhook_face(FACE* face, BODY*& sheet);
+SETRIX_API outcome api_remove_face(FACE* face);
+SETRIX_API outcome api_unhook_face(FACE* face, BODY*& sheet);
 // The face goes; the edges no other face uses stay as wires.
-outcome api_uncover_face(FACE* face);
+SETRIX_API outcome api_uncover_face(FACE* face);

@@ -3,6 +3,8 @@
 // Values are fixed because save files below version 200 hold them as integers (docs/booleans.md).
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/file_interface.hxx"
 
 // Where a face, shell or wire lies relative to the other body.
@@ -16,7 +18,7 @@ enum face_body_rel {
     face_discard = 6,
 };
 // Saved and printed names of face_body_rel ("unknown" .. "discard").
-extern const enum_table face_body_rel_table[];
+extern SETRIX_API const enum_table face_body_rel_table[];
 
 // Where a graph coedge lies on its body.
 enum coedge_type {
@@ -25,11 +27,11 @@ enum coedge_type {
     coedge_face = 2,      // across the interior of a face
     coedge_unknown = 3,
 };
-extern const enum_table coedge_type_table[];
+extern SETRIX_API const enum_table coedge_type_table[];
 
 // How sure a coedge's face relation is. No enum table: the names are for the debug print only.
 enum face_body_conf { conf_unset = 0, conf_unconfirmed = 1, conf_confirmed = 2 };
-const char* face_body_conf_name(face_body_conf conf);
+SETRIX_API const char* face_body_conf_name(face_body_conf conf);
 
 // The kind of a Boolean.
 // An int underneath, so that a caller's integer outside the six values is a value the
@@ -44,4 +46,4 @@ enum BOOL_TYPE : int {
 };
 // 1 for the regularised kinds (values 2 or less), 0 otherwise: whether the result's edges and
 // vertices may be merged.
-int regularised(BOOL_TYPE type);
+SETRIX_API int regularised(BOOL_TYPE type);

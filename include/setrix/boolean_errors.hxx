@@ -2,9 +2,11 @@
 // raised as one of its codes. The enumerators are the entries' places in the module's list.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/errors.hxx"
 
-extern message_module boolean_boolean_errmod;
+extern SETRIX_API message_module boolean_boolean_errmod;
 
 enum boolean_boolean_error {
     ADDTANG_PROBLEM = 0,

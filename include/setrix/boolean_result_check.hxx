@@ -5,6 +5,8 @@
 // than returned.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "setrix/boolean_enums.hxx"
 
 #include <memory>
@@ -22,17 +24,17 @@ class kept_faces;
 // coedges chain back to its first, each next starting where its coedge ends.
 // An edge without a curve (an apex), a wire's coedges and the coedges of double-sided (sheet)
 // faces are passed over.
-std::string solid_closure_fault(BODY* body);
+SETRIX_API std::string solid_closure_fault(BODY* body);
 
 // Whether the body bounds no volume: it is not closed, or it has no single-sided face (a wire
 // body, a sheet of double-sided faces).
-bool bounds_no_volume(BODY* body);
+SETRIX_API bool bounds_no_volume(BODY* body);
 
 // The volumes of a Boolean's inputs, measured before it starts; `measured` is false when
 // either input cannot be measured (then nothing is checked). An input that is not closed is a
 // sheet, of volume 0, when `open_inputs_are_sheets` (the inputs as the caller gave them) and
 // the other input is closed; otherwise (inputs a stage has changed) it is not measured.
-struct boolean_input_volumes {
+struct SETRIX_API boolean_input_volumes {
     bool measured = false;
     double blank = 0;
     double tool = 0;
@@ -51,18 +53,18 @@ struct boolean_input_volumes {
 // to 1e-6, from their copies only when these measurements cannot already tell that the result's
 // volume lies within its bounds.
 constexpr double coarse_input_volume_accuracy = 1e-3;
-boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type,
-                                             bool open_inputs_are_sheets = true, double accuracy = 1e-6);
+SETRIX_API boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type,
+                                                        bool open_inputs_are_sheets = true, double accuracy = 1e-6);
 
 // Raises INTERNAL_INCONS (with the reason as detail) when the result of the Boolean is not a
 // closed solid, has a face without a bounded box, or has a volume outside the bounds the
 // inputs allow: union between the larger input and their sum, intersection between 0 and the
 // smaller, difference between blank minus tool and blank.
-void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs);
+SETRIX_API void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs);
 
 // Copies of a Boolean's two inputs, taken before it changes them, to test the result's faces
 // against. Both copies are in model space (no transform). The copies are lost when this goes.
-class boolean_input_copies {
+class SETRIX_API boolean_input_copies {
 public:
     boolean_input_copies();
     // Copies both bodies when `inputs` were measured (both closed solids); else keeps nothing.
@@ -93,18 +95,18 @@ private:
 // the other; for a difference, on the blank and not inside the tool or on the tool and not
 // outside the blank. Just off the face along its outward normal the point must not be inside
 // that region, and just behind it not outside it. Nothing is checked when no copies were kept.
-void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
+SETRIX_API void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
 
 // Raises INTERNAL_INCONS when a part of the copied inputs' boundary that bounds the Boolean's
 // region (the region strictly inside on one side of it and strictly outside on the other) is
 // not on the result's boundary: a lump or a face the stages lost, an intersection of
 // overlapping solids that came out empty. Tested at the points the face check samples on every
 // input face. Nothing is checked when no copies were kept.
-void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
+SETRIX_API void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
 
 // Raises INTERNAL_INCONS when a point inside a face of one lump of the result lies inside
 // another lump: the lumps of a regularised Boolean never overlap.
-void check_lumps_apart(BODY* result);
+SETRIX_API void check_lumps_apart(BODY* result);
 
 // Raises INTERNAL_INCONS when the wires and double-sided faces of the result (the parts of an
 // input that bounds no volume) are not what the Boolean keeps of them against the other input:
@@ -113,8 +115,8 @@ void check_lumps_apart(BODY* result);
 // the blank (embedded in it). Every point of such an input that lies strictly on the kept side
 // must lie on a wire or a double-sided face of the result. Nothing is checked when no copies
 // were kept.
-void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_copies& copies);
+SETRIX_API void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_copies& copies);
 
 // Every check above, as the one-call and the staged Boolean both run them before success.
-void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
-                        const boolean_input_copies& copies);
+SETRIX_API void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
+                                   const boolean_input_copies& copies);

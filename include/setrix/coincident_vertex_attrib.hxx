@@ -4,11 +4,13 @@
 // not saved or copied with a model (a restored or copied mark is a ring of one).
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/attrib.hxx"
 
 class VERTEX;
 
-class ATTRIB_COINVERT : public ATTRIB_ZQ {
+class SETRIX_API ATTRIB_COINVERT : public ATTRIB_ZQ {
     ENTITY_FUNCTIONS(ATTRIB_COINVERT, ATTRIB_ZQ)
 public:
     // Attaches a new mark to the vertex as a ring of one.
@@ -31,12 +33,12 @@ private:
     ATTRIB_COINVERT* prev_coinvert_ = nullptr;
     ATTRIB_COINVERT* next_coinvert_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_COINVERT)
+ENTITY_TYPE_DECL_API(ATTRIB_COINVERT, SETRIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_COINVERT_subclasses;
+extern SETRIX_API subclass_list ATTRIB_COINVERT_subclasses;
 
 // The vertex's mark, or null.
-ATTRIB_COINVERT* find_coinvert(const VERTEX* vertex);
+SETRIX_API ATTRIB_COINVERT* find_coinvert(const VERTEX* vertex);
 
-void link_in_ATTRIB_COINVERT();
+SETRIX_API void link_in_ATTRIB_COINVERT();

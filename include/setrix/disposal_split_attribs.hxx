@@ -2,6 +2,8 @@
 // points at which a body edge must be split, each an edge_split record.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/attrib.hxx"
 
 #include <cstddef>
@@ -20,9 +22,9 @@ enum face_dispose {
     reverse_sense = 7,
 };
 // The verdict's name ("unknown_disposal" .. "reverse_sense"); "unknown_disposal" out of range.
-const char* dispose_text(face_dispose disposal);
+SETRIX_API const char* dispose_text(face_dispose disposal);
 
-class ATTRIB_DISPOSE : public ATTRIB_SYS {
+class SETRIX_API ATTRIB_DISPOSE : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_DISPOSE, ATTRIB_SYS)
 public:
     explicit ATTRIB_DISPOSE(ENTITY* owner = nullptr, face_dispose disposal = retain_face, int from_blank = 1);
@@ -37,10 +39,10 @@ private:
     face_dispose disposal_ = retain_face;
     int from_blank_ = 1;
 };
-ENTITY_TYPE_DECL(ATTRIB_DISPOSE)
+ENTITY_TYPE_DECL_API(ATTRIB_DISPOSE, SETRIX_API)
 
 // One split point; allocated from its own free list "edge_split".
-class edge_split {
+class SETRIX_API edge_split {
 public:
     edge_split(edge_split* next, VERTEX* split_vertex, double split_param);
     edge_split(const edge_split&) = default;
@@ -54,7 +56,7 @@ public:
 };
 
 // Does not own its records: the stage that consumes the points frees them.
-class ATTRIB_SPLIT : public ATTRIB_SYS {
+class SETRIX_API ATTRIB_SPLIT : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_SPLIT, ATTRIB_SYS)
 public:
     explicit ATTRIB_SPLIT(EDGE* owner = nullptr, edge_split* list = nullptr);
@@ -67,11 +69,11 @@ public:
 private:
     edge_split* split_list_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_SPLIT)
+ENTITY_TYPE_DECL_API(ATTRIB_SPLIT, SETRIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_DISPOSE_subclasses;
-extern subclass_list ATTRIB_SPLIT_subclasses;
+extern SETRIX_API subclass_list ATTRIB_DISPOSE_subclasses;
+extern SETRIX_API subclass_list ATTRIB_SPLIT_subclasses;
 
-void link_in_ATTRIB_SPLIT();
-void link_in_ATTRIB_DISPOSE();
+SETRIX_API void link_in_ATTRIB_SPLIT();
+SETRIX_API void link_in_ATTRIB_DISPOSE();

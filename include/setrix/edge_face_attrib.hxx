@@ -3,13 +3,15 @@
 // the whole set away at its start and end.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/attrib.hxx"
 
 class EDGE;
 class FACE;
 class edge_face_int;
 
-class ATTRIB_EFINT : public ATTRIB_SYS {
+class SETRIX_API ATTRIB_EFINT : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_EFINT, ATTRIB_SYS)
 public:
     // On an EDGE the attribute owns the records; on a vertex it only points at a record that
@@ -44,17 +46,17 @@ private:
     double range_end_ = 0;
     int owner_is_edge_ = 0;
 };
-ENTITY_TYPE_DECL(ATTRIB_EFINT)
+ENTITY_TYPE_DECL_API(ATTRIB_EFINT, SETRIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_EFINT_subclasses;
+extern SETRIX_API subclass_list ATTRIB_EFINT_subclasses;
 
 // Loses every listed attribute, then empties the list (keep non-zero, creating it when absent)
 // or frees it (keep zero).
-void init_attrib_efint_list(int keep);
+SETRIX_API void init_attrib_efint_list(int keep);
 // init_attrib_efint_list(0); run when the kernel stops.
-void delete_efint_list();
+SETRIX_API void delete_efint_list();
 // The library-wide list, or null while it does not exist (for inspection).
-const ENTITY_LIST* attrib_efint_list();
+SETRIX_API const ENTITY_LIST* attrib_efint_list();
 
-void link_in_ATTRIB_EFINT();
+SETRIX_API void link_in_ATTRIB_EFINT();

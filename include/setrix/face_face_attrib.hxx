@@ -2,12 +2,14 @@
 // Boolean so that stage one uses them instead of intersecting the two surfaces.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/attrib.hxx"
 
 class FACE;
 class surf_surf_int;
 
-class ATTRIB_FACEINT : public ATTRIB_SYS {
+class SETRIX_API ATTRIB_FACEINT : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_FACEINT, ATTRIB_SYS)
 public:
     // Takes ownership of the list; a null list means the faces are known not to meet.
@@ -21,7 +23,7 @@ public:
     FACE* blank_face = nullptr;
     surf_surf_int* int_list = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_FACEINT)
+ENTITY_TYPE_DECL_API(ATTRIB_FACEINT, SETRIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_FACEINT_subclasses;
+extern SETRIX_API subclass_list ATTRIB_FACEINT_subclasses;

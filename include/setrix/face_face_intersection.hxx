@@ -4,6 +4,8 @@
 // edge walk. Coincident faces are recorded and their free edges intersected instead.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "crossor/surf_surf.hxx"
 #include "crossor/intersections.hxx"
 
@@ -17,7 +19,7 @@ class FACE;
 // The Boolean's data on a surface-intersection terminator: one edge-face record at the
 // terminator's point per body (0 tool, 1 blank), owned, so that a terminator met from several
 // edges and faces is one graph vertex.
-class bool1_ss_term_data : public surf_surf_term_data {
+class SETRIX_API bool1_ss_term_data : public surf_surf_term_data {
 public:
     explicit bool1_ss_term_data(const position& p);
     // Copies share the records; only the terminator's own data frees them.
@@ -27,24 +29,25 @@ public:
     edge_face_int* ef_ints[2] = {nullptr, nullptr};
 };
 
-void int_face_face(FACE* tool_face, const transf& tool_transf, FACE* blank_face, const transf& blank_transf,
-                   const box& region);
-void make_ff_int_list(FACE* face, const transf& face_transf, ENTITY* other, surf_surf_int* curves,
-                      ff_header* headers, unsigned index, const box& region);
-void make_ff_int_lists(ENTITY* tool_face, const transf& tool_transf, ENTITY* blank_face, const transf& blank_transf,
-                       surf_surf_int* curves, ff_header* tool_headers, ff_header* blank_headers, const box& region);
-ATTRIB_FACEINT* find_faceint(FACE* face, FACE* other);
-void int_free_coedge(COEDGE* coedge, const surface& tool_surface, FACE* tool_face, const transf& tool_transf,
-                     const surface& blank_surface, FACE* blank_face, const transf& blank_transf, int index,
-                     int sense_flag, const box& region);
-void collect_ff_ints(FACE* face, const transf& face_transf, ENTITY* other, surf_surf_int* curves, ff_header* headers,
-                     int index, const box& region);
+SETRIX_API void int_face_face(FACE* tool_face, const transf& tool_transf, FACE* blank_face, const transf& blank_transf,
+                              const box& region);
+SETRIX_API void make_ff_int_list(FACE* face, const transf& face_transf, ENTITY* other, surf_surf_int* curves,
+                                 ff_header* headers, unsigned index, const box& region);
+SETRIX_API void make_ff_int_lists(ENTITY* tool_face, const transf& tool_transf, ENTITY* blank_face,
+                                  const transf& blank_transf, surf_surf_int* curves, ff_header* tool_headers,
+                                  ff_header* blank_headers, const box& region);
+SETRIX_API ATTRIB_FACEINT* find_faceint(FACE* face, FACE* other);
+SETRIX_API void int_free_coedge(COEDGE* coedge, const surface& tool_surface, FACE* tool_face, const transf& tool_transf,
+                                const surface& blank_surface, FACE* blank_face, const transf& blank_transf, int index,
+                                int sense_flag, const box& region);
+SETRIX_API void collect_ff_ints(FACE* face, const transf& face_transf, ENTITY* other, surf_surf_int* curves,
+                                ff_header* headers, int index, const box& region);
 
 // ---- Tangent intersection points -------------------------------------------------------------
 // Records, on an edge lying in the other face's surface, the terminators of the curves that lie
 // on it, and keeps the graph's vertices and edges along the edge consistent.
-void add_tangents(EDGE* edge, ATTRIB_EFINT* efint, const transf& edge_transf, unsigned index, surf_surf_int* curves,
-                  const box& region);
+SETRIX_API void add_tangents(EDGE* edge, ATTRIB_EFINT* efint, const transf& edge_transf, unsigned index,
+                             surf_surf_int* curves, const box& region);
 // 1 when a record of the list stands for t (next is it), 0 when t lies inside a coincident
 // stretch between prev and next; raises ADDTANG_PROBLEM otherwise.
-int find_ef_int_span(double t, edge_face_int* list, edge_face_int*& prev, edge_face_int*& next);
+SETRIX_API int find_ef_int_span(double t, edge_face_int* list, edge_face_int*& prev, edge_face_int*& next);

@@ -2,6 +2,8 @@
 // evaluation, bounding and faceting work on a small surface.
 #pragma once
 
+#include "setrix/export.hxx"
+
 class BODY;
 class FACE;
 class module_debug;
@@ -10,10 +12,10 @@ class module_debug;
 // parameter curves; loops are first made continuous across periodic seams by shifting
 // parameter curves. A face that cannot or need not be trimmed keeps its surface; the reason
 // goes to the debug file at level 30 of "trimface".
-void trim_face(FACE* face);
+SETRIX_API void trim_face(FACE* face);
 
 // trim_face on every face of every shell of every lump of the body, in list order.
-void trim_body_faces(BODY* body);
+SETRIX_API void trim_body_faces(BODY* body);
 
 // The debug switch "trimface".
-extern module_debug trimface_module_header;
+extern SETRIX_API module_debug trimface_module_header;

@@ -4,6 +4,8 @@
 // that merges the two sides' ordered point lists.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "setrix/boolean_enums.hxx"
 
 #include "crossor/intersections.hxx"
@@ -24,7 +26,7 @@ class surf_surf_int;
 class bool1_ss_term_data;
 
 // One side of a span. Owns edge_curve, prev_ff, this_ff and the points left in ff_list.
-struct face_info {
+struct SETRIX_API face_info {
     face_info(ENTITY* entity, const transf& tf, int side);
     ~face_info();
     // Owned records must not be shared: the walk never copies its state.
@@ -51,7 +53,7 @@ struct face_info {
 };
 
 // One curve being turned into graph edges. Owns its copy of the record's curve.
-struct span_info {
+struct SETRIX_API span_info {
     span_info(surf_surf_int* ssi, ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf);
     ~span_info();
     span_info(const span_info&) = delete;
@@ -77,24 +79,24 @@ struct span_info {
 
 // The four side relations of the span from the intersector's codes (index 0 the tool's surface,
 // 1 the blank's), judged against the other side's entity.
-void set_span_relations(span_info& s, const int left[2], const int right[2]);
+SETRIX_API void set_span_relations(span_info& s, const int left[2], const int right[2]);
 
 // resabs over the speed of the span's curve at t (resabs without a curve).
-double span_param_tolerance(const span_info& s, double t);
+SETRIX_API double span_param_tolerance(const span_info& s, double t);
 // resabs over the curve's speed at t: the parametric tolerance at t.
-double curve_param_tolerance_at(const curve& c, double t);
+SETRIX_API double curve_param_tolerance_at(const curve& c, double t);
 
 // Fills every unknown containment of the segment's points on both sides, so that the walk knows
 // at every point whether the curve is in, on or out of each entity.
-void Adjust_containments(span_info& s);
+SETRIX_API void Adjust_containments(span_info& s);
 // The span walk of one segment (both ff_lists set): a graph edge for every stretch in or on both
 // entities, an update for a stretch along a body edge already covered.
-void build_edges_segment(span_info& s);
+SETRIX_API void build_edges_segment(span_info& s);
 // The records of the split points of the curves of one face pair. Curves that cross at a split
 // point (the two ellipses of equal crossing cylinders) meet there at one graph vertex, so a
 // point within resabs of one already recorded takes that record. The records live until the
 // last curve of the pair is built.
-class shared_split_points {
+class SETRIX_API shared_split_points {
 public:
     bool1_ss_term_data* at(const position& point);
 
@@ -106,22 +108,22 @@ private:
 // over (every record is freed before it returns). May give a closed curve terminators and cut a
 // periodic curve at its first split parameter. The split points' records come from `splits`
 // when given (shared with the pair's other curves), else they are the curve's own.
-void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf, const box& region,
-                 surf_surf_int* ssi, face_face_int* tool_list, face_face_int* blank_list,
-                 shared_split_points* splits = nullptr);
+SETRIX_API void build_edges(ENTITY* tool, const transf& tool_tf, ENTITY* blank, const transf& blank_tf,
+                            const box& region, surf_surf_int* ssi, face_face_int* tool_list, face_face_int* blank_list,
+                            shared_split_points* splits = nullptr);
 
 // The advance step: frees the points left behind, detects an isolated touching point, takes
 // each side's containment and body edge from the point just passed, and takes the next point
 // of one list or both (a point within the tolerance on both). Raises BAD_CONTAINMENT when a
 // list's next point does not continue the side's containment.
-void next_ff_int(span_info& s);
+SETRIX_API void next_ff_int(span_info& s);
 
 // The containment of one side's stretch of the curve from `from` to `to` (either may be null
 // for an open end), from the other side's crossings inside it: in when the first one whose
 // primary record knows its relation is inside the side's entity, out when outside; unknown
 // without a curve or a deciding crossing.
-containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_face_int* other_list,
-                         ENTITY* tool, ENTITY* blank, surf_surf_int* ssi);
+SETRIX_API containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_face_int* other_list,
+                                    ENTITY* tool, ENTITY* blank, surf_surf_int* ssi);
 
 // Links the coedge rings of the new graph edge (running from `start` to `end`) with those of the
 // graph edges already at its vertices (the span's start_edge and end_edge), replacing a dummy
@@ -129,11 +131,11 @@ containment Check_ef_rel(int side, face_face_int* from, face_face_int* to, face_
 // coedges into a wire of the graph body (a new first wire when they have none). Raises
 // BAD_INT_EDGE when a graph edge has no ATTRIB_INTEDGE, and the linking errors of
 // connect_edge_coedges.
-void link_graph_edge(EDGE* graph_edge, VERTEX* start, VERTEX* end, span_info& s, BODY* graph);
+SETRIX_API void link_graph_edge(EDGE* graph_edge, VERTEX* start, VERTEX* end, span_info& s, BODY* graph);
 
 // A point for a side that runs along its body edge, at the parameter of the other side's point
 // `other_point`: the edge's record for the other entity within the tolerance when there is
 // one, else a new coincident record put into the edge's ATTRIB_EFINT in order. Raises
 // MISSING_SPAN_INFO when the side has no body edge (or curve, or edge-face attribute) and
 // OUTSIDE_RANGE when the point lies beyond the bounded edge.
-face_face_int* add_ff_int_on_edge(span_info& s, int side, face_face_int* other_point);
+SETRIX_API face_face_int* add_ff_int_on_edge(span_info& s, int side, face_face_int* other_point);

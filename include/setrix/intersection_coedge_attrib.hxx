@@ -2,6 +2,8 @@
 // or edge the coedge lies on and how that face lies against the other body.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "setrix/boolean_enums.hxx"
 #include "solcore/attrib.hxx"
 
@@ -9,7 +11,7 @@ class COEDGE;
 class EDGE;
 class FACE;
 
-class ATTRIB_INTCOED : public ATTRIB_SYS {
+class SETRIX_API ATTRIB_INTCOED : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_INTCOED, ATTRIB_SYS)
 public:
     // With type coedge_unknown the type is derived: boundary with a body coedge, face without.
@@ -51,10 +53,10 @@ private:
     int face_seen_ = 0;
     face_body_conf conf_ = conf_unset;
 };
-ENTITY_TYPE_DECL(ATTRIB_INTCOED)
+ENTITY_TYPE_DECL_API(ATTRIB_INTCOED, SETRIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_INTCOED_subclasses;
+extern SETRIX_API subclass_list ATTRIB_INTCOED_subclasses;
 
 // Links the unit's static registrations into the library.
-void link_in_ATTRIB_INTCOED();
+SETRIX_API void link_in_ATTRIB_INTCOED();

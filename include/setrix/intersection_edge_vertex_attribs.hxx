@@ -3,6 +3,8 @@
 // "other" the tool body; a mirror attribute on a copy has the two swapped.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/attrib.hxx"
 
 class COEDGE;
@@ -10,7 +12,7 @@ class EDGE;
 class VERTEX;
 class edge_face_int;
 
-class ATTRIB_INTEDGE : public ATTRIB_SYS {
+class SETRIX_API ATTRIB_INTEDGE : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_INTEDGE, ATTRIB_SYS)
 public:
     // Without mirror_of every field is null or 0. With it, the new attribute is its mirror and
@@ -43,9 +45,9 @@ private:
     ATTRIB_INTEDGE* partner_ = nullptr;
     int fuzzy_int_ = 0;
 };
-ENTITY_TYPE_DECL(ATTRIB_INTEDGE)
+ENTITY_TYPE_DECL_API(ATTRIB_INTEDGE, SETRIX_API)
 
-class ATTRIB_INTVERT : public ATTRIB_SYS {
+class SETRIX_API ATTRIB_INTVERT : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_INTVERT, ATTRIB_SYS)
 public:
     explicit ATTRIB_INTVERT(VERTEX* owner = nullptr, ENTITY* this_entity = nullptr,
@@ -82,8 +84,8 @@ private:
     edge_face_int* other_ef_int_ = nullptr;
     VERTEX* partner_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_INTVERT)
+ENTITY_TYPE_DECL_API(ATTRIB_INTVERT, SETRIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_INTEDGE_subclasses;
-extern subclass_list ATTRIB_INTVERT_subclasses;
+extern SETRIX_API subclass_list ATTRIB_INTEDGE_subclasses;
+extern SETRIX_API subclass_list ATTRIB_INTVERT_subclasses;

@@ -2,6 +2,8 @@
 // or wire that no intersection crosses lies against the other body.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "setrix/boolean_enums.hxx"
 #include "solcore/attrib.hxx"
 
@@ -12,7 +14,7 @@ class WIRE;
 
 // One classification record; plain heap record in a singly linked list. A record with another
 // entity never has relation unknown: unknown given with one is stored as inside.
-class shell_lump {
+class SETRIX_API shell_lump {
 public:
     // other_entity is the lump's first shell when a lump is given.
     shell_lump(shell_lump* next, SHELL* shell, int blank, LUMP* lump, face_body_rel rel);
@@ -46,7 +48,7 @@ private:
     face_body_rel rel_;
 };
 
-class ATTRIB_INTGRAPH : public ATTRIB_SYS {
+class SETRIX_API ATTRIB_INTGRAPH : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_INTGRAPH, ATTRIB_SYS)
 public:
     // Takes ownership of the list.
@@ -61,7 +63,7 @@ public:
 private:
     shell_lump* sl_list_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_INTGRAPH)
+ENTITY_TYPE_DECL_API(ATTRIB_INTGRAPH, SETRIX_API)
 
 class subclass_list;
-extern subclass_list ATTRIB_INTGRAPH_subclasses;
+extern SETRIX_API subclass_list ATTRIB_INTGRAPH_subclasses;

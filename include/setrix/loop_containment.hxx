@@ -2,6 +2,8 @@
 // surface becomes one face per region, each oriented to a positive area.
 #pragma once
 
+#include "setrix/export.hxx"
+
 class ENTITY_LIST;
 class FACE;
 class LOOP;
@@ -12,11 +14,11 @@ class module_debug;
 // sides and containment (added after it, at the front of its shell's face list). Then every
 // face of the list whose area is negative has its sense reversed. A face whose area cannot be
 // measured raises FACE_AREA_UNKNOWN.
-void sort_out_ctmt(FACE* face, ENTITY_LIST& faces);
+SETRIX_API void sort_out_ctmt(FACE* face, ENTITY_LIST& faces);
 
 // 1 when the start point of `other` lies inside `loop` (on the side of the loop on which its
 // face lies, so outside a hole), else 0.
-int within(LOOP* loop, LOOP* other);
+SETRIX_API int within(LOOP* loop, LOOP* other);
 
 // Debug switch "zq_split" of the face splitting operations.
-extern module_debug zq_split_module_header;
+extern SETRIX_API module_debug zq_split_module_header;

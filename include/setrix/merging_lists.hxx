@@ -3,6 +3,8 @@
 // edges on one curve.
 #pragma once
 
+#include "setrix/export.hxx"
+
 class EDGE;
 class ENTITY_LIST;
 class FACE;
@@ -15,17 +17,17 @@ using edge_keep_predicate = int (*)(EDGE*, EDGE*);
 
 // Removes every listed edge that can go (taking it out of `edges`); the surviving end vertices
 // of removed edges join `vertices` and lost ones leave it. `vertices` may be NULL_REF.
-void merge_edge_list(ENTITY_LIST& edges, ENTITY_LIST& vertices, face_keep_predicate keep_face);
+SETRIX_API void merge_edge_list(ENTITY_LIST& edges, ENTITY_LIST& vertices, face_keep_predicate keep_face);
 
 // Removes every listed double-sided face; edges it shared join `edges`, deleted edges leave it,
 // and vertices left without edges leave `vertices`.
-void merge_face_list(ENTITY_LIST& faces, ENTITY_LIST& edges, ENTITY_LIST& vertices);
+SETRIX_API void merge_face_list(ENTITY_LIST& faces, ENTITY_LIST& edges, ENTITY_LIST& vertices);
 
 // Removes every listed vertex where exactly two edges on one line or ellipse meet, joining
 // them; each lost edge and coedge is added to `lost` (which may be NULL_REF).
-void merge_vertex_list(ENTITY_LIST& vertices, edge_keep_predicate keep_edge, ENTITY_LIST& lost);
+SETRIX_API void merge_vertex_list(ENTITY_LIST& vertices, edge_keep_predicate keep_edge, ENTITY_LIST& lost);
 
 // The debug switch "merge" and the options choosing the survivor of a merge.
-extern module_debug merge_module_header;
-extern option_header keep_second_face;
-extern option_header keep_second_edge;
+extern SETRIX_API module_debug merge_module_header;
+extern SETRIX_API option_header keep_second_face;
+extern SETRIX_API option_header keep_second_edge;

@@ -3,6 +3,8 @@
 // intersecting the surfaces (docs/booleans.md, "Staged Booleans").
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/outcome.hxx"
 
 class EDGE;
@@ -12,11 +14,11 @@ class transf;
 // Records the n edges as the intersection curves of the two faces. The edges lie in the space
 // that the two transforms (each may be NULL_REF) carry the faces into. With `test` set, every
 // edge must lie on both faces. Returns 1 when the records were written, 0 when nothing was.
-int zq_update_intersection(FACE* tool_face, const transf& tool_transf, FACE* blank_face, const transf& blank_transf,
-                           int n, EDGE** edges, int test);
+SETRIX_API int zq_update_intersection(FACE* tool_face, const transf& tool_transf, FACE* blank_face,
+                                      const transf& blank_transf, int n, EDGE** edges, int test);
 // Makes the first record on faces[k] share its end points with the first records on faces[0]
 // to faces[k-1] wherever edges[k] and edges[i] share a vertex. 0 when faces[k] has no record.
-int zq_fixup_intersection(int k, EDGE** edges, FACE** faces);
+SETRIX_API int zq_fixup_intersection(int k, EDGE** edges, FACE** faces);
 
-outcome api_update_intersection(FACE* tool_face, const transf& tool_transf, FACE* blank_face,
-                                const transf& blank_transf, int n, EDGE** edges, int test);
+SETRIX_API outcome api_update_intersection(FACE* tool_face, const transf& tool_transf, FACE* blank_face,
+                                           const transf& blank_transf, int n, EDGE** edges, int test);

@@ -3,8 +3,10 @@
 // 0: when on, every coedge of a coincident face pair is intersected as a free coedge).
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/debug.hxx"
 #include "solcore/options.hxx"
 
-extern module_debug bool1_module_header;
-extern option_header all_free_edges;
+extern SETRIX_API module_debug bool1_module_header;
+extern SETRIX_API option_header all_free_edges;

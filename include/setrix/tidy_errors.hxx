@@ -4,9 +4,11 @@
 // the entries' places in the module's list; entries are never reordered or removed.
 #pragma once
 
+#include "setrix/export.hxx"
+
 #include "solcore/errors.hxx"
 
-extern message_module boolean_tidy_errmod;
+extern SETRIX_API message_module boolean_tidy_errmod;
 
 enum boolean_tidy_error {
     WIRE_VERTEX_NO_EDGE = 0,

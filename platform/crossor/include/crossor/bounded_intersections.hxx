@@ -3,6 +3,8 @@
 // 1 at the end; beyond the ends on extensions).
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include "crossor/intersections.hxx"
 #include "solcore/bounded_curves.hxx"
 
@@ -11,4 +13,4 @@
 // crossing beyond its end; with `flag` nonzero only within both stretches, and points at which
 // both curves end are dropped. Records follow the first curve's parameter; the caller frees
 // them (delete_curve_curve_ints).
-curve_curve_int* intersect_bcrv_bcrv(const bounded_curve& first, const bounded_curve& second, int flag);
+CROSSOR_API curve_curve_int* intersect_bcrv_bcrv(const bounded_curve& first, const bounded_curve& second, int flag);

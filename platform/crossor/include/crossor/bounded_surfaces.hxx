@@ -4,12 +4,14 @@
 // marching intersector (crossor/ssi_marching.hxx).
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include "crossor/ssi_marching.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/values.hxx"
 
 // A surface limited to a parameter box. It does not own the surface.
-class BOUNDED_SURFACE {
+class CROSSOR_API BOUNDED_SURFACE {
 public:
     BOUNDED_SURFACE(const surface* sf, const par_box& range) : surf_(sf), range_(range) {}
     const surface* surf() const { return surf_; }
@@ -25,10 +27,10 @@ private:
 
 // The surface bounded to the parameter box (the whole surface when the box is empty); the
 // caller owns the result.
-BOUNDED_SURFACE* BSF_make_bounded_surface(const surface* sf, const par_box& range);
+CROSSOR_API BOUNDED_SURFACE* BSF_make_bounded_surface(const surface* sf, const par_box& range);
 
 // A point on a bounded surface given by its parameters; unset until parameters are given.
-class SVEC {
+class CROSSOR_API SVEC {
 public:
     explicit SVEC(const BOUNDED_SURFACE* bsf) : bsf_(bsf) {}
     void overwrite(const par_pos& uv);
@@ -63,7 +65,7 @@ private:
 
 // The function value of an intersection of the two surfaces offset by d1 and d2 at a pair of
 // surface vectors: the point midway between their offset points.
-struct ssi_fval {
+struct CROSSOR_API ssi_fval {
     SVEC* base = nullptr;
     SVEC* other = nullptr;
     double offset[2] = {0.0, 0.0};
@@ -72,10 +74,10 @@ struct ssi_fval {
 };
 
 // Rebuilds the function value from the two vectors' parameters.
-void overwrite_svecs(ssi_fval& f);
+CROSSOR_API void overwrite_svecs(ssi_fval& f);
 // Whether the function value lacks a point (a vector without parameters).
-bool incomplete(const ssi_fval& f);
+CROSSOR_API bool incomplete(const ssi_fval& f);
 // A point of the intersection near the function value's point, relaxed by the intersector;
 // with a parameter box both vectors are searched inside it. On success both vectors take the
 // found parameters. False when none is found.
-bool nearpoint(const SSI& ssi, ssi_fval& f, const par_box* region = nullptr);
+CROSSOR_API bool nearpoint(const SSI& ssi, ssi_fval& f, const par_box* region = nullptr);

@@ -2,6 +2,8 @@
 // shell bounds, and a point lying on a shell.
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include <memory>
 
 #include "solcore/errors.hxx"
@@ -26,11 +28,11 @@ enum point_containment {
 // outside its cavity. `shell_type` 0 asks about a shell whose role is not yet known, 1 about
 // the bounding shell of a lump; both are classified the same way. Faces of every kind are handled; a point
 // whose every test ray grazes an edge raises CONTAINMENT_AMBIGUOUS.
-point_containment point_in_shell(const position& point, SHELL* shell, int shell_type = 0);
+CROSSOR_API point_containment point_in_shell(const position& point, SHELL* shell, int shell_type = 0);
 
 // A point on the shell: the first vertex of a bounded face, else a point inside a face without
 // loops (a whole sphere or torus), else the start of its first wire.
-position find_shell_point(SHELL* shell);
+CROSSOR_API position find_shell_point(SHELL* shell);
 
 // How a loop lies in its face's parameter plane (see docs/intersections.md, "Loops"):
 // `loop_type` 1 a periphery (the face lies inside it), 2 a hole (the face lies outside it),
@@ -38,7 +40,7 @@ position find_shell_point(SHELL* shell);
 // `v_class` are 3 for a ring and the loop type otherwise. `winding_u` and `winding_v` count the
 // whole turns the loop makes in each periodic direction; `area` is its signed parameter area
 // (positive counterclockwise about the face's outward normal); `uv_box` holds it.
-struct loop_class_data {
+struct CROSSOR_API loop_class_data {
     int loop_type = 0;
     int u_class = 0;
     int v_class = 0;
@@ -49,28 +51,27 @@ struct loop_class_data {
 };
 
 // Classifies a loop in its face's parameter plane.
-loop_class_data classify_loop_box(LOOP* loop);
+CROSSOR_API loop_class_data classify_loop_box(LOOP* loop);
 // The point (on the face's surface, moved by t when given: t places the face in space) against
 // one loop: inside is the side on which the face lies, so points outside a hole are inside.
 // Class data and a parameter guess may be given to save work.
-point_containment point_in_loop(const position& point, LOOP* loop, const transf* t = nullptr,
-                                const loop_class_data* data = nullptr,
-                                const par_pos* guess = nullptr);
+CROSSOR_API point_containment point_in_loop(const position& point, LOOP* loop, const transf* t = nullptr,
+                                            const loop_class_data* data = nullptr, const par_pos* guess = nullptr);
 // The point against the face: 1 inside, 2 on the boundary (within resabs of an edge or
 // vertex), 3 outside. The point is taken onto the face's surface first.
-point_containment point_in_face(const position& point, FACE* face, const transf* t = nullptr,
-                                const par_pos* guess = nullptr);
-point_containment point_in_face(const position& point, FACE* face, const transf& t,
-                                const par_pos* guess = nullptr);
+CROSSOR_API point_containment point_in_face(const position& point, FACE* face, const transf* t = nullptr,
+                                            const par_pos* guess = nullptr);
+CROSSOR_API point_containment point_in_face(const position& point, FACE* face, const transf& t,
+                                            const par_pos* guess = nullptr);
 // The point against every shell of the lump (voids included), and against every lump of the
 // body (under the body's transform).
-point_containment point_in_lump(const position& point, LUMP* lump);
-point_containment point_in_body(const position& point, BODY* body);
+CROSSOR_API point_containment point_in_lump(const position& point, LUMP* lump);
+CROSSOR_API point_containment point_in_body(const position& point, BODY* body);
 
 // Point containment in one body for a batch of points: what point_in_body gives, with each
 // shell's face list, face boxes, openness and void status gathered once for the whole batch
 // rather than per point. The body must not change while the query lives.
-class body_containment_query {
+class CROSSOR_API body_containment_query {
 public:
     explicit body_containment_query(BODY* body);
     ~body_containment_query();
@@ -101,10 +102,10 @@ private:
 // the middles of ever finer grids over the loops' parameter box (the union of their
 // classify_loop_box boxes; a caller that has it already may pass it), down to 2^finest_level
 // cells a side. Returns false when none was found (a face without area, or none that fine).
-bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level = 6,
-                         const par_box* loops_box = nullptr);
+CROSSOR_API bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level = 6,
+                                     const par_box* loops_box = nullptr);
 
 // "crossor/containment": 0 CONTAINMENT_NON_PLANAR (no longer raised; kept so that the codes
 // stay stable), 1 CONTAINMENT_AMBIGUOUS, 2 CONTAINMENT_UNBOUNDED (a shell whose box is
 // unbounded: an open sheet on an infinite surface).
-extern message_module containment_errmod;
+extern CROSSOR_API message_module containment_errmod;

@@ -3,6 +3,8 @@
 // other). The rules are in docs/intersections.md, "Edge convexity".
 #pragma once
 
+#include "crossor/export.hxx"
+
 class EDGE;
 
 // The values are stored in save files and compared by callers.
@@ -18,13 +20,13 @@ enum bl_ed_convexity {
     bl_ed_cusp = 8,
 };
 // "undefined", "convex", ... "cusp"; null for a value out of range.
-const char* bl_ed_convexity_name(bl_ed_convexity cvx);
+CROSSOR_API const char* bl_ed_convexity_name(bl_ed_convexity cvx);
 
 // The convexity at edge parameter `param` (in the edge's own direction). Undefined for an edge
 // without two faces (a wire or sheet boundary edge) or without geometry. Faces whose normals
 // there differ by an angle whose sine is at most `smooth_tol` count as smooth or cusp.
-bl_ed_convexity bl_edge_param_convex(EDGE* edge, double param, double smooth_tol = 0.0);
+CROSSOR_API bl_ed_convexity bl_edge_param_convex(EDGE* edge, double param, double smooth_tol = 0.0);
 // At the middle of the edge's parameter range.
-bl_ed_convexity bl_edge_mid_convex(EDGE* edge);
+CROSSOR_API bl_ed_convexity bl_edge_mid_convex(EDGE* edge);
 // At the middle, with the caller's smoothness tolerance (0: the kernel's resnor).
-bl_ed_convexity bl_edge_mid_cvx(EDGE* edge, double smooth_tol = 0.0);
+CROSSOR_API bl_ed_convexity bl_edge_mid_cvx(EDGE* edge, double smooth_tol = 0.0);

@@ -3,6 +3,8 @@
 // Codes and rules are in docs/intersections.md, "Edge relations and checks".
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include <cstdio>
 
 #include "crossor/intersections.hxx"
@@ -20,7 +22,7 @@ class VERTEX;
 // whole edge lies on the other (within the face, or along the other edge), 2 only stretches
 // of it do (against an edge, the stretches are the start-end pairs of `cci_list`), 3 it lies
 // on the face's surface but wholly outside the face.
-class edge_entity_rel {
+class CROSSOR_API edge_entity_rel {
 public:
     // The edge and the entity each under its transform when given; `chain` is a relation the
     // new one is linked in front of (not owned).
@@ -44,22 +46,22 @@ private:
     ~edge_entity_rel();
 };
 
-outcome api_edent_rel(EDGE* edge, ENTITY* other, edge_entity_rel*& relation);
+CROSSOR_API outcome api_edent_rel(EDGE* edge, ENTITY* other, edge_entity_rel*& relation);
 
 // Two points within tol (0: resabs) of each other.
-bool zq_same_point(const position& a, const position& b, double tol = 0.0);
+CROSSOR_API bool zq_same_point(const position& a, const position& b, double tol = 0.0);
 // Whether the point lies within resabs of the face's boundary; `where` is the VERTEX it lies
 // on, else the COEDGE whose edge it lies on, else null.
-bool zq_point_on_boundary(const position& point, FACE* face, ENTITY*& where);
+CROSSOR_API bool zq_point_on_boundary(const position& point, FACE* face, ENTITY*& where);
 
 // For each record of the list (parameters on the edge's curve), the entity at that point:
 // the edge's end vertex when the point is one, else a new isolated VERTEX at the point (the
 // caller's). Returns the number of entities added.
-int zq_ed_inters_to_ents(EDGE* edge, const curve_curve_int* list, ENTITY_LIST& entities);
+CROSSOR_API int zq_ed_inters_to_ents(EDGE* edge, const curve_curve_int* list, ENTITY_LIST& entities);
 // The entities at the points where two edges meet.
-outcome api_ed_inters_to_ents(EDGE* edge1, EDGE* edge2, ENTITY_LIST& entities);
+CROSSOR_API outcome api_ed_inters_to_ents(EDGE* edge1, EDGE* edge2, ENTITY_LIST& entities);
 // Where the edge's curve crosses itself within the edge: param1 < param2 at each record.
-outcome api_ed_self_inters(EDGE* edge, curve_curve_int*& list);
+CROSSOR_API outcome api_ed_self_inters(EDGE* edge, curve_curve_int*& list);
 
 // Statuses of the edge check; the values are read by callers.
 enum check_status {
@@ -72,11 +74,11 @@ enum check_status {
     check_vertex_off_curve = 8,
     check_not_curvature_continuous = 9,
 };
-struct check_status_list {
+struct CROSSOR_API check_status_list {
     check_status status;
     check_status_list* next;
 };
-void delete_check_status_list(check_status_list* list);
+CROSSOR_API void delete_check_status_list(check_status_list* list);
 // Checks the edge's curve over the edge; `list` gets one status per fault found (null when
 // none), in the order of the values above.
-outcome api_check_edge(EDGE* edge, check_status_list*& list);
+CROSSOR_API outcome api_check_edge(EDGE* edge, check_status_list*& list);

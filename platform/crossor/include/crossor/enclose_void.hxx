@@ -3,6 +3,8 @@
 // own. The meaning is written in docs/intersections.md, "Enclosure from a face".
 #pragma once
 
+#include "crossor/export.hxx"
+
 class FACE;
 
 // What the faces connected to the face enclose.
@@ -14,4 +16,4 @@ enum enclosure_kind { enclosure_open = 0, enclosure_void = 1, enclosure_solid = 
 // or when the volume is too small to tell, the answer is enclosure_open. With `separate` 1 a
 // closed set that is only part of its shell moves into a new shell of the same lump, when it
 // encloses a void or, with `voids_only` 0, either kind; nothing else is ever changed.
-int zq_enclose_from_face(FACE* face, int separate, int voids_only);
+CROSSOR_API int zq_enclose_from_face(FACE* face, int separate, int voids_only);

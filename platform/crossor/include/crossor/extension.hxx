@@ -2,6 +2,8 @@
 // intersection can be found past a face's or an edge's end.
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include "solcore/curve.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/values.hxx"
@@ -9,7 +11,7 @@
 // Extends the curve in place to cover `range` (unbounded curves and whole periodic curves are
 // already as long as they can be: they lose any subset range instead). Returns the parameter
 // range the curve covers afterwards.
-interval extend_curve(curve& c, const interval& range);
+CROSSOR_API interval extend_curve(curve& c, const interval& range);
 
 // Extends the surface in place to cover `range` (united with its own box). The analytic kinds
 // cover their whole natural ranges already. An exact, non-rational, open spline surface
@@ -17,8 +19,8 @@ interval extend_curve(curve& c, const interval& range);
 // unchanged); other spline surfaces, or an unbounded range, raise SSI_CANNOT_EXTEND of
 // "crossor/surf_surf". `flag` and `info` are kept for callers that pass them; neither changes
 // the result. Returns the parameter box the surface covers afterwards.
-par_box extend_surface(surface& s, const par_box& range, int flag = 1, void* info = nullptr);
+CROSSOR_API par_box extend_surface(surface& s, const par_box& range, int flag = 1, void* info = nullptr);
 
 class spline;
 // extend_surface for a spline surface definition.
-par_box extend_spl_sur(spline& s, const par_box& range, int flag = 1, void* info = nullptr);
+CROSSOR_API par_box extend_spl_sur(spline& s, const par_box& range, int flag = 1, void* info = nullptr);

@@ -3,6 +3,8 @@
 // take the plain extension. Conventions: docs/intersections.md, "Extension with modes".
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include "solcore/curve.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/spline.hxx"
@@ -12,7 +14,7 @@
 
 // Where an extension stopped: set at an end that cannot grow further (a limit was reached, or
 // the object is periodic).
-struct extension_info {
+struct CROSSOR_API extension_info {
     int low_limited = 0;
     int high_limited = 0;
     void set_both() { low_limited = high_limited = 1; }
@@ -24,13 +26,13 @@ using splsur_extend_function = par_box (*)(spl_sur& kind, const par_box& wanted,
 
 // Registry entries: constructing one registers the function for the kind, destroying it
 // unregisters.
-class intcur_extend_calculator : public monadic_function_entry {
+class CROSSOR_API intcur_extend_calculator : public monadic_function_entry {
 public:
     intcur_extend_calculator(int kind, intcur_extend_function f);
     static intcur_extend_function find(int kind);
 };
 
-class splsur_extend_calculator : public monadic_function_entry {
+class CROSSOR_API splsur_extend_calculator : public monadic_function_entry {
 public:
     splsur_extend_calculator(int kind, splsur_extend_function f);
     static splsur_extend_function find(int kind);
@@ -39,7 +41,8 @@ public:
 // Extends the curve to cover `range`: an intcurve whose kind has a registered function goes to
 // it (with the mode), every other curve to the plain extend_curve. The record, when given,
 // tells which ends could not grow. Returns the range covered afterwards.
-interval extend_curve(curve& c, const interval& range, int mode, extension_info* info);
+CROSSOR_API interval extend_curve(curve& c, const interval& range, int mode, extension_info* info);
 // The same for surfaces: a spline whose kind has a registered function goes to it, every other
 // surface to the plain extend_surface; the records are for u and for v.
-par_box extend_surface(surface& s, const par_box& range, int mode, extension_info* u_info, extension_info* v_info);
+CROSSOR_API par_box extend_surface(surface& s, const par_box& range, int mode, extension_info* u_info,
+                                   extension_info* v_info);

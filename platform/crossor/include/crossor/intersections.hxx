@@ -4,6 +4,8 @@
 // docs/intersections.md.
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/curve.hxx"
@@ -26,11 +28,11 @@ enum curve_surf_rel {
     curve_coincident = 5,
     curve_dummy_coin = 6,  // a coincidence cut short by a box
 };
-const char* curve_surf_rel_name(curve_surf_rel rel);
+CROSSOR_API const char* curve_surf_rel_name(curve_surf_rel rel);
 
 // One point where a curve meets a surface (or another curve, see surf_uv). Lists are ordered by
 // ascending curve parameter; a record does not own its `next`.
-class curve_surf_int {
+class CROSSOR_API curve_surf_int {
 public:
     curve_surf_int(curve_surf_int* next, const position& point, double param,
                    curve_surf_rel low_rel, curve_surf_rel high_rel);
@@ -51,7 +53,7 @@ public:
     void debug(const char* leader, FILE* fp) const;
 };
 // Frees the list from `head` along `next`.
-void delete_curve_surf_ints(curve_surf_int* head);
+CROSSOR_API void delete_curve_surf_ints(curve_surf_int* head);
 
 // Relation of two curves at a curve-curve point.
 enum curve_curve_rel {
@@ -62,7 +64,7 @@ enum curve_curve_rel {
 };
 
 // One point where two curves meet. Lists are ordered by ascending param1.
-class curve_curve_int {
+class CROSSOR_API curve_curve_int {
 public:
     curve_curve_int(curve_curve_int* next, const position& point, double param1, double param2);
 
@@ -78,11 +80,11 @@ public:
 
     void debug(const char* leader, FILE* fp) const;
 };
-void delete_curve_curve_ints(curve_curve_int* head);
+CROSSOR_API void delete_curve_curve_ints(curve_curve_int* head);
 
 // The part of a curve that is intersected, with what the caller already knows of its ends:
 // whether each end lies on the surface, where the end is and its parameter.
-struct curve_bounds {
+struct CROSSOR_API curve_bounds {
     curve_bounds() = default;
     curve_bounds(bool start_on, const position& start_point, double start_param, bool end_on,
                  const position& end_point, double end_param);
@@ -105,7 +107,7 @@ enum edge_face_rel { ef_unknown = 0, ef_outside = 1, ef_inside = 2 };
 
 // One intersection point of an edge; owns its curve_surf_int and that record's chain (points
 // merged into it), not `next`.
-class edge_face_int {
+class CROSSOR_API edge_face_int {
 public:
     edge_face_int(edge_face_int* next, EDGE* edge, curve_surf_int* cs_int);
     edge_face_int(const edge_face_int&) = delete;
@@ -132,16 +134,16 @@ public:
 // The coincidence mark of an edge_face_int: an ordinary point; a coincident point that lay
 // outside the face's box and was recorded as dummy-coincident; a point of a zero-size blend.
 enum edge_face_coin_mark { ef_coin_ordinary = 0, ef_coin_demoted = 1, ef_coin_zero_size = 2 };
-void debug_ef_int(const edge_face_int* record, FILE* fp);
+CROSSOR_API void debug_ef_int(const edge_face_int* record, FILE* fp);
 
 // Containment of an intersection curve in a face just before or after a boundary point.
 enum containment { cont_in = 0, cont_on = 1, cont_out = 2, cont_unknown = 3 };
-const char* containment_name(containment c);
+CROSSOR_API const char* containment_name(containment c);
 
 // A point where a surface-surface curve meets a face's boundary. Owns none of its records
 // (edge_face_int, next): they belong to the edge's list the caller keeps, and the lists that
 // trim_line_to_face and int_loop_surf return have them cleared.
-class face_face_int {
+class CROSSOR_API face_face_int {
 public:
     face_face_int();
     face_face_int(double param, edge_face_int* ef_int, COEDGE* coedge, containment cont,
@@ -174,15 +176,15 @@ public:
 
     void debug(const char* leader, FILE* fp) const;
 };
-void delete_face_face_ints(face_face_int* head);
-void print_ff_int(const face_face_int* record, FILE* fp);
-void print_ff_int_list(const face_face_int* head, FILE* fp);
+CROSSOR_API void delete_face_face_ints(face_face_int* head);
+CROSSOR_API void print_ff_int(const face_face_int* record, FILE* fp);
+CROSSOR_API void print_ff_int_list(const face_face_int* head, FILE* fp);
 // Reverses a list for the curve run the other way: parameters negated, order reversed, before
 // and after exchanged and coedge order 0 and 2 exchanged. Returns the new head.
-face_face_int* reverse_ff_int_list(face_face_int* head);
+CROSSOR_API face_face_int* reverse_ff_int_list(face_face_int* head);
 
 // The head of one face_face_int list; a header chain runs parallel to a surf_surf_int list.
-class ff_header {
+class CROSSOR_API ff_header {
 public:
     explicit ff_header(ff_header* next = nullptr) : next(next) {}
     ff_header* next;
@@ -197,15 +199,15 @@ public:
 // Where the curve, over the bounds, meets the surface within the region (points outside the
 // box are dropped; an infinite box keeps all). Closed forms for straights and circles against
 // planes, spheres and cylinders; bounded numerical search otherwise.
-curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_bounds& bounds,
-                            const box& region = box::infinite());
+CROSSOR_API curve_surf_int* int_cur_sur(const curve& cur, const surface& surf, const curve_bounds& bounds,
+                                        const box& region = box::infinite());
 // Whether the point of the record, or some part of its parameter bracket, lies in the box.
-int test_cs_int_in_box(const curve_surf_int* record, const curve& cur, const box& region);
+CROSSOR_API int test_cs_int_in_box(const curve_surf_int* record, const curve& cur, const box& region);
 
 // Where two curves meet within the region, over each curve's parameter range (an unbounded
 // straight is clipped to the region). tol 0 takes resabs.
-curve_curve_int* int_cur_cur(const curve& c1, const curve& c2, const box& region = box::infinite(),
-                             double tol = 0.0);
+CROSSOR_API curve_curve_int* int_cur_cur(const curve& c1, const curve& c2, const box& region = box::infinite(),
+                                         double tol = 0.0);
 // The same for bounded curves (each over its own subset range); `flag` nonzero drops the points
 // at which both curves end.
-curve_curve_int* intersect_bcrv_bcrv(const curve& c1, const curve& c2, int flag = 0);
+CROSSOR_API curve_curve_int* intersect_bcrv_bcrv(const curve& c1, const curve& c2, int flag = 0);

@@ -3,6 +3,8 @@
 // described in docs/intersections.md, section "Mass properties".
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include "solcore/values.hxx"
 
 class BODY;
@@ -13,7 +15,7 @@ class transf;
 
 // A symmetric 3 x 3 tensor held as its diagonal (xx, yy, zz) and its off-diagonal values
 // (yz, zx, xy), in that order.
-class symtensor {
+class CROSSOR_API symtensor {
 public:
     symtensor() = default;
     symtensor(const vector& diagonal, const vector& off_diagonal)
@@ -45,7 +47,7 @@ private:
 };
 
 // A general 3 x 3 tensor of reals, indexed t[row][column]; the inertia tensor of a body.
-class tensor {
+class CROSSOR_API tensor {
 public:
     tensor() = default;
     double* operator[](int row) { return elements_[row]; }
@@ -58,7 +60,7 @@ private:
 
 // The integrals of 1, r and r·rᵀ over a body's volume, r measured from the origin of the
 // moments, with the estimated error of the zeroth.
-class moments {
+class CROSSOR_API moments {
 public:
     moments() = default;
     moments(double zeroth, double zeroth_error, const vector& first, const symtensor& second)
@@ -80,7 +82,7 @@ private:
 // principal values of the second moment taken about the centroid. `princ_inertias` holds the
 // eigenvalues (a, b, c) of ∫(r − c)(r − c)ᵀ dV; row i of `princ_axes` is the unit eigenvector
 // of value i. A body's principal moments of inertia are then (b + c, c + a, a + b).
-class mass_property {
+class CROSSOR_API mass_property {
 public:
     mass_property() = default;
     mass_property(const moments& m, const position& origin, const vector& inertias,
@@ -105,7 +107,7 @@ private:
 
 // What `ent_area_prop` returns: the area of an entity (signed for a face whose loops run
 // clockwise about its normal) and the relative accuracy reached.
-class area_property {
+class CROSSOR_API area_property {
 public:
     area_property() = default;
     area_property(double area, double accuracy) : area_(area), accuracy_(accuracy) {}
@@ -123,31 +125,30 @@ private:
 // asked for is left zero). requested_accuracy is relative; 0 asks for the finest integration.
 // count receives the number of faces integrated; zeroth_error is the sum of their error
 // estimates.
-mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double requested_accuracy,
-                           int& count);
+CROSSOR_API mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double requested_accuracy,
+                                       int& count);
 
 // The term one face (placed by t, when given) adds to body_mass_pr's volume about the plane:
 // the volume between the face and the plane, signed, with its error estimate, integrated to the
 // same relative accuracy as there. A closed body's volume is the sum of its single-sided faces'
 // terms about any one plane, so a caller can keep the terms of faces that do not change.
 // `unbounded` is set when the face cannot be measured (a face without a bounded box).
-struct face_volume_term {
+struct CROSSOR_API face_volume_term {
     double volume = 0.0;
     double error = 0.0;
     bool unbounded = false;
 };
-face_volume_term face_volume_pr(FACE* face, const transf* t, const plane& pl, double requested_accuracy);
+CROSSOR_API face_volume_term face_volume_pr(FACE* face, const transf* t, const plane& pl, double requested_accuracy);
 
 // Area of a body, lump, shell, face or a list of them: the sum of its faces' areas, each taken
 // once (a double-sided face also once). achieved_accuracy receives the relative accuracy
 // reached, or −1 when the entity has no faces to measure.
-double ent_area(ENTITY* entity, double requested_accuracy, double& achieved_accuracy);
-area_property ent_area_prop(ENTITY* entity, double requested_accuracy,
-                            double& achieved_accuracy);
+CROSSOR_API double ent_area(ENTITY* entity, double requested_accuracy, double& achieved_accuracy);
+CROSSOR_API area_property ent_area_prop(ENTITY* entity, double requested_accuracy, double& achieved_accuracy);
 
 // Plane properties of a planar face: its area, centroid, the second moments of area about the
 // two principal axes through the centroid (smaller first) and those axes. A face that is not
 // planar raises the kernel's WRONG_ENTITY_TYPE ("face is not planar").
-void planar_face_pr(FACE* face, double requested_accuracy, double& area, position& centroid,
-                    double& min_moment, double& max_moment, unit_vector& min_axis,
-                    unit_vector& max_axis, double& achieved_accuracy);
+CROSSOR_API void planar_face_pr(FACE* face, double requested_accuracy, double& area, position& centroid,
+                                double& min_moment, double& max_moment, unit_vector& min_axis, unit_vector& max_axis,
+                                double& achieved_accuracy);

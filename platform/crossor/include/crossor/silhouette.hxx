@@ -3,11 +3,13 @@
 // direction. Contract: docs/intersections.md, "Silhouettes".
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include "crossor/surf_surf.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/values.hxx"
 
-class view_spec {
+class CROSSOR_API view_spec {
 public:
     // A perspective view from the eye point.
     explicit view_spec(const position& eye) : eye_(eye) {}
@@ -45,5 +47,5 @@ private:
 // when null), as records of surface 1 only: `left_rel[0]` and `right_rel[0]` are 1 where that
 // side of the curve faces away from the viewer and 2 where it faces the viewer. `reserved` is
 // accepted for callers that pass a second surface and is not used.
-surf_surf_int* make_sil(const surface& s, const view_spec& view, const box* region = nullptr,
-                        const surface* reserved = nullptr);
+CROSSOR_API surf_surf_int* make_sil(const surface& s, const view_spec& view, const box* region = nullptr,
+                                    const surface* reserved = nullptr);

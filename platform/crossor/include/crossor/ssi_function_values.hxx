@@ -4,12 +4,14 @@
 // `SSI::nearpoint`). Mapped onto the plain function value of crossor/bounded_surfaces.hxx.
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include "crossor/bounded_surfaces.hxx"
 #include "solcore/null_ref.hxx"
 
 // The function value of SSI at a pair of surface vectors, one on each bounded surface, each
 // surface offset by its distance.
-class SSI_FVAL {
+class CROSSOR_API SSI_FVAL {
 public:
     SSI_FVAL(const BOUNDED_SURFACE* bsf1, const BOUNDED_SURFACE* bsf2, double offset1, double offset2);
     SSI_FVAL(const SSI_FVAL&) = delete;

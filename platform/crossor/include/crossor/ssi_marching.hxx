@@ -4,6 +4,8 @@
 // and by the blending code on offset surfaces. Contract: docs/intersections.md.
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include <functional>
 #include <vector>
 
@@ -13,7 +15,7 @@
 
 // A point of an intersection with its parameters on both surfaces and the curve's unit
 // tangent there, surface 1's normal x surface 2's normal (zero where the surfaces touch).
-struct ssi_point {
+struct CROSSOR_API ssi_point {
     position pos;
     par_pos uv1;
     par_pos uv2;
@@ -30,7 +32,7 @@ enum ssi_end_kind {
 };
 
 // One traced branch: points in curve order (the tangent direction), closed or open.
-struct ssi_branch {
+struct CROSSOR_API ssi_branch {
     std::vector<ssi_point> points;
     bool closed = false;
     ssi_end_kind start_end = ssi_end_closed;
@@ -42,14 +44,14 @@ struct ssi_branch {
 // Relaxes p onto s1 offset by offset1 and s2 offset by offset2 (damped Newton steps no longer
 // than `trust`), within the plane through p normal to plane_normal when given. False when it
 // did not converge within resabs; the best point is returned either way.
-bool ssi_relax(const surface& s1, double offset1, const surface& s2, double offset2, const position& p,
-               ssi_point& out, const vector* plane_normal = nullptr, const ssi_point* guess = nullptr,
-               double trust = 1.0);
+CROSSOR_API bool ssi_relax(const surface& s1, double offset1, const surface& s2, double offset2, const position& p,
+                           ssi_point& out, const vector* plane_normal = nullptr, const ssi_point* guess = nullptr,
+                           double trust = 1.0);
 
 class BOUNDED_SURFACE;
 class SSI_FVAL;
 
-class SSI {
+class CROSSOR_API SSI {
 public:
     // Intersects surf1 offset by offset1 along its normal with surf2 offset by offset2, inside
     // the region (the working box is the region cut down to the surfaces' boxes). The

@@ -2,7 +2,9 @@
 // between operations, so starting only counts.
 #pragma once
 
+#include "crossor/export.hxx"
+
 // Nonzero on success. Each call counts one user.
-int initialize_intersectors();
+CROSSOR_API int initialize_intersectors();
 // 0 when the layer was not started; otherwise counts one user off and returns 1.
-int terminate_intersectors();
+CROSSOR_API int terminate_intersectors();

@@ -4,6 +4,8 @@
 // "Surface-surface intersection".
 #pragma once
 
+#include "crossor/export.hxx"
+
 #include <cstdio>
 #include <vector>
 
@@ -17,7 +19,7 @@ class pcurve;
 
 // Data a caller hangs on a terminator (the Boolean hangs its own records there). The
 // terminator owns it and deletes it with itself.
-class surf_surf_term_data {
+class CROSSOR_API surf_surf_term_data {
 public:
     virtual ~surf_surf_term_data() = default;
 };
@@ -25,7 +27,7 @@ public:
 // A point where an intersection curve ends or changes character: a tangent touch, a branch
 // point, a singular point of a surface. Shared by the records that end there, counted with
 // `add` and released with `remove` (the last release deletes it).
-class surf_surf_term {
+class CROSSOR_API surf_surf_term {
 public:
     surf_surf_term(const position& point, const par_pos& uv1, const par_pos& uv2);
     surf_surf_term(const surf_surf_term&) = delete;
@@ -56,7 +58,7 @@ inline constexpr int ssi_kind_touch_point = 3;
 enum ssi_relation { ssi_rel_unknown = 0, ssi_rel_inside = 1, ssi_rel_outside = 2, ssi_rel_coincident = 3 };
 
 // One intersection curve (or point, or coincidence) of two surfaces.
-class surf_surf_int {
+class CROSSOR_API surf_surf_int {
 public:
     // Takes the curve; counts one use of each terminator given.
     surf_surf_int(curve* cur, surf_surf_int* next = nullptr, surf_surf_term* start = nullptr,
@@ -117,39 +119,37 @@ public:
 // Intersects two surfaces (each moved by its transform when given) within the box. Faces may
 // be null; when given they are not used to trim (the caller classifies against them). Returns
 // a list of records, null when the surfaces do not meet in the box.
-surf_surf_int* int_surf_surf(const surface& surf1, FACE* face1, const transf* transf1,
-                             const surface& surf2, FACE* face2, const transf* transf2,
-                             const box& region);
-surf_surf_int* int_surf_surf(const surface& surf1, FACE* face1, const transf& transf1,
-                             const surface& surf2, FACE* face2, const transf& transf2,
-                             const box& region);
+CROSSOR_API surf_surf_int* int_surf_surf(const surface& surf1, FACE* face1, const transf* transf1, const surface& surf2,
+                                         FACE* face2, const transf* transf2, const box& region);
+CROSSOR_API surf_surf_int* int_surf_surf(const surface& surf1, FACE* face1, const transf& transf1, const surface& surf2,
+                                         FACE* face2, const transf& transf2, const box& region);
 
 // Makes the split parameters of every record of the list again: the parameters, strictly
 // between its ends and inside the box, where the curve passes within resabs of a singular
 // point (an apex or a pole) of either surface it was made from, and where the two surfaces
 // touch at an isolated point of the curve (branches crossing). Returns the list.
-surf_surf_int* construct_split_points(surf_surf_int* list, const box& region);
+CROSSOR_API surf_surf_int* construct_split_points(surf_surf_int* list, const box& region);
 
 // The parameter line of the surface at constant v (running in u), or at constant u (running
 // in v), as records whose curves are the line's pieces inside the box (none when the line
 // collapses to a point or misses the box). When the line is planar, `splitting` gets a new
 // plane (owned by the caller) that holds it and cuts the surface along it; otherwise null.
-surf_surf_int* zq_surface_u_param_line(const surface& s, double v, const box& region, surface*& splitting);
-surf_surf_int* zq_surface_v_param_line(const surface& s, double u, const box& region, surface*& splitting);
+CROSSOR_API surf_surf_int* zq_surface_u_param_line(const surface& s, double v, const box& region, surface*& splitting);
+CROSSOR_API surf_surf_int* zq_surface_v_param_line(const surface& s, double u, const box& region, surface*& splitting);
 
 // A new surface (owned by the caller) that contains the curve and crosses `s` along it: the
 // plane through a straight along the surface's normal, the plane of an ellipse that lies
 // across the surface or the cylinder on an ellipse that lies in a plane surface, and otherwise
 // the ruled spline swept by the surface's normal along the curve. The parameter curve, when
 // given, seeds the normals.
-surface* cross_surface(const curve& c, const surface& s, const pcurve* pc = nullptr);
+CROSSOR_API surface* cross_surface(const curve& c, const surface& s, const pcurve* pc = nullptr);
 
 // Deletes a whole list of records.
-void zq_delete_ss_list(surf_surf_int*& list);
+CROSSOR_API void zq_delete_ss_list(surf_surf_int*& list);
 
 // Prints a list of records.
-void print_ss_int_list(const surf_surf_int* list, FILE* fp);
+CROSSOR_API void print_ss_int_list(const surf_surf_int* list, FILE* fp);
 
 // "crossor/surf_surf": 0 SSI_NO_CONVERGE, 1 SSI_BAD_SURFACE, 2 SSI_CANNOT_EXTEND, 3 SSI_BUDGET_EXHAUSTED
 // (a bounded search of a curve's range ran out of steps).
-extern message_module surf_surf_errmod;
+extern CROSSOR_API message_module surf_surf_errmod;

@@ -11,6 +11,8 @@
 // The steps and the rules for bodies are written in docs/kernel-frame.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <type_traits>
 #include <utility>
 
@@ -22,16 +24,16 @@
 // Bulletin boards (the model's history of one public function). The frame opens one at the
 // start, notes the changes on success and closes it on the way out; closing with a failed
 // outcome rolls the board's changes back.
-void api_bb_begin(int flag);
-void api_bb_end(const outcome& result, int flag);
-void update_from_bb();
+SOLCORE_API void api_bb_begin(int flag);
+SOLCORE_API void api_bb_end(const outcome& result, int flag);
+SOLCORE_API void update_from_bb();
 
 // Raises a pending user interrupt (`where` names the caller, "API" for the frame).
-void VORNExceptionCheck(const char* where);
+SOLCORE_API void VORNExceptionCheck(const char* where);
 
 // Whether public functions check their arguments: the kernel option "api_check#ing", on by
 // default.
-bool api_check_on();
+SOLCORE_API bool api_check_on();
 
 namespace api_frame_detail {
 
@@ -39,7 +41,7 @@ namespace api_frame_detail {
 // itself; a pointer is a failure when null; a number or a flag is a failure when zero.
 // Failures take the code of kernel_api_errmod entry 0.
 template <class Result>
-outcome result_of(Result&& value) {
+SOLCORE_API outcome result_of(Result&& value) {
     using plain = std::remove_cvref_t<Result>;
     if constexpr (std::is_same_v<plain, outcome>) {
         return std::forward<Result>(value);
@@ -52,7 +54,7 @@ outcome result_of(Result&& value) {
 }
 
 template <class Body>
-outcome run_body(Body&& body) {
+SOLCORE_API outcome run_body(Body&& body) {
     if constexpr (std::is_void_v<decltype(std::forward<Body>(body)())>) {
         std::forward<Body>(body)();
         return outcome();
@@ -63,19 +65,19 @@ outcome run_body(Body&& body) {
 
 // The frame's steps before and after the body; kept out of line so each public function stays
 // small.
-struct frame_state {
+struct SOLCORE_API frame_state {
     bool outermost;
     outcome opening;  // an error raised while opening the bulletin board
 };
-frame_state open_frame(const char* name);
-void close_frame(const char* name, outcome& result);
-outcome outcome_of_current_error();
+SOLCORE_API frame_state open_frame(const char* name);
+SOLCORE_API void close_frame(const char* name, outcome& result);
+SOLCORE_API outcome outcome_of_current_error();
 
 }  // namespace api_frame_detail
 
 // Runs one public function: `checks` only when argument checking is on, then `body`.
 template <class Checks, class Body>
-outcome api_frame(const char* name, Checks&& checks, Body&& body) {
+SOLCORE_API outcome api_frame(const char* name, Checks&& checks, Body&& body) {
     api_frame_detail::frame_state state = api_frame_detail::open_frame(name);
     outcome result = state.opening;
     if (result.ok()) {
@@ -99,6 +101,6 @@ outcome api_frame(const char* name, Checks&& checks, Body&& body) {
 
 // A public function without argument checks.
 template <class Body>
-outcome api_frame(const char* name, Body&& body) {
+SOLCORE_API outcome api_frame(const char* name, Body&& body) {
     return api_frame(name, [] {}, std::forward<Body>(body));
 }

@@ -3,6 +3,8 @@
 // unhooking, and the notifications of an owner that is split, merged, transformed or warped.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/entity.hxx"
 
 class law;
@@ -12,7 +14,7 @@ class law;
 // warp_owner. The base forms do nothing: the attribute stays on the entity that keeps the
 // owner, is not copied to a new piece, and is lost with an owner that disappears.
 // ---------------------------------------------------------------------------------------------
-class ATTRIB : public ENTITY {
+class SOLCORE_API ATTRIB : public ENTITY {
     ENTITY_FUNCTIONS(ATTRIB, ENTITY)
 public:
     // Attaches the new attribute at the end of the owner's chain (none when owner is null).
@@ -47,46 +49,46 @@ private:
     ATTRIB* next_ = nullptr;
     ATTRIB* previous_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB)
+ENTITY_TYPE_DECL_API(ATTRIB, SOLCORE_API)
 
 // ATTRIB_SYS (level 2): the system attributes' base.
-class ATTRIB_SYS : public ATTRIB {
+class SOLCORE_API ATTRIB_SYS : public ATTRIB {
     ENTITY_FUNCTIONS(ATTRIB_SYS, ATTRIB)
 public:
     explicit ATTRIB_SYS(ENTITY* owner = nullptr);
     ~ATTRIB_SYS() override;
 };
-ENTITY_TYPE_DECL(ATTRIB_SYS)
+ENTITY_TYPE_DECL_API(ATTRIB_SYS, SOLCORE_API)
 
 // ATTRIB_ZQ (level 2): the base of the attributes that stitching and the husk operations hang on
 // vertices and edges; like ATTRIB_SYS it adds nothing but its level.
-class ATTRIB_ZQ : public ATTRIB {
+class SOLCORE_API ATTRIB_ZQ : public ATTRIB {
     ENTITY_FUNCTIONS(ATTRIB_ZQ, ATTRIB)
 public:
     explicit ATTRIB_ZQ(ENTITY* owner = nullptr);
     ~ATTRIB_ZQ() override;
 };
-ENTITY_TYPE_DECL(ATTRIB_ZQ)
+ENTITY_TYPE_DECL_API(ATTRIB_ZQ, SOLCORE_API)
 
 // The restore list under which ATTRIB_ZQ's subclasses register (save_restore.hxx).
 class subclass_list;
-extern subclass_list ATTRIB_ZQ_subclasses;
+extern SOLCORE_API subclass_list ATTRIB_ZQ_subclasses;
 
 // The first attribute of the entity whose identifiers at levels 2, 3, 4 and 5 equal the given
 // ones; -1 at a level matches anything. Null when none.
-ATTRIB* find_attrib(const ENTITY* owner, int subtype = -1, int subsubtype = -1,
-                    int subsubsubtype = -1, int subsubsubsubtype = -1);
+SOLCORE_API ATTRIB* find_attrib(const ENTITY* owner, int subtype = -1, int subsubtype = -1, int subsubsubtype = -1,
+                                int subsubsubsubtype = -1);
 // The next such attribute after `from` on the same owner.
-ATTRIB* find_next_attrib(const ATTRIB* from, int subtype = -1, int subsubtype = -1,
-                         int subsubsubtype = -1, int subsubsubsubtype = -1);
+SOLCORE_API ATTRIB* find_next_attrib(const ATTRIB* from, int subtype = -1, int subsubtype = -1, int subsubsubtype = -1,
+                                     int subsubsubsubtype = -1);
 // The first / next attribute whose own (leaf) identifier is the given one.
-ATTRIB* find_leaf_attrib(const ENTITY* owner, int leaf_type);
-ATTRIB* find_next_leaf_attrib(const ATTRIB* from, int leaf_type);
+SOLCORE_API ATTRIB* find_leaf_attrib(const ENTITY* owner, int leaf_type);
+SOLCORE_API ATTRIB* find_next_leaf_attrib(const ATTRIB* from, int leaf_type);
 
 // Owner notifications: each attribute of the entity (as it was when the call began, skipping
 // those lost meanwhile) gets the matching virtual operation.
-void split_attrib(ENTITY* original, ENTITY* new_piece);
+SOLCORE_API void split_attrib(ENTITY* original, ENTITY* new_piece);
 // kept's attributes hear merge_owner(going, 0), then going's hear merge_owner(kept, 1).
-void merge_attrib(ENTITY* kept, ENTITY* going);
-void trans_attrib(ENTITY* owner, const transf& t);
-void warp_attrib(ENTITY* owner, law* warp);
+SOLCORE_API void merge_attrib(ENTITY* kept, ENTITY* going);
+SOLCORE_API void trans_attrib(ENTITY* owner, const transf& t);
+SOLCORE_API void warp_attrib(ENTITY* owner, law* warp);

@@ -5,6 +5,8 @@
 // splines".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "curvix/curve_interp.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/spline.hxx"
@@ -17,7 +19,7 @@ class pcurve;
 // parameter, u runs round the cross-section from the left spring (u = 0) to the right spring
 // (u = 1) the short way. A positive radius gives the normal pointing away from the spine, a
 // negative one towards it.
-class pipe_spl_sur : public spl_sur {
+class SOLCORE_API pipe_spl_sur : public spl_sur {
 public:
     // The springs must share the spine's parameter range. The parameter curves of the springs
     // on the pipe (the u = 0 and u = 1 lines) are handed back when asked. A spine without a
@@ -52,7 +54,7 @@ private:
 
 // One cross-section of a rolling-ball surface: the ball centre, its two contacts, the spine
 // parameter and, when asked, first derivatives of the contacts along v.
-struct rb_section {
+struct SOLCORE_API rb_section {
     double v = 0.0;
     position centre;
     position contact[2];
@@ -68,7 +70,7 @@ struct rb_section {
 
 // The spine tracker of a rolling-ball surface: the spine parameter of a point, found from the
 // last one.
-class rb_spine_tracker {
+class SOLCORE_API rb_spine_tracker {
 public:
     explicit rb_spine_tracker(const curve* spine) : spine_(spine) {}
     // Forgets the last point (the arguments are the null position and 0).
@@ -90,7 +92,7 @@ private:
 // The base of the blend spline surfaces that roll along a defining curve: their v is the
 // defining curve's parameter, and a cross-section at v gives the ball centre and the contacts.
 using blend_section = rb_section;
-class blend_spl_sur : public spl_sur {
+class SOLCORE_API blend_spl_sur : public spl_sur {
 public:
     ~blend_spl_sur() override = default;
     // The cross-section at v; nderiv asks for the contacts' derivatives along v.
@@ -115,7 +117,7 @@ protected:
 // cross-section from the contact with the first support (u = 0) to the contact with the second
 // (u = 1) the short way, v is the spine's parameter. The unreversed normal points away from the
 // spine.
-class rb_blend_spl_sur : public blend_spl_sur {
+class SOLCORE_API rb_blend_spl_sur : public blend_spl_sur {
 public:
     // Copies the supports, the spine and the supports' parameter curves (which may be null);
     // closure 0 open, 1 closed, 2 periodic. The approximation is made by
@@ -243,7 +245,7 @@ private:
 // The ruled strip along a curve lying on a surface: v is the curve's parameter, u the distance
 // along the surface's normal (u in [-w, w], w a tenth of the curve's extent). It crosses the
 // surface along the curve.
-class strip_spl_sur : public spl_sur {
+class SOLCORE_API strip_spl_sur : public spl_sur {
 public:
     strip_spl_sur(const curve& c, const surface& sf, const pcurve* pc);
     strip_spl_sur(const strip_spl_sur& other);
@@ -263,12 +265,12 @@ private:
 
 // A new strip surface (owned by the caller) along c on sf, with pc the curve's parameter curve
 // on sf when known.
-spline* stripc(const curve& c, const surface& sf, const pcurve* pc);
+SOLCORE_API spline* stripc(const curve& c, const surface& sf, const pcurve* pc);
 
 // ---- spine and projected curves --------------------------------------------------------------
 
 // The curve where the two surfaces, offset by their offsets along their normals, meet.
-class off_int_cur : public int_cur {
+class SOLCORE_API off_int_cur : public int_cur {
 public:
     off_int_cur(bs3_curve cur, double fitol, const surface& s1, const surface& s2, double offset1, double offset2,
                 bs2_curve p1, bs2_curve p2, const interval* range1 = nullptr, const interval* range2 = nullptr);
@@ -286,7 +288,7 @@ private:
 
 // The projection of a curve onto surface 2 (the foot of the curve's point at t is the point
 // at t); surface 1, when set, is another surface the curve lies on.
-class proj_int_cur : public int_cur {
+class SOLCORE_API proj_int_cur : public int_cur {
 public:
     proj_int_cur(const curve& source, const interval& range, bs3_curve cur, double fitol, const surface* s1,
                  const surface* s2, int flag, bs2_curve p1, bs2_curve p2, const interval* r = nullptr);
@@ -310,7 +312,7 @@ private:
 
 // Interpolation of a curve's projection onto a surface through given target points with
 // tangents (and parameters on the surface, when given); the result kind is a proj_int_cur.
-class proj_int_interp : public curve_interp {
+class SOLCORE_API proj_int_interp : public curve_interp {
 public:
     // n points (negative: periodic); flag as for proj_int_cur; uvs may be null.
     proj_int_interp(const curve& source, const interval& range, const surface& target, const surface* other,
@@ -330,10 +332,10 @@ private:
 // Whether the curve runs on without a cusp or a loop, from 64 samples: false, with the
 // parameter interval in `bad`, where the tangent reverses between two samples or a sample
 // comes back nearer to an earlier one than a fiftieth of the length run between them.
-bool check_curve_ok(const curve& c, interval& bad);
+SOLCORE_API bool check_curve_ok(const curve& c, interval& bad);
 
 // ---- timing ----------------------------------------------------------------------------------
 
 // Starts the debug timer; debug_time gives the seconds since the last start or reading.
-void debug_time_init();
-double debug_time();
+SOLCORE_API void debug_time_init();
+SOLCORE_API double debug_time();

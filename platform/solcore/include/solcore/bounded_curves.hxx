@@ -5,6 +5,8 @@
 // "Bounded curves").
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <memory>
 
 #include "curvix/bs3_curve.hxx"
@@ -13,7 +15,7 @@
 
 class EDGE;
 
-class bounded_curve {
+class SOLCORE_API bounded_curve {
 public:
     // The equation over [start, end] of its own parameter (start < end).
     bounded_curve(const curve& equation, double start, double end);
@@ -82,7 +84,7 @@ protected:
     double end_ = 0.0;
 };
 
-class bounded_line : public bounded_curve {
+class SOLCORE_API bounded_line : public bounded_curve {
 public:
     bounded_line(const position& start, const position& end);
     bounded_line(const curve& equation, double start, double end) : bounded_curve(equation, start, end) {}
@@ -90,7 +92,7 @@ public:
     bool is_line() const override { return true; }
 };
 
-class bounded_arc : public bounded_curve {
+class SOLCORE_API bounded_arc : public bounded_curve {
 public:
     // The ellipse about centre with the normal, major axis and radius ratio, from start_angle
     // to end_angle (the ellipse's own parameter, anticlockwise about the normal). An end not
@@ -121,11 +123,11 @@ public:
 };
 
 // A bounded elliptical arc (bounded_arc's first constructor); the caller deletes it.
-bounded_arc* new_ellipse(const position& centre, const unit_vector& normal, const vector& major_axis,
-                         double radius_ratio, double start_angle, double end_angle);
+SOLCORE_API bounded_arc* new_ellipse(const position& centre, const unit_vector& normal, const vector& major_axis,
+                                     double radius_ratio, double start_angle, double end_angle);
 
 // A bounded curve over the edge's range in the edge's direction: a bounded_line on a
 // straight, a bounded_arc on an ellipse, a bounded_curve otherwise. With `model_space` set
 // the owning body's transform is applied. Null for an edge without a curve or with an empty
 // range. The caller deletes it.
-bounded_curve* get_bounded_curve(EDGE* edge, int model_space);
+SOLCORE_API bounded_curve* get_bounded_curve(EDGE* edge, int model_space);

@@ -3,6 +3,8 @@
 // tangent plane. The meaning of the two flags is written in docs/geometry.md, "Coedge samples".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/outcome.hxx"
 #include "solcore/values.hxx"
 
@@ -13,5 +15,5 @@ class COEDGE;
 // pointing out of the coedge's face (coedge direction x face normal), 0 into it; a coedge
 // without a face gives zero vectors (a fit then takes its chords). Refuses a missing coedge,
 // one without a curve, a count below 2 and missing arrays.
-outcome api_extract_coed_info(COEDGE* coedge, int along, int outward, int count, position* points,
-                              unit_vector* directions);
+SOLCORE_API outcome api_extract_coed_info(COEDGE* coedge, int along, int outward, int count, position* points,
+                                          unit_vector* directions);

@@ -5,12 +5,14 @@
 // negative cosine reverses the normal only. See docs/geometry.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cmath>
 
 #include "solcore/ellipse.hxx"
 #include "solcore/surface.hxx"
 
-class cone : public surface {
+class SOLCORE_API cone : public surface {
 public:
     // The unit cylinder about the z axis.
     cone();

@@ -4,6 +4,8 @@
 // kind keeps are written in docs/geometry.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/values.hxx"
@@ -17,7 +19,7 @@ constexpr int ellipse_type = 2;
 constexpr int intcurve_type = 11;
 constexpr int compcurv_type = 20;  // composite curves of element meshes
 
-class curve {
+class SOLCORE_API curve {
 public:
     virtual ~curve() = default;
 
@@ -162,4 +164,4 @@ protected:
 };
 
 // Makes a temporary shift in a periodic parameter: the value t + k*period nearest `near`.
-double move_param_near(double t, double period, double near);
+SOLCORE_API double move_param_near(double t, double period, double near);

@@ -4,12 +4,14 @@
 // zero there. Root types: 0 falling, 1 rising, 2 touching, 3 coincident (docs/blending.md).
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/curve.hxx"
 #include "solcore/null_real.hxx"
 #include "solcore/values.hxx"
 
 // A curve (not owned) over a parameter range.
-class BOUNDED_CURVE {
+class SOLCORE_API BOUNDED_CURVE {
 public:
     BOUNDED_CURVE(const curve* c, const interval& range) : curve_(c), range_(range) {}
     const curve* cur() const { return curve_; }
@@ -22,7 +24,7 @@ private:
 
 // A point of a bounded curve by its parameter, with the curve's point and first two
 // derivatives there when the curve is known; unset (the null real) until a parameter is given.
-class CVEC {
+class SOLCORE_API CVEC {
 public:
     explicit CVEC(const BOUNDED_CURVE* bc = nullptr, double t = null_real);
     // Moves to parameter t; nd derivatives (0 to 2) of the curve are evaluated.
@@ -43,7 +45,7 @@ private:
 };
 
 // The base of function values.
-class FVAL {
+class SOLCORE_API FVAL {
 public:
     FVAL() = default;
     FVAL(const FVAL&) = default;
@@ -60,7 +62,7 @@ public:
 
 // A value of a curve function: the point, and f, f' and f'' along the parameter (each the null
 // real when it cannot be computed).
-class CURVE_FVAL : public FVAL {
+class SOLCORE_API CURVE_FVAL : public FVAL {
 public:
     CURVE_FVAL() = default;
     explicit CURVE_FVAL(const BOUNDED_CURVE* bc) : cvec_(bc) {}
@@ -87,7 +89,7 @@ private:
 
 // One root found by seek: its value, how the function enters and leaves zero there, and for a
 // coincident stretch the value at the stretch's end.
-class ROOT {
+class SOLCORE_API ROOT {
 public:
     ROOT(FVAL* value, int entry, int leave, FVAL* coi_end = nullptr)
         : value_(value), coi_end_(coi_end), entry_(entry), leave_(leave) {}
@@ -115,7 +117,7 @@ private:
 };
 
 // The base of functions whose roots are sought: it owns the roots of the last seek.
-class FUNCTION {
+class SOLCORE_API FUNCTION {
 public:
     FUNCTION() = default;
     virtual ~FUNCTION();
@@ -132,7 +134,7 @@ private:
     ROOT* last_ = nullptr;
 };
 
-class CURVE_FUNCTION : public FUNCTION {
+class SOLCORE_API CURVE_FUNCTION : public FUNCTION {
 public:
     // The bounded curve is not owned; tol is the parameter tolerance of the roots.
     CURVE_FUNCTION(BOUNDED_CURVE* bc, double tol);

@@ -5,6 +5,8 @@
 // parameterisation in docs/element_mesh.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/attrib.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -21,7 +23,7 @@ class FACE;
 
 // A node of an element mesh: its model coordinates (in the mesh's own frame, see
 // meshsurf::node_position) and the elements that use it, in the order they were made.
-class NODE : public ENTITY {
+class SOLCORE_API NODE : public ENTITY {
     ENTITY_FUNCTIONS(NODE, ENTITY)
 public:
     NODE();
@@ -40,10 +42,10 @@ private:
     position coords_;
     std::vector<ENTITY*> elements_;
 };
-ENTITY_TYPE_DECL(NODE)
+ENTITY_TYPE_DECL_API(NODE, SOLCORE_API)
 
 // A node of a surface mesh, with its parameter position.
-class P2NODE : public NODE {
+class SOLCORE_API P2NODE : public NODE {
     ENTITY_FUNCTIONS(P2NODE, NODE)
 public:
     P2NODE();
@@ -54,10 +56,10 @@ public:
 private:
     par_pos uv_;
 };
-ENTITY_TYPE_DECL(P2NODE)
+ENTITY_TYPE_DECL_API(P2NODE, SOLCORE_API)
 
 // A node of a composite curve, with its curve parameter.
-class P1NODE : public NODE {
+class SOLCORE_API P1NODE : public NODE {
     ENTITY_FUNCTIONS(P1NODE, NODE)
 public:
     P1NODE();
@@ -68,11 +70,11 @@ public:
 private:
     double t_ = 0.0;
 };
-ENTITY_TYPE_DECL(P1NODE)
+ENTITY_TYPE_DECL_API(P1NODE, SOLCORE_API)
 
 // A 2-D element: a polygon of surface nodes, counterclockwise in the parameter plane, linked
 // to the next element of its surface. The mark is working state of meshing (not saved).
-class ELEM2D : public ENTITY {
+class SOLCORE_API ELEM2D : public ENTITY {
     ENTITY_FUNCTIONS(ELEM2D, ENTITY)
 public:
     ELEM2D();
@@ -98,13 +100,13 @@ private:
     MESHSURF* surface_ = nullptr;
     int mark_ = 0;
 };
-ENTITY_TYPE_DECL(ELEM2D)
+ENTITY_TYPE_DECL_API(ELEM2D, SOLCORE_API)
 
 class compcurv;
 
 // A 1-D element: the span of a composite curve from its start node to its end node
 // (increasing parameter), linked to its neighbours along the curve.
-class ELEM1D : public ENTITY {
+class SOLCORE_API ELEM1D : public ENTITY {
     ENTITY_FUNCTIONS(ELEM1D, ENTITY)
 public:
     ELEM1D();
@@ -125,14 +127,14 @@ private:
     ELEM1D* previous_ = nullptr;
     com_cur* curve_ = nullptr;
 };
-ENTITY_TYPE_DECL(ELEM1D)
+ENTITY_TYPE_DECL_API(ELEM1D, SOLCORE_API)
 
 // ---- equations ------------------------------------------------------------------------------
 
 // The composite curve's equation: the polyline through the nodes of its elements,
 // parameterised linearly on each element by the node parameters. When reversed the equation
 // runs the other way: its parameter s stands for the element parameter -s.
-class compcurv : public curve {
+class SOLCORE_API compcurv : public curve {
 public:
     compcurv() = default;
     explicit compcurv(com_cur* owner, bool reversed = false) : owner_(owner), reversed_(reversed) {}
@@ -172,7 +174,7 @@ private:
 // The element-mesh surface's equation: on each element the affine interpolation of the node
 // coordinates over the node parameters (a quadrilateral or larger element is taken as the fan
 // of triangles from its first node). The normal is du x dv, turned over when reversed.
-class meshsurf : public surface {
+class SOLCORE_API meshsurf : public surface {
 public:
     meshsurf() = default;
     explicit meshsurf(MESHSURF* owner, bool reversed = false) : owner_(owner), reversed_(reversed) {}
@@ -219,7 +221,7 @@ private:
 
 // The surface entity of an element mesh: it owns its 2-D elements and their nodes, and its
 // equation is a meshsurf naming it.
-class MESHSURF : public SURFACE {
+class SOLCORE_API MESHSURF : public SURFACE {
     ENTITY_FUNCTIONS(MESHSURF, SURFACE)
 public:
     MESHSURF();
@@ -237,11 +239,11 @@ private:
     ELEM2D* first_ = nullptr;
     ELEM2D* last_ = nullptr;
 };
-ENTITY_TYPE_DECL(MESHSURF)
+ENTITY_TYPE_DECL_API(MESHSURF, SOLCORE_API)
 
 // The curve entity of a composite curve: it owns its 1-D elements and their nodes, and its
 // equation is a compcurv naming it.
-class com_cur : public CURVE {
+class SOLCORE_API com_cur : public CURVE {
     ENTITY_FUNCTIONS(com_cur, CURVE)
 public:
     com_cur();
@@ -260,12 +262,12 @@ private:
     ELEM1D* first_ = nullptr;
     ELEM1D* last_ = nullptr;
 };
-ENTITY_TYPE_DECL(com_cur)
+ENTITY_TYPE_DECL_API(com_cur, SOLCORE_API)
 
 // Calls fn on every element of the curve from its first, in order; the walk also ends where a
 // closed chain comes back to its first element.
 template <class Fn>
-void for_each_element(const com_cur* curve, Fn fn) {
+SOLCORE_API void for_each_element(const com_cur* curve, Fn fn) {
     const ELEM1D* first = curve != nullptr ? curve->element() : nullptr;
     for (const ELEM1D* e = first; e != nullptr; e = e->next()) {
         fn(e);
@@ -276,13 +278,13 @@ void for_each_element(const com_cur* curve, Fn fn) {
 // ---- links between curve and surface elements ---------------------------------------------------
 
 // The base of the element-mesh attributes.
-class ATTRIB_MESH : public ATTRIB {
+class SOLCORE_API ATTRIB_MESH : public ATTRIB {
     ENTITY_FUNCTIONS(ATTRIB_MESH, ATTRIB)
 public:
     explicit ATTRIB_MESH(ENTITY* owner = nullptr);
     ~ATTRIB_MESH() override;
 };
-ENTITY_TYPE_DECL(ATTRIB_MESH)
+ENTITY_TYPE_DECL_API(ATTRIB_MESH, SOLCORE_API)
 
 class ATTRIB_SURFBACK;
 
@@ -291,7 +293,7 @@ class ATTRIB_SURFBACK;
 // and end_side are then the side (node index i: from node i to node i + 1) of the linked
 // surface element on which it lies, -1 for none. surf_attrib is the surface-side attribute on
 // the linked 2-D element.
-class ATTRIB_CURSURF : public ATTRIB_MESH {
+class SOLCORE_API ATTRIB_CURSURF : public ATTRIB_MESH {
     ENTITY_FUNCTIONS(ATTRIB_CURSURF, ATTRIB_MESH)
 public:
     explicit ATTRIB_CURSURF(ENTITY* owner = nullptr, MESHSURF* surf = nullptr, P2NODE* start = nullptr,
@@ -313,10 +315,10 @@ private:
     int end_side_ = -1;
     ATTRIB_SURFBACK* surf_attrib_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_CURSURF)
+ENTITY_TYPE_DECL_API(ATTRIB_CURSURF, SOLCORE_API)
 
 // On a 2-D element: the curve element linked to it.
-class ATTRIB_SURFBACK : public ATTRIB_MESH {
+class SOLCORE_API ATTRIB_SURFBACK : public ATTRIB_MESH {
     ENTITY_FUNCTIONS(ATTRIB_SURFBACK, ATTRIB_MESH)
 public:
     explicit ATTRIB_SURFBACK(ENTITY* owner = nullptr, ELEM1D* user = nullptr);
@@ -326,24 +328,25 @@ public:
 private:
     ELEM1D* user_ = nullptr;
 };
-ENTITY_TYPE_DECL(ATTRIB_SURFBACK)
+ENTITY_TYPE_DECL_API(ATTRIB_SURFBACK, SOLCORE_API)
 
 // The curve-to-surface link of the curve element for the given surface (any surface when
 // null), or null.
-ATTRIB_CURSURF* find_cursurf(const ELEM1D* element, const MESHSURF* surf);
+SOLCORE_API ATTRIB_CURSURF* find_cursurf(const ELEM1D* element, const MESHSURF* surf);
 // The surface node of `surf` at the curve node, through the links of its elements; null when
 // the node lies inside an element side or is not linked to the surface.
-P2NODE* linked_surface_node(const P1NODE* node, const MESHSURF* surf);
+SOLCORE_API P2NODE* linked_surface_node(const P1NODE* node, const MESHSURF* surf);
 // The 2-D element of `surf` whose side the curve element's link gives at the node (the
 // element's start or end node), with that side's index; null when there is none.
-const ELEM2D* linked_element_side(const ELEM1D* element, const P1NODE* node, const MESHSURF* surf, int& side);
+SOLCORE_API const ELEM2D* linked_element_side(const ELEM1D* element, const P1NODE* node, const MESHSURF* surf,
+                                              int& side);
 
 // The mesh a face on the element-mesh surface `mesh` needs, for the trimming of faces after a
 // Boolean: a new equation when the face should move onto a smaller mesh, or null when it keeps
 // its own. The composite curves of the face's edges are linked to the mesh's own nodes and
 // elements, which a smaller mesh would have to take over; no such copy is made, so the answer
 // is null and the face keeps its mesh (docs/element_mesh.md).
-meshsurf* trim_mesh_to_face(meshsurf& mesh, FACE* face);
+SOLCORE_API meshsurf* trim_mesh_to_face(meshsurf& mesh, FACE* face);
 
 // ---- building a face from a triangulated patch ------------------------------------------------
 
@@ -354,11 +357,12 @@ meshsurf* trim_mesh_to_face(meshsurf& mesh, FACE* face);
 // coedges run counterclockwise round the patch. Raises the kernel's geometry
 // error "BAD_ELEMENT_MESH" for an empty or non-manifold patch, a boundary that is not one loop,
 // or a corner off the boundary.
-FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
-                             const std::vector<std::array<int, 3>>& triangles, const std::vector<int>& corners);
+SOLCORE_API FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
+                                         const std::vector<std::array<int, 3>>& triangles,
+                                         const std::vector<int>& corners);
 // A curve node inside a boundary side of the patch: at the fraction (strictly between 0 and
 // 1) of the side that starts at the boundary node `from` (going counterclockwise).
-struct element_side_node {
+struct SOLCORE_API element_side_node {
     int from = 0;
     double fraction = 0.5;
 };
@@ -366,6 +370,7 @@ struct element_side_node {
 // there (the curve elements of a side are linked to its triangle, with no surface node at
 // their inner ends). Also raises "BAD_ELEMENT_MESH" for a side node off the boundary or at a
 // fraction outside (0, 1).
-FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
-                             const std::vector<std::array<int, 3>>& triangles, const std::vector<int>& corners,
-                             const std::vector<element_side_node>& side_nodes);
+SOLCORE_API FACE* make_element_mesh_face(const std::vector<par_pos>& uv, const std::vector<position>& coords,
+                                         const std::vector<std::array<int, 3>>& triangles,
+                                         const std::vector<int>& corners,
+                                         const std::vector<element_side_node>& side_nodes);

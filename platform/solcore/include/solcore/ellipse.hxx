@@ -3,9 +3,11 @@
 // period 2 pi over [-pi, pi] unless limited; see docs/geometry.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/curve.hxx"
 
-class ellipse : public curve {
+class SOLCORE_API ellipse : public curve {
 public:
     // The unit circle about the origin in the xy plane.
     ellipse();

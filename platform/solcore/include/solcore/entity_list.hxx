@@ -3,6 +3,8 @@
 // tombstone (LIST_ENTRY_DELETED) so that indices of the other entries stay valid.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <unordered_map>
 #include <vector>
 
@@ -11,7 +13,7 @@ class ENTITY;
 // The value a removed slot reads as through operator[].
 #define LIST_ENTRY_DELETED (reinterpret_cast<ENTITY*>(-1))
 
-class ENTITY_LIST {
+class SOLCORE_API ENTITY_LIST {
 public:
     ENTITY_LIST() = default;
     ENTITY_LIST(const ENTITY_LIST& other);

@@ -3,6 +3,8 @@
 // written in docs/kernel-frame.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,7 +17,7 @@ typedef int err_mess_type;
 
 // One entry of a module: its identifier (such as "BL_NO_GEOM") and its fixed message.
 // A module's list ends with an empty pair ({nullptr, nullptr} or {"", ""}).
-struct err_mess_list {
+struct SOLCORE_API err_mess_list {
     const char* ident;
     const char* message;
 };
@@ -23,7 +25,7 @@ struct err_mess_list {
 // A module of error entries under a path such as "makrin/kernwire/ewire". Codes are handed out
 // when the module is first used, so a module may be defined at namespace scope in any library
 // and used from any static initialiser. Modules are never unregistered: a code stays valid.
-class message_module {
+class SOLCORE_API message_module {
 public:
     constexpr message_module(const char* path, const err_mess_list* entries)
         : path_(path), entries_(entries) {}
@@ -53,13 +55,13 @@ private:
 
 // Identifier and message of a code: "" and "no error" for 0; "UNKNOWN_ERROR" and
 // "unknown error code" for a code no module owns.
-const char* find_err_ident(err_mess_type code);
-const char* find_err_mess(err_mess_type code);
+SOLCORE_API const char* find_err_ident(err_mess_type code);
+SOLCORE_API const char* find_err_mess(err_mess_type code);
 // Path of the module that owns `code`, or "" when none does.
-const char* find_err_module(err_mess_type code);
+SOLCORE_API const char* find_err_module(err_mess_type code);
 
 // What `sys_error` throws. Code outside C++ never sees it: the public-function frame catches it.
-class error_exception : public std::exception {
+class SOLCORE_API error_exception : public std::exception {
 public:
     explicit error_exception(err_mess_type code, std::string detail = {});
     err_mess_type code() const { return code_; }
@@ -74,50 +76,50 @@ private:
 };
 
 // Raises `code` to the innermost error mark. `detail` says which argument or entity was wrong.
-[[noreturn]] void sys_error(err_mess_type code);
-[[noreturn]] void sys_error(err_mess_type code, const std::string& detail);
+SOLCORE_API [[noreturn]] void sys_error(err_mess_type code);
+SOLCORE_API [[noreturn]] void sys_error(err_mess_type code, const std::string& detail);
 
 // Records a warning and returns. The list is emptied when an outermost public function starts.
-void sys_warning(err_mess_type code);
+SOLCORE_API void sys_warning(err_mess_type code);
 // The warnings recorded since the list was last emptied, oldest first; returns their number.
-int get_warnings(const err_mess_type*& warnings);
-std::vector<err_mess_type> get_warnings();
-void init_warnings();
+SOLCORE_API int get_warnings(const err_mess_type*& warnings);
+SOLCORE_API std::vector<err_mess_type> get_warnings();
+SOLCORE_API void init_warnings();
 // Writes "Warning: IDENT: message\n" for `code` to `fp` (the debug file when null).
-void print_warning_mess(err_mess_type code, FILE* fp = nullptr);
+SOLCORE_API void print_warning_mess(err_mess_type code, FILE* fp = nullptr);
 
 // The kernel's state of error marks: whether the innermost mark is armed and how deep marks
 // are nested. `error_begin`/`error_end` open and close a mark level.
-struct error_mark_state {
+struct SOLCORE_API error_mark_state {
     int armed = 0;
     int depth = 0;
 };
-extern error_mark_state error_mark;
-void error_begin();
-void error_end();
+extern SOLCORE_API error_mark_state error_mark;
+SOLCORE_API void error_begin();
+SOLCORE_API void error_end();
 
 // While hardened (a counter: harden and soften nest), a pending interrupt is not reported, so
 // that a mark being set up cannot be left half made.
-void error_harden();
-void error_soften();
-bool error_hardened();
+SOLCORE_API void error_harden();
+SOLCORE_API void error_soften();
+SOLCORE_API bool error_hardened();
 
 // User interrupts. `vorn_request_interrupt` is called by the application (for instance from a
 // key handler); `vorn_interrupted` reports a pending interrupt unless hardened. Raising the
 // interrupt clears the request.
-void vorn_request_interrupt();
-bool vorn_interrupted();
-void vorn_clear_interrupt();
+SOLCORE_API void vorn_request_interrupt();
+SOLCORE_API bool vorn_interrupted();
+SOLCORE_API void vorn_clear_interrupt();
 // Raises the pending interrupt (kernel_errors_errmod entry 0) when there is one.
-void raise_if_interrupted();
+SOLCORE_API void raise_if_interrupted();
 
 // The kernel's own failures of the error machinery: entry 0 "user interrupt", 1 out of memory,
 // 2 an unexpected C++ exception, 3 an error entry outside its module.
-extern message_module kernel_errors_errmod;
+extern SOLCORE_API message_module kernel_errors_errmod;
 
 // Saves the error mark on construction and puts it back on destruction, as the frame and local
 // blocks do around their work.
-class exception_save {
+class SOLCORE_API exception_save {
 public:
     exception_save() : saved_(error_mark) {}
     ~exception_save() { error_mark = saved_; }
@@ -133,14 +135,14 @@ private:
 // Turns whatever was thrown below into a kernel error: an error_exception as it is, bad_alloc
 // into "out of memory", any other exception into "unexpected exception" with its text. Call
 // only from inside a catch block.
-error_exception current_error();
+SOLCORE_API error_exception current_error();
 
 // A local error block: runs `body`; when an error is raised inside it, runs `cleanup` and
 // raises the same error again. With `always_cleanup`, `cleanup` also runs after success. After a
 // successful body a pending user interrupt is raised (after the clean-up). `cleanup` may take
 // the error code (0 after success) to free differently on failure.
 template <class Body, class Cleanup>
-void error_block(Body&& body, Cleanup&& cleanup, bool always_cleanup = false) {
+SOLCORE_API void error_block(Body&& body, Cleanup&& cleanup, bool always_cleanup = false) {
     exception_save saved;
     error_harden();
     saved.arm();
@@ -167,7 +169,7 @@ void error_block(Body&& body, Cleanup&& cleanup, bool always_cleanup = false) {
 // raising it again: for callers that deliberately discard an error. A user interrupt is never
 // lost: it is raised again.
 template <class Body>
-err_mess_type catch_error(Body&& body, std::string* detail = nullptr) {
+SOLCORE_API err_mess_type catch_error(Body&& body, std::string* detail = nullptr) {
     exception_save saved;
     saved.arm();
     try {

@@ -3,13 +3,15 @@
 // layout of both forms is described in docs/save-files.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
 // One row of an enumeration's name table; a table ends with a row of value -9999 and a null
 // name. From save version 200 on enumerations are written by name.
-struct enum_table {
+struct SOLCORE_API enum_table {
     int value;
     const char* name;
 };
@@ -17,9 +19,9 @@ struct enum_table {
 inline constexpr int enum_table_end = -9999;
 
 // Looks a value up in a table; null when the table does not hold it.
-const char* enum_table_name(const enum_table* table, int value);
+SOLCORE_API const char* enum_table_name(const enum_table* table, int value);
 // Looks a name up in a table; false when the table does not hold it.
-bool enum_table_value(const enum_table* table, const char* name, int& value);
+SOLCORE_API bool enum_table_value(const enum_table* table, const char* name, int& value);
 
 // The kinds of item a save stream holds. The binary form writes the kind as a one-byte tag
 // before each item; the text form recognises kinds by the shape of the token.
@@ -49,7 +51,7 @@ enum save_data_type {
 };
 
 // The header written once at the start of a save stream.
-struct save_file_header {
+struct SOLCORE_API save_file_header {
     int version = 0;       // the save version number the records follow
     long record_count = 0; // records that follow the header
     long list_count = 0;   // the first list_count records are the entities the caller listed
@@ -62,7 +64,7 @@ inline constexpr std::size_t save_string_limit = std::size_t(1) << 24;
 // its own storage (a document archive, the clipboard) by overriding `read` and `write` of a
 // BinaryFile. Every read raises a kernel error (module "solcore/save") on data that is
 // missing, of the wrong kind or out of its range; nothing read is ever trusted.
-class FileInterface {
+class SOLCORE_API FileInterface {
 public:
     virtual ~FileInterface();
 
@@ -198,7 +200,7 @@ public:
 
 // The text form: whitespace-separated tokens, one record a line. Reads from and writes to a
 // C stream that the caller owns.
-class TextFile : public FileInterface {
+class SOLCORE_API TextFile : public FileInterface {
 public:
     explicit TextFile(std::FILE* stream);
     ~TextFile() override;
@@ -220,7 +222,7 @@ private:
 // The binary form: each item is a one-byte kind followed by its little-endian payload. The
 // bytes go through the virtual `read` and `write`, which by default use a C stream that the
 // caller owns; a subclass may carry them elsewhere.
-class BinaryFile : public FileInterface {
+class SOLCORE_API BinaryFile : public FileInterface {
 public:
     explicit BinaryFile(std::FILE* stream = nullptr);
     ~BinaryFile() override;

@@ -4,6 +4,8 @@
 // and the entity is lost when its last use is dropped.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/entity.hxx"
 #include "solcore/values.hxx"
 
@@ -15,7 +17,7 @@ class pcurve;
 class LOOP;
 
 // The use count shared by the geometry entities.
-class use_counted {
+class SOLCORE_API use_counted {
 public:
     int use_count() const { return use_count_; }
 
@@ -23,7 +25,7 @@ protected:
     int use_count_ = 0;
 };
 
-class APOINT : public ENTITY, public use_counted {
+class SOLCORE_API APOINT : public ENTITY, public use_counted {
     ENTITY_FUNCTIONS(APOINT, ENTITY)
 public:
     APOINT();
@@ -40,13 +42,13 @@ public:
 private:
     position coords_;
 };
-ENTITY_TYPE_DECL(APOINT)
+ENTITY_TYPE_DECL_API(APOINT, SOLCORE_API)
 
 // CURVE owns a copy of its equation (null for a CURVE made empty, to be restored into). The
 // equation is shared, read-only, with the entity's history copies and copies until one of them
 // changes it (equation_for_update and set_def give the changer its own), so that recording a
 // change of a use count or a link costs no copy of the geometry (docs/history.md).
-class CURVE : public ENTITY, public use_counted {
+class SOLCORE_API CURVE : public ENTITY, public use_counted {
     ENTITY_FUNCTIONS(CURVE, ENTITY)
 public:
     CURVE();
@@ -69,7 +71,7 @@ protected:
     explicit CURVE(curve* owned_equation);
     std::shared_ptr<curve> def_;
 };
-ENTITY_TYPE_DECL(CURVE)
+ENTITY_TYPE_DECL_API(CURVE, SOLCORE_API)
 
 // One subclass per kind; each holds an equation of its kind. The constructors from values
 // build the equation (a straight from root and direction, an ellipse from centre, normal,
@@ -81,15 +83,15 @@ public:                                                                         
     explicit CLASS(const curve& equation);                                                     \
     ~CLASS() override;
 
-class STRAIGHT : public CURVE {
+class SOLCORE_API STRAIGHT : public CURVE {
     SOLCORE_CURVE_KIND(STRAIGHT)
     STRAIGHT(const position& root, const unit_vector& direction);
     position root_point() const;
     unit_vector direction() const;
 };
-ENTITY_TYPE_DECL(STRAIGHT)
+ENTITY_TYPE_DECL_API(STRAIGHT, SOLCORE_API)
 
-class ELLIPSE : public CURVE {
+class SOLCORE_API ELLIPSE : public CURVE {
     SOLCORE_CURVE_KIND(ELLIPSE)
     ELLIPSE(const position& centre, const unit_vector& normal, const vector& major_axis,
             double radius_ratio);
@@ -98,15 +100,15 @@ class ELLIPSE : public CURVE {
     vector major_axis() const;
     double radius_ratio() const;
 };
-ENTITY_TYPE_DECL(ELLIPSE)
+ENTITY_TYPE_DECL_API(ELLIPSE, SOLCORE_API)
 
 // Any other curve kind (intersection and spline curves).
-class INTCURVE : public CURVE {
+class SOLCORE_API INTCURVE : public CURVE {
     SOLCORE_CURVE_KIND(INTCURVE)
 };
-ENTITY_TYPE_DECL(INTCURVE)
+ENTITY_TYPE_DECL_API(INTCURVE, SOLCORE_API)
 
-class SURFACE : public ENTITY, public use_counted {
+class SOLCORE_API SURFACE : public ENTITY, public use_counted {
     ENTITY_FUNCTIONS(SURFACE, ENTITY)
 public:
     SURFACE();
@@ -129,7 +131,7 @@ protected:
     // Shared like a curve's equation.
     std::shared_ptr<surface> def_;
 };
-ENTITY_TYPE_DECL(SURFACE)
+ENTITY_TYPE_DECL_API(SURFACE, SOLCORE_API)
 
 #define SOLCORE_SURFACE_KIND(CLASS)                                                            \
     ENTITY_FUNCTIONS(CLASS, SURFACE)                                                           \
@@ -138,31 +140,31 @@ public:                                                                         
     explicit CLASS(const surface& equation);                                                   \
     ~CLASS() override;
 
-class PLANE : public SURFACE {
+class SOLCORE_API PLANE : public SURFACE {
     SOLCORE_SURFACE_KIND(PLANE)
     PLANE(const position& root, const unit_vector& normal);
     position root_point() const;
     unit_vector normal() const;
 };
-ENTITY_TYPE_DECL(PLANE)
+ENTITY_TYPE_DECL_API(PLANE, SOLCORE_API)
 
 // Cones include cylinders (sine 0).
-class CONE : public SURFACE {
+class SOLCORE_API CONE : public SURFACE {
     SOLCORE_SURFACE_KIND(CONE)
     CONE(const position& centre, const unit_vector& axis, const vector& major_axis,
          double radius_ratio, double sine, double cosine);
 };
-ENTITY_TYPE_DECL(CONE)
+ENTITY_TYPE_DECL_API(CONE, SOLCORE_API)
 
-class SPHERE : public SURFACE {
+class SOLCORE_API SPHERE : public SURFACE {
     SOLCORE_SURFACE_KIND(SPHERE)
     SPHERE(const position& centre, double radius);
     position centre() const;
     double radius() const;
 };
-ENTITY_TYPE_DECL(SPHERE)
+ENTITY_TYPE_DECL_API(SPHERE, SOLCORE_API)
 
-class TORUS : public SURFACE {
+class SOLCORE_API TORUS : public SURFACE {
     SOLCORE_SURFACE_KIND(TORUS)
     TORUS(const position& centre, const unit_vector& axis, double major_radius,
           double minor_radius);
@@ -171,18 +173,18 @@ class TORUS : public SURFACE {
     double major_radius() const;
     double minor_radius() const;
 };
-ENTITY_TYPE_DECL(TORUS)
+ENTITY_TYPE_DECL_API(TORUS, SOLCORE_API)
 
 // Any other surface kind (spline surfaces).
-class SPLINE : public SURFACE {
+class SOLCORE_API SPLINE : public SURFACE {
     SOLCORE_SURFACE_KIND(SPLINE)
 };
-ENTITY_TYPE_DECL(SPLINE)
+ENTITY_TYPE_DECL_API(SPLINE, SOLCORE_API)
 
 namespace solcore_detail {
 // The owned equation of a PCURVE, held in a base built before the entity base, so that a
 // constructor whose equation cannot be made raises before any entity exists.
-struct pcurve_slot {
+struct SOLCORE_API pcurve_slot {
     pcurve_slot() = default;
     explicit pcurve_slot(pcurve* equation);
     // Shared like a curve's equation.
@@ -192,7 +194,7 @@ struct pcurve_slot {
 
 // A curve in the parameter space of a face's surface, shared by coedges. It owns a copy of its
 // equation (none for a PCURVE made empty, to be restored into).
-class PCURVE : private solcore_detail::pcurve_slot, public ENTITY, public use_counted {
+class SOLCORE_API PCURVE : private solcore_detail::pcurve_slot, public ENTITY, public use_counted {
     ENTITY_FUNCTIONS(PCURVE, ENTITY)
 public:
     PCURVE();
@@ -229,8 +231,8 @@ private:
     pcurve& own_equation();
     int index_ = 0;
 };
-ENTITY_TYPE_DECL(PCURVE)
+ENTITY_TYPE_DECL_API(PCURVE, SOLCORE_API)
 
 // A new geometry entity of the kind of the equation, holding a copy of it.
-CURVE* make_curve(const curve& equation);
-SURFACE* make_surface(const surface& equation);
+SOLCORE_API CURVE* make_curve(const curve& equation);
+SOLCORE_API SURFACE* make_surface(const surface& equation);

@@ -2,6 +2,8 @@
 // what its kind cannot (for instance an analytic surface under a shearing transform).
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/errors.hxx"
 
 // Path "solcore/geometry/geometry". Entries:
@@ -10,7 +12,7 @@
 //   2 NO_CONVERGENCE      "geometric iteration reached its limit; the best point found is used"
 //                         (a warning: recorded with sys_warning, the call goes on)
 //   3 BAD_ELEMENT_MESH    "element mesh is not a single manifold patch with the given corners"
-extern message_module geometry_errmod;
+extern SOLCORE_API message_module geometry_errmod;
 
 enum geometry_error_entry {
     GEOMETRY_CANNOT_SHEAR = 0,

@@ -3,6 +3,8 @@
 // theirs the same way. Layout in docs/save-files.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 class curve;
 class surface;
 class bs2_curve_def;
@@ -13,19 +15,19 @@ using surface_save_function = void (*)(const surface& equation);
 using surface_restore_function = surface* (*)();
 
 // Registers (or replaces) the writer and reader of the kind whose type_name() is `name`.
-void register_curve_kind(const char* name, curve_save_function save, curve_restore_function restore);
-void register_surface_kind(const char* name, surface_save_function save, surface_restore_function restore);
+SOLCORE_API void register_curve_kind(const char* name, curve_save_function save, curve_restore_function restore);
+SOLCORE_API void register_surface_kind(const char* name, surface_save_function save, surface_restore_function restore);
 
 // Writes the kind's name, its fields, then the subset range. A kind nobody registered cannot
 // be saved (SAVE_BAD_IDENT).
-void save_curve(const curve& equation);
-void save_surface(const surface& equation);
+SOLCORE_API void save_curve(const curve& equation);
+SOLCORE_API void save_surface(const surface& equation);
 // Reads what save_curve wrote; the caller owns the result. An unknown kind is SAVE_BAD_IDENT.
-curve* restore_curve();
-surface* restore_surface();
+SOLCORE_API curve* restore_curve();
+SOLCORE_API surface* restore_surface();
 
 // A parameter-plane B-spline inside a record: a logical (present or not) and, when present,
 // the spline. The restored spline is the caller's (null when none was saved); damaged data
 // raise SAVE_BAD_VALUE.
-void save_bs2_curve(bs2_curve_def* c);
-bs2_curve_def* restore_bs2_curve();
+SOLCORE_API void save_bs2_curve(bs2_curve_def* c);
+SOLCORE_API bs2_curve_def* restore_bs2_curve();

@@ -4,6 +4,8 @@
 // The model and its guarantees are described in docs/history.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -17,7 +19,7 @@ class HISTORY_STREAM;
 // One recorded change. A creation has a new entity and no old one, a loss an old entity and no
 // new one, a change both: the live entity (new) and the copy holding its fields as they were
 // before the change (old). After a roll back the two have traded contents.
-class BULLETIN {
+class SOLCORE_API BULLETIN {
 public:
     BULLETIN(BULLETIN_TYPE type, ENTITY* new_entity, ENTITY* old_entity)
         : type_(type), new_(new_entity), old_(old_entity) {}
@@ -38,7 +40,7 @@ private:
 
 // The bulletins of one public function (or of one start_delta_state bracket), in the order the
 // changes happened.
-class BULLETIN_BOARD {
+class SOLCORE_API BULLETIN_BOARD {
 public:
     BULLETIN_BOARD() = default;
     BULLETIN_BOARD(const BULLETIN_BOARD&) = delete;
@@ -61,7 +63,7 @@ private:
 };
 
 // The boards of one step that is undone and redone as a whole.
-class DELTA_STATE {
+class SOLCORE_API DELTA_STATE {
 public:
     DELTA_STATE() = default;
     DELTA_STATE(const DELTA_STATE&) = delete;
@@ -91,7 +93,7 @@ private:
 
 // A sequence of noted states with a position: the states before it are applied, those after it
 // were rolled back and can be rolled forward again until a new change discards them.
-class HISTORY_STREAM {
+class SOLCORE_API HISTORY_STREAM {
 public:
     HISTORY_STREAM() = default;
     HISTORY_STREAM(const HISTORY_STREAM&) = delete;
@@ -115,50 +117,50 @@ private:
 };
 
 // The stream that receives new boards and that roll functions use when given none.
-HISTORY_STREAM* get_default_stream();
+SOLCORE_API HISTORY_STREAM* get_default_stream();
 // Makes `stream` the default (null makes the kernel's own stream the default again).
-void set_default_stream(HISTORY_STREAM* stream);
+SOLCORE_API void set_default_stream(HISTORY_STREAM* stream);
 
 // Whether successful boards are kept (the option "logging", on by default). With logging off a
 // failed public function is still rolled back, but a successful one cannot be undone.
-bool history_logging();
-void set_history_logging(bool on);
+SOLCORE_API bool history_logging();
+SOLCORE_API void set_history_logging(bool on);
 // Nonzero while the history is rolling the model (entities then must not count uses again).
-int restoring_history();
+SOLCORE_API int restoring_history();
 
 // Boards. The public-function frame opens one with api_bb_begin and closes it with api_bb_end:
 // a failed outcome rolls back every change made since the matching api_bb_begin. Boards nest;
 // an inner board that succeeds joins the one around it.
-void api_bb_begin(int flag);
-void api_bb_end(const outcome& result, int flag);
-void update_from_bb();
+SOLCORE_API void api_bb_begin(int flag);
+SOLCORE_API void api_bb_end(const outcome& result, int flag);
+SOLCORE_API void update_from_bb();
 // Whether a board is open (changes are being recorded).
-bool bulletin_board_open();
+SOLCORE_API bool bulletin_board_open();
 // The innermost open board, or null.
-const BULLETIN_BOARD* current_bulletin_board();
+SOLCORE_API const BULLETIN_BOARD* current_bulletin_board();
 
 // Delta states. api_note_state closes the open state of the stream (the default one when null)
 // and returns it in `state` (null when nothing changed since the last note).
-outcome api_note_state(DELTA_STATE*& state, HISTORY_STREAM* stream = nullptr);
+SOLCORE_API outcome api_note_state(DELTA_STATE*& state, HISTORY_STREAM* stream = nullptr);
 // Rolls the stream back (n < 0) or forward (n > 0) by up to |n| states; `rolled` receives the
 // number actually rolled, with the sign of n. Changes not yet noted are noted first.
-outcome api_roll_n_states(HISTORY_STREAM* stream, int n, int& rolled);
-bool can_roll_back(HISTORY_STREAM* stream = nullptr);
-bool can_roll_forward(HISTORY_STREAM* stream = nullptr);
+SOLCORE_API outcome api_roll_n_states(HISTORY_STREAM* stream, int n, int& rolled);
+SOLCORE_API bool can_roll_back(HISTORY_STREAM* stream = nullptr);
+SOLCORE_API bool can_roll_forward(HISTORY_STREAM* stream = nullptr);
 // Forgets every state of the stream: applied changes become permanent and rolled-back ones are
 // gone; entities that no state can bring back are freed.
-outcome api_delete_all_states(HISTORY_STREAM* stream = nullptr);
+SOLCORE_API outcome api_delete_all_states(HISTORY_STREAM* stream = nullptr);
 // Forgets the oldest applied states beyond the newest `keep` (their changes become permanent).
-outcome api_prune_history(HISTORY_STREAM* stream, int keep);
+SOLCORE_API outcome api_prune_history(HISTORY_STREAM* stream, int keep);
 
 // The user-step bracket of the application framework: start_delta_state opens a board around
 // the commands that follow; note_delta_state closes it, noting one state on success and rolling
 // every change back on failure.
-void start_delta_state();
-void note_delta_state(const outcome& result);
+SOLCORE_API void start_delta_state();
+SOLCORE_API void note_delta_state(const outcome& result);
 
 // Callbacks. A roll callback hears 0 before and 1 after every roll of a stream.
-class roll_callback {
+class SOLCORE_API roll_callback {
 public:
     virtual ~roll_callback();
     virtual void execute(int type) = 0;
@@ -167,14 +169,14 @@ public:
 // An entity callback hears, during a roll, 2 for an entity that reappears, 3 for one that goes
 // away and 4 for one whose fields change; the part manager adds 0 create, 1 delete, 5 delete on
 // clearing and 6 update when it raises those itself.
-class entity_callback {
+class SOLCORE_API entity_callback {
 public:
     virtual ~entity_callback();
     virtual void execute(int type, ENTITY* entity) = 0;
 };
 
 template <class Callback>
-class callback_list {
+class SOLCORE_API callback_list {
 public:
     void add(Callback* callback) {
         for (Callback* c : callbacks_)
@@ -199,8 +201,8 @@ private:
 using roll_callback_list = callback_list<roll_callback>;
 using entity_callback_list = callback_list<entity_callback>;
 
-roll_callback_list& get_roll_callback_list();
-entity_callback_list& get_entity_callback_list();
+SOLCORE_API roll_callback_list& get_roll_callback_list();
+SOLCORE_API entity_callback_list& get_entity_callback_list();
 // Tells every entity callback of one event.
-void notify_entity_callbacks(int type, ENTITY* entity);
-extern message_module kernel_history_errmod;  // entry 0 HISTORY_RECORDING
+SOLCORE_API void notify_entity_callbacks(int type, ENTITY* entity);
+extern SOLCORE_API message_module kernel_history_errmod;  // entry 0 HISTORY_RECORDING

@@ -4,6 +4,8 @@
 // is open: each registers its name for saving. Conventions: docs/geometry.md, "Splines".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 
 #include "curvix/bs2_curve.hxx"
@@ -15,7 +17,7 @@ class curve_interp;
 
 // The kind of an intcurve: the B-spline and what it stands for. It owns its spline, its
 // parameter curves and copies of its surfaces.
-class int_cur {
+class SOLCORE_API int_cur {
 public:
     // Takes cur, p1 and p2 (null allowed for the parameter curves); copies the surfaces.
     int_cur(bs3_curve cur, double fitol, const surface* s1, const surface* s2, bs2_curve p1, bs2_curve p2);
@@ -67,7 +69,7 @@ protected:
 };
 
 // A kind whose spline is the curve.
-class exact_int_cur : public int_cur {
+class SOLCORE_API exact_int_cur : public int_cur {
 public:
     exact_int_cur(bs3_curve cur, double fitol = 0.0, const surface* s1 = nullptr, const surface* s2 = nullptr,
                   bs2_curve p1 = nullptr, bs2_curve p2 = nullptr);
@@ -79,7 +81,7 @@ public:
 // A curve defined by a parameter curve on a surface: the true point at t is the surface at
 // the parameter curve's point; the spline approximates it within fitol. The parameter curve
 // is pcur1 on surf1.
-class par_int_cur : public int_cur {
+class SOLCORE_API par_int_cur : public int_cur {
 public:
     par_int_cur(bs3_curve cur, double fitol, const surface& sf, bs2_curve pcur, int on_first = 1);
     par_int_cur() = default;
@@ -90,9 +92,9 @@ public:
 
 // Registers the kind called `name` for restoring: `make` returns an empty kind that
 // restore_common and restore_fields then fill.
-void register_int_cur_kind(const char* name, int_cur* (*make)());
+SOLCORE_API void register_int_cur_kind(const char* name, int_cur* (*make)());
 
-class intcurve : public curve {
+class SOLCORE_API intcurve : public curve {
 public:
     // An exact intcurve on the spline (taken), with optional surfaces and parameter curves.
     intcurve(bs3_curve cur, double fitol = 0.0, const surface* s1 = nullptr, const surface* s2 = nullptr,
@@ -165,4 +167,4 @@ private:
 // by its own length at each end): an unlimited copy of an analytic curve, an intcurve
 // extended by its end spans. A periodic curve or one without a finite range is copied as it
 // is.
-curve* extended_curve(const curve& c, const interval* range = nullptr);
+SOLCORE_API curve* extended_curve(const curve& c, const interval* range = nullptr);

@@ -3,11 +3,13 @@
 // laws are shared by use count (add/remove), since compositions hold their parts.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <vector>
 
 #include "solcore/values.hxx"
 
-class law {
+class SOLCORE_API law {
 public:
     law(const law&) = delete;
     law& operator=(const law&) = delete;
@@ -41,7 +43,7 @@ private:
 };
 
 // x -> x in the given dimension.
-class identity_law : public law {
+class SOLCORE_API identity_law : public law {
 public:
     explicit identity_law(int dimension = 1);
     int take_dim() const override { return dim_; }
@@ -54,7 +56,7 @@ private:
 };
 
 // x -> c, for any argument of dimension take_dim.
-class constant_law : public law {
+class SOLCORE_API constant_law : public law {
 public:
     explicit constant_law(double value, int take = 1);
     constant_law(const std::vector<double>& value, int take = 1);
@@ -70,7 +72,7 @@ private:
 
 // x -> (f1(x), f2(x), ...): the components' values one after another. Every component takes
 // the same dimension. Takes a use of each component.
-class vector_law : public law {
+class SOLCORE_API vector_law : public law {
 public:
     explicit vector_law(const std::vector<const law*>& components);
     ~vector_law() override;
@@ -85,7 +87,7 @@ private:
 };
 
 // x -> outer(inner(x)); inner's return_dim must equal outer's take_dim.
-class composite_law : public law {
+class SOLCORE_API composite_law : public law {
 public:
     composite_law(const law* outer, const law* inner);
     ~composite_law() override;
@@ -102,7 +104,7 @@ private:
 };
 
 // A law from a caller's function pointer (for laws built by applications and tests).
-class function_law : public law {
+class SOLCORE_API function_law : public law {
 public:
     using function = void (*)(const double* x, double* answer, const void* context);
     function_law(int take, int ret, function f, const void* context = nullptr);

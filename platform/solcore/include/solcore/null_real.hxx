@@ -2,6 +2,8 @@
 // value. No parameter, length or function value the kernel computes is ever this number.
 #pragma once
 
+#include "solcore/export.hxx"
+
 inline constexpr double null_real = -1.0e37;
 
 inline constexpr bool is_null_real(double value) { return value == null_real; }

@@ -4,6 +4,8 @@
 // reference through a null pointer is never made.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -16,13 +18,13 @@ namespace null_ref_detail {
 // type's name rather than held in a template's static object: a library built with hidden
 // symbols holds its own copy of every template instance, and a NULL_REF passed across its
 // boundary must still be recognised (docs/layout.md, "Public and internal headers").
-void* shared_sentinel(const char* type_name, std::size_t size, std::size_t alignment, void (*make)(void*));
+SOLCORE_API void* shared_sentinel(const char* type_name, std::size_t size, std::size_t alignment, void (*make)(void*));
 
 // The sentinel of type T. Types that can be made empty get a real object (a careless write to
 // an omitted output then lands harmlessly in it); abstract and other types get storage of the
 // right size and alignment that is only ever compared by address.
 template <class T>
-T& sentinel() {
+SOLCORE_API T& sentinel() {
     static T* const object = static_cast<T*>(shared_sentinel(typeid(T).name(), sizeof(T), alignof(T), [](void* at) {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) ::new (at) T{};
     }));
@@ -31,7 +33,7 @@ T& sentinel() {
 
 }  // namespace null_ref_detail
 
-struct null_ref_type {
+struct SOLCORE_API null_ref_type {
     template <class T>
     operator T&() const {
         return null_ref_detail::sentinel<std::remove_cv_t<T>>();
@@ -42,6 +44,6 @@ inline constexpr null_ref_type NULL_REF{};
 
 // Whether `argument` was passed as NULL_REF.
 template <class T>
-bool is_null_ref(const T& argument) {
+SOLCORE_API bool is_null_ref(const T& argument) {
     return &argument == &null_ref_detail::sentinel<std::remove_cv_t<T>>();
 }

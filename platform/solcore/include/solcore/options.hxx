@@ -3,12 +3,14 @@
 // "bl_rem#ote_ints" is found as "bl_rem", "bl_remo", ... "bl_remote_ints" but not as "bl_re".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <string>
 #include <vector>
 
 enum class option_type { int_option, real_option, string_option };
 
-class option_header {
+class SOLCORE_API option_header {
 public:
     option_header(const char* name, int default_value);
     option_header(const char* name, double default_value);
@@ -66,6 +68,6 @@ private:
 
 // The option named by `name`, or null when none matches: an option whose full name it is, else
 // the first registered option of which it is an accepted abbreviation.
-option_header* find_option(const char* name);
+SOLCORE_API option_header* find_option(const char* name);
 // Every registered option, in order of registration.
-std::vector<option_header*> all_options();
+SOLCORE_API std::vector<option_header*> all_options();

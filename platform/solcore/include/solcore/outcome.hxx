@@ -2,11 +2,13 @@
 // argument checks, which argument or entity was wrong.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <string>
 
 #include "solcore/errors.hxx"
 
-class outcome {
+class SOLCORE_API outcome {
 public:
     outcome(err_mess_type code = 0) : quit_code_(code) {}
     outcome(err_mess_type code, std::string detail) : quit_code_(code), detail_(std::move(detail)) {}
@@ -25,4 +27,4 @@ private:
 };
 
 // Returns when `result` is a success; otherwise raises its error (with its detail).
-void check_outcome(const outcome& result);
+SOLCORE_API void check_outcome(const outcome& result);

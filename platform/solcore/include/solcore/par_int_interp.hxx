@@ -3,6 +3,8 @@
 // the fit tolerance of the true image.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/values.hxx"
 
 class intcurve;
@@ -13,4 +15,4 @@ class pcurve;
 // until every midpoint lies within fitol (resfit when 0 or less). `flag` is kept for callers
 // and has no effect. Null for an empty pcurve, an empty range, or when 2^12 points do not
 // reach the tolerance.
-intcurve* par_int_interp(const pcurve& pc, int n, const interval& range, double fitol, int flag = 0);
+SOLCORE_API intcurve* par_int_interp(const pcurve& pc, int n, const interval& range, double fitol, int flag = 0);

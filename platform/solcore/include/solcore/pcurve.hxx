@@ -2,6 +2,8 @@
 // bs2_curve with its fit tolerance, a copy of the surface, a sense and a parameter shift.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 
 #include "curvix/bs2_curve.hxx"
@@ -10,7 +12,7 @@
 
 class intcurve;
 
-class pcurve {
+class SOLCORE_API pcurve {
 public:
     pcurve() = default;
     // On the given parameter curve (taken) of a surface (copied).

@@ -2,13 +2,15 @@
 // picked entity together with its ray. Both are plain values.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/values.hxx"
 
 class ENTITY;
 
 // A ray through a picked point along the viewing direction. The default ray stands for no
 // pick: its direction is zero and distances are measured from its point (the origin).
-class pick_ray {
+class SOLCORE_API pick_ray {
 public:
     pick_ray() = default;
     pick_ray(const position& point, const unit_vector& direction) : point_(point), direction_(direction) {}
@@ -28,7 +30,7 @@ private:
 };
 
 // A picked entity and the ray of the pick.
-class entity_with_ray {
+class SOLCORE_API entity_with_ray {
 public:
     entity_with_ray() = default;
     entity_with_ray(ENTITY* entity, const pick_ray& ray) : entity_(entity), ray_(ray) {}

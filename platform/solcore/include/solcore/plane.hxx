@@ -2,9 +2,11 @@
 // both directions; see docs/geometry.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/surface.hxx"
 
-class plane : public surface {
+class SOLCORE_API plane : public surface {
 public:
     // The xy plane through the origin, normal +z.
     plane();
@@ -77,4 +79,4 @@ private:
 
 // The reference direction the analytic kinds use for parameter zero about an axis: the
 // global x axis made perpendicular to the axis, or the y axis when x lies along it.
-unit_vector reference_direction(const unit_vector& axis);
+SOLCORE_API unit_vector reference_direction(const unit_vector& axis);

@@ -5,9 +5,11 @@
 // ("record 12 (face)") and what was wrong.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/errors.hxx"
 
-extern message_module kernel_save_errmod;
+extern SOLCORE_API message_module kernel_save_errmod;
 
 inline constexpr int SAVE_TRUNCATED = 0;
 inline constexpr int SAVE_WRONG_TYPE = 1;

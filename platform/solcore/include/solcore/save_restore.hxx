@@ -4,6 +4,8 @@
 // functions. The record contract is described in docs/save-files.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/file_interface.hxx"
 #include "solcore/values.hxx"
 
@@ -20,13 +22,13 @@ inline constexpr int SAVE_VERSION_OLDEST = 100;
 // The version being written (set for the length of a save) and the version of the data being
 // read (taken from the header for the length of a restore). Classes choose their fields by
 // these two numbers.
-extern int save_version_number;
-extern int restore_version_number;
+extern SOLCORE_API int save_version_number;
+extern SOLCORE_API int restore_version_number;
 
 // Chooses the version that later saves write; false (and no change) outside the range
 // SAVE_VERSION_OLDEST to SAVE_VERSION_CURRENT.
-bool set_save_version(int version);
-int get_save_version();
+SOLCORE_API bool set_save_version(int version);
+SOLCORE_API int get_save_version();
 
 // ---------------------------------------------------------------------------------------------
 // Restore definitions. Each saved class registers one when its library loads:
@@ -38,7 +40,7 @@ using restore_function = ENTITY* (*)();
 
 class restore_def;
 
-class subclass_list {
+class SOLCORE_API subclass_list {
 public:
     constexpr subclass_list() = default;
     // The definition of `id` directly in this list, or null.
@@ -50,7 +52,7 @@ private:
     restore_def* first_ = nullptr;
 };
 
-class restore_def {
+class SOLCORE_API restore_def {
 public:
     // Registers `id` under `parent`. `type_id` is the class's type-identifier variable, read
     // when a record is restored (it may be filled in after this definition registers).
@@ -75,67 +77,67 @@ private:
 };
 
 // The root list: level-1 classes (bodies, faces, attributes, curves, ...) register here.
-extern subclass_list ENTITY_subclasses;
+extern SOLCORE_API subclass_list ENTITY_subclasses;
 
 // Finds the deepest known class for a chain of saved identifiers, most derived first (as
 // written by write_id_level); `known_depth` receives how many of the chain were known from
 // the base end (0 when not even the base class is known).
-const restore_def* find_restore_def(const std::string* ids, int count, int& known_depth);
+SOLCORE_API const restore_def* find_restore_def(const std::string* ids, int count, int& known_depth);
 
 // ---------------------------------------------------------------------------------------------
 // The stream a save or restore is using; the free write_ and read_ functions go through it.
 // Set for the length of api_save_entity_list / api_restore_entity_list; null otherwise.
-FileInterface* current_save_file();
-FileInterface* current_restore_file();
+SOLCORE_API FileInterface* current_save_file();
+SOLCORE_API FileInterface* current_restore_file();
 
 // Writers, for save_common. A field written by one of these is read back by its partner.
-void write_id_level(const char* id, int level);
-void write_int(int value);
-void write_long(long value);
-void write_short(short value);
-void write_char(char value);
-void write_real(double value);
-void write_float(float value);
-void write_logical(bool value, const char* false_word = "F", const char* true_word = "T");
-void write_enum(int value, const enum_table* table);
-void write_string(const char* text);
-void write_literal_string(const char* text);
-void write_position(const position& point);
-void write_vector(const vector& direction);
-void write_interval(double low, double high);
-void write_newline(int count = 1);
-void write_subtype_start();
-void write_subtype_end();
-void write_data(const void* data, std::size_t length);
+SOLCORE_API void write_id_level(const char* id, int level);
+SOLCORE_API void write_int(int value);
+SOLCORE_API void write_long(long value);
+SOLCORE_API void write_short(short value);
+SOLCORE_API void write_char(char value);
+SOLCORE_API void write_real(double value);
+SOLCORE_API void write_float(float value);
+SOLCORE_API void write_logical(bool value, const char* false_word = "F", const char* true_word = "T");
+SOLCORE_API void write_enum(int value, const enum_table* table);
+SOLCORE_API void write_string(const char* text);
+SOLCORE_API void write_literal_string(const char* text);
+SOLCORE_API void write_position(const position& point);
+SOLCORE_API void write_vector(const vector& direction);
+SOLCORE_API void write_interval(double low, double high);
+SOLCORE_API void write_newline(int count = 1);
+SOLCORE_API void write_subtype_start();
+SOLCORE_API void write_subtype_end();
+SOLCORE_API void write_data(const void* data, std::size_t length);
 
 // Readers, for restore_common. Each raises a kernel error on damaged data.
-int read_int();
-long read_long();
-short read_short();
-char read_char();
-double read_real();
-float read_float();
-bool read_logical(const char* false_word = "F", const char* true_word = "T");
-int read_enum(const enum_table* table);
+SOLCORE_API int read_int();
+SOLCORE_API long read_long();
+SOLCORE_API short read_short();
+SOLCORE_API char read_char();
+SOLCORE_API double read_real();
+SOLCORE_API float read_float();
+SOLCORE_API bool read_logical(const char* false_word = "F", const char* true_word = "T");
+SOLCORE_API int read_enum(const enum_table* table);
 // Reads into a buffer of `size` bytes; a longer string is an error. Returns nonzero while
 // data remain (the length read plus one), 0 at the end of the record.
-int read_string(char* buffer, std::size_t size);
-std::string read_string();
-position read_position();
-vector read_vector();
-void read_interval(double& low, double& high);
-void read_subtype_start();
-void read_subtype_end();
-void read_data(void* data, std::size_t length);
+SOLCORE_API int read_string(char* buffer, std::size_t size);
+SOLCORE_API std::string read_string();
+SOLCORE_API position read_position();
+SOLCORE_API vector read_vector();
+SOLCORE_API void read_interval(double& low, double& high);
+SOLCORE_API void read_subtype_start();
+SOLCORE_API void read_subtype_end();
+SOLCORE_API void read_data(void* data, std::size_t length);
 // A count of items, each taking at least `min_item_bytes` of the data; raises when the
 // count is negative or larger than what remains.
-long read_count(std::size_t min_item_bytes = 1);
+SOLCORE_API long read_count(std::size_t min_item_bytes = 1);
 // An integer in [low, high]; raises (naming `what`) otherwise.
-int read_int_in_range(int low, int high, const char* what);
+SOLCORE_API int read_int_in_range(int low, int high, const char* what);
 
 // Makes `file` the current save stream (or, with `restoring`, the current restore stream) at
 // `version` for the life of the scope; the previous stream and version come back after it.
-class save_stream_scope {
+class SOLCORE_API save_stream_scope {
 public:
     save_stream_scope(FileInterface& file, bool restoring, int version);
     ~save_stream_scope();
@@ -152,8 +154,8 @@ private:
 // save_end(list). The entity-list writer numbers and ends each record itself, so these only
 // check that a save is in progress.
 class ENTITY_LIST;
-void save_begin(int flag);
-void save_end(ENTITY_LIST& list);
+SOLCORE_API void save_begin(int flag);
+SOLCORE_API void save_end(ENTITY_LIST& list);
 
 // ---------------------------------------------------------------------------------------------
 // Entity references. Saving writes a reference as the entity's index in the save list (adding
@@ -163,16 +165,16 @@ void save_end(ENTITY_LIST& list);
 
 class ENTITY_LIST;
 
-void write_ptr(const ENTITY* entity, ENTITY_LIST& list);
-ENTITY* read_ptr();
+SOLCORE_API void write_ptr(const ENTITY* entity, ENTITY_LIST& list);
+SOLCORE_API ENTITY* read_ptr();
 
-ENTITY* index_to_ptr(long index);
-long ptr_to_index(const ENTITY* encoded);
+SOLCORE_API ENTITY* index_to_ptr(long index);
+SOLCORE_API long ptr_to_index(const ENTITY* encoded);
 // The encoded index of `entity` in `list` (null when the entity is null or not listed).
-ENTITY* copy_ptr(const ENTITY* entity, const ENTITY_LIST& list);
+SOLCORE_API ENTITY* copy_ptr(const ENTITY* entity, const ENTITY_LIST& list);
 
 // The array fix_pointers works on, for range checks: set for the length of a fix phase.
-class fix_array_scope {
+class SOLCORE_API fix_array_scope {
 public:
     // `listed`: how many of the first records a restore hands to its caller (-1: all of them,
     // as for a copy).
@@ -189,24 +191,24 @@ private:
 
 // Whether `entity` is, in the fix phase over `array`, a restored record that the restore does
 // not hand to its caller: a use-counted entity then holds no use for the caller.
-bool fixing_unlisted_record(const ENTITY* entity, ENTITY* array[]);
+SOLCORE_API bool fixing_unlisted_record(const ENTITY* entity, ENTITY* array[]);
 
 // The entity an encoded index names; raises SAVE_BAD_POINTER (naming `field`) for an index
 // outside the array or, with `test`, for an entity of the wrong class.
-ENTITY* read_array(ENTITY* array[], const ENTITY* encoded, bool (*test)(const ENTITY*) = nullptr,
-                   const char* field = "reference");
+SOLCORE_API ENTITY* read_array(ENTITY* array[], const ENTITY* encoded, bool (*test)(const ENTITY*) = nullptr,
+                               const char* field = "reference");
 
 template <class T>
-T* fix_ptr(ENTITY* array[], T* encoded, bool (*test)(const ENTITY*), const char* field) {
+SOLCORE_API T* fix_ptr(ENTITY* array[], T* encoded, bool (*test)(const ENTITY*), const char* field) {
     return static_cast<T*>(read_array(array, reinterpret_cast<const ENTITY*>(encoded), test, field));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Subclass lists of the kernel's saved bases, for the restore definitions of derived classes.
-extern subclass_list ATTRIB_subclasses;
-extern subclass_list ATTRIB_SYS_subclasses;
-extern subclass_list CURVE_subclasses;
-extern subclass_list SURFACE_subclasses;
+extern SOLCORE_API subclass_list ATTRIB_subclasses;
+extern SOLCORE_API subclass_list ATTRIB_SYS_subclasses;
+extern SOLCORE_API subclass_list CURVE_subclasses;
+extern SOLCORE_API subclass_list SURFACE_subclasses;
 
 // Defines CLASS_subclasses, the restore function (a default-constructed object that reads its
 // fields with restore_common) and the restore definition of CLASS under PARENT_LIST. Use once
@@ -227,11 +229,11 @@ extern subclass_list SURFACE_subclasses;
 // (the rest come with them). A failed restore leaves the model as it was and names the record
 // and the fault in the outcome's detail.
 class outcome;
-outcome api_save_entity_list(std::FILE* stream, bool text_mode, const ENTITY_LIST& list);
-outcome api_restore_entity_list(std::FILE* stream, bool text_mode, ENTITY_LIST& list);
-outcome api_save_entity_list_file(FileInterface* file, const ENTITY_LIST& list);
-outcome api_restore_entity_list_file(FileInterface* file, ENTITY_LIST& list);
+SOLCORE_API outcome api_save_entity_list(std::FILE* stream, bool text_mode, const ENTITY_LIST& list);
+SOLCORE_API outcome api_restore_entity_list(std::FILE* stream, bool text_mode, ENTITY_LIST& list);
+SOLCORE_API outcome api_save_entity_list_file(FileInterface* file, const ENTITY_LIST& list);
+SOLCORE_API outcome api_restore_entity_list_file(FileInterface* file, ENTITY_LIST& list);
 
 // The workers of the public functions, for callers already inside a public function.
-void save_entity_list(FileInterface& file, const ENTITY_LIST& list);
-void restore_entity_list(FileInterface& file, ENTITY_LIST& list);
+SOLCORE_API void save_entity_list(FileInterface& file, const ENTITY_LIST& list);
+SOLCORE_API void restore_entity_list(FileInterface& file, ENTITY_LIST& list);

@@ -3,9 +3,11 @@
 // (normal towards the centre); see docs/geometry.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/surface.hxx"
 
-class sphere : public surface {
+class SOLCORE_API sphere : public surface {
 public:
     // The unit sphere about the origin, pole +z, longitude 0 along +x.
     sphere();

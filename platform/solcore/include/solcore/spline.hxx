@@ -3,6 +3,8 @@
 // of kinds is open; `exact_spl_sur` is the B-spline itself and `law_spl_sur` approximates a law.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 
 #include "curvix/bs3_surface.hxx"
@@ -10,7 +12,7 @@
 
 class law;
 
-class spl_sur {
+class SOLCORE_API spl_sur {
 public:
     // Takes the B-spline surface.
     spl_sur(bs3_surface sur, double fitol);
@@ -44,7 +46,7 @@ protected:
     double fitol_ = 0.0;
 };
 
-class exact_spl_sur : public spl_sur {
+class SOLCORE_API exact_spl_sur : public spl_sur {
 public:
     explicit exact_spl_sur(bs3_surface sur, double fitol = 0.0) : spl_sur(sur, fitol) {}
     exact_spl_sur() = default;
@@ -54,7 +56,7 @@ public:
 
 // A surface given by a law of (u, v) with three values, approximated over a parameter box
 // within tol (0: the kernel's fit tolerance). The law is shared (a use is taken).
-class law_spl_sur : public spl_sur {
+class SOLCORE_API law_spl_sur : public spl_sur {
 public:
     law_spl_sur(const law* surface_law, const interval& u_range, const interval& v_range, double tol = 0.0);
     law_spl_sur(const law_spl_sur& other);
@@ -77,9 +79,9 @@ private:
     transf placement_;
 };
 
-void register_spl_sur_kind(const char* name, spl_sur* (*make)());
+SOLCORE_API void register_spl_sur_kind(const char* name, spl_sur* (*make)());
 
-class spline : public surface {
+class SOLCORE_API spline : public surface {
 public:
     // An exact spline on the B-spline surface (taken).
     explicit spline(bs3_surface sur, double fitol = 0.0);

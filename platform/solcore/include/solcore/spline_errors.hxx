@@ -1,6 +1,8 @@
 // The error module of the kernel's spline kinds (intcurves, spline surfaces, pcurves, laws).
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/errors.hxx"
 
 // Path "solcore/geometry/spline". Entries:
@@ -9,7 +11,7 @@
 //   2 FIT_FAILED        "spline fit could not reach its tolerance"
 //   3 NO_PCURVE         "intcurve has no parameter curve of that index"
 //   4 BAD_LAW           "law dimensions do not fit"
-extern message_module spline_errmod;
+extern SOLCORE_API message_module spline_errmod;
 
 enum spline_error_entry {
     SPLINE_NO_SPLINE = 0,

@@ -2,9 +2,11 @@
 // limited; see docs/geometry.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/curve.hxx"
 
-class straight : public curve {
+class SOLCORE_API straight : public curve {
 public:
     // The x axis through the origin.
     straight();

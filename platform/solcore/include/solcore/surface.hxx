@@ -4,6 +4,8 @@
 // from it; the conventions every kind keeps are written in docs/geometry.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/curve.hxx"
@@ -21,14 +23,14 @@ constexpr int meshsurf_type = 30;
 // Principal curvatures at a point: two orthogonal unit tangent directions and the normal
 // curvatures along them. A curvature is positive where the surface bends away from its
 // normal (a sphere of positive radius has curvature 1/r everywhere).
-struct surf_princurv {
+struct SOLCORE_API surf_princurv {
     unit_vector dir1;
     double cur1 = 0.0;
     unit_vector dir2;
     double cur2 = 0.0;
 };
 
-class surface {
+class SOLCORE_API surface {
 public:
     virtual ~surface() = default;
 
@@ -202,5 +204,5 @@ private:
 
 // Principal curvatures from first and second derivatives and the unit normal (shared by the
 // analytic kinds' closed forms for checking and by the spline kinds).
-surf_princurv principal_curvatures(const vector& du, const vector& dv, const vector& duu,
-                                   const vector& duv, const vector& dvv, const unit_vector& normal);
+SOLCORE_API surf_princurv principal_curvatures(const vector& du, const vector& dv, const vector& duu, const vector& duv,
+                                               const vector& dvv, const unit_vector& normal);

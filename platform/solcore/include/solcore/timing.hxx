@@ -3,6 +3,8 @@
 // switches such lines on.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 
 #include "solcore/debug.hxx"
@@ -10,7 +12,7 @@
 class option_header;
 
 // A span of time in seconds.
-class time_val {
+class SOLCORE_API time_val {
 public:
     explicit time_val(double seconds = 0.0) : seconds_(seconds) {}
     double seconds() const { return seconds_; }
@@ -22,7 +24,7 @@ private:
 };
 
 // A moment of the kernel's monotonic clock.
-class abs_time {
+class SOLCORE_API abs_time {
 public:
     // The present moment.
     abs_time();
@@ -35,4 +37,4 @@ private:
 
 // The option "timing": off by default; library functions that time themselves write their
 // line only while it is on.
-extern option_header timing_option;
+extern SOLCORE_API option_header timing_option;

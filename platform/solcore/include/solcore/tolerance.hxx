@@ -3,24 +3,26 @@
 // library sees one value. Also the comparison helpers with these tolerances as defaults.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/values.hxx"
 
 // Current values (read-only views of the kernel's storage).
-extern const double& resabs;   // distance below which two points are one (default 1e-6)
-extern const double& resnor;   // sine/cosine below which directions count as aligned (1e-10)
-extern const double& resfit;   // accuracy of fitted approximations (default 1e-3)
-extern const double& resmch;   // relative machine resolution for cancellation tests (1e-11)
+extern SOLCORE_API const double& resabs;   // distance below which two points are one (default 1e-6)
+extern SOLCORE_API const double& resnor;   // sine/cosine below which directions count as aligned (1e-10)
+extern SOLCORE_API const double& resfit;   // accuracy of fitted approximations (default 1e-3)
+extern SOLCORE_API const double& resmch;   // relative machine resolution for cancellation tests (1e-11)
 
-double get_resabs();
-double get_resnor();
-double get_resfit();
-double get_resmch();
+SOLCORE_API double get_resabs();
+SOLCORE_API double get_resnor();
+SOLCORE_API double get_resfit();
+SOLCORE_API double get_resmch();
 // Setters take a positive, finite value and return the previous one; anything else is refused
 // (the tolerance stays as it was and the current value is returned).
-double set_resabs(double value);
-double set_resnor(double value);
-double set_resfit(double value);
-double set_resmch(double value);
+SOLCORE_API double set_resabs(double value);
+SOLCORE_API double set_resnor(double value);
+SOLCORE_API double set_resfit(double value);
+SOLCORE_API double set_resmch(double value);
 
 inline bool is_zero(const vector& v) { return is_zero(v, resabs); }
 inline bool is_zero(double d) { return is_zero(d, resabs); }

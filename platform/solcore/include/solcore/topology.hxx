@@ -5,6 +5,8 @@
 // (docs/entities.md).
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/entity.hxx"
 #include "solcore/values.hxx"
 
@@ -37,7 +39,7 @@ enum FACE_SIDES { SINGLE_SIDED = 0, DOUBLE_SIDED = 1 };
 enum FACE_CONT { BOTH_OUTSIDE = 0, BOTH_INSIDE = 1 };
 
 // The transform of a body: a shared value entity with a use count.
-class TRANSFORM : public ENTITY {
+class SOLCORE_API TRANSFORM : public ENTITY {
     ENTITY_FUNCTIONS(TRANSFORM, ENTITY)
 public:
     TRANSFORM();
@@ -55,9 +57,9 @@ private:
     transf transform_;
     int use_count_ = 0;
 };
-ENTITY_TYPE_DECL(TRANSFORM)
+ENTITY_TYPE_DECL_API(TRANSFORM, SOLCORE_API)
 
-class BODY : public ENTITY {
+class SOLCORE_API BODY : public ENTITY {
     ENTITY_FUNCTIONS(BODY, ENTITY)
 public:
     // Every lump of the chain (or wire) given becomes the body's.
@@ -85,9 +87,9 @@ private:
     TRANSFORM* transform_ = nullptr;
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(BODY)
+ENTITY_TYPE_DECL_API(BODY, SOLCORE_API)
 
-class LUMP : public ENTITY {
+class SOLCORE_API LUMP : public ENTITY {
     ENTITY_FUNCTIONS(LUMP, ENTITY)
 public:
     explicit LUMP(SHELL* first_shell = nullptr, LUMP* next = nullptr);
@@ -110,9 +112,9 @@ private:
     BODY* body_ = nullptr;
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(LUMP)
+ENTITY_TYPE_DECL_API(LUMP, SOLCORE_API)
 
-class SHELL : public ENTITY {
+class SOLCORE_API SHELL : public ENTITY {
     ENTITY_FUNCTIONS(SHELL, ENTITY)
 public:
     explicit SHELL(FACE* first_face = nullptr, SUBSHELL* first_subshell = nullptr,
@@ -148,10 +150,10 @@ private:
     LUMP* lump_ = nullptr;
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(SHELL)
+ENTITY_TYPE_DECL_API(SHELL, SOLCORE_API)
 
 // A subdivision of a shell's faces and wires, for faster searches; subshells nest.
-class SUBSHELL : public ENTITY {
+class SOLCORE_API SUBSHELL : public ENTITY {
     ENTITY_FUNCTIONS(SUBSHELL, ENTITY)
 public:
     SUBSHELL();
@@ -183,9 +185,9 @@ private:
     WIRE* wire_ = nullptr;
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(SUBSHELL)
+ENTITY_TYPE_DECL_API(SUBSHELL, SOLCORE_API)
 
-class FACE : public ENTITY {
+class SOLCORE_API FACE : public ENTITY {
     ENTITY_FUNCTIONS(FACE, ENTITY)
 public:
     // Every loop of the chain given becomes the face's; the face takes a use of the surface.
@@ -232,9 +234,9 @@ private:
     FACE_CONT cont_ = BOTH_OUTSIDE;
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(FACE)
+ENTITY_TYPE_DECL_API(FACE, SOLCORE_API)
 
-class LOOP : public ENTITY {
+class SOLCORE_API LOOP : public ENTITY {
     ENTITY_FUNCTIONS(LOOP, ENTITY)
 public:
     // Every coedge of the ring starting at `first` gets the loop as owner.
@@ -258,9 +260,9 @@ private:
     FACE* face_ = nullptr;
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(LOOP)
+ENTITY_TYPE_DECL_API(LOOP, SOLCORE_API)
 
-class COEDGE : public ENTITY {
+class SOLCORE_API COEDGE : public ENTITY {
     ENTITY_FUNCTIONS(COEDGE, ENTITY)
 public:
     // Links previous -> this -> next both ways and joins the edge's partner ring (the edge's
@@ -311,9 +313,9 @@ private:
     ENTITY* owner_ = nullptr;
     PCURVE* geometry_ = nullptr;
 };
-ENTITY_TYPE_DECL(COEDGE)
+ENTITY_TYPE_DECL_API(COEDGE, SOLCORE_API)
 
-class EDGE : public ENTITY {
+class SOLCORE_API EDGE : public ENTITY {
     ENTITY_FUNCTIONS(EDGE, ENTITY)
 public:
     // Takes a use of the curve; a vertex without edges gets this one. The parameter range is
@@ -359,9 +361,9 @@ private:
     interval param_range_{0.0, 0.0};
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(EDGE)
+ENTITY_TYPE_DECL_API(EDGE, SOLCORE_API)
 
-class VERTEX : public ENTITY {
+class SOLCORE_API VERTEX : public ENTITY {
     ENTITY_FUNCTIONS(VERTEX, ENTITY)
 public:
     // Takes a use of the point.
@@ -392,9 +394,9 @@ private:
     std::vector<EDGE*> edges_;
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(VERTEX)
+ENTITY_TYPE_DECL_API(VERTEX, SOLCORE_API)
 
-class WIRE : public ENTITY {
+class SOLCORE_API WIRE : public ENTITY {
     ENTITY_FUNCTIONS(WIRE, ENTITY)
 public:
     // Every coedge reachable from `first` (through next, previous and partner links) gets the
@@ -427,10 +429,10 @@ private:
     int cont_ = 0;
     box* bound_ = nullptr;
 };
-ENTITY_TYPE_DECL(WIRE)
+ENTITY_TYPE_DECL_API(WIRE, SOLCORE_API)
 
 // A text annotation: a string placed at a point, with a character height.
-class TEXT_ENT : public ENTITY {
+class SOLCORE_API TEXT_ENT : public ENTITY {
     ENTITY_FUNCTIONS(TEXT_ENT, ENTITY)
 public:
     TEXT_ENT();
@@ -449,4 +451,4 @@ private:
     position location_;
     double height_ = 1.0;
 };
-ENTITY_TYPE_DECL(TEXT_ENT)
+ENTITY_TYPE_DECL_API(TEXT_ENT, SOLCORE_API)

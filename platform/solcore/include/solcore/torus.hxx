@@ -6,11 +6,13 @@
 // the two singular points on the axis. See docs/geometry.md.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/surface.hxx"
 
 enum torus_shape { torus_ring, torus_apple, torus_lemon, torus_vortex, torus_degenerate };
 
-class torus : public surface {
+class SOLCORE_API torus : public surface {
 public:
     // Major radius 2, minor radius 1 about the z axis.
     torus();

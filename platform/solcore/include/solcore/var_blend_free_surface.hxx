@@ -4,9 +4,11 @@
 // Conventions: docs/blending.md, "Variable-radius blend surfaces".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/var_blend_surface.hxx"
 
-class sfcv_free_bl_spl_sur : public var_blend_spl_sur {
+class SOLCORE_API sfcv_free_bl_spl_sur : public var_blend_spl_sur {
 public:
     // Takes the radius objects; the curves (either may be null) are copied. The section and the
     // loft curve are accepted and not used (the section is circular).

@@ -5,6 +5,8 @@
 // Conventions: docs/blending.md, "Variable-radius blend surfaces".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 
 #include "curvix/bs2_curve.hxx"
@@ -18,7 +20,7 @@
 // ---- shared objects and registries -----------------------------------------------------------
 
 // An object shared by several holders: each holds one reference, the last remove_ref deletes.
-class subtype_object {
+class SOLCORE_API subtype_object {
 public:
     virtual ~subtype_object() = default;
     void add_ref() { ++refs_; }
@@ -38,7 +40,7 @@ private:
 // One entry of a registry of functions keyed by a kind's identifier: constructing links the
 // entry into the header's list, destroying unlinks it.
 class polyadic_function_header;
-class monadic_function_entry {
+class SOLCORE_API monadic_function_entry {
 public:
     monadic_function_entry(polyadic_function_header*& header, int key, void* function);
     virtual ~monadic_function_entry();
@@ -56,7 +58,7 @@ private:
     friend class polyadic_function_header;
 };
 
-class polyadic_function_header {
+class SOLCORE_API polyadic_function_header {
 public:
     // The function of the first entry with this key, or null.
     void* find(int key) const;
@@ -69,12 +71,12 @@ private:
 };
 
 // A new identifier for a kind that registries key by (each call gives the next number).
-int new_kind_id();
+SOLCORE_API int new_kind_id();
 
 // ---- supports ---------------------------------------------------------------------------------
 
 // What a rolling ball touches on one side: a surface, or a curve lying on a surface.
-class blend_support {
+class SOLCORE_API blend_support {
 public:
     virtual ~blend_support() = default;
     virtual blend_support* copy() const = 0;
@@ -98,7 +100,7 @@ public:
     static blend_support* restore();
 };
 
-class blend_support_surface : public blend_support {
+class SOLCORE_API blend_support_surface : public blend_support {
 public:
     explicit blend_support_surface(const surface& s);
     blend_support_surface(const blend_support_surface& other);
@@ -120,7 +122,7 @@ private:
     surface* surf_;
 };
 
-class blend_support_curve_on_surface : public blend_support {
+class SOLCORE_API blend_support_curve_on_surface : public blend_support {
 public:
     // The surface may be null.
     blend_support_curve_on_surface(const curve& c, const surface* s);
@@ -148,7 +150,7 @@ private:
 
 // The support surface at a contact: normal, normal curvature along a direction and the
 // parameter-space direction of a model-space tangent.
-class contact_svec {
+class SOLCORE_API contact_svec {
 public:
     contact_svec() = default;
     contact_svec(const surface* s, const par_pos& uv) : surf_(s), uv_(uv) {}
@@ -168,7 +170,7 @@ private:
 // One slice of a variable-radius blend at v: the defining-curve point and tangent, the ball
 // centre, the two contacts (side 1 left, side 0 right) with their parameters, and, from level
 // 1, the derivatives with respect to v. A negative level marks a failed evaluation.
-class v_bl_contacts {
+class SOLCORE_API v_bl_contacts {
 public:
     v_bl_contacts() = default;
     // Copies every value; the copy's link is cleared.
@@ -197,11 +199,11 @@ public:
 };
 
 // Frees the slice and every slice linked after it.
-void delete_chain(v_bl_contacts* first);
+SOLCORE_API void delete_chain(v_bl_contacts* first);
 
 // The slices of one blend in order of v, linked through their own next pointers; the slices
 // belong to the list. The first and last slices mark the blend's true ends (may be absent).
-class list_of_contacts {
+class SOLCORE_API list_of_contacts {
 public:
     list_of_contacts() = default;
     list_of_contacts(const list_of_contacts& other);
@@ -234,7 +236,7 @@ private:
 // contact (u from -1 to 0 and from 1 to 2), so that the surface crosses the supports' boundary
 // lines cleanly. Three rational quadratic spans joined at the contacts; from level 1 the
 // derivatives of the homogeneous control points along v.
-class ratBez_section {
+class SOLCORE_API ratBez_section {
 public:
     static constexpr int max_ctrlpts = 7;
     int n_spans = 0;
@@ -254,20 +256,20 @@ public:
 // cubic Hermite in v, C1 at every section): N_u x N_v control points (u-major), weights, and
 // the knot arrays in the count control_count + degree - 1 (new[]; the caller frees them).
 // False when fewer than 2 sections, a section without derivatives or the wrong shape.
-bool cubic_bspline_srf(int n, ratBez_section* const* sections, const double* params, int& n_u, int& n_v,
-                       position*& ctrlpts, double*& weights, int& n_uknots, double*& uknots, int& n_vknots,
-                       double*& vknots);
+SOLCORE_API bool cubic_bspline_srf(int n, ratBez_section* const* sections, const double* params, int& n_u, int& n_v,
+                                   position*& ctrlpts, double*& weights, int& n_uknots, double*& uknots, int& n_vknots,
+                                   double*& vknots);
 // The cubic Hermite B-spline through n points with derivatives at the parameters: control
 // points and knots (new[]; the caller frees them). False for n < 2 or parameters not increasing.
-bool cubic_bspline_crv(int n, const position* points, const vector* derivs, const double* params, int& n_ctrl,
-                       position*& ctrlpts, int& n_knots, double*& knots);
+SOLCORE_API bool cubic_bspline_crv(int n, const position* points, const vector* derivs, const double* params,
+                                   int& n_ctrl, position*& ctrlpts, int& n_knots, double*& knots);
 // The pole flags of a net (bit 1: the low side collapses to a point within tol, bit 2: the
 // high side), in u (rows of constant u index) and in v.
-void set_poles(const position* ctrlpts, int n_u, int n_v, double tol, int& u_pole, int& v_pole);
+SOLCORE_API void set_poles(const position* ctrlpts, int n_u, int n_v, double tol, int& u_pole, int& v_pole);
 
 // The fit tolerance for approximating a curve over a range: resfit scaled down for a short
 // curve (a hundredth of its length when that is smaller).
-double curve_set_fitol(const curve& c, const interval& range);
+SOLCORE_API double curve_set_fitol(const curve& c, const interval& range);
 
 // ---- the surfaces -------------------------------------------------------------------------
 
@@ -276,7 +278,7 @@ double curve_set_fitol(const curve& c, const interval& range);
 // (u = 1) on the arc about the centre, v is the defining curve's parameter. Shared: holders
 // count references (subtype_object). The approximating B-spline is set by the builder
 // (set_sur); until then the surface evaluates slices only.
-class var_blend_spl_sur : public blend_spl_sur, public subtype_object {
+class SOLCORE_API var_blend_spl_sur : public blend_spl_sur, public subtype_object {
 public:
     ~var_blend_spl_sur() override;
 
@@ -399,7 +401,7 @@ private:
 };
 
 // The variable-radius blend between two surfaces.
-class srf_srf_v_bl_spl_sur : public var_blend_spl_sur {
+class SOLCORE_API srf_srf_v_bl_spl_sur : public var_blend_spl_sur {
 public:
     // Takes the radius object; the second radius, the cross-section and the extra curve are
     // accepted as null only.
@@ -419,7 +421,7 @@ public:
 // curves is given; the side with a curve gets a curve support, the other a surface support.
 // The radius objects are taken; the cross-section and the extra curve are accepted as null only.
 // A side with neither a curve nor a surface raises VBL_NO_SURFACE.
-class crv_srf_v_bl_spl_sur : public var_blend_spl_sur {
+class SOLCORE_API crv_srf_v_bl_spl_sur : public var_blend_spl_sur {
 public:
     crv_srf_v_bl_spl_sur(const surface* left, const curve* left_curve, const surface* right, const curve* right_curve,
                          int convex, const curve& def, const interval& v_range, var_radius* rad,
@@ -434,7 +436,7 @@ public:
 
 // The variable-radius blend between two curves, each lying on its own surface (either surface
 // may be null). Arguments as for crv_srf_v_bl_spl_sur, both curves given.
-class crv_crv_v_bl_spl_sur : public var_blend_spl_sur {
+class SOLCORE_API crv_crv_v_bl_spl_sur : public var_blend_spl_sur {
 public:
     crv_crv_v_bl_spl_sur(const surface* left, const curve* left_curve, const surface* right, const curve* right_curve,
                          int convex, const curve& def, const interval& v_range, var_radius* rad,
@@ -449,7 +451,7 @@ public:
 
 // A spring curve of a blend: its B-spline, the blend surface it lies on (surface 1, with the
 // parameter curve pcur1 on it) and the support (surface 2, pcur2); side 1 left, 0 right.
-class spring_int_cur : public int_cur {
+class SOLCORE_API spring_int_cur : public int_cur {
 public:
     spring_int_cur(bs3_curve cur, double fitol, const surface& blend, const surface& support, bs2_curve on_blend,
                    bs2_curve on_support, int side);

@@ -3,6 +3,8 @@
 // and data; restore_cross_section reads it back. Conventions: docs/blending.md, "Radius objects".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 #include <utility>
 
@@ -10,7 +12,7 @@
 
 enum var_cross_section_kind { VAR_SECTION_CIRCULAR = 0, VAR_SECTION_THUMBWEIGHTS = 1, VAR_SECTION_ELLIPTICAL = 2 };
 
-class var_cross_section {
+class SOLCORE_API var_cross_section {
 public:
     explicit var_cross_section(int form = VAR_SECTION_CIRCULAR, double first_weight = 1.0,
                                double second_weight = 1.0);
@@ -46,4 +48,4 @@ private:
 
 // Reads what var_cross_section::save wrote (new, the caller's); an unknown form name raises
 // SAVE_BAD_IDENT, a weight that is not a positive number SAVE_BAD_VALUE.
-var_cross_section* restore_cross_section();
+SOLCORE_API var_cross_section* restore_cross_section();

@@ -5,6 +5,8 @@
 // Conventions: docs/blending.md, "Radius objects".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cstdio>
 
 #include "curvix/bs2_curve.hxx"
@@ -22,7 +24,7 @@ enum var_radius_form {
     VAR_RAD_FIRST_EXTERNAL = 16
 };
 
-class var_radius {
+class SOLCORE_API var_radius {
 public:
     virtual ~var_radius() = default;
     var_radius& operator=(const var_radius&) = delete;
@@ -80,7 +82,7 @@ protected:
 
 // The radius linear in v between a start radius at the start of the range and an end radius
 // at its end (the start radius throughout while the range is empty or a point).
-class var_rad_two_ends : public var_radius {
+class SOLCORE_API var_rad_two_ends : public var_radius {
 public:
     var_rad_two_ends(double start_radius = 0.0, double end_radius = 0.0);
     var_radius* copy() const override { return new var_rad_two_ends(*this); }
@@ -107,7 +109,7 @@ private:
 };
 
 // The radius as the first coordinate of a parameter-plane B-spline in v (owned).
-class var_rad_functional : public var_radius {
+class SOLCORE_API var_rad_functional : public var_radius {
 public:
     // Takes the curve; the range is the curve's.
     explicit var_rad_functional(bs2_curve fcn = nullptr);
@@ -141,17 +143,17 @@ private:
 // resnor of the start of second's, the radii there within resabs): a new functional radius over
 // both ranges (the caller's); null when either is missing, has no range, the two do not meet or
 // a form has no function (forms other than two ends and functional).
-var_radius* var_radius_connect(const var_radius* first, const var_radius* second);
+SOLCORE_API var_radius* var_radius_connect(const var_radius* first, const var_radius* second);
 
 // Registers the maker of a form under its saved name (the kernel registers its own two).
 using var_radius_maker = var_radius* (*)();
-void register_var_radius_form(const char* name, var_radius_maker make);
+SOLCORE_API void register_var_radius_form(const char* name, var_radius_maker make);
 // Reads what var_radius::save wrote; the caller owns the result. An unknown form name raises
 // SAVE_BAD_IDENT, damaged data SAVE_BAD_VALUE.
-var_radius* restore_radius();
+SOLCORE_API var_radius* restore_radius();
 
 // The radius function scaled: a new curve with the first coordinate of every control point
 // multiplied by `factor`, degree, knots and weights kept.
-bs2_curve bs2_radius_scaled(bs2_curve fcn, double factor);
+SOLCORE_API bs2_curve bs2_radius_scaled(bs2_curve fcn, double factor);
 // Turns a radius function to run along -v: reversed and re-ranged from [a, b] to [-b, -a].
-void bs2_radius_reverse(bs2_curve fcn);
+SOLCORE_API void bs2_radius_reverse(bs2_curve fcn);

@@ -3,12 +3,14 @@
 // saved names with restore_radius. Conventions: docs/blending.md, "Radius objects".
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/var_radius.hxx"
 
 // A blend whose two contacts stay a fixed width apart. The value the slices take is half the
 // width (the ball whose contacts lie the width apart across its diameter); the width itself is
 // what the form keeps, compares and saves.
-class var_rad_fixed_width : public var_radius {
+class SOLCORE_API var_rad_fixed_width : public var_radius {
 public:
     explicit var_rad_fixed_width(double width = 0.0) : width_(width) {}
     var_radius* copy() const override { return new var_rad_fixed_width(*this); }
@@ -36,7 +38,7 @@ private:
 // start values to their end values over the range, the major axis turned by an angle that runs
 // from start_angle to end_angle (radians, from the left support's normal), on the left (side 1)
 // or right (side 0) support. The value the slices take is the major semi-axis.
-class var_rad_rot_ellipse : public var_radius {
+class SOLCORE_API var_rad_rot_ellipse : public var_radius {
 public:
     var_rad_rot_ellipse(double major_start = 0.0, double major_end = 0.0, double minor_start = 0.0,
                         double minor_end = 0.0, double start_angle = 0.0, double end_angle = 0.0, int side = 1);

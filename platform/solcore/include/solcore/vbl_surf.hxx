@@ -7,6 +7,8 @@
 // docs/geometry.md, "The n-sided vertex-blend surface").
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <vector>
 
 #include "solcore/spline.hxx"
@@ -14,7 +16,7 @@
 class curve;
 class pcurve;
 
-class VBL_SURF : public spl_sur {
+class SOLCORE_API VBL_SURF : public spl_sur {
 public:
     // How the cross tangent of a boundary is found.
     enum tangent_rule {
@@ -103,4 +105,4 @@ private:
 };
 
 // Registers the kind for restore; called by the kernel at start-up.
-void link_in_VBL_SURF();
+SOLCORE_API void link_in_VBL_SURF();

@@ -1,6 +1,8 @@
 // The angle between two vectors, in [0, pi]; 0 when either is the zero vector.
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include <cmath>
 
 #include "solcore/values.hxx"

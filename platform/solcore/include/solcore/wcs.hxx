@@ -4,11 +4,13 @@
 // coordinate systems").
 #pragma once
 
+#include "solcore/export.hxx"
+
 #include "solcore/entity.hxx"
 #include "solcore/outcome.hxx"
 #include "solcore/values.hxx"
 
-class WCS : public ENTITY {
+class SOLCORE_API WCS : public ENTITY {
     ENTITY_FUNCTIONS(WCS, ENTITY)
 public:
     // The global frame.
@@ -41,29 +43,29 @@ private:
     unit_vector x_axis_{1.0, 0.0, 0.0};
     unit_vector y_axis_{0.0, 1.0, 0.0};
 };
-ENTITY_TYPE_DECL(WCS)
+ENTITY_TYPE_DECL_API(WCS, SOLCORE_API)
 
 // The active working coordinate system, null when none is (or it has been lost).
-WCS* wcs_get_active();
+SOLCORE_API WCS* wcs_get_active();
 // The active system's axes and origin; the global ones when none is active.
-unit_vector wcs_x_axis();
-unit_vector wcs_y_axis();
-unit_vector wcs_z_axis();
-position wcs_origin();
+SOLCORE_API unit_vector wcs_x_axis();
+SOLCORE_API unit_vector wcs_y_axis();
+SOLCORE_API unit_vector wcs_z_axis();
+SOLCORE_API position wcs_origin();
 // Working to model coordinates of the active system (the identity when none is active) and
 // the inverse.
-transf wcs_active_to_model();
-transf wcs_model_to_active();
+SOLCORE_API transf wcs_active_to_model();
+SOLCORE_API transf wcs_model_to_active();
 // A point of the model in the active system's coordinates, and back.
-position to_wcs(const position& p);
-position to_model(const position& p);
+SOLCORE_API position to_wcs(const position& p);
+SOLCORE_API position to_model(const position& p);
 
 // A new system at origin whose x axis points to x_point and whose x-y plane holds y_point.
 // An x point at the origin, or a y point on the x axis, is refused with kernel_api_errmod
 // ZERO_LENGTH naming the point.
-outcome api_wcs_create(const position& origin, const position& x_point, const position& y_point, WCS*& wcs);
+SOLCORE_API outcome api_wcs_create(const position& origin, const position& x_point, const position& y_point, WCS*& wcs);
 // Makes the system active; null makes none active. A lost system is refused (NULL_ENTITY).
-outcome api_wcs_set_active(WCS* wcs);
-outcome api_wcs_get_active(WCS*& wcs);
+SOLCORE_API outcome api_wcs_set_active(WCS* wcs);
+SOLCORE_API outcome api_wcs_get_active(WCS*& wcs);
 // Moves the system's origin (a change of the model, noted in its history).
-outcome wcs_set_origin(WCS* wcs, const position& origin);
+SOLCORE_API outcome wcs_set_origin(WCS* wcs, const position& origin);
