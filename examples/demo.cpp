@@ -10,6 +10,7 @@
 #include <memory>
 #include <meshor.hxx>
 #include <pixlet.hxx>
+#include <rondext.hxx>
 #include <rondix.hxx>
 #include <setrix.hxx>
 #include <shadix.hxx>
@@ -633,6 +634,35 @@ int blending_session() {
         return x;
     };
     auto rim = [](BODY* b) { return edges_where(b, [](const position& p) { return near(p.z(), 5); }); };
+    // The face of a block whose outward normal is n.
+    auto face_facing = [](BODY* b, const vector& n) -> FACE* {
+        ENTITY_LIST faces;
+        get_faces(b, faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            const surface& s = f->geometry()->equation();
+            if (s.type() != plane_type) continue;
+            const vector normal = (f->sense() == REVERSED ? -1.0 : 1.0) * static_cast<const plane&>(s).normal();
+            if ((normal - n).len() < 1e-9) return f;
+        }
+        return nullptr;
+    };
+    // A blend between two faces (advanced blending): the top and the side x = 5, convex, the
+    // ball on the side of the help position.
+    auto between_faces = [face_facing](BODY* b) {
+        ENTITY_LIST faces;
+        faces.add(face_facing(b, vector(0, 0, 1)));
+        faces.add(face_facing(b, vector(1, 0, 0)));
+        return faces;
+    };
+    auto face_face_round = [](ENTITY_LIST& faces) {
+        BODY* body = static_cast<FACE*>(faces[0])->shell()->lump()->body();
+        const outcome set = api_set_ee_cr_blend(body, faces[0], faces[1], bl_convexity_convex, position(4, 0, 4), 2.0);
+        if (!set.ok()) return set;
+        ENTITY_LIST bodies;
+        bodies.add(body);
+        return api_fix_blends(bodies);
+    };
     auto round = [](double r) { return [r](ENTITY_LIST& e) { return api_blend_edges(e, r); }; };
     const blend_case cases[] = {
         {"10-cube, one edge rounded r = 1", false, top_front, round(1.0), 10, 15, 7,
@@ -665,8 +695,12 @@ int blending_session() {
              return set.ok() ? api_fix_blends(e) : set;
          },
          10, 15, 7, 1000.0 - (1.0 - pi / 4.0) * 70.0 / 3.0, 1e-6},
+        {"10-cube, two faces blended r = 2", false, between_faces, face_face_round, 10, 15, 7,
+         1000.0 - 40.0 * (1.0 - pi / 4.0), 1e-9},
     };
-    int failures = 0;
+    const bool advanced = api_initialize_advanced_blending().ok();
+    if (!advanced) std::printf("  the advanced blending library did not start\n");
+    int failures = advanced ? 0 : 1;
     std::printf("  %-36s %3s %3s %3s  %14s %10s\n", "blend", "V", "E", "F", "volume", "rel. err");
     for (const blend_case& c : cases) {
         BODY* body = nullptr;
@@ -699,6 +733,7 @@ int blending_session() {
     if (refused.ok() || kept.faces != 6 || std::fabs(body_volume(block) - 1000.0) > 1e-9) ++failures;
     delete_body(block);
     flush_lost_entities();
+    if (advanced) api_terminate_advanced_blending();
     api_terminate_blending();
     std::printf("  %s\n", failures == 0 ? "every blended body has the counts and volume it should" : "some results are wrong");
     return failures == 0 ? 0 : 1;
