@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "face_lookup.hxx"
+
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "rondix.hxx"
@@ -61,18 +63,7 @@ void cap_open_end(benchmark::State& state) {
             open->set_geometry(nullptr);
             // The block's coedge at the open coedge's start on the end face (normal along x).
             position p = open->start_pos();
-            COEDGE* body_coedge = nullptr;
-            ENTITY_LIST edges;
-            get_edges(body, edges);
-            for (int i = 0; i < edges.count() && body_coedge == nullptr; ++i) {
-                auto* e = static_cast<EDGE*>(edges[i]);
-                const curve& c = e->geometry()->equation();
-                if ((c.eval_position(c.param(p)) - p).len() > 1e-9) continue;
-                for (COEDGE* k : {e->coedge(), e->coedge()->partner()}) {
-                    const surface& s = k->loop()->face()->geometry()->equation();
-                    if (std::fabs(s.eval_normal(s.param(p)).x()) > 1 - 1e-9) body_coedge = k;
-                }
-            }
+            COEDGE* body_coedge = coedge_through_facing(body, p, vector(1, 0, 0));
             cap_info info(body, sheet, nullptr, sheet_face, 1, 1, box(position(-20, -20, -20), position(20, 20, 20)),
                           nullptr);
             cap_scorer first;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "face_lookup.hxx"
 #include "../support/mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
@@ -83,17 +84,7 @@ struct open_end_sheet {
         open->set_geometry(nullptr);
         if (open->partner() != nullptr) open->partner()->set_geometry(nullptr);
         position p = open->start_pos();
-        ENTITY_LIST edges;
-        get_edges(block.body, edges);
-        for (int i = 0; i < edges.count() && body_coedge == nullptr; ++i) {
-            auto* e = static_cast<EDGE*>(edges[i]);
-            const curve& c = e->geometry()->equation();
-            if ((c.eval_position(c.param(p)) - p).len() > 1e-9) continue;
-            for (COEDGE* k : {e->coedge(), e->coedge()->partner()}) {
-                const surface& s = k->loop()->face()->geometry()->equation();
-                if (std::fabs(s.eval_normal(s.param(p)) % along) > 1 - 1e-9) body_coedge = k;
-            }
-        }
+        body_coedge = coedge_through_facing(block.body, p, along);
     }
     ~open_end_sheet() {
         if (sheet != nullptr && !sheet->is_lost()) sheet->lose();

@@ -2,6 +2,8 @@
 // for tests and benchmarks that blend between faces of constructed solids.
 #pragma once
 
+#include <cmath>
+
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
@@ -19,6 +21,23 @@ inline FACE* face_through(BODY* b, int kind, const position& p) {
         position foot;
         s.point_perp(p, foot);
         if (s.type() == kind && (foot - p).len() < 1e-9) return f;
+    }
+    return nullptr;
+}
+
+// The coedge of the body, on an edge through p (within 1e-9), whose face's normal at p lies
+// along `along` (either way); null when none does.
+inline COEDGE* coedge_through_facing(BODY* b, const position& p, const vector& along) {
+    ENTITY_LIST edges;
+    get_edges(b, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        const curve& c = e->geometry()->equation();
+        if ((c.eval_position(c.param(p)) - p).len() > 1e-9) continue;
+        for (COEDGE* k : {e->coedge(), e->coedge()->partner()}) {
+            const surface& s = k->loop()->face()->geometry()->equation();
+            if (std::fabs(s.eval_normal(s.param(p)) % along) > 1 - 1e-9) return k;
+        }
     }
     return nullptr;
 }
