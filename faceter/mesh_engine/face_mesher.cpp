@@ -4,16 +4,21 @@
 #include "meshor/face_mesher.hxx"
 
 #include "meshor/element_mesh_faces.hxx"
+#include "meshor/mesh_engine_errors.hxx"
 #include "meshor/revolution_grid.hxx"
 #include "meshor/vu_flip.hxx"
 #include "meshor/vu_refine.hxx"
 #include "meshor/vu_sections.hxx"
 #include "meshor/vu_subdivide.hxx"
 #include "meshor/vu_triangulate.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/topology.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
 
+#include <algorithm>
 #include <memory>
 
 int distance_tests = 5;
@@ -86,6 +91,69 @@ YF_PAR_TRANS* section_frame(const YF_LADDER* ladder) { return const_cast<YF_PAR_
 void free_sections(YF_LIST_HEADER* sections) {
     YF_PTR_ARRAY none(1);
     find_boundary_sections(&none, nullptr, sections);
+}
+
+
+// Farther from the surface than this many surface tolerances, a region left untriangulated on a
+// surface closed both ways is not a coarse facet but a region the seam cut failed to close.
+constexpr double seam_region_deviation_factor = 10.0;
+
+// The largest distance from the face's surface of the centroids and side midpoints of the fan
+// of triangles from the loop's first node (how a consumer splits a polygon).
+double loop_fan_deviation(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* start, const surface& eq) {
+    std::vector<position> nodes;
+    YF_VU_NODE* e = start;
+    const int bound = face->vu_set()->node_count() + 1;
+    for (int k = 0; k < bound; ++k) {
+        if (!e->get_null()) nodes.push_back(face->external_position(e));
+        e = e->fsucc();
+        if (e == start) break;
+    }
+    double worst = 0.0;
+    auto distance = [&](const position& q) {
+        position foot;
+        eq.point_perp(q, foot);
+        return (q - foot).len();
+    };
+    auto middle = [](const position& a, const position& b) { return interpolate(0.5, a, b); };
+    for (std::size_t k = 1; k + 1 < nodes.size(); ++k) {
+        const position& a = nodes[0];
+        const position& b = nodes[k];
+        const position& c = nodes[k + 1];
+        const position centroid(position(0, 0, 0) + ((a - position(0, 0, 0)) + (b - position(0, 0, 0)) + (c - position(0, 0, 0))) / 3.0);
+        worst = std::max({worst, distance(centroid), distance(middle(a, b)), distance(middle(b, c)),
+                          distance(middle(a, c))});
+    }
+    return worst;
+}
+
+// On a surface closed both ways, a loop the triangulation left whole (more than four nodes) that
+// strays far from the surface is a region the seam cut did not bound: the face is refused
+// (YF_MESH_SEAM_CROSSINGS_INCONSISTENT) rather than handed out as a mesh far off its face.
+void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol) {
+    if (surface_tol <= 0.0 || face->surface() == nullptr) return;
+    const surface& eq = face->surface()->equation();
+    if (!eq.closed_u() || !eq.closed_v()) return;
+    YF_VU_SET* set = face->vu_set();
+    std::vector<YF_VU_NODE*> starts;
+    set->clear_markers();
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (n->marked() || n->get_exterior()) return;
+        int count = 0;
+        YF_VU_NODE* e = n;
+        const int bound = set->node_count() + 1;
+        for (int k = 0; k < bound; ++k) {
+            e->set_mark(1);
+            if (!e->get_null()) ++count;
+            e = e->fsucc();
+            if (e == n) break;
+        }
+        if (count > 4) starts.push_back(n);
+    });
+    set->clear_markers();
+    for (YF_VU_NODE* start : starts)
+        if (loop_fan_deviation(face, start, eq) > seam_region_deviation_factor * surface_tol)
+            sys_error(yf_mesh_error(YF_MESH_SEAM_CROSSINGS_INCONSISTENT));
 }
 
 }  // namespace
@@ -315,4 +383,5 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
     yf_flip_free_storage();
     yf_iter_free_storage();
     yf_vutri_free_storage();
+    if (triang != YF_TRIANG_NONE && face->nonplanar()) refuse_unbounded_seam_regions(face, surface_tol);
 }

@@ -209,6 +209,36 @@ TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
     }
 }
 
+// The same torus cut by the plane with normal (1, 1, 1) through that point: its cut edge runs
+// diagonally through the whole parameter box, and the seam cut leaves regions of the face
+// unbounded, which the triangulation never reaches. Such a face is refused
+// (YF_MESH_SEAM_CROSSINGS_INCONSISTENT), never handed out as polygons up to 0.99 off the torus;
+// a mesh, if one comes, must meet the tolerance.
+TEST_F(BooleanFaceting, TorusCutDiagonallyBesideItsSeamCornerIsRefusedOrMeshedWithinTolerance) {
+    BODY* blank = nullptr;
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_torus(2.0, 1.0, blank).ok());
+    ASSERT_TRUE(api_make_cuboid(20, 20, 20, tool).ok());
+    const vector n(1, 1, 1);
+    const box b = get_body_box(tool);
+    const unit_vector down = normalise(-1.0 * n);
+    const position beside(-1.0, 0.013, 0.007);
+    const transf place =
+        translate_transf(vector(0, 0, -b.high().z())) * rotate_transf(std::acos(down.z()), vector(0, 0, 1) * down);
+    api_apply_transf(tool, place * translate_transf(beside - position(0, 0, 0)));
+    ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
+    global_mesh_collector mesh;
+    const outcome faceted = facet_to_tolerances(blank, mesh);
+    if (!faceted.ok()) {
+        EXPECT_STREQ(faceted.error_ident(), "YF_MESH_SEAM_CROSSINGS_INCONSISTENT");
+    } else {
+        const mesh_report m = examine(mesh);
+        EXPECT_EQ(m.bad_edges, 0);
+        EXPECT_LE(m.deviation, surface_tolerance);
+    }
+    api_del_entity(blank);
+}
+
 void print_table(const std::map<std::string, kind_row>& table) {
     std::printf("%-24s %6s %9s %10s %10s %8s\n", "face kinds", "cases", "reported", "watertight", "tolerance",
                 "volume");
