@@ -300,14 +300,21 @@ function(family_fast_test_build target)
   endif()
 endfunction()
 
-# family_benchmark(<library> [LINKS <targets...>]) makes bench_<library> from bench/<library>.cpp.
-function(family_benchmark library)
-  cmake_parse_arguments(FB "" "" "LINKS" ${ARGN})
-  set(source "${PROJECT_SOURCE_DIR}/bench/${library}.cpp")
+# family_bench_program(<name> LINKS <targets...>) makes bench_<name> from bench/<name>.cpp, when
+# that file exists, linking the targets, the test-support helpers and Google Benchmark's main.
+function(family_bench_program name)
+  cmake_parse_arguments(FP "" "" "LINKS" ${ARGN})
+  set(source "${PROJECT_SOURCE_DIR}/bench/${name}.cpp")
   if(NOT EXISTS ${source})
     return()
   endif()
-  add_executable(bench_${library} ${source})
-  target_link_libraries(bench_${library} PRIVATE ${library} ${FB_LINKS} family_test_support benchmark::benchmark
-                                                 benchmark::benchmark_main)
+  add_executable(bench_${name} ${source})
+  target_link_libraries(bench_${name} PRIVATE ${FP_LINKS} family_test_support benchmark::benchmark
+                                              benchmark::benchmark_main)
+endfunction()
+
+# family_benchmark(<library> [LINKS <targets...>]) makes bench_<library> from bench/<library>.cpp.
+function(family_benchmark library)
+  cmake_parse_arguments(FB "" "" "LINKS" ${ARGN})
+  family_bench_program(${library} LINKS ${library} ${FB_LINKS})
 endfunction()

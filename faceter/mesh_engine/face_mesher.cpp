@@ -99,30 +99,22 @@ void free_sections(YF_LIST_HEADER* sections) {
 constexpr double seam_region_deviation_factor = 10.0;
 
 // The largest distance from the face's surface of the centroids and side midpoints of the fan
-// of triangles from the loop's first node (how a consumer splits a polygon).
-double loop_fan_deviation(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* start, const surface& eq) {
-    std::vector<position> nodes;
-    YF_VU_NODE* e = start;
-    const int bound = face->vu_set()->node_count() + 1;
-    for (int k = 0; k < bound; ++k) {
-        if (!e->get_null()) nodes.push_back(face->external_position(e));
-        e = e->fsucc();
-        if (e == start) break;
-    }
+// of triangles from the first of the nodes (how a consumer splits a polygon).
+double fan_deviation(const std::vector<position>& nodes, const surface& eq) {
     double worst = 0.0;
     auto distance = [&](const position& q) {
         position foot;
         eq.point_perp(q, foot);
         return (q - foot).len();
     };
-    auto middle = [](const position& a, const position& b) { return interpolate(0.5, a, b); };
+    const position origin(0, 0, 0);
     for (std::size_t k = 1; k + 1 < nodes.size(); ++k) {
         const position& a = nodes[0];
         const position& b = nodes[k];
         const position& c = nodes[k + 1];
-        const position centroid(position(0, 0, 0) + ((a - position(0, 0, 0)) + (b - position(0, 0, 0)) + (c - position(0, 0, 0))) / 3.0);
-        worst = std::max({worst, distance(centroid), distance(middle(a, b)), distance(middle(b, c)),
-                          distance(middle(a, c))});
+        const position centroid = origin + ((a - origin) + (b - origin) + (c - origin)) / 3.0;
+        worst = std::max({worst, distance(centroid), distance(interpolate(0.5, a, b)),
+                          distance(interpolate(0.5, b, c)), distance(interpolate(0.5, a, c))});
     }
     return worst;
 }
@@ -134,26 +126,22 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
     if (surface_tol <= 0.0 || face->surface() == nullptr) return;
     const surface& eq = face->surface()->equation();
     if (!eq.closed_u() || !eq.closed_v()) return;
-    YF_VU_SET* set = face->vu_set();
-    std::vector<YF_VU_NODE*> starts;
-    set->clear_markers();
-    set->for_each_live([&](YF_VU_NODE* n) {
-        if (n->marked() || n->get_exterior()) return;
-        int count = 0;
-        YF_VU_NODE* e = n;
-        const int bound = set->node_count() + 1;
-        for (int k = 0; k < bound; ++k) {
-            e->set_mark(1);
-            if (!e->get_null()) ++count;
+    YF_VU_ARRAY loops;
+    yf_vu_collect_faces(face->vu_set(), &loops, /*interior=*/1, /*clear_first=*/1, /*skip_back=*/0);
+    for (int i = 0; i < loops.count(); ++i) {
+        void* item = nullptr;
+        loops.read(i, item);
+        auto* start = static_cast<YF_VU_NODE*>(item);
+        if (start == nullptr) continue;
+        std::vector<position> nodes;
+        YF_VU_NODE* e = start;
+        do {
+            if (!e->get_null()) nodes.push_back(face->external_position(e));
             e = e->fsucc();
-            if (e == n) break;
-        }
-        if (count > 4) starts.push_back(n);
-    });
-    set->clear_markers();
-    for (YF_VU_NODE* start : starts)
-        if (loop_fan_deviation(face, start, eq) > seam_region_deviation_factor * surface_tol)
+        } while (e != start);
+        if (nodes.size() > 4 && fan_deviation(nodes, eq) > seam_region_deviation_factor * surface_tol)
             sys_error(yf_mesh_error(YF_MESH_SEAM_CROSSINGS_INCONSISTENT));
+    }
 }
 
 }  // namespace

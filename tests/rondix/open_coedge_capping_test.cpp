@@ -409,20 +409,7 @@ struct open_concave_end {
         if (base != nullptr && !base->is_lost()) base->lose();
     }
     // The L's coedge on its end face y = -5 on the edge through p.
-    COEDGE* end_face_coedge_at(const position& p) const {
-        ENTITY_LIST edges;
-        get_edges(base, edges);
-        for (int i = 0; i < edges.count(); ++i) {
-            auto* e = static_cast<EDGE*>(edges[i]);
-            const curve& c = e->geometry()->equation();
-            if ((c.eval_position(c.param(p)) - p).len() > 1e-9) continue;
-            for (COEDGE* k : {e->coedge(), e->coedge()->partner()}) {
-                const surface& s = k->loop()->face()->geometry()->equation();
-                if (std::fabs(s.eval_normal(s.param(p)).y()) > 1 - 1e-9) return k;
-            }
-        }
-        return nullptr;
-    }
+    COEDGE* end_face_coedge_at(const position& p) const { return coedge_through_facing(base, p, vector(0, 1, 0)); }
 };
 
 // A cap on the blank's end face, found by walking that face's boundary between the springs,

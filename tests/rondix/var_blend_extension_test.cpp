@@ -3,6 +3,8 @@
 // spring curves rebuilt on a grown surface, and supports without an extension function.
 #include <gtest/gtest.h>
 
+#include "var_block_edge.hxx"
+
 #include <cmath>
 #include <memory>
 
@@ -17,15 +19,10 @@
 namespace {
 
 // The block edge x = z = 5 along y, radius 1 to 2 over [-5, 5], fitted over [-2, 2].
-struct fitted_edge {
-    plane top{position(0, 0, 5), unit_vector(0, 0, 1)};
-    plane side{position(5, 0, 0), unit_vector(1, 0, 0)};
-    straight edge{position(5, 0, 5), unit_vector(0, 1, 0)};
+struct fitted_edge : var_block_edge_supports {
     std::unique_ptr<spline> surf;
     fitted_edge() {
-        auto* rad = new var_rad_two_ends(1.0, 2.0);
-        rad->calibrate(-5.0, 5.0);
-        auto* kind = new srf_srf_v_bl_spl_sur(top, side, 1, edge, interval(-2.0, 2.0), rad);
+        auto* kind = new srf_srf_v_bl_spl_sur(top, side, 1, edge, interval(-2.0, 2.0), radius_one_to_two());
         EXPECT_TRUE(kind->make_approximating_surface(-2.0, 2.0, 3));
         surf = std::make_unique<spline>(kind);
     }

@@ -2,6 +2,8 @@
 // curve, the curve is kept, moved with the surface and saved behind its logical.
 #include <gtest/gtest.h>
 
+#include "var_block_edge.hxx"
+
 #include <memory>
 
 #include "save_round_trip.hxx"
@@ -15,17 +17,12 @@ namespace {
 
 // The 10-cube's edge at x = z = 5 along y, radius 1 to 2 over y in [-5, 5], bounded on the left
 // (the top) by the line x = 3 on it.
-struct free_edge {
-    plane top{position(0, 0, 5), unit_vector(0, 0, 1)};
-    plane side{position(5, 0, 0), unit_vector(1, 0, 0)};
-    straight edge{position(5, 0, 5), unit_vector(0, 1, 0)};
+struct free_edge : var_block_edge_supports {
     straight bound{position(3, 0, 5), unit_vector(0, 1, 0)};
     std::unique_ptr<sfcv_free_bl_spl_sur> surf;
     free_edge() {
-        auto* rad = new var_rad_two_ends(1.0, 2.0);
-        rad->calibrate(-5.0, 5.0);
         surf = std::make_unique<sfcv_free_bl_spl_sur>(top, &bound, side, nullptr, /*convex=*/1, edge,
-                                                      interval(-5.0, 5.0), rad);
+                                                      interval(-5.0, 5.0), radius_one_to_two());
     }
 };
 

@@ -4,6 +4,8 @@
 // fitted surface that saves and restores as itself.
 #include <gtest/gtest.h>
 
+#include "var_block_edge.hxx"
+
 #include <cmath>
 #include <memory>
 
@@ -24,15 +26,11 @@ using geometry_test::distance;
 
 // The edge of a 10-cube at x = z = 5 along y, rounded convex with the radius 1 at y = -5 to 2 at
 // y = 5.
-struct block_edge {
-    plane top{position(0, 0, 5), unit_vector(0, 0, 1)};
-    plane side{position(5, 0, 0), unit_vector(1, 0, 0)};
-    straight edge{position(5, 0, 5), unit_vector(0, 1, 0)};
+struct block_edge : var_block_edge_supports {
     std::unique_ptr<srf_srf_v_bl_spl_sur> surf;
     block_edge() {
-        auto* rad = new var_rad_two_ends(1.0, 2.0);
-        rad->calibrate(-5.0, 5.0);
-        surf = std::make_unique<srf_srf_v_bl_spl_sur>(top, side, /*convex=*/1, edge, interval(-5.0, 5.0), rad);
+        surf = std::make_unique<srf_srf_v_bl_spl_sur>(top, side, /*convex=*/1, edge, interval(-5.0, 5.0),
+                                                      radius_one_to_two());
     }
 };
 
