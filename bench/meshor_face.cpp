@@ -10,6 +10,12 @@
 #include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
+#include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
 
 namespace {
 

@@ -22,6 +22,7 @@
 
 #include "allocated_bytes.hxx"
 #include "growing_bar.hxx"
+#include "boolean_result_check.hxx"
 
 namespace {
 

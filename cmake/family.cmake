@@ -314,7 +314,13 @@ function(family_bench_program name)
 endfunction()
 
 # family_benchmark(<library> [LINKS <targets...>]) makes bench_<library> from bench/<library>.cpp.
+# A library that hides its internals is measured as its tests see it, through its objects, so its
+# benchmark can time an internal stage (the Boolean's result check, the mesh engine) on its own.
 function(family_benchmark library)
   cmake_parse_arguments(FB "" "" "LINKS" ${ARGN})
-  family_bench_program(${library} LINKS ${library} ${FB_LINKS})
+  set(code ${library})
+  if(TARGET ${library}_objects)
+    set(code ${library}_objects)
+  endif()
+  family_bench_program(${library} LINKS ${code} ${FB_LINKS})
 endfunction()

@@ -4,7 +4,7 @@
 #include "boolean_driver_steps.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "solcore/wire_conversion.hxx"
-#include "setrix/boolean_result_check.hxx"
+#include "boolean_result_check.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_trimming.hxx"
 #include "setrix/intersection_graph_attrib.hxx"

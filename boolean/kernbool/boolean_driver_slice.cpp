@@ -4,7 +4,7 @@
 #include "partner_ring.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "solcore/wire_conversion.hxx"
-#include "setrix/coedge_sequencing.hxx"
+#include "coedge_sequencing.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/stage_one.hxx"
 #include "solcore/debug.hxx"

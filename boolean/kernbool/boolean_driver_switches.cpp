@@ -3,7 +3,7 @@
 #include "boolean_driver_steps.hxx"
 
 #include "setrix/boolean_driver.hxx"
-#include "setrix/boolean_result_check.hxx"
+#include "boolean_result_check.hxx"
 #include "setrix/stage_one.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/debug.hxx"

@@ -1,6 +1,6 @@
 // Checking the result of a regularised Boolean of two closed solids against its inputs: closure,
 // bounded faces and volume bounds (docs/booleans.md, "The Boolean driver").
-#include "setrix/boolean_result_check.hxx"
+#include "boolean_result_check.hxx"
 
 #include "result_check_kept_faces.hxx"
 

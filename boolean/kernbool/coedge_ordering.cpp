@@ -1,10 +1,10 @@
 // Ordering the faces that meet at an edge by angle about it, for the containment of a graph
 // coedge or wire against the body there.
-#include "setrix/coincidence_records.hxx"
+#include "coincidence_records.hxx"
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"

@@ -1,6 +1,6 @@
 // Ordering the spokes at a graph vertex by angle about a normal, measured from a datum
 // direction, with near ties broken by curvature (docs/booleans.md, "Body editing").
-#include "setrix/coedge_sequencing.hxx"
+#include "coedge_sequencing.hxx"
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "graph_spokes.hxx"
 #include "setrix/boolean_errors.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
-#include "setrix/non_zero_genus.hxx"
+#include "non_zero_genus.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"

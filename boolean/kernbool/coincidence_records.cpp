@@ -1,11 +1,11 @@
 // ev_int and e_e_coin records, primary records of points and graph vertex lookup.
-#include "setrix/coincidence_records.hxx"
+#include "coincidence_records.hxx"
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "crossor/intersections.hxx"
 #include "solcore/geometry_entities.hxx"

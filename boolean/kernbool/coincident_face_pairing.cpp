@@ -1,6 +1,6 @@
 // Pairing of the graph coedges that run along the boundaries of a coincident tool face and
 // blank face, so that disposal treats the two faces together.
-#include "setrix/shell_classification.hxx"
+#include "shell_classification.hxx"
 
 #include "edge_intersection_steps.hxx"
 #include "partner_ring.hxx"
@@ -8,7 +8,7 @@
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "solcore/debug.hxx"
 #include "solcore/topology.hxx"

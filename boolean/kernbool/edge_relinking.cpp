@@ -5,7 +5,7 @@
 
 #include "edge_relinking_state.hxx"
 #include "graph_spokes.hxx"
-#include "setrix/coedge_sequencing.hxx"
+#include "coedge_sequencing.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"

@@ -1,6 +1,6 @@
 // Merging and regularising whole entities: gather the entity's faces, edges and vertices and
 // hand them to the list merges, which settle in one call the redundancies they create.
-#include "setrix/entity_merging.hxx"
+#include "entity_merging.hxx"
 
 #include "solcore/entity_list.hxx"
 #include "solcore/null_ref.hxx"

@@ -1,18 +1,18 @@
 // Face-face intersection of stage one: curves of a face pair, their boundary point lists on
 // both faces, coincident pairs and their free edges, and the hand-over to the graph edge walk.
 #include "setrix/edge_intersections.hxx"
-#include "setrix/shell_classification.hxx"
-#include "setrix/wire_edge_intersections.hxx"
+#include "shell_classification.hxx"
+#include "wire_edge_intersections.hxx"
 #include "setrix/face_face_intersection.hxx"
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
 #include "setrix/face_face_attrib.hxx"
-#include "setrix/graph_edge_walk.hxx"
+#include "graph_edge_walk.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
 #include "setrix/stage_one.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "crossor/ssi_boundary.hxx"
 #include "solcore/errors.hxx"

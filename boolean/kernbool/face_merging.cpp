@@ -1,7 +1,7 @@
 // Merging faces on identical surfaces: an edge is looked at from the face holding its own
 // coedge, when that face has the requested surface type, and goes when its two faces lie on
 // the same oriented surface.
-#include "setrix/face_merging.hxx"
+#include "face_merging.hxx"
 
 #include <cstdio>
 

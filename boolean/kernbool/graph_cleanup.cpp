@@ -7,7 +7,7 @@
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "crossor/containment.hxx"
 #include "crossor/intersections.hxx"

@@ -2,16 +2,16 @@
 // of every stretch of the curve in both entities, the span walk over the two point lists, and
 // the handling of closed curves and split parameters (build_edges).
 #include "setrix/edge_intersections.hxx"
-#include "setrix/shell_classification.hxx"
-#include "setrix/wire_edge_intersections.hxx"
-#include "setrix/graph_edge_walk.hxx"
+#include "shell_classification.hxx"
+#include "wire_edge_intersections.hxx"
+#include "graph_edge_walk.hxx"
 
 #include "setrix/boolean_errors.hxx"
-#include "setrix/coincidence_records.hxx"
-#include "setrix/graph_edge_links.hxx"
-#include "setrix/graph_edge_making.hxx"
+#include "coincidence_records.hxx"
+#include "graph_edge_links.hxx"
+#include "graph_edge_making.hxx"
 #include "setrix/stage_one.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 #include "setrix/face_face_intersection.hxx"
 
 #include "crossor/containment.hxx"

@@ -1,10 +1,10 @@
 // Side relations, record insertion, contact relations and coedge linking of the graph edge
 // walk; and the switches of the intersection graph.
-#include "setrix/graph_edge_links.hxx"
+#include "graph_edge_links.hxx"
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/edge_face_attrib.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "crossor/intersections.hxx"
 #include "solcore/tolerance.hxx"

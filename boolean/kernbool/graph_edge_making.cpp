@@ -1,14 +1,14 @@
 // Graph edge construction: geometry, edge attribute and the two coedge rings of a new graph
 // edge, the geometric fixing of relations along free and cusp body edges, and the updates of a
 // graph edge (or isolated-point edge) met again.
-#include "setrix/graph_edge_making.hxx"
+#include "graph_edge_making.hxx"
 
 #include "setrix/boolean_errors.hxx"
-#include "setrix/coincidence_records.hxx"
-#include "setrix/graph_edge_walk.hxx"
+#include "coincidence_records.hxx"
+#include "graph_edge_walk.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/curve.hxx"

@@ -1,14 +1,14 @@
 // The span state of the graph edge walk and its advance step.
-#include "setrix/graph_edge_walk.hxx"
+#include "graph_edge_walk.hxx"
 
 #include "setrix/boolean_errors.hxx"
-#include "setrix/coincidence_records.hxx"
+#include "coincidence_records.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
-#include "setrix/graph_edge_links.hxx"
+#include "graph_edge_links.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/curve.hxx"

@@ -7,7 +7,7 @@
 #include "setrix/boolean_errors.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "setrix/non_zero_genus.hxx"
+#include "non_zero_genus.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/topology.hxx"

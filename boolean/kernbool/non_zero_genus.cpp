@@ -1,7 +1,7 @@
 // Repairing faces of non-zero genus (docs/booleans.md, "Body editing"): on a torus the loops
 // that ring the tube (or the hole) are found where they cross a test circle, sorted along it,
 // and paired into one face per band.
-#include "setrix/non_zero_genus.hxx"
+#include "non_zero_genus.hxx"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Shell classification of stage one: one shell_lump record for every shell and wire of both
 // bodies, saying whether the graph meets it, whether it coincides with the other body's
 // surface, or whether it lies inside a lump of the other body or outside it.
-#include "setrix/shell_classification.hxx"
+#include "shell_classification.hxx"
 
 #include "edge_intersection_steps.hxx"
 #include "partner_ring.hxx"
@@ -9,7 +9,7 @@
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "crossor/containment.hxx"
 #include "solcore/checks.hxx"

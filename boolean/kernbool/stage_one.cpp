@@ -2,15 +2,15 @@
 // and wire edge against the blank, and the steps after it (coincident faces, clean-up, loss of
 // the edge-face records, shell classification).
 #include "setrix/edge_intersections.hxx"
-#include "setrix/shell_classification.hxx"
-#include "setrix/wire_edge_intersections.hxx"
+#include "shell_classification.hxx"
+#include "wire_edge_intersections.hxx"
 #include "setrix/stage_one.hxx"
 
-#include "setrix/coincidence_records.hxx"
+#include "coincidence_records.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "stage_one_settings.hxx"
 
 #include "solcore/checks.hxx"
 #include "solcore/errors.hxx"

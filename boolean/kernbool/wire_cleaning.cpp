@@ -1,7 +1,7 @@
 // Cleaning a section or graph wire body: each edge keeps one coedge (the one that runs on from
 // its neighbour), the kept coedges are linked in one cycle at every vertex, and the other
 // coedges, the pcurves and the intersection attributes go.
-#include "setrix/face_merging.hxx"
+#include "face_merging.hxx"
 
 #include <cstdio>
 #include <vector>

@@ -2,11 +2,11 @@
 // carries a curve record and both sides' point lists, which the graph edge walk turns into
 // graph edges as it does for two faces.
 #include "setrix/edge_intersections.hxx"
-#include "setrix/shell_classification.hxx"
-#include "setrix/wire_edge_intersections.hxx"
+#include "shell_classification.hxx"
+#include "wire_edge_intersections.hxx"
 #include "setrix/face_face_intersection.hxx"
-#include "setrix/graph_edge_walk.hxx"
-#include "setrix/stage_one_settings.hxx"
+#include "graph_edge_walk.hxx"
+#include "stage_one_settings.hxx"
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/errors.hxx"

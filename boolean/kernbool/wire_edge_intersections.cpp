@@ -1,7 +1,7 @@
 // Meetings of wire edges with faces and with other wire edges, described as surface-surface
 // style records (a coincident run with its curve piece, or a point with its terminator) and
 // one face_face_int list per side, ready for the graph-edge builder.
-#include "setrix/wire_edge_intersections.hxx"
+#include "wire_edge_intersections.hxx"
 
 #include "edge_intersection_steps.hxx"
 

@@ -1,7 +1,7 @@
 // Removing and unhooking wire edges and faces (docs/booleans.md, "Body editing"). A removed
 // wire edge leaves the cycles at its vertices closed without it; a wire that falls in two
 // gets a second wire, and shells and lumps are separated where the body fell apart.
-#include "setrix/wire_face_removal.hxx"
+#include "wire_face_removal.hxx"
 
 #include "bounded_walks.hxx"
 #include "makrin/geometric_utilities.hxx"

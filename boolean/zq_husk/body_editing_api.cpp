@@ -2,9 +2,9 @@
 // public-function frame.
 #include "setrix/body_editing.hxx"
 
-#include "setrix/entity_merging.hxx"
-#include "setrix/face_merging.hxx"
-#include "setrix/wire_face_removal.hxx"
+#include "entity_merging.hxx"
+#include "face_merging.hxx"
+#include "wire_face_removal.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/topology.hxx"

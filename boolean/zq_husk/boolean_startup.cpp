@@ -6,7 +6,7 @@
 #include "crossor/startup.hxx"
 #include "curvix/spline_library.hxx"
 #include "makrin/startup.hxx"
-#include "setrix/coincidence_records.hxx"
+#include "coincidence_records.hxx"
 #include "setrix/coincident_vertex_attrib.hxx"
 #include "setrix/disposal_split_attribs.hxx"
 #include "setrix/edge_face_attrib.hxx"

@@ -2,7 +2,7 @@
 // split at poles first, then each face gets a spline approximation of its surface, edge curves
 // limited to their edges, new pcurves and a trimmed spline (docs/booleans.md, "Splitting and
 // conversion").
-#include "setrix/spline_conversion.hxx"
+#include "spline_conversion.hxx"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "makrin/pcurves.hxx"
 #include "setrix/disposal_split_attribs.hxx"
 #include "setrix/loop_containment.hxx"
-#include "setrix/non_zero_genus.hxx"
+#include "non_zero_genus.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"

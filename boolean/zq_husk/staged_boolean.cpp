@@ -4,11 +4,11 @@
 #include "boolean_driver_steps.hxx"
 #include "staged_boolean_state.hxx"
 
-#include "setrix/coincidence_records.hxx"
+#include "coincidence_records.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
-#include "setrix/shell_classification.hxx"
+#include "shell_classification.hxx"
 #include "setrix/stage_one.hxx"
 #include "setrix/staged_booleans.hxx"
 #include "solcore/blend_splines.hxx"

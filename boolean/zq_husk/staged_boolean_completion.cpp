@@ -7,7 +7,7 @@
 #include "stitch_state.hxx"
 
 #include "setrix/boolean_driver.hxx"
-#include "setrix/boolean_result_check.hxx"
+#include "boolean_result_check.hxx"
 #include "setrix/face_trimming.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
 #include "setrix/stage_four.hxx"

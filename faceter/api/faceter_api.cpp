@@ -8,7 +8,7 @@
 #include "meshor/faceting_driver.hxx"
 #include "meshor/refinement.hxx"
 #include "meshor/vertex_template.hxx"
-#include "meshor/view_environment.hxx"
+#include "mesh_engine/view_environment.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/entity_list.hxx"

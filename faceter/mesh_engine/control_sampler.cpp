@@ -1,5 +1,5 @@
 // The control-polygon sampler of spline faces. See docs/faceting.md, "Control-polygon sampler".
-#include "meshor/control_sampler.hxx"
+#include "mesh_engine/control_sampler.hxx"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Debug printers writing to the application's log file; silent while it is null.
-#include "meshor/debug_print.hxx"
+#include "mesh_engine/debug_print.hxx"
 
 #include <cstdint>
 

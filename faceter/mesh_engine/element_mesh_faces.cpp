@@ -2,11 +2,11 @@
 // inside the face becomes an edge of the face's vertex-use set, first from the boundary nodes
 // the pipeline put in the set, then breadth first from the surface nodes reached. See
 // docs/element_mesh.md.
-#include "meshor/element_mesh_faces.hxx"
+#include "mesh_engine/element_mesh_faces.hxx"
 
-#include "meshor/face_mesher.hxx"
-#include "meshor/vu_array.hxx"
-#include "meshor/working_face.hxx"
+#include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/element_mesh.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"

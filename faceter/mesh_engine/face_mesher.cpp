@@ -1,16 +1,16 @@
 // The face meshing driver: grid building, fringe triangulation, smoothing, the removal of the
 // boundary points the mesher made, flips, tolerance refinement, grading and the post-check,
 // each switched by the face's modes and tolerances. See docs/faceting.md, "Face meshing".
-#include "meshor/face_mesher.hxx"
+#include "mesh_engine/face_mesher.hxx"
 
-#include "meshor/element_mesh_faces.hxx"
+#include "mesh_engine/element_mesh_faces.hxx"
 #include "meshor/mesh_engine_errors.hxx"
-#include "meshor/revolution_grid.hxx"
-#include "meshor/vu_flip.hxx"
-#include "meshor/vu_refine.hxx"
-#include "meshor/vu_sections.hxx"
-#include "meshor/vu_subdivide.hxx"
-#include "meshor/vu_triangulate.hxx"
+#include "mesh_engine/revolution_grid.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_refine.hxx"
+#include "mesh_engine/vu_sections.hxx"
+#include "mesh_engine/vu_subdivide.hxx"
+#include "mesh_engine/vu_triangulate.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"

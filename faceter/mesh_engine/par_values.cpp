@@ -1,5 +1,5 @@
 // Arithmetic of the parameter-plane values and the parameter-frame transforms.
-#include "meshor/par_values.hxx"
+#include "mesh_engine/par_values.hxx"
 
 INTERVAL& INTERVAL::operator|=(const INTERVAL& other) {
     if (other.empty_) return *this;

@@ -1,6 +1,6 @@
 // DOUBLEARR, PARAMARR and PCLINFUN. The arrays hold exactly the values they report: a reserve is
 // capacity, not size (docs/faceting.md).
-#include "meshor/param_arrays.hxx"
+#include "mesh_engine/param_arrays.hxx"
 
 #include <algorithm>
 #include <cmath>

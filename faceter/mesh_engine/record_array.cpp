@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "meshor/containers.hxx"
+#include "mesh_engine/containers.hxx"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // bends the same way along both, and by the larger one where it bends opposite ways (the four
 // corners of a saddle cell lie in one plane). Round the axis the cells narrow towards the poles
 // and the inner equator, so their v sagitta falls and the u lines may lie farther apart there.
-#include "meshor/revolution_grid.hxx"
+#include "mesh_engine/revolution_grid.hxx"
 
 #include <algorithm>
 #include <cmath>

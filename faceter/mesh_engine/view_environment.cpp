@@ -1,7 +1,7 @@
 // The view environment: camera, view frame and window, clipping, resolution and the box,
 // visibility and projection tests. The perspective switch follows the projection given to
 // set_view (1 perspective, anything else parallel); see docs/faceting.md.
-#include "meshor/view_environment.hxx"
+#include "mesh_engine/view_environment.hxx"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Node arrays, loop measures and face collectors over the vertex-use graph.
-#include "meshor/vu_array.hxx"
+#include "mesh_engine/vu_array.hxx"
 
 namespace {
 

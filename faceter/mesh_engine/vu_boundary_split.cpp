@@ -1,6 +1,6 @@
 // Parameter-line and curve intersection for boundary edge splits. See docs/faceting.md,
 // "Model links and boundary geometry".
-#include "meshor/vu_boundary_split.hxx"
+#include "mesh_engine/vu_boundary_split.hxx"
 
 #include <algorithm>
 

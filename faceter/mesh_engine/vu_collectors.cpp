@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "meshor/vu_array.hxx"
-#include "meshor/vu_sections.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_sections.hxx"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Grid-line crossings and boundary sections.
-#include "meshor/vu_crossings.hxx"
+#include "mesh_engine/vu_crossings.hxx"
 
 #include <new>
 

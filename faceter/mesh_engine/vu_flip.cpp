@@ -1,9 +1,9 @@
 // Quality flips of triangle pairs. The work list is a stack of edges, each queued at most once
 // at a time (pmark on both nodes, under lock bit 1); a pass takes at most four candidates per
 // candidate found at its start, so it stays linear even when flips re-queue their neighbours.
-#include "meshor/vu_flip.hxx"
+#include "mesh_engine/vu_flip.hxx"
 
-#include "meshor/vu_array.hxx"
+#include "mesh_engine/vu_array.hxx"
 
 #include <unordered_map>
 

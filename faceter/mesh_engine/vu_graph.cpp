@@ -1,5 +1,5 @@
 // Nodes, transforms, locks and edge edits of the vertex-use graph.
-#include "meshor/vu_graph.hxx"
+#include "mesh_engine/vu_graph.hxx"
 
 #include <cmath>
 #include <vector>

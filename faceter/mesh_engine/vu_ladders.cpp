@@ -1,6 +1,6 @@
 // Ladders and the grid lines they lay: line altitudes, the uniform ruling count, the balancing
 // of two uniform ladders, and the splitting and joining of boundary sections at the lines.
-#include "meshor/vu_ladders.hxx"
+#include "mesh_engine/vu_ladders.hxx"
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "meshor/refinement.hxx"
-#include "meshor/vu_array.hxx"
+#include "mesh_engine/vu_array.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {

@@ -1,6 +1,6 @@
 // Model links of the vertex-use graph and coordinate resolution. See docs/faceting.md,
 // "Model links and boundary geometry".
-#include "meshor/vu_model_links.hxx"
+#include "mesh_engine/vu_model_links.hxx"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
 // Tolerance refinement of a triangulated face against its surface: the priority pass of
 // meshface and the tolerance post-check level, with the three-dimensional flip that follows
 // each split of the pass.
-#include "meshor/vu_refine.hxx"
+#include "mesh_engine/vu_refine.hxx"
 
 #include <algorithm>
 #include <cmath>
 
-#include "meshor/face_mesher.hxx"
+#include "mesh_engine/face_mesher.hxx"
 #include "meshor/mesh_engine_errors.hxx"
-#include "meshor/vu_flip.hxx"
-#include "meshor/vu_subdivide.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_subdivide.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"

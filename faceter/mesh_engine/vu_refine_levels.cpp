@@ -7,10 +7,10 @@
 #include <deque>
 #include <vector>
 
-#include "meshor/face_mesher.hxx"
+#include "mesh_engine/face_mesher.hxx"
 #include "meshor/mesh_engine_errors.hxx"
 #include "meshor/refinement.hxx"
-#include "meshor/vu_refine.hxx"
+#include "mesh_engine/vu_refine.hxx"
 
 int yf_max_refinement_nodes = 1 << 22;
 

@@ -3,10 +3,10 @@
 // tolerance are refined, level by level up to a bound.
 #include <cmath>
 
-#include "meshor/face_mesher.hxx"
+#include "mesh_engine/face_mesher.hxx"
 #include "meshor/mesh_engine_errors.hxx"
-#include "meshor/view_environment.hxx"
-#include "meshor/vu_refine.hxx"
+#include "mesh_engine/view_environment.hxx"
+#include "mesh_engine/vu_refine.hxx"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "meshor/vu_flip.hxx"
-#include "meshor/vu_triangulate.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_triangulate.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {

@@ -1,5 +1,5 @@
 // Seam and pole parameter corrections. See docs/faceting.md, "Model links and boundary geometry".
-#include "meshor/vu_seam_corrections.hxx"
+#include "mesh_engine/vu_seam_corrections.hxx"
 
 #include <cmath>
 

@@ -3,14 +3,14 @@
 // pairwise by new seam edges on the two copies, and pole sides get null edges. A crossing pair
 // the cutting does not know is reported through unimplemented() and left as it is; the corner
 // closings of a surface closed both ways, not built, fail the face (docs/faceting.md).
-#include "meshor/vu_seams.hxx"
+#include "mesh_engine/vu_seams.hxx"
 
 #include <cmath>
 #include <vector>
 
-#include "meshor/containers.hxx"
+#include "mesh_engine/containers.hxx"
 #include "meshor/mesh_engine_errors.hxx"
-#include "meshor/vu_sections.hxx"
+#include "mesh_engine/vu_sections.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {

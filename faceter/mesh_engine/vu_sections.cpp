@@ -1,9 +1,9 @@
 // Node triples and boundary sections.
-#include "meshor/vu_sections.hxx"
+#include "mesh_engine/vu_sections.hxx"
 
 #include <cmath>
 
-#include "meshor/vu_array.hxx"
+#include "mesh_engine/vu_array.hxx"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Priority subdivision of a triangulated domain, the parametric flip tests that follow each
 // split, grading by aspect ratio, splitting by parameter length and area-weighted smoothing.
-#include "meshor/vu_subdivide.hxx"
+#include "mesh_engine/vu_subdivide.hxx"
 
 #include <algorithm>
 
 #include "meshor/mesh_engine_errors.hxx"
-#include "meshor/vu_flip.hxx"
+#include "mesh_engine/vu_flip.hxx"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Regularisation by a plane sweep and the triangulation of regular (monotone) faces.
 // The sweep is lazy: active records stand on the lower end of the chain edge they follow and
 // are advanced only when a minimum is located against them. See docs/faceting.md.
-#include "meshor/vu_triangulate.hxx"
+#include "mesh_engine/vu_triangulate.hxx"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "meshor/face_mesher.hxx"
-#include "meshor/vu_model_links.hxx"
+#include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/vu_model_links.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 

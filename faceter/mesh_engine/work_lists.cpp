@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "meshor/containers.hxx"
+#include "mesh_engine/containers.hxx"
 
 YF_PTR_ARRAY::YF_PTR_ARRAY(int initial_capacity)
     : growth_(initial_capacity < 16 ? 16 : initial_capacity),

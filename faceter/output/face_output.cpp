@@ -1,6 +1,6 @@
 // Face output: numbers the nodes of a meshed face, announces them to the mesh manager and walks
 // the face loops of the graph as polygons, chained into strips or fans as the manager asks.
-#include "meshor/face_output.hxx"
+#include "output/face_output.hxx"
 
 #include <cmath>
 #include <vector>
@@ -8,8 +8,8 @@
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/mesh_manager.hxx"
 #include "meshor/refinement.hxx"
-#include "meshor/vu_model_links.hxx"
-#include "meshor/working_face.hxx"
+#include "mesh_engine/vu_model_links.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 

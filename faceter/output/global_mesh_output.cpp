@@ -1,16 +1,16 @@
 // Global mesh output: node handles of the run's edge points and vertices are kept in the
 // points' user ids, and every face takes its boundary nodes from there, so the faces of a whole
 // entity come out with shared nodes.
-#include "meshor/global_mesh_output.hxx"
+#include "output/global_mesh_output.hxx"
 
 #include <cstdint>
 
-#include "meshor/face_output.hxx"
+#include "output/face_output.hxx"
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/mesh_manager.hxx"
-#include "meshor/vu_model_links.hxx"
-#include "meshor/working_edges.hxx"
-#include "meshor/working_face.hxx"
+#include "mesh_engine/vu_model_links.hxx"
+#include "pipeline/working_edges.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"

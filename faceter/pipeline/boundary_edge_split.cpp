@@ -1,11 +1,11 @@
 // The working face's edge splitter: a boundary edge split by a grid line lands exactly on the
 // edge's curve when grid lines are carried to the edges; any other split is at the fraction.
-#include "meshor/boundary_exchange.hxx"
-#include "meshor/edge_discretise.hxx"
+#include "pipeline/boundary_exchange.hxx"
+#include "pipeline/edge_discretise.hxx"
 #include "meshor/faceting_driver.hxx"
-#include "meshor/vu_boundary_split.hxx"
-#include "meshor/vu_model_links.hxx"
-#include "meshor/working_face.hxx"
+#include "mesh_engine/vu_boundary_split.hxx"
+#include "mesh_engine/vu_model_links.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"

@@ -5,16 +5,16 @@
 #include <cmath>
 #include <vector>
 
-#include "meshor/boundary_exchange.hxx"
+#include "pipeline/boundary_exchange.hxx"
 #include "meshor/faceter_attribs.hxx"
-#include "meshor/vu_model_links.hxx"
-#include "meshor/working_edges.hxx"
-#include "meshor/working_face.hxx"
+#include "mesh_engine/vu_model_links.hxx"
+#include "pipeline/working_edges.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
-#include "meshor/edge_discretise.hxx"
+#include "pipeline/edge_discretise.hxx"
 
 namespace {
 

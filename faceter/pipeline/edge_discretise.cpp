@@ -1,5 +1,5 @@
 // Edge discretisation (docs/faceting.md, "Edge discretisation and curvature estimation").
-#include "meshor/edge_discretise.hxx"
+#include "pipeline/edge_discretise.hxx"
 
 #include "meshor/faceter_attribs.hxx"
 #include "solcore/element_mesh.hxx"

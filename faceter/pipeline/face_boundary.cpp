@@ -1,7 +1,7 @@
 // Face boundary construction: a working face's boundary loops in its mesh frame, made of the
 // points its edges were discretised into; seam snapping, seam and pole cuts, and the junction
 // check that refines edge chains meeting at a fold. Choices: docs/faceting.md, "Face boundaries".
-#include "meshor/face_boundary.hxx"
+#include "pipeline/face_boundary.hxx"
 #include "solcore/element_mesh.hxx"
 
 #include <algorithm>
@@ -10,18 +10,18 @@
 #include <cmath>
 #include <vector>
 
-#include "meshor/control_sampler.hxx"
-#include "meshor/edge_discretise.hxx"
+#include "mesh_engine/control_sampler.hxx"
+#include "pipeline/edge_discretise.hxx"
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/refinement.hxx"
-#include "meshor/surface_curvature.hxx"
-#include "meshor/view_environment.hxx"
-#include "meshor/vu_array.hxx"
-#include "meshor/vu_model_links.hxx"
-#include "meshor/vu_seam_corrections.hxx"
-#include "meshor/vu_sections.hxx"
-#include "meshor/vu_seams.hxx"
-#include "meshor/working_face.hxx"
+#include "pipeline/surface_curvature.hxx"
+#include "mesh_engine/view_environment.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_model_links.hxx"
+#include "mesh_engine/vu_seam_corrections.hxx"
+#include "mesh_engine/vu_sections.hxx"
+#include "mesh_engine/vu_seams.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/pcurve.hxx"

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "meshor/edge_discretise.hxx"
+#include "pipeline/edge_discretise.hxx"
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/faceting_driver.hxx"
 #include "meshor/polygon_point_mesh.hxx"
 #include "meshor/refinement.hxx"
 #include "meshor/vertex_template.hxx"
-#include "meshor/working_face.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/topology.hxx"
 
 namespace {

@@ -1,7 +1,7 @@
 // Chords of an edge's chain that would pass round the corner where the two seams of a surface
 // closed both ways meet: they are split before any face is meshed, so that every face sharing
 // the edge takes the same points (docs/faceting.md, "Seams and poles").
-#include "meshor/edge_discretise.hxx"
+#include "pipeline/edge_discretise.hxx"
 
 #include "meshor/faceter_attribs.hxx"
 #include "solcore/curve.hxx"

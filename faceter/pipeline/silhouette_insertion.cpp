@@ -1,7 +1,7 @@
 // Silhouette insertion: crossings of the silhouette function along the boundary loops of a face,
 // bisected to the crossing point, matched to the face's silhouette curves, paired and joined by
 // new silhouette edges refined along the curves. Choices: docs/faceting.md, "Silhouettes".
-#include "meshor/silhouette_insertion.hxx"
+#include "pipeline/silhouette_insertion.hxx"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "crossor/silhouette.hxx"
-#include "meshor/edge_discretise.hxx"
-#include "meshor/view_environment.hxx"
-#include "meshor/vu_array.hxx"
-#include "meshor/vu_model_links.hxx"
-#include "meshor/working_face.hxx"
+#include "pipeline/edge_discretise.hxx"
+#include "mesh_engine/view_environment.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_model_links.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"

@@ -1,8 +1,8 @@
 // Curvature estimation (docs/faceting.md, "Edge discretisation and curvature estimation").
-#include "meshor/surface_curvature.hxx"
+#include "pipeline/surface_curvature.hxx"
 
 #include "curvix/bs3_surface.hxx"
-#include "meshor/control_sampler.hxx"
+#include "mesh_engine/control_sampler.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/curve.hxx"

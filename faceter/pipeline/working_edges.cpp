@@ -1,14 +1,14 @@
 // Working edges and the edge stages of a faceting run: collection with the tightest
 // tolerances of the faces of each edge, one discretisation per edge, and grading at vertices.
-#include "meshor/working_edges.hxx"
+#include "pipeline/working_edges.hxx"
 
 #include <cstdint>
 
-#include "meshor/edge_discretise.hxx"
+#include "pipeline/edge_discretise.hxx"
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/mesh_manager.hxx"
 #include "meshor/refinement.hxx"
-#include "meshor/working_face.hxx"
+#include "pipeline/working_face.hxx"
 #include "solcore/topology.hxx"
 
 

@@ -1,18 +1,18 @@
 // Working faces and working face sets: the face interface of the mesh engine (parameter
 // inversion, surface evaluation in the mesh frame, edge thinning, curvature set-up) and the
 // faces of one faceting run. Choices: docs/faceting.md, "Working faces".
-#include "meshor/working_face.hxx"
+#include "pipeline/working_face.hxx"
 
 #include <algorithm>
 #include <cmath>
 
 #include "crossor/silhouette.hxx"
 #include "meshor/refinement.hxx"
-#include "meshor/surface_curvature.hxx"
-#include "meshor/vu_ladders.hxx"
-#include "meshor/vu_model_links.hxx"
+#include "pipeline/surface_curvature.hxx"
+#include "mesh_engine/vu_ladders.hxx"
+#include "mesh_engine/vu_model_links.hxx"
 #include "meshor/faceter_attribs.hxx"
-#include "meshor/view_environment.hxx"
+#include "mesh_engine/view_environment.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"

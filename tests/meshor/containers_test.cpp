@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "meshor.hxx"
+#include "mesh_engine/containers.hxx"
 
 namespace {
 void* item(int i) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(16 * (i + 1))); }

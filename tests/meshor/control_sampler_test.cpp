@@ -1,4 +1,4 @@
-#include "meshor/control_sampler.hxx"
+#include "mesh_engine/control_sampler.hxx"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solcore/tolerance.hxx"
+#include "mesh_engine/par_values.hxx"
 
 namespace {
 

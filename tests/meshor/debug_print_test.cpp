@@ -6,6 +6,8 @@
 #include <string>
 
 #include "meshor.hxx"
+#include "mesh_engine/debug_print.hxx"
+#include "mesh_engine/par_values.hxx"
 
 namespace {
 std::string capture(const std::function<void()>& print) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "pipeline/edge_discretise.hxx"
 
 namespace {
 

@@ -13,6 +13,19 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "mesh_engine/vu_model_links.hxx"
+#include "output/face_output.hxx"
+#include "output/global_mesh_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
+#include "pipeline/edge_discretise.hxx"
+#include "pipeline/face_boundary.hxx"
+#include "pipeline/silhouette_insertion.hxx"
+#include "pipeline/working_edges.hxx"
+#include "pipeline/working_face.hxx"
 
 namespace {
 

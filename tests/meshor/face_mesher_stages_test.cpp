@@ -5,6 +5,16 @@
 #include "face_mesher_support.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
+#include "mesh_engine/element_mesh_faces.hxx"
+#include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "mesh_engine/vu_ladders.hxx"
+#include "mesh_engine/vu_triangulate.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
 
 namespace {
 

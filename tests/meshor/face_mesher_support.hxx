@@ -11,6 +11,19 @@
 #include "meshor.hxx"
 #include "solcore/surface.hxx"
 #include "vu_test_shapes.hxx"
+#include "mesh_engine/element_mesh_faces.hxx"
+#include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/surface_prop.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "mesh_engine/vu_ladders.hxx"
+#include "mesh_engine/vu_refine.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
+#include "pipeline/face_boundary.hxx"
+#include "pipeline/working_face.hxx"
 
 inline int boundary_point_stand_in = 0;
 

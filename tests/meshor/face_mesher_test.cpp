@@ -11,6 +11,14 @@
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/torus.hxx"
+#include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "mesh_engine/vu_sections.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
+#include "pipeline/face_boundary.hxx"
 
 namespace {
 

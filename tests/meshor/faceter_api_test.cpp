@@ -8,6 +8,7 @@
 #include "meshor.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/errors.hxx"
+#include "pipeline/working_edges.hxx"
 
 namespace {
 

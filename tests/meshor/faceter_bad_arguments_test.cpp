@@ -11,10 +11,13 @@
 #include "../support/save_bytes.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
-#include "meshor/surface_prop.hxx"
-#include "meshor/vu_ladders.hxx"
+#include "mesh_engine/surface_prop.hxx"
+#include "mesh_engine/vu_ladders.hxx"
 #include "solcore.hxx"
 #include "solcore/api_frame.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "pipeline/face_boundary.hxx"
+#include "pipeline/working_face.hxx"
 
 namespace {
 

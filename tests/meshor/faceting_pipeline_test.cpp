@@ -15,6 +15,7 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/topology_queries.hxx"
+#include "pipeline/working_face.hxx"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
+#include "mesh_engine/view_environment.hxx"
 #include "meshor_test_support.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/copy.hxx"

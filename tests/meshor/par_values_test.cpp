@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "meshor.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "pipeline/boundary_exchange.hxx"
+#include "pipeline/face_boundary.hxx"
 
 TEST(MeshIntervalTest, ConstructionAndEmptyReading) {
     INTERVAL reversed(2.0, 1.0);

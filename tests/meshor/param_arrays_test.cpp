@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "meshor.hxx"
+#include "mesh_engine/param_arrays.hxx"
 
 namespace {
 PCLINFUN make_function(std::initializer_list<double> ps, std::initializer_list<double> ys) {

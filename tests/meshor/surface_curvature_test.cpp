@@ -7,6 +7,10 @@
 #include "solcore/spline_convert.hxx"
 
 #include <cmath>
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/surface_prop.hxx"
+#include "pipeline/face_boundary.hxx"
+#include "pipeline/surface_curvature.hxx"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "meshor.hxx"
+#include "mesh_engine/view_environment.hxx"
 
 namespace {
 

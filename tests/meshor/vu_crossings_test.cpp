@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "meshor.hxx"
+#include "mesh_engine/vu_crossings.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
 
 namespace {
 YF_VU_CROSSING at(double s, int direction) {

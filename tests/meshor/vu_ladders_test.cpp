@@ -6,6 +6,19 @@
 
 #include "meshor.hxx"
 #include "vu_test_shapes.hxx"
+#include "mesh_engine/containers.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/param_arrays.hxx"
+#include "mesh_engine/surface_prop.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "mesh_engine/vu_ladders.hxx"
+#include "mesh_engine/vu_sections.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
+#include "pipeline/face_boundary.hxx"
+#include "pipeline/working_face.hxx"
 
 TEST(VuLadders, UniformLinesAndIdRanges) {
     YF_LADDER ladder(4, 2, nullptr, 0.0, 1.0);

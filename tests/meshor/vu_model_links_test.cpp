@@ -1,5 +1,5 @@
-#include "meshor/vu_model_links.hxx"
-#include "meshor/vu_boundary_split.hxx"
+#include "mesh_engine/vu_model_links.hxx"
+#include "mesh_engine/vu_boundary_split.hxx"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,10 @@
 #include "solcore/straight.hxx"
 #include "solcore/topology.hxx"
 #include "vu_test_shapes.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
 
 namespace {
 

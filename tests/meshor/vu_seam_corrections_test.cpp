@@ -1,4 +1,4 @@
-#include "meshor/vu_seam_corrections.hxx"
+#include "mesh_engine/vu_seam_corrections.hxx"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,11 @@
 #include "solcore/plane.hxx"
 #include "solcore/torus.hxx"
 #include "vu_test_shapes.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
+#include "pipeline/face_boundary.hxx"
 
 namespace {
 

@@ -6,6 +6,14 @@
 
 #include "meshor.hxx"
 #include "vu_test_shapes.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "mesh_engine/vu_seams.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
+#include "pipeline/face_boundary.hxx"
 
 namespace {
 

@@ -5,6 +5,14 @@
 
 #include "face_mesher_support.hxx"
 #include "solcore/plane.hxx"
+#include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "mesh_engine/vu_subdivide.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
 
 namespace {
 

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "meshor.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
 
 struct vu_polygon {
     std::vector<YF_VU_NODE*> inside;   // counterclockwise interior loop, one node per corner

@@ -4,6 +4,13 @@
 #include "meshor.hxx"
 #include "solcore/options.hxx"
 #include "vu_test_shapes.hxx"
+#include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_array.hxx"
+#include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_graph.hxx"
+#include "mesh_engine/vu_triangulate.hxx"
+#include "output/face_output.hxx"
+#include "pipeline/boundary_exchange.hxx"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "face_merging.hxx"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include "boolean_result_check.hxx"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "solcore/outcome.hxx"
 
 #include <gtest/gtest.h>
+#include "coincidence_records.hxx"
 
 namespace {
 

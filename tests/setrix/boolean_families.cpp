@@ -4,7 +4,7 @@
 
 #include "makrin.hxx"
 #include "setrix.hxx"
-#include "setrix/boolean_result_check.hxx"
+#include "boolean_result_check.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/save_restore.hxx"

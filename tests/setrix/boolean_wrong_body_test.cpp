@@ -10,7 +10,7 @@
 
 #include "makrin.hxx"
 #include "setrix.hxx"
-#include "setrix/boolean_result_check.hxx"
+#include "boolean_result_check.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/history.hxx"

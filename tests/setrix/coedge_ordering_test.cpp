@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include "coincidence_records.hxx"
 
 namespace {
 

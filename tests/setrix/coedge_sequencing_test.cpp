@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <vector>
+#include "coedge_sequencing.hxx"
 
 namespace {
 

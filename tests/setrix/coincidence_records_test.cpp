@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "coincidence_records.hxx"
+#include "stage_one_settings.hxx"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "stage_one_settings.hxx"
 
 namespace {
 

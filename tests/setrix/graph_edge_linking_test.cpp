@@ -4,6 +4,8 @@
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/straight.hxx"
+#include "graph_edge_making.hxx"
+#include "graph_edge_walk.hxx"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <vector>
+#include "graph_edge_links.hxx"
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include <utility>
 #include <memory>
 #include <vector>
+#include "coincidence_records.hxx"
+#include "graph_edge_making.hxx"
+#include "graph_edge_walk.hxx"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "non_zero_genus.hxx"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "setrix_test_support.hxx"
 #include "solcore.hxx"
 #include "split_model_checks.hxx"
+#include "spline_conversion.hxx"
 
 namespace {
 

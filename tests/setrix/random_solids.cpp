@@ -3,7 +3,7 @@
 #include "random_solids.hxx"
 
 #include "makrin.hxx"
-#include "setrix/boolean_result_check.hxx"
+#include "boolean_result_check.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <vector>
+#include "shell_classification.hxx"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <numbers>
 #include <string>
 #include <vector>
+#include "stage_one_settings.hxx"
 
 namespace {
 

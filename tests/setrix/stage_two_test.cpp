@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "non_zero_genus.hxx"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "stage_one_settings.hxx"
 
 namespace {
 

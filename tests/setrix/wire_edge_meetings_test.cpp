@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <vector>
+#include "wire_edge_intersections.hxx"
 
 namespace {
 

@@ -1,0 +1,122 @@
+// The check a regularised Boolean of two closed solids makes of its result before it reports
+// success: the result must be closed, its faces bounded, its volume within the bounds the
+// inputs' volumes allow, and every face must lie on the boundary of the region the Boolean
+// defines, facing out of it, so that a wrong body is reported as a failure and rolled back rather
+// than returned.
+#pragma once
+
+#include "setrix/export.hxx"
+
+#include "setrix/boolean_enums.hxx"
+
+#include <memory>
+#include <string>
+
+#include "solcore/values.hxx"
+
+class BODY;
+namespace result_check {
+class kept_faces;
+}
+
+// Why the body is not a closed solid, or empty when it is: every edge with a curve has as many
+// forward as reversed coedges (two, or more at a non-manifold edge), all in loops; every loop's
+// coedges chain back to its first, each next starting where its coedge ends.
+// An edge without a curve (an apex), a wire's coedges and the coedges of double-sided (sheet)
+// faces are passed over.
+std::string solid_closure_fault(BODY* body);
+
+// Whether the body bounds no volume: it is not closed, or it has no single-sided face (a wire
+// body, a sheet of double-sided faces).
+bool bounds_no_volume(BODY* body);
+
+// The volumes of a Boolean's inputs, measured before it starts; `measured` is false when
+// either input cannot be measured (then nothing is checked). An input that is not closed is a
+// sheet, of volume 0, when `open_inputs_are_sheets` (the inputs as the caller gave them) and
+// the other input is closed; otherwise (inputs a stage has changed) it is not measured.
+struct boolean_input_volumes {
+    bool measured = false;
+    double blank = 0;
+    double tool = 0;
+    double tolerance = 0;  // absolute, from the measurements' accuracy and the sizes
+    // The root of the plane (normal to z, model space) the volumes are measured about: the
+    // origin, or the middle of the inputs' box when that lies farther from the origin than the
+    // box's diagonal. The result is measured about the same root.
+    position root;
+    // The relative accuracy asked of the measurements, their summed absolute error, and whether
+    // open inputs were taken as sheets: what a finer measurement of the inputs' copies repeats.
+    double accuracy = 1e-6;
+    double error = 0;
+    bool open_inputs_are_sheets = true;
+};
+// The accuracy the Boolean first measures its inputs to: the result check measures them again,
+// to 1e-6, from their copies only when these measurements cannot already tell that the result's
+// volume lies within its bounds.
+constexpr double coarse_input_volume_accuracy = 1e-3;
+boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type,
+                                                        bool open_inputs_are_sheets = true, double accuracy = 1e-6);
+
+// Raises INTERNAL_INCONS (with the reason as detail) when the result of the Boolean is not a
+// closed solid, has a face without a bounded box, or has a volume outside the bounds the
+// inputs allow: union between the larger input and their sum, intersection between 0 and the
+// smaller, difference between blank minus tool and blank.
+void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs);
+
+// Copies of a Boolean's two inputs, taken before it changes them, to test the result's faces
+// against. Both copies are in model space (no transform). The copies are lost when this goes.
+class boolean_input_copies {
+public:
+    boolean_input_copies();
+    // Copies both bodies when `inputs` were measured (both closed solids); else keeps nothing.
+    boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs);
+    ~boolean_input_copies();
+    boolean_input_copies(const boolean_input_copies&) = delete;
+    boolean_input_copies& operator=(const boolean_input_copies&) = delete;
+
+    BODY* tool() const { return tool_; }
+    BODY* blank() const { return blank_; }
+    bool kept() const { return tool_ != nullptr && blank_ != nullptr; }
+    // The inputs' faces as they were, to tell the result's faces the Boolean left unchanged;
+    // null when no copies were kept.
+    const result_check::kept_faces* faces() const { return faces_.get(); }
+    // How far off a face its sides are tested (see docs/booleans.md), found once.
+    double side_offset() const { return side_offset_; }
+
+private:
+    BODY* tool_ = nullptr;
+    BODY* blank_ = nullptr;
+    std::unique_ptr<result_check::kept_faces> faces_;
+    double side_offset_ = 0;
+};
+
+// Raises INTERNAL_INCONS when a face of the result does not bound the region the Boolean of the
+// copied inputs defines: at up to five points inside each face, the point must lie on the
+// boundary of one input and, for a union, not inside the other; for an intersection, not outside
+// the other; for a difference, on the blank and not inside the tool or on the tool and not
+// outside the blank. Just off the face along its outward normal the point must not be inside
+// that region, and just behind it not outside it. Nothing is checked when no copies were kept.
+void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
+
+// Raises INTERNAL_INCONS when a part of the copied inputs' boundary that bounds the Boolean's
+// region (the region strictly inside on one side of it and strictly outside on the other) is
+// not on the result's boundary: a lump or a face the stages lost, an intersection of
+// overlapping solids that came out empty. Tested at the points the face check samples on every
+// input face. Nothing is checked when no copies were kept.
+void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs);
+
+// Raises INTERNAL_INCONS when a point inside a face of one lump of the result lies inside
+// another lump: the lumps of a regularised Boolean never overlap.
+void check_lumps_apart(BODY* result);
+
+// Raises INTERNAL_INCONS when the wires and double-sided faces of the result (the parts of an
+// input that bounds no volume) are not what the Boolean keeps of them against the other input:
+// for a union the parts not inside the other input, for an intersection the parts not outside
+// it, for a difference the blank's parts not inside the tool and the tool's parts not outside
+// the blank (embedded in it). Every point of such an input that lies strictly on the kept side
+// must lie on a wire or a double-sided face of the result. Nothing is checked when no copies
+// were kept.
+void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_copies& copies);
+
+// Every check above, as the one-call and the staged Boolean both run them before success.
+void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
+                                   const boolean_input_copies& copies);

@@ -1,0 +1,94 @@
+// Tolerance refinement of a face's triangles against the true surface: the priority pass that
+// splits the worst edges first, and the post-checks that refine a finished mesh by whole levels
+// (model-space tolerances, or flatness and pixel area in the current view).
+#pragma once
+
+#include "meshor/export.hxx"
+
+#include <cstddef>
+#include <vector>
+
+#include "mesh_engine/vu_graph.hxx"
+
+class YF_MESH_ENGINE_FACE;
+class YF_ENVIRONMENT;
+
+// 1 asks for the face to be refined, 2 leaves it, 0 makes no request.
+typedef int YF_FACE_REFINEMENT_RESULT;
+
+class YF_REFINEMENT_STATE {
+public:
+    YF_REFINEMENT_STATE() = default;
+    YF_REFINEMENT_STATE(const YF_REFINEMENT_STATE&) = default;
+    YF_REFINEMENT_STATE& operator=(const YF_REFINEMENT_STATE&) = default;
+    virtual ~YF_REFINEMENT_STATE() = default;
+    virtual int test_edge(YF_VU_NODE*) { return 0; }
+    virtual YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE*) { return 0; }
+};
+
+class YF_TOLERANCE_STATE : public YF_REFINEMENT_STATE {
+public:
+    YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* face, double normal_tol, double surface_tol, double max_edge_length);
+    int test_edge(YF_VU_NODE* node) override;
+    // 1 when the triangle's middle (or a grid face's chords between nodes that are not
+    // neighbours, or its centre) strays from the surface by more than the surface tolerance.
+    YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* node) override;
+    // Faces of four to max_grid_face_nodes nodes; larger ones make no request.
+    YF_FACE_REFINEMENT_RESULT test_grid_face(YF_VU_NODE* node);
+    static constexpr std::size_t max_grid_face_nodes = 16;
+
+    YF_MESH_ENGINE_FACE* face;
+    double normal_tol;
+    double surface_tol;
+    double max_edge_length;
+    double normal_cos;
+
+private:
+    std::vector<YF_VU_NODE*> grid_face_nodes;
+    std::vector<position> grid_face_points;
+};
+
+class YF_VIEW_STATE : public YF_REFINEMENT_STATE {
+public:
+    YF_VIEW_STATE(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env, double flatness_tol, double pixel_area_tol);
+    int test_edge(YF_VU_NODE* node) override;
+    YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* node) override;
+
+    YF_MESH_ENGINE_FACE* face;
+    YF_ENVIRONMENT* env;
+    double flatness_tol_sq;
+    double pixel_area_tol;
+};
+
+// The number of positive edge tests of the pass (0: every edge met the tolerances). The pass's
+// split limit is reported as a warning unless report_split_limit is 0.
+int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                                      double normal_tol, double quality_floor, int report_split_limit = 1);
+// Refinement levels with the tolerance state until a level splits nothing (at most
+// yf_max_view_levels; reaching the bound is reported).
+void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                                        double normal_tol);
+// Up to yf_max_view_levels levels; reaching the bound with edges still failing is reported.
+void yf_postcheck_view_dependent(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env, double silhouette_tol,
+                                            double flatness_tol, double pixel_area_tol);
+constexpr int yf_max_view_levels = 50;
+// One level; the number of edges or diagonals added when re-triangulating (0: nothing split).
+// With skip_settled, a level of a run of levels with one state skips the tests whose answer the
+// level before gave: those of faces, and of edges between faces, whose nodes are all settled
+// (existed when the level before began); the caller clears the marks before the first level.
+// Every node that existed when this level began is settled when it ends.
+int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int skip_settled = 0);
+// A run of levels with one state, each after the first visiting only the faces that hold a node
+// made in the level before and the faces across their edges (the tests skip_settled skips are
+// not even reached), until a level splits nothing or max_levels have run. The mesh is the one
+// the same run of yf_vu_refine_triangles_once with skip_settled gives. Returns 1 when a level
+// split nothing, 0 when max_levels levels all split something.
+int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_levels);
+// The most halvings of one edge within one level (a depth of 10 gives 1023 interior points).
+constexpr int yf_max_bisection_depth = 10;
+// A refinement level splits nothing more once the set holds this many nodes (1 << 18 at load):
+// halving to a bounded depth per level still multiplies the edges level by level.
+extern int yf_max_refinement_nodes;
+// The model-space quality of a triangle (1 for an equilateral one); normal receives
+// (b - a) x (c - b).
+double yf_model_triangle_quality(const position& a, const position& b, const position& c, vector* normal);
