@@ -6,7 +6,7 @@
 #include "solcore/wire_conversion.hxx"
 #include "coedge_sequencing.hxx"
 #include "setrix/edge_face_attrib.hxx"
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"

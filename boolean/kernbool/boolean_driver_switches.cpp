@@ -4,7 +4,7 @@
 
 #include "setrix/boolean_driver.hxx"
 #include "boolean_result_check.hxx"
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"

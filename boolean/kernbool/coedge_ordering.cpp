@@ -4,7 +4,7 @@
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"

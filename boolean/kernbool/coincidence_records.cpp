@@ -5,7 +5,7 @@
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "crossor/intersections.hxx"
 #include "solcore/geometry_entities.hxx"

@@ -8,7 +8,7 @@
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "solcore/debug.hxx"
 #include "solcore/topology.hxx"

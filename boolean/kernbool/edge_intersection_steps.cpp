@@ -4,7 +4,7 @@
 
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "solcore/debug.hxx"
 #include "solcore/tolerance.hxx"

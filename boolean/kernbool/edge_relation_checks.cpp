@@ -7,7 +7,7 @@
 #include "setrix/boolean_errors.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"

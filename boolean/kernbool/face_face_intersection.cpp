@@ -11,8 +11,8 @@
 #include "setrix/face_face_attrib.hxx"
 #include "graph_edge_walk.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "setrix/stage_one.hxx"
-#include "stage_one_settings.hxx"
+#include "setrix/body_intersection.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "crossor/ssi_boundary.hxx"
 #include "solcore/errors.hxx"

@@ -1,13 +1,13 @@
 // Clean-up of the intersection graph after the traversal: gathering each wire's connected
 // coedges, closing open wire ends, deleting wires that lie outside, the face-seen check and the
 // tidying of isolated touching points.
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "crossor/containment.hxx"
 #include "crossor/intersections.hxx"

@@ -10,8 +10,8 @@
 #include "coincidence_records.hxx"
 #include "graph_edge_links.hxx"
 #include "graph_edge_making.hxx"
-#include "setrix/stage_one.hxx"
-#include "stage_one_settings.hxx"
+#include "setrix/body_intersection.hxx"
+#include "body_intersection_settings.hxx"
 #include "setrix/face_face_intersection.hxx"
 
 #include "crossor/containment.hxx"

@@ -4,7 +4,7 @@
 
 #include "setrix/boolean_errors.hxx"
 #include "setrix/edge_face_attrib.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "crossor/intersections.hxx"
 #include "solcore/tolerance.hxx"

@@ -1,7 +1,7 @@
 // Splitting body edges at the graph vertices that lie on them, before the graph is linked into
 // the body: a new vertex and edge, a coedge beside every coedge of the ring, and the curve and
 // parameter curves cut in two (docs/booleans.md, "Stage two").
-#include "setrix/stage_two.hxx"
+#include "setrix/imprinting.hxx"
 
 #include "bounded_walks.hxx"
 #include "imprint_helpers.hxx"

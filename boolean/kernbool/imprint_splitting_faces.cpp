@@ -1,7 +1,7 @@
 // Splitting the faces and wires that relinking cut into their disjoint pieces: each loop made
 // or joined by intersection edges keeps what it encloses and sends the rest of its face's loops
 // to a new face; a wire falls into its connected parts (docs/booleans.md, "Stage two").
-#include "setrix/stage_two.hxx"
+#include "setrix/imprinting.hxx"
 
 #include "bounded_walks.hxx"
 #include "imprint_helpers.hxx"

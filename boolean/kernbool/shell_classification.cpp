@@ -9,7 +9,7 @@
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "crossor/containment.hxx"
 #include "solcore/checks.hxx"

@@ -6,7 +6,7 @@
 #include "wire_edge_intersections.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "graph_edge_walk.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/errors.hxx"

@@ -11,7 +11,7 @@
 #include "setrix/disposal_split_attribs.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_init.hxx"
 #include "toplix/startup.hxx"

@@ -9,7 +9,7 @@
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
 #include "shell_classification.hxx"
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 #include "setrix/staged_booleans.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/debug.hxx"

@@ -5,7 +5,7 @@
 
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/recorded_intersections.hxx"
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 #include "setrix/staged_booleans.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"

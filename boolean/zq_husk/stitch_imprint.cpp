@@ -3,8 +3,8 @@
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "setrix/intersection_edge_vertex_attribs.hxx"
-#include "setrix/stage_one.hxx"
-#include "setrix/stage_two.hxx"
+#include "setrix/body_intersection.hxx"
+#include "setrix/imprinting.hxx"
 #include "setrix/stitching.hxx"
 #include "stitch_state.hxx"
 

@@ -21,7 +21,6 @@ const err_mess_list curvature_messages[] = {
     {"YF_CURVATURE_NO_SPLINE_SAMPLING", "curvature sampling of spline surfaces is not available"},
     {nullptr, nullptr}};
 
-constexpr double quarter_turn = 1.5707963267949;
 constexpr double eighth_turn = 0.78539816339745;
 
 void set_all(SURFACE_PROP& prop, double v_side, double u_side) {
@@ -142,13 +141,13 @@ void yf_get_max_curvature(const SURFACE* surface, const PAR_BOX& box, YF_PAR_TRA
     if (is_SPHERE(surface)) {
         yf_get_max_curvature(static_cast<const SPHERE*>(surface), box, prop);
         u_step = eighth_turn;
-        v_step = quarter_turn;
+        v_step = rounded_quarter_turn;
     } else if (is_TORUS(surface)) {
         yf_get_max_curvature(static_cast<const TORUS*>(surface), box, prop);
-        u_step = v_step = quarter_turn;
+        u_step = v_step = rounded_quarter_turn;
     } else if (is_CONE(surface)) {
         yf_get_max_curvature(static_cast<const CONE*>(surface), box, prop);
-        v_step = quarter_turn;
+        v_step = rounded_quarter_turn;
     } else if (is_PLANE(surface)) {
         yf_get_max_curvature(static_cast<const PLANE*>(surface), box, prop);
     } else if (is_SPLINE(surface)) {

@@ -15,9 +15,6 @@ using namespace makrin_construction;
 
 namespace {
 
-// The construction layer's whole turn (a little above 2 pi, as its callers pass it).
-constexpr double construction_full_turn = 6.2831853071796;
-
 // Makes the edge of a bounded curve inside an untraced block; `edge` is written only when the
 // block succeeds.
 template <class Make>
@@ -72,7 +69,7 @@ outcome create_arc_center_edge(const position& centre, const position& start, co
         }
     }
     double sweep = angle_between(r1, r2, n);
-    if (is_zero(sweep)) sweep = construction_full_turn;
+    if (is_zero(sweep)) sweep = rounded_full_turn;
     return edge_of(arc, [&] { return new bounded_arc(centre, n, r1, 0.0, sweep, 1.0); });
 }
 

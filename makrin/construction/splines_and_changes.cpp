@@ -22,7 +22,6 @@ using namespace makrin_construction;
 
 namespace {
 
-constexpr double construction_full_turn = 6.2831853071796;
 
 // The entry of kernel_zqapi_errmod that a status of the edge check maps to, -1 for none.
 int zqapi_entry_of(check_status status) {
@@ -118,7 +117,7 @@ outcome modify_ellipse(EDGE* edge, const position& centre, const unit_vector& no
     const vector minor_axis = (major_axis.len() * radius_ratio) * normalise(normal * major_axis);
     auto at = [&](double angle) { return centre + std::cos(angle) * major_axis + std::sin(angle) * minor_axis; };
     const position s = at(start_angle);
-    const bool closed = is_equal(end_angle, start_angle) || is_equal(end_angle, start_angle + construction_full_turn);
+    const bool closed = is_equal(end_angle, start_angle) || is_equal(end_angle, start_angle + rounded_full_turn);
     const position e = closed ? s : at(end_angle);
     VERTEX* first = edge->start();
     VERTEX* last = edge->end();

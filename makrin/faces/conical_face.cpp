@@ -36,7 +36,7 @@ cone_limits normalise_limits(const unit_vector& normal, double R, double s, doub
     auto reflect = [&k, &normal] {
         k.axis = -normal;
         k.h = -k.h;
-        double low = full_turn - k.t1, high = full_turn - k.t0;
+        double low = rounded_full_turn - k.t1, high = rounded_full_turn - k.t0;
         k.t0 = low;
         k.t1 = high;
     };
@@ -78,7 +78,7 @@ FACE* make_cnface(const position& centre, const unit_vector& normal, const vecto
         raise_face_error(ZERO_CONE);
     double L = std::sqrt(sine * sine + cosine * cosine);
     if (L < resnor) raise_face_error(INVALID_HALF_ANGLE);
-    bool full = std::fabs(std::fabs(start - end) - full_turn) < resnor;
+    bool full = std::fabs(std::fabs(start - end) - rounded_full_turn) < resnor;
     double R = major_axis.len();
     cone_limits k = normalise_limits(normal, R, sine / L, cosine / L, ellipse_param(start, ratio),
                                      ellipse_param(end, ratio), height);

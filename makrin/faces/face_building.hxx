@@ -13,10 +13,6 @@
 
 namespace makrin_faces {
 
-// 2π and π/2 to 13 decimals, the constants the limits are compared with.
-constexpr double full_turn = 6.2831853071796;
-constexpr double quarter_turn = 1.5707963267949;
-
 [[noreturn]] inline void raise_face_error(makrin_face_error entry) {
     sys_error(makrin_face_errmod.message_code(entry));
 }

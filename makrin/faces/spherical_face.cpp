@@ -45,14 +45,14 @@ FACE* make_spface(const position& centre, double radius, const unit_vector& refe
     if (lat_low > lat_high) std::swap(lat_low, lat_high);
     if (lon_low > lon_high) std::swap(lon_low, lon_high);
     const double half_pi = M_PI / 2;
-    if (lat_low < -quarter_turn) lat_low = -half_pi;
-    if (lat_low > quarter_turn) lat_low = half_pi;
-    if (lat_high < -quarter_turn) lat_high = -half_pi;
-    if (lat_high > quarter_turn) lat_high = half_pi;
+    if (lat_low < -rounded_quarter_turn) lat_low = -half_pi;
+    if (lat_low > rounded_quarter_turn) lat_low = half_pi;
+    if (lat_high < -rounded_quarter_turn) lat_high = -half_pi;
+    if (lat_high > rounded_quarter_turn) lat_high = half_pi;
     if (lat_low == lat_high) raise_face_error(ZERO_SPHERE);
-    bool south = std::fabs(std::fabs(lat_low) - quarter_turn) < resnor;
-    bool north = std::fabs(std::fabs(lat_high) - quarter_turn) < resnor;
-    bool full = std::fabs(std::fabs(lon_low - lon_high) - full_turn) < resnor;
+    bool south = std::fabs(std::fabs(lat_low) - rounded_quarter_turn) < resnor;
+    bool north = std::fabs(std::fabs(lat_high) - rounded_quarter_turn) < resnor;
+    bool full = std::fabs(std::fabs(lon_low - lon_high) - rounded_full_turn) < resnor;
 
     transf T = sphere_frame(centre, reference, pole);
     const position O(0, 0, 0);

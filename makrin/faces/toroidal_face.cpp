@@ -48,7 +48,7 @@ torus_limits normalise_limits(double R, double r, double u_low, double u_high, d
     double span_u = ordinary ? 2 * M_PI : 2 * k.s;
     k.u_low = u_low;
     k.u_high = u_high;
-    k.full_v = std::fabs(std::fabs(v_low - v_high) - full_turn) < resnor;
+    k.full_v = std::fabs(std::fabs(v_low - v_high) - rounded_full_turn) < resnor;
     k.full_u = std::fabs(std::fabs(u_low - u_high) - span_u) < resnor;
     if (!ordinary) {
         k.singular_low = std::fabs(std::fabs(u_low) - k.s) < resnor;

@@ -369,7 +369,6 @@ void support_edge::face_pass(int flag) {
 
 void support_edge::stationary_case() {
     const auto& tor = static_cast<const torus&>(*att_->geometry()->blend_surface());
-    const double pi = rounded_half_turn;
     position p = spring_->eval_position(0.0);
     double te = param(p, spring_->param_range().mid_pt()).t();
     COEDGE* c = edge()->coedge();
@@ -394,7 +393,7 @@ void support_edge::stationary_case() {
         interferences_ = nullptr;
         blend_int* first = new blend_int_edge(this, p, s, side, A, B, 0);
         if (add_int(first)) delete first;
-        s += s > 0.0 ? -pi : pi;
+        s += s > 0.0 ? -rounded_half_turn : rounded_half_turn;
         blend_int* second = new blend_int_edge(this, p, s, side, B, A, 0);
         if (add_int(second)) delete second;
         canonicalise_interferences();

@@ -7,7 +7,7 @@
 #include "setrix/intersection_edge_vertex_attribs.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
 #include "setrix/recorded_intersections.hxx"
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 #include "setrix/staged_booleans.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/attrib.hxx"

@@ -183,7 +183,6 @@ bl_containment combine_vertex_containment(bl_containment a, bl_containment b) {
 
 void support_vertex::torus_change_points(COEDGE* c) {
     const auto& tor = static_cast<const torus&>(*att_->geometry()->blend_surface());
-    const double pi = rounded_half_turn;
     const double tol = tolerance();
     position v = pos();
     unit_vector d = coedge_start_dir(c);
@@ -202,10 +201,10 @@ void support_vertex::torus_change_points(COEDGE* c) {
     s = std::max(-1.0, std::min(1.0, s));
     double phi = std::atan2(a, b);
     double alpha = std::asin(s);
-    double candidates[2] = {alpha - phi, (pi - alpha) - phi};
+    double candidates[2] = {alpha - phi, (rounded_half_turn - alpha) - phi};
     for (double theta : candidates) {
-        while (theta < -pi - tol) theta += 2.0 * pi;
-        while (theta > pi - tol) theta -= 2.0 * pi;
+        while (theta < -rounded_half_turn - tol) theta += 2.0 * rounded_half_turn;
+        while (theta > rounded_half_turn - tol) theta -= 2.0 * rounded_half_turn;
         vector q = -std::sin(theta) * vector(o) + std::cos(theta) * vector(w);
         blend_int* n = q % d < 0.0
                            ? new blend_int_vertex(this, bl_containment::out_cont, bl_containment::in_cont, theta, c)

@@ -106,8 +106,6 @@ void trim_analytic_blend_surface(surface* sf, const bl_point_curve* first, const
     if (sf == nullptr || first == nullptr || second == nullptr) return;
     const bool is_cone = sf->type() == cone_type;
     if (!is_cone && sf->type() != torus_type) return;
-    constexpr double pi = 3.1415926535898;
-    constexpr double two_pi = 6.2831853071796;
     // An unbounded spring (a cylinder's generator) has no middle; any of its points lies at
     // the same angle, so its parameter 0 stands for it.
     const interval spring_range = first->param_range();
@@ -116,7 +114,7 @@ void trim_analytic_blend_surface(surface* sf, const bl_point_curve* first, const
     const par_pos p2 = sf->param(second->eval_position(t));
     double a = is_cone ? p1.v : p1.u;
     double b = is_cone ? p2.v : p2.u;
-    if (std::fabs(a - b) > pi) (a < b ? a : b) += two_pi;
+    if (std::fabs(a - b) > rounded_half_turn) (a < b ? a : b) += rounded_full_turn;
     const interval arc(std::min(a, b), std::max(a, b));
     if (is_cone) {
         sf->limit_v(arc);
@@ -125,7 +123,7 @@ void trim_analytic_blend_surface(surface* sf, const bl_point_curve* first, const
     sf->limit_u(arc);
     if (sf->param_range_u().empty()) {
         sf->unlimit_u();
-        sf->limit_u(interval(arc.start_pt() - two_pi, arc.end_pt() - two_pi));
+        sf->limit_u(interval(arc.start_pt() - rounded_full_turn, arc.end_pt() - rounded_full_turn));
     }
 }
 

@@ -58,8 +58,8 @@ blend_geom* ATT_BL_CR::make_blend_geom_ef(support_entity* se, support_entity* sf
             const unit_vector m = cvx ? -n : n;
             const position t = f + r * m;
             surface* tor = blend_torus(t, m, r, r, has_start ? &p : nullptr, cvx);
-            replace_spring(sf, new bl_point_curve(tor->v_param_line(-half_pi), nullptr, nullptr), 0);
-            replace_spring(se, new bl_point_curve(t, interval(-pi, pi), 1), 1);
+            replace_spring(sf, new bl_point_curve(tor->v_param_line(-rounded_quarter_turn), nullptr, nullptr), 0);
+            replace_spring(se, new bl_point_curve(t, interval(-rounded_half_turn, rounded_half_turn), 1), 1);
             es->set_edge_dir(bl_ed_across);
             es->set_edge_stat_cw(n % d < 0.0 ? 1 : 0);
             return new blend_geom_par(this, tor, 1, resabs);
@@ -121,7 +121,7 @@ blend_geom* ATT_BL_CR::make_blend_geom_ef(support_entity* se, support_entity* sf
         surface* tor = blend_torus(t, ax, rt, r, &p, cvx);
         if (cvx) sense = 1 - sense;
         replace_spring(se, new bl_point_curve(tor->v_param_line(tor->param(q0).u), nullptr, nullptr), 1 - b);
-        replace_spring(sf, new bl_point_curve(tor->v_param_line(cvx ? half_pi : -half_pi), nullptr, nullptr), b);
+        replace_spring(sf, new bl_point_curve(tor->v_param_line(cvx ? rounded_quarter_turn : -rounded_quarter_turn), nullptr, nullptr), b);
         es->set_edge_dir(sense ? bl_ed_against : bl_ed_with);
         return new blend_geom_par(this, tor, 1, resabs);
     }

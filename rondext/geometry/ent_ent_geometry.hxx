@@ -19,10 +19,6 @@ class surface;
 
 namespace ent_ent_geometry {
 
-constexpr double pi = 3.1415926535898;
-constexpr double two_pi = 6.2831853071796;
-constexpr double half_pi = 1.5707963267949;
-
 // The cylinder (a kernel cone) about the line through root along axis with the given major
 // axis: its u-reversal flag set when convex, else negated.
 surface* blend_cylinder(const position& root, const unit_vector& axis, const vector& major, int convex);

@@ -122,8 +122,8 @@ blend_geom* ATT_BL_CR::make_blend_geom_vf(support_entity* vs, support_entity* fs
     position p;
     const bool has_start = start_point(p);
     surface* tor = blend_torus(t, w, major, r, has_start ? &p : nullptr, convex());
-    replace_spring(fs, new bl_point_curve(tor->v_param_line(-half_pi), nullptr, nullptr), 0);
-    replace_spring(vs, new bl_point_curve(vertex, interval(-pi, pi), 1), 1);
+    replace_spring(fs, new bl_point_curve(tor->v_param_line(-rounded_quarter_turn), nullptr, nullptr), 0);
+    replace_spring(vs, new bl_point_curve(vertex, interval(-rounded_half_turn, rounded_half_turn), 1), 1);
     return new blend_geom_par(this, tor, 1, resabs);
 }
 

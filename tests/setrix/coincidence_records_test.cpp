@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 #include "coincidence_records.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/sheet_face_topology.hxx"
-#include "setrix/stage_four.hxx"
+#include "setrix/intersection_sewing.hxx"
 #include "setrix/stitching.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr double two_pi = 6.2831853071796;
-
 const box* region_ptr(const box& region) { return is_null_ref(region) ? nullptr : &region; }
 
 // A circle of feet turned so that it runs round the defining plane's root the way the plane's

@@ -161,10 +161,8 @@ int find_spring_points(ffblend_geom* g, const plane& p, const box& region, posit
 
 namespace {
 
-// These literals are the ones the test parameters are chosen by, not the doubles nearest
-// pi and pi/2.
-constexpr double literal_pi = rounded_half_turn;
-constexpr double literal_half_pi = 1.5707963267949;
+// The test parameters are chosen by the rounded half and quarter turns, not by the doubles
+// nearest pi and pi/2.
 constexpr double two_pi = 6.283185307179586;
 
 // Whether some value x + 2 pi k lies in [t0, t1]: the parameter range of a closed spine
@@ -177,11 +175,11 @@ bool periodic_range_contains(double t0, double t1, double x) {
 // The one parameter at which an elliptical spine is tested.
 double elliptical_test_param(double t0, double t1) {
     if (periodic_range_contains(t0, t1, 0.0)) return 0.0;
-    if (periodic_range_contains(t0, t1, -literal_pi)) return -literal_pi;
+    if (periodic_range_contains(t0, t1, -rounded_half_turn)) return -rounded_half_turn;
     const double m = 0.5 * (t0 + t1);
-    if (m > 0.0 && m <= literal_half_pi) return t0;
-    if (m <= -literal_pi) return t1;
-    if (m > -literal_pi && m <= -literal_half_pi) return t0;
+    if (m > 0.0 && m <= rounded_quarter_turn) return t0;
+    if (m <= -rounded_half_turn) return t1;
+    if (m > -rounded_half_turn && m <= -rounded_quarter_turn) return t0;
     return t1;
 }
 

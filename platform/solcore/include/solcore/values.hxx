@@ -11,6 +11,10 @@
 // precision. Constructions and tolerances that have always used this value keep it, so that
 // the same input gives the same corners, angles and meshes as before.
 inline constexpr double rounded_half_turn = 3.1415926535898;
+// Its double and half, exactly (doubling and halving a double are exact): 6.2831853071796 and
+// 1.5707963267949.
+inline constexpr double rounded_full_turn = 2.0 * rounded_half_turn;
+inline constexpr double rounded_quarter_turn = rounded_half_turn / 2.0;
 
 // ---------------------------------------------------------------------------------------------
 // position and vector

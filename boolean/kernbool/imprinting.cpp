@@ -1,7 +1,7 @@
 // Boolean stage two: copies the intersection graph for the tool side, records where body edges
 // must be split, imprints each side in turn and splits what relinking cut (docs/booleans.md,
 // "Stage two").
-#include "setrix/stage_two.hxx"
+#include "setrix/imprinting.hxx"
 
 #include "bounded_walks.hxx"
 #include "imprint_helpers.hxx"

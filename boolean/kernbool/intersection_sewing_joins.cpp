@@ -1,7 +1,7 @@
 // Boolean stage four: combining the shells and lumps that meet at an intersection edge, moving
 // the edges of a tool vertex onto the blank vertex it joins, and carrying the parameter curves
 // of a joined edge's coedges over to the edge that is kept.
-#include "setrix/stage_four.hxx"
+#include "setrix/intersection_sewing.hxx"
 
 #include "stage_attribs.hxx"
 

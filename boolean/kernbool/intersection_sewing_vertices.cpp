@@ -1,7 +1,7 @@
 // Boolean stage four: tidying the edge links of a vertex after edges were joined round it, with
 // the removal of the curve-less point edges closed at it and the joining of the wires that meet
 // there.
-#include "setrix/stage_four.hxx"
+#include "setrix/intersection_sewing.hxx"
 
 #include "stage_attribs.hxx"
 

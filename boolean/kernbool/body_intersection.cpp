@@ -4,13 +4,13 @@
 #include "setrix/edge_intersections.hxx"
 #include "shell_classification.hxx"
 #include "wire_edge_intersections.hxx"
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 
 #include "coincidence_records.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 #include "solcore/checks.hxx"
 #include "solcore/errors.hxx"

@@ -1,11 +1,11 @@
 // Boolean stage four: joins the blank and tool copies of every intersection edge into one edge,
 // finishes the joined edges and their point edges, tidies the vertices round the intersection
 // and separates the body into shells and lumps.
-#include "setrix/stage_four.hxx"
+#include "setrix/intersection_sewing.hxx"
 
 #include "stage_attribs.hxx"
 
-#include "setrix/stage_three.hxx"
+#include "setrix/face_verdicts.hxx"
 
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"

@@ -1,6 +1,6 @@
 // Boolean stage three: the disposal table, the verdict of one face or wire, the verdicts given
 // at the intersection edges and to whole shells, and the stage's driver.
-#include "setrix/stage_three.hxx"
+#include "setrix/face_verdicts.hxx"
 
 #include "stage_attribs.hxx"
 

@@ -1,7 +1,7 @@
 // After the body edges of one side are split at the graph vertices, a graph coedge may still
 // name the body coedge or body edge of the piece of a split edge that no longer touches the new
 // body vertex; these corrections point it at the piece that does.
-#include "setrix/stage_two.hxx"
+#include "setrix/imprinting.hxx"
 
 #include "bounded_walks.hxx"
 #include "imprint_helpers.hxx"

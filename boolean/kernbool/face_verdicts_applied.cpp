@@ -1,6 +1,6 @@
 // Boolean stage three: body-level wires made lumps, the lumps of both bodies gathered into one
 // body, and the verdicts carried out: faces and wires deleted, turned over or given new sides.
-#include "setrix/stage_three.hxx"
+#include "setrix/face_verdicts.hxx"
 
 #include "stage_attribs.hxx"
 

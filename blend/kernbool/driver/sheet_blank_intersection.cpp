@@ -15,7 +15,7 @@
 #include "setrix/face_face_attrib.hxx"
 #include "setrix/face_face_intersection.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
-#include "setrix/stage_one.hxx"
+#include "setrix/body_intersection.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"

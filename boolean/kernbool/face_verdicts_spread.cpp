@@ -1,7 +1,7 @@
 // Boolean stage three: spreading verdicts from face to face across ordinary edges and through
 // non-manifold vertices, and settling the faces and wires still undecided by testing a point of
 // each against the other body.
-#include "setrix/stage_three.hxx"
+#include "setrix/face_verdicts.hxx"
 
 #include "stage_attribs.hxx"
 

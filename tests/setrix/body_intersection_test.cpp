@@ -23,7 +23,7 @@
 #include <numbers>
 #include <string>
 #include <vector>
-#include "stage_one_settings.hxx"
+#include "body_intersection_settings.hxx"
 
 namespace {
 
