@@ -1,7 +1,8 @@
 // Vertex blends: api_blend_edges on every edge of a 10 x 10 x 10 block (eight corner spheres)
-// and of a 12-sided prism (twelve-sided top and bottom corners), and the n-sided patch alone
-// with 3, 4 and 6 sides. Reported with the faces made and the patch's control points, so a
-// speed-up never comes from building less.
+// and of a 12-sided prism (twelve-sided top and bottom corners), the top loop of a block with
+// rounded uprights through its bi-blend joints, and the n-sided patch alone with 3, 4 and 6
+// sides. Reported with the faces made and the patch's control points, so a speed-up never comes
+// from building less.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -33,6 +34,47 @@ void blend_all_edges(benchmark::State& state, bool prism) {
         get_edges(body, edges);
         state.ResumeTiming();
         outcome done = api_blend_edges(edges, prism ? 0.5 : 1.0);
+        state.PauseTiming();
+        if (!done.ok()) {
+            state.SkipWithError(done.error_ident());
+            body->lose();
+            break;
+        }
+        ENTITY_LIST f;
+        get_faces(body, f);
+        faces = f.iteration_count();
+        body->lose();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = faces;
+    terminate_blending();
+}
+
+// The top loop of the block with its four upright edges rounded (radius 2): four lines and four
+// quarter arcs, rounded 1 through the eight bi-blend joints where they meet tangentially.
+void BM_blend_top_loop_through_bi_blend_joints(benchmark::State& state) {
+    initialize_constructors();
+    initialize_blending();
+    int faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BODY* body = nullptr;
+        api_make_cuboid(10, 10, 10, body);
+        ENTITY_LIST all, upright, loop;
+        get_edges(body, all);
+        for (int i = 0; i < all.count(); ++i) {
+            auto* e = static_cast<EDGE*>(all[i]);
+            if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1.0) upright.add(e);
+        }
+        api_blend_edges(upright, 2.0);
+        all.clear();
+        get_edges(body, all);
+        for (int i = 0; i < all.count(); ++i) {
+            auto* e = static_cast<EDGE*>(all[i]);
+            if (std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9) loop.add(e);
+        }
+        state.ResumeTiming();
+        outcome done = api_blend_edges(loop, 1.0);
         state.PauseTiming();
         if (!done.ok()) {
             state.SkipWithError(done.error_ident());
@@ -112,4 +154,5 @@ void BM_make_vertex_spline_surface(benchmark::State& state) {
 
 BENCHMARK(BM_blend_all_block_edges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_all_prism_edges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blend_top_loop_through_bi_blend_joints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_make_vertex_spline_surface)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
