@@ -382,12 +382,12 @@ vsegment* vertex_blend_vsegment(const ENTITY_LIST& list, ATTRIB_VBLEND* vbl_att)
     COEDGE* skip_to = nullptr;
     vertex_walk walk = walk_round_vertex(start_coed, v, walk_error(), [&](COEDGE* this_coed) {
         if (skip_to != nullptr) {
-            // The second unblended edge of a cusp was taken with the first.
+            // The second unblended edge of a cusp was taken with the first: the walk goes on
+            // from it, counted with the first.
             const bool skipped = this_coed == skip_to;
             skip_to = nullptr;
             if (skipped) {
                 prev_coed = this_coed;
-                ++n_seg;
                 return true;
             }
         }
