@@ -172,6 +172,8 @@ int arc_points(pqContext& c, double cx, double cy, double rx, double ry, double 
     }
   } catch (const std::bad_alloc&) {
     points.clear();
+    report(current_operation, PQ_ERR_OUT_OF_MEMORY, "size request is %ld",
+           static_cast<long>((n + 1) * per_point * sizeof(float)));
     return 1;
   }
   for (std::int64_t k = 0; k <= n; ++k) {
