@@ -9,6 +9,7 @@
 #include "solcore/curve.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/values.hxx"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double eighth_turn = 0.78539816339745;
 
 void set_all(SURFACE_PROP& prop, double v_side, double u_side) {
     prop.v_radius = prop.v_speed = prop.v_scale = prop.v_sag_radius = prop.v_max_speed = v_side;
@@ -121,7 +120,7 @@ void yf_get_max_curvature(const SURFACE* surface, const PAR_BOX& box, YF_PAR_TRA
     u_step = v_step = 0.0;
     if (is_SPHERE(surface)) {
         yf_get_max_curvature(static_cast<const SPHERE*>(surface), box, prop);
-        u_step = eighth_turn;
+        u_step = rounded_quarter_turn / 2.0;
         v_step = rounded_quarter_turn;
     } else if (is_TORUS(surface)) {
         yf_get_max_curvature(static_cast<const TORUS*>(surface), box, prop);

@@ -42,29 +42,25 @@ struct bs_surface_arrays {
     bs_array<double> vknots;
 };
 
-inline bs_curve_arrays bs3_curve_arrays(bs3_curve bs) {
+namespace bs_arrays_detail {
+// The arrays of either curve kind, through its to_array function.
+template <class Curve>
+bs_curve_arrays curve_arrays(Curve bs, void (*to_array)(Curve, int&, int&, int&, int&, position*&, double*&, int&,
+                                                         double*&)) {
     bs_curve_arrays a;
     position* points = nullptr;
     double* weights = nullptr;
     double* knots = nullptr;
-    bs3_curve_to_array(bs, a.dim, a.degree, a.rational, a.count, points, weights, a.knot_count, knots);
+    to_array(bs, a.dim, a.degree, a.rational, a.count, points, weights, a.knot_count, knots);
     a.points.reset(points);
     a.weights.reset(weights);
     a.knots.reset(knots);
     return a;
 }
+}  // namespace bs_arrays_detail
 
-inline bs_curve_arrays bs2_curve_arrays(bs2_curve bs) {
-    bs_curve_arrays a;
-    position* points = nullptr;
-    double* weights = nullptr;
-    double* knots = nullptr;
-    bs2_curve_to_array(bs, a.dim, a.degree, a.rational, a.count, points, weights, a.knot_count, knots);
-    a.points.reset(points);
-    a.weights.reset(weights);
-    a.knots.reset(knots);
-    return a;
-}
+inline bs_curve_arrays bs3_curve_arrays(bs3_curve bs) { return bs_arrays_detail::curve_arrays(bs, &bs3_curve_to_array); }
+inline bs_curve_arrays bs2_curve_arrays(bs2_curve bs) { return bs_arrays_detail::curve_arrays(bs, &bs2_curve_to_array); }
 
 inline bs_surface_arrays bs3_surface_arrays(bs3_surface bs) {
     bs_surface_arrays a;
