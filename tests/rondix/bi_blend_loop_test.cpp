@@ -69,9 +69,7 @@ TEST(bi_blend_loop, the_top_loop_of_a_block_with_rounded_uprights_rounds_through
     ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
     // Ten faces of the rounded block and eight rounds (four cylinders, four tori); each joint's
     // bi-blend vertex went, the rounds' sheets meeting in one section there.
-    EXPECT_TRUE(count_body(m.block.body) == (body_counts{18, 40, 24}))
-        << count_body(m.block.body).faces << " " << count_body(m.block.body).edges << " "
-        << count_body(m.block.body).vertices;
+    EXPECT_EQ(count_body(m.block.body), (body_counts{18, 40, 24}));
     EXPECT_NEAR(body_volume(m.block.body), rounded_loop_volume(upright_radius, 1.0), 1e-6);
 }
 
@@ -88,7 +86,7 @@ TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_are_refused_and_chan
         ENTITY_LIST loop = m.loop();
         outcome fixed = api_fix_blends(loop);
         EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << arc_radius;
-        EXPECT_TRUE(count_body(m.block.body) == before);
+        EXPECT_EQ(count_body(m.block.body), before);
         EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
     }
 }

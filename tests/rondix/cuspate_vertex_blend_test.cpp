@@ -86,7 +86,7 @@ TEST(cuspate_vertex_blend, rounds_on_the_spike_edges_at_the_cusp_are_refused_and
     spiked_block m;
     ASSERT_NE(m.cusp, nullptr);
     const body_counts before = count_body(m.body);
-    EXPECT_TRUE(before == (body_counts{11, 27, 18}));
+    EXPECT_EQ(before, (body_counts{11, 27, 18}));
     const double volume = body_volume(m.body);
     ENTITY_LIST curved;
     for (COEDGE* c : m.leaving())
@@ -99,6 +99,6 @@ TEST(cuspate_vertex_blend, rounds_on_the_spike_edges_at_the_cusp_are_refused_and
     EXPECT_EQ(graph.count(), 3);
     outcome fixed = api_fix_blends(graph);
     EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_CUSP_GEOM_TOO_CMPLX");
-    EXPECT_TRUE(count_body(m.body) == before);
+    EXPECT_EQ(count_body(m.body), before);
     EXPECT_NEAR(body_volume(m.body), volume, 1e-9);
 }
