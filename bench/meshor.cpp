@@ -9,6 +9,11 @@
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/spline_convert.hxx"
+#include "solcore/topology_queries.hxx"
 
 namespace {
 
@@ -82,6 +87,23 @@ void BM_FacetTorusGrid(benchmark::State& state) {
     facet_body(state, torus, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
 }
 BENCHMARK(BM_FacetTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A spline face: the torus 10/2 with its face's surface replaced by a doubly periodic B-spline
+// fitted exactly to it, at 0.1 (argument 0) and 0.01 (argument 1) with the spline defaults.
+void BM_FacetSplineTorusGrid(benchmark::State& state) {
+    BODY* torus = nullptr;
+    api_make_torus(10, 2, torus);
+    ENTITY_LIST faces;
+    get_faces(torus, faces);
+    FACE* face = static_cast<FACE*>(faces[0]);
+    const surface& ring = face->geometry()->equation();
+    bs3_surface bs = bs3_surface_make_exact(ring, ring.param_range());
+    bs3_surface_set_periodic_u(bs);
+    bs3_surface_set_periodic_v(bs);
+    face->set_geometry(new SPLINE(spline(bs)));
+    facet_body(state, torus, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetSplineTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The cone of a frustum r8 to r3, h20, and a block, at 0.01 with the defaults: grids on planes
 // and on the cone's circles.
