@@ -256,8 +256,9 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
     const bool spline = face->surface() != nullptr && face->surface()->identity(0) == SPLINE_TYPE;
     auto setup = spline ? yf_setup_var_ruling : yf_setup_ruling;
     const double line_tol = grid_line_sag_tolerance(prop, spline, surface_tol);
-    YF_REVOLUTION_GRID revolution;
-    if (!spline && !(grid_aspect_ratio > 0.0) && surface_tol > 0.0) {
+    YF_REVOLUTION_GRID sampled;
+    int sampled_ok = 0;
+    if (!(grid_aspect_ratio > 0.0) && surface_tol > 0.0) {
         // The counts the other limits ask of each direction, the sagitta left out.
         const auto floor_count = [&](const INTERVAL& range, double step, const YF_PAR_TRANS* frame, int direction) {
             const std::unique_ptr<YF_LADDER> l(yf_setup_ruling(range, prop, 0.0, max_edge_length, normal_tol, step, 1,
@@ -266,17 +267,28 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
         };
         const int v_floor = floor_count(box.v_range(), b, identity_frame(), 2);
         const int u_floor = floor_count(box.u_range(), a, u_ladder_frame(), 1);
-        if (yf_revolution_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, revolution)) {
-            ladders[count++] = new YF_LADDER(static_cast<unsigned>(revolution.v_count), 2, identity_frame(), box);
-            ladders[count++] = new YF_VAR_LADDER(static_cast<int>(revolution.u_lines.size()), 1, u_ladder_frame(),
-                                                 box.low().u, box.high().u, revolution.u_lines.data());
-        }
+        sampled_ok = spline ? yf_spline_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled)
+                            : yf_revolution_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled);
     }
-    if (count == 0) {
+    if (spline || !sampled_ok) {
         ladders[count++] = setup(box.v_range(), prop, line_tol, max_edge_length, normal_tol, b, 1, max_grid_lines,
                                  identity_frame(), 2, box);
         ladders[count++] = setup(box.u_range(), prop, line_tol, max_edge_length, normal_tol, a, 1, max_grid_lines,
                                  u_ladder_frame(), 1, box);
+    }
+    // On a spline the sampled grid replaces the rulings only where it lays fewer cells: both
+    // meet the tolerance, the rulings by giving each family half of it.
+    const long sampled_cells = static_cast<long>(sampled.v_count) * static_cast<long>(sampled.u_lines.size() - 1);
+    if (sampled_ok && (count == 0 || sampled_cells < static_cast<long>(ladders[0]->count()) * ladders[1]->count())) {
+        for (int i = 0; i < count; ++i) delete ladders[i];
+        count = 0;
+        if (sampled.v_lines.empty())
+            ladders[count++] = new YF_LADDER(static_cast<unsigned>(sampled.v_count), 2, identity_frame(), box);
+        else
+            ladders[count++] = new YF_VAR_LADDER(static_cast<int>(sampled.v_lines.size()), 2, identity_frame(),
+                                                 box.low().v, box.high().v, sampled.v_lines.data());
+        ladders[count++] = new YF_VAR_LADDER(static_cast<int>(sampled.u_lines.size()), 1, u_ladder_frame(),
+                                             box.low().u, box.high().u, sampled.u_lines.data());
     }
     if (grid_aspect_ratio > 0.0) {
         auto* v0 = dynamic_cast<YF_VAR_LADDER*>(ladders[0]);
