@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "meshor/refinement.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -29,6 +30,12 @@ constexpr int most_spline_samples_v = 48;
 // Where a spline hardly bends round the other way, its v lines stay at least this share of the
 // densest spacing's density, so that no v cell grows without bound.
 constexpr double least_v_profile_share = 0.1;
+// The share of a ladder's mean spacing within which a grid line meets a boundary node (the line
+// laying's own crossing tolerance).
+constexpr double ring_crossing_fraction = 0.01;
+// A ring closer than this share of its bands to a boundary running along it is moved this far
+// off it (towards the taller band): laid along the boundary, it would make bands of no area.
+constexpr double level_clearance = 0.1;
 
 // Signed sagitta coefficients at one point: the chord of length h along a direction leaves
 // its middle c h^2 below the surface along the surface normal (negative: above).
@@ -247,7 +254,7 @@ int sampled_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PR
     int u_samples = 0, v_samples = 0;
     if (vary_round) {
         // Both ways at about two samples a chord: the bending of a spline can change anywhere.
-        u_samples = std::clamp(static_cast<int>(2.0 * r_u / u_chord), fewest_samples, most_spline_samples_u);
+        u_samples = std::clamp(static_cast<int>(4.0 * r_u / u_chord), fewest_samples, most_spline_samples_u);
         v_samples = std::clamp(static_cast<int>(2.0 * r_v / v_chord), fewest_spline_samples_v, most_spline_samples_v);
     } else {
         u_samples = std::clamp(static_cast<int>(4.0 * r_u / u_chord), fewest_samples, most_samples);
@@ -273,4 +280,170 @@ int yf_spline_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_
     SURFACE* s = face->surface();
     if (s == nullptr || s->identity(0) != SPLINE_TYPE) return 0;
     return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/true, grid);
+}
+
+namespace {
+
+// The tallest band of lattice triangles (in u) whose triangles, with a base of b along v, stray
+// from the surface by at most tol; the surface's sagitta coefficients there are c_u and c_v.
+// On the surface's quadratic form a triangle strays most at its edges' middles (each edge's
+// sagitta) or, where the form is positive inside, at the stationary point of the interpolation
+// error on the triangle's axis; the base's sagitta is B / 8 and each slanted side's S / 8, with
+// B = 8 c_v b^2 and S = B / 4 + x, x = 8 c_u h^2. 0 when the base alone exceeds the share of the
+// tolerance a step round the axis may take.
+double tallest_band(double c_u, double c_v, double b, double tol) {
+    if (c_u < 0.0) {  // the same surface seen from its other side
+        c_u = -c_u;
+        c_v = -c_v;
+    }
+    const double base = 8.0 * c_v * b * b;
+    if (std::fabs(base) / 8.0 > v_share_limit * tol) return 0.0;
+    if (!(c_u > 0.0)) return std::numeric_limits<double>::infinity();
+    double x = 0.0;
+    if (base >= 0.0) {
+        // Interior maximum (B / 4 + x)^2 / (8 x) = tol: the larger root.
+        const double p = 8.0 * tol - base / 2.0;
+        const double disc = p * p - base * base / 4.0;
+        if (disc < 0.0) return 0.0;
+        x = (p + std::sqrt(disc)) / 2.0;
+    } else {
+        // Opposite bending: the slanted sides' sagitta S / 8 = tol bounds the band.
+        x = 8.0 * tol - base / 4.0;
+    }
+    return std::sqrt(x / (8.0 * c_u));
+}
+
+// The ring density (rings per unit of u) at each altitude for a lattice step b round the axis;
+// empty when the step alone leaves no room.
+std::vector<double> ring_density(const bending_table& t, double b, double tol, double floor_density) {
+    std::vector<double> density(t.u.size());
+    for (std::size_t i = 0; i < t.u.size(); ++i) {
+        const bending_sample& s = t.at[i][0];
+        const double h = tallest_band(s.along_u, s.along_v, b, tol);
+        if (!(h > 0.0)) return {};
+        density[i] = std::max(floor_density, 1.0 / h);
+    }
+    return widened_over_a_cell(t.u, density);
+}
+
+}  // namespace
+
+int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
+                          double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice) {
+    if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
+    SURFACE* s = face->surface();
+    if (!is_SPHERE(s) && !is_TORUS(s)) return 0;
+    const double r_u = box.high().u - box.low().u, r_v = box.high().v - box.low().v;
+    if (!(r_u > resabs) || !(r_v > resabs)) return 0;
+    const int limit = max_lines > 0 ? std::min(max_lines, refinement_grid_line_limit) : refinement_grid_line_limit;
+    v_floor = std::max(v_floor, 1);
+    u_floor = std::max(u_floor, 1);
+    if (v_floor > limit || u_floor > limit) return 0;
+    const double u_chord = bending_chord(prop.u_sag_radius, prop.u_scale, r_u, surface_tol);
+    const double v_chord = bending_chord(prop.v_sag_radius, prop.v_scale, r_v, surface_tol);
+    if (!(u_chord > resabs) || !(v_chord > resabs)) return 0;
+    const int samples = std::clamp(static_cast<int>(4.0 * r_u / u_chord), fewest_samples, most_samples);
+    const bending_table bending = sample_bending(face, box, samples, 0, u_chord, v_chord);
+    if (bending.at.empty()) return 0;
+    const double tol = laid_share * surface_tol;
+    const double floor_density = u_floor / r_u;
+    // However fine the steps round the axis, the rings need at least what the u bending alone
+    // asks (the band of a vanishing base): no lattice of n steps has fewer than n times that.
+    const std::vector<double> u_alone = ring_density(bending, 0.0, tol, floor_density);
+    if (u_alone.empty()) return 0;
+    const int fewest_rings =
+        std::max(u_floor, static_cast<int>(std::ceil(cumulative_demand(bending.u, u_alone).back() - 1e-9)));
+    long best = -1;
+    std::vector<double> best_total;
+    int best_rings = 0;
+    for (int n = v_floor; n <= limit && (best < 0 || static_cast<long>(n) * fewest_rings < best); ++n) {
+        const std::vector<double> density = ring_density(bending, r_v / n, tol, floor_density);
+        if (density.empty()) continue;
+        std::vector<double> total = cumulative_demand(bending.u, density);
+        if (!(total.back() < limit)) continue;
+        const int rings = std::max(u_floor, static_cast<int>(std::ceil(total.back() - 1e-9)));
+        if (rings > limit) continue;
+        const long triangles = static_cast<long>(n) * rings;
+        if (best < 0 || triangles < best) {
+            best = triangles;
+            best_total = std::move(total);
+            best_rings = rings;
+            lattice.ring_nodes = n;
+        }
+    }
+    if (best < 0) return 0;
+    lattice.rings = lines_of_equal_demand(bending.u, best_total, best_rings);
+    return 1;
+}
+
+void yf_clear_rings_of_level_boundaries(YF_VU_SET* set, YF_RING_LATTICE& lattice) {
+    std::vector<double>& rings = lattice.rings;
+    if (set == nullptr || rings.size() < 3) return;
+    std::vector<double> level;  // altitudes of boundary steps that run along a constant u
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (n->get_delete_mark() || !n->get_exterior() || n->get_null()) return;
+        const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
+        if (std::fabs(a.u - b.u) <= resabs && std::fabs(a.v - b.v) > resabs) level.push_back(a.u);
+    });
+    for (std::size_t k = 1; k + 1 < rings.size(); ++k) {
+        const double below = rings[k] - rings[k - 1], above = rings[k + 1] - rings[k];
+        const double clearance = level_clearance * std::min(below, above);
+        for (double u : level) {
+            if (!(std::fabs(rings[k] - u) < clearance)) continue;
+            rings[k] = above > below ? u + level_clearance * above : u - level_clearance * below;
+            break;
+        }
+    }
+}
+
+void yf_split_ring_lines(YF_VU_SET* set, const YF_RING_LADDER* ladder) {
+    if (set == nullptr || ladder == nullptr || ladder->degenerate() || !(ladder->v_step() > 0.0)) return;
+    const double step = ladder->v_step();
+    const double margin = step / 3.0;
+    const unsigned count = ladder->count();
+    // A line laid through a boundary node within the crossing tolerance ends on that node.
+    const double on_line = ring_crossing_fraction * ladder->get_db();
+    // The rings' uses running towards greater v: each interior grid edge whose ends lie on one
+    // ring, taken once.
+    struct ring_edge {
+        YF_VU_NODE* from;
+        unsigned ring;
+    };
+    std::vector<ring_edge> edges;
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (n->get_delete_mark() || n->get_exterior() || !n->get_grid()) return;
+        YF_VU_NODE* to = n->fsucc();
+        if (to == n || n->edge_mate()->get_exterior()) return;
+        const PAR_POS a = n->get_par_pos(), b = to->get_par_pos();
+        if (!(b.v > a.v)) return;
+        for (unsigned k = 1; k < count; ++k)
+            if (std::fabs(ladder->altitude(k) - a.u) <= on_line && std::fabs(ladder->altitude(k) - b.u) <= on_line) {
+                edges.push_back({n, k});
+                return;
+            }
+    });
+    for (const ring_edge& e : edges) {
+        const double shift = (e.ring % 2 == 1) ? 0.5 : 0.0;
+        YF_VU_NODE* current = e.from;
+        YF_VU_NODE* const last = current->fsucc();
+        const PAR_POS start = current->get_par_pos();
+        const PAR_POS end = current->fsucc()->get_par_pos();
+        const double v_end = end.v;
+        const double first = std::ceil((start.v + margin - ladder->v_low()) / step - shift);
+        for (double j = first;; j += 1.0) {
+            const double v = ladder->v_low() + (j + shift) * step;
+            if (v > v_end - margin) break;
+            YF_VU_NODE *q = nullptr, *r = nullptr;
+            const PAR_POS at(start.u + (end.u - start.u) * (v - start.v) / (end.v - start.v), v);
+            set->split_edge(current, q, r, at, at);
+            current = q;
+        }
+        // The rings are the lattice's frame: quality flips, judged in one parameter frame for the
+        // whole face, would turn them across the bands where the surface is stretched round the
+        // axis (the inner half of a torus).
+        for (YF_VU_NODE* piece = e.from; piece != last; piece = piece->fsucc()) {
+            piece->set_lattice(1);
+            piece->edge_mate()->set_lattice(1);
+        }
+    }
 }
