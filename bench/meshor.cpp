@@ -9,11 +9,6 @@
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "solcore/copy.hxx"
-#include "solcore/entity_list.hxx"
-#include "solcore/geometry_entities.hxx"
-#include "solcore/spline.hxx"
-#include "solcore/spline_convert.hxx"
-#include "solcore/topology_queries.hxx"
 
 namespace {
 
@@ -93,14 +88,7 @@ BENCHMARK(BM_FacetTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_FacetSplineTorusGrid(benchmark::State& state) {
     BODY* torus = nullptr;
     api_make_torus(10, 2, torus);
-    ENTITY_LIST faces;
-    get_faces(torus, faces);
-    FACE* face = static_cast<FACE*>(faces[0]);
-    const surface& ring = face->geometry()->equation();
-    bs3_surface bs = bs3_surface_make_exact(ring, ring.param_range());
-    bs3_surface_set_periodic_u(bs);
-    bs3_surface_set_periodic_v(bs);
-    face->set_geometry(new SPLINE(spline(bs)));
+    if (!put_face_on_periodic_spline(torus)) state.SkipWithError("no spline fitted");
     facet_body(state, torus, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
 }
 BENCHMARK(BM_FacetSplineTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -185,6 +185,46 @@ struct grid_limits {
     int limit;
 };
 
+// The count n round the axis, from the least to the limit, whose lines along u give the fewest
+// n x lines: density_for(n) gives the line density at each altitude (empty when n leaves no
+// room), fewest_along the least line count any n can have. False when no n within the limit
+// meets the tolerance.
+struct fewest_product {
+    int round = 0;                // n
+    int along = 0;                // the line count along u
+    std::vector<double> demand;  // the running demand of the winning density
+};
+
+template <class DensityFor>
+bool search_fewest_product(const std::vector<double>& at, const grid_limits& limits, int fewest_along,
+                           DensityFor density_for, fewest_product& best) {
+    long best_product = -1;
+    for (int n = limits.v_floor;
+         n <= limits.limit && (best_product < 0 || static_cast<long>(n) * fewest_along < best_product); ++n) {
+        const std::vector<double> density = density_for(n);
+        if (density.empty()) continue;
+        std::vector<double> total = cumulative_demand(at, density);
+        if (!(total.back() < limits.limit)) continue;
+        const int along = std::max(limits.u_floor, static_cast<int>(std::ceil(total.back() - 1e-9)));
+        if (along > limits.limit) continue;
+        const long product = static_cast<long>(n) * along;
+        if (best_product < 0 || product < best_product) {
+            best_product = product;
+            best = {n, along, std::move(total)};
+        }
+    }
+    return best_product >= 0;
+}
+
+// The least line count along u that any count round the axis can have: the density of a
+// vanishing step round it.
+template <class DensityFor>
+int fewest_lines_along(const std::vector<double>& at, int u_floor, DensityFor density_of_no_step) {
+    const std::vector<double> density = density_of_no_step();
+    if (density.empty()) return u_floor;
+    return std::max(u_floor, static_cast<int>(std::ceil(cumulative_demand(at, density).back() - 1e-9)));
+}
+
 // For each count n_v of v cells from the least to the limit, the u lines that the v cells leave
 // room for; the count with the fewest cells wins. 0 when no count within the limit meets the
 // tolerance.
@@ -198,32 +238,15 @@ int fewest_cells_grid(const bending_table& bending, double r_u, double r_v, doub
     // However narrow the cells round the axis, the u lines need at least what the u sagitta
     // alone asks: no count of v lines can give fewer cells than n_v times that.
     const std::vector<double> no_width(bending.v.size(), 0.0);
-    const std::vector<double> u_alone = u_line_density(bending, no_width, tol, floor_density);
-    const int fewest_u =
-        std::max(limits.u_floor, static_cast<int>(std::ceil(cumulative_demand(bending.u, u_alone).back() - 1e-9)));
-    long best_cells = -1;
-    std::vector<double> best_total;
-    int best_u = 0;
-    for (int n_v = limits.v_floor;
-         n_v <= limits.limit && (best_cells < 0 || static_cast<long>(n_v) * fewest_u < best_cells); ++n_v) {
-        const std::vector<double> density = u_line_density(bending, v_widths(profile, whole_profile, r_v, n_v), tol,
-                                                           floor_density);
-        if (density.empty()) continue;
-        std::vector<double> total = cumulative_demand(bending.u, density);
-        const double demand = total.back();
-        if (!(demand < limits.limit)) continue;
-        const int n_u = std::max(limits.u_floor, static_cast<int>(std::ceil(demand - 1e-9)));
-        if (n_u > limits.limit) continue;
-        const long cells = static_cast<long>(n_u) * n_v;
-        if (best_cells < 0 || cells < best_cells) {
-            best_cells = cells;
-            best_total = std::move(total);
-            best_u = n_u;
-            grid.v_count = n_v;
-        }
-    }
-    if (best_cells < 0) return 0;
-    grid.u_lines = lines_of_equal_demand(bending.u, best_total, best_u);
+    const int fewest_u = fewest_lines_along(bending.u, limits.u_floor,
+                                            [&] { return u_line_density(bending, no_width, tol, floor_density); });
+    fewest_product best;
+    const auto density_for = [&](int n_v) {
+        return u_line_density(bending, v_widths(profile, whole_profile, r_v, n_v), tol, floor_density);
+    };
+    if (!search_fewest_product(bending.u, limits, fewest_u, density_for, best)) return 0;
+    grid.v_count = best.round;
+    grid.u_lines = lines_of_equal_demand(bending.u, best.demand, best.along);
     grid.v_lines.clear();
     if (bending.v.size() > 1) grid.v_lines = lines_of_equal_demand(bending.v, profile_total, grid.v_count);
     return 1;
@@ -240,28 +263,44 @@ double bending_chord(double radius, double speed, double range, double surface_t
     return std::min(range, std::sqrt(8.0 * radius * surface_tol) / speed);
 }
 
+// What every sampled spacing starts from: the box's ranges, the line limits and the chords.
+struct sampling_setup {
+    double r_u = 0.0, r_v = 0.0;
+    grid_limits limits{1, 1, 1};
+    double u_chord = 0.0, v_chord = 0.0;
+};
+
+bool set_up_sampling(const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol, int v_floor, int u_floor,
+                     int max_lines, sampling_setup& out) {
+    out.r_u = box.high().u - box.low().u;
+    out.r_v = box.high().v - box.low().v;
+    if (!(out.r_u > resabs) || !(out.r_v > resabs)) return false;
+    const int limit = max_lines > 0 ? std::min(max_lines, refinement_grid_line_limit) : refinement_grid_line_limit;
+    out.limits = {std::max(v_floor, 1), std::max(u_floor, 1), limit};
+    if (out.limits.v_floor > limit || out.limits.u_floor > limit) return false;
+    out.u_chord = bending_chord(prop.u_sag_radius, prop.u_scale, out.r_u, surface_tol);
+    out.v_chord = bending_chord(prop.v_sag_radius, prop.v_scale, out.r_v, surface_tol);
+    return out.u_chord > resabs && out.v_chord > resabs;
+}
+
 // The sampled grid for a face of either kind; v_samples 0 samples one v (surfaces of revolution).
 int sampled_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol,
                  int v_floor, int u_floor, int max_lines, bool vary_round, YF_REVOLUTION_GRID& grid) {
-    const double r_u = box.high().u - box.low().u, r_v = box.high().v - box.low().v;
-    if (!(r_u > resabs) || !(r_v > resabs)) return 0;
-    const int limit = max_lines > 0 ? std::min(max_lines, refinement_grid_line_limit) : refinement_grid_line_limit;
-    const grid_limits limits{std::max(v_floor, 1), std::max(u_floor, 1), limit};
-    if (limits.v_floor > limit || limits.u_floor > limit) return 0;
-    const double u_chord = bending_chord(prop.u_sag_radius, prop.u_scale, r_u, surface_tol);
-    const double v_chord = bending_chord(prop.v_sag_radius, prop.v_scale, r_v, surface_tol);
-    if (!(u_chord > resabs) || !(v_chord > resabs)) return 0;
+    sampling_setup set_up;
+    if (!set_up_sampling(box, prop, surface_tol, v_floor, u_floor, max_lines, set_up)) return 0;
     int u_samples = 0, v_samples = 0;
     if (vary_round) {
-        // Both ways at about two samples a chord: the bending of a spline can change anywhere.
-        u_samples = std::clamp(static_cast<int>(4.0 * r_u / u_chord), fewest_samples, most_spline_samples_u);
-        v_samples = std::clamp(static_cast<int>(2.0 * r_v / v_chord), fewest_spline_samples_v, most_spline_samples_v);
+        // Both ways: the bending of a spline can change anywhere.
+        u_samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples,
+                               most_spline_samples_u);
+        v_samples = std::clamp(static_cast<int>(2.0 * set_up.r_v / set_up.v_chord), fewest_spline_samples_v,
+                               most_spline_samples_v);
     } else {
-        u_samples = std::clamp(static_cast<int>(4.0 * r_u / u_chord), fewest_samples, most_samples);
+        u_samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples, most_samples);
     }
-    const bending_table bending = sample_bending(face, box, u_samples, v_samples, u_chord, v_chord);
+    const bending_table bending = sample_bending(face, box, u_samples, v_samples, set_up.u_chord, set_up.v_chord);
     if (bending.at.empty()) return 0;
-    return fewest_cells_grid(bending, r_u, r_v, laid_share * surface_tol, limits, grid);
+    return fewest_cells_grid(bending, set_up.r_u, set_up.r_v, laid_share * surface_tol, set_up.limits, grid);
 }
 
 }  // namespace
@@ -333,46 +372,22 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
     if (!is_SPHERE(s) && !is_TORUS(s)) return 0;
-    const double r_u = box.high().u - box.low().u, r_v = box.high().v - box.low().v;
-    if (!(r_u > resabs) || !(r_v > resabs)) return 0;
-    const int limit = max_lines > 0 ? std::min(max_lines, refinement_grid_line_limit) : refinement_grid_line_limit;
-    v_floor = std::max(v_floor, 1);
-    u_floor = std::max(u_floor, 1);
-    if (v_floor > limit || u_floor > limit) return 0;
-    const double u_chord = bending_chord(prop.u_sag_radius, prop.u_scale, r_u, surface_tol);
-    const double v_chord = bending_chord(prop.v_sag_radius, prop.v_scale, r_v, surface_tol);
-    if (!(u_chord > resabs) || !(v_chord > resabs)) return 0;
-    const int samples = std::clamp(static_cast<int>(4.0 * r_u / u_chord), fewest_samples, most_samples);
-    const bending_table bending = sample_bending(face, box, samples, 0, u_chord, v_chord);
+    sampling_setup set_up;
+    if (!set_up_sampling(box, prop, surface_tol, v_floor, u_floor, max_lines, set_up)) return 0;
+    const int samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples, most_samples);
+    const bending_table bending = sample_bending(face, box, samples, 0, set_up.u_chord, set_up.v_chord);
     if (bending.at.empty()) return 0;
     const double tol = laid_share * surface_tol;
-    const double floor_density = u_floor / r_u;
+    const double floor_density = set_up.limits.u_floor / set_up.r_u;
     // However fine the steps round the axis, the rings need at least what the u bending alone
     // asks (the band of a vanishing base): no lattice of n steps has fewer than n times that.
-    const std::vector<double> u_alone = ring_density(bending, 0.0, tol, floor_density);
-    if (u_alone.empty()) return 0;
-    const int fewest_rings =
-        std::max(u_floor, static_cast<int>(std::ceil(cumulative_demand(bending.u, u_alone).back() - 1e-9)));
-    long best = -1;
-    std::vector<double> best_total;
-    int best_rings = 0;
-    for (int n = v_floor; n <= limit && (best < 0 || static_cast<long>(n) * fewest_rings < best); ++n) {
-        const std::vector<double> density = ring_density(bending, r_v / n, tol, floor_density);
-        if (density.empty()) continue;
-        std::vector<double> total = cumulative_demand(bending.u, density);
-        if (!(total.back() < limit)) continue;
-        const int rings = std::max(u_floor, static_cast<int>(std::ceil(total.back() - 1e-9)));
-        if (rings > limit) continue;
-        const long triangles = static_cast<long>(n) * rings;
-        if (best < 0 || triangles < best) {
-            best = triangles;
-            best_total = std::move(total);
-            best_rings = rings;
-            lattice.ring_nodes = n;
-        }
-    }
-    if (best < 0) return 0;
-    lattice.rings = lines_of_equal_demand(bending.u, best_total, best_rings);
+    const int fewest_rings = fewest_lines_along(bending.u, set_up.limits.u_floor,
+                                                [&] { return ring_density(bending, 0.0, tol, floor_density); });
+    fewest_product best;
+    const auto density_for = [&](int n) { return ring_density(bending, set_up.r_v / n, tol, floor_density); };
+    if (!search_fewest_product(bending.u, set_up.limits, fewest_rings, density_for, best)) return 0;
+    lattice.ring_nodes = best.round;
+    lattice.rings = lines_of_equal_demand(bending.u, best.demand, best.along);
     return 1;
 }
 

@@ -347,16 +347,7 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         BODY* body = c.make();
         ASSERT_NE(body, nullptr);
         if (c.spline_surface) {
-            ENTITY_LIST faces;
-            get_faces(body, faces);
-            ASSERT_EQ(faces.count(), 1);
-            FACE* face = static_cast<FACE*>(faces[0]);
-            const surface& ring = face->geometry()->equation();
-            bs3_surface bs = bs3_surface_make_exact(ring, ring.param_range());
-            ASSERT_NE(bs, nullptr);
-            bs3_surface_set_periodic_u(bs);
-            bs3_surface_set_periodic_v(bs);
-            face->set_geometry(new SPLINE(spline(bs)));
+            ASSERT_TRUE(put_face_on_periodic_spline(body));
         }
         REFINEMENT* r = nullptr;
         ASSERT_TRUE(api_create_refinement(r).ok());
@@ -419,12 +410,7 @@ TEST(FacetingSeams, TorusFacesCutByTwoCirclesAreMeshedClosed) {
         ASSERT_EQ(faces.count(), 1);
         FACE* face = static_cast<FACE*>(faces[0]);
         if (c.spline_surface) {
-            const surface& ring = face->geometry()->equation();
-            bs3_surface bs = bs3_surface_make_exact(ring, ring.param_range());
-            ASSERT_NE(bs, nullptr);
-            bs3_surface_set_periodic_u(bs);
-            bs3_surface_set_periodic_v(bs);
-            face->set_geometry(new SPLINE(spline(bs)));
+            ASSERT_TRUE(put_face_on_periodic_spline(body));
             ASSERT_TRUE(face->geometry()->equation().closed_u());
             ASSERT_TRUE(face->geometry()->equation().closed_v());
         }
