@@ -20,6 +20,7 @@
 #include <tuple>
 #include <utility>
 #include <cmath>
+#include <numbers>
 #include <memory>
 
 #include "solcore/tolerance.hxx"
@@ -177,8 +178,69 @@ struct green_context {
     double target;  // the relative accuracy a coedge is refined to; 0: the fixed pieces only
 };
 
+// The trigonometric period of the directions the views declare trigonometric: their
+// parameters are angles in radians.
+constexpr double trig_period = 2.0 * std::numbers::pi;
+// The highest degree a trigonometric inner integral meets (the second moments on a sphere or a
+// ring torus).
+constexpr int max_trig_degree = 5;
+
+// H(u, v) exactly where the integrand along v is a trigonometric polynomial of the given degree:
+// its coefficients from 2 degree + 1 samples spread over the period from v_ref, integrated term by
+// term. The coarse result is the fine one: the rule has no error to estimate.
+dual trig_inner_integral(const green_context& c, double u, double v, int degree) {
+    const int n = 2 * degree + 1;
+    moment_array constant{};
+    std::array<moment_array, max_trig_degree + 1> cosine{}, sine{};
+    double magnitude[2] = {0.0, 0.0};
+    for (int k = 0; k < n; ++k) {
+        const double angle = trig_period * k / n;
+        position p;
+        vector su, sv;
+        c.surface.eval(u, c.v_ref + angle, p, su, sv);
+        moment_array g = integrand(p, su, sv, c.sign, c.plane, c.slots);
+        g[slot_area] = c.surface.area_element(p, su, sv);
+        magnitude[0] += std::fabs(g[slot_volume]);
+        magnitude[1] += std::fabs(g[slot_area]);
+        add_scaled(constant, g, 1.0 / n, c.slots);
+        const double c1 = std::cos(angle), s1 = std::sin(angle);
+        double cj = 1.0, sj = 0.0;
+        for (int j = 1; j <= degree; ++j) {
+            const double next_c = cj * c1 - sj * s1;
+            sj = sj * c1 + cj * s1;
+            cj = next_c;
+            add_scaled(cosine[j], g, 2.0 * cj / n, c.slots);
+            add_scaled(sine[j], g, 2.0 * sj / n, c.slots);
+        }
+    }
+    dual h;
+    const double span = v - c.v_ref;
+    add_scaled(h.fine, constant, span, c.slots);
+    const double c1 = std::cos(span), s1 = std::sin(span);
+    double cj = 1.0, sj = 0.0;
+    for (int j = 1; j <= degree; ++j) {
+        const double next_c = cj * c1 - sj * s1;
+        sj = sj * c1 + cj * s1;
+        cj = next_c;
+        add_scaled(h.fine, cosine[j], sj / j, c.slots);
+        add_scaled(h.fine, sine[j], (1.0 - cj) / j, c.slots);
+    }
+    h.coarse = h.fine;
+    h.size[0] = std::fabs(span) * magnitude[0] / n;
+    h.size[1] = std::fabs(span) * magnitude[1] / n;
+    return h;
+}
+
+// The degree of the trigonometric integrand along v for the moments asked, or -1.
+int trig_degree(const green_context& c) {
+    if (c.surface.trig_degree_v < 0) return -1;
+    const int extra = c.slots > slot_second ? 2 : c.slots > slot_first ? 1 : 0;
+    return std::min(c.surface.trig_degree_v + extra, max_trig_degree);
+}
+
 // H(u, v): the integrand integrated in v from v_ref to v, by the fine and the coarse rule.
 dual inner_integral(const green_context& c, double u, double v) {
+    if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
     dual h;
     auto node = [&](double vv, double wf, double wc) {
         position p;
@@ -581,8 +643,13 @@ public:
         step_u = s.step_v;
         step_v = s.step_u;
         polynomial_boundary = s.polynomial_boundary;
+        trig_degree_u = s.trig_degree_v;
+        trig_degree_v = s.trig_degree_u;
     }
     void eval(double u, double v, position& p, vector& su, vector& sv) const override { s_.eval(v, u, p, sv, su); }
+    double area_element(const position& p, const vector& su, const vector& sv) const override {
+        return s_.area_element(p, sv, su);
+    }
     par_pos param(const position& p) const override {
         par_pos uv = s_.param(p);
         return par_pos(uv.v, uv.u);

@@ -46,6 +46,15 @@ public:
     // The integrands are polynomials of degree at most 4 along straight boundary edges and in
     // directions with step 0 (planes and cones, whose points are linear along generators).
     bool polynomial_boundary = false;
+    // Along a direction whose points, rates and area element at a fixed other parameter are
+    // trigonometric polynomials of degree 1 in the parameter (spheres, ring tori), the volume's
+    // integrand is one of degree 3 (each moment beyond it adds 1): the inner integral is then
+    // exact from 2 D + 1 samples over the trigonometric period. -1: not such a direction.
+    int trig_degree_u = -1, trig_degree_v = -1;
+    // The area element |su x sv| continued analytically past the surface's own parameter range
+    // (where the trigonometric samples may fall): on a sphere |cos| of the latitude turns into
+    // its cosine. Equal to |su x sv| on the range.
+    virtual double area_element(const position&, const vector& su, const vector& sv) const { return (su * sv).len(); }
 };
 
 // One coedge as a path in model space, traversed from t_start to t_end (which may decrease).

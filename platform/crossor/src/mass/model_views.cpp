@@ -7,7 +7,9 @@
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
 #include "solcore/intcurve.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/spline.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace mass_detail {
@@ -46,6 +48,29 @@ kernel_surface_view::kernel_surface_view(const surface& s, const transf* t)
     polynomial_boundary = linear || s.type() == cone_type;
     step_u = linear ? 0.0 : step_of(pu, ru);
     step_v = linear ? 0.0 : step_of(pv, rv);
+    // Spheres and ring tori are trigonometric of degree 1 in each parameter (docs/intersections.md,
+    // "Quadrature and accuracy"); the area element of an apple or lemon torus changes sign
+    // along the tube, so its absolute value is not one.
+    if (s.type() == sphere_type) {
+        const sphere& round = static_cast<const sphere&>(s);
+        sphere_centre_ = transform_ ? transform_->transform(round.centre()) : round.centre();
+        position p;
+        vector su, sv;
+        eval(0.0, 0.0, p, su, sv);
+        sphere_radius_ = (p - sphere_centre_).len();
+        if (sphere_radius_ > 0.0) {
+            sphere_sign_ = (su * sv) % (p - sphere_centre_) < 0.0 ? -1.0 : 1.0;
+            trig_degree_u = trig_degree_v = 3;
+        }
+    } else if (s.type() == torus_type) {
+        const torus& ring = static_cast<const torus&>(s);
+        if (std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius())) trig_degree_u = trig_degree_v = 3;
+    }
+}
+
+double kernel_surface_view::area_element(const position& p, const vector& su, const vector& sv) const {
+    if (sphere_radius_ > 0.0) return sphere_sign_ * ((su * sv) % (p - sphere_centre_)) / sphere_radius_;
+    return (su * sv).len();
 }
 
 void kernel_surface_view::eval(double u, double v, position& p, vector& su, vector& sv) const {

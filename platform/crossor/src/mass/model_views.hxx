@@ -22,6 +22,7 @@ public:
     kernel_surface_view(const surface& s, const transf* t);
     void eval(double u, double v, position& p, vector& su, vector& sv) const override;
     par_pos param(const position& p) const override;
+    double area_element(const position& p, const vector& su, const vector& sv) const override;
     bool exchanged() const { return exchanged_; }
     const surface& kernel_surface() const { return surface_; }
 
@@ -30,6 +31,11 @@ private:
     const transf* transform_;
     transf inverse_;
     bool exchanged_ = false;
+    // A sphere's centre and radius in model space, and the sign that makes (su x sv) . (p - c)
+    // its area element times the radius; radius 0 for other surfaces.
+    position sphere_centre_;
+    double sphere_radius_ = 0.0;
+    double sphere_sign_ = 1.0;
 };
 
 // One coedge of a face followed along its edge's curve in model space.
