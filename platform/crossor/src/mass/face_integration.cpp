@@ -176,6 +176,7 @@ struct green_context {
     double v_ref;
     int slots;
     double target;  // the relative accuracy a coedge is refined to; 0: the fixed pieces only
+    bool refine_area;  // whether the area's estimate, beside the volume's, drives the refinement
 };
 
 // The trigonometric period of the directions the views declare trigonometric: their
@@ -408,7 +409,8 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
                       path.period > 0.0 ? stretch_rule::periodic
                                         : polynomial ? stretch_rule::polynomial : stretch_rule::kronrod,
                       base_pieces);
-    const double size_volume = whole.value.size[0], size_area = whole.value.size[1];
+    // A size of 0 leaves the area's estimate out of the refinement (volumes asked alone).
+    const double size_volume = whole.value.size[0], size_area = c.refine_area ? whole.value.size[1] : 0.0;
     if (polynomial || c.target <= 0.0 || relative_error(whole, size_volume, size_area) <= c.target ||
         touches_singular_point(c.surface, path)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
@@ -898,10 +900,10 @@ const coedge_path* first_curve(const loop_paths& loop) {
 }
 
 dual integrate_ordered_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
-                             const integration_plane& plane, int level, bool& unbounded, int slots, double target);
+                             const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area);
 
 dual integrate_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
-                     const integration_plane& plane, int level, bool& unbounded, int slots, double target) {
+                     const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area) {
     // The loop the others are placed against: the first that goes around u, since a loop that
     // goes round neither way (a hole) bounds the same wherever its v is taken and places
     // nothing (taken first, it left two rings round u each in the period nearest it, and a band
@@ -913,12 +915,12 @@ dual integrate_loops(const surface_view& surface, int sign, const std::vector<lo
             loop_windings(surface, loop, wu, wv);
             return whole_turns(wu, surface.period_u) != 0.0;
         });
-    return integrate_ordered_loops(surface, sign, ordered, plane, level, unbounded, slots, target);
+    return integrate_ordered_loops(surface, sign, ordered, plane, level, unbounded, slots, target, refine_area);
 }
 
 dual integrate_ordered_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
-                             const integration_plane& plane, int level, bool& unbounded, int slots, double target) {
-    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target};
+                             const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area) {
+    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target, refine_area};
     dual sum;
     double winding = 0.0;
     // With v periodic, H depends on which period a loop's v is taken in. A loop that goes
@@ -982,19 +984,20 @@ dual integrate_ordered_loops(const surface_view& surface, int sign, const std::v
 
 moment_array integrate_face(const surface_view& surface, int sign,
                             const std::vector<loop_paths>& loops, const integration_plane& plane,
-                            int level, bool& unbounded, int slots, face_errors* errors, double target) {
+                            int level, bool& unbounded, int slots, face_errors* errors, double target,
+                            bool refine_area) {
     unbounded = false;
     dual result;
     if (covers_whole_surface(loops)) {
         result = whole_surface(surface, sign, plane, level, unbounded, slots);
     } else if (winds_around_v_only(surface, loops)) {
-        result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target);
+        result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target, refine_area);
     } else if (int p = 0, q = 0; common_double_winding(surface, loops, p, q)) {
         int a = 0, b = 0;
         bezout(p, q, a, b);
-        result = integrate_loops(lattice_view(surface, p, q, a, b), sign, loops, plane, level, unbounded, slots, target);
+        result = integrate_loops(lattice_view(surface, p, q, a, b), sign, loops, plane, level, unbounded, slots, target, refine_area);
     } else {
-        result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots, target);
+        result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots, target, refine_area);
         // On a closed surface (a sphere, a torus), loops that close in the parameter plane and
         // bound a negative area are holes only: the face is the rest of the surface, whose whole
         // integral the holes are cut out of. On an open surface the negative result stays: the

@@ -95,10 +95,11 @@ struct face_errors {
 // slots: how many of the moments to compute (slot_first: area and volume only; slot_second:
 // also the first moment; slot_count: all); the others stay zero. errors, when given, receives
 // the estimates. target, when positive, is the relative accuracy to which each coedge's
-// integral is refined adaptively.
+// integral is refined adaptively; refine_area false refines it for the moments alone (the area
+// is then as accurate as the nodes the moments need make it, its estimate still reported).
 moment_array integrate_face(const surface_view& surface, int sign,
                             const std::vector<loop_paths>& loops, const integration_plane& plane,
                             int level, bool& unbounded, int slots = slot_count,
-                            face_errors* errors = nullptr, double target = 0.0);
+                            face_errors* errors = nullptr, double target = 0.0, bool refine_area = true);
 
 }  // namespace mass_detail

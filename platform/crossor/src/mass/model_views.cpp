@@ -6,7 +6,9 @@
 
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/intcurve.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/torus.hxx"
@@ -247,6 +249,54 @@ void kernel_coedge_path::adopt_other_surface() {
     other_ = nullptr;
 }
 
+namespace {
+
+// The signed distance from p to a plane, a sphere, a circular cylinder or a ring torus and the
+// surface's unit normal at the foot (up to its sign), in closed form; false for other kinds or
+// where the normal is not defined (on an axis, at a centre), and the kernel's foot answers.
+bool distance_and_normal(const surface& s, const position& p, double& distance, unit_vector& normal) {
+    auto radial = [&](const vector& offset, double radius) {
+        const double length = offset.len();
+        if (!(length > 0.0)) return false;
+        distance = length - radius;
+        normal = unit_vector(offset / length);
+        return true;
+    };
+    switch (s.type()) {
+    case plane_type: {
+        const plane& flat = static_cast<const plane&>(s);
+        normal = flat.normal();
+        distance = (p - flat.root_point()) % normal;
+        return true;
+    }
+    case sphere_type: {
+        const sphere& round = static_cast<const sphere&>(s);
+        return radial(p - round.centre(), std::fabs(round.radius()));
+    }
+    case cone_type: {
+        const cone& tube = static_cast<const cone&>(s);
+        if (tube.sine_angle() != 0.0 || tube.radius_ratio() != 1.0) return false;
+        const vector offset = p - tube.root_point();
+        const vector& axis = tube.direction();
+        return radial(offset - (offset % axis) * axis, tube.major_axis().len());
+    }
+    case torus_type: {
+        const torus& ring = static_cast<const torus&>(s);
+        if (!(std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius()))) return false;
+        const vector offset = p - ring.centre();
+        const vector& axis = ring.normal();
+        const vector across = offset - (offset % axis) * axis;
+        const double reach = across.len();
+        if (!(reach > 0.0)) return false;
+        const position tube_centre = ring.centre() + (std::fabs(ring.major_radius()) / reach) * across;
+        return radial(p - tube_centre, std::fabs(ring.minor_radius()));
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
 bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const {
     // The steps converge quadratically from a fitted value; a few settle it to the last bits.
     constexpr int steps = 4;
@@ -257,13 +307,16 @@ bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const 
         surface_->eval(uv, p, first);
         const vector &su = first[0], &sv = first[1];
         const vector n1 = su * sv;
-        position foot;
         unit_vector n2;
-        other_->point_perp(p, foot, n2);
+        double gap = 0.0;
+        if (!distance_and_normal(*other_, p, gap, n2)) {
+            position foot;
+            other_->point_perp(p, foot, n2);
+            gap = (p - foot) % n2;
+        }
         const vector across = n1 * vector(n2);
         if (!(across.len() > 1e-6 * n1.len())) return false;  // tangent surfaces: no crossing to follow
         along = unit_vector(across);
-        const double gap = (p - foot) % n2;
         if (std::fabs(gap) <= settled) return true;
         if (step == steps) return false;
         // Across the curve within the face's surface, to the other surface's tangent plane.
