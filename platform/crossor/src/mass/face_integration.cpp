@@ -239,6 +239,57 @@ int trig_degree(const green_context& c) {
     return std::min(c.surface.trig_degree_v + extra, max_trig_degree);
 }
 
+// The most nodes an exact Gauss rule over a span of a B-spline takes (the second moments on a
+// bicubic, of degree 14 there, take 8).
+constexpr int max_gauss_nodes = 12;
+
+// The n-node Gauss-Legendre rule on [-1, 1] (exact to degree 2 n - 1), found once per n by
+// Newton steps on the Legendre polynomial from the Chebyshev guesses.
+struct gauss_rule {
+    std::array<double, max_gauss_nodes> nodes{}, weights{};
+};
+const gauss_rule& gauss_legendre(int n) {
+    static const std::array<gauss_rule, max_gauss_nodes + 1> rules = [] {
+        std::array<gauss_rule, max_gauss_nodes + 1> all{};
+        for (int m = 1; m <= max_gauss_nodes; ++m)
+            for (int i = 0; i < m; ++i) {
+                double x = std::cos(std::numbers::pi * (i + 0.75) / (m + 0.5)), derivative = 1.0;
+                for (int step = 0; step < 100; ++step) {
+                    double p0 = 1.0, p1 = x;
+                    for (int k = 2; k <= m; ++k) {
+                        const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                        p0 = p1;
+                        p1 = p2;
+                    }
+                    derivative = m * (x * p1 - p0) / (x * x - 1.0);
+                    const double dx = p1 / derivative;
+                    x -= dx;
+                    if (std::fabs(dx) <= 1e-16) break;
+                }
+                all[m].nodes[i] = x;
+                all[m].weights[i] = 2.0 / ((1.0 - x * x) * derivative * derivative);
+            }
+        return all;
+    }();
+    return rules[n];
+}
+
+// The breaks strictly between a and b (in the order from a to b), with their copies a period
+// apart in a periodic direction, appended to `out`.
+void breaks_between(const std::vector<double>& breaks, double period, double a, double b, std::vector<double>& out) {
+    const double low = std::min(a, b), high = std::max(a, b);
+    const std::size_t first = out.size();
+    for (double at : breaks) {
+        if (period > 0.0) at -= period * std::ceil((at - low) / period);
+        for (int copies = 0; copies < max_pieces; ++copies, at += period) {
+            if (at > low && at < high) out.push_back(at);
+            if (!(period > 0.0) || at >= high) break;
+        }
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    if (b < a) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+}
+
 // H(u, v): the integrand integrated in v from v_ref to v, by the fine and the coarse rule.
 dual inner_integral(const green_context& c, double u, double v) {
     if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
@@ -250,6 +301,32 @@ dual inner_integral(const green_context& c, double u, double v) {
         const moment_array g = integrand(p, su, sv, c.sign, c.plane, c.slots);
         add_dual(h, g, g, wf, wc, c.slots);
     };
+    if (!c.surface.breaks_v.empty()) {
+        // Piece by piece between the breaks: the rule's pieces never straddle one.
+        thread_local std::vector<double> ends;
+        ends.assign(1, c.v_ref);
+        breaks_between(c.surface.breaks_v, c.surface.period_v, c.v_ref, v, ends);
+        ends.push_back(v);
+        // Between breaks a non-rational spline's moment integrands are polynomials of degree
+        // (3 + m) d - 1 (d the spline's degree, m the moments beyond the volume): a Gauss rule
+        // of enough nodes is exact, its coarse result the fine one. The area (|su x sv|) is
+        // not a polynomial: where its estimate is asked, the embedded rules stay.
+        const int degree = c.surface.span_degree_v < 0 || c.refine_area
+                               ? -1
+                               : (3 + (c.slots > slot_second ? 2 : c.slots > slot_first ? 1 : 0)) * c.surface.span_degree_v - 1;
+        const int gauss_nodes = degree < 0 ? 0 : degree / 2 + 1;
+        for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+            if (gauss_nodes > 0 && gauss_nodes <= max_gauss_nodes) {
+                const gauss_rule& rule = gauss_legendre(gauss_nodes);
+                const double mid = 0.5 * (ends[k] + ends[k + 1]), half = 0.5 * (ends[k + 1] - ends[k]);
+                for (int i = 0; i < gauss_nodes; ++i)
+                    node(mid + half * rule.nodes[i], half * rule.weights[i], half * rule.weights[i]);
+                continue;
+            }
+            composite_rule(ends[k], ends[k + 1], piece_count(ends[k + 1] - ends[k], c.surface.step_v, c.level), node);
+        }
+        return h;
+    }
     if (c.surface.step_v == 0.0 && c.surface.polynomial_boundary) polynomial_rule(c.v_ref, v, node);
     else composite_rule(c.v_ref, v, piece_count(v - c.v_ref, c.surface.step_v, c.level), node);
     return h;
@@ -647,6 +724,10 @@ public:
         polynomial_boundary = s.polynomial_boundary;
         trig_degree_u = s.trig_degree_v;
         trig_degree_v = s.trig_degree_u;
+        breaks_u = s.breaks_v;
+        breaks_v = s.breaks_u;
+        span_degree_u = s.span_degree_v;
+        span_degree_v = s.span_degree_u;
     }
     void eval(double u, double v, position& p, vector& su, vector& sv) const override { s_.eval(v, u, p, sv, su); }
     double area_element(const position& p, const vector& su, const vector& sv) const override {

@@ -55,6 +55,15 @@ public:
     // (where the trigonometric samples may fall): on a sphere |cos| of the latitude turns into
     // its cosine. Equal to |su x sv| on the range.
     virtual double area_element(const position&, const vector& su, const vector& sv) const { return (su * sv).len(); }
+    // Parameters inside the range where the integrands' derivatives jump (a spline surface's
+    // knots), ascending, in each direction: the inner rule's pieces end there, so that each
+    // piece is smooth (polynomial on a B-spline) and the rule converges as on a smooth integrand.
+    // In a periodic direction they repeat with the period.
+    std::vector<double> breaks_u, breaks_v;
+    // The polynomial degree of the points in each direction between its breaks (a non-rational
+    // B-spline evaluated as itself), or -1: the moments' integrands are then polynomials there
+    // and a Gauss rule of enough nodes integrates them exactly.
+    int span_degree_u = -1, span_degree_v = -1;
 };
 
 // One coedge as a path in model space, traversed from t_start to t_end (which may decrease).

@@ -6,6 +6,7 @@
 
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
+#include "curvix/bs3_surface.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/plane.hxx"
@@ -67,6 +68,43 @@ kernel_surface_view::kernel_surface_view(const surface& s, const transf* t)
     } else if (s.type() == torus_type) {
         const torus& ring = static_cast<const torus&>(s);
         if (std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius())) trig_degree_u = trig_degree_v = 3;
+    } else if (s.type() == spline_type) {
+        spline_knots(static_cast<const spline&>(s));
+    }
+}
+
+void kernel_surface_view::spline_knots(const spline& s) {
+    if (s.sur() == nullptr) return;
+    int dim, rational_u, rational_v, form_u, form_v, pole_u, pole_v, count_u = 0, count_v = 0, degree_u, degree_v;
+    int knot_count_u = 0, knot_count_v = 0;
+    position* points = nullptr;
+    double *weights = nullptr, *knots_u = nullptr, *knots_v = nullptr;
+    bs3_surface_to_array(s.sur(), dim, rational_u, rational_v, form_u, form_v, pole_u, pole_v, count_u, count_v, points,
+                         weights, degree_u, knot_count_u, knots_u, degree_v, knot_count_v, knots_v);
+    // The knots strictly inside the range, each once.
+    auto inner = [](const double* knots, int count, const interval& range) {
+        std::vector<double> out;
+        const double margin = 1e-12 * std::max(1.0, range.length());
+        for (int i = 0; i < count; ++i)
+            if (knots[i] > range.low() + margin && knots[i] < range.high() - margin &&
+                (out.empty() || knots[i] > out.back() + margin))
+                out.push_back(knots[i]);
+        return out;
+    };
+    std::vector<double> along_u = inner(knots_u, knot_count_u, s.param_range_u()),
+                        along_v = inner(knots_v, knot_count_v, s.param_range_v());
+    delete[] points;
+    delete[] weights;
+    delete[] knots_u;
+    delete[] knots_v;
+    breaks_u = exchanged_ ? along_v : along_u;
+    breaks_v = exchanged_ ? along_u : along_v;
+    // A non-rational B-spline evaluated as itself (every kind but a law's) is a polynomial
+    // between its knots.
+    const auto* law = dynamic_cast<const law_spl_sur*>(&s.get_spl_sur());
+    if (rational_u == 0 && rational_v == 0 && law == nullptr) {
+        span_degree_u = exchanged_ ? degree_v : degree_u;
+        span_degree_v = exchanged_ ? degree_u : degree_v;
     }
 }
 

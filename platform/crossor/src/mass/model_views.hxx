@@ -12,6 +12,7 @@
 #include "solcore/topology.hxx"
 
 class intcurve;
+class spline;
 
 namespace mass_detail {
 
@@ -27,6 +28,8 @@ public:
     const surface& kernel_surface() const { return surface_; }
 
 private:
+    // The spline's knots inside its ranges as the breaks of each direction (in this view's order).
+    void spline_knots(const spline& s);
     const surface& surface_;
     const transf* transform_;
     transf inverse_;
