@@ -84,8 +84,13 @@ public:
     bool degenerate = false;     // an edge without a curve (a point): contributes nothing
     bool seam = false;           // the face uses this edge twice
     // Parameters strictly between t_start and t_end, in the order the path runs, where its
-    // derivatives jump (the knots of a spline curve); empty for a path smooth throughout.
+    // derivatives jump (the knots of a spline curve, the crossings of a spline surface's knot
+    // lines); empty for a path smooth throughout.
     std::vector<double> breaks;
+    // Some breaks are crossings of the surface's knot lines: the integrand is then only once or
+    // twice differentiable across them, and the adaptive rule starts from the pieces between
+    // the breaks at any accuracy.
+    bool crosses_surface_knots = false;
 };
 
 using loop_paths = std::vector<const coedge_path*>;

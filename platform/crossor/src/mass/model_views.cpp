@@ -190,6 +190,64 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         partner = partner->partner();
     }
     adopt_parameter_curve(coedge, view.kernel_surface(), view.exchanged());
+    if (!degenerate && (!view.breaks_u.empty() || !view.breaks_v.empty())) collect_knot_crossings(view);
+}
+
+void kernel_coedge_path::collect_knot_crossings(const kernel_surface_view& view) {
+    // The path's parameters in the view's order: its parameter curve's, or its points inverted.
+    auto at = [&](double t) {
+        par_pos uv;
+        par_vec duv;
+        if (parameters(t, uv, duv)) return uv;
+        position p;
+        vector dp;
+        eval(t, p, dp);
+        return view.param(p);
+    };
+    // Which span of the knots a value lies in.
+    auto span = [](const std::vector<double>& knots, double x) {
+        return static_cast<int>(std::upper_bound(knots.begin(), knots.end(), x) - knots.begin());
+    };
+    struct direction {
+        const std::vector<double>* knots;
+        bool u;
+    };
+    std::vector<direction> directions;
+    if (!view.breaks_u.empty() && view.period_u == 0.0) directions.push_back({&view.breaks_u, true});
+    if (!view.breaks_v.empty() && view.period_v == 0.0) directions.push_back({&view.breaks_v, false});
+    if (directions.empty()) return;
+    // Samples along the path, then bisection inside every sample step whose span changes (one
+    // crossing found per step and direction: the samples are finer than the knots a path
+    // meets in practice, and a missed crossing only costs the rule digits, never the result).
+    constexpr int samples = 64, halvings = 40;
+    const double dt = (t_end - t_start) / samples;
+    std::vector<double> found;
+    par_pos previous = at(t_start);
+    for (int i = 1; i <= samples; ++i) {
+        const double t1 = t_start + dt * i;
+        const par_pos next = at(t1);
+        for (const direction& d : directions) {
+            const int s0 = span(*d.knots, d.u ? previous.u : previous.v), s1 = span(*d.knots, d.u ? next.u : next.v);
+            if (s0 == s1) continue;
+            double a = t1 - dt, b = t1;
+            for (int h = 0; h < halvings; ++h) {
+                const double m = 0.5 * (a + b);
+                const par_pos mid = at(m);
+                (span(*d.knots, d.u ? mid.u : mid.v) == s0 ? a : b) = m;
+            }
+            found.push_back(0.5 * (a + b));
+        }
+        previous = next;
+    }
+    const double low = std::min(t_start, t_end), high = std::max(t_start, t_end), margin = 1e-9 * (high - low);
+    for (double t : found)
+        if (t > low + margin && t < high - margin) breaks.push_back(t);
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end(),
+                             [&](double x, double y) { return std::fabs(x - y) <= margin; }),
+                 breaks.end());
+    if (t_start > t_end) std::reverse(breaks.begin(), breaks.end());
+    if (!found.empty()) crosses_surface_knots = true;
 }
 
 void kernel_coedge_path::collect_knots(const intcurve& ic) {

@@ -66,6 +66,9 @@ private:
     void adopt_other_surface();
     // The knots of an intcurve's spline inside the path's range, as breaks.
     void collect_knots(const intcurve& ic);
+    // Where the path crosses a knot line of the face's spline surface, as breaks: the
+    // integrand along the path has kinks there.
+    void collect_knot_crossings(const kernel_surface_view& view);
     const curve* curve_ = nullptr;
     bool edge_reversed_ = false;
     const transf* transform_;
