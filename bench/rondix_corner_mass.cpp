@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "body_volume.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -58,12 +59,7 @@ void BM_mass_n_sided_corner(benchmark::State& state) {
     }
     const double asked = std::pow(10.0, -static_cast<double>(state.range(0)));
     double volume = 0, accuracy = 0;
-    for (auto _ : state) {
-        position centroid;
-        tensor inertia;
-        api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, asked, volume, centroid, inertia, nullptr,
-                         nullptr, accuracy);
-    }
+    for (auto _ : state) volume = body_volume_to(body, asked, accuracy);
     ENTITY_LIST faces;
     get_faces(body, faces);
     state.counters["faces"] = faces.count();

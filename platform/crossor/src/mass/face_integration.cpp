@@ -186,6 +186,19 @@ constexpr double trig_period = 2.0 * std::numbers::pi;
 // ring torus).
 constexpr int max_trig_degree = 5;
 
+// cos(j x) and sin(j x) for j = 0 .. degree, by the angle-addition recurrence from cos x, sin x.
+struct multiple_angles {
+    std::array<double, max_trig_degree + 1> cosines{}, sines{};
+    multiple_angles(double x, int degree) {
+        const double c1 = std::cos(x), s1 = std::sin(x);
+        cosines[0] = 1.0;
+        for (int j = 1; j <= degree; ++j) {
+            cosines[j] = cosines[j - 1] * c1 - sines[j - 1] * s1;
+            sines[j] = sines[j - 1] * c1 + cosines[j - 1] * s1;
+        }
+    }
+};
+
 // H(u, v) exactly where the integrand along v is a trigonometric polynomial of the given degree:
 // its coefficients from 2 degree + 1 samples spread over the period from v_ref, integrated term by
 // term. The coarse result is the fine one: the rule has no error to estimate.
@@ -204,27 +217,19 @@ dual trig_inner_integral(const green_context& c, double u, double v, int degree)
         magnitude[0] += std::fabs(g[slot_volume]);
         magnitude[1] += std::fabs(g[slot_area]);
         add_scaled(constant, g, 1.0 / n, c.slots);
-        const double c1 = std::cos(angle), s1 = std::sin(angle);
-        double cj = 1.0, sj = 0.0;
+        const multiple_angles turns(angle, degree);
         for (int j = 1; j <= degree; ++j) {
-            const double next_c = cj * c1 - sj * s1;
-            sj = sj * c1 + cj * s1;
-            cj = next_c;
-            add_scaled(cosine[j], g, 2.0 * cj / n, c.slots);
-            add_scaled(sine[j], g, 2.0 * sj / n, c.slots);
+            add_scaled(cosine[j], g, 2.0 * turns.cosines[j] / n, c.slots);
+            add_scaled(sine[j], g, 2.0 * turns.sines[j] / n, c.slots);
         }
     }
     dual h;
     const double span = v - c.v_ref;
     add_scaled(h.fine, constant, span, c.slots);
-    const double c1 = std::cos(span), s1 = std::sin(span);
-    double cj = 1.0, sj = 0.0;
+    const multiple_angles turns(span, degree);
     for (int j = 1; j <= degree; ++j) {
-        const double next_c = cj * c1 - sj * s1;
-        sj = sj * c1 + cj * s1;
-        cj = next_c;
-        add_scaled(h.fine, cosine[j], sj / j, c.slots);
-        add_scaled(h.fine, sine[j], (1.0 - cj) / j, c.slots);
+        add_scaled(h.fine, cosine[j], turns.sines[j] / j, c.slots);
+        add_scaled(h.fine, sine[j], (1.0 - turns.cosines[j]) / j, c.slots);
     }
     h.coarse = h.fine;
     h.size[0] = std::fabs(span) * magnitude[0] / n;
