@@ -190,7 +190,8 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         partner = partner->partner();
     }
     adopt_parameter_curve(coedge, view.kernel_surface(), view.exchanged());
-    if (!degenerate && (!view.breaks_u.empty() || !view.breaks_v.empty())) collect_knot_crossings(view);
+    // A seam adds nothing to the integrals: its crossings are not needed.
+    if (!degenerate && !seam && (!view.breaks_u.empty() || !view.breaks_v.empty())) collect_knot_crossings(view);
 }
 
 void kernel_coedge_path::collect_knot_crossings(const kernel_surface_view& view) {
