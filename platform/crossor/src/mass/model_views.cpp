@@ -6,7 +6,7 @@
 
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
-#include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/plane.hxx"
@@ -75,12 +75,7 @@ kernel_surface_view::kernel_surface_view(const surface& s, const transf* t)
 
 void kernel_surface_view::spline_knots(const spline& s) {
     if (s.sur() == nullptr) return;
-    int dim, rational_u, rational_v, form_u, form_v, pole_u, pole_v, count_u = 0, count_v = 0, degree_u, degree_v;
-    int knot_count_u = 0, knot_count_v = 0;
-    position* points = nullptr;
-    double *weights = nullptr, *knots_u = nullptr, *knots_v = nullptr;
-    bs3_surface_to_array(s.sur(), dim, rational_u, rational_v, form_u, form_v, pole_u, pole_v, count_u, count_v, points,
-                         weights, degree_u, knot_count_u, knots_u, degree_v, knot_count_v, knots_v);
+    const bs_surface_arrays net = bs3_surface_arrays(s.sur());
     // The knots strictly inside the range, each once.
     auto inner = [](const double* knots, int count, const interval& range) {
         std::vector<double> out;
@@ -91,20 +86,16 @@ void kernel_surface_view::spline_knots(const spline& s) {
                 out.push_back(knots[i]);
         return out;
     };
-    std::vector<double> along_u = inner(knots_u, knot_count_u, s.param_range_u()),
-                        along_v = inner(knots_v, knot_count_v, s.param_range_v());
-    delete[] points;
-    delete[] weights;
-    delete[] knots_u;
-    delete[] knots_v;
+    std::vector<double> along_u = inner(net.uknots.get(), net.num_uknots, s.param_range_u()),
+                        along_v = inner(net.vknots.get(), net.num_vknots, s.param_range_v());
     breaks_u = exchanged_ ? along_v : along_u;
     breaks_v = exchanged_ ? along_u : along_v;
     // A non-rational B-spline evaluated as itself (every kind but a law's) is a polynomial
     // between its knots.
     const auto* law = dynamic_cast<const law_spl_sur*>(&s.get_spl_sur());
-    if (rational_u == 0 && rational_v == 0 && law == nullptr) {
-        span_degree_u = exchanged_ ? degree_v : degree_u;
-        span_degree_v = exchanged_ ? degree_u : degree_v;
+    if (net.rational_u == 0 && net.rational_v == 0 && law == nullptr) {
+        span_degree_u = exchanged_ ? net.degree_v : net.degree_u;
+        span_degree_v = exchanged_ ? net.degree_u : net.degree_v;
     }
 }
 
@@ -252,11 +243,9 @@ void kernel_coedge_path::collect_knot_crossings(const kernel_surface_view& view)
 }
 
 void kernel_coedge_path::collect_knots(const intcurve& ic) {
-    int dim = 0, degree = 0, rational = 0, count = 0, knot_count = 0;
-    position* points = nullptr;
-    double* weights = nullptr;
-    double* knots = nullptr;
-    bs3_curve_to_array(ic.cur(), dim, degree, rational, count, points, weights, knot_count, knots);
+    const bs_curve_arrays spline = bs3_curve_arrays(ic.cur());
+    const int knot_count = spline.knot_count;
+    const double* knots = spline.knots.get();
     // The spline's own knots, as parameters of the edge's curve, then of the path (-t on a
     // reversed edge); on a closed curve every copy a whole period away is taken too.
     const double period = ic.get_int_cur().periodic() ? ic.get_int_cur().range().length() : 0.0;
@@ -269,9 +258,6 @@ void kernel_coedge_path::collect_knots(const intcurve& ic) {
         for (double at = first; at < high; at += period > 0.0 ? period : 2.0 * (high - low) + 1.0)
             if (at > low + margin && at < high - margin) breaks.push_back(at);
     }
-    delete[] points;
-    delete[] weights;
-    delete[] knots;
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     if (t_start > t_end) std::reverse(breaks.begin(), breaks.end());
