@@ -24,6 +24,8 @@
 #include "solcore/var_cross_section.hxx"
 #include "solcore/var_radius.hxx"
 
+#include "ent_ent_geometry.hxx"
+
 ENTITY_IMPLEMENT(ATTRIB_ADV_VAR_BLEND, ATTRIB_VAR_BLEND, "adv_var_blend")
 ENTITY_RESTORE_DEF(ATTRIB_ADV_VAR_BLEND, ATTRIB_VAR_BLEND_subclasses)
 
@@ -251,12 +253,7 @@ int ATTRIB_ADV_VAR_BLEND::operator==(const ATTRIB_BLEND& other) const {
 namespace {
 
 // A bounding edge's curve along the edge, limited to its range (the caller's), or null.
-curve* bound_curve(EDGE* e) {
-    if (e == nullptr || e->geometry() == nullptr) return nullptr;
-    curve* c = e->geometry()->trans_curve(nullptr, e->sense() == REVERSED ? 1 : 0);
-    c->limit(e->param_range());
-    return c;
-}
+curve* bound_curve(EDGE* e) { return ent_ent_geometry::edge_running_curve(e); }
 
 // The loft curve: the loft edge's own curve, or the smooth sequence through it made into one.
 curve* loft_curve(EDGE* loft) {

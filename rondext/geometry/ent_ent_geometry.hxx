@@ -10,6 +10,7 @@
 #include "solcore/values.hxx"
 
 class ATT_BL_CR;
+class EDGE;
 class bl_point_curve;
 class curve;
 class rb_blend_spl_sur;
@@ -48,6 +49,10 @@ void replace_spring(support_entity* s, bl_point_curve* spring, int sense);
 void replace_other_pcur(support_entity* s, bs2_curve pcur, const surface* on);
 // The parameter-space line u = const over v, made periodic, closed or open after closure.
 bs2_curve constant_u_line(double u, const interval& v, int closure);
+
+// The edge's curve as the edge runs (reversed with a reversed edge), limited to the edge's
+// parameter range; null for an edge without geometry. The caller owns it.
+curve* edge_running_curve(EDGE* e);
 
 // Brings a periodic curve's parameter into its range within resnor.
 double into_periodic_range(const curve& c, double t);

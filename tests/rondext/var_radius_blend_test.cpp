@@ -259,11 +259,13 @@ TEST(VarRadiusBlend, FixBlendsOfTheCubeRoundCapsBothEnds) {
     ents.add(cube.body);
     const outcome result = api_fix_blends(ents);
     ASSERT_TRUE(result.ok()) << result.error_ident();
-    ENTITY_LIST faces, edges;
+    ENTITY_LIST faces, edges, vertices;
     get_faces(cube.body, faces);
     get_edges(cube.body, edges);
+    get_vertices(cube.body, vertices);
     EXPECT_EQ(faces.count(), 7);
     EXPECT_EQ(edges.count(), 15);
+    EXPECT_EQ(vertices.count(), 10);
     EXPECT_NEAR(body_volume(cube.body), 1000.0 - (1.0 - M_PI / 4.0) * 70.0 / 3.0, 1e-4);
 }
 

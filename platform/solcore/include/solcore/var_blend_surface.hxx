@@ -286,6 +286,10 @@ public:
     // A new slice at v with derivatives to level (0 or 1), searched from the hint; null when the
     // ball cannot touch both supports there or v is not legal.
     v_bl_contacts* eval_springs(double v, int level, const v_bl_contacts* hint, int = 0, int = 0) const;
+    // A new slice at v searched from a guess of its centre (a help position: between two curve
+    // supports the defining curve's own point can lie where the ball's conditions do not meet),
+    // then from the defining curve's point; null as for eval_springs.
+    v_bl_contacts* eval_springs_near(double v, int level, const position& centre_guess) const;
     // The slice where the spring on side (1 left, 0 right) meets the curve, from the hint.
     v_bl_contacts* eval_springs(const curve& c, int side, int level, const v_bl_contacts* hint, int = 0,
                                 int = 0) const;
@@ -398,6 +402,10 @@ private:
     bs2_curve bs2_[2] = {nullptr, nullptr};
     rb_spine_tracker tracker_{nullptr};
     v_bl_contacts cache_;
+    // The offset from the defining curve's point to the centre of the last seeded slice (not
+    // saved: a restored surface searches from its defining curve).
+    mutable vector seed_offset_{0, 0, 0};
+    mutable bool has_seed_ = false;
 };
 
 // The variable-radius blend between two surfaces.

@@ -65,6 +65,8 @@ void var_blend_spl_sur::copy_definition(const var_blend_spl_sur& other) {
     bounded_[0] = other.bounded_[0];
     bounded_[1] = other.bounded_[1];
     extended_ = other.extended_;
+    seed_offset_ = other.seed_offset_;
+    has_seed_ = other.has_seed_;
     tracker_ = rb_spine_tracker(def_curve_);
 }
 
@@ -212,9 +214,16 @@ bool var_blend_spl_sur::centre_at(double v, position& centre, const par_pos* gue
 
 bool var_blend_spl_sur::solve_slice(double v, const v_bl_contacts* hint, v_bl_contacts& out) const {
     if (!def_curve_ || !supports_[0] || !supports_[1] || !left_rad_ || !legal_v_param(v)) return false;
-    position start = hint && hint->level >= 0 ? hint->centre : def_curve_->eval_position(v);
-    const par_pos* gl = hint && hint->level >= 0 ? &hint->left_uv : nullptr;
-    const par_pos* gr = hint && hint->level >= 0 ? &hint->right_uv : nullptr;
+    const bool hinted = hint && hint->level >= 0;
+    position start = hinted ? hint->centre : def_curve_->eval_position(v);
+    const par_pos* gl = hinted ? &hint->left_uv : nullptr;
+    const par_pos* gr = hinted ? &hint->right_uv : nullptr;
+    // Without a hint the centre found from a seed (eval_springs_near) shows the ball's side:
+    // the search starts as far off the defining curve as that centre was.
+    if (!hinted && has_seed_) {
+        position seeded = start + seed_offset_;
+        if (centre_at(v, seeded, nullptr, nullptr, out)) return true;
+    }
     if (centre_at(v, start, gl, gr, out)) return true;
     // A hint from far away can lead the search astray: start again from the curve's point.
     position again = def_curve_->eval_position(v);
@@ -242,6 +251,18 @@ void var_blend_spl_sur::slice_derivs(int level, v_bl_contacts* slice) const {
 v_bl_contacts* var_blend_spl_sur::eval_springs(double v, int level, const v_bl_contacts* hint, int, int) const {
     auto s = std::make_unique<v_bl_contacts>();
     if (!solve_slice(v, hint, *s)) return nullptr;
+    slice_derivs(level, s.get());
+    if (level >= 1 && s->level < 1) return nullptr;
+    return s.release();
+}
+
+v_bl_contacts* var_blend_spl_sur::eval_springs_near(double v, int level, const position& centre_guess) const {
+    if (!def_curve_ || !supports_[0] || !supports_[1] || !left_rad_ || !legal_v_param(v)) return nullptr;
+    auto s = std::make_unique<v_bl_contacts>();
+    position start = centre_guess;
+    if (!centre_at(v, start, nullptr, nullptr, *s) && !solve_slice(v, nullptr, *s)) return nullptr;
+    seed_offset_ = s->centre - s->def_pt;
+    has_seed_ = true;
     slice_derivs(level, s.get());
     if (level >= 1 && s->level < 1) return nullptr;
     return s.release();
