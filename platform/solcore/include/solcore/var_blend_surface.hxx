@@ -385,6 +385,7 @@ protected:
 
 private:
     bool solve_slice(double v, const v_bl_contacts* hint, v_bl_contacts& out) const;
+    bool solve_slice_around(double v, v_bl_contacts& out) const;
     bool centre_at(double v, position& centre, const par_pos* guess_l, const par_pos* guess_r,
                    v_bl_contacts& out) const;
     double radius_at(int side, double v) const;

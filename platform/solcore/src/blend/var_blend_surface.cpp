@@ -12,6 +12,7 @@
 #include "solcore/geometry_save.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/values.hxx"
 
 namespace {
 
@@ -227,7 +228,57 @@ bool var_blend_spl_sur::solve_slice(double v, const v_bl_contacts* hint, v_bl_co
     if (centre_at(v, start, gl, gr, out)) return true;
     // A hint from far away can lead the search astray: start again from the curve's point.
     position again = def_curve_->eval_position(v);
-    return hint && centre_at(v, again, nullptr, nullptr, out);
+    if (hint && centre_at(v, again, nullptr, nullptr, out)) return true;
+    return solve_slice_around(v, out);
+}
+
+// The defining curve's point can stand where the supports' conditions do not meet (between two
+// parallel curves, or on a curve's normal to the other support): the search starts from eight
+// points a radius away round it in the normal plane. A centre on the material side of every
+// curve support's surface (against its normal for a convex blend, along it for a concave one)
+// is preferred, and of those the one nearest the curve's point (the ball of the blend along
+// the defining curve, not one across the supports).
+bool var_blend_spl_sur::solve_slice_around(double v, v_bl_contacts& out) const {
+    position p;
+    vector t;
+    def_curve_->eval(v, p, &t);
+    if (t.len() < resnor) return false;
+    const unit_vector axis(t);
+    const vector a = vector(axis.x(), axis.y(), axis.z());
+    vector e1 = std::fabs(a.x()) < 0.9 ? vector(1, 0, 0) * a : vector(0, 1, 0) * a;
+    e1 = e1 / e1.len();
+    const vector e2 = a * e1;
+    const double reach = std::max(std::max(radius_at(1, v), radius_at(0, v)), resabs);
+    constexpr int starts = 8;
+    auto wrong_sides = [&](const v_bl_contacts& c) {
+        int n = 0;
+        const contact_svec* svecs[2] = {&c.left_svec, &c.right_svec};
+        const position* feet[2] = {&c.left_pt, &c.right_pt};
+        for (int k = 0; k < 2; ++k) {
+            if (supports_[k]->support_curve() == nullptr || !svecs[k]->known()) continue;
+            const double along = (c.centre - *feet[k]) % svecs[k]->N();
+            if (convex_ ? along > resabs : along < -resabs) ++n;
+        }
+        return n;
+    };
+    bool found = false;
+    double best = 0.0;
+    int best_wrong = 0;
+    for (int k = 0; k < starts; ++k) {
+        const double phi = rounded_full_turn * k / starts;
+        position from = p + reach * (std::cos(phi) * e1 + std::sin(phi) * e2);
+        v_bl_contacts candidate;
+        if (!centre_at(v, from, nullptr, nullptr, candidate)) continue;
+        const double d = (candidate.centre - p).len();
+        const int wrong = wrong_sides(candidate);
+        if (found && (wrong > best_wrong || (wrong == best_wrong && d >= best - resabs))) continue;
+        found = true;
+        best = d;
+        best_wrong = wrong;
+        out.~v_bl_contacts();
+        new (&out) v_bl_contacts(candidate);
+    }
+    return found;
 }
 
 void var_blend_spl_sur::slice_derivs(int level, v_bl_contacts* slice) const {
