@@ -336,6 +336,7 @@ void ATTRIB_ADV_VAR_BLEND::make_blend_surf() {
         made = new srf_srf_v_bl_spl_sur(*ls, *rs, convex(), *def, v_param_range(), r1.release(), r2_owned.release(),
                                         nullptr, loft.get());
     }
+    made->set_cross_section(cross_section_);
     made->set_fitol(resfit);
     made->add_ref();
     set_blend_splsur(made);

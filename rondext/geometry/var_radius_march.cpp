@@ -214,6 +214,7 @@ int ATT_BL_VR::make_blend_surf() {
     } else {
         made = new srf_srf_v_bl_spl_sur(*ls, *rs, convex(), *def_crv_, range, lr.release(), rr.release());
     }
+    made->set_cross_section(cross_section_);
     made->set_fitol(resfit);
     made->add_ref();
     blend_srf_ = made;

@@ -17,6 +17,8 @@
 #include "solcore/spline.hxx"
 #include "solcore/var_radius.hxx"
 
+class var_cross_section;
+
 // ---- shared objects and registries -----------------------------------------------------------
 
 // An object shared by several holders: each holds one reference, the last remove_ref deletes.
@@ -321,6 +323,12 @@ public:
     var_radius* current_radius() const { return left_rad_; }
     // The radius objects (taken; right may be null or the left one).
     void set_radius(var_radius* left, var_radius* right = nullptr);
+    // The cross-section the sections take (a copy is kept; null or circular: the ball's arc).
+    // Elliptical: the conic touching both supports' tangent lines at the contacts, the affine
+    // image of the arc (unequal radii give an ellipse); with a rotational-ellipse radius the
+    // ellipse of its semi-axes and angle touching both tangent lines. Not saved.
+    void set_cross_section(const var_cross_section* section);
+    const var_cross_section* cross_section() const { return section_; }
     double end_radius(int at_start) const;
     // The radius objects now give their end values at p0 and p1.
     void calibrate_radius(double p0, double p1);
@@ -386,6 +394,7 @@ protected:
 private:
     bool solve_slice(double v, const v_bl_contacts* hint, v_bl_contacts& out) const;
     bool solve_slice_around(double v, v_bl_contacts& out) const;
+    bool section_of(const v_bl_contacts& slice, ratBez_section& out) const;
     bool centre_at(double v, position& centre, const par_pos* guess_l, const par_pos* guess_r,
                    v_bl_contacts& out) const;
     double radius_at(int side, double v) const;
@@ -405,6 +414,7 @@ private:
     v_bl_contacts cache_;
     // The offset from the defining curve's point to the centre of the last seeded slice (not
     // saved: a restored surface searches from its defining curve).
+    var_cross_section* section_ = nullptr;  // owned
     mutable vector seed_offset_{0, 0, 0};
     mutable bool has_seed_ = false;
 };

@@ -13,6 +13,10 @@
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/values.hxx"
+#include "solcore/var_cross_section.hxx"
+#include "solcore/var_radius_forms.hxx"
+
+#include "var_blend_sections.hxx"
 
 namespace {
 
@@ -66,6 +70,7 @@ void var_blend_spl_sur::copy_definition(const var_blend_spl_sur& other) {
     bounded_[0] = other.bounded_[0];
     bounded_[1] = other.bounded_[1];
     extended_ = other.extended_;
+    section_ = other.section_ ? other.section_->copy() : nullptr;
     seed_offset_ = other.seed_offset_;
     has_seed_ = other.has_seed_;
     tracker_ = rb_spine_tracker(def_curve_);
@@ -85,6 +90,13 @@ var_blend_spl_sur::~var_blend_spl_sur() {
     delete right_rad_;
     bs2_curve_delete(bs2_[0]);
     bs2_curve_delete(bs2_[1]);
+    delete section_;
+}
+
+void var_blend_spl_sur::set_cross_section(const var_cross_section* section) {
+    delete section_;
+    section_ = section ? section->copy() : nullptr;
+    clear_cache();
 }
 
 void var_blend_spl_sur::set_def_curve(curve* c) {
@@ -153,6 +165,22 @@ void var_blend_spl_sur::clear_cache() {
 
 // ---- slice solving ----------------------------------------------------------------------
 
+namespace {
+
+// The ball whose contacts lie `width` apart: with the directions from the contacts to the
+// centre at an angle theta, the chord is 2 r sin(theta / 2). False where the supports are
+// parallel at the contacts (no ball keeps the width).
+bool fixed_width_radius(double width, const vector& to_centre_left, const vector& to_centre_right, double& rl,
+                        double& rr) {
+    const double c = (to_centre_left % to_centre_right) / (to_centre_left.len() * to_centre_right.len());
+    const double chord_factor = std::sqrt(std::max(0.0, 2.0 * (1.0 - c)));  // 2 sin(theta / 2)
+    if (chord_factor < resnor) return false;
+    rl = rr = width / chord_factor;
+    return true;
+}
+
+}  // namespace
+
 // The centre in the plane normal to the defining curve at v at signed distance r(v) from both
 // supports (inside the material for a convex blend: against the supports' normals). Each step
 // moves the centre to the meeting of the two offset tangent planes and the normal plane.
@@ -162,9 +190,10 @@ bool var_blend_spl_sur::centre_at(double v, position& centre, const par_pos* gue
     vector t;
     def_curve_->eval(v, p, &t);
     if (t.len() < resnor) return false;
-    const double rl = radius_at(1, v), rr = radius_at(0, v);
+    double rl = radius_at(1, v), rr = radius_at(0, v);
     if (!(rl >= 0.0) || !(rr >= 0.0)) return false;
     const double sign = convex_ ? -1.0 : 1.0;
+    const bool fixed_width = left_rad_->form() == VAR_RAD_FIXED_WIDTH;
     par_pos uv[2] = {guess_l ? *guess_l : par_pos(), guess_r ? *guess_r : par_pos()};
     bool have[2] = {guess_l != nullptr, guess_r != nullptr};
     position foot[2];
@@ -180,6 +209,10 @@ bool var_blend_spl_sur::centre_at(double v, position& centre, const par_pos* gue
         }
         const bool curve_l = supports_[0]->support_curve() != nullptr;
         const bool curve_r = supports_[1]->support_curve() != nullptr;
+        if (fixed_width && !fixed_width_radius(static_cast<const var_rad_fixed_width&>(*left_rad_).width(),
+                                               curve_l ? vector(normal[0]) : sign * vector(normal[0]),
+                                               curve_r ? vector(normal[1]) : sign * vector(normal[1]), rl, rr))
+            return false;
         const vector rows[3] = {normal[0], normal[1], t};
         const double rhs[3] = {normal[0] % (foot[0] - position(0, 0, 0)) + (curve_l ? rl : sign * rl),
                                normal[1] % (foot[1] - position(0, 0, 0)) + (curve_r ? rr : sign * rr),
@@ -401,19 +434,29 @@ bool arc_section(const v_bl_contacts& s, ratBez_section& out) {
 
 }  // namespace
 
+bool var_blend_spl_sur::section_of(const v_bl_contacts& slice, ratBez_section& out) const {
+    if (section_ && section_->form() == VAR_SECTION_ELLIPTICAL) {
+        const auto* ellipse = left_rad_ && left_rad_->form() == VAR_RAD_ELLIPTICAL
+                                  ? static_cast<const var_rad_rot_ellipse*>(left_rad_)
+                                  : nullptr;
+        return elliptical_section(slice, ellipse, out);
+    }
+    return arc_section(slice, out);
+}
+
 ratBez_section* var_blend_spl_sur::get_section(const v_bl_contacts* slice, int level) const {
     if (!slice || slice->level < 0) return nullptr;
     auto sec = std::make_unique<ratBez_section>();
     sec->v = slice->v;
-    if (!arc_section(*slice, *sec)) return nullptr;
+    if (!section_of(*slice, *sec)) return nullptr;
     if (level < 1) return sec.release();
     const double h = derivative_step_length / std::max(slice->def_tan.len(), resnor);
     v_bl_contacts lo, hi;
     ratBez_section slo, shi;
     lo.centre = hi.centre = slice->centre;
     if (!centre_at(slice->v - h, lo.centre, &slice->left_uv, &slice->right_uv, lo) ||
-        !centre_at(slice->v + h, hi.centre, &slice->left_uv, &slice->right_uv, hi) || !arc_section(lo, slo) ||
-        !arc_section(hi, shi))
+        !centre_at(slice->v + h, hi.centre, &slice->left_uv, &slice->right_uv, hi) || !section_of(lo, slo) ||
+        !section_of(hi, shi))
         return nullptr;
     const double k = 1.0 / (2.0 * h);
     for (int i = 0; i < sec->n_ctrlpts(); ++i) {
