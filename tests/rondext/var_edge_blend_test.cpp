@@ -149,3 +149,4 @@ TEST(VarEdgeBlend, EdgesTooFarApartGiveNoGeometry) {
     EXPECT_EQ(catch_error([&] { att->make_blend_geom(); }), kernel_vrbln_errmod.message_code(3));
     EXPECT_EQ(att->geometry(), nullptr);
 }
+
