@@ -1,6 +1,7 @@
 // Benchmark of variable-radius entity-entity blending: the 10-cube's round between its top and
 // the face x = 10, radius 1 to 2 along the edge, marched across both faces, approximated and
-// given its springs. Reports the slices marched.
+// given its springs; and the blend between the two top edges of the block (0, 0, 0)-(10, 8, 10),
+// radius 5 to 6, on the kernel's curve-curve surface. Reports the slices marched.
 #include <benchmark/benchmark.h>
 
 #include "makrin.hxx"
@@ -13,6 +14,16 @@
 #include "solcore/var_blend_surface.hxx"
 
 namespace {
+
+EDGE* edge_at(BODY* body, const position& middle) {
+    ENTITY_LIST edges;
+    get_edges(body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (((e->start_pos() - middle) + (e->end_pos() - middle)).len() < 1e-6) return e;
+    }
+    return nullptr;
+}
 
 FACE* face_at(BODY* body, const position& middle) {
     ENTITY_LIST faces;
@@ -51,3 +62,31 @@ void BM_CubeVariableRadiusMarch(benchmark::State& state) {
     terminate_advanced_blending();
 }
 BENCHMARK(BM_CubeVariableRadiusMarch)->Unit(benchmark::kMillisecond);
+
+void BM_EdgeEdgeVariableRadiusMarch(benchmark::State& state) {
+    initialize_advanced_blending();
+    straight centre_line(position(0, 4, 10), unit_vector(1, 0, 0), 1.0);
+    centre_line.limit(interval(0.0, 10.0));
+    int slices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BODY* b = nullptr;
+        api_solid_block(position(0, 0, 0), position(10, 8, 10), b);
+        change_body_trans(b, nullptr);
+        var_radius* r = nullptr;
+        api_make_radius_two_ends(5.0, 6.0, r);
+        api_set_ee_vr_blend(b, edge_at(b, position(5, 0, 10)), edge_at(b, position(5, 8, 10)), bl_convexity_convex,
+                            position(5, 4, 20), centre_line, r, nullptr, nullptr);
+        auto* att = static_cast<ATT_BL_VR*>(find_attrib(b, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+        state.ResumeTiming();
+        att->make_blend_geom();
+        state.PauseTiming();
+        slices = att->contact_list() ? att->contact_list()->n_contacts() : 0;
+        b->lose();
+        flush_lost_entities();
+        state.ResumeTiming();
+    }
+    state.counters["slices"] = slices;
+    terminate_advanced_blending();
+}
+BENCHMARK(BM_EdgeEdgeVariableRadiusMarch)->Unit(benchmark::kMillisecond);
