@@ -144,12 +144,18 @@ TEST(VarBlendCurveForms, SectionsFollowTheCrossSectionAndTheRadiusForm) {
         std::unique_ptr<ratBez_section> sec(s.get_section(c.get(), 0));
         ASSERT_NE(sec, nullptr);
         EXPECT_NEAR(distance(middle(*sec), position(1 + 2 * c45, 5, 1 - c45)), 0.0, 1e-9);
-        // A copy keeps the section; a circular one gives the ball's arc back.
+        // A copy keeps the section. Without one the unequal radii take the same conic (no
+        // circle touches both planes at the contacts); equal radii the ball's arc.
         std::unique_ptr<spl_sur> copy(s.copy());
         ASSERT_NE(static_cast<var_blend_spl_sur*>(copy.get())->cross_section(), nullptr);
         s.set_cross_section(nullptr);
-        std::unique_ptr<ratBez_section> arc(s.get_section(c.get(), 0));
-        EXPECT_GT(distance(middle(*arc), middle(*sec)), 0.1);
+        std::unique_ptr<ratBez_section> unequal(s.get_section(c.get(), 0));
+        EXPECT_NEAR(distance(middle(*unequal), middle(*sec)), 0.0, 1e-9);
+        srf_srf_v_bl_spl_sur round(floor, wall, 1, corner, interval(0.0, 10.0), new var_rad_two_ends(1, 1));
+        std::unique_ptr<v_bl_contacts> rc(round.eval_springs(5.0, 0, nullptr));
+        ASSERT_NE(rc, nullptr);
+        std::unique_ptr<ratBez_section> arc(round.get_section(rc.get(), 0));
+        EXPECT_NEAR(distance(middle(*arc), position(2 + c45, 5, 1 - c45)), 0.0, 1e-9);
     }
     {
         // Semi-axes 2 along the floor's normal and 1 across: centre (x, z) = (2, 2), touching the

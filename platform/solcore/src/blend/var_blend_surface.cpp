@@ -441,6 +441,9 @@ bool var_blend_spl_sur::section_of(const v_bl_contacts& slice, ratBez_section& o
                                   : nullptr;
         return elliptical_section(slice, ellipse, out);
     }
+    // No circle touches both supports at unequal distances from the centre: the conic through
+    // the contacts, tangent to both, stands for it (it is the arc itself for equal radii).
+    if (std::fabs(slice.left_rad - slice.right_rad) > resabs) return elliptical_section(slice, nullptr, out);
     return arc_section(slice, out);
 }
 
