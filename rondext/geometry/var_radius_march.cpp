@@ -2,6 +2,7 @@
 // kernel blend surface of the pair of supports, the march of slices both ways from the start
 // slice until the blend leaves its supports, turns over or closes, the supports' parameter
 // curves, the approximation and the springs of the spline blend geometry.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -66,6 +67,15 @@ vector unit_or_zero(const vector& d) {
 vector section_normal(const v_bl_contacts* s) { return (s->right_pt - s->centre) * (s->left_pt - s->centre); }
 
 bool blending_debug(int level) { return blending_module_header.level() >= level; }
+
+// The curvature of an edge support's curve at the contact (0 for other supports): the spring
+// follows the edge there, so the edge's bending bounds the step as a surface's does.
+double edge_curvature(support_entity* s, const position& contact) {
+    if (s == nullptr || !(is_EDGE(s->entity()) || is_COEDGE(s->entity()))) return 0.0;
+    curve* c = static_cast<support_edge*>(s)->crv();
+    if (c == nullptr) return 0.0;
+    return c->point_curvature(contact).len();
+}
 
 }  // namespace
 
@@ -249,8 +259,10 @@ double ATT_BL_VR::march_step(v_bl_contacts* slice, int forward, int init) {
     const double tol = resfit;
     double step = last_step;
     if (slice != nullptr && slice->level >= 1) {
-        const double kl = std::fabs(slice->left_svec.kn(slice->left_tan));
-        const double kr = std::fabs(slice->right_svec.kn(slice->right_tan));
+        const double kl = std::max(std::fabs(slice->left_svec.kn(slice->left_tan)),
+                                   edge_curvature(left_support(), slice->left_pt));
+        const double kr = std::max(std::fabs(slice->right_svec.kn(slice->right_tan)),
+                                   edge_curvature(right_support(), slice->right_pt));
         if (kl > resabs || kr > resabs) {
             const bool use_left = kl > kr;
             const double k = use_left ? kl : kr;

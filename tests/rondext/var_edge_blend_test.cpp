@@ -3,7 +3,10 @@
 // against the closed form, the side the help position picks, and the marched springs.
 #include "rondext_models.hxx"
 #include "rondix/blending_api.hxx"
+#include "makrin/construction_faces.hxx"
 #include "solcore/attrib.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/options.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/var_blend_surface.hxx"
 #include "solcore/var_radius_forms.hxx"
@@ -150,3 +153,41 @@ TEST(VarEdgeBlend, EdgesTooFarApartGiveNoGeometry) {
     EXPECT_EQ(att->geometry(), nullptr);
 }
 
+
+// The cylinder of radius 5 from z = 0 to z = 4 with its two rims blended, radius 2.5: the ball
+// touches both circles, its centre at z = 2 and 5 - sqrt(2.5^2 - 2^2) = 3.5 from the axis (help
+// inside). The blend runs all round (the defining circle closes it, the march stops with the
+// surface periodic): the rims' feet a period off the edges' ranges still count as on them, and
+// the steps are bounded by the bending there (more than the eight of an unbent support).
+TEST(VarEdgeBlend, CoaxialRimsCloseRoundAndStepByTheirCurvature) {
+    block holder;  // starts the library
+    BODY* cyl = nullptr;
+    ASSERT_TRUE(api_solid_cylinder_cone(position(0, 0, 0), position(0, 0, 4), 5.0, 5.0, 5.0, nullptr, cyl).ok());
+    change_body_trans(cyl, nullptr);
+    EDGE* rims[2] = {nullptr, nullptr};
+    ENTITY_LIST edges;
+    get_edges(cyl, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->geometry()->equation().type() != ellipse_type) continue;
+        rims[e->start_pos().z() > 2.0 ? 1 : 0] = e;
+    }
+    ASSERT_TRUE(rims[0] && rims[1]);
+    ellipse middle(position(0, 0, 2), unit_vector(0, 0, 1), vector(5, 0, 0), 1.0);
+    option_header* simple = find_option("blend_make_simple");
+    ASSERT_NE(simple, nullptr);
+    simple->push(0);  // keep the constant request variable
+    const outcome set = api_set_ee_vr_blend(cyl, rims[0], rims[1], bl_convexity_convex, position(3.5, 0, 2), middle,
+                                            new var_rad_two_ends(2.5, 2.5), nullptr, nullptr);
+    simple->pop();
+    ASSERT_TRUE(set.ok());
+    ATT_BL_VR* att = vr_blend_on(cyl);
+    expect_geometry(att, "crvcrvvblsur");
+    EXPECT_GT(att->contact_list()->n_contacts(), 16);
+    for (const v_bl_contacts* s = att->contact_list()->beginning(); s; s = s->next) {
+        EXPECT_NEAR(s->centre.z(), 2.0, 1e-9) << s->v;
+        EXPECT_NEAR(std::hypot(s->centre.x(), s->centre.y()), 3.5, 1e-9) << s->v;
+    }
+    EXPECT_TRUE(att->blend_srf()->periodic_v());
+    cyl->lose();
+}
