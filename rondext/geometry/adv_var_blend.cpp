@@ -252,9 +252,6 @@ int ATTRIB_ADV_VAR_BLEND::operator==(const ATTRIB_BLEND& other) const {
 
 namespace {
 
-// A bounding edge's curve along the edge, limited to its range (the caller's), or null.
-curve* bound_curve(EDGE* e) { return ent_ent_geometry::edge_running_curve(e); }
-
 // The loft curve: the loft edge's own curve, or the smooth sequence through it made into one.
 curve* loft_curve(EDGE* loft) {
     if (loft == nullptr) return nullptr;
@@ -277,10 +274,6 @@ curve* loft_curve(EDGE* loft) {
     return c;
 }
 
-std::unique_ptr<surface> face_surface(FACE* f) {
-    if (f == nullptr || f->geometry() == nullptr) return nullptr;
-    return std::unique_ptr<surface>(f->geometry()->trans_surface(nullptr, f->sense() == REVERSED));
-}
 
 }  // namespace
 
@@ -313,10 +306,13 @@ void ATTRIB_ADV_VAR_BLEND::make_blend_surf() {
     if (dc == nullptr || !dc->has_equation()) return;
     std::unique_ptr<curve> def(dc->trans_curve(nullptr, edge_sense() == 1 ? 1 : 0));
     std::unique_ptr<curve> loft(loft_curve(loft_edge_));
-    std::unique_ptr<surface> ls = face_surface(left_face()), rs = face_surface(right_face());
+    using ent_ent_geometry::oriented_face_surface;
+    std::unique_ptr<surface> ls = oriented_face_surface(left_face()), rs = oriented_face_surface(right_face());
     if (!def) return;
-    std::unique_ptr<curve> bounds[2] = {std::unique_ptr<curve>(bound_curve(bound_edge_[0])),
-                                        std::unique_ptr<curve>(bound_curve(bound_edge_[1]))};
+    // The bounding edges' curves along the edges, limited to their ranges.
+    using ent_ent_geometry::edge_running_curve;
+    std::unique_ptr<curve> bounds[2] = {std::unique_ptr<curve>(edge_running_curve(bound_edge_[0])),
+                                        std::unique_ptr<curve>(edge_running_curve(bound_edge_[1]))};
     var_blend_spl_sur* made = nullptr;
     if (free_ended) {
         made = new sfcv_free_bl_spl_sur(*ls, bounds[0].get(), *rs, bounds[1].get(), convex(), *def, v_param_range(),

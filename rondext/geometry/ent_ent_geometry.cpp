@@ -96,6 +96,11 @@ bs2_curve constant_u_line(double u, const interval& v, int closure) {
     return line;
 }
 
+std::unique_ptr<surface> oriented_face_surface(FACE* f) {
+    if (f == nullptr || f->geometry() == nullptr) return nullptr;
+    return std::unique_ptr<surface>(f->geometry()->trans_surface(nullptr, f->sense() == REVERSED));
+}
+
 curve* edge_running_curve(EDGE* e) {
     if (e == nullptr || e->geometry() == nullptr) return nullptr;
     curve* c = e->geometry()->trans_curve(nullptr, e->sense() == REVERSED ? 1 : 0);

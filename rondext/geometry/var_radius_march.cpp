@@ -150,11 +150,6 @@ struct side_geometry {
     std::unique_ptr<curve> crv;
 };
 
-std::unique_ptr<surface> oriented_surface(FACE* f) {
-    if (f == nullptr || f->geometry() == nullptr) return nullptr;
-    return std::unique_ptr<surface>(f->geometry()->trans_surface(nullptr, f->sense() == REVERSED));
-}
-
 // The curve support's curve is unlimited: a foot on a limited curve stops at its end, which
 // would make slices past the edge's end that touch its end point instead of its line; the march
 // ends there by the edge support's containment.
@@ -167,13 +162,13 @@ std::unique_ptr<curve> support_curve_of(EDGE* e) {
 bool side_of(support_entity* s, curve* def, side_geometry& out) {
     ENTITY* e = s->entity();
     if (is_FACE(e)) {
-        out.surf = oriented_surface(static_cast<FACE*>(e));
+        out.surf = ent_ent_geometry::oriented_face_surface(static_cast<FACE*>(e));
         return out.surf != nullptr;
     }
     if (is_COEDGE(e)) {
         auto* c = static_cast<COEDGE*>(e);
         out.crv = support_curve_of(c->edge());
-        out.surf = oriented_surface(c->loop() ? c->loop()->face() : nullptr);
+        out.surf = ent_ent_geometry::oriented_face_surface(c->loop() ? c->loop()->face() : nullptr);
         return out.crv != nullptr;
     }
     if (is_EDGE(e)) {
@@ -181,7 +176,7 @@ bool side_of(support_entity* s, curve* def, side_geometry& out) {
         out.crv = support_curve_of(se->edge());
         if (out.crv == nullptr) return false;
         se->set_edge_dir(def);
-        out.surf = oriented_surface(se->lateral_face());
+        out.surf = ent_ent_geometry::oriented_face_surface(se->lateral_face());
         return true;
     }
     return false;
