@@ -3,6 +3,7 @@
 // (a spline blend surface over the intersection-curve edge they share) uses the optimisation,
 // the cube's round (a cylinder) never does; either way no working edge-face record is left.
 #include "rondext_models.hxx"
+#include "../support/owned_bodies.hxx"
 #include "makrin/spline_bodies.hxx"
 #include "rondext/interferences.hxx"
 #include "setrix/edge_face_attrib.hxx"
@@ -36,8 +37,10 @@ std::vector<int> imprint_all(ATT_BL_ENT_ENT* att) {
 
 TEST(FaceImprintOptimisation, SplineRoundOverAnIntersectionCurveEdgeUsesIt) {
     block holder;  // starts the library
+    owned_bodies kept;
     BODY* w = nullptr;
     ASSERT_TRUE(api_wiggle(10, 10, 2, 1, 1, 1, 1, 1, w).ok());
+    kept.keep(w);
     FACE* top = nullptr;
     FACE* side = nullptr;
     ENTITY_LIST faces;
@@ -58,7 +61,6 @@ TEST(FaceImprintOptimisation, SplineRoundOverAnIntersectionCurveEdgeUsesIt) {
     EXPECT_EQ(imprint_all(att), (std::vector<int>{2, 2}));
     EXPECT_EQ(att->face_imprint_state(), 1);
     EXPECT_EQ(edges_with_records(w), 0);
-    w->lose();
 }
 
 TEST(FaceImprintOptimisation, AnalyticRoundNeverUsesIt) {

@@ -2,6 +2,7 @@
 // (edge-edge, edge-face, and the tangent-edge blend's coedge), the ball's centre slice by slice
 // against the closed form, the side the help position picks, and the marched springs.
 #include "rondext_models.hxx"
+#include "../support/owned_bodies.hxx"
 #include "rondix/blending_api.hxx"
 #include "makrin/construction_faces.hxx"
 #include "solcore/attrib.hxx"
@@ -161,8 +162,10 @@ TEST(VarEdgeBlend, EdgesTooFarApartGiveNoGeometry) {
 // the steps are bounded by the bending there (more than the eight of an unbent support).
 TEST(VarEdgeBlend, CoaxialRimsCloseRoundAndStepByTheirCurvature) {
     block holder;  // starts the library
+    owned_bodies kept;
     BODY* cyl = nullptr;
     ASSERT_TRUE(api_solid_cylinder_cone(position(0, 0, 0), position(0, 0, 4), 5.0, 5.0, 5.0, nullptr, cyl).ok());
+    kept.keep(cyl);
     change_body_trans(cyl, nullptr);
     EDGE* rims[2] = {nullptr, nullptr};
     ENTITY_LIST edges;
@@ -189,5 +192,4 @@ TEST(VarEdgeBlend, CoaxialRimsCloseRoundAndStepByTheirCurvature) {
         EXPECT_NEAR(std::hypot(s->centre.x(), s->centre.y()), 3.5, 1e-9) << s->v;
     }
     EXPECT_TRUE(att->blend_srf()->periodic_v());
-    cyl->lose();
 }
