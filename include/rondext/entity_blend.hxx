@@ -62,6 +62,9 @@ public:
     // Frees the segments and clears the statics at the end of a sheet-making call.
     void end_sheet_making();
     void end_sheet_making_segments();
+    // BL_NOT_IMPLEM when a support is an edge or a vertex of the blank: no face there decides
+    // which side of the sheet the body keeps.
+    void refuse_sides_without_face_rule() const;
 
     // Marks the blend dead (its sheet is built by another blend's).
     void set_dead();
