@@ -106,3 +106,25 @@ TEST(EdgeSupportBlendedBodies, BlendOnACubeVertexIsRefusedWithTheBodyUnchanged) 
     EXPECT_EQ(count_body(cube.body), (body_counts{6, 12, 8}));
     EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
 }
+
+// The tangent-edge blend (the top edge y = 0 as a coedge, with the face y = 8) rests on its
+// coedge's face rather than on the bare edge; it is refused as well (its geometry is not built
+// for the body), convex and concave, the body as it was.
+TEST(EdgeSupportBlendedBodies, TangentEdgeBlendOnTheBlockIsRefusedWithTheBodyUnchanged) {
+    for (double r : {5.0, 2.0})
+        for (auto convexity : {bl_convexity_convex, bl_convexity_concave}) {
+            SCOPED_TRACE(r);
+            block b(position(0, 0, 0), position(10, 8, 10));
+            EDGE* edge = b.edge_at(position(5, 0, 10));
+            FACE* face = b.face_at(position(5, 8, 5));
+            ASSERT_TRUE(edge && face);
+            const straight def = top_line();
+            ASSERT_TRUE(api_set_ee_vr_blend(b.body, edge->coedge(), face, convexity, position(5, 3, 6), def,
+                                            new var_rad_two_ends(r, r), nullptr, nullptr)
+                            .ok());
+            const outcome fixed = fix_blends_of(b.body);
+            EXPECT_EQ(fixed.error_number(), abl_code(ABL_GEOM_NOT_IMPL)) << fixed.error_ident();
+            EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+            EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+        }
+}
