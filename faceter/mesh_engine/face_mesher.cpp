@@ -155,9 +155,16 @@ void yf_shift_face_across_seam(YF_VU_NODE* node) {
     YF_VU_NODE* m = node;
     do {
         m->set_par_pos(m->get_par_pos() + delta);
+        m = m->fsucc();
+    } while (m != node);
+    // An edge of the face is a seam edge when its two sides lie on different copies of the
+    // parameter plane. The flag is taken from the positions, not toggled: on a surface closed
+    // both ways a face can be shifted across one seam while the face beyond an edge lies across
+    // the other, and a toggled flag then cleared a seam whose sides still differ by a period.
+    do {
         YF_VU_NODE* mate = m->edge_mate();
         if (!mate->get_exterior()) {
-            const unsigned flag = m->get_seam() ? 0u : 1u;
+            const unsigned flag = yf_sides_apart(m) ? 1u : 0u;
             m->set_seam(flag);
             mate->set_seam(flag);
         }
