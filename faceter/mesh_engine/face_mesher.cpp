@@ -18,6 +18,7 @@
 #include "solcore/topology.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/torus.hxx"
 
 #include <algorithm>
 #include <memory>
@@ -152,6 +153,9 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
 bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
     if (face->surface() == nullptr) return false;
     const surface& eq = face->surface()->equation();
+    // Apple and lemon tori meet their axis at cone-like points, where the lattice's bands strayed
+    // up to twice the tolerance; they keep the grid.
+    if (eq.type() == torus_type && static_cast<const torus&>(eq).shape() != torus_ring) return false;
     if (!eq.closed_u() || !eq.closed_v()) return true;
     bool model_edge = false;
     face->vu_set()->for_each_live([&](YF_VU_NODE* n) {
