@@ -13,6 +13,7 @@
 #include "rondix/blend_debug.hxx"
 #include "rondix/var_blend_attrib.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
@@ -22,6 +23,7 @@
 #include "solcore/pcurve.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
 #include "solcore/torus.hxx"
 
 namespace ent_ent_geometry {
@@ -56,7 +58,10 @@ surface* blend_torus(const position& centre, const unit_vector& axis, double maj
     // Without a seam direction (no start point, or one on the axis) the kernel's own origin
     // direction is kept.
     if (start && seam_opposite(*start, centre, axis, origin)) made->set_origin_dir(origin);
-    orient_by_convexity(made, convex);
+    // What orient_by_convexity does for a torus, called on the torus itself: through the
+    // surface, an optimised build sees the cone branch's store into an object too small for it.
+    if (convex) made->set_reverse_v(true);
+    else made->negate();
     return made;
 }
 
@@ -92,6 +97,18 @@ bs2_curve constant_u_line(double u, const interval& v, int closure) {
     else if (closure == 1) bs2_curve_set_closed(line);
     else bs2_curve_set_open(line);
     return line;
+}
+
+std::unique_ptr<surface> oriented_face_surface(FACE* f) {
+    if (f == nullptr || f->geometry() == nullptr) return nullptr;
+    return std::unique_ptr<surface>(f->geometry()->trans_surface(nullptr, f->sense() == REVERSED));
+}
+
+curve* edge_running_curve(EDGE* e) {
+    if (e == nullptr || e->geometry() == nullptr) return nullptr;
+    curve* c = e->geometry()->trans_curve(nullptr, e->sense() == REVERSED ? 1 : 0);
+    c->limit(e->param_range());
+    return c;
 }
 
 double into_periodic_range(const curve& c, double t) {
