@@ -18,6 +18,7 @@
 #include "solcore/topology.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/torus.hxx"
 
 #include <algorithm>
 #include <memory>
@@ -152,6 +153,9 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
 bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
     if (face->surface() == nullptr) return false;
     const surface& eq = face->surface()->equation();
+    // Apple and lemon tori meet their axis at cone-like points, where the lattice's bands strayed
+    // up to twice the tolerance; they keep the grid.
+    if (eq.type() == torus_type && static_cast<const torus&>(eq).shape() != torus_ring) return false;
     if (!eq.closed_u() || !eq.closed_v()) return true;
     bool model_edge = false;
     face->vu_set()->for_each_live([&](YF_VU_NODE* n) {
@@ -171,9 +175,16 @@ void yf_shift_face_across_seam(YF_VU_NODE* node) {
     YF_VU_NODE* m = node;
     do {
         m->set_par_pos(m->get_par_pos() + delta);
+        m = m->fsucc();
+    } while (m != node);
+    // An edge of the face is a seam edge when its two sides lie on different copies of the
+    // parameter plane. The flag is taken from the positions, not toggled: on a surface closed
+    // both ways a face can be shifted across one seam while the face beyond an edge lies across
+    // the other, and a toggled flag then cleared a seam whose sides still differ by a period.
+    do {
         YF_VU_NODE* mate = m->edge_mate();
         if (!mate->get_exterior()) {
-            const unsigned flag = m->get_seam() ? 0u : 1u;
+            const unsigned flag = yf_sides_apart(m) ? 1u : 0u;
             m->set_seam(flag);
             mate->set_seam(flag);
         }

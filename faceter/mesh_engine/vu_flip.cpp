@@ -37,6 +37,13 @@ PAR_POS frame_position(YF_VU_SET* set, const YF_VU_NODE* n, int frame_slot) {
 
 }  // namespace
 
+bool yf_sides_apart(const YF_VU_NODE* n) {
+    const YF_VU_NODE* mate = n->edge_mate();
+    const PAR_VEC start = n->get_par_pos() - mate->fsucc()->get_par_pos();
+    const PAR_VEC end = n->fsucc()->get_par_pos() - mate->get_par_pos();
+    return start % start > resabs * resabs || end % end > resabs * resabs;
+}
+
 // The node's own flags are read before its mate is looked up: on a grid face most nodes are
 // grid nodes and are passed over without touching another node.
 void YF_FLIP_WORK_LIST::offer(YF_VU_NODE* n) {
@@ -78,6 +85,9 @@ int yf_flip_quad_edge(YF_VU_SET* set, YF_VU_NODE* n, YF_FLIP_WORK_LIST* list, in
     YF_VU_NODE* g1 = m->fsucc();
     YF_VU_NODE* g2 = g1->fsucc();
     if (f2->fsucc() != n || g2->fsucc() != m || n->get_fixed() || m->get_fixed()) return 0;
+    // Two triangles on different copies of a periodic parameter plane (their edge's sides apart)
+    // make no quadrilateral: the flip would join corners a period apart.
+    if (yf_sides_apart(n)) return 0;
     double current = 0.0;
     double other = 0.0;
     yf_quad_quality(frame_position(set, n, frame_slot), frame_position(set, g2, frame_slot),

@@ -42,6 +42,9 @@ int yf_flip_quad_edge(YF_VU_SET* set, YF_VU_NODE* n, YF_FLIP_WORK_LIST* list, in
 void yf_flip_free_storage();
 // 1 when both faces at the edge of p are triangles.
 int yf_both_faces_triangles(const YF_VU_NODE* p);
+// Whether the two sides of n's edge lie at different parameters: on two copies of a periodic
+// surface's parameter plane, across a seam. Such an edge is never flipped.
+bool yf_sides_apart(const YF_VU_NODE* n);
 // Swaps the diagonal p-m of the two triangles at p's edge for the other diagonal (the two
 // corners opposite the edge); p and its mate move to those corners.
 void yf_flip_diagonal(YF_VU_NODE* p);

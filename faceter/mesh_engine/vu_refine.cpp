@@ -152,14 +152,16 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_grid_face(YF_VU_NODE* p) {
     do {
         corners.push_back(k);
         k = k->fsucc();
-    } while (k != p && corners.size() <= max_grid_face_nodes);
+    } while (k != p && corners.size() <= static_cast<std::size_t>(face->vu_set()->node_count()));
     if (k != p) return 0;
     const std::size_t n = corners.size();
     std::vector<position>& at = grid_face_points;
     at.resize(n);
     for (std::size_t i = 0; i < n; ++i) at[i] = face->external_position(corners[i]);
     auto strays = [&](const position& point, const PAR_POS& uv) { return off_surface(face, point, uv) > surface_tol; };
-    for (std::size_t i = 0; i + 2 < n; ++i)
+    // Every chord of a small face, the fan's chords of a large one.
+    const std::size_t chord_starts = n <= max_grid_face_nodes ? n : 1;
+    for (std::size_t i = 0; i < chord_starts && i + 2 < n; ++i)
         for (std::size_t j = i + 2; j < n && !(i == 0 && j == n - 1); ++j) {
             const position middle = at[i] + (at[j] - at[i]) / 2.0;
             if (strays(middle, interpolate(corners[i]->get_par_pos(), corners[j]->get_par_pos(), 0.5))) return 1;

@@ -33,7 +33,9 @@ public:
     // 1 when the triangle's middle (or a grid face's chords between nodes that are not
     // neighbours, or its centre) strays from the surface by more than the surface tolerance.
     YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* node) override;
-    // Faces of four to max_grid_face_nodes nodes; larger ones make no request.
+    // Faces of four nodes and more. Up to max_grid_face_nodes every chord is tested; a larger
+    // face tests the chords of its fan from the node given (how a consumer splits a polygon)
+    // and its centre, so that the test stays linear in the face's size.
     YF_FACE_REFINEMENT_RESULT test_grid_face(YF_VU_NODE* node);
     static constexpr std::size_t max_grid_face_nodes = 16;
 

@@ -22,6 +22,11 @@
 
 namespace {
 
+// The share of the way to the face box's centre that a normal at a singular point is taken
+// from: the normal of a generator turns by about this share of the box, far below any normal
+// tolerance.
+constexpr double singular_normal_step = 1e-6;
+
 int split_through_owner(void* owner, YF_VU_NODE* node, PAR_POS at, double fraction, PAR_VEC direction,
                         YF_VU_NODE*& first, YF_VU_NODE*& second, int boundary_allowed, int interior_allowed) {
     auto* face = static_cast<YF_WORKING_FACE*>(static_cast<YF_MESH_ENGINE_FACE*>(owner));
@@ -169,7 +174,18 @@ position YF_WORKING_FACE::external_position(YF_VU_NODE* node) {
 }
 
 unit_vector YF_WORKING_FACE::external_normal(const PAR_POS& uv) {
-    return surface_->equation().eval_outdir(to_par_pos(vu_set_->external_par_pos(uv)));
+    const ::surface& eq = surface_->equation();
+    const unit_vector normal = eq.eval_outdir(to_par_pos(vu_set_->external_par_pos(uv)));
+    if (normal % normal > 0.5 || box_.empty()) return normal;
+    // A cone-like singular point (a cone's apex, the points of an apple or lemon torus on its
+    // axis) has no normal. The facets meeting there take the limit of the normal along the
+    // parameter line that runs into the point from inside the face: each use of the point has
+    // its own parameters, so each gets the normal of its own generator. Without it every edge
+    // at such a point failed the normal test however short, and the refinement split towards
+    // the point until its node limit.
+    const PAR_POS centre((box_.low().u + box_.high().u) / 2.0, (box_.low().v + box_.high().v) / 2.0);
+    const PAR_POS inside(uv.u + singular_normal_step * (centre.u - uv.u), uv.v + singular_normal_step * (centre.v - uv.v));
+    return eq.eval_outdir(to_par_pos(vu_set_->external_par_pos(inside)));
 }
 
 unit_vector YF_WORKING_FACE::external_normal(YF_VU_NODE* node) {

@@ -139,6 +139,22 @@ TEST(MeshRefineTest, ViewCheckRefinesAVisibleCurvedFaceToItsFlatness) {
     EXPECT_EQ(failing, 0);
 }
 
+// A grid face of more than 16 nodes (20 here, five to a side) was never tested and stayed a
+// polygon however far it strayed; it is tested by the chords of its fan and its centre.
+TEST(MeshRefineTest, LargeGridFaceIsTestedByItsFan) {
+    for (const bool curved : {true, false}) {
+        auto face = std::make_unique<test_mesh_face>(curved ? std::unique_ptr<surface>(new cone()) : flat(), !curved);
+        face->add_loop({{0, 0}, {2, 0}, {2, 1.5}, {0, 1.5}}, 5);
+        const std::vector<YF_VU_NODE*> loops = interior_faces(face->vu_set());
+        ASSERT_EQ(loops.size(), 1u);
+        ASSERT_EQ(yf_vu_face_loop_size(loops[0]), 20);
+        YF_TOLERANCE_STATE state(face.get(), 0, 0.01, 0);
+        // On the unit cylinder the chord across 2 radians strays by 1 - cos 1; on the plane
+        // nothing strays and the face is judged (2), not passed over (0).
+        EXPECT_EQ(state.test_grid_face(loops[0]), curved ? 1 : 2) << (curved ? "cylinder" : "plane");
+    }
+}
+
 // Every face asks to be refined; edges longer than the limit fail.
 struct long_edges_and_every_face : YF_REFINEMENT_STATE {
     double limit_sq = 0.0;

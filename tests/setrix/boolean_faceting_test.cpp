@@ -101,6 +101,21 @@ outcome facet_to_tolerances(BODY* body, global_mesh_collector& mesh) {
     return faceted;
 }
 
+// Facets the body and checks its mesh: watertight, within the surface tolerance and holding
+// the body's volume; `name` tells the case in the failures.
+void expect_sound_mesh(BODY* body, const std::string& name) {
+    const measured_volume body_volume = measure_volume(body);
+    ASSERT_TRUE(body_volume.ok) << name;
+    global_mesh_collector mesh;
+    const outcome faceted = facet_to_tolerances(body, mesh);
+    ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();
+    const mesh_report m = examine(mesh);
+    EXPECT_EQ(m.bad_edges, 0) << name;
+    EXPECT_EQ(m.coincident_nodes, 0) << name;
+    EXPECT_LE(m.deviation, surface_tolerance) << name;
+    EXPECT_NEAR(m.volume, body_volume.value, surface_tolerance * m.area + body_volume.accuracy) << name;
+}
+
 struct kind_row {
     int cases = 0, reported = 0, watertight = 0, within_tolerance = 0, volume_right = 0;
 };
@@ -177,8 +192,13 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
 // A ring torus (major 2, minor 1, about z) cut by a plane passing just beside the point where
 // its two seams meet (the inner equator at v = pi): the cut edge has chords that would pass
 // round that corner, crossing both seams at once. Each plane tilt gives another such chord.
+// With normal (1, 1, 1) the cut edge runs diagonally through the whole parameter box, round the
+// corner: faces next to it were shifted across one seam and then across the other, and the
+// seam flag of their edges, toggled at each shift, was cleared while the two sides still lay a
+// period apart. A flip then joined corners across the whole box and left regions of the face
+// untriangulated, up to 0.99 off the torus (refused with YF_MESH_SEAM_CROSSINGS_INCONSISTENT).
 TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
-    const vector normals[] = {vector(1, -1, 2), vector(-1, 2, 1), vector(2, 1, -1)};
+    const vector normals[] = {vector(1, -1, 2), vector(-1, 2, 1), vector(2, 1, -1), vector(1, 1, 1)};
     for (const vector& n : normals) {
         BODY* blank = nullptr;
         BODY* tool = nullptr;
@@ -193,50 +213,10 @@ TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
         if (std::fabs(down.z()) > 1.0 - 1e-12) place = translate_transf(vector(0, 0, -b.high().z()));
         api_apply_transf(tool, place * translate_transf(beside - position(0, 0, 0)));
         ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
-        const measured_volume body_volume = measure_volume(blank);
-        ASSERT_TRUE(body_volume.ok);
-        global_mesh_collector mesh;
-        const outcome faceted = facet_to_tolerances(blank, mesh);
-        const std::string name = "normal (" + std::to_string(n.x()) + ", " + std::to_string(n.y()) + ", " +
-                                 std::to_string(n.z()) + ")";
-        ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();
-        const mesh_report m = examine(mesh);
-        EXPECT_EQ(m.bad_edges, 0) << name;
-        EXPECT_EQ(m.coincident_nodes, 0) << name;
-        EXPECT_LE(m.deviation, surface_tolerance) << name;
-        EXPECT_NEAR(m.volume, body_volume.value, surface_tolerance * m.area + body_volume.accuracy) << name;
+        expect_sound_mesh(blank, "normal (" + std::to_string(n.x()) + ", " + std::to_string(n.y()) + ", " +
+                                     std::to_string(n.z()) + ")");
         api_del_entity(blank);
     }
-}
-
-// The same torus cut by the plane with normal (1, 1, 1) through that point: its cut edge runs
-// diagonally through the whole parameter box, and the seam cut leaves regions of the face
-// unbounded, which the triangulation never reaches. Such a face is refused
-// (YF_MESH_SEAM_CROSSINGS_INCONSISTENT), never handed out as polygons up to 0.99 off the torus;
-// a mesh, if one comes, must meet the tolerance.
-TEST_F(BooleanFaceting, TorusCutDiagonallyBesideItsSeamCornerIsRefusedOrMeshedWithinTolerance) {
-    BODY* blank = nullptr;
-    BODY* tool = nullptr;
-    ASSERT_TRUE(api_make_torus(2.0, 1.0, blank).ok());
-    ASSERT_TRUE(api_make_cuboid(20, 20, 20, tool).ok());
-    const vector n(1, 1, 1);
-    const box b = get_body_box(tool);
-    const unit_vector down = normalise(-1.0 * n);
-    const position beside(-1.0, 0.013, 0.007);
-    const transf place =
-        translate_transf(vector(0, 0, -b.high().z())) * rotate_transf(std::acos(down.z()), vector(0, 0, 1) * down);
-    api_apply_transf(tool, place * translate_transf(beside - position(0, 0, 0)));
-    ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
-    global_mesh_collector mesh;
-    const outcome faceted = facet_to_tolerances(blank, mesh);
-    if (!faceted.ok()) {
-        EXPECT_STREQ(faceted.error_ident(), "YF_MESH_SEAM_CROSSINGS_INCONSISTENT");
-    } else {
-        const mesh_report m = examine(mesh);
-        EXPECT_EQ(m.bad_edges, 0);
-        EXPECT_LE(m.deviation, surface_tolerance);
-    }
-    api_del_entity(blank);
 }
 
 void print_table(const std::map<std::string, kind_row>& table) {
@@ -273,5 +253,41 @@ TEST_P(BooleanFacetingSlices, ResultsAreWatertightWithinToleranceAndHoldTheirVol
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeed, BooleanFacetingSlices, ::testing::Range(0, default_cases / slice_cases));
+
+}  // namespace
+namespace {
+
+// Apple (major 1, minor 2) and lemon (major -1) tori meet their axis at two cone-like points,
+// where the surface has no normal. Every edge at such a point failed the normal test however
+// short, and the refinement split towards it until its node limit: the whole apple was handed
+// out with hundreds of nodes a few 1e-7 from each point and a polygon of thousands of nodes
+// there, 0.016 off the surface. Each case is the torus, whole or less a block across its seam.
+TEST_F(BooleanFaceting, AppleAndLemonToriAreMeshedWatertightAtTheirAxisPoints) {
+    struct torus_case {
+        const char* name;
+        double major, minor;
+        position block_centre;
+        double block_size;  // 0: the whole torus
+    };
+    const torus_case cases[] = {
+        {"whole apple", 1, 2, position(0, 0, 0), 0},
+        {"whole lemon", -1, 2, position(0, 0, 0), 0},
+        {"apple less a block across its seam", 1, 2, position(-3, 0.1, 0.2), 1},
+        {"apple less a block across its seam above the equator", 1, 2, position(-2.9, 0.05, 1.3), 1.2},
+        {"lemon less a block across its seam", -1, 2, position(-1, 0.1, 0.1), 0.6},
+    };
+    for (const torus_case& c : cases) {
+        BODY* blank = nullptr;
+        ASSERT_TRUE(api_make_torus(c.major, c.minor, blank).ok()) << c.name;
+        if (c.block_size > 0.0) {
+            BODY* tool = nullptr;
+            ASSERT_TRUE(api_make_cuboid(c.block_size, c.block_size, c.block_size, tool).ok());
+            api_apply_transf(tool, translate_transf(c.block_centre - position(0, 0, 0)));
+            ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok()) << c.name;
+        }
+        expect_sound_mesh(blank, c.name);
+        api_del_entity(blank);
+    }
+}
 
 }  // namespace

@@ -277,4 +277,75 @@ TEST_F(FaceTrimming, ElementMeshFaceKeepsItsMesh) {
     face->lose();
 }
 
+// The grid patch's face on a mesh with two more triangles beyond its side from (2, 0) to
+// (2, 1): trimming moves the face onto a mesh of its own eight triangles, and every curve
+// element of its edges is linked to that mesh, at the same nodes and sides.
+TEST_F(FaceTrimming, ElementMeshFaceMovesOntoTheElementsInsideItsLoops) {
+    FACE* face = grid_patch().face();
+    ASSERT_NE(face, nullptr);
+    auto* before = static_cast<MESHSURF*>(face->geometry());
+    // Beyond the boundary side from node 2 (2, 0) to node 5 (2, 1), which runs along it
+    // counterclockwise: the new triangles take that side the other way.
+    P2NODE* corner = nullptr;
+    P2NODE* across = nullptr;
+    for (ELEM2D* e = before->first_element(); e != nullptr; e = e->next())
+        for (int i = 0; i < e->node_count(); ++i) {
+            const par_pos& uv = e->node(i)->uv();
+            if (uv.u == 2 && uv.v == 0) corner = e->node(i);
+            if (uv.u == 2 && uv.v == 1) across = e->node(i);
+        }
+    ASSERT_NE(corner, nullptr);
+    ASSERT_NE(across, nullptr);
+    auto* low = new P2NODE(par_pos(3, 0), position(3, 0, 0));
+    auto* high = new P2NODE(par_pos(3, 1), position(3, 1, 0.25));
+    before->add_element({corner, low, high});
+    before->add_element({corner, high, across});
+    auto element_count = [](const MESHSURF* mesh) {
+        int n = 0;
+        for (ELEM2D* e = mesh->first_element(); e != nullptr; e = e->next()) ++n;
+        return n;
+    };
+    ASSERT_EQ(element_count(before), 10);
+
+    trim_face(face);
+    ASSERT_TRUE(is_MESHSURF(face->geometry()));
+    const auto* after = static_cast<const MESHSURF*>(face->geometry());
+    ASSERT_NE(after, before);
+    EXPECT_EQ(element_count(after), 8);
+    double area = 0.0;
+    for (ELEM2D* e = after->first_element(); e != nullptr; e = e->next()) {
+        ASSERT_EQ(e->node_count(), 3);
+        const par_pos a = e->node(0)->uv(), b = e->node(1)->uv(), c = e->node(2)->uv();
+        area += 0.5 * ((b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u));
+        for (int i = 0; i < 3; ++i) EXPECT_LE(e->node(i)->uv().u, 2.0);
+    }
+    EXPECT_DOUBLE_EQ(area, 4.0);  // the patch [0, 2] x [0, 2], counterclockwise
+    int links = 0;
+    for (COEDGE* c = face->loop()->start();;) {
+        const auto* curve = dynamic_cast<const com_cur*>(c->edge()->geometry());
+        ASSERT_NE(curve, nullptr);
+        for_each_element(curve, [&](const ELEM1D* e) {
+            const ATTRIB_CURSURF* link = find_cursurf(e, after);
+            ASSERT_NE(link, nullptr);
+            const auto* element = dynamic_cast<const ELEM2D*>(link->surf_attrib()->owner());
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(element->surface(), after);
+            // The curve element lies on the linked element's side, whose ends are its nodes.
+            const P2NODE* from = element->node(link->start_side());
+            const P2NODE* to = element->node(link->start_side() + 1);
+            EXPECT_LT((from->coords() - e->start()->coords()).len(), resabs);
+            EXPECT_LT((to->coords() - e->end()->coords()).len(), resabs);
+            EXPECT_EQ(link->start(), from);
+            EXPECT_EQ(link->end(), to);
+            // Only this face used the old mesh, so its links went with it.
+            EXPECT_EQ(find_cursurf(e, before), nullptr);
+            ++links;
+        });
+        c = c->next();
+        if (c == face->loop()->start()) break;
+    }
+    EXPECT_EQ(links, 8);  // one curve element per boundary side
+    face->lose();
+}
+
 }  // namespace

@@ -342,10 +342,11 @@ SOLCORE_API const ELEM2D* linked_element_side(const ELEM1D* element, const P1NOD
                                               int& side);
 
 // The mesh a face on the element-mesh surface `mesh` needs, for the trimming of faces after a
-// Boolean: a new equation when the face should move onto a smaller mesh, or null when it keeps
-// its own. The composite curves of the face's edges are linked to the mesh's own nodes and
-// elements, which a smaller mesh would have to take over; no such copy is made, so the answer
-// is null and the face keeps its mesh (docs/element_mesh.md).
+// Boolean: a new equation naming a new MESHSURF that holds copies of the elements inside the
+// face's loops (placed and turned as `mesh`), when some element lies outside them; null when
+// the face needs every element, or when it is not on the mesh or has no linked boundary. The
+// curve elements of the face's edges are linked to the new mesh as well; their links to the
+// old one are lost when only this face uses it. The caller frees the equation.
 SOLCORE_API meshsurf* trim_mesh_to_face(meshsurf& mesh, FACE* face);
 
 // ---- building a face from a triangulated patch ------------------------------------------------
