@@ -5,6 +5,7 @@
 #include "rondext_models.hxx"
 #include "../support/body_counts.hxx"
 #include "rondix/blending_errors.hxx"
+#include "solcore/kernel_errors.hxx"
 #include "solcore/var_radius_forms.hxx"
 
 #include <cmath>
@@ -34,20 +35,23 @@ outcome request(block& b, const blended_case& c) {
     const position help(5, 4, c.help_z);
     if (c.radius == radius_kind::constant) return api_set_ee_cr_blend(b.body, front, second, c.convexity, help, 5.0);
     const straight def = top_line();
-    return api_set_ee_vr_blend(b.body, front, second, c.convexity, help, def, new var_rad_two_ends(5.0, 5.0),
+    return api_set_ee_vr_blend(b.body, front, second, c.convexity, help, def, new var_rad_two_ends(5.0, 6.0),
                                nullptr, nullptr);
 }
 
 }  // namespace
 
 // The refusal's code, or the geometry's own error where the ball cannot be placed at all (the
-// concave edge-face ball inside the block: the edge and the face are 8 apart, the radius 5).
+// concave edge-face ball inside the block: the edge and the face are 8 apart, the radius 5; the
+// variable form's slices fail, code 3 of the kernel's variable-blend module).
 // Refused, the body keeps its six faces, its volume 800 (not the chip of 12.5 (t - sin t) 10 =
 // 111.82, t = 2 asin(4/5), that the convex edge-edge blend with the help above once gave as
-// success, nor the whole block the concave one gave) and its blend request.
+// success, 96.15 for the variable form of radius 5 to 6, nor the whole block the concave one
+// gave) and its blend request.
 TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesAreRefusedWithTheBodyUnchanged) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
+    const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
     const struct {
         blended_case blend;
         err_mess_type error;
@@ -65,7 +69,7 @@ TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesAreRefusedWithTheBodyUnchanged)
         {{support_pair::edge_face, radius_kind::constant, bl_convexity_concave, 6}, radius_small},
         {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 20}, not_implemented},
         {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 6}, not_implemented},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_concave, 6}, radius_small},
+        {{support_pair::edge_face, radius_kind::variable, bl_convexity_concave, 6}, no_variable_geometry},
     };
     const double arc = 2.0 * std::asin(0.8);
     const double chip = 12.5 * (arc - std::sin(arc)) * 10.0;
