@@ -237,6 +237,26 @@ void external_cap_state::build_closing_cap_sheet() {
 
 namespace capping_detail {
 
+namespace {
+
+// On a parametric surface every coedge of the capping face gets its parameter curve, fitted
+// along its edge's curve and running the coedge's way.
+void add_parameter_curves(FACE* face, const surface& surf) {
+    if (face == nullptr || !surf.parametric()) return;
+    for_face_coedges(face, [&](COEDGE* k) {
+        EDGE* e = k->edge();
+        if (k->geometry() != nullptr || e == nullptr || e->geometry() == nullptr) return;
+        const curve& c = e->geometry()->equation();
+        bool edge_forward = e->sense() == FORWARD;
+        interval range(edge_forward ? e->start_param() : -e->end_param(), edge_forward ? e->end_param() : -e->start_param());
+        pcurve pc(c, range, surf);
+        if ((k->sense() == FORWARD) != edge_forward) pc.negate();
+        k->set_geometry(new PCURVE(pc));
+    });
+}
+
+}  // namespace
+
 // The capping face on the blank's face g beside the closing arc, whose coedge on the sheet
 // face is `arc`. With the sheet's outer face across the arc, spurs along the walk from one end
 // of the arc and a last edge to its other end split the outer face, the new face (on g's
@@ -264,7 +284,8 @@ void add_capping_face(COEDGE* arc, FACE* g, std::vector<std::unique_ptr<curve>>&
         COEDGE* prev = outer;
         for (size_t i = 0; i + 1 < n; ++i)
             prev = adev(prev, new APOINT(points[i]), make_curve(*pieces[i]), nullptr, nullptr, nullptr, 0);
-        aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
+        COEDGE* closing = aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
+        add_parameter_curves(face_of(closing), *surf);
         return;
     }
     auto* back = new COEDGE(arc->edge(), arc->sense() == FORWARD ? REVERSED : FORWARD);
@@ -288,6 +309,7 @@ void add_capping_face(COEDGE* arc, FACE* g, std::vector<std::unique_ptr<curve>>&
     auto* face = new FACE(sheet_face, new LOOP(back), /*at_front=*/1);
     face->set_geometry(make_surface(*surf));
     face->set_sense(FORWARD);
+    add_parameter_curves(face, *surf);
 }
 
 }  // namespace capping_detail

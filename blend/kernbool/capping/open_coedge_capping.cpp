@@ -152,9 +152,8 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     }
     --*best;  // the rest of the tree goes; the cap sheet is detached
     bool fits = chain_fits_open_coedge(open, chain, acwise);
-    // The walk edges of a face on the blank take no parameter curves, so its surface must not
-    // need them.
-    if (cap_face != nullptr) fits = fits && !walk.empty() && !cap_face->geometry()->equation().parametric();
+    // On a parametric face the capping face's coedges get their parameter curves when it is made.
+    if (cap_face != nullptr) fits = fits && !walk.empty();
     if (!fits) {
         delete_body(cap);
         return 0;
