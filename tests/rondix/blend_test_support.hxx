@@ -136,6 +136,19 @@ inline BODY* l_shaped_block() {
     return base;
 }
 
+// The L-shape's concave edge, along y at x = 0, z = 5.
+inline EDGE* concave_edge_of(BODY* l_shape) {
+    ENTITY_LIST edges;
+    get_edges(l_shape, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
+            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
+            return e;
+    }
+    return nullptr;
+}
+
 // A body's face, edge and vertex counts, to show a refused call changed nothing.
 struct body_counts {
     int faces = 0, edges = 0, vertices = 0;

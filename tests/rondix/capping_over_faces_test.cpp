@@ -19,18 +19,6 @@
 
 namespace {
 
-EDGE* concave_edge(BODY* l_shape) {
-    ENTITY_LIST edges;
-    get_edges(l_shape, edges);
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
-            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
-            return e;
-    }
-    return nullptr;
-}
-
 // Splits the L's face at y = -5 with a straight edge between two of its vertices; the new face
 // lies on the same surface, facing the same way.
 bool split_front_face(BODY* b, const position& from, const position& to) {
@@ -66,7 +54,7 @@ protected:
 
 TEST_F(capping_over_faces, concave_round_end_is_capped_across_a_split_end_face) {
     BODY* b = l_shaped_block();
-    EDGE* concave = concave_edge(b);
+    EDGE* concave = concave_edge_of(b);
     ASSERT_TRUE(split_front_face(b, position(0, -5, 5), position(-10, -5, -5)));
     ASSERT_TRUE(count_body(b) == (body_counts{9, 19, 12}));
     ENTITY_LIST one;

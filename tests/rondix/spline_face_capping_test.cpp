@@ -21,18 +21,6 @@
 
 namespace {
 
-EDGE* concave_edge(BODY* l_shape) {
-    ENTITY_LIST edges;
-    get_edges(l_shape, edges);
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
-            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
-            return e;
-    }
-    return nullptr;
-}
-
 // Gives the planar face an exact bilinear spline of its own plane, reaching well past the face,
 // with the face's outward side kept.
 void make_spline_plane(FACE* f) {
@@ -83,7 +71,7 @@ TEST_F(spline_face_capping, concave_round_is_capped_on_spline_end_faces) {
     for (int new_capping : {0, 1}) {
         BODY* b = l_shape_with_spline_ends();
         ENTITY_LIST one;
-        one.add(concave_edge(b));
+        one.add(concave_edge_of(b));
         bl_new_capping.push(new_capping);
         outcome got = api_blend_edges(one, 1.0);
         bl_new_capping.pop();
@@ -98,7 +86,7 @@ TEST_F(spline_face_capping, concave_round_is_capped_on_spline_end_faces) {
 
 TEST_F(spline_face_capping, capping_faces_on_a_spline_carry_parameter_curves) {
     BODY* b = l_shape_with_spline_ends();
-    EDGE* concave = concave_edge(b);
+    EDGE* concave = concave_edge_of(b);
     int spline_caps = 0, coedges_without_pcurve = 0, open_edges = -1;
     bl_new_capping.push(1);
     outcome got = api_frame("round", [&] {
