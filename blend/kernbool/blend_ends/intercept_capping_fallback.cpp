@@ -159,6 +159,13 @@ int cap_intercept_across_face(COEDGE* sheet_coedge, ATTRIB_FFBLEND* blend, BODY*
     position b = after.coedge->start_pos();
     const surface& surf = sheet_face->geometry()->equation();
     bool both = dir_a.len() > resnor && dir_b.len() > resnor;
+    // A coedge's tangent may run either way along the boundary: the curve leaves a and arrives
+    // at b heading from a towards b (a blend's section turns through less than a half turn).
+    if (both) {
+        vector chord = b - a;
+        if (dir_a % chord < 0.0) dir_a = -dir_a;
+        if (dir_b % chord < 0.0) dir_b = -dir_b;
+    }
     pcurve* pc = nullptr;
     std::unique_ptr<curve> across(
         both ? make_curve_on_surface(a, b, &surf, dir_a, dir_b, NULL_REF, NULL_REF, NULL_REF, pc)
