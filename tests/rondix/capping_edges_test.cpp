@@ -115,6 +115,7 @@ TEST(CappingEdges, ATraceWithoutCrossingsStartsALoopAndAClosedOneAFace) {
     EXPECT_EQ(first->geometry(), nullptr);
     EXPECT_EQ(first->next_face(), ring_face);
     delete_body(ring);
+    flush_lost_entities();
 }
 
 TEST(CappingEdges, ATraceEndingInsideAnEdgeSplitsItAndLinksIn) {
