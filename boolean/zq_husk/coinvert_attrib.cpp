@@ -1,5 +1,5 @@
 // ATTRIB_COINVERT, the ring of coincident vertices that a stitch builds while it compares
-// edges, and the stitch error module and debug switch, registered when the library loads.
+// edges, and the stitch debug switch (the stitch error module is in kernbool/setrix_errors.cpp).
 #include "setrix/coincident_vertex_attrib.hxx"
 #include "setrix/stitching.hxx"
 
@@ -14,14 +14,6 @@ ENTITY_RESTORE_DEF(ATTRIB_COINVERT, ATTRIB_ZQ_subclasses)
 
 void link_in_ATTRIB_COINVERT() {}
 
-static const err_mess_list stitch_messages[] = {
-    {"NO_STITCHABLE_GEOM", "No identical edges or vertices in stitch bodies"},
-    {"STITCH_WALK_UNBOUNDED", "walk round a coedge ring or vertex group does not end while stitching"},
-    {"STITCH_UNPAIRED_OVERLAP", "overlapping stretches of two edges do not come in start and end pairs"},
-    {nullptr, nullptr},
-};
-
-message_module boolean_stitch_errmod("boolean/zq_husk/stitch", stitch_messages);
 module_debug stitch_module_header("stitch");
 
 ATTRIB_COINVERT::ATTRIB_COINVERT(VERTEX* owner)

@@ -1,5 +1,5 @@
 // Splitting an edge at a vertex on it, for edges of faces and wires alike, and putting vertices
-// on a face's boundary where its surface has poles. Also the split error module.
+// on a face's boundary where its surface has poles.
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -15,16 +15,6 @@
 #include "solcore/surface_poles.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
-
-static const err_mess_list split_messages[] = {
-    {"NO_SPLITTING_SURF", "can not calculate splitting surface"},
-    {"ILLEGAL_SPLIT_SURF", "can not split face with calculated surface"},
-    {"BROKEN_SPLIT_LOOP", "coedges of a face being split do not close into loops"},
-    {"NO_SPLINE_APPROX", "can not approximate the face's surface by a spline"},
-    {nullptr, nullptr},
-};
-
-message_module boolean_split_errmod("boolean/zq_husk/split", split_messages);
 
 namespace {
 

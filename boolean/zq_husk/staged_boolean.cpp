@@ -21,14 +21,6 @@
 module_debug zq_boolean_module_header("zq_boolean");
 module_debug zq_bool1_module_header("zq_bool1");
 
-static const err_mess_list staged_messages[] = {
-    {"NO_STAGED_BOOLEAN", "no staged Boolean is open"},
-    {"STAGED_BODY_MISMATCH", "body is not one of the open staged Boolean"},
-    {"FACE_NOT_STAGED", "face does not belong to the staged tool or blank"},
-    {nullptr, nullptr},
-};
-message_module boolean_staged_errmod("boolean/zq_husk/staged", staged_messages);
-
 namespace staged_boolean {
 
 staged_state state;

@@ -1,5 +1,5 @@
-// What the covering library registers when it loads: its error module, its trace switch and
-// its option; and the topology tests the covering steps share.
+// What the covering library registers when it loads: its trace switch and its option (its error
+// module is in skinor_errors.cpp); and the topology tests the covering steps share.
 #include "cover_internal.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "skinor/covering.hxx"
@@ -7,20 +7,6 @@
 #include "solcore/options.hxx"
 #include "solcore/topology.hxx"
 
-namespace {
-const err_mess_list cover_messages[] = {
-    {"DISCONN_EDS", "edge circuit is not connected"},
-    {"NOT_ALL_INSIDE", "all connected coedges of wire must be of type: inside"},
-    {"NOT_EXT_ED", "an edge of circuit is not external"},
-    {"NO_INSIDE_COED", "cannot find an inside coedge of wire"},
-    {"NO_NEXT_EXT_ED", "cannot find next external edge"},
-    {"WIRE_MET", "wire edge met"},
-    {"WIRE_NOT_CLOSED", "can only cover closed wires"},
-    {"WIRE_HAS_BRANCH", "cannot cover a branched wire"},
-    {nullptr, nullptr}};
-}  // namespace
-
-message_module cover_cover_errmod("cover/zq_husk/cover", cover_messages);
 module_debug cover_module_header("cover");
 option_header new_cover_option("new_cov#er", 1);
 

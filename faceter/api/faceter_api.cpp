@@ -17,11 +17,6 @@
 
 namespace {
 
-const err_mess_list api_messages[] = {
-    {"AUTO_CLIP_UNSUPPORTED", "Auto Clipping no longer supported"},
-    {"FACETER_NOT_STARTED", "the faceter is not started: call api_initialize_faceter first"},
-    {nullptr, nullptr}};
-
 // Faceting and the default tables need a started faceter; without one the call fails.
 void check_started() {
     if (!yf_faceter_started()) sys_error(faceter_api_error(FACETER_NOT_STARTED));
@@ -44,8 +39,6 @@ outcome facet_frame(const char* name, Checks checks, Run run) {
 }
 
 }  // namespace
-
-message_module faceter_facet_errmod("faceter/api", api_messages);
 
 outcome api_initialise_faceter(MESH_MANAGER* manager) {
     return api_frame("api_initialise_faceter", [&] { initialise_faceter(manager); });

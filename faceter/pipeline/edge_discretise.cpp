@@ -13,12 +13,6 @@
 
 namespace {
 
-const err_mess_list edge_messages[] = {
-    {"YF_EDGE_DEPTH_LIMIT", "edge subdivision reached its depth limit before meeting the tolerances"},
-    {"YF_EDGE_COUNT_LIMIT", "edge segment count capped at its limit"},
-    {"YF_EDGE_GRADE_LIMIT", "edge grading stopped at its point limit"},
-    {nullptr, nullptr}};
-
 constexpr double yf_degree = rounded_half_turn / 180.0;
 constexpr int max_depth = 10;
 // A circle is cut into steps of at most this angle when no normal tolerance applies.
@@ -174,8 +168,6 @@ bool edge_curve_ends(const EDGE* edge, double& t0, double& t1) {
 }
 
 }  // namespace
-
-message_module yf_edge_errors("faceter/edge", edge_messages);
 
 void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double max_length, double normal_tol) {
     if (edge == nullptr) return;

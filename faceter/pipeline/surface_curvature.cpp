@@ -17,10 +17,6 @@
 
 namespace {
 
-const err_mess_list curvature_messages[] = {
-    {"YF_CURVATURE_NO_SPLINE_SAMPLING", "curvature sampling of spline surfaces is not available"},
-    {nullptr, nullptr}};
-
 constexpr double eighth_turn = 0.78539816339745;
 
 void set_all(SURFACE_PROP& prop, double v_side, double u_side) {
@@ -29,8 +25,6 @@ void set_all(SURFACE_PROP& prop, double v_side, double u_side) {
 }
 
 }  // namespace
-
-message_module yf_curvature_errors("faceter/curvature", curvature_messages);
 
 void yf_get_max_curvature(const SPHERE* sphere, const PAR_BOX&, SURFACE_PROP& prop) {
     const double r = std::fabs(sphere->radius());

@@ -45,13 +45,7 @@ void box_size_and_ratio(const box& b, double& size, double& ratio) {
     ratio = size / smallest;
 }
 
-const err_mess_list pipeline_messages[] = {
-    {"YF_WALK_LIMIT", "a walk round a loop, ring or chain of the faceter stopped at its bound"},
-    {nullptr, nullptr}};
-
 }  // namespace
-
-message_module yf_pipeline_errors("faceter/pipeline", pipeline_messages);
 
 void yf_report_walk_limit() { sys_warning(yf_pipeline_errors.message_code(0)); }
 

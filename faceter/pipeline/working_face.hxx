@@ -5,6 +5,7 @@
 #pragma once
 
 #include "meshor/export.hxx"
+#include "solcore/errors.hxx"
 
 #include <vector>
 
@@ -33,6 +34,7 @@ class surf_surf_int;
 // Records the warning YF_WALK_LIMIT ("faceter/pipeline"): a walk round a loop, ring or chain
 // stopped at its bound, which only a damaged ring reaches.
 void yf_report_walk_limit();
+extern message_module yf_pipeline_errors;
 inline constexpr int yf_walk_bound = 1 << 24;
 
 // Calls fn on every coedge of the loop from its start; the walk is bounded so that a damaged

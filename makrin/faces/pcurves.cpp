@@ -13,9 +13,6 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
-static const err_mess_list pcurve_messages[] = {{"ILLEGAL_PCURVE_ENT", "cannot add a pcurve to this entity"},
-                                                {nullptr, nullptr}};
-message_module makrin_pcurve_errmod("makrin/zq_husk/pcurve", pcurve_messages);
 module_debug zq_pcurve_debug("zq_pcurve");
 
 namespace {

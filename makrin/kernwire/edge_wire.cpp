@@ -12,15 +12,6 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
-static const err_mess_list ewire_messages[] = {
-    {"CLOSED_EDGE", "Closed edge in multi-edge wire"},
-    {"DISCONNECTED_WIRE", "Edges for wire are not connected"},
-    {"EMPTY_EDGE_LIST", "No edges supplied for new wire"},
-    {"UNBOUNDED_EDGE", "Unbounded or single-point edge in wire"},
-    {"WIRE_SELF_INTERSECTS", "Wire has a self-intersection and is invalid"},
-    {nullptr, nullptr}};
-message_module makrin_ewire_errmod("makrin/kernwire/ewire", ewire_messages);
-
 namespace {
 
 // kernel_api_errmod's WRONG_ENTITY_TYPE: an edge that is not free where a free one is needed.

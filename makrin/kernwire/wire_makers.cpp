@@ -1,6 +1,5 @@
 // Wire makers: wires through points with given curves, straight polylines, bulge profiles of
-// lines and circular arcs, and point wires; the error module "makrin/kernwire/wire" and the
-// public functions.
+// lines and circular arcs, and point wires, and the public functions.
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -15,14 +14,6 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
-
-static const err_mess_list wire_messages[] = {
-    {"CHORD_NOT_PERP", "segment chord not perpendicular to normal"},
-    {"ENDS_TOO_CLOSE", "end points of segment too close"},
-    {"LESS_3_PTS", "cannot make a closed kwire from fewer than 3 points"},
-    {"LOOP_BRIDGE", "bridge to and from closed-edge vertex - not handled"},
-    {nullptr, nullptr}};
-message_module makrin_wire_errmod("makrin/kernwire/wire", wire_messages);
 
 namespace {
 

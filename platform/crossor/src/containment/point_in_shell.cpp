@@ -1,22 +1,10 @@
-// The containment error module, and a point on a shell. The containment tests themselves are
-// in solid_containment.cpp (shells, lumps, bodies) and face_containment.cpp (faces, loops).
+// A point on a shell (the containment error module is in crossor_errors.cpp). The containment
+// tests themselves are in solid_containment.cpp (shells, lumps, bodies) and face_containment.cpp
+// (faces, loops).
 
 #include "crossor/containment.hxx"
 
 #include "solcore/topology.hxx"
-
-namespace {
-
-const err_mess_list containment_entries[] = {
-    {"CONTAINMENT_NON_PLANAR", "point containment in a shell with non-planar faces is not available"},
-    {"CONTAINMENT_AMBIGUOUS", "point containment undecided: every test ray grazed an edge"},
-    {"CONTAINMENT_UNBOUNDED", "point containment in an unbounded shell is not defined"},
-    {nullptr, nullptr},
-};
-
-}  // namespace
-
-message_module containment_errmod("crossor/containment", containment_entries);
 
 // A vertex of the shell's first bounded face, else a point inside a face without loops (a
 // whole sphere or torus), else the start of a wire. The point always lies on the shell: a

@@ -9,18 +9,6 @@
 #include "solcore/pcurve.hxx"
 #include "solcore/tolerance.hxx"
 
-namespace {
-const err_mess_list surf_surf_entries[] = {
-    {"SSI_NO_CONVERGE", "surface intersection point did not converge onto both surfaces"},
-    {"SSI_BAD_SURFACE", "surface cannot be intersected"},
-    {"SSI_CANNOT_EXTEND", "surface cannot be extended to the range asked"},
-    {"SSI_BUDGET_EXHAUSTED", "intersection search ran out of its step budget before covering the range"},
-    {nullptr, nullptr},
-};
-}  // namespace
-
-message_module surf_surf_errmod("crossor/surf_surf", surf_surf_entries);
-
 surf_surf_term::surf_surf_term(const position& point, const par_pos& uv1, const par_pos& uv2)
     : int_point(point), surf_param1(uv1), surf_param2(uv2) {}
 

@@ -9,16 +9,10 @@
 
 namespace {
 
-const err_mess_list modeller_messages[] = {{"JOURNAL_OPEN", "the journal file cannot be opened"},
-                                           {"NOT_STARTED", "the modeller has not been started"},
-                                           {nullptr, nullptr}};
-
 std::FILE* journal = nullptr;
 int starts = 0;
 
 } // namespace
-
-message_module modeller_errmod("solcore/modeller", modeller_messages);
 
 outcome api_start_modeller(int with_journal, const char* journal_file, int) {
     // The journal is opened before the kernel starts, so that a refused start changes nothing.

@@ -1,19 +1,8 @@
-// The geometry equations' error module and the transform checks the analytic kinds share.
+// The transform checks the analytic kinds share and the geometry warning they report (the
+// geometry error module is in errors/solcore_errors.cpp).
 #include "solcore/geometry_errors.hxx"
 
 #include "geometry_internal.hxx"
-
-namespace {
-const err_mess_list geometry_entries[] = {
-    {"CANNOT_SHEAR", "analytic curve or surface cannot be sheared"},
-    {"SINGULAR_TRANSFORM", "transform collapses the geometry (zero scaling)"},
-    {"NO_CONVERGENCE", "geometric iteration reached its limit; the best point found is used"},
-    {"BAD_ELEMENT_MESH", "element mesh is not a single manifold patch with the given corners"},
-    {nullptr, nullptr},
-};
-}  // namespace
-
-message_module geometry_errmod("solcore/geometry/geometry", geometry_entries);
 
 namespace geometry_detail {
 

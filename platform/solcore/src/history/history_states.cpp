@@ -19,17 +19,10 @@ HISTORY_STREAM* default_stream = nullptr;
 
 HISTORY_STREAM& stream_or_default(HISTORY_STREAM* stream) { return stream ? *stream : *get_default_stream(); }
 
-// The history module's errors.
-const err_mess_list history_messages[] = {
-    {"HISTORY_RECORDING", "cannot roll the history while changes are being recorded"},
-    {nullptr, nullptr}};
-
 // Brackets opened by start_delta_state and not yet closed.
 int open_brackets = 0;
 
 }  // namespace
-
-message_module kernel_history_errmod("solcore/history", history_messages);
 
 HISTORY_STREAM* get_default_stream() { return default_stream ? default_stream : &kernel_stream(); }
 

@@ -1,4 +1,5 @@
-// The error table of the advanced blending library and its raising routine.
+// The error table of the advanced blending library ("rondext/msc") and its raising routine. An
+// entry's place in the table is its code: entries are never reordered or removed.
 #include "rondext/abl_errors.hxx"
 
 namespace {

@@ -1,6 +1,13 @@
-// The Boolean error module. An entry's place in the list is its code, so entries are never
+// The Boolean library's error modules, each registered under the path of the folder whose code
+// raises it (docs/layout.md). An entry's place in its list is its code, so entries are never
 // reordered or removed, including those no stage raises today.
 #include "setrix/boolean_errors.hxx"
+#include "setrix/edge_face_splitting.hxx"
+#include "setrix/staged_booleans.hxx"
+#include "setrix/stitching.hxx"
+#include "setrix/tidy_errors.hxx"
+
+// Errors of the Boolean stages.
 
 static const err_mess_list boolean_messages[] = {
     {"ADDTANG_PROBLEM", "system inconsistency processing surface tangency"},
@@ -55,3 +62,48 @@ static const err_mess_list boolean_messages[] = {
     {nullptr, nullptr}};
 
 message_module boolean_boolean_errmod("boolean/kernbool/boolean", boolean_messages);
+
+// Errors of the body-editing operations (docs/booleans.md, "Body editing").
+static const err_mess_list tidy_messages[] = {
+    {"WIRE_VERTEX_NO_EDGE", "vertex of the wire edge lists no edge"},
+    {"BROKEN_VERTEX_CYCLE", "coedges round a wire vertex do not close into a cycle"},
+    {"BROKEN_LOOP_RING", "coedges of a loop do not close into a ring"},
+    {"NOT_A_WIRE_EDGE", "edge is not a wire edge of a body"},
+    {"FACE_AREA_UNKNOWN", "face area cannot be found to orient the face"},
+    {"ODD_RING_COUNT", "odd number of rings round a torus face"},
+    {"WIRE_BOOLEAN", "unite, intersect and subtract of bodies with wires not yet implemented"},
+    {nullptr, nullptr},
+};
+
+message_module boolean_tidy_errmod("boolean/kernbool/tidy", tidy_messages);
+
+// Errors of stitching.
+static const err_mess_list stitch_messages[] = {
+    {"NO_STITCHABLE_GEOM", "No identical edges or vertices in stitch bodies"},
+    {"STITCH_WALK_UNBOUNDED", "walk round a coedge ring or vertex group does not end while stitching"},
+    {"STITCH_UNPAIRED_OVERLAP", "overlapping stretches of two edges do not come in start and end pairs"},
+    {nullptr, nullptr},
+};
+
+message_module boolean_stitch_errmod("boolean/zq_husk/stitch", stitch_messages);
+
+// Errors of splitting edges and faces.
+static const err_mess_list split_messages[] = {
+    {"NO_SPLITTING_SURF", "can not calculate splitting surface"},
+    {"ILLEGAL_SPLIT_SURF", "can not split face with calculated surface"},
+    {"BROKEN_SPLIT_LOOP", "coedges of a face being split do not close into loops"},
+    {"NO_SPLINE_APPROX", "can not approximate the face's surface by a spline"},
+    {nullptr, nullptr},
+};
+
+message_module boolean_split_errmod("boolean/zq_husk/split", split_messages);
+
+// Errors of the staged Boolean.
+static const err_mess_list staged_messages[] = {
+    {"NO_STAGED_BOOLEAN", "no staged Boolean is open"},
+    {"STAGED_BODY_MISMATCH", "body is not one of the open staged Boolean"},
+    {"FACE_NOT_STAGED", "face does not belong to the staged tool or blank"},
+    {nullptr, nullptr},
+};
+
+message_module boolean_staged_errmod("boolean/zq_husk/staged", staged_messages);

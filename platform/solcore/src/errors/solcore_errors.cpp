@@ -1,7 +1,13 @@
-// The kernel's own error modules. Entries that no caller raises yet are kept as "unused" so
-// that the numbers callers rely on stay where they are.
+// The kernel's error modules, each registered under its module path (docs/layout.md). Entries
+// that no caller raises yet are kept as "unused", and no entry is reordered or removed, so that
+// the numbers callers rely on stay where they are.
+#include "solcore/application_services.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_errors.hxx"
+#include "solcore/history.hxx"
 #include "solcore/kernel_errors.hxx"
+#include "solcore/save_errors.hxx"
+#include "solcore/spline_errors.hxx"
 
 namespace {
 
@@ -131,6 +137,51 @@ const err_mess_list vrbln_entries[] = {
     {"VBL_NO_SUPPORT_EXTENSION", "a blend support of this kind cannot be extended"},
     {nullptr, nullptr}};
 
+// The geometry equations' errors.
+const err_mess_list geometry_entries[] = {
+    {"CANNOT_SHEAR", "analytic curve or surface cannot be sheared"},
+    {"SINGULAR_TRANSFORM", "transform collapses the geometry (zero scaling)"},
+    {"NO_CONVERGENCE", "geometric iteration reached its limit; the best point found is used"},
+    {"BAD_ELEMENT_MESH", "element mesh is not a single manifold patch with the given corners"},
+    {nullptr, nullptr},
+};
+
+// The spline kinds' errors.
+const err_mess_list spline_entries[] = {
+    {"NO_SPLINE", "spline curve or surface missing"},
+    {"BAD_SPLINE", "spline data not valid"},
+    {"FIT_FAILED", "spline fit could not reach its tolerance"},
+    {"NO_PCURVE", "intcurve has no parameter curve of that index"},
+    {"BAD_LAW", "law dimensions do not fit"},
+    {nullptr, nullptr},
+};
+
+// The save-file layer's faults (the order of save_fault).
+const err_mess_list save_messages[] = {
+    {"SAVE_TRUNCATED", "save data ended too soon"},
+    {"SAVE_WRONG_TYPE", "save data holds an item of the wrong kind"},
+    {"SAVE_BAD_IDENT", "save data holds an unknown or malformed class identifier"},
+    {"SAVE_BAD_ENUM", "save data holds an enumeration value outside its table"},
+    {"SAVE_BAD_POINTER", "save data holds an entity reference out of range or of the wrong type"},
+    {"SAVE_BAD_COUNT", "save data holds a count larger than the data"},
+    {"SAVE_BAD_STRING", "save data holds a string without its end"},
+    {"SAVE_CYCLE", "save data holds entity links that form a cycle"},
+    {"SAVE_BAD_HEADER", "save data has no valid header"},
+    {"SAVE_BAD_VERSION", "save version not supported"},
+    {"SAVE_BAD_VALUE", "save data holds a value out of its range"},
+    {"SAVE_WRITE_FAILED", "save data could not be written"},
+    {nullptr, nullptr}};
+
+// The history module's errors.
+const err_mess_list history_messages[] = {
+    {"HISTORY_RECORDING", "cannot roll the history while changes are being recorded"},
+    {nullptr, nullptr}};
+
+// The modeller start's errors.
+const err_mess_list modeller_messages[] = {{"JOURNAL_OPEN", "the journal file cannot be opened"},
+                                           {"NOT_STARTED", "the modeller has not been started"},
+                                           {nullptr, nullptr}};
+
 }  // namespace
 
 message_module kernel_errors_errmod("solcore/kernel/errors", errors_entries);
@@ -140,3 +191,8 @@ message_module kernel_zqapi_errmod("solcore/zq_husk/zqapi", zqapi_entries);
 message_module kernel_sweep_errmod("solcore/sweep/sweep", sweep_entries);
 message_module kernel_law_errmod("solcore/law/law", law_entries);
 message_module kernel_vrbln_errmod("solcore/blend/vrbln", vrbln_entries);
+message_module geometry_errmod("solcore/geometry/geometry", geometry_entries);
+message_module spline_errmod("solcore/geometry/spline", spline_entries);
+message_module kernel_save_errmod("solcore/save", save_messages);
+message_module kernel_history_errmod("solcore/history", history_messages);
+message_module modeller_errmod("solcore/modeller", modeller_messages);

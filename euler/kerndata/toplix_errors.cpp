@@ -1,4 +1,5 @@
-// The Euler operators' error modules and debug switches, registered when the library loads.
+// The Euler operators' error modules and debug switches, registered when the library loads. An
+// entry's place in its list is its code: entries are never reordered or removed.
 
 #include "toplix/errors.hxx"
 
