@@ -5,7 +5,7 @@
 // deviation from the true surfaces, so that speed is never bought by doing less.
 #include <benchmark/benchmark.h>
 
-#include "../tests/meshor/faceting_checks.hxx"
+#include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "solcore/copy.hxx"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "../tests/meshor/face_mesher_support.hxx"
+#include "face_mesher_support.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"

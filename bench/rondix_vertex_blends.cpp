@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "rondix/vblend_geometry.hxx"
@@ -91,17 +92,9 @@ void BM_make_vertex_spline_surface(benchmark::State& state) {
             state.SkipWithError("no patch");
             break;
         }
-        int dim, ru, rv, fu, fv, pu, pv, nu = 0, nv = 0, du, nuk, dv, nvk;
-        position* points = nullptr;
-        double *weights = nullptr, *uk = nullptr, *vk = nullptr;
-        bs3_surface_to_array(static_cast<spline*>(s.get())->sur(), dim, ru, rv, fu, fv, pu, pv, nu, nv, points, weights,
-                             du, nuk, uk, dv, nvk, vk);
-        controls = nu * nv;
+        const bs_surface_arrays net = bs3_surface_arrays(static_cast<spline*>(s.get())->sur());
+        controls = net.num_u * net.num_v;
         fit = static_cast<spline*>(s.get())->fitol();
-        delete[] points;
-        delete[] weights;
-        delete[] uk;
-        delete[] vk;
     }
     state.counters["control_points"] = controls;
     state.counters["fit"] = fit;

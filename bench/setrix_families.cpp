@@ -1,4 +1,4 @@
-// The Boolean case families of the random-case runs (tests/setrix/boolean_families.hxx): each
+// The Boolean case families of the random-case runs (tests/support/boolean_families.hxx): each
 // benchmark runs one family's first cases, one case an iteration, and reports the median time
 // per case with the counts of right, refused and wrong cases.
 #include <benchmark/benchmark.h>

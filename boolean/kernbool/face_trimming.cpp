@@ -10,6 +10,7 @@
 
 #include "curvix/bs2_curve.hxx"
 #include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/element_mesh.hxx"
@@ -36,19 +37,12 @@ par_box pcurve_box(const pcurve& p, double start, double end) {
     if (start > whole.low() || end < whole.high())
         piece = bs2_curve_subset(p.cur(), interval(start, end));
     bs2_curve source = piece != nullptr ? piece : p.cur();
-    int dim = 0, degree = 0, rational = 0, count = 0, knot_count = 0;
-    position* points = nullptr;
-    double* weights = nullptr;
-    double* knots = nullptr;
-    bs2_curve_to_array(source, dim, degree, rational, count, points, weights, knot_count, knots);
+    const bs_curve_arrays spline = bs2_curve_arrays(source);
     par_box result;
-    for (int i = 0; i < count; ++i) {
-        const par_pos uv{points[i].x(), points[i].y()};
+    for (int i = 0; i < spline.count; ++i) {
+        const par_pos uv{spline.points[i].x(), spline.points[i].y()};
         result |= par_box(uv, uv);
     }
-    delete[] points;
-    delete[] weights;
-    delete[] knots;
     if (piece != nullptr) bs2_curve_delete(piece);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "cover_internal.hxx"
 #include "crossor/mass_props.hxx"
 #include "curvix/bs3_curve.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "setrix/loop_containment.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
@@ -189,17 +190,10 @@ int check_planar_loop(LOOP* loop, const plane& pl) {
                 return 0;
             }
             if (planar == 1 && (normal * pl.normal()).len() > resnor) {
-                int dim, deg, rat, num;
-                position* points = nullptr;
-                double* weights = nullptr;
-                int num_knots = 0;
-                double* knots = nullptr;
-                bs3_curve_to_array(ic.cur(), dim, deg, rat, num, points, weights, num_knots, knots);
-                delete[] weights;
-                delete[] knots;
+                const bs_curve_arrays spline = bs3_curve_arrays(ic.cur());
                 bool off_plane = false;
-                for (int i = 0; i < num && !off_plane; ++i) off_plane = distance_to_plane(points[i], pl) > resabs;
-                delete[] points;
+                for (int i = 0; i < spline.count && !off_plane; ++i)
+                    off_plane = distance_to_plane(spline.points[i], pl) > resabs;
                 if (off_plane) {
                     if (cover_trace_on(30)) vorn_printf("check_planar_loop: spline planar, but has ctrlpt out of plane\n");
                     return 0;

@@ -10,20 +10,10 @@ SIMPLE_INDEXED_MESH::SIMPLE_INDEXED_MESH(int polygons, int nodes, int polygon_no
     : polygon_capacity_(std::max(1, polygons)),
       node_capacity_(std::max(1, nodes)),
       polynode_capacity_(std::max(1, polygon_nodes)),
-      positions_(new position[static_cast<std::size_t>(node_capacity_)]),
-      normals_(new unit_vector[static_cast<std::size_t>(node_capacity_)]),
-      starts_(new int[static_cast<std::size_t>(polygon_capacity_) + 1]()),
-      polynodes_(new int[static_cast<std::size_t>(polynode_capacity_) + 1]()) {
-    positions_[0] = position(0, 0, 0);
-    normals_[0] = unit_vector(1, 0, 0);
-}
-
-SIMPLE_INDEXED_MESH::~SIMPLE_INDEXED_MESH() {
-    delete[] positions_;
-    delete[] normals_;
-    delete[] starts_;
-    delete[] polynodes_;
-}
+      positions_(static_cast<std::size_t>(node_capacity_), position(0, 0, 0)),
+      normals_(static_cast<std::size_t>(node_capacity_), unit_vector(1, 0, 0)),
+      starts_(static_cast<std::size_t>(polygon_capacity_) + 1, 0),
+      polynodes_(static_cast<std::size_t>(polynode_capacity_) + 1, 0) {}
 
 int SIMPLE_INDEXED_MESH::get_npolynode(int i) const { return valid_polygon(i) ? starts_[i + 1] - starts_[i] : 0; }
 
@@ -34,11 +24,11 @@ int SIMPLE_INDEXED_MESH::get_polynode(int i, int k) const {
 
 void SIMPLE_INDEXED_MESH::get_polynode_array(int i, const int*& array, int& n) const {
     if (!valid_polygon(i)) {
-        array = polynodes_;
+        array = polynodes_.data();
         n = 0;
         return;
     }
-    array = polynodes_ + starts_[i];
+    array = polynodes_.data() + starts_[i];
     n = get_npolynode(i);
 }
 

@@ -1,12 +1,24 @@
 // The text, global and STL managers. Addresses print with %p so that they are whole on 64-bit
-// systems.
+// systems. The STL manager raises an error on a node or polygon it cannot write, so that the
+// faceting call fails rather than leave a solid with a facet missing.
 #include "meshor/text_mesh_managers.hxx"
+
+#include <string>
 
 #include "meshor/refinement.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/kernel_errors.hxx"
 
 namespace {
 int as_number(const void* handle) { return static_cast<int>(yf_handle_number(handle)); }
+
+// Entries of kernel_api_errmod.
+constexpr int out_of_range_entry = 5;
+constexpr int too_few_sides_entry = 7;
+
+[[noreturn]] void refuse_stl(int entry, const std::string& what) {
+    sys_error(kernel_api_errmod.message_code(entry), "STL output: " + what);
+}
 }  // namespace
 
 // INDEXED_MESH_MANAGER_PRINTER.
@@ -103,8 +115,10 @@ void STL_MESH_MANAGER::announce_counts(int, int nodes, int) {
 }
 
 void* STL_MESH_MANAGER::store_node(int node, const position& pos) {
-    if (node >= 0 && static_cast<std::size_t>(node) < nodes_.size()) nodes_[static_cast<std::size_t>(node)] = pos;
-    else std::fprintf(stderr, " Unexpected node id %d in STL output", node);
+    if (node < 0 || static_cast<std::size_t>(node) >= nodes_.size())
+        refuse_stl(out_of_range_entry, "node " + std::to_string(node) + " is not among the " +
+                                           std::to_string(nodes_.size()) + " nodes announced");
+    nodes_[static_cast<std::size_t>(node)] = pos;
     return yf_number_handle(node);
 }
 
@@ -120,23 +134,20 @@ void STL_MESH_MANAGER::start_indexed_polygon(int, int) { polygon_.clear(); }
 
 void STL_MESH_MANAGER::announce_indexed_polynode(int ipoly, int k, void* node) {
     const long number = yf_handle_number(node);
-    if (k < 0 || static_cast<std::size_t>(k) != polygon_.size()) {
-        std::fprintf(stderr, "ERROR: Nodes appearing in STL_MESH_MANAGER in unexpected order\n");
-        return;
-    }
-    if (number < 0 || static_cast<std::size_t>(number) >= nodes_.size()) {
-        std::fprintf(stderr, "INVALID NODE NUMBER ON POLYGON %d\n", ipoly);
-        return;
-    }
+    if (k < 0 || static_cast<std::size_t>(k) != polygon_.size())
+        refuse_stl(out_of_range_entry, "polygon " + std::to_string(ipoly) + " gets its node " + std::to_string(k) +
+                                           " where node " + std::to_string(polygon_.size()) + " is due");
+    if (number < 0 || static_cast<std::size_t>(number) >= nodes_.size())
+        refuse_stl(out_of_range_entry, "polygon " + std::to_string(ipoly) + " names node " + std::to_string(number) +
+                                           ", not among the " + std::to_string(nodes_.size()) + " nodes announced");
     polygon_.push_back(static_cast<int>(number));
 }
 
 // The facet normal of a polygon whose first three points are collinear or coincide is zero.
-void STL_MESH_MANAGER::end_indexed_polygon(int) {
-    if (polygon_.size() <= 2) {
-        std::fprintf(stderr, "ERROR: Polygon node count = %d\n", static_cast<int>(polygon_.size()));
-        return;
-    }
+void STL_MESH_MANAGER::end_indexed_polygon(int ipoly) {
+    if (polygon_.size() <= 2)
+        refuse_stl(too_few_sides_entry, "polygon " + std::to_string(ipoly) + " has " +
+                                            std::to_string(polygon_.size()) + " nodes");
     const position& p0 = nodes_[static_cast<std::size_t>(polygon_[0])];
     const position& p1 = nodes_[static_cast<std::size_t>(polygon_[1])];
     const position& p2 = nodes_[static_cast<std::size_t>(polygon_[2])];

@@ -2,12 +2,14 @@
 #include "pipeline/surface_curvature.hxx"
 
 #include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "mesh_engine/control_sampler.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/values.hxx"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double eighth_turn = 0.78539816339745;
 
 void set_all(SURFACE_PROP& prop, double v_side, double u_side) {
     prop.v_radius = prop.v_speed = prop.v_scale = prop.v_sag_radius = prop.v_max_speed = v_side;
@@ -80,26 +80,12 @@ std::vector<PAR_POS> samples_of(Sampler& sampler) {
 // record filled from the parameter lines through them.
 void spline_curvature(const spline& sp, const PAR_BOX& box, SURFACE_PROP& prop, double surface_tol,
                       double normal_tol) {
-    int dim = 0, rational_u = 0, rational_v = 0, form_u = 0, form_v = 0, pole_u = 0, pole_v = 0;
-    int num_u = 0, num_v = 0, degree_u = 0, degree_v = 0, num_uknots = 0, num_vknots = 0;
-    position* points = nullptr;
-    double* weights = nullptr;
-    double* uknots = nullptr;
-    double* vknots = nullptr;
-    bs3_surface_to_array(sp.sur(), dim, rational_u, rational_v, form_u, form_v, pole_u, pole_v, num_u, num_v, points,
-                         weights, degree_u, num_uknots, uknots, degree_v, num_vknots, vknots);
-    struct arrays {
-        position* p;
-        double* w;
-        double* u;
-        double* v;
-        ~arrays() {
-            delete[] p;
-            delete[] w;
-            delete[] u;
-            delete[] v;
-        }
-    } owned{points, weights, uknots, vknots};
+    const bs_surface_arrays net = bs3_surface_arrays(sp.sur());
+    const int num_u = net.num_u, num_v = net.num_v, degree_u = net.degree_u, degree_v = net.degree_v;
+    const int num_uknots = net.num_uknots, num_vknots = net.num_vknots, pole_u = net.pole_u, pole_v = net.pole_v;
+    position* points = net.points.get();
+    double* uknots = net.uknots.get();
+    double* vknots = net.vknots.get();
     const double floor_radius = std::max(std::pow(prop.body_size, 0.33) * 0.001, resabs_at_load);
     Sampler along_u(points, num_u, num_v, degree_u, degree_v, uknots, vknots, num_uknots, num_vknots, SAMPLE_ALONG_U,
                     prop.face_size, prop.body_size, pole_u, pole_v);
@@ -134,7 +120,7 @@ void yf_get_max_curvature(const SURFACE* surface, const PAR_BOX& box, YF_PAR_TRA
     u_step = v_step = 0.0;
     if (is_SPHERE(surface)) {
         yf_get_max_curvature(static_cast<const SPHERE*>(surface), box, prop);
-        u_step = eighth_turn;
+        u_step = rounded_quarter_turn / 2.0;
         v_step = rounded_quarter_turn;
     } else if (is_TORUS(surface)) {
         yf_get_max_curvature(static_cast<const TORUS*>(surface), box, prop);

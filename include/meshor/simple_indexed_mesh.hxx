@@ -4,13 +4,14 @@
 
 #include "meshor/export.hxx"
 
+#include <vector>
+
 #include "meshor/mesh.hxx"
 #include "meshor/mesh_manager.hxx"
 
 class MESHOR_API SIMPLE_INDEXED_MESH : public MESH {
 public:
     SIMPLE_INDEXED_MESH(int polygons, int nodes, int polygon_nodes);
-    ~SIMPLE_INDEXED_MESH() override;
 
     int get_npoly() const { return polygon_count_; }
     int get_nnode() const { return node_count_; }
@@ -38,10 +39,10 @@ private:
     int polygon_count_ = 0;
     int node_count_ = 0;
     int polynode_total_ = 0;
-    position* positions_;
-    unit_vector* normals_;
-    int* starts_;
-    int* polynodes_;
+    std::vector<position> positions_;
+    std::vector<unit_vector> normals_;
+    std::vector<int> starts_;  // polygon i's nodes are polynodes_[starts_[i] .. starts_[i + 1])
+    std::vector<int> polynodes_;
 };
 
 // Fills one mesh per face; the mesh of the previous face is left to the application, which

@@ -4,11 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <vector>
 
+#include "shadix/errors.hxx"
+#include "solcore/errors.hxx"
+
 namespace {
+
+// Out of memory is told to the rendering extension as the kernel's out-of-memory error at the
+// fatal severity, as the rasteriser tells its own; the conversion then gives index 0.
+void report_out_of_memory(const char* where) {
+  rh_error_notify(kernel_errors_errmod.message_code(1), 3, where);
+}
 
 // The three-generator shuffled uniform generator, seeded afresh at every dither start.
 class shuffled_uniform {
@@ -221,7 +229,7 @@ void start_method() {
     state.tables_ready = true;
   } catch (const std::bad_alloc&) {
     release_tables();
-    std::printf("out of memory in dither setup!\n");
+    report_out_of_memory("image conversion: out of memory in the dither set-up");
   }
 }
 
@@ -358,6 +366,8 @@ void convert_rgb_float_scanline(const float* rgb, int* indices) {
   try {
     state.byte_row.resize(static_cast<std::size_t>(state.width) * 3);
   } catch (const std::bad_alloc&) {
+    report_out_of_memory("image conversion: out of memory for a row");
+    std::fill(indices, indices + state.width, 0);
     return;
   }
   for (int i = 0; i < 3 * state.width; ++i) {

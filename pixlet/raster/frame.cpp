@@ -119,7 +119,10 @@ void hand_out_frame(pqContext& c) {
     try {
       row.resize(static_cast<size_t>(width) * 3);
     } catch (const std::bad_alloc&) {
-      return;  // without a row buffer nothing at all is handed out
+      // Without a row buffer nothing at all is handed out, and the caller is told so.
+      report(current_operation, PQ_ERR_OUT_OF_MEMORY, "size request is %ld",
+             static_cast<long>(static_cast<size_t>(width) * 3 * sizeof(float)));
+      return;
     }
     start_frame(3, width, c.height);
     for (int y = 0; y < c.height; ++y) {

@@ -1,6 +1,7 @@
 // Marker shapes scaled by the marker size and drawn at window positions, and the point
 // generator of arcs and ellipses.
 #include "pq_context.hxx"
+#include "solcore/values.hxx"
 
 #include <cmath>
 #include <new>
@@ -124,11 +125,10 @@ void draw_marker(pqContext& c, double x, double y, std::int64_t depth) {
 
 int arc_points(pqContext& c, double cx, double cy, double rx, double ry, double start,
                double end, bool with_z, std::vector<float>& points, int& count) {
-  constexpr double full_turn = 6.2831853071796;
   double a0 = start * degrees_to_radians;
   double sweep = end * degrees_to_radians - a0;
   count = 0;
-  if (sweep > full_turn || sweep < -full_turn) {
+  if (sweep > rounded_full_turn || sweep < -rounded_full_turn) {
     a0 = 0.0;
     sweep = 2.0 * M_PI;
   }
@@ -172,6 +172,8 @@ int arc_points(pqContext& c, double cx, double cy, double rx, double ry, double 
     }
   } catch (const std::bad_alloc&) {
     points.clear();
+    report(current_operation, PQ_ERR_OUT_OF_MEMORY, "size request is %ld",
+           static_cast<long>((n + 1) * per_point * sizeof(float)));
     return 1;
   }
   for (std::int64_t k = 0; k <= n; ++k) {

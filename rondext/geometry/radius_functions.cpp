@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rondext/radius_api.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "rondix/var_blend_attrib.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -149,22 +150,18 @@ bs2_curve rad_fcn_from_positions(CURVE* def, int n, const position* points, cons
 
 bs2_curve rad_fcn_from_bs3_curve(bs3_curve b3, CURVE* def, int periodic) {
     if (b3 == nullptr) return nullptr;
-    int dim = 0, degree = 0, rational = 0, n = 0, nk = 0;
-    position* ctrl = nullptr;
-    double* weights = nullptr;
-    double* knots = nullptr;
-    bs3_curve_to_array(b3, dim, degree, rational, n, ctrl, weights, nk, knots);
+    bs_curve_arrays a = bs3_curve_arrays(b3);
+    const int degree = a.degree, rational = a.rational, n = a.count, nk = a.knot_count;
+    position* ctrl = a.points.get();
+    double* knots = a.knots.get();
     // The knots become the x coordinate there: parameters of the defining curve.
     for (int i = 0; i < nk; ++i) knots[i] = bs3_curve_position(knots[i], b3).x();
     // The radius moves to the first coordinate and the second numbers the points.
     for (int i = 0; i < n; ++i) ctrl[i] = position(ctrl[i].y(), i, ctrl[i].z());
     // The spline layer hands its knots with the end knots left out, in the count it gives:
     // the whole array goes on with that count, so nothing is read past it.
-    bs2_curve f = bs2_curve_from_ctrlpts(degree, rational, 0, 0, n, ctrl, rational ? weights : nullptr, 0.0, nk, knots,
-                                         0.0);
+    bs2_curve f = bs2_curve_from_ctrlpts(degree, rational, 0, 0, n, ctrl, rational ? a.weights.get() : nullptr, 0.0, nk,
+                                         knots, 0.0);
     if (f && def && def->has_equation() && def->equation().periodic() && periodic) bs2_curve_set_periodic(f);
-    delete[] ctrl;
-    delete[] weights;
-    delete[] knots;
     return f;
 }

@@ -251,7 +251,7 @@ TEST_F(Containment, LumpWithVoidAndMovedBody) {
     SHELL* void_shell = new SHELL(cavity, nullptr, nullptr);
     SHELL* outer_shell = new SHELL(outer, nullptr, void_shell);
     BODY* b = new BODY(new LUMP(outer_shell, nullptr));
-    made_.push_back(b);
+    made_.keep(b);
     EXPECT_EQ(point_in_shell(position(0, 0, 0), void_shell), point_outside);
     EXPECT_EQ(point_in_shell(position(3, 0, 0), void_shell), point_inside);
     const point_case cases[] = {

@@ -20,23 +20,19 @@ class EdgeRelations : public ::testing::Test {
 protected:
     void SetUp() override { initialize_kernel(); }
     void TearDown() override {
-        for (BODY* b : made_) b->lose();
+        made_.clear();
         for (ENTITY* e : loose_) e->lose();
         flush_lost_entities();
         terminate_kernel();
     }
-    BODY* keep(FACE* faces) {
-        BODY* b = body_of(faces);
-        made_.push_back(b);
-        return b;
-    }
+    BODY* keep(FACE* faces) { return made_.keep(body_of(faces)); }
     EDGE* line_edge(position a, position b) {
         EDGE* e = new EDGE(new VERTEX(new APOINT(a)), new VERTEX(new APOINT(b)),
                            new STRAIGHT(a, normalise(b - a)), FORWARD);
         loose_.push_back(e);
         return e;
     }
-    std::vector<BODY*> made_;
+    owned_bodies made_;
     std::vector<ENTITY*> loose_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "owned_bodies.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/entity.hxx"
@@ -152,16 +153,11 @@ class kept_bodies_test : public ::testing::Test {
 protected:
     void SetUp() override { initialize_kernel(); }
     void TearDown() override {
-        for (BODY* b : made_) b->lose();
-        flush_lost_entities();
+        made_.clear();
         terminate_kernel();
     }
-    BODY* keep(FACE* faces) {
-        BODY* b = body_of(faces);
-        made_.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> made_;
+    BODY* keep(FACE* faces) { return made_.keep(body_of(faces)); }
+    owned_bodies made_;
 };
 
 }  // namespace test_models

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "face_shape.hxx"
 #include "makrin/pcurves.hxx"
 #include "solcore/pcurve.hxx"
@@ -140,22 +141,15 @@ TEST_F(SplinePcurves, StraightSidesGetExactParameterLines) {
         zq_add_pcurve_to_coedge(c, 1, bndy_find);
         ASSERT_NE(c->geometry(), nullptr);
         EXPECT_EQ(c->geometry()->index(), 0);
-        int dim, degree, rational, count, knot_count;
-        position* ctrl = nullptr;
-        double* weights = nullptr;
-        double* knots = nullptr;
-        bs2_curve_to_array(c->geometry()->equation().cur(), dim, degree, rational, count, ctrl, weights, knot_count,
-                           knots);
-        EXPECT_EQ(degree, 1);
-        ASSERT_EQ(count, 2);
+        const bs_curve_arrays line = bs2_curve_arrays(c->geometry()->equation().cur());
+        const position* ctrl = line.points.get();
+        EXPECT_EQ(line.degree, 1);
+        ASSERT_EQ(line.count, 2);
         // Both control points on the named side, and the line runs with the coedge.
         bool along_u = match->side == bndy_u_low || match->side == bndy_u_high;
         double fixed = match->side == bndy_u_low || match->side == bndy_v_low ? 0 : 1;
         for (int i = 0; i < 2; ++i) EXPECT_NEAR(along_u ? ctrl[i].x() : ctrl[i].y(), fixed, 1e-12);
         EXPECT_LT(start_gap_of(c), 1e-9);
-        delete[] ctrl;
-        delete[] weights;
-        delete[] knots;
     }
 }
 

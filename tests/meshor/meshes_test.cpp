@@ -4,6 +4,7 @@
 #include "meshor_test_support.hxx"
 
 #include <cmath>
+#include <functional>
 
 #include "meshor.hxx"
 #include "solcore/debug.hxx"
@@ -366,10 +367,6 @@ TEST(StlManager, WritesOneFacetPerPolygon) {
             mm.start_indexed_polygon(0, 4);
             for (int k = 0; k < 4; ++k) mm.announce_indexed_polynode(0, k, yf_number_handle(k));
             mm.end_indexed_polygon(0);
-            mm.start_indexed_polygon(1, 2);
-            mm.announce_indexed_polynode(1, 0, yf_number_handle(0));
-            mm.announce_indexed_polynode(1, 1, yf_number_handle(9));  // refused: no such node
-            mm.end_indexed_polygon(1);                               // too few nodes: nothing
             mm.end_global_mesh_output(nullptr);
         }
     });
@@ -399,13 +396,66 @@ TEST(StlManager, LargePolygonsAreWrittenWhole) {
         }
         mm.start_indexed_polygon(0, n);
         for (int k = 0; k < n; ++k) mm.announce_indexed_polynode(0, k, yf_number_handle(k));
-        mm.announce_indexed_polynode(0, 7, yf_number_handle(7));  // out of order: dropped
         mm.end_indexed_polygon(0);
         mm.end_global_mesh_output(nullptr);
     });
     std::size_t vertices = 0;
     for (std::size_t at = text.find("vertex "); at != std::string::npos; at = text.find("vertex ", at + 1)) ++vertices;
     EXPECT_EQ(vertices, static_cast<std::size_t>(n));
+}
+
+// A node or polygon that the manager cannot write raises an error, which the faceting call's
+// frame turns into its outcome, instead of a message on the error stream and a solid with a
+// facet missing.
+TEST(StlManager, ANodeOrPolygonItCannotWriteRaisesAnError) {
+    struct refusal_case {
+        const char* name;
+        std::function<void(STL_MESH_MANAGER&)> feed;
+        int entry;  // of kernel_api_errmod
+        const char* detail;
+    };
+    const int out_of_range = 5, too_few_sides = 7;
+    auto node = [](STL_MESH_MANAGER& mm, int i) {
+        mm.announce_global_node(i, static_cast<VERTEX*>(nullptr), position(i, i * i, 0));
+    };
+    const refusal_case cases[] = {
+        {"node beyond the count", [&](STL_MESH_MANAGER& mm) { node(mm, 4); }, out_of_range, "node 4 is not among the 4"},
+        {"polygon naming no node",
+         [&](STL_MESH_MANAGER& mm) {
+             mm.start_indexed_polygon(1, 2);
+             mm.announce_indexed_polynode(1, 0, yf_number_handle(0));
+             mm.announce_indexed_polynode(1, 1, yf_number_handle(9));
+         },
+         out_of_range, "polygon 1 names node 9"},
+        {"nodes out of order",
+         [&](STL_MESH_MANAGER& mm) {
+             mm.start_indexed_polygon(0, 3);
+             mm.announce_indexed_polynode(0, 0, yf_number_handle(0));
+             mm.announce_indexed_polynode(0, 2, yf_number_handle(2));
+         },
+         out_of_range, "gets its node 2 where node 1 is due"},
+        {"polygon of two nodes",
+         [&](STL_MESH_MANAGER& mm) {
+             mm.start_indexed_polygon(3, 2);
+             mm.announce_indexed_polynode(3, 0, yf_number_handle(0));
+             mm.announce_indexed_polynode(3, 1, yf_number_handle(1));
+             mm.end_indexed_polygon(3);
+         },
+         too_few_sides, "polygon 3 has 2 nodes"},
+    };
+    for (const refusal_case& c : cases) {
+        STL_MESH_MANAGER mm;
+        std::string detail;
+        err_mess_type raised = 0;
+        printed([&](FILE* fp) {
+            mm.set_output_file(fp);
+            mm.announce_counts(1, 4, 4);
+            for (int i = 0; i < 4; ++i) node(mm, i);
+            raised = catch_error([&] { c.feed(mm); }, &detail);
+        });
+        EXPECT_EQ(raised, kernel_api_errmod.message_code(c.entry)) << c.name;
+        EXPECT_NE(detail.find(c.detail), std::string::npos) << c.name << ": " << detail;
+    }
 }
 
 TEST(StlManager, ImposesItsOwnCopyOfTheRefinement) {

@@ -2,6 +2,7 @@
 // on straight runs, sorting, periodic curves, the spline re-packing, and the public makers'
 // checks and refusals.
 #include "rondext_models.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/kernel_errors.hxx"
@@ -17,16 +18,11 @@ struct curve_arrays {
     int n = 0, knots = 0;
     std::vector<double> x, k;
     explicit curve_arrays(bs2_curve c) {
-        int dim = 0, deg = 0, rat = 0;
-        position* pts = nullptr;
-        double* w = nullptr;
-        double* kn = nullptr;
-        bs2_curve_to_array(c, dim, deg, rat, n, pts, w, knots, kn);
-        for (int i = 0; i < n; ++i) x.push_back(pts[i].x());
-        k.assign(kn, kn + knots);
-        delete[] pts;
-        delete[] w;
-        delete[] kn;
+        const bs_curve_arrays a = bs2_curve_arrays(c);
+        n = a.count;
+        knots = a.knot_count;
+        for (int i = 0; i < n; ++i) x.push_back(a.points[i].x());
+        k.assign(a.knots.get(), a.knots.get() + knots);
     }
 };
 

@@ -4,7 +4,9 @@
 // warnings a call records.
 #pragma once
 
-#include "../support/attribute_test_models.hxx"
+#include "attribute_test_models.hxx"
+#include "body_counts.hxx"
+#include "owned_bodies.hxx"
 #include "solcore/api_frame.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
@@ -136,18 +138,6 @@ inline BODY* l_shaped_block() {
     return base;
 }
 
-// A body's face, edge and vertex counts, to show a refused call changed nothing.
-struct body_counts {
-    int faces = 0, edges = 0, vertices = 0;
-    bool operator==(const body_counts&) const = default;
-};
-inline body_counts count_body(BODY* b) {
-    ENTITY_LIST f, e, v;
-    get_faces(b, f);
-    get_edges(b, e);
-    get_vertices(b, v);
-    return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
-}
 
 // The edges with an end at `corner`, in the body's order, and the vertex there (null when none).
 inline ENTITY_LIST edges_at_corner(BODY* b, const position& corner) {
@@ -206,17 +196,6 @@ std::string traced_at(const char* module, int level, Run&& run) {
     });
 }
 
-// A body made by the test and lost at its end.
-struct owned_body {
-    BODY* body = nullptr;
-    owned_body() = default;
-    ~owned_body() {
-        if (body != nullptr && !body->is_lost()) body->lose();
-        flush_lost_entities();
-    }
-    owned_body(const owned_body&) = delete;
-    owned_body& operator=(const owned_body&) = delete;
-};
 
 // The wiggle solid (40 x 40 x 20, wiggle types 1 1 1 1) and the first of its edges whose curve
 // is a spline, lost at the end of the test.

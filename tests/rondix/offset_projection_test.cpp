@@ -5,8 +5,10 @@
 
 #include <numbers>
 
+#include "curvix.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
@@ -69,6 +71,35 @@ TEST(ProjectPc, LinesGoThroughTheirClosedFormOverTheRegion) {
     EXPECT_NEAR(projected.pc().range().start_pt(), -1.0, tol);
     EXPECT_NEAR(projected.pc().range().end_pt(), 4.0, tol);
     EXPECT_EQ(project_pc(point_cur(), floor, NULL_REF, 0.0, NULL_REF, region, resfit).type(), pcs_unset);
+}
+
+// A plane that finds the feet of whole-numbered x only and raises an interrupt for any other
+// point: a spline along x from 0 to 4 is sampled at whole x, and its refit asks for the points
+// between, where an evaluation error or a user's interrupt would be raised.
+class plane_refusing_between_samples : public plane {
+public:
+    using plane::plane;
+    using surface::point_perp;
+    void point_perp(const position& p, position& foot, unit_vector& normal, surf_princurv& curvature,
+                    const par_pos* guess, par_pos* actual) const override {
+        if (std::fabs(p.x() - std::round(p.x())) > 1e-9) sys_error(kernel_errors_errmod.message_code(0));
+        plane::point_perp(p, foot, normal, curvature, guess, actual);
+    }
+};
+
+TEST(ProjectIntcurve, AnErrorDuringTheRefitReachesTheCaller) {
+    const intcurve line(bs3_curve_make_line(position(0, 0, 0), position(4, 0, 0), 0.0, 1.0));
+    const plane floor(position(0, 0, 0), z_axis);
+    const plane_refusing_between_samples target(position(0, 0, 0), z_axis);
+    err_mess_type raised = 0;
+    try {
+        project_curve_to_surface(line, target, &floor, 0.0, nullptr, resfit);
+    } catch (const error_exception& error) {
+        raised = error.code();
+    }
+    EXPECT_EQ(raised, kernel_errors_errmod.message_code(0));
+    // The same projection onto a plane that answers everywhere is made.
+    EXPECT_TRUE(project_curve_to_surface(line, floor, &floor, 0.0, nullptr, resfit).is_curve());
 }
 
 TEST(IntervalOverlap, WrapsOnPeriodicCurvesAndKeepsEmptiness) {

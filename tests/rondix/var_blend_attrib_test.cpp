@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../support/radius_functions.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "blend_test_support.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/tolerance.hxx"
@@ -76,18 +77,13 @@ TEST(VarBlendAttrib, ScalingMultipliesRadiiAndRadiusControlPoints) {
     EXPECT_EQ(two->start_rad(), 2.0);
     EXPECT_EQ(two->end_rad(), 6.0);
     EXPECT_EQ(fun->left_radius_fcn(), fun->right_radius_fcn());
-    int dim, deg, rat, n, nk;
-    position *p0, *p1;
-    double *w0, *w1, *k0, *k1;
-    bs2_curve_to_array(before, dim, deg, rat, n, p0, w0, nk, k0);
-    bs2_curve_to_array(fun->radius_fcn(), dim, deg, rat, n, p1, w1, nk, k1);
-    for (int i = 0; i < n; ++i) {
-        EXPECT_NEAR(p1[i].x(), 2.0 * p0[i].x(), 1e-12);
-        EXPECT_NEAR(p1[i].y(), p0[i].y(), 1e-12);
+    const bs_curve_arrays old_radius = bs2_curve_arrays(before);
+    const bs_curve_arrays scaled = bs2_curve_arrays(fun->radius_fcn());
+    ASSERT_EQ(scaled.count, old_radius.count);
+    for (int i = 0; i < scaled.count; ++i) {
+        EXPECT_NEAR(scaled.points[i].x(), 2.0 * old_radius.points[i].x(), 1e-12);
+        EXPECT_NEAR(scaled.points[i].y(), old_radius.points[i].y(), 1e-12);
     }
-    for (auto* arr : {w0, w1, k0, k1}) delete[] arr;
-    delete[] p0;
-    delete[] p1;
     bs2_curve_delete(before);
 }
 

@@ -8,6 +8,7 @@
 
 #include "blend_test_support.hxx"
 #include "curvix/bs2_curve.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "rondix/blend_geometry.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/var_blend_surface.hxx"
@@ -22,15 +23,9 @@ protected:
 
 // The first coordinates (the radii) of a radius function's control points.
 std::vector<double> control_radii(bs2_curve f) {
-    int dim = 0, deg = 0, rat = 0, n = 0, nk = 0;
-    position* cp = nullptr;
-    double *w = nullptr, *k = nullptr;
-    bs2_curve_to_array(f, dim, deg, rat, n, cp, w, nk, k);
+    const bs_curve_arrays a = bs2_curve_arrays(f);
     std::vector<double> out;
-    for (int i = 0; i < n; ++i) out.push_back(cp[i].x());
-    delete[] cp;
-    delete[] w;
-    delete[] k;
+    for (int i = 0; i < a.count; ++i) out.push_back(a.points[i].x());
     return out;
 }
 

@@ -12,7 +12,7 @@
 // the tolerance.
 #include "random_solids.hxx"
 
-#include "../meshor/faceting_checks.hxx"
+#include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "setrix.hxx"

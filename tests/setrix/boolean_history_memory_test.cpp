@@ -48,7 +48,7 @@ run_figures unite_onto(BODY* bar, int first, int count) {
     }
     std::size_t after = allocated_bytes();
     figures.bytes = after > before ? after - before : 0;
-    const topology_counts counts = counts_of(bar);
+    const body_counts counts = count_body(bar);
     figures.model_entities = counts.faces + counts.edges + counts.vertices;
     return figures;
 }

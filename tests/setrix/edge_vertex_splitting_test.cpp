@@ -58,7 +58,7 @@ TEST_F(EdgeVertexSplitting, EdgeBetweenTwoFacesGetsPartneredPieces) {
     EXPECT_NEAR((edge->end_pos() - mid).len(), 0.0, 1e-9);
     EXPECT_EQ(v->edge(), piece);
     EXPECT_FALSE(piece->end()->edge_linked(edge));
-    const topology_counts counts = count_topology(block);
+    const body_counts counts = count_body(block);
     EXPECT_EQ(counts.faces, 6);
     EXPECT_EQ(counts.edges, 13);
     EXPECT_EQ(counts.vertices, 9);
@@ -85,7 +85,7 @@ TEST_F(EdgeVertexSplitting, OpenWireEndPieceBecomesTheFreeEnd) {
     EXPECT_EQ(piece->sense() == FORWARD ? piece->next() : piece->previous(), piece);
     EXPECT_EQ(piece->wire(), c->wire());
     EXPECT_EQ(piece->partner(), nullptr);
-    EXPECT_EQ(count_topology(wire).edges, 3);
+    EXPECT_EQ(count_body(wire).edges, 3);
 }
 
 TEST_F(EdgeVertexSplitting, ClosedOneEdgeWireBecomesTwoLinkedCoedges) {
@@ -106,7 +106,7 @@ TEST_F(EdgeVertexSplitting, ClosedOneEdgeWireBecomesTwoLinkedCoedges) {
     EXPECT_EQ(piece->edge()->end(), circle->start());
     EXPECT_NEAR(circle->param_range().length(), M_PI, 1e-9);
     EXPECT_NEAR(piece->edge()->param_range().length(), M_PI, 1e-9);
-    EXPECT_EQ(count_topology(wire).edges, 2);
+    EXPECT_EQ(count_body(wire).edges, 2);
 }
 
 TEST_F(EdgeVertexSplitting, NonManifoldRingKeepsItsOrder) {
@@ -144,12 +144,12 @@ TEST_F(EdgeVertexSplitting, PolesInsideBoundaryEdgesGetVertices) {
     get_faces(ball, faces);
     zq_split_analytic_face_at_p(0, 0.0, static_cast<FACE*>(faces[0]));
     get_faces(ball, faces);
-    ASSERT_EQ(count_topology(ball).edges, 1);
+    ASSERT_EQ(count_body(ball).edges, 1);
     FACE* half = static_cast<FACE*>(faces[0]);
     const surface& s = half->geometry()->equation();
     EXPECT_EQ(zq_add_poles_to_boundary(s, half, NULL_REF), 1);
-    EXPECT_EQ(count_topology(ball).edges, 3);
-    EXPECT_EQ(count_topology(ball).vertices, 3);
+    EXPECT_EQ(count_body(ball).edges, 3);
+    EXPECT_EQ(count_body(ball).vertices, 3);
     EXPECT_EQ(closure_fault(ball), "");
     ENTITY_LIST vertices;
     get_vertices(ball, vertices);
@@ -166,7 +166,7 @@ TEST_F(EdgeVertexSplitting, PolesInsideBoundaryEdgesGetVertices) {
     std::unique_ptr<surface> moved(s.make_copy());
     *moved *= translate_transf(vector(0, 0, 5));
     EXPECT_EQ(zq_add_poles_to_boundary(*moved, half, translate_transf(vector(0, 0, 5))), 0);
-    EXPECT_EQ(count_topology(ball).edges, 3);
+    EXPECT_EQ(count_body(ball).edges, 3);
 }
 
 TEST_F(EdgeVertexSplitting, SurfaceWithoutPolesLeavesTheFaceAlone) {
@@ -177,7 +177,7 @@ TEST_F(EdgeVertexSplitting, SurfaceWithoutPolesLeavesTheFaceAlone) {
         FACE* f = static_cast<FACE*>(faces[i]);
         EXPECT_EQ(zq_add_poles_to_boundary(f->geometry()->equation(), f, NULL_REF), 0);
     }
-    EXPECT_EQ(count_topology(drum).edges, 2);
+    EXPECT_EQ(count_body(drum).edges, 2);
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ std::vector<double> sorted_areas(const ENTITY_LIST& pieces) {
 }
 
 // The cut block of side 2: its counts, closed topology and unchanged volume.
-void expect_cut_block(BODY* block, const topology_counts& expected) {
-    const topology_counts counts = count_topology(block);
+void expect_cut_block(BODY* block, const body_counts& expected) {
+    const body_counts counts = count_body(block);
     EXPECT_EQ(counts.faces, expected.faces);
     EXPECT_EQ(counts.edges, expected.edges);
     EXPECT_EQ(counts.vertices, expected.vertices);
@@ -211,7 +211,7 @@ TEST_F(FaceSurfaceSplitting, MissingSplittingSurfaceIsRefused) {
     const err_mess_type code = raised(
         [&] { zq_split_face(top, NULL_REF, top->geometry()->equation(), nullptr, nullptr, nullptr, pieces); });
     EXPECT_EQ(code, split_error_code(NO_SPLITTING_SURF));
-    EXPECT_EQ(count_topology(block).faces, 6);
+    EXPECT_EQ(count_body(block).faces, 6);
 }
 
 }  // namespace

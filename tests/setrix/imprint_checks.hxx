@@ -3,6 +3,7 @@
 // group); and the fixture that runs stages one and two on a tool and a blank.
 #pragma once
 
+#include "body_counts.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "solcore/copy.hxx"
@@ -15,23 +16,7 @@
 #include <ostream>
 #include <vector>
 
-struct topology_counts {
-    int faces;
-    int edges;
-    int vertices;
-    bool operator==(const topology_counts&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const topology_counts& c) {
-    return os << c.faces << " faces, " << c.edges << " edges, " << c.vertices << " vertices";
-}
 
-inline topology_counts counts_of(ENTITY* body) {
-    ENTITY_LIST faces, edges, vertices;
-    get_faces(body, faces);
-    get_edges(body, edges);
-    get_vertices(body, vertices);
-    return {faces.iteration_count(), edges.iteration_count(), vertices.iteration_count()};
-}
 
 template <class T>
 std::vector<T*> all_of(ENTITY* body, void (*get)(ENTITY*, ENTITY_LIST&)) {
@@ -121,7 +106,7 @@ protected:
     void imprint() {
         graph = bool_stage_one(tool, blank);
         ASSERT_NE(graph, nullptr);
-        graph_vertices = counts_of(graph).vertices;
+        graph_vertices = count_body(graph).vertices;
         change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
         first_graph_edge = graph->wire() != nullptr ? graph->wire()->coedge()->edge() : nullptr;
         edges = bool_stage_two(graph);

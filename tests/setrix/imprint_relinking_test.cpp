@@ -54,8 +54,8 @@ struct imprint_case {
     const char* name;
     std::function<BODY*()> blank;
     std::function<BODY*()> tool;
-    topology_counts blank_after;
-    topology_counts tool_after;
+    body_counts blank_after;
+    body_counts tool_after;
     int intersection_edges;
 };
 
@@ -96,7 +96,7 @@ const imprint_case cases[] = {
 // Euler-Poincare for bodies without handles: V - E + F - (L - F) = 2 S, with L the loops and
 // S the shells. A face split into too few pieces, or a loop lost, breaks it.
 void expect_euler_poincare(BODY* body) {
-    topology_counts n = counts_of(body);
+    body_counts n = count_body(body);
     int loops = 0;
     for (FACE* f : all_of<FACE>(body, get_faces)) loops += loop_count(f);
     int shells = 0;
@@ -114,8 +114,8 @@ TEST_P(ImprintRelinking, BothBodiesAreCutSoundly) {
     blank = k.blank();
     tool = k.tool();
     imprint();
-    EXPECT_EQ(counts_of(blank), k.blank_after);
-    EXPECT_EQ(counts_of(tool), k.tool_after);
+    EXPECT_EQ(count_body(blank), k.blank_after);
+    EXPECT_EQ(count_body(tool), k.tool_after);
     for (BODY* b : {blank, tool}) {
         expect_sound_solid(b);
         expect_euler_poincare(b);
@@ -148,7 +148,7 @@ TEST_F(Imprinting, CornerPointGoesIntoAFaceLoopOfEachBody) {
     imprint();
     ASSERT_NE(edges, nullptr);
     for (BODY* b : {blank, tool}) {
-        EXPECT_EQ(counts_of(b), (topology_counts{6, 13, 8}));
+        EXPECT_EQ(count_body(b), (body_counts{6, 13, 8}));
         int point_coedges = 0;
         for (FACE* f : all_of<FACE>(b, get_faces))
             for (LOOP* l = f->loop(); l != nullptr; l = l->next())

@@ -80,7 +80,7 @@ TEST_F(StageTwo, OverlappingBlocksAreCutAlongTheHexagon) {
     expect_marked_coedges();
     EXPECT_EQ((*edges)[0], first_graph_edge);
     for (BODY* b : {blank, tool}) {
-        EXPECT_EQ(counts_of(b), (topology_counts{9, 21, 14}));
+        EXPECT_EQ(count_body(b), (body_counts{9, 21, 14}));
         expect_sound_solid(b);
         EXPECT_EQ(marked_edges(b), 6);
     }
@@ -100,12 +100,12 @@ TEST_F(StageTwo, OverlappingBlocksAreCutAlongTheHexagon) {
 TEST_F(StageTwo, CylinderThroughABlockCutsDiscsAndBands) {
     blank = placed_cube(1, vector());
     ASSERT_TRUE(api_make_frustum(4, 0.25, 0.25, 0.25, tool).ok());
-    topology_counts tool_before = counts_of(tool);
+    body_counts tool_before = count_body(tool);
     imprint();
     expect_intersection_edges(2);
     expect_marked_coedges();
-    EXPECT_EQ(counts_of(blank), (topology_counts{8, 14, 10}));
-    EXPECT_EQ(counts_of(tool), (topology_counts{tool_before.faces + 2, tool_before.edges + 2, tool_before.vertices + 2}));
+    EXPECT_EQ(count_body(blank), (body_counts{8, 14, 10}));
+    EXPECT_EQ(count_body(tool), (body_counts{tool_before.faces + 2, tool_before.edges + 2, tool_before.vertices + 2}));
     for (BODY* b : {blank, tool}) {
         expect_sound_solid(b);
         EXPECT_EQ(marked_edges(b), 2);
@@ -126,8 +126,8 @@ TEST_F(StageTwo, CylinderStubSplitsItsBottomCircleTwice) {
     ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.5, 0, 0.2))).ok());
     imprint();
     expect_intersection_edges(4);
-    EXPECT_EQ(counts_of(blank), (topology_counts{8, 18, 12}));
-    EXPECT_EQ(counts_of(tool), (topology_counts{5, 8, 6}));
+    EXPECT_EQ(count_body(blank), (body_counts{8, 18, 12}));
+    EXPECT_EQ(count_body(tool), (body_counts{5, 8, 6}));
     for (BODY* b : {blank, tool}) {
         expect_sound_solid(b);
         EXPECT_EQ(marked_edges(b), 4);
@@ -158,15 +158,15 @@ TEST_F(StageTwo, TorusTouchingASideCannotBeSplitAndFails) {
     outcome r = api_frame("api_imprint_torus", [&] { imprint(); });
     EXPECT_EQ(r.error_number(), boolean_error_code(INCONS_FACE));
     EXPECT_EQ(edges, nullptr);
-    EXPECT_EQ(counts_of(blank), (topology_counts{6, 12, 8}));
-    EXPECT_EQ(counts_of(tool), (topology_counts{1, 0, 0}));
+    EXPECT_EQ(count_body(blank), (body_counts{6, 12, 8}));
+    EXPECT_EQ(count_body(tool), (body_counts{1, 0, 0}));
     // Lifted off the side, the same torus is cut into the band inside the block and the rest.
     tool->lose();
     ASSERT_TRUE(api_make_torus(1.0, 0.3, tool).ok());
     ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.25, 0.15, 0.9))).ok());
     r = api_frame("api_imprint_torus", [&] { imprint(); });
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(counts_of(tool).faces, 2);
+    EXPECT_EQ(count_body(tool).faces, 2);
     for (FACE* f : all_of<FACE>(tool, get_faces)) EXPECT_EQ(loop_count(f), 2);
 }
 
@@ -246,7 +246,7 @@ TEST_F(StageTwo, FailureAfterImprintingTheToolRollsBack) {
     EXPECT_EQ(r.error_number(), boolean_error_code(NO_ATTRIB_INTCOED));
     EXPECT_EQ(edges, nullptr);
     for (BODY* b : {blank, tool}) {
-        EXPECT_EQ(counts_of(b), (topology_counts{6, 12, 8}));
+        EXPECT_EQ(count_body(b), (body_counts{6, 12, 8}));
         expect_sound_solid(b);
     }
     // A second failure, at the very start: graph edges without their attributes (losing one
@@ -309,7 +309,7 @@ TEST_F(StageTwo, CopyingAGraphWireSortsItsVerticesBySide) {
     // ends at the new body vertex.
     split_body_edges_at_vertices(blank_list);
     correct_coedge_pointers(blank_list);
-    EXPECT_EQ(counts_of(blank), (topology_counts{6, 15, 11}));
+    EXPECT_EQ(count_body(blank), (body_counts{6, 15, 11}));
     for (int i = 0; i < 3; ++i) {
         auto* g = static_cast<VERTEX*>(blank_list[i]);
         auto* b = static_cast<VERTEX*>(intvert(g)->this_entity());
@@ -332,7 +332,7 @@ TEST_F(StageTwo, CopyingAGraphWireSortsItsVerticesBySide) {
     // Splitting the tool's edges uses up their split records. The copies and the graph edges,
     // which left their wire, belong to no body: lose them with their coedges.
     split_body_edges_at_vertices(tool_list);
-    EXPECT_EQ(counts_of(tool), (topology_counts{6, 15, 11}));
+    EXPECT_EQ(count_body(tool), (body_counts{6, 15, 11}));
     for (int i = 0; i < result.count(); ++i) {
         auto* e = static_cast<EDGE*>(result[i]);
         auto* mirror_edge = static_cast<EDGE*>(intedge(e)->partner()->entity());
@@ -422,7 +422,7 @@ TEST_F(ImprintSplitting, EveryCubeEdgeSplitsAtAGraphVertex) {
             VERTEX* g = graph_vertex_on(e, range.mid_pt());
             EXPECT_LT((g->geometry()->coords() - (start + 0.5 * (far - start))).len(), 1e-12);
             split_edge_at_graph_vertex(e, g);
-            EXPECT_EQ(counts_of(cube), (topology_counts{6, 13, 9})) << "edge " << i;
+            EXPECT_EQ(count_body(cube), (body_counts{6, 13, 9})) << "edge " << i;
             expect_sound_solid(cube);
             auto* b = static_cast<VERTEX*>(intvert(g)->this_entity());
             ASSERT_TRUE(is_VERTEX(b));
@@ -499,7 +499,7 @@ TEST_F(ImprintSplitting, SecondGraphVertexMovesToTheNewEdge) {
     EXPECT_EQ(split_attrib_of(moved->this_entity())->split_list()->split_vertex, far);
     // The list walk finds the near vertex done (it names a vertex now) and splits at the far.
     split_body_edges_at_vertices(side);
-    EXPECT_EQ(counts_of(cube), (topology_counts{6, 14, 10}));
+    EXPECT_EQ(count_body(cube), (body_counts{6, 14, 10}));
     expect_sound_solid(cube);
     EXPECT_TRUE(is_VERTEX(intvert(far)->this_entity()));
 }
@@ -514,7 +514,7 @@ TEST_F(ImprintSplitting, FullCircleSplitsIntoTwoHalves) {
     for (EDGE* e : all_of<EDGE>(cylinder, get_edges))
         if (e->start() == e->end() && e->geometry() != nullptr && e->start_pos().z() > 0) circle = e;
     ASSERT_NE(circle, nullptr);
-    topology_counts before = counts_of(cylinder);
+    body_counts before = count_body(cylinder);
     LOOP* cap_loop = nullptr;
     for (COEDGE* c : {circle->coedge(), circle->coedge()->partner()})
         if (loop_coedges(c->loop()).size() == 1) cap_loop = c->loop();
@@ -523,7 +523,7 @@ TEST_F(ImprintSplitting, FullCircleSplitsIntoTwoHalves) {
     position start = circle->start_pos();
     VERTEX* g = graph_vertex_on(circle, r.mid_pt());
     split_edge_at_graph_vertex(circle, g);
-    EXPECT_EQ(counts_of(cylinder), (topology_counts{before.faces, before.edges + 1, before.vertices + 1}));
+    EXPECT_EQ(count_body(cylinder), (body_counts{before.faces, before.edges + 1, before.vertices + 1}));
     expect_sound_solid(cylinder);
     EXPECT_EQ(loop_coedges(cap_loop).size(), 2u);
     // The two halves meet at the old vertex and the new one, on opposite sides of the axis.
@@ -547,7 +547,7 @@ TEST_F(ImprintSplitting, FreeWireEndStaysFree) {
     ASSERT_EQ(c->next(), c);
     VERTEX* g = graph_vertex_on(e, e->param_range().mid_pt());
     split_edge_at_graph_vertex(e, g);
-    EXPECT_EQ(counts_of(wire).edges, 2);
+    EXPECT_EQ(count_body(wire).edges, 2);
     COEDGE* made = c->sense() == FORWARD ? c->next() : c->previous();
     ASSERT_NE(made, c);
     EXPECT_EQ(made->edge()->start(), intvert(g)->this_entity());
@@ -575,7 +575,7 @@ TEST_F(ImprintSplitting, SplitAtAnEndIsRefused) {
         EXPECT_EQ(raised([&] { split_edge_at_graph_vertex(e, g); }), boolean_error_code(SPLIT_AT_END));
         EXPECT_EQ(intvert(g)->this_entity(), e);
     }
-    EXPECT_EQ(counts_of(cube), (topology_counts{6, 12, 8}));
+    EXPECT_EQ(count_body(cube), (body_counts{6, 12, 8}));
 }
 
 // The top face of a unit cube (at z = 0.5) with a circle inside it, given as two loops of
@@ -610,7 +610,7 @@ TEST_F(ImprintSplitting, ClosedCurveInsideAFaceCutsOutADisc) {
     BODY* cube = keep(placed_cube(1, vector()));
     circle_in_face fixture = put_circle_in_top(cube);
     split_face(fixture.face);
-    EXPECT_EQ(counts_of(cube), (topology_counts{7, 13, 9}));
+    EXPECT_EQ(count_body(cube), (body_counts{7, 13, 9}));
     expect_sound_solid(cube);
     EXPECT_EQ(fixture.face->loop(), fixture.disc);
     EXPECT_EQ(fixture.disc->next(), nullptr);
@@ -671,7 +671,7 @@ TEST_F(ImprintSplitting, ChainAcrossAFaceMakesTwoFaces) {
         second->set_face(top);
         first->set_next(second);
         split_face(top);
-        EXPECT_EQ(counts_of(cube), (topology_counts{7, 13, 8}));
+        EXPECT_EQ(count_body(cube), (body_counts{7, 13, 8}));
         expect_sound_solid(cube);
         EXPECT_NE(first->face(), second->face());
         EXPECT_EQ(top->loop(), with_curve ? first : second) << with_curve;

@@ -1,6 +1,7 @@
 // Merging lists on small blocks: an edge splitting a face on one plane goes and the faces join,
 // a spur dangling into a face goes with its free vertex, edges between faces of two planes
 // stay; a vertex between two collinear edges goes and the edges join; a double-sided face goes.
+#include "body_counts.hxx"
 #include "setrix.hxx"
 
 #include "block_splitting.hxx"
@@ -30,20 +31,8 @@
 
 namespace {
 
-struct counts {
-    int faces, edges, vertices;
-    bool operator==(const counts& o) const { return faces == o.faces && edges == o.edges && vertices == o.vertices; }
-};
 
-counts count(BODY* body) {
-    ENTITY_LIST f, e, v;
-    get_faces(body, f);
-    get_edges(body, e);
-    get_vertices(body, v);
-    return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
-}
-
-int euler_characteristic(const counts& c) { return c.vertices - c.edges + c.faces; }
+int euler_characteristic(const body_counts& c) { return c.vertices - c.edges + c.faces; }
 
 class MergingLists : public ::testing::Test {
 protected:
@@ -94,15 +83,15 @@ std::string traced(const std::function<void()>& run) {
 
 TEST_F(MergingLists, EdgeOnOnePlaneJoinsTheFaces) {
     EDGE* diagonal = split_top_diagonally(top());
-    ASSERT_EQ(count(block), (counts{7, 13, 8}));
+    ASSERT_EQ(count_body(block), (body_counts{7, 13, 8}));
     // The face of the edge's first coedge survives.
     FACE* face = diagonal->coedge()->loop()->face();
     ENTITY_LIST edges, vertices;
     edges.add(diagonal);
     const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
     EXPECT_NE(trace.find("\tsame surfaces - combine faces\n"), std::string::npos) << trace;
-    const counts after = count(block);
-    EXPECT_EQ(after, (counts{6, 12, 8}));
+    const body_counts after = count_body(block);
+    EXPECT_EQ(after, (body_counts{6, 12, 8}));
     EXPECT_EQ(euler_characteristic(after), 2);
     EXPECT_EQ(edges.iteration_count(), 0);
     EXPECT_EQ(vertices.iteration_count(), 2);  // both ends stay, with the block's other edges
@@ -143,7 +132,7 @@ TEST_F(MergingLists, SurvivingFaceFollowsOptionOrPredicate) {
         ENTITY_LIST edges;
         edges.add(diagonal);
         merge_edge_list(edges, NULL_REF, r.predicate);
-        EXPECT_EQ(count(block), (counts{6, 12, 8}));
+        EXPECT_EQ(count_body(block), (body_counts{6, 12, 8}));
         EXPECT_EQ(first->is_lost(), !r.first_survives);
         EXPECT_EQ(second->is_lost(), r.first_survives);
         std::swap(body, block);
@@ -157,13 +146,13 @@ TEST_F(MergingLists, SpurIntoFaceGoesWithItsFreeVertex) {
     const position from = corner->end_pos();
     const position inside(0, 0, 1);
     COEDGE* spur = adev(corner, new APOINT(inside), line(from, inside), face->geometry(), nullptr, nullptr, 0);
-    ASSERT_EQ(count(block), (counts{6, 13, 9}));
+    ASSERT_EQ(count_body(block), (body_counts{6, 13, 9}));
     ENTITY_LIST edges, vertices;
     edges.add(spur->edge());
     const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
     EXPECT_NE(trace.find("\tsame loop\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find(" - disconnect\n"), std::string::npos) << trace;
-    EXPECT_EQ(count(block), (counts{6, 12, 8}));
+    EXPECT_EQ(count_body(block), (body_counts{6, 12, 8}));
     ASSERT_EQ(vertices.iteration_count(), 1);
     EXPECT_TRUE(same_point(static_cast<VERTEX*>(vertices[0])->geometry()->coords(), from));
     EXPECT_EQ(loop_ring(face->loop()).size(), 4u);
@@ -173,7 +162,7 @@ TEST_F(MergingLists, EdgesBetweenTwoPlanesStay) {
     ENTITY_LIST edges, vertices;
     get_edges(block, edges);
     const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
-    EXPECT_EQ(count(block), (counts{6, 12, 8}));
+    EXPECT_EQ(count_body(block), (body_counts{6, 12, 8}));
     EXPECT_EQ(edges.iteration_count(), 12);
     EXPECT_NE(trace.find("\tsurfaces mot mergeable\n"), std::string::npos) << trace;
 }
@@ -185,7 +174,7 @@ TEST_F(MergingLists, VertexBetweenCollinearEdgesGoes) {
     const position start = edge->start_pos(), end = edge->end_pos();
     const double length = edge->param_range().length();
     VERTEX* middle = split_in_the_middle(edge);
-    ASSERT_EQ(count(block), (counts{6, 13, 9}));
+    ASSERT_EQ(count_body(block), (body_counts{6, 13, 9}));
     for (int second : {0, 1}) {
         SCOPED_TRACE(second ? "keep second edge" : "keep first edge");
         if (second) {
@@ -196,8 +185,8 @@ TEST_F(MergingLists, VertexBetweenCollinearEdgesGoes) {
         vertices.add(middle);
         const std::string trace = traced([&] { merge_vertex_list(vertices, nullptr, lost); });
         SCOPED_TRACE(trace);
-        const counts after = count(block);
-        EXPECT_EQ(after, (counts{6, 12, 8}));
+        const body_counts after = count_body(block);
+        EXPECT_EQ(after, (body_counts{6, 12, 8}));
         EXPECT_EQ(euler_characteristic(after), 2);
         EXPECT_EQ(vertices.iteration_count(), 0);
         // One edge and its two coedges went.
@@ -228,7 +217,7 @@ TEST_F(MergingLists, VerticesThatStay) {
     get_vertices(block, corners);
     ENTITY_LIST vertices = corners, lost;
     const std::string trace = traced([&] { merge_vertex_list(vertices, nullptr, lost); });
-    EXPECT_EQ(count(block), (counts{6, 12, 8}));
+    EXPECT_EQ(count_body(block), (body_counts{6, 12, 8}));
     EXPECT_EQ(vertices.iteration_count(), 8);
     EXPECT_EQ(lost.iteration_count(), 0);
     EXPECT_NE(trace.find("\tmore than two spokes\n"), std::string::npos) << trace;
@@ -254,7 +243,7 @@ TEST_F(MergingLists, DoubleSidedFaceGoesAndItsEdgesBecomeCandidates) {
     merge_face_list(faces, edges, vertices);
     EXPECT_TRUE(face->is_lost());
     EXPECT_EQ(faces.iteration_count(), 5);
-    EXPECT_EQ(count(block), (counts{5, 12, 8}));
+    EXPECT_EQ(count_body(block), (body_counts{5, 12, 8}));
     EXPECT_EQ(edges.iteration_count(), 4);
     EXPECT_EQ(vertices.iteration_count(), 8);
     edges.init();
@@ -271,13 +260,13 @@ TEST_F(MergingLists, PointLoopOnAFaceIsRemoved) {
     EDGE* degenerate = new EDGE(point, point, nullptr, FORWARD);
     if (!point->edge_linked(degenerate)) point->add_edge(degenerate);
     add_one_edge_loop(face, degenerate);
-    ASSERT_EQ(count(block), (counts{6, 13, 9}));
+    ASSERT_EQ(count_body(block), (body_counts{6, 13, 9}));
     ENTITY_LIST edges, vertices;
     edges.add(degenerate);
     vertices.add(point);
     const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
     EXPECT_NE(trace.find("\tisolated vertex removed\n"), std::string::npos) << trace;
-    EXPECT_EQ(count(block), (counts{6, 12, 8}));
+    EXPECT_EQ(count_body(block), (body_counts{6, 12, 8}));
     EXPECT_TRUE(point->is_lost());
     EXPECT_EQ(vertices.iteration_count(), 0);
     EXPECT_EQ(face->loop()->next(), nullptr);
@@ -300,9 +289,9 @@ TEST_F(MergingLists, SeamOfClosedSplineFaceStays) {
     BODY* tube = make_spline(spline(square_tube()));
     ENTITY_LIST edges;
     get_edges(tube, edges);
-    const counts before = count(tube);
+    const body_counts before = count_body(tube);
     const std::string trace = traced([&] { merge_edge_list(edges, NULL_REF, nullptr); });
-    EXPECT_EQ(count(tube), before);
+    EXPECT_EQ(count_body(tube), before);
     EXPECT_EQ(edges.iteration_count(), before.edges);
     EXPECT_NE(trace.find("\ton u prop edge\n"), std::string::npos) << trace;
     tube->lose();
@@ -316,11 +305,11 @@ TEST_F(MergingLists, FailedPublicFunctionRollsTheMergeBack) {
         ENTITY_LIST edges;
         edges.add(diagonal);
         merge_edge_list(edges, NULL_REF, nullptr);
-        EXPECT_EQ(count(block), (counts{6, 12, 8}));
+        EXPECT_EQ(count_body(block), (body_counts{6, 12, 8}));
         sys_error(kernel_api_errmod.message_code(0));
     });
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(count(block), (counts{7, 13, 8}));
+    EXPECT_EQ(count_body(block), (body_counts{7, 13, 8}));
     EXPECT_FALSE(diagonal->is_lost());
     EXPECT_EQ(diagonal->coedge()->loop()->face(), first);
     EXPECT_EQ(diagonal->coedge()->partner()->loop()->face(), second);
@@ -343,13 +332,13 @@ TEST_F(MergingLists, BridgeToAPointLoopSplitsTheLoopAgain) {
     COEDGE* outer = loop->next()->start();
     COEDGE* bridge = aded(outer, dot, line(outer->end_pos(), point->geometry()->coords()), face->geometry(),
                           nullptr, nullptr, 0);
-    ASSERT_EQ(count(block), (counts{6, 14, 9}));
+    ASSERT_EQ(count_body(block), (body_counts{6, 14, 9}));
     ASSERT_EQ(face->loop()->next(), nullptr);
     ENTITY_LIST edges, vertices;
     edges.add(bridge->edge());
     const std::string trace = traced([&] { merge_edge_list(edges, vertices, nullptr); });
     EXPECT_NE(trace.find("\tdisconnect and create loop\n"), std::string::npos) << trace;
-    EXPECT_EQ(count(block), (counts{6, 13, 9}));
+    EXPECT_EQ(count_body(block), (body_counts{6, 13, 9}));
     ASSERT_NE(face->loop()->next(), nullptr);
     EXPECT_EQ(face->loop()->next()->next(), nullptr);
     size_t sizes = loop_ring(face->loop()).size() * 10 + loop_ring(face->loop()->next()).size();

@@ -41,7 +41,7 @@ TEST_F(ParameterLineSplitting, FractionPlacesTheCutWithinTheRange) {
         EXPECT_NEAR(std::fabs(pl.normal() % unit_vector(0, 0, 1)), 1.0, 1e-12);
         EXPECT_NEAR(pl.root_point().z(), p.height, 1e-9);
         // The disc covers the region: ten box diagonals across.
-        const topology_counts counts = count_topology(tool);
+        const body_counts counts = count_body(tool);
         EXPECT_EQ(counts.faces, 1);
         EXPECT_EQ(counts.edges, 1);
         ENTITY_LIST edges;
@@ -74,7 +74,7 @@ TEST_F(ParameterLineSplitting, SplineFaceIsCutAlongItsParameterLine) {
     FACE* face = static_cast<FACE*>(faces[0]);
     const double whole = entity_area(face);
     zq_split_spline_face_at_p(1, 0.5, face);
-    const topology_counts counts = count_topology(block);
+    const body_counts counts = count_body(block);
     EXPECT_EQ(counts.faces, 7);
     EXPECT_EQ(counts.edges, 15);
     EXPECT_EQ(counts.vertices, 10);
@@ -84,8 +84,8 @@ TEST_F(ParameterLineSplitting, SplineFaceIsCutAlongItsParameterLine) {
     EXPECT_NEAR(spline_body_volume(block), 8.0, 1e-6);
     // Cutting the half again along the same line runs along its boundary: nothing changes.
     zq_split_spline_face_at_p(1, 0.5, face);
-    EXPECT_EQ(count_topology(block).faces, 7);
-    EXPECT_EQ(count_topology(block).edges, 15);
+    EXPECT_EQ(count_body(block).faces, 7);
+    EXPECT_EQ(count_body(block).edges, 15);
 }
 
 // A whole torus is cut by the plane through its axis along both tube circles (the second one
@@ -94,7 +94,7 @@ TEST_F(ParameterLineSplitting, SplineFaceIsCutAlongItsParameterLine) {
 TEST_F(ParameterLineSplitting, WholeTorusIsCutIntoFourQuarters) {
     BODY* ring = keep(make_torus(3.0, 1.0));
     ASSERT_TRUE(api_split_periodic_faces(ring).ok());
-    const topology_counts counts = count_topology(ring);
+    const body_counts counts = count_body(ring);
     EXPECT_EQ(counts.faces, 4);
     EXPECT_EQ(counts.edges, 8);
     EXPECT_EQ(counts.vertices, 4);
@@ -110,13 +110,13 @@ TEST_F(ParameterLineSplitting, WholeTorusIsCutIntoFourQuarters) {
 TEST_F(ParameterLineSplitting, BodiesWithoutPeriodicFacesAndOtherEntitiesAreLeftAlone) {
     BODY* block = keep(make_parallelepiped(1.0, 2.0, 3.0));
     ASSERT_TRUE(api_split_periodic_faces(block).ok());
-    EXPECT_EQ(count_topology(block).faces, 6);
+    EXPECT_EQ(count_body(block).faces, 6);
     BODY* drum = keep(make_cylinder(2.0, 1.0, 1.0));
     ENTITY_LIST edges;
     get_edges(drum, edges);
     zq_split_periodic_faces(edges[0]);
-    EXPECT_EQ(count_topology(drum).faces, 3);
-    EXPECT_EQ(count_topology(drum).edges, 2);
+    EXPECT_EQ(count_body(drum).faces, 3);
+    EXPECT_EQ(count_body(drum).edges, 2);
     EXPECT_FALSE(api_split_periodic_faces(nullptr).ok());
 }
 

@@ -75,7 +75,7 @@ bool faces_within_one_period(BODY* body) {
 struct split_case {
     const char* name;
     BODY* (*make)();
-    topology_counts before, after;
+    body_counts before, after;
     double volume;  // 0: not measured
     std::vector<position> probes;
 };
@@ -102,13 +102,13 @@ TEST_F(PeriodicFaceSplitting, SolidsAreCutIntoFacesWithinOnePeriod) {
     for (const split_case& c : cases) {
         SCOPED_TRACE(c.name);
         BODY* body = keep(c.make());
-        const topology_counts before = count_topology(body);
+        const body_counts before = count_body(body);
         ASSERT_EQ(before.faces, c.before.faces);
         ASSERT_EQ(before.edges, c.before.edges);
         const std::vector<SURFACE*> surfaces = surfaces_of(body);
         const outcome result = api_split_periodic_faces(body);
         ASSERT_TRUE(result.ok()) << result.error_number();
-        const topology_counts after = count_topology(body);
+        const body_counts after = count_body(body);
         EXPECT_EQ(after.faces, c.after.faces);
         EXPECT_EQ(after.edges, c.after.edges);
         EXPECT_EQ(after.vertices, c.after.vertices);

@@ -77,7 +77,7 @@ bool all_spline_faces(BODY* body) {
 struct conversion_case {
     const char* name;
     BODY* (*make)();
-    topology_counts after;
+    body_counts after;
     double volume;     // 0: not measured
     double tolerance;  // of the surfaces' departure
     // Relative, of the volume: the requested accuracy on exact forms; on fitted surfaces the
@@ -101,7 +101,7 @@ TEST_F(SplineConversion, FacesBecomeSplinesOnTheirOldSurfaces) {
         const auto old = surfaces_of(body);
         ASSERT_EQ(convert_to_spline(body), 1);
         EXPECT_TRUE(all_spline_faces(body));
-        const topology_counts counts = count_topology(body);
+        const body_counts counts = count_body(body);
         EXPECT_EQ(counts.faces, c.after.faces);
         EXPECT_EQ(counts.edges, c.after.edges);
         EXPECT_EQ(counts.vertices, c.after.vertices);
@@ -148,10 +148,10 @@ TEST_F(SplineConversion, CopyingFormLeavesTheEntityUnchanged) {
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy, body);
     keep(static_cast<BODY*>(copy));
-    EXPECT_EQ(count_topology(body).faces, 3);
+    EXPECT_EQ(count_body(body).faces, 3);
     EXPECT_FALSE(all_spline_faces(body));
     EXPECT_TRUE(all_spline_faces(static_cast<BODY*>(copy)));
-    EXPECT_EQ(count_topology(copy).faces, 4);
+    EXPECT_EQ(count_body(copy).faces, 4);
 }
 
 TEST_F(SplineConversion, LumpIsRefusedAndLeftAlone) {
@@ -160,8 +160,8 @@ TEST_F(SplineConversion, LumpIsRefusedAndLeftAlone) {
     EXPECT_EQ(convert_to_spline(body->lump()), 0);
     EXPECT_EQ(convert_to_spline(body->lump(), copy), 0);
     EXPECT_EQ(copy, nullptr);
-    EXPECT_EQ(count_topology(body).faces, 3);
-    EXPECT_EQ(count_topology(body).edges, 2);
+    EXPECT_EQ(count_body(body).faces, 3);
+    EXPECT_EQ(count_body(body).edges, 2);
     EXPECT_FALSE(all_spline_faces(body));
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "owned_bodies.hxx"
+#include "body_counts.hxx"
 #include "setrix/startup.hxx"
 
 #include "makrin/mass_properties.hxx"
@@ -21,28 +23,13 @@ class split_fixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_booleans(), 1); }
     void TearDown() override {
-        for (BODY* b : bodies) delete_body(b);
-        flush_lost_entities();
+        kept.clear();
         terminate_booleans();
     }
-    BODY* keep(BODY* b) {
-        bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
+    BODY* keep(BODY* b) { return kept.keep(b); }
+    owned_bodies kept;
 };
 
-struct topology_counts {
-    int faces, edges, vertices;
-};
-
-inline topology_counts count_topology(ENTITY* e) {
-    ENTITY_LIST f, ed, v;
-    get_faces(e, f);
-    get_edges(e, ed);
-    get_vertices(e, v);
-    return {f.count(), ed.count(), v.count()};
-}
 
 // Empty when every loop of every face closes (each coedge ends where its next starts and the
 // walk comes back within the loop's coedges) and every edge has exactly two coedges of

@@ -1,6 +1,7 @@
 // Staged Booleans of blocks: opened, every face pair intersected, and completed as a Boolean, an
 // imprint or a slice, against the one-call forms on the same input; the protocol refused out of
 // order; a known intersection recorded beforehand and used by the completion.
+#include "body_counts.hxx"
 #include "setrix.hxx"
 
 #include "makrin.hxx"
@@ -330,19 +331,6 @@ TEST_F(StagedBoolean, TracedSliceKeepsTheBooleanAttributes) {
     delete_body(section);
 }
 
-// Faces, edges and vertices of a body; a stitched body need not be a closed solid.
-struct topology_counts {
-    int faces, edges, vertices;
-    bool operator==(const topology_counts&) const = default;
-};
-
-topology_counts counts_of(BODY* body) {
-    ENTITY_LIST f, e, v;
-    get_faces(body, f);
-    get_edges(body, e);
-    get_vertices(body, v);
-    return {f.iteration_count(), e.iteration_count(), v.iteration_count()};
-}
 
 // The staged imprint and stitch has no public function of its own: run it in a public-function
 // frame so that a refusal rolls the model back as it would for a caller's.
@@ -365,10 +353,10 @@ TEST_F(StagedBoolean, ImprintStitchCompletionMatchesTheOneCallForm) {
     BODY* joined = block(2, vector(1, 1, 2));
     BODY* lost = block(2);
     ASSERT_TRUE(api_imprint_stitch(joined, lost).ok());
-    const topology_counts want = counts_of(joined);
+    const body_counts want = count_body(joined);
     delete_body(joined);
     // Each touching face cut into the shared square and the rest; four edge pairs joined.
-    ASSERT_EQ(want, (topology_counts{14, 28, 18}));
+    ASSERT_EQ(want, (body_counts{14, 28, 18}));
 
     for (const bool in_halves : {false, true}) {
         SCOPED_TRACE(in_halves ? "in halves" : "whole");
@@ -380,7 +368,7 @@ TEST_F(StagedBoolean, ImprintStitchCompletionMatchesTheOneCallForm) {
         ASSERT_TRUE(r.ok()) << r.error_ident();
         EXPECT_TRUE(blank->is_lost());
         blank = nullptr;
-        EXPECT_EQ(counts_of(tool), want);
+        EXPECT_EQ(count_body(tool), want);
         ENTITY_LIST lumps;
         get_lumps(tool, lumps);
         EXPECT_EQ(lumps.iteration_count(), 1);

@@ -272,6 +272,66 @@ INSTANTIATE_TEST_SUITE_P(
                      SAVE_BAD_COUNT, "go on"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+}  // namespace
+
+// A system attribute whose fixing fails while `refusing` is set, after its base has fixed its
+// own references: what a class whose fix checks its fields would do with the nulls that the
+// clearing of a failed restore gives it.
+class TEST_STUBBORN_MARK : public ATTRIB_SYS {
+    ENTITY_FUNCTIONS(TEST_STUBBORN_MARK, ATTRIB_SYS)
+public:
+    explicit TEST_STUBBORN_MARK(ENTITY* owner = nullptr) : ATTRIB_SYS(owner) {}
+    static inline bool refusing = false;
+};
+ENTITY_TYPE_DECL(TEST_STUBBORN_MARK)
+ENTITY_IMPLEMENT(TEST_STUBBORN_MARK, ATTRIB_SYS, "test_stubborn")
+ENTITY_RESTORE_DEF(TEST_STUBBORN_MARK, ATTRIB_SYS_subclasses)
+void TEST_STUBBORN_MARK::save_common(ENTITY_LIST& list) const {
+    write_id_level(class_type_name(), class_level());
+    ATTRIB_SYS::save_common(list);
+}
+void TEST_STUBBORN_MARK::restore_common() { ATTRIB_SYS::restore_common(); }
+void TEST_STUBBORN_MARK::copy_common(ENTITY_LIST& list, const TEST_STUBBORN_MARK* from, SCAN_TYPE reason) {
+    ATTRIB_SYS::copy_common(list, from, reason);
+}
+void TEST_STUBBORN_MARK::copy_scan_common(ENTITY_LIST& list, SCAN_TYPE reason) const {
+    ATTRIB_SYS::copy_scan_common(list, reason);
+}
+void TEST_STUBBORN_MARK::fix_common(ENTITY* array[], SCAN_TYPE reason) {
+    ATTRIB_SYS::fix_common(array, reason);
+    if (refusing) sys_error(kernel_api_errmod.message_code(0), "stubborn mark");
+}
+void TEST_STUBBORN_MARK::debug_common(FILE* fp) const { ATTRIB_SYS::debug_common(fp); }
+void TEST_STUBBORN_MARK::fixup_copy(TEST_STUBBORN_MARK* copy) const { ATTRIB_SYS::fixup_copy(copy); }
+
+namespace {
+
+// A restore that fails rolls back what it made after clearing its references; a record whose
+// clearing fails is named in the outcome, which keeps the restore's own error.
+TEST(SaveDamaged, ARecordWhoseReferencesCannotBeClearedIsReported) {
+    const std::string text = "solcore_save_text 202 3 1\n-0 body 1 $1 $-1 $-1 $-1 #\n"
+                             "-1 test_stubborn 3 sys 2 attrib 1 $-1 $0 $-1 $-1 #\n"
+                             "-2 lump 1 $-1 $-1 $-1";
+    flush_lost_entities();
+    long live = live_entity_count();
+    TEST_STUBBORN_MARK::refusing = true;
+    ENTITY_LIST restored;
+    outcome result = restore_from(text, /*text=*/true, restored);
+    TEST_STUBBORN_MARK::refusing = false;
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(kernel_save_errmod.index_of(result.error_number()), SAVE_TRUNCATED) << result.detail();
+    EXPECT_NE(result.detail().find("record 2 (lump)"), std::string::npos) << result.detail();
+    EXPECT_NE(result.detail().find("the references of 1 restored record could not be cleared"), std::string::npos)
+        << result.detail();
+    EXPECT_NE(result.detail().find("test_stubborn: API_FAILED"), std::string::npos) << result.detail();
+    EXPECT_EQ(restored.count(), 0);
+    flush_lost_entities();
+    EXPECT_EQ(live_entity_count(), live);
+    // Without the refusal the same data gives the restore's error alone.
+    outcome plain = restore_from(text, /*text=*/true, restored);
+    EXPECT_EQ(plain.detail().find("could not be cleared"), std::string::npos) << plain.detail();
+}
+
 TEST(SaveDamagedBinary, CutAnywhereGivesAnErrorAndLeavesNothingBehind) {
     geometric_box box;
     ENTITY_LIST list;

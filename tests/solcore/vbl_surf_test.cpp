@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "save_round_trip.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
@@ -190,15 +191,8 @@ TEST(vbl_surf, the_approximation_is_measured_over_the_polygon_only_and_needs_few
     bs3_surface everywhere = bs3_surface_approximate(whole::at, s.get(), par_box(interval(-2, 2), interval(-2, 2)), 1e-3);
     ASSERT_NE(everywhere, nullptr);
     auto controls = [](bs3_surface b) {
-        int dim, ru, rv, fu, fv, pu, pv, nu = 0, nv = 0, du, nuk, dv, nvk;
-        position* points = nullptr;
-        double *weights = nullptr, *uk = nullptr, *vk = nullptr;
-        bs3_surface_to_array(b, dim, ru, rv, fu, fv, pu, pv, nu, nv, points, weights, du, nuk, uk, dv, nvk, vk);
-        delete[] points;
-        delete[] weights;
-        delete[] uk;
-        delete[] vk;
-        return nu * nv;
+        const bs_surface_arrays net = bs3_surface_arrays(b);
+        return net.num_u * net.num_v;
     };
     EXPECT_LT(controls(s->sur()), controls(everywhere));
     bs3_surface_delete(everywhere);

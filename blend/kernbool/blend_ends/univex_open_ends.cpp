@@ -32,6 +32,7 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
+#include "solcore/values.hxx"
 
 namespace {
 
@@ -161,7 +162,7 @@ std::vector<ff_int_node> ff_ints_at_edge_int(COEDGE* open_coedge, edge_face_int*
         if (!at_start) y = -y;
         double x = -(r % d);
         node.angle = std::atan2(y, x);
-        if (node.angle < -resnor) node.angle += 6.2831853071796;
+        if (node.angle < -resnor) node.angle += rounded_full_turn;
     }
     std::vector<ff_int_node> ordered;
     for (const ff_int_node& node : nodes) {

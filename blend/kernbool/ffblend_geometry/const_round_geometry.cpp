@@ -30,13 +30,11 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/torus.hxx"
+#include "solcore/values.hxx"
 
 extern option_header rb_replace_pipe;
 
 namespace {
-
-// The literal 2 pi by which a cross curve's start is moved below its end.
-constexpr double two_pi_literal = 6.2831853071796;
 
 const char* tf(bool b) { return b ? "T" : "F"; }
 
@@ -244,7 +242,7 @@ curve* ATTRIB_CONST_ROUND::find_ffblend_cross_curve(ffblend_geom* g, const plane
     }
     auto* arc = new ellipse(c, unit_vector((l - c) * (r - c)), rho * unit_vector(interpolate(0.5, l, r) - c), 1.0);
     double tl = arc->param(l), tr = arc->param(r);
-    if (tl > tr) tl -= two_pi_literal;
+    if (tl > tr) tl -= rounded_full_turn;  // the cross curve's start moved below its end
     arc->limit(interval(tl, tr));
     if (blending_module_header.on(30)) {
         vorn_printf("\ncross curve made (for round) is ");

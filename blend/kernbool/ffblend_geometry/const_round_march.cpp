@@ -27,12 +27,12 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
+#include "solcore/values.hxx"
 
 namespace {
 
 const char* tf(int flag) { return flag ? "T" : "F"; }
 
-constexpr double two_pi = 6.2831853071796;
 // Steps of a march along a line or circle (and the least along any curve).
 constexpr int minimum_steps = 8;
 
@@ -219,7 +219,7 @@ curve* fit_curve(const position& pos_a, const vector& dir_a, double par_a, const
             const position mid = pos_b + 0.5 * chord;
             auto ell = std::make_unique<ellipse>(centre, big_n, r * unit_vector(mid - centre), 1.0);
             double pa = ell->param(pos_a), pb = ell->param(pos_b);
-            if (pa > pb) pa -= two_pi;
+            if (pa > pb) pa -= rounded_full_turn;
             ell->limit(interval(pa, pb));
             result = std::move(ell);
         } else {

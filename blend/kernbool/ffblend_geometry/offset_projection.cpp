@@ -23,6 +23,7 @@
 #include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
+#include "solcore/spline_errors.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/torus.hxx"
@@ -261,8 +262,10 @@ point_cur_surf project_intcurve_to_surface(const intcurve& c, const surface& tar
     std::unique_ptr<intcurve> made;
     try {
         made = std::make_unique<intcurve>(interp);
-    } catch (const error_exception&) {
-        // A refit that misses its tolerance leaves the element without a projection.
+    } catch (const error_exception& error) {
+        // A refit that misses its tolerance leaves the element without a projection; any other
+        // error (an interrupt, a surface that cannot be evaluated) is the caller's to see.
+        if (error.code() != spline_errmod.message_code(SPLINE_FIT_FAILED)) throw;
         return point_cur_surf();
     }
     std::unique_ptr<pcurve> other;

@@ -6,6 +6,7 @@
 
 #include "curvix/bs3_curve.hxx"
 #include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "makrin/spline_faces.hxx"
 #include "rondix/var_blend_attrib.hxx"
 #include "solcore/debug.hxx"
@@ -54,32 +55,23 @@ int approx_geometry_file_counter() { return counter(); }
 
 void write_bs3surf_geometry(bs3_surface_def* s) {
     if (!s) return;
-    int dim = 0, rat_u = 0, rat_v = 0, form_u = 0, form_v = 0, pole_u = 0, pole_v = 0, nu = 0, nv = 0, du = 0,
-        nuk = 0, dv = 0, nvk = 0;
-    position* cp = nullptr;
-    double *w = nullptr, *uk = nullptr, *vk = nullptr;
-    bs3_surface_to_array(s, dim, rat_u, rat_v, form_u, form_v, pole_u, pole_v, nu, nv, cp, w, du, nuk, uk, dv, nvk,
-                         vk);
-    std::unique_ptr<position[]> hold_cp(cp);
-    std::unique_ptr<double[]> hold_w(w), hold_uk(uk), hold_vk(vk);
+    const bs_surface_arrays a = bs3_surface_arrays(s);
     FACE* face = nullptr;
-    outcome made = api_mk_fa_spl_ctrlpts(du, rat_u, form_u, pole_u, nu, dv, rat_v, form_v, pole_v, nv, cp, w, resabs,
-                                         nuk, uk, nvk, vk, resabs, face);
+    outcome made = api_mk_fa_spl_ctrlpts(a.degree_u, a.rational_u, a.form_u, a.pole_u, a.num_u, a.degree_v,
+                                         a.rational_v, a.form_v, a.pole_v, a.num_v, a.points.get(), a.weights.get(),
+                                         resabs, a.num_uknots, a.uknots.get(), a.num_vknots, a.vknots.get(), resabs,
+                                         face);
     if (!made.ok() || !face) return;
     dump_entity(face);
 }
 
 void write_bs3curv_geometry(bs3_curve_def* c) {
     if (!c) return;
-    int dim = 0, deg = 0, rat = 0, n = 0, nk = 0;
-    position* cp = nullptr;
-    double *w = nullptr, *k = nullptr;
-    bs3_curve_to_array(c, dim, deg, rat, n, cp, w, nk, k);
-    std::unique_ptr<position[]> hold_cp(cp);
-    std::unique_ptr<double[]> hold_w(w), hold_k(k);
+    const bs_curve_arrays a = bs3_curve_arrays(c);
     EDGE* edge = nullptr;
-    outcome made = api_mk_ed_int_ctrlpts(deg, rat, bs3_curve_closed(c), bs3_curve_periodic(c), n, cp, w, resabs, nk, k,
-                                         resabs, edge);
+    outcome made = api_mk_ed_int_ctrlpts(a.degree, a.rational, bs3_curve_closed(c), bs3_curve_periodic(c), a.count,
+                                         a.points.get(), a.weights.get(), resabs, a.knot_count, a.knots.get(), resabs,
+                                         edge);
     if (!made.ok() || !edge) return;
     dump_entity(edge);
 }

@@ -10,6 +10,7 @@
 #include "crossor/extension.hxx"
 #include "curvix/bs2_curve.hxx"
 #include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "rondix/var_blend_attrib.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/errors.hxx"
@@ -171,15 +172,7 @@ namespace {
 
 bool rational_in_u(bs3_surface b) {
     if (!b) return false;
-    int dim = 0, ru = 0, rv = 0, fu = 0, fv = 0, pu = 0, pv = 0, nu = 0, nv = 0, du = 0, nuk = 0, dv = 0, nvk = 0;
-    position* cp = nullptr;
-    double *w = nullptr, *uk = nullptr, *vk = nullptr;
-    bs3_surface_to_array(b, dim, ru, rv, fu, fv, pu, pv, nu, nv, cp, w, du, nuk, uk, dv, nvk, vk);
-    delete[] cp;
-    delete[] w;
-    delete[] uk;
-    delete[] vk;
-    return ru != 0;
+    return bs3_surface_arrays(b).rational_u != 0;
 }
 
 }  // namespace

@@ -25,10 +25,9 @@
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/values.hxx"
 
 namespace {
-
-constexpr double two_pi = 6.2831853071796;
 
 bool tracing(int level) { return blend1_module_header.on(level); }
 
@@ -46,7 +45,7 @@ void set_spring(vsegend* v, curve* spring, surface* aux, pcurve* other) {
 void limit_between(curve& c, const position& a, const position& b) {
     double ta = c.param(a);
     double tb = c.param(b);
-    if (ta > tb) ta -= two_pi;
+    if (ta > tb) ta -= rounded_full_turn;
     c.limit(interval(ta, tb));
 }
 

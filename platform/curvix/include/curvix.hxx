@@ -5,6 +5,7 @@
 #include "curvix/bs3_curve.hxx"
 #include "curvix/bs2_curve.hxx"
 #include "curvix/bs3_surface.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "curvix/spline_solvers.hxx"
 #include "curvix/curve_interp.hxx"
 #include "curvix/spline_io.hxx"

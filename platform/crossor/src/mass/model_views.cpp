@@ -6,6 +6,7 @@
 
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
@@ -128,11 +129,9 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
 }
 
 void kernel_coedge_path::collect_knots(const intcurve& ic) {
-    int dim = 0, degree = 0, rational = 0, count = 0, knot_count = 0;
-    position* points = nullptr;
-    double* weights = nullptr;
-    double* knots = nullptr;
-    bs3_curve_to_array(ic.cur(), dim, degree, rational, count, points, weights, knot_count, knots);
+    const bs_curve_arrays spline = bs3_curve_arrays(ic.cur());
+    const int knot_count = spline.knot_count;
+    const double* knots = spline.knots.get();
     // The spline's own knots, as parameters of the edge's curve, then of the path (-t on a
     // reversed edge); on a closed curve every copy a whole period away is taken too.
     const double period = ic.get_int_cur().periodic() ? ic.get_int_cur().range().length() : 0.0;
@@ -145,9 +144,6 @@ void kernel_coedge_path::collect_knots(const intcurve& ic) {
         for (double at = first; at < high; at += period > 0.0 ? period : 2.0 * (high - low) + 1.0)
             if (at > low + margin && at < high - margin) breaks.push_back(at);
     }
-    delete[] points;
-    delete[] weights;
-    delete[] knots;
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     if (t_start > t_end) std::reverse(breaks.begin(), breaks.end());

@@ -1,6 +1,7 @@
 // The radius objects of variable-radius blends: the range held by every form, the two-ends and
 // functional forms, their saved data and the registry of forms that restore_radius consults.
 #include "solcore/var_radius.hxx"
+#include "curvix/bs_arrays.hxx"
 
 #include <cmath>
 #include <string>
@@ -197,17 +198,12 @@ int var_rad_functional::is_zero(double tol) const { return bs2_radius_is_zero(fc
 
 int var_rad_functional::is_constant(double* r) const {
     if (fcn_ == nullptr) return 0;
-    int dim = 0, deg = 0, rat = 0, n = 0, nk = 0;
-    position* pts = nullptr;
-    double* weights = nullptr;
-    double* knots = nullptr;
-    bs2_curve_to_array(fcn_, dim, deg, rat, n, pts, weights, nk, knots);
+    const bs_curve_arrays a = bs2_curve_arrays(fcn_);
+    const int n = a.count;
+    const position* pts = a.points.get();
     int constant = n > 0;
     for (int i = 1; i < n && constant; ++i) constant = std::fabs(pts[i].x() - pts[0].x()) < resabs;
     if (constant && r != nullptr) *r = pts[0].x();
-    delete[] pts;
-    delete[] weights;
-    delete[] knots;
     return constant;
 }
 
@@ -250,18 +246,12 @@ void var_rad_functional::debug(const char* leader, FILE* fp) const {
 
 bs2_curve bs2_radius_scaled(bs2_curve fcn, double factor) {
     if (fcn == nullptr) return nullptr;
-    int dim = 0, deg = 0, rat = 0, n = 0, nk = 0;
-    position* pts = nullptr;
-    double* weights = nullptr;
-    double* knots = nullptr;
-    bs2_curve_to_array(fcn, dim, deg, rat, n, pts, weights, nk, knots);
+    bs_curve_arrays a = bs2_curve_arrays(fcn);
+    const int n = a.count, rat = a.rational;
+    position* pts = a.points.get();
     for (int i = 0; i < n; ++i) pts[i] = position(pts[i].x() * factor, pts[i].y(), pts[i].z());
-    bs2_curve scaled = bs2_curve_from_ctrlpts(deg, rat, bs2_curve_closed(fcn), bs2_curve_periodic(fcn), n, pts,
-                                              rat ? weights : nullptr, resabs, nk, knots, resnor);
-    delete[] pts;
-    delete[] weights;
-    delete[] knots;
-    return scaled;
+    return bs2_curve_from_ctrlpts(a.degree, rat, bs2_curve_closed(fcn), bs2_curve_periodic(fcn), n, pts,
+                                  rat ? a.weights.get() : nullptr, resabs, a.knot_count, a.knots.get(), resnor);
 }
 
 void bs2_radius_reverse(bs2_curve fcn) {

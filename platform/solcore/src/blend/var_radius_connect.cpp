@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "solcore/tolerance.hxx"
+#include "curvix/bs_arrays.hxx"
 #include "solcore/var_radius.hxx"
 
 namespace {
@@ -28,19 +29,14 @@ bs2_curve radius_piece(const var_radius& r) {
                           ? bs2_curve_copy(f)
                           : bs2_curve_subset(f, range);
     if (piece == nullptr) return nullptr;
-    int dim = 0, deg = 0, rat = 0, n = 0, nk = 0;
-    position* pts = nullptr;
-    double *weights = nullptr, *knots = nullptr;
-    bs2_curve_to_array(piece, dim, deg, rat, n, pts, weights, nk, knots);
+    bs_curve_arrays a = bs2_curve_arrays(piece);
     bs2_curve_delete(piece);
+    const int deg = a.degree, rat = a.rational, n = a.count;
+    position* pts = a.points.get();
     for (int i = 0; i < n; ++i) pts[i] = position(pts[i].x(), 0, 0);
-    bs2_curve flat = n > deg ? bs2_curve_from_ctrlpts(deg, rat, 0, 0, n, pts, rat ? weights : nullptr, resabs, nk,
-                                                      knots, resnor)
-                             : nullptr;
-    delete[] pts;
-    delete[] weights;
-    delete[] knots;
-    return flat;
+    return n > deg ? bs2_curve_from_ctrlpts(deg, rat, 0, 0, n, pts, rat ? a.weights.get() : nullptr, resabs,
+                                            a.knot_count, a.knots.get(), resnor)
+                   : nullptr;
 }
 
 }  // namespace

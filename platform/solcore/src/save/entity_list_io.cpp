@@ -178,7 +178,14 @@ void restore_entity_list(FileInterface& file, ENTITY_LIST& list) {
                 const BULLETIN& b = board->bulletins()[static_cast<std::size_t>(i)];
                 if (b.type() == CREATE_BULLETIN) made.push_back(b.new_entity_ptr());
             }
-            clear_restored_references(made.data(), static_cast<long>(made.size()));
+            std::string uncleared = clear_restored_references(made.data(), static_cast<long>(made.size()));
+            // The restore's own error stays the outcome's; the detail adds what could not be
+            // cleared, since those entities may still hold indices during the roll back.
+            if (!uncleared.empty()) {
+                error_exception original = current_error();
+                std::string detail = original.detail().empty() ? uncleared : original.detail() + "; " + uncleared;
+                throw error_exception(original.code(), detail);
+            }
         }
         throw;
     }

@@ -2,11 +2,13 @@
 // until fix_pointers, with every index checked against the array before it is used.
 #include "solcore/entity.hxx"
 #include "solcore/entity_list.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/save_restore.hxx"
 
 #include "save_errors.hxx"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,18 +18,26 @@ long fix_listed = -1;  // records of a restore handed to the caller; -1: all (a 
 bool clearing = false;  // every reference reads as null (clear_restored_references)
 }  // namespace
 
-void clear_restored_references(ENTITY* const* entities, long count) {
+std::string clear_restored_references(ENTITY* const* entities, long count) {
     bool was = clearing;
     clearing = true;
     std::vector<ENTITY*> none(static_cast<std::size_t>(count > 0 ? count : 0), nullptr);
+    long failures = 0;
+    std::string first;
     for (long i = 0; i < count; ++i) {
         try {
             entities[i]->fix_pointers(none.data(), SCAN_COPY);
         } catch (...) {
-            // A class whose fixing fails even on nulls keeps what it has.
+            // A class whose fixing fails even on nulls keeps what it has; the others are still
+            // cleared, and the failure is told to the caller.
+            if (failures++ == 0)
+                first = std::string(entities[i]->type_name()) + ": " + current_error().what();
         }
     }
     clearing = was;
+    if (failures == 0) return {};
+    return "the references of " + std::to_string(failures) + " restored record" + (failures == 1 ? "" : "s") +
+           " could not be cleared (" + first + ")";
 }
 
 void save_begin(int) {

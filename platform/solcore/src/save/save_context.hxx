@@ -11,5 +11,7 @@ void set_current_restore_record(long index, const std::string& id);
 class ENTITY;
 // Sets every reference of the given restored entities to null through their fix_pointers, so
 // that entities whose references were never fixed (a restore that failed) can be rolled back
-// and freed without anything following an index as if it were a pointer.
-void clear_restored_references(ENTITY* const* entities, long count);
+// and freed without anything following an index as if it were a pointer. Every entity is tried;
+// returns "" when all were cleared, else how many were not and the first error met, for the
+// outcome of the failed restore.
+std::string clear_restored_references(ENTITY* const* entities, long count);
