@@ -83,6 +83,16 @@ void BM_FacetTorusGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_FacetTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A spline face: the torus 10/2 with its face's surface replaced by a doubly periodic B-spline
+// fitted exactly to it, at 0.1 (argument 0) and 0.01 (argument 1) with the spline defaults.
+void BM_FacetSplineTorusGrid(benchmark::State& state) {
+    BODY* torus = nullptr;
+    api_make_torus(10, 2, torus);
+    if (!put_face_on_periodic_spline(torus)) state.SkipWithError("no spline fitted");
+    facet_body(state, torus, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetSplineTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The cone of a frustum r8 to r3, h20, and a block, at 0.01 with the defaults: grids on planes
 // and on the cone's circles.
 void BM_FacetConeAndBlockGrid(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // Vertex blends: api_blend_edges on every edge of a 10 x 10 x 10 block (eight corner spheres)
-// and of a 12-sided prism (twelve-sided top and bottom corners), and the n-sided patch alone
-// with 3, 4 and 6 sides. Reported with the faces made and the patch's control points, so a
-// speed-up never comes from building less.
+// and of a 12-sided prism (twelve-sided top and bottom corners), the top loop of a block with
+// rounded uprights through its bi-blend joints, and the n-sided patch alone with 3, 4 and 6
+// sides. Reported with the faces made and the patch's control points, so a speed-up never comes
+// from building less.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,21 +20,18 @@
 
 namespace {
 
-void blend_all_edges(benchmark::State& state, bool prism) {
+// Times api_blend_edges at the given radius on the edges that `prepare` picks on the body it
+// makes (untimed), and reports the faces of the result.
+void time_blend_edges(benchmark::State& state, double radius, BODY* (*prepare)(ENTITY_LIST& edges)) {
     initialize_constructors();
     initialize_blending();
     int faces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        BODY* body = nullptr;
-        if (prism)
-            api_make_prism(10, 5, 5, 12, body);
-        else
-            api_make_cuboid(10, 10, 10, body);
         ENTITY_LIST edges;
-        get_edges(body, edges);
+        BODY* body = prepare(edges);
         state.ResumeTiming();
-        outcome done = api_blend_edges(edges, prism ? 0.5 : 1.0);
+        outcome done = api_blend_edges(edges, radius);
         state.PauseTiming();
         if (!done.ok()) {
             state.SkipWithError(done.error_ident());
@@ -50,8 +48,47 @@ void blend_all_edges(benchmark::State& state, bool prism) {
     terminate_blending();
 }
 
-void BM_blend_all_block_edges(benchmark::State& state) { blend_all_edges(state, false); }
-void BM_blend_all_prism_edges(benchmark::State& state) { blend_all_edges(state, true); }
+BODY* block_with_all_edges(ENTITY_LIST& edges) {
+    BODY* body = nullptr;
+    api_make_cuboid(10, 10, 10, body);
+    get_edges(body, edges);
+    return body;
+}
+
+BODY* prism_with_all_edges(ENTITY_LIST& edges) {
+    BODY* body = nullptr;
+    api_make_prism(10, 5, 5, 12, body);
+    get_edges(body, edges);
+    return body;
+}
+
+// The block with its four upright edges rounded (radius 2) and its top loop: four lines and
+// four quarter arcs, which meet tangentially at eight bi-blend joints.
+BODY* rounded_upright_block_with_top_loop(ENTITY_LIST& loop) {
+    BODY* body = nullptr;
+    api_make_cuboid(10, 10, 10, body);
+    ENTITY_LIST all, upright;
+    get_edges(body, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1.0) upright.add(e);
+    }
+    api_blend_edges(upright, 2.0);
+    all.clear();
+    get_edges(body, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9) loop.add(e);
+    }
+    return body;
+}
+
+void BM_blend_top_loop_through_bi_blend_joints(benchmark::State& state) {
+    time_blend_edges(state, 1.0, rounded_upright_block_with_top_loop);
+}
+
+void BM_blend_all_block_edges(benchmark::State& state) { time_blend_edges(state, 1.0, block_with_all_edges); }
+void BM_blend_all_prism_edges(benchmark::State& state) { time_blend_edges(state, 0.5, prism_with_all_edges); }
 
 // A ring of n half circles standing on the sides of the regular n-gon inscribed in the unit
 // circle: each runs from one polygon corner to the next, up through the vertical plane of its
@@ -105,4 +142,5 @@ void BM_make_vertex_spline_surface(benchmark::State& state) {
 
 BENCHMARK(BM_blend_all_block_edges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_all_prism_edges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blend_top_loop_through_bi_blend_joints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_make_vertex_spline_surface)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);

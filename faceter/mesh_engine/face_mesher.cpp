@@ -7,6 +7,7 @@
 #include "meshor/mesh_engine_errors.hxx"
 #include "mesh_engine/revolution_grid.hxx"
 #include "mesh_engine/vu_flip.hxx"
+#include "mesh_engine/vu_model_links.hxx"
 #include "mesh_engine/vu_refine.hxx"
 #include "mesh_engine/vu_sections.hxx"
 #include "mesh_engine/vu_subdivide.hxx"
@@ -144,6 +145,21 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
     }
 }
 
+// A face on a surface closed both ways whose boundary holds model edges (a torus face bounded
+// by circles crossing its seams) is cut along both seams into regions that the rings' bands do
+// not all bound as triangulable loops: such a face keeps the quadrilateral grid. A whole torus
+// (no model edge) and every sphere face take the ring lattice.
+bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
+    if (face->surface() == nullptr) return false;
+    const surface& eq = face->surface()->equation();
+    if (!eq.closed_u() || !eq.closed_v()) return true;
+    bool model_edge = false;
+    face->vu_set()->for_each_live([&](YF_VU_NODE* n) {
+        if (!model_edge && !n->get_delete_mark() && yf_model_coedge(n) != nullptr) model_edge = true;
+    });
+    return !model_edge;
+}
+
 }  // namespace
 
 int yf_adaptive_grid_option() { return adaptive_grid.on() ? 1 : 0; }
@@ -208,6 +224,7 @@ void yf_build_grids(YF_MESH_ENGINE_FACE* face, int split_first, YF_LIST_HEADER* 
     }
     if (split_first) yf_split_edges_on_grid(sections, set, ladders[0], 0, split_first);
     yf_lay_grid_lines(sections, set, ladders[0]);
+    if (const auto* rings = dynamic_cast<const YF_RING_LADDER*>(ladders[0])) yf_split_ring_lines(set, rings);
     for (int i = 1; i < count; ++i) {
         if (ladders[i] == nullptr) continue;
         yf_vu_collect_faces(set, faces, 1, 1, 1);
@@ -256,8 +273,9 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
     const bool spline = face->surface() != nullptr && face->surface()->identity(0) == SPLINE_TYPE;
     auto setup = spline ? yf_setup_var_ruling : yf_setup_ruling;
     const double line_tol = grid_line_sag_tolerance(prop, spline, surface_tol);
-    YF_REVOLUTION_GRID revolution;
-    if (!spline && !(grid_aspect_ratio > 0.0) && surface_tol > 0.0) {
+    YF_REVOLUTION_GRID sampled;
+    int sampled_ok = 0;
+    if (!(grid_aspect_ratio > 0.0) && surface_tol > 0.0) {
         // The counts the other limits ask of each direction, the sagitta left out.
         const auto floor_count = [&](const INTERVAL& range, double step, const YF_PAR_TRANS* frame, int direction) {
             const std::unique_ptr<YF_LADDER> l(yf_setup_ruling(range, prop, 0.0, max_edge_length, normal_tol, step, 1,
@@ -266,17 +284,40 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
         };
         const int v_floor = floor_count(box.v_range(), b, identity_frame(), 2);
         const int u_floor = floor_count(box.u_range(), a, u_ladder_frame(), 1);
-        if (yf_revolution_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, revolution)) {
-            ladders[count++] = new YF_LADDER(static_cast<unsigned>(revolution.v_count), 2, identity_frame(), box);
-            ladders[count++] = new YF_VAR_LADDER(static_cast<int>(revolution.u_lines.size()), 1, u_ladder_frame(),
-                                                 box.low().u, box.high().u, revolution.u_lines.data());
+        YF_RING_LATTICE lattice;
+        if (!spline && ring_lattice_allowed(face) && yf_revolution_lattice(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, lattice)) {
+            // Rings only: the lattice nodes go on them as they are laid, and the bands between
+            // them are triangulated as the grid's fringe.
+            yf_clear_rings_of_level_boundaries(set, lattice);
+            ladders[count++] = new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v,
+                                                  lattice.ring_nodes);
+            const double su_ = prop.u_scale, sv_ = prop.v_scale;
+            if (su_ > 0.0 && sv_ > 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su_, 1.0 / sv_), 2);
+            else set->set_transform(new YF_PAR_TRANS, 2);
+            return;
         }
+        sampled_ok = spline ? yf_spline_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled)
+                            : yf_revolution_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled);
     }
-    if (count == 0) {
+    if (spline || !sampled_ok) {
         ladders[count++] = setup(box.v_range(), prop, line_tol, max_edge_length, normal_tol, b, 1, max_grid_lines,
                                  identity_frame(), 2, box);
         ladders[count++] = setup(box.u_range(), prop, line_tol, max_edge_length, normal_tol, a, 1, max_grid_lines,
                                  u_ladder_frame(), 1, box);
+    }
+    // On a spline the sampled grid replaces the rulings only where it lays fewer cells: both
+    // meet the tolerance, the rulings by giving each family half of it.
+    const long sampled_cells = static_cast<long>(sampled.v_count) * static_cast<long>(sampled.u_lines.size() - 1);
+    if (sampled_ok && (count == 0 || sampled_cells < static_cast<long>(ladders[0]->count()) * ladders[1]->count())) {
+        for (int i = 0; i < count; ++i) delete ladders[i];
+        count = 0;
+        if (sampled.v_lines.empty())
+            ladders[count++] = new YF_LADDER(static_cast<unsigned>(sampled.v_count), 2, identity_frame(), box);
+        else
+            ladders[count++] = new YF_VAR_LADDER(static_cast<int>(sampled.v_lines.size()), 2, identity_frame(),
+                                                 box.low().v, box.high().v, sampled.v_lines.data());
+        ladders[count++] = new YF_VAR_LADDER(static_cast<int>(sampled.u_lines.size()), 1, u_ladder_frame(),
+                                             box.low().u, box.high().u, sampled.u_lines.data());
     }
     if (grid_aspect_ratio > 0.0) {
         auto* v0 = dynamic_cast<YF_VAR_LADDER*>(ladders[0]);
@@ -308,6 +349,16 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
     }
     const int adaptive = yf_adaptive_grid_option();
     if (grid == YF_GRID_INTERIOR && triang == YF_TRIANG_NONE) triang = YF_TRIANG_FRINGE_1;
+    // The bands of a ring lattice are polygons round the whole face, and not every one reaches
+    // the boundary (a torus face cut along both seams): all of them are triangulated.
+    // Smoothing in the parameter plane would pull the lattice nodes off their rings (far off
+    // near a pole, where the plane is stretched round the axis): the lattice is kept as laid.
+    const bool ring_lattice = grid != YF_GRID_NONE && face->ladder_count() > 0 &&
+                              dynamic_cast<const YF_RING_LADDER*>(face->ladders()[0]) != nullptr;
+    if (ring_lattice) {
+        triang = YF_TRIANG_ALL;
+        adjust = YF_ADJUST_NONE;
+    }
     const int depth = yf_triang_depth(triang);
     yf_vu_collect_faces(set, &loops, 1, 1, 1);
     int regularised = 0;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/vu_ladders.hxx"
 
 struct YF_REVOLUTION_GRID {
-    int v_count = 0;             // cells of the uniform ladder across v (round the axis)
+    int v_count = 0;             // cells of the ladder across v (round the axis)
     std::vector<double> u_lines;  // the u ladder's lines, both ends of the range included
+    std::vector<double> v_lines;  // the v ladder's lines when they are not evenly spaced (splines)
 };
 
 // For a face whose surface is a sphere or a torus (u along the meridians, v round the axis, in
@@ -23,3 +25,45 @@ struct YF_REVOLUTION_GRID {
 int yf_revolution_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
                                   double surface_tol, int v_floor, int u_floor, int max_lines,
                                   YF_REVOLUTION_GRID& grid);
+// The same choice on a spline face, whose bending is sampled both ways: the v lines follow the
+// largest bending round the other way and the u lines what the v cells leave of the tolerance,
+// each cell taking the whole tolerance where the surface bends opposite ways. Returns 0 when the
+// face is no spline face or no grid within max_lines meets the tolerance.
+int yf_spline_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol,
+                   int v_floor, int u_floor, int max_lines, YF_REVOLUTION_GRID& grid);
+
+// A ring lattice on a sphere or torus face: rings (lines of constant u, at the ladder's lines)
+// each divided into `ring_nodes` equal steps of v over the face's box, every second ring shifted
+// by half a step, so that the bands between rings split into nearly equilateral triangles. The
+// grid lays the rings only; `yf_split_ring_lines` puts the lattice nodes on them.
+class YF_RING_LADDER : public YF_VAR_LADDER {
+public:
+    YF_RING_LADDER(const std::vector<double>& rings, const YF_PAR_TRANS* frame, double v_low, double v_high,
+                   int ring_nodes)
+        : YF_VAR_LADDER(static_cast<int>(rings.size()), 1, frame, rings.front(), rings.back(), rings.data()),
+          v_low_(v_low), v_step_((v_high - v_low) / ring_nodes) {}
+    double v_low() const { return v_low_; }
+    double v_step() const { return v_step_; }
+
+private:
+    double v_low_;
+    double v_step_;
+};
+
+struct YF_RING_LATTICE {
+    int ring_nodes = 0;        // lattice steps round the axis over the box
+    std::vector<double> rings;  // the rings' altitudes in u, both ends of the range included
+};
+
+// The ring lattice of a sphere or torus face with the fewest triangles whose every triangle
+// meets the surface tolerance; 0 when the face is no such face or no lattice within max_lines
+// meets it. The floors and the line limit are those of `yf_revolution_grid`.
+int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
+                          double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice);
+// Moves each inner ring that lies along a boundary step of constant u (the outer equator of a
+// torus face bounded by it) a tenth of its band off that step: a grid line laid along the
+// boundary would bound bands of no area, which no triangulation closes.
+void yf_clear_rings_of_level_boundaries(YF_VU_SET* set, YF_RING_LATTICE& lattice);
+// Splits every ring line laid by a ring ladder at the lattice nodes inside it (none closer to
+// either end than a third of a step).
+void yf_split_ring_lines(YF_VU_SET* set, const YF_RING_LADDER* ladder);

@@ -252,6 +252,7 @@ void copy_side_flags(YF_VU_NODE* to, const YF_VU_NODE* from) {
     to->set_seam(static_cast<unsigned>(from->get_seam()));
     to->set_silh(static_cast<unsigned>(from->get_silh()));
     to->set_back(static_cast<unsigned>(from->get_back()));
+    to->set_lattice(static_cast<unsigned>(from->get_lattice()));
 }
 }  // namespace
 

@@ -110,8 +110,11 @@ public:
     // Refinement levels: the node existed when the previous level began (0 for a new node).
     int get_settled() const { return bit(settled_bit); }
     void set_settled(unsigned value) { set_bit(settled_bit, value); }
+    // An edge of a ring lattice's rings (see revolution_grid.hxx); its pieces stay one.
+    int get_lattice() const { return bit(lattice_bit); }
+    void set_lattice(unsigned value) { set_bit(lattice_bit, value); }
     // Flipping never moves the edge of a fixed node.
-    int get_fixed() const { return get_exterior() | get_seam() | get_silh() | get_back(); }
+    int get_fixed() const { return get_exterior() | get_seam() | get_silh() | get_back() | get_lattice(); }
 
     unsigned long get_model_ptr() const { return model_ptr_; }
     void set_model_ptr(unsigned long p) { model_ptr_ = p; }
@@ -140,7 +143,7 @@ private:
     static constexpr std::uint32_t id_mask = (1u << 19) - 1;
     static constexpr int mark_bit = 19, vert_bit = 20, exterior_bit = 21, null_bit = 22,
                          seam_bit = 23, silh_bit = 24, back_bit = 25, grid_bit = 26,
-                         pmark_bit = 27, amark_bit = 28, bmark_bit = 29, delete_bit = 30,
+                         lattice_bit = 27, bmark_bit = 29, delete_bit = 30,
                          settled_bit = 31;
 
     explicit YF_VU_NODE(YF_VU_SET& set);

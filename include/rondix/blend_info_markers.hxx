@@ -176,17 +176,20 @@ class RONDIX_API ATTRIB_XVERTED : public ATTRIB_BLINFO {
     ENTITY_FUNCTIONS(ATTRIB_XVERTED, ATTRIB_BLINFO)
 public:
     ATTRIB_XVERTED() = default;
-    // uv may be NULL_REF, leaving the face position at its default.
+    // uv may be NULL_REF: the marker then has no face parameters (has_face_param false) and
+    // face_param is (0, 0), which no reader may take for a position on the face.
     ATTRIB_XVERTED(VERTEX* owner, EDGE* edge, double edge_param, const par_pos& uv);
     ~ATTRIB_XVERTED() override;
     EDGE* edge() const { return edge_; }
     double edge_param() const { return edge_param_; }
     const par_pos& face_param() const { return face_param_; }
+    bool has_face_param() const { return has_face_param_; }
 
 private:
     EDGE* edge_ = nullptr;
     double edge_param_ = 0.0;
     par_pos face_param_;
+    bool has_face_param_ = false;
 };
 ENTITY_TYPE_DECL_API(ATTRIB_XVERTED, RONDIX_API)
 

@@ -4,7 +4,10 @@
 // or roll-on vertex. See docs/blending.md, "Vertex-blend sheet faces".
 #pragma once
 
+#include <optional>
+
 #include "rondix/export.hxx"
+#include "solcore/values.hxx"
 
 class ATTRIB_BLEND;
 class ATTRIB_FFBLEND;
@@ -16,6 +19,7 @@ class FACE;
 class VERTEX;
 class ffsegment;
 class segend;
+class surface;
 class unit_vector;
 class vsegend;
 class vsegment;
@@ -36,6 +40,11 @@ RONDIX_API int rb_vertex_blend_defer(VERTEX* v, const ENTITY_LIST& list);
 RONDIX_API int make_vertex_blend_sheet_faces(ENTITY_LIST& list, ATTRIB_BLEND* vbl_att, BODY* sheet,
                                              ENTITY_LIST& deleted, FACE*** faces);
 RONDIX_API FACE** build_sheet_faces_from_v_segment(vsegment* vseg, BODY* sheet, int* n_out, ENTITY_LIST& deleted);
+// The face parameters an ATTRIB_XVERTED records at sheet vertex w, where a zero-radius blend
+// leaves the cross side of segend s a point: the middle of s's vertex-blend cross pcurve, else
+// the vertex surface's parameters at w; none without either.
+RONDIX_API std::optional<par_pos> zero_radius_face_params(const segend* s, const surface* vertex_surface,
+                                                          const VERTEX* w);
 
 // The joins through a bi-blend or roll-on vertex: 0 when joined, deferred or left alone (the
 // face array through faces stays null); else the faces of the edge blend run round a bi-blend

@@ -261,7 +261,9 @@ struct default_refinement_case {
     double surface_tol;
     BODY* (*make)();
     double volume;
-    bool grid_faces;  // whether faces keep grid quadrilaterals (a cylinder's and a cone's are all fringe)
+    // Whether faces keep grid quadrilaterals: a cylinder's and a cone's are all fringe, and
+    // spheres and whole tori take the ring lattice, which is triangles only.
+    bool grid_faces;
 };
 
 template <int Kind, int A, int B, int C, int D>
@@ -279,11 +281,11 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
     constexpr double pi = 3.14159265358979323846;
     const double sphere = 4.0 / 3.0 * pi * 1000.0, torus = 2.0 * pi * pi * 10.0 * 4.0;
     const default_refinement_case cases[] = {
-        {"sphere r10 at 0.1", 0.1, make_primitive<0, 10, 0, 0, 0>, sphere, true},
-        {"sphere r10 at 0.01", 0.01, make_primitive<0, 10, 0, 0, 0>, sphere, true},
-        {"sphere r10 at 0.001", 0.001, make_primitive<0, 10, 0, 0, 0>, sphere, true},
-        {"torus 10/2 at 0.1", 0.1, make_primitive<1, 10, 2, 0, 0>, torus, true},
-        {"torus 10/2 at 0.01", 0.01, make_primitive<1, 10, 2, 0, 0>, torus, true},
+        {"sphere r10 at 0.1", 0.1, make_primitive<0, 10, 0, 0, 0>, sphere, false},
+        {"sphere r10 at 0.01", 0.01, make_primitive<0, 10, 0, 0, 0>, sphere, false},
+        {"sphere r10 at 0.001", 0.001, make_primitive<0, 10, 0, 0, 0>, sphere, false},
+        {"torus 10/2 at 0.1", 0.1, make_primitive<1, 10, 2, 0, 0>, torus, false},
+        {"torus 10/2 at 0.01", 0.01, make_primitive<1, 10, 2, 0, 0>, torus, false},
         {"cylinder r5 h20 at 0.01", 0.01, make_primitive<2, 20, 5, 5, 5>, pi * 25.0 * 20.0, false},
         {"cone r8 to r3 h20 at 0.01", 0.01, make_primitive<2, 20, 8, 8, 3>, pi * 20.0 * (64.0 + 24.0 + 9.0) / 3.0,
          false},
@@ -310,6 +312,58 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
         double volume = 0.0, area = 0.0;
         mesh.enclosed_volume_and_area(volume, area);
         EXPECT_NEAR(volume, c.volume, c.surface_tol * area) << c.name;
+        api_del_entity(body);
+        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
+        r->remove(1);
+    }
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+// Lean faceting with the refinement's defaults: spheres and whole tori take the ring lattice
+// (rings spaced by the bending, every second one shifted half a step, bands of nearly
+// equilateral triangles) and a spline face the grid sampled from its bending both ways. Each
+// stays within the tolerance and closed, with at most the triangles given (grid faces counted
+// as two): with one meridian spacing and rings of quadrilaterals the sphere at 0.1 took 878, at
+// 0.01 8,224, the torus at 0.1 1,066 and at 0.01 8,250, the spline torus at 0.01 12,642.
+struct lean_case {
+    const char* name;
+    double surface_tol;
+    bool spline_surface;  // the torus's face on a doubly periodic spline fitted exactly to it
+    BODY* (*make)();
+    int most_triangles;
+};
+
+TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    const lean_case cases[] = {
+        {"sphere r10 at 0.1", 0.1, false, make_primitive<0, 10, 0, 0, 0>, 720},
+        {"sphere r10 at 0.01", 0.01, false, make_primitive<0, 10, 0, 0, 0>, 6800},
+        {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 880},
+        {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 7000},
+        {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 8200},
+    };
+    for (const lean_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* body = c.make();
+        ASSERT_NE(body, nullptr);
+        if (c.spline_surface) {
+            ASSERT_TRUE(put_face_on_periodic_spline(body));
+        }
+        REFINEMENT* r = nullptr;
+        ASSERT_TRUE(api_create_refinement(r).ok());
+        r->set_surface_tol(c.surface_tol);
+        r->set_normal_tol(28.65);
+        ASSERT_TRUE(api_set_default_refinement(r).ok());
+        global_mesh_collector mesh;
+        ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
+        EXPECT_TRUE(api_facet_entity(body).ok());
+        ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+        int triangles = 0;
+        for (const auto& p : mesh.polygons) triangles += static_cast<int>(p.nodes.size()) - 2;
+        EXPECT_LE(triangles, c.most_triangles);
+        EXPECT_GT(triangles, c.most_triangles / 2);
+        EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+        EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol);
         api_del_entity(body);
         ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
         r->remove(1);
@@ -356,12 +410,7 @@ TEST(FacetingSeams, TorusFacesCutByTwoCirclesAreMeshedClosed) {
         ASSERT_EQ(faces.count(), 1);
         FACE* face = static_cast<FACE*>(faces[0]);
         if (c.spline_surface) {
-            const surface& ring = face->geometry()->equation();
-            bs3_surface bs = bs3_surface_make_exact(ring, ring.param_range());
-            ASSERT_NE(bs, nullptr);
-            bs3_surface_set_periodic_u(bs);
-            bs3_surface_set_periodic_v(bs);
-            face->set_geometry(new SPLINE(spline(bs)));
+            ASSERT_TRUE(put_face_on_periodic_spline(body));
             ASSERT_TRUE(face->geometry()->equation().closed_u());
             ASSERT_TRUE(face->geometry()->equation().closed_v());
         }

@@ -3,6 +3,7 @@
 // curves on a plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -18,7 +19,9 @@
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/straight.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/torus.hxx"
+#include "solcore/vbl_surf.hxx"
 
 namespace {
 
@@ -352,4 +355,64 @@ TEST(vblend_geometry, a_straight_side_without_a_magic_vector_still_fits_and_ever
     EXPECT_EQ(count("\nreading spring curve "), 3);
     EXPECT_EQ(count("\nsetting cross bl pcurve "), 3);
     EXPECT_EQ(count("\nsetting spring bl pcurve "), 0);
+}
+
+namespace {
+
+// Three straight cross sides round the triangle (2, 0, 0), (0, 2, 0), (0, 0, 2), on planes
+// beyond them tilted away from the patch, every record of the given continuity and without a
+// spring curve.
+vsegend* tilted_triangle_ring(bl_continuity continuity) {
+    const position p[3] = {position(2, 0, 0), position(0, 2, 0), position(0, 0, 2)};
+    vsegend* first = nullptr;
+    vsegend* last = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        const position a = p[i], b = p[(i + 1) % 3];
+        straight side(a, normalise(b - a));
+        side.limit(interval(0.0, (b - a).len()));
+        const position opposite = p[(i + 2) % 3];
+        const vector out = (a - opposite) - (((a - opposite) % normalise(b - a)) * normalise(b - a));
+        plane beyond(a, normalise(out + vector(1, 1, 1)));
+        const unit_vector start_dir = normalise(a - p[(i + 2) % 3]), end_dir = normalise(p[(i + 2) % 3] - b);
+        auto* r = new vsegend(a, b, start_dir, end_dir, &side, nullptr, nullptr, &beyond, nullptr, continuity, nullptr,
+                              nullptr, nullptr);
+        if (last == nullptr)
+            first = r;
+        else
+            last->next = r;
+        last = r;
+    }
+    return first;
+}
+
+}  // namespace
+
+TEST(vblend_geometry, a_smooth_neighbour_makes_the_patch_leave_a_side_along_it_at_their_corner) {
+    // The flags of a cross side say its neighbours meet it smoothly when they have spring
+    // curves or slope or curvature continuity. Then, near the corner, the patch leaves the side
+    // along the neighbouring side, so that the patch's tangent plane at the corner is the two
+    // sides'; with position continuity it leaves along the side's own cross tangent, square to
+    // it in the tilted plane beyond.
+    auto patch_of = [](bl_continuity c) {
+        held_ring ring(tilted_triangle_ring(c));
+        return std::unique_ptr<surface>(make_vertex_spline_surface(ring.g->vseg_chain, 1.0, 0.0));
+    };
+    std::unique_ptr<surface> smooth = patch_of(slope_continuous), sharp = patch_of(position_continuous);
+    ASSERT_NE(smooth, nullptr);
+    ASSERT_NE(sharp, nullptr);
+    ASSERT_EQ(smooth->type(), spline_type);
+    const auto& smooth_kind = static_cast<const VBL_SURF&>(static_cast<const spline&>(*smooth).get_spl_sur());
+    const auto& sharp_kind = static_cast<const VBL_SURF&>(static_cast<const spline&>(*sharp).get_spl_sur());
+    // Side 0 runs from (2, 0, 0) to (0, 2, 0); at its start the last side runs away towards
+    // (0, 0, 2).
+    const vector along_neighbour = position(0, 0, 2) - position(2, 0, 0);
+    auto leaving_angle = [&](const VBL_SURF& s) {
+        const par_pos q0 = s.corner(-1), q1 = s.corner(1);
+        const par_pos on(q0.u + 0.02 * (q1.u - q0.u), q0.v + 0.02 * (q1.v - q0.v));
+        const par_pos inside(on.u - 1e-5, on.v);
+        const vector step = s.exact_point(inside) - s.exact_point(on);
+        return std::acos(std::clamp(normalise(step) % normalise(along_neighbour), -1.0, 1.0));
+    };
+    EXPECT_LT(leaving_angle(smooth_kind), 0.1);
+    EXPECT_GT(leaving_angle(sharp_kind), 0.3);
 }

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "blend_test_support.hxx"
 #include "rondix/bi_blend_chain.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/vertex_blend_sheet.hxx"
 #include "solcore/options.hxx"
+#include "solcore/null_ref.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
 #include "solcore/surface.hxx"
 
 namespace {
@@ -292,4 +298,41 @@ TEST_F(vertex_blend_sheet, a_z_configuration_hands_the_one_face_to_the_edge_blen
     std::unique_ptr<segend> s(z.z_segend());
     EXPECT_EQ(check_z_config(z.leaving(), z.here, z.round, s.get(), z.list, 1, faces), 0);
     EXPECT_EQ(z.round->sheet_face(0), nullptr);
+}
+
+TEST_F(vertex_blend_sheet, a_zero_radius_corner_without_a_cross_pcurve_records_no_made_up_face_parameters) {
+    // Where a zero-radius blend leaves a cross side a point, the sheet vertex's ATTRIB_XVERTED
+    // records the face parameters of that point: the middle of the segend's vertex-blend cross
+    // pcurve, else the vertex surface's parameters at the vertex, else none at all (never
+    // (0, 0) taken for a point on the face).
+    block_model block;
+    VERTEX* w = corner_vertex(block.body);
+    const plane surf(position(0, 0, 5), unit_vector(0, 0, 1));
+    segend bare;
+    std::optional<par_pos> none = zero_radius_face_params(&bare, nullptr, w);
+    EXPECT_FALSE(none.has_value());
+    std::optional<par_pos> from_surface = zero_radius_face_params(&bare, &surf, w);
+    ASSERT_TRUE(from_surface.has_value());
+    EXPECT_LT((surf.eval_position(*from_surface) - position(5, 5, 5)).len(), 1e-12);
+    segend with_pcurve;
+    with_pcurve.vbl_cross_pcurve =
+        new pcurve(straight(position(0, 0, 5), unit_vector(1, 0, 0)), interval(0.0, 2.0), surf);
+    std::optional<par_pos> from_pcurve = zero_radius_face_params(&with_pcurve, &surf, w);
+    ASSERT_TRUE(from_pcurve.has_value());
+    EXPECT_LT((surf.eval_position(*from_pcurve) - position(1, 0, 5)).len(), 1e-9);
+
+    // The marker says whether it has them, and a copy keeps that.
+    EDGE* e = edges_round(w)[0];
+    outcome marked = api_frame("xverted", [&] {
+        auto* without = new ATTRIB_XVERTED(w, e, 0.5, NULL_REF);
+        EXPECT_FALSE(without->has_face_param());
+        auto* with = new ATTRIB_XVERTED(w, e, 0.5, *from_surface);
+        EXPECT_TRUE(with->has_face_param());
+        EXPECT_NEAR(with->face_param().u, from_surface->u, 1e-12);
+        const std::string printed_without = printed([&](std::FILE* fp) { without->debug_ent(fp); });
+        EXPECT_NE(printed_without.find("none"), std::string::npos);
+        without->lose();
+        with->lose();
+    });
+    EXPECT_TRUE(marked.ok()) << marked.error_ident();
 }

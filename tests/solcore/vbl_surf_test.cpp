@@ -3,6 +3,7 @@
 // spline on it; and the hollowness of cones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -196,4 +197,44 @@ TEST(vbl_surf, the_approximation_is_measured_over_the_polygon_only_and_needs_few
     };
     EXPECT_LT(controls(s->sur()), controls(everywhere));
     bs3_surface_delete(everywhere);
+}
+
+TEST(vbl_surf, a_smooth_corner_turns_the_cross_tangent_along_the_neighbouring_boundary) {
+    // A unit square of straight sides without a cross-tangent rule: each side leaves along the
+    // chord to the patch centre, about 45 degrees off its neighbours at the corners. Where the
+    // side's flag says its neighbour meets it smoothly, the patch leaves the side near that
+    // corner along the neighbour, so that the corner's tangent plane is the two boundaries';
+    // the middle of the side keeps its rule.
+    const position p[4] = {position(0, 0, 0), position(1, 0, 0), position(1, 1, 0), position(0, 1, 0)};
+    auto square = [&](int smooth) {
+        auto s = std::make_unique<VBL_SURF>(4);
+        for (int i = 0; i < 4; ++i) {
+            straight side(p[i], normalise(p[(i + 1) % 4] - p[i]));
+            s->set_geometry(i, side, 0.0, 1.0, 1.0, 0, smooth, smooth, nullptr);
+        }
+        return s;
+    };
+    // The angle between the patch's step off side 0 at the fraction f along it and the
+    // direction d.
+    auto leaving_angle = [](const VBL_SURF& s, double f, const vector& d) {
+        const par_pos q0 = s.corner(-1), q1 = s.corner(1);
+        const par_pos on(q0.u + f * (q1.u - q0.u), q0.v + f * (q1.v - q0.v));
+        const par_pos inside(on.u - 1e-5, on.v);  // side 0 touches the circle at (1, 0)
+        const vector step = s.exact_point(inside) - s.exact_point(on);
+        return std::acos(std::clamp(normalise(step) % normalise(d), -1.0, 1.0));
+    };
+    std::unique_ptr<VBL_SURF> sharp = square(0), smooth = square(1);
+    ASSERT_EQ(smooth->check(), 1);
+    // Side 0 runs from (0, 0, 0) to (1, 0, 0); side 3 runs away from its start along +y, side
+    // 1 away from its end along +y too.
+    const vector up_the_neighbour(0, 1, 0);
+    for (double f : {0.02, 0.98}) {
+        EXPECT_LT(leaving_angle(*smooth, f, up_the_neighbour), 0.1) << f;
+        EXPECT_GT(leaving_angle(*sharp, f, up_the_neighbour), 0.6) << f;
+    }
+    // The middle of the side follows its rule either way, and the corners stay the corners.
+    const par_pos middle(1.0 - 1e-5, 0.0);
+    EXPECT_LT((smooth->exact_point(middle) - sharp->exact_point(middle)).len(), 1e-9);  // the other sides weigh in only to d^2
+    for (int k = -1; k <= 5; k += 2)
+        EXPECT_LT((smooth->exact_point(smooth->corner(k)) - sharp->exact_point(sharp->corner(k))).len(), 1e-12);
 }

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "meshor.hxx"
+#include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/spline_convert.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
 
 class global_mesh_collector : public MESH_MANAGER {
 public:
@@ -150,3 +154,19 @@ private:
     }
     FACE* face_ = nullptr;
 };
+
+// Puts the one face of a body closed both ways (a torus) on a doubly periodic B-spline fitted
+// exactly to its surface; false when the body has another face count or the fit fails.
+inline bool put_face_on_periodic_spline(BODY* body) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    if (faces.count() != 1) return false;
+    FACE* face = static_cast<FACE*>(faces[0]);
+    const surface& ring = face->geometry()->equation();
+    bs3_surface bs = bs3_surface_make_exact(ring, ring.param_range());
+    if (bs == nullptr) return false;
+    bs3_surface_set_periodic_u(bs);
+    bs3_surface_set_periodic_v(bs);
+    face->set_geometry(new SPLINE(spline(bs)));
+    return true;
+}

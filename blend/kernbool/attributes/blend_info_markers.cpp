@@ -388,20 +388,27 @@ void ATTRIB_XVERT::debug_common(FILE* fp) const {
 
 ATTRIB_XVERTED::ATTRIB_XVERTED(VERTEX* owner, EDGE* edge, double edge_param, const par_pos& uv)
     : ATTRIB_BLINFO(owner), edge_(edge), edge_param_(edge_param) {
-    if (!is_null_ref(uv)) face_param_ = uv;
+    if (!is_null_ref(uv)) {
+        face_param_ = uv;
+        has_face_param_ = true;
+    }
 }
 void ATTRIB_XVERTED::fixup_copy(ATTRIB_XVERTED* copy) const {
     ATTRIB_BLINFO::fixup_copy(copy);
     copy->edge_ = edge_;
     copy->edge_param_ = edge_param_;
     copy->face_param_ = face_param_;
+    copy->has_face_param_ = has_face_param_;
 }
 void ATTRIB_XVERTED::debug_common(FILE* fp) const {
     ATTRIB_BLINFO::debug_common(fp);
     if (fp == nullptr) return;
     debug_old_pointer("Zero radius edge", edge_, fp);
     debug_real("Edge param", edge_param_, fp);
-    debug_par_pos("Face param", face_param_, fp);
+    if (has_face_param_)
+        debug_par_pos("Face param", face_param_, fp);
+    else
+        debug_string("Face param", "none", fp);
 }
 
 ATTRIB_ECOIN::ATTRIB_ECOIN(EDGE* owner, EDGE* edge) : ATTRIB_BLINFO(owner) {

@@ -648,11 +648,29 @@ int simple(COEDGE* bl_coedge, ENTITY_LIST& blends) {
     return result ? 1 : 0;
 }
 
+namespace {
+
+// How far into each coedge (as a fraction of its parameter range) a cusp corner is probed: the
+// two curves part to second order there, well above resabs for any curve the corner can have.
+constexpr double cusp_probe_fraction = 0.125;
+
+}  // namespace
+
 int reflex(COEDGE* a, COEDGE* b, int at_end_of_a) {
     unit_vector a_dir = coedge_end_dir(a);
     unit_vector b_dir = coedge_start_dir(b);
     unit_vector normal = at_end_of_a ? coedge_end_norm(a) : coedge_start_norm(b);
-    bool result = (a_dir * b_dir) % normal < 0.0;
+    const double turn = (a_dir * b_dir) % normal;
+    bool result = turn < 0.0;
+    if (std::fabs(turn) < resnor && a_dir % b_dir < 0.0) {
+        // A cusp: a arrives along the way b leaves, and the sign of the turn is noise. The face
+        // lies to the left of b; the corner is reflex (the face wraps round it) when a, seen
+        // back from the corner, runs on b's right, and a thin wedge of face otherwise.
+        const interval ra = coedge_param_range(a), rb = coedge_param_range(b);
+        const position on_a = coedge_param_pos(a, ra.end_pt() - cusp_probe_fraction * ra.length());
+        const position on_b = coedge_param_pos(b, rb.start_pt() + cusp_probe_fraction * rb.length());
+        result = (on_a - on_b) % (normal * b_dir) < 0.0;
+    }
     if (tracing(40)) vorn_fprintf(debug_file_ptr, "\nreflex %s", tf(result));
     return result ? 1 : 0;
 }

@@ -433,7 +433,11 @@ void attach_efints_blv(FACE* f, ATTRIB* expblend, BODY* blank) {
                     if (xv->edge() != e || find_efint(e, f) != nullptr) continue;
                     const curve_surf_rel rel = tangent_rel(round->convex() != 0);
                     auto* cs = new curve_surf_int(nullptr, x->start_pos(), xv->edge_param(), rel, rel);
-                    cs->surf_uv = xv->face_param();
+                    // A marker without face parameters leaves them to the face's surface.
+                    if (xv->has_face_param())
+                        cs->surf_uv = xv->face_param();
+                    else if (f->geometry() != nullptr && f->geometry()->has_equation())
+                        cs->surf_uv = f->geometry()->equation().param(x->start_pos());
                     auto* rec = new edge_face_int(nullptr, e, cs);
                     rec->body = blank;
                     rec->coin_mark = ef_coin_zero_size;

@@ -1,6 +1,7 @@
 // The vertex segment of a vertex blend: one segend per edge round the vertex (the end of the
 // blended edge's sheet there, or an empty placeholder), checked, turned into boundary records,
 // given boundary curves and a surface, and the results copied back into the segends.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "rondix/blend_utilities.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/ffint_processing.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/var_blend_attrib.hxx"
 #include "rondix/vblend_attrib.hxx"
@@ -94,6 +96,51 @@ surface* copy_face_surface(FACE* f) {
 }
 
 ATTRIB_FFBLEND* ffblend_of(EDGE* e) { return e != nullptr ? find_ffblend(e) : nullptr; }
+
+// The extra segend of a cusp between two blended edges: where this_coed's blend and the next
+// one round the vertex (nc) part at a reflex corner, the two cusp intercepts bound a side of
+// their own. Null when the blends do not part there or an intercept is missing.
+segend* cusp_between_blends(ATTRIB_VBLEND* vbl_att, const ENTITY_LIST& list, COEDGE* this_coed, COEDGE* nc,
+                            const segend* seg) {
+    ATTRIB_BLEND* blend2 = blended_in_list(nc->edge(), list);
+    if (blend2 == nullptr || !is_ATTRIB_FFBLEND(blend2)) return nullptr;
+    FACE* f = face_of(this_coed);
+    if (f == nullptr || f->geometry() == nullptr || !f->geometry()->has_equation()) return nullptr;
+    const unit_vector normal = coedge_start_norm(this_coed);
+    const double x = std::fabs((coedge_start_dir(nc) * coedge_start_dir(this_coed)) % normal);
+    if (!(static_cast<ATTRIB_FFBLEND*>(blend2)->blend_size(1) * x > resabs) || !reflex(nc->partner(), this_coed, 1))
+        return nullptr;
+    intercept first, second;
+    FACE* first_face = nullptr;
+    FACE* second_face = nullptr;
+    if (!find_cuspate_incpt(vbl_att, list, this_coed, 0, first, first_face) ||
+        !find_cuspate_incpt(vbl_att, list, nc, 1, second, second_face))
+        return nullptr;
+    auto* extra = new segend();
+    extra->left_intercept = first;
+    extra->right_intercept = second;
+    extra->blend_vertex = seg->blend_vertex;
+    extra->blend_edge = seg->blend_edge;
+    return extra;
+}
+
+// The segend of an unblended edge at a cuspate vertex, from the blends beside it; with two
+// unblended edges side by side the second is named through skip_to and taken with the first.
+segend* cusp_mate_for_unblended_edge(ATTRIB_VBLEND* vbl_att, const ENTITY_LIST& list, COEDGE* this_coed, COEDGE* nc,
+                                     COEDGE*& skip_to) {
+    COEDGE* nn = this_coed->partner() != nullptr ? this_coed->partner()->next() : nullptr;
+    if (nn == nullptr || nc == nullptr || blended_in_list(nn->edge(), list) == nullptr) return nullptr;
+    if (blended_in_list(nc->edge(), list) != nullptr) {
+        if (!reflex(nc->partner(), this_coed, 1) && !reflex(this_coed->partner(), nn, 1)) return nullptr;
+        if (tracing(30)) vorn_fprintf(debug_file_ptr, "\ncuspate vtx with 1 unbl edge");
+        return find_cuspate_vertex_mate(vbl_att, list, this_coed, nullptr);
+    }
+    COEDGE* nc2 = nc->previous() != nullptr ? nc->previous()->partner() : nullptr;
+    if (nc2 == nullptr || !reflex(nc2->partner(), this_coed, 1) || !reflex(nc->partner(), nn, 1)) return nullptr;
+    if (tracing(30)) vorn_fprintf(debug_file_ptr, "\ncuspate vtx with 2 unbl edges");
+    skip_to = nc;
+    return find_cuspate_vertex_mate(vbl_att, list, this_coed, nc);
+}
 
 }  // namespace
 
@@ -317,31 +364,61 @@ vsegment* vertex_blend_vsegment(const ENTITY_LIST& list, ATTRIB_VBLEND* vbl_att)
         if (rb_sh == nullptr && s != nullptr && s->cross_sh_coed != nullptr && s->rem_cross_cur)
             rb_sh = s->cross_sh_coed->partner();
     };
+    // Counts a segend appended after the previous one: their corners coincide (or the previous
+    // has none), or the rolling-ball spring coedge is the previous coedge.
+    auto count_corners = [&](segend* prev_seg, segend* seg, COEDGE* from, COEDGE* to, bool note_only) {
+        if (prev_seg == nullptr || from == nullptr) return;
+        if (!has_corners(prev_seg) || corners_coincide(prev_seg, seg, from, to)) {
+            ++n_coinc;
+            note_sheet_coedge(prev_seg);
+        } else {
+            if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\tcorners not coinc for prev_coed ");
+            if (note_only)
+                note_sheet_coedge(prev_seg);
+            else if (rb_spr == nullptr)
+                rb_spr = from;
+        }
+    };
+    COEDGE* skip_to = nullptr;
     vertex_walk walk = walk_round_vertex(start_coed, v, walk_error(), [&](COEDGE* this_coed) {
+        if (skip_to != nullptr) {
+            // The second unblended edge of a cusp was taken with the first: the walk goes on
+            // from it, counted with the first.
+            const bool skipped = this_coed == skip_to;
+            skip_to = nullptr;
+            if (skipped) {
+                prev_coed = this_coed;
+                return true;
+            }
+        }
+        if (tracing(30)) vorn_fprintf(debug_file_ptr, "\n\n\tAt vertex blend, this_coed ");
         EDGE* edge = this_coed->edge();
         ATTRIB_BLEND* blend = blended_in_list(edge, list);
+        COEDGE* nc = this_coed->previous() != nullptr ? this_coed->previous()->partner() : nullptr;
         segend* seg = nullptr;
+        segend* extra = nullptr;
         if (blend != nullptr) {
             seg = find_vertex_mate(vbl_att, list, this_coed);
             if (seg == nullptr) raise(BL_NO_MATE);
-            // A cusp between two blended edges needs the cusp intercepts of the cuspate
-            // vertex blend, which are not built.
-            if (cusp) {
-                delete seg;
-                raise(BL_NOT_IMPLEM);
+            if (cusp && nc != nullptr) extra = cusp_between_blends(vbl_att, list, this_coed, nc, seg);
+        } else if (cusp) {
+            seg = cusp_mate_for_unblended_edge(vbl_att, list, this_coed, nc, skip_to);
+            if (seg == nullptr) raise(BL_NO_MATE);
+        }
+        if (seg != nullptr) {
+            if (tracing(30)) {
+                vorn_fprintf(debug_file_ptr, "\n\tseg made is");
+                seg->debug(debug_file_ptr);
             }
             segend* prev_seg = ring.last;
             ring.append(seg);
-            if (prev_seg != nullptr && prev_coed != nullptr) {
-                if (!has_corners(prev_seg) || corners_coincide(prev_seg, seg, prev_coed, this_coed)) {
-                    ++n_coinc;
-                    note_sheet_coedge(prev_seg);
-                } else if (rb_spr == nullptr) {
-                    rb_spr = prev_coed;
-                }
+            count_corners(prev_seg, seg, prev_coed, this_coed, false);
+            if (extra != nullptr) {
+                ring.append(extra);
+                ++n_seg;
+                count_corners(seg, extra, prev_coed, this_coed, true);
             }
         } else {
-            if (cusp) raise(BL_NOT_IMPLEM);
             if (tracing(30)) vorn_fprintf(debug_file_ptr, "\n\tnull seg made (edge not blended)");
             seg = new segend();
             seg->blend_edge = edge;

@@ -3,6 +3,7 @@
 // that may become a rolling ball, and the face built from the vertex segment with the markers
 // the later stages read.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "crossor/surf_surf.hxx"
@@ -26,6 +27,7 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/surface.hxx"
@@ -150,6 +152,16 @@ void add_cross_markers(face_description& d, int k, int n2, const std::vector<int
 
 }  // namespace
 
+std::optional<par_pos> zero_radius_face_params(const segend* s, const surface* vertex_surface, const VERTEX* w) {
+    // The cross side is a point: the middle of its pcurve, or the surface's parameters at the
+    // sheet vertex there, which are the same point's.
+    if (s != nullptr && s->vbl_cross_pcurve != nullptr)
+        return s->vbl_cross_pcurve->eval_position(s->vbl_cross_pcurve->param_range().mid_pt());
+    if (vertex_surface != nullptr && w != nullptr && w->geometry() != nullptr)
+        return vertex_surface->param(w->geometry()->coords());
+    return std::nullopt;
+}
+
 int rb_vertex_blend_defer(VERTEX* v, const ENTITY_LIST& list) {
     if (v == nullptr || num_edges_at_vertex(v) != 3) return 0;
     const bool univex = vertex_univex(v);
@@ -265,12 +277,19 @@ FACE** build_sheet_faces_from_v_segment(vsegment* vseg, BODY* sheet, int* n_out,
         if (d.side_coedges[k] != nullptr) {
             add_cross_markers(d, k, n2, flags, v, cusp);
         } else if (d.side_coedges[k + 1] != nullptr) {
-            // A zero-radius blend at this corner: the sheet vertex records the edge point and,
-            // when the segend has a vertex-blend cross pcurve, the face parameters there.
+            // A zero-radius blend at this corner: the sheet vertex records the edge point and
+            // the face parameters there.
             VERTEX* w = d.side_coedges[k + 1]->start();
-            par_pos uv(0, 0);
-            if (s->vbl_cross_pcurve != nullptr) uv = s->vbl_cross_pcurve->eval_position(s->vbl_cross_pcurve->param_range().mid_pt());
-            new ATTRIB_XVERTED(w, s->blend_edge, s->left_intercept.edge_par, uv);
+            const std::optional<par_pos> uv = zero_radius_face_params(s, vsurf, w);
+            if (tracing(30)) {
+                vorn_fprintf(debug_file_ptr, "\n\tRecording zero radius blend on edge ");
+                debug_pointer(s->blend_edge, debug_file_ptr);
+                vorn_fprintf(debug_file_ptr, " at sheet vertex ");
+                debug_pointer(w, debug_file_ptr);
+                vorn_fprintf(debug_file_ptr, "\n\tEdge par %g", double(s->left_intercept.edge_par));
+                if (uv) vorn_fprintf(debug_file_ptr, "\n\tFace par (%g, %g)", uv->u, uv->v);
+            }
+            new ATTRIB_XVERTED(w, s->blend_edge, s->left_intercept.edge_par, uv ? *uv : NULL_REF);
         }
         if (d.side_coedges[k + 1] != nullptr) {
             COEDGE* bb = d.blended_coedges[k];

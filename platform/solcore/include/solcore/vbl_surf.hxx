@@ -100,6 +100,12 @@ private:
     vector side_tangent(const side& s, double t) const;
     unit_vector side_normal(const side& s, double t) const;
     position centre_estimate() const;
+    // The unit direction in which the neighbouring boundary runs away from side i's start
+    // (at_start) or end corner; zero where that boundary does not move.
+    unit_vector corner_run(int i, bool at_start) const;
+    // The cross tangent of side i at the fraction s along it, turned near a smooth corner (the
+    // side's smoothness flags) towards the neighbouring boundary, with the given length.
+    vector smooth_corner_cross(int i, double s, const vector& cross, double length) const;
 
     std::vector<side> sides_;
 };

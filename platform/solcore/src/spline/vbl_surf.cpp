@@ -227,6 +227,45 @@ int VBL_SURF::check() const {
     return 1;
 }
 
+namespace {
+
+// How far along a side (as a fraction of it) a smooth corner turns the cross tangent towards
+// the neighbouring boundary. Beyond it the side's own rule holds alone; a third keeps the two
+// corners of a side apart, so that the middle of every side follows its rule.
+constexpr double smooth_corner_reach = 1.0 / 3.0;
+
+// The weight of a smooth corner at the fraction x of the reach: 1 at the corner, 0 at the reach,
+// with zero slope at both ends so that the cross tangent turns without a kink.
+double smooth_corner_weight(double x) { return x >= 1.0 ? 0.0 : 1.0 - x * x * (3.0 - 2.0 * x); }
+
+}  // namespace
+
+unit_vector VBL_SURF::corner_run(int i, bool at_start) const {
+    const int count = n();
+    const side& nb = sides_[at_start ? (i + count - 1) % count : (i + 1) % count];
+    // At side i's start the side before arrives: its run away from the corner is its end
+    // tangent reversed. At side i's end the side after leaves along its start tangent.
+    const vector t = at_start ? -side_tangent(nb, nb.t1) : side_tangent(nb, nb.t0);
+    if (nb.t1 < nb.t0) return t.len() > 0.0 ? normalise(-t) : unit_vector(0, 0, 0);
+    return t.len() > 0.0 ? normalise(t) : unit_vector(0, 0, 0);
+}
+
+vector VBL_SURF::smooth_corner_cross(int i, double s, const vector& cross, double length) const {
+    const side& sd = sides_[i];
+    const double w0 = sd.s0 ? smooth_corner_weight(s / smooth_corner_reach) : 0.0;
+    const double w1 = sd.s1 ? smooth_corner_weight((1.0 - s) / smooth_corner_reach) : 0.0;
+    if (w0 == 0.0 && w1 == 0.0) return cross;
+    // A corner that the sides meet smoothly: the patch's tangent plane there is that of the two
+    // boundaries, so the cross tangent turns to run along the neighbouring boundary.
+    const unit_vector before = w0 > 0.0 ? corner_run(i, true) : unit_vector(0, 0, 0);
+    const unit_vector after = w1 > 0.0 ? corner_run(i, false) : unit_vector(0, 0, 0);
+    const vector own = cross.len() > 0.0 ? vector(normalise(cross)) : vector(0, 0, 0);
+    const double a = before.len() > 0.5 ? w0 : 0.0, b = after.len() > 0.5 ? w1 : 0.0;
+    const vector mixed = (1.0 - a - b) * own + a * vector(before) + b * vector(after);
+    if (!(mixed.len() > 1e-12)) return cross;
+    return length * vector(normalise(mixed));
+}
+
 position VBL_SURF::exact_point(const par_pos& uv) const { return exact_point(uv, centre_estimate()); }
 
 position VBL_SURF::exact_point(const par_pos& uv, const position& centre) const {
@@ -276,11 +315,12 @@ position VBL_SURF::exact_point(const par_pos& uv, const position& centre) const 
             if (x.len() > 0.0) dir = normalise(x);
         }
         if (dir.len() < 0.5 && sd.has_magic) dir = sd.magic;
+        const double l = cross.len();
         if (dir.len() > 0.5) {
             // Oriented into the patch, with the length of the chord to the centre.
-            const double l = cross.len();
             cross = (dir % cross < 0.0 ? -1.0 : 1.0) * l * vector(dir);
         }
+        cross = smooth_corner_cross(i, std::clamp(s[i], 0.0, 1.0), cross, l);
         const position ribbon = p + d[i] * sd.fullness * cross;
         sum = sum + (w[i] / total) * (ribbon - position(0, 0, 0));
     }

@@ -1,0 +1,92 @@
+// Rounds that run on through bi-blend vertices on a real body, with the public functions only:
+// the top loop of a block whose upright edges are rounded (four lines and four quarter arcs,
+// each joint a tangent edge) rounds as one, and unequal radii across the joints are refused
+// with the body left as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../support/mass_checks.hxx"
+#include "blend_test_support.hxx"
+#include "solcore/ellipse.hxx"
+
+namespace {
+
+struct started_blending {
+    started_blending() { EXPECT_EQ(initialize_blending(), 1); }
+    ~started_blending() { terminate_blending(); }
+};
+
+constexpr double upright_radius = 2.0;
+
+// The 10-block with its four upright edges rounded: its top loop, lines and arcs apart.
+struct rounded_upright_block {
+    block_model block;
+    ENTITY_LIST lines, arcs;
+    rounded_upright_block() {
+        ENTITY_LIST all, upright;
+        get_edges(block.body, all);
+        for (int i = 0; i < all.count(); ++i) {
+            auto* e = static_cast<EDGE*>(all[i]);
+            if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1.0) upright.add(e);
+        }
+        EXPECT_EQ(upright.count(), 4);
+        EXPECT_TRUE(api_blend_edges(upright, upright_radius).ok());
+        ENTITY_LIST top = block.top_edges();
+        for (int i = 0; i < top.count(); ++i) {
+            auto* e = static_cast<EDGE*>(top[i]);
+            (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
+        }
+    }
+    ENTITY_LIST loop() const {
+        ENTITY_LIST all;
+        for (const ENTITY_LIST* part : {&lines, &arcs})
+            for (int i = 0; i < part->count(); ++i) all.add((*part)[i]);
+        return all;
+    }
+};
+
+// The volume of the block with upright edges of radius R rounded, less the top loop's round of
+// radius r: each line (10 - 2R long) loses (1 - pi/4) r^2 per unit length, each quarter arc the
+// same section swept a quarter turn about the upright axis at the distance of its centroid
+// (Pappus), R less the centroid's distance r (10 - 3 pi) / (12 - 3 pi) from the corner.
+double rounded_loop_volume(double R, double r) {
+    const double section = (1.0 - M_PI / 4.0) * r * r;
+    const double centroid = R - r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI);
+    const double block = 1000.0 - 4.0 * (1.0 - M_PI / 4.0) * R * R * 10.0;
+    return block - 4.0 * section * (10.0 - 2.0 * R) - 4.0 * section * (M_PI / 2.0) * centroid;
+}
+
+}  // namespace
+
+TEST(bi_blend_loop, the_top_loop_of_a_block_with_rounded_uprights_rounds_through_its_tangent_joints) {
+    started_blending started;
+    rounded_upright_block m;
+    ASSERT_EQ(m.lines.count(), 4);
+    ASSERT_EQ(m.arcs.count(), 4);
+    ENTITY_LIST loop = m.loop();
+    outcome rounded = api_blend_edges(loop, 1.0);
+    ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
+    // Ten faces of the rounded block and eight rounds (four cylinders, four tori); each joint's
+    // bi-blend vertex went, the rounds' sheets meeting in one section there.
+    EXPECT_EQ(count_body(m.block.body), (body_counts{18, 40, 24}));
+    EXPECT_NEAR(body_volume(m.block.body), rounded_loop_volume(upright_radius, 1.0), 1e-6);
+}
+
+TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_are_refused_and_change_nothing) {
+    started_blending started;
+    for (double arc_radius : {0.5, 1.5}) {
+        rounded_upright_block m;
+        const body_counts before = count_body(m.block.body);
+        const double volume = body_volume(m.block.body);
+        ASSERT_TRUE(api_set_const_rounds(m.lines, 1.0, 0, 0, 0, 0, 1, 1).ok());
+        ASSERT_TRUE(api_set_const_rounds(m.arcs, arc_radius, 0, 0, 0, 0, 1, 1).ok());
+        // The line's round runs on past the joint at its own radius: the arc's round of another
+        // radius cannot take that section as its end.
+        ENTITY_LIST loop = m.loop();
+        outcome fixed = api_fix_blends(loop);
+        EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << arc_radius;
+        EXPECT_EQ(count_body(m.block.body), before);
+        EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
+    }
+}
