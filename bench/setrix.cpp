@@ -21,6 +21,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include "allocated_bytes.hxx"
+#include "body_volume.hxx"
 #include "growing_bar.hxx"
 #include "boolean_result_check.hxx"
 
@@ -354,12 +355,7 @@ void BM_MassCrossingCylinders(benchmark::State& state) {
     BODY* body = crossing_cylinders_union();
     const double asked = state.range(0) == 6 ? 1e-6 : 1e-9;
     double volume = 0, accuracy = 0;
-    for (auto _ : state) {
-        position centroid;
-        tensor inertia;
-        api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, asked, volume, centroid, inertia, nullptr,
-                         nullptr, accuracy);
-    }
+    for (auto _ : state) volume = body_volume_to(body, asked, accuracy);
     state.counters["volume_error"] = std::fabs(volume - 4693.910316);
     state.counters["accuracy"] = accuracy;
     body->lose();

@@ -234,7 +234,7 @@ point_containment classify(const position& point, body_containment_query& body) 
 // sheet) has nothing inside it, so every point is outside it.
 class input_query {
 public:
-    explicit input_query(BODY* body) : query_(body), open_(bounds_no_volume(body)) {}
+    input_query(BODY* body, bool open) : query_(body), open_(open) {}
     point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, query_); }
     // The sample and its sides `d` ahead of it and behind it along its normal, at once; unknown
     // where the test cannot tell.
@@ -353,8 +353,11 @@ boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolea
     // A copy without a transform is in model space already (and needs no walk).
     for (BODY* copy : {tool_, blank_})
         if (copy->transform() != nullptr) change_body_trans(copy, nullptr);
+    // The copies are the inputs as measured: they bound a volume as the inputs do.
+    tool_open_ = inputs.tool_open;
+    blank_open_ = inputs.blank_open;
     // A sheet's faces bound nothing: what is known of a solid's faces does not hold for them.
-    if (!bounds_no_volume(tool_) && !bounds_no_volume(blank_)) {
+    if (!tool_open_ && !blank_open_) {
         faces_ = std::make_unique<result_check::kept_faces>(tool, tool_, blank, blank_);
         if (!faces_->known()) faces_.reset();
     }
@@ -370,7 +373,7 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     const double offset = inputs.side_offset();
-    input_query blank_query(inputs.blank()), tool_query(inputs.tool());
+    input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
     ENTITY_LIST faces;
     get_faces(result, faces);
     faces.init();
@@ -458,7 +461,7 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
-    input_query blank_query(inputs.blank()), tool_query(inputs.tool());
+    input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
     body_containment_query result_query(result);
     const result_check::kept_faces* kept = inputs.faces();
     const std::unordered_set<const FACE*> unchanged =
@@ -603,7 +606,7 @@ bool part_must_stay(BOOL_TYPE type, bool from_blank, point_containment other) {
 
 void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_copies& copies) {
     if (!copies.kept() || !regularised(type) || result == nullptr) return;
-    const bool blank_open = bounds_no_volume(copies.blank()), tool_open = bounds_no_volume(copies.tool());
+    const bool blank_open = copies.blank_open(), tool_open = copies.tool_open();
     if (blank_open == tool_open) return;
     BODY* open = blank_open ? copies.blank() : copies.tool();
     BODY* solid = blank_open ? copies.tool() : copies.blank();
@@ -674,6 +677,8 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     // A body that is not closed (a sheet) bounds no volume: a regularised Boolean with a solid
     // leaves the solid's volume to a union or a difference and none to an intersection.
     const bool tool_sheet = bounds_no_volume(tool), blank_sheet = bounds_no_volume(blank);
+    v.tool_open = tool_sheet;
+    v.blank_open = blank_sheet;
     if ((tool_sheet && blank_sheet) || ((tool_sheet || blank_sheet) && !open_inputs_are_sheets)) return v;
     v.root = volume_root(tool, blank);
     double tool_accuracy = 0, blank_accuracy = 0;

@@ -48,6 +48,8 @@ struct boolean_input_volumes {
     double accuracy = 1e-6;
     double error = 0;
     bool open_inputs_are_sheets = true;
+    // Whether each input bounds no volume (bounds_no_volume), found once for the whole check.
+    bool tool_open = false, blank_open = false;
 };
 // The accuracy the Boolean first measures its inputs to: the result check measures them again,
 // to 1e-6, from their copies only when these measurements cannot already tell that the result's
@@ -81,12 +83,16 @@ public:
     const result_check::kept_faces* faces() const { return faces_.get(); }
     // How far off a face its sides are tested (see docs/booleans.md), found once.
     double side_offset() const { return side_offset_; }
+    // Whether the tool or the blank bounds no volume (a sheet, a wire), as measured.
+    bool tool_open() const { return tool_open_; }
+    bool blank_open() const { return blank_open_; }
 
 private:
     BODY* tool_ = nullptr;
     BODY* blank_ = nullptr;
     std::unique_ptr<result_check::kept_faces> faces_;
     double side_offset_ = 0;
+    bool tool_open_ = false, blank_open_ = false;
 };
 
 // Raises INTERNAL_INCONS when a face of the result does not bound the region the Boolean of the

@@ -95,6 +95,8 @@ protected:
     void make_transition_blend(class ATT_BL_SEG* marker);
     virtual int mate(ATT_BL_ENT*, class cross_seg*, class cross_seg*) { return 0; }
     virtual int optimise_face_imprint(class support_face*, FACE*) { return 0; }
+    // The face support's imprint asks whether the face's edges' meetings are recorded beforehand.
+    friend class support_face;
 
 private:
     // Turns the pending references left by a restore or a copy into supports.
@@ -148,6 +150,8 @@ public:
     // +1 when the geometry's spine runs with the seed's direction, -1 against it, 0 without seed.
     int geom_sense();
     ent_ent_blend_extent extent() const { return extent_; }
+    // The face-imprint optimisation's decision: -1 not asked yet, 0 not used, 1 used.
+    int face_imprint_state() const { return face_imprint_state_; }
     // Grows the blend surface past the supports' ends (at most 10 passes); returns 1.
     int extend_blend_geom(int at_start, int at_end, int mode);
 

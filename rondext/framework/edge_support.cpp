@@ -102,7 +102,13 @@ point_support_containment support_edge::on_support(v_bl_contacts* contacts, int 
     double t = c.param(contacts->spring_pt(which ? 1 : 0));
     // The edge's range runs along the edge; the curve's parameter is negated on a reversed edge.
     if (e->sense() == REVERSED) t = -t;
-    return edge_range_containment(t, e->param_range());
+    // On a periodic curve (a rim) the foot's parameter may lie a whole period off the edge's
+    // range: it is brought into it first, in one step.
+    const interval range = e->param_range();
+    const double period = c.periodic() ? c.param_period() : 0.0;
+    if (period > 0.0 && range.finite() && (t < range.start_pt() - resnor || t > range.end_pt() + resnor))
+        t -= period * std::floor((t - range.start_pt() + resnor) / period);
+    return edge_range_containment(t, range);
 }
 
 blend_int* support_edge::make_int(double t) {

@@ -10,6 +10,7 @@
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
 #include "rondext/supports.hxx"
+#include "rondix/edge_blend_segments.hxx"
 #include "solcore/var_blend_surface.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -168,7 +169,26 @@ void support_face::imprint() {
     if (crossing == nullptr || sf() == nullptr) abl_raise(ABL_CHG_PT_COMPLEX_FACE);
     surf_surf_int line(spring_->crv()->copy_curve());
     ff_header header;
-    trim_line_to_face(face(), nullptr, *sf(), &line, &header, *crossing);
+    {
+        // The attribute may record the meetings of the face's edges with a temporary face
+        // beforehand; the blending library's trim then takes them from there instead of
+        // intersecting those edges again. The temporary face goes on every path.
+        struct lost_on_exit {
+            FACE* face;
+            ~lost_on_exit() { face->lose(); }
+        } temporary{new FACE(nullptr, nullptr, nullptr, FORWARD)};
+        if (att_ && att_->optimise_face_imprint(this, temporary.face)) {
+            ff_header* trimmed = nullptr;
+            trim_face_line_to_face(face(), *crossing, &line, trimmed, temporary.face);
+            if (trimmed) {
+                header.ff_list = trimmed->ff_list;
+                trimmed->ff_list = nullptr;
+                delete trimmed;
+            }
+        } else {
+            trim_line_to_face(face(), nullptr, *sf(), &line, &header, *crossing);
+        }
+    }
     bool made = false;
     while (face_face_int* record = header.ff_list) {
         header.ff_list = record->next;

@@ -24,6 +24,8 @@
 #include "solcore/var_cross_section.hxx"
 #include "solcore/var_radius.hxx"
 
+#include "ent_ent_geometry.hxx"
+
 ENTITY_IMPLEMENT(ATTRIB_ADV_VAR_BLEND, ATTRIB_VAR_BLEND, "adv_var_blend")
 ENTITY_RESTORE_DEF(ATTRIB_ADV_VAR_BLEND, ATTRIB_VAR_BLEND_subclasses)
 
@@ -250,14 +252,6 @@ int ATTRIB_ADV_VAR_BLEND::operator==(const ATTRIB_BLEND& other) const {
 
 namespace {
 
-// A bounding edge's curve along the edge, limited to its range (the caller's), or null.
-curve* bound_curve(EDGE* e) {
-    if (e == nullptr || e->geometry() == nullptr) return nullptr;
-    curve* c = e->geometry()->trans_curve(nullptr, e->sense() == REVERSED ? 1 : 0);
-    c->limit(e->param_range());
-    return c;
-}
-
 // The loft curve: the loft edge's own curve, or the smooth sequence through it made into one.
 curve* loft_curve(EDGE* loft) {
     if (loft == nullptr) return nullptr;
@@ -280,10 +274,6 @@ curve* loft_curve(EDGE* loft) {
     return c;
 }
 
-std::unique_ptr<surface> face_surface(FACE* f) {
-    if (f == nullptr || f->geometry() == nullptr) return nullptr;
-    return std::unique_ptr<surface>(f->geometry()->trans_surface(nullptr, f->sense() == REVERSED));
-}
 
 }  // namespace
 
@@ -292,12 +282,22 @@ void ATTRIB_ADV_VAR_BLEND::make_blend_surf() {
     backup();
     const int edges = (bound_edge_[0] != nullptr) + (bound_edge_[1] != nullptr);
     const int bounded_side = bound_edge_[0] ? 0 : 1;
-    // One smooth bounding edge: the free-ended form; no bounding edge: the form between two
-    // surfaces. The forms with a curve support (one sharp edge: curve and surface; two sharp
-    // edges: two curves) are not in the kernel yet and raise as bounds no form takes do.
-    const bool free_ended = edges == 1 && bound_smooth_[bounded_side] == 1;
+    // One bounding edge: sharp, the ball touches it (curve and surface); smooth, the ball runs
+    // free across it. Two sharp bounding edges: the ball touches both (two curves). None: the
+    // ball rolls on both faces. Two edges of which one or both are smooth fit no form.
+    const bool one_edge = edges == 1;
+    const bool free_ended = one_edge && bound_smooth_[bounded_side] == 1;
+    const bool curve_surface = one_edge && bound_smooth_[bounded_side] == 0;
+    const bool curve_curve = edges == 2 && bound_smooth_[0] == 0 && bound_smooth_[1] == 0;
     const bool surface_surface = edges == 0;
-    if (!(free_ended || surface_surface) || !left_face() || !right_face()) sys_error(blending_error_code(BL_NOT_IMPLEM));
+    if (!(free_ended || curve_surface || curve_curve || surface_surface))
+        sys_error(blending_error_code(BL_NOT_IMPLEM));
+    // A side the ball rolls on needs its face; a side on a sharp edge rests on the edge's curve.
+    for (int side = 0; side < 2; ++side) {
+        const bool on_curve = bound_edge_[side] != nullptr && bound_smooth_[side] == 0;
+        if (!on_curve && (side == 0 ? left_face() : right_face()) == nullptr)
+            sys_error(blending_error_code(BL_NOT_IMPLEM));
+    }
     std::unique_ptr<var_radius> r1(make_radius_object());
     if (!r1) return;
     var_radius* r2 = make_radius_object(r1.get());
@@ -306,18 +306,33 @@ void ATTRIB_ADV_VAR_BLEND::make_blend_surf() {
     if (dc == nullptr || !dc->has_equation()) return;
     std::unique_ptr<curve> def(dc->trans_curve(nullptr, edge_sense() == 1 ? 1 : 0));
     std::unique_ptr<curve> loft(loft_curve(loft_edge_));
-    std::unique_ptr<surface> ls = face_surface(left_face()), rs = face_surface(right_face());
-    if (!ls || !rs || !def) return;
+    using ent_ent_geometry::oriented_face_surface;
+    std::unique_ptr<surface> ls = oriented_face_surface(left_face()), rs = oriented_face_surface(right_face());
+    if (!def) return;
+    // The bounding edges' curves along the edges, limited to their ranges.
+    using ent_ent_geometry::edge_running_curve;
+    std::unique_ptr<curve> bounds[2] = {std::unique_ptr<curve>(edge_running_curve(bound_edge_[0])),
+                                        std::unique_ptr<curve>(edge_running_curve(bound_edge_[1]))};
     var_blend_spl_sur* made = nullptr;
     if (free_ended) {
-        std::unique_ptr<curve> bounds[2] = {std::unique_ptr<curve>(bound_curve(bound_edge_[0])),
-                                            std::unique_ptr<curve>(bound_curve(bound_edge_[1]))};
         made = new sfcv_free_bl_spl_sur(*ls, bounds[0].get(), *rs, bounds[1].get(), convex(), *def, v_param_range(),
                                         r1.release(), r2_owned.release(), nullptr, loft.get());
+    } else if (curve_surface || curve_curve) {
+        // The touched edges' curves run on past the edges (a foot on a limited curve would stop
+        // at its end and give slices touching the end point); the march stops by the faces.
+        for (auto& b : bounds)
+            if (b) b->unlimit();
+        if (curve_curve)
+            made = new crv_crv_v_bl_spl_sur(ls.get(), bounds[0].get(), rs.get(), bounds[1].get(), convex(), *def,
+                                            v_param_range(), r1.release(), r2_owned.release(), nullptr, loft.get());
+        else
+            made = new crv_srf_v_bl_spl_sur(ls.get(), bounds[0].get(), rs.get(), bounds[1].get(), convex(), *def,
+                                            v_param_range(), r1.release(), r2_owned.release(), nullptr, loft.get());
     } else {
         made = new srf_srf_v_bl_spl_sur(*ls, *rs, convex(), *def, v_param_range(), r1.release(), r2_owned.release(),
                                         nullptr, loft.get());
     }
+    made->set_cross_section(cross_section_);
     made->set_fitol(resfit);
     made->add_ref();
     set_blend_splsur(made);

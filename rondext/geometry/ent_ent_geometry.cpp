@@ -13,6 +13,7 @@
 #include "rondix/blend_debug.hxx"
 #include "rondix/var_blend_attrib.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/curve.hxx"
@@ -22,6 +23,7 @@
 #include "solcore/pcurve.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
 #include "solcore/torus.hxx"
 
 namespace ent_ent_geometry {
@@ -92,6 +94,18 @@ bs2_curve constant_u_line(double u, const interval& v, int closure) {
     else if (closure == 1) bs2_curve_set_closed(line);
     else bs2_curve_set_open(line);
     return line;
+}
+
+std::unique_ptr<surface> oriented_face_surface(FACE* f) {
+    if (f == nullptr || f->geometry() == nullptr) return nullptr;
+    return std::unique_ptr<surface>(f->geometry()->trans_surface(nullptr, f->sense() == REVERSED));
+}
+
+curve* edge_running_curve(EDGE* e) {
+    if (e == nullptr || e->geometry() == nullptr) return nullptr;
+    curve* c = e->geometry()->trans_curve(nullptr, e->sense() == REVERSED ? 1 : 0);
+    c->limit(e->param_range());
+    return c;
 }
 
 double into_periodic_range(const curve& c, double t) {

@@ -2,6 +2,7 @@
 // kernel blend surface of the pair of supports, the march of slices both ways from the start
 // slice until the blend leaves its supports, turns over or closes, the supports' parameter
 // curves, the approximation and the springs of the spline blend geometry.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -67,6 +68,15 @@ vector section_normal(const v_bl_contacts* s) { return (s->right_pt - s->centre)
 
 bool blending_debug(int level) { return blending_module_header.level() >= level; }
 
+// The curvature of an edge support's curve at the contact (0 for other supports): the spring
+// follows the edge there, so the edge's bending bounds the step as a surface's does.
+double edge_curvature(support_entity* s, const position& contact) {
+    if (s == nullptr || !(is_EDGE(s->entity()) || is_COEDGE(s->entity()))) return 0.0;
+    curve* c = static_cast<support_edge*>(s)->crv();
+    if (c == nullptr) return 0.0;
+    return c->point_curvature(contact).len();
+}
+
 }  // namespace
 
 // ---- sides ---------------------------------------------------------------------------------
@@ -129,6 +139,58 @@ support_entity* ATT_BL_VR::right_support() {
 
 // ---- the blend surface -----------------------------------------------------------------------
 
+namespace {
+
+// What one side of the blend rests on for the kernel's surface: the support surface (a copy
+// oriented like its face) and, for an edge or a coedge, the edge's curve as it runs. A face
+// gives its surface alone; an edge the face of its interior coedge under its curve; a coedge
+// (a tangent-edge blend) its own loop's face. False for any other entity.
+struct side_geometry {
+    std::unique_ptr<surface> surf;
+    std::unique_ptr<curve> crv;
+};
+
+// The curve support's curve is unlimited: a foot on a limited curve stops at its end, which
+// would make slices past the edge's end that touch its end point instead of its line; the march
+// ends there by the edge support's containment.
+std::unique_ptr<curve> support_curve_of(EDGE* e) {
+    std::unique_ptr<curve> c(ent_ent_geometry::edge_running_curve(e));
+    if (c) c->unlimit();
+    return c;
+}
+
+bool side_of(support_entity* s, curve* def, side_geometry& out) {
+    ENTITY* e = s->entity();
+    if (is_FACE(e)) {
+        out.surf = ent_ent_geometry::oriented_face_surface(static_cast<FACE*>(e));
+        return out.surf != nullptr;
+    }
+    if (is_COEDGE(e)) {
+        auto* c = static_cast<COEDGE*>(e);
+        out.crv = support_curve_of(c->edge());
+        out.surf = ent_ent_geometry::oriented_face_surface(c->loop() ? c->loop()->face() : nullptr);
+        return out.crv != nullptr;
+    }
+    if (is_EDGE(e)) {
+        auto* se = static_cast<support_edge*>(s);
+        out.crv = support_curve_of(se->edge());
+        if (out.crv == nullptr) return false;
+        se->set_edge_dir(def);
+        out.surf = ent_ent_geometry::oriented_face_surface(se->lateral_face());
+        return true;
+    }
+    return false;
+}
+
+const char* pair_trace(ENTITY* left, ENTITY* right) {
+    const bool l_face = is_FACE(left), r_face = is_FACE(right);
+    if (l_face && r_face) return "In face-face blend\n";
+    if (!l_face && !r_face) return "In edge-edge blend\n";
+    return l_face ? "In face-edge blend\n" : "In edge-face blend\n";
+}
+
+}  // namespace
+
 int ATT_BL_VR::make_blend_surf() {
     if (blend_srf_) return 1;
     if (def_crv_ == nullptr || left_rad_ == nullptr) return 0;
@@ -138,31 +200,26 @@ int ATT_BL_VR::make_blend_surf() {
     if (L == nullptr || R == nullptr) return 0;
     L->set_spring_cur_sense(1);
     R->set_spring_cur_sense(0);
+    // Faces, edges and coedges (the tangent-edge blend's) make a surface; a vertex none.
+    side_geometry sides[2];
+    if (!side_of(L, def_crv_, sides[0]) || !side_of(R, def_crv_, sides[1])) return 0;
+    if (blending_debug(20)) vorn_fprintf(debug_file_ptr, pair_trace(L->entity(), R->entity()));
     std::unique_ptr<var_radius> lr(left_rad_->copy());
     std::unique_ptr<var_radius> rr(right_rad_ && right_rad_ != left_rad_ ? right_rad_->copy() : nullptr);
     const interval range = lr->param_range();
-    ENTITY* le = L->entity();
-    ENTITY* re = R->entity();
     var_blend_spl_sur* made = nullptr;
-    if (is_FACE(le) && is_FACE(re)) {
-        if (blending_debug(20)) vorn_fprintf(debug_file_ptr, "In face-face blend\n");
-        surface* ls = static_cast<support_face*>(L)->sf();
-        surface* rs = static_cast<support_face*>(R)->sf();
-        if (ls == nullptr || rs == nullptr) return 0;
-        // The kernel's surface between two surfaces has a circular section of its own.
+    const curve* lc = sides[0].crv.get();
+    const curve* rc = sides[1].crv.get();
+    const surface* ls = sides[0].surf.get();
+    const surface* rs = sides[1].surf.get();
+    if (lc && rc) {
+        made = new crv_crv_v_bl_spl_sur(ls, lc, rs, rc, convex(), *def_crv_, range, lr.release(), rr.release());
+    } else if (lc || rc) {
+        made = new crv_srf_v_bl_spl_sur(ls, lc, rs, rc, convex(), *def_crv_, range, lr.release(), rr.release());
+    } else {
         made = new srf_srf_v_bl_spl_sur(*ls, *rs, convex(), *def_crv_, range, lr.release(), rr.release());
-    } else if ((is_EDGE(le) || is_EDGE(re)) && (is_FACE(le) || is_FACE(re) || is_EDGE(le) == is_EDGE(re))) {
-        // Edge supports need the kernel's blend surfaces with a curve support, which are not
-        // in the kernel yet: no surface.
-        for (support_entity* s : {L, R})
-            if (is_EDGE(s->entity())) static_cast<support_edge*>(s)->set_edge_dir(def_crv_);
-        if (blending_debug(20))
-            vorn_fprintf(debug_file_ptr, is_EDGE(le) && is_EDGE(re) ? "In edge-edge blend\n"
-                                         : is_EDGE(le)               ? "In edge-face blend\n"
-                                                                     : "In face-edge blend\n");
-        return 0;
     }
-    if (made == nullptr) return 0;
+    made->set_cross_section(cross_section_);
     made->set_fitol(resfit);
     made->add_ref();
     blend_srf_ = made;
@@ -174,14 +231,18 @@ int ATT_BL_VR::make_blend_surf() {
 v_bl_contacts* ATT_BL_VR::get_start_slice() {
     if (blend_srf_ == nullptr) return nullptr;
     double vs = 0.0;
+    position guess;
     if (earmark()) {
         vs = earmark()->param;
+        guess = earmark()->spine_point;
     } else if (help_pos_set() && def_crv_) {
         vs = def_crv_->param(help_pos());
+        guess = help_pos();
     } else {
         return nullptr;
     }
-    return blend_srf_->eval_springs(vs, 1, nullptr, 0, 0);
+    // The reference point seeds the centre: between curve supports it picks the ball's side.
+    return blend_srf_->eval_springs_near(vs, 1, guess);
 }
 
 double ATT_BL_VR::march_step(v_bl_contacts* slice, int forward, int init) {
@@ -193,8 +254,10 @@ double ATT_BL_VR::march_step(v_bl_contacts* slice, int forward, int init) {
     const double tol = resfit;
     double step = last_step;
     if (slice != nullptr && slice->level >= 1) {
-        const double kl = std::fabs(slice->left_svec.kn(slice->left_tan));
-        const double kr = std::fabs(slice->right_svec.kn(slice->right_tan));
+        const double kl = std::max(std::fabs(slice->left_svec.kn(slice->left_tan)),
+                                   edge_curvature(left_support(), slice->left_pt));
+        const double kr = std::max(std::fabs(slice->right_svec.kn(slice->right_tan)),
+                                   edge_curvature(right_support(), slice->right_pt));
         if (kl > resabs || kr > resabs) {
             const bool use_left = kl > kr;
             const double k = use_left ? kl : kr;

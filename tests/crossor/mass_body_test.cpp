@@ -272,4 +272,57 @@ TEST_F(MassBodies, BandBetweenVillarceauCircles) {
     }
 }
 
+// Closed bodies of two faces bounded by circles, whose inner integrals run along a sphere's
+// latitude or a ring torus's tube (taken exactly from trigonometric samples): a ball cut into
+// two caps off its equator, and a ring torus cut into its outer and inner halves along its top
+// and bottom circles. Every moment about a moved root against its closed form.
+TEST_F(MassBodies, CapsAndTubeHalvesGiveTheirSolidsMoments) {
+    const double radius = 2, height = 0.7, major = 3, minor = 1;
+    const double rim = std::sqrt(radius * radius - height * height);
+    auto circle = [](double z, double r, REVBIT sense) {
+        return new LOOP(self_linked(circle_edge(position(0, 0, z), unit_vector(0, 0, 1), r), sense), nullptr);
+    };
+    auto on_sphere = [&](LOOP* loop, FACE* next) {
+        return new FACE(loop, next, new SPHERE(sphere(position(), radius)), FORWARD);
+    };
+    auto on_torus = [&](LOOP* loops, FACE* next) {
+        return new FACE(loops, next, new TORUS(torus(position(), unit_vector(0, 0, 1), major, minor)), FORWARD);
+    };
+    auto two_circles = [&](REVBIT top, REVBIT bottom) {
+        LOOP* loops = circle(minor, major, top);
+        loops->set_next(circle(-minor, major, bottom));
+        return loops;
+    };
+    struct solid_case {
+        const char* name;
+        FACE* faces;
+        double volume, xx, zz;  // ∫x² = ∫y² and ∫z² about the centre
+    } cases[] = {
+        {"ball from two caps", on_sphere(circle(height, rim, FORWARD), on_sphere(circle(height, rim, REVERSED), nullptr)),
+         4.0 / 3 * pi * radius * radius * radius, 4.0 / 15 * pi * std::pow(radius, 5), 4.0 / 15 * pi * std::pow(radius, 5)},
+        {"torus from two tube halves",
+         on_torus(two_circles(REVERSED, FORWARD), on_torus(two_circles(FORWARD, REVERSED), nullptr)),
+         2 * pi * pi * major * minor * minor, 0.5 * 2 * pi * pi * major * minor * minor * (major * major + 0.75 * minor * minor),
+         0.25 * 2 * pi * pi * major * minor * minor * minor * minor},
+    };
+    const position root(0.4, -1.3, 2.1);
+    const vector d = position() - root;
+    for (const solid_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* body = keep(c.faces);
+        for (int selector : {2, 0}) {
+            mass_result r = measure(body, root, unit_vector(1, 2, -2), selector);
+            EXPECT_EQ(r.count, 2);
+            EXPECT_NEAR(r.props.zeroth_moment(), c.volume, 1e-11 * c.volume);
+            EXPECT_LE(r.props.zeroth_error(), 1e-11 * c.volume);
+            if (selector != 0) continue;
+            const symtensor s = r.props.second_moment();
+            EXPECT_NEAR(s.element(0, 0), c.xx + c.volume * d.x() * d.x(), 1e-10 * c.volume);
+            EXPECT_NEAR(s.element(2, 2), c.zz + c.volume * d.z() * d.z(), 1e-10 * c.volume);
+            EXPECT_NEAR(s.element(0, 1), c.volume * d.x() * d.y(), 1e-10 * c.volume);
+            EXPECT_NEAR(r.props.first_moment().z(), c.volume * d.z(), 1e-10 * c.volume);
+        }
+    }
+}
+
 }  // namespace

@@ -65,7 +65,7 @@ TEST(AdvVarBlend, BoundsWithoutAKernelFormAreNotImplemented) {
     adv_models m;
     struct {
         int left_edge, left_smooth, right_edge, right_smooth;
-    } cases[] = {{1, 0, 1, 1}, {1, 1, 1, 1}, {1, 0, 0, 1}, {1, 0, 1, 0}};
+    } cases[] = {{1, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}};
     for (const auto& c : cases) {
         ATTRIB_ADV_VAR_BLEND* att = m.on_edge(new var_rad_two_ends(1, 1));
         att->set_bounds(nullptr, c.left_edge ? m.edge() : nullptr, c.left_smooth, nullptr,
@@ -243,22 +243,33 @@ TEST(AdvVarBlend, FixBlendsOfTheCubeEdgeMakesTheRoundOrLeavesTheBody) {
 }
 
 // The cube's edge between its top and x = 10: no bounding edge gives the surface between the
-// two faces, one smooth bounding edge the free-ended form; the ball of radius 1.5 sits at
-// x = z = 8.5 in both.
+// two faces, one smooth bounding edge the free-ended form, both with the ball of radius 1.5 at
+// x = z = 8.5. A sharp bounding edge is touched instead of its face: the top's far edge x = 0
+// with the face x = 10 takes a ball of radius 6 to x = 4, z = 10 - sqrt(20); with the face's
+// bottom edge z = 0 sharp too a ball of radius 8 touches both lines, at x = z = 5 + sqrt(7).
 TEST(AdvVarBlend, BoundsChooseTheKernelSurface) {
+    const double by_far_edge = 10.0 - std::sqrt(20.0), by_two_edges = 5.0 + std::sqrt(7.0);
     struct {
-        bool bounded;
+        bool far_bound, bottom_bound;
+        int smooth;
+        double radius;
         const char* kind;
-    } cases[] = {{false, "srfsrfvblsur"}, {true, "sfcvfreevblsur"}};
+        double centre_x, centre_z;
+    } cases[] = {{false, false, 1, 1.5, "srfsrfvblsur", 8.5, 8.5},
+                 {true, false, 1, 1.5, "sfcvfreevblsur", 8.5, 8.5},
+                 {true, false, 0, 6.0, "crvsrfvblsur", 4.0, by_far_edge},
+                 {true, true, 0, 8.0, "crvcrvvblsur", by_two_edges, by_two_edges}};
     for (const auto& c : cases) {
         block cube;
         EDGE* edge = cube.edge_at(position(10, 5, 10));
         EDGE* far = cube.edge_at(position(0, 5, 10));
-        ASSERT_TRUE(edge && far);
+        EDGE* bottom = cube.edge_at(position(10, 5, 0));
+        ASSERT_TRUE(edge && far && bottom);
         ENTITY_LIST one;
         one.add(edge);
-        set_adv_var_blends(one, new var_rad_two_ends(1.5, 1.5), nullptr, nullptr, edge->geometry(), edge, edge,
-                           c.bounded ? far : nullptr, nullptr, 1, 1, 0.0, 0.0, nullptr);
+        set_adv_var_blends(one, new var_rad_two_ends(c.radius, c.radius), nullptr, nullptr, edge->geometry(), edge,
+                           edge, c.far_bound ? far : nullptr, c.bottom_bound ? bottom : nullptr, c.smooth, c.smooth,
+                           0.0, 0.0, nullptr);
         auto* att = static_cast<ATTRIB_ADV_VAR_BLEND*>(var_blend_of(edge));
         ASSERT_TRUE(is_ATTRIB_ADV_VAR_BLEND(att));
         ASSERT_EQ(catch_error([&] { att->make_blend_surf(); }), 0);
@@ -267,9 +278,10 @@ TEST(AdvVarBlend, BoundsChooseTheKernelSurface) {
         EXPECT_STREQ(surf->type_name(), c.kind);
         const double v = att->v_param_range().mid_pt();
         std::unique_ptr<v_bl_contacts> slice(surf->eval_springs(v, 0, nullptr));
-        ASSERT_NE(slice, nullptr);
-        EXPECT_NEAR(slice->centre.x(), 8.5, 1e-9);
-        EXPECT_NEAR(slice->centre.z(), 8.5, 1e-9);
+        ASSERT_NE(slice, nullptr) << c.kind;
+        EXPECT_NEAR(slice->centre.x(), c.centre_x, 1e-9) << c.kind;
+        EXPECT_NEAR(slice->centre.z(), c.centre_z, 1e-9) << c.kind;
+        EXPECT_NEAR(slice->left_rad, c.radius, 1e-12);
     }
 }
 

@@ -2,6 +2,7 @@
 // radius objects, the reduction of constant requests, the tangent-edge form, the side decision
 // and the marched geometry of the 10-cube's round between its top and the face x = 10.
 #include "rondext_models.hxx"
+#include "../support/body_counts.hxx"
 #include "../support/mass_checks.hxx"
 #include "rondix/blending_api.hxx"
 #include "rondix/blending_errors.hxx"
@@ -259,11 +260,7 @@ TEST(VarRadiusBlend, FixBlendsOfTheCubeRoundCapsBothEnds) {
     ents.add(cube.body);
     const outcome result = api_fix_blends(ents);
     ASSERT_TRUE(result.ok()) << result.error_ident();
-    ENTITY_LIST faces, edges;
-    get_faces(cube.body, faces);
-    get_edges(cube.body, edges);
-    EXPECT_EQ(faces.count(), 7);
-    EXPECT_EQ(edges.count(), 15);
+    EXPECT_EQ(count_body(cube.body), (body_counts{7, 15, 10}));
     EXPECT_NEAR(body_volume(cube.body), 1000.0 - (1.0 - M_PI / 4.0) * 70.0 / 3.0, 1e-4);
 }
 

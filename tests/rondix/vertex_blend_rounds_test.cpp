@@ -153,9 +153,7 @@ TEST_F(vertex_blend_rounds, unequal_rounds_at_a_corner_meet_on_a_torus_or_an_n_s
         EXPECT_EQ(corner_faces, 1);
         // Each round removes (1 - pi/4) r^2 per unit length over at most the edge's length and
         // at least the edge less the largest setback, 2 r_max; the corner removes at most the
-        // r_max cube. Integrating over the patch's dense B-spline is left to the benchmarks:
-        // it takes minutes.
-        if (c.corner_kind == spline_type) continue;
+        // r_max cube.
         double full = 0.0, shortened = 0.0;
         for (double r : c.radii) {
             full += (1.0 - M_PI / 4.0) * r * r * 10.0;
@@ -164,6 +162,18 @@ TEST_F(vertex_blend_rounds, unequal_rounds_at_a_corner_meet_on_a_torus_or_an_n_s
         const double volume = body_volume(block.body);
         EXPECT_LT(volume, 1000.0 - shortened);
         EXPECT_GT(volume, 1000.0 - full - 8.0);
+        // Measured to a coarser accuracy, the volume over the patch's dense B-spline stays
+        // within that accuracy of the finest, and within the error it reports.
+        for (double asked : {1e-4, 1e-6, 1e-9}) {
+            double coarse = 0, accuracy = 0;
+            position centroid;
+            tensor inertia;
+            ASSERT_TRUE(api_body_mass_pr(block.body, position(0, 0, 0), unit_vector(0, 0, 1), 2, asked, coarse, centroid,
+                                         inertia, nullptr, nullptr, accuracy)
+                            .ok());
+            EXPECT_NEAR(coarse, volume, asked * volume) << asked;
+            EXPECT_LE(std::fabs(coarse - volume), accuracy * volume + 1e-12 * volume) << asked;
+        }
     }
 }
 

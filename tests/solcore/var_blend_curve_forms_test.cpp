@@ -14,6 +14,8 @@
 #include "solcore/straight.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/var_blend_surface.hxx"
+#include "solcore/var_cross_section.hxx"
+#include "solcore/var_radius_forms.hxx"
 
 namespace {
 
@@ -72,6 +74,110 @@ TEST(VarBlendCurveForms, ACurveCurveBallHangsBetweenTwoWiresAtItsRadius) {
     EXPECT_NEAR(c->centre.x(), 1.5, 1e-9);
     EXPECT_NEAR(distance(c->left_pt, position(3, 4, 1)), 0.0, 1e-9);
     EXPECT_NEAR(distance(c->right_pt, position(0, 4, 1)), 0.0, 1e-9);
+}
+
+// The defining curve exactly midway between the wires, at their height: from its own point the
+// two contact conditions are parallel planes and meet nowhere. Without a seed the search round
+// the defining curve's point finds a ball (either branch, sqrt(r^2 - 1.5^2) off the wires'
+// plane, is a true one); a seed picks the side, and later slices without a hint, and copies of
+// the surface, keep it.
+TEST(VarBlendCurveForms, ASeedOrTheSearchRoundTheDefiningCurveStartsADegenerateSlice) {
+    floor_and_wire g;
+    const double h = std::sqrt(4.0 - 2.25);
+    straight level(position(1.5, 0, 1), unit_vector(0, 1, 0));
+    auto* rad = new var_rad_two_ends(2.0, 2.0);
+    rad->calibrate(0.0, 10.0);
+    crv_crv_v_bl_spl_sur s(nullptr, &g.wire, nullptr, &g.low_wire, /*convex=*/1, level, interval(0.0, 10.0), rad);
+    std::unique_ptr<v_bl_contacts> any(s.eval_springs(4.0, 0, nullptr));
+    ASSERT_NE(any, nullptr);
+    EXPECT_NEAR(any->centre.x(), 1.5, 1e-9);
+    EXPECT_NEAR(std::fabs(any->centre.z() - 1.0), h, 1e-9);
+    for (double side : {+1.0, -1.0}) {
+        crv_crv_v_bl_spl_sur seeded(nullptr, &g.wire, nullptr, &g.low_wire, 1, level, interval(0.0, 10.0),
+                                    new var_rad_two_ends(2.0, 2.0));
+        seeded.calibrate_radius(0.0, 10.0);
+        std::unique_ptr<v_bl_contacts> first(seeded.eval_springs_near(4.0, 1, position(1.5, 4, 1 + 3 * side)));
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->centre.z(), 1.0 + side * h, 1e-9);
+        // A later slice without a hint starts on the seeded side.
+        std::unique_ptr<v_bl_contacts> later(seeded.eval_springs(7.0, 0, nullptr));
+        ASSERT_NE(later, nullptr);
+        EXPECT_NEAR(later->centre.z(), 1.0 + side * h, 1e-9);
+        // A copy of the surface keeps the side.
+        std::unique_ptr<spl_sur> copy(seeded.copy());
+        std::unique_ptr<v_bl_contacts> copied(static_cast<var_blend_spl_sur*>(copy.get())->eval_springs(2.0, 0, nullptr));
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NEAR(copied->centre.z(), 1.0 + side * h, 1e-9);
+    }
+}
+
+// Sections by the cross-section on the floor z = 0 and the wall x = 3 (a right-angled corner,
+// the ball above the floor and before the wall): an elliptical section of unequal radii is the quarter ellipse through the
+// contacts, a rotational ellipse its own ellipse touching both planes, and a fixed width keeps
+// the contacts the width apart.
+TEST(VarBlendCurveForms, SectionsFollowTheCrossSectionAndTheRadiusForm) {
+    plane floor(position(0, 0, 0), unit_vector(0, 0, -1));
+    plane wall(position(3, 0, 0), unit_vector(1, 0, 0));
+    straight corner(position(3, 0, 0), unit_vector(0, 1, 0));
+    const var_cross_section elliptical(VAR_SECTION_ELLIPTICAL);
+    const double c45 = std::sqrt(0.5);
+    // The middle of the contacts' span (u = 0.5 of the rational quadratic between the
+    // control points 2 and 4): on the ellipse, half way round towards the corner (3, 0).
+    auto middle = [](const ratBez_section& sec) {
+        const position& a = sec.ctrlpts[2];
+        const position& m = sec.ctrlpts[3];
+        const position& b = sec.ctrlpts[4];
+        const double wa = sec.weights[2], wm = sec.weights[3], wb = sec.weights[4];
+        const vector num = 0.25 * wa * (a - position(0, 0, 0)) + 0.5 * wm * (m - position(0, 0, 0)) +
+                           0.25 * wb * (b - position(0, 0, 0));
+        const double den = 0.25 * wa + 0.5 * wm + 0.25 * wb;
+        return position(0, 0, 0) + num / den;
+    };
+    {
+        // Radius 1 from the floor (left), 2 from the wall: the ellipse about (x, z) = (1, 1)
+        // with semi-axes 2 along x and 1 along z.
+        srf_srf_v_bl_spl_sur s(floor, wall, 1, corner, interval(0.0, 10.0), new var_rad_two_ends(1, 1),
+                               new var_rad_two_ends(2, 2));
+        s.set_cross_section(&elliptical);
+        std::unique_ptr<v_bl_contacts> c(s.eval_springs(5.0, 0, nullptr));
+        ASSERT_NE(c, nullptr);
+        std::unique_ptr<ratBez_section> sec(s.get_section(c.get(), 0));
+        ASSERT_NE(sec, nullptr);
+        EXPECT_NEAR(distance(middle(*sec), position(1 + 2 * c45, 5, 1 - c45)), 0.0, 1e-9);
+        // A copy keeps the section. Without one the unequal radii take the same conic (no
+        // circle touches both planes at the contacts); equal radii the ball's arc.
+        std::unique_ptr<spl_sur> copy(s.copy());
+        ASSERT_NE(static_cast<var_blend_spl_sur*>(copy.get())->cross_section(), nullptr);
+        s.set_cross_section(nullptr);
+        std::unique_ptr<ratBez_section> unequal(s.get_section(c.get(), 0));
+        EXPECT_NEAR(distance(middle(*unequal), middle(*sec)), 0.0, 1e-9);
+        srf_srf_v_bl_spl_sur round(floor, wall, 1, corner, interval(0.0, 10.0), new var_rad_two_ends(1, 1));
+        std::unique_ptr<v_bl_contacts> rc(round.eval_springs(5.0, 0, nullptr));
+        ASSERT_NE(rc, nullptr);
+        std::unique_ptr<ratBez_section> arc(round.get_section(rc.get(), 0));
+        EXPECT_NEAR(distance(middle(*arc), position(2 + c45, 5, 1 - c45)), 0.0, 1e-9);
+    }
+    {
+        // Semi-axes 2 along the floor's normal and 1 across: centre (x, z) = (2, 2), touching the
+        // floor at (2, 0) and the wall at (3, 2).
+        srf_srf_v_bl_spl_sur s(floor, wall, 1, corner, interval(0.0, 10.0), new var_rad_rot_ellipse(2, 2, 1, 1, 0, 0, 1));
+        s.calibrate_radius(0.0, 10.0);
+        s.set_cross_section(&elliptical);
+        std::unique_ptr<v_bl_contacts> c(s.eval_springs(5.0, 0, nullptr));
+        ASSERT_NE(c, nullptr);
+        std::unique_ptr<ratBez_section> sec(s.get_section(c.get(), 0));
+        ASSERT_NE(sec, nullptr);
+        EXPECT_NEAR(distance(sec->ctrlpts[2], position(2, 5, 0)), 0.0, 1e-9);
+        EXPECT_NEAR(distance(sec->ctrlpts[4], position(3, 5, 2)), 0.0, 1e-9);
+        EXPECT_NEAR(distance(middle(*sec), position(2 + c45, 5, 2 - 2 * c45)), 0.0, 1e-9);
+    }
+    {
+        srf_srf_v_bl_spl_sur s(floor, wall, 1, corner, interval(0.0, 10.0), new var_rad_fixed_width(2.0));
+        std::unique_ptr<v_bl_contacts> c(s.eval_springs(5.0, 0, nullptr));
+        ASSERT_NE(c, nullptr);
+        EXPECT_NEAR(distance(c->left_pt, c->right_pt), 2.0, 1e-9);
+        EXPECT_NEAR(c->left_rad, std::sqrt(2.0), 1e-9);
+    }
 }
 
 TEST(VarBlendCurveForms, ASideWithNeitherCurveNorSurfaceIsRefused) {

@@ -30,22 +30,28 @@ struct face_result {
 };
 
 // Integrates a face at level 0 and, while the embedded rules' estimate exceeds the accuracy,
-// at the next level (every piece halved), up to the bound.
+// at the next level (every piece halved), up to the bound. The area's estimate counts only when
+// the area is asked (`area_asked`): mass properties report moments, and a face that adds no
+// volume (a side parallel to the plane's normal) needs no nodes for an area nobody reads.
 face_result integrate_to_accuracy(const FACE* face, const transf* t, const integration_plane& plane,
-                                  double requested_accuracy, int slots) {
+                                  double requested_accuracy, int slots, bool area_asked) {
     face_view view(face, t);
     face_result r;
     double tolerance = std::max(requested_accuracy, finest_relative_accuracy);
     for (int level = 0; level <= max_level; ++level) {
         face_errors errors;
         r.moments = integrate_face(*view.geometry, view.sign, view.loops, plane, level, r.unbounded, slots, &errors,
-                                   tolerance);
+                                   tolerance, area_asked);
         if (r.unbounded) return r;
         r.volume_error = errors.volume;
         r.area_error = errors.area;
         double area_scale = std::fabs(r.moments[slot_area]);
-        bool area_ok = r.area_error <= tolerance * area_scale;
-        bool volume_ok = r.volume_error <= tolerance * std::max(std::fabs(r.moments[slot_volume]), area_scale * 1e-3);
+        bool area_ok = !area_asked || r.area_error <= tolerance * area_scale;
+        // A face that adds little or no volume (a side along the plane's normal) is measured
+        // against a thousandth of the volume its size spans: its area times its square root, so
+        // that the floor scales as a volume.
+        bool volume_ok = r.volume_error <=
+                         tolerance * std::max(std::fabs(r.moments[slot_volume]), 1e-3 * area_scale * std::sqrt(area_scale));
         if (area_ok && volume_ok) break;
     }
     return r;
@@ -133,7 +139,7 @@ mass_property body_mass_pr(BODY* body, const plane& pl, int selector, double req
     for (FACE* face : faces) {
         // A double-sided face bounds no volume: its two sides cancel.
         if (face->sides() == DOUBLE_SIDED || !has_surface(face)) continue;
-        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slots_for(selector));
+        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slots_for(selector), /*area_asked=*/false);
         if (r.unbounded) {
             // Nothing can be measured of it: the error says so instead of the volume hiding it.
             error = std::numeric_limits<double>::infinity();
@@ -170,7 +176,7 @@ face_volume_term face_volume_pr(FACE* face, const transf* t, const plane& pl, do
     face_volume_term term;
     if (face == nullptr || face->sides() == DOUBLE_SIDED || !has_surface(face)) return term;
     const integration_plane ip{pl.root_point(), pl.normal()};
-    const face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slots_for(2));
+    const face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slots_for(2), /*area_asked=*/false);
     term.unbounded = r.unbounded;
     term.volume = r.moments[slot_volume];
     term.error = r.volume_error;
@@ -186,7 +192,7 @@ area_property ent_area_prop(ENTITY* entity, double requested_accuracy, double& a
     integration_plane ip{position(0, 0, 0), unit_vector(0, 0, 1)};
     for (FACE* face : faces) {
         if (!has_surface(face)) continue;
-        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slot_first);
+        face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slot_first, /*area_asked=*/true);
         if (r.unbounded) {
             unbounded = true;
             continue;
@@ -222,7 +228,7 @@ void planar_face_pr(FACE* face, double requested_accuracy, double& area, positio
     // Measured against the parallel plane one unit behind the face, the volume is the area and
     // the in-plane moments of the volume are those of the area.
     integration_plane ip{root - vector(normal), normal};
-    face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slot_count);
+    face_result r = integrate_to_accuracy(face, t, ip, requested_accuracy, slot_count, /*area_asked=*/true);
     const moment_array& m = r.moments;
     area = m[slot_volume];
     achieved_accuracy = area != 0.0 ? std::fabs(r.volume_error / area) : 0.0;

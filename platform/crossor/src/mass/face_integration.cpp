@@ -20,6 +20,7 @@
 #include <tuple>
 #include <utility>
 #include <cmath>
+#include <numbers>
 #include <memory>
 
 #include "solcore/tolerance.hxx"
@@ -175,10 +176,128 @@ struct green_context {
     double v_ref;
     int slots;
     double target;  // the relative accuracy a coedge is refined to; 0: the fixed pieces only
+    bool refine_area;  // whether the area's estimate, beside the volume's, drives the refinement
 };
+
+// The trigonometric period of the directions the views declare trigonometric: their
+// parameters are angles in radians.
+constexpr double trig_period = 2.0 * std::numbers::pi;
+// The highest degree a trigonometric inner integral meets (the second moments on a sphere or a
+// ring torus).
+constexpr int max_trig_degree = 5;
+
+// cos(j x) and sin(j x) for j = 0 .. degree, by the angle-addition recurrence from cos x, sin x.
+struct multiple_angles {
+    std::array<double, max_trig_degree + 1> cosines{}, sines{};
+    multiple_angles(double x, int degree) {
+        const double c1 = std::cos(x), s1 = std::sin(x);
+        cosines[0] = 1.0;
+        for (int j = 1; j <= degree; ++j) {
+            cosines[j] = cosines[j - 1] * c1 - sines[j - 1] * s1;
+            sines[j] = sines[j - 1] * c1 + cosines[j - 1] * s1;
+        }
+    }
+};
+
+// H(u, v) exactly where the integrand along v is a trigonometric polynomial of the given degree:
+// its coefficients from 2 degree + 1 samples spread over the period from v_ref, integrated term by
+// term. The coarse result is the fine one: the rule has no error to estimate.
+dual trig_inner_integral(const green_context& c, double u, double v, int degree) {
+    const int n = 2 * degree + 1;
+    moment_array constant{};
+    std::array<moment_array, max_trig_degree + 1> cosine{}, sine{};
+    double magnitude[2] = {0.0, 0.0};
+    for (int k = 0; k < n; ++k) {
+        const double angle = trig_period * k / n;
+        position p;
+        vector su, sv;
+        c.surface.eval(u, c.v_ref + angle, p, su, sv);
+        moment_array g = integrand(p, su, sv, c.sign, c.plane, c.slots);
+        g[slot_area] = c.surface.area_element(p, su, sv);
+        magnitude[0] += std::fabs(g[slot_volume]);
+        magnitude[1] += std::fabs(g[slot_area]);
+        add_scaled(constant, g, 1.0 / n, c.slots);
+        const multiple_angles turns(angle, degree);
+        for (int j = 1; j <= degree; ++j) {
+            add_scaled(cosine[j], g, 2.0 * turns.cosines[j] / n, c.slots);
+            add_scaled(sine[j], g, 2.0 * turns.sines[j] / n, c.slots);
+        }
+    }
+    dual h;
+    const double span = v - c.v_ref;
+    add_scaled(h.fine, constant, span, c.slots);
+    const multiple_angles turns(span, degree);
+    for (int j = 1; j <= degree; ++j) {
+        add_scaled(h.fine, cosine[j], turns.sines[j] / j, c.slots);
+        add_scaled(h.fine, sine[j], (1.0 - turns.cosines[j]) / j, c.slots);
+    }
+    h.coarse = h.fine;
+    h.size[0] = std::fabs(span) * magnitude[0] / n;
+    h.size[1] = std::fabs(span) * magnitude[1] / n;
+    return h;
+}
+
+// The degree of the trigonometric integrand along v for the moments asked, or -1.
+int trig_degree(const green_context& c) {
+    if (c.surface.trig_degree_v < 0) return -1;
+    const int extra = c.slots > slot_second ? 2 : c.slots > slot_first ? 1 : 0;
+    return std::min(c.surface.trig_degree_v + extra, max_trig_degree);
+}
+
+// The most nodes an exact Gauss rule over a span of a B-spline takes (the second moments on a
+// bicubic, of degree 14 there, take 8).
+constexpr int max_gauss_nodes = 12;
+
+// The n-node Gauss-Legendre rule on [-1, 1] (exact to degree 2 n - 1), found once per n by
+// Newton steps on the Legendre polynomial from the Chebyshev guesses.
+struct gauss_rule {
+    std::array<double, max_gauss_nodes> nodes{}, weights{};
+};
+const gauss_rule& gauss_legendre(int n) {
+    static const std::array<gauss_rule, max_gauss_nodes + 1> rules = [] {
+        std::array<gauss_rule, max_gauss_nodes + 1> all{};
+        for (int m = 1; m <= max_gauss_nodes; ++m)
+            for (int i = 0; i < m; ++i) {
+                double x = std::cos(std::numbers::pi * (i + 0.75) / (m + 0.5)), derivative = 1.0;
+                for (int step = 0; step < 100; ++step) {
+                    double p0 = 1.0, p1 = x;
+                    for (int k = 2; k <= m; ++k) {
+                        const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                        p0 = p1;
+                        p1 = p2;
+                    }
+                    derivative = m * (x * p1 - p0) / (x * x - 1.0);
+                    const double dx = p1 / derivative;
+                    x -= dx;
+                    if (std::fabs(dx) <= 1e-16) break;
+                }
+                all[m].nodes[i] = x;
+                all[m].weights[i] = 2.0 / ((1.0 - x * x) * derivative * derivative);
+            }
+        return all;
+    }();
+    return rules[n];
+}
+
+// The breaks strictly between a and b (in the order from a to b), with their copies a period
+// apart in a periodic direction, appended to `out`.
+void breaks_between(const std::vector<double>& breaks, double period, double a, double b, std::vector<double>& out) {
+    const double low = std::min(a, b), high = std::max(a, b);
+    const std::size_t first = out.size();
+    for (double at : breaks) {
+        if (period > 0.0) at -= period * std::ceil((at - low) / period);
+        for (int copies = 0; copies < max_pieces; ++copies, at += period) {
+            if (at > low && at < high) out.push_back(at);
+            if (!(period > 0.0) || at >= high) break;
+        }
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    if (b < a) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+}
 
 // H(u, v): the integrand integrated in v from v_ref to v, by the fine and the coarse rule.
 dual inner_integral(const green_context& c, double u, double v) {
+    if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
     dual h;
     auto node = [&](double vv, double wf, double wc) {
         position p;
@@ -187,6 +306,32 @@ dual inner_integral(const green_context& c, double u, double v) {
         const moment_array g = integrand(p, su, sv, c.sign, c.plane, c.slots);
         add_dual(h, g, g, wf, wc, c.slots);
     };
+    if (!c.surface.breaks_v.empty()) {
+        // Piece by piece between the breaks: the rule's pieces never straddle one.
+        thread_local std::vector<double> ends;
+        ends.assign(1, c.v_ref);
+        breaks_between(c.surface.breaks_v, c.surface.period_v, c.v_ref, v, ends);
+        ends.push_back(v);
+        // Between breaks a non-rational spline's moment integrands are polynomials of degree
+        // (3 + m) d - 1 (d the spline's degree, m the moments beyond the volume): a Gauss rule
+        // of enough nodes is exact, its coarse result the fine one. The area (|su x sv|) is
+        // not a polynomial: where its estimate is asked, the embedded rules stay.
+        const int degree = c.surface.span_degree_v < 0 || c.refine_area
+                               ? -1
+                               : (3 + (c.slots > slot_second ? 2 : c.slots > slot_first ? 1 : 0)) * c.surface.span_degree_v - 1;
+        const int gauss_nodes = degree < 0 ? 0 : degree / 2 + 1;
+        for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+            if (gauss_nodes > 0 && gauss_nodes <= max_gauss_nodes) {
+                const gauss_rule& rule = gauss_legendre(gauss_nodes);
+                const double mid = 0.5 * (ends[k] + ends[k + 1]), half = 0.5 * (ends[k + 1] - ends[k]);
+                for (int i = 0; i < gauss_nodes; ++i)
+                    node(mid + half * rule.nodes[i], half * rule.weights[i], half * rule.weights[i]);
+                continue;
+            }
+            composite_rule(ends[k], ends[k + 1], piece_count(ends[k + 1] - ends[k], c.surface.step_v, c.level), node);
+        }
+        return h;
+    }
     if (c.surface.step_v == 0.0 && c.surface.polynomial_boundary) polynomial_rule(c.v_ref, v, node);
     else composite_rule(c.v_ref, v, piece_count(v - c.v_ref, c.surface.step_v, c.level), node);
     return h;
@@ -346,7 +491,8 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
                       path.period > 0.0 ? stretch_rule::periodic
                                         : polynomial ? stretch_rule::polynomial : stretch_rule::kronrod,
                       base_pieces);
-    const double size_volume = whole.value.size[0], size_area = whole.value.size[1];
+    // A size of 0 leaves the area's estimate out of the refinement (volumes asked alone).
+    const double size_volume = whole.value.size[0], size_area = c.refine_area ? whole.value.size[1] : 0.0;
     if (polynomial || c.target <= 0.0 || relative_error(whole, size_volume, size_area) <= c.target ||
         touches_singular_point(c.surface, path)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
@@ -358,7 +504,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // when a fine accuracy is asked: between the jumps its integrand is smooth and the rule
     // gains many digits a halving, across them only about four. For a coarser accuracy the
     // equal pieces get there with fewer nodes.
-    const bool by_spans = !path.breaks.empty() && c.target < span_rule_accuracy;
+    const bool by_spans = !path.breaks.empty() && (c.target < span_rule_accuracy || path.crosses_surface_knots);
     std::vector<stretch> pieces;
     if (by_spans) {
         std::vector<double> ends{path.t_start};
@@ -581,8 +727,17 @@ public:
         step_u = s.step_v;
         step_v = s.step_u;
         polynomial_boundary = s.polynomial_boundary;
+        trig_degree_u = s.trig_degree_v;
+        trig_degree_v = s.trig_degree_u;
+        breaks_u = s.breaks_v;
+        breaks_v = s.breaks_u;
+        span_degree_u = s.span_degree_v;
+        span_degree_v = s.span_degree_u;
     }
     void eval(double u, double v, position& p, vector& su, vector& sv) const override { s_.eval(v, u, p, sv, su); }
+    double area_element(const position& p, const vector& su, const vector& sv) const override {
+        return s_.area_element(p, sv, su);
+    }
     par_pos param(const position& p) const override {
         par_pos uv = s_.param(p);
         return par_pos(uv.v, uv.u);
@@ -831,10 +986,10 @@ const coedge_path* first_curve(const loop_paths& loop) {
 }
 
 dual integrate_ordered_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
-                             const integration_plane& plane, int level, bool& unbounded, int slots, double target);
+                             const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area);
 
 dual integrate_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
-                     const integration_plane& plane, int level, bool& unbounded, int slots, double target) {
+                     const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area) {
     // The loop the others are placed against: the first that goes around u, since a loop that
     // goes round neither way (a hole) bounds the same wherever its v is taken and places
     // nothing (taken first, it left two rings round u each in the period nearest it, and a band
@@ -846,12 +1001,12 @@ dual integrate_loops(const surface_view& surface, int sign, const std::vector<lo
             loop_windings(surface, loop, wu, wv);
             return whole_turns(wu, surface.period_u) != 0.0;
         });
-    return integrate_ordered_loops(surface, sign, ordered, plane, level, unbounded, slots, target);
+    return integrate_ordered_loops(surface, sign, ordered, plane, level, unbounded, slots, target, refine_area);
 }
 
 dual integrate_ordered_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
-                             const integration_plane& plane, int level, bool& unbounded, int slots, double target) {
-    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target};
+                             const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area) {
+    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target, refine_area};
     dual sum;
     double winding = 0.0;
     // With v periodic, H depends on which period a loop's v is taken in. A loop that goes
@@ -915,19 +1070,20 @@ dual integrate_ordered_loops(const surface_view& surface, int sign, const std::v
 
 moment_array integrate_face(const surface_view& surface, int sign,
                             const std::vector<loop_paths>& loops, const integration_plane& plane,
-                            int level, bool& unbounded, int slots, face_errors* errors, double target) {
+                            int level, bool& unbounded, int slots, face_errors* errors, double target,
+                            bool refine_area) {
     unbounded = false;
     dual result;
     if (covers_whole_surface(loops)) {
         result = whole_surface(surface, sign, plane, level, unbounded, slots);
     } else if (winds_around_v_only(surface, loops)) {
-        result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target);
+        result = integrate_loops(exchanged_view(surface), -sign, loops, plane, level, unbounded, slots, target, refine_area);
     } else if (int p = 0, q = 0; common_double_winding(surface, loops, p, q)) {
         int a = 0, b = 0;
         bezout(p, q, a, b);
-        result = integrate_loops(lattice_view(surface, p, q, a, b), sign, loops, plane, level, unbounded, slots, target);
+        result = integrate_loops(lattice_view(surface, p, q, a, b), sign, loops, plane, level, unbounded, slots, target, refine_area);
     } else {
-        result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots, target);
+        result = integrate_loops(surface, sign, loops, plane, level, unbounded, slots, target, refine_area);
         // On a closed surface (a sphere, a torus), loops that close in the parameter plane and
         // bound a negative area are holes only: the face is the rest of the surface, whose whole
         // integral the holes are cut out of. On an open surface the negative result stays: the

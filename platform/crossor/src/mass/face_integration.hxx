@@ -46,6 +46,24 @@ public:
     // The integrands are polynomials of degree at most 4 along straight boundary edges and in
     // directions with step 0 (planes and cones, whose points are linear along generators).
     bool polynomial_boundary = false;
+    // Along a direction whose points, rates and area element at a fixed other parameter are
+    // trigonometric polynomials of degree 1 in the parameter (spheres, ring tori), the volume's
+    // integrand is one of degree 3 (each moment beyond it adds 1): the inner integral is then
+    // exact from 2 D + 1 samples over the trigonometric period. -1: not such a direction.
+    int trig_degree_u = -1, trig_degree_v = -1;
+    // The area element |su x sv| continued analytically past the surface's own parameter range
+    // (where the trigonometric samples may fall): on a sphere |cos| of the latitude turns into
+    // its cosine. Equal to |su x sv| on the range.
+    virtual double area_element(const position&, const vector& su, const vector& sv) const { return (su * sv).len(); }
+    // Parameters inside the range where the integrands' derivatives jump (a spline surface's
+    // knots), ascending, in each direction: the inner rule's pieces end there, so that each
+    // piece is smooth (polynomial on a B-spline) and the rule converges as on a smooth integrand.
+    // In a periodic direction they repeat with the period.
+    std::vector<double> breaks_u, breaks_v;
+    // The polynomial degree of the points in each direction between its breaks (a non-rational
+    // B-spline evaluated as itself), or -1: the moments' integrands are then polynomials there
+    // and a Gauss rule of enough nodes integrates them exactly.
+    int span_degree_u = -1, span_degree_v = -1;
 };
 
 // One coedge as a path in model space, traversed from t_start to t_end (which may decrease).
@@ -66,8 +84,13 @@ public:
     bool degenerate = false;     // an edge without a curve (a point): contributes nothing
     bool seam = false;           // the face uses this edge twice
     // Parameters strictly between t_start and t_end, in the order the path runs, where its
-    // derivatives jump (the knots of a spline curve); empty for a path smooth throughout.
+    // derivatives jump (the knots of a spline curve, the crossings of a spline surface's knot
+    // lines); empty for a path smooth throughout.
     std::vector<double> breaks;
+    // Some breaks are crossings of the surface's knot lines: the integrand is then only once or
+    // twice differentiable across them, and the adaptive rule starts from the pieces between
+    // the breaks at any accuracy.
+    bool crosses_surface_knots = false;
 };
 
 using loop_paths = std::vector<const coedge_path*>;
@@ -86,10 +109,11 @@ struct face_errors {
 // slots: how many of the moments to compute (slot_first: area and volume only; slot_second:
 // also the first moment; slot_count: all); the others stay zero. errors, when given, receives
 // the estimates. target, when positive, is the relative accuracy to which each coedge's
-// integral is refined adaptively.
+// integral is refined adaptively; refine_area false refines it for the moments alone (the area
+// is then as accurate as the nodes the moments need make it, its estimate still reported).
 moment_array integrate_face(const surface_view& surface, int sign,
                             const std::vector<loop_paths>& loops, const integration_plane& plane,
                             int level, bool& unbounded, int slots = slot_count,
-                            face_errors* errors = nullptr, double target = 0.0);
+                            face_errors* errors = nullptr, double target = 0.0, bool refine_area = true);
 
 }  // namespace mass_detail

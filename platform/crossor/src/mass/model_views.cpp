@@ -7,8 +7,12 @@
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
 #include "curvix/bs_arrays.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/intcurve.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/spline.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace mass_detail {
@@ -47,6 +51,57 @@ kernel_surface_view::kernel_surface_view(const surface& s, const transf* t)
     polynomial_boundary = linear || s.type() == cone_type;
     step_u = linear ? 0.0 : step_of(pu, ru);
     step_v = linear ? 0.0 : step_of(pv, rv);
+    // Spheres and ring tori are trigonometric of degree 1 in each parameter (docs/intersections.md,
+    // "Quadrature and accuracy"); the area element of an apple or lemon torus changes sign
+    // along the tube, so its absolute value is not one.
+    if (s.type() == sphere_type) {
+        const sphere& round = static_cast<const sphere&>(s);
+        sphere_centre_ = transform_ ? transform_->transform(round.centre()) : round.centre();
+        position p;
+        vector su, sv;
+        eval(0.0, 0.0, p, su, sv);
+        sphere_radius_ = (p - sphere_centre_).len();
+        if (sphere_radius_ > 0.0) {
+            sphere_sign_ = (su * sv) % (p - sphere_centre_) < 0.0 ? -1.0 : 1.0;
+            trig_degree_u = trig_degree_v = 3;
+        }
+    } else if (s.type() == torus_type) {
+        const torus& ring = static_cast<const torus&>(s);
+        if (std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius())) trig_degree_u = trig_degree_v = 3;
+    } else if (s.type() == spline_type) {
+        spline_knots(static_cast<const spline&>(s));
+    }
+}
+
+void kernel_surface_view::spline_knots(const spline& s) {
+    if (s.sur() == nullptr) return;
+    const bs_surface_arrays net = bs3_surface_arrays(s.sur());
+    // The knots strictly inside the range, each once.
+    auto inner = [](const double* knots, int count, const interval& range) {
+        std::vector<double> out;
+        const double margin = 1e-12 * std::max(1.0, range.length());
+        for (int i = 0; i < count; ++i)
+            if (knots[i] > range.low() + margin && knots[i] < range.high() - margin &&
+                (out.empty() || knots[i] > out.back() + margin))
+                out.push_back(knots[i]);
+        return out;
+    };
+    std::vector<double> along_u = inner(net.uknots.get(), net.num_uknots, s.param_range_u()),
+                        along_v = inner(net.vknots.get(), net.num_vknots, s.param_range_v());
+    breaks_u = exchanged_ ? along_v : along_u;
+    breaks_v = exchanged_ ? along_u : along_v;
+    // A non-rational B-spline evaluated as itself (every kind but a law's) is a polynomial
+    // between its knots.
+    const auto* law = dynamic_cast<const law_spl_sur*>(&s.get_spl_sur());
+    if (net.rational_u == 0 && net.rational_v == 0 && law == nullptr) {
+        span_degree_u = exchanged_ ? net.degree_v : net.degree_u;
+        span_degree_v = exchanged_ ? net.degree_u : net.degree_v;
+    }
+}
+
+double kernel_surface_view::area_element(const position& p, const vector& su, const vector& sv) const {
+    if (sphere_radius_ > 0.0) return sphere_sign_ * ((su * sv) % (p - sphere_centre_)) / sphere_radius_;
+    return (su * sv).len();
 }
 
 void kernel_surface_view::eval(double u, double v, position& p, vector& su, vector& sv) const {
@@ -126,6 +181,65 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         partner = partner->partner();
     }
     adopt_parameter_curve(coedge, view.kernel_surface(), view.exchanged());
+    // A seam adds nothing to the integrals: its crossings are not needed.
+    if (!degenerate && !seam && (!view.breaks_u.empty() || !view.breaks_v.empty())) collect_knot_crossings(view);
+}
+
+void kernel_coedge_path::collect_knot_crossings(const kernel_surface_view& view) {
+    // The path's parameters in the view's order: its parameter curve's, or its points inverted.
+    auto at = [&](double t) {
+        par_pos uv;
+        par_vec duv;
+        if (parameters(t, uv, duv)) return uv;
+        position p;
+        vector dp;
+        eval(t, p, dp);
+        return view.param(p);
+    };
+    // Which span of the knots a value lies in.
+    auto span = [](const std::vector<double>& knots, double x) {
+        return static_cast<int>(std::upper_bound(knots.begin(), knots.end(), x) - knots.begin());
+    };
+    struct direction {
+        const std::vector<double>* knots;
+        bool u;
+    };
+    std::vector<direction> directions;
+    if (!view.breaks_u.empty() && view.period_u == 0.0) directions.push_back({&view.breaks_u, true});
+    if (!view.breaks_v.empty() && view.period_v == 0.0) directions.push_back({&view.breaks_v, false});
+    if (directions.empty()) return;
+    // Samples along the path, then bisection inside every sample step whose span changes (one
+    // crossing found per step and direction: the samples are finer than the knots a path
+    // meets in practice, and a missed crossing only costs the rule digits, never the result).
+    constexpr int samples = 64, halvings = 40;
+    const double dt = (t_end - t_start) / samples;
+    std::vector<double> found;
+    par_pos previous = at(t_start);
+    for (int i = 1; i <= samples; ++i) {
+        const double t1 = t_start + dt * i;
+        const par_pos next = at(t1);
+        for (const direction& d : directions) {
+            const int s0 = span(*d.knots, d.u ? previous.u : previous.v), s1 = span(*d.knots, d.u ? next.u : next.v);
+            if (s0 == s1) continue;
+            double a = t1 - dt, b = t1;
+            for (int h = 0; h < halvings; ++h) {
+                const double m = 0.5 * (a + b);
+                const par_pos mid = at(m);
+                (span(*d.knots, d.u ? mid.u : mid.v) == s0 ? a : b) = m;
+            }
+            found.push_back(0.5 * (a + b));
+        }
+        previous = next;
+    }
+    const double low = std::min(t_start, t_end), high = std::max(t_start, t_end), margin = 1e-9 * (high - low);
+    for (double t : found)
+        if (t > low + margin && t < high - margin) breaks.push_back(t);
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end(),
+                             [&](double x, double y) { return std::fabs(x - y) <= margin; }),
+                 breaks.end());
+    if (t_start > t_end) std::reverse(breaks.begin(), breaks.end());
+    if (!found.empty()) crosses_surface_knots = true;
 }
 
 void kernel_coedge_path::collect_knots(const intcurve& ic) {
@@ -218,6 +332,54 @@ void kernel_coedge_path::adopt_other_surface() {
     other_ = nullptr;
 }
 
+namespace {
+
+// The signed distance from p to a plane, a sphere, a circular cylinder or a ring torus and the
+// surface's unit normal at the foot (up to its sign), in closed form; false for other kinds or
+// where the normal is not defined (on an axis, at a centre), and the kernel's foot answers.
+bool distance_and_normal(const surface& s, const position& p, double& distance, unit_vector& normal) {
+    auto radial = [&](const vector& offset, double radius) {
+        const double length = offset.len();
+        if (!(length > 0.0)) return false;
+        distance = length - radius;
+        normal = unit_vector(offset / length);
+        return true;
+    };
+    switch (s.type()) {
+    case plane_type: {
+        const plane& flat = static_cast<const plane&>(s);
+        normal = flat.normal();
+        distance = (p - flat.root_point()) % normal;
+        return true;
+    }
+    case sphere_type: {
+        const sphere& round = static_cast<const sphere&>(s);
+        return radial(p - round.centre(), std::fabs(round.radius()));
+    }
+    case cone_type: {
+        const cone& tube = static_cast<const cone&>(s);
+        if (tube.sine_angle() != 0.0 || tube.radius_ratio() != 1.0) return false;
+        const vector offset = p - tube.root_point();
+        const vector& axis = tube.direction();
+        return radial(offset - (offset % axis) * axis, tube.major_axis().len());
+    }
+    case torus_type: {
+        const torus& ring = static_cast<const torus&>(s);
+        if (!(std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius()))) return false;
+        const vector offset = p - ring.centre();
+        const vector& axis = ring.normal();
+        const vector across = offset - (offset % axis) * axis;
+        const double reach = across.len();
+        if (!(reach > 0.0)) return false;
+        const position tube_centre = ring.centre() + (std::fabs(ring.major_radius()) / reach) * across;
+        return radial(p - tube_centre, std::fabs(ring.minor_radius()));
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
 bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const {
     // The steps converge quadratically from a fitted value; a few settle it to the last bits.
     constexpr int steps = 4;
@@ -228,13 +390,16 @@ bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const 
         surface_->eval(uv, p, first);
         const vector &su = first[0], &sv = first[1];
         const vector n1 = su * sv;
-        position foot;
         unit_vector n2;
-        other_->point_perp(p, foot, n2);
+        double gap = 0.0;
+        if (!distance_and_normal(*other_, p, gap, n2)) {
+            position foot;
+            other_->point_perp(p, foot, n2);
+            gap = (p - foot) % n2;
+        }
         const vector across = n1 * vector(n2);
         if (!(across.len() > 1e-6 * n1.len())) return false;  // tangent surfaces: no crossing to follow
         along = unit_vector(across);
-        const double gap = (p - foot) % n2;
         if (std::fabs(gap) <= settled) return true;
         if (step == steps) return false;
         // Across the curve within the face's surface, to the other surface's tangent plane.

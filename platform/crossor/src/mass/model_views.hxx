@@ -12,6 +12,7 @@
 #include "solcore/topology.hxx"
 
 class intcurve;
+class spline;
 
 namespace mass_detail {
 
@@ -22,14 +23,22 @@ public:
     kernel_surface_view(const surface& s, const transf* t);
     void eval(double u, double v, position& p, vector& su, vector& sv) const override;
     par_pos param(const position& p) const override;
+    double area_element(const position& p, const vector& su, const vector& sv) const override;
     bool exchanged() const { return exchanged_; }
     const surface& kernel_surface() const { return surface_; }
 
 private:
+    // The spline's knots inside its ranges as the breaks of each direction (in this view's order).
+    void spline_knots(const spline& s);
     const surface& surface_;
     const transf* transform_;
     transf inverse_;
     bool exchanged_ = false;
+    // A sphere's centre and radius in model space, and the sign that makes (su x sv) . (p - c)
+    // its area element times the radius; radius 0 for other surfaces.
+    position sphere_centre_;
+    double sphere_radius_ = 0.0;
+    double sphere_sign_ = 1.0;
 };
 
 // One coedge of a face followed along its edge's curve in model space.
@@ -57,6 +66,9 @@ private:
     void adopt_other_surface();
     // The knots of an intcurve's spline inside the path's range, as breaks.
     void collect_knots(const intcurve& ic);
+    // Where the path crosses a knot line of the face's spline surface, as breaks: the
+    // integrand along the path has kinks there.
+    void collect_knot_crossings(const kernel_surface_view& view);
     const curve* curve_ = nullptr;
     bool edge_reversed_ = false;
     const transf* transform_;

@@ -17,6 +17,8 @@
 #include "solcore/spline.hxx"
 #include "solcore/var_radius.hxx"
 
+class var_cross_section;
+
 // ---- shared objects and registries -----------------------------------------------------------
 
 // An object shared by several holders: each holds one reference, the last remove_ref deletes.
@@ -286,6 +288,10 @@ public:
     // A new slice at v with derivatives to level (0 or 1), searched from the hint; null when the
     // ball cannot touch both supports there or v is not legal.
     v_bl_contacts* eval_springs(double v, int level, const v_bl_contacts* hint, int = 0, int = 0) const;
+    // A new slice at v searched from a guess of its centre (a help position: between two curve
+    // supports the defining curve's own point can lie where the ball's conditions do not meet),
+    // then from the defining curve's point; null as for eval_springs.
+    v_bl_contacts* eval_springs_near(double v, int level, const position& centre_guess) const;
     // The slice where the spring on side (1 left, 0 right) meets the curve, from the hint.
     v_bl_contacts* eval_springs(const curve& c, int side, int level, const v_bl_contacts* hint, int = 0,
                                 int = 0) const;
@@ -317,6 +323,12 @@ public:
     var_radius* current_radius() const { return left_rad_; }
     // The radius objects (taken; right may be null or the left one).
     void set_radius(var_radius* left, var_radius* right = nullptr);
+    // The cross-section the sections take (a copy is kept; null or circular: the ball's arc).
+    // Elliptical: the conic touching both supports' tangent lines at the contacts, the affine
+    // image of the arc (unequal radii give an ellipse); with a rotational-ellipse radius the
+    // ellipse of its semi-axes and angle touching both tangent lines. Not saved.
+    void set_cross_section(const var_cross_section* section);
+    const var_cross_section* cross_section() const { return section_; }
     double end_radius(int at_start) const;
     // The radius objects now give their end values at p0 and p1.
     void calibrate_radius(double p0, double p1);
@@ -381,6 +393,8 @@ protected:
 
 private:
     bool solve_slice(double v, const v_bl_contacts* hint, v_bl_contacts& out) const;
+    bool solve_slice_around(double v, v_bl_contacts& out) const;
+    bool section_of(const v_bl_contacts& slice, ratBez_section& out) const;
     bool centre_at(double v, position& centre, const par_pos* guess_l, const par_pos* guess_r,
                    v_bl_contacts& out) const;
     double radius_at(int side, double v) const;
@@ -398,6 +412,11 @@ private:
     bs2_curve bs2_[2] = {nullptr, nullptr};
     rb_spine_tracker tracker_{nullptr};
     v_bl_contacts cache_;
+    // The offset from the defining curve's point to the centre of the last seeded slice (not
+    // saved: a restored surface searches from its defining curve).
+    var_cross_section* section_ = nullptr;  // owned
+    mutable vector seed_offset_{0, 0, 0};
+    mutable bool has_seed_ = false;
 };
 
 // The variable-radius blend between two surfaces.

@@ -12,6 +12,11 @@
 #include "solcore/geometry_save.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
+#include "solcore/values.hxx"
+#include "solcore/var_cross_section.hxx"
+#include "solcore/var_radius_forms.hxx"
+
+#include "var_blend_sections.hxx"
 
 namespace {
 
@@ -65,6 +70,9 @@ void var_blend_spl_sur::copy_definition(const var_blend_spl_sur& other) {
     bounded_[0] = other.bounded_[0];
     bounded_[1] = other.bounded_[1];
     extended_ = other.extended_;
+    section_ = other.section_ ? other.section_->copy() : nullptr;
+    seed_offset_ = other.seed_offset_;
+    has_seed_ = other.has_seed_;
     tracker_ = rb_spine_tracker(def_curve_);
 }
 
@@ -82,6 +90,13 @@ var_blend_spl_sur::~var_blend_spl_sur() {
     delete right_rad_;
     bs2_curve_delete(bs2_[0]);
     bs2_curve_delete(bs2_[1]);
+    delete section_;
+}
+
+void var_blend_spl_sur::set_cross_section(const var_cross_section* section) {
+    delete section_;
+    section_ = section ? section->copy() : nullptr;
+    clear_cache();
 }
 
 void var_blend_spl_sur::set_def_curve(curve* c) {
@@ -150,6 +165,22 @@ void var_blend_spl_sur::clear_cache() {
 
 // ---- slice solving ----------------------------------------------------------------------
 
+namespace {
+
+// The ball whose contacts lie `width` apart: with the directions from the contacts to the
+// centre at an angle theta, the chord is 2 r sin(theta / 2). False where the supports are
+// parallel at the contacts (no ball keeps the width).
+bool fixed_width_radius(double width, const vector& to_centre_left, const vector& to_centre_right, double& rl,
+                        double& rr) {
+    const double c = (to_centre_left % to_centre_right) / (to_centre_left.len() * to_centre_right.len());
+    const double chord_factor = std::sqrt(std::max(0.0, 2.0 * (1.0 - c)));  // 2 sin(theta / 2)
+    if (chord_factor < resnor) return false;
+    rl = rr = width / chord_factor;
+    return true;
+}
+
+}  // namespace
+
 // The centre in the plane normal to the defining curve at v at signed distance r(v) from both
 // supports (inside the material for a convex blend: against the supports' normals). Each step
 // moves the centre to the meeting of the two offset tangent planes and the normal plane.
@@ -159,9 +190,10 @@ bool var_blend_spl_sur::centre_at(double v, position& centre, const par_pos* gue
     vector t;
     def_curve_->eval(v, p, &t);
     if (t.len() < resnor) return false;
-    const double rl = radius_at(1, v), rr = radius_at(0, v);
+    double rl = radius_at(1, v), rr = radius_at(0, v);
     if (!(rl >= 0.0) || !(rr >= 0.0)) return false;
     const double sign = convex_ ? -1.0 : 1.0;
+    const bool fixed_width = left_rad_->form() == VAR_RAD_FIXED_WIDTH;
     par_pos uv[2] = {guess_l ? *guess_l : par_pos(), guess_r ? *guess_r : par_pos()};
     bool have[2] = {guess_l != nullptr, guess_r != nullptr};
     position foot[2];
@@ -177,6 +209,10 @@ bool var_blend_spl_sur::centre_at(double v, position& centre, const par_pos* gue
         }
         const bool curve_l = supports_[0]->support_curve() != nullptr;
         const bool curve_r = supports_[1]->support_curve() != nullptr;
+        if (fixed_width && !fixed_width_radius(static_cast<const var_rad_fixed_width&>(*left_rad_).width(),
+                                               curve_l ? vector(normal[0]) : sign * vector(normal[0]),
+                                               curve_r ? vector(normal[1]) : sign * vector(normal[1]), rl, rr))
+            return false;
         const vector rows[3] = {normal[0], normal[1], t};
         const double rhs[3] = {normal[0] % (foot[0] - position(0, 0, 0)) + (curve_l ? rl : sign * rl),
                                normal[1] % (foot[1] - position(0, 0, 0)) + (curve_r ? rr : sign * rr),
@@ -212,13 +248,70 @@ bool var_blend_spl_sur::centre_at(double v, position& centre, const par_pos* gue
 
 bool var_blend_spl_sur::solve_slice(double v, const v_bl_contacts* hint, v_bl_contacts& out) const {
     if (!def_curve_ || !supports_[0] || !supports_[1] || !left_rad_ || !legal_v_param(v)) return false;
-    position start = hint && hint->level >= 0 ? hint->centre : def_curve_->eval_position(v);
-    const par_pos* gl = hint && hint->level >= 0 ? &hint->left_uv : nullptr;
-    const par_pos* gr = hint && hint->level >= 0 ? &hint->right_uv : nullptr;
+    const bool hinted = hint && hint->level >= 0;
+    position start = hinted ? hint->centre : def_curve_->eval_position(v);
+    const par_pos* gl = hinted ? &hint->left_uv : nullptr;
+    const par_pos* gr = hinted ? &hint->right_uv : nullptr;
+    // Without a hint the centre found from a seed (eval_springs_near) shows the ball's side:
+    // the search starts as far off the defining curve as that centre was.
+    if (!hinted && has_seed_) {
+        position seeded = start + seed_offset_;
+        if (centre_at(v, seeded, nullptr, nullptr, out)) return true;
+    }
     if (centre_at(v, start, gl, gr, out)) return true;
     // A hint from far away can lead the search astray: start again from the curve's point.
     position again = def_curve_->eval_position(v);
-    return hint && centre_at(v, again, nullptr, nullptr, out);
+    if (hint && centre_at(v, again, nullptr, nullptr, out)) return true;
+    return solve_slice_around(v, out);
+}
+
+// The defining curve's point can stand where the supports' conditions do not meet (between two
+// parallel curves, or on a curve's normal to the other support): the search starts from eight
+// points a radius away round it in the normal plane. A centre on the material side of every
+// curve support's surface (against its normal for a convex blend, along it for a concave one)
+// is preferred, and of those the one nearest the curve's point (the ball of the blend along
+// the defining curve, not one across the supports).
+bool var_blend_spl_sur::solve_slice_around(double v, v_bl_contacts& out) const {
+    position p;
+    vector t;
+    def_curve_->eval(v, p, &t);
+    if (t.len() < resnor) return false;
+    const unit_vector axis(t);
+    const vector a = vector(axis.x(), axis.y(), axis.z());
+    vector e1 = std::fabs(a.x()) < 0.9 ? vector(1, 0, 0) * a : vector(0, 1, 0) * a;
+    e1 = e1 / e1.len();
+    const vector e2 = a * e1;
+    const double reach = std::max(std::max(radius_at(1, v), radius_at(0, v)), resabs);
+    constexpr int starts = 8;
+    auto wrong_sides = [&](const v_bl_contacts& c) {
+        int n = 0;
+        const contact_svec* svecs[2] = {&c.left_svec, &c.right_svec};
+        const position* feet[2] = {&c.left_pt, &c.right_pt};
+        for (int k = 0; k < 2; ++k) {
+            if (supports_[k]->support_curve() == nullptr || !svecs[k]->known()) continue;
+            const double along = (c.centre - *feet[k]) % svecs[k]->N();
+            if (convex_ ? along > resabs : along < -resabs) ++n;
+        }
+        return n;
+    };
+    bool found = false;
+    double best = 0.0;
+    int best_wrong = 0;
+    for (int k = 0; k < starts; ++k) {
+        const double phi = rounded_full_turn * k / starts;
+        position from = p + reach * (std::cos(phi) * e1 + std::sin(phi) * e2);
+        v_bl_contacts candidate;
+        if (!centre_at(v, from, nullptr, nullptr, candidate)) continue;
+        const double d = (candidate.centre - p).len();
+        const int wrong = wrong_sides(candidate);
+        if (found && (wrong > best_wrong || (wrong == best_wrong && d >= best - resabs))) continue;
+        found = true;
+        best = d;
+        best_wrong = wrong;
+        out.~v_bl_contacts();
+        new (&out) v_bl_contacts(candidate);
+    }
+    return found;
 }
 
 void var_blend_spl_sur::slice_derivs(int level, v_bl_contacts* slice) const {
@@ -242,6 +335,18 @@ void var_blend_spl_sur::slice_derivs(int level, v_bl_contacts* slice) const {
 v_bl_contacts* var_blend_spl_sur::eval_springs(double v, int level, const v_bl_contacts* hint, int, int) const {
     auto s = std::make_unique<v_bl_contacts>();
     if (!solve_slice(v, hint, *s)) return nullptr;
+    slice_derivs(level, s.get());
+    if (level >= 1 && s->level < 1) return nullptr;
+    return s.release();
+}
+
+v_bl_contacts* var_blend_spl_sur::eval_springs_near(double v, int level, const position& centre_guess) const {
+    if (!def_curve_ || !supports_[0] || !supports_[1] || !left_rad_ || !legal_v_param(v)) return nullptr;
+    auto s = std::make_unique<v_bl_contacts>();
+    position start = centre_guess;
+    if (!centre_at(v, start, nullptr, nullptr, *s) && !solve_slice(v, nullptr, *s)) return nullptr;
+    seed_offset_ = s->centre - s->def_pt;
+    has_seed_ = true;
     slice_derivs(level, s.get());
     if (level >= 1 && s->level < 1) return nullptr;
     return s.release();
@@ -329,19 +434,32 @@ bool arc_section(const v_bl_contacts& s, ratBez_section& out) {
 
 }  // namespace
 
+bool var_blend_spl_sur::section_of(const v_bl_contacts& slice, ratBez_section& out) const {
+    if (section_ && section_->form() == VAR_SECTION_ELLIPTICAL) {
+        const auto* ellipse = left_rad_ && left_rad_->form() == VAR_RAD_ELLIPTICAL
+                                  ? static_cast<const var_rad_rot_ellipse*>(left_rad_)
+                                  : nullptr;
+        return elliptical_section(slice, ellipse, out);
+    }
+    // No circle touches both supports at unequal distances from the centre: the conic through
+    // the contacts, tangent to both, stands for it (it is the arc itself for equal radii).
+    if (std::fabs(slice.left_rad - slice.right_rad) > resabs) return elliptical_section(slice, nullptr, out);
+    return arc_section(slice, out);
+}
+
 ratBez_section* var_blend_spl_sur::get_section(const v_bl_contacts* slice, int level) const {
     if (!slice || slice->level < 0) return nullptr;
     auto sec = std::make_unique<ratBez_section>();
     sec->v = slice->v;
-    if (!arc_section(*slice, *sec)) return nullptr;
+    if (!section_of(*slice, *sec)) return nullptr;
     if (level < 1) return sec.release();
     const double h = derivative_step_length / std::max(slice->def_tan.len(), resnor);
     v_bl_contacts lo, hi;
     ratBez_section slo, shi;
     lo.centre = hi.centre = slice->centre;
     if (!centre_at(slice->v - h, lo.centre, &slice->left_uv, &slice->right_uv, lo) ||
-        !centre_at(slice->v + h, hi.centre, &slice->left_uv, &slice->right_uv, hi) || !arc_section(lo, slo) ||
-        !arc_section(hi, shi))
+        !centre_at(slice->v + h, hi.centre, &slice->left_uv, &slice->right_uv, hi) || !section_of(lo, slo) ||
+        !section_of(hi, shi))
         return nullptr;
     const double k = 1.0 / (2.0 * h);
     for (int i = 0; i < sec->n_ctrlpts(); ++i) {
