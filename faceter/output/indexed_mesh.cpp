@@ -7,6 +7,7 @@
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/vertex_template.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/kernel_errors.hxx"
 
 // polygon_vertex.
 polygon_vertex::polygon_vertex(const position& pos, const unit_vector& normal, const par_pos& uv)
@@ -250,8 +251,10 @@ void INDEXED_MESH::write_raw(FILE* fp, const transf* t) const {
 // INDEXED_MESH_MANAGER.
 INDEXED_MESH_MANAGER::~INDEXED_MESH_MANAGER() { delete mesh_; }
 
+// A call out of sequence raises OUT_OF_RANGE of kernel_api_errmod (entry 5), so that the
+// faceting call fails rather than attach a mesh with a node or polygon missing.
 void INDEXED_MESH_MANAGER::sequence_error(const char* operation) const {
-    std::fprintf(stderr, "INDEXED_MESH_MANAGER error: %s\n", operation);
+    sys_error(kernel_api_errmod.message_code(5), std::string("indexed mesh output: ") + operation + " out of sequence");
 }
 
 void INDEXED_MESH_MANAGER::begin_mesh_output(ENTITY*, ENTITY*, ENTITY* format) {

@@ -2,9 +2,10 @@
 #include "meshor/simple_indexed_mesh.hxx"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "meshor/faceter_attribs.hxx"
+#include "solcore/kernel_errors.hxx"
 
 SIMPLE_INDEXED_MESH::SIMPLE_INDEXED_MESH(int polygons, int nodes, int polygon_nodes)
     : polygon_capacity_(std::max(1, polygons)),
@@ -38,8 +39,11 @@ box SIMPLE_INDEXED_MESH::get_box() const {
     return result;
 }
 
+// A call out of sequence raises OUT_OF_RANGE of kernel_api_errmod (entry 5), so that the
+// faceting call fails rather than hand out a mesh with a node or polygon missing.
 void SIMPLE_INDEXED_MESH_MANAGER::sequence_error(const char* operation) const {
-    std::fprintf(stderr, "SIMPLE_INDEXED_MESH_MANAGER error: %s\n", operation);
+    sys_error(kernel_api_errmod.message_code(5),
+              std::string("simple indexed mesh output: ") + operation + " out of sequence");
 }
 
 void SIMPLE_INDEXED_MESH_MANAGER::announce_counts(int polygons, int nodes, int polygon_nodes) {

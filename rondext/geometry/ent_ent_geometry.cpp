@@ -58,7 +58,10 @@ surface* blend_torus(const position& centre, const unit_vector& axis, double maj
     // Without a seam direction (no start point, or one on the axis) the kernel's own origin
     // direction is kept.
     if (start && seam_opposite(*start, centre, axis, origin)) made->set_origin_dir(origin);
-    orient_by_convexity(made, convex);
+    // What orient_by_convexity does for a torus, called on the torus itself: through the
+    // surface, an optimised build sees the cone branch's store into an object too small for it.
+    if (convex) made->set_reverse_v(true);
+    else made->negate();
     return made;
 }
 

@@ -8,6 +8,8 @@
 
 #include "meshor.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/kernel_errors.hxx"
 #include "solcore/plane.hxx"
 
 namespace {
@@ -243,22 +245,30 @@ TEST(PolygonPointMesh, OnFaceManagerAttachesAndTransformsKeepUnitDerivatives) {
     vt->lose();
 }
 
+// A call out of sequence or beyond the announced counts raises OUT_OF_RANGE and leaves the mesh
+// as it was, rather than print a message and hand out a mesh with a node or polygon missing.
 TEST(SimpleIndexedMesh, ManagerRefusesOutOfOrderAndOversizedInput) {
+    const err_mess_type out_of_range = kernel_api_errmod.message_code(5);
     SIMPLE_INDEXED_MESH_MANAGER mm;
     mm.announce_counts(2, 3, 4);
     SIMPLE_INDEXED_MESH* mesh = mm.mesh();
-    EXPECT_EQ(mm.announce_indexed_node(1, par_pos(), position(), unit_vector()), yf_number_handle(0));
+    std::string detail;
+    EXPECT_EQ(catch_error([&] { mm.announce_indexed_node(1, par_pos(), position(), unit_vector()); }, &detail),
+              out_of_range);
+    EXPECT_NE(detail.find("announce_indexed_node out of sequence"), std::string::npos) << detail;
     EXPECT_EQ(mesh->get_nnode(), 0);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(mm.announce_indexed_node(i, par_pos(), position(i, 0, 0), unit_vector(0, 0, 1)), yf_number_handle(i));
-    EXPECT_EQ(mm.announce_indexed_node(3, par_pos(), position(), unit_vector()), yf_number_handle(0));
-    mm.start_indexed_polygon(0, 5);
+    EXPECT_EQ(catch_error([&] { mm.announce_indexed_node(3, par_pos(), position(), unit_vector()); }), out_of_range);
+    EXPECT_EQ(mesh->get_nnode(), 3);
+    EXPECT_EQ(catch_error([&] { mm.start_indexed_polygon(0, 5); }), out_of_range);
     EXPECT_EQ(mesh->get_npoly(), 0);
     mm.start_indexed_polygon(0, 3);
     mm.announce_indexed_polynode(0, 0, yf_number_handle(2));
     mm.announce_indexed_polynode(0, 1, yf_number_handle(1));
-    mm.announce_indexed_polynode(0, 2, yf_number_handle(7));
-    mm.announce_indexed_polynode(0, 3, yf_number_handle(0));
+    EXPECT_EQ(catch_error([&] { mm.announce_indexed_polynode(0, 2, yf_number_handle(7)); }), out_of_range);
+    mm.announce_indexed_polynode(0, 2, yf_number_handle(0));
+    EXPECT_EQ(catch_error([&] { mm.announce_indexed_polynode(0, 3, yf_number_handle(0)); }), out_of_range);
     EXPECT_EQ(mesh->get_npoly(), 1);
     EXPECT_EQ(mesh->get_sum_polynodes(), 3);
     EXPECT_EQ(mesh->get_npolynode(0), 3);
@@ -266,7 +276,8 @@ TEST(SimpleIndexedMesh, ManagerRefusesOutOfOrderAndOversizedInput) {
     EXPECT_EQ(mesh->get_polynode(0, 1), 1);
     EXPECT_EQ(mesh->get_polynode(0, 2), 0);
     EXPECT_EQ(mesh->get_polynode(0, 3), 0);
-    mm.start_indexed_polygon(1, 2);  // 3 + 2 exceeds the four polygon nodes
+    // 3 + 2 exceeds the four polygon nodes.
+    EXPECT_EQ(catch_error([&] { mm.start_indexed_polygon(1, 2); }), out_of_range);
     EXPECT_EQ(mesh->get_npoly(), 1);
     const int* nodes = nullptr;
     int n = -1;
@@ -276,6 +287,18 @@ TEST(SimpleIndexedMesh, ManagerRefusesOutOfOrderAndOversizedInput) {
     EXPECT_EQ(mesh->get_position(9).x(), 0.0);
     EXPECT_EQ(mesh->get_box().x_range().end_pt(), 2.0);
     delete mesh;
+}
+
+// The indexed manager refuses a node or polygon before its counts are announced in the same way.
+TEST(IndexedMesh, ManagerRefusesOutputBeforeItsCounts) {
+    const err_mess_type out_of_range = kernel_api_errmod.message_code(5);
+    INDEXED_MESH_MANAGER mm;
+    mm.begin_mesh_output(nullptr, nullptr, nullptr);
+    std::string detail;
+    EXPECT_EQ(catch_error([&] { mm.announce_indexed_node(0, par_pos(), position(), unit_vector()); }, &detail),
+              out_of_range);
+    EXPECT_NE(detail.find("indexed mesh output: announce_indexed_node out of sequence"), std::string::npos) << detail;
+    EXPECT_EQ(catch_error([&] { mm.start_indexed_polygon(0, 3); }), out_of_range);
 }
 
 TEST(SimpleIndexedMesh, ReplaceInListKeepsOneMeshPerKey) {
