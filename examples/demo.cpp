@@ -585,9 +585,9 @@ int rendering_session() {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Blending: rounds, a chamfer, a rounded rim, two rounds mitred at a corner, every edge of a
-// block rounded (spheres at its corners) and a variable round, each against the closed form of
-// its volume, and a round too big for its faces, refused with the body as it was.
+// Blending: rounds, a chamfer, a rounded rim, two rounds mitred at a corner, four chamfers round
+// a block's top, every edge of a block rounded (spheres at its corners) and a variable round,
+// each against the closed form of its volume, and a round too big for its faces, refused with the body as it was.
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -675,6 +675,9 @@ int blending_session() {
          250.0 * pi - (9.0 * pi - 2.0 * pi * pi - 2.0 * pi / 3.0), 1e-9},
         {"10-cube, two rounds mitred", false, corner_pair, round(1.0), 11, 17, 8,
          1000.0 - 20.0 * (1.0 - pi / 4.0) + (5.0 / 3.0 - pi / 2.0), 1e-9},
+        {"10-cube, four top edges chamfered 1", false, rim,
+         [](ENTITY_LIST& e) { return api_chamfer_edges(e, 1.0); }, 12, 20, 10, 1000.0 - 2.0 * (10.0 - 2.0 / 3.0),
+         1e-9},
         {"10-cube, all twelve edges rounded", false,
          [](BODY* b) { return edges_where(b, [](const position&) { return true; }); }, round(1.0), 24, 48, 26,
          512.0 + 6.0 * 64.0 + 12.0 * 8.0 * pi / 4.0 + 4.0 * pi / 3.0, 1e-9},

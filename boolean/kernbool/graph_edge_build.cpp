@@ -25,6 +25,7 @@
 #include "solcore/topology.hxx"
 
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -237,10 +238,13 @@ void Adjust_containments(span_info& s) {
     }
     const surf_surf_int* r = s.ssi;
     face_face_int* tool_head = s.tool_info.ff_list;
-    bool start_at_term = s.starts_at_split || (r != nullptr && r->start_term != nullptr && tool_head != nullptr &&
-                                               tool_head->param == r->start_param);
-    bool end_at_term = s.ends_at_split ||
-                       (r != nullptr && r->end_term != nullptr && t.tail != nullptr && t.tail->param == r->end_param);
+    // A point stands for a terminator within the curve's parametric tolerance there: a point
+    // found on the curve from an edge record is rarely at exactly the record's end parameter.
+    auto at_param = [&](const face_face_int* p, double t) {
+        return p != nullptr && std::fabs(p->param - t) <= span_param_tolerance(s, t);
+    };
+    bool start_at_term = s.starts_at_split || (r != nullptr && r->start_term != nullptr && at_param(tool_head, r->start_param));
+    bool end_at_term = s.ends_at_split || (r != nullptr && r->end_term != nullptr && at_param(t.tail, r->end_param));
 
     ENTITY* tool = s.tool_info.entity;
     ENTITY* blank = s.blank_info.entity;

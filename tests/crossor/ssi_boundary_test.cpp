@@ -416,6 +416,38 @@ TEST_F(FaceBoundary, IsolatedTouchKeepsOneContainment) {
     }
 }
 
+// A cylinder of radius 1 lying on the floor along x = 1 touches it along the whole line: the
+// face's bottom and top edges, which the line crosses, touch the cylinder there too, so their
+// tangent relations tell nothing of the line's side and the crossing decides, in across the
+// bottom edge and out across the top. A record of crossing surfaces with the same relations
+// is an isolated touch, which keeps one containment (unknown without the other surface).
+TEST_F(FaceBoundary, TouchingSurfacesAreEnteredAndLeftAcrossTheEdgesTheyTouch) {
+    for (bool touching : {true, false}) {
+        SCOPED_TRACE(touching);
+        auto* line = new surf_surf_int(new straight(position(1, 0, 0), unit_vector(0, 1, 0)), nullptr, nullptr, nullptr);
+        line->start_param = -5;
+        line->end_param = 5;
+        line->tangent = touching;
+        ssi_list curves(line);
+        ff_header header;
+        std::vector<std::unique_ptr<edge_face_int>> records;
+        for (auto [coedge, param] : {std::pair{0, 1.0}, std::pair{2, 3.0}}) {
+            position at;
+            coedges_[coedge]->edge()->geometry()->equation().eval(param, at);
+            records.push_back(std::make_unique<edge_face_int>(
+                nullptr, coedges_[coedge]->edge(), new curve_surf_int(nullptr, at, param, curve_out_tangent, curve_out_tangent)));
+            edge_ff_int(records.back().get(), coedges_[coedge], nullptr, curves.head, &header, 0, region_);
+        }
+        header.ff_list = merge_ff_list(header.ff_list, curves.head, nullptr);
+        std::vector<face_face_int*> p = points(header);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_EQ(p[0]->low_cont, touching ? cont_out : cont_unknown);
+        EXPECT_EQ(p[0]->high_cont, touching ? cont_in : cont_unknown);
+        EXPECT_EQ(p[1]->low_cont, touching ? cont_in : cont_unknown);
+        EXPECT_EQ(p[1]->high_cont, touching ? cont_out : cont_unknown);
+    }
+}
+
 // Two points of one place on coedges that do not meet there (a curve crossing a seam, where the
 // face's boundary passes twice) stay two points, the one leaving the face first.
 TEST_F(FaceBoundary, CrossingsOfOnePlaceOnUnrelatedCoedgesStayTwo) {

@@ -56,6 +56,41 @@ TEST(BlendMerge, TwoCollinearRoundedHalvesBecomeOneEdge) {
     }
 }
 
+// Mend: two halves of an edge whose blends differ keep the vertex between them; merged, the
+// one blend left would stand for both and give a wrong body.
+TEST(BlendMerge, HalvesWithDifferentBlendsKeepTheirVertex) {
+    struct pair_case {
+        const char* what;
+        double second_radius;  // a round of this radius, or a 1 x 2 chamfer when 0
+        bool merged;
+    } cases[] = {
+        {"equal rounds", 2.0, true},
+        {"other radius", 1.0, false},
+        {"a chamfer", 0.0, false},
+    };
+    for (const pair_case& k : cases) {
+        block_model block;
+        EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
+        EDGE* second = split_edge_at_middle(edge);
+        ENTITY_LIST blends;
+        std::string text = traced_at("blend1", 30, [&] {
+            ASSERT_TRUE(api_frame("api_test_merge", [&] {
+                            set_const_round(edge, 2.0);
+                            if (k.second_radius > 0) set_const_round(second, k.second_radius);
+                            else set_const_chamfer(second, 1.0, 2.0);
+                            blends.add(find_ffblend(edge));
+                            blends.add(find_ffblend(second));
+                            bl_merge(blends);
+                        }).ok());
+        });
+        EXPECT_EQ(live_count(blends), k.merged ? 1 : 2) << k.what;
+        EXPECT_EQ(text.find("\tblends differ\n") != std::string::npos, !k.merged) << k.what;
+        ENTITY_LIST edges;
+        get_edges(block.body, edges);
+        EXPECT_EQ(edges.count(), k.merged ? 12 : 13) << k.what;
+    }
+}
+
 TEST(BlendMerge, ReversingAnEdgeTurnsItsBlendWithIt) {
     block_model block;
     auto* edge = static_cast<EDGE*>(block.top_edges()[0]);

@@ -138,6 +138,18 @@ inline BODY* l_shaped_block() {
     return base;
 }
 
+// The L-shape's concave edge, along y at x = 0, z = 5.
+inline EDGE* concave_edge_of(BODY* l_shape) {
+    ENTITY_LIST edges;
+    get_edges(l_shape, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
+            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
+            return e;
+    }
+    return nullptr;
+}
 
 // The edges with an end at `corner`, in the body's order, and the vertex there (null when none).
 inline ENTITY_LIST edges_at_corner(BODY* b, const position& corner) {

@@ -128,19 +128,6 @@ template <class Test> ENTITY_LIST edges_along(BODY* b, Test test) {
     return chosen;
 }
 
-// The L-shape's concave edge, along y at x = 0, z = 5.
-EDGE* concave_edge_of(BODY* l_shape) {
-    ENTITY_LIST edges;
-    get_edges(l_shape, edges);
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
-            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
-            return e;
-    }
-    return nullptr;
-}
-
 class open_coedge_capping : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }

@@ -244,6 +244,9 @@ bool vertex_mergeable(VERTEX* v, COEDGE*& c1, COEDGE*& c2) {
     EDGE* e2 = c2->edge();
     if (e2 == e1) return say("\tsingle looped edge\n"), false;
     if (blend_of(e2) == nullptr) return false;
+    // Edges whose blends differ (other radii, another kind, a variable round beside a constant
+    // one) keep their vertex: one blend over the merged edge would give a wrong body.
+    if (!(*blend_of(e1) == *blend_of(e2))) return say("\tblends differ\n"), false;
     if (explicit_pcurve(c1) || explicit_pcurve(c1->partner()) || explicit_pcurve(c2) ||
         explicit_pcurve(c2->partner()))
         return say("\tcoedges have explicit pcurves\n"), false;

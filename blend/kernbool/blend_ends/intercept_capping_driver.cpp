@@ -4,6 +4,8 @@
 // "Intercept capping").
 #include "rondix/intercept_capping.hxx"
 
+#include "intercept_capping_fallback.hxx"
+
 #include <cmath>
 
 #include "rondix/blend_debug.hxx"
@@ -214,11 +216,12 @@ FACE* cap_intercept_edges(ATTRIB_FFBLEND* blend, BODY* sheet) {
     if (geom == nullptr) return nullptr;
     geom->remove();
     FACE* result = nullptr;
-    // Each edge is offered at most twice (once from each intercept) before it is refused; the
-    // curve laid across the face between two open body boundaries is not built.
+    // Each edge is offered at most twice (once from each intercept), then laid across the face
+    // when both its ends lie on open body boundaries, before it is refused.
     for (COEDGE* c = next_intercept_edge(blend, sheet); c != nullptr; c = next_intercept_edge(blend, sheet)) {
         if (cap_intercept_from_end(c, blend, sheet, result)) continue;
         if (cap_intercept_from_end(c, blend, sheet, result)) continue;
+        if (cap_intercept_across_face(c, blend, sheet, result)) continue;
         sys_error(blending_error_code(BL_CAP_COMPLEX));
     }
     return result;

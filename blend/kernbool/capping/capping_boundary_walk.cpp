@@ -96,14 +96,19 @@ bool step_beyond_boundary(FACE* g, FACE* beside, const position& p, int along, c
     return true;
 }
 
+// The most faces of one surface a walk crosses into before it gives up.
+constexpr int walk_face_bound = 16;
+
 // The length of the whole walk from p to q in direction `along` (its last step perhaps past
 // the face's boundary), or -1 when it leaves the region or does not come to q within one round
-// of the face's loops.
+// of the loops of the faces it walks on. Where the next coedge is an edge to a face of the same
+// surface, the walk goes on along that face's boundary (the edge is no boundary of the cap).
 double walk_length(FACE* g, FACE* beside, const position& p, int along, const position& q, const box& region) {
     int coedges = 0;
     for_face_coedges(g, [&](COEDGE*) { ++coedges; });
     double total = 0.0;
     position at = p;
+    int faces = 1;
     for (int n = 0; n <= coedges; ++n) {
         boundary_step step;
         if (!step_along_boundary(g, beside, at, along, q, step)) return -1.0;
@@ -111,8 +116,15 @@ double walk_length(FACE* g, FACE* beside, const position& p, int along, const po
         if (near(step.end, q)) return total;
         if (!strictly_inside(region, step.end)) return -1.0;
         COEDGE* next = along > 0 ? step.coedge->next() : step.coedge->previous();
-        beside = next != nullptr && next->partner() != nullptr ? face_of(next->partner()) : nullptr;
         at = step.end;
+        if (FACE* on = same_surface_beyond(next, at); on != nullptr) {
+            if (++faces > walk_face_bound) return -1.0;
+            beside = g;
+            g = on;
+            for_face_coedges(g, [&](COEDGE*) { ++coedges; });
+            continue;
+        }
+        beside = next != nullptr && next->partner() != nullptr ? face_of(next->partner()) : nullptr;
         boundary_step past;
         if (step_beyond_boundary(g, beside, at, along, q, past)) return total + past.length;
     }
@@ -120,6 +132,26 @@ double walk_length(FACE* g, FACE* beside, const position& p, int along, const po
 }
 
 }  // namespace
+
+namespace capping_detail {
+
+FACE* same_surface_beyond(COEDGE* k, const position& at) {
+    if (k == nullptr || k->partner() == nullptr || k->partner() == k || k->partner()->partner() != k) return nullptr;
+    FACE* g = face_of(k);
+    FACE* across = face_of(k->partner());
+    if (g == nullptr || across == nullptr || across == g || g->geometry() == nullptr || across->geometry() == nullptr ||
+        body_of(across) != body_of(g))
+        return nullptr;
+    std::unique_ptr<surface> mine(oriented_copy(g));
+    std::unique_ptr<surface> theirs(oriented_copy(across));
+    if (!mine->equal(*theirs)) return nullptr;
+    // The two faces must face the same way there, not lie back to back on one surface.
+    unit_vector a = mine->eval_normal(mine->param(at));
+    unit_vector b = theirs->eval_normal(theirs->param(at));
+    return a % b > 0.0 ? across : nullptr;
+}
+
+}  // namespace capping_detail
 
 // Walks along the boundary of the face the cap lies on, from P to the end of the coedge there
 // (or to the far point when that lies on the way), or past that boundary (beyond).
@@ -164,6 +196,10 @@ cap_state* external_cap_state::fork_both_ways() {
 cap_state* external_cap_state::children_along() {
     COEDGE* k = along_ > 0 ? boundary_coedge_->next() : boundary_coedge_->previous();
     if (k == nullptr) return nullptr;
+    // An edge to a face of the same surface is no boundary of the cap: the walk goes on along
+    // that face's boundary (the cap then reaches over several faces).
+    if (FACE* on_same = same_surface_beyond(k, far_end_); on_same != nullptr)
+        return new external_cap_state(far_end_, other_face(), on_same, info(), this, search_, along_);
     FACE* across = k->partner() != nullptr ? face_of(k->partner()) : nullptr;
     auto* on = new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_);
     on->set_next(new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_, /*beyond=*/true));
@@ -237,6 +273,26 @@ void external_cap_state::build_closing_cap_sheet() {
 
 namespace capping_detail {
 
+namespace {
+
+// On a parametric surface every coedge of the capping face gets its parameter curve, fitted
+// along its edge's curve and running the coedge's way.
+void add_parameter_curves(FACE* face, const surface& surf) {
+    if (face == nullptr || !surf.parametric()) return;
+    for_face_coedges(face, [&](COEDGE* k) {
+        EDGE* e = k->edge();
+        if (k->geometry() != nullptr || e == nullptr || e->geometry() == nullptr) return;
+        const curve& c = e->geometry()->equation();
+        bool edge_forward = e->sense() == FORWARD;
+        interval range(edge_forward ? e->start_param() : -e->end_param(), edge_forward ? e->end_param() : -e->start_param());
+        pcurve pc(c, range, surf);
+        if ((k->sense() == FORWARD) != edge_forward) pc.negate();
+        k->set_geometry(new PCURVE(pc));
+    });
+}
+
+}  // namespace
+
 // The capping face on the blank's face g beside the closing arc, whose coedge on the sheet
 // face is `arc`. With the sheet's outer face across the arc, spurs along the walk from one end
 // of the arc and a last edge to its other end split the outer face, the new face (on g's
@@ -264,7 +320,8 @@ void add_capping_face(COEDGE* arc, FACE* g, std::vector<std::unique_ptr<curve>>&
         COEDGE* prev = outer;
         for (size_t i = 0; i + 1 < n; ++i)
             prev = adev(prev, new APOINT(points[i]), make_curve(*pieces[i]), nullptr, nullptr, nullptr, 0);
-        aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
+        COEDGE* closing = aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
+        add_parameter_curves(face_of(closing), *surf);
         return;
     }
     auto* back = new COEDGE(arc->edge(), arc->sense() == FORWARD ? REVERSED : FORWARD);
@@ -288,6 +345,7 @@ void add_capping_face(COEDGE* arc, FACE* g, std::vector<std::unique_ptr<curve>>&
     auto* face = new FACE(sheet_face, new LOOP(back), /*at_front=*/1);
     face->set_geometry(make_surface(*surf));
     face->set_sense(FORWARD);
+    add_parameter_curves(face, *surf);
 }
 
 }  // namespace capping_detail

@@ -101,6 +101,9 @@ bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise);
 void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, ENTITY_LIST& out);
 void add_capping_face(COEDGE* outer, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
                       const std::vector<position>& ends, int acwise);
+// The face across k's edge when it lies on the same surface as k's face, facing the same way
+// at `at` (the edge between them is no boundary of a cap on that surface); else null.
+FACE* same_surface_beyond(COEDGE* k, const position& at);
 
 }  // namespace capping_detail
 

@@ -140,21 +140,23 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     cap_collect_chain(winner->coedge()->partner(), info->sheet, acwise, 0, chain);
     ENTITY_LIST faces_crossed;
     for (dfs_state* a = winner; a != nullptr; a = a->parent()) faces_crossed.add(static_cast<cap_state*>(a)->face());
-    // A cap on one face of the blank: the walk along that face's boundary, in order.
+    // A cap on the surface of blank faces: the walk along their boundaries, in order, and the
+    // faces it lay on (one surface; the capping face is made on the last one's).
     FACE* cap_face = winner->along() != 0 ? winner->other_face() : nullptr;
     std::vector<std::unique_ptr<curve>> walk;
     std::vector<position> walk_ends;
+    ENTITY_LIST walked_faces;
     for (dfs_state* a = winner; cap_face != nullptr && a != nullptr; a = a->parent()) {
         auto* n = static_cast<external_cap_state*>(a);
         if (n->along() == 0) continue;
         walk.insert(walk.begin(), std::unique_ptr<curve>(n->piece()->make_copy()));
         walk_ends.insert(walk_ends.begin(), n->far_end());
+        walked_faces.add(n->other_face());
     }
     --*best;  // the rest of the tree goes; the cap sheet is detached
     bool fits = chain_fits_open_coedge(open, chain, acwise);
-    // The walk edges of a face on the blank take no parameter curves, so its surface must not
-    // need them.
-    if (cap_face != nullptr) fits = fits && !walk.empty() && !cap_face->geometry()->equation().parametric();
+    // On a parametric face the capping face's coedges get their parameter curves when it is made.
+    if (cap_face != nullptr) fits = fits && !walk.empty();
     if (!fits) {
         delete_body(cap);
         return 0;
@@ -162,7 +164,9 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     merge_chain_into_sheet(open, chain, acwise, coedges);
     if (cap_face != nullptr) {
         add_capping_face(static_cast<COEDGE*>(coedges[0]), cap_face, walk, walk_ends, acwise);
-        if (find_faceint(search.sheet_face, cap_face) == nullptr) new ATTRIB_FACEINT(search.sheet_face, cap_face, nullptr);
+        for (int i = 0; i < walked_faces.count(); ++i)
+            if (auto* g = static_cast<FACE*>(walked_faces[i]); find_faceint(search.sheet_face, g) == nullptr)
+                new ATTRIB_FACEINT(search.sheet_face, g, nullptr);
     } else {
         for (int i = 0; i < faces_crossed.count(); ++i) search.record_curves(static_cast<FACE*>(faces_crossed[i]));
     }

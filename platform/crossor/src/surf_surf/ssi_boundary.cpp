@@ -110,9 +110,10 @@ const surface* crossing_surface(const surf_surf_int& r, int index) {
 }
 
 // Sets the point's containments and tangency from its edge record and the geometry: see
-// docs/intersections.md, "Curves against a face's boundary".
+// docs/intersections.md, "Curves against a face's boundary". `surfaces_touch` is set for a
+// curve along which the two surfaces touch (a tangent record).
 void classify(face_face_int& point, const edge_face_int& e, const vector& along_curve, const vector& along_coedge,
-              const vector& along_edge, const unit_vector& n, const surface* crossing) {
+              const vector& along_edge, const unit_vector& n, const surface* crossing, bool surfaces_touch) {
     if (along_curve.len_sq() == 0.0 || along_coedge.len_sq() == 0.0) return;  // unknown
     const unit_vector tc(along_curve), dc(along_coedge);
     const vector inward = n * dc;  // the face lies to the left of its coedges
@@ -129,7 +130,10 @@ void classify(face_face_int& point, const edge_face_int& e, const vector& along_
         point.coedge_order = order_along;
         return;
     }
-    if ((lo == curve_in_tangent || lo == curve_out_tangent) && lo == hi) {
+    // Where the surfaces touch along the curve, every edge of the face that the curve crosses
+    // touches the other surface there too: the tangent relations then tell nothing of the
+    // curve's side, and the crossing below decides.
+    if ((lo == curve_in_tangent || lo == curve_out_tangent) && lo == hi && !surfaces_touch) {
         // An isolated touch: the edge stays on one side of the crossing surface, so the curve,
         // which lies on that surface, stays on the other side of the edge.
         point.coedge_order = 1;
@@ -196,7 +200,7 @@ edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const trans
             const vector along_coedge = coedge_direction(coedge, e->param, transform);
             const vector along_edge = coedge->sense() == REVERSED ? -along_coedge : along_coedge;
             classify(*point, *e, along_curve, along_coedge, along_edge, face_normal(coedge, e->int_point, transform),
-                     crossing ? crossing : crossing_surface(*r, index));
+                     crossing ? crossing : crossing_surface(*r, index), r->tangent);
             insert_sorted(*h, point);
         }
     }

@@ -1,0 +1,253 @@
+// Blends whose sheets are right but whose meeting with the body the Booleans' graph walk used
+// to refuse: unequal rounds and a round beside a chamfer at a mitred corner, chamfers round a
+// block's top, and runs of rounded top edges of a 12-sided prism. Each blended body is checked
+// (closed topology, edges on their faces, Euler's formula) and measured against its closed form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "../support/mass_checks.hxx"
+#include "blend_test_support.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/values.hxx"
+
+namespace {
+
+class boolean_stage_blends : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
+    void TearDown() override { terminate_blending(); }
+};
+
+// Empty when every loop closes, every edge has two coedges of opposite senses in loops, every
+// edge's ends are its vertices and its middle lies on both faces' surfaces, and
+// V - E + F = 2 (one shell of genus 0); otherwise what is wrong.
+std::string body_fault(BODY* body) {
+    ENTITY_LIST faces, edges, vertices;
+    get_faces(body, faces);
+    get_edges(body, edges);
+    get_vertices(body, vertices);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* face = static_cast<FACE*>(faces[i]);
+        for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+            COEDGE* c = l->start();
+            for (int n = 0;; ++n) {
+                if (c == nullptr || c->next() == nullptr || n > 10000) return "open loop";
+                if (c->end() != c->next()->start()) return "coedge does not end where its next starts";
+                c = c->next();
+                if (c == l->start()) break;
+            }
+        }
+    }
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        COEDGE* a = e->coedge();
+        COEDGE* b = a != nullptr ? a->partner() : nullptr;
+        if (b == nullptr || b->partner() != a || a->sense() == b->sense()) return "edge without two opposite coedges";
+        if (e->geometry() == nullptr) return "edge without a curve";
+        const curve& k = e->geometry()->equation();
+        const interval r = e->param_range();
+        position at_start, at_end;
+        k.eval(e->sense() == REVERSED ? -r.start_pt() : r.start_pt(), at_start);
+        k.eval(e->sense() == REVERSED ? -r.end_pt() : r.end_pt(), at_end);
+        if ((at_start - e->start_pos()).len() > 1e-6 || (at_end - e->end_pos()).len() > 1e-6)
+            return "edge whose curve does not end at its vertices";
+        const position mid = e->mid_pos();
+        for (COEDGE* c : {a, b}) {
+            position foot;
+            c->loop()->face()->geometry()->equation().point_perp(mid, foot);
+            if ((foot - mid).len() > 1e-6) return "edge off its face";
+        }
+    }
+    if (vertices.count() - edges.count() + faces.count() != 2) return "Euler's formula fails";
+    return "";
+}
+
+// The blended body's checks: a sound body of the expected volume, which survives save and
+// restore with that volume.
+void expect_blended(BODY* body, double volume, const char* what) {
+    EXPECT_EQ(body_fault(body), "") << what;
+    EXPECT_NEAR(body_volume(body), volume, 1e-5) << what;
+    ENTITY* restored = save_and_restore(body, /*text=*/true, 200);
+    ASSERT_NE(restored, nullptr) << what;
+    EXPECT_NEAR(body_volume(static_cast<BODY*>(restored)), volume, 1e-5) << what;
+    restored->lose();
+}
+
+// The two edges at the corner (5, 5, 5) of the 10-block along y (at x = z = 5) and along x
+// (at y = z = 5); the edge along z stays unblended.
+struct corner_pair {
+    EDGE* along_y = nullptr;
+    EDGE* along_x = nullptr;
+    explicit corner_pair(BODY* body) {
+        ENTITY_LIST three = edges_at_corner(body, position(5, 5, 5));
+        for (int i = 0; i < three.count(); ++i) {
+            auto* e = static_cast<EDGE*>(three[i]);
+            const vector d = e->end_pos() - e->start_pos();
+            if (std::fabs(d.y()) > 1) along_y = e;
+            if (std::fabs(d.x()) > 1) along_x = e;
+        }
+    }
+};
+
+ENTITY_LIST listed(std::initializer_list<EDGE*> edges) {
+    ENTITY_LIST l;
+    for (EDGE* e : edges) l.add(e);
+    return l;
+}
+
+// The corner of the 10-block rounded with radius 1 along y and 1.5 along x: the body loses
+// each round's region along its whole edge, and their overlap at the corner once,
+// the integral over z of the two sections' widths: (1 - sqrt(1 - u^2))(1.5 - sqrt(2.25 - (u + 0.5)^2)).
+TEST_F(boolean_stage_blends, unequal_rounds_at_a_mitred_corner) {
+    block_model block;
+    corner_pair at(block.body);
+    ASSERT_NE(at.along_y, nullptr);
+    ASSERT_NE(at.along_x, nullptr);
+    ASSERT_TRUE(api_set_const_rounds(listed({at.along_y}), 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_const_rounds(listed({at.along_x}), 1.5, 0, 0, 0, 0, 1, 1).ok());
+    ENTITY_LIST both = listed({at.along_y, at.along_x});
+    outcome got = api_fix_blends(both);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    const int n = 200000;
+    double overlap = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double u = (i + 0.5) / n;
+        overlap += (1 - std::sqrt(1 - u * u)) * (1.5 - std::sqrt(2.25 - (u + 0.5) * (u + 0.5))) / n;
+    }
+    const double corner = 1 - rounded_quarter_turn / 2;  // 1 - pi/4, a unit round's section
+    const body_counts counts = count_body(block.body);
+    EXPECT_EQ(counts.faces, 8);
+    expect_blended(block.body, 1000 - 10 * corner - 10 * 2.25 * corner + overlap, "radii 1 and 1.5");
+}
+
+// The same corner rounded with radius 1 along y and chamfered 1 x 1 along x: the round's
+// region meets the chamfer's triangle over the integral of (1 - sqrt(1 - u^2)) u, 1/6.
+TEST_F(boolean_stage_blends, a_round_beside_a_chamfer_at_a_mitred_corner) {
+    block_model block;
+    corner_pair at(block.body);
+    ASSERT_TRUE(api_set_const_rounds(listed({at.along_y}), 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_const_chamfers(listed({at.along_x}), 1.0, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ENTITY_LIST both = listed({at.along_y, at.along_x});
+    outcome got = api_fix_blends(both);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    const double corner = 1 - rounded_quarter_turn / 2;
+    expect_blended(block.body, 1000 - 10 * corner - 10 * 0.5 + 1.0 / 6.0, "round and chamfer");
+}
+
+// Chamfers of 1 on the four top edges of the 10-block meet in mitres at the corners: the
+// removed triangle (area 1/2, centroid 1/3 in from each face) runs once round a square of side
+// 10 - 2/3 (Pappus).
+TEST_F(boolean_stage_blends, four_chamfers_round_a_block_top) {
+    block_model block;
+    ENTITY_LIST top = block.top_edges();
+    ASSERT_EQ(top.iteration_count(), 4);
+    outcome got = api_chamfer_edges(top, 1.0);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    const body_counts counts = count_body(block.body);
+    EXPECT_EQ(counts.faces, 10);
+    expect_blended(block.body, 1000 - 0.5 * 4 * (10 - 2.0 / 3.0), "four chamfers");
+}
+
+// The top edges of a 12-sided prism (circumradius 5, height 10), from the edge `first` on,
+// `count` of them in a row.
+ENTITY_LIST prism_top_run(BODY* prism, int first, int count) {
+    ENTITY_LIST all, top, run;
+    get_edges(prism, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9) top.add(e);
+    }
+    EDGE* e = static_cast<EDGE*>(top[first]);
+    run.add(e);
+    VERTEX* v = e->end();
+    while (run.iteration_count() < count) {
+        EDGE* next = nullptr;
+        for (int i = 0; i < top.count() && next == nullptr; ++i) {
+            auto* f = static_cast<EDGE*>(top[i]);
+            if (run.lookup(f) < 0 && (f->start() == v || f->end() == v)) next = f;
+        }
+        if (next == nullptr) break;
+        run.add(next);
+        v = next->start() == v ? next->end() : next->start();
+    }
+    return run;
+}
+
+// A run of n rounded top edges (radius 1) of the 12-sided prism: two neighbours meet in a
+// mitre, the run's ends are cut by the unblended neighbours' side faces. A line along an edge
+// through a point of the round's section at depth d from the side face runs the edge's length
+// s, less d tan 15 degrees at each mitre, plus d tan 60 degrees at each free end, so the body
+// loses n s A + M (2 tan 60 - 2 (n - 1) tan 15) with A = 1 - pi/4 the section's area and
+// M = 5/6 - pi/4 its first moment about the side face; a closed run of 12 has no free end.
+TEST_F(boolean_stage_blends, runs_of_rounded_top_edges_of_a_twelve_sided_prism) {
+    const double quarter = rounded_quarter_turn / 2;  // pi/4
+    const double s = 10 * std::sin(quarter / 3), area = 1 - quarter, moment = 5.0 / 6.0 - quarter;
+    const double full = 0.5 * 12 * 25 * std::sin(2 * quarter / 3) * 10;
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 12}) {
+        for (int first : {0, 5}) {
+            owned_body prism;
+            ASSERT_TRUE(api_make_prism(10, 5, 5, 12, prism.body).ok());
+            ENTITY_LIST run = prism_top_run(prism.body, first, n);
+            ASSERT_EQ(run.iteration_count(), n);
+            outcome got = api_blend_edges(run, 1.0);
+            const std::string what = std::to_string(n) + " edges from " + std::to_string(first);
+            ASSERT_TRUE(got.ok()) << what << ": " << got.error_ident() << " " << got.detail();
+            const double ends = n == 12 ? -24 * std::tan(quarter / 3)
+                                        : 2 * std::tan(4 * quarter / 3) - 2 * (n - 1) * std::tan(quarter / 3);
+            expect_blended(prism.body, full - n * s * area - moment * ends, what.c_str());
+            EXPECT_EQ(count_body(prism.body).faces, 14 + n) << what;
+        }
+    }
+}
+
+// Eleven rounded top edges of the 12-sided prism leave one edge unblended, shorter than the
+// two runs' ends reach past its vertices (2 tan 60 degrees > 10 sin 15 degrees), so the two end
+// sheets overlap above it. The sheet builder does not cut one end by the other there: the
+// Boolean refuses the crossing sheets, and the prism is as it was.
+TEST_F(boolean_stage_blends, eleven_rounded_top_edges_are_refused_and_change_nothing) {
+    owned_body prism;
+    ASSERT_TRUE(api_make_prism(10, 5, 5, 12, prism.body).ok());
+    const body_counts before = count_body(prism.body);
+    const double volume = body_volume(prism.body);
+    ENTITY_LIST run = prism_top_run(prism.body, 0, 11);
+    ASSERT_EQ(run.iteration_count(), 11);
+    outcome got = api_blend_edges(run, 1.0);
+    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "INCONS_FACE");
+    EXPECT_TRUE(count_body(prism.body) == before);
+    EXPECT_NEAR(body_volume(prism.body), volume, 1e-9);
+    EXPECT_EQ(body_fault(prism.body), "");
+}
+
+// Rounds on the three tangent pieces of a block's top edge (halves 5, then 2.5 and 2.5) whose
+// blends differ: the edges used to be merged into one and given the last piece's round, a
+// wrong body reported as made. Each such run is now refused by the sheet builder, which
+// does not yet join a blend running on tangentially into another, and the block is unchanged.
+TEST_F(boolean_stage_blends, differing_rounds_on_tangent_pieces_are_refused_not_merged) {
+    struct run_case {
+        const char* what;
+        bool first_variable;
+        double first_radius, middle_radius, last_radius;
+    } cases[] = {
+        {"radii 1, 1, 2", false, 1.0, 1.0, 2.0},
+        {"variable 1 to 2, constant 2, constant 2", true, 1.0, 2.0, 2.0},
+    };
+    for (const run_case& k : cases) {
+        three_tangent_pieces t;
+        if (k.first_variable)
+            ASSERT_TRUE(api_set_var_blends(listed({t.first}), k.first_radius, k.middle_radius, 0, 0, nullptr, nullptr, nullptr).ok());
+        else
+            ASSERT_TRUE(api_set_const_rounds(listed({t.first}), k.first_radius, 0, 0, 0, 0, 1, 1).ok());
+        ASSERT_TRUE(api_set_const_rounds(listed({t.middle}), k.middle_radius, 0, 0, 0, 0, 1, 1).ok());
+        ASSERT_TRUE(api_set_const_rounds(listed({t.last}), k.last_radius, 0, 0, 0, 0, 1, 1).ok());
+        const body_counts before = count_body(t.block.body);
+        ENTITY_LIST all = listed({t.first, t.middle, t.last});
+        outcome got = api_fix_blends(all);
+        EXPECT_FALSE(got.ok()) << k.what;
+        EXPECT_TRUE(count_body(t.block.body) == before) << k.what;
+        EXPECT_NEAR(body_volume(t.block.body), 1000, 1e-9) << k.what;
+    }
+}
+
+}  // namespace
