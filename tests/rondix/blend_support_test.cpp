@@ -154,6 +154,9 @@ TEST(BlendSupport, FindsTheRequestedBlendAndSavesAndDropsOutOfBodyBlends) {
     ENTITY* back = r.m.keep(save_and_restore(r.left, /*text=*/true, 202));
     ATTRIB* a = find_leaf_attrib(back, ATTRIB_BLEND_SUPPORT_TYPE);
     ASSERT_NE(a, nullptr);
+    // The round's own blend face came back with the face, as a restored owner of its own.
+    if (ATTRIB* blend = static_cast<ATTRIB_BLEND_SUPPORT*>(a)->blend_att(); blend != nullptr)
+        r.m.keep(blend->entity());
     a = find_next_leaf_attrib(a, ATTRIB_BLEND_SUPPORT_TYPE);
     ASSERT_NE(a, nullptr);
     auto* restored = static_cast<ATTRIB_BLEND_SUPPORT*>(a);

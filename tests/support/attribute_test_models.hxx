@@ -16,12 +16,16 @@
 #include <string>
 #include <vector>
 
-// Owners made by a test; each still in the model at the end is lost and freed.
+// Owners made by a test; each still in the model at the end is lost and freed, through the top
+// of its owner chain, so that a restored or copied edge owned by its restored coedge goes too.
 class attribute_models {
 public:
     ~attribute_models() {
-        for (ENTITY* e : made_)
-            if (!e->is_lost() && e->owner() == nullptr) e->lose();
+        for (ENTITY* e : made_) {
+            ENTITY* top = e;
+            for (int hops = 0; top->owner() != nullptr && hops < 16; ++hops) top = top->owner();
+            if (!top->is_lost()) top->lose();
+        }
         flush_lost_entities();
     }
     VERTEX* vertex(double x = 0) { return keep(new VERTEX(new APOINT(x, 0, 0))); }
