@@ -3,6 +3,7 @@
 // faces, edges and vertices, so a speed-up never comes from building less.
 #include <benchmark/benchmark.h>
 
+#include "body_counts.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "solcore/copy.hxx"
@@ -41,13 +42,10 @@ void mitred_corner(benchmark::State& state) {
         outcome got = api_blend_edges(two, 1.0);
         state.PauseTiming();
         if (!got.ok()) ++failures;
-        ENTITY_LIST f, e, v;
-        get_faces(body, f);
-        get_edges(body, e);
-        get_vertices(body, v);
-        faces = f.iteration_count();
-        edges = e.iteration_count();
-        vertices = v.iteration_count();
+        const body_counts n = count_body(body);
+        faces = n.faces;
+        edges = n.edges;
+        vertices = n.vertices;
         body->lose();
         flush_lost_entities();
         state.ResumeTiming();

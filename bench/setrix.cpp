@@ -150,10 +150,7 @@ void run_boolean(benchmark::State& state, BOOL_TYPE type, Make&& make) {
                 get_faces(b.blank, list);
                 faces = list.iteration_count();
                 double accuracy = 0;
-                position centroid;
-                tensor inertia;
-                api_body_mass_pr(b.blank, position(0, 0, 0), unit_vector(0, 0, 1), 2, 1e-6, volume, centroid,
-                                 inertia, nullptr, nullptr, accuracy);
+                volume = body_volume_to(b.blank, 1e-6, accuracy);
             } else {
                 ++failures;
             }

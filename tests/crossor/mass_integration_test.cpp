@@ -6,7 +6,7 @@
 #include <functional>
 #include <numbers>
 
-#include "../../platform/crossor/src/mass/face_integration.hxx"
+#include "mass/face_integration.hxx"
 
 using namespace mass_detail;
 

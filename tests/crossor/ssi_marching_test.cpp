@@ -20,7 +20,7 @@
 #include "solcore/spline.hxx"
 #include "solcore/torus.hxx"
 #include "ssi_test_support.hxx"
-#include "../../platform/crossor/src/surf_surf/ssi_internal.hxx"
+#include "surf_surf/ssi_internal.hxx"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "faceting_checks.hxx"
 #include "meshor.hxx"
-#include "../support/element_mesh_patch.hxx"
+#include "element_mesh_patch.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/element_mesh.hxx"
 #include "solcore/entity_list.hxx"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../support/attribute_test_models.hxx"
+#include "attribute_test_models.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "solcore/copy.hxx"

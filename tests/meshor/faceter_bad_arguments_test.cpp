@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "mesh_engine/surface_prop.hxx"

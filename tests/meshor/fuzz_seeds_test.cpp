@@ -2,7 +2,7 @@
 // template, in both forms.
 #include <gtest/gtest.h>
 
-#include "../support/corpus_replay.hxx"
+#include "corpus_replay.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "solcore.hxx"

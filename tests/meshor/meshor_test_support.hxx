@@ -2,8 +2,8 @@
 // look at a record or feed a hand-written one, and a failing public function for roll backs.
 #pragma once
 
-#include "../support/attribute_test_models.hxx"
-#include "../support/failing_frame.hxx"
+#include "attribute_test_models.hxx"
+#include "failing_frame.hxx"
 
 #include <gtest/gtest.h>
 

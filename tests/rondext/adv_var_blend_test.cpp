@@ -2,7 +2,7 @@
 // forms the bounds ask for, reversal, comparison, the record at two save versions, and the
 // public function that reduces plain requests on the 10-cube's edge.
 #include "rondext_models.hxx"
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "rondix/blending_api.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_round.hxx"

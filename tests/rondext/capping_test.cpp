@@ -3,7 +3,7 @@
 #include "rondext_models.hxx"
 #include "rondix/capping_search.hxx"
 #include "rondix/blending_api.hxx"
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "rondix/capping_record.hxx"
 #include "rondext/segment_marker.hxx"
 #include "rondext/interferences.hxx"

@@ -3,7 +3,7 @@
 // help above and below the top. Each either gives the block with the circular segment between
 // the blend's arc and the top taken away or added, or is refused with the body as it was.
 #include "rondext_models.hxx"
-#include "../support/body_counts.hxx"
+#include "body_counts.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/var_radius_forms.hxx"

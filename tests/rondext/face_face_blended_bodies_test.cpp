@@ -3,7 +3,7 @@
 // round between its ledge and its step, with counts, volumes, the blend surface, no blend
 // attribute left behind and a body that saves.
 #include "rondext_models.hxx"
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "rondix/blending_api.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "solcore/attrib.hxx"

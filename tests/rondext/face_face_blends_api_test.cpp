@@ -2,7 +2,7 @@
 // made for yet fails with its reason and leaves the body as it was, an ill-defined pair fails
 // with ABL_NO_GEOM_FF, and the geometry of the L-block's concave round.
 #include "rondext_models.hxx"
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "rondix/blending_api.hxx"
 #include "rondix/blending_errors.hxx"
 #include "setrix/boolean_driver.hxx"

@@ -2,7 +2,7 @@
 // their springs and errors, the rolling-ball spline between other surfaces, and the dispatch's
 // guards (missing supports, radius of no length).
 #include "rondext_models.hxx"
-#include "../support/face_lookup.hxx"
+#include "face_lookup.hxx"
 
 #include "makrin/construction_faces.hxx"
 #include "makrin/spline_bodies.hxx"

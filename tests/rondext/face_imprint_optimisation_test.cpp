@@ -3,7 +3,7 @@
 // (a spline blend surface over the intersection-curve edge they share) uses the optimisation,
 // the cube's round (a cylinder) never does; either way no working edge-face record is left.
 #include "rondext_models.hxx"
-#include "../support/owned_bodies.hxx"
+#include "owned_bodies.hxx"
 #include "makrin/spline_bodies.hxx"
 #include "rondext/interferences.hxx"
 #include "setrix/edge_face_attrib.hxx"

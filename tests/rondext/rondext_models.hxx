@@ -6,8 +6,9 @@
 
 #include <cmath>
 
-#include "../support/attribute_test_models.hxx"
-#include "../support/mass_checks.hxx"
+#include "attribute_test_models.hxx"
+#include "body_counts.hxx"
+#include "mass_checks.hxx"
 #include "makrin.hxx"
 #include "rondext.hxx"
 #include "solcore/cone.hxx"
@@ -110,18 +111,9 @@ inline outcome fix_blends_of(BODY* b) {
 }
 
 // A body's face, edge and vertex counts and its volume.
-struct body_state {
-    int faces, edges, vertices;
+struct body_state : body_counts {
     double volume;
-    explicit body_state(BODY* b) : volume(body_volume(b)) {
-        ENTITY_LIST f, e, v;
-        get_faces(b, f);
-        get_edges(b, e);
-        get_vertices(b, v);
-        faces = f.count();
-        edges = e.count();
-        vertices = v.count();
-    }
+    explicit body_state(BODY* b) : body_counts(count_body(b)), volume(body_volume(b)) {}
 };
 
 // The sheet face of a constant-radius round of 2 made in a sheet body of the test's own: the

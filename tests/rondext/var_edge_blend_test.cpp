@@ -2,7 +2,7 @@
 // (edge-edge, edge-face, and the tangent-edge blend's coedge), the ball's centre slice by slice
 // against the closed form, the side the help position picks, and the marched springs.
 #include "rondext_models.hxx"
-#include "../support/owned_bodies.hxx"
+#include "owned_bodies.hxx"
 #include "rondix/blending_api.hxx"
 #include "makrin/construction_faces.hxx"
 #include "solcore/attrib.hxx"

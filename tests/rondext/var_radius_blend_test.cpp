@@ -2,8 +2,8 @@
 // radius objects, the reduction of constant requests, the tangent-edge form, the side decision
 // and the marched geometry of the 10-cube's round between its top and the face x = 10.
 #include "rondext_models.hxx"
-#include "../support/body_counts.hxx"
-#include "../support/mass_checks.hxx"
+#include "body_counts.hxx"
+#include "mass_checks.hxx"
 #include "rondix/blending_api.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/var_blend_attrib.hxx"

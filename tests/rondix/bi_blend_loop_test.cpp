@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "solcore/ellipse.hxx"
 

@@ -3,7 +3,7 @@
 // print and the trace of losing a blend.
 #include "blend_test_support.hxx"
 
-#include "../support/failing_frame.hxx"
+#include "failing_frame.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/kernel_errors.hxx"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/blend_mark_checks.hxx"
 #include "solcore/api_frame.hxx"

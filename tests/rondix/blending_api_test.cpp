@@ -2,7 +2,7 @@
 // unchanged, the staged calls against api_fix_blends, start-up counting and the timing line.
 #include <gtest/gtest.h>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "setrix.hxx"
 #include "solcore/options.hxx"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "crossor/surf_surf.hxx"
 #include "setrix.hxx"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/values.hxx"

@@ -2,7 +2,7 @@
 // behaves under the kernel's copy, split, lose, save and restore, and history roll back.
 #include "blend_test_support.hxx"
 
-#include "../support/failing_frame.hxx"
+#include "failing_frame.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/kernel_errors.hxx"

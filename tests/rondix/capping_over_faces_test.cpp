@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/blending_api.hxx"
 #include "rondix/blending_startup.hxx"

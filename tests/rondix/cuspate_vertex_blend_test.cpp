@@ -4,7 +4,7 @@
 // direction. Its corners by the cusp rule of `reflex`, and the vertex blend there.
 #include <gtest/gtest.h>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/ffint_processing.hxx"
 #include "rondix/segment_records.hxx"

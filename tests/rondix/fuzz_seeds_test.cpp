@@ -2,7 +2,7 @@
 // explicit round with its supports, in both forms.
 #include <gtest/gtest.h>
 
-#include "../support/corpus_replay.hxx"
+#include "corpus_replay.hxx"
 #include "blend_test_support.hxx"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "setrix.hxx"
 #include "rondix/const_chamfer.hxx"

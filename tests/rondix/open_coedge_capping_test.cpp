@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "face_lookup.hxx"
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
 #include "rondix/capping_search.hxx"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "rondix/const_chamfer.hxx"

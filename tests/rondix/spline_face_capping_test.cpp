@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "curvix/bs3_surface.hxx"
 #include "rondix/blend_one.hxx"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../support/radius_functions.hxx"
+#include "radius_functions.hxx"
 #include "curvix/bs_arrays.hxx"
 #include "blend_test_support.hxx"
 #include "solcore/ellipse.hxx"

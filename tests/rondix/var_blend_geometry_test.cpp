@@ -3,7 +3,7 @@
 // request's refusals.
 #include <gtest/gtest.h>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/blend_geometry.hxx"
 #include "setrix.hxx"

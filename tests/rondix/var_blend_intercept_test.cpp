@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/blend_geometry.hxx"
 #include "solcore/tolerance.hxx"

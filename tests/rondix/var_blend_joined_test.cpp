@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/blend_geometry.hxx"
 #include "rondix/blend_merge.hxx"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <map>
 
-#include "../support/mass_checks.hxx"
-#include "../support/save_bytes.hxx"
+#include "mass_checks.hxx"
+#include "save_bytes.hxx"
 #include "blend_test_support.hxx"
 #include "solcore/options.hxx"
 #include "solcore/sphere.hxx"

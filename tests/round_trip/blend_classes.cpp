@@ -3,7 +3,7 @@
 // and the advanced blending's entity blends and instructions, on blocks of their own.
 #include "round_trip_model.hxx"
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "rondext.hxx"
 #include "rondix.hxx"
 #include "solcore/copy.hxx"

@@ -4,7 +4,7 @@
 // refuses must be refused.
 #include "round_trip_model.hxx"
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/save_restore.hxx"
 

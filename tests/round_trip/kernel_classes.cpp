@@ -4,9 +4,9 @@
 // identity attribute.
 #include "round_trip_model.hxx"
 
-#include "../support/awkward_splines.hxx"
-#include "../support/element_mesh_patch.hxx"
-#include "../support/save_bytes.hxx"
+#include "awkward_splines.hxx"
+#include "element_mesh_patch.hxx"
+#include "save_bytes.hxx"
 #include "curvix.hxx"
 #include "solcore/application_services.hxx"
 #include "solcore/cone.hxx"

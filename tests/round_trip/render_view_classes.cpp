@@ -3,7 +3,7 @@
 // saved camera.
 #include "round_trip_model.hxx"
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "drawix.hxx"
 #include "shadix.hxx"
 

@@ -3,7 +3,7 @@
 // advanced variable blend on an edge, on a block of their own.
 #include "round_trip_model.hxx"
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "rondext.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/var_cross_section.hxx"

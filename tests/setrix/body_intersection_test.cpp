@@ -4,8 +4,8 @@
 #include "setrix_test_support.hxx"
 #include "tool_blank_fixture.hxx"
 
-#include "../support/failing_frame.hxx"
-#include "../support/save_bytes.hxx"
+#include "failing_frame.hxx"
+#include "save_bytes.hxx"
 
 #include "makrin.hxx"
 #include "crossor/containment.hxx"

@@ -10,8 +10,8 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
-#include "../support/allocated_bytes.hxx"
-#include "../support/growing_bar.hxx"
+#include "allocated_bytes.hxx"
+#include "growing_bar.hxx"
 
 #include <gtest/gtest.h>
 

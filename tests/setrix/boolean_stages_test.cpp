@@ -5,7 +5,7 @@
 
 #include "imprinted_blocks.hxx"
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 
 #include "makrin.hxx"
 #include "solcore/copy.hxx"

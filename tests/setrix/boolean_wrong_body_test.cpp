@@ -6,7 +6,7 @@
 #include "random_solids.hxx"
 #include "setrix_test_support.hxx"
 #include "staged_face_pairs.hxx"
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 
 #include "makrin.hxx"
 #include "setrix.hxx"

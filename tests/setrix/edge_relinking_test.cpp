@@ -4,7 +4,7 @@
 // attributes to the body, and bad graphs raise the Boolean module's errors.
 #include "setrix.hxx"
 
-#include "../support/failing_frame.hxx"
+#include "failing_frame.hxx"
 #include "block_splitting.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/entity_list.hxx"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "crossor/ssi_boundary.hxx"
 #include "crossor/surf_surf.hxx"
 #include "makrin.hxx"

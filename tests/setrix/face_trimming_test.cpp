@@ -13,7 +13,7 @@
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
-#include "../support/element_mesh_patch.hxx"
+#include "element_mesh_patch.hxx"
 
 #include <gtest/gtest.h>
 

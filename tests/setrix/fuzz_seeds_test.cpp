@@ -3,7 +3,7 @@
 // both forms.
 #include <gtest/gtest.h>
 
-#include "../support/corpus_replay.hxx"
+#include "corpus_replay.hxx"
 #include "makrin.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/copy.hxx"

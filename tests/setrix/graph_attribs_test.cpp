@@ -2,7 +2,7 @@
 // losing coincident partners and tool coedge rings, shell records, and roll back of setters.
 #include "setrix_test_support.hxx"
 
-#include "../support/failing_frame.hxx"
+#include "failing_frame.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_errors.hxx"
 

@@ -4,7 +4,7 @@
 // carry their attributes and partners.
 #pragma once
 
-#include "../crossor/test_models.hxx"
+#include "test_models.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "solcore/copy.hxx"

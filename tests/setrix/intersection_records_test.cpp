@@ -4,7 +4,7 @@
 
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
-#include "../support/failing_frame.hxx"
+#include "failing_frame.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/kernel_init.hxx"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "crossor/mass_props.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"

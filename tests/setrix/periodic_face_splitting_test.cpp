@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "crossor/containment.hxx"
 #include "crossor/mass_props.hxx"
 #include "makrin.hxx"

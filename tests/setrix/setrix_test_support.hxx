@@ -2,7 +2,7 @@
 // restore round trip and print capture, and a typed lookup of a system attribute.
 #pragma once
 
-#include "../support/attribute_test_models.hxx"
+#include "attribute_test_models.hxx"
 #include "setrix.hxx"
 #include "solcore/errors.hxx"
 

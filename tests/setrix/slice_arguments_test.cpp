@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "solcore.hxx"

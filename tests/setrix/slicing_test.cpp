@@ -4,7 +4,7 @@
 #include "setrix.hxx"
 
 #include "makrin.hxx"
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/kernel_errors.hxx"

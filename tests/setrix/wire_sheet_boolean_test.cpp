@@ -5,7 +5,7 @@
 #include "setrix.hxx"
 
 #include "makrin.hxx"
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "setrix_test_support.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/geometry_entities.hxx"

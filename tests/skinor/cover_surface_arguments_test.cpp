@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 #include "covering_fixture.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "../support/mass_checks.hxx"
+#include "mass_checks.hxx"
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "skinor.hxx"

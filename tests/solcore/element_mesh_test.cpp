@@ -10,7 +10,7 @@
 
 #include "save_round_trip.hxx"
 #include "solcore/api_frame.hxx"
-#include "../support/element_mesh_patch.hxx"
+#include "element_mesh_patch.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/element_mesh.hxx"

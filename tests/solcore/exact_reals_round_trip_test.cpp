@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "../support/awkward_splines.hxx"
-#include "../support/save_bytes.hxx"
+#include "awkward_splines.hxx"
+#include "save_bytes.hxx"
 #include "curvix.hxx"
 #include "solcore.hxx"
 #include "solcore/cone.hxx"

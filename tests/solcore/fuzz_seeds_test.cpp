@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "../support/corpus_replay.hxx"
-#include "../support/element_mesh_patch.hxx"
+#include "corpus_replay.hxx"
+#include "element_mesh_patch.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/element_mesh.hxx"
 #include "solcore/topology.hxx"

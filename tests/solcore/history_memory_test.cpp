@@ -13,8 +13,8 @@
 #include "solcore/spline.hxx"
 #include "solcore/topology_queries.hxx"
 
-#include "../support/allocated_bytes.hxx"
-#include "../support/large_spline.hxx"
+#include "allocated_bytes.hxx"
+#include "large_spline.hxx"
 
 #include <cstddef>
 #include <cstdio>

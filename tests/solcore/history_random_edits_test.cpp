@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "save_box_fixture.hxx"
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 
 #include "solcore/api_frame.hxx"
 #include "solcore/cone.hxx"
@@ -18,7 +18,7 @@
 #include "solcore/torus.hxx"
 
 #include "curvix/bs3_curve.hxx"
-#include "../support/large_spline.hxx"
+#include "large_spline.hxx"
 #include "solcore/history.hxx"
 #include "solcore/topology_queries.hxx"
 

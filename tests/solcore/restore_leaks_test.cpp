@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/element_mesh_patch.hxx"
+#include "element_mesh_patch.hxx"
 #include "save_round_trip.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/element_mesh.hxx"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "save_box_fixture.hxx"
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 
 #include "solcore/api_frame.hxx"
 #include "solcore/cone.hxx"

@@ -2,7 +2,7 @@
 // names the kernel's save tests use; the work is done by the shared support helpers.
 #pragma once
 
-#include "../support/save_bytes.hxx"
+#include "save_bytes.hxx"
 
 inline std::string save_list(const ENTITY_LIST& list, bool text) { return save_bytes(list, text); }
 

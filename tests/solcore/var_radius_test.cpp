@@ -10,7 +10,7 @@
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/var_radius.hxx"
-#include "../support/radius_functions.hxx"
+#include "radius_functions.hxx"
 
 namespace {
 

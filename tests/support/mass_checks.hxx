@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "body_volume.hxx"
 #include "makrin/mass_properties.hxx"
 
 // The volume of a body (its own for a closed solid; measured against z = 0 for a sheet).
 inline double body_volume(BODY* body) {
     double volume = 0, accuracy = 0;
-    position centroid;
-    tensor inertia;
-    EXPECT_TRUE(api_body_mass_pr(body, position(0, 0, 0), unit_vector(0, 0, 1), 2, 0.0, volume, centroid, inertia,
-                                 nullptr, nullptr, accuracy)
-                    .ok());
+    EXPECT_TRUE(measure_body_volume(body, 0.0, volume, accuracy).ok());
     return volume;
 }
 

@@ -1,5 +1,5 @@
-// Small models built directly from kernel entities for the intersector tests: planar polygon
-// faces with holes, a closed cylinder, spherical caps and whole spheres and tori.
+// Small models built directly from kernel entities for the intersector and Boolean tests: planar
+// polygon faces with holes, a closed cylinder, spherical caps and whole spheres and tori.
 #pragma once
 
 #include <gtest/gtest.h>
