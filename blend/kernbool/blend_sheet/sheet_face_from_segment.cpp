@@ -301,7 +301,8 @@ void finish_cross_end(ffsegment* seg, face_description& d, int side, int corner,
                 auto* x = new ATTRIB_XEDGE(cross->edge(), blend_coedge);
                 if (rem_cross_cur) x->set_rem_xcur(rem_cross_cur);
             }
-            if (!sheet_edge_consistent(cross->edge())) sys_error(blending_error_code(BL_INCONS_SHEET));
+            if (!sheet_edge_consistent(cross->edge()) || !cross_edge_on_face(cross))
+                sys_error(blending_error_code(BL_INCONS_SHEET));
         }
     } else if (blend_edge != nullptr && d.corner_coedges[corner] != nullptr) {
         mark_zero_width_end(d.corner_coedges[corner]->start(), blend_edge,
