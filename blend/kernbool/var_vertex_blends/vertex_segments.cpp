@@ -482,6 +482,8 @@ vsegment* vertex_blend_vsegment(const ENTITY_LIST& list, ATTRIB_VBLEND* vbl_att)
         if (v_blend_nsurf_option.on()) raise(BL_NO_VTX_GEOM);
         sys_warning(blending_error_code(BL_NO_VTX_GEOM));
     }
+    // A patch over a cusp that bulges out of the body is no blend of it.
+    if (cusp && !vblend_surface_within_body_box(found, v)) raise(BL_CUSP_GEOM_TOO_CMPLX);
     transfer_vseg_chain(ring.first, found->vseg_chain);
     found->vseg_chain = nullptr;
     segend* first = ring.release();
