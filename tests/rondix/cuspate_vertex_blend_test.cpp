@@ -1,11 +1,17 @@
-// A cuspate vertex on a real body: a block cut by a spike between a tilted plane and a
+// Cuspate vertices on real bodies: a block cut by a spike between a tilted plane and a
 // cylinder that the plane touches at the block's top, so that the top edges along the plane and
 // along the cylinder, and the edge where plane and cylinder meet, all leave one vertex in one
-// direction. Its corners by the cusp rule of `reflex`, and the vertex blend there.
+// direction; and a block with a boss standing flush with its front face, whose base circle
+// touches the front top edge. Their corners by the cusp rule of `reflex`, and the vertex
+// blends there.
 #include <gtest/gtest.h>
 
+#include "body_seams.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
+#include "save_bytes.hxx"
+#include "solcore/bounded_walks.hxx"
+#include "solcore/spline.hxx"
 #include "rondix/ffint_processing.hxx"
 #include "rondix/segment_records.hxx"
 #include "solcore/ellipse.hxx"
@@ -98,6 +104,142 @@ TEST(cuspate_vertex_blend, rounds_on_the_spike_edges_at_the_cusp_are_refused_and
     ASSERT_TRUE(api_blend_graph(curved[0], graph).ok());
     EXPECT_EQ(graph.count(), 3);
     outcome fixed = api_fix_blends(graph);
+    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_CUSP_GEOM_TOO_CMPLX");
+    EXPECT_EQ(count_body(m.body), before);
+    EXPECT_NEAR(body_volume(m.body), volume, 1e-9);
+}
+
+namespace {
+
+constexpr double boss_radius = 2.0;
+
+// The 10-block with an upright boss of radius 2 about (0, -3) standing 3 above its top: the
+// boss's wall is flush with the front face y = -5 at x = 0, where its base circle (one closed
+// edge) touches the front top edge at the vertex (0, -5, 5), splitting that edge in two.
+struct flush_boss_block : owned_body {
+    VERTEX* cusp = nullptr;
+    flush_boss_block() {
+        BODY* boss = nullptr;
+        EXPECT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+        EXPECT_TRUE(api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 8), boss_radius, boss_radius, boss_radius,
+                                            nullptr, boss).ok());
+        EXPECT_TRUE(api_unite(boss, body).ok());
+        cusp = vertex_at_point(body, position(0, -5, 5));
+    }
+    // Rounds of radius r on the three edges at the cusp, a vertex blend of the given fullness
+    // there, and the blends fixed.
+    outcome round_cusp(double r, double bulge) {
+        ENTITY_LIST edges;
+        get_edges(cusp, edges);
+        EXPECT_EQ(edges.count(), 3);
+        EXPECT_TRUE(api_set_const_rounds(edges, r, 0, 0, 0, 0, 1, 1).ok());
+        EXPECT_TRUE(api_set_vblend(cusp, bulge, 0.0, slope_continuous, bl_v_unset).ok());
+        ENTITY_LIST graph;
+        EXPECT_TRUE(api_blend_graph(edges[0], graph).ok());
+        return api_fix_blends(graph);
+    }
+};
+
+// The largest distance that the body's spline faces reach in front of the plane y = -5, from
+// the feet of points in front of the cusp.
+double bulge_in_front(BODY* body) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    double worst = 0.0;
+    for (int i = 0; i < faces.count(); ++i) {
+        const surface& s = static_cast<FACE*>(faces[i])->geometry()->equation();
+        if (s.type() != spline_type) continue;
+        for (double x : {-1.0, 0.0, 1.0})
+            for (double z : {4.6, 5.0, 5.4}) {
+                const position q(x, -6, z);
+                worst = std::max(worst, -5.0 - s.eval_position(s.param(q)).y());
+            }
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST(cuspate_vertex_blend, a_walk_round_the_boss_cusp_visits_both_coedges_of_its_closed_base_circle) {
+    // The base circle starts and ends at the cusp: a walk from a leaving coedge that meets it
+    // steps on by its previous coedge, as from any leaving coedge, and so visits all four.
+    flush_boss_block m;
+    ASSERT_NE(m.cusp, nullptr);
+    EXPECT_EQ(cuspate(m.cusp), 1);
+    COEDGE* first = nullptr;
+    ENTITY_LIST edges;
+    get_edges(m.cusp, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->start() != e->end()) first = e->coedge()->start() == m.cusp ? e->coedge() : e->coedge()->partner();
+    }
+    ASSERT_NE(first, nullptr);
+    int visited = 0, closed = 0;
+    vertex_walk w = walk_round_vertex(first, m.cusp, blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        ++visited;
+        EXPECT_EQ(c->start(), m.cusp);
+        closed += c->edge()->start() == c->edge()->end();
+        return true;
+    });
+    EXPECT_EQ(w.end, walk_end::closed);
+    EXPECT_EQ(visited, 4);
+    EXPECT_EQ(closed, 2);
+}
+
+TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
+    // The front top edge (convex) and the boss's base circle (concave) rounded 0.5 and a flat
+    // vertex blend at the cusp: the base fillet's ring ends where its spring on the top face
+    // meets the front edge's rounds, and one n-sided face joins the two line rounds, the
+    // fillet's two ends and the front face across the cusp.
+    started_blending started;
+    constexpr double r = 0.5;
+    flush_boss_block m;
+    ASSERT_NE(m.cusp, nullptr);
+    const double before = body_volume(m.body);
+    EXPECT_NEAR(before, 1000.0 + 3.0 * M_PI * boss_radius * boss_radius, 1e-6);
+    outcome fixed = m.round_cusp(r, 0.0);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    const body_counts counts{12, 26, 17};
+    EXPECT_EQ(count_body(m.body), counts);
+    EXPECT_EQ(body_seam_fault(m.body, 10 * resfit), "");
+    EXPECT_LT(bulge_in_front(m.body), resfit);
+    // The line rounds take at most their full section over the edge's length 10 and at least
+    // over its length less the vertex region (|x| < 2, where the fillet's spring crosses it);
+    // the fillet adds at most its full ring (its section about the axis at its centroid,
+    // Pappus) and nothing where the vertex face replaces it.
+    const double section = (1.0 - M_PI / 4.0) * r * r;
+    const double ring = section * 2.0 * M_PI * (boss_radius + r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI));
+    const double after = body_volume(m.body);
+    EXPECT_GT(after, before - 10.0 * section);
+    EXPECT_LT(after, before + ring - 6.0 * section);
+    ENTITY_LIST list;
+    list.add(m.body);
+    for (bool text : {true, false}) {
+        const std::string saved = save_bytes(list, text);
+        ENTITY_LIST restored;
+        outcome got = restore_bytes(saved, text, restored);
+        ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+        ASSERT_EQ(restored.count(), 1);
+        auto* copy = static_cast<BODY*>(restored[0]);
+        // The copy saves to the same bytes, so its geometry is the body's (its volume is not
+        // measured again: the patch's mass takes seconds).
+        EXPECT_EQ(count_body(copy), counts);
+        EXPECT_EQ(body_seam_fault(copy, 10 * resfit), "");
+        EXPECT_EQ(save_bytes(restored, text), saved);
+        copy->lose();
+    }
+}
+
+TEST(cuspate_vertex_blend, a_full_patch_bulging_out_through_the_flush_face_is_refused_and_changes_nothing) {
+    // With fullness 1 the n-sided patch over the cusp bulges a quarter of the radius out in
+    // front of the face it only touches there: no blend of the body does that.
+    started_blending started;
+    flush_boss_block m;
+    ASSERT_NE(m.cusp, nullptr);
+    const body_counts before = count_body(m.body);
+    EXPECT_EQ(before, (body_counts{8, 15, 10}));
+    const double volume = body_volume(m.body);
+    outcome fixed = m.round_cusp(0.5, 1.0);
     EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_CUSP_GEOM_TOO_CMPLX");
     EXPECT_EQ(count_body(m.body), before);
     EXPECT_NEAR(body_volume(m.body), volume, 1e-9);
