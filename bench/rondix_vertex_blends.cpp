@@ -24,18 +24,19 @@
 
 namespace {
 
-// Times api_blend_edges at the given radius on the edges that `prepare` picks on the body it
-// makes (untimed), and reports the faces of the result.
-void time_blend_edges(benchmark::State& state, double radius, BODY* (*prepare)(ENTITY_LIST& edges)) {
+// Times `run` on the list that `prepare` fills on the body it makes (untimed), and reports the
+// faces of the result.
+template <class Run>
+void time_blending(benchmark::State& state, BODY* (*prepare)(ENTITY_LIST& list), Run run) {
     initialize_constructors();
     initialize_blending();
     int faces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ENTITY_LIST edges;
-        BODY* body = prepare(edges);
+        ENTITY_LIST list;
+        BODY* body = prepare(list);
         state.ResumeTiming();
-        outcome done = api_blend_edges(edges, radius);
+        outcome done = run(list);
         state.PauseTiming();
         if (!done.ok()) {
             state.SkipWithError(done.error_ident());
@@ -50,6 +51,11 @@ void time_blend_edges(benchmark::State& state, double radius, BODY* (*prepare)(E
     }
     state.counters["faces"] = faces;
     terminate_blending();
+}
+
+// Times api_blend_edges at the given radius on the edges that `prepare` picks.
+void time_blend_edges(benchmark::State& state, double radius, BODY* (*prepare)(ENTITY_LIST& edges)) {
+    time_blending(state, prepare, [radius](ENTITY_LIST& edges) { return api_blend_edges(edges, radius); });
 }
 
 BODY* block_with_all_edges(ENTITY_LIST& edges) {
@@ -115,46 +121,31 @@ void BM_blend_tilted_top_loop_through_sloping_joints(benchmark::State& state) {
 
 // The block with a boss of radius 2 flush with its front face: the three edges at the cusp
 // where the boss's base circle touches the front top edge rounded 0.5, with a flat vertex
-// blend there (api_fix_blends is timed).
-void BM_round_flush_boss_cusp(benchmark::State& state) {
-    initialize_constructors();
-    initialize_blending();
-    int faces = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        BODY* body = nullptr;
-        BODY* boss = nullptr;
-        api_make_cuboid(10, 10, 10, body);
-        api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 8), 2, 2, 2, nullptr, boss);
-        api_unite(boss, body);
-        VERTEX* cusp = nullptr;
-        ENTITY_LIST vertices;
-        get_vertices(body, vertices);
-        for (int i = 0; i < vertices.count(); ++i) {
-            auto* v = static_cast<VERTEX*>(vertices[i]);
-            if ((v->geometry()->coords() - position(0, -5, 5)).len() < 1e-9) cusp = v;
-        }
-        ENTITY_LIST edges, graph;
-        if (cusp != nullptr) get_edges(cusp, edges);
-        api_set_const_rounds(edges, 0.5, 0, 0, 0, 0, 1, 1);
-        if (cusp != nullptr) api_set_vblend(cusp, 0.0, 0.0, slope_continuous, bl_v_unset);
-        if (edges.count() > 0) api_blend_graph(edges[0], graph);
-        state.ResumeTiming();
-        outcome done = api_fix_blends(graph);
-        state.PauseTiming();
-        if (!done.ok()) {
-            state.SkipWithError(done.error_ident());
-            body->lose();
-            break;
-        }
-        ENTITY_LIST f;
-        get_faces(body, f);
-        faces = f.iteration_count();
-        body->lose();
-        state.ResumeTiming();
+// blend there; the list is the blend graph.
+BODY* flush_boss_with_cusp_blends(ENTITY_LIST& graph) {
+    BODY* body = nullptr;
+    BODY* boss = nullptr;
+    api_make_cuboid(10, 10, 10, body);
+    api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 8), 2, 2, 2, nullptr, boss);
+    api_unite(boss, body);
+    VERTEX* cusp = nullptr;
+    ENTITY_LIST vertices;
+    get_vertices(body, vertices);
+    for (int i = 0; i < vertices.count(); ++i) {
+        auto* v = static_cast<VERTEX*>(vertices[i]);
+        if ((v->geometry()->coords() - position(0, -5, 5)).len() < 1e-9) cusp = v;
     }
-    state.counters["faces"] = faces;
-    terminate_blending();
+    if (cusp == nullptr) return body;
+    ENTITY_LIST edges;
+    get_edges(cusp, edges);
+    api_set_const_rounds(edges, 0.5, 0, 0, 0, 0, 1, 1);
+    api_set_vblend(cusp, 0.0, 0.0, slope_continuous, bl_v_unset);
+    api_blend_graph(edges[0], graph);
+    return body;
+}
+
+void BM_round_flush_boss_cusp(benchmark::State& state) {
+    time_blending(state, flush_boss_with_cusp_blends, [](ENTITY_LIST& graph) { return api_fix_blends(graph); });
 }
 
 void BM_blend_all_block_edges(benchmark::State& state) { time_blend_edges(state, 1.0, block_with_all_edges); }

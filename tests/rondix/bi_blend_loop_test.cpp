@@ -10,7 +10,7 @@
 #include "body_seams.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
-#include "save_bytes.hxx"
+#include "restored_bodies.hxx"
 #include "solcore/ellipse.hxx"
 
 namespace {
@@ -160,18 +160,9 @@ TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
     const double after = body_volume(m.block.body);
     EXPECT_LT(after, before - lines);
     EXPECT_GT(after, before - lines - arcs_at_most);
-    ENTITY_LIST list;
-    list.add(m.block.body);
-    for (bool text : {true, false}) {
-        const std::string saved = save_bytes(list, text);
-        ENTITY_LIST restored;
-        outcome got = restore_bytes(saved, text, restored);
-        ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
-        ASSERT_EQ(restored.count(), 1);
-        auto* copy = static_cast<BODY*>(restored[0]);
+    expect_restored_alike(m.block.body, [&](BODY* copy) {
         EXPECT_EQ(count_body(copy), counts);
         EXPECT_NEAR(body_volume(copy), after, 1e-6);
         EXPECT_EQ(body_seam_fault(copy, 10 * resfit), "");
-        copy->lose();
-    }
+    });
 }

@@ -9,7 +9,7 @@
 #include "body_seams.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
-#include "save_bytes.hxx"
+#include "restored_bodies.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/spline.hxx"
 #include "rondix/ffint_processing.hxx"
@@ -212,22 +212,12 @@ TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
     const double after = body_volume(m.body);
     EXPECT_GT(after, before - 10.0 * section);
     EXPECT_LT(after, before + ring - 6.0 * section);
-    ENTITY_LIST list;
-    list.add(m.body);
-    for (bool text : {true, false}) {
-        const std::string saved = save_bytes(list, text);
-        ENTITY_LIST restored;
-        outcome got = restore_bytes(saved, text, restored);
-        ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
-        ASSERT_EQ(restored.count(), 1);
-        auto* copy = static_cast<BODY*>(restored[0]);
-        // The copy saves to the same bytes, so its geometry is the body's (its volume is not
-        // measured again: the patch's mass takes seconds).
+    // The copy saves to the same bytes, so its geometry is the body's (its volume is not
+    // measured again: the patch's mass takes seconds).
+    expect_restored_alike(m.body, [&](BODY* copy) {
         EXPECT_EQ(count_body(copy), counts);
         EXPECT_EQ(body_seam_fault(copy, 10 * resfit), "");
-        EXPECT_EQ(save_bytes(restored, text), saved);
-        copy->lose();
-    }
+    });
 }
 
 TEST(cuspate_vertex_blend, a_full_patch_bulging_out_through_the_flush_face_is_refused_and_changes_nothing) {
