@@ -157,12 +157,16 @@ TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
     const double lines = across * (round_section(M_PI / 2 + tilt, 1.0) + round_section(M_PI / 2 - tilt, 1.0)) +
                          2.0 * across / std::cos(tilt) * round_section(M_PI / 2, 1.0);
     const double arcs_at_most = 4.0 * (M_PI / 2.0) * upright_radius / std::cos(tilt) * round_section(M_PI / 2 - tilt, 1.0);
-    const double after = body_volume(m.block.body);
+    // To a relative 1e-5 (a hundredth; the bounds stand more than a unit off): the marched
+    // rounds of the elliptic arcs take seconds at full accuracy.
+    double reached = 0.0;
+    const double after = body_volume_to(m.block.body, 1e-5, reached);
+    EXPECT_LT(reached, 1e-5);
     EXPECT_LT(after, before - lines);
     EXPECT_GT(after, before - lines - arcs_at_most);
+    // The copy saves to the same bytes as the body, so its geometry is the body's.
     expect_restored_alike(m.block.body, [&](BODY* copy) {
         EXPECT_EQ(count_body(copy), counts);
-        EXPECT_NEAR(body_volume(copy), after, 1e-6);
         EXPECT_EQ(body_seam_fault(copy, 10 * resfit), "");
     });
 }

@@ -209,7 +209,11 @@ TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
     // Pappus) and nothing where the vertex face replaces it.
     const double section = (1.0 - M_PI / 4.0) * r * r;
     const double ring = section * 2.0 * M_PI * (boss_radius + r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI));
-    const double after = body_volume(m.body);
+    // Measured to a relative 1e-5 (a hundredth here, a tenth of the nearer bound's margin):
+    // the patch's full-accuracy mass takes seconds.
+    double reached = 0.0;
+    const double after = body_volume_to(m.body, 1e-5, reached);
+    EXPECT_LT(reached, 1e-5);
     EXPECT_GT(after, before - 10.0 * section);
     EXPECT_LT(after, before + ring - 6.0 * section);
     // The copy saves to the same bytes, so its geometry is the body's (its volume is not
