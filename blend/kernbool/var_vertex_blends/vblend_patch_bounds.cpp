@@ -11,6 +11,7 @@
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -45,7 +46,10 @@ double outside_by(const box& b, const position& p) {
 }  // namespace
 
 int vblend_surface_within_body_box(const vblend_geom* geom, VERTEX* v) {
-    if (geom == nullptr || geom->blend_surf == nullptr || v == nullptr) return 1;
+    // Only the n-sided patch (a spline) is sampled: it is the surface fitted across the cusp,
+    // and the middle of a periodic surface's parameters need not lie inside its face.
+    if (geom == nullptr || geom->blend_surf == nullptr || v == nullptr || geom->blend_surf->type() != spline_type)
+        return 1;
     ENTITY* top = get_owner(v);
     if (top == nullptr || !is_BODY(top)) return 1;
     const box limits = get_body_box(static_cast<BODY*>(top));
