@@ -60,6 +60,18 @@ bool is_top_face(FACE* f) {
            std::fabs(static_cast<const plane&>(s).root_point().z() - 5.0) < 1e-9;
 }
 
+// Runs `fix` on a body of the given counts and expects it refused with `ident`, the body as it
+// was (counts and volume).
+template <class Fix>
+void expect_refused_unchanged(BODY* body, const body_counts& counts, const char* ident, Fix&& fix) {
+    EXPECT_EQ(count_body(body), counts);
+    const double volume = body_volume(body);
+    outcome fixed = fix();
+    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), ident);
+    EXPECT_EQ(count_body(body), counts);
+    EXPECT_NEAR(body_volume(body), volume, 1e-9);
+}
+
 }  // namespace
 
 TEST(cuspate_vertex_blend, a_corner_whose_edges_leave_it_in_one_direction_is_reflex_where_its_face_wraps_round) {
@@ -91,22 +103,18 @@ TEST(cuspate_vertex_blend, rounds_on_the_spike_edges_at_the_cusp_are_refused_and
     started_blending started;
     spiked_block m;
     ASSERT_NE(m.cusp, nullptr);
-    const body_counts before = count_body(m.body);
-    EXPECT_EQ(before, (body_counts{11, 27, 18}));
-    const double volume = body_volume(m.body);
     ENTITY_LIST curved;
     for (COEDGE* c : m.leaving())
         if (c->edge()->geometry()->equation().type() == ellipse_type) curved.add(c->edge());
     ASSERT_EQ(curved.count(), 2);
-    ASSERT_TRUE(api_set_const_rounds(curved, 0.3, 0, 0, 0, 0, 1, 1).ok());
-    ASSERT_TRUE(api_set_vblend(m.cusp, 1.0, 0.0, slope_continuous, bl_v_unset).ok());
-    ENTITY_LIST graph;
-    ASSERT_TRUE(api_blend_graph(curved[0], graph).ok());
-    EXPECT_EQ(graph.count(), 3);
-    outcome fixed = api_fix_blends(graph);
-    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_CUSP_GEOM_TOO_CMPLX");
-    EXPECT_EQ(count_body(m.body), before);
-    EXPECT_NEAR(body_volume(m.body), volume, 1e-9);
+    expect_refused_unchanged(m.body, body_counts{11, 27, 18}, "BL_CUSP_GEOM_TOO_CMPLX", [&] {
+        EXPECT_TRUE(api_set_const_rounds(curved, 0.3, 0, 0, 0, 0, 1, 1).ok());
+        EXPECT_TRUE(api_set_vblend(m.cusp, 1.0, 0.0, slope_continuous, bl_v_unset).ok());
+        ENTITY_LIST graph;
+        EXPECT_TRUE(api_blend_graph(curved[0], graph).ok());
+        EXPECT_EQ(graph.count(), 3);
+        return api_fix_blends(graph);
+    });
 }
 
 namespace {
@@ -230,11 +238,6 @@ TEST(cuspate_vertex_blend, a_full_patch_bulging_out_through_the_flush_face_is_re
     started_blending started;
     flush_boss_block m;
     ASSERT_NE(m.cusp, nullptr);
-    const body_counts before = count_body(m.body);
-    EXPECT_EQ(before, (body_counts{8, 15, 10}));
-    const double volume = body_volume(m.body);
-    outcome fixed = m.round_cusp(0.5, 1.0);
-    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_CUSP_GEOM_TOO_CMPLX");
-    EXPECT_EQ(count_body(m.body), before);
-    EXPECT_NEAR(body_volume(m.body), volume, 1e-9);
+    expect_refused_unchanged(m.body, body_counts{8, 15, 10}, "BL_CUSP_GEOM_TOO_CMPLX",
+                             [&] { return m.round_cusp(0.5, 1.0); });
 }
