@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "body_seams.hxx"
+#include "face_lookup.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "restored_bodies.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/spline.hxx"
+#include "solcore/torus.hxx"
+#include "solcore/cone.hxx"
 #include "rondix/ffint_processing.hxx"
 #include "rondix/segment_records.hxx"
 #include "solcore/ellipse.hxx"
@@ -209,6 +212,12 @@ TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
     ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
     const body_counts counts{12, 26, 17};
     EXPECT_EQ(count_body(m.body), counts);
+    // The block's six planes and the boss's top; the two line rounds and the boss wall; the
+    // fillet; the patch.
+    EXPECT_EQ(faces_of_kind(m.body, plane_type), 7);
+    EXPECT_EQ(faces_of_kind(m.body, cone_type), 3);
+    EXPECT_EQ(faces_of_kind(m.body, torus_type), 1);
+    EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
     EXPECT_EQ(body_seam_fault(m.body, 10 * resfit), "");
     EXPECT_LT(bulge_in_front(m.body), resfit);
     // The line rounds take at most their full section over the edge's length 10 and at least

@@ -10,6 +10,15 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
+// The number of the body's faces whose surface is of the kind (surface::type()).
+inline int faces_of_kind(BODY* b, int kind) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    int n = 0;
+    for (int i = 0; i < faces.count(); ++i) n += static_cast<FACE*>(faces[i])->geometry()->equation().type() == kind;
+    return n;
+}
+
 // The first face of the body whose surface is of the kind (surface::type()) and passes within
 // 1e-9 of p; null when none does.
 inline FACE* face_through(BODY* b, int kind, const position& p) {
