@@ -139,11 +139,18 @@ struct flush_boss_block : owned_body {
     }
     // Rounds of radius r on the three edges at the cusp, a vertex blend of the given fullness
     // there, and the blends fixed.
-    outcome round_cusp(double r, double bulge) {
-        ENTITY_LIST edges;
+    outcome round_cusp(double r, double bulge) { return round_cusp(r, r, bulge); }
+    // The same with the radius of the front edge's rounds and of the base circle's apart.
+    outcome round_cusp(double line_radius, double circle_radius, double bulge) {
+        ENTITY_LIST edges, lines, circle;
         get_edges(cusp, edges);
         EXPECT_EQ(edges.count(), 3);
-        EXPECT_TRUE(api_set_const_rounds(edges, r, 0, 0, 0, 0, 1, 1).ok());
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            (e->start() == e->end() ? circle : lines).add(e);
+        }
+        EXPECT_TRUE(api_set_const_rounds(lines, line_radius, 0, 0, 0, 0, 1, 1).ok());
+        EXPECT_TRUE(api_set_const_rounds(circle, circle_radius, 0, 0, 0, 0, 1, 1).ok());
         EXPECT_TRUE(api_set_vblend(cusp, bulge, 0.0, slope_continuous, bl_v_unset).ok());
         ENTITY_LIST graph;
         EXPECT_TRUE(api_blend_graph(edges[0], graph).ok());
@@ -220,25 +227,57 @@ TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
     EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
     EXPECT_EQ(body_seam_fault(m.body, 10 * resfit), "");
     EXPECT_LT(bulge_in_front(m.body), resfit);
-    // The line rounds take at most their full section over the edge's length 10 and at least
-    // over its length less the vertex region (|x| < 2, where the fillet's spring crosses it);
-    // the fillet adds at most its full ring (its section about the axis at its centroid,
-    // Pappus) and nothing where the vertex face replaces it.
+    // The line rounds end 2 from the cusp, where the vertex blend is set back. Outside that
+    // they take their full section; within it the patch takes at most a chamfer's (r^2 / 2, a
+    // flat patch between the same springs) and at least nothing. The fillet adds at most its
+    // full ring (its section about the axis at its centroid, Pappus).
+    constexpr double vertex_region = 4.0;
+    ENTITY_LIST faces;
+    get_faces(m.body, faces);
+    int line_rounds_at_setback = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const box b = get_face_box(f);
+        if (f->geometry()->equation().type() != cone_type || b.z_range().start_pt() > 5.0 - r + 1e-6 ||
+            b.y_range().start_pt() > -5.0 + 1e-6)
+            continue;
+        const double inner = std::min(std::fabs(b.x_range().start_pt()), std::fabs(b.x_range().end_pt()));
+        line_rounds_at_setback += std::fabs(inner - vertex_region / 2.0) < 1e-6;
+    }
+    EXPECT_EQ(line_rounds_at_setback, 2);
     const double section = (1.0 - M_PI / 4.0) * r * r;
     const double ring = section * 2.0 * M_PI * (boss_radius + r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI));
-    // Measured to a relative 1e-5 (a hundredth here, a tenth of the nearer bound's margin):
-    // the patch's full-accuracy mass takes seconds.
+    // Measured to a relative 1e-5 (a hundredth here, well inside both bounds' margins): the
+    // patch's full-accuracy mass takes seconds.
     double reached = 0.0;
     const double after = body_volume_to(m.body, 1e-5, reached);
     EXPECT_LT(reached, 1e-5);
-    EXPECT_GT(after, before - 10.0 * section);
-    EXPECT_LT(after, before + ring - 6.0 * section);
+    EXPECT_GT(after, before - (10.0 - vertex_region) * section - vertex_region * r * r / 2.0);
+    EXPECT_LT(after, before + ring - (10.0 - vertex_region) * section);
     // The copy saves to the same bytes, so its geometry is the body's (its volume is not
     // measured again: the patch's mass takes seconds).
     expect_restored_alike(m.body, [&](BODY* copy) {
         EXPECT_EQ(count_body(copy), counts);
         EXPECT_EQ(body_seam_fault(copy, 10 * resfit), "");
     });
+}
+
+TEST(cuspate_vertex_blend, unequal_rounds_at_the_boss_cusp_give_a_sealed_body_behind_the_flush_face) {
+    started_blending started;
+    const struct {
+        double line_radius, circle_radius;
+    } cases[] = {{0.3, 0.6}, {0.6, 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line_radius << " circle " << c.circle_radius);
+        flush_boss_block m;
+        ASSERT_NE(m.cusp, nullptr);
+        outcome fixed = m.round_cusp(c.line_radius, c.circle_radius, 0.0);
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+        EXPECT_EQ(count_body(m.body), (body_counts{12, 26, 17}));
+        EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
+        EXPECT_EQ(body_seam_fault(m.body, 10 * resfit), "");
+        EXPECT_LT(bulge_in_front(m.body), resfit);
+    }
 }
 
 TEST(cuspate_vertex_blend, a_full_patch_bulging_out_through_the_flush_face_is_refused_and_changes_nothing) {
