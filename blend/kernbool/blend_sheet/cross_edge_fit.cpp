@@ -17,8 +17,9 @@ namespace {
 
 // Sections and sheet edges are exact or fitted within resfit; a section of another shape
 // between the same corners departs from the face by a fixed share of the blend's size (a
-// quarter circle from its chord by 0.29 of the radius), far beyond ten fits.
-double cross_edge_fit_tolerance() { return 10.0 * resfit; }
+// quarter circle from its chord by 0.29 of the radius), beyond the fit for every blend larger
+// than a few fits.
+double cross_edge_fit_tolerance() { return resfit; }
 
 }  // namespace
 
