@@ -1,8 +1,9 @@
 // Blends resting on edges carried to the body: the block (0, 0, 0)-(10, 8, 10)'s two top edges
 // (and one top edge with the face y = 8), constant and variable, convex and concave, with the
 // help above and below the top. Each either gives the block with the circular segment between
-// the blend's arc and the top taken away or added, or is refused with the body as it was.
+// the blend's arc and the top taken away or added, checked, or is refused with the body as it was.
 #include "rondext_models.hxx"
+#include "blended_body_checks.hxx"
 #include "body_counts.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/kernel_errors.hxx"
@@ -39,54 +40,97 @@ outcome request(block& b, const blended_case& c) {
                                nullptr, nullptr);
 }
 
+// The circular segment cut off by a chord 8 long from a circle of radius r: the section of what a
+// ball of radius r resting on both top edges takes away (help above) or adds (help below).
+double top_segment(double r) {
+    const double arc = 2.0 * std::asin(4.0 / r);
+    return 0.5 * r * r * (arc - std::sin(arc));
+}
+
+// The segment's volume along the block, the radius running linearly from r0 at x = 0 to r1 at
+// x = 10 (midpoint sums).
+double top_segment_volume(double r0, double r1) {
+    const int n = 20000;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += top_segment(r0 + (r1 - r0) * (i + 0.5) / n) * 10.0 / n;
+    return sum;
+}
+
+// What a request gives: the error refusing it (0 when made) and the volume of the body made.
+struct expected_body {
+    err_mess_type error;
+    double volume;
+};
+
 }  // namespace
 
-// The refusal's code, or the geometry's own error where the ball cannot be placed at all (the
-// concave edge-face ball inside the block: the edge and the face are 8 apart, the radius 5; the
-// variable form's slices fail, code 3 of the kernel's variable-blend module).
-// Refused, the body keeps its six faces, its volume 800 (not the chip of 12.5 (t - sin t) 10 =
-// 111.82, t = 2 asin(4/5), that the convex edge-edge blend with the help above once gave as
-// success, 96.15 for the variable form of radius 5 to 6, nor the whole block the concave one
-// gave) and its blend request.
-TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesAreRefusedWithTheBodyUnchanged) {
+// A convex blend keeps the material on its ball's side and a concave one across it, as beside a
+// face; resting on an edge, the ball lies in the block (below the top) for a convex request and
+// above it for a concave one. Then the blend takes the segment between its arc and the top away
+// (concave, help above: 800 - 111.82) or adds it (convex, help below: 800 + 111.82), and the body
+// is checked, measured and saved. Convex with the help above (the ball outside the block) once
+// gave only the segment itself, 111.82, and concave the whole block, both reported as success:
+// such requests, and concave with the help below, are refused (BL_NOT_IMPLEM) with the body as it
+// was. So is the round between the edge and the face y = 8, whose arc leaves the edge above the
+// top and comes down to the face inside the block, adding material at one side and taking it
+// away at the other. Where the ball cannot be placed the geometry's own error comes first (the
+// concave edge-face ball: the edge and the face are 8 apart, the radius 5; the variable form's
+// slices fail, code 3 of the kernel's variable-blend module). The variable bump, radius 5 to 6
+// along the edge, is refused by the blending library's capping of its ends (BL_NO_CAP_EXTN): the
+// end caps above the top lie outside the block's box, within which that capping looks for the
+// blend surface's meeting with the end faces.
+TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
     const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
+    const err_mess_type no_cap_extension = blending_error_code(BL_NO_CAP_EXTN);
+    const double chip = top_segment(5.0) * 10.0;
+    EXPECT_NEAR(chip, 111.8238, 1e-4);
+    const double variable_chip = top_segment_volume(5.0, 6.0);
+    EXPECT_NEAR(variable_chip, 96.1513, 1e-4);
     const struct {
         blended_case blend;
-        err_mess_type error;
+        expected_body body;
     } cases[] = {
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 20}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 0}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 20}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 0}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 20}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 0}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 20}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 0}, not_implemented},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}, not_implemented},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 6}, not_implemented},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_concave, 6}, radius_small},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 20}, not_implemented},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 6}, not_implemented},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_concave, 6}, no_variable_geometry},
+        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 20}, {not_implemented, 800}},
+        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 0}, {0, 800 + chip}},
+        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 20}, {0, 800 - chip}},
+        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 0}, {not_implemented, 800}},
+        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 20}, {not_implemented, 800}},
+        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 0}, {no_cap_extension, 800}},
+        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 20}, {0, 800 - variable_chip}},
+        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 0}, {not_implemented, 800}},
+        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}, {not_implemented, 800}},
+        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 6}, {not_implemented, 800}},
+        {{support_pair::edge_face, radius_kind::constant, bl_convexity_concave, 6}, {radius_small, 800}},
+        {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 20}, {not_implemented, 800}},
+        {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 6}, {not_implemented, 800}},
+        {{support_pair::edge_face, radius_kind::variable, bl_convexity_concave, 6}, {no_variable_geometry, 800}},
     };
-    const double arc = 2.0 * std::asin(0.8);
-    const double chip = 12.5 * (arc - std::sin(arc)) * 10.0;
-    EXPECT_NEAR(chip, 111.8238, 1e-4);
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(index++);
         block b(position(0, 0, 0), position(10, 8, 10));
-        const body_counts before = count_body(b.body);
         ASSERT_TRUE(request(b, c.blend).ok());
         const outcome fixed = fix_blends_of(b.body);
-        EXPECT_FALSE(fixed.ok());
-        EXPECT_EQ(fixed.error_number(), c.error) << fixed.error_ident();
-        EXPECT_EQ(count_body(b.body), before);
+        EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
+        // Made, the top between the edges is the blend's face; refused, the block is as it was.
         EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
-        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
-        EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE) != nullptr, c.body.error != 0);
+        if (c.body.error != 0) {
+            EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+            continue;
+        }
+        const double tolerance = c.blend.radius == radius_kind::constant ? 1e-6 : 1e-3;
+        expect_blended(b.body, c.body.volume, "blend on the block's top edges", tolerance);
+        const body_state restored_state = [&] {
+            ENTITY* restored = save_and_restore(b.body, /*text=*/false, 200);
+            const body_state state(static_cast<BODY*>(restored));
+            restored->lose();
+            return state;
+        }();
+        EXPECT_EQ(static_cast<const body_counts&>(restored_state), (body_counts{6, 12, 8}));
+        EXPECT_NEAR(restored_state.volume, c.body.volume, tolerance);
     }
 }
 
