@@ -15,18 +15,21 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_differentials.hxx"
 
+#include <cmath>
+
 namespace {
 
 enum class side { inside, outside, undecided };
 
 [[noreturn]] void not_covered() { sys_error(blending_error_code(BL_NOT_IMPLEM)); }
 
-// Where a direction leaving a point of the edge runs against the blank's material round the
-// edge, from the two faces' outward normals there: the material of a convex edge lies below
-// both faces' planes, that of a concave edge below either. A direction within resnor of a
-// face's plane where that plane decides is undecided.
+// The blank round a point of an edge, in the section across the edge: the two faces' outward
+// normals and their directions into the faces. The material of a convex edge lies below both
+// faces' planes, that of a concave edge below either; a direction within resnor of a face's
+// plane where that plane decides is undecided.
 struct edge_wedge {
     vector normal[2];
+    vector into[2];
     bool convex = true;
 
     side of(const vector& w) const {
@@ -48,23 +51,30 @@ bool wedge_at_middle(EDGE* e, edge_wedge& wedge) {
     COEDGE* p = c ? c->partner() : nullptr;
     if (c == nullptr || p == nullptr || p == c || p->partner() != c || c->loop() == nullptr || p->loop() == nullptr)
         return false;
-    const unit_vector nc = coedge_mid_norm(c), np = coedge_mid_norm(p);
-    if (nc.len() < 0.5 || np.len() < 0.5) return false;
-    // The face of a coedge lies on its left: the normal crossed with the coedge's direction.
-    const vector into_c = nc * coedge_mid_dir(c);
-    wedge.normal[0] = nc;
-    wedge.normal[1] = np;
-    wedge.convex = into_c % np < 0.0;
+    COEDGE* sides[2] = {c, p};
+    for (int k = 0; k < 2; ++k) {
+        const unit_vector n = coedge_mid_norm(sides[k]);
+        if (n.len() < 0.5) return false;
+        wedge.normal[k] = n;
+        // The face of a coedge lies on its left: the normal crossed with the coedge's direction.
+        wedge.into[k] = n * coedge_mid_dir(sides[k]);
+    }
+    wedge.convex = wedge.into[0] % wedge.normal[1] < 0.0;
     return true;
 }
 
-// The sheet convexity that an edge support asks for: convex where the sheet leaves the edge
-// into the blank's material (the blend takes material away), concave where it leaves outside it
-// (the blend adds material). The ball must lie in the material for a convex request and outside
-// it for a concave one, as it does beside a face it rolls on; otherwise no body bounded by the
-// sheet replaces the blank round the edge, and the blend is not covered.
-bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity* other, const surface& sheet,
-                                          bool convex) {
+// The sheet convexity that an edge support asks for. The blend changes the region between its
+// sheet and the faces of the blank that lie between its springs; at the edge, that region lies
+// between the sheet and the face of the edge that runs towards the other spring. Where the sheet
+// leaves the edge into the blank's material the region is taken away, and the body's material
+// lies across the sheet from it; where the sheet leaves outside the material the region is added,
+// and the material lies on its side. The sheet's normal (away from the ball for a convex request,
+// towards it for a concave one) is the body's outward normal there, so it must point into a
+// region taken away and out of one added; otherwise no body bounded by the sheet replaces the
+// blank round the edge (the block's top edges, convex with the ball above them, kept only the
+// segment between the arc and the top), and the blend is not covered. The answer: convex where
+// the region is taken away, concave where it is added.
+bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity* other, const surface& sheet) {
     EDGE* e = s->edge();
     edge_wedge wedge;
     bl_point_curve* spring = s->spring_point_curve();
@@ -75,20 +85,20 @@ bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity*
     position contact;
     double t = 0.0;
     spring->closest_point(edge_mid_pos(e), contact, NULL_REF, t);
-    const position across = other_spring->eval_position(t);
+    const vector chord = other_spring->eval_position(t) - contact;
     const unit_vector normal = sheet.point_normal(contact);
-    // The sheet's normal points away from the ball for a convex blend, towards it for a concave.
-    const vector ball = convex ? -normal : vector(normal);
-    const vector chord = across - contact;
-    const vector leaving = chord - (chord % ball) * ball;
+    const vector leaving = chord - (chord % normal) * normal;
     if (normal.len() < 0.5 || leaving.len() < resabs) not_covered();
-    const side ball_side = wedge.of(ball);
-    if (ball_side == side::undecided || (ball_side == side::inside) != convex) not_covered();
-    switch (wedge.of(normalise(leaving))) {
-        case side::inside: return bl_convexity_convex;
-        case side::outside: return bl_convexity_concave;
-        default: not_covered();
-    }
+    // The face of the edge that runs towards the other spring.
+    const double towards[2] = {wedge.into[0] % chord, wedge.into[1] % chord};
+    if (std::fabs(towards[0] - towards[1]) < resnor * chord.len()) not_covered();
+    const vector& between = towards[0] > towards[1] ? wedge.into[0] : wedge.into[1];
+    const double facing = normal % between;
+    const side sheet_side = wedge.of(normalise(leaving));
+    if (sheet_side == side::undecided || std::fabs(facing) < resnor) not_covered();
+    const bool taken_away = sheet_side == side::inside;
+    if ((facing > 0.0) != taken_away) not_covered();
+    return taken_away ? bl_convexity_convex : bl_convexity_concave;
 }
 
 }  // namespace
@@ -113,8 +123,7 @@ void ATT_BL_ENT_ENT::decide_sheet_sides() {
         if (is_EDGE(s->entity())) {
             if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
                 not_covered();
-            asked = edge_support_sheet_convexity(static_cast<support_edge*>(s), s == first ? second : first, *sheet,
-                                                 convex() != 0);
+            asked = edge_support_sheet_convexity(static_cast<support_edge*>(s), s == first ? second : first, *sheet);
         }
         // One sheet takes material away or adds it, never both.
         if (decided != bl_convexity_unknown && asked != decided) not_covered();

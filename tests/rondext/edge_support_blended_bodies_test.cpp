@@ -64,21 +64,21 @@ struct expected_body {
 
 }  // namespace
 
-// A convex blend keeps the material on its ball's side and a concave one across it, as beside a
-// face; resting on an edge, the ball lies in the block (below the top) for a convex request and
-// above it for a concave one. Then the blend takes the segment between its arc and the top away
-// (concave, help above: 800 - 111.82) or adds it (convex, help below: 800 + 111.82), and the body
-// is checked, measured and saved. Convex with the help above (the ball outside the block) once
-// gave only the segment itself, 111.82, and concave the whole block, both reported as success:
-// such requests, and concave with the help below, are refused (BL_NOT_IMPLEM) with the body as it
-// was. So is the round between the edge and the face y = 8, whose arc leaves the edge above the
-// top and comes down to the face inside the block, adding material at one side and taking it
-// away at the other. Where the ball cannot be placed the geometry's own error comes first (the
-// concave edge-face ball: the edge and the face are 8 apart, the radius 5; the variable form's
-// slices fail, code 3 of the kernel's variable-blend module). The variable bump, radius 5 to 6
-// along the edge, is refused by the blending library's capping of its ends (BL_NO_CAP_EXTN): the
-// end caps above the top lie outside the block's box, within which that capping looks for the
-// blend surface's meeting with the end faces.
+// A convex blend keeps the material on its ball's side and a concave one across it. Resting on
+// both top edges, the sheet changes the segment between its arc and the top: with the help above
+// the arc dips into the block and the segment is taken away, which keeps the material across the
+// arc from the ball (concave: 800 - 111.82); with the help below it rises over the top and the
+// segment is added on the ball's side (convex: 800 + 111.82). The body is checked, measured and
+// saved. Convex with the help above once gave only the segment itself, 111.82, and concave the
+// whole block, both reported as success: such requests, and concave with the help below, are
+// refused (BL_NOT_IMPLEM) with the body as it was. So is the round between the edge and the face
+// y = 8, whose arc leaves the edge over the top and comes down to the face inside the block,
+// adding material at one side and taking it away at the other. Where the ball cannot be placed
+// the geometry's own error comes first (the concave edge-face ball: the edge and the face are 8
+// apart, the radius 5; the variable form's slices fail, code 3 of the kernel's variable-blend
+// module). The variable bump, radius 5 to 6 along the edge, is refused by the blending library's
+// capping of its ends (BL_NO_CAP_EXTN): the end caps over the top lie outside the block's box,
+// within which that capping looks for the blend surface's meeting with the end faces.
 TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
@@ -131,6 +131,52 @@ TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWith
         }();
         EXPECT_EQ(static_cast<const body_counts&>(restored_state), (body_counts{6, 12, 8}));
         EXPECT_NEAR(restored_state.volume, c.body.volume, tolerance);
+    }
+}
+
+// A round resting on the rims of a slot 2 wide and 4 deep along the block's top (y in [3, 5],
+// z in [6, 10]), radius 2. Concave with the help above, the ball's centre lies sqrt(3) over the
+// rims and its arc dips 2 - sqrt(3) below their level, leaving each rim into the slot, outside
+// the material: the slot below the arc is filled, 720 + 10 (8 - the segment of
+// chord 2, 2 (pi/3 - sin(pi/3))), and the body has the two top strips and the trough for its top
+// (8 faces). With the ball in the slot (help below the rims) the concave arc bulges over the rims
+// and its ball lies on the side it would add: refused, as convex requests with the ball above
+// are. The convex bump over the slot (the slot and the bump filled) is refused by the capping of
+// its ends (ABL_ENDCAP_FAIL). Refused, the slotted block stays as it was (10 faces, 720).
+TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsRefused) {
+    const double segment = 2.0 * (M_PI / 3.0 - std::sin(M_PI / 3.0));
+    const struct {
+        bl_convexity convexity;
+        double help_z;
+        expected_body body;
+    } cases[] = {
+        {bl_convexity_concave, 20, {0, 720.0 + 10.0 * (8.0 - segment)}},
+        {bl_convexity_concave, 7, {blending_error_code(BL_NOT_IMPLEM), 720}},
+        {bl_convexity_convex, 20, {blending_error_code(BL_NOT_IMPLEM), 720}},
+        {bl_convexity_convex, 7, {abl_code(ABL_ENDCAP_FAIL), 720}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index++);
+        block b(position(0, 0, 0), position(10, 8, 10));
+        BODY* slot = nullptr;
+        ASSERT_TRUE(api_solid_block(position(-1, 3, 6), position(11, 5, 11), slot).ok());
+        change_body_trans(slot, nullptr);
+        ASSERT_TRUE(api_subtract(slot, b.body).ok());
+        ASSERT_EQ(count_body(b.body), (body_counts{10, 24, 16}));
+        EDGE* near_rim = b.edge_at(position(5, 3, 10));
+        EDGE* far_rim = b.edge_at(position(5, 5, 10));
+        ASSERT_TRUE(near_rim && far_rim);
+        ASSERT_TRUE(api_set_ee_cr_blend(b.body, near_rim, far_rim, c.convexity, position(5, 4, c.help_z), 2.0).ok());
+        const outcome fixed = fix_blends_of(b.body);
+        EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
+        if (c.body.error != 0) {
+            EXPECT_EQ(count_body(b.body), (body_counts{10, 24, 16}));
+            EXPECT_NEAR(body_volume(b.body), c.body.volume, 1e-9);
+            continue;
+        }
+        EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
+        expect_blended(b.body, c.body.volume, "round on the slot's rims", 1e-6);
     }
 }
 
