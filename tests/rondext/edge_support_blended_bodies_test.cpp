@@ -62,6 +62,33 @@ struct expected_body {
     double volume;
 };
 
+struct block_case {
+    blended_case blend;
+    expected_body body;
+};
+
+// Requests the blend on the block, fixes it and checks the outcome: refused with the block as it
+// was, or made with the top between the edges replaced by the blend's face, a sound body of the
+// volume expected, which survives saving in text (volume) and binary (counts).
+void expect_block_case(const block_case& c) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(request(b, c.blend).ok());
+    const outcome fixed = fix_blends_of(b.body);
+    EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
+    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+    EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE) != nullptr, c.body.error != 0);
+    if (c.body.error != 0) {
+        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+        return;
+    }
+    const double tolerance = c.blend.radius == radius_kind::constant ? 1e-6 : 1e-3;
+    expect_blended(b.body, c.body.volume, "blend on the block's top edges", tolerance);
+    ENTITY* restored = save_and_restore(b.body, /*text=*/false, 200);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(count_body(restored), (body_counts{6, 12, 8}));
+    restored->lose();
+}
+
 }  // namespace
 
 // A convex blend keeps the material on its ball's side and a concave one across it. Resting on
@@ -82,27 +109,38 @@ struct expected_body {
 TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
-    const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
-    const err_mess_type no_cap_extension = blending_error_code(BL_NO_CAP_EXTN);
     const double chip = top_segment(5.0) * 10.0;
     EXPECT_NEAR(chip, 111.8238, 1e-4);
-    const double variable_chip = top_segment_volume(5.0, 6.0);
-    EXPECT_NEAR(variable_chip, 96.1513, 1e-4);
-    const struct {
-        blended_case blend;
-        expected_body body;
-    } cases[] = {
+    const block_case cases[] = {
         {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 20}, {not_implemented, 800}},
         {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 0}, {0, 800 + chip}},
         {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 20}, {0, 800 - chip}},
         {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 0}, {not_implemented, 800}},
+        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}, {not_implemented, 800}},
+        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 6}, {not_implemented, 800}},
+        {{support_pair::edge_face, radius_kind::constant, bl_convexity_concave, 6}, {radius_small, 800}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index++);
+        expect_block_case(c);
+    }
+}
+
+// The variable forms, radius 5 to 6 along the edges: concave with the help above takes away the
+// segment of radius r(x) (800 - 96.15); the rest as for the constant radius, the variable bump
+// refused by the capping of its ends (BL_NO_CAP_EXTN, above).
+TEST(EdgeSupportBlendedBodies, VariableBlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
+    const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
+    const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
+    const err_mess_type no_cap_extension = blending_error_code(BL_NO_CAP_EXTN);
+    const double variable_chip = top_segment_volume(5.0, 6.0);
+    EXPECT_NEAR(variable_chip, 96.1513, 1e-4);
+    const block_case cases[] = {
         {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 20}, {not_implemented, 800}},
         {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 0}, {no_cap_extension, 800}},
         {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 20}, {0, 800 - variable_chip}},
         {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 0}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 6}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_concave, 6}, {radius_small, 800}},
         {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 20}, {not_implemented, 800}},
         {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 6}, {not_implemented, 800}},
         {{support_pair::edge_face, radius_kind::variable, bl_convexity_concave, 6}, {no_variable_geometry, 800}},
@@ -110,27 +148,7 @@ TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWith
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(index++);
-        block b(position(0, 0, 0), position(10, 8, 10));
-        ASSERT_TRUE(request(b, c.blend).ok());
-        const outcome fixed = fix_blends_of(b.body);
-        EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
-        // Made, the top between the edges is the blend's face; refused, the block is as it was.
-        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
-        EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE) != nullptr, c.body.error != 0);
-        if (c.body.error != 0) {
-            EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
-            continue;
-        }
-        const double tolerance = c.blend.radius == radius_kind::constant ? 1e-6 : 1e-3;
-        expect_blended(b.body, c.body.volume, "blend on the block's top edges", tolerance);
-        const body_state restored_state = [&] {
-            ENTITY* restored = save_and_restore(b.body, /*text=*/false, 200);
-            const body_state state(static_cast<BODY*>(restored));
-            restored->lose();
-            return state;
-        }();
-        EXPECT_EQ(static_cast<const body_counts&>(restored_state), (body_counts{6, 12, 8}));
-        EXPECT_NEAR(restored_state.volume, c.body.volume, tolerance);
+        expect_block_case(c);
     }
 }
 
@@ -177,6 +195,57 @@ TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsR
         }
         EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
         expect_blended(b.body, c.body.volume, "round on the slot's rims", 1e-6);
+    }
+}
+
+// Rounds resting on the L-block's edges (the 10-cube with (0, 0, 10)-(10, 5, 15) on it), at a
+// convex and at the concave edge. Between the step's top edge (y = 5, z = 15) and the ledge's back
+// edge (y = 10, z = 10), radius 6, concave with the help out beyond the step: the arc spans the
+// corner and fills it, 1250 + 10 (12.5 - the segment of the chord sqrt(50)), replacing the step
+// and the ledge (7 faces). Between the concave edge at the step's foot (y = 5, z = 10) and the
+// ledge's back edge, radius 5: concave with the help above, the arc dips into the ledge (1250 -
+// the segment of chord 5, 12.5 (pi/3 - sin(pi/3)) along 10); convex with the help below, it rises
+// over it (1250 + the segment); convex with the help above is refused, the body as it was.
+TEST(EdgeSupportBlendedBodies, RoundsOnTheLBlocksConvexAndConcaveEdgesGiveTheirBodies) {
+    auto segment = [](double r, double chord) {
+        const double arc = 2.0 * std::asin(chord / (2.0 * r));
+        return 0.5 * r * r * (arc - std::sin(arc));
+    };
+    const double ledge_segment = 10.0 * segment(5.0, 5.0);
+    const struct {
+        position first, second, help;
+        double radius;
+        bl_convexity convexity;
+        expected_body body;
+        body_counts counts;
+    } cases[] = {
+        {position(5, 5, 15), position(5, 10, 10), position(5, 11, 16), 6.0, bl_convexity_concave,
+         {0, 1250.0 + 10.0 * (12.5 - segment(6.0, std::sqrt(50.0)))}, {7, 15, 10}},
+        {position(5, 5, 10), position(5, 10, 10), position(5, 7.5, 20), 5.0, bl_convexity_concave,
+         {0, 1250.0 - ledge_segment}, {8, 18, 12}},
+        {position(5, 5, 10), position(5, 10, 10), position(5, 7.5, 0), 5.0, bl_convexity_convex,
+         {0, 1250.0 + ledge_segment}, {8, 18, 12}},
+        {position(5, 5, 10), position(5, 10, 10), position(5, 7.5, 20), 5.0, bl_convexity_convex,
+         {blending_error_code(BL_NOT_IMPLEM), 1250.0}, {8, 18, 12}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index++);
+        block b;
+        add_l_block_step(b);
+        ASSERT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
+        EDGE* first = b.edge_at(c.first);
+        EDGE* second = b.edge_at(c.second);
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(api_set_ee_cr_blend(b.body, first, second, c.convexity, c.help, c.radius).ok());
+        const outcome fixed = fix_blends_of(b.body);
+        EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
+        EXPECT_EQ(count_body(b.body), c.counts);
+        if (c.body.error != 0) {
+            EXPECT_NEAR(body_volume(b.body), c.body.volume, 1e-9);
+            continue;
+        }
+        expect_blended(b.body, c.body.volume, "round on the L-block's edges", 1e-6);
     }
 }
 
