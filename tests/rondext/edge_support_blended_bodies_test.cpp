@@ -89,6 +89,41 @@ void expect_block_case(const block_case& c) {
     restored->lose();
 }
 
+// The cases of one radius kind of the block's top edges (and of its edge y = 0 with the face
+// y = 8), with the help above (20) or below (0, 6) the top.
+void expect_block_cases(radius_kind kind) {
+    const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
+    const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
+    const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
+    const err_mess_type no_cap_extension = blending_error_code(BL_NO_CAP_EXTN);
+    const double chip = top_segment(5.0) * 10.0;
+    const double variable_chip = top_segment_volume(5.0, 6.0);
+    const auto ee = support_pair::edge_edge, ef = support_pair::edge_face;
+    const auto constant = radius_kind::constant, variable = radius_kind::variable;
+    const auto convex = bl_convexity_convex, concave = bl_convexity_concave;
+    const block_case cases[] = {
+        {{ee, constant, convex, 20}, {not_implemented, 800}},
+        {{ee, constant, convex, 0}, {0, 800 + chip}},
+        {{ee, constant, concave, 20}, {0, 800 - chip}},
+        {{ee, constant, concave, 0}, {not_implemented, 800}},
+        {{ef, constant, convex, 20}, {not_implemented, 800}},
+        {{ef, constant, convex, 6}, {not_implemented, 800}},
+        {{ef, constant, concave, 6}, {radius_small, 800}},
+        {{ee, variable, convex, 20}, {not_implemented, 800}},
+        {{ee, variable, convex, 0}, {no_cap_extension, 800}},
+        {{ee, variable, concave, 20}, {0, 800 - variable_chip}},
+        {{ee, variable, concave, 0}, {not_implemented, 800}},
+        {{ef, variable, convex, 20}, {not_implemented, 800}},
+        {{ef, variable, convex, 6}, {not_implemented, 800}},
+        {{ef, variable, concave, 6}, {no_variable_geometry, 800}},
+    };
+    int index = 0;
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(index++);
+        if (c.blend.radius == kind) expect_block_case(c);
+    }
+}
+
 }  // namespace
 
 // A convex blend keeps the material on its ball's side and a concave one across it. Resting on
@@ -107,49 +142,16 @@ void expect_block_case(const block_case& c) {
 // capping of its ends (BL_NO_CAP_EXTN): the end caps over the top lie outside the block's box,
 // within which that capping looks for the blend surface's meeting with the end faces.
 TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
-    const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
-    const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
-    const double chip = top_segment(5.0) * 10.0;
-    EXPECT_NEAR(chip, 111.8238, 1e-4);
-    const block_case cases[] = {
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 20}, {not_implemented, 800}},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 0}, {0, 800 + chip}},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 20}, {0, 800 - chip}},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 0}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 6}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_concave, 6}, {radius_small, 800}},
-    };
-    int index = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(index++);
-        expect_block_case(c);
-    }
+    EXPECT_NEAR(top_segment(5.0) * 10.0, 111.8238, 1e-4);
+    expect_block_cases(radius_kind::constant);
 }
 
 // The variable forms, radius 5 to 6 along the edges: concave with the help above takes away the
 // segment of radius r(x) (800 - 96.15); the rest as for the constant radius, the variable bump
 // refused by the capping of its ends (BL_NO_CAP_EXTN, above).
 TEST(EdgeSupportBlendedBodies, VariableBlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
-    const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
-    const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
-    const err_mess_type no_cap_extension = blending_error_code(BL_NO_CAP_EXTN);
-    const double variable_chip = top_segment_volume(5.0, 6.0);
-    EXPECT_NEAR(variable_chip, 96.1513, 1e-4);
-    const block_case cases[] = {
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 20}, {not_implemented, 800}},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 0}, {no_cap_extension, 800}},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 20}, {0, 800 - variable_chip}},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 0}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 20}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 6}, {not_implemented, 800}},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_concave, 6}, {no_variable_geometry, 800}},
-    };
-    int index = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(index++);
-        expect_block_case(c);
-    }
+    EXPECT_NEAR(top_segment_volume(5.0, 6.0), 96.1513, 1e-4);
+    expect_block_cases(radius_kind::variable);
 }
 
 // A round resting on the rims of a slot 2 wide and 4 deep along the block's top (y in [3, 5],
