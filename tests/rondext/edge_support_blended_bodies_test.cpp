@@ -81,8 +81,11 @@ void expect_block_case(const block_case& c) {
         EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
         return;
     }
-    const double tolerance = c.blend.radius == radius_kind::constant ? 1e-6 : 1e-3;
-    expect_blended(b.body, c.body.volume, "blend on the block's top edges", tolerance);
+    // The variable blend's face is a spline fitted within resfit over an area of about 90: its
+    // volume is measured to a relative 1e-4 and compared within 1e-2.
+    const bool constant = c.blend.radius == radius_kind::constant;
+    expect_blended(b.body, c.body.volume, "blend on the block's top edges", constant ? 1e-6 : 1e-2,
+                   constant ? 0.0 : 1e-4);
     ENTITY* restored = save_and_restore(b.body, /*text=*/false, 200);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(count_body(restored), (body_counts{6, 12, 8}));

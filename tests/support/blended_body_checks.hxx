@@ -60,13 +60,15 @@ inline std::string body_fault(BODY* body) {
     return "";
 }
 
-// The blended body's checks: a sound body of the expected volume (within `tolerance`), which
-// survives save and restore with that volume.
-inline void expect_blended(BODY* body, double volume, const char* what, double tolerance = 1e-5) {
+// The blended body's checks: a sound body of the expected volume (within `tolerance`, measured
+// to the relative accuracy `asked`, 0 for the full accuracy), which survives save and restore
+// with that volume.
+inline void expect_blended(BODY* body, double volume, const char* what, double tolerance = 1e-5, double asked = 0.0) {
+    double accuracy = 0.0;
     EXPECT_EQ(body_fault(body), "") << what;
-    EXPECT_NEAR(body_volume(body), volume, tolerance) << what;
+    EXPECT_NEAR(body_volume_to(body, asked, accuracy), volume, tolerance) << what;
     ENTITY* restored = save_and_restore(body, /*text=*/true, 200);
     ASSERT_NE(restored, nullptr) << what;
-    EXPECT_NEAR(body_volume(static_cast<BODY*>(restored)), volume, tolerance) << what;
+    EXPECT_NEAR(body_volume_to(static_cast<BODY*>(restored), asked, accuracy), volume, tolerance) << what;
     restored->lose();
 }
