@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "body_volume.hxx"
+#include "face_lookup.hxx"
 #include "makrin.hxx"
 #include "rondext.hxx"
 #include "rondix/blending_api.hxx"
@@ -22,17 +23,6 @@ struct started_library {
     ~started_library() { terminate_advanced_blending(); }
 };
 
-// The edge of the body whose middle is `middle`.
-EDGE* edge_at(BODY* body, const position& middle) {
-    ENTITY_LIST edges;
-    get_edges(body, edges);
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if ((e->mid_pos() - middle).len() < 1e-6) return e;
-    }
-    return nullptr;
-}
-
 void blend_top_edges(benchmark::State& state, bool variable) {
     started_library started;
     int faces = 0, edges = 0;
@@ -41,8 +31,9 @@ void blend_top_edges(benchmark::State& state, bool variable) {
         BODY* b = nullptr;
         api_solid_block(position(0, 0, 0), position(10, 8, 10), b);
         change_body_trans(b, nullptr);
-        EDGE* front = edge_at(b, position(5, 0, 10));
-        EDGE* back = edge_at(b, position(5, 8, 10));
+        // The top face's coedges along its edges y = 0 and y = 8.
+        EDGE* front = coedge_through_facing(b, position(5, 0, 10), vector(0, 0, 1))->edge();
+        EDGE* back = coedge_through_facing(b, position(5, 8, 10), vector(0, 0, 1))->edge();
         const position help(5, 4, 20);
         straight line(position(0, 4, 10), unit_vector(1, 0, 0), 1.0);
         line.limit(interval(0.0, 10.0));
