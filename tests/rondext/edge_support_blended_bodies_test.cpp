@@ -5,6 +5,7 @@
 #include "rondext_models.hxx"
 #include "blended_body_checks.hxx"
 #include "body_counts.hxx"
+#include "rondix/blend_info_markers.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/var_radius_forms.hxx"
@@ -155,6 +156,42 @@ TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWith
 TEST(EdgeSupportBlendedBodies, VariableBlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
     EXPECT_NEAR(top_segment_volume(5.0, 6.0), 96.1513, 1e-4);
     expect_block_cases(radius_kind::variable);
+}
+
+// The sheet of a round on the block's top edges, made in a sheet body of the test's own, carries
+// what the blend does to the block, not the request's convexity: the concave round with the
+// help above takes the segment away (its face's marker and sheet convexity convex), the convex
+// one with the help below adds it (concave); the request keeps its own convexity.
+TEST(EdgeSupportBlendedBodies, SheetOfARoundOnTheTopEdgesCarriesWhatItDoesToTheBlock) {
+    const struct {
+        bl_convexity asked;
+        double help_z;
+        bl_convexity sheet;
+        bl_ed_convexity marker;
+    } cases[] = {
+        {bl_convexity_concave, 20, bl_convexity_convex, bl_ed_convex},
+        {bl_convexity_convex, 0, bl_convexity_concave, bl_ed_concave},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.help_z);
+        block b(position(0, 0, 0), position(10, 8, 10));
+        auto* att = new ATT_BL_CR(b.body, c.asked, position(5, 4, c.help_z), 5.0);
+        ASSERT_EQ(att->set_entities(b.edge_at(position(5, 0, 10)), b.edge_at(position(5, 8, 10))), 1);
+        BODY* sheet = new BODY();
+        ENTITY_LIST blends, deletions;
+        blends.add(att);
+        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
+        EXPECT_EQ(raised, 0) << find_err_ident(raised);
+        EXPECT_EQ(att->convexity(), c.asked);
+        EXPECT_EQ(att->sheet_convexity(), c.sheet);
+        ASSERT_EQ(att->nfaces(), 1);
+        auto* marker = static_cast<ATTRIB_EXPBLEND*>(
+            find_attrib(att->sheet_face(0), ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, ATTRIB_EXPBLEND_TYPE));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->cvxty(), c.marker);
+        init_attrib_efint_list(1);
+        sheet->lose();
+    }
 }
 
 // A round resting on the rims of a slot 2 wide and 4 deep along the block's top (y in [3, 5],
