@@ -59,12 +59,16 @@ public:
     // The sense of travel along the chosen curve once expanded (+1 or -1; 0 before, or when
     // no curve was chosen).
     int direction() const { return dir_; }
+    // The curve record followed, once expanded (owned by the faces' ATTRIB_FACEINT); null
+    // before, or when none was chosen.
+    const surf_surf_int* curve_record() const { return curve_rec_; }
 
 protected:
     cap_state* get_children() override;
 
 private:
     int dir_ = 0;
+    const surf_surf_int* curve_rec_ = nullptr;
 };
 
 // Frees every record of the header's list (the list is left empty); frees the header and every

@@ -509,6 +509,7 @@ cap_state* int_state::get_children() {
     surf_surf_int* cv = cap_select_int_curve(this, curves, h, L.list(5), &first, d);
     if (cv == nullptr) return nullptr;
     dir_ = d;
+    curve_rec_ = cv;
     int_edges_surf(g, transf(), *fsurf, l, transf(), Q);
     L.list(8) = new ff_header();
     cap_make_ff_int_list(g, transf(), l, cv, L.list(8), h ? 0u : 1u, Q);
