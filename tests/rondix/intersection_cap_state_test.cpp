@@ -8,6 +8,7 @@
 #include "blend_test_support.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
+#include "rondix/capping_assembly.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_int_state.hxx"
 #include "rondix/capping_markers.hxx"
@@ -190,6 +191,132 @@ TEST(IntersectionCapState, AChildWithoutACappingRecordAtItsPointBuildsNoEdge) {
     EXPECT_EQ(cap.edges(), 0);
     --*child;
     --*root;
+    delete_body(sheet);
+    init_attrib_efint_list(1);
+}
+
+namespace {
+
+int edges_without_geometry(BODY* b) {
+    ENTITY_LIST edges;
+    get_edges(b, edges);
+    int n = 0;
+    for (int i = 0; i < edges.count(); ++i) n += static_cast<EDGE*>(edges[i])->geometry() == nullptr ? 1 : 0;
+    return n;
+}
+
+int efint_records(EDGE* e, FACE* f) {
+    ATTRIB_EFINT* a = find_efint(e, f);
+    int n = 0;
+    for (edge_face_int* r = a != nullptr ? a->int_list() : nullptr; r != nullptr; r = r->next) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(CappingSheetAssembly, AnOpenTraceIsBridgedIntoARegionAndAClosedOneLinkedAtItsStart) {
+    block_model block;
+    BODY* sheet = slanted_sheet(2.0);
+    FACE* g = sheet_face_of(sheet);
+    FACE* front = block.face_towards(vector(0, -1, 0));
+    {
+        capping_body cap;
+        box region(position(-6, -6, -6), position(5, 6, 6));
+        int_cap_info info(block.body, sheet, nullptr, g, 1, 1, region, nullptr, cap.body);
+        int expanded = 0;
+        int_state* found = run_search(new int_state(position(-3, -5, -5), front, g, &info, nullptr), expanded);
+        ASSERT_NE(found, nullptr);
+        COEDGE* L = found->coedge();
+        EXPECT_EQ(L->next(), L->partner());
+        EXPECT_EQ(cap_bridge_spikes(cap.body), 1);
+        EXPECT_TRUE(count_body(cap.body) == (body_counts{2, 2, 2}));
+        EXPECT_EQ(edges_without_geometry(cap.body), 1);
+        // The trace and the bridge close a region; the partners go round a face of their own.
+        COEDGE* bridge = L->next();
+        EXPECT_EQ(bridge->next(), L);
+        EXPECT_EQ(bridge->edge()->geometry(), nullptr);
+        EXPECT_NE(L->partner()->loop()->face(), L->loop()->face());
+        ATT_CAP_INFO* outer = find_cap_att(bridge->partner());
+        ASSERT_NE(outer, nullptr);
+        EXPECT_EQ(outer->external(), 1);
+        EXPECT_EQ(outer->univex(), 1);
+        EXPECT_NE(find_copy_att(bridge->edge()), nullptr);
+        --*found;
+    }
+    {
+        capping_body cap;
+        box region(position(-20, -20, -20), position(20, 20, 20));
+        int_cap_info info(block.body, sheet, nullptr, g, 1, 1, region, nullptr, cap.body);
+        int expanded = 0;
+        int_state* found = run_search(new int_state(position(-3, -5, -5), front, g, &info, nullptr), expanded);
+        ASSERT_NE(found, nullptr);
+        // The last edge ends at the first's start vertex without being linked there: the two
+        // dead ends are linked to each other, with no bridging edge of no length.
+        COEDGE* last = found->coedge();
+        EXPECT_EQ(last->next(), last->partner());
+        EXPECT_EQ(cap_bridge_spikes(cap.body), 1);
+        EXPECT_EQ(cap.edges(), 4);
+        EXPECT_EQ(edges_without_geometry(cap.body), 0);
+        int ring = 0;
+        for (COEDGE* c = last; ring < 10; ++ring) {
+            c = c->next();
+            EXPECT_EQ(c->loop(), last->loop());
+            if (c == last) break;
+        }
+        EXPECT_EQ(ring + 1, 4);
+        EXPECT_NE(last->partner()->loop()->face(), last->loop()->face());
+        --*found;
+    }
+    delete_body(sheet);
+    init_attrib_efint_list(1);
+}
+
+TEST(CappingSheetAssembly, ANodesCopyOfItsParentsSheetCarriesTheRecordsAndFindsThePreviousCoedge) {
+    block_model block;
+    BODY* sheet = slanted_sheet(2.0);
+    FACE* g = sheet_face_of(sheet);
+    FACE* front = block.face_towards(vector(0, -1, 0));
+    capping_body cap;
+    box region(position(-20, -20, -20), position(20, 20, 20));
+    int_cap_info info(block.body, sheet, nullptr, g, 1, 1, region, nullptr, cap.body);
+    int expanded = 0;
+    int_state* found = run_search(new int_state(position(-3, -5, -5), front, g, &info, nullptr), expanded);
+    ASSERT_NE(found, nullptr);
+    COEDGE* last = found->coedge();
+    COEDGE* prev = nullptr;
+    BODY* copy = cap_copy_capping_sheet(cap.body, last, prev);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(prev, nullptr);
+    EXPECT_NE(prev, last);
+    EXPECT_TRUE(count_body(copy) == count_body(cap.body));
+    ENTITY_LIST copied_coedges;
+    get_coedges(copy, copied_coedges);
+    EXPECT_GE(copied_coedges.lookup(prev), 0);
+    EXPECT_LT((prev->start_pos() - last->start_pos()).len(), resabs);
+    EXPECT_LT((prev->end_pos() - last->end_pos()).len(), resabs);
+    // The markers used to find it are gone from both.
+    EXPECT_EQ(find_copy_att(last), nullptr);
+    EXPECT_EQ(find_copy_att(prev), nullptr);
+    // Every edge's records with the two faces it was cut from are copied, one for one, onto
+    // its copy, and name the copy.
+    ENTITY_LIST edges;
+    get_edges(cap.body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        ATT_COPY_MARKER* m = find_copy_att(e);
+        ASSERT_NE(m, nullptr);
+        auto* e2 = static_cast<EDGE*>(m->duplicate_owner());
+        ASSERT_NE(e2, nullptr);
+        EXPECT_EQ(efint_records(e2, g), efint_records(e, g));
+        EXPECT_EQ(efint_records(e2, g), 2);
+        ATTRIB_EFINT* a = find_efint(e2, g);
+        for (edge_face_int* r = a->int_list(); r != nullptr; r = r->next) {
+            EXPECT_EQ(r->edge, e2);
+            EXPECT_EQ(r->body, copy);
+        }
+    }
+    cap_delete_body(copy);
+    --*found;
     delete_body(sheet);
     init_attrib_efint_list(1);
 }
