@@ -44,3 +44,10 @@ RONDIX_API void cap_prepare_sheet_copy(BODY* parent_sheet);
 // receives the copy of the parent's capping coedge (null when it has none). Null for a null
 // sheet.
 RONDIX_API BODY* cap_copy_capping_sheet(BODY* parent_sheet, COEDGE* parent_coedge, COEDGE*& prev_coedge);
+
+// Merges the capping body into the sheet: every capping coedge whose capping information names
+// a sheet face is imprinted on that face and the capping faces move into the sheet's shell. 1
+// when merged (the capping body is then deleted), 0 when refused (both bodies unchanged: every
+// check is made first). *deleted (may be null) becomes 1 when the capping faces joined to the
+// imprinted coedges were removed again. concave picks the partner taken at non-manifold edges.
+RONDIX_API int cap_merge_cap_into_sheet(BODY* cap_body, BODY* sheet, int concave, int* deleted);

@@ -183,7 +183,9 @@ TEST(IntersectionCapState, AChildWithoutACappingRecordAtItsPointBuildsNoEdge) {
     int_cap_info info(block.body, sheet, nullptr, g, /*acwise=*/1, /*convex=*/1, region, nullptr, cap.body);
     auto* root = new int_state(position(-3, -5, -5), block.face_towards(vector(0, -1, 0)), g, &info, nullptr);
     ++*root;
-    // A child at a point of the right face where no capping edge of the body ends.
+    // A child at a point of the right face where no capping edge of the body ends; it holds
+    // one count on its parent, as a child handed out does.
+    ++*root;
     auto* child = new int_state(position(5, 0, 3), right, g, &info, root);
     ++*child;
     EXPECT_EQ(child->solution(), 0);
@@ -317,6 +319,101 @@ TEST(CappingSheetAssembly, ANodesCopyOfItsParentsSheetCarriesTheRecordsAndFindsT
     }
     cap_delete_body(copy);
     --*found;
+    delete_body(sheet);
+    init_attrib_efint_list(1);
+}
+
+namespace {
+
+// The univex trace of the block's section by the slanted sheet, its dead ends linked.
+BODY* traced_section(block_model& block, BODY* sheet) {
+    BODY* cap_body = new BODY(new LUMP(new SHELL(new FACE())));
+    box region(position(-20, -20, -20), position(20, 20, 20));
+    int_cap_info info(block.body, sheet, nullptr, sheet_face_of(sheet), 1, 1, region, nullptr, cap_body);
+    int expanded = 0;
+    int_state* found =
+        run_search(new int_state(position(-3, -5, -5), block.face_towards(vector(0, -1, 0)), sheet_face_of(sheet), &info, nullptr),
+                   expanded);
+    EXPECT_NE(found, nullptr);
+    if (found != nullptr) --*found;
+    EXPECT_EQ(cap_bridge_spikes(cap_body), 1);
+    return cap_body;
+}
+
+int loop_count(FACE* f) {
+    int n = 0;
+    for (LOOP* l = f->loop(); l != nullptr; l = l->next()) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(CappingSheetAssembly, TheBlockSectionTracedOnASheetIsImprintedOnItByTheMerge) {
+    block_model block;
+    BODY* sheet = slanted_sheet(2.0);
+    BODY* cap_body = traced_section(block, sheet);
+    EXPECT_TRUE(count_body(sheet) == (body_counts{1, 4, 4}));
+    int deleted = -1;
+    ASSERT_EQ(cap_merge_cap_into_sheet(cap_body, sheet, /*concave=*/0, &deleted), 1);
+    EXPECT_EQ(deleted, 1);
+    // The sheet face is split along the section: the outer part keeps its boundary and gets
+    // the section as a hole, the inner part is bounded by the section alone; the capping face
+    // on the block's side stays, without surface, until it is completed.
+    EXPECT_TRUE(count_body(sheet) == (body_counts{3, 8, 8}));
+    int outer = 0, inner = 0, bare = 0;
+    for (FACE* f = sheet->lump()->shell()->first_face(); f != nullptr; f = f->next_face()) {
+        if (f->geometry() == nullptr) {
+            ++bare;
+            continue;
+        }
+        EXPECT_EQ(f->geometry(), sheet_face_of(sheet)->geometry());
+        if (loop_count(f) == 2) ++outer;
+        if (loop_count(f) == 1) {
+            ++inner;
+            box b = get_face_box(f);
+            EXPECT_NEAR(b.low().x(), -3.0, 1e-5);
+            EXPECT_NEAR(b.high().x(), 5.0, 1e-5);
+            EXPECT_NEAR(b.low().y(), -5.0, 1e-5);
+            EXPECT_NEAR(b.high().z(), 3.0, 1e-5);
+        }
+    }
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(bare, 1);
+    delete_body(sheet);
+    init_attrib_efint_list(1);
+}
+
+TEST(CappingSheetAssembly, ARefusedMergeLeavesTheSheetAndTheCappingBodyAsTheyWere) {
+    block_model block;
+    BODY* sheet = slanted_sheet(2.0);
+    BODY* cap_body = traced_section(block, sheet);
+    FACE* g = sheet_face_of(sheet);
+    // One capping coedge claims to start at a corner of two sheet coedges that do not meet.
+    ENTITY_LIST coedges;
+    get_coedges(cap_body, coedges);
+    COEDGE* p = nullptr;
+    for (int i = 0; i < coedges.count() && p == nullptr; ++i)
+        if (find_cap_att(coedges[i], sheet) != nullptr) p = static_cast<COEDGE*>(coedges[i]);
+    ASSERT_NE(p, nullptr);
+    ATT_CAP_INFO* old = find_cap_att(p, sheet);
+    auto* bad = new face_face_int();
+    bad->int_point = p->start_pos();
+    bad->coedge1 = g->loop()->start();
+    bad->coedge2 = g->loop()->start()->next()->next();
+    bad->low_cont = bad->high_cont = cont_in;
+    int fwd = old->fwd();
+    old->lose();
+    new ATT_CAP_INFO(p, g, 1, 0, nullptr, 0, bad, nullptr, fwd);
+    body_counts sheet_before = count_body(sheet);
+    body_counts cap_before = count_body(cap_body);
+    int deleted = -1;
+    EXPECT_EQ(cap_merge_cap_into_sheet(cap_body, sheet, 0, &deleted), 0);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_TRUE(count_body(sheet) == sheet_before);
+    EXPECT_TRUE(count_body(cap_body) == cap_before);
+    EXPECT_EQ(loop_count(g), 1);
+    cap_delete_body(cap_body);
     delete_body(sheet);
     init_attrib_efint_list(1);
 }
