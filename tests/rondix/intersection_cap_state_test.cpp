@@ -417,3 +417,42 @@ TEST(CappingSheetAssembly, ARefusedMergeLeavesTheSheetAndTheCappingBodyAsTheyWer
     delete_body(sheet);
     init_attrib_efint_list(1);
 }
+
+TEST(IntersectionCapState, AStateUnderAStartFaceGivesABlankSplineFaceItsOwnExtendedSurface) {
+    block_model block;
+    FACE* front = block.face_towards(vector(0, -1, 0));
+    FACE* right = block.face_towards(vector(1, 0, 0));
+    // The front face's spline reaches just past the face; the search region reaches far beyond.
+    make_spline_plane(front, 6.0);
+    SURFACE* before = front->geometry();
+    SURFACE* right_before = right->geometry();
+    interval u_before = before->equation().param_range_u();
+    interval v_before = before->equation().param_range_v();
+    BODY* sheet = slanted_sheet(2.0);
+    capping_body cap;
+    box region(position(-20, -20, -20), position(20, 20, 20));
+    int_cap_info info(block.body, sheet, right, sheet_face_of(sheet), 1, 1, region, nullptr, cap.body);
+    auto* root = new int_state(position(-3, -5, -5), front, right, &info, nullptr);
+    EXPECT_EQ(root->type(), int_state_on_blank);
+    ++*root;
+    root->solution();
+    --*root;
+    ATT_CAP_EXT* ext = find_cap_ext(front);
+    ASSERT_NE(ext, nullptr);
+    EXPECT_TRUE(ext->region() >> region);
+    // The original is kept as it was; the face got a new, larger surface of its own.
+    ASSERT_NE(ext->saved_surface(), nullptr);
+    EXPECT_NEAR(ext->saved_surface()->param_range_u().length(), u_before.length(), 1e-12);
+    EXPECT_NEAR(ext->saved_surface()->param_range_v().length(), v_before.length(), 1e-12);
+    EXPECT_NE(front->geometry(), before);
+    const surface& grown = front->geometry()->equation();
+    EXPECT_GT(grown.param_range_u().length() + grown.param_range_v().length(),
+              u_before.length() + v_before.length() + 1e-6);
+    // The plane of the right face needs no extension: it keeps its surface.
+    ATT_CAP_EXT* right_ext = find_cap_ext(right);
+    ASSERT_NE(right_ext, nullptr);
+    EXPECT_TRUE(right_ext->region() >> region);
+    EXPECT_EQ(right->geometry(), right_before);
+    delete_body(sheet);
+    init_attrib_efint_list(1);
+}
