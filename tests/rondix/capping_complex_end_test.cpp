@@ -31,6 +31,17 @@ BODY* notched_l_shape() {
     return b;
 }
 
+// Rounds the notched L's concave edge with the capping search on or off; the body is returned
+// for the caller to check and delete.
+outcome round_concave_edge(BODY* b, int new_capping) {
+    ENTITY_LIST one;
+    one.add(concave_edge_of(b));
+    bl_new_capping.push(new_capping);
+    outcome got = api_blend_edges(one, 1.0);
+    bl_new_capping.pop();
+    return got;
+}
+
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
@@ -40,11 +51,7 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         BODY* b = notched_l_shape();
         ASSERT_TRUE(count_body(b) == (body_counts{10, 24, 16}));
         double volume = body_volume(b);
-        ENTITY_LIST one;
-        one.add(concave_edge_of(b));
-        bl_new_capping.push(1);
-        outcome got = api_blend_edges(one, 1.0);
-        bl_new_capping.pop();
+        outcome got = round_concave_edge(b, 1);
         EXPECT_FALSE(got.ok());
         EXPECT_STREQ(got.error_ident(), "BL_CAP_COMPLEX");
         EXPECT_TRUE(count_body(b) == (body_counts{10, 24, 16}));
@@ -56,11 +63,7 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
     {
         BODY* b = notched_l_shape();
         double volume = body_volume(b);
-        ENTITY_LIST one;
-        one.add(concave_edge_of(b));
-        bl_new_capping.push(0);
-        outcome got = api_blend_edges(one, 1.0);
-        bl_new_capping.pop();
+        outcome got = round_concave_edge(b, 0);
         ASSERT_TRUE(got.ok()) << got.error_ident();
         EXPECT_TRUE(count_body(b) == (body_counts{11, 27, 18}));
         double added = body_volume(b) - volume;

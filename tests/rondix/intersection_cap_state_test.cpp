@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "blend_test_support.hxx"
 #include "crossor/intersections.hxx"
@@ -66,14 +67,38 @@ int_state* run_search(int_state* root, int& expanded) {
     return static_cast<int_state*>(perform_depth_first_search(root, &expanded));
 }
 
-}  // namespace
+// The search without start face from (-3, -5, -5) on the block's front face along the slanted
+// sheet (acwise, convex), building in cap_body; the solution holds one count.
+int_state* trace_from_front(block_model& block, BODY* sheet, BODY* cap_body, const box& region,
+                            std::unique_ptr<int_cap_info>& info) {
+    info = std::make_unique<int_cap_info>(block.body, sheet, nullptr, sheet_face_of(sheet), 1, 1, region, nullptr, cap_body);
+    int expanded = 0;
+    return run_search(new int_state(position(-3, -5, -5), block.face_towards(vector(0, -1, 0)), sheet_face_of(sheet),
+                                    info.get(), nullptr),
+                      expanded);
+}
 
-TEST(IntersectionCapState, ATraceAcrossOneBlockFaceStopsAtTheRegionBox) {
+// A block cut by the slanted sheet, its front face and the sheet face; the sheet and the
+// Booleans' record list are cleared after each test.
+class slanted_cut : public ::testing::Test {
+protected:
+    void TearDown() override {
+        delete_body(sheet);
+        init_attrib_efint_list(1);
+    }
     block_model block;
     BODY* sheet = slanted_sheet(2.0);
-    FACE* front = block.face_towards(vector(0, -1, 0));
-    ASSERT_NE(front, nullptr);
     FACE* g = sheet_face_of(sheet);
+    FACE* front = block.face_towards(vector(0, -1, 0));
+    box whole_region{position(-20, -20, -20), position(20, 20, 20)};
+};
+
+}  // namespace
+
+using IntersectionCapState = slanted_cut;
+using CappingSheetAssembly = slanted_cut;
+
+TEST_F(IntersectionCapState, ATraceAcrossOneBlockFaceStopsAtTheRegionBox) {
     capping_body cap;
     position P(-3, -5, -5);
     // The box ends at the block's right face: the trace ends on the box's face and stops.
@@ -111,16 +136,10 @@ TEST(IntersectionCapState, ATraceAcrossOneBlockFaceStopsAtTheRegionBox) {
     ASSERT_NE(kept, nullptr);
     EXPECT_NE(find_box_att(kept), nullptr);
     --*found;
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }
 
-TEST(IntersectionCapState, AUnivexTraceGoesRoundTheBlockAndClosesOnItsFirstEdge) {
-    block_model block;
-    BODY* sheet = slanted_sheet(2.0);
-    FACE* g = sheet_face_of(sheet);
-    FACE* front = block.face_towards(vector(0, -1, 0));
-    box region(position(-20, -20, -20), position(20, 20, 20));
+TEST_F(IntersectionCapState, AUnivexTraceGoesRoundTheBlockAndClosesOnItsFirstEdge) {
+    const box& region = whole_region;
     capping_body cap;
     int_cap_info info(block.body, sheet, nullptr, g, /*acwise=*/1, /*convex=*/1, region, nullptr, cap.body);
     position P(-3, -5, -5);
@@ -151,16 +170,10 @@ TEST(IntersectionCapState, AUnivexTraceGoesRoundTheBlockAndClosesOnItsFirstEdge)
     // The last edge ends where the first starts.
     EXPECT_EQ(found->coedge()->end(), root_coedge_start(found));
     --*found;
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }
 
-TEST(IntersectionCapState, ATraceHeadingOutOfItsFaceBuildsNoEdge) {
-    block_model block;
-    BODY* sheet = slanted_sheet(2.0);
-    FACE* g = sheet_face_of(sheet);
-    FACE* front = block.face_towards(vector(0, -1, 0));
-    box region(position(-20, -20, -20), position(20, 20, 20));
+TEST_F(IntersectionCapState, ATraceHeadingOutOfItsFaceBuildsNoEdge) {
+    const box& region = whole_region;
     capping_body cap;
     // Against the other turning sense the curve is followed away from the front face at P.
     int_cap_info info(block.body, sheet, nullptr, g, /*acwise=*/0, /*convex=*/1, region, nullptr, cap.body);
@@ -169,16 +182,11 @@ TEST(IntersectionCapState, ATraceHeadingOutOfItsFaceBuildsNoEdge) {
     EXPECT_EQ(run_search(root, expanded), nullptr);
     EXPECT_EQ(expanded, 1);
     EXPECT_EQ(cap.edges(), 0);
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }
 
-TEST(IntersectionCapState, AChildWithoutACappingRecordAtItsPointBuildsNoEdge) {
-    block_model block;
-    BODY* sheet = slanted_sheet(2.0);
-    FACE* g = sheet_face_of(sheet);
+TEST_F(IntersectionCapState, AChildWithoutACappingRecordAtItsPointBuildsNoEdge) {
     FACE* right = block.face_towards(vector(1, 0, 0));
-    box region(position(-20, -20, -20), position(20, 20, 20));
+    const box& region = whole_region;
     capping_body cap;
     int_cap_info info(block.body, sheet, nullptr, g, /*acwise=*/1, /*convex=*/1, region, nullptr, cap.body);
     auto* root = new int_state(position(-3, -5, -5), block.face_towards(vector(0, -1, 0)), g, &info, nullptr);
@@ -193,8 +201,6 @@ TEST(IntersectionCapState, AChildWithoutACappingRecordAtItsPointBuildsNoEdge) {
     EXPECT_EQ(cap.edges(), 0);
     --*child;
     --*root;
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }
 
 namespace {
@@ -216,17 +222,11 @@ int efint_records(EDGE* e, FACE* f) {
 
 }  // namespace
 
-TEST(CappingSheetAssembly, AnOpenTraceIsBridgedIntoARegionAndAClosedOneLinkedAtItsStart) {
-    block_model block;
-    BODY* sheet = slanted_sheet(2.0);
-    FACE* g = sheet_face_of(sheet);
-    FACE* front = block.face_towards(vector(0, -1, 0));
+TEST_F(CappingSheetAssembly, AnOpenTraceIsBridgedIntoARegionAndAClosedOneLinkedAtItsStart) {
     {
         capping_body cap;
-        box region(position(-6, -6, -6), position(5, 6, 6));
-        int_cap_info info(block.body, sheet, nullptr, g, 1, 1, region, nullptr, cap.body);
-        int expanded = 0;
-        int_state* found = run_search(new int_state(position(-3, -5, -5), front, g, &info, nullptr), expanded);
+        std::unique_ptr<int_cap_info> info;
+        int_state* found = trace_from_front(block, sheet, cap.body, box(position(-6, -6, -6), position(5, 6, 6)), info);
         ASSERT_NE(found, nullptr);
         COEDGE* L = found->coedge();
         EXPECT_EQ(L->next(), L->partner());
@@ -247,10 +247,8 @@ TEST(CappingSheetAssembly, AnOpenTraceIsBridgedIntoARegionAndAClosedOneLinkedAtI
     }
     {
         capping_body cap;
-        box region(position(-20, -20, -20), position(20, 20, 20));
-        int_cap_info info(block.body, sheet, nullptr, g, 1, 1, region, nullptr, cap.body);
-        int expanded = 0;
-        int_state* found = run_search(new int_state(position(-3, -5, -5), front, g, &info, nullptr), expanded);
+        std::unique_ptr<int_cap_info> info;
+        int_state* found = trace_from_front(block, sheet, cap.body, whole_region, info);
         ASSERT_NE(found, nullptr);
         // The last edge ends at the first's start vertex without being linked there: the two
         // dead ends are linked to each other, with no bridging edge of no length.
@@ -269,20 +267,12 @@ TEST(CappingSheetAssembly, AnOpenTraceIsBridgedIntoARegionAndAClosedOneLinkedAtI
         EXPECT_NE(last->partner()->loop()->face(), last->loop()->face());
         --*found;
     }
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }
 
-TEST(CappingSheetAssembly, ANodesCopyOfItsParentsSheetCarriesTheRecordsAndFindsThePreviousCoedge) {
-    block_model block;
-    BODY* sheet = slanted_sheet(2.0);
-    FACE* g = sheet_face_of(sheet);
-    FACE* front = block.face_towards(vector(0, -1, 0));
+TEST_F(CappingSheetAssembly, ANodesCopyOfItsParentsSheetCarriesTheRecordsAndFindsThePreviousCoedge) {
     capping_body cap;
-    box region(position(-20, -20, -20), position(20, 20, 20));
-    int_cap_info info(block.body, sheet, nullptr, g, 1, 1, region, nullptr, cap.body);
-    int expanded = 0;
-    int_state* found = run_search(new int_state(position(-3, -5, -5), front, g, &info, nullptr), expanded);
+    std::unique_ptr<int_cap_info> info;
+    int_state* found = trace_from_front(block, sheet, cap.body, whole_region, info);
     ASSERT_NE(found, nullptr);
     COEDGE* last = found->coedge();
     COEDGE* prev = nullptr;
@@ -319,8 +309,6 @@ TEST(CappingSheetAssembly, ANodesCopyOfItsParentsSheetCarriesTheRecordsAndFindsT
     }
     cap_delete_body(copy);
     --*found;
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }
 
 namespace {
@@ -328,12 +316,8 @@ namespace {
 // The univex trace of the block's section by the slanted sheet, its dead ends linked.
 BODY* traced_section(block_model& block, BODY* sheet) {
     BODY* cap_body = new BODY(new LUMP(new SHELL(new FACE())));
-    box region(position(-20, -20, -20), position(20, 20, 20));
-    int_cap_info info(block.body, sheet, nullptr, sheet_face_of(sheet), 1, 1, region, nullptr, cap_body);
-    int expanded = 0;
-    int_state* found =
-        run_search(new int_state(position(-3, -5, -5), block.face_towards(vector(0, -1, 0)), sheet_face_of(sheet), &info, nullptr),
-                   expanded);
+    std::unique_ptr<int_cap_info> info;
+    int_state* found = trace_from_front(block, sheet, cap_body, box(position(-20, -20, -20), position(20, 20, 20)), info);
     EXPECT_NE(found, nullptr);
     if (found != nullptr) --*found;
     EXPECT_EQ(cap_bridge_spikes(cap_body), 1);
@@ -348,9 +332,7 @@ int loop_count(FACE* f) {
 
 }  // namespace
 
-TEST(CappingSheetAssembly, TheBlockSectionTracedOnASheetIsImprintedOnItByTheMerge) {
-    block_model block;
-    BODY* sheet = slanted_sheet(2.0);
+TEST_F(CappingSheetAssembly, TheBlockSectionTracedOnASheetIsImprintedOnItByTheMerge) {
     BODY* cap_body = traced_section(block, sheet);
     EXPECT_TRUE(count_body(sheet) == (body_counts{1, 4, 4}));
     int deleted = -1;
@@ -380,15 +362,10 @@ TEST(CappingSheetAssembly, TheBlockSectionTracedOnASheetIsImprintedOnItByTheMerg
     EXPECT_EQ(outer, 1);
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(bare, 1);
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }
 
-TEST(CappingSheetAssembly, ARefusedMergeLeavesTheSheetAndTheCappingBodyAsTheyWere) {
-    block_model block;
-    BODY* sheet = slanted_sheet(2.0);
+TEST_F(CappingSheetAssembly, ARefusedMergeLeavesTheSheetAndTheCappingBodyAsTheyWere) {
     BODY* cap_body = traced_section(block, sheet);
-    FACE* g = sheet_face_of(sheet);
     // One capping coedge claims to start at a corner of two sheet coedges that do not meet.
     ENTITY_LIST coedges;
     get_coedges(cap_body, coedges);
@@ -414,13 +391,9 @@ TEST(CappingSheetAssembly, ARefusedMergeLeavesTheSheetAndTheCappingBodyAsTheyWer
     EXPECT_TRUE(count_body(cap_body) == cap_before);
     EXPECT_EQ(loop_count(g), 1);
     cap_delete_body(cap_body);
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }
 
-TEST(IntersectionCapState, AStateUnderAStartFaceGivesABlankSplineFaceItsOwnExtendedSurface) {
-    block_model block;
-    FACE* front = block.face_towards(vector(0, -1, 0));
+TEST_F(IntersectionCapState, AStateUnderAStartFaceGivesABlankSplineFaceItsOwnExtendedSurface) {
     FACE* right = block.face_towards(vector(1, 0, 0));
     // The front face's spline reaches just past the face; the search region reaches far beyond.
     make_spline_plane(front, 6.0);
@@ -428,9 +401,8 @@ TEST(IntersectionCapState, AStateUnderAStartFaceGivesABlankSplineFaceItsOwnExten
     SURFACE* right_before = right->geometry();
     interval u_before = before->equation().param_range_u();
     interval v_before = before->equation().param_range_v();
-    BODY* sheet = slanted_sheet(2.0);
     capping_body cap;
-    box region(position(-20, -20, -20), position(20, 20, 20));
+    const box& region = whole_region;
     int_cap_info info(block.body, sheet, right, sheet_face_of(sheet), 1, 1, region, nullptr, cap.body);
     auto* root = new int_state(position(-3, -5, -5), front, right, &info, nullptr);
     EXPECT_EQ(root->type(), int_state_on_blank);
@@ -453,6 +425,4 @@ TEST(IntersectionCapState, AStateUnderAStartFaceGivesABlankSplineFaceItsOwnExten
     ASSERT_NE(right_ext, nullptr);
     EXPECT_TRUE(right_ext->region() >> region);
     EXPECT_EQ(right->geometry(), right_before);
-    delete_body(sheet);
-    init_attrib_efint_list(1);
 }

@@ -56,16 +56,6 @@ void link(COEDGE* before, COEDGE* after) {
     after->set_previous(before);
 }
 
-template <class F> void for_cycle(COEDGE* start, F&& visit) {
-    COEDGE* c = start;
-    for (int n = 0; c != nullptr && n < walk_bound; ++n) {
-        COEDGE* next = c->next();
-        visit(c);
-        c = next;
-        if (c == start) break;
-    }
-}
-
 bool open_record(const face_face_int* r, bool after) {
     return r != nullptr && (after ? r->high_cont : r->low_cont) == cont_out;
 }
@@ -206,70 +196,60 @@ int join_sheet_coedge(COEDGE* p, int concave, const std::vector<COEDGE*>& list, 
                                                                          : std::vector<COEDGE*>{q, p, s2, s1};
     for (std::size_t i = 0; i < ring.size(); ++i) ring[i]->set_partner(ring[(i + 1) % ring.size()]);
 
-    COEDGE* before = p->previous();
-    if ((S != nullptr || (before != nullptr && before->edge() != edge && ring_size(before) != 2)) && !S_open) {
-        COEDGE *b = nullptr, *a = nullptr;
-        if (S != nullptr) {
-            b = S->coedge1;
-            a = S->coedge2;
+    // Each end: the sheet boundary's two coedges there (from the record, else from the
+    // neighbouring capping coedge's ring) take s1 and s2 between them.
+    auto join_end = [&](face_face_int* rec, bool rec_open, COEDGE* neighbour, bool at_start) {
+        bool beside_other = neighbour != nullptr && neighbour->edge() != edge && ring_size(neighbour) != 2;
+        if ((rec == nullptr && !beside_other) || rec_open) return;
+        COEDGE *incoming = nullptr, *outgoing = nullptr;
+        if (rec != nullptr) {
+            incoming = rec->coedge1;
+            outgoing = rec->coedge2;
+        } else if (at_start) {
+            ends_from_neighbour(neighbour, concave, incoming, outgoing);
         } else {
-            ends_from_neighbour(before, concave, b, a);
+            ends_from_neighbour(neighbour, concave, outgoing, incoming);
         }
-        if (b != nullptr && a != nullptr) {
-            link(b, s1);
-            link(s2, a);
-            register_at(s1->start(), edge);
-            split_or_join(b, s1, s2);
-        }
-    }
-    COEDGE* after = p->next();
-    if ((E != nullptr || (after != nullptr && after->edge() != edge && ring_size(after) != 2)) && !E_open) {
-        COEDGE *a = nullptr, *b = nullptr;
-        if (E != nullptr) {
-            a = E->coedge2;
-            b = E->coedge1;
+        if (incoming == nullptr || outgoing == nullptr) return;
+        if (at_start) {
+            link(incoming, s1);
+            link(s2, outgoing);
         } else {
-            ends_from_neighbour(after, concave, a, b);
+            link(s1, outgoing);
+            link(incoming, s2);
         }
-        if (a != nullptr && b != nullptr) {
-            link(s1, a);
-            link(b, s2);
-            register_at(s1->end(), edge);
-            split_or_join(a, s1, s2);
+        register_at(at_start ? s1->start() : s1->end(), edge);
+        split_or_join(at_start ? incoming : outgoing, s1, s2);
+    };
+    join_end(S, S_open, p->previous(), /*at_start=*/true);
+    join_end(E, E_open, p->next(), /*at_start=*/false);
+    // The capping coedges next round the sheet boundary take p between them at each end.
+    auto join_capping = [&](COEDGE* other, bool at_start) {
+        if (other == nullptr || in_list(list, at_start ? p->previous() : p->next())) return;
+        if (at_start) {
+            COEDGE* pp = p->previous();
+            COEDGE* before_other = other->previous();
+            link(pp, other);
+            link(before_other, p);
+        } else {
+            COEDGE* pn = p->next();
+            COEDGE* after_other = other->next();
+            link(other, pn);
+            link(p, after_other);
         }
-    }
-    if (ps != nullptr && !in_list(list, p->previous())) {
-        COEDGE* pp = p->previous();
-        COEDGE* psp = ps->previous();
-        link(pp, ps);
-        link(psp, p);
-        register_at(p->start(), edge);
-        if (ps->loop() == p->loop()) {
-            cap_split_face(ps, p, 1);
+        register_at(at_start ? p->start() : p->end(), edge);
+        if (other->loop() == p->loop()) {
+            cap_split_face(other, p, 1);
             unmark_loop(p->loop());
         } else {
             FACE* old = face_of(p);
-            cap_join_loops(ps, p);
+            cap_join_loops(other, p);
             if (old != nullptr && old->loop() == nullptr) remove_face(old);
-            mark_loop(ps->loop());
+            mark_loop(other->loop());
         }
-    }
-    if (pe != nullptr && !in_list(list, p->next())) {
-        COEDGE* pn = p->next();
-        COEDGE* pen = pe->next();
-        link(pe, pn);
-        link(p, pen);
-        register_at(p->end(), edge);
-        if (pe->loop() == p->loop()) {
-            cap_split_face(pe, p, 1);
-            unmark_loop(p->loop());
-        } else {
-            FACE* old = face_of(p);
-            cap_join_loops(pe, p);
-            if (old != nullptr && old->loop() == nullptr) remove_face(old);
-            mark_loop(pe->loop());
-        }
-    }
+    };
+    join_capping(ps, /*at_start=*/true);
+    join_capping(pe, /*at_start=*/false);
     if (att->univex()) {
         ATT_CAP_INFO* qa = find_cap_att(q);
         if (qa != nullptr) {

@@ -62,36 +62,20 @@ template <class T> T* copy_of(ENTITY* e) {
     return m != nullptr ? static_cast<T*>(m->duplicate_owner()) : nullptr;
 }
 
+// The attributes of one kind on an entity, in order.
+template <class T> std::vector<T*> attribs_of(ENTITY* e, int type) {
+    std::vector<T*> found;
+    for (ATTRIB* a = find_attrib(e, ATTRIB_SYS_TYPE, type); a != nullptr; a = find_next_attrib(a, ATTRIB_SYS_TYPE, type))
+        found.push_back(static_cast<T*>(a));
+    return found;
+}
+std::vector<ATTRIB_EFINT*> efints_of(ENTITY* e) { return attribs_of<ATTRIB_EFINT>(e, ATTRIB_EFINT_TYPE); }
+std::vector<ATTRIB_FACEINT*> faceints_of(FACE* f) { return attribs_of<ATTRIB_FACEINT>(f, ATTRIB_FACEINT_TYPE); }
 void lose_efints(ENTITY* e) {
-    std::vector<ATTRIB*> found;
-    for (ATTRIB* a = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); a != nullptr;
-         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
-        found.push_back(a);
-    for (ATTRIB* a : found) a->lose();
+    for (ATTRIB_EFINT* a : efints_of(e)) a->lose();
 }
-
 void lose_faceints(FACE* f) {
-    std::vector<ATTRIB*> found;
-    for (ATTRIB* a = find_attrib(f, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE); a != nullptr;
-         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE))
-        found.push_back(a);
-    for (ATTRIB* a : found) a->lose();
-}
-
-std::vector<ATTRIB_FACEINT*> faceints_of(FACE* f) {
-    std::vector<ATTRIB_FACEINT*> found;
-    for (ATTRIB* a = find_attrib(f, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE); a != nullptr;
-         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE))
-        found.push_back(static_cast<ATTRIB_FACEINT*>(a));
-    return found;
-}
-
-std::vector<ATTRIB_EFINT*> efints_of(ENTITY* e) {
-    std::vector<ATTRIB_EFINT*> found;
-    for (ATTRIB* a = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); a != nullptr;
-         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
-        found.push_back(static_cast<ATTRIB_EFINT*>(a));
-    return found;
+    for (ATTRIB_FACEINT* a : faceints_of(f)) a->lose();
 }
 
 BODY* body_of_edge(EDGE* e) {
