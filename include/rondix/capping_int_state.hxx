@@ -50,7 +50,7 @@ public:
     int_state(const position& p, FACE* face, FACE* other_face, int_cap_info* info, cap_state* parent);
     int_state(const int_state&) = delete;
     int_state& operator=(const int_state&) = delete;
-    ~int_state() override = default;
+    ~int_state() override;
 
     // Expands the state the first time; 1 when it built a capping edge and has no children.
     int solution() override;
@@ -69,6 +69,8 @@ protected:
 private:
     int dir_ = 0;
     const surf_surf_int* curve_rec_ = nullptr;
+    // Curves computed for faces whose record says they meet nowhere, owned here.
+    surf_surf_int* own_curves_ = nullptr;
 };
 
 // Frees every record of the header's list (the list is left empty); frees the header and every

@@ -426,3 +426,20 @@ TEST_F(IntersectionCapState, AStateUnderAStartFaceGivesABlankSplineFaceItsOwnExt
     EXPECT_TRUE(right_ext->region() >> region);
     EXPECT_EQ(right->geometry(), right_before);
 }
+
+TEST_F(IntersectionCapState, ARecordThatTheFacesMeetNowhereDoesNotStopTheTrace) {
+    // The sheet face already says it needs no intersecting with the front face.
+    new ATTRIB_FACEINT(g, front, nullptr);
+    capping_body cap;
+    std::unique_ptr<int_cap_info> info;
+    int_state* found = trace_from_front(block, sheet, cap.body, box(position(-6, -6, -6), position(5, 6, 6)), info);
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(found->coedge(), nullptr);
+    EXPECT_NEAR(edge_length(found->coedge()->edge()), 8.0 * std::sqrt(2.0), 1e-9);
+    ASSERT_NE(found->curve_record(), nullptr);
+    // The record is left as it was.
+    ATTRIB_FACEINT* kept = find_faceint(g, front);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->int_list, nullptr);
+    --*found;
+}

@@ -153,9 +153,17 @@ void limit_periodic_curves(surf_surf_int* list) {
 // The curves where l and m meet, reused from an ATTRIB_FACEINT when one covers the box, else
 // computed and recorded (on m for l when h is 1, else on l for m).
 surf_surf_int* face_curves(FACE* f, FACE* g, FACE* l, FACE* m, const surface& fsurf, const surface& gsurf, int h,
-                           box& q, BODY* blank) {
+                           box& q, BODY* blank, surf_surf_int*& owned) {
     ATTRIB_FACEINT* used = nullptr;
     bool made = false;
+    // A record without curves tells the Booleans the faces need no intersecting; the trace
+    // still needs the curves, which it keeps for itself.
+    ATTRIB_FACEINT* bare = h ? find_faceint(m, l) : find_faceint(l, m);
+    if (bare != nullptr && bare->int_list == nullptr) {
+        owned = h ? int_surf_surf(gsurf, g, nullptr, fsurf, f, nullptr, q) : int_surf_surf(fsurf, f, nullptr, gsurf, g, nullptr, q);
+        limit_periodic_curves(owned);
+        return owned;
+    }
     if (h) {
         used = usable_faceint(m, l, q);
         if (used == nullptr) {
@@ -238,6 +246,8 @@ int_cap_info::int_cap_info(BODY* blank_body, BODY* sheet_body, FACE* start, FACE
 
 int_state::int_state(const position& p, FACE* face, FACE* other_face, int_cap_info* info, cap_state* parent)
     : cap_state(p, face, other_face, info, parent) {}
+
+int_state::~int_state() { zq_delete_ss_list(own_curves_); }
 
 int int_state::solution() {
     cap_state* first = children();
@@ -499,7 +509,7 @@ cap_state* int_state::get_children() {
         if (f_in_blank) Q = get_face_box(f);
         else if (g_in_blank) Q = get_face_box(g);
     }
-    surf_surf_int* curves = face_curves(f, g, l, m, *fsurf, *gsurf, h, Q, I->blank);
+    surf_surf_int* curves = face_curves(f, g, l, m, *fsurf, *gsurf, h, Q, I->blank, own_curves_);
 
     trace_lists L;
     int_edges_surf(f, transf(), *gsurf, m, transf(), Q);
