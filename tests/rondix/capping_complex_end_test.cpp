@@ -46,7 +46,8 @@ outcome round_concave_edge(BODY* b, int new_capping) {
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
     // With the capping search the end is refused with its reason and the body is left as it
-    // was: the cap would need a capping face on the end plane and one on the notch's cylinder.
+    // was: the round's end starts on the end plane and ends on the notch's cylinder, so its cap
+    // would span faces of different surfaces, which the search does not build.
     {
         BODY* b = notched_l_shape();
         ASSERT_TRUE(count_body(b) == (body_counts{10, 24, 16}));
