@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "body_seams.hxx"
+#include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "restored_bodies.hxx"
@@ -74,7 +74,7 @@ TEST(bi_blend_loop, the_top_loop_of_a_block_with_rounded_uprights_rounds_through
     // bi-blend vertex went, the rounds' sheets meeting in one section there.
     EXPECT_EQ(count_body(m.block.body), (body_counts{18, 40, 24}));
     EXPECT_NEAR(body_volume(m.block.body), rounded_loop_volume(upright_radius, 1.0), 1e-6);
-    EXPECT_EQ(body_seam_fault(m.block.body, 10 * resfit), "");
+    EXPECT_EQ(body_fault(m.block.body), "");
 }
 
 TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_are_refused_and_change_nothing) {
@@ -110,7 +110,7 @@ TEST(bi_blend_loop, chamfers_meeting_rounds_across_the_tangent_joints_are_refuse
     EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET");
     EXPECT_EQ(count_body(m.block.body), before);
     EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
-    EXPECT_EQ(body_seam_fault(m.block.body, 10 * resfit), "");
+    EXPECT_EQ(body_fault(m.block.body), "");
 }
 
 namespace {
@@ -149,7 +149,7 @@ TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
     ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
     const body_counts counts{18, 40, 24};
     EXPECT_EQ(count_body(m.block.body), counts);
-    EXPECT_EQ(body_seam_fault(m.block.body, 10 * resfit), "");
+    EXPECT_EQ(body_fault(m.block.body), "");
     // The four lines (10 - 2R long across, that over cos(tilt) along the slope) lose their
     // sections at least; the arcs add no more than the largest section along their length
     // (each under a quarter turn of radius R, stretched by at most 1 / cos(tilt)).
@@ -167,6 +167,6 @@ TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
     // The copy saves to the same bytes as the body, so its geometry is the body's.
     expect_restored_alike(m.block.body, [&](BODY* copy) {
         EXPECT_EQ(count_body(copy), counts);
-        EXPECT_EQ(body_seam_fault(copy, 10 * resfit), "");
+        EXPECT_EQ(body_fault(copy), "");
     });
 }

@@ -6,7 +6,7 @@
 // blends there.
 #include <gtest/gtest.h>
 
-#include "body_seams.hxx"
+#include "blended_body_checks.hxx"
 #include "face_lookup.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
@@ -225,7 +225,7 @@ TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
     EXPECT_EQ(faces_of_kind(m.body, cone_type), 3);
     EXPECT_EQ(faces_of_kind(m.body, torus_type), 1);
     EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
-    EXPECT_EQ(body_seam_fault(m.body, 10 * resfit), "");
+    EXPECT_EQ(body_fault(m.body, 10 * resfit), "");
     EXPECT_LT(bulge_in_front(m.body), resfit);
     // The line rounds end 2 from the cusp, where the vertex blend is set back. Outside that
     // they take their full section; within it the patch takes at most a chamfer's (r^2 / 2, a
@@ -258,7 +258,7 @@ TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
     // measured again: the patch's mass takes seconds).
     expect_restored_alike(m.body, [&](BODY* copy) {
         EXPECT_EQ(count_body(copy), counts);
-        EXPECT_EQ(body_seam_fault(copy, 10 * resfit), "");
+        EXPECT_EQ(body_fault(copy, 10 * resfit), "");
     });
 }
 
@@ -275,7 +275,7 @@ TEST(cuspate_vertex_blend, unequal_rounds_at_the_boss_cusp_give_a_sealed_body_be
         ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
         EXPECT_EQ(count_body(m.body), (body_counts{12, 26, 17}));
         EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
-        EXPECT_EQ(body_seam_fault(m.body, 10 * resfit), "");
+        EXPECT_EQ(body_fault(m.body, 10 * resfit), "");
         EXPECT_LT(bulge_in_front(m.body), resfit);
     }
 }
