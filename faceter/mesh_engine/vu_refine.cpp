@@ -11,8 +11,30 @@
 #include "mesh_engine/vu_flip.hxx"
 #include "mesh_engine/vu_subdivide.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/tolerance.hxx"
+
+bool yf_closed_form_distance(const surface& eq, const position& point, double& distance) {
+    if (eq.limited()) return false;
+    if (eq.type() == sphere_type) {
+        const auto& s = static_cast<const sphere&>(eq);
+        distance = std::fabs((point - s.centre()).len() - std::fabs(s.radius()));
+        return true;
+    }
+    if (eq.type() == torus_type) {
+        const auto& t = static_cast<const torus&>(eq);
+        if (t.shape() != torus_ring) return false;
+        const vector d = point - t.centre();
+        const double along_axis = d % t.normal();
+        const double from_axis = (d - along_axis * t.normal()).len();
+        const double from_spine = std::hypot(from_axis - std::fabs(t.major_radius()), along_axis);
+        distance = std::fabs(from_spine - std::fabs(t.minor_radius()));
+        return true;
+    }
+    return false;
+}
 
 namespace {
 
@@ -37,6 +59,8 @@ struct tolerance_pass {
 double off_surface(YF_MESH_ENGINE_FACE* face, const position& point, const PAR_POS& uv) {
     const SURFACE* entity = face->surface();
     if (entity == nullptr || !entity->has_equation()) return (face->external_position(uv) - point).len();
+    double closed_form = 0.0;
+    if (yf_closed_form_distance(entity->equation(), point, closed_form)) return closed_form;
     const PAR_POS external = face->vu_set()->external_par_pos(uv);
     const par_pos guess(external.u, external.v);
     position foot;
