@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "meshor/refinement.hxx"
+#include "mesh_engine/vu_model_links.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -689,6 +690,26 @@ bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
     return out.rings.size() <= static_cast<std::size_t>(refinement_grid_line_limit);
 }
 
+// Whether a model edge of the face's boundary reaches into a transition band (between rings of
+// different steps): cut by a model edge, such a band was left with a loop the triangulation
+// could not close (a sphere face of a sphere and torus united, case 408 of the random Boolean
+// faceting), so the face keeps the same steps on every ring. Bands along the seams and poles,
+// which no model edge bounds, are cut as the lattice's own.
+bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattice) {
+    std::vector<std::pair<double, double>> transitions;
+    for (std::size_t k = 0; k + 1 < lattice.steps.size(); ++k)
+        if (lattice.steps[k] != lattice.steps[k + 1]) transitions.push_back({lattice.rings[k], lattice.rings[k + 1]});
+    if (transitions.empty() || set == nullptr) return false;
+    bool crosses = false;
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (crosses || n->get_delete_mark() || yf_model_coedge(n) == nullptr) return;
+        const double a = n->get_par_pos().u, b = n->fsucc()->get_par_pos().u;
+        for (const auto& [lo, hi] : transitions)
+            if (std::max(a, b) > lo && std::min(a, b) < hi) crosses = true;
+    });
+    return crosses;
+}
+
 // The triangles of a lattice: each band has a triangle for each step of its two rings (a
 // ring shifted half a step has a half step at each end).
 long lattice_triangles(const YF_RING_LATTICE& lattice, double r_v) {
@@ -759,7 +780,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             YF_RING_LATTICE marched;
             const march_setting setting{bending,          asked,       most, ratio, set_up.r_u, set_up.r_v, tol,
                                         prop.u_scale,     prop.v_scale, most_band};
-            if (!marched_lattice(setting, marched)) continue;
+            if (!marched_lattice(setting, marched) || model_edges_cross_transitions(face->vu_set(), marched)) continue;
             const long triangles = lattice_triangles(marched, set_up.r_v);
             if (triangles < fewest) {
                 fewest = triangles;
