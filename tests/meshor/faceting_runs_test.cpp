@@ -320,6 +320,21 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
 
+// Facets the body into the mesh with a default refinement of the surface tolerance given (the
+// normal tolerance 28.65 degrees), taken away again afterwards; false when faceting failed.
+bool facet_with_default_refinement(BODY* body, double surface_tol, global_mesh_collector& mesh) {
+    REFINEMENT* r = nullptr;
+    if (!api_create_refinement(r).ok()) return false;
+    r->set_surface_tol(surface_tol);
+    r->set_normal_tol(28.65);
+    bool faceted = api_set_default_refinement(r).ok() && api_set_mesh_manager(&mesh).ok();
+    faceted = faceted && api_facet_entity(body).ok();
+    api_set_mesh_manager(nullptr);
+    api_set_default_refinement(nullptr);
+    r->remove(1);
+    return faceted;
+}
+
 // Lean faceting with the refinement's defaults: spheres and whole tori take the ring lattice
 // (rings spaced by the bending, every second one shifted half a step, bands of nearly
 // equilateral triangles, fewer steps on rings of smaller radius) and a spline face the grid
@@ -353,15 +368,8 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         if (c.spline_surface) {
             ASSERT_TRUE(put_face_on_periodic_spline(body));
         }
-        REFINEMENT* r = nullptr;
-        ASSERT_TRUE(api_create_refinement(r).ok());
-        r->set_surface_tol(c.surface_tol);
-        r->set_normal_tol(28.65);
-        ASSERT_TRUE(api_set_default_refinement(r).ok());
         global_mesh_collector mesh;
-        ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
-        EXPECT_TRUE(api_facet_entity(body).ok());
-        ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+        EXPECT_TRUE(facet_with_default_refinement(body, c.surface_tol, mesh));
         int triangles = 0;
         for (const auto& p : mesh.polygons) triangles += static_cast<int>(p.nodes.size()) - 2;
         EXPECT_LE(triangles, c.most_triangles);
@@ -369,8 +377,6 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
         EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol);
         api_del_entity(body);
-        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
-        r->remove(1);
     }
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
@@ -382,15 +388,8 @@ TEST(FacetingDefaults, SphereRingsTakeFewerStepsTowardsThePoles) {
     ASSERT_TRUE(api_initialize_faceter().ok());
     BODY* body = make_primitive<0, 10, 0, 0, 0>();
     ASSERT_NE(body, nullptr);
-    REFINEMENT* r = nullptr;
-    ASSERT_TRUE(api_create_refinement(r).ok());
-    r->set_surface_tol(0.01);
-    r->set_normal_tol(28.65);
-    ASSERT_TRUE(api_set_default_refinement(r).ok());
     global_mesh_collector mesh;
-    ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
-    EXPECT_TRUE(api_facet_entity(body).ok());
-    ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+    EXPECT_TRUE(facet_with_default_refinement(body, 0.01, mesh));
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
     EXPECT_LE(mesh.max_surface_deviation(), 0.01);
     // Nodes by height within 1e-6 (the seam's nodes of the face boundary lie on the rings too);
@@ -410,8 +409,6 @@ TEST(FacetingDefaults, SphereRingsTakeFewerStepsTowardsThePoles) {
     for (std::size_t k = widest; k + 1 < counts.size(); ++k)
         EXPECT_GE(counts[k] + shift_slack, counts[k + 1]) << "ring " << k;
     api_del_entity(body);
-    ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
-    r->remove(1);
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
 
