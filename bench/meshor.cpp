@@ -77,13 +77,14 @@ void BM_FacetSphereGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_FacetSphereGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The torus 10/2 at 0.1 (argument 0) and 0.01 (argument 1).
+// The torus 10/2 at 0.1 (argument 0), 0.01 (argument 1) and 0.001 (argument 2).
 void BM_FacetTorusGrid(benchmark::State& state) {
     BODY* torus = nullptr;
     api_make_torus(10, 2, torus);
-    facet_body(state, torus, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+    const double tol = state.range(0) == 0 ? 0.1 : state.range(0) == 1 ? 0.01 : 0.001;
+    facet_body(state, torus, tol, 28.65, /*grid=*/true);
 }
-BENCHMARK(BM_FacetTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacetTorusGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A spline face: the torus 10/2 with its face's surface replaced by a doubly periodic B-spline
 // fitted exactly to it, at 0.1 (argument 0) and 0.01 (argument 1) with the spline defaults.
