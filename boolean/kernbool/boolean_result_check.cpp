@@ -114,6 +114,10 @@ bool edge_ends_at_vertices(EDGE* edge) {
 // parameter box below) and how many beside its edges.
 constexpr int points_per_face = 5;
 constexpr int edge_points_per_face = 5;
+// The face test's points away from the boundary: a face on the wrong side of an input, or
+// turned the wrong way, is wrong all over, and where its boundary lies wrong it is wrong beside
+// its edges first, which are sampled apart.
+constexpr int interior_points_per_face = 2;
 constexpr double box_fractions[][2] = {{0.5, 0.5},   {0.25, 0.25},   {0.75, 0.75},   {0.25, 0.75},   {0.75, 0.25},
                                        {0.5, 0.25},  {0.5, 0.75},    {0.25, 0.5},    {0.75, 0.5},    {0.125, 0.125},
                                        {0.875, 0.875}, {0.125, 0.875}, {0.875, 0.125}, {0.375, 0.625}, {0.625, 0.375}};
@@ -128,9 +132,24 @@ struct face_sample {
     par_pos uv;
 };
 
-// The parameter box of the face's loops (empty for a face without loops).
+// The parameter box of the face's loops (empty for a face without loops). On a plane the
+// parameters are an affine map of space, so the parameters of the face's box's corners span
+// the face: a plate's face with many holes is not followed round every hole for it.
 par_box loops_parameter_box(FACE* face) {
     par_box uv;
+    if (face->loop() != nullptr && face->geometry() != nullptr && face->geometry()->equation().type() == plane_type) {
+        const box b = get_face_box(face);
+        if (!b.empty() && b.finite()) {
+            const surface& surf = face->geometry()->equation();
+            for (const double x : {b.low().x(), b.high().x()})
+                for (const double y : {b.low().y(), b.high().y()})
+                    for (const double z : {b.low().z(), b.high().z()}) {
+                        const par_pos corner = surf.param(position(x, y, z));
+                        uv = uv | par_box(corner, corner);
+                    }
+            return uv;
+        }
+    }
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) uv = uv | classify_loop_box(l).uv_box;
     return uv;
 }
@@ -151,7 +170,8 @@ par_box sampled_parameter_box(const surface& surf, const par_box& loops_box) {
 }
 
 // Up to `limit` points strictly inside the face, spread over its parameter box, where its
-// normal is defined.
+// normal is defined: the places of the box first; the grid search for an interior point only
+// when none of them lies inside (its first candidates are places of the box already).
 std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face) {
     std::vector<face_sample> samples;
     if (face->geometry() == nullptr) return samples;
@@ -159,23 +179,29 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
     auto take = [&](const par_pos& uv) {
         if (const std::optional<face_sample> s = sample_at(face, surf, uv, t)) samples.push_back(*s);
     };
+    // The loops' box is found once for the places below and the interior point's search.
+    const par_box loops_box = loops_parameter_box(face);
+    // The parameter box of the face's loops, or of its surface for a face without loops.
+    auto take_places = [&](const par_box& range) {
+        if (!range.finite()) return;
+        for (const auto& f : box_fractions) {
+            if (static_cast<int>(samples.size()) >= limit) break;
+            const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
+                             range.v_range().low() + f[1] * range.v_range().length()};
+            const position p = surf.eval_position(at);
+            if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
+        }
+    };
+    take_places(sampled_parameter_box(surf, loops_box));
+    // A face the loops' box does not span (a cap round a sphere's pole, bounded by a ring whose
+    // box is a line) is looked for over its surface's parameter box.
+    if (samples.empty() && !loops_box.empty()) take_places(surf.param_range());
+    if (!samples.empty()) return samples;
+    // A face too narrow for the places: a coarse grid is enough to start from, and such a face
+    // is still tested beside its edges.
     position point;
     par_pos uv;
-    // The loops' box is found once for the interior point's search and the places below.
-    const par_box loops_box = loops_parameter_box(face);
-    // A coarse grid is enough to start from: a face too narrow for it is still tested at the
-    // places below and beside its edges.
     if (find_interior_point(face, point, uv, interior_point_levels, &loops_box)) take(surf.param(point, &uv));
-    // The parameter box of the face's loops, or of its surface for a face without loops.
-    const par_box range = sampled_parameter_box(surf, loops_box);
-    if (!range.finite()) return samples;
-    for (const auto& f : box_fractions) {
-        if (static_cast<int>(samples.size()) >= limit) break;
-        const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
-                         range.v_range().low() + f[1] * range.v_range().length()};
-        const position p = surf.eval_position(at);
-        if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
-    }
     return samples;
 }
 
@@ -392,7 +418,7 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
                 refuse("a face whose outward normal does not point out of the result");
             continue;
         }
-        std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
+        std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t, interior_points_per_face);
         sample_beside_edges(static_cast<FACE*>(e), t, samples);
         for (face_sample s : samples) {
             auto blank = blank_query.classify_with_sides(s.point, s.normal, offset);
