@@ -508,10 +508,11 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
         // A face with the other input apart from it bounds the region everywhere or nowhere, as
         // the classes of its sides tell; one the result holds unchanged is on its boundary.
         const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
+        // An input face the result holds unchanged is on its boundary everywhere.
+        if (unchanged.count(face) != 0) continue;
         if (apart) {
             const apart_classes c = classes_apart(*known);
             if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
-            if (unchanged.count(face) != 0) continue;
         }
         for (const face_sample& s : sample_face(face, nullptr, input_points_per_face)) {
             // The result is asked first, and only whether the point lies on its faces: a point
@@ -785,6 +786,8 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
 
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
                         const boolean_input_copies& copies) {
+    // Nothing changes while the result is checked: each face is fingerprinted once.
+    const result_check::fingerprint_scope unchanged;
     if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
         // Inputs measured coarsely: measured again, finely, from their copies when that does not
         // already settle the volume.

@@ -95,6 +95,23 @@ face_fingerprint fingerprint_of(FACE* face, const transf* t) {
     return fp;
 }
 
+namespace {
+thread_local fingerprint_scope* innermost_scope = nullptr;
+}  // namespace
+
+fingerprint_scope::fingerprint_scope() : outer_(innermost_scope) { innermost_scope = this; }
+fingerprint_scope::~fingerprint_scope() { innermost_scope = outer_; }
+
+const face_fingerprint& fingerprint_scope::of(FACE* face, const transf* t) {
+    const auto it = known_.find(face);
+    if (it != known_.end()) return it->second;
+    return known_.emplace(face, fingerprint_of(face, t)).first->second;
+}
+
+face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t) {
+    return innermost_scope != nullptr ? innermost_scope->of(face, t) : fingerprint_of(face, t);
+}
+
 bool same_shape(const face_fingerprint& a, const face_fingerprint& b) {
     if (a.values.size() != b.values.size()) return false;
     for (std::size_t i = 0; i < a.values.size(); ++i)
@@ -155,7 +172,7 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             input_face f;
             f.original = originals[i];
             f.copy = copies[i];
-            f.shape = fingerprint_of(originals[i], t);
+            f.shape = scoped_fingerprint_of(originals[i], t);
             // The copy is in model space: it must be the original's face as it stands there.
             if (!same_outline(originals[i], t, copies[i])) return;
             // An original without a transform lies where its copy does: its box, found already
@@ -177,7 +194,7 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
     const auto it = by_original_.find(result_face);
     if (it == by_original_.end()) return nullptr;
     const input_face& f = faces_[it->second];
-    return same_shape(f.shape, fingerprint_of(result_face, t)) ? &f : nullptr;
+    return same_shape(f.shape, scoped_fingerprint_of(result_face, t)) ? &f : nullptr;
 }
 
 bool apart(const box& face_box, const box& other, double margin) {
@@ -217,7 +234,7 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     if (measured_terms.size() > most_kept_terms) measured_terms.clear();
     for (FACE* face : faces_of(body)) {
         if (face->sides() == DOUBLE_SIDED || face->geometry() == nullptr) continue;
-        face_fingerprint shape = fingerprint_of(face, t);
+        face_fingerprint shape = scoped_fingerprint_of(face, t);
         const auto it = measured_terms.find(face);
         face_volume_term term;
         if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&

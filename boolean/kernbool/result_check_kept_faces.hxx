@@ -29,6 +29,25 @@ struct face_fingerprint {
 face_fingerprint fingerprint_of(FACE* face, const transf* t);
 bool same_shape(const face_fingerprint& a, const face_fingerprint& b);
 
+// While one lives (on this thread), a face's fingerprint is found once and looked up again: for
+// a stretch of the check in which no face changes, is made or is lost (the inputs measured and
+// copied before the Boolean, or its result checked after it). A face is fingerprinted under
+// one transform in a scope (its body's). Scopes nest; the innermost is used.
+class fingerprint_scope {
+public:
+    fingerprint_scope();
+    ~fingerprint_scope();
+    fingerprint_scope(const fingerprint_scope&) = delete;
+    fingerprint_scope& operator=(const fingerprint_scope&) = delete;
+    const face_fingerprint& of(FACE* face, const transf* t);
+
+private:
+    std::unordered_map<const FACE*, face_fingerprint> known_;
+    fingerprint_scope* outer_;
+};
+// The face's fingerprint, through the innermost scope when one lives.
+face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t);
+
 // A face of an input as it was before the Boolean: the face itself, its copy (what the check
 // classifies against), its fingerprint and its copy's box (model space).
 struct input_face {
