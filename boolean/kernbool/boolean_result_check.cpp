@@ -19,6 +19,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <unordered_set>
@@ -169,15 +170,25 @@ par_box sampled_parameter_box(const surface& surf, const par_box& loops_box) {
     return loops_box.empty() ? surf.param_range() : loops_box;
 }
 
+// Whether a place of the face is settled without testing it against the face (it lies on the
+// result already, so whether it is a point of the face does not matter), by model-space point.
+using place_settled = std::function<bool(const position&)>;
+
 // Up to `limit` points strictly inside the face, spread over its parameter box, where its
 // normal is defined: the places of the box first; the grid search for an interior point only
-// when none of them lies inside (its first candidates are places of the box already).
-std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face) {
+// when none of them lies inside (its first candidates are places of the box already). A place
+// `settled` passes counts towards the limit and is not returned.
+std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face,
+                                     const place_settled& settled = {}) {
     std::vector<face_sample> samples;
     if (face->geometry() == nullptr) return samples;
     const surface& surf = face->geometry()->equation();
+    int taken = 0;
     auto take = [&](const par_pos& uv) {
-        if (const std::optional<face_sample> s = sample_at(face, surf, uv, t)) samples.push_back(*s);
+        if (const std::optional<face_sample> s = sample_at(face, surf, uv, t)) {
+            samples.push_back(*s);
+            ++taken;
+        }
     };
     // The loops' box is found once for the places below and the interior point's search.
     const par_box loops_box = loops_parameter_box(face);
@@ -185,18 +196,22 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
     auto take_places = [&](const par_box& range) {
         if (!range.finite()) return;
         for (const auto& f : box_fractions) {
-            if (static_cast<int>(samples.size()) >= limit) break;
+            if (taken >= limit) break;
             const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
                              range.v_range().low() + f[1] * range.v_range().length()};
             const position p = surf.eval_position(at);
+            if (settled && settled(p * t)) {
+                ++taken;
+                continue;
+            }
             if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
         }
     };
     take_places(sampled_parameter_box(surf, loops_box));
     // A face the loops' box does not span (a cap round a sphere's pole, bounded by a ring whose
     // box is a line) is looked for over its surface's parameter box.
-    if (samples.empty() && !loops_box.empty()) take_places(surf.param_range());
-    if (!samples.empty()) return samples;
+    if (taken == 0 && !loops_box.empty()) take_places(surf.param_range());
+    if (taken > 0) return samples;
     // A face too narrow for the places: a coarse grid is enough to start from, and such a face
     // is still tested beside its edges.
     position point;
@@ -466,6 +481,27 @@ bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, inp
     return classes_bound_region(type, on_blank.ahead, on_tool.ahead, on_blank.behind, on_tool.behind);
 }
 
+// The body's faces.
+std::unordered_set<const FACE*> faces_in(BODY* body) {
+    std::unordered_set<const FACE*> out;
+    for (FACE* f : result_check::faces_of(body)) out.insert(f);
+    return out;
+}
+
+// Whether the point (model space) lies on the face (placed by t): within resabs of its surface
+// and not outside its loops, as the result's boundary test asks of each face.
+bool face_holds(FACE* face, const position& point, const transf* t) {
+    if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return false;
+    const position local = t != nullptr ? point * t->inverse() : point;
+    if (!get_face_box(face).contains(local)) return false;
+    const surface& surf = face->geometry()->equation();
+    const par_pos uv = surf.param(local);
+    if ((surf.eval_position(uv) - local).len() > resabs) return false;
+    point_containment where = point_unknown;
+    if (catch_error([&] { where = point_in_face(local, face, nullptr, &uv); }) != 0) return false;
+    return where != point_outside && where != point_unknown;
+}
+
 // The inputs' faces the result holds unchanged.
 std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_check::kept_faces& kept) {
     std::unordered_set<const FACE*> out;
@@ -489,6 +525,11 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
     input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
     body_containment_query result_query(result);
+    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+    const std::unordered_set<const FACE*> result_faces = faces_in(result);
+    auto holder_in_result = [&](FACE* original) -> FACE* {
+        return result_faces.count(original) != 0 ? original : nullptr;
+    };
     const result_check::kept_faces* kept = inputs.faces();
     const std::unordered_set<const FACE*> unchanged =
         kept != nullptr ? unchanged_in_result(result, *kept) : std::unordered_set<const FACE*>{};
@@ -514,7 +555,12 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
             const apart_classes c = classes_apart(*known);
             if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
         }
-        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face)) {
+        // The result's face that is this input face's original, cut or not, holds most of its
+        // places: one found on it lies on the result and is not tested against the input face
+        // (a face without loops, covering its surface, holds every place without a test).
+        FACE* holder = known != nullptr && face->loop() != nullptr ? holder_in_result(known->original) : nullptr;
+        const place_settled on_holder = [&](const position& p) { return holder != nullptr && face_holds(holder, p, t); };
+        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, on_holder)) {
             // The result is asked first, and only whether the point lies on its faces: a point
             // on its boundary passes whether or not it bounds the region.
             bool on_result = true;
