@@ -222,7 +222,21 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
 
 // Up to `edge_points_per_face` points inside the face just beside the middles of coedges spread
 // over its loops: a face whose boundary lies in the wrong place is wrong there first.
-void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples) {
+// The length of the coedge's chord through its middle, the scale of its side samples.
+double coedge_extent(COEDGE* c) {
+    if (c->edge() == nullptr || c->edge()->geometry() == nullptr) return 0;
+    const interval range = coedge_param_range(c);
+    if (!range.finite()) return 0;
+    const position start = coedge_param_pos(c, range.low()), middle = coedge_param_pos(c, range.mid_pt()),
+                   end = coedge_param_pos(c, range.high());
+    return (middle - start).len() + (end - middle).len();
+}
+
+// Coedges of an input kept as they were, away from the other input (`kept`), are passed over:
+// beside them the face is the input's face as it was, whose points and sides class as the
+// input's own, so the samples go beside the edges the Boolean made or cut.
+void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples,
+                         const result_check::kept_faces* kept = nullptr, double offset = 0) {
     if (face->geometry() == nullptr) return;
     const surface& surf = face->geometry()->equation();
     std::vector<COEDGE*> coedges;
@@ -230,7 +244,9 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
         COEDGE* first = l->start();
         COEDGE* c = first;
         for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
-            coedges.push_back(c);
+            // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
+            if (kept == nullptr || !kept->coedge_kept_apart(c, t, offset + 0.05 * coedge_extent(c)))
+                coedges.push_back(c);
             c = c->next();
             if (c == first) break;
         }
@@ -434,7 +450,7 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
             continue;
         }
         std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t, interior_points_per_face);
-        sample_beside_edges(static_cast<FACE*>(e), t, samples);
+        sample_beside_edges(static_cast<FACE*>(e), t, samples, inputs.faces(), offset);
         for (face_sample s : samples) {
             auto blank = blank_query.classify_with_sides(s.point, s.normal, offset);
             auto tool = tool_query.classify_with_sides(s.point, s.normal, offset);

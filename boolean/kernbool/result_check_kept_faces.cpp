@@ -41,6 +41,24 @@ void push_coedge(std::vector<double>& v, COEDGE* c, FACE* face, const transf* t)
     push(v, vector(coedge_param_norm(c, range.mid_pt(), t, face)));
 }
 
+// The coedge's sense and its points at the ends and the middle (model space, by t).
+std::vector<double> coedge_values(COEDGE* c, const transf* t) {
+    std::vector<double> v{c->sense() == FORWARD ? 1.0 : -1.0};
+    EDGE* e = c->edge();
+    if (e == nullptr || e->geometry() == nullptr) return {std::nan("")};  // matches nothing
+    const interval range = coedge_param_range(c);
+    if (!range.finite()) return {std::nan("")};
+    for (double f : {0.0, 0.5, 1.0}) push(v, coedge_param_pos(c, range.interpolate(f), t));
+    return v;
+}
+
+bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(std::fabs(a[i] - b[i]) <= resabs)) return false;  // a NaN matches nothing
+    return true;
+}
+
 // A face without loops covers its surface: points and outward normals at fixed places of the
 // surface's parameter box.
 void push_surface(std::vector<double>& v, FACE* face, const transf* t) {
@@ -112,12 +130,7 @@ face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t) {
     return innermost_scope != nullptr ? innermost_scope->of(face, t) : fingerprint_of(face, t);
 }
 
-bool same_shape(const face_fingerprint& a, const face_fingerprint& b) {
-    if (a.values.size() != b.values.size()) return false;
-    for (std::size_t i = 0; i < a.values.size(); ++i)
-        if (!(std::fabs(a.values[i] - b.values[i]) <= resabs)) return false;  // a NaN matches nothing
-    return true;
-}
+bool same_shape(const face_fingerprint& a, const face_fingerprint& b) { return same_values(a.values, b.values); }
 
 std::vector<FACE*> faces_of(ENTITY* owner) {
     ENTITY_LIST list;
@@ -180,6 +193,14 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             if (t == nullptr && copies[i]->bound() == nullptr) copies[i]->set_bound(new box(get_face_box(originals[i])));
             f.bounds = get_face_box(copies[i]);
             f.from_blank = from_blank;
+            for (LOOP* l = originals[i]->loop(); l != nullptr; l = l->next()) {
+                COEDGE* c = l->start();
+                for (int steps = 0; c != nullptr && steps < longest_loop; ++steps) {
+                    coedges_[c] = coedge_shape{coedge_values(c, t), from_blank};
+                    c = c->next();
+                    if (c == l->start()) break;
+                }
+            }
             faces_.push_back(std::move(f));
         }
     }
@@ -195,6 +216,13 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
     if (it == by_original_.end()) return nullptr;
     const input_face& f = faces_[it->second];
     return same_shape(f.shape, scoped_fingerprint_of(result_face, t)) ? &f : nullptr;
+}
+
+bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
+    if (!known_ || coedge->edge() == nullptr) return false;
+    const auto it = coedges_.find(coedge);
+    if (it == coedges_.end() || !same_values(it->second.values, coedge_values(coedge, t))) return false;
+    return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
 }
 
 bool apart(const box& face_box, const box& other, double margin) {

@@ -10,6 +10,7 @@
 #include "solcore/values.hxx"
 
 class BODY;
+class COEDGE;
 class ENTITY;
 class FACE;
 
@@ -69,11 +70,20 @@ public:
     const std::vector<input_face>& faces() const { return faces_; }
     // The box of the input the face did not come from, grown by `margin`.
     const box& other_input_box(const input_face& f) const { return f.from_blank ? tool_box_ : blank_box_; }
+    // Whether the result's coedge (placed by t) is an input's coedge as it was (same coedge,
+    // sense, ends and middle) whose edge's box, grown by `margin`, misses the other input's box:
+    // beside it the result's face is the input face as it was, away from the other input.
+    bool coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
 
 private:
     bool known_ = false;
     std::vector<input_face> faces_;
     std::unordered_map<const FACE*, std::size_t> by_original_;
+    struct coedge_shape {
+        std::vector<double> values;
+        bool from_blank = false;
+    };
+    std::unordered_map<const COEDGE*, coedge_shape> coedges_;
     box tool_box_, blank_box_;
 };
 
