@@ -151,7 +151,30 @@ par_box loops_parameter_box(FACE* face) {
             return uv;
         }
     }
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) uv = uv | classify_loop_box(l).uv_box;
+    // Elsewhere the loops are followed at quarters of each coedge, each parameter found from the
+    // one before (unwrapped across a seam as the face's containment follows them): the box only
+    // spreads the samples, so it need not reach every extreme between those points.
+    if (face->geometry() == nullptr) return uv;
+    const surface& surf = face->geometry()->equation();
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        bool have_guess = false;
+        par_pos guess;
+        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+            const bool curve = c->edge() != nullptr && c->edge()->geometry() != nullptr;
+            const interval range = curve ? coedge_param_range(c) : interval();
+            for (const double f : {0.0, 0.25, 0.5, 0.75}) {
+                const position p = curve && range.finite() ? coedge_param_pos(c, range.interpolate(f)) : coedge_start_pos(c);
+                guess = surf.param(p, have_guess ? &guess : nullptr);
+                have_guess = true;
+                uv = uv | par_box(guess, guess);
+                if (!curve || !range.finite()) break;
+            }
+            c = c->next();
+            if (c == first) break;
+        }
+    }
     return uv;
 }
 

@@ -4,17 +4,21 @@
 #include "result_check_kept_faces.hxx"
 
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 #include "crossor/mass_props.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/torus.hxx"
 
 namespace result_check {
 namespace {
@@ -251,6 +255,31 @@ bool same_root(const position& a, const position& b) { return a.x() == b.x() && 
 
 }  // namespace
 
+// The term of a face without loops on a whole sphere or ring torus, in closed form: a closed
+// surface's term about any plane is the volume it encloses (negative when its normal points
+// in). None for other faces, and under a transform that reflects or shears.
+std::optional<face_volume_term> closed_surface_term(FACE* face, const transf* t) {
+    if (face->loop() != nullptr || face->geometry() == nullptr) return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear())) return std::nullopt;
+    const double scale = t != nullptr ? t->scaling() : 1.0;
+    const surface& s = face->geometry()->equation();
+    double enclosed = 0.0;
+    if (s.type() == sphere_type) {
+        const double r = static_cast<const sphere&>(s).radius() * scale;
+        enclosed = (r < 0 ? -1.0 : 1.0) * 4.0 / 3.0 * std::numbers::pi * std::fabs(r * r * r);
+    } else if (s.type() == torus_type) {
+        const torus& tor = static_cast<const torus&>(s);
+        const double major = tor.major_radius() * scale, minor = tor.minor_radius() * scale;
+        if (!(major > std::fabs(minor)) || minor == 0.0) return std::nullopt;  // apple, lemon or degenerate
+        enclosed = (minor < 0 ? -1.0 : 1.0) * 2.0 * std::numbers::pi * std::numbers::pi * major * minor * minor;
+    } else {
+        return std::nullopt;
+    }
+    face_volume_term term;
+    term.volume = face->sense() == REVERSED ? -enclosed : enclosed;
+    return term;
+}
+
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     volume_sum sum;
     if (body == nullptr) {
@@ -268,6 +297,9 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
         if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
             same_shape(it->second.shape, shape)) {
             term = it->second.term;
+        } else if (const std::optional<face_volume_term> exact = closed_surface_term(face, t)) {
+            term = *exact;
+            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else {
             term = face_volume_pr(face, t, about, accuracy);
             measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};

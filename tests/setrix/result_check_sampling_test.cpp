@@ -1,0 +1,135 @@
+// The result check's cheaper sampling proves what the full sampling proved: the closed-form
+// terms of whole spheres and tori are their measured volumes, a result moved off its inputs is
+// refused by the coverage test although the result's faces are the inputs' own faces cut, and a
+// curved result judged as another Boolean is refused at the faces round a sphere's poles.
+#include "setrix.hxx"
+
+#include "boolean_pair_fixture.hxx"
+#include "boolean_result_check.hxx"
+#include "crossor/mass_props.hxx"
+#include "makrin.hxx"
+#include "result_check_kept_faces.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+// The detail of the INTERNAL_INCONS error the call raises, or "no error".
+std::string refusal_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const error_exception& e) {
+        EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
+        return e.detail();
+    }
+    return "no error";
+}
+
+BODY* made_sphere(double radius) {
+    BODY* b = nullptr;
+    api_make_sphere(radius, b);
+    return b;
+}
+
+BODY* made_torus(double major, double minor) {
+    BODY* b = nullptr;
+    api_make_torus(major, minor, b);
+    return b;
+}
+
+struct closed_surface_case {
+    const char* name;
+    std::function<BODY*()> make;
+    double scale;     // applied as a transform
+    bool reversed;    // the face turned inside out
+    double enclosed;  // the closed form, before the scale
+};
+
+class ClosedSurfaceTerms : public boolean_pair_fixture, public ::testing::WithParamInterface<closed_surface_case> {};
+
+// The term kept for a whole sphere or torus face is the volume it encloses, as the quadrature
+// measures it about a plane far from the solid, under a scaling transform and turned inside out.
+TEST_P(ClosedSurfaceTerms, AreTheVolumesTheyEnclose) {
+    const closed_surface_case& c = GetParam();
+    blank = c.make();
+    ASSERT_NE(blank, nullptr);
+    if (c.scale != 1.0) api_apply_transf(blank, scale_transf(c.scale));
+    const std::vector<FACE*> faces = result_check::faces_of(blank);
+    ASSERT_EQ(faces.size(), 1u);
+    if (c.reversed) faces[0]->set_sense(REVERSED);
+    const transf* t = blank->transform() != nullptr ? &blank->transform()->transform() : nullptr;
+    const position root(3, -2, 7);
+    const face_volume_term measured = face_volume_pr(faces[0], t, plane(root, unit_vector(0, 0, 1)), 1e-9);
+    const result_check::volume_sum kept = result_check::volume_by_faces(blank, root, 1e-6);
+    ASSERT_TRUE(kept.ok);
+    const double expected = (c.reversed ? -1 : 1) * c.enclosed * c.scale * c.scale * c.scale;
+    EXPECT_NEAR(measured.volume, expected, 1e-7 * std::fabs(expected));
+    EXPECT_NEAR(kept.volume, expected, 1e-9 * std::fabs(expected));
+    EXPECT_EQ(kept.error, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, ClosedSurfaceTerms,
+    ::testing::Values(closed_surface_case{"sphere", [] { return made_sphere(3); }, 1.0, false, 36 * M_PI},
+                      closed_surface_case{"scaled_sphere", [] { return made_sphere(3); }, 2.0, false, 36 * M_PI},
+                      closed_surface_case{"inside_out_sphere", [] { return made_sphere(3); }, 1.0, true, 36 * M_PI},
+                      closed_surface_case{"torus", [] { return made_torus(5, 2); }, 1.0, false, 40 * M_PI * M_PI},
+                      closed_surface_case{"scaled_inside_out_torus", [] { return made_torus(5, 2); }, 0.5, true,
+                                          40 * M_PI * M_PI}),
+    [](const ::testing::TestParamInfo<closed_surface_case>& info) { return std::string(info.param.name); });
+
+class ResultCheckSampling : public boolean_pair_fixture {};
+
+// The union of two overlapping blocks, moved along x after the Boolean: its faces are the blocks'
+// own faces cut, so most places of the inputs' faces lie on them, but the faces across x no
+// longer hold the inputs' faces there and the coverage test refuses.
+TEST_F(ResultCheckSampling, AResultMovedOffItsInputsMissesTheirFaces) {
+    BODY* a = nullptr;
+    BODY* b = nullptr;
+    api_make_cuboid(2, 2, 2, a);
+    api_make_cuboid(2, 2, 2, b);
+    api_apply_transf(b, translate_transf(vector(1, 0.5, 0.25)));
+    blank = a;
+    tool = b;
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_NE(copies.faces(), nullptr);
+    ASSERT_TRUE(run(bool_unite).ok());
+    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }), "no error");
+    api_apply_transf(blank, translate_transf(vector(0.01, 0, 0)));
+    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }),
+              "result of the Boolean: a part of an input's boundary missing from the result");
+}
+
+// A sphere less a torus through it leaves two caps round the sphere's poles (each bounded by one
+// ring, whose parameter box is a line) and the torus's inner band: the right result passes every
+// test, and judged as the union (where the band lies inside the sphere) or turned inside out it
+// is refused.
+TEST_F(ResultCheckSampling, SphereLessATorusIsJudgedOnItsCapsAndBand) {
+    api_make_sphere(10, blank);
+    api_make_torus(10, 3, tool);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_TRUE(run(bool_subtract).ok());
+    EXPECT_EQ(result_check::faces_of(blank).size(), 3u);
+    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_unite, copies); }),
+              "result of the Boolean: a face not on the boundary of the result");
+    change_body_trans(blank, nullptr, 1);  // inside out
+    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+              "result of the Boolean: a face whose outward normal does not point out of the result");
+}
+
+}  // namespace
