@@ -1,7 +1,8 @@
 // The result check's cheaper sampling proves what the full sampling proved: the closed-form
 // terms of whole spheres and tori are their measured volumes, a result moved off its inputs is
-// refused by the coverage test although the result's faces are the inputs' own faces cut, and a
-// curved result judged as another Boolean is refused at the faces round a sphere's poles.
+// refused by the coverage test although the result's faces are the inputs' own faces cut, a
+// curved result judged as another Boolean is refused, and faces wrong only inside (away from
+// their edges: a face the tool passes through uncut, a cap round a sphere's pole) are refused.
 #include "setrix.hxx"
 
 #include "boolean_pair_fixture.hxx"
@@ -130,6 +131,36 @@ TEST_F(ResultCheckSampling, SphereLessATorusIsJudgedOnItsCapsAndBand) {
     change_body_trans(blank, nullptr, 1);  // inside out
     EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
               "result of the Boolean: a face whose outward normal does not point out of the result");
+}
+
+// A block less a square bar through the middle of its top and bottom, with the block kept whole:
+// the faces are wrong only inside, far from their edges, where the bar passes through them.
+TEST_F(ResultCheckSampling, AFaceTheToolPassesThroughUncutIsRefusedInside) {
+    api_make_cuboid(4, 4, 4, blank);
+    api_make_cuboid(1, 1, 6, tool);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+              "result of the Boolean: a face not on the boundary of the result");
+}
+
+// The sphere less a torus, less a block over its north pole, with the north cap kept whole: the
+// cap (bounded by one ring, whose parameter box is a line) is wrong only above latitude 37
+// degrees, away from its ring, where its samples over the sphere's parameter box fall.
+TEST_F(ResultCheckSampling, ACapLeftUncutRoundThePoleIsRefused) {
+    api_make_sphere(10, blank);
+    api_make_torus(10, 3, tool);
+    ASSERT_TRUE(run(bool_subtract).ok());
+    BODY* lid = nullptr;
+    api_make_cuboid(16, 16, 6, lid);
+    api_apply_transf(lid, translate_transf(vector(0, 0, 9)));
+    const boolean_input_volumes inputs = measure_boolean_inputs(lid, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(lid, blank, inputs);
+    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+              "result of the Boolean: a face not on the boundary of the result");
+    delete_body(lid);
 }
 
 }  // namespace
