@@ -112,6 +112,23 @@ TEST_F(ResultCheckSampling, AResultMovedOffItsInputsMissesTheirFaces) {
               "result of the Boolean: a part of an input's boundary missing from the result");
 }
 
+// The union of two blocks apart, moved along x: every face of the result is an input's own face,
+// moved; only the faces across x fail to hold their inputs' places, and the coverage test finds it.
+TEST_F(ResultCheckSampling, AUnionOfBlocksApartMovedOffItsInputsMissesTheirFaces) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(2, 2, 2, tool);
+    api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_NE(copies.faces(), nullptr);
+    ASSERT_TRUE(run(bool_unite).ok());
+    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }), "no error");
+    api_apply_transf(blank, translate_transf(vector(0.01, 0, 0)));
+    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }),
+              "result of the Boolean: a part of an input's boundary missing from the result");
+}
+
 // A sphere less a torus through it leaves two caps round the sphere's poles (each bounded by one
 // ring, whose parameter box is a line) and the torus's inner band: the right result passes every
 // test, and judged as the union (where the band lies inside the sphere) or turned inside out it
