@@ -527,19 +527,51 @@ std::unordered_set<const FACE*> faces_in(BODY* body) {
     return out;
 }
 
-// Whether the point (model space) lies on the face (placed by t): within resabs of its surface
-// and not outside its loops, as the result's boundary test asks of each face.
-bool face_holds(FACE* face, const position& point, const transf* t) {
-    if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return false;
-    const position local = t != nullptr ? point * t->inverse() : point;
-    if (!get_face_box(face).contains(local)) return false;
+// Where a point lies against a face: on it, off it, or not told (the face's test failed).
+enum class face_hold { on, off, untold };
+
+// Whether the point (in the face's space) lies on the face: within resabs of its surface and not
+// outside its loops, as the result's boundary test asks of each face.
+face_hold face_holds(FACE* face, const position& local) {
+    if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return face_hold::off;
+    if (!get_face_box(face).contains(local)) return face_hold::off;
     const surface& surf = face->geometry()->equation();
     const par_pos uv = surf.param(local);
-    if ((surf.eval_position(uv) - local).len() > resabs) return false;
+    if ((surf.eval_position(uv) - local).len() > resabs) return face_hold::off;
     point_containment where = point_unknown;
-    if (catch_error([&] { where = point_in_face(local, face, nullptr, &uv); }) != 0) return false;
-    return where != point_outside && where != point_unknown;
+    if (catch_error([&] { where = point_in_face(local, face, nullptr, &uv); }) != 0) return face_hold::untold;
+    return where == point_outside ? face_hold::off : where == point_unknown ? face_hold::untold : face_hold::on;
 }
+
+// The result's boundary as the coverage test asks of it: whether a point (model space) lies on
+// one of its faces that bound volume, with a face already found not to hold the point passed
+// over (a face bounded by intersection curves is costly to test twice).
+class result_boundary {
+public:
+    explicit result_boundary(BODY* result) {
+        if (result->transform() != nullptr) inverse_ = result->transform()->transform().inverse();
+        placed_ = result->transform() != nullptr;
+        for (FACE* f : result_check::faces_of(result))
+            if (f->sides() == SINGLE_SIDED && f->geometry() != nullptr) faces_.push_back(f);
+    }
+    position local(const position& point) const { return placed_ ? point * inverse_ : point; }
+    face_hold holds(const position& point, const FACE* passed_over = nullptr) const {
+        const position p = local(point);
+        bool untold = false;
+        for (FACE* f : faces_) {
+            if (f == passed_over) continue;
+            const face_hold h = face_holds(f, p);
+            if (h == face_hold::on) return h;
+            untold = untold || h == face_hold::untold;
+        }
+        return untold ? face_hold::untold : face_hold::off;
+    }
+
+private:
+    std::vector<FACE*> faces_;
+    transf inverse_;
+    bool placed_ = false;
+};
 
 // The inputs' faces the result holds unchanged.
 std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_check::kept_faces& kept) {
@@ -563,8 +595,7 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
     input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
-    body_containment_query result_query(result);
-    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+    const result_boundary on_result(result);
     const std::unordered_set<const FACE*> result_faces = faces_in(result);
     auto holder_in_result = [&](FACE* original) -> FACE* {
         return result_faces.count(original) != 0 ? original : nullptr;
@@ -597,13 +628,23 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
         // The result's face that is this input face's original, cut or not, holds most of its
         // places: one found on it lies on the result and is not tested against the input face
         // (a face without loops, covering its surface, holds every place without a test).
+        // A face the test cannot tell about is asked again with the other faces.
         FACE* holder = known != nullptr && face->loop() != nullptr ? holder_in_result(known->original) : nullptr;
-        const place_settled on_holder = [&](const position& p) { return holder != nullptr && face_holds(holder, p, t); };
+        std::vector<position> off_holder;  // places the holder was found not to hold
+        const place_settled on_holder = [&](const position& p) {
+            if (holder == nullptr) return false;
+            const face_hold h = face_holds(holder, on_result.local(p));
+            if (h == face_hold::off) off_holder.push_back(p);
+            return h == face_hold::on;
+        };
         for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, on_holder)) {
             // The result is asked first, and only whether the point lies on its faces: a point
-            // on its boundary passes whether or not it bounds the region.
-            bool on_result = true;
-            if (catch_error([&] { on_result = result_query.on_boundary(s.point); }) != 0 || on_result) continue;
+            // on its boundary passes whether or not it bounds the region, and so does one whose
+            // place a face's test cannot tell. The holder is not asked twice.
+            const bool holder_off = std::any_of(off_holder.begin(), off_holder.end(), [&](const position& p) {
+                return p.x() == s.point.x() && p.y() == s.point.y() && p.z() == s.point.z();
+            });
+            if (on_result.holds(s.point, holder_off ? holder : nullptr) != face_hold::off) continue;
             if (!apart && !bounds_region(type, s, blank_query, tool_query, offset)) continue;
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
