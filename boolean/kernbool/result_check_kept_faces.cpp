@@ -45,14 +45,20 @@ void push_coedge(std::vector<double>& v, COEDGE* c, FACE* face, const transf* t)
     push(v, vector(coedge_param_norm(c, range.mid_pt(), t, face)));
 }
 
-// The coedge's sense and its points at the ends and the middle (model space, by t).
+// The coedge's sense, its edge's parameter range and its vertices, and its point at the middle
+// (model space, by t): the values a split, a merge or a moved vertex changes.
 std::vector<double> coedge_values(COEDGE* c, const transf* t) {
-    std::vector<double> v{c->sense() == FORWARD ? 1.0 : -1.0};
     EDGE* e = c->edge();
-    if (e == nullptr || e->geometry() == nullptr) return {std::nan("")};  // matches nothing
+    if (e == nullptr || e->geometry() == nullptr || e->start() == nullptr || e->end() == nullptr)
+        return {std::nan("")};  // matches nothing
     const interval range = coedge_param_range(c);
     if (!range.finite()) return {std::nan("")};
-    for (double f : {0.0, 0.5, 1.0}) push(v, coedge_param_pos(c, range.interpolate(f), t));
+    std::vector<double> v{c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()};
+    for (VERTEX* vertex : {e->start(), e->end()}) {
+        const position p = vertex->geometry()->coords();
+        push(v, t != nullptr ? p * *t : p);
+    }
+    push(v, coedge_param_pos(c, range.mid_pt(), t));
     return v;
 }
 
