@@ -15,6 +15,7 @@
 #include "solcore/plane.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
+#include "toplix.hxx"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<closed_surface_case>& info) { return std::string(info.param.name); });
 
 class ResultCheckSampling : public boolean_pair_fixture {};
+
+// A block with a face taken away is refused for its closure, by name, before its volume is asked.
+TEST_F(ResultCheckSampling, AnOpenResultIsRefusedForItsClosure) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(1, 1, 1, tool);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    BODY* open = nullptr;
+    api_make_cuboid(2, 2, 2, open);
+    kf(open->lump()->shell()->face(), 0);
+    const std::string why = solid_closure_fault(open);
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(refusal_of([&] { check_boolean_result(open, bool_unite, inputs); }), "result of the Boolean: " + why);
+    delete_body(open);
+}
 
 // The union of two overlapping blocks, moved along x after the Boolean: its faces are the blocks'
 // own faces cut, so most places of the inputs' faces lie on them, but the faces across x no
