@@ -2,7 +2,8 @@
 // terms of whole spheres and tori are their measured volumes, a result moved off its inputs is
 // refused by the coverage test although the result's faces are the inputs' own faces cut, a
 // curved result judged as another Boolean is refused, and faces wrong only inside (away from
-// their edges: a face the tool passes through uncut, a cap round a sphere's pole) are refused.
+// their edges: a face the tool passes through uncut, a cap round a sphere's pole) are refused,
+// as is an open result, for its closure.
 #include "setrix.hxx"
 
 #include "boolean_pair_fixture.hxx"
