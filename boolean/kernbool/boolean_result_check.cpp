@@ -243,8 +243,6 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
     return samples;
 }
 
-// Up to `edge_points_per_face` points inside the face just beside the middles of coedges spread
-// over its loops: a face whose boundary lies in the wrong place is wrong there first.
 // The length of the coedge's chord through its middle, the scale of its side samples.
 double coedge_extent(COEDGE* c) {
     if (c->edge() == nullptr || c->edge()->geometry() == nullptr) return 0;
@@ -255,6 +253,8 @@ double coedge_extent(COEDGE* c) {
     return (middle - start).len() + (end - middle).len();
 }
 
+// Up to `edge_points_per_face` points inside the face just beside the middles of coedges spread
+// over its loops: a face whose boundary lies in the wrong place is wrong there first.
 // Coedges of an input kept as they were, away from the other input (`kept`), are passed over:
 // beside them the face is the input's face as it was, whose points and sides class as the
 // input's own, so the samples go beside the edges the Boolean made or cut.

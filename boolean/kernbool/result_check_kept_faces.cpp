@@ -55,6 +55,7 @@ std::vector<double> coedge_values(COEDGE* c, const transf* t) {
     if (!range.finite()) return {std::nan("")};
     std::vector<double> v{c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()};
     for (VERTEX* vertex : {e->start(), e->end()}) {
+        if (vertex->geometry() == nullptr) return {std::nan("")};
         const position p = vertex->geometry()->coords();
         push(v, t != nullptr ? p * *t : p);
     }
@@ -261,6 +262,8 @@ bool same_root(const position& a, const position& b) { return a.x() == b.x() && 
 
 }  // namespace
 
+namespace {
+
 // The term of a face without loops on a whole sphere or ring torus, in closed form: a closed
 // surface's term about any plane is the volume it encloses (negative when its normal points
 // in). None for other faces, and under a transform that reflects or shears.
@@ -285,6 +288,8 @@ std::optional<face_volume_term> closed_surface_term(FACE* face, const transf* t)
     term.volume = face->sense() == REVERSED ? -enclosed : enclosed;
     return term;
 }
+
+}  // namespace
 
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     volume_sum sum;

@@ -7,6 +7,7 @@
 #include "setrix.hxx"
 
 #include "boolean_pair_fixture.hxx"
+#include "setrix_test_support.hxx"
 #include "boolean_result_check.hxx"
 #include "crossor/mass_props.hxx"
 #include "makrin.hxx"
@@ -25,17 +26,6 @@
 #include <string>
 
 namespace {
-
-// The detail of the INTERNAL_INCONS error the call raises, or "no error".
-std::string refusal_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const error_exception& e) {
-        EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
-        return e.detail();
-    }
-    return "no error";
-}
 
 BODY* made_sphere(double radius) {
     BODY* b = nullptr;
@@ -103,48 +93,32 @@ TEST_F(ResultCheckSampling, AnOpenResultIsRefusedForItsClosure) {
     kf(open->lump()->shell()->face(), 0);
     const std::string why = solid_closure_fault(open);
     ASSERT_FALSE(why.empty());
-    EXPECT_EQ(refusal_of([&] { check_boolean_result(open, bool_unite, inputs); }), "result of the Boolean: " + why);
+    EXPECT_EQ(detail_of([&] { check_boolean_result(open, bool_unite, inputs); }), "result of the Boolean: " + why);
     delete_body(open);
 }
 
-// The union of two overlapping blocks, moved along x after the Boolean: its faces are the blocks'
-// own faces cut, so most places of the inputs' faces lie on them, but the faces across x no
-// longer hold the inputs' faces there and the coverage test refuses.
-TEST_F(ResultCheckSampling, AResultMovedOffItsInputsMissesTheirFaces) {
-    BODY* a = nullptr;
-    BODY* b = nullptr;
-    api_make_cuboid(2, 2, 2, a);
-    api_make_cuboid(2, 2, 2, b);
-    api_apply_transf(b, translate_transf(vector(1, 0.5, 0.25)));
-    blank = a;
-    tool = b;
+// The union of two blocks, moved along x after the Boolean: its faces are the blocks' own faces
+// (cut where the blocks overlap), so most places of the inputs' faces lie on them, but the faces
+// across x no longer hold the inputs' faces there and the coverage test refuses. Blocks apart
+// leave every face of the result an input's own face, moved: only those faces find it.
+class MovedUnion : public boolean_pair_fixture, public ::testing::WithParamInterface<vector> {};
+
+TEST_P(MovedUnion, MissesTheInputsFaces) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(2, 2, 2, tool);
+    api_apply_transf(tool, translate_transf(GetParam()));
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
     ASSERT_TRUE(inputs.measured);
     const boolean_input_copies copies(tool, blank, inputs);
     ASSERT_NE(copies.faces(), nullptr);
     ASSERT_TRUE(run(bool_unite).ok());
-    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }), "no error");
     api_apply_transf(blank, translate_transf(vector(0.01, 0, 0)));
-    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }),
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }),
               "result of the Boolean: a part of an input's boundary missing from the result");
 }
 
-// The union of two blocks apart, moved along x: every face of the result is an input's own face,
-// moved; only the faces across x fail to hold their inputs' places, and the coverage test finds it.
-TEST_F(ResultCheckSampling, AUnionOfBlocksApartMovedOffItsInputsMissesTheirFaces) {
-    api_make_cuboid(2, 2, 2, blank);
-    api_make_cuboid(2, 2, 2, tool);
-    api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
-    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
-    ASSERT_TRUE(inputs.measured);
-    const boolean_input_copies copies(tool, blank, inputs);
-    ASSERT_NE(copies.faces(), nullptr);
-    ASSERT_TRUE(run(bool_unite).ok());
-    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }), "no error");
-    api_apply_transf(blank, translate_transf(vector(0.01, 0, 0)));
-    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }),
-              "result of the Boolean: a part of an input's boundary missing from the result");
-}
+INSTANTIATE_TEST_SUITE_P(Blocks, MovedUnion, ::testing::Values(vector(1, 0.5, 0.25), vector(5, 0, 0)));
 
 // A sphere less a torus through it leaves two caps round the sphere's poles (each bounded by one
 // ring, whose parameter box is a line) and the torus's inner band: the right result passes every
@@ -158,12 +132,12 @@ TEST_F(ResultCheckSampling, SphereLessATorusIsJudgedOnItsCapsAndBand) {
     const boolean_input_copies copies(tool, blank, inputs);
     ASSERT_TRUE(run(bool_subtract).ok());
     EXPECT_EQ(result_check::faces_of(blank).size(), 3u);
-    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
-    EXPECT_EQ(refusal_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), "no error");
-    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_unite, copies); }),
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }),
               "result of the Boolean: a face not on the boundary of the result");
     change_body_trans(blank, nullptr, 1);  // inside out
-    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
               "result of the Boolean: a face whose outward normal does not point out of the result");
 }
 
@@ -175,7 +149,7 @@ TEST_F(ResultCheckSampling, AFaceTheToolPassesThroughUncutIsRefusedInside) {
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
     ASSERT_TRUE(inputs.measured);
     const boolean_input_copies copies(tool, blank, inputs);
-    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
               "result of the Boolean: a face not on the boundary of the result");
 }
 
@@ -192,7 +166,7 @@ TEST_F(ResultCheckSampling, ACapLeftUncutRoundThePoleIsRefused) {
     const boolean_input_volumes inputs = measure_boolean_inputs(lid, blank, bool_subtract);
     ASSERT_TRUE(inputs.measured);
     const boolean_input_copies copies(lid, blank, inputs);
-    EXPECT_EQ(refusal_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
               "result of the Boolean: a face not on the boundary of the result");
     delete_body(lid);
 }
