@@ -116,6 +116,32 @@ void containment(benchmark::State& state, int which) {
     body->lose();
 }
 
+// The same points through one query kept for the whole batch (shells gathered once, the void
+// test of each shell made once).
+void batch_containment(benchmark::State& state, int which) {
+    start();
+    const primitive& p = primitives()[which];
+    BODY* body = p.make();
+    const box b = get_body_box(body);
+    std::mt19937 random(99);
+    std::uniform_real_distribution<double> unit(-0.1, 1.1);
+    std::vector<position> points;
+    for (int i = 0; i < 1024; ++i)
+        points.emplace_back(b.x_range().interpolate(unit(random)), b.y_range().interpolate(unit(random)),
+                            b.z_range().interpolate(unit(random)));
+    body_containment_query query(body);
+    std::size_t next = 0;
+    long inside = 0;
+    for (auto _ : state) {
+        const point_containment c = query.classify(points[next]);
+        inside += c == point_inside;
+        next = (next + 1) % points.size();
+        benchmark::DoNotOptimize(c);
+    }
+    state.counters["inside_share"] = static_cast<double>(inside) / static_cast<double>(state.iterations());
+    body->lose();
+}
+
 void mass(benchmark::State& state, int which, int selector) {
     start();
     const primitive& p = primitives()[which];
@@ -140,6 +166,8 @@ const bool registered = [] {
     for (int i = 0; i < static_cast<int>(primitives().size()); ++i) {
         const std::string name = primitives()[i].name;
         benchmark::RegisterBenchmark(("point_in_body/" + name).c_str(), containment, i)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("point_in_body_batch/" + name).c_str(), batch_containment, i)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("mass_volume/" + name).c_str(), mass, i, 2)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("mass_all/" + name).c_str(), mass, i, 0)->Unit(benchmark::kMicrosecond);
     }
