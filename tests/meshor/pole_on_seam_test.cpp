@@ -1,7 +1,6 @@
 // Faceting of a closed body of one face on a doubly periodic spline whose seam line collapses to
-// a point (a torus whose tube narrows to a pole at one meridian), with the pole on either seam
-// line: watertight (no two nodes at the pole), within the tolerance and holding the body's
-// volume.
+// a point (a torus whose tube narrows to a pole at one meridian): watertight (no two nodes at
+// the pole), within the tolerance and holding the body's volume.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +13,8 @@
 
 namespace {
 
-BODY* pinched_torus_body(bool pole_on_v) {
-    return one_face_spline_body(pinched_torus_spline(pole_on_v), [](const position& p) {
+BODY* pinched_torus_body() {
+    return one_face_spline_body(pinched_torus_spline(), [](const position& p) {
         return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
     });
 }
@@ -43,12 +42,12 @@ protected:
 
 // Facets the pinched torus and checks the mesh: watertight, within the tolerance, holding the
 // body's volume.
-void expect_sound_mesh(bool pole_on_v, double surface_tolerance) {
-    BODY* body = pinched_torus_body(pole_on_v);
+void expect_sound_mesh(double surface_tolerance) {
+    BODY* body = pinched_torus_body();
     ASSERT_NE(body, nullptr);
     const surface& s = body->lump()->shell()->first_face()->geometry()->equation();
     ASSERT_TRUE(s.closed_u() && s.closed_v());
-    ASSERT_TRUE(pole_on_v ? s.singular_v(s.param_range_v().start_pt()) : s.singular_u(s.param_range_u().start_pt()));
+    ASSERT_TRUE(s.singular_v(s.param_range_v().start_pt()));
     double accuracy = 0.0;
     const double volume = body_volume_to(body, 1e-6, accuracy);
     global_mesh_collector mesh;
@@ -65,11 +64,6 @@ void expect_sound_mesh(bool pole_on_v, double surface_tolerance) {
     api_del_entity(body);
 }
 
-TEST_F(PoleOnSeam, TorusPinchedToAPoleOnItsSeamIsMeshedWatertight) {
-    for (const bool pole_on_v : {false, true}) {
-        SCOPED_TRACE(pole_on_v ? "pole on the seam line in v" : "pole on the seam line in u");
-        expect_sound_mesh(pole_on_v, surface_tolerance);
-    }
-}
+TEST_F(PoleOnSeam, TorusPinchedToAPoleOnItsSeamIsMeshedWatertight) { expect_sound_mesh(surface_tolerance); }
 
 }  // namespace

@@ -223,10 +223,11 @@ TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) 
         bool through_pole;
     };
     const cut cuts[] = {{"top at z = 0.3", vector(0, 0, -4.7), false},
-                        {"side at x = -2.5", vector(-7.5, 0, 0), false},
+                        {"bottom at z = -0.5", vector(0, 0, 4.5), false},
+                        {"side at y = 1.5", vector(0, -3.5, 0), false},
                         {"top at z = 0, through the pole", vector(0, 0, -5), true}};
     for (const cut& c : cuts) {
-        BODY* blank = one_face_spline_body(pinched_torus_spline(/*pole_on_v=*/false), [](const position& p) {
+        BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
             return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
         });
         ASSERT_NE(blank, nullptr);

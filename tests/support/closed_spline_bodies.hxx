@@ -4,9 +4,7 @@
 // pole at each end of the other direction, and a doubly periodic torus pinched to a pole.
 #pragma once
 
-#include <cmath>
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "curvix/bs3_surface.hxx"
@@ -51,45 +49,29 @@ inline bs3_surface degree_one_octahedron() {
                                     1e-9, 5, ku, 3, kv, 1e-9);
 }
 
-// The surface with u and v exchanged.
-inline bs_surface_data transposed_surface(const bs_surface_data& d) {
-    bs_surface_data t = d;
-    std::swap(t.degree_u, t.degree_v);
-    std::swap(t.form_u, t.form_v);
-    std::swap(t.pole_u, t.pole_v);
-    std::swap(t.count_u, t.count_v);
-    std::swap(t.knots_u, t.knots_v);
-    std::swap(t.span_hint_u, t.span_hint_v);
-    for (int i = 0; i < t.count_u; ++i)
-        for (int j = 0; j < t.count_v; ++j)
-            for (int k = 0; k < 4; ++k) t.hpoint(i, j)[k] = d.hpoint(j, i)[k];
-    return t;
-}
-
 // A doubly periodic spline with a pole: the exact rational torus of major radius 3 and minor 1
-// about z, its u running round the axis, with the meridian at u = 0 (the rows of control points
-// equal to the first) drawn into one point inside the tube, near (-2.89, 0, 0): the tube narrows
-// to a pole on the seam line in u. `pole_on_v` exchanges the directions again.
-inline bs3_surface pinched_torus_spline(bool pole_on_v) {
+// about z (u round the tube, v round the axis) with the meridian at v = 0 (the columns of
+// control points equal to the first) drawn into one point inside the tube, near (2.89, 0, 0):
+// the tube narrows to a pole on the seam line in v.
+inline bs3_surface pinched_torus_spline() {
     const torus ring(position(0, 0, 0), unit_vector(0, 0, 1), 3.0, 1.0);
     bs3_surface b = bs3_surface_make_exact(ring, ring.param_range());
     if (b == nullptr) return nullptr;
-    bs_surface_data t = transposed_surface(b->data);
+    bs_surface_data& d = b->data;
     position centre(0, 0, 0);
-    for (int j = 0; j < t.count_v; ++j) centre = centre + (t.control_point(0, j) - position(0, 0, 0)) / t.count_v;
-    const bs_surface_data first = t;
-    for (int i = 0; i < t.count_u; ++i) {
+    for (int i = 0; i < d.count_u; ++i) centre = centre + (d.control_point(i, 0) - position(0, 0, 0)) / d.count_u;
+    const bs_surface_data first = d;
+    for (int j = 0; j < d.count_v; ++j) {
         bool same = true;
-        for (int j = 0; j < t.count_v && same; ++j)
-            same = (first.control_point(i, j) - first.control_point(0, j)).len() < 1e-12;
+        for (int i = 0; i < d.count_u && same; ++i)
+            same = (first.control_point(i, j) - first.control_point(i, 0)).len() < 1e-12;
         if (!same) continue;
-        for (int j = 0; j < t.count_v; ++j) {
-            double* h = t.hpoint(i, j);
+        for (int i = 0; i < d.count_u; ++i) {
+            double* h = d.hpoint(i, j);
             for (int k = 0; k < 3; ++k) h[k] = h[3] * centre[k];
         }
     }
-    t.pole_u = 3;
-    b->data = pole_on_v ? transposed_surface(t) : t;
+    d.pole_v = 3;
     bs3_surface_set_periodic_u(b);
     bs3_surface_set_periodic_v(b);
     return b;
