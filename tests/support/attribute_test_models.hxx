@@ -74,6 +74,29 @@ inline ENTITY* save_and_restore(ENTITY* owner, bool text, int version) {
     return save_and_restore(owner, text, version, [] {});
 }
 
+// Saves the owner and restores it, giving every entity the restore hands back into `models`'
+// keeping: the owner first, then any topology it reached that nothing owns (a support face an
+// attribute refers to). Returns how many there were.
+inline int save_and_restore_kept(ENTITY* owner, bool text, int version, attribute_models& models,
+                                 ENTITY*& restored_owner) {
+    int previous = get_save_version();
+    EXPECT_TRUE(set_save_version(version));
+    std::FILE* fp = std::tmpfile();
+    EXPECT_NE(fp, nullptr);
+    ENTITY_LIST saved;
+    saved.add(owner);
+    EXPECT_TRUE(api_save_entity_list(fp, text, saved).ok());
+    set_save_version(previous);
+    std::rewind(fp);
+    ENTITY_LIST restored;
+    outcome result = api_restore_entity_list(fp, text, restored);
+    std::fclose(fp);
+    EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+    for (int i = 0; i < restored.count(); ++i) models.keep(restored[i]);
+    restored_owner = restored.count() > 0 ? restored[0] : nullptr;
+    return restored.count();
+}
+
 // The text a debug print writes.
 template <class Print>
 std::string printed(Print&& print) {
