@@ -25,6 +25,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
 
 namespace {
 
@@ -88,9 +89,11 @@ int qel_project(BODY* body, EDGE* edge, int smooth, double offset, int side, vec
     if (side == 0 && c->partner()) c = c->partner();
     FACE* f = c->loop() ? c->loop()->face() : nullptr;
     if (f == nullptr || f->geometry() == nullptr) return 0;
-    const surface& s = f->geometry()->equation();
-    const unit_vector na = s.point_normal(edge->start()->geometry()->coords());
-    const unit_vector nb = s.point_normal(edge->end()->geometry()->coords());
+    // The direction must leave the face: its outward normal, the surface's turned round for a
+    // face reversed on its surface (the surface's own would refuse the outward direction there
+    // and take an inward one, which sends the offset out of the face).
+    const unit_vector na = zq_get_face_normal(f, edge->start()->geometry()->coords());
+    const unit_vector nb = zq_get_face_normal(f, edge->end()->geometry()->coords());
     if (na % dir < 0.1 || nb % dir < 0.1) {
         vorn_printf(" Bad outward pointing vector \n");
         return 0;
