@@ -582,8 +582,10 @@ void var_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_secti
     section.centre = s.centre;
     section.contact[0] = s.left_pt;
     section.contact[1] = s.right_pt;
+    // The direction of the locus of centres is part of every section (as the rolling-ball
+    // surfaces give it): the blends' seeds and walks read it without asking for derivatives.
+    slice_derivs(1, &s);
     if (nderiv > 0) {
-        slice_derivs(1, &s);
         section.contact_deriv[0] = s.left_tan;
         section.contact_deriv[1] = s.right_tan;
         section.spine_deriv[0] = s.centre_deriv;
