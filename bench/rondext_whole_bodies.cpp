@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "face_lookup.hxx"
 #include "makrin.hxx"
 #include "rondext.hxx"
 #include "rondix/blending_api.hxx"
@@ -26,30 +27,7 @@ BODY* cube() {
     return b;
 }
 
-EDGE* edge_at(BODY* body, const position& middle) {
-    ENTITY_LIST edges;
-    get_edges(body, edges);
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if ((e->mid_pos() - middle).len() < 1e-6) return e;
-    }
-    return nullptr;
-}
-
-// The one face whose box holds p.
-FACE* face_holding(BODY* body, const position& p) {
-    ENTITY_LIST faces;
-    get_faces(body, faces);
-    FACE* found = nullptr;
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        const box bx = get_face_box(f);
-        if (!(bx.x_range() >> p.x() && bx.y_range() >> p.y() && bx.z_range() >> p.z())) continue;
-        if (found != nullptr) return nullptr;
-        found = f;
-    }
-    return found;
-}
+EDGE* edge_at(BODY* body, const position& middle) { return edge_with_middle(body, middle); }
 
 const straight& cube_edge_line() {
     static straight line(position(10, 0, 10), unit_vector(0, 1, 0), 1.0);

@@ -12,21 +12,6 @@
 
 namespace {
 
-// The one face of the body whose box holds p (null when none or several do).
-FACE* face_holding(BODY* b, const position& p) {
-    ENTITY_LIST faces;
-    get_faces(b, faces);
-    FACE* found = nullptr;
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        const box bx = get_face_box(f);
-        if (!(bx.x_range() >> p.x() && bx.y_range() >> p.y() && bx.z_range() >> p.z())) continue;
-        if (found != nullptr) return nullptr;
-        found = f;
-    }
-    return found;
-}
-
 bool planar(FACE* f) { return f->geometry()->equation().type() == plane_type; }
 
 // The edges with a face that is not planar (a blend face) on both sides.
