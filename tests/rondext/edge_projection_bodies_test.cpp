@@ -63,7 +63,8 @@ TEST(EdgeProjectionBodies, BlockEdgeOffsetIntoTheFaceBesideIt) {
         // One face more, the new edge and the two pieces of the edges it ends on.
         EXPECT_EQ(count_body(b.body), (body_counts{7, 15, 10}));
         EXPECT_EQ(genus_zero_closure_fault(b.body), "");
-        EXPECT_NEAR(checked_volume(b.body), 1000.0, 1e-6);
+        const double volume = checked_volume(b.body);
+        EXPECT_NEAR(volume, 1000.0, 1e-6);
         const std::vector<EDGE*> line = edges_along_x(b.body, c.y, c.z);
         ASSERT_EQ(line.size(), 1u);
         // The face beside the edge is in two: 10 x 2 next to the edge and 10 x 8 beyond.
@@ -72,6 +73,6 @@ TEST(EdgeProjectionBodies, BlockEdgeOffsetIntoTheFaceBesideIt) {
         EXPECT_NEAR(areas[0], 20.0, 1e-4);
         EXPECT_NEAR(areas[1], 80.0, 1e-4);
         // No sheet and no graph is left in the model: the body saves and restores whole.
-        expect_body_saves_and_restores(b.body);
+        expect_body_saves_and_restores(b.body, volume);
     }
 }

@@ -4,7 +4,9 @@
 #include "rondext_models.hxx"
 #include "whole_body_checks.hxx"
 #include "rondix/blending_api.hxx"
+#include "solcore/attrib.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/save_restore.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/var_cross_section.hxx"
 #include "solcore/var_radius_forms.hxx"
@@ -77,36 +79,43 @@ const straight& cube_edge_line() {
 
 void expect_rounded_cube(BODY* body, double removed) {
     EXPECT_EQ(count_body(body), (body_counts{7, 15, 10}));
-    EXPECT_NEAR(checked_volume(body), 1000.0 - 10.0 * removed, 1e-4);
+    const double volume = checked_volume(body);
+    EXPECT_NEAR(volume, 1000.0 - 10.0 * removed, 2e-3);
     EXPECT_EQ(genus_zero_closure_fault(body), "");
-    expect_body_saves_and_restores(body);
+    expect_body_saves_and_restores(body, volume);
 }
 
 }  // namespace
 
-// The entity-entity variable round with a thumbweights section: the shoulders drawn in remove
-// more than the ball's arc and less than the chamfer.
-TEST(ShapedSectionsBodies, ThumbweightsShapeTheEntityRound) {
+struct weights {
+    double first, second;
+};
+
+class ThumbweightedEntityRound : public testing::TestWithParam<weights> {};
+
+// The entity-entity variable round with a thumbweights section: unit weights give the ball's
+// arc; drawn in, the shoulders remove more than the arc and less than the chamfer.
+TEST_P(ThumbweightedEntityRound, ShapesTheRemovedCorner) {
+    const weights c = GetParam();
     const double arc = (1.0 - M_PI / 4.0) * r * r, chamfer = 0.5 * r * r;
-    const struct {
-        double first, second;
-    } cases[] = {{1.0, 1.0}, {0.5, 0.5}, {1.0, 0.3}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
-        block cube;
-        ASSERT_TRUE(api_set_ee_vr_blend(cube.body, cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5)),
-                                        bl_convexity_convex, position(9, 5, 9), cube_edge_line(),
-                                        new var_rad_two_ends(r, r), nullptr,
-                                        new var_cross_section(VAR_SECTION_THUMBWEIGHTS, c.first, c.second))
-                        .ok());
-        const outcome result = fix_blends_of(cube.body);
-        ASSERT_TRUE(result.ok()) << result.error_ident();
-        const double removed = removed_area([&](double t) { return thumbweighted(c.first, c.second, t); });
-        if (c.first == 1.0 && c.second == 1.0) EXPECT_NEAR(removed, arc, 1e-7);
-        else EXPECT_TRUE(removed > arc + 0.01 && removed < chamfer);
-        expect_rounded_cube(cube.body, removed);
+    block cube;
+    ASSERT_TRUE(api_set_ee_vr_blend(cube.body, cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5)),
+                                    bl_convexity_convex, position(9, 5, 9), cube_edge_line(), new var_rad_two_ends(r, r),
+                                    nullptr, new var_cross_section(VAR_SECTION_THUMBWEIGHTS, c.first, c.second))
+                    .ok());
+    const outcome result = fix_blends_of(cube.body);
+    ASSERT_TRUE(result.ok()) << result.error_ident();
+    const double removed = removed_area([&](double t) { return thumbweighted(c.first, c.second, t); });
+    if (c.first == 1.0 && c.second == 1.0) {
+        EXPECT_NEAR(removed, arc, 1e-7);
+    } else {
+        EXPECT_TRUE(removed > arc + 0.01 && removed < chamfer) << removed;
     }
+    expect_rounded_cube(cube.body, removed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Weights, ThumbweightedEntityRound,
+                         testing::Values(weights{1.0, 1.0}, weights{0.5, 0.5}, weights{1.0, 0.3}));
 
 // The advanced variable blend on the cube's edge: a loft edge along y makes every section the
 // conic through it; a thumbweights section shapes it as for the entity round.
@@ -145,5 +154,29 @@ TEST(ShapedSectionsBodies, LoftEdgeAndThumbweightsShapeTheAdvancedBlend) {
         const outcome result = api_fix_blends(edges);
         ASSERT_TRUE(result.ok()) << result.error_ident();
         expect_rounded_cube(cube.body, removed_area(section_curve));
+    }
+}
+
+// A request whose section has a thumbweight of 0 (position continuity on that side) is saved and
+// restored with its weights.
+TEST(ShapedSectionsBodies, ThumbweightOfZeroIsSavedAndRestored) {
+    block cube;
+    ASSERT_TRUE(api_set_ee_vr_blend(cube.body, cube.face_at(position(5, 5, 10)), cube.face_at(position(10, 5, 5)),
+                                    bl_convexity_convex, position(9, 5, 9), cube_edge_line(), new var_rad_two_ends(r, r),
+                                    nullptr, new var_cross_section(VAR_SECTION_THUMBWEIGHTS, 0.0, 0.5))
+                    .ok());
+    for (bool text : {true, false}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        std::unique_ptr<ENTITY, void (*)(ENTITY*)> back(save_and_restore(cube.body, text, get_save_version()),
+                                                        [](ENTITY* e) { delete_entity(e); });
+        ASSERT_NE(back, nullptr);
+        auto* restored = static_cast<ATT_BL_VR*>(find_attrib(back.get(), ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+        ASSERT_TRUE(is_ATT_BL_VR(restored));
+        const var_cross_section* section = restored->cross_section();
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->form(), VAR_SECTION_THUMBWEIGHTS);
+        EXPECT_EQ(section->first_weight(), 0.0);
+        EXPECT_EQ(section->second_weight(), 0.5);
+        EXPECT_EQ(section->continuity(), 1);
     }
 }

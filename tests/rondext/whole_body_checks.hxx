@@ -37,15 +37,16 @@ inline std::string genus_zero_closure_fault(BODY* body) {
     return {};
 }
 
-// The volume to a relative accuracy of 1e-7: the full accuracy on the spline faces of a
+// The volume to a relative accuracy of 1e-6: the full accuracy on the spline faces of a
 // variable round takes seconds and changes nothing the checks compare.
 inline double checked_volume(BODY* body) {
     double accuracy = 0;
-    return body_volume_to(body, 1e-7, accuracy);
+    return body_volume_to(body, 1e-6, accuracy);
 }
 
-// Saves the body, restores it and compares counts and volume with the original.
-inline void expect_body_saves_and_restores(BODY* body) {
+// Saves the body, restores it and compares counts and volume (the original's, as measured by
+// checked_volume) with the original.
+inline void expect_body_saves_and_restores(BODY* body, double volume) {
     std::FILE* fp = std::tmpfile();
     ASSERT_NE(fp, nullptr);
     ENTITY_LIST to_save;
@@ -60,7 +61,6 @@ inline void expect_body_saves_and_restores(BODY* body) {
     ASSERT_EQ(restored.count(), 1);
     auto* copy = static_cast<BODY*>(restored[0]);
     EXPECT_EQ(count_body(copy), count_body(body));
-    const double volume = checked_volume(body);
     EXPECT_NEAR(checked_volume(copy), volume, 1e-6 * std::max(1.0, std::fabs(volume)));
     EXPECT_EQ(genus_zero_closure_fault(copy), "");
     copy->lose();

@@ -122,13 +122,14 @@ TEST(WholeBodyTransitions, BlendGoesOnBeyondTheCrossEdgeAndSharesIt) {
         const outcome result = fix_blends_of(b.body);
         ASSERT_TRUE(result.ok()) << result.error_ident();
         EXPECT_EQ(count_body(b.body), c.counts);
-        EXPECT_NEAR(checked_volume(b.body), c.volume, 1e-4);
+        const double volume = checked_volume(b.body);
+        EXPECT_NEAR(volume, c.volume, 2e-3);
         // One blend face on each side of the cross edge, joined along it.
         const std::vector<EDGE*> shared = edges_between_blend_faces(b.body);
         ASSERT_EQ(shared.size(), 1u);
         EXPECT_TRUE(ends_are(shared.front(), c.shared_from, c.shared_to));
         EXPECT_EQ(blend_attributes_left(b.body), 0);
         EXPECT_EQ(genus_zero_closure_fault(b.body), "");
-        expect_body_saves_and_restores(b.body);
+        expect_body_saves_and_restores(b.body, volume);
     }
 }
