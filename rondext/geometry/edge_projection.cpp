@@ -139,6 +139,8 @@ int qel_project(BODY* body, EDGE* edge, int smooth, double offset, int side, vec
     if (!api_make_ewire(1, &projected, wire).ok() || wire == nullptr) return 0;
     auto* sheet = static_cast<BODY*>(copy_entity_from_entity(wire));
     wire->lose();
+    // The curve was made in the body's own space: the sheet stands where the body does.
+    if (sheet && body->transform()) sheet->set_transform(new TRANSFORM(body->transform()->transform()));
     COEDGE* start = sheet ? wire_coedge(sheet) : nullptr;
     const int ok = start ? zq_sw_chain_vec(start, 0, -2.0 * h * vector(u), 0.0, 0, 1) : 0;
     if (!ok) {

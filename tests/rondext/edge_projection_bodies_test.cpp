@@ -76,3 +76,27 @@ TEST(EdgeProjectionBodies, BlockEdgeOffsetIntoTheFaceBesideIt) {
         expect_body_saves_and_restores(b.body, volume);
     }
 }
+
+// A body moved by its transform: the sheet is made in the body's own space, so it takes the
+// body's transform and the imprint lands 2 from the edge wherever the body stands.
+TEST(EdgeProjectionBodies, MovedBodyImprintsInItsOwnSpace) {
+    block b;
+    ASSERT_TRUE(api_apply_transf(b.body, translate_transf(vector(100, 0, 0))).ok());
+    ASSERT_NE(b.body->transform(), nullptr);
+    EDGE* edge = b.edge_at(position(5, 0, 10));
+    ASSERT_NE(edge, nullptr);
+    const outcome made = api_qel_edge_project(b.body, edge, 0, 2.0, 1, vector(0, 0, 1));
+    ASSERT_TRUE(made.ok()) << made.error_ident();
+    EXPECT_EQ(count_body(b.body), (body_counts{7, 15, 10}));
+    change_body_trans(b.body, nullptr);
+    ENTITY_LIST edges;
+    get_edges(b.body, edges);
+    int on_line = 0;
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        const position m = e->mid_pos();
+        on_line += std::fabs(m.x() - 105) < 1e-6 && std::fabs(m.y() - 2) < 1e-6 && std::fabs(m.z() - 10) < 1e-6;
+    }
+    EXPECT_EQ(on_line, 1);
+    EXPECT_NEAR(checked_volume(b.body), 1000.0, 1e-6);
+}
