@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,6 +94,11 @@ struct weights {
 
 class ThumbweightedEntityRound : public testing::TestWithParam<weights> {};
 
+std::string weights_name(const testing::TestParamInfo<weights>& info) {
+    static const char* const names[] = {"UnitWeightsKeepTheArc", "HalfWeights", "UnequalWeights"};
+    return names[info.index];
+}
+
 // The entity-entity variable round with a thumbweights section: unit weights give the ball's
 // arc; drawn in, the shoulders remove more than the arc and less than the chamfer.
 TEST_P(ThumbweightedEntityRound, ShapesTheRemovedCorner) {
@@ -115,7 +121,8 @@ TEST_P(ThumbweightedEntityRound, ShapesTheRemovedCorner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weights, ThumbweightedEntityRound,
-                         testing::Values(weights{1.0, 1.0}, weights{0.5, 0.5}, weights{1.0, 0.3}));
+                         testing::Values(weights{1.0, 1.0}, weights{0.5, 0.5}, weights{1.0, 0.3}),
+                         weights_name);
 
 // The advanced variable blend on the cube's edge: a loft edge along y makes every section the
 // conic through it; a thumbweights section shapes it as for the entity round.
