@@ -62,9 +62,9 @@ public:
     // Frees the segments and clears the statics at the end of a sheet-making call.
     void end_sheet_making();
     void end_sheet_making_segments();
-    // BL_NOT_IMPLEM when a support is an edge or a vertex of the blank: no face there decides
-    // which side of the sheet the body keeps.
-    void refuse_sides_without_face_rule() const;
+    // Decides which side of the blank the sheet keeps where the ball rests on an edge or a
+    // vertex of the blank, raising BL_NOT_IMPLEM where no rule covers it. The base covers none.
+    virtual void decide_sheet_sides();
 
     // Marks the blend dead (its sheet is built by another blend's).
     void set_dead();
@@ -142,6 +142,13 @@ public:
     int set_entities(ENTITY* first, ENTITY* second);
     bl_convexity convexity() const { return convexity_; }
     int convex() const { return convexity_ == bl_convexity_convex; }
+    // The convexity the sheet carries for the blending library's Boolean and capping: convex
+    // where the blend takes material away, concave where it adds it. The request's own, except
+    // where the ball rests on an edge of the blank (decide_sheet_sides).
+    bl_convexity sheet_convexity() const {
+        return sheet_convexity_ != bl_convexity_unknown ? sheet_convexity_ : convexity_;
+    }
+    void decide_sheet_sides() override;
     int help_pos_set() const { return help_pos_set_; }
     const position& help_pos() const { return help_pos_; }
     void set_convexity(bl_convexity convexity);
@@ -187,6 +194,9 @@ private:
     bool overhang(bool at_end, int mode, double& value);
 
     bl_convexity convexity_ = bl_convexity_unknown;
+    // Decided afresh by every sheet-making call and never saved: unknown unless it differs
+    // from the request's convexity.
+    bl_convexity sheet_convexity_ = bl_convexity_unknown;
     int help_pos_set_ = 0;
     position help_pos_;
     int face_imprint_state_ = -1;

@@ -46,6 +46,7 @@ protected:
 private:
     bool outside_region_or_revisited() const;
     bool trace_step();
+    bool take_traced_piece(const class int_state* trace);
     bool trace_along_boundary();
     bool closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const;
     void build_cap_sheet();

@@ -125,7 +125,7 @@ blend_seg* blend_seg::split(blend_int* b) {
 
 bl_convexity blend_seg::convexity() const {
     ATT_BL_ENT* a = att();
-    if (a != nullptr && a->identity(5) == ATT_BL_ENT_ENT_TYPE) return static_cast<ATT_BL_ENT_ENT*>(a)->convexity();
+    if (a != nullptr && a->identity(5) == ATT_BL_ENT_ENT_TYPE) return static_cast<ATT_BL_ENT_ENT*>(a)->sheet_convexity();
     return bl_convexity_unknown;
 }
 

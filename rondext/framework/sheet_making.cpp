@@ -90,7 +90,7 @@ int ATT_BL_ENT::make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENT
     if (!establish_parameters()) abl_raise(ABL_NO_GEOM);
     if (geometry_ == nullptr) make_blend_geom();
     if (geometry_ == nullptr) abl_raise(ABL_NO_GEOM);
-    refuse_sides_without_face_rule();
+    decide_sheet_sides();
     int steps = 0;
     for (support_entity* s = supports_; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
         s->imprint();
@@ -116,19 +116,6 @@ int ATT_BL_ENT::make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENT
     }
     set_sheet_face_list(static_cast<int>(faces.size()), faces.data());
     return 1;
-}
-
-// The side of the blank that the sheet keeps follows from the sheet's orientation against the
-// faces it rolls on (convex: the material lies where the ball does, concave: across it). A ball
-// resting on an edge or a vertex of the blank touches no face there, so no rule ties the sheet's
-// orientation to the material round that support: the two top edges of a block, convex with the
-// help above, kept only the chip between the arc and the top, and concave left the block whole,
-// both reported as success. Such a blend is refused before anything is imprinted or built, so
-// the body stays as it was (docs/blending.md, "Blends resting on edges or vertices").
-void ATT_BL_ENT::refuse_sides_without_face_rule() const {
-    int steps = 0;
-    for (const support_entity* s = supports_; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps)
-        if (is_EDGE(s->entity()) || is_VERTEX(s->entity())) sys_error(blending_error_code(BL_NOT_IMPLEM));
 }
 
 void ATT_BL_ENT::end_sheet_making_segments() {

@@ -1,9 +1,11 @@
 // Blends resting on edges carried to the body: the block (0, 0, 0)-(10, 8, 10)'s two top edges
 // (and one top edge with the face y = 8), constant and variable, convex and concave, with the
 // help above and below the top. Each either gives the block with the circular segment between
-// the blend's arc and the top taken away or added, or is refused with the body as it was.
+// the blend's arc and the top taken away or added, checked, or is refused with the body as it was.
 #include "rondext_models.hxx"
+#include "blended_body_checks.hxx"
 #include "body_counts.hxx"
+#include "rondix/blend_info_markers.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/var_radius_forms.hxx"
@@ -39,54 +41,253 @@ outcome request(block& b, const blended_case& c) {
                                nullptr, nullptr);
 }
 
-}  // namespace
+// The circular segment cut off by a chord 8 long from a circle of radius r: the section of what a
+// ball of radius r resting on both top edges takes away (help above) or adds (help below).
+double top_segment(double r) {
+    const double arc = 2.0 * std::asin(4.0 / r);
+    return 0.5 * r * r * (arc - std::sin(arc));
+}
 
-// The refusal's code, or the geometry's own error where the ball cannot be placed at all (the
-// concave edge-face ball inside the block: the edge and the face are 8 apart, the radius 5; the
-// variable form's slices fail, code 3 of the kernel's variable-blend module).
-// Refused, the body keeps its six faces, its volume 800 (not the chip of 12.5 (t - sin t) 10 =
-// 111.82, t = 2 asin(4/5), that the convex edge-edge blend with the help above once gave as
-// success, 96.15 for the variable form of radius 5 to 6, nor the whole block the concave one
-// gave) and its blend request.
-TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesAreRefusedWithTheBodyUnchanged) {
+// The segment's volume along the block, the radius running linearly from r0 at x = 0 to r1 at
+// x = 10 (midpoint sums).
+double top_segment_volume(double r0, double r1) {
+    const int n = 20000;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += top_segment(r0 + (r1 - r0) * (i + 0.5) / n) * 10.0 / n;
+    return sum;
+}
+
+// What a request gives: the error refusing it (0 when made) and the volume of the body made.
+struct expected_body {
+    err_mess_type error;
+    double volume;
+};
+
+struct block_case {
+    blended_case blend;
+    expected_body body;
+};
+
+// Requests the blend on the block, fixes it and checks the outcome: refused with the block as it
+// was, or made with the top between the edges replaced by the blend's face, a sound body of the
+// volume expected, which survives saving in text (volume) and binary (counts).
+void expect_block_case(const block_case& c) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(request(b, c.blend).ok());
+    const outcome fixed = fix_blends_of(b.body);
+    EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
+    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+    EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE) != nullptr, c.body.error != 0);
+    if (c.body.error != 0) {
+        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+        return;
+    }
+    // The variable blend's face is a spline fitted within resfit over an area of about 90: its
+    // volume is measured to a relative 1e-4 and compared within 1e-2.
+    const bool constant = c.blend.radius == radius_kind::constant;
+    expect_blended(b.body, c.body.volume, "blend on the block's top edges", constant ? 1e-6 : 1e-2,
+                   constant ? 0.0 : 1e-4);
+    ENTITY* restored = save_and_restore(b.body, /*text=*/false, 200);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(count_body(restored), (body_counts{6, 12, 8}));
+    restored->lose();
+}
+
+// The cases of one radius kind of the block's top edges (and of its edge y = 0 with the face
+// y = 8), with the help above (20) or below (0, 6) the top.
+void expect_block_cases(radius_kind kind) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
     const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
-    const struct {
-        blended_case blend;
-        err_mess_type error;
-    } cases[] = {
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 20}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_convex, 0}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 20}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 0}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 20}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_convex, 0}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 20}, not_implemented},
-        {{support_pair::edge_edge, radius_kind::variable, bl_convexity_concave, 0}, not_implemented},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}, not_implemented},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 6}, not_implemented},
-        {{support_pair::edge_face, radius_kind::constant, bl_convexity_concave, 6}, radius_small},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 20}, not_implemented},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_convex, 6}, not_implemented},
-        {{support_pair::edge_face, radius_kind::variable, bl_convexity_concave, 6}, no_variable_geometry},
+    const err_mess_type no_cap_extension = blending_error_code(BL_NO_CAP_EXTN);
+    const double chip = top_segment(5.0) * 10.0;
+    const double variable_chip = top_segment_volume(5.0, 6.0);
+    const auto ee = support_pair::edge_edge, ef = support_pair::edge_face;
+    const auto constant = radius_kind::constant, variable = radius_kind::variable;
+    const auto convex = bl_convexity_convex, concave = bl_convexity_concave;
+    const block_case cases[] = {
+        {{ee, constant, convex, 20}, {not_implemented, 800}},
+        {{ee, constant, convex, 0}, {0, 800 + chip}},
+        {{ee, constant, concave, 20}, {0, 800 - chip}},
+        {{ee, constant, concave, 0}, {not_implemented, 800}},
+        {{ef, constant, convex, 20}, {not_implemented, 800}},
+        {{ef, constant, convex, 6}, {not_implemented, 800}},
+        {{ef, constant, concave, 6}, {radius_small, 800}},
+        {{ee, variable, convex, 20}, {not_implemented, 800}},
+        {{ee, variable, convex, 0}, {no_cap_extension, 800}},
+        {{ee, variable, concave, 20}, {0, 800 - variable_chip}},
+        {{ee, variable, concave, 0}, {not_implemented, 800}},
+        {{ef, variable, convex, 20}, {not_implemented, 800}},
+        {{ef, variable, convex, 6}, {not_implemented, 800}},
+        {{ef, variable, concave, 6}, {no_variable_geometry, 800}},
     };
-    const double arc = 2.0 * std::asin(0.8);
-    const double chip = 12.5 * (arc - std::sin(arc)) * 10.0;
-    EXPECT_NEAR(chip, 111.8238, 1e-4);
+    int index = 0;
+    for (const block_case& c : cases) {
+        SCOPED_TRACE(index++);
+        if (c.blend.radius == kind) expect_block_case(c);
+    }
+}
+
+}  // namespace
+
+// A convex blend keeps the material on its ball's side and a concave one across it. Resting on
+// both top edges, the sheet changes the segment between its arc and the top: with the help above
+// the arc dips into the block and the segment is taken away, which keeps the material across the
+// arc from the ball (concave: 800 - 111.82); with the help below it rises over the top and the
+// segment is added on the ball's side (convex: 800 + 111.82). The body is checked, measured and
+// saved. Convex with the help above once gave only the segment itself, 111.82, and concave the
+// whole block, both reported as success: such requests, and concave with the help below, are
+// refused (BL_NOT_IMPLEM) with the body as it was. So is the round between the edge and the face
+// y = 8, whose arc leaves the edge over the top and comes down to the face inside the block,
+// adding material at one side and taking it away at the other. Where the ball cannot be placed
+// the geometry's own error comes first (the concave edge-face ball: the edge and the face are 8
+// apart, the radius 5; the variable form's slices fail, code 3 of the kernel's variable-blend
+// module). The variable bump, radius 5 to 6 along the edge, is refused by the blending library's
+// capping of its ends (BL_NO_CAP_EXTN): the end caps over the top lie outside the block's box,
+// within which that capping looks for the blend surface's meeting with the end faces.
+TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
+    EXPECT_NEAR(top_segment(5.0) * 10.0, 111.8238, 1e-4);
+    expect_block_cases(radius_kind::constant);
+}
+
+// The variable forms, radius 5 to 6 along the edges: concave with the help above takes away the
+// segment of radius r(x) (800 - 96.15); the rest as for the constant radius, the variable bump
+// refused by the capping of its ends (BL_NO_CAP_EXTN, above).
+TEST(EdgeSupportBlendedBodies, VariableBlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
+    EXPECT_NEAR(top_segment_volume(5.0, 6.0), 96.1513, 1e-4);
+    expect_block_cases(radius_kind::variable);
+}
+
+// The sheet of a round on the block's top edges, made in a sheet body of the test's own, carries
+// what the blend does to the block, not the request's convexity: the concave round with the
+// help above takes the segment away (its face's marker and sheet convexity convex), the convex
+// one with the help below adds it (concave); the request keeps its own convexity.
+TEST(EdgeSupportBlendedBodies, SheetOfARoundOnTheTopEdgesCarriesWhatItDoesToTheBlock) {
+    const struct {
+        bl_convexity asked;
+        double help_z;
+        bl_convexity sheet;
+        bl_ed_convexity marker;
+    } cases[] = {
+        {bl_convexity_concave, 20, bl_convexity_convex, bl_ed_convex},
+        {bl_convexity_convex, 0, bl_convexity_concave, bl_ed_concave},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.help_z);
+        block b(position(0, 0, 0), position(10, 8, 10));
+        auto* att = new ATT_BL_CR(b.body, c.asked, position(5, 4, c.help_z), 5.0);
+        ASSERT_EQ(att->set_entities(b.edge_at(position(5, 0, 10)), b.edge_at(position(5, 8, 10))), 1);
+        BODY* sheet = new BODY();
+        ENTITY_LIST blends, deletions;
+        blends.add(att);
+        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
+        EXPECT_EQ(raised, 0) << find_err_ident(raised);
+        EXPECT_EQ(att->convexity(), c.asked);
+        EXPECT_EQ(att->sheet_convexity(), c.sheet);
+        ASSERT_EQ(att->nfaces(), 1);
+        auto* marker = static_cast<ATTRIB_EXPBLEND*>(
+            find_attrib(att->sheet_face(0), ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, ATTRIB_EXPBLEND_TYPE));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->cvxty(), c.marker);
+        init_attrib_efint_list(1);
+        sheet->lose();
+    }
+}
+
+// A round resting on the rims of a slot 2 wide and 4 deep along the block's top (y in [3, 5],
+// z in [6, 10]), radius 2. Concave with the help above, the ball's centre lies sqrt(3) over the
+// rims and its arc dips 2 - sqrt(3) below their level, leaving each rim into the slot, outside
+// the material: the slot below the arc is filled, 720 + 10 (8 - the segment of
+// chord 2, 2 (pi/3 - sin(pi/3))), and the body has the two top strips and the trough for its top
+// (8 faces). With the ball in the slot (help below the rims) the concave arc bulges over the rims
+// and its ball lies on the side it would add: refused, as convex requests with the ball above
+// are. The convex bump over the slot (the slot and the bump filled) is refused by the capping of
+// its ends (ABL_ENDCAP_FAIL). Refused, the slotted block stays as it was (10 faces, 720).
+TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsRefused) {
+    const double segment = 2.0 * (M_PI / 3.0 - std::sin(M_PI / 3.0));
+    const struct {
+        bl_convexity convexity;
+        double help_z;
+        expected_body body;
+    } cases[] = {
+        {bl_convexity_concave, 20, {0, 720.0 + 10.0 * (8.0 - segment)}},
+        {bl_convexity_concave, 7, {blending_error_code(BL_NOT_IMPLEM), 720}},
+        {bl_convexity_convex, 20, {blending_error_code(BL_NOT_IMPLEM), 720}},
+        {bl_convexity_convex, 7, {abl_code(ABL_ENDCAP_FAIL), 720}},
+    };
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(index++);
         block b(position(0, 0, 0), position(10, 8, 10));
-        const body_counts before = count_body(b.body);
-        ASSERT_TRUE(request(b, c.blend).ok());
+        BODY* slot = nullptr;
+        ASSERT_TRUE(api_solid_block(position(-1, 3, 6), position(11, 5, 11), slot).ok());
+        change_body_trans(slot, nullptr);
+        ASSERT_TRUE(api_subtract(slot, b.body).ok());
+        ASSERT_EQ(count_body(b.body), (body_counts{10, 24, 16}));
+        EDGE* near_rim = b.edge_at(position(5, 3, 10));
+        EDGE* far_rim = b.edge_at(position(5, 5, 10));
+        ASSERT_TRUE(near_rim && far_rim);
+        ASSERT_TRUE(api_set_ee_cr_blend(b.body, near_rim, far_rim, c.convexity, position(5, 4, c.help_z), 2.0).ok());
         const outcome fixed = fix_blends_of(b.body);
-        EXPECT_FALSE(fixed.ok());
-        EXPECT_EQ(fixed.error_number(), c.error) << fixed.error_ident();
-        EXPECT_EQ(count_body(b.body), before);
-        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
-        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
-        EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
+        if (c.body.error != 0) {
+            EXPECT_EQ(count_body(b.body), (body_counts{10, 24, 16}));
+            EXPECT_NEAR(body_volume(b.body), c.body.volume, 1e-9);
+            continue;
+        }
+        EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
+        expect_blended(b.body, c.body.volume, "round on the slot's rims", 1e-6);
+    }
+}
+
+// Rounds resting on the L-block's edges (the 10-cube with (0, 0, 10)-(10, 5, 15) on it), at a
+// convex and at the concave edge. Between the step's top edge (y = 5, z = 15) and the ledge's back
+// edge (y = 10, z = 10), radius 6, concave with the help out beyond the step: the arc spans the
+// corner and fills it, 1250 + 10 (12.5 - the segment of the chord sqrt(50)), replacing the step
+// and the ledge (7 faces). Between the concave edge at the step's foot (y = 5, z = 10) and the
+// ledge's back edge, radius 5: concave with the help above, the arc dips into the ledge (1250 -
+// the segment of chord 5, 12.5 (pi/3 - sin(pi/3)) along 10); convex with the help below, it rises
+// over it (1250 + the segment); convex with the help above is refused, the body as it was.
+TEST(EdgeSupportBlendedBodies, RoundsOnTheLBlocksConvexAndConcaveEdgesGiveTheirBodies) {
+    auto segment = [](double r, double chord) {
+        const double arc = 2.0 * std::asin(chord / (2.0 * r));
+        return 0.5 * r * r * (arc - std::sin(arc));
+    };
+    const double ledge_segment = 10.0 * segment(5.0, 5.0);
+    const struct {
+        position first, second, help;
+        double radius;
+        bl_convexity convexity;
+        expected_body body;
+        body_counts counts;
+    } cases[] = {
+        {position(5, 5, 15), position(5, 10, 10), position(5, 11, 16), 6.0, bl_convexity_concave,
+         {0, 1250.0 + 10.0 * (12.5 - segment(6.0, std::sqrt(50.0)))}, {7, 15, 10}},
+        {position(5, 5, 10), position(5, 10, 10), position(5, 7.5, 20), 5.0, bl_convexity_concave,
+         {0, 1250.0 - ledge_segment}, {8, 18, 12}},
+        {position(5, 5, 10), position(5, 10, 10), position(5, 7.5, 0), 5.0, bl_convexity_convex,
+         {0, 1250.0 + ledge_segment}, {8, 18, 12}},
+        {position(5, 5, 10), position(5, 10, 10), position(5, 7.5, 20), 5.0, bl_convexity_convex,
+         {blending_error_code(BL_NOT_IMPLEM), 1250.0}, {8, 18, 12}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index++);
+        block b;
+        add_l_block_step(b);
+        ASSERT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
+        EDGE* first = b.edge_at(c.first);
+        EDGE* second = b.edge_at(c.second);
+        ASSERT_TRUE(first && second);
+        ASSERT_TRUE(api_set_ee_cr_blend(b.body, first, second, c.convexity, c.help, c.radius).ok());
+        const outcome fixed = fix_blends_of(b.body);
+        EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
+        EXPECT_EQ(count_body(b.body), c.counts);
+        if (c.body.error != 0) {
+            EXPECT_NEAR(body_volume(b.body), c.body.volume, 1e-9);
+            continue;
+        }
+        expect_blended(b.body, c.body.volume, "round on the L-block's edges", 1e-6);
     }
 }
 

@@ -12,7 +12,10 @@
 #include "rondix.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "solcore/copy.hxx"
+#include "curvix/bs3_surface.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -69,6 +72,29 @@ struct block_model {
     }
 };
 
+
+// Gives the planar face an exact bilinear spline of its own plane, reaching `reach` from the
+// face's middle along the plane (well past the face by default), with its outward side kept.
+inline void make_spline_plane(FACE* f, double reach = 30.0) {
+    box b = get_face_box(f);
+    const auto& pl = static_cast<const plane&>(f->geometry()->equation());
+    unit_vector n = pl.normal();
+    unit_vector a = std::fabs(n.x()) < 0.9 ? normalise(n * vector(1, 0, 0)) : normalise(n * vector(0, 1, 0));
+    unit_vector c = normalise(n * a);
+    position m = b.mid();
+    position net[4] = {m - reach * a - reach * c, m - reach * a + reach * c, m + reach * a - reach * c,
+                       m + reach * a + reach * c};
+    double knots[2] = {0.0, 1.0};
+    int pole_u = 0, pole_v = 0;
+    bs3_surface bs = bs3_surface_from_ctrlpts(1, 0, 0, pole_u, 2, 1, 0, 0, pole_v, 2, net, nullptr, resabs, 2, knots, 2,
+                                              knots, resabs);
+    ASSERT_NE(bs, nullptr);
+    spline sp(bs);
+    unit_vector outward = f->sense() == REVERSED ? -n : n;
+    bool same = (sp.eval_normal(sp.param(m)) % outward) > 0;
+    f->set_geometry(make_surface(sp));
+    f->set_sense(same ? FORWARD : REVERSED);
+}
 
 // Splits the edge at its middle: the original keeps the first half, the new edge (returned)
 // runs from the new vertex to the old end, with a coedge beside each old one in its loop; the

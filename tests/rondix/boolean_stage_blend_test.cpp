@@ -9,6 +9,7 @@
 
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
+#include "blended_body_checks.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/values.hxx"
 
@@ -19,61 +20,6 @@ protected:
     void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
     void TearDown() override { terminate_blending(); }
 };
-
-// Empty when every loop closes, every edge has two coedges of opposite senses in loops, every
-// edge's ends are its vertices and its middle lies on both faces' surfaces, and
-// V - E + F = 2 (one shell of genus 0); otherwise what is wrong.
-std::string body_fault(BODY* body) {
-    ENTITY_LIST faces, edges, vertices;
-    get_faces(body, faces);
-    get_edges(body, edges);
-    get_vertices(body, vertices);
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* face = static_cast<FACE*>(faces[i]);
-        for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-            COEDGE* c = l->start();
-            for (int n = 0;; ++n) {
-                if (c == nullptr || c->next() == nullptr || n > 10000) return "open loop";
-                if (c->end() != c->next()->start()) return "coedge does not end where its next starts";
-                c = c->next();
-                if (c == l->start()) break;
-            }
-        }
-    }
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        COEDGE* a = e->coedge();
-        COEDGE* b = a != nullptr ? a->partner() : nullptr;
-        if (b == nullptr || b->partner() != a || a->sense() == b->sense()) return "edge without two opposite coedges";
-        if (e->geometry() == nullptr) return "edge without a curve";
-        const curve& k = e->geometry()->equation();
-        const interval r = e->param_range();
-        position at_start, at_end;
-        k.eval(e->sense() == REVERSED ? -r.start_pt() : r.start_pt(), at_start);
-        k.eval(e->sense() == REVERSED ? -r.end_pt() : r.end_pt(), at_end);
-        if ((at_start - e->start_pos()).len() > 1e-6 || (at_end - e->end_pos()).len() > 1e-6)
-            return "edge whose curve does not end at its vertices";
-        const position mid = e->mid_pos();
-        for (COEDGE* c : {a, b}) {
-            position foot;
-            c->loop()->face()->geometry()->equation().point_perp(mid, foot);
-            if ((foot - mid).len() > 1e-6) return "edge off its face";
-        }
-    }
-    if (vertices.count() - edges.count() + faces.count() != 2) return "Euler's formula fails";
-    return "";
-}
-
-// The blended body's checks: a sound body of the expected volume, which survives save and
-// restore with that volume.
-void expect_blended(BODY* body, double volume, const char* what) {
-    EXPECT_EQ(body_fault(body), "") << what;
-    EXPECT_NEAR(body_volume(body), volume, 1e-5) << what;
-    ENTITY* restored = save_and_restore(body, /*text=*/true, 200);
-    ASSERT_NE(restored, nullptr) << what;
-    EXPECT_NEAR(body_volume(static_cast<BODY*>(restored)), volume, 1e-5) << what;
-    restored->lose();
-}
 
 // The two edges at the corner (5, 5, 5) of the 10-block along y (at x = z = 5) and along x
 // (at y = z = 5); the edge along z stays unblended.

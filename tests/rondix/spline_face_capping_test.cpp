@@ -21,30 +21,6 @@
 
 namespace {
 
-// Gives the planar face an exact bilinear spline of its own plane, reaching well past the face,
-// with the face's outward side kept.
-void make_spline_plane(FACE* f) {
-    box b = get_face_box(f);
-    const auto& pl = static_cast<const plane&>(f->geometry()->equation());
-    unit_vector n = pl.normal();
-    unit_vector a = std::fabs(n.x()) < 0.9 ? normalise(n * vector(1, 0, 0)) : normalise(n * vector(0, 1, 0));
-    unit_vector c = normalise(n * a);
-    position m = b.mid();
-    const double reach = 30.0;
-    position net[4] = {m - reach * a - reach * c, m - reach * a + reach * c, m + reach * a - reach * c,
-                       m + reach * a + reach * c};
-    double knots[2] = {0.0, 1.0};
-    int pole_u = 0, pole_v = 0;
-    bs3_surface bs = bs3_surface_from_ctrlpts(1, 0, 0, pole_u, 2, 1, 0, 0, pole_v, 2, net, nullptr, resabs, 2, knots, 2,
-                                              knots, resabs);
-    ASSERT_NE(bs, nullptr);
-    spline sp(bs);
-    unit_vector outward = f->sense() == REVERSED ? -n : n;
-    bool same = (sp.eval_normal(sp.param(m)) % outward) > 0;
-    f->set_geometry(make_surface(sp));
-    f->set_sense(same ? FORWARD : REVERSED);
-}
-
 // The L-shape with both end faces of its concave edge (y = -5 and y = 5) on splines.
 BODY* l_shape_with_spline_ends() {
     BODY* b = l_shaped_block();

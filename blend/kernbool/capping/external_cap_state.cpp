@@ -2,6 +2,7 @@
 // meets the sheet face, its children across the face's boundary, and the capping sheet of a
 // solution (docs/blending.md, "Capping an open coedge").
 #include "open_cap_search.hxx"
+#include "rondix/capping_int_state.hxx"
 
 using namespace capping_detail;
 
@@ -68,36 +69,6 @@ void seed_edge_record(EDGE* edge, FACE* sheet_face, const position& p) {
 
 }  // namespace capping_detail
 
-namespace {
-
-struct header_chain {
-    ff_header* head = nullptr;
-    header_chain() = default;
-    header_chain(const header_chain&) = delete;
-    header_chain& operator=(const header_chain&) = delete;
-    ~header_chain() {
-        while (head != nullptr) {
-            ff_header* n = head->next;
-            delete head;
-            head = n;
-        }
-    }
-};
-
-// The record after (dir +1) or before p in the list; round the end of a periodic curve's list.
-face_face_int* record_beside(face_face_int* head, face_face_int* p, int dir, bool periodic) {
-    if (dir > 0) return p->next != nullptr ? p->next : (periodic && head != p ? head : nullptr);
-    face_face_int* before = nullptr;
-    face_face_int* last = nullptr;
-    for (face_face_int* r = head; r != nullptr; r = r->next) {
-        if (r->next == p) before = r;
-        last = r;
-    }
-    if (before != nullptr) return before;
-    return periodic && last != p ? last : nullptr;
-}
-
-}  // namespace
 
 external_cap_state::external_cap_state(const position& p, FACE* face, FACE* other_face, cap_info* info,
                                        cap_state* parent, open_cap_search* search, int along, bool beyond)
@@ -120,6 +91,43 @@ bool external_cap_state::outside_region_or_revisited() const {
     return false;
 }
 
+// Takes the piece an expanded trace drew (from P to its far end, as the edge runs), its
+// parameter curve on the sheet face and the crossings of the face's boundary at both ends; false
+// when the trace drew nothing or did not end on the face's boundary.
+bool external_cap_state::take_traced_piece(const int_state* trace) {
+    COEDGE* L = trace->coedge();
+    const surf_surf_int* cv = trace->curve_record();
+    if (L == nullptr || cv == nullptr || cv->cur == nullptr || L->edge()->geometry() == nullptr) return false;
+    EDGE* e = L->edge();
+    ATT_CAP_INFO* blank_side = find_cap_att(L->partner());
+    if (blank_side == nullptr) return false;
+    position far = e->end_pos();
+    const face_face_int* at_P = nullptr;
+    const face_face_int* at_far = nullptr;
+    for (const face_face_int* r : {blank_side->start_ff_int(), blank_side->end_ff_int()}) {
+        if (r == nullptr) continue;
+        if (at_P == nullptr && near(r->int_point, P())) at_P = r;
+        else if (at_far == nullptr && near(r->int_point, far)) at_far = r;
+    }
+    if (at_P == nullptr || at_far == nullptr || near(far, P())) return false;
+    std::unique_ptr<curve> whole(e->geometry()->equation().make_copy());
+    if (e->sense() == REVERSED) whole->negate();
+    double ta = e->start_param(), tb = e->end_param();
+    if (!(tb > ta)) return false;
+    piece_.reset(whole->subset(interval(ta, tb)));
+    sheet_pcurve_.reset();
+    if (cv->pcurve1 != nullptr && other_face()->geometry()->equation().parametric())
+        sheet_pcurve_ = sheet_pcurve_piece(*cv->pcurve1, trace->direction(), ta, tb);
+    far_end_ = far;
+    start_record_ = *at_P;
+    end_record_ = *at_far;
+    for (face_face_int* r : {&start_record_, &end_record_}) {
+        r->next = nullptr;
+        r->low_int = r->high_int = r->primary_int = nullptr;  // the lists' own records stay with them
+    }
+    return true;
+}
+
 // Traces the curve where this node's face meets the sheet face from P, into the face, to the
 // next point where it crosses the face's boundary.
 bool external_cap_state::trace_step() {
@@ -129,75 +137,23 @@ bool external_cap_state::trace_step() {
     if (f == nullptr || g == nullptr || g != search_->sheet_face || f->geometry() == nullptr ||
         g->geometry() == nullptr || body_of(f) != info()->blank)
         return false;
-    std::unique_ptr<surface> sheet_surf(oriented_copy(g));
-    std::unique_ptr<surface> face_surf(oriented_copy(f));
-    box face_box = get_face_box(f);
     for_face_coedges(f, [&](COEDGE* c) {
         seed_edge_record(c->edge(), g, P());
         seed_edge_record(c->edge(), g, search_->far_point);
     });
-    int_edges_surf(f, transf(), *sheet_surf, g, transf(), face_box);
-    surf_surf_int* curves = search_->curves_with(f, *sheet_surf, *face_surf, face_box);
-    if (curves == nullptr) return false;
-    header_chain headers;
-    for (surf_surf_int* c = curves; c != nullptr; c = c->next) headers.head = new ff_header(headers.head);
-    make_ff_int_list(f, transf(), g, curves, headers.head, 1, face_box);
-    vector toward = search_->far_point - P();
-    double best = -2.0;
-    surf_surf_int* chosen = nullptr;
-    face_face_int *from = nullptr, *to = nullptr;
-    int chosen_dir = 0;
-    ff_header* h = headers.head;
-    for (surf_surf_int* c = curves; c != nullptr && h != nullptr; c = c->next, h = h->next) {
-        if (c->cur == nullptr) continue;
-        bool periodic = c->cur->periodic();
-        for (face_face_int* p = h->ff_list; p != nullptr; p = p->next) {
-            if (p->next != nullptr) {
-                if (p->high_cont == cont_unknown) p->high_cont = p->next->low_cont;
-                else if (p->next->low_cont == cont_unknown) p->next->low_cont = p->high_cont;
-            }
-        }
-        for (face_face_int* p = h->ff_list; p != nullptr; p = p->next) {
-            if (!near(p->int_point, P())) continue;
-            for (int dir : {1, -1}) {
-                containment into = dir > 0 ? p->high_cont : p->low_cont;
-                if (into != cont_in && into != cont_on) continue;
-                face_face_int* q = record_beside(h->ff_list, p, dir, periodic);
-                if (q == nullptr || near(q->int_point, P())) continue;
-                vector d = c->cur->eval_deriv(p->param) * static_cast<double>(dir);
-                double along = d.len() > resabs && toward.len() > resabs ? (d % toward) / (d.len() * toward.len()) : -1.0;
-                if (along > best) {
-                    best = along;
-                    chosen = c;
-                    from = p;
-                    to = q;
-                    chosen_dir = dir;
-                }
-            }
-        }
-    }
-    if (chosen == nullptr) return false;
-    // The piece runs from P to the far crossing; backwards along the curve it is taken on the
-    // negated curve.
-    std::unique_ptr<curve> whole(chosen->cur->make_copy());
-    double ta = from->param, tb = to->param;
-    if (chosen_dir < 0) {
-        whole->negate();
-        ta = -ta;
-        tb = -tb;
-    }
-    if (whole->periodic() && tb <= ta) tb += whole->param_period();
-    if (!(tb > ta)) return false;
-    piece_.reset(whole->subset(interval(ta, tb)));
-    if (chosen->pcurve1 != nullptr && g->geometry()->equation().parametric())
-        sheet_pcurve_ = sheet_pcurve_piece(*chosen->pcurve1, chosen_dir, ta, tb);
-    far_end_ = to->int_point;
-    start_record_ = *from;
-    end_record_ = *to;
-    for (face_face_int* r : {&start_record_, &end_record_}) {
-        r->next = nullptr;
-        r->low_int = r->high_int = r->primary_int = nullptr;  // the lists' own records stay with them
-    }
+    // One expansion of an intersection capping state without start face draws the piece: the
+    // curve of the two faces from P into f to the nearest crossing ahead, as a capping edge in
+    // a scratch body whose blank-side capping information holds the crossings of f's boundary.
+    FACE* scratch_face = new FACE();
+    BODY* scratch = new BODY(new LUMP(new SHELL(scratch_face)));
+    int_cap_info trace_info(info()->blank, info()->sheet, nullptr, g, acwise(), convex(), region(), nullptr, scratch);
+    auto* trace = new int_state(P(), f, g, &trace_info, nullptr);
+    ++*trace;
+    trace->solution();
+    bool traced = take_traced_piece(trace);
+    --*trace;
+    delete_body(scratch);
+    if (!traced) return false;
     if (tracing(30)) {
         vorn_fprintf(debug_file_ptr, "\ncapping step across face ");
         debug_pointer(f, debug_file_ptr);

@@ -109,7 +109,8 @@ FACE* same_surface_beyond(COEDGE* k, const position& at);
 
 // What every node of one open-coedge search shares: the open coedge and the point where the
 // cap must come back to the sheet, and the curves of the sheet face with each blank face met
-// (owned here until a merge hands them to the sheet face's ATTRIB_FACEINT).
+// (owned here until a merge hands them to the sheet face's ATTRIB_FACEINT; the step along the
+// sheet face records its own on the sheet face as it traces).
 struct open_cap_search {
     COEDGE* open = nullptr;
     FACE* sheet_face = nullptr;

@@ -2,6 +2,7 @@
 // blank beyond the open end, and the merge of the winning cap into the blend sheet
 // (docs/blending.md, "Capping an open coedge").
 #include "open_cap_search.hxx"
+#include "rondix/capping_faceints.hxx"
 
 using namespace capping_detail;
 
@@ -94,6 +95,19 @@ void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, 
 
 }  // namespace capping_detail
 
+namespace {
+
+// The face-face records the search made on the blank's faces: a failed search loses them, so
+// that it leaves the blank as it was.
+void lose_search_faceints() {
+    ENTITY_LIST& made = capping_faceint_list();
+    for (int i = 0; i < made.count(); ++i)
+        if (ENTITY* a = made[i]; a != nullptr && a != LIST_ENTRY_DELETED && !a->is_lost()) static_cast<ATTRIB*>(a)->lose();
+    made.clear();
+}
+
+}  // namespace
+
 int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_scorer* scorer, ENTITY_LIST& coedges,
                     int& count) {
     count = 0;
@@ -132,7 +146,10 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     count = search.expanded;
     if (tracing(20))
         vorn_fprintf(debug_file_ptr, "\ncap_open_coedge: %d cap(s) scored, %s", solutions, best != nullptr ? "one kept" : "none kept");
-    if (best == nullptr) return 0;
+    if (best == nullptr) {
+        lose_search_faceints();
+        return 0;
+    }
     auto* winner = static_cast<external_cap_state*>(best);
     BODY* cap = winner->cap_sheet();
     winner->set_cap_sheet(nullptr);
@@ -159,8 +176,11 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     if (cap_face != nullptr) fits = fits && !walk.empty();
     if (!fits) {
         delete_body(cap);
+        lose_search_faceints();
         return 0;
     }
+    // The records made on the blank's faces go to the capping faces cut from them.
+    cap_transfer_faceints(capping_faceint_list(), cap, info->blank);
     merge_chain_into_sheet(open, chain, acwise, coedges);
     if (cap_face != nullptr) {
         add_capping_face(static_cast<COEDGE*>(coedges[0]), cap_face, walk, walk_ends, acwise);

@@ -1,0 +1,133 @@
+// Which side of the blank a two-entity blend's sheet keeps where its ball rests on an edge of
+// the blank: from the ball's side (the help position chose it), the convexity of the request and
+// the edge's two faces. The blending library's Boolean and capping read the sheet's convexity as
+// material removed (convex) or added (concave); where the ball rests on an edge that is decided
+// here (docs/blending.md, "Blends resting on edges or vertices").
+#include "rondext/blend_geom.hxx"
+#include "rondext/blend_segments.hxx"
+#include "rondext/entity_blend.hxx"
+#include "rondext/spring_curves.hxx"
+#include "rondext/supports.hxx"
+#include "rondix/blending_errors.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_differentials.hxx"
+
+#include <cmath>
+
+namespace {
+
+enum class side { inside, outside, undecided };
+
+[[noreturn]] void not_covered() { sys_error(blending_error_code(BL_NOT_IMPLEM)); }
+
+// The blank round a point of an edge, in the section across the edge: the two faces' outward
+// normals and their directions into the faces. The material of a convex edge lies below both
+// faces' planes, that of a concave edge below either; a direction within resnor of a face's
+// plane where that plane decides is undecided.
+struct edge_wedge {
+    vector normal[2];
+    vector into[2];
+    bool convex = true;
+
+    side of(const vector& w) const {
+        const double a = w % normal[0], b = w % normal[1];
+        if (convex) {
+            if (a < -resnor && b < -resnor) return side::inside;
+            if (a > resnor || b > resnor) return side::outside;
+        } else {
+            if (a < -resnor || b < -resnor) return side::inside;
+            if (a > resnor && b > resnor) return side::outside;
+        }
+        return side::undecided;
+    }
+};
+
+// The wedge at the middle of an edge with two faces; false for any other edge.
+bool wedge_at_middle(EDGE* e, edge_wedge& wedge) {
+    COEDGE* c = e ? e->coedge() : nullptr;
+    COEDGE* p = c ? c->partner() : nullptr;
+    if (c == nullptr || p == nullptr || p == c || p->partner() != c || c->loop() == nullptr || p->loop() == nullptr)
+        return false;
+    COEDGE* sides[2] = {c, p};
+    for (int k = 0; k < 2; ++k) {
+        const unit_vector n = coedge_mid_norm(sides[k]);
+        if (n.len() < 0.5) return false;
+        wedge.normal[k] = n;
+        // The face of a coedge lies on its left: the normal crossed with the coedge's direction.
+        wedge.into[k] = n * coedge_mid_dir(sides[k]);
+    }
+    wedge.convex = wedge.into[0] % wedge.normal[1] < 0.0;
+    return true;
+}
+
+// The sheet convexity that an edge support asks for. The blend changes the region between its
+// sheet and the faces of the blank that lie between its springs; at the edge, that region lies
+// between the sheet and the face of the edge that runs towards the other spring. Where the sheet
+// leaves the edge into the blank's material the region is taken away, and the body's material
+// lies across the sheet from it; where the sheet leaves outside the material the region is added,
+// and the material lies on its side. The sheet's normal (away from the ball for a convex request,
+// towards it for a concave one) is the body's outward normal there, so it must point into a
+// region taken away and out of one added; otherwise no body bounded by the sheet replaces the
+// blank round the edge (the block's top edges, convex with the ball above them, kept only the
+// segment between the arc and the top), and the blend is not covered. The answer: convex where
+// the region is taken away, concave where it is added.
+bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity* other, const surface& sheet) {
+    EDGE* e = s->edge();
+    edge_wedge wedge;
+    bl_point_curve* spring = s->spring_point_curve();
+    bl_point_curve* other_spring = other ? other->spring_point_curve() : nullptr;
+    // A spring that is one point (a ball turning about the edge) is not covered.
+    if (!wedge_at_middle(e, wedge) || spring == nullptr || spring->crv() == nullptr || other_spring == nullptr)
+        not_covered();
+    position contact;
+    double t = 0.0;
+    spring->closest_point(edge_mid_pos(e), contact, NULL_REF, t);
+    const vector chord = other_spring->eval_position(t) - contact;
+    const unit_vector normal = sheet.point_normal(contact);
+    const vector leaving = chord - (chord % normal) * normal;
+    if (normal.len() < 0.5 || leaving.len() < resabs) not_covered();
+    // The face of the edge that runs towards the other spring.
+    const double towards[2] = {wedge.into[0] % chord, wedge.into[1] % chord};
+    if (std::fabs(towards[0] - towards[1]) < resnor * chord.len()) not_covered();
+    const vector& between = towards[0] > towards[1] ? wedge.into[0] : wedge.into[1];
+    const double facing = normal % between;
+    const side sheet_side = wedge.of(normalise(leaving));
+    if (sheet_side == side::undecided || std::fabs(facing) < resnor) not_covered();
+    const bool taken_away = sheet_side == side::inside;
+    if ((facing > 0.0) != taken_away) not_covered();
+    return taken_away ? bl_convexity_convex : bl_convexity_concave;
+}
+
+}  // namespace
+
+void ATT_BL_ENT::decide_sheet_sides() {
+    int steps = 0;
+    for (const support_entity* s = support(); s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps)
+        if (is_EDGE(s->entity()) || is_VERTEX(s->entity())) not_covered();
+}
+
+void ATT_BL_ENT_ENT::decide_sheet_sides() {
+    sheet_convexity_ = bl_convexity_unknown;
+    bl_convexity decided = bl_convexity_unknown;
+    const surface* sheet = geometry() ? geometry()->blend_surface() : nullptr;
+    support_entity* first = support();
+    support_entity* second = first ? first->next() : nullptr;
+    int steps = 0;
+    for (support_entity* s = first; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
+        bl_convexity asked = convexity();
+        // A ball resting on a vertex touches no face and no edge there: not covered.
+        if (is_VERTEX(s->entity())) not_covered();
+        if (is_EDGE(s->entity())) {
+            if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
+                not_covered();
+            asked = edge_support_sheet_convexity(static_cast<support_edge*>(s), s == first ? second : first, *sheet);
+        }
+        // One sheet takes material away or adds it, never both.
+        if (decided != bl_convexity_unknown && asked != decided) not_covered();
+        decided = asked;
+    }
+    if (decided != convexity()) sheet_convexity_ = decided;
+}
