@@ -301,7 +301,7 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
             // them are triangulated as the grid's fringe.
             yf_clear_rings_of_level_boundaries(set, lattice);
             ladders[count++] = new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v,
-                                                  lattice.ring_nodes);
+                                                  lattice.steps);
             const double su_ = prop.u_scale, sv_ = prop.v_scale;
             if (su_ > 0.0 && sv_ > 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su_, 1.0 / sv_), 2);
             else set->set_transform(new YF_PAR_TRANS, 2);

@@ -254,6 +254,18 @@ TEST_P(BooleanFacetingSlices, ResultsAreWatertightWithinToleranceAndHoldTheirVol
 
 INSTANTIATE_TEST_SUITE_P(FixedSeed, BooleanFacetingSlices, ::testing::Range(0, default_cases / slice_cases));
 
+// Case 408 of the fixed seed: a sphere face of a sphere and torus united, whose model edges run
+// across the rings where the lattice's steps fall towards a pole. Cut by the model edges, a
+// transition band between rings of different steps was left with a loop the triangulation could
+// not close (two mesh edges used twice by one polygon); such a face keeps the same steps on
+// every ring.
+TEST_F(BooleanFaceting, SphereFaceCutAcrossItsRingTransitionsIsMeshedWatertight) {
+    std::map<std::string, kind_row> table;
+    run_faceting_cases(408, 409, -1, table);
+    EXPECT_EQ(examined_cases(table), 1);
+    print_table(table);
+}
+
 }  // namespace
 namespace {
 
