@@ -153,7 +153,9 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
     position xpos = si.pos;
     position q = ei.pos;
     bool blend_surf_met = false, from_start_side = true, to_end_side = false;
-    box body_box = get_body_box(face_of(start_bb)->shell()->lump()->body());
+    // The cap of a blend that adds material (a bump over the top of a block) lies outside the
+    // blank; the blend surface meets the end faces within the blend's size of the blank's box.
+    box body_box = get_body_box(face_of(start_bb)->shell()->lump()->body()).enlarged(distance);
     COEDGE* i_coedge = nullptr;
     const int outer_bound = 1 + 2 * coedge_walk_bound(start_bb);
 
