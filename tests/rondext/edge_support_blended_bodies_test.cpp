@@ -201,8 +201,11 @@ TEST(EdgeSupportBlendedBodies, SheetOfARoundOnTheTopEdgesCarriesWhatItDoesToTheB
 // chord 2, 2 (pi/3 - sin(pi/3))), and the body has the two top strips and the trough for its top
 // (8 faces). With the ball in the slot (help below the rims) the concave arc bulges over the rims
 // and its ball lies on the side it would add: refused, as convex requests with the ball above
-// are. The convex bump over the slot (the slot and the bump filled) is refused by the capping of
-// its ends (ABL_ENDCAP_FAIL). Refused, the slotted block stays as it was (10 faces, 720).
+// are. The convex bump over the slot fills the slot and adds the segment over the rims, 720 + 10
+// (8 + the segment), with the same faces; its end caps run down round the notch of each end face
+// (their walk once stopped where the bump's cylinder, carried on round the ball, meets the slot's
+// walls below the rims, and left the notch unfilled: ABL_ENDCAP_FAIL). Refused, the slotted
+// block stays as it was (10 faces, 720).
 TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsRefused) {
     const double segment = 2.0 * (M_PI / 3.0 - std::sin(M_PI / 3.0));
     const struct {
@@ -213,7 +216,7 @@ TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsR
         {bl_convexity_concave, 20, {0, 720.0 + 10.0 * (8.0 - segment)}},
         {bl_convexity_concave, 7, {blending_error_code(BL_NOT_IMPLEM), 720}},
         {bl_convexity_convex, 20, {blending_error_code(BL_NOT_IMPLEM), 720}},
-        {bl_convexity_convex, 7, {abl_code(ABL_ENDCAP_FAIL), 720}},
+        {bl_convexity_convex, 7, {0, 720.0 + 10.0 * (8.0 + segment)}},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -237,6 +240,10 @@ TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsR
         }
         EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
         expect_blended(b.body, c.body.volume, "round on the slot's rims", 1e-6);
+        ENTITY* restored = save_and_restore(b.body, /*text=*/false, 200);
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(count_body(restored), (body_counts{8, 18, 12}));
+        restored->lose();
     }
 }
 
