@@ -8,6 +8,7 @@
 
 #include "setrix/boolean_driver.hxx"
 #include "boolean_result_check.hxx"
+#include "result_check_kept_faces.hxx"
 #include "setrix/face_trimming.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
 #include "setrix/intersection_sewing.hxx"
@@ -22,6 +23,8 @@
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
 #include "solcore/topology.hxx"
+
+#include <optional>
 
 namespace {
 
@@ -89,11 +92,14 @@ int zq_boolean_complete_post_imprint(BOOL_TYPE type, BODY*& graph, ENTITY_LIST*&
     const bool merge = option_on("merge");
     const bool trim = option_on("trim_faces");
     // Imprinting changes no volume: what the inputs measure now bounds the result.
+    // The inputs' faces are fingerprinted once for their measurement and their copies.
+    std::optional<result_check::fingerprint_scope> inputs_unchanged(std::in_place);
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type, /*open_inputs_are_sheets=*/false,
                                                                 coarse_input_volume_accuracy);
     // The imprinted inputs bound the same regions as the inputs: the result is checked against
     // them as the one-call Boolean checks its own.
     const boolean_input_copies copies(tool, blank, inputs);
+    inputs_unchanged.reset();
     zq_banner("\nStage 3\n");
     const ENTITY_LIST none;
     const ENTITY_LIST& int_edges = edges != nullptr ? *edges : none;
