@@ -504,15 +504,34 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
                       base_pieces);
     // A size of 0 leaves the area's estimate out of the refinement (volumes asked alone).
     const double size_volume = whole.value.size[0], size_area = c.refine_area ? whole.value.size[1] : 0.0;
-    // Across a knot line of the surface the embedded rules can err alike (a spline blend's
-    // spring: 3e-6 apart, 5e-5 from the integral): such a path is never taken whole when an
-    // accuracy is asked, but span by span below.
-    const bool whole_trusted = !path.crosses_surface_knots && relative_error(whole, size_volume, size_area) <= c.target;
-    if (polynomial || c.target <= 0.0 || whole_trusted || touches_singular_point(c.surface, path)) {
+    const bool whole_met = relative_error(whole, size_volume, size_area) <= c.target;
+    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots) ||
+        touches_singular_point(c.surface, path)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
         winding += whole.winding;
         previous_v = whole.end_v;
         return;
+    }
+    // Across a knot line of the surface the embedded rules can err alike (a spline blend's
+    // spring: 3e-6 apart, 5e-5 from the integral): the path is integrated again with its pieces
+    // halved, and taken so only when that result too meets the accuracy and moved by less than it;
+    // the move joins its estimate (the halved rule's error is below it at any order of
+    // convergence). Otherwise it goes on span by span below.
+    if (whole_met) {
+        stretch halved = whole;
+        integrate_stretch(c, path, halved, stretch_rule::kronrod, 2 * base_pieces);
+        const double moved[2] = {std::fabs(halved.value.fine[slot_volume] - whole.value.fine[slot_volume]),
+                                 std::fabs(halved.value.fine[slot_area] - whole.value.fine[slot_area])};
+        const double moved_relative = std::max(size_volume > 0.0 ? moved[0] / size_volume : 0.0,
+                                               size_area > 0.0 ? moved[1] / size_area : 0.0);
+        if (relative_error(halved, size_volume, size_area) <= c.target && moved_relative <= c.target) {
+            add_dual(sum, halved.value.fine, halved.value.coarse, 1.0, 1.0, c.slots, halved.value.size);
+            sum.spread[0] += moved[0];
+            sum.spread[1] += moved[1];
+            winding += halved.winding;
+            previous_v = halved.end_v;
+            return;
+        }
     }
     // A path whose derivatives jump at known parameters (a spline's knots) goes on span by span
     // when a fine accuracy is asked: between the jumps its integrand is smooth and the rule
