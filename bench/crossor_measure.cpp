@@ -93,10 +93,8 @@ void start() {
     (void)started;
 }
 
-void containment(benchmark::State& state, int which) {
-    start();
-    const primitive& p = primitives()[which];
-    BODY* body = p.make();
+// A fixed cloud of points in and around the body's box.
+std::vector<position> point_cloud(BODY* body) {
     const box b = get_body_box(body);
     std::mt19937 random(99);
     std::uniform_real_distribution<double> unit(-0.1, 1.1);
@@ -104,10 +102,21 @@ void containment(benchmark::State& state, int which) {
     for (int i = 0; i < 1024; ++i)
         points.emplace_back(b.x_range().interpolate(unit(random)), b.y_range().interpolate(unit(random)),
                             b.z_range().interpolate(unit(random)));
+    return points;
+}
+
+// Containment of the cloud's points one at a time (a query per point), or with `batch` through
+// one query kept for all of them (shells gathered once, the void test of each shell made once).
+void containment(benchmark::State& state, int which, bool batch) {
+    start();
+    const primitive& p = primitives()[which];
+    BODY* body = p.make();
+    const std::vector<position> points = point_cloud(body);
+    body_containment_query query(body);
     std::size_t next = 0;
     long inside = 0;
     for (auto _ : state) {
-        const point_containment c = point_in_body(points[next], body);
+        const point_containment c = batch ? query.classify(points[next]) : point_in_body(points[next], body);
         inside += c == point_inside;
         next = (next + 1) % points.size();
         benchmark::DoNotOptimize(c);
@@ -139,7 +148,10 @@ void mass(benchmark::State& state, int which, int selector) {
 const bool registered = [] {
     for (int i = 0; i < static_cast<int>(primitives().size()); ++i) {
         const std::string name = primitives()[i].name;
-        benchmark::RegisterBenchmark(("point_in_body/" + name).c_str(), containment, i)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("point_in_body/" + name).c_str(), containment, i, false)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("point_in_body_batch/" + name).c_str(), containment, i, true)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("mass_volume/" + name).c_str(), mass, i, 2)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("mass_all/" + name).c_str(), mass, i, 0)->Unit(benchmark::kMicrosecond);
     }

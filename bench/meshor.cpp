@@ -8,6 +8,8 @@
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
+#include "setrix.hxx"
+#include "solcore/values.hxx"
 #include "solcore/copy.hxx"
 
 namespace {
@@ -75,13 +77,14 @@ void BM_FacetSphereGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_FacetSphereGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The torus 10/2 at 0.1 (argument 0) and 0.01 (argument 1).
+// The torus 10/2 at 0.1 (argument 0), 0.01 (argument 1) and 0.001 (argument 2).
 void BM_FacetTorusGrid(benchmark::State& state) {
     BODY* torus = nullptr;
     api_make_torus(10, 2, torus);
-    facet_body(state, torus, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+    const double tol = state.range(0) == 0 ? 0.1 : state.range(0) == 1 ? 0.01 : 0.001;
+    facet_body(state, torus, tol, 28.65, /*grid=*/true);
 }
-BENCHMARK(BM_FacetTorusGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacetTorusGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A spline face: the torus 10/2 with its face's surface replaced by a doubly periodic B-spline
 // fitted exactly to it, at 0.1 (argument 0) and 0.01 (argument 1) with the spline defaults.
@@ -102,6 +105,30 @@ void BM_FacetConeAndBlockGrid(benchmark::State& state) {
     facet_body(state, body, 0.01, 28.65, /*grid=*/true);
 }
 BENCHMARK(BM_FacetConeAndBlockGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A cylinder r5 h20 and a cone r6 to its apex h20 (with their planar ends), at 0.01 with the
+// defaults.
+void BM_FacetCylinderAndConeGrid(benchmark::State& state) {
+    BODY* body = nullptr;
+    if (state.range(0) == 0) api_make_frustum(20, 5, 5, 5, body);
+    else api_make_frustum(20, 6, 6, 0, body);
+    facet_body(state, body, 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetCylinderAndConeGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The torus 10/2 cut by a block (a block 30 x 30 x 30 moved 20 along x taken away: its face
+// x = 5 cuts the tube twice): torus faces bounded by model edges, at 0.1 (argument 0) and 0.01
+// (argument 1) with the defaults.
+void BM_FacetTorusCutByBlockGrid(benchmark::State& state) {
+    BODY* torus = nullptr;
+    BODY* block = nullptr;
+    api_make_torus(10, 2, torus);
+    api_make_cuboid(30, 30, 30, block);
+    api_apply_transf(block, translate_transf(vector(20, 0, 0)));
+    if (!api_subtract(block, torus).ok()) state.SkipWithError("no cut torus");
+    facet_body(state, torus, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetTorusCutByBlockGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // No Boolean exists yet to cut the hole, so the block with a hole is measured as its face set:
 // a block and the cylinder of the hole through it, faceted in one run.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "crossor/containment.hxx"
@@ -24,6 +25,7 @@
 #include "body_volume.hxx"
 #include "growing_bar.hxx"
 #include "boolean_result_check.hxx"
+#include "result_check_kept_faces.hxx"
 
 namespace {
 
@@ -379,9 +381,11 @@ void run_check(benchmark::State& state, BOOL_TYPE type, Make&& make) {
         api_boolean(b.tool, b.blank, type);
         b.tool = nullptr;
         for (auto _ : state) {
+            std::optional<result_check::fingerprint_scope> inputs_unchanged(std::in_place);
             const boolean_input_volumes volumes = measure_boolean_inputs(
                 inputs.tool, inputs.blank, type, /*open_inputs_are_sheets=*/true, coarse_input_volume_accuracy);
             const boolean_input_copies copies(inputs.tool, inputs.blank, volumes);
+            inputs_unchanged.reset();
             check_whole_result(b.blank, type, volumes, copies);
         }
     }

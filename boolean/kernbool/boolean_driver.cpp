@@ -5,6 +5,7 @@
 #include "setrix/boolean_driver.hxx"
 #include "solcore/wire_conversion.hxx"
 #include "boolean_result_check.hxx"
+#include "result_check_kept_faces.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/face_trimming.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
@@ -26,6 +27,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -209,10 +211,13 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
         convert_new_entity_wires(blank);
         return 1;
     }
+    // The inputs' faces are fingerprinted once for their measurement and their copies.
+    std::optional<result_check::fingerprint_scope> inputs_unchanged(std::in_place);
     const boolean_input_volumes inputs =
         measure_boolean_inputs(tool, blank, type, /*open_inputs_are_sheets=*/true, coarse_input_volume_accuracy);
     // The inputs as they were, to test the result's faces against; lost on every way out.
     const boolean_input_copies copies(tool, blank, inputs);
+    inputs_unchanged.reset();
     init_attrib_efint_list(1);
     banner("\nStage 1\n");
     BODY* graph = nullptr;

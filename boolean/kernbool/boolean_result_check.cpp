@@ -19,6 +19,7 @@
 #include "solcore/topology_queries.hxx"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <unordered_set>
@@ -114,6 +115,10 @@ bool edge_ends_at_vertices(EDGE* edge) {
 // parameter box below) and how many beside its edges.
 constexpr int points_per_face = 5;
 constexpr int edge_points_per_face = 5;
+// The face test's points away from the boundary: a face on the wrong side of an input, or
+// turned the wrong way, is wrong all over, and where its boundary lies wrong it is wrong beside
+// its edges first, which are sampled apart.
+constexpr int interior_points_per_face = 2;
 constexpr double box_fractions[][2] = {{0.5, 0.5},   {0.25, 0.25},   {0.75, 0.75},   {0.25, 0.75},   {0.75, 0.25},
                                        {0.5, 0.25},  {0.5, 0.75},    {0.25, 0.5},    {0.75, 0.5},    {0.125, 0.125},
                                        {0.875, 0.875}, {0.125, 0.875}, {0.875, 0.125}, {0.375, 0.625}, {0.625, 0.375}};
@@ -128,10 +133,48 @@ struct face_sample {
     par_pos uv;
 };
 
-// The parameter box of the face's loops (empty for a face without loops).
+// The parameter box of the face's loops (empty for a face without loops). On a plane the
+// parameters are an affine map of space, so the parameters of the face's box's corners span
+// the face: a plate's face with many holes is not followed round every hole for it.
 par_box loops_parameter_box(FACE* face) {
     par_box uv;
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) uv = uv | classify_loop_box(l).uv_box;
+    if (face->loop() != nullptr && face->geometry() != nullptr && face->geometry()->equation().type() == plane_type) {
+        const box b = get_face_box(face);
+        if (!b.empty() && b.finite()) {
+            const surface& surf = face->geometry()->equation();
+            for (const double x : {b.low().x(), b.high().x()})
+                for (const double y : {b.low().y(), b.high().y()})
+                    for (const double z : {b.low().z(), b.high().z()}) {
+                        const par_pos corner = surf.param(position(x, y, z));
+                        uv = uv | par_box(corner, corner);
+                    }
+            return uv;
+        }
+    }
+    // Elsewhere the loops are followed at quarters of each coedge, each parameter found from the
+    // one before (unwrapped across a seam as the face's containment follows them): the box only
+    // spreads the samples, so it need not reach every extreme between those points.
+    if (face->geometry() == nullptr) return uv;
+    const surface& surf = face->geometry()->equation();
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        bool have_guess = false;
+        par_pos guess;
+        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+            const bool curve = c->edge() != nullptr && c->edge()->geometry() != nullptr;
+            const interval range = curve ? coedge_param_range(c) : interval();
+            for (const double f : {0.0, 0.25, 0.5, 0.75}) {
+                const position p = curve && range.finite() ? coedge_param_pos(c, range.interpolate(f)) : coedge_start_pos(c);
+                guess = surf.param(p, have_guess ? &guess : nullptr);
+                have_guess = true;
+                uv = uv | par_box(guess, guess);
+                if (!curve || !range.finite()) break;
+            }
+            c = c->next();
+            if (c == first) break;
+        }
+    }
     return uv;
 }
 
@@ -150,38 +193,73 @@ par_box sampled_parameter_box(const surface& surf, const par_box& loops_box) {
     return loops_box.empty() ? surf.param_range() : loops_box;
 }
 
+// Whether a place of the face is settled without testing it against the face (it lies on the
+// result already, so whether it is a point of the face does not matter), by model-space point.
+using place_settled = std::function<bool(const position&)>;
+
 // Up to `limit` points strictly inside the face, spread over its parameter box, where its
-// normal is defined.
-std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face) {
+// normal is defined: the places of the box first; the grid search for an interior point only
+// when none of them lies inside (its first candidates are places of the box already). A place
+// `settled` passes counts towards the limit and is not returned.
+std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face,
+                                     const place_settled& settled = {}) {
     std::vector<face_sample> samples;
     if (face->geometry() == nullptr) return samples;
     const surface& surf = face->geometry()->equation();
+    int taken = 0;
     auto take = [&](const par_pos& uv) {
-        if (const std::optional<face_sample> s = sample_at(face, surf, uv, t)) samples.push_back(*s);
+        if (const std::optional<face_sample> s = sample_at(face, surf, uv, t)) {
+            samples.push_back(*s);
+            ++taken;
+        }
     };
+    // The loops' box is found once for the places below and the interior point's search.
+    const par_box loops_box = loops_parameter_box(face);
+    // The parameter box of the face's loops, or of its surface for a face without loops.
+    auto take_places = [&](const par_box& range) {
+        if (!range.finite()) return;
+        for (const auto& f : box_fractions) {
+            if (taken >= limit) break;
+            const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
+                             range.v_range().low() + f[1] * range.v_range().length()};
+            const position p = surf.eval_position(at);
+            if (settled && settled(p * t)) {
+                ++taken;
+                continue;
+            }
+            if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
+        }
+    };
+    take_places(sampled_parameter_box(surf, loops_box));
+    // A face the loops' box does not span (a cap round a sphere's pole, bounded by a ring whose
+    // box is a line) is looked for over its surface's parameter box.
+    if (taken == 0 && !loops_box.empty()) take_places(surf.param_range());
+    if (taken > 0) return samples;
+    // A face too narrow for the places: a coarse grid is enough to start from, and such a face
+    // is still tested beside its edges.
     position point;
     par_pos uv;
-    // The loops' box is found once for the interior point's search and the places below.
-    const par_box loops_box = loops_parameter_box(face);
-    // A coarse grid is enough to start from: a face too narrow for it is still tested at the
-    // places below and beside its edges.
     if (find_interior_point(face, point, uv, interior_point_levels, &loops_box)) take(surf.param(point, &uv));
-    // The parameter box of the face's loops, or of its surface for a face without loops.
-    const par_box range = sampled_parameter_box(surf, loops_box);
-    if (!range.finite()) return samples;
-    for (const auto& f : box_fractions) {
-        if (static_cast<int>(samples.size()) >= limit) break;
-        const par_pos at{range.u_range().low() + f[0] * range.u_range().length(),
-                         range.v_range().low() + f[1] * range.v_range().length()};
-        const position p = surf.eval_position(at);
-        if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
-    }
     return samples;
+}
+
+// The length of the coedge's chord through its middle, the scale of its side samples.
+double coedge_extent(COEDGE* c) {
+    if (c->edge() == nullptr || c->edge()->geometry() == nullptr) return 0;
+    const interval range = coedge_param_range(c);
+    if (!range.finite()) return 0;
+    const position start = coedge_param_pos(c, range.low()), middle = coedge_param_pos(c, range.mid_pt()),
+                   end = coedge_param_pos(c, range.high());
+    return (middle - start).len() + (end - middle).len();
 }
 
 // Up to `edge_points_per_face` points inside the face just beside the middles of coedges spread
 // over its loops: a face whose boundary lies in the wrong place is wrong there first.
-void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples) {
+// Coedges of an input kept as they were, away from the other input (`kept`), are passed over:
+// beside them the face is the input's face as it was, whose points and sides class as the
+// input's own, so the samples go beside the edges the Boolean made or cut.
+void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples,
+                         const result_check::kept_faces* kept = nullptr, double offset = 0) {
     if (face->geometry() == nullptr) return;
     const surface& surf = face->geometry()->equation();
     std::vector<COEDGE*> coedges;
@@ -189,7 +267,9 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
         COEDGE* first = l->start();
         COEDGE* c = first;
         for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
-            coedges.push_back(c);
+            // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
+            if (kept == nullptr || !kept->coedge_kept_apart(c, t, offset + 0.05 * coedge_extent(c)))
+                coedges.push_back(c);
             c = c->next();
             if (c == first) break;
         }
@@ -392,8 +472,8 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
                 refuse("a face whose outward normal does not point out of the result");
             continue;
         }
-        std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t);
-        sample_beside_edges(static_cast<FACE*>(e), t, samples);
+        std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t, interior_points_per_face);
+        sample_beside_edges(static_cast<FACE*>(e), t, samples, inputs.faces(), offset);
         for (face_sample s : samples) {
             auto blank = blank_query.classify_with_sides(s.point, s.normal, offset);
             auto tool = tool_query.classify_with_sides(s.point, s.normal, offset);
@@ -440,6 +520,59 @@ bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, inp
     return classes_bound_region(type, on_blank.ahead, on_tool.ahead, on_blank.behind, on_tool.behind);
 }
 
+// The body's faces.
+std::unordered_set<const FACE*> faces_in(BODY* body) {
+    std::unordered_set<const FACE*> out;
+    for (FACE* f : result_check::faces_of(body)) out.insert(f);
+    return out;
+}
+
+// Where a point lies against a face: on it, off it, or not told (the face's test failed).
+enum class face_hold { on, off, untold };
+
+// Whether the point (in the face's space) lies on the face: within resabs of its surface and not
+// outside its loops, as the result's boundary test asks of each face.
+face_hold face_holds(FACE* face, const position& local) {
+    if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return face_hold::off;
+    if (!get_face_box(face).contains(local)) return face_hold::off;
+    const surface& surf = face->geometry()->equation();
+    const par_pos uv = surf.param(local);
+    if ((surf.eval_position(uv) - local).len() > resabs) return face_hold::off;
+    point_containment where = point_unknown;
+    if (catch_error([&] { where = point_in_face(local, face, nullptr, &uv); }) != 0) return face_hold::untold;
+    return where == point_outside ? face_hold::off : where == point_unknown ? face_hold::untold : face_hold::on;
+}
+
+// The result's boundary as the coverage test asks of it: whether a point (model space) lies on
+// one of its faces that bound volume, with a face already found not to hold the point passed
+// over (a face bounded by intersection curves is costly to test twice).
+class result_boundary {
+public:
+    explicit result_boundary(BODY* result) {
+        if (result->transform() != nullptr) inverse_ = result->transform()->transform().inverse();
+        placed_ = result->transform() != nullptr;
+        for (FACE* f : result_check::faces_of(result))
+            if (f->sides() == SINGLE_SIDED && f->geometry() != nullptr) faces_.push_back(f);
+    }
+    position local(const position& point) const { return placed_ ? point * inverse_ : point; }
+    face_hold holds(const position& point, const FACE* passed_over = nullptr) const {
+        const position p = local(point);
+        bool untold = false;
+        for (FACE* f : faces_) {
+            if (f == passed_over) continue;
+            const face_hold h = face_holds(f, p);
+            if (h == face_hold::on) return h;
+            untold = untold || h == face_hold::untold;
+        }
+        return untold ? face_hold::untold : face_hold::off;
+    }
+
+private:
+    std::vector<FACE*> faces_;
+    transf inverse_;
+    bool placed_ = false;
+};
+
 // The inputs' faces the result holds unchanged.
 std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_check::kept_faces& kept) {
     std::unordered_set<const FACE*> out;
@@ -462,7 +595,11 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
     input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
-    body_containment_query result_query(result);
+    const result_boundary on_result(result);
+    const std::unordered_set<const FACE*> result_faces = faces_in(result);
+    auto holder_in_result = [&](FACE* original) -> FACE* {
+        return result_faces.count(original) != 0 ? original : nullptr;
+    };
     const result_check::kept_faces* kept = inputs.faces();
     const std::unordered_set<const FACE*> unchanged =
         kept != nullptr ? unchanged_in_result(result, *kept) : std::unordered_set<const FACE*>{};
@@ -482,16 +619,32 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
         // A face with the other input apart from it bounds the region everywhere or nowhere, as
         // the classes of its sides tell; one the result holds unchanged is on its boundary.
         const bool apart = known != nullptr && result_check::apart(known->bounds, kept->other_input_box(*known), offset);
+        // An input face the result holds unchanged is on its boundary everywhere.
+        if (unchanged.count(face) != 0) continue;
         if (apart) {
             const apart_classes c = classes_apart(*known);
             if (!classes_bound_region(type, c.ahead_blank, c.ahead_tool, c.behind_blank, c.behind_tool)) continue;
-            if (unchanged.count(face) != 0) continue;
         }
-        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face)) {
+        // The result's face that is this input face's original, cut or not, holds most of its
+        // places: one found on it lies on the result and is not tested against the input face
+        // (a face without loops, covering its surface, holds every place without a test).
+        // A face the test cannot tell about is asked again with the other faces.
+        FACE* holder = known != nullptr && face->loop() != nullptr ? holder_in_result(known->original) : nullptr;
+        std::vector<position> off_holder;  // places the holder was found not to hold
+        const place_settled on_holder = [&](const position& p) {
+            if (holder == nullptr) return false;
+            const face_hold h = face_holds(holder, on_result.local(p));
+            if (h == face_hold::off) off_holder.push_back(p);
+            return h == face_hold::on;
+        };
+        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, on_holder)) {
             // The result is asked first, and only whether the point lies on its faces: a point
-            // on its boundary passes whether or not it bounds the region.
-            bool on_result = true;
-            if (catch_error([&] { on_result = result_query.on_boundary(s.point); }) != 0 || on_result) continue;
+            // on its boundary passes whether or not it bounds the region, and so does one whose
+            // place a face's test cannot tell. The holder is not asked twice.
+            const bool holder_off = std::any_of(off_holder.begin(), off_holder.end(), [&](const position& p) {
+                return p.x() == s.point.x() && p.y() == s.point.y() && p.z() == s.point.z();
+            });
+            if (on_result.holds(s.point, holder_off ? holder : nullptr) != face_hold::off) continue;
             if (!apart && !bounds_region(type, s, blank_query, tool_query, offset)) continue;
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
@@ -759,6 +912,8 @@ void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volu
 
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
                         const boolean_input_copies& copies) {
+    // Nothing changes while the result is checked: each face is fingerprinted once.
+    const result_check::fingerprint_scope unchanged;
     if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
         // Inputs measured coarsely: measured again, finely, from their copies when that does not
         // already settle the volume.

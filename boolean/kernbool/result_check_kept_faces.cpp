@@ -4,17 +4,21 @@
 #include "result_check_kept_faces.hxx"
 
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 #include "crossor/mass_props.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/torus.hxx"
 
 namespace result_check {
 namespace {
@@ -39,6 +43,31 @@ void push_coedge(std::vector<double>& v, COEDGE* c, FACE* face, const transf* t)
     const interval range = coedge_param_range(c);
     for (double f : {0.0, 0.5, 1.0}) push(v, coedge_param_pos(c, range.interpolate(f), t));
     push(v, vector(coedge_param_norm(c, range.mid_pt(), t, face)));
+}
+
+// The coedge's sense, its edge's parameter range and its vertices, and its point at the middle
+// (model space, by t): the values a split, a merge or a moved vertex changes.
+std::vector<double> coedge_values(COEDGE* c, const transf* t) {
+    EDGE* e = c->edge();
+    if (e == nullptr || e->geometry() == nullptr || e->start() == nullptr || e->end() == nullptr)
+        return {std::nan("")};  // matches nothing
+    const interval range = coedge_param_range(c);
+    if (!range.finite()) return {std::nan("")};
+    std::vector<double> v{c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()};
+    for (VERTEX* vertex : {e->start(), e->end()}) {
+        if (vertex->geometry() == nullptr) return {std::nan("")};
+        const position p = vertex->geometry()->coords();
+        push(v, t != nullptr ? p * *t : p);
+    }
+    push(v, coedge_param_pos(c, range.mid_pt(), t));
+    return v;
+}
+
+bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(std::fabs(a[i] - b[i]) <= resabs)) return false;  // a NaN matches nothing
+    return true;
 }
 
 // A face without loops covers its surface: points and outward normals at fixed places of the
@@ -95,12 +124,24 @@ face_fingerprint fingerprint_of(FACE* face, const transf* t) {
     return fp;
 }
 
-bool same_shape(const face_fingerprint& a, const face_fingerprint& b) {
-    if (a.values.size() != b.values.size()) return false;
-    for (std::size_t i = 0; i < a.values.size(); ++i)
-        if (!(std::fabs(a.values[i] - b.values[i]) <= resabs)) return false;  // a NaN matches nothing
-    return true;
+namespace {
+thread_local fingerprint_scope* innermost_scope = nullptr;
+}  // namespace
+
+fingerprint_scope::fingerprint_scope() : outer_(innermost_scope) { innermost_scope = this; }
+fingerprint_scope::~fingerprint_scope() { innermost_scope = outer_; }
+
+const face_fingerprint& fingerprint_scope::of(FACE* face, const transf* t) {
+    const auto it = known_.find(face);
+    if (it != known_.end()) return it->second;
+    return known_.emplace(face, fingerprint_of(face, t)).first->second;
 }
+
+face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t) {
+    return innermost_scope != nullptr ? innermost_scope->of(face, t) : fingerprint_of(face, t);
+}
+
+bool same_shape(const face_fingerprint& a, const face_fingerprint& b) { return same_values(a.values, b.values); }
 
 std::vector<FACE*> faces_of(ENTITY* owner) {
     ENTITY_LIST list;
@@ -155,7 +196,7 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             input_face f;
             f.original = originals[i];
             f.copy = copies[i];
-            f.shape = fingerprint_of(originals[i], t);
+            f.shape = scoped_fingerprint_of(originals[i], t);
             // The copy is in model space: it must be the original's face as it stands there.
             if (!same_outline(originals[i], t, copies[i])) return;
             // An original without a transform lies where its copy does: its box, found already
@@ -163,6 +204,14 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             if (t == nullptr && copies[i]->bound() == nullptr) copies[i]->set_bound(new box(get_face_box(originals[i])));
             f.bounds = get_face_box(copies[i]);
             f.from_blank = from_blank;
+            for (LOOP* l = originals[i]->loop(); l != nullptr; l = l->next()) {
+                COEDGE* c = l->start();
+                for (int steps = 0; c != nullptr && steps < longest_loop; ++steps) {
+                    coedges_[c] = coedge_shape{coedge_values(c, t), from_blank};
+                    c = c->next();
+                    if (c == l->start()) break;
+                }
+            }
             faces_.push_back(std::move(f));
         }
     }
@@ -177,7 +226,14 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
     const auto it = by_original_.find(result_face);
     if (it == by_original_.end()) return nullptr;
     const input_face& f = faces_[it->second];
-    return same_shape(f.shape, fingerprint_of(result_face, t)) ? &f : nullptr;
+    return same_shape(f.shape, scoped_fingerprint_of(result_face, t)) ? &f : nullptr;
+}
+
+bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
+    if (!known_ || coedge->edge() == nullptr) return false;
+    const auto it = coedges_.find(coedge);
+    if (it == coedges_.end() || !same_values(it->second.values, coedge_values(coedge, t))) return false;
+    return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
 }
 
 bool apart(const box& face_box, const box& other, double margin) {
@@ -206,6 +262,35 @@ bool same_root(const position& a, const position& b) { return a.x() == b.x() && 
 
 }  // namespace
 
+namespace {
+
+// The term of a face without loops on a whole sphere or ring torus, in closed form: a closed
+// surface's term about any plane is the volume it encloses (negative when its normal points
+// in). None for other faces, and under a transform that reflects or shears.
+std::optional<face_volume_term> closed_surface_term(FACE* face, const transf* t) {
+    if (face->loop() != nullptr || face->geometry() == nullptr) return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear())) return std::nullopt;
+    const double scale = t != nullptr ? t->scaling() : 1.0;
+    const surface& s = face->geometry()->equation();
+    double enclosed = 0.0;
+    if (s.type() == sphere_type) {
+        const double r = static_cast<const sphere&>(s).radius() * scale;
+        enclosed = (r < 0 ? -1.0 : 1.0) * 4.0 / 3.0 * std::numbers::pi * std::fabs(r * r * r);
+    } else if (s.type() == torus_type) {
+        const torus& tor = static_cast<const torus&>(s);
+        const double major = tor.major_radius() * scale, minor = tor.minor_radius() * scale;
+        if (!(major > std::fabs(minor)) || minor == 0.0) return std::nullopt;  // apple, lemon or degenerate
+        enclosed = (minor < 0 ? -1.0 : 1.0) * 2.0 * std::numbers::pi * std::numbers::pi * major * minor * minor;
+    } else {
+        return std::nullopt;
+    }
+    face_volume_term term;
+    term.volume = face->sense() == REVERSED ? -enclosed : enclosed;
+    return term;
+}
+
+}  // namespace
+
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     volume_sum sum;
     if (body == nullptr) {
@@ -217,12 +302,15 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     if (measured_terms.size() > most_kept_terms) measured_terms.clear();
     for (FACE* face : faces_of(body)) {
         if (face->sides() == DOUBLE_SIDED || face->geometry() == nullptr) continue;
-        face_fingerprint shape = fingerprint_of(face, t);
+        face_fingerprint shape = scoped_fingerprint_of(face, t);
         const auto it = measured_terms.find(face);
         face_volume_term term;
         if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
             same_shape(it->second.shape, shape)) {
             term = it->second.term;
+        } else if (const std::optional<face_volume_term> exact = closed_surface_term(face, t)) {
+            term = *exact;
+            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else {
             term = face_volume_pr(face, t, about, accuracy);
             measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};

@@ -10,6 +10,7 @@
 #include "solcore/values.hxx"
 
 class BODY;
+class COEDGE;
 class ENTITY;
 class FACE;
 
@@ -28,6 +29,25 @@ struct face_fingerprint {
 };
 face_fingerprint fingerprint_of(FACE* face, const transf* t);
 bool same_shape(const face_fingerprint& a, const face_fingerprint& b);
+
+// While one lives (on this thread), a face's fingerprint is found once and looked up again: for
+// a stretch of the check in which no face changes, is made or is lost (the inputs measured and
+// copied before the Boolean, or its result checked after it). A face is fingerprinted under
+// one transform in a scope (its body's). Scopes nest; the innermost is used.
+class fingerprint_scope {
+public:
+    fingerprint_scope();
+    ~fingerprint_scope();
+    fingerprint_scope(const fingerprint_scope&) = delete;
+    fingerprint_scope& operator=(const fingerprint_scope&) = delete;
+    const face_fingerprint& of(FACE* face, const transf* t);
+
+private:
+    std::unordered_map<const FACE*, face_fingerprint> known_;
+    fingerprint_scope* outer_;
+};
+// The face's fingerprint, through the innermost scope when one lives.
+face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t);
 
 // A face of an input as it was before the Boolean: the face itself, its copy (what the check
 // classifies against), its fingerprint and its copy's box (model space).
@@ -50,11 +70,20 @@ public:
     const std::vector<input_face>& faces() const { return faces_; }
     // The box of the input the face did not come from, grown by `margin`.
     const box& other_input_box(const input_face& f) const { return f.from_blank ? tool_box_ : blank_box_; }
+    // Whether the result's coedge (placed by t) is an input's coedge as it was (same coedge,
+    // sense, ends and middle) whose edge's box, grown by `margin`, misses the other input's box:
+    // beside it the result's face is the input face as it was, away from the other input.
+    bool coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
 
 private:
     bool known_ = false;
     std::vector<input_face> faces_;
     std::unordered_map<const FACE*, std::size_t> by_original_;
+    struct coedge_shape {
+        std::vector<double> values;
+        bool from_blank = false;
+    };
+    std::unordered_map<const COEDGE*, coedge_shape> coedges_;
     box tool_box_, blank_box_;
 };
 

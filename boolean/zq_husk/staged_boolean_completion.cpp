@@ -8,6 +8,7 @@
 
 #include "setrix/boolean_driver.hxx"
 #include "boolean_result_check.hxx"
+#include "result_check_kept_faces.hxx"
 #include "setrix/face_trimming.hxx"
 #include "setrix/intersection_graph_attrib.hxx"
 #include "setrix/intersection_sewing.hxx"
@@ -22,6 +23,8 @@
 #include "solcore/null_ref.hxx"
 #include "solcore/options.hxx"
 #include "solcore/topology.hxx"
+
+#include <optional>
 
 namespace {
 
@@ -55,12 +58,15 @@ bool stop_after_stage_four() {
 }
 
 // Closes stage one over the open graph and runs stage two; the tool goes into the blank's space.
-void close_stage_one_and_imprint(BODY* tool, BODY* blank, BODY*& graph, ENTITY_LIST*& edges, bool timed) {
+// Only a completion that goes on to take inside/outside verdicts needs every face the graph
+// reaches divided by it.
+void close_stage_one_and_imprint(BODY* tool, BODY* blank, BODY*& graph, ENTITY_LIST*& edges, bool timed,
+                                 bool faces_take_verdicts = true) {
     graph = zq_bool1_end(tool, blank);
     zq_banner(timed ? "\nTransform\n" : "Transform\n", timed);
     change_body_trans(tool, transform_of(blank), 0);
     zq_banner(timed ? "\nStage 2\n" : "Stage 2\n", timed);
-    boolean_driver::run_step("stage two", [&] { edges = bool_stage_two(graph); });
+    boolean_driver::run_step("stage two", [&] { edges = bool_stage_two(graph, faces_take_verdicts); });
 }
 
 }  // namespace
@@ -89,11 +95,14 @@ int zq_boolean_complete_post_imprint(BOOL_TYPE type, BODY*& graph, ENTITY_LIST*&
     const bool merge = option_on("merge");
     const bool trim = option_on("trim_faces");
     // Imprinting changes no volume: what the inputs measure now bounds the result.
+    // The inputs' faces are fingerprinted once for their measurement and their copies.
+    std::optional<result_check::fingerprint_scope> inputs_unchanged(std::in_place);
     const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, type, /*open_inputs_are_sheets=*/false,
                                                                 coarse_input_volume_accuracy);
     // The imprinted inputs bound the same regions as the inputs: the result is checked against
     // them as the one-call Boolean checks its own.
     const boolean_input_copies copies(tool, blank, inputs);
+    inputs_unchanged.reset();
     zq_banner("\nStage 3\n");
     const ENTITY_LIST none;
     const ENTITY_LIST& int_edges = edges != nullptr ? *edges : none;
@@ -152,7 +161,10 @@ int zq_imprint_complete(BODY* tool, BODY* blank) {
     int result = 0;
     error_block(
         [&] {
-            close_stage_one_and_imprint(tool, blank, graph, edges, /*timed=*/false);
+            // Pairs chosen one by one leave faces that an imprinted edge crosses without
+            // dividing (its ends lie on edges of faces that were not intersected); the imprint
+            // keeps the edge inside such a face.
+            close_stage_one_and_imprint(tool, blank, graph, edges, /*timed=*/false, /*faces_take_verdicts=*/false);
             result = imprint_cleanup(graph, edges);
         },
         [&] {

@@ -21,6 +21,7 @@
 #include "solcore/torus.hxx"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 int distance_tests = 5;
@@ -144,6 +145,49 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
         if (nodes.size() > 4 && fan_deviation(nodes, eq) > seam_region_deviation_factor * surface_tol)
             sys_error(yf_mesh_error(YF_MESH_SEAM_CROSSINGS_INCONSISTENT));
     }
+}
+
+// A face of four nodes one of which lies straight between its neighbours in the parameter plane
+// is a triangle with a node on one side (a neighbour's refinement halved the side). The grid-face
+// test judges it by its chords and centre, but a consumer may split it along the other diagonal
+// into a sliver and the whole triangle, whose middle was never tested (0.010177 at 0.01 on a
+// torus face of a Boolean result). Such faces are cut from the straight node into two triangles;
+// returns whether a cut triangle strays from the surface, so that the tolerance check runs again.
+constexpr double straight_corner_sine = 1e-9;
+constexpr int max_sided_triangle_rounds = 4;
+
+bool straight_corner(const YF_VU_NODE* b) {
+    const PAR_POS p = b->fpred()->get_par_pos(), q = b->get_par_pos(), r = b->fsucc()->get_par_pos();
+    const PAR_VEC in = q - p, out = r - q;
+    const double lengths = std::sqrt((in % in) * (out % out));
+    return lengths > 0.0 && in % out > 0.0 && std::fabs(cross(p, q, r)) <= straight_corner_sine * lengths;
+}
+
+bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
+    YF_VU_SET* set = face->vu_set();
+    YF_VU_ARRAY faces;
+    yf_vu_collect_faces(set, &faces, /*interior=*/1, /*clear_first=*/1, /*skip_back=*/0);
+    YF_TOLERANCE_STATE state(face, normal_tol, surface_tol, max_edge_length);
+    bool strays = false;
+    for (int i = 0; i < faces.count(); ++i) {
+        void* item = nullptr;
+        faces.read(i, item);
+        auto* start = static_cast<YF_VU_NODE*>(item);
+        if (start == nullptr || start->get_exterior() || yf_vu_face_loop_size(start) != 4) continue;
+        YF_VU_NODE* straight = nullptr;
+        int straight_count = 0;
+        for (YF_VU_NODE* n : yf_vu_face_loop_nodes(start))
+            if (straight_corner(n)) {
+                straight = n;
+                ++straight_count;
+            }
+        if (straight_count != 1 || straight->get_null()) continue;
+        YF_VU_NODE* far = straight->fsucc()->fsucc();
+        YF_VU_NODE *s = nullptr, *t = nullptr;
+        set->join(straight, far, s, t);
+        strays = strays || state.test_face(straight) == 1 || state.test_face(s) == 1;
+    }
+    return strays;
 }
 
 // A face on a surface closed both ways whose boundary holds model edges (a torus face bounded
@@ -301,7 +345,7 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
             // them are triangulated as the grid's fringe.
             yf_clear_rings_of_level_boundaries(set, lattice);
             ladders[count++] = new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v,
-                                                  lattice.ring_nodes);
+                                                  lattice.steps);
             const double su_ = prop.u_scale, sv_ = prop.v_scale;
             if (su_ > 0.0 && sv_ > 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su_, 1.0 / sv_), 2);
             else set->set_transform(new YF_PAR_TRANS, 2);
@@ -425,8 +469,13 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
             // Grid faces are checked too: the grid-line limit can leave the lines farther apart
             // than the tolerance asks.
             if ((postcheck || refine || grid != YF_GRID_NONE) &&
-                (max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0))
+                (max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) {
                 yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+                for (int round = 0; round < max_sided_triangle_rounds &&
+                                    cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol);
+                     ++round)
+                    yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+            }
         }
     }
     free_sections(&grid_storage);

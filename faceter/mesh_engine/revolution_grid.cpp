@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "meshor/refinement.hxx"
+#include "mesh_engine/vu_model_links.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
 
@@ -36,6 +37,9 @@ constexpr double ring_crossing_fraction = 0.01;
 // A ring closer than this share of its bands to a boundary running along it is moved this far
 // off it (towards the taller band): laid along the boundary, it would make bands of no area.
 constexpr double level_clearance = 0.1;
+// The shares of the steps of the denser zone next to it that the zones of the ring lattice
+// are tried with (each zone of a lattice takes the same share).
+constexpr double zone_step_ratios[] = {0.5, 0.67, 0.75};
 
 // Signed sagitta coefficients at one point: the chord of length h along a direction leaves
 // its middle c h^2 below the surface along the surface normal (negative: above).
@@ -367,6 +371,380 @@ std::vector<double> ring_density(const bending_table& t, double b, double tol, d
 
 }  // namespace
 
+namespace {
+
+// Pole coarsening of the ring lattice. On the surface's quadratic form q = 4 c_v x^2 + 4 c_u y^2
+// (x along v, y along u, c the sagitta coefficients) a facet strays from the surface most at
+// its edges' middles (|q(edge)| / 4) or, where the form is definite and the facet acute in its
+// metric, at the facet's circumcentre in that metric (the squared circumradius). Across a band
+// the coefficients change from its lower ring (y = 0) to its upper one (y = h): each edge is
+// judged with those at its middle, the centre with those at the facet's centroid.
+struct band_bending {
+    double c_u0, c_v0, c_u1, c_v1, h;
+    double c_u(double y) const { return h > 0.0 ? c_u0 + (c_u1 - c_u0) * y / h : c_u0; }
+    double c_v(double y) const { return h > 0.0 ? c_v0 + (c_v1 - c_v0) * y / h : c_v0; }
+};
+
+double facet_strays(const band_bending& c, double x0, double y0, double x1, double y1, double x2, double y2) {
+    const auto form = [&](double dx, double dy, double y) {
+        return std::fabs(4.0 * c.c_v(y) * dx * dx + 4.0 * c.c_u(y) * dy * dy);
+    };
+    double worst = std::max({form(x1 - x0, y1 - y0, (y0 + y1) / 2.0), form(x2 - x1, y2 - y1, (y1 + y2) / 2.0),
+                             form(x0 - x2, y0 - y2, (y2 + y0) / 2.0)}) /
+                   4.0;
+    const double y_mid = (y0 + y1 + y2) / 3.0;
+    const double alpha = 4.0 * c.c_v(y_mid), beta = 4.0 * c.c_u(y_mid);
+    if (!(alpha * beta > 0.0)) return worst;
+    const double sx = std::sqrt(std::fabs(alpha)), sy = std::sqrt(std::fabs(beta));
+    // Corners in the form's metric, relative to the first.
+    const double bx = (x1 - x0) * sx, by = (y1 - y0) * sy, cx = (x2 - x0) * sx, cy = (y2 - y0) * sy;
+    const double dot_a = bx * cx + by * cy;
+    const double dot_b = (-bx) * (cx - bx) + (-by) * (cy - by);
+    const double dot_c = (-cx) * (bx - cx) + (-cy) * (by - cy);
+    if (!(dot_a > 0.0 && dot_b > 0.0 && dot_c > 0.0)) return worst;  // not acute: the centre lies outside
+    const double d = 2.0 * (bx * cy - by * cx);
+    if (d == 0.0) return worst;
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    const double ox = (cy * b2 - by * c2) / d, oy = (bx * c2 - cx * b2) / d;
+    return std::max(worst, ox * ox + oy * oy);
+}
+
+// The nodes a ring of n steps shifted by `shift` steps gets over a range of width r_v: the
+// range's ends and the lattice nodes no nearer to them than a third of a step
+// (`yf_split_ring_lines`).
+std::vector<double> ring_node_offsets(int n, double shift, double r_v) {
+    const double step = r_v / n;
+    std::vector<double> at{0.0};
+    for (int j = 0; j <= n; ++j) {
+        const double v = (j + shift) * step;
+        if (v >= step / 3.0 && v <= r_v - step / 3.0) at.push_back(v);
+    }
+    at.push_back(r_v);
+    return at;
+}
+
+// The quality of a triangle in the frame the flips judge it in (u and v scaled by their surface
+// lengths): twice its area over the sum of its squared sides.
+double frame_quality(double x0, double y0, double x1, double y1, double x2, double y2) {
+    const double ax = x1 - x0, ay = y1 - y0, bx = x2 - x0, by = y2 - y0;
+    const double sides = ax * ax + ay * ay + bx * bx + by * by + (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+    return sides > 0.0 ? std::fabs(ax * by - ay * bx) / sides : 0.0;
+}
+
+// The largest deviation of a band of height h between two rings (nodes `lower` and `upper`),
+// triangulated as the sweep and the flips leave it: along v, each step takes the next node of
+// the ring whose triangle is of the better quality in the flips' frame. The walk stops once the
+// deviation passes `enough`.
+double band_strays(const std::vector<double>& lower, const std::vector<double>& upper, const band_bending& c,
+                   double u_scale, double v_scale, double enough) {
+    const double h = c.h;
+    std::size_t i = 0, j = 0;
+    double worst = 0.0;
+    const double sy = h * u_scale;
+    while ((i + 1 < lower.size() || j + 1 < upper.size()) && !(worst > enough)) {
+        bool advance_lower = j + 1 >= upper.size();
+        if (!advance_lower && i + 1 < lower.size()) {
+            const double q_lower =
+                frame_quality(lower[i] * v_scale, 0.0, lower[i + 1] * v_scale, 0.0, upper[j] * v_scale, sy);
+            const double q_upper =
+                frame_quality(upper[j] * v_scale, sy, upper[j + 1] * v_scale, sy, lower[i] * v_scale, 0.0);
+            advance_lower = q_lower >= q_upper;
+        }
+        if (advance_lower) {
+            worst = std::max(worst, facet_strays(c, lower[i], 0.0, lower[i + 1], 0.0, upper[j], h));
+            ++i;
+        } else {
+            worst = std::max(worst, facet_strays(c, upper[j], h, upper[j + 1], h, lower[i], 0.0));
+            ++j;
+        }
+    }
+    return worst;
+}
+
+// The tallest transition band between a lower ring of n_lower steps and an upper one of
+// n_upper (the lower shifted by `lower_shift` steps, the upper by the other half step), not
+// taller than `tallest`, with the coefficients c0 at the lower ring and c1 at the upper; 0 when
+// none meets tol.
+double transition_band_height(int n_lower, int n_upper, double lower_shift, double r_v, const bending_sample& c0,
+                              const bending_sample& c1, double tol, double tallest, double u_scale, double v_scale) {
+    const std::vector<double> lower = ring_node_offsets(n_lower, lower_shift, r_v);
+    const std::vector<double> upper = ring_node_offsets(n_upper, 0.5 - lower_shift, r_v);
+    const auto meets = [&](double h) {
+        const band_bending c{c0.along_u, c0.along_v, c1.along_u, c1.along_v, h};
+        return band_strays(lower, upper, c, u_scale, v_scale, tol) <= tol;
+    };
+    if (meets(tallest)) return tallest;
+    double lo = 0.0, hi = tallest;
+    constexpr int halvings = 8;
+    for (int k = 0; k < halvings; ++k) {
+        const double mid = (lo + hi) / 2.0;
+        if (meets(mid)) lo = mid;
+        else hi = mid;
+    }
+    return lo;
+}
+
+// The steps each altitude sample asks for: the count between its floor and `most` whose
+// bands cost the fewest triangles per unit of u (n steps over bands of the tallest height).
+std::vector<int> cheapest_steps(const bending_table& t, double r_v, double tol, const std::vector<int>& floors,
+                                int most) {
+    std::vector<int> best(t.u.size(), most);
+    for (std::size_t i = 0; i < t.u.size(); ++i) {
+        const auto cost = [&](int n) {
+            const double h = tallest_band(t.at[i][0].along_u, t.at[i][0].along_v, r_v / n, tol);
+            return h > 0.0 ? n / h : std::numeric_limits<double>::infinity();
+        };
+        int lo = std::min(floors[i], most), hi = most;
+        while (hi - lo > 2) {
+            const int m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            if (cost(m1) >= cost(m2)) lo = m1;
+            else hi = m2;
+        }
+        int pick = hi;
+        for (int n = lo; n <= hi; ++n)
+            if (cost(n) < cost(pick)) pick = n;
+        best[i] = pick;
+    }
+    return best;
+}
+
+// The sagitta coefficients at x, interpolated between the samples either side, seen from the
+// side where the surface bends away along u.
+bending_sample coefficients_at(const bending_table& t, double x) {
+    const std::size_t count = t.u.size();
+    std::size_t i = std::upper_bound(t.u.begin(), t.u.end(), x) - t.u.begin();
+    bending_sample c;
+    if (i == 0 || i >= count) {
+        c = t.at[i == 0 ? 0 : count - 1][0];
+    } else {
+        const bending_sample& a = t.at[i - 1][0];
+        const bending_sample& b = t.at[i][0];
+        const double w = (x - t.u[i - 1]) / (t.u[i] - t.u[i - 1]);
+        c.along_u = a.along_u + w * (b.along_u - a.along_u);
+        c.along_v = a.along_v + w * (b.along_v - a.along_v);
+    }
+    if (c.along_u < 0.0) {  // the same surface seen from its other side
+        c.along_u = -c.along_u;
+        c.along_v = -c.along_v;
+    }
+    return c;
+}
+
+// The largest sagitta coefficients (by size) over [from, to]: at its ends and the samples inside.
+void coefficients_over(const bending_table& t, double from, double to, double& c_u, double& c_v) {
+    const bending_sample a = coefficients_at(t, from), b = coefficients_at(t, to);
+    c_u = std::max(a.along_u, b.along_u);
+    c_v = std::fabs(a.along_v) > std::fabs(b.along_v) ? a.along_v : b.along_v;
+    for (std::size_t i = std::upper_bound(t.u.begin(), t.u.end(), from) - t.u.begin(); i < t.u.size() && t.u[i] < to;
+         ++i) {
+        const bending_sample c = coefficients_at(t, t.u[i]);
+        c_u = std::max(c_u, c.along_u);
+        if (std::fabs(c.along_v) > std::fabs(c_v)) c_v = c.along_v;
+    }
+}
+
+// The steps a ring at altitude u takes: the smallest of most, most * ratio, most * ratio^2, ...
+// (never below 3) that is not below what the samples about u ask.
+int zone_steps(const bending_table& t, const std::vector<int>& asked, double from, double to, int most,
+               double ratio) {
+    int want = 3;
+    std::size_t first = std::upper_bound(t.u.begin(), t.u.end(), from) - t.u.begin();
+    first = first > 0 ? first - 1 : 0;
+    for (std::size_t i = first; i < t.u.size(); ++i) {
+        want = std::max(want, asked[i]);
+        if (t.u[i] >= to) break;
+    }
+    int n = most;
+    for (;;) {
+        const int next = static_cast<int>(std::ceil(n * ratio));
+        if (next >= n || next < want) break;
+        n = next;
+    }
+    return n;
+}
+
+// The count of the zone above n on the ladder most, most * ratio, ...
+int zone_above(int n, int most, double ratio) {
+    int above = most;
+    for (int k = most; k > n;) {
+        above = k;
+        const int next = static_cast<int>(std::ceil(k * ratio));
+        if (next >= k) break;
+        k = next;
+    }
+    return above;
+}
+
+// What a march from one end of the range needs.
+struct march_setting {
+    const bending_table& t;
+    const std::vector<int>& asked;
+    int most;
+    double ratio;  // each zone's share of the steps of the denser zone next to it
+    double r_u, r_v, tol, u_scale, v_scale, most_band;
+};
+
+// The tallest transition band between a ring of n steps at x and one of `next` at x + d h, for
+// either ring shifted half a step.
+double transition_height(const march_setting& m, int n, int next, double x, double far, double tallest) {
+    const bending_sample c0 = coefficients_at(m.t, x), c1 = coefficients_at(m.t, far);
+    double h = tallest;
+    for (const double shift : {0.0, 0.5})
+        h = std::min(h, transition_band_height(n, next, shift, m.r_v, c0, c1, m.tol, tallest, m.u_scale, m.v_scale));
+    return h;
+}
+
+// Rings marched from an end of the range (`start`, towards `d` = +1 or -1) while they take
+// fewer steps than `most`: each ring the steps the altitudes about it ask (one zone up the
+// ladder at most), each band between rings of equal steps the tallest height of
+// `tallest_band`, a band where the steps change the tallest its merged triangles allow. The
+// march ends with the first ring of `most` steps. The end ring is the range's boundary (a pole,
+// a seam, a model edge), not a lattice ring: the band at the end takes the steps of the ring
+// inside it. False when a band leaves no room or the march passes `stop`.
+bool march_from_end(const march_setting& m, double start, double d, double stop, std::vector<double>& at,
+                    std::vector<int>& steps) {
+    const bending_table& t = m.t;
+    const auto band_for = [&](double x, int n) {
+        double c_u = 0.0, c_v = 0.0;
+        coefficients_over(t, x, x, c_u, c_v);
+        return std::min(m.most_band, tallest_band(c_u, c_v, m.r_v / n, m.tol));
+    };
+    const auto equal_band = [&](double x, double far, int n) {
+        double c_u = 0.0, c_v = 0.0;
+        coefficients_over(t, std::min(x, far), std::max(x, far), c_u, c_v);
+        return std::min(m.most_band, tallest_band(c_u, c_v, m.r_v / n, m.tol));
+    };
+    at.assign(1, start);
+    int n = zone_steps(t, m.asked, start, start, m.most, m.ratio);
+    const double first = band_for(start, n);
+    if (!(first > 0.0)) return false;
+    n = zone_steps(t, m.asked, std::min(start, start + d * first), std::max(start, start + d * first), m.most, m.ratio);
+    steps.assign(1, n);
+    double x = start;
+    for (int bands = 0; bands < refinement_grid_line_limit; ++bands) {
+        if (n >= m.most) return true;
+        double guess = band_for(x, n);
+        if (!(guess > 0.0)) return false;
+        int next = n;
+        if (bands > 0) {
+            next = std::max(n, zone_steps(t, m.asked, x + d * guess, x + d * guess, m.most, m.ratio));
+            const int above = zone_above(n, m.most, m.ratio);
+            for (int k = 0; k < 8 && next > above; ++k) {
+                guess *= 0.7;
+                next = std::max(n, zone_steps(t, m.asked, x + d * guess, x + d * guess, m.most, m.ratio));
+            }
+            next = std::min(next, above);
+        }
+        const double h = next == n ? equal_band(x, x + d * guess, n)
+                                   : transition_height(m, n, next, x, x + d * guess, guess);
+        if (!(h > resabs * m.r_u)) return false;
+        x += d * h;
+        if ((stop - x) * d <= 0.0) return false;
+        at.push_back(x);
+        steps.push_back(next);
+        n = next;
+    }
+    return false;
+}
+
+// The lattice marched from both ends of the range towards the rings of `most` steps between
+// them, which are spaced at equal demand of their tallest bands. False when the marches meet.
+bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
+    const bending_table& t = m.t;
+    const double lo = t.u.front(), hi = t.u.back();
+    std::vector<double> low_at, high_at;
+    std::vector<int> low_steps, high_steps;
+    if (!march_from_end(m, lo, 1.0, hi, low_at, low_steps)) return false;
+    if (!march_from_end(m, hi, -1.0, lo, high_at, high_steps)) return false;
+    const double a = low_at.back(), b = high_at.back();
+    if (!(b - a > resabs * m.r_u)) return false;
+    if (low_at.size() < 2 && high_at.size() < 2) return false;  // no coarsening: the uniform lattice
+    // The rings of `most` steps between a and b at equal demand, on a fine sampling of the span.
+    constexpr int pieces = 64;
+    std::vector<double> total{0.0};
+    for (int k = 0; k < pieces; ++k) {
+        const double x0 = a + (b - a) * k / pieces, x1 = a + (b - a) * (k + 1) / pieces;
+        double c_u = 0.0, c_v = 0.0;
+        coefficients_over(t, x0, x1, c_u, c_v);
+        const double h = std::min(m.most_band, tallest_band(c_u, c_v, m.r_v / m.most, m.tol));
+        if (!(h > 0.0)) return false;
+        total.push_back(total.back() + (x1 - x0) / h);
+    }
+    const int bands = std::max(1, static_cast<int>(std::ceil(total.back() - 1e-9)));
+    if (bands > refinement_grid_line_limit) return false;
+    out.rings = low_at;
+    out.steps = low_steps;
+    for (int j = 1; j < bands; ++j) {
+        const double want = total.back() * j / bands;
+        const std::size_t k = std::lower_bound(total.begin(), total.end(), want) - total.begin();
+        const double span = total[k] - total[k - 1];
+        const double w = span > 0.0 ? (want - total[k - 1]) / span : 0.0;
+        out.rings.push_back(a + (b - a) * (k - 1 + w) / pieces);
+        out.steps.push_back(m.most);
+    }
+    for (std::size_t k = high_at.size(); k-- > 0;) {
+        out.rings.push_back(high_at[k]);
+        out.steps.push_back(high_steps[k]);
+    }
+    out.ring_nodes = *std::max_element(out.steps.begin(), out.steps.end());
+    return out.rings.size() <= static_cast<std::size_t>(refinement_grid_line_limit);
+}
+
+// Whether a model edge of the face's boundary reaches into a transition band (between rings of
+// different steps): cut by a model edge, such a band was left with a loop the triangulation
+// could not close (a sphere face of a sphere and torus united, case 408 of the random Boolean
+// faceting), so the face keeps the same steps on every ring. Bands along the seams and poles,
+// which no model edge bounds, are cut as the lattice's own.
+bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattice) {
+    std::vector<std::pair<double, double>> transitions;
+    for (std::size_t k = 0; k + 1 < lattice.steps.size(); ++k)
+        if (lattice.steps[k] != lattice.steps[k + 1]) transitions.push_back({lattice.rings[k], lattice.rings[k + 1]});
+    if (transitions.empty() || set == nullptr) return false;
+    bool crosses = false;
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (crosses || n->get_delete_mark() || yf_model_coedge(n) == nullptr) return;
+        const double a = n->get_par_pos().u, b = n->fsucc()->get_par_pos().u;
+        for (const auto& [lo, hi] : transitions)
+            if (std::max(a, b) > lo && std::min(a, b) < hi) crosses = true;
+    });
+    return crosses;
+}
+
+// The triangles of a lattice: each band has a triangle for each step of its two rings (a
+// ring shifted half a step has a half step at each end).
+long lattice_triangles(const YF_RING_LATTICE& lattice, double r_v) {
+    long total = 0;
+    for (std::size_t k = 0; k + 1 < lattice.steps.size(); ++k)
+        for (std::size_t ring : {k, k + 1})
+            total += static_cast<long>(ring_node_offsets(lattice.steps[ring], ring % 2 == 1 ? 0.5 : 0.0, r_v).size()) - 1;
+    return total;
+}
+
+// The share of the widest ring's steps each altitude sample's floor may fall to: the larger of
+// its length and its normal's turn round the axis against the largest, so that the edge-length
+// and angle limits hold on every ring.
+std::vector<int> ring_floors(YF_MESH_ENGINE_FACE* face, const bending_table& t, const PAR_BOX& box, int v_floor) {
+    const double v_mid = (box.low().v + box.high().v) / 2.0;
+    const double dv = std::min(1e-3, (box.high().v - box.low().v) / 8.0);
+    std::vector<double> length(t.u.size()), turn(t.u.size());
+    for (std::size_t i = 0; i < t.u.size(); ++i) {
+        const PAR_POS a(t.u[i], v_mid - dv), b(t.u[i], v_mid + dv);
+        length[i] = (face->external_position(b) - face->external_position(a)).len();
+        turn[i] = (face->external_normal(b) - face->external_normal(a)).len();
+    }
+    const double most_length = *std::max_element(length.begin(), length.end());
+    const double most_turn = *std::max_element(turn.begin(), turn.end());
+    std::vector<int> floors(t.u.size(), v_floor);
+    for (std::size_t i = 0; i < t.u.size(); ++i) {
+        double share = 1.0;
+        if (most_length > 0.0 && most_turn > 0.0) share = std::max(length[i] / most_length, turn[i] / most_turn);
+        floors[i] = std::max(1, static_cast<int>(std::ceil(v_floor * std::min(1.0, share) - 1e-9)));
+    }
+    return floors;
+}
+
+}  // namespace
+
 int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
                           double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice) {
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
@@ -388,6 +766,28 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     if (!search_fewest_product(bending.u, set_up.limits, fewest_rings, density_for, best)) return 0;
     lattice.ring_nodes = best.round;
     lattice.rings = lines_of_equal_demand(bending.u, best.demand, best.along);
+    lattice.steps.assign(lattice.rings.size(), best.round);
+    // Fewer steps on the rings of smaller radius where that lays fewer triangles: zones of equal
+    // steps from a few counts near the uniform lattice's and the densest altitude's own choice.
+    const std::vector<int> floors = ring_floors(face, bending, box, set_up.limits.v_floor);
+    const std::vector<int> asked = cheapest_steps(bending, set_up.r_v, tol, floors, set_up.limits.limit);
+    const int densest = *std::max_element(asked.begin(), asked.end());
+    long fewest = lattice_triangles(lattice, set_up.r_v);
+    const double most_band = set_up.r_u / set_up.limits.u_floor;
+    for (const int most : {best.round, densest}) {
+        if (most < 3 || most > set_up.limits.limit) continue;
+        for (const double ratio : zone_step_ratios) {
+            YF_RING_LATTICE marched;
+            const march_setting setting{bending,          asked,       most, ratio, set_up.r_u, set_up.r_v, tol,
+                                        prop.u_scale,     prop.v_scale, most_band};
+            if (!marched_lattice(setting, marched) || model_edges_cross_transitions(face->vu_set(), marched)) continue;
+            const long triangles = lattice_triangles(marched, set_up.r_v);
+            if (triangles < fewest) {
+                fewest = triangles;
+                lattice = std::move(marched);
+            }
+        }
+    }
     return 1;
 }
 
@@ -412,9 +812,7 @@ void yf_clear_rings_of_level_boundaries(YF_VU_SET* set, YF_RING_LATTICE& lattice
 }
 
 void yf_split_ring_lines(YF_VU_SET* set, const YF_RING_LADDER* ladder) {
-    if (set == nullptr || ladder == nullptr || ladder->degenerate() || !(ladder->v_step() > 0.0)) return;
-    const double step = ladder->v_step();
-    const double margin = step / 3.0;
+    if (set == nullptr || ladder == nullptr || ladder->degenerate()) return;
     const unsigned count = ladder->count();
     // A line laid through a boundary node within the crossing tolerance ends on that node.
     const double on_line = ring_crossing_fraction * ladder->get_db();
@@ -438,6 +836,9 @@ void yf_split_ring_lines(YF_VU_SET* set, const YF_RING_LADDER* ladder) {
             }
     });
     for (const ring_edge& e : edges) {
+        const double step = ladder->v_step(e.ring);
+        if (!(step > 0.0)) continue;
+        const double margin = step / 3.0;
         const double shift = (e.ring % 2 == 1) ? 0.5 : 0.0;
         YF_VU_NODE* current = e.from;
         YF_VU_NODE* const last = current->fsucc();

@@ -38,26 +38,35 @@ int yf_spline_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_
 // grid lays the rings only; `yf_split_ring_lines` puts the lattice nodes on them.
 class YF_RING_LADDER : public YF_VAR_LADDER {
 public:
+    // ring_steps[k]: the steps round the axis on ring k (the ladder's line k).
     YF_RING_LADDER(const std::vector<double>& rings, const YF_PAR_TRANS* frame, double v_low, double v_high,
-                   int ring_nodes)
+                   const std::vector<int>& ring_steps)
         : YF_VAR_LADDER(static_cast<int>(rings.size()), 1, frame, rings.front(), rings.back(), rings.data()),
-          v_low_(v_low), v_step_((v_high - v_low) / ring_nodes) {}
+          v_low_(v_low), v_range_(v_high - v_low), ring_steps_(ring_steps) {}
     double v_low() const { return v_low_; }
-    double v_step() const { return v_step_; }
+    // The step round the axis on ring k.
+    double v_step(unsigned k) const {
+        const int n = k < ring_steps_.size() ? ring_steps_[k] : 0;
+        return n > 0 ? v_range_ / n : 0.0;
+    }
 
 private:
     double v_low_;
-    double v_step_;
+    double v_range_;
+    std::vector<int> ring_steps_;
 };
 
 struct YF_RING_LATTICE {
-    int ring_nodes = 0;        // lattice steps round the axis over the box
+    int ring_nodes = 0;         // the most lattice steps round the axis over the box, on any ring
     std::vector<double> rings;  // the rings' altitudes in u, both ends of the range included
+    std::vector<int> steps;     // the steps round the axis on each ring (fewer where rings are small)
 };
 
 // The ring lattice of a sphere or torus face with the fewest triangles whose every triangle
 // meets the surface tolerance; 0 when the face is no such face or no lattice within max_lines
-// meets it. The floors and the line limit are those of `yf_revolution_grid`.
+// meets it. The floors and the line limit are those of `yf_revolution_grid`. Rings of smaller
+// radius (towards a sphere's poles) take fewer steps round the axis, in zones of equal steps
+// joined by transition bands (see docs/faceting.md).
 int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
                           double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice);
 // Moves each inner ring that lies along a boundary step of constant u (the outer equator of a

@@ -11,8 +11,30 @@
 #include "mesh_engine/vu_flip.hxx"
 #include "mesh_engine/vu_subdivide.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/tolerance.hxx"
+
+bool yf_closed_form_distance(const surface& eq, const position& point, double& distance) {
+    if (eq.limited()) return false;
+    if (eq.type() == sphere_type) {
+        const auto& s = static_cast<const sphere&>(eq);
+        distance = std::fabs((point - s.centre()).len() - std::fabs(s.radius()));
+        return true;
+    }
+    if (eq.type() == torus_type) {
+        const auto& t = static_cast<const torus&>(eq);
+        if (t.shape() != torus_ring) return false;
+        const vector d = point - t.centre();
+        const double along_axis = d % t.normal();
+        const double from_axis = (d - along_axis * t.normal()).len();
+        const double from_spine = std::hypot(from_axis - std::fabs(t.major_radius()), along_axis);
+        distance = std::fabs(from_spine - std::fabs(t.minor_radius()));
+        return true;
+    }
+    return false;
+}
 
 namespace {
 
@@ -37,11 +59,49 @@ struct tolerance_pass {
 double off_surface(YF_MESH_ENGINE_FACE* face, const position& point, const PAR_POS& uv) {
     const SURFACE* entity = face->surface();
     if (entity == nullptr || !entity->has_equation()) return (face->external_position(uv) - point).len();
+    double closed_form = 0.0;
+    if (yf_closed_form_distance(entity->equation(), point, closed_form)) return closed_form;
     const PAR_POS external = face->vu_set()->external_par_pos(uv);
     const par_pos guess(external.u, external.v);
     position foot;
     entity->equation().point_perp(point, foot, &guess);
     return (foot - point).len();
+}
+
+// A parameter moved into the surface's range in a direction that is not periodic, so that the
+// point evaluated there lies on the surface.
+double into_range(double x, const interval& range, bool periodic) {
+    if (periodic || range.empty()) return x;
+    return std::clamp(x, range.start_pt(), range.end_pt());
+}
+
+// Whether a point of a facet lies farther than tol from the face's surface. Any point of the
+// surface is at least as far from the point as the foot of its perpendicular, so the surface
+// point one Gauss-Newton step from the guess bounds the distance from above: within tol, the
+// point passes without the inversion (which iterates, and finds the normal and curvatures too);
+// only a bound over tol is settled by the inversion (off_surface).
+bool strays_from_surface(YF_MESH_ENGINE_FACE* face, const position& point, const PAR_POS& uv, double tol) {
+    const SURFACE* entity = face->surface();
+    if (entity == nullptr || !entity->has_equation()) return off_surface(face, point, uv) > tol;
+    const surface& eq = entity->equation();
+    double closed_form = 0.0;
+    if (yf_closed_form_distance(eq, point, closed_form)) return closed_form > tol;
+    const PAR_POS external = face->vu_set()->external_par_pos(uv);
+    const par_pos guess(external.u, external.v);
+    position at;
+    vector first[2];
+    eq.eval(guess, at, first);
+    const vector r = point - at;
+    if (r.len() <= tol) return false;
+    const double a = first[0] % first[0], b = first[0] % first[1], c = first[1] % first[1];
+    const double det = a * c - b * b;
+    if (det > resnor * a * c) {
+        const double ru = r % first[0], rv = r % first[1];
+        const par_pos step(into_range(guess.u + (c * ru - b * rv) / det, eq.param_range_u(), eq.periodic_u()),
+                           into_range(guess.v + (a * rv - b * ru) / det, eq.param_range_v(), eq.periodic_v()));
+        if ((point - eq.eval_position(step)).len() <= tol) return false;
+    }
+    return off_surface(face, point, uv) > tol;
 }
 
 double normal_cosine(double normal_tol) { return normal_tol > 0.0 ? std::cos(normal_tol * degree) : 0.0; }
@@ -158,7 +218,7 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_grid_face(YF_VU_NODE* p) {
     std::vector<position>& at = grid_face_points;
     at.resize(n);
     for (std::size_t i = 0; i < n; ++i) at[i] = face->external_position(corners[i]);
-    auto strays = [&](const position& point, const PAR_POS& uv) { return off_surface(face, point, uv) > surface_tol; };
+    auto strays = [&](const position& point, const PAR_POS& uv) { return strays_from_surface(face, point, uv, surface_tol); };
     // Every chord of a small face, the fan's chords of a large one.
     const std::size_t chord_starts = n <= max_grid_face_nodes ? n : 1;
     for (std::size_t i = 0; i < chord_starts && i + 2 < n; ++i)
@@ -187,7 +247,7 @@ int YF_TOLERANCE_STATE::test_edge(YF_VU_NODE* p) {
     const position a = face->external_position(p), b = face->external_position(p1);
     if (max_edge_length > 0.0 && (b - a).len() > max_edge_length) return 1;
     if (surface_tol > 0.0 &&
-        off_surface(face, a + (b - a) / 2.0, interpolate(p->get_par_pos(), p1->get_par_pos(), 0.5)) > surface_tol)
+        strays_from_surface(face, a + (b - a) / 2.0, interpolate(p->get_par_pos(), p1->get_par_pos(), 0.5), surface_tol))
         return 1;
     return 0;
 }
@@ -210,7 +270,7 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
         const position point(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
                              w[0] * a.z() + w[1] * b.z() + w[2] * c.z());
         const PAR_POS uv(w[0] * p->u() + w[1] * p1->u() + w[2] * p2->u(), w[0] * p->v() + w[1] * p1->v() + w[2] * p2->v());
-        if (off_surface(face, point, uv) > surface_tol) return 1;
+        if (strays_from_surface(face, point, uv, surface_tol)) return 1;
     }
     return 2;
 }

@@ -12,6 +12,14 @@
 
 class YF_MESH_ENGINE_FACE;
 class YF_ENVIRONMENT;
+class surface;
+class position;
+
+// The distance from a point to a whole sphere or ring torus in closed form (the distance to
+// the foot of its perpendicular, without the parameters, normal and curvatures an inversion
+// also finds): false for any other surface and for a surface with limits, which are measured
+// by inversion.
+bool yf_closed_form_distance(const surface& eq, const position& point, double& distance);
 
 // 1 asks for the face to be refined, 2 leaves it, 0 makes no request.
 typedef int YF_FACE_REFINEMENT_RESULT;

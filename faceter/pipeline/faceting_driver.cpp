@@ -10,6 +10,7 @@
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/faceting_access.hxx"
 #include "output/global_mesh_output.hxx"
+#include "pipeline/shared_chords.hxx"
 #include "meshor/polygon_point_mesh.hxx"
 #include "meshor/refinement.hxx"
 #include "pipeline/silhouette_insertion.hxx"
@@ -277,6 +278,8 @@ void YF_WORKING_FACE_SET::facet_faces(int) {
             yf_postcheck_view_dependent(f, culling, f->get_silhouette_tol(), r->get_flatness_tol(),
                                         r->get_pixel_area_tol());
     });
+
+    yf_split_shared_chords(this, storage.edges);
 
     if (manager != nullptr) {
         yf_output_global_mesh(this, storage.edges, manager);

@@ -1,5 +1,6 @@
 // Faceting runs through the default and the indexed-mesh managers: meshes attached to faces,
 // incremental runs, face marks, the convenience functions and view-dependent runs.
+#include <map>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -319,12 +320,29 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
 
+// Facets the body into the mesh with a default refinement of the surface tolerance given (the
+// normal tolerance 28.65 degrees), taken away again afterwards; false when faceting failed.
+bool facet_with_default_refinement(BODY* body, double surface_tol, global_mesh_collector& mesh) {
+    REFINEMENT* r = nullptr;
+    if (!api_create_refinement(r).ok()) return false;
+    r->set_surface_tol(surface_tol);
+    r->set_normal_tol(28.65);
+    bool faceted = api_set_default_refinement(r).ok() && api_set_mesh_manager(&mesh).ok();
+    faceted = faceted && api_facet_entity(body).ok();
+    api_set_mesh_manager(nullptr);
+    api_set_default_refinement(nullptr);
+    r->remove(1);
+    return faceted;
+}
+
 // Lean faceting with the refinement's defaults: spheres and whole tori take the ring lattice
 // (rings spaced by the bending, every second one shifted half a step, bands of nearly
-// equilateral triangles) and a spline face the grid sampled from its bending both ways. Each
-// stays within the tolerance and closed, with at most the triangles given (grid faces counted
-// as two): with one meridian spacing and rings of quadrilaterals the sphere at 0.1 took 878, at
-// 0.01 8,224, the torus at 0.1 1,066 and at 0.01 8,250, the spline torus at 0.01 12,642.
+// equilateral triangles, fewer steps on rings of smaller radius) and a spline face the grid
+// sampled from its bending both ways. Each stays within the tolerance and closed, with at most
+// the triangles given (grid faces counted as two): with one meridian spacing and rings of
+// quadrilaterals the sphere at 0.1 took 878, at 0.01 8,224, at 0.001 80,834, the torus at 0.1
+// 1,066 and at 0.01 8,250, the spline torus at 0.01 12,642; with the same steps on every ring
+// the sphere took 700, 6,688 and 64,820 and the torus at 0.01 6,906.
 struct lean_case {
     const char* name;
     double surface_tol;
@@ -336,10 +354,11 @@ struct lean_case {
 TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) {
     ASSERT_TRUE(api_initialize_faceter().ok());
     const lean_case cases[] = {
-        {"sphere r10 at 0.1", 0.1, false, make_primitive<0, 10, 0, 0, 0>, 720},
-        {"sphere r10 at 0.01", 0.01, false, make_primitive<0, 10, 0, 0, 0>, 6800},
+        {"sphere r10 at 0.1", 0.1, false, make_primitive<0, 10, 0, 0, 0>, 650},
+        {"sphere r10 at 0.01", 0.01, false, make_primitive<0, 10, 0, 0, 0>, 5900},
+        {"sphere r10 at 0.001", 0.001, false, make_primitive<0, 10, 0, 0, 0>, 54500},
         {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 880},
-        {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 7000},
+        {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 6450},
         {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 8200},
     };
     for (const lean_case& c : cases) {
@@ -349,15 +368,8 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         if (c.spline_surface) {
             ASSERT_TRUE(put_face_on_periodic_spline(body));
         }
-        REFINEMENT* r = nullptr;
-        ASSERT_TRUE(api_create_refinement(r).ok());
-        r->set_surface_tol(c.surface_tol);
-        r->set_normal_tol(28.65);
-        ASSERT_TRUE(api_set_default_refinement(r).ok());
         global_mesh_collector mesh;
-        ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
-        EXPECT_TRUE(api_facet_entity(body).ok());
-        ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+        EXPECT_TRUE(facet_with_default_refinement(body, c.surface_tol, mesh));
         int triangles = 0;
         for (const auto& p : mesh.polygons) triangles += static_cast<int>(p.nodes.size()) - 2;
         EXPECT_LE(triangles, c.most_triangles);
@@ -365,9 +377,38 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
         EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol);
         api_del_entity(body);
-        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
-        r->remove(1);
     }
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+// The rings of a sphere's lattice take fewer steps towards its poles: its mesh nodes, grouped by
+// height (each ring lies at one height), count fewer on the rings nearest the poles than on the
+// equator's, and never more on a ring than on the next one towards the equator.
+TEST(FacetingDefaults, SphereRingsTakeFewerStepsTowardsThePoles) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    BODY* body = make_primitive<0, 10, 0, 0, 0>();
+    ASSERT_NE(body, nullptr);
+    global_mesh_collector mesh;
+    EXPECT_TRUE(facet_with_default_refinement(body, 0.01, mesh));
+    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+    EXPECT_LE(mesh.max_surface_deviation(), 0.01);
+    // Nodes by height within 1e-6 (the seam's nodes of the face boundary lie on the rings too);
+    // heights with a few nodes only are nodes the tolerance check added, not rings. A ring
+    // shifted half a step has one node more or less than its neighbours of the same steps.
+    std::map<long long, int> per_height;
+    for (const position& p : mesh.nodes) ++per_height[std::llround(p.z() * 1e6)];
+    std::vector<int> counts;
+    for (const auto& [height, count] : per_height)
+        if (count > 4) counts.push_back(count);
+    ASSERT_GT(counts.size(), 10u);
+    const std::size_t widest = std::max_element(counts.begin(), counts.end()) - counts.begin();
+    EXPECT_LT(2 * counts.front(), counts[widest]);
+    EXPECT_LT(2 * counts.back(), counts[widest]);
+    constexpr int shift_slack = 2;
+    for (std::size_t k = 0; k < widest; ++k) EXPECT_LE(counts[k], counts[k + 1] + shift_slack) << "ring " << k;
+    for (std::size_t k = widest; k + 1 < counts.size(); ++k)
+        EXPECT_GE(counts[k] + shift_slack, counts[k + 1]) << "ring " << k;
+    api_del_entity(body);
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
 

@@ -8,6 +8,8 @@
 #include "face_mesher_support.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/torus.hxx"
 #include "mesh_engine/face_mesher.hxx"
 #include "mesh_engine/par_values.hxx"
 #include "mesh_engine/vu_array.hxx"
@@ -251,6 +253,43 @@ TEST(MeshRefineTest, ModelQualityOfAnEquilateralTriangleIsOne) {
     EXPECT_NEAR(q, 1.0, 1e-8);
     EXPECT_NEAR(normal.z(), 2 * std::sqrt(3.0), 1e-12);
     EXPECT_EQ(yf_model_triangle_quality(position(0, 0, 0), position(0, 0, 0), position(0, 0, 0), nullptr), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The tolerance check measures a facet point's distance from a whole sphere or ring torus in
+// closed form: it agrees with the foot of the perpendicular the inversion finds, on either side
+// of the surface and for reversed surfaces, and declines surfaces it has no closed form for
+// (a limited sphere, a cone), which are inverted instead.
+TEST(ToleranceCheckDistance, ClosedFormAgreesWithTheInversion) {
+    const sphere ball(position(1, -2, 3), 10.0);
+    const sphere reversed_ball(position(0, 0, 0), -4.0);
+    const torus ring(position(0, 1, 0), unit_vector(1, 1, 0), 10.0, 2.0);
+    const torus reversed_ring(position(0, 0, 0), unit_vector(0, 0, 1), 10.0, -2.0);
+    const surface* surfaces[] = {&ball, &reversed_ball, &ring, &reversed_ring};
+    for (const surface* s : surfaces) {
+        for (int i = 0; i < 40; ++i) {
+            const par_pos uv(-1.4 + 0.07 * i, -3.0 + 0.15 * i);
+            const position on = s->eval_position(uv);
+            const unit_vector n = s->eval_normal(uv);
+            for (const double off : {-0.3, -1e-3, 0.0, 2e-4, 0.25}) {
+                const position q = on + off * n;
+                position foot;
+                s->point_perp(q, foot, &uv);
+                double distance = -1.0;
+                ASSERT_TRUE(yf_closed_form_distance(*s, q, distance));
+                EXPECT_NEAR(distance, (q - foot).len(), 1e-12) << s->type_name() << " sample " << i;
+                EXPECT_NEAR(distance, std::fabs(off), 1e-9) << s->type_name() << " sample " << i;
+            }
+        }
+    }
+    sphere cap(position(0, 0, 0), 5.0);
+    cap.limit_u(interval(0.0, 1.0));
+    double distance = 0.0;
+    EXPECT_FALSE(yf_closed_form_distance(cap, position(0, 0, -7), distance));
+    EXPECT_FALSE(yf_closed_form_distance(cone(), position(1, 2, 3), distance));
 }
 
 }  // namespace

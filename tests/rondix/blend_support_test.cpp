@@ -151,12 +151,12 @@ TEST(BlendSupport, FindsTheRequestedBlendAndSavesAndDropsOutOfBodyBlends) {
     EXPECT_EQ(find_blend_support(r.left, r.round), r.head(0));
     EXPECT_EQ(find_blend_support(nullptr, r.round), nullptr);
     of_second->set_no_out_of_body_ptrs(0);
-    ENTITY* back = r.m.keep(save_and_restore(r.left, /*text=*/true, 202));
+    // The round's blend face and its other support face come back with the face, as owners of
+    // their own that the restore hands back after it.
+    ENTITY* back = nullptr;
+    EXPECT_EQ(save_and_restore_kept(r.left, /*text=*/true, 202, r.m, back), 3);
     ATTRIB* a = find_leaf_attrib(back, ATTRIB_BLEND_SUPPORT_TYPE);
     ASSERT_NE(a, nullptr);
-    // The round's own blend face came back with the face, as a restored owner of its own.
-    if (ATTRIB* blend = static_cast<ATTRIB_BLEND_SUPPORT*>(a)->blend_att(); blend != nullptr)
-        r.m.keep(blend->entity());
     a = find_next_leaf_attrib(a, ATTRIB_BLEND_SUPPORT_TYPE);
     ASSERT_NE(a, nullptr);
     auto* restored = static_cast<ATTRIB_BLEND_SUPPORT*>(a);

@@ -80,17 +80,6 @@ int boolean_attribs_left(BODY* body) {
     return n;
 }
 
-// The detail of the INTERNAL_INCONS error the call raises, or "no error".
-template <class Call>
-std::string detail_of(Call&& call) {
-    try {
-        call();
-    } catch (const error_exception& e) {
-        EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
-        return e.detail();
-    }
-    return "no error";
-}
 
 class BooleanDriver : public boolean_pair_fixture {
 protected:

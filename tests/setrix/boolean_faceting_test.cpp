@@ -12,6 +12,8 @@
 // the tolerance.
 #include "random_solids.hxx"
 
+#include "body_counts.hxx"
+#include "closed_spline_bodies.hxx"
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
@@ -31,7 +33,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 
 namespace {
 
@@ -71,16 +72,7 @@ struct mesh_report {
 mesh_report examine(const global_mesh_collector& mesh) {
     mesh_report r;
     r.bad_edges = mesh.open_or_misoriented_edges();
-    std::map<std::tuple<long long, long long, long long>, int> places;
-    const double grain = 1e-7;  // well under resabs: only nodes at one point meet
-    std::set<int> used;
-    for (const auto& p : mesh.polygons) used.insert(p.nodes.begin(), p.nodes.end());
-    for (int n : used) {
-        const position& q = mesh.nodes[n];
-        const auto key = std::make_tuple(std::llround(q.x() / grain), std::llround(q.y() / grain),
-                                         std::llround(q.z() / grain));
-        if (++places[key] == 2) ++r.coincident_nodes;
-    }
+    r.coincident_nodes = mesh.nodes_at_one_place();
     r.deviation = mesh.max_surface_deviation();
     mesh.enclosed_volume_and_area(r.volume, r.area);
     return r;
@@ -219,6 +211,44 @@ TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
     }
 }
 
+// A doubly periodic spline with a pole (a torus pinched to a point at one meridian) cut by a
+// block's face away from the pole: its face has loops across the seam round the axis and is
+// meshed watertight within tolerance. A cut through the pole itself is refused by the Boolean
+// (INCONS_FACE, the same stage that refuses an apple torus cut through its axis point), so no
+// face with a boundary through the pole of a surface closed both ways reaches the faceter.
+TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) {
+    struct cut {
+        const char* name;
+        vector shift;  // of the 10-cube about the origin
+        bool through_pole;
+    };
+    const cut cuts[] = {{"top at z = 0.3", vector(0, 0, -4.7), false},
+                        {"bottom at z = -0.5", vector(0, 0, 4.5), false},
+                        {"side at y = 1.5", vector(0, -3.5, 0), false},
+                        {"top at z = 0, through the pole", vector(0, 0, -5), true}};
+    for (const cut& c : cuts) {
+        BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
+            return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
+        });
+        ASSERT_NE(blank, nullptr);
+        const body_counts before = count_body(blank);
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+        api_apply_transf(tool, translate_transf(c.shift));
+        const outcome cut_made = api_boolean(tool, blank, bool_subtract);
+        if (c.through_pole) {
+            EXPECT_FALSE(cut_made.ok()) << c.name;
+            EXPECT_STREQ(cut_made.error_ident(), "INCONS_FACE") << c.name;
+            EXPECT_EQ(count_body(blank), before) << c.name << ": the blank is left as it was";
+            api_del_entity(tool);
+        } else {
+            ASSERT_TRUE(cut_made.ok()) << c.name << ": " << cut_made.error_ident();
+            expect_sound_mesh(blank, c.name);
+        }
+        api_del_entity(blank);
+    }
+}
+
 void print_table(const std::map<std::string, kind_row>& table) {
     std::printf("%-24s %6s %9s %10s %10s %8s\n", "face kinds", "cases", "reported", "watertight", "tolerance",
                 "volume");
@@ -232,6 +262,19 @@ int examined_cases(const std::map<std::string, kind_row>& table) {
     int examined = 0;
     for (const auto& entry : table) examined += entry.second.cases;
     return examined;
+}
+
+// Cases of the long run (1,500 cases by hand) that once failed. In 423, 461, 854, 923 and 1352
+// a torus face meets a sphere, plane or cone face at a thin wedge: both faces cut the same
+// triangle of boundary points, or joined the same two boundary points inside them, and the
+// shell's mesh held those edges twice each way. In 239 a torus facet with a node on one side
+// (a quadrilateral to the grid-face test) stood at 0.010177, split along its other diagonal.
+TEST_F(BooleanFaceting, LongRunCasesOfThinWedgesAndSidedTrianglesAreSound) {
+    for (const int only : {239, 423, 461, 854, 923, 1352}) {
+        std::map<std::string, kind_row> table;
+        run_faceting_cases(0, only + 1, only, table);
+        EXPECT_EQ(examined_cases(table), 1) << "case " << only << ": the Boolean failed";
+    }
 }
 
 class BooleanFacetingSlices : public BooleanFaceting, public ::testing::WithParamInterface<int> {};
@@ -253,6 +296,18 @@ TEST_P(BooleanFacetingSlices, ResultsAreWatertightWithinToleranceAndHoldTheirVol
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeed, BooleanFacetingSlices, ::testing::Range(0, default_cases / slice_cases));
+
+// Case 408 of the fixed seed: a sphere face of a sphere and torus united, whose model edges run
+// across the rings where the lattice's steps fall towards a pole. Cut by the model edges, a
+// transition band between rings of different steps was left with a loop the triangulation could
+// not close (two mesh edges used twice by one polygon); such a face keeps the same steps on
+// every ring.
+TEST_F(BooleanFaceting, SphereFaceCutAcrossItsRingTransitionsIsMeshedWatertight) {
+    std::map<std::string, kind_row> table;
+    run_faceting_cases(408, 409, -1, table);
+    EXPECT_EQ(examined_cases(table), 1);
+    print_table(table);
+}
 
 }  // namespace
 namespace {

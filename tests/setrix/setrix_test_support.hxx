@@ -6,6 +6,10 @@
 #include "setrix.hxx"
 #include "solcore/errors.hxx"
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 using attrib_models = attribute_models;
 
 template <class T>
@@ -22,4 +26,16 @@ err_mess_type raised(F&& f) {
         return e.code();
     }
     return -1;
+}
+
+// The detail of the INTERNAL_INCONS error the call raises, or "no error".
+template <class Call>
+std::string detail_of(Call&& call) {
+    try {
+        call();
+    } catch (const error_exception& e) {
+        EXPECT_STREQ(find_err_ident(e.code()), "INTERNAL_INCONS");
+        return e.detail();
+    }
+    return "no error";
 }

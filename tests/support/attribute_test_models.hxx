@@ -49,9 +49,10 @@ private:
 };
 
 // Saves the owner (text or binary, at the given version), runs `after_save` while the save's
-// warnings are still recorded, and returns the restored owner.
+// warnings are still recorded, and restores it into `restored`: the owner first, then any
+// topology it reached that nothing owns (a support face an attribute refers to).
 template <class AfterSave>
-ENTITY* save_and_restore(ENTITY* owner, bool text, int version, AfterSave&& after_save) {
+void save_and_restore_into(ENTITY* owner, bool text, int version, AfterSave&& after_save, ENTITY_LIST& restored) {
     int previous = get_save_version();
     EXPECT_TRUE(set_save_version(version));
     std::FILE* fp = std::tmpfile();
@@ -62,16 +63,34 @@ ENTITY* save_and_restore(ENTITY* owner, bool text, int version, AfterSave&& afte
     after_save();
     set_save_version(previous);
     std::rewind(fp);
-    ENTITY_LIST restored;
     outcome result = api_restore_entity_list(fp, text, restored);
     std::fclose(fp);
     EXPECT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+}
+
+// Saves the owner, runs `after_save` while the save's warnings are still recorded, and returns
+// the restored owner.
+template <class AfterSave>
+ENTITY* save_and_restore(ENTITY* owner, bool text, int version, AfterSave&& after_save) {
+    ENTITY_LIST restored;
+    save_and_restore_into(owner, text, version, after_save, restored);
     return restored.count() > 0 ? restored[0] : nullptr;
 }
 
 // Saves the owner (text or binary, at the given version) and returns the restored owner.
 inline ENTITY* save_and_restore(ENTITY* owner, bool text, int version) {
     return save_and_restore(owner, text, version, [] {});
+}
+
+// Saves the owner and restores it, giving every entity the restore hands back into `models`'
+// keeping; `restored_owner` is the owner's copy. Returns how many there were.
+inline int save_and_restore_kept(ENTITY* owner, bool text, int version, attribute_models& models,
+                                 ENTITY*& restored_owner) {
+    ENTITY_LIST restored;
+    save_and_restore_into(owner, text, version, [] {}, restored);
+    for (int i = 0; i < restored.count(); ++i) models.keep(restored[i]);
+    restored_owner = restored.count() > 0 ? restored[0] : nullptr;
+    return restored.count();
 }
 
 // The text a debug print writes.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,24 @@ public:
         for (const auto& [edge, count] : uses)
             if (count.first != 1 || count.second != 1) ++bad;
         return bad;
+    }
+
+    // Distinct nodes of the polygons at one place (within 1e-7, well under resabs): a node not
+    // shared where two facets meet.
+    int nodes_at_one_place() const {
+        std::map<std::tuple<long long, long long, long long>, int> places;
+        std::map<int, bool> used;
+        for (const polygon& p : polygons)
+            for (int n : p.nodes) used[n] = true;
+        const double grain = 1e-7;
+        int repeated = 0;
+        for (const auto& entry : used) {
+            const position& q = nodes[static_cast<std::size_t>(entry.first)];
+            const auto key = std::make_tuple(std::llround(q.x() / grain), std::llround(q.y() / grain),
+                                             std::llround(q.z() / grain));
+            if (++places[key] == 2) ++repeated;
+        }
+        return repeated;
     }
 
     // The largest distance from the true surface of the face, over sample points of every

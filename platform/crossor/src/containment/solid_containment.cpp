@@ -152,7 +152,14 @@ private:
         void_state_ = 0;
         const double reach = 2.0 * bounds_.diagonal() + 1.0;
         for (const shell_face& f : faces_) {
-            const par_pos uv = f.geometry->param(f.bounds.mid());
+            // Any point of the surface will do as the aim; a point inside a bounded parameter
+            // range needs no inversion (the foot of a closed spline's centre is sought over all
+            // of its spans, and took most of a containment query outside its box). It keeps off
+            // the range's middle, where seams, knots and symmetry lines tend to lie.
+            const par_box range = f.geometry->param_range();
+            const par_pos uv = range.u_range().finite() && range.v_range().finite()
+                                   ? par_pos(range.u_range().interpolate(0.382), range.v_range().interpolate(0.618))
+                                   : f.geometry->param(f.bounds.mid());
             const vector n = f.geometry->eval_normal(uv);
             if (n.len() == 0.0) continue;
             const position foot = f.geometry->eval_position(uv);

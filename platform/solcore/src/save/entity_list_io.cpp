@@ -119,6 +119,14 @@ std::vector<std::string> read_identifiers(FileInterface& file) {
     return ids;
 }
 
+// Topology that heads no owner chain of the listed entities: nothing the caller is given owns
+// it. Geometry is held by its uses and attributes by their owners, so neither is one.
+bool is_owner_of_its_own(const ENTITY* e, const ENTITY_LIST& listed) {
+    const bool topology = is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e) || is_FACE(e) || is_LOOP(e) ||
+                          is_COEDGE(e) || is_EDGE(e) || is_VERTEX(e) || is_WIRE(e);
+    return topology && e->owner() == nullptr && listed.lookup(e) < 0;
+}
+
 struct record_label_scope {
     ~record_label_scope() { set_current_restore_record(-1, {}); }
 };
@@ -247,6 +255,11 @@ void restore_records(FileInterface& file, ENTITY_LIST& list, std::vector<ENTITY*
             raise_save_fault(save_fault::bad_pointer, "record " + std::to_string(i) + " (" + restored[i]->type_name() +
                                                           ") is not reached from the listed entities");
     for (long i = 0; i < header.list_count; ++i) list.add(restored[static_cast<std::size_t>(i)]);
+    // A piece of topology no listed entity owns, reached only through a reference (a blend
+    // attribute's support faces saved with one of them), is an owner of its own: losing the
+    // listed entities would never free it. It goes back to the caller after the listed ones.
+    for (std::size_t i = static_cast<std::size_t>(header.list_count); i < restored.size(); ++i)
+        if (is_owner_of_its_own(restored[i], list)) list.add(restored[i]);
 }
 }  // namespace
 

@@ -1,0 +1,174 @@
+// The result check's cheaper sampling proves what the full sampling proved: the closed-form
+// terms of whole spheres and tori are their measured volumes, a result moved off its inputs is
+// refused by the coverage test although the result's faces are the inputs' own faces cut, a
+// curved result judged as another Boolean is refused, and faces wrong only inside (away from
+// their edges: a face the tool passes through uncut, a cap round a sphere's pole) are refused,
+// as is an open result, for its closure.
+#include "setrix.hxx"
+
+#include "boolean_pair_fixture.hxx"
+#include "setrix_test_support.hxx"
+#include "boolean_result_check.hxx"
+#include "crossor/mass_props.hxx"
+#include "makrin.hxx"
+#include "result_check_kept_faces.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
+#include "toplix.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+BODY* made_sphere(double radius) {
+    BODY* b = nullptr;
+    api_make_sphere(radius, b);
+    return b;
+}
+
+BODY* made_torus(double major, double minor) {
+    BODY* b = nullptr;
+    api_make_torus(major, minor, b);
+    return b;
+}
+
+struct closed_surface_case {
+    const char* name;
+    std::function<BODY*()> make;
+    double scale;     // applied as a transform
+    bool reversed;    // the face turned inside out
+    double enclosed;  // the closed form, before the scale
+};
+
+class ClosedSurfaceTerms : public boolean_pair_fixture, public ::testing::WithParamInterface<closed_surface_case> {};
+
+// The term kept for a whole sphere or torus face is the volume it encloses, as the quadrature
+// measures it about a plane far from the solid, under a scaling transform and turned inside out.
+TEST_P(ClosedSurfaceTerms, AreTheVolumesTheyEnclose) {
+    const closed_surface_case& c = GetParam();
+    blank = c.make();
+    ASSERT_NE(blank, nullptr);
+    if (c.scale != 1.0) api_apply_transf(blank, scale_transf(c.scale));
+    const std::vector<FACE*> faces = result_check::faces_of(blank);
+    ASSERT_EQ(faces.size(), 1u);
+    if (c.reversed) faces[0]->set_sense(REVERSED);
+    const transf* t = blank->transform() != nullptr ? &blank->transform()->transform() : nullptr;
+    const position root(3, -2, 7);
+    const face_volume_term measured = face_volume_pr(faces[0], t, plane(root, unit_vector(0, 0, 1)), 1e-9);
+    const result_check::volume_sum kept = result_check::volume_by_faces(blank, root, 1e-6);
+    ASSERT_TRUE(kept.ok);
+    const double expected = (c.reversed ? -1 : 1) * c.enclosed * c.scale * c.scale * c.scale;
+    EXPECT_NEAR(measured.volume, expected, 1e-7 * std::fabs(expected));
+    EXPECT_NEAR(kept.volume, expected, 1e-9 * std::fabs(expected));
+    EXPECT_EQ(kept.error, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, ClosedSurfaceTerms,
+    ::testing::Values(closed_surface_case{"sphere", [] { return made_sphere(3); }, 1.0, false, 36 * M_PI},
+                      closed_surface_case{"scaled_sphere", [] { return made_sphere(3); }, 2.0, false, 36 * M_PI},
+                      closed_surface_case{"inside_out_sphere", [] { return made_sphere(3); }, 1.0, true, 36 * M_PI},
+                      closed_surface_case{"torus", [] { return made_torus(5, 2); }, 1.0, false, 40 * M_PI * M_PI},
+                      closed_surface_case{"scaled_inside_out_torus", [] { return made_torus(5, 2); }, 0.5, true,
+                                          40 * M_PI * M_PI}),
+    [](const ::testing::TestParamInfo<closed_surface_case>& info) { return std::string(info.param.name); });
+
+class ResultCheckSampling : public boolean_pair_fixture {};
+
+// A block with a face taken away is refused for its closure, by name, before its volume is asked.
+TEST_F(ResultCheckSampling, AnOpenResultIsRefusedForItsClosure) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(1, 1, 1, tool);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    BODY* open = nullptr;
+    api_make_cuboid(2, 2, 2, open);
+    kf(open->lump()->shell()->face(), 0);
+    const std::string why = solid_closure_fault(open);
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(detail_of([&] { check_boolean_result(open, bool_unite, inputs); }), "result of the Boolean: " + why);
+    delete_body(open);
+}
+
+// The union of two blocks, moved along x after the Boolean: its faces are the blocks' own faces
+// (cut where the blocks overlap), so most places of the inputs' faces lie on them, but the faces
+// across x no longer hold the inputs' faces there and the coverage test refuses. Blocks apart
+// leave every face of the result an input's own face, moved: only those faces find it.
+class MovedUnion : public boolean_pair_fixture, public ::testing::WithParamInterface<vector> {};
+
+TEST_P(MovedUnion, MissesTheInputsFaces) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(2, 2, 2, tool);
+    api_apply_transf(tool, translate_transf(GetParam()));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_NE(copies.faces(), nullptr);
+    ASSERT_TRUE(run(bool_unite).ok());
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }), "no error");
+    api_apply_transf(blank, translate_transf(vector(0.01, 0, 0)));
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }),
+              "result of the Boolean: a part of an input's boundary missing from the result");
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, MovedUnion, ::testing::Values(vector(1, 0.5, 0.25), vector(5, 0, 0)));
+
+// A sphere less a torus through it leaves two caps round the sphere's poles (each bounded by one
+// ring, whose parameter box is a line) and the torus's inner band: the right result passes every
+// test, and judged as the union (where the band lies inside the sphere) or turned inside out it
+// is refused.
+TEST_F(ResultCheckSampling, SphereLessATorusIsJudgedOnItsCapsAndBand) {
+    api_make_sphere(10, blank);
+    api_make_torus(10, 3, tool);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_TRUE(run(bool_subtract).ok());
+    EXPECT_EQ(result_check::faces_of(blank).size(), 3u);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }),
+              "result of the Boolean: a face not on the boundary of the result");
+    change_body_trans(blank, nullptr, 1);  // inside out
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+              "result of the Boolean: a face whose outward normal does not point out of the result");
+}
+
+// A block less a square bar through the middle of its top and bottom, with the block kept whole:
+// the faces are wrong only inside, far from their edges, where the bar passes through them.
+TEST_F(ResultCheckSampling, AFaceTheToolPassesThroughUncutIsRefusedInside) {
+    api_make_cuboid(4, 4, 4, blank);
+    api_make_cuboid(1, 1, 6, tool);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+              "result of the Boolean: a face not on the boundary of the result");
+}
+
+// The sphere less a torus, less a block over its north pole, with the north cap kept whole: the
+// cap (bounded by one ring, whose parameter box is a line) is wrong only above latitude 37
+// degrees, away from its ring, where its samples over the sphere's parameter box fall.
+TEST_F(ResultCheckSampling, ACapLeftUncutRoundThePoleIsRefused) {
+    api_make_sphere(10, blank);
+    api_make_torus(10, 3, tool);
+    ASSERT_TRUE(run(bool_subtract).ok());
+    BODY* lid = nullptr;
+    api_make_cuboid(16, 16, 6, lid);
+    api_apply_transf(lid, translate_transf(vector(0, 0, 9)));
+    const boolean_input_volumes inputs = measure_boolean_inputs(lid, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(lid, blank, inputs);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+              "result of the Boolean: a face not on the boundary of the result");
+    delete_body(lid);
+}
+
+}  // namespace
