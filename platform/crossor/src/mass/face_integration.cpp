@@ -22,6 +22,7 @@
 #include <cmath>
 #include <numbers>
 #include <memory>
+#include <limits>
 
 #include "solcore/tolerance.hxx"
 
@@ -168,6 +169,12 @@ moment_array integrand(const position& p, const vector& su, const vector& sv, in
     return g;
 }
 
+// An extent [low, high] in one parameter (infinite ends where nothing holds it).
+struct parameter_bound {
+    double low = -std::numeric_limits<double>::infinity(), high = std::numeric_limits<double>::infinity();
+    double clamp(double x) const { return x < low ? low : x > high ? high : x; }
+};
+
 struct green_context {
     const surface_view& surface;
     int sign;
@@ -177,6 +184,9 @@ struct green_context {
     int slots;
     double target;  // the relative accuracy a coedge is refined to; 0: the fixed pieces only
     bool refine_area;  // whether the area's estimate, beside the volume's, drives the refinement
+    // The face's extent in each parameter, where it ends on a knot line of the surface
+    // (face_parameter_bounds): boundary nodes are held inside it.
+    parameter_bound bound_u, bound_v;
 };
 
 // The trigonometric period of the directions the views declare trigonometric: their
@@ -432,7 +442,8 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
     st.winding = 0.0;
     double previous = st.chain_v;
     auto node = [&](double t, double w, double wc) {
-        const boundary_node b = node_at(c.surface, path, t);
+        boundary_node b = node_at(c.surface, path, t);
+        b.uv = par_pos(c.bound_u.clamp(b.uv.u), c.bound_v.clamp(b.uv.v));
         double v = unwrap(b.uv.v, previous, c.surface.period_v);
         previous = v;
         if (!b.rates) return;  // a singular point of the surface
@@ -493,12 +504,34 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
                       base_pieces);
     // A size of 0 leaves the area's estimate out of the refinement (volumes asked alone).
     const double size_volume = whole.value.size[0], size_area = c.refine_area ? whole.value.size[1] : 0.0;
-    if (polynomial || c.target <= 0.0 || relative_error(whole, size_volume, size_area) <= c.target ||
+    const bool whole_met = relative_error(whole, size_volume, size_area) <= c.target;
+    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots) ||
         touches_singular_point(c.surface, path)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
         winding += whole.winding;
         previous_v = whole.end_v;
         return;
+    }
+    // Across a knot line of the surface the embedded rules can err alike (a spline blend's
+    // spring: 3e-6 apart, 5e-5 from the integral): the path is integrated again with its pieces
+    // halved, and taken so only when that result too meets the accuracy and moved by less than it;
+    // the move joins its estimate (the halved rule's error is below it at any order of
+    // convergence). Otherwise it goes on span by span below.
+    if (whole_met) {
+        stretch halved = whole;
+        integrate_stretch(c, path, halved, stretch_rule::kronrod, 2 * base_pieces);
+        const double moved[2] = {std::fabs(halved.value.fine[slot_volume] - whole.value.fine[slot_volume]),
+                                 std::fabs(halved.value.fine[slot_area] - whole.value.fine[slot_area])};
+        const double moved_relative = std::max(size_volume > 0.0 ? moved[0] / size_volume : 0.0,
+                                               size_area > 0.0 ? moved[1] / size_area : 0.0);
+        if (relative_error(halved, size_volume, size_area) <= c.target && moved_relative <= c.target) {
+            add_dual(sum, halved.value.fine, halved.value.coarse, 1.0, 1.0, c.slots, halved.value.size);
+            sum.spread[0] += moved[0];
+            sum.spread[1] += moved[1];
+            winding += halved.winding;
+            previous_v = halved.end_v;
+            return;
+        }
     }
     // A path whose derivatives jump at known parameters (a spline's knots) goes on span by span
     // when a fine accuracy is asked: between the jumps its integrand is smooth and the rule
@@ -988,6 +1021,45 @@ const coedge_path* first_curve(const loop_paths& loop) {
 dual integrate_ordered_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
                              const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area);
 
+// How far (relative to the surface's range) a boundary node may lie past a knot line that the
+// face ends on: a fitted edge or parameter curve lies within the fit tolerance of its surface,
+// and its inverted or fitted parameters stray by about as much.
+constexpr double knot_line_reach = 1e-5;
+
+// The face's extent in one direction that does not close: where the boundary's extreme value lies
+// within reach outside a knot line (a blend's spring ending at the corner with its cap strays
+// 1.5e-6 past the knot u = 0 of a surface extended beyond its face), the face ends on that line.
+// Past a knot the surface's derivatives (and so H) need not continue: such nodes once cost a
+// spline blend face 1e-6 of its volume that no estimate saw. Otherwise unbounded.
+parameter_bound bound_on_knot_line(double low, double high, const std::vector<double>& breaks, double period,
+                                   const interval& range) {
+    parameter_bound bound;
+    if (period > 0.0 || breaks.empty() || !range.finite() || !(low <= high)) return bound;
+    const double reach = knot_line_reach * range.length();
+    for (double knot : breaks) {
+        if (low < knot && knot - low <= reach) bound.low = knot;
+        if (high > knot && high - knot <= reach) bound.high = knot;
+    }
+    return bound;
+}
+
+void face_parameter_bounds(const surface_view& s, const std::vector<loop_paths>& loops, parameter_bound& bound_u,
+                           parameter_bound& bound_v) {
+    double low_u = std::numeric_limits<double>::infinity(), high_u = -low_u, low_v = low_u, high_v = -low_u;
+    for (const loop_paths& loop : loops)
+        for (const coedge_path* path : loop) {
+            if (path->degenerate) continue;
+            composite_rule(path->t_start, path->t_end, piece_count(path->t_end - path->t_start, path->step, 0),
+                           [&](double t, double, double) {
+                               const par_pos uv = node_at(s, *path, t).uv;
+                               low_u = std::min(low_u, uv.u), high_u = std::max(high_u, uv.u);
+                               low_v = std::min(low_v, uv.v), high_v = std::max(high_v, uv.v);
+                           });
+        }
+    bound_u = bound_on_knot_line(low_u, high_u, s.breaks_u, s.period_u, s.range_u);
+    bound_v = bound_on_knot_line(low_v, high_v, s.breaks_v, s.period_v, s.range_v);
+}
+
 dual integrate_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
                      const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area) {
     // The loop the others are placed against: the first that goes around u, since a loop that
@@ -1006,7 +1078,8 @@ dual integrate_loops(const surface_view& surface, int sign, const std::vector<lo
 
 dual integrate_ordered_loops(const surface_view& surface, int sign, const std::vector<loop_paths>& loops,
                              const integration_plane& plane, int level, bool& unbounded, int slots, double target, bool refine_area) {
-    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target, refine_area};
+    green_context c{surface, sign, plane, level, reference_v(surface, loops), slots, target, refine_area, {}, {}};
+    face_parameter_bounds(surface, loops, c.bound_u, c.bound_v);
     dual sum;
     double winding = 0.0;
     // With v periodic, H depends on which period a loop's v is taken in. A loop that goes
