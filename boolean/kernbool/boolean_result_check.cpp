@@ -848,60 +848,9 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
 
 namespace {
 
-// Whether the loop is a single edge without a curve (the apex of a cone): a point of the
-// face, not a boundary.
-bool point_loop(LOOP* loop) {
-    COEDGE* c = loop->start();
-    return c != nullptr && c->next() == c && (c->edge() == nullptr || c->edge()->geometry() == nullptr);
-}
-
-}  // namespace
-
-std::string shell_euler_fault(BODY* body) {
-    if (body == nullptr) return {};
-    ENTITY_LIST shells;
-    get_shells(body, shells);
-    for (int i = 0; i < shells.count(); ++i) {
-        ENTITY* shell = shells[i];
-        ENTITY_LIST faces, edges, wires;
-        get_faces(shell, faces);
-        get_edges(shell, edges);
-        get_wires(shell, wires);
-        if (wires.count() > 0) continue;
-        // V - E + F - (L - F), each face counted as a disc less its loops. A face on a surface
-        // of genus g has 2g less than this, so the sum keeps its parity whatever the surfaces:
-        // a closed orientable shell's is 2(1 - G), even. A shell with a double-sided face or a
-        // non-manifold edge is not such a surface and is passed over.
-        bool manifold = true;
-        ENTITY_LIST vertices;
-        int sum = 0;
-        for (int j = 0; j < edges.count() && manifold; ++j) {
-            EDGE* e = static_cast<EDGE*>(edges[j]);
-            if (e->geometry() == nullptr) continue;
-            if (e->coedge_count() != 2) manifold = false;
-            --sum;
-            vertices.add(e->start());
-            vertices.add(e->end());
-        }
-        for (int j = 0; j < faces.count() && manifold; ++j) {
-            FACE* f = static_cast<FACE*>(faces[j]);
-            if (f->sides() == DOUBLE_SIDED) manifold = false;
-            sum += 2;
-            for (LOOP* l = f->loop(); l != nullptr; l = l->next()) sum -= point_loop(l) ? 0 : 1;
-        }
-        if (!manifold) continue;
-        sum += vertices.iteration_count();
-        if (sum % 2 != 0) return "a shell whose Euler-Poincare sum " + std::to_string(sum) + " is odd";
-    }
-    return {};
-}
-
-namespace {
-
 // The result's closure, its edges' ends and its faces' boxes.
 void check_result_structure(BODY* result) {
     if (std::string why = solid_closure_fault(result); !why.empty()) refuse(why);
-    if (std::string why = shell_euler_fault(result); !why.empty()) refuse(why);
     ENTITY_LIST edges;
     get_edges(result, edges);
     edges.init();

@@ -26,12 +26,6 @@ class kept_faces;
 // faces are passed over.
 std::string solid_closure_fault(BODY* body);
 
-// Why a shell of the body is not a closed orientable surface by its counts, or empty: each
-// shell's V - E + F - (L - F) (a loop of one edge without a curve, a cone's apex, counted as no
-// loop) is 2(1 - G), even. Shells with wires, double-sided faces or non-manifold edges are
-// passed over.
-std::string shell_euler_fault(BODY* body);
-
 // Whether the body bounds no volume: it is not closed, or it has no single-sided face (a wire
 // body, a sheet of double-sided faces).
 bool bounds_no_volume(BODY* body);

@@ -633,59 +633,22 @@ TEST(BooleanDriverSwitches, OptionsAndDebugModuleAreRegistered) {
 
 }  // namespace
 
-// A shell whose Euler-Poincare sum is odd is no closed surface, though every edge pairs and every
-// loop closes: two blocks in one shell sharing one corner vertex (as a trial mend once left a
-// cone with a sliver of its rim touching it). The check refuses it; the blocks as two shells,
-// and a drilled block, pass.
-TEST_F(BooleanDriver, ResultCheckRefusesAShellOfOddEulerPoincareSum) {
-    blank = block(2, 2, 2);
-    tool = block(1, 1, 1);
-    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
-    ASSERT_TRUE(inputs.measured);
-    BODY* first = block(1, 1, 1);
-    BODY* second = block(1, 1, 1, vector(1, 1, 1));
-    change_body_trans(second, nullptr);
-    EXPECT_EQ(shell_euler_fault(first), "");
-    // The corner the blocks share, as a vertex of each.
-    auto corner = [](BODY* b, const position& p) -> VERTEX* {
-        ENTITY_LIST vertices;
-        get_vertices(b, vertices);
-        for (int i = 0; i < vertices.count(); ++i)
-            if ((static_cast<VERTEX*>(vertices[i])->geometry()->coords() - p).len() < 1e-9) return static_cast<VERTEX*>(vertices[i]);
-        return nullptr;
-    };
-    VERTEX* kept = corner(first, position(0.5, 0.5, 0.5));
-    VERTEX* lost = corner(second, position(0.5, 0.5, 0.5));
-    ASSERT_NE(kept, nullptr);
-    ASSERT_NE(lost, nullptr);
-    ENTITY_LIST edges;
-    get_edges(second, edges);
-    for (int i = 0; i < edges.count(); ++i) {
-        EDGE* e = static_cast<EDGE*>(edges[i]);
-        if (e->start() == lost) e->set_start(kept);
-        if (e->end() == lost) e->set_end(kept);
-    }
-    lost->lose();
-    // The second block's faces join the first block's shell.
-    SHELL* shell = first->lump()->shell();
-    SHELL* emptied = second->lump()->shell();
-    FACE* last = shell->face();
-    while (last->next() != nullptr) last = last->next();
-    last->set_next(emptied->face());
-    for (FACE* f = emptied->face(); f != nullptr; f = f->next()) f->set_shell(shell);
-    emptied->set_face(nullptr);
-    EXPECT_EQ(solid_closure_fault(first), "");
-    // 15 vertices, 24 edges, 12 faces of one loop each: 15 - 24 + 12 - 0 = 3.
-    EXPECT_EQ(shell_euler_fault(first), "a shell whose Euler-Poincare sum 3 is odd");
-    EXPECT_EQ(detail_of([&] { check_boolean_result(first, bool_unite, inputs); }),
-              "result of the Boolean: a shell whose Euler-Poincare sum 3 is odd");
-    delete_body(first);
-    delete_body(second);
-    // A block drilled by a rod (closed circles of one vertex and one edge).
-    BODY* drilled = block(4, 4, 1);
-    BODY* rod = nullptr;
-    ASSERT_TRUE(api_make_frustum(4, 1, 1, 1, rod).ok());
-    ASSERT_TRUE(api_subtract(rod, drilled).ok());
-    EXPECT_EQ(shell_euler_fault(drilled), "");
-    delete_body(drilled);
+// Blocks touching at one corner unite into one shell whose two pieces share that vertex: its
+// V - E + F - (L - F), the vertex counted once, is 15 - 24 + 12 = 3, odd, and the body is right.
+// A result check that refused shells of odd sum would refuse it (docs/booleans.md).
+TEST_F(BooleanDriver, BlocksTouchingAtACornerUniteIntoOneShellOfOddSum) {
+    blank = block(1, 1, 1);
+    tool = block(1, 1, 1, vector(1, 1, 1));
+    ASSERT_TRUE(api_unite(tool, blank).ok());
+    tool = nullptr;
+    ENTITY_LIST shells, vertices, edges, faces, loops;
+    get_shells(blank, shells);
+    get_vertices(blank, vertices);
+    get_edges(blank, edges);
+    get_faces(blank, faces);
+    get_loops(blank, loops);
+    EXPECT_EQ(shells.count(), 1);
+    EXPECT_EQ(vertices.count() - edges.count() + faces.count() - (loops.count() - faces.count()), 3);
+    EXPECT_EQ(solid_closure_fault(blank), "");
+    EXPECT_NEAR(measure_volume(blank).value, 2, 1e-6);
 }
