@@ -632,3 +632,23 @@ TEST(BooleanDriverSwitches, OptionsAndDebugModuleAreRegistered) {
 }
 
 }  // namespace
+
+// Blocks touching at one corner unite into one shell whose two pieces share that vertex: its
+// V - E + F - (L - F), the vertex counted once, is 15 - 24 + 12 = 3, odd, and the body is right.
+// A result check that refused shells of odd sum would refuse it (docs/booleans.md).
+TEST_F(BooleanDriver, BlocksTouchingAtACornerUniteIntoOneShellOfOddSum) {
+    blank = block(1, 1, 1);
+    tool = block(1, 1, 1, vector(1, 1, 1));
+    ASSERT_TRUE(api_unite(tool, blank).ok());
+    tool = nullptr;
+    ENTITY_LIST shells, vertices, edges, faces, loops;
+    get_shells(blank, shells);
+    get_vertices(blank, vertices);
+    get_edges(blank, edges);
+    get_faces(blank, faces);
+    get_loops(blank, loops);
+    EXPECT_EQ(shells.count(), 1);
+    EXPECT_EQ(vertices.count() - edges.count() + faces.count() - (loops.count() - faces.count()), 3);
+    EXPECT_EQ(solid_closure_fault(blank), "");
+    EXPECT_NEAR(measure_volume(blank).value, 2, 1e-6);
+}
