@@ -1,12 +1,14 @@
 // Cases of the Boolean families that were refused although the right body exists, each named
 // after the fault that refused it: every one must now come out right (closed, of the expected
 // volume, saved and restored). The mends are described in docs/booleans.md, "Refusals mended".
+#include "body_counts.hxx"
 #include "boolean_families.hxx"
 
 #include "setrix.hxx"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -47,8 +49,44 @@ INSTANTIATE_TEST_SUITE_P(
         // 1e4: the cut plane is tangent to the torus along it.
         mended_case{"torus_top_circle_at_ten_thousand", boolean_family::scale, 21},
         // A marched branch starting on the box: a cone and a block a thousandth across.
-        mended_case{"cone_and_block_branch_from_the_box_at_a_thousandth", boolean_family::scale, 252}),
+        mended_case{"cone_and_block_branch_from_the_box_at_a_thousandth", boolean_family::scale, 252},
+        // A cylinder less a torus: a sample of the torus 2.7e-6 outside the cylinder, whose side
+        // points 4e-6 off the torus reach into it, was taken as bounding the region.
+        mended_case{"torus_sample_just_outside_the_cylinder_at_a_thousandth", boolean_family::scale, 180}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The mended case at a thousandth gives the body the same case gives built ten times larger,
+// scaled back: volume, counts and Euler-Poincare sum.
+TEST_F(RefusalsMended, CylinderLessTorusAtAThousandthAsAtAHundredth) {
+    const boolean_case c = family_case(boolean_family::scale, 180);
+    ASSERT_EQ(c.steps.size(), 1u);
+    struct made {
+        measured_volume volume;
+        body_counts counts;
+        closure_report closure;
+    };
+    auto run = [&](double factor) {
+        BODY* blank = c.blank.make();
+        BODY* tool = c.steps[0].tool.make();
+        if (factor != 1.0) {
+            EXPECT_TRUE(api_apply_transf(blank, scale_transf(factor)).ok());
+            EXPECT_TRUE(api_apply_transf(tool, scale_transf(factor)).ok());
+        }
+        const outcome r = api_boolean(tool, blank, c.steps[0].type);
+        EXPECT_TRUE(r.ok()) << "at factor " << factor << ": " << r.error_ident() << " " << r.detail();
+        made m{measure_volume(blank), count_body(blank), check_closure(blank)};
+        delete_body(blank);
+        return m;
+    };
+    const made small = run(1.0), large = run(10.0);
+    ASSERT_TRUE(small.volume.ok && large.volume.ok);
+    EXPECT_NEAR(small.volume.value, large.volume.value * 1e-3, 1e-4 * small.volume.value);
+    EXPECT_NEAR(small.volume.value, c.expected.value, c.expected.bound + small.volume.accuracy);
+    EXPECT_EQ(small.counts, large.counts);
+    EXPECT_TRUE(small.closure.closed()) << small.closure.why;
+    EXPECT_EQ(small.closure.genus, large.closure.genus);
+    EXPECT_EQ(small.closure.shells, large.closure.shells);
+}
 
 // Cases of some seconds (twenty under the sanitisers), labelled slow.
 INSTANTIATE_TEST_SUITE_P(
