@@ -5,6 +5,10 @@
 #include "boolean_families.hxx"
 
 #include "setrix.hxx"
+#include "crossor/containment.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,50 @@ TEST_F(RefusalsMended, CylinderLessTorusAtAThousandthAsAtAHundredth) {
     EXPECT_TRUE(small.closure.closed()) << small.closure.why;
     EXPECT_EQ(small.closure.genus, large.closure.genus);
     EXPECT_EQ(small.closure.shells, large.closure.shells);
+}
+
+// Containment in the result's torus face near its edge with the cylinder, at the case's
+// scale: along the tube circle through the sample the coverage check refused on, points a few
+// resabs and more either side of where the circle leaves the cylinder are inside the face
+// exactly when they are inside the cylinder.
+TEST_F(RefusalsMended, TorusFaceContainmentNearTheCylinderAtAThousandth) {
+    const boolean_case c = family_case(boolean_family::scale, 180);
+    ASSERT_EQ(c.steps.size(), 1u);
+    BODY* blank = c.blank.make();
+    ASSERT_TRUE(api_boolean(c.steps[0].tool.make(), blank, c.steps[0].type).ok());
+    ASSERT_NE(blank->transform(), nullptr);
+    const transf& placed = blank->transform()->transform();
+    FACE* torus_face = nullptr;
+    for (LUMP* l = blank->lump(); l != nullptr; l = l->next())
+        for (SHELL* sh = l->shell(); sh != nullptr; sh = sh->next())
+            for (FACE* f = sh->face(); f != nullptr; f = f->next())
+                if (f->geometry() != nullptr && f->geometry()->equation().type() == torus_type) torus_face = f;
+    ASSERT_NE(torus_face, nullptr);
+    const surface& torus = torus_face->geometry()->equation();
+    // The sample (in the result's own space), 2.7e-6 outside the cylinder.
+    const par_pos sample = torus.param(position(-6.698878e-05, -9.57013893e-4, -6.39731423e-4));
+    auto at = [&](double u) { return torus.eval_position(par_pos(u, sample.v)) * placed; };
+    auto in_cylinder = [&](double u) { return c.blank.contains(at(u)); };
+    // Where the tube circle leaves the cylinder between the sample and 0.05 back along it.
+    double inside_u = sample.u - 0.05, outside_u = sample.u;
+    ASSERT_TRUE(in_cylinder(inside_u));
+    ASSERT_FALSE(in_cylinder(outside_u));
+    for (int i = 0; i < 80; ++i) {
+        const double mid = 0.5 * (inside_u + outside_u);
+        (in_cylinder(mid) ? inside_u : outside_u) = mid;
+    }
+    const double tube = (at(sample.u + 1e-3) - at(sample.u)).len() / 1e-3;  // length per unit of u
+    int tried = 0;
+    for (double resabs_along : {3.0, 5.0, 15.0, 50.0, 200.0})
+        for (double side : {-1.0, 1.0}) {
+            const double u = inside_u + side * resabs_along * resabs / tube;
+            const point_containment expected = in_cylinder(u) ? point_inside : point_outside;
+            EXPECT_EQ(point_in_face(at(u), torus_face, placed), expected)
+                << resabs_along << " resabs " << (side < 0 ? "into" : "out of") << " the cylinder";
+            ++tried;
+        }
+    EXPECT_EQ(tried, 10);
+    delete_body(blank);
 }
 
 // Cases of some seconds (twenty under the sanitisers), labelled slow.
