@@ -75,6 +75,10 @@ void cap_open_end(benchmark::State& state) {
             get_edges(sheet, after);
             sheet_edges = after.iteration_count();
             sheet->lose();
+            // The records the search leaves for the Boolean stage are lost here, as the blending
+            // driver loses them after each blend: otherwise the library-wide record list grows
+            // with every iteration and the search's time with it.
+            init_attrib_efint_list(1);
         });
         if (!got.ok()) ++failures;
         body->lose();

@@ -1,6 +1,7 @@
 // Vertex blends: api_blend_edges on every edge of a 10 x 10 x 10 block (eight corner spheres)
 // and of a 12-sided prism (twelve-sided top and bottom corners), the top loop of a block with
-// rounded uprights through its bi-blend joints, and the n-sided patch alone with 3, 4 and 6
+// rounded uprights through its bi-blend joints (flat, and tilted so that the joints slope), the
+// cuspate vertex of a boss flush with a face, and the n-sided patch alone with 3, 4 and 6
 // sides. Reported with the faces made and the patch's control points, so a speed-up never comes
 // from building less.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,9 @@
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "rondix/vblend_geometry.hxx"
+#include "setrix/boolean_driver.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/spline.hxx"
@@ -20,18 +24,19 @@
 
 namespace {
 
-// Times api_blend_edges at the given radius on the edges that `prepare` picks on the body it
-// makes (untimed), and reports the faces of the result.
-void time_blend_edges(benchmark::State& state, double radius, BODY* (*prepare)(ENTITY_LIST& edges)) {
+// Times `run` on the list that `prepare` fills on the body it makes (untimed), and reports the
+// faces of the result.
+template <class Run>
+void time_blending(benchmark::State& state, BODY* (*prepare)(ENTITY_LIST& list), Run run) {
     initialize_constructors();
     initialize_blending();
     int faces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ENTITY_LIST edges;
-        BODY* body = prepare(edges);
+        ENTITY_LIST list;
+        BODY* body = prepare(list);
         state.ResumeTiming();
-        outcome done = api_blend_edges(edges, radius);
+        outcome done = run(list);
         state.PauseTiming();
         if (!done.ok()) {
             state.SkipWithError(done.error_ident());
@@ -46,6 +51,11 @@ void time_blend_edges(benchmark::State& state, double radius, BODY* (*prepare)(E
     }
     state.counters["faces"] = faces;
     terminate_blending();
+}
+
+// Times api_blend_edges at the given radius on the edges that `prepare` picks.
+void time_blend_edges(benchmark::State& state, double radius, BODY* (*prepare)(ENTITY_LIST& edges)) {
+    time_blending(state, prepare, [radius](ENTITY_LIST& edges) { return api_blend_edges(edges, radius); });
 }
 
 BODY* block_with_all_edges(ENTITY_LIST& edges) {
@@ -85,6 +95,57 @@ BODY* rounded_upright_block_with_top_loop(ENTITY_LIST& loop) {
 
 void BM_blend_top_loop_through_bi_blend_joints(benchmark::State& state) {
     time_blend_edges(state, 1.0, rounded_upright_block_with_top_loop);
+}
+
+// The same block cut by a plane tilted 0.2 about y: its top loop's joints slope.
+BODY* tilted_block_with_top_loop(ENTITY_LIST& loop) {
+    ENTITY_LIST flat_loop;
+    BODY* body = rounded_upright_block_with_top_loop(flat_loop);
+    BODY* cutter = nullptr;
+    api_solid_block(position(-20, -20, 0), position(20, 20, 20), cutter);
+    api_apply_transf(cutter, rotate_transf(0.2, vector(0, 1, 0)) * translate_transf(vector(0, 0, 3)));
+    api_subtract(cutter, body);
+    ENTITY_LIST all;
+    get_edges(body, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        const bool high = e->start_pos().z() > 0 && e->end_pos().z() > 0;
+        if (high && std::fabs(e->start_pos().z() - e->end_pos().z()) < 5.0) loop.add(e);
+    }
+    return body;
+}
+
+void BM_blend_tilted_top_loop_through_sloping_joints(benchmark::State& state) {
+    time_blend_edges(state, 1.0, tilted_block_with_top_loop);
+}
+
+// The block with a boss of radius 2 flush with its front face: the three edges at the cusp
+// where the boss's base circle touches the front top edge rounded 0.5, with a flat vertex
+// blend there; the list is the blend graph.
+BODY* flush_boss_with_cusp_blends(ENTITY_LIST& graph) {
+    BODY* body = nullptr;
+    BODY* boss = nullptr;
+    api_make_cuboid(10, 10, 10, body);
+    api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 8), 2, 2, 2, nullptr, boss);
+    api_unite(boss, body);
+    VERTEX* cusp = nullptr;
+    ENTITY_LIST vertices;
+    get_vertices(body, vertices);
+    for (int i = 0; i < vertices.count(); ++i) {
+        auto* v = static_cast<VERTEX*>(vertices[i]);
+        if ((v->geometry()->coords() - position(0, -5, 5)).len() < 1e-9) cusp = v;
+    }
+    if (cusp == nullptr) return body;
+    ENTITY_LIST edges;
+    get_edges(cusp, edges);
+    api_set_const_rounds(edges, 0.5, 0, 0, 0, 0, 1, 1);
+    api_set_vblend(cusp, 0.0, 0.0, slope_continuous, bl_v_unset);
+    api_blend_graph(edges[0], graph);
+    return body;
+}
+
+void BM_round_flush_boss_cusp(benchmark::State& state) {
+    time_blending(state, flush_boss_with_cusp_blends, [](ENTITY_LIST& graph) { return api_fix_blends(graph); });
 }
 
 void BM_blend_all_block_edges(benchmark::State& state) { time_blend_edges(state, 1.0, block_with_all_edges); }
@@ -143,4 +204,6 @@ void BM_make_vertex_spline_surface(benchmark::State& state) {
 BENCHMARK(BM_blend_all_block_edges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_all_prism_edges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_top_loop_through_bi_blend_joints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blend_tilted_top_loop_through_sloping_joints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_round_flush_boss_cusp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_make_vertex_spline_surface)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);

@@ -36,3 +36,6 @@ RONDIX_API void cleanup_sheet_face(FACE* face);
 // (always true with "bl_smooth_check" off).
 RONDIX_API int vertex_edges_consistent(VERTEX* v);
 RONDIX_API int sheet_edge_consistent(EDGE* e);
+// Whether the curve of c's edge lies on the surface of c's face (true when either has no
+// geometry): a cross edge taken over from a blend of another section fails it.
+RONDIX_API int cross_edge_on_face(COEDGE* c);

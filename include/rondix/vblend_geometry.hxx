@@ -158,3 +158,10 @@ RONDIX_API const pcurve* read_spring_other_pcurve(const vsegend* r);
 RONDIX_API const surface* read_cross_other_surface(const vsegend* r);
 RONDIX_API void set_cross_bl_pcurve(vsegend* r, pcurve* p);
 RONDIX_API void set_spring_bl_pcurve(vsegend* r, pcurve* p);
+
+class VERTEX;
+// Whether the geometry's n-sided patch (a spline surface), sampled over its boundary and
+// between the boundary and its middle in the surface's parameters, stays within the box of v's
+// body (resfit allowed); true for any other surface.
+RONDIX_API int vblend_surface_within_body_box(const vblend_geom* geom, VERTEX* v);
+

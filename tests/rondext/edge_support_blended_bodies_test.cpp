@@ -99,7 +99,6 @@ void expect_block_cases(radius_kind kind) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
     const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
-    const err_mess_type no_cap_extension = blending_error_code(BL_NO_CAP_EXTN);
     const double chip = top_segment(5.0) * 10.0;
     const double variable_chip = top_segment_volume(5.0, 6.0);
     const auto ee = support_pair::edge_edge, ef = support_pair::edge_face;
@@ -114,7 +113,7 @@ void expect_block_cases(radius_kind kind) {
         {{ef, constant, convex, 6}, {not_implemented, 800}},
         {{ef, constant, concave, 6}, {radius_small, 800}},
         {{ee, variable, convex, 20}, {not_implemented, 800}},
-        {{ee, variable, convex, 0}, {no_cap_extension, 800}},
+        {{ee, variable, convex, 0}, {0, 800 + variable_chip}},
         {{ee, variable, concave, 20}, {0, 800 - variable_chip}},
         {{ee, variable, concave, 0}, {not_implemented, 800}},
         {{ef, variable, convex, 20}, {not_implemented, 800}},
@@ -142,17 +141,18 @@ void expect_block_cases(radius_kind kind) {
 // adding material at one side and taking it away at the other. Where the ball cannot be placed
 // the geometry's own error comes first (the concave edge-face ball: the edge and the face are 8
 // apart, the radius 5; the variable form's slices fail, code 3 of the kernel's variable-blend
-// module). The variable bump, radius 5 to 6 along the edge, is refused by the blending library's
-// capping of its ends (BL_NO_CAP_EXTN): the end caps over the top lie outside the block's box,
-// within which that capping looks for the blend surface's meeting with the end faces.
+// module). The variable bump, radius 5 to 6 along the edge, is capped at its ends over the top,
+// outside the block's box: the end capping looks for the blend surface's meeting with the end
+// faces within the blend's size of that box (it once looked within the box and refused the bump,
+// BL_NO_CAP_EXTN).
 TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
     EXPECT_NEAR(top_segment(5.0) * 10.0, 111.8238, 1e-4);
     expect_block_cases(radius_kind::constant);
 }
 
 // The variable forms, radius 5 to 6 along the edges: concave with the help above takes away the
-// segment of radius r(x) (800 - 96.15); the rest as for the constant radius, the variable bump
-// refused by the capping of its ends (BL_NO_CAP_EXTN, above).
+// segment of radius r(x) (800 - 96.15), and the bump with the help below adds it (800 + 96.15);
+// the rest as for the constant radius.
 TEST(EdgeSupportBlendedBodies, VariableBlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
     EXPECT_NEAR(top_segment_volume(5.0, 6.0), 96.1513, 1e-4);
     expect_block_cases(radius_kind::variable);
@@ -201,8 +201,11 @@ TEST(EdgeSupportBlendedBodies, SheetOfARoundOnTheTopEdgesCarriesWhatItDoesToTheB
 // chord 2, 2 (pi/3 - sin(pi/3))), and the body has the two top strips and the trough for its top
 // (8 faces). With the ball in the slot (help below the rims) the concave arc bulges over the rims
 // and its ball lies on the side it would add: refused, as convex requests with the ball above
-// are. The convex bump over the slot (the slot and the bump filled) is refused by the capping of
-// its ends (ABL_ENDCAP_FAIL). Refused, the slotted block stays as it was (10 faces, 720).
+// are. The convex bump over the slot fills the slot and adds the segment over the rims, 720 + 10
+// (8 + the segment), with the same faces; its end caps run down round the notch of each end face
+// (their walk once stopped where the bump's cylinder, carried on round the ball, meets the slot's
+// walls below the rims, and left the notch unfilled: ABL_ENDCAP_FAIL). Refused, the slotted
+// block stays as it was (10 faces, 720).
 TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsRefused) {
     const double segment = 2.0 * (M_PI / 3.0 - std::sin(M_PI / 3.0));
     const struct {
@@ -213,7 +216,7 @@ TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsR
         {bl_convexity_concave, 20, {0, 720.0 + 10.0 * (8.0 - segment)}},
         {bl_convexity_concave, 7, {blending_error_code(BL_NOT_IMPLEM), 720}},
         {bl_convexity_convex, 20, {blending_error_code(BL_NOT_IMPLEM), 720}},
-        {bl_convexity_convex, 7, {abl_code(ABL_ENDCAP_FAIL), 720}},
+        {bl_convexity_convex, 7, {0, 720.0 + 10.0 * (8.0 + segment)}},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -237,6 +240,10 @@ TEST(EdgeSupportBlendedBodies, RoundOnTheRimsOfASlotFillsTheSlotUnderItsArcOrIsR
         }
         EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
         expect_blended(b.body, c.body.volume, "round on the slot's rims", 1e-6);
+        ENTITY* restored = save_and_restore(b.body, /*text=*/false, 200);
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(count_body(restored), (body_counts{8, 18, 12}));
+        restored->lose();
     }
 }
 

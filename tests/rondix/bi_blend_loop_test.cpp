@@ -1,13 +1,16 @@
 // Rounds that run on through bi-blend vertices on a real body, with the public functions only:
 // the top loop of a block whose upright edges are rounded (four lines and four quarter arcs,
-// each joint a tangent edge) rounds as one, and unequal radii across the joints are refused
-// with the body left as it was.
+// each joint a tangent edge) rounds as one, also with its top tilted so that the joints slope;
+// unequal radii, or chamfers meeting rounds, across the joints are refused with the body left
+// as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
+#include "restored_bodies.hxx"
 #include "solcore/ellipse.hxx"
 
 namespace {
@@ -71,6 +74,7 @@ TEST(bi_blend_loop, the_top_loop_of_a_block_with_rounded_uprights_rounds_through
     // bi-blend vertex went, the rounds' sheets meeting in one section there.
     EXPECT_EQ(count_body(m.block.body), (body_counts{18, 40, 24}));
     EXPECT_NEAR(body_volume(m.block.body), rounded_loop_volume(upright_radius, 1.0), 1e-6);
+    EXPECT_EQ(body_fault(m.block.body), "");
 }
 
 TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_are_refused_and_change_nothing) {
@@ -89,4 +93,80 @@ TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_are_refused_and_chan
         EXPECT_EQ(count_body(m.block.body), before);
         EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
     }
+}
+
+TEST(bi_blend_loop, chamfers_meeting_rounds_across_the_tangent_joints_are_refused_and_change_nothing) {
+    // The chamfer's and the round's sections at a joint share their corners but not their
+    // shape: the round's sheet taking the chamfer's straight cross edge would leave that edge
+    // 0.29 off the torus (the body once came out so, with the right counts and volume).
+    started_blending started;
+    rounded_upright_block m;
+    const body_counts before = count_body(m.block.body);
+    const double volume = body_volume(m.block.body);
+    ASSERT_TRUE(api_set_const_chamfers(m.lines, 1.0, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_const_rounds(m.arcs, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    ENTITY_LIST loop = m.loop();
+    outcome fixed = api_fix_blends(loop);
+    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET");
+    EXPECT_EQ(count_body(m.block.body), before);
+    EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
+    EXPECT_EQ(body_fault(m.block.body), "");
+}
+
+namespace {
+
+// The loss of section of a round of radius r on a straight edge whose faces meet at the
+// interior angle theta: the wedge between the two springs and the edge less the ball's sector.
+double round_section(double theta, double r) { return r * r * (1.0 / std::tan(theta / 2.0) - (M_PI - theta) / 2.0); }
+
+}  // namespace
+
+TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
+    // The rounded block cut by a plane tilted 0.2 about y: the loop has two level lines (faces
+    // at pi/2 + 0.2 and pi/2 - 0.2), two lines sloping at 0.2 (faces square) and four elliptic
+    // arcs; each joint's tangent edge meets the top at a slope.
+    started_blending started;
+    constexpr double tilt = 0.2;
+    rounded_upright_block m;
+    BODY* cutter = nullptr;
+    ASSERT_TRUE(api_solid_block(position(-20, -20, 0), position(20, 20, 20), cutter).ok());
+    ASSERT_TRUE(api_apply_transf(cutter, rotate_transf(tilt, vector(0, 1, 0)) * translate_transf(vector(0, 0, 3))).ok());
+    ASSERT_TRUE(api_subtract(cutter, m.block.body).ok());
+    ENTITY_LIST edges, loop, arcs;
+    get_edges(m.block.body, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        const bool high = e->start_pos().z() > 0 && e->end_pos().z() > 0;
+        const bool upright = std::fabs(e->start_pos().z() - e->end_pos().z()) > 5.0;
+        if (!high || upright) continue;
+        loop.add(e);
+        if (e->geometry()->equation().type() == ellipse_type) arcs.add(e);
+    }
+    ASSERT_EQ(loop.count(), 8);
+    ASSERT_EQ(arcs.count(), 4);
+    const double before = body_volume(m.block.body);
+    outcome rounded = api_blend_edges(loop, 1.0);
+    ASSERT_TRUE(rounded.ok()) << rounded.error_ident() << " " << rounded.detail();
+    const body_counts counts{18, 40, 24};
+    EXPECT_EQ(count_body(m.block.body), counts);
+    EXPECT_EQ(body_fault(m.block.body), "");
+    // The four lines (10 - 2R long across, that over cos(tilt) along the slope) lose their
+    // sections at least; the arcs add no more than the largest section along their length
+    // (each under a quarter turn of radius R, stretched by at most 1 / cos(tilt)).
+    const double across = 10.0 - 2.0 * upright_radius;
+    const double lines = across * (round_section(M_PI / 2 + tilt, 1.0) + round_section(M_PI / 2 - tilt, 1.0)) +
+                         2.0 * across / std::cos(tilt) * round_section(M_PI / 2, 1.0);
+    const double arcs_at_most = 4.0 * (M_PI / 2.0) * upright_radius / std::cos(tilt) * round_section(M_PI / 2 - tilt, 1.0);
+    // To a relative 1e-5 (a hundredth; the bounds stand more than a unit off): the marched
+    // rounds of the elliptic arcs take seconds at full accuracy.
+    double reached = 0.0;
+    const double after = body_volume_to(m.block.body, 1e-5, reached);
+    EXPECT_LT(reached, 1e-5);
+    EXPECT_LT(after, before - lines);
+    EXPECT_GT(after, before - lines - arcs_at_most);
+    // The copy saves to the same bytes as the body, so its geometry is the body's.
+    expect_restored_alike(m.block.body, [&](BODY* copy) {
+        EXPECT_EQ(count_body(copy), counts);
+        EXPECT_EQ(body_fault(copy), "");
+    });
 }

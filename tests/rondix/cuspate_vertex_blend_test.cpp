@@ -1,11 +1,20 @@
-// A cuspate vertex on a real body: a block cut by a spike between a tilted plane and a
+// Cuspate vertices on real bodies: a block cut by a spike between a tilted plane and a
 // cylinder that the plane touches at the block's top, so that the top edges along the plane and
 // along the cylinder, and the edge where plane and cylinder meet, all leave one vertex in one
-// direction. Its corners by the cusp rule of `reflex`, and the vertex blend there.
+// direction; and a block with a boss standing flush with its front face, whose base circle
+// touches the front top edge. Their corners by the cusp rule of `reflex`, and the vertex
+// blends there.
 #include <gtest/gtest.h>
 
+#include "blended_body_checks.hxx"
+#include "face_lookup.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
+#include "restored_bodies.hxx"
+#include "solcore/bounded_walks.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/torus.hxx"
+#include "solcore/cone.hxx"
 #include "rondix/ffint_processing.hxx"
 #include "rondix/segment_records.hxx"
 #include "solcore/ellipse.hxx"
@@ -54,6 +63,18 @@ bool is_top_face(FACE* f) {
            std::fabs(static_cast<const plane&>(s).root_point().z() - 5.0) < 1e-9;
 }
 
+// Runs `fix` on a body of the given counts and expects it refused with `ident`, the body as it
+// was (counts and volume).
+template <class Fix>
+void expect_refused_unchanged(BODY* body, const body_counts& counts, const char* ident, Fix&& fix) {
+    EXPECT_EQ(count_body(body), counts);
+    const double volume = body_volume(body);
+    outcome fixed = fix();
+    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), ident);
+    EXPECT_EQ(count_body(body), counts);
+    EXPECT_NEAR(body_volume(body), volume, 1e-9);
+}
+
 }  // namespace
 
 TEST(cuspate_vertex_blend, a_corner_whose_edges_leave_it_in_one_direction_is_reflex_where_its_face_wraps_round) {
@@ -85,20 +106,186 @@ TEST(cuspate_vertex_blend, rounds_on_the_spike_edges_at_the_cusp_are_refused_and
     started_blending started;
     spiked_block m;
     ASSERT_NE(m.cusp, nullptr);
-    const body_counts before = count_body(m.body);
-    EXPECT_EQ(before, (body_counts{11, 27, 18}));
-    const double volume = body_volume(m.body);
     ENTITY_LIST curved;
     for (COEDGE* c : m.leaving())
         if (c->edge()->geometry()->equation().type() == ellipse_type) curved.add(c->edge());
     ASSERT_EQ(curved.count(), 2);
-    ASSERT_TRUE(api_set_const_rounds(curved, 0.3, 0, 0, 0, 0, 1, 1).ok());
-    ASSERT_TRUE(api_set_vblend(m.cusp, 1.0, 0.0, slope_continuous, bl_v_unset).ok());
-    ENTITY_LIST graph;
-    ASSERT_TRUE(api_blend_graph(curved[0], graph).ok());
-    EXPECT_EQ(graph.count(), 3);
-    outcome fixed = api_fix_blends(graph);
-    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_CUSP_GEOM_TOO_CMPLX");
-    EXPECT_EQ(count_body(m.body), before);
-    EXPECT_NEAR(body_volume(m.body), volume, 1e-9);
+    expect_refused_unchanged(m.body, body_counts{11, 27, 18}, "BL_CUSP_GEOM_TOO_CMPLX", [&] {
+        EXPECT_TRUE(api_set_const_rounds(curved, 0.3, 0, 0, 0, 0, 1, 1).ok());
+        EXPECT_TRUE(api_set_vblend(m.cusp, 1.0, 0.0, slope_continuous, bl_v_unset).ok());
+        ENTITY_LIST graph;
+        EXPECT_TRUE(api_blend_graph(curved[0], graph).ok());
+        EXPECT_EQ(graph.count(), 3);
+        return api_fix_blends(graph);
+    });
+}
+
+namespace {
+
+constexpr double boss_radius = 2.0;
+
+// The 10-block with an upright boss of radius 2 about (0, -3) standing 3 above its top: the
+// boss's wall is flush with the front face y = -5 at x = 0, where its base circle (one closed
+// edge) touches the front top edge at the vertex (0, -5, 5), splitting that edge in two.
+struct flush_boss_block : owned_body {
+    VERTEX* cusp = nullptr;
+    flush_boss_block() {
+        BODY* boss = nullptr;
+        EXPECT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+        EXPECT_TRUE(api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 8), boss_radius, boss_radius, boss_radius,
+                                            nullptr, boss).ok());
+        EXPECT_TRUE(api_unite(boss, body).ok());
+        cusp = vertex_at_point(body, position(0, -5, 5));
+    }
+    // Rounds of radius r on the three edges at the cusp, a vertex blend of the given fullness
+    // there, and the blends fixed.
+    outcome round_cusp(double r, double bulge) { return round_cusp(r, r, bulge); }
+    // The same with the radius of the front edge's rounds and of the base circle's apart.
+    outcome round_cusp(double line_radius, double circle_radius, double bulge) {
+        ENTITY_LIST edges, lines, circle;
+        get_edges(cusp, edges);
+        EXPECT_EQ(edges.count(), 3);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            (e->start() == e->end() ? circle : lines).add(e);
+        }
+        EXPECT_TRUE(api_set_const_rounds(lines, line_radius, 0, 0, 0, 0, 1, 1).ok());
+        EXPECT_TRUE(api_set_const_rounds(circle, circle_radius, 0, 0, 0, 0, 1, 1).ok());
+        EXPECT_TRUE(api_set_vblend(cusp, bulge, 0.0, slope_continuous, bl_v_unset).ok());
+        ENTITY_LIST graph;
+        EXPECT_TRUE(api_blend_graph(edges[0], graph).ok());
+        return api_fix_blends(graph);
+    }
+};
+
+// The largest distance that the body's spline faces reach in front of the plane y = -5, from
+// the feet of points in front of the cusp.
+double bulge_in_front(BODY* body) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    double worst = 0.0;
+    for (int i = 0; i < faces.count(); ++i) {
+        const surface& s = static_cast<FACE*>(faces[i])->geometry()->equation();
+        if (s.type() != spline_type) continue;
+        for (double x : {-1.0, 0.0, 1.0})
+            for (double z : {4.6, 5.0, 5.4}) {
+                const position q(x, -6, z);
+                worst = std::max(worst, -5.0 - s.eval_position(s.param(q)).y());
+            }
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST(cuspate_vertex_blend, a_walk_round_the_boss_cusp_visits_both_coedges_of_its_closed_base_circle) {
+    // The base circle starts and ends at the cusp: a walk from a leaving coedge that meets it
+    // steps on by its previous coedge, as from any leaving coedge, and so visits all four.
+    flush_boss_block m;
+    ASSERT_NE(m.cusp, nullptr);
+    EXPECT_EQ(cuspate(m.cusp), 1);
+    COEDGE* first = nullptr;
+    ENTITY_LIST edges;
+    get_edges(m.cusp, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->start() != e->end()) first = e->coedge()->start() == m.cusp ? e->coedge() : e->coedge()->partner();
+    }
+    ASSERT_NE(first, nullptr);
+    int visited = 0, closed = 0;
+    vertex_walk w = walk_round_vertex(first, m.cusp, blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        ++visited;
+        EXPECT_EQ(c->start(), m.cusp);
+        closed += c->edge()->start() == c->edge()->end();
+        return true;
+    });
+    EXPECT_EQ(w.end, walk_end::closed);
+    EXPECT_EQ(visited, 4);
+    EXPECT_EQ(closed, 2);
+}
+
+TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
+    // The front top edge (convex) and the boss's base circle (concave) rounded 0.5 and a flat
+    // vertex blend at the cusp: the base fillet's ring ends where its spring on the top face
+    // meets the front edge's rounds, and one n-sided face joins the two line rounds, the
+    // fillet's two ends and the front face across the cusp.
+    started_blending started;
+    constexpr double r = 0.5;
+    flush_boss_block m;
+    ASSERT_NE(m.cusp, nullptr);
+    const double before = body_volume(m.body);
+    EXPECT_NEAR(before, 1000.0 + 3.0 * M_PI * boss_radius * boss_radius, 1e-6);
+    outcome fixed = m.round_cusp(r, 0.0);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    const body_counts counts{12, 26, 17};
+    EXPECT_EQ(count_body(m.body), counts);
+    // The block's six planes and the boss's top; the two line rounds and the boss wall; the
+    // fillet; the patch.
+    EXPECT_EQ(faces_of_kind(m.body, plane_type), 7);
+    EXPECT_EQ(faces_of_kind(m.body, cone_type), 3);
+    EXPECT_EQ(faces_of_kind(m.body, torus_type), 1);
+    EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
+    EXPECT_EQ(body_fault(m.body, 10 * resfit), "");
+    EXPECT_LT(bulge_in_front(m.body), resfit);
+    // The line rounds end 2 from the cusp, where the vertex blend is set back. Outside that
+    // they take their full section; within it the patch takes at most a chamfer's (r^2 / 2, a
+    // flat patch between the same springs) and at least nothing. The fillet adds at most its
+    // full ring (its section about the axis at its centroid, Pappus).
+    constexpr double vertex_region = 4.0;
+    ENTITY_LIST faces;
+    get_faces(m.body, faces);
+    int line_rounds_at_setback = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const box b = get_face_box(f);
+        if (f->geometry()->equation().type() != cone_type || b.z_range().start_pt() > 5.0 - r + 1e-6 ||
+            b.y_range().start_pt() > -5.0 + 1e-6)
+            continue;
+        const double inner = std::min(std::fabs(b.x_range().start_pt()), std::fabs(b.x_range().end_pt()));
+        line_rounds_at_setback += std::fabs(inner - vertex_region / 2.0) < 1e-6;
+    }
+    EXPECT_EQ(line_rounds_at_setback, 2);
+    const double section = (1.0 - M_PI / 4.0) * r * r;
+    const double ring = section * 2.0 * M_PI * (boss_radius + r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI));
+    // Measured to a relative 1e-5 (a hundredth here, well inside both bounds' margins): the
+    // patch's full-accuracy mass takes seconds.
+    double reached = 0.0;
+    const double after = body_volume_to(m.body, 1e-5, reached);
+    EXPECT_LT(reached, 1e-5);
+    EXPECT_GT(after, before - (10.0 - vertex_region) * section - vertex_region * r * r / 2.0);
+    EXPECT_LT(after, before + ring - (10.0 - vertex_region) * section);
+    // The copy saves to the same bytes, so its geometry is the body's (its volume is not
+    // measured again: the patch's mass takes seconds).
+    expect_restored_alike(m.body, [&](BODY* copy) {
+        EXPECT_EQ(count_body(copy), counts);
+        EXPECT_EQ(body_fault(copy, 10 * resfit), "");
+    });
+}
+
+TEST(cuspate_vertex_blend, unequal_rounds_at_the_boss_cusp_give_a_sealed_body_behind_the_flush_face) {
+    started_blending started;
+    const struct {
+        double line_radius, circle_radius;
+    } cases[] = {{0.3, 0.6}, {0.6, 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line_radius << " circle " << c.circle_radius);
+        flush_boss_block m;
+        ASSERT_NE(m.cusp, nullptr);
+        outcome fixed = m.round_cusp(c.line_radius, c.circle_radius, 0.0);
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+        EXPECT_EQ(count_body(m.body), (body_counts{12, 26, 17}));
+        EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
+        EXPECT_EQ(body_fault(m.body, 10 * resfit), "");
+        EXPECT_LT(bulge_in_front(m.body), resfit);
+    }
+}
+
+TEST(cuspate_vertex_blend, a_full_patch_bulging_out_through_the_flush_face_is_refused_and_changes_nothing) {
+    // With fullness 1 the n-sided patch over the cusp bulges a quarter of the radius out in
+    // front of the face it only touches there: no blend of the body does that.
+    started_blending started;
+    flush_boss_block m;
+    ASSERT_NE(m.cusp, nullptr);
+    expect_refused_unchanged(m.body, body_counts{8, 15, 10}, "BL_CUSP_GEOM_TOO_CMPLX",
+                             [&] { return m.round_cusp(0.5, 1.0); });
 }

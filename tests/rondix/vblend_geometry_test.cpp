@@ -267,6 +267,33 @@ TEST(vblend_geometry, spring_curves_on_a_plane_are_lines_circles_and_fitted_curv
     EXPECT_EQ(fitted->spring_cur->type(), straight_type);
 }
 
+TEST(vblend_geometry, a_spring_on_a_plane_stays_on_it_when_a_corner_brings_a_tilted_direction) {
+    // At a cusp a corner's direction is the neighbouring face's spring direction, tilted out of
+    // the plane the side runs on: the fitted curve follows the direction's part along the
+    // plane, so it lies on the plane, and still starts and ends at the corners.
+    plane face(position(0, -5, 0), unit_vector(0, -1, 0));
+    struct tilted_case {
+        vector start_dir, end_dir;
+    } cases[] = {
+        {vector(0.8, -0.6, 0), vector(1, 0, 0)},   // the start leaves the plane sideways
+        {vector(0.6, 0.8, 0), vector(0.6, 0, -0.8)},  // the start leaves into the body
+    };
+    const position a(-1.5, -5, 5), b(2, -5, 4.5);
+    for (const tilted_case& c : cases) {
+        auto* raw = new vsegend();
+        make_vertex_spring_curve(a, c.start_dir, b, c.end_dir, &face, /*cuspate=*/1, &raw, NULL_REF, NULL_REF);
+        std::unique_ptr<vsegend> v(raw);
+        ASSERT_NE(v->spring_cur, nullptr);
+        const interval r = v->spring_cur->param_range();
+        EXPECT_NEAR((v->spring_cur->eval_position(r.start_pt()) - a).len(), 0.0, 1e-9);
+        EXPECT_NEAR((v->spring_cur->eval_position(r.end_pt()) - b).len(), 0.0, 1e-9);
+        for (int k = 0; k <= 8; ++k) {
+            const position p = v->spring_cur->eval_position(r.start_pt() + (r.end_pt() - r.start_pt()) * k / 8.0);
+            EXPECT_NEAR(p.y(), -5.0, 1e-9) << k;
+        }
+    }
+}
+
 TEST(vblend_geometry, shift_into_period_moves_to_the_value_nearest_the_target) {
     const double p = 2 * M_PI;
     EXPECT_NEAR(shift_into_period(0.1, 6.0, p), 0.1 + p, 1e-12);

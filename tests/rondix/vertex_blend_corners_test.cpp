@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "blend_test_support.hxx"
+#include "face_lookup.hxx"
 #include "makrin/mass_properties.hxx"
 #include "solcore/options.hxx"
 #include "solcore/spline.hxx"
@@ -36,14 +37,6 @@ ENTITY_LIST edges_where(BODY* b, const std::function<bool(EDGE*)>& pick) {
     for (int i = 0; i < all.count(); ++i)
         if (pick(static_cast<EDGE*>(all[i]))) out.add(all[i]);
     return out;
-}
-
-int faces_of_kind(BODY* b, int kind) {
-    ENTITY_LIST faces;
-    get_faces(b, faces);
-    int n = 0;
-    for (int i = 0; i < faces.count(); ++i) n += static_cast<FACE*>(faces[i])->geometry()->equation().type() == kind;
-    return n;
 }
 
 // The cross-section a round of radius r takes off an edge whose faces meet at the interior

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "mass_checks.hxx"
-#include "save_bytes.hxx"
+#include "restored_bodies.hxx"
 #include "blend_test_support.hxx"
 #include "solcore/options.hxx"
 #include "solcore/sphere.hxx"
@@ -89,21 +89,11 @@ TEST_F(vertex_blend_rounds, all_twelve_edges_of_a_block_round_through_eight_corn
 
     // Through save and restore, text and binary: the same counts, volume and area, and the
     // restored body saves to the same bytes.
-    ENTITY_LIST list;
-    list.add(block.body);
-    for (bool text : {true, false}) {
-        const std::string saved = save_bytes(list, text);
-        ENTITY_LIST restored;
-        outcome got = restore_bytes(saved, text, restored);
-        ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
-        ASSERT_EQ(restored.count(), 1);
-        auto* copy = static_cast<BODY*>(restored[0]);
+    expect_restored_alike(block.body, [&](BODY* copy) {
         EXPECT_TRUE(count_body(copy) == counts);
         EXPECT_NEAR(body_volume(copy), volume, 1e-6);
         EXPECT_NEAR(entity_area(copy), area, 1e-6);
-        EXPECT_EQ(save_bytes(restored, text), saved);
-        copy->lose();
-    }
+    });
 }
 
 namespace {

@@ -56,6 +56,59 @@ TEST_F(BoundedWalks, RoundABoxCornerCloses) {
     EXPECT_NE(met[0], met[2]);
 }
 
+// Links only: a front face A -> V -> B -> A, a top face A -> B -> V, round the closed edge
+// V -> V, V -> A, and a wall face whose one loop is the closed edge the other way (a boss's base
+// circle touching the front top edge at V). Four coedges leave V.
+TEST(BoundedWalksClosedEdge, AWalkFromALeavingCoedgeStepsOnFromAClosedEdgeAsFromAnyLeavingOne) {
+    long live_at_start = live_entity_count();
+    {
+        auto* a = new VERTEX(new APOINT(-1, 0, 0));
+        auto* v = new VERTEX(new APOINT(0, 0, 0));
+        auto* b = new VERTEX(new APOINT(1, 0, 0));
+        auto* left = new EDGE(a, v, nullptr);
+        auto* right = new EDGE(v, b, nullptr);
+        auto* back = new EDGE(b, a, nullptr);
+        auto* top_back = new EDGE(a, b, nullptr);
+        auto* circle = new EDGE(v, v, nullptr);
+        auto loop_of = [](std::initializer_list<std::pair<EDGE*, REVBIT>> sides) {
+            COEDGE* first = nullptr;
+            COEDGE* last = nullptr;
+            for (auto [e, sense] : sides) {
+                last = new COEDGE(e, sense, last, nullptr);
+                if (first == nullptr) first = last;
+            }
+            last->set_next(first);
+            first->set_previous(last);
+            return first;
+        };
+        COEDGE* front_right = loop_of({{left, FORWARD}, {right, FORWARD}, {back, FORWARD}})->next();
+        COEDGE* top = loop_of({{top_back, FORWARD}, {right, REVERSED}, {circle, FORWARD}, {left, REVERSED}});
+        COEDGE* wall = loop_of({{circle, REVERSED}});
+        auto* front_face = new FACE(new LOOP(front_right), nullptr, nullptr);
+        auto* top_face = new FACE(new LOOP(top), front_face, nullptr);
+        auto* wall_face = new FACE(new LOOP(wall), top_face, nullptr);
+        auto* body = new BODY(new LUMP(new SHELL(wall_face)));
+        ASSERT_EQ(front_right->edge(), right);
+        std::vector<COEDGE*> met;
+        vertex_walk w = walk_round_vertex(front_right, v, walk_error(), [&](COEDGE* x) {
+            met.push_back(x);
+            return true;
+        });
+        EXPECT_EQ(w.end, walk_end::closed);
+        ASSERT_EQ(met.size(), 4u);
+        int closed = 0;
+        for (COEDGE* x : met) {
+            EXPECT_EQ(x->start(), v);
+            closed += x->edge() == circle;
+        }
+        EXPECT_EQ(closed, 2);
+        EXPECT_NE(met[2], met[3]);
+        body->lose();
+    }
+    flush_lost_entities();
+    EXPECT_EQ(live_entity_count(), live_at_start);
+}
+
 TEST_F(BoundedWalks, LoopAndPartnerRingClose) {
     int loop_count = 0, ring_count = 0;
     EXPECT_EQ(walk_loop(box_.edge(0, 1)->coedge(), walk_error(), [&](COEDGE*) { return ++loop_count, true; }),

@@ -18,15 +18,19 @@
 
 // Empty when every loop closes, every edge has two coedges of opposite senses in loops, every
 // edge's ends are its vertices and its middle lies on both faces' surfaces, and
-// V - E + F = 2 (one shell of genus 0); otherwise what is wrong.
-inline std::string body_fault(BODY* body) {
+// V - E + F - (L - F) = 2 (one shell of genus 0, L loops: a face with a hole or a wall
+// between two circles has one loop more than its one face); otherwise what is wrong. Edges
+// lie on their faces within `on_face` (a fitted n-sided patch is within resfit, not 1e-6).
+inline std::string body_fault(BODY* body, double on_face = 1e-6) {
     ENTITY_LIST faces, edges, vertices;
     get_faces(body, faces);
     get_edges(body, edges);
     get_vertices(body, vertices);
+    int loops = 0;
     for (int i = 0; i < faces.count(); ++i) {
         auto* face = static_cast<FACE*>(faces[i]);
         for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+            ++loops;
             COEDGE* c = l->start();
             for (int n = 0;; ++n) {
                 if (c == nullptr || c->next() == nullptr || n > 10000) return "open loop";
@@ -53,10 +57,10 @@ inline std::string body_fault(BODY* body) {
         for (COEDGE* c : {a, b}) {
             position foot;
             c->loop()->face()->geometry()->equation().point_perp(mid, foot);
-            if ((foot - mid).len() > 1e-6) return "edge off its face";
+            if ((foot - mid).len() > on_face) return "edge off its face";
         }
     }
-    if (vertices.count() - edges.count() + faces.count() != 2) return "Euler's formula fails";
+    if (vertices.count() - edges.count() + faces.count() - (loops - faces.count()) != 2) return "Euler's formula fails";
     return "";
 }
 

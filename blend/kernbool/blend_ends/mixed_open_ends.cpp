@@ -153,7 +153,13 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
     position xpos = si.pos;
     position q = ei.pos;
     bool blend_surf_met = false, from_start_side = true, to_end_side = false;
-    box body_box = get_body_box(face_of(start_bb)->shell()->lump()->body());
+    // The cap of a blend that adds material (a bump over the top of a block) lies outside the
+    // blank; the blend surface meets the end faces within the blend's size of the blank's box.
+    box body_box = get_body_box(face_of(start_bb)->shell()->lump()->body()).enlarged(distance);
+    // The walk looks for the blend face itself on the end face's boundary, not for its surface
+    // carried on round the ball: a convex bump over a slot's rims has its cylinder meet the
+    // slot's walls below the rims, far from the blend face, where no cap ends.
+    const box blend_face_box = get_face_box(sheet_face).enlarged(distance) & body_box;
     COEDGE* i_coedge = nullptr;
     const int outer_bound = 1 + 2 * coedge_walk_bound(start_bb);
 
@@ -183,7 +189,7 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
             parameter t = 0.0;
             position x;
             int off = 0;
-            int found = pos_from_edge_sur(m->edge(), blend_surf.get(), body_box, xpos, t, x, off);
+            int found = pos_from_edge_sur(m->edge(), blend_surf.get(), blend_face_box, xpos, t, x, off);
             if (off) {
                 bool closer = (x - q).len() < (xpos - q).len();
                 if (closer && !reflex_angle) {

@@ -120,7 +120,12 @@ segside* drop_intercepts_outside_segment(ffsegment* seg, segside* side, int left
     std::vector<intercept> kept;
     for (int k = 0; k < m; ++k) {
         bool in_gap = gap >> spring->param((*side)[k].pos);
-        bool keep = left ? in_gap : !in_gap;
+        // An intercept at a corner of the segment is that corner: the spring leaves its face
+        // just where the vertex blend takes over (a cusp, where the spring meets the unblended
+        // edge at the vertex blend's corner), and a side from the corner to itself is none.
+        bool at_corner = ((*side)[k].pos - side_point(at_start)).len() < resabs ||
+                         ((*side)[k].pos - side_point(at_end)).len() < resabs;
+        bool keep = !at_corner && (left ? in_gap : !in_gap);
         if (tracing(40)) vorn_fprintf(debug_file_ptr, "\n\t\ttesting intercept %d: %s", k, keep ? "ok" : "ignore");
         if (keep) kept.push_back((*side)[k]);
     }
@@ -301,7 +306,8 @@ void finish_cross_end(ffsegment* seg, face_description& d, int side, int corner,
                 auto* x = new ATTRIB_XEDGE(cross->edge(), blend_coedge);
                 if (rem_cross_cur) x->set_rem_xcur(rem_cross_cur);
             }
-            if (!sheet_edge_consistent(cross->edge())) sys_error(blending_error_code(BL_INCONS_SHEET));
+            if (!sheet_edge_consistent(cross->edge()) || !cross_edge_on_face(cross))
+                sys_error(blending_error_code(BL_INCONS_SHEET));
         }
     } else if (blend_edge != nullptr && d.corner_coedges[corner] != nullptr) {
         mark_zero_width_end(d.corner_coedges[corner]->start(), blend_edge,
@@ -511,14 +517,20 @@ FACE* build_sheet_face_from_ffsegment(ffsegment* seg, const ENTITY_LIST& blends,
                      count_of(seg->right_segside));
         vorn_fprintf(debug_file_ptr, "\nclosed_edge %s", tf(closed != 0));
     }
+    const curve* right = geom->right_spring.is_curve() ? geom->right_spring.cur() : nullptr;
+    const curve* left = geom->left_spring.is_curve() ? geom->left_spring.cur() : nullptr;
+    // The intercepts that the vertex blend of a closed edge takes go before the face is sized,
+    // so that every slot of the description is filled.
+    if (closed && right != nullptr && seg->right_segside != nullptr)
+        drop_intercepts_outside_segment(seg, seg->right_segside, 0, right);
+    if (closed && left != nullptr && seg->left_segside != nullptr)
+        drop_intercepts_outside_segment(seg, seg->left_segside, 1, left);
     face_description d(count_of(seg->right_segside) + count_of(seg->left_segside) + 4);
 
-    const curve* right = geom->right_spring.is_curve() ? geom->right_spring.cur() : nullptr;
     held_pcurve right_pc(right != nullptr ? geom->right_spring.bl_pcur() : nullptr);
     make_side_entries(2, 0, closed, 0, seg, d, right, right_pc.p);
     int nR = count_of(seg->right_segside);
     int o = nR + 2, u = nR + 3;
-    const curve* left = geom->left_spring.is_curve() ? geom->left_spring.cur() : nullptr;
     held_pcurve left_pc(left != nullptr ? geom->left_spring.bl_pcur() : nullptr);
     make_side_entries(u + 1, 1, closed, 1, seg, d, left, left_pc.p);
     int nL = count_of(seg->left_segside);

@@ -49,11 +49,29 @@ void limit_between(curve& c, const position& a, const position& b) {
     c.limit(interval(ta, tb));
 }
 
-// On a plane: a straight line, a circle, a conic or an interpolated curve.
-void plane_spring(const plane& pl, const position& pos_a, const vector& dir_a, const position& pos_b,
-                  const vector& dir_b, vsegend* v) {
+// The part of a corner's direction along the plane; the chord's direction (from the corner
+// towards the other one) where the direction stands square to the plane.
+// A direction already along the plane is returned as it is (the corners' directions are
+// unit vectors, which the conic's middle point relies on); a tilted one is projected and made
+// unit again.
+vector along_plane(const vector& dir, const unit_vector& n, const vector& chord) {
+    const double out = dir % n;
+    if (std::fabs(out) <= resnor * dir.len()) return dir;
+    const vector in_plane = dir - out * n;
+    if (in_plane.len() > resnor * dir.len()) return normalise(in_plane);
+    const vector chord_in_plane = chord - (chord % n) * n;
+    return chord_in_plane.len() > resabs ? vector(normalise(chord_in_plane)) : dir;
+}
+
+// On a plane: a straight line, a circle, a conic or an interpolated curve. The corners'
+// directions are taken along the plane first: at a cusp the direction a corner brings is the
+// spring's on the neighbouring face, and an interpolated curve along it would leave the plane.
+void plane_spring(const plane& pl, const position& pos_a, const vector& given_a, const position& pos_b,
+                  const vector& given_b, vsegend* v) {
     const unit_vector n = pl.normal();
     const vector d = pos_a - pos_b;
+    const vector dir_a = along_plane(given_a, n, pos_b - pos_a);
+    const vector dir_b = along_plane(given_b, n, pos_b - pos_a);
     const unit_vector ua = normalise(dir_a * n);
     const unit_vector ub = normalise(dir_b * n);
     const double c = ua % ub;

@@ -60,6 +60,10 @@ vertex_walk walk_round_vertex(COEDGE* first, const VERTEX* v, err_mess_type erro
     }
     coedge_walk_bound_counter bound(first, error);
     EDGE* first_edge = first->edge();
+    // A walk that starts from a coedge leaving v visits coedges leaving v: a coedge of an edge
+    // that starts and ends at v leaves it too, and the walk steps on from it as from any
+    // leaving coedge (by its previous), rather than turning back by its next.
+    const bool leaving = first->start() == v && first->end() != v;
     for (COEDGE* x = first;;) {
         bound.step();
         result.last = x;
@@ -68,7 +72,13 @@ vertex_walk walk_round_vertex(COEDGE* first, const VERTEX* v, err_mess_type erro
             return result;
         }
         COEDGE* neighbour = nullptr;
-        COEDGE* next = step_round_vertex(x, v, neighbour);
+        COEDGE* next = nullptr;
+        if (leaving && x->start() == v && x->end() == v) {
+            neighbour = x->previous();
+            next = neighbour != nullptr ? neighbour->partner() : nullptr;
+        } else {
+            next = step_round_vertex(x, v, neighbour);
+        }
         if (next == nullptr) {
             result.end = walk_end::open;
             result.neighbour = neighbour;
