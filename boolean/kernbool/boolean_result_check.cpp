@@ -517,6 +517,14 @@ bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, inp
                    double offset) {
     const auto on_blank = blank.classify_with_sides(s.point, s.normal, offset);
     const auto on_tool = tool.classify_with_sides(s.point, s.normal, offset);
+    // A sample on its input's boundary that itself lies beyond resabs outside the other input
+    // (or inside it, for a union) is off the region's boundary, whatever its sides say: they lie
+    // `offset` away and can reach across the other input's face where the sample is nearer to
+    // it than that (a torus face 2.7e-6 outside a cylinder, side points 4e-6 off it, at a
+    // thousandth's scale). A sample its own input does not find on its boundary is judged by
+    // its sides as before.
+    const bool on_an_input = on_blank.at == point_boundary || on_tool.at == point_boundary;
+    if (on_an_input && !on_region_boundary(type, on_blank.at, on_tool.at)) return false;
     return classes_bound_region(type, on_blank.ahead, on_tool.ahead, on_blank.behind, on_tool.behind);
 }
 

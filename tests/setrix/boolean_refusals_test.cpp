@@ -1,12 +1,18 @@
 // Cases of the Boolean families that were refused although the right body exists, each named
 // after the fault that refused it: every one must now come out right (closed, of the expected
 // volume, saved and restored). The mends are described in docs/booleans.md, "Refusals mended".
+#include "body_counts.hxx"
 #include "boolean_families.hxx"
 
 #include "setrix.hxx"
+#include "crossor/containment.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -47,8 +53,88 @@ INSTANTIATE_TEST_SUITE_P(
         // 1e4: the cut plane is tangent to the torus along it.
         mended_case{"torus_top_circle_at_ten_thousand", boolean_family::scale, 21},
         // A marched branch starting on the box: a cone and a block a thousandth across.
-        mended_case{"cone_and_block_branch_from_the_box_at_a_thousandth", boolean_family::scale, 252}),
+        mended_case{"cone_and_block_branch_from_the_box_at_a_thousandth", boolean_family::scale, 252},
+        // A cylinder less a torus: a sample of the torus 2.7e-6 outside the cylinder, whose side
+        // points 4e-6 off the torus reach into it, was taken as bounding the region.
+        mended_case{"torus_sample_just_outside_the_cylinder_at_a_thousandth", boolean_family::scale, 180}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The mended case at a thousandth gives the body the same case gives built ten times larger,
+// scaled back: volume, counts and Euler-Poincare sum.
+TEST_F(RefusalsMended, CylinderLessTorusAtAThousandthAsAtAHundredth) {
+    const boolean_case c = family_case(boolean_family::scale, 180);
+    ASSERT_EQ(c.steps.size(), 1u);
+    struct made {
+        measured_volume volume;
+        body_counts counts;
+        closure_report closure;
+    };
+    auto run = [&](double factor) {
+        BODY* blank = c.blank.make();
+        BODY* tool = c.steps[0].tool.make();
+        if (factor != 1.0) {
+            EXPECT_TRUE(api_apply_transf(blank, scale_transf(factor)).ok());
+            EXPECT_TRUE(api_apply_transf(tool, scale_transf(factor)).ok());
+        }
+        const outcome r = api_boolean(tool, blank, c.steps[0].type);
+        EXPECT_TRUE(r.ok()) << "at factor " << factor << ": " << r.error_ident() << " " << r.detail();
+        made m{measure_volume(blank), count_body(blank), check_closure(blank)};
+        delete_body(blank);
+        return m;
+    };
+    const made small = run(1.0), large = run(10.0);
+    ASSERT_TRUE(small.volume.ok && large.volume.ok);
+    EXPECT_NEAR(small.volume.value, large.volume.value * 1e-3, 1e-4 * small.volume.value);
+    EXPECT_NEAR(small.volume.value, c.expected.value, c.expected.bound + small.volume.accuracy);
+    EXPECT_EQ(small.counts, large.counts);
+    EXPECT_TRUE(small.closure.closed()) << small.closure.why;
+    EXPECT_EQ(small.closure.genus, large.closure.genus);
+    EXPECT_EQ(small.closure.shells, large.closure.shells);
+}
+
+// Containment in the result's torus face near its edge with the cylinder, at the case's
+// scale: along the tube circle through the sample the coverage check refused on, points a few
+// resabs and more either side of where the circle leaves the cylinder are inside the face
+// exactly when they are inside the cylinder.
+TEST_F(RefusalsMended, TorusFaceContainmentNearTheCylinderAtAThousandth) {
+    const boolean_case c = family_case(boolean_family::scale, 180);
+    ASSERT_EQ(c.steps.size(), 1u);
+    BODY* blank = c.blank.make();
+    ASSERT_TRUE(api_boolean(c.steps[0].tool.make(), blank, c.steps[0].type).ok());
+    ASSERT_NE(blank->transform(), nullptr);
+    const transf& placed = blank->transform()->transform();
+    FACE* torus_face = nullptr;
+    for (LUMP* l = blank->lump(); l != nullptr; l = l->next())
+        for (SHELL* sh = l->shell(); sh != nullptr; sh = sh->next())
+            for (FACE* f = sh->face(); f != nullptr; f = f->next())
+                if (f->geometry() != nullptr && f->geometry()->equation().type() == torus_type) torus_face = f;
+    ASSERT_NE(torus_face, nullptr);
+    const surface& torus = torus_face->geometry()->equation();
+    // The sample (in the result's own space), 2.7e-6 outside the cylinder.
+    const par_pos sample = torus.param(position(-6.698878e-05, -9.57013893e-4, -6.39731423e-4));
+    auto at = [&](double u) { return torus.eval_position(par_pos(u, sample.v)) * placed; };
+    auto in_cylinder = [&](double u) { return c.blank.contains(at(u)); };
+    // Where the tube circle leaves the cylinder between the sample and 0.05 back along it.
+    double inside_u = sample.u - 0.05, outside_u = sample.u;
+    ASSERT_TRUE(in_cylinder(inside_u));
+    ASSERT_FALSE(in_cylinder(outside_u));
+    for (int i = 0; i < 80; ++i) {
+        const double mid = 0.5 * (inside_u + outside_u);
+        (in_cylinder(mid) ? inside_u : outside_u) = mid;
+    }
+    const double tube = (at(sample.u + 1e-3) - at(sample.u)).len() / 1e-3;  // length per unit of u
+    int tried = 0;
+    for (double resabs_along : {3.0, 5.0, 15.0, 50.0, 200.0})
+        for (double side : {-1.0, 1.0}) {
+            const double u = inside_u + side * resabs_along * resabs / tube;
+            const point_containment expected = in_cylinder(u) ? point_inside : point_outside;
+            EXPECT_EQ(point_in_face(at(u), torus_face, placed), expected)
+                << resabs_along << " resabs " << (side < 0 ? "into" : "out of") << " the cylinder";
+            ++tried;
+        }
+    EXPECT_EQ(tried, 10);
+    delete_body(blank);
+}
 
 // Cases of some seconds (twenty under the sanitisers), labelled slow.
 INSTANTIATE_TEST_SUITE_P(
