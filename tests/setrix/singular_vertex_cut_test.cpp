@@ -136,4 +136,25 @@ TEST_F(SingularVertexCut, ThinLemonCutThroughItsAxisPointsIsRefusedCleanly) {
     api_del_entity(blank);
 }
 
+// A block whose bottom face touches a lemon (major -1, minor 2) at its upper tip only, taken
+// away from it: the right result is the lemon as it was. The Boolean refuses it
+// (INTERNAL_INCONS in stage four, no body to sew); whichever it does, no wrong body comes out.
+TEST_F(SingularVertexCut, BlockTouchingALemonAtItsTipGivesTheLemonOrIsRefused) {
+    BODY* blank = nullptr;
+    ASSERT_TRUE(api_make_torus(-1.0, 2.0, blank).ok());
+    const body_counts before = count_body(blank);
+    const double volume_before = measure_volume(blank).value;
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+    api_apply_transf(tool, translate_transf(vector(0, 0, std::sqrt(3.0) + 5)));
+    const outcome cut = api_boolean(tool, blank, bool_subtract);
+    if (!cut.ok()) {
+        EXPECT_STREQ(cut.error_ident(), "INTERNAL_INCONS");
+        EXPECT_EQ(count_body(blank), before);
+        api_del_entity(tool);
+    }
+    EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-6 * volume_before);
+    api_del_entity(blank);
+}
+
 }  // namespace
