@@ -206,7 +206,7 @@ void imprint_graph_side(ENTITY_LIST& side, ENTITY_LIST* result) {
     else relink_edges(side, NULL_REF);
 }
 
-ENTITY_LIST* bool_stage_two(BODY* graph) {
+ENTITY_LIST* bool_stage_two(BODY* graph, bool faces_take_verdicts) {
     trace("Boolean stage 2: imprinting\n", 10);
     if (tracing(40)) {
         std::fprintf(debug_file_ptr, "\n\n!!!! Intersection graph before imprinting:");
@@ -257,7 +257,7 @@ ENTITY_LIST* bool_stage_two(BODY* graph) {
                 if (is_FACE(e)) split_face(static_cast<FACE*>(e));
                 else if (is_WIRE(e)) split_wire(static_cast<WIRE*>(e));
             }
-            check_intersection_faces(*result);
+            if (faces_take_verdicts) check_intersection_faces(*result);
         },
         [&] { delete result; });
     return result;

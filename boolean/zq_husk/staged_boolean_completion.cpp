@@ -58,12 +58,15 @@ bool stop_after_stage_four() {
 }
 
 // Closes stage one over the open graph and runs stage two; the tool goes into the blank's space.
-void close_stage_one_and_imprint(BODY* tool, BODY* blank, BODY*& graph, ENTITY_LIST*& edges, bool timed) {
+// Only a completion that goes on to take inside/outside verdicts needs every face the graph
+// reaches divided by it.
+void close_stage_one_and_imprint(BODY* tool, BODY* blank, BODY*& graph, ENTITY_LIST*& edges, bool timed,
+                                 bool faces_take_verdicts = true) {
     graph = zq_bool1_end(tool, blank);
     zq_banner(timed ? "\nTransform\n" : "Transform\n", timed);
     change_body_trans(tool, transform_of(blank), 0);
     zq_banner(timed ? "\nStage 2\n" : "Stage 2\n", timed);
-    boolean_driver::run_step("stage two", [&] { edges = bool_stage_two(graph); });
+    boolean_driver::run_step("stage two", [&] { edges = bool_stage_two(graph, faces_take_verdicts); });
 }
 
 }  // namespace
@@ -158,7 +161,10 @@ int zq_imprint_complete(BODY* tool, BODY* blank) {
     int result = 0;
     error_block(
         [&] {
-            close_stage_one_and_imprint(tool, blank, graph, edges, /*timed=*/false);
+            // Pairs chosen one by one leave faces that an imprinted edge crosses without
+            // dividing (its ends lie on edges of faces that were not intersected); the imprint
+            // keeps the edge inside such a face.
+            close_stage_one_and_imprint(tool, blank, graph, edges, /*timed=*/false, /*faces_take_verdicts=*/false);
             result = imprint_cleanup(graph, edges);
         },
         [&] {

@@ -24,8 +24,11 @@ struct loop_class_data;
 // there) on both bodies. Returns null for a null graph or one without wires; otherwise a new
 // list, owned by the caller, of the blank's intersection edges: the graph edges that lie in
 // faces, in the order the copying meets them, then the blank edges that graph edges ran along,
-// in relinking order. An error deletes the list and is raised again.
-SETRIX_API ENTITY_LIST* bool_stage_two(BODY* graph);
+// in relinking order. An error deletes the list and is raised again. A face that an
+// intersection edge reaches without dividing it would take one inside/outside verdict for
+// pieces on both sides, so it raises INCONS_FACE; an imprint takes no verdicts
+// (`faces_take_verdicts` false) and keeps such an edge in the face it crosses.
+SETRIX_API ENTITY_LIST* bool_stage_two(BODY* graph, bool faces_take_verdicts = true);
 
 // Makes the tool-side copy of a graph wire: new vertices on the graph's points, new edges on
 // the graph's curves carrying the mirror ATTRIB_INTEDGE and the tool-side coedge rings that

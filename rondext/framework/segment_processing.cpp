@@ -93,7 +93,8 @@ int cross_seg::find_mate(int probe) {
     COEDGE* found = nullptr;
     for (int i = 0; list != nullptr && found == nullptr && i < list->count(); ++i) {
         ENTITY* e = (*list)[i];
-        if (e == nullptr || e == mine || e->identity(4) != ATT_BL_ENT_TYPE) continue;
+        // A blend a mate found dead was removed from the list: its slot is a tombstone.
+        if (e == nullptr || e == LIST_ENTRY_DELETED || e == mine || e->identity(4) != ATT_BL_ENT_TYPE) continue;
         auto* other = static_cast<ATT_BL_ENT*>(e);
         for (int f = 0; found == nullptr && f < other->nfaces(); ++f) {
             FACE* face = other->sheet_face(f);

@@ -138,7 +138,7 @@ int ATT_BL_CR::cached_spine(curve*& spine, bs2_curve& pcur1, bs2_curve& pcur2, i
     if (mine2 == nullptr) return 0;
     for (int i = 0; i < list->count(); ++i) {
         ENTITY* e = (*list)[i];
-        if (e == nullptr || e == this || !is_ATT_BL_CR(e)) continue;
+        if (e == nullptr || e == LIST_ENTRY_DELETED || e == this || !is_ATT_BL_CR(e)) continue;
         const auto* other = static_cast<const ATT_BL_CR*>(e);
         if (other->spine_ == nullptr) continue;
         support_entity* o1 = other->support();

@@ -25,6 +25,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
 
 namespace {
 
@@ -88,9 +89,11 @@ int qel_project(BODY* body, EDGE* edge, int smooth, double offset, int side, vec
     if (side == 0 && c->partner()) c = c->partner();
     FACE* f = c->loop() ? c->loop()->face() : nullptr;
     if (f == nullptr || f->geometry() == nullptr) return 0;
-    const surface& s = f->geometry()->equation();
-    const unit_vector na = s.point_normal(edge->start()->geometry()->coords());
-    const unit_vector nb = s.point_normal(edge->end()->geometry()->coords());
+    // The direction must leave the face: its outward normal, the surface's turned round for a
+    // face reversed on its surface (the surface's own would refuse the outward direction there
+    // and take an inward one, which sends the offset out of the face).
+    const unit_vector na = zq_get_face_normal(f, edge->start()->geometry()->coords());
+    const unit_vector nb = zq_get_face_normal(f, edge->end()->geometry()->coords());
     if (na % dir < 0.1 || nb % dir < 0.1) {
         vorn_printf(" Bad outward pointing vector \n");
         return 0;
@@ -136,6 +139,8 @@ int qel_project(BODY* body, EDGE* edge, int smooth, double offset, int side, vec
     if (!api_make_ewire(1, &projected, wire).ok() || wire == nullptr) return 0;
     auto* sheet = static_cast<BODY*>(copy_entity_from_entity(wire));
     wire->lose();
+    // The curve was made in the body's own space: the sheet stands where the body does.
+    if (sheet && body->transform()) sheet->set_transform(new TRANSFORM(body->transform()->transform()));
     COEDGE* start = sheet ? wire_coedge(sheet) : nullptr;
     const int ok = start ? zq_sw_chain_vec(start, 0, -2.0 * h * vector(u), 0.0, 0, 1) : 0;
     if (!ok) {

@@ -115,27 +115,15 @@ TEST(EdgeProjection, DirectionMustLeaveTheFaceByAtLeastATenth) {
         FILE* saved = debug_file_ptr;
         std::string text = printed([&](FILE* fp) {
             debug_file_ptr = fp;
-            // The sheet swept from the offset projection crosses the top face 2 from the edge;
-            // the staged imprint of that one face pair is refused by the Booleans, which want
-            // the sheet's face divided (see docs/blending.md), and the body is left unchanged.
             outcome made = api_qel_edge_project(b.body, edge, 0, 2.0, 1, c.length * vector(n));
-            EXPECT_FALSE(made.ok());
-            EXPECT_EQ(made.error_number(), kernel_api_errmod.message_code(0));
+            EXPECT_EQ(made.ok(), !c.refused_direction) << made.error_ident();
+            if (c.refused_direction) {
+                EXPECT_EQ(made.error_number(), kernel_api_errmod.message_code(0));
+            }
         });
         debug_file_ptr = saved;
         EXPECT_EQ(text.find(" Bad outward pointing vector \n") != std::string::npos, c.refused_direction) << c.length;
-        EXPECT_EQ(faces_of(b.body), 6) << c.length;
+        // Refused, the body keeps its faces; accepted, the top is divided 2 from the edge.
+        EXPECT_EQ(faces_of(b.body), c.refused_direction ? 6 : 7) << c.length;
     }
-}
-
-// With smooth set the sequence's curve (here the edge alone: its neighbours turn sharply) is
-// projected and swept; the imprint of the sheet is refused as for the single edge, and the
-// body keeps its faces.
-TEST(EdgeProjection, SmoothSequenceCurveIsProjectedAndTheRefusedImprintReported) {
-    block b;
-    EDGE* edge = b.edge_at(position(5, 0, 10));
-    COEDGE* forward = edge->coedge()->sense() == FORWARD ? edge->coedge() : edge->coedge()->partner();
-    const unit_vector n = zq_get_face_normal(forward->loop()->face(), edge->mid_pos());
-    EXPECT_EQ(qel_project(b.body, edge, 1, 2.0, 1, vector(n)), 0);
-    EXPECT_EQ(faces_of(b.body), 6);
 }

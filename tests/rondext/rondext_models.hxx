@@ -8,6 +8,7 @@
 
 #include "attribute_test_models.hxx"
 #include "body_counts.hxx"
+#include "face_lookup.hxx"
 #include "mass_checks.hxx"
 #include "makrin.hxx"
 #include "rondext.hxx"
@@ -59,15 +60,7 @@ struct block {
         return nullptr;
     }
     // The edge whose middle is `middle`.
-    EDGE* edge_at(const position& middle) const {
-        ENTITY_LIST edges;
-        get_edges(body, edges);
-        for (int i = 0; i < edges.count(); ++i) {
-            auto* e = static_cast<EDGE*>(edges[i]);
-            if ((e->mid_pos() - middle).len() < 1e-6) return e;
-        }
-        return nullptr;
-    }
+    EDGE* edge_at(const position& middle) const { return edge_with_middle(body, middle); }
 };
 
 // An infinite straight spring through `root` along `dir` (parameter = distance).

@@ -127,3 +127,18 @@ TEST(TransitionBlends, AnEndWithoutNextEntityIsTooComplex) {
     EXPECT_EQ(catch_error([&] { m.att->make_transition_blends(m.top); }), abl_code(ABL_TRANS_COMPLEX));
     EXPECT_EQ(m.blends.count(), 1);
 }
+
+// A transition blend that a mate finds dead is taken off the driver's list, leaving a removed
+// slot there: a later mate search walks past the slot instead of reading it as a blend.
+TEST(TransitionBlends, MateSearchPassesABlendRemovedFromTheList) {
+    crossed_round m(nullptr);
+    auto* removed = new transition_probe(m.cube.body, bl_convexity_convex, position(9, 5, 9), 2.0);
+    m.blends.add(removed);
+    m.blends.remove(removed);
+    ASSERT_EQ(m.blends[1], LIST_ENTRY_DELETED);
+    cross_seg across(m.start, m.end, nullptr);
+    int found = -1;
+    EXPECT_EQ(catch_error([&] { found = across.find_mate(1); }), 0);
+    EXPECT_EQ(found, 0);
+    removed->lose();
+}

@@ -418,3 +418,52 @@ TEST_F(StagedBoolean, ImprintStitchCompletionWithoutAStartIsRefused) {
 }
 
 }  // namespace
+
+// Only the block's top face is intersected with a sheet standing across the whole block: the
+// section divides the top face, but on the sheet it runs between two of the block's edges and
+// reaches none of the sheet face's own. The imprint keeps that edge inside the sheet's face
+// (both its coedges in one face); a Boolean, whose verdicts need every face the section meets
+// divided by it, still refuses the same single pair.
+TEST_F(StagedBoolean, OnePairImprintKeepsAnEdgeThatDoesNotDivideItsFace) {
+    for (bool as_boolean : {false, true}) {
+        SCOPED_TRACE(as_boolean ? "boolean" : "imprint");
+        tool = block(2);
+        FACE* plane = nullptr;
+        ASSERT_TRUE(api_make_plface(position(-2, 0.5, -2), position(-2, 0.5, 2), position(2, 0.5, -2), plane).ok());
+        ASSERT_TRUE(api_sheet_from_ff(1, &plane, blank).ok());
+        delete_entity(plane);
+        FACE* sheet_face = faces_of(blank)[0];
+        const box sheet_box = get_face_box(sheet_face);
+        ASSERT_TRUE(sheet_box.x_range() >> interval(-1.5, 1.5) && sheet_box.z_range() >> interval(-1.5, 1.5));
+        FACE* top = face_facing(tool, unit_vector(0, 0, 1));
+        ASSERT_NE(top, nullptr);
+        ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+        ASSERT_TRUE(api_selectively_intersect(1, &top, &sheet_face).ok());
+        if (as_boolean) {
+            const outcome refused = api_boolean_complete(bool_subtract);
+            EXPECT_EQ(refused.error_number(), boolean_error_code(INCONS_FACE));
+            expect_same(figures(tool), {6, 12, 8, 8});
+        } else {
+            const outcome made = api_imprint_complete(tool, blank);
+            ASSERT_TRUE(made.ok()) << made.error_ident();
+            // The top is divided along y = 0.5: one face, one edge and two vertices more.
+            expect_same(figures(tool), {7, 15, 10, 8});
+            EXPECT_EQ(count_body(blank), (body_counts{1, 5, 6}));
+            ENTITY_LIST edges;
+            get_edges(blank, edges);
+            int inside = 0;
+            for (int i = 0; i < edges.count(); ++i) {
+                COEDGE* c = static_cast<EDGE*>(edges[i])->coedge();
+                if (c->partner() == nullptr) continue;
+                ++inside;
+                EXPECT_EQ(c->loop()->face(), c->partner()->loop()->face());
+                EXPECT_NEAR((static_cast<EDGE*>(edges[i])->start_pos() - static_cast<EDGE*>(edges[i])->end_pos()).len(), 2.0, 1e-9);
+            }
+            EXPECT_EQ(inside, 1);
+        }
+        EXPECT_FALSE(staged_boolean_open());
+        delete_body(tool);
+        delete_body(blank);
+        tool = blank = nullptr;
+    }
+}

@@ -8,6 +8,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 
 // The first face of the body whose surface is of the kind (surface::type()) and passes within
@@ -38,6 +39,32 @@ inline COEDGE* coedge_through_facing(BODY* b, const position& p, const vector& a
             const surface& s = k->loop()->face()->geometry()->equation();
             if (std::fabs(s.eval_normal(s.param(p)) % along) > 1 - 1e-9) return k;
         }
+    }
+    return nullptr;
+}
+
+// The one face of the body whose box holds p; null when none or several do.
+inline FACE* face_holding(BODY* b, const position& p) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    FACE* found = nullptr;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const box bx = get_face_box(f);
+        if (!(bx.x_range() >> p.x() && bx.y_range() >> p.y() && bx.z_range() >> p.z())) continue;
+        if (found != nullptr) return nullptr;
+        found = f;
+    }
+    return found;
+}
+
+// The first edge of the body whose middle is p (within 1e-6); null when none is.
+inline EDGE* edge_with_middle(BODY* b, const position& p) {
+    ENTITY_LIST edges;
+    get_edges(b, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if ((e->mid_pos() - p).len() < 1e-6) return e;
     }
     return nullptr;
 }

@@ -113,8 +113,10 @@ ffblend_geom* ATTRIB_VAR_BLEND::construct_geom() {
     int u_pole = 0, v_pole = 0;
     set_poles(cp, nu, nv, resabs, u_pole, v_pole);
     const int v_form = blend_surf_->periodic_v() ? 2 : (blend_surf_->closed_v() ? 1 : 0);
-    bs3_surface approx = bs3_surface_from_ctrlpts(2, 1, 0, u_pole, nu, 3, 1, v_form, v_pole, nv, cp, w, resabs,
-                                                  nuk, uk, nvk, vk, resnor);
+    // Sections of one surface share their degree (2, or 3 for thumbweights).
+    const ratBez_section& first_section = *sections.list.front();
+    bs3_surface approx = bs3_surface_from_ctrlpts(first_section.degree, 1, 0, u_pole, nu, 3, 1, v_form, v_pole, nv, cp,
+                                                  w, resabs, nuk, uk, nvk, vk, resnor);
     if (!approx) return nullptr;
     blend_surf_->set_sur(approx);
 
@@ -122,7 +124,7 @@ ffblend_geom* ATTRIB_VAR_BLEND::construct_geom() {
     const int closed = dc->closed() ? 1 : 0, periodic = dc->periodic() ? 1 : 0;
     bs3_curve spring[2];
     for (int k = 0; k < 2; ++k) {
-        const int row = ratBez_section::left_contact_index + (k == 0 ? 0 : 2);
+        const int row = k == 0 ? first_section.left_contact() : first_section.right_contact();
         spring[k] = bs3_curve_from_ctrlpts(3, 0, closed, periodic, nv, cp + row * nv, nullptr, resfit, nvk, vk, resnor);
     }
     if (!spring[0] || !spring[1]) {

@@ -240,18 +240,24 @@ private:
 // derivatives of the homogeneous control points along v.
 class SOLCORE_API ratBez_section {
 public:
-    static constexpr int max_ctrlpts = 7;
+    // Three spans of degree 2 (every form but the thumbweights) or 3 (the thumbweights).
+    static constexpr int max_ctrlpts = 10;
     int n_spans = 0;
     int degree = 2;
     int n_ctrlpts() const { return n_spans > 0 ? degree * n_spans + 1 : 0; }
     position ctrlpts[max_ctrlpts];
-    double weights[max_ctrlpts] = {1, 1, 1, 1, 1, 1, 1};
+    double weights[max_ctrlpts] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     int level = 0;
     vector d_ctrlpts[max_ctrlpts];  // d(w P)/dv
-    double d_weights[max_ctrlpts] = {0, 0, 0, 0, 0, 0, 0};
+    double d_weights[max_ctrlpts] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     double v = 0.0;
-    // The index of the control point at the left contact (u = 0); the right one is two on.
+    // The index of the control point at the left contact (u = 0) of a quadratic section; the
+    // right one is two on.
     static constexpr int left_contact_index = 2;
+    // The indices of the contacts for the section's own degree: the arc is the middle of three
+    // spans (the left contact ends the first), or the only span.
+    int left_contact() const { return n_spans == 3 ? degree : 0; }
+    int right_contact() const { return left_contact() + degree; }
 };
 
 // Fills the net of the surface through n sections at the parameters v (level 1 sections: a
@@ -326,9 +332,19 @@ public:
     // The cross-section the sections take (a copy is kept; null or circular: the ball's arc).
     // Elliptical: the conic touching both supports' tangent lines at the contacts, the affine
     // image of the arc (unequal radii give an ellipse); with a rotational-ellipse radius the
-    // ellipse of its semi-axes and angle touching both tangent lines. Not saved.
+    // ellipse of its semi-axes and angle touching both tangent lines. Thumbweights: the
+    // section's arc (or conic) raised to three rational cubic spans, the two inner points of the
+    // arc's span drawn towards their contacts by the weights (first the left contact's, second
+    // the right's): 1 keeps the arc, 0 leaves position continuity only. Not saved.
     void set_cross_section(const var_cross_section* section);
     const var_cross_section* cross_section() const { return section_; }
+    // The loft curve the sections pass through (a copy is kept; null for none): the conic
+    // between the contacts, tangent to both supports there, through the point where the curve
+    // crosses the section's plane. A section whose plane the curve does not cross inside the
+    // corner of the supports' tangent lines is not made. Not saved: the approximation holds the
+    // shape.
+    void set_loft_curve(const curve* loft);
+    const curve* loft_curve() const { return loft_; }
     double end_radius(int at_start) const;
     // The radius objects now give their end values at p0 and p1.
     void calibrate_radius(double p0, double p1);
@@ -415,6 +431,7 @@ private:
     // The offset from the defining curve's point to the centre of the last seeded slice (not
     // saved: a restored surface searches from its defining curve).
     var_cross_section* section_ = nullptr;  // owned
+    curve* loft_ = nullptr;                 // owned
     mutable vector seed_offset_{0, 0, 0};
     mutable bool has_seed_ = false;
 };
@@ -422,8 +439,8 @@ private:
 // The variable-radius blend between two surfaces.
 class SOLCORE_API srf_srf_v_bl_spl_sur : public var_blend_spl_sur {
 public:
-    // Takes the radius object; the second radius, the cross-section and the extra curve are
-    // accepted as null only.
+    // Takes the radius objects; the cross-section is accepted as null only (set_cross_section
+    // gives one); the loft curve is copied (set_loft_curve).
     srf_srf_v_bl_spl_sur(const surface& left, const surface& right, int convex, const curve& def,
                          const interval& v_range, var_radius* rad, var_radius* second = nullptr,
                          void* section = nullptr, const curve* extra = nullptr);
@@ -438,7 +455,8 @@ public:
 // The variable-radius blend between a curve and a surface: one side's ball touches a curve
 // (lying on its surface, which may be null), the other side's a surface. Exactly one of the two
 // curves is given; the side with a curve gets a curve support, the other a surface support.
-// The radius objects are taken; the cross-section and the extra curve are accepted as null only.
+// The radius objects are taken; the cross-section is accepted as null only; the loft curve is
+// copied (set_loft_curve).
 // A side with neither a curve nor a surface raises VBL_NO_SURFACE.
 class SOLCORE_API crv_srf_v_bl_spl_sur : public var_blend_spl_sur {
 public:

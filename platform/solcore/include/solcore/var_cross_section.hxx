@@ -25,9 +25,10 @@ public:
     double second_weight() const { return weights_[1]; }
     const interval& v_range() const { return range_; }
     void calibrate_v_params(double start, double end) { range_ = interval(start, end); }
-    // The continuity across the springs: slope (2) for every form (the values of the blending
-    // library's bl_continuity).
-    int continuity() const { return 2; }
+    // The continuity across the springs (the values of the blending library's bl_continuity):
+    // position (1) for thumbweights with a weight below resnor, whose section leaves its contact
+    // across the support; slope (2) otherwise.
+    int continuity() const;
     // Runs the section along -v: the weights trade sides and the range is negated.
     void reverse();
     // The weights trade sides (a mirror that keeps v).

@@ -27,20 +27,22 @@ std::unique_ptr<blend_support> side_support(const surface* s, const curve* c, co
 crv_srf_v_bl_spl_sur::crv_srf_v_bl_spl_sur(const surface* left, const curve* left_curve, const surface* right,
                                            const curve* right_curve, int convex, const curve& def,
                                            const interval& v_range, var_radius* rad, var_radius* second, void*,
-                                           const curve*)
+                                           const curve* loft)
     : var_blend_spl_sur(*side_support(left, left_curve, "left", rad, second),
                         *side_support(right, left_curve ? nullptr : right_curve, "right", rad, second), convex, def,
                         v_range, rad) {
     if (second) set_radius(left_radius(), second);
+    if (loft) set_loft_curve(loft);
 }
 
 crv_crv_v_bl_spl_sur::crv_crv_v_bl_spl_sur(const surface* left, const curve* left_curve, const surface* right,
                                            const curve* right_curve, int convex, const curve& def,
                                            const interval& v_range, var_radius* rad, var_radius* second, void*,
-                                           const curve*)
+                                           const curve* loft)
     : var_blend_spl_sur(*side_support(left, left_curve, "left", rad, second),
                         *side_support(right, right_curve, "right", rad, second), convex, def, v_range, rad) {
     if (second) set_radius(left_radius(), second);
+    if (loft) set_loft_curve(loft);
 }
 
 int crv_srf_v_bl_spl_sur::id() {

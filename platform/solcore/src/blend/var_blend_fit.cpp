@@ -62,9 +62,11 @@ bool cubic_bspline_srf(int n, ratBez_section* const* sections, const double* par
     uknots = vknots = nullptr;
     if (n < 2 || !increasing(n, params)) return false;
     const int spans = sections[0] ? sections[0]->n_spans : 0;
+    const int degree = sections[0] ? sections[0]->degree : 0;
+    if (degree != 2 && degree != 3) return false;
     for (int i = 0; i < n; ++i)
         if (!sections[i] || sections[i]->n_spans != spans || spans < 1 || sections[i]->level < 1 ||
-            sections[i]->degree != 2)
+            sections[i]->degree != degree)
             return false;
     n_u = sections[0]->n_ctrlpts();
     n_v = 2 * n;
@@ -91,11 +93,13 @@ bool cubic_bspline_srf(int n, ratBez_section* const* sections, const double* par
             weights[row * n_v + j] = c[j].w;
         }
     }
-    // Spans of one parameter unit each, the contacts' span being [0, 1]; inner knots double.
-    n_uknots = 2 * spans + 2;
+    // Spans of one parameter unit each, the contacts' span being [0, 1]; every knot taken as
+    // often as the degree (the count without end knots).
+    n_uknots = degree * (spans + 1);
     uknots = new double[n_uknots];
     const double u0 = spans == 3 ? -1.0 : 0.0;
-    for (int i = 0; i <= spans; ++i) uknots[2 * i] = uknots[2 * i + 1] = u0 + i;
+    for (int i = 0; i <= spans; ++i)
+        for (int j = 0; j < degree; ++j) uknots[degree * i + j] = u0 + i;
     const std::vector<double> k = hermite_knots(n, params);
     n_vknots = static_cast<int>(k.size());
     vknots = new double[k.size()];

@@ -11,10 +11,11 @@
 sfcv_free_bl_spl_sur::sfcv_free_bl_spl_sur(const surface& left, const curve* left_curve, const surface& right,
                                            const curve* right_curve, int convex, const curve& def,
                                            const interval& v_range, var_radius* rad, var_radius* second, void*,
-                                           const curve*)
+                                           const curve* loft)
     : var_blend_spl_sur(blend_support_surface(left), blend_support_surface(right), convex, def, v_range, rad),
       bounds_{left_curve ? left_curve->make_copy() : nullptr, right_curve ? right_curve->make_copy() : nullptr} {
     if (second) set_radius(left_radius(), second);
+    if (loft) set_loft_curve(loft);
 }
 
 sfcv_free_bl_spl_sur::sfcv_free_bl_spl_sur(const sfcv_free_bl_spl_sur& other)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "solcore/curve.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/values.hxx"
 #include "solcore/var_radius_forms.hxx"
@@ -120,4 +121,79 @@ bool elliptical_section(const v_bl_contacts& s, const var_rad_rot_ellipse* ellip
         out.ctrlpts[4] = s.right_pt;
     }
     return true;
+}
+
+namespace {
+
+// Newton steps on the loft curve's parameter for the plane through `on` with normal n: the
+// steps are bounded, and reaching the bound without meeting the plane is a failure.
+constexpr int loft_plane_steps = 50;
+
+bool loft_crossing(const curve& loft, const position& on, const unit_vector& n, position& crossing) {
+    double t = loft.param(on);
+    for (int step = 0; step < loft_plane_steps; ++step) {
+        position p;
+        vector d;
+        loft.eval(t, p, &d);
+        const double f = (p - on) % n, df = d % n;
+        if (std::fabs(f) < resabs) {
+            crossing = p;
+            return true;
+        }
+        if (std::fabs(df) < resnor) return false;
+        t -= f / df;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool pass_section_through(const curve& loft, const v_bl_contacts& s, ratBez_section& out) {
+    if (out.n_spans != 3 || out.degree != 2) return false;
+    const position& l = out.ctrlpts[2];
+    const position& corner = out.ctrlpts[3];
+    const position& r = out.ctrlpts[4];
+    const vector normal = (l - s.centre) * (r - s.centre);
+    if (normal.len() < resabs * resabs) return false;
+    position p;
+    if (!loft_crossing(loft, s.centre, unit_vector(normal), p)) return false;
+    // p = b0 l + b1 corner + b2 r with b0 + b1 + b2 = 1, in the section's plane.
+    const vector a = l - corner, b = r - corner, q = p - corner;
+    const double aa = a % a, ab = a % b, bb = b % b, qa = q % a, qb = q % b;
+    const double det = aa * bb - ab * ab;
+    if (std::fabs(det) < resabs * resabs) return false;
+    const double b0 = (qa * bb - qb * ab) / det, b2 = (qb * aa - qa * ab) / det, b1 = 1.0 - b0 - b2;
+    if (!(b0 > resnor && b1 > resnor && b2 > resnor)) return false;
+    // The rational quadratic (l, corner, r; 1, w, 1) has barycentric coordinates proportional
+    // to (1 - t)^2, 2 w t (1 - t), t^2: b1^2 = 4 w^2 b0 b2.
+    out.weights[3] = b1 / (2.0 * std::sqrt(b0 * b2));
+    return true;
+}
+
+void weight_section_shoulders(double first, double second, ratBez_section& out) {
+    if (out.degree != 2 || out.n_spans < 1) return;
+    const ratBez_section quadratic = out;
+    out.degree = 3;
+    for (int k = 0; k < quadratic.n_spans; ++k) {
+        // Degree elevation in homogeneous space: (H0, (H0 + 2 H1) / 3, (2 H1 + H2) / 3, H2).
+        const position* p = quadratic.ctrlpts + 2 * k;
+        const double* w = quadratic.weights + 2 * k;
+        const vector h[3] = {(p[0] - position(0, 0, 0)) * w[0], (p[1] - position(0, 0, 0)) * w[1],
+                             (p[2] - position(0, 0, 0)) * w[2]};
+        const vector g1 = (h[0] + 2.0 * h[1]) / 3.0, g2 = (2.0 * h[1] + h[2]) / 3.0;
+        const double w1 = (w[0] + 2.0 * w[1]) / 3.0, w2 = (2.0 * w[1] + w[2]) / 3.0;
+        position* q = out.ctrlpts + 3 * k;
+        double* qw = out.weights + 3 * k;
+        q[0] = p[0];
+        qw[0] = w[0];
+        q[1] = position(0, 0, 0) + g1 / w1;
+        qw[1] = w1;
+        q[2] = position(0, 0, 0) + g2 / w2;
+        qw[2] = w2;
+        q[3] = p[2];
+        qw[3] = w[2];
+    }
+    const int l = out.left_contact(), r = out.right_contact();
+    out.ctrlpts[l + 1] = out.ctrlpts[l] + first * (out.ctrlpts[l + 1] - out.ctrlpts[l]);
+    out.ctrlpts[r - 1] = out.ctrlpts[r] + second * (out.ctrlpts[r - 1] - out.ctrlpts[r]);
 }

@@ -71,6 +71,7 @@ void var_blend_spl_sur::copy_definition(const var_blend_spl_sur& other) {
     bounded_[1] = other.bounded_[1];
     extended_ = other.extended_;
     section_ = other.section_ ? other.section_->copy() : nullptr;
+    loft_ = other.loft_ ? other.loft_->make_copy() : nullptr;
     seed_offset_ = other.seed_offset_;
     has_seed_ = other.has_seed_;
     tracker_ = rb_spine_tracker(def_curve_);
@@ -91,11 +92,18 @@ var_blend_spl_sur::~var_blend_spl_sur() {
     bs2_curve_delete(bs2_[0]);
     bs2_curve_delete(bs2_[1]);
     delete section_;
+    delete loft_;
 }
 
 void var_blend_spl_sur::set_cross_section(const var_cross_section* section) {
     delete section_;
     section_ = section ? section->copy() : nullptr;
+    clear_cache();
+}
+
+void var_blend_spl_sur::set_loft_curve(const curve* loft) {
+    delete loft_;
+    loft_ = loft ? loft->make_copy() : nullptr;
     clear_cache();
 }
 
@@ -439,12 +447,16 @@ bool var_blend_spl_sur::section_of(const v_bl_contacts& slice, ratBez_section& o
         const auto* ellipse = left_rad_ && left_rad_->form() == VAR_RAD_ELLIPTICAL
                                   ? static_cast<const var_rad_rot_ellipse*>(left_rad_)
                                   : nullptr;
-        return elliptical_section(slice, ellipse, out);
+        return elliptical_section(slice, ellipse, out) && (!loft_ || pass_section_through(*loft_, slice, out));
     }
     // No circle touches both supports at unequal distances from the centre: the conic through
     // the contacts, tangent to both, stands for it (it is the arc itself for equal radii).
-    if (std::fabs(slice.left_rad - slice.right_rad) > resabs) return elliptical_section(slice, nullptr, out);
-    return arc_section(slice, out);
+    const bool made = std::fabs(slice.left_rad - slice.right_rad) > resabs ? elliptical_section(slice, nullptr, out)
+                                                                           : arc_section(slice, out);
+    if (!made || (loft_ && !pass_section_through(*loft_, slice, out))) return false;
+    if (section_ && section_->form() == VAR_SECTION_THUMBWEIGHTS)
+        weight_section_shoulders(section_->first_weight(), section_->second_weight(), out);
+    return true;
 }
 
 ratBez_section* var_blend_spl_sur::get_section(const v_bl_contacts* slice, int level) const {
@@ -473,12 +485,20 @@ ratBez_section* var_blend_spl_sur::get_section(const v_bl_contacts* slice, int l
 }
 
 bs3_curve var_blend_spl_sur::make_cross_curve(const ratBez_section& section) {
-    if (section.n_spans < 1) return nullptr;
-    const int first = section.n_spans == 3 ? ratBez_section::left_contact_index : 0;
+    if (section.n_spans < 1 || section.degree < 2 || section.degree > 3) return nullptr;
+    const int first = section.left_contact();
+    const int p = section.degree;
     const position* pts = section.ctrlpts + first;
-    if ((pts[0] - pts[2]).len() < resabs && (pts[0] - pts[1]).len() < resabs) return nullptr;
-    const double knots[4] = {0.0, 0.0, 1.0, 1.0};
-    return bs3_curve_from_ctrlpts(2, 1, 0, 0, 3, pts, section.weights + first, resabs, 4, knots, resnor);
+    bool collapsed = true;
+    for (int i = 1; i <= p; ++i) collapsed = collapsed && (pts[0] - pts[i]).len() < resabs;
+    if (collapsed) return nullptr;
+    // The span's knots without their end ones: p zeros and p ones.
+    double knots[6];
+    for (int i = 0; i < p; ++i) {
+        knots[i] = 0.0;
+        knots[p + i] = 1.0;
+    }
+    return bs3_curve_from_ctrlpts(p, 1, 0, 0, p + 1, pts, section.weights + first, resabs, 2 * p, knots, resnor);
 }
 
 // ---- the approximation -----------------------------------------------------------------------
@@ -523,8 +543,8 @@ bool var_blend_spl_sur::make_approximating_surface(double v0, double v1, int cou
     double *w = nullptr, *uk = nullptr, *vk = nullptr;
     if (!cubic_bspline_srf(count, raw.data(), params.data(), nu, nv, cp, w, nuk, uk, nvk, vk)) return false;
     int up = 0, vp = 0;
-    bs3_surface s = bs3_surface_from_ctrlpts(2, 1, 0, up, nu, 3, 1, 0, vp, nv, cp, w, resabs, nuk, uk, nvk, vk,
-                                             resnor);
+    bs3_surface s = bs3_surface_from_ctrlpts(raw.front()->degree, 1, 0, up, nu, 3, 1, 0, vp, nv, cp, w, resabs, nuk,
+                                             uk, nvk, vk, resnor);
     delete[] cp;
     delete[] w;
     delete[] uk;
@@ -582,8 +602,10 @@ void var_blend_spl_sur::compute_section(double v, int, int nderiv, int, rb_secti
     section.centre = s.centre;
     section.contact[0] = s.left_pt;
     section.contact[1] = s.right_pt;
+    // The direction of the locus of centres is part of every section (as the rolling-ball
+    // surfaces give it): the blends' seeds and walks read it without asking for derivatives.
+    slice_derivs(1, &s);
     if (nderiv > 0) {
-        slice_derivs(1, &s);
         section.contact_deriv[0] = s.left_tan;
         section.contact_deriv[1] = s.right_tan;
         section.spine_deriv[0] = s.centre_deriv;
@@ -658,9 +680,10 @@ void var_blend_spl_sur::debug(const char* leader, FILE* fp) const {
 
 srf_srf_v_bl_spl_sur::srf_srf_v_bl_spl_sur(const surface& left, const surface& right, int convex, const curve& def,
                                            const interval& v_range, var_radius* rad, var_radius* second, void*,
-                                           const curve*)
+                                           const curve* loft)
     : var_blend_spl_sur(blend_support_surface(left), blend_support_surface(right), convex, def, v_range, rad) {
     if (second) set_radius(left_radius(), second);
+    if (loft) set_loft_curve(loft);
 }
 
 int srf_srf_v_bl_spl_sur::id() {

@@ -134,6 +134,11 @@ const char* const section_names[] = {"circular", "thumbweights", "elliptical"};
 var_cross_section::var_cross_section(int form, double first_weight, double second_weight)
     : form_(form), weights_{first_weight, second_weight} {}
 
+int var_cross_section::continuity() const {
+    if (form_ == VAR_SECTION_THUMBWEIGHTS && (weights_[0] < resnor || weights_[1] < resnor)) return 1;
+    return 2;
+}
+
 void var_cross_section::reverse() {
     std::swap(weights_[0], weights_[1]);
     if (!range_.empty()) range_ = interval(-range_.end_pt(), -range_.start_pt());
@@ -164,9 +169,10 @@ var_cross_section* restore_cross_section() {
     if (form == VAR_SECTION_THUMBWEIGHTS) {
         made->weights_[0] = read_real();
         made->weights_[1] = read_real();
-        if (!(made->weights_[0] > 0.0) || !(made->weights_[1] > 0.0)) {
+        // A weight of 0 is a section that leaves its contact with position continuity only.
+        if (!(made->weights_[0] >= 0.0) || !(made->weights_[1] >= 0.0)) {
             delete made;
-            sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "thumbweight is not positive");
+            sys_error(kernel_save_errmod.message_code(SAVE_BAD_VALUE), "thumbweight is negative");
         }
     }
     return made;

@@ -1,0 +1,140 @@
+// Benchmark of advanced-blending requests carried through to the body: a block's top edge
+// projected and imprinted on the top; a round carried over the edge that divides the top (the
+// transition blend sharing its cross edge), constant and variable; and the cube's variable round
+// with a thumbweights section and with a loft edge. Reports the faces of the result.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "face_lookup.hxx"
+#include "makrin.hxx"
+#include "rondext.hxx"
+#include "rondix/blending_api.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
+#include "solcore/var_cross_section.hxx"
+#include "solcore/var_radius_forms.hxx"
+
+namespace {
+
+BODY* cube() {
+    BODY* b = nullptr;
+    api_solid_block(position(0, 0, 0), position(10, 10, 10), b);
+    change_body_trans(b, nullptr);
+    return b;
+}
+
+EDGE* edge_at(BODY* body, const position& middle) { return edge_with_middle(body, middle); }
+
+const straight& cube_edge_line() {
+    static straight line(position(10, 0, 10), unit_vector(0, 1, 0), 1.0);
+    static bool limited = (line.limit(interval(0.0, 10.0)), true);
+    (void)limited;
+    return line;
+}
+
+outcome fix_blends_of(BODY* b) {
+    ENTITY_LIST ents;
+    ents.add(b);
+    return api_fix_blends(ents);
+}
+
+int face_count(BODY* b) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    return faces.iteration_count();
+}
+
+// Times `operate` on a body `make` gives (made outside the timing), and reports its faces
+// after; a failed operation stops the benchmark with its error.
+template <class Make, class Operate>
+void time_on_body(benchmark::State& state, Make&& make, Operate&& operate) {
+    initialize_advanced_blending();
+    int faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BODY* body = make();
+        state.ResumeTiming();
+        const outcome result = operate(body);
+        state.PauseTiming();
+        if (!result.ok()) {
+            state.SkipWithError(result.error_ident());
+            body->lose();
+            break;
+        }
+        faces = face_count(body);
+        body->lose();
+        flush_lost_entities();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = faces;
+    terminate_advanced_blending();
+}
+
+// The cube with its top divided along y = 5.
+BODY* divided_cube() {
+    BODY* b = cube();
+    api_qel_edge_project(b, edge_at(b, position(5, 0, 10)), 0, 5.0, 1, vector(0, 0, 1));
+    return b;
+}
+
+}  // namespace
+
+void BM_EdgeProjectionImprint(benchmark::State& state) {
+    time_on_body(state, cube, [](BODY* b) {
+        return api_qel_edge_project(b, edge_at(b, position(5, 0, 10)), 0, 2.0, 1, vector(0, 0, 1));
+    });
+}
+BENCHMARK(BM_EdgeProjectionImprint)->Unit(benchmark::kMillisecond);
+
+void BM_TransitionOverTheCrossEdgeConstant(benchmark::State& state) {
+    time_on_body(state, divided_cube, [](BODY* b) {
+        outcome set = api_set_ee_cr_blend(b, face_holding(b, position(5, 2.5, 10)), face_holding(b, position(10, 5, 5)),
+                                          bl_convexity_convex, position(9, 2, 9), 2.0);
+        return set.ok() ? fix_blends_of(b) : set;
+    });
+}
+BENCHMARK(BM_TransitionOverTheCrossEdgeConstant)->Unit(benchmark::kMillisecond);
+
+void BM_TransitionOverTheCrossEdgeVariable(benchmark::State& state) {
+    time_on_body(state, divided_cube, [](BODY* b) {
+        outcome set = api_set_ee_vr_blend(b, face_holding(b, position(5, 2.5, 10)), face_holding(b, position(10, 5, 5)),
+                                          bl_convexity_convex, position(9, 2, 9), cube_edge_line(),
+                                          new var_rad_two_ends(1.0, 2.0), nullptr, nullptr);
+        return set.ok() ? fix_blends_of(b) : set;
+    });
+}
+BENCHMARK(BM_TransitionOverTheCrossEdgeVariable)->Unit(benchmark::kMillisecond);
+
+void BM_ThumbweightSectionRound(benchmark::State& state) {
+    time_on_body(state, cube, [](BODY* b) {
+        outcome set = api_set_ee_vr_blend(b, face_holding(b, position(5, 5, 10)), face_holding(b, position(10, 5, 5)),
+                                          bl_convexity_convex, position(9, 5, 9), cube_edge_line(),
+                                          new var_rad_two_ends(2.0, 2.0), nullptr,
+                                          new var_cross_section(VAR_SECTION_THUMBWEIGHTS, 0.5, 0.5));
+        return set.ok() ? fix_blends_of(b) : set;
+    });
+}
+BENCHMARK(BM_ThumbweightSectionRound)->Unit(benchmark::kMillisecond);
+
+void BM_LoftedAdvancedBlend(benchmark::State& state) {
+    const position from(9.6, -1, 9.6), to(9.6, 11, 9.6);
+    time_on_body(state, cube, [&](BODY* b) {
+        EDGE* edge = edge_at(b, position(10, 5, 10));
+        std::unique_ptr<EDGE, void (*)(EDGE*)> loft(
+            new EDGE(new VERTEX(new APOINT(from)), new VERTEX(new APOINT(to)),
+                     make_curve(straight(from, unit_vector(0, 1, 0), 1.0)), FORWARD),
+            [](EDGE* e) { delete_entity(e); });
+        ENTITY_LIST edges;
+        edges.add(edge);
+        var_radius* radius = nullptr;
+        api_make_radius_two_ends(2.0, 2.0, radius);
+        outcome set = api_set_qel_blends(edges, radius, nullptr, nullptr, edge->geometry(), edge, edge, nullptr, nullptr,
+                                         0, 0, 0.0, 0.0, loft.get());
+        return set.ok() ? api_fix_blends(edges) : set;
+    });
+}
+BENCHMARK(BM_LoftedAdvancedBlend)->Unit(benchmark::kMillisecond);
