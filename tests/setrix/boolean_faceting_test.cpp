@@ -214,7 +214,7 @@ TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
 // A doubly periodic spline with a pole (a torus pinched to a point at one meridian) cut by a
 // block's face away from the pole: its face has loops across the seam round the axis and is
 // meshed watertight within tolerance. A cut through the pole itself is refused by the Boolean
-// (INCONS_FACE, the same stage that refuses an apple torus cut through its axis point), so no
+// (INCONS_FACE in stage two, as a thin lemon cut through its axis points is), so no
 // face with a boundary through the pole of a surface closed both ways reaches the faceter.
 TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) {
     struct cut {

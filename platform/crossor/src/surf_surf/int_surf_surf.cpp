@@ -190,32 +190,6 @@ surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s
     return r;
 }
 
-std::vector<position> singular_points(const surface& s) {
-    std::vector<position> pts;
-    switch (s.type()) {
-    case cone_type: {
-        const auto& c = static_cast<const cone&>(s);
-        if (!c.cylinder()) pts.push_back(c.apex());
-        break;
-    }
-    case sphere_type: {
-        const auto& sp = static_cast<const sphere&>(s);
-        pts.push_back(sp.centre() + std::fabs(sp.radius()) * sp.pole_dir());
-        pts.push_back(sp.centre() - std::fabs(sp.radius()) * sp.pole_dir());
-        break;
-    }
-    case torus_type: {
-        const auto& t = static_cast<const torus&>(s);
-        if (t.shape() == torus_ring || t.degenerate()) break;
-        double a = t.singular_angle();
-        pts.push_back(t.eval_position(par_pos(a, 0.0)));
-        pts.push_back(t.eval_position(par_pos(-a, 0.0)));
-        break;
-    }
-    default: break;
-    }
-    return pts;
-}
 
 void free_pieces(std::vector<ssi_piece>& pieces) {
     for (ssi_piece& p : pieces) {
@@ -354,6 +328,33 @@ void relations_per_piece(surf_surf_int& r) {
 }
 
 }  // namespace
+
+std::vector<position> singular_points(const surface& s) {
+    std::vector<position> pts;
+    switch (s.type()) {
+    case cone_type: {
+        const auto& c = static_cast<const cone&>(s);
+        if (!c.cylinder()) pts.push_back(c.apex());
+        break;
+    }
+    case sphere_type: {
+        const auto& sp = static_cast<const sphere&>(s);
+        pts.push_back(sp.centre() + std::fabs(sp.radius()) * sp.pole_dir());
+        pts.push_back(sp.centre() - std::fabs(sp.radius()) * sp.pole_dir());
+        break;
+    }
+    case torus_type: {
+        const auto& t = static_cast<const torus&>(s);
+        if (t.shape() == torus_ring || t.degenerate()) break;
+        double a = t.singular_angle();
+        pts.push_back(t.eval_position(par_pos(a, 0.0)));
+        pts.push_back(t.eval_position(par_pos(-a, 0.0)));
+        break;
+    }
+    default: break;
+    }
+    return pts;
+}
 
 surf_surf_int* construct_split_points(surf_surf_int* list, const box& region) {
     for (surf_surf_int* r = list; r; r = r->next) {

@@ -25,6 +25,10 @@ struct ssi_piece {
     bs2_curve pcur2 = nullptr;
 };
 
+// The points of the surface where its normal is not defined: a cone's apex, a sphere's poles,
+// the axis points of an apple or lemon torus.
+std::vector<position> singular_points(const surface& s);
+
 // The closed-form answers. Returns false when the pair has no closed form here (the marcher
 // is used). `coincident` is set, with `same_sense`, when the surfaces are one point set.
 bool ssi_closed_form(const surface& s1, const surface& s2, const box& region,

@@ -11,6 +11,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/torus.hxx"
 #include "../model_extent.hxx"
+#include "ssi_internal.hxx"
 
 namespace {
 
@@ -18,6 +19,9 @@ namespace {
 constexpr int relax_iterations = 60;
 constexpr int max_march_steps = 20000;
 constexpr int box_cut_iterations = 60;
+// A stalled branch end this many resabs from a singular point of a surface is taken to run
+// through it (the stall leaves it a few resabs short: docs/intersections.md).
+constexpr double singular_snap_distance = 10.0;
 // Subdivision: an initial grid of cells and the bound on the number of halvings below it
 // (enough to take a cell across the model extent down to resabs).
 constexpr int grid_cells = 16;
@@ -355,6 +359,26 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
     return false;
 }
 
+void SSI::snap_to_singular_point(ssi_point& end) const {
+    // Marching stalls a few steps of resabs short of a point where a surface has no normal
+    // (its step halves below resabs as the relaxation loses its hold): a branch ending there
+    // runs through that point, which the other surface passes through.
+    const double reach = singular_snap_distance * resabs;
+    for (int k = 0; k < 2; ++k) {
+        if (offset_[k] != 0.0) continue;
+        for (const position& p : singular_points(*surf_[k])) {
+            if ((p - end.pos).len() > reach || (p - end.pos).len() == 0.0) continue;
+            position foot;
+            surf_[1 - k]->point_perp(p, foot);
+            if ((foot - p).len() > resabs + std::fabs(offset_[1 - k])) continue;
+            end.uv1 = surf_[0]->param(p, &end.uv1);
+            end.uv2 = surf_[1]->param(p, &end.uv2);
+            end.pos = p;
+            return;
+        }
+    }
+}
+
 ssi_branch SSI::march(const ssi_point& start) const {
     ssi_branch b;
     auto touching = [&](const ssi_point& p) {
@@ -385,6 +409,8 @@ ssi_branch SSI::march(const ssi_point& start) const {
     b.points.insert(b.points.end(), forward.begin(), forward.end());
     b.start_end = how_backward;
     b.end_end = how_forward;
+    if (b.start_end == ssi_end_stuck) snap_to_singular_point(b.points.front());
+    if (b.end_end == ssi_end_stuck) snap_to_singular_point(b.points.back());
     return b;
 }
 

@@ -1,0 +1,160 @@
+// Booleans whose section runs through the singular points of a face: an apple or lemon torus
+// cut by a plane through its axis points, a pinched doubly periodic spline cut through its pole,
+// and a block touching a lemon at its tip.
+#include "body_counts.hxx"
+#include "closed_spline_bodies.hxx"
+#include "faceting_checks.hxx"
+#include "makrin.hxx"
+#include "meshor.hxx"
+#include "random_solids.hxx"
+#include "save_bytes.hxx"
+#include "setrix.hxx"
+#include "solcore/topology.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr double surface_tolerance = 0.01;
+constexpr double normal_tolerance = 28.65;
+
+class SingularVertexCut : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(initialize_booleans(), 1);
+        api_initialize_faceter();
+    }
+    void TearDown() override {
+        api_terminate_faceter();
+        flush_lost_entities();
+    }
+};
+
+// The volume of the half (x < 0) of a torus about z of major R and minor r > |R| (apple for
+// R > 0, lemon for R < 0): by Pappus, pi times the first moment about the axis of the part of
+// the tube's disc (centre (R, 0), radius r) on the side x >= 0 of the meridian half-plane.
+double half_spindle_torus_volume(double major, double minor) {
+    const double theta = std::acos(std::fabs(major) / minor);
+    const double segment = minor * minor * (theta - std::sin(theta) * std::cos(theta));
+    const double segment_centroid = 2 * minor * std::pow(std::sin(theta), 3) / (3 * (theta - std::sin(theta) * std::cos(theta)));
+    const double moment = major > 0 ? std::numbers::pi * minor * minor * major - segment * (major - segment_centroid)
+                                    : segment * (major + segment_centroid);
+    return std::numbers::pi * moment;
+}
+
+// The result is a closed body of the volume, restores to it, and facets watertight within the
+// tolerances, holding the volume.
+void expect_sound_body(BODY* body, double volume, double allowed, const std::string& name) {
+    const closure_report closure = check_closure(body);
+    EXPECT_TRUE(closure.closed()) << name << ": " << closure.why;
+    const measured_volume measured = measure_volume(body);
+    ASSERT_TRUE(measured.ok) << name;
+    EXPECT_NEAR(measured.value, volume, allowed + measured.accuracy) << name;
+
+    ENTITY_LIST list;
+    list.add(body);
+    ENTITY_LIST restored;
+    ASSERT_TRUE(restore_bytes(save_bytes(list, /*text=*/true), /*text=*/true, restored).ok()) << name;
+    ASSERT_EQ(restored.count(), 1) << name;
+    auto* copy = static_cast<BODY*>(restored[0]);
+    EXPECT_EQ(count_body(copy), count_body(body)) << name;
+    EXPECT_NEAR(measure_volume(copy).value, measured.value, 2 * measured.accuracy + 1e-9) << name;
+    api_del_entity(copy);
+
+    global_mesh_collector mesh;
+    REFINEMENT* r = nullptr;
+    api_create_refinement(r);
+    r->set_surface_tol(surface_tolerance);
+    r->set_normal_tol(normal_tolerance);
+    api_set_default_refinement(r);
+    api_set_mesh_manager(&mesh);
+    const outcome faceted = api_facet_entity(body);
+    api_set_mesh_manager(nullptr);
+    api_set_default_refinement(nullptr);
+    r->remove(1);
+    ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();
+    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << name;
+    // The torus face and the plane face each put a node at an axis point: the mesh is closed
+    // there, but the two nodes are not one.
+    EXPECT_LE(mesh.nodes_at_one_place(), 2) << name;
+    EXPECT_LE(mesh.max_surface_deviation(), surface_tolerance) << name;
+    double mesh_volume = 0, mesh_area = 0;
+    mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
+    EXPECT_NEAR(mesh_volume, measured.value, surface_tolerance * mesh_area + measured.accuracy) << name;
+}
+
+// A block's side on the plane x = 0 through the axis points of a spindle torus: the section
+// is two meridian arcs from one axis point to the other. The marcher stalled a little over
+// resabs short of the lower point, so the arcs' ends there were not the torus's vertex and the
+// imprint left both arcs hanging in the torus face (INCONS_FACE). The half left is a torus face
+// bounded by the two arcs and a half-disc-like plane face, meeting at the two axis points.
+TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
+    struct torus_case {
+        const char* name;
+        double major, minor;
+    };
+    const torus_case cases[] = {{"apple", 1, 2}, {"lemon", -1, 2}, {"thin apple", 0.3, 1}};
+    for (const torus_case& c : cases) {
+        BODY* blank = nullptr;
+        ASSERT_TRUE(api_make_torus(c.major, c.minor, blank).ok()) << c.name;
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+        api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
+        const outcome cut = api_boolean(tool, blank, bool_subtract);
+        ASSERT_TRUE(cut.ok()) << c.name << ": " << cut.error_ident();
+        EXPECT_EQ(count_body(blank), (body_counts{2, 2, 2})) << c.name;
+        // The mass properties of the torus face bounded by the fitted arcs come within 4e-5 of
+        // the closed form (relative), above the accuracy they report.
+        const double volume = half_spindle_torus_volume(c.major, c.minor);
+        expect_sound_body(blank, volume, 1e-4 * volume, c.name);
+        api_del_entity(blank);
+    }
+}
+
+// A lemon whose axis points are closer together (major -0.6, minor 1): the arcs now end on its
+// vertices, but the spokes at each axis point are ordered about the face's normal, which is
+// not defined there, so the imprint still leaves one face holding both relations. The Boolean
+// refuses with INCONS_FACE and leaves the blank as it was.
+TEST_F(SingularVertexCut, ThinLemonCutThroughItsAxisPointsIsRefusedCleanly) {
+    BODY* blank = nullptr;
+    ASSERT_TRUE(api_make_torus(-0.6, 1.0, blank).ok());
+    const body_counts before = count_body(blank);
+    const double volume_before = measure_volume(blank).value;
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+    api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
+    const outcome cut = api_boolean(tool, blank, bool_subtract);
+    ASSERT_FALSE(cut.ok());
+    EXPECT_STREQ(cut.error_ident(), "INCONS_FACE");
+    EXPECT_EQ(count_body(blank), before);
+    EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-9);
+    api_del_entity(tool);
+    api_del_entity(blank);
+}
+
+// A block whose bottom face touches a lemon (major -1, minor 2) at its upper tip only, taken
+// away from it: the right result is the lemon as it was. The Boolean refuses it
+// (INTERNAL_INCONS in stage four, no body to sew); whichever it does, no wrong body comes out.
+TEST_F(SingularVertexCut, BlockTouchingALemonAtItsTipGivesTheLemonOrIsRefused) {
+    BODY* blank = nullptr;
+    ASSERT_TRUE(api_make_torus(-1.0, 2.0, blank).ok());
+    const body_counts before = count_body(blank);
+    const double volume_before = measure_volume(blank).value;
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+    api_apply_transf(tool, translate_transf(vector(0, 0, std::sqrt(3.0) + 5)));
+    const outcome cut = api_boolean(tool, blank, bool_subtract);
+    if (!cut.ok()) {
+        EXPECT_STREQ(cut.error_ident(), "INTERNAL_INCONS");
+        EXPECT_EQ(count_body(blank), before);
+        api_del_entity(tool);
+    }
+    EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-6 * volume_before);
+    api_del_entity(blank);
+}
+
+}  // namespace
