@@ -137,9 +137,9 @@ TEST_F(SingularVertexCut, ThinLemonCutThroughItsAxisPointsIsRefusedCleanly) {
 }
 
 // A block whose bottom face touches a lemon (major -1, minor 2) at its upper tip only, taken
-// away from it: the right result is the lemon as it was. The Boolean refuses it
-// (INTERNAL_INCONS in stage four, no body to sew); whichever it does, no wrong body comes out.
-TEST_F(SingularVertexCut, BlockTouchingALemonAtItsTipGivesTheLemonOrIsRefused) {
+// away from it: the right result is the lemon as it was, and the Boolean gives it (it once
+// refused, INTERNAL_INCONS in stage four, with no body to sew).
+TEST_F(SingularVertexCut, BlockTouchingALemonAtItsTipLeavesTheLemon) {
     BODY* blank = nullptr;
     ASSERT_TRUE(api_make_torus(-1.0, 2.0, blank).ok());
     const body_counts before = count_body(blank);
@@ -148,11 +148,8 @@ TEST_F(SingularVertexCut, BlockTouchingALemonAtItsTipGivesTheLemonOrIsRefused) {
     ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
     api_apply_transf(tool, translate_transf(vector(0, 0, std::sqrt(3.0) + 5)));
     const outcome cut = api_boolean(tool, blank, bool_subtract);
-    if (!cut.ok()) {
-        EXPECT_STREQ(cut.error_ident(), "INTERNAL_INCONS");
-        EXPECT_EQ(count_body(blank), before);
-        api_del_entity(tool);
-    }
+    ASSERT_TRUE(cut.ok()) << cut.error_ident();
+    EXPECT_EQ(count_body(blank), before);
     EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-6 * volume_before);
     api_del_entity(blank);
 }
