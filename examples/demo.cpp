@@ -586,7 +586,8 @@ int rendering_session() {
 
 // ---------------------------------------------------------------------------------------------
 // Blending: rounds, a chamfer, a rounded rim, two rounds mitred at a corner, four chamfers round
-// a block's top, every edge of a block rounded (spheres at its corners) and a variable round,
+// a block's top, every edge of a block rounded (spheres at its corners), a variable round, blends
+// between two faces and between two edges,
 // each against the closed form of its volume, and a round too big for its faces, refused with the body as it was.
 // ---------------------------------------------------------------------------------------------
 
@@ -663,6 +664,22 @@ int blending_session() {
         bodies.add(body);
         return api_fix_blends(bodies);
     };
+    // A round whose ball rests on the top's front and back edges (advanced blending), concave,
+    // the ball above the top: it takes away the segment its arc cuts off the block.
+    auto front_and_back = [top_front](BODY* b) {
+        ENTITY_LIST edges = top_front(b);
+        edges.add(edges_where(b, [](const position& p) { return near(p.y(), 5) && near(p.z(), 5); })[0]);
+        return edges;
+    };
+    auto edge_edge_round = [](ENTITY_LIST& edges) {
+        BODY* body = static_cast<EDGE*>(edges[0])->coedge()->loop()->face()->shell()->lump()->body();
+        const outcome set = api_set_ee_cr_blend(body, edges[0], edges[1], bl_convexity_concave, position(0, 0, 20), 6.0);
+        if (!set.ok()) return set;
+        ENTITY_LIST bodies;
+        bodies.add(body);
+        return api_fix_blends(bodies);
+    };
+    const double arc = 2.0 * std::asin(5.0 / 6.0);  // the arc of radius 6 over the 10-wide top
     auto round = [](double r) { return [r](ENTITY_LIST& e) { return api_blend_edges(e, r); }; };
     const blend_case cases[] = {
         {"10-cube, one edge rounded r = 1", false, top_front, round(1.0), 10, 15, 7,
@@ -700,6 +717,8 @@ int blending_session() {
          10, 15, 7, 1000.0 - (1.0 - pi / 4.0) * 70.0 / 3.0, 1e-6},
         {"10-cube, two faces blended r = 2", false, between_faces, face_face_round, 10, 15, 7,
          1000.0 - 40.0 * (1.0 - pi / 4.0), 1e-9},
+        {"10-cube, round on top edges r = 6", false, front_and_back, edge_edge_round, 8, 12, 6,
+         1000.0 - 10.0 * 18.0 * (arc - std::sin(arc)), 1e-9},
     };
     const bool advanced = api_initialize_advanced_blending().ok();
     if (!advanced) std::printf("  the advanced blending library did not start\n");
