@@ -323,16 +323,7 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
 // Facets the body into the mesh with a default refinement of the surface tolerance given (the
 // normal tolerance 28.65 degrees), taken away again afterwards; false when faceting failed.
 bool facet_with_default_refinement(BODY* body, double surface_tol, global_mesh_collector& mesh) {
-    REFINEMENT* r = nullptr;
-    if (!api_create_refinement(r).ok()) return false;
-    r->set_surface_tol(surface_tol);
-    r->set_normal_tol(28.65);
-    bool faceted = api_set_default_refinement(r).ok() && api_set_mesh_manager(&mesh).ok();
-    faceted = faceted && api_facet_entity(body).ok();
-    api_set_mesh_manager(nullptr);
-    api_set_default_refinement(nullptr);
-    r->remove(1);
-    return faceted;
+    return facet_with_refinement(body, surface_tol, 28.65, mesh).ok();
 }
 
 // Lean faceting with the refinement's defaults: spheres and whole tori take the ring lattice

@@ -80,17 +80,7 @@ mesh_report examine(const global_mesh_collector& mesh) {
 
 // Facets the body into the mesh with the refinement of these tests.
 outcome facet_to_tolerances(BODY* body, global_mesh_collector& mesh) {
-    REFINEMENT* r = nullptr;
-    api_create_refinement(r);
-    r->set_surface_tol(surface_tolerance);
-    r->set_normal_tol(normal_tolerance);
-    api_set_default_refinement(r);
-    api_set_mesh_manager(&mesh);
-    const outcome faceted = api_facet_entity(body);
-    api_set_mesh_manager(nullptr);
-    api_set_default_refinement(nullptr);
-    r->remove(1);
-    return faceted;
+    return facet_with_refinement(body, surface_tolerance, normal_tolerance, mesh);
 }
 
 // Facets the body and checks its mesh: watertight, within the surface tolerance and holding

@@ -66,16 +66,7 @@ void expect_sound_body(BODY* body, double volume, double allowed, const std::str
     api_del_entity(copy);
 
     global_mesh_collector mesh;
-    REFINEMENT* r = nullptr;
-    api_create_refinement(r);
-    r->set_surface_tol(surface_tolerance);
-    r->set_normal_tol(normal_tolerance);
-    api_set_default_refinement(r);
-    api_set_mesh_manager(&mesh);
-    const outcome faceted = api_facet_entity(body);
-    api_set_mesh_manager(nullptr);
-    api_set_default_refinement(nullptr);
-    r->remove(1);
+    const outcome faceted = facet_with_refinement(body, surface_tolerance, normal_tolerance, mesh);
     ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << name;
     // The torus face and the plane face each put a node at an axis point: the mesh is closed
@@ -115,43 +106,50 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
     }
 }
 
+// A torus about z (major, minor) less a 10-cube moved by the shift: the blank as it was, and the
+// Boolean's outcome. The tool is lost when the Boolean refuses.
+struct torus_less_block {
+    BODY* blank = nullptr;
+    body_counts before;
+    double volume_before = 0.0;
+    outcome cut;
+};
+
+torus_less_block subtract_block_from_torus(double major, double minor, const vector& shift) {
+    torus_less_block r;
+    EXPECT_TRUE(api_make_torus(major, minor, r.blank).ok());
+    r.before = count_body(r.blank);
+    r.volume_before = measure_volume(r.blank).value;
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+    api_apply_transf(tool, translate_transf(shift));
+    r.cut = api_boolean(tool, r.blank, bool_subtract);
+    if (!r.cut.ok()) api_del_entity(tool);
+    return r;
+}
+
 // A lemon whose axis points are closer together (major -0.6, minor 1): the arcs now end on its
 // vertices, but the spokes at each axis point are ordered about the face's normal, which is
 // not defined there, so the imprint still leaves one face holding both relations. The Boolean
 // refuses with INCONS_FACE and leaves the blank as it was.
 TEST_F(SingularVertexCut, ThinLemonCutThroughItsAxisPointsIsRefusedCleanly) {
-    BODY* blank = nullptr;
-    ASSERT_TRUE(api_make_torus(-0.6, 1.0, blank).ok());
-    const body_counts before = count_body(blank);
-    const double volume_before = measure_volume(blank).value;
-    BODY* tool = nullptr;
-    ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
-    api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
-    const outcome cut = api_boolean(tool, blank, bool_subtract);
-    ASSERT_FALSE(cut.ok());
-    EXPECT_STREQ(cut.error_ident(), "INCONS_FACE");
-    EXPECT_EQ(count_body(blank), before);
-    EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-9);
-    api_del_entity(tool);
-    api_del_entity(blank);
+    const torus_less_block r = subtract_block_from_torus(-0.6, 1.0, vector(5, 0, 0));
+    ASSERT_FALSE(r.cut.ok());
+    EXPECT_STREQ(r.cut.error_ident(), "INCONS_FACE");
+    EXPECT_EQ(count_body(r.blank), r.before);
+    EXPECT_NEAR(measure_volume(r.blank).value, r.volume_before, 1e-9);
+    api_del_entity(r.blank);
 }
 
 // A block whose bottom face touches a lemon (major -1, minor 2) at its upper tip only, taken
 // away from it: the right result is the lemon as it was, and the Boolean gives it (it once
 // refused, INTERNAL_INCONS in stage four, with no body to sew).
 TEST_F(SingularVertexCut, BlockTouchingALemonAtItsTipLeavesTheLemon) {
-    BODY* blank = nullptr;
-    ASSERT_TRUE(api_make_torus(-1.0, 2.0, blank).ok());
-    const body_counts before = count_body(blank);
-    const double volume_before = measure_volume(blank).value;
-    BODY* tool = nullptr;
-    ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
-    api_apply_transf(tool, translate_transf(vector(0, 0, std::sqrt(3.0) + 5)));
-    const outcome cut = api_boolean(tool, blank, bool_subtract);
-    ASSERT_TRUE(cut.ok()) << cut.error_ident();
-    EXPECT_EQ(count_body(blank), before);
-    EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-6 * volume_before);
-    api_del_entity(blank);
+    const torus_less_block r = subtract_block_from_torus(-1.0, 2.0, vector(0, 0, std::sqrt(3.0) + 5));
+    ASSERT_TRUE(r.cut.ok()) << r.cut.error_ident();
+    EXPECT_EQ(count_body(r.blank), r.before);
+    EXPECT_NEAR(measure_volume(r.blank).value, r.volume_before, 1e-6 * r.volume_before);
+    api_del_entity(r.blank);
 }
 
 }  // namespace

@@ -189,3 +189,20 @@ inline bool put_face_on_periodic_spline(BODY* body) {
     face->set_geometry(new SPLINE(spline(bs)));
     return true;
 }
+
+// Facets the body into the mesh with a default refinement of the tolerances given (the normal
+// tolerance in degrees), taken away again afterwards; the faceting's outcome.
+inline outcome facet_with_refinement(BODY* body, double surface_tol, double normal_tol, global_mesh_collector& mesh) {
+    REFINEMENT* r = nullptr;
+    const outcome made = api_create_refinement(r);
+    if (!made.ok()) return made;
+    r->set_surface_tol(surface_tol);
+    r->set_normal_tol(normal_tol);
+    api_set_default_refinement(r);
+    api_set_mesh_manager(&mesh);
+    const outcome faceted = api_facet_entity(body);
+    api_set_mesh_manager(nullptr);
+    api_set_default_refinement(nullptr);
+    r->remove(1);
+    return faceted;
+}
