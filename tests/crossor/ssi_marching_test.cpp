@@ -385,3 +385,28 @@ TEST(marching_tangency, FigureEightIsSplitWhereItsBranchesCross) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plane through the axis points of a lemon torus: the meridian arcs end on those points,
+// where the torus has no normal. The direction at an end is the arc's own (it was the cross
+// product of the plane's normal with the torus's arbitrary normal there, 37 degrees off).
+TEST(marching_records, DirectionAtAnAxisPointIsTheArcs) {
+    surface_ptr lemon = make_torus({0, 0, 0}, {0, 0, 1}, -0.6, 1.0);
+    surface_ptr side = make_plane({0, 0, 0}, {1, 0, 0});
+    ssi_list list(int_surf_surf(*side, nullptr, nullptr, *lemon, nullptr, nullptr, region));
+    ASSERT_GT(list.count(), 0);
+    for (surf_surf_int* r : list.records()) {
+        const double span = r->end_param - r->start_param;
+        for (const double end : {r->start_param, r->end_param}) {
+            const double inward = end == r->start_param ? 1e-4 * span : -1e-4 * span;
+            position p, q;
+            vector at_end, near_end;
+            r->cur->eval(end, p, &at_end);
+            r->cur->eval(end + inward, q, &near_end);
+            EXPECT_GT(unit_vector(at_end) % unit_vector(near_end), 0.999) << p.x() << " " << p.y() << " " << p.z();
+        }
+    }
+}
+
+}  // namespace

@@ -43,7 +43,7 @@ public:
             // cannot then have jumped to another branch).
             if ((q.pos - s).len() <= trust) {
                 pos = q.pos;
-                if (first && q.tangent.len_sq() > 0.0) {
+                if (first && q.tangent.len_sq() > 0.0 && !at_singular_point(q.pos)) {
                     unit_vector t_dir(q.tangent);
                     d1 = (d1 % t_dir) * t_dir;
                 }
@@ -51,6 +51,18 @@ public:
         }
         if (first) *first = d1;
         if (second) *second = d2;
+    }
+    // Whether p is at a point where an (unoffset) surface has no normal: there the cross
+    // product of the normals is not the curve's direction, and the spline's tangent is kept.
+    bool at_singular_point(const position& p) const {
+        const surface* surfaces[2] = {surf1_, surf2_};
+        const double offsets[2] = {offset1_, offset2_};
+        for (int k = 0; k < 2; ++k) {
+            if (offsets[k] != 0.0) continue;
+            for (const position& sp : singular_points(*surfaces[k]))
+                if ((sp - p).len() <= resabs) return true;
+        }
+        return false;
     }
     // A relaxed point farther than this from the spline is not taken (the spline's own point
     // is), so the curve never lies farther from its spline.
