@@ -128,10 +128,10 @@ torus_less_block subtract_block_from_torus(double major, double minor, const vec
     return r;
 }
 
-// A lemon whose axis points are closer together (major -0.6, minor 1): the arcs now end on its
-// vertices, but the spokes at each axis point are ordered about the face's normal, which is
-// not defined there, so the imprint still leaves one face holding both relations. The Boolean
-// refuses with INCONS_FACE and leaves the blank as it was.
+// A lemon whose axis points are closer together (major -0.6, minor 1): the arcs end on its
+// vertices with their own directions, and each axis point has just the two arcs as spokes, so
+// their order is fixed; still, stage two finds a face holding both relations to the block. The
+// Boolean refuses with INCONS_FACE and leaves the blank as it was.
 TEST_F(SingularVertexCut, ThinLemonCutThroughItsAxisPointsIsRefusedCleanly) {
     const torus_less_block r = subtract_block_from_torus(-0.6, 1.0, vector(5, 0, 0));
     ASSERT_FALSE(r.cut.ok());
