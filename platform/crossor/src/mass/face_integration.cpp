@@ -634,7 +634,8 @@ path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
     par_vec duv;
     if (path.parameters(t, end.at, duv)) {
         s.from_curve_parameters(end.at, nullptr);
-        if (singular_at(s, end.at)) {
+        // On a spline the inversion next to its pole is too coarse: its parameter curve holds.
+        if (s.breaks_u.empty() && s.breaks_v.empty() && singular_at(s, end.at)) {
             end.beside = approach(s, path, t, step, end.beside_error);
             return end;
         }
@@ -645,6 +646,12 @@ path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
     }
     end.at = s.param(end.point);
     end.beside = s.param(end.point + step * dp);
+    // The tangent line's point is off the path by the curve's turn over the step: on a sphere
+    // or a ring torus the u of a point twice as far differs by about as much, a bound on
+    // beside's error (a spline's inversion next to its pole is too coarse for the comparison).
+    if (s.trig_degree_u >= 0)
+        end.beside_error =
+            std::fabs(unwrap(s.param(end.point + 2.0 * step * dp).u, end.beside.u, s.period_u) - end.beside.u);
     return end;
 }
 
