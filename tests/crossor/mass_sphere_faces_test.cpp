@@ -69,7 +69,19 @@ TEST_F(SphereFaceMass, CapsMatchTheirClosedForms) {
             // it is met to some 1e-9 relative.
             EXPECT_NEAR(ent_area(cap, 1e-12, accuracy), 2 * pi * radius * h, 1e-8);
             EXPECT_GE(accuracy, 0.0);
-            EXPECT_NEAR(volume_of(body), pi * h * h * (3 * radius - h) / 3, 1e-9);
+            const double exact = pi * h * h * (3 * radius - h) / 3;
+            EXPECT_NEAR(volume_of(body), exact, 1e-9);
+            // Each accuracy asked is met, and the value lies within the error it reports.
+            for (double asked : {1e-4, 1e-6, 1e-9, 0.0}) {
+                SCOPED_TRACE(asked);
+                int count = 0;
+                const mass_property m = body_mass_pr(body, plane(position(-1, 2, 0.5), unit_vector(0.3, -0.4, 1)), 2, asked, count);
+                const double volume = m.zeroth_moment();
+                EXPECT_LE(std::fabs(volume - exact), m.zeroth_error());
+                if (asked > 0) {
+                    EXPECT_LE(std::fabs(volume - exact), asked * exact);
+                }
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 // cut by a plane through its axis points, a pinched doubly periodic spline cut through its pole,
 // and a block touching a lemon at its tip.
 #include "body_counts.hxx"
+#include "body_volume.hxx"
 #include "closed_spline_bodies.hxx"
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
@@ -98,10 +99,34 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
         const outcome cut = api_boolean(tool, blank, bool_subtract);
         ASSERT_TRUE(cut.ok()) << c.name << ": " << cut.error_ident();
         EXPECT_EQ(count_body(blank), (body_counts{2, 2, 2})) << c.name;
-        // The mass properties of the torus face bounded by the fitted arcs come within 4e-5 of
-        // the closed form (relative), above the accuracy they report.
         const double volume = half_spindle_torus_volume(c.major, c.minor);
-        expect_sound_body(blank, volume, 1e-4 * volume, c.name);
+        expect_sound_body(blank, volume, 1e-9 * volume, c.name);
+        api_del_entity(blank);
+    }
+}
+// The half spindle tori's volumes lie within the accuracy they report of the closed form, at
+// each accuracy asked, and meet the accuracy asked. The singular gap between the two meridian
+// arcs at an axis point took its u from the arcs' parameter curves next to the point, 1e-4 off
+// on the lemon: its volume came 3.5e-5 off (the apple's 7.8e-7) while reporting 7e-13.
+TEST_F(SingularVertexCut, HalfSpindleTorusMassWithinItsReportedAccuracy) {
+    const double cases[][2] = {{1, 2}, {-1, 2}, {0.3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "major " << c[0] << " minor " << c[1]);
+        BODY* blank = nullptr;
+        ASSERT_TRUE(api_make_torus(c[0], c[1], blank).ok());
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+        api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
+        ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
+        const double exact = half_spindle_torus_volume(c[0], c[1]);
+        for (double asked : {1e-4, 1e-6, 1e-9, 0.0}) {
+            SCOPED_TRACE(asked);
+            double accuracy = 0;
+            const double volume = body_volume_to(blank, asked, accuracy);
+            EXPECT_LE(std::fabs(volume - exact), accuracy * exact);
+        }
+        double accuracy = 0;
+        EXPECT_NEAR(body_volume_to(blank, 1e-6, accuracy), exact, 1e-6 * exact);
         api_del_entity(blank);
     }
 }

@@ -605,25 +605,53 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
 struct path_end {
     position point;
     par_pos at, beside;
+    double beside_error = 0.0;  // a bound on the error of beside's u (the extrapolation's step)
 };
+
+// The parameters a path approaches at its end, from two points on the path itself
+// extrapolated to the end. Next to a singular point a parameter curve's u, or that of a point
+// on the tangent line (which strays off the surface by the curve's fit), is far off: a lemon's
+// meridian arcs read their u 1e-4 off, and the face's volume came 3.5e-5 off. One point on the
+// path errs in u by the turn of its direction over the offset, the extrapolation by its square.
+// The step the extrapolation took in u bounds its error (the error is of the step's order squared).
+par_pos approach(const surface_view& s, const coedge_path& path, double t, double step, double& u_error) {
+    position near_point, far_point;
+    vector dp;
+    path.eval(t + step, near_point, dp);
+    path.eval(t + 2.0 * step, far_point, dp);
+    const par_pos near_uv = s.param(near_point), far_uv = s.param(far_point);
+    const double far_u = unwrap(far_uv.u, near_uv.u, s.period_u), far_v = unwrap(far_uv.v, near_uv.v, s.period_v);
+    u_error = std::fabs(near_uv.u - far_u);
+    return par_pos(2.0 * near_uv.u - far_u, 2.0 * near_uv.v - far_v);
+}
 
 path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
     path_end end;
     vector dp;
     double t = arriving ? path.t_end : path.t_start;
     path.eval(t, end.point, dp);
-    double offset = 1e-6 * (path.t_end - path.t_start);
+    const double step = (arriving ? -1e-6 : 1e-6) * (path.t_end - path.t_start);
     par_vec duv;
     if (path.parameters(t, end.at, duv)) {
-        // The point beside is read from the parameter curve inside the path: at a pole the
-        // curve's own value (and rate) may be that of the stretch on the other side.
-        path.parameters(arriving ? t - offset : t + offset, end.beside, duv);
         s.from_curve_parameters(end.at, nullptr);
+        // On a spline the inversion next to its pole is too coarse: its parameter curve holds.
+        if (s.breaks_u.empty() && s.breaks_v.empty() && singular_at(s, end.at)) {
+            end.beside = approach(s, path, t, step, end.beside_error);
+            return end;
+        }
+        // The point beside is read from the parameter curve inside the path.
+        path.parameters(t + step, end.beside, duv);
         s.from_curve_parameters(end.beside, nullptr);
         return end;
     }
     end.at = s.param(end.point);
-    end.beside = s.param(end.point + (arriving ? -offset : offset) * dp);
+    end.beside = s.param(end.point + step * dp);
+    // The tangent line's point is off the path by the curve's turn over the step: on a sphere
+    // or a ring torus the u of a point twice as far differs by about as much, a bound on
+    // beside's error (a spline's inversion next to its pole is too coarse for the comparison).
+    if (s.trig_degree_u >= 0)
+        end.beside_error =
+            std::fabs(unwrap(s.param(end.point + 2.0 * step * dp).u, end.beside.u, s.period_u) - end.beside.u);
     return end;
 }
 
@@ -663,8 +691,15 @@ void singular_gap(const green_context& c, const coedge_path& from, const coedge_
     if (v == c.v_ref) return;  // H vanishes there
     double u0 = in.beside.u;
     int pieces = piece_count(gap, c.surface.step_u, c.level);
+    dual line;
     composite_rule(u0, u0 + gap, pieces,
-                   [&](double u, double wf, double wc) { add_outer(sum, inner_integral(c, u, v), -wf, -wc, c.slots); });
+                   [&](double u, double wf, double wc) { add_outer(line, inner_integral(c, u, v), -wf, -wc, c.slots); });
+    add_dual(sum, line.fine, line.coarse, 1.0, 1.0, c.slots, line.size);
+    for (int k = 0; k < 2; ++k) sum.coarse_outer[k] += line.coarse_outer[k];
+    // The gap's ends are known to the approach's error in u: H at the singular line times it.
+    const double u_error = in.beside_error + out.beside_error;
+    sum.spread[0] += u_error * std::fabs(line.fine[slot_volume] / gap);
+    sum.spread[1] += u_error * std::fabs(line.fine[slot_area] / gap);
 }
 
 bool covers_whole_surface(const std::vector<loop_paths>& loops) {
