@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "body_counts.hxx"
 #include "mass_checks.hxx"
+#include "save_bytes.hxx"
 #include "solcore/entity_list.hxx"
-#include "solcore/save_restore.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
@@ -47,16 +48,10 @@ inline double checked_volume(BODY* body) {
 // Saves the body, restores it and compares counts and volume (the original's, as measured by
 // checked_volume) with the original.
 inline void expect_body_saves_and_restores(BODY* body, double volume) {
-    std::FILE* fp = std::tmpfile();
-    ASSERT_NE(fp, nullptr);
     ENTITY_LIST to_save;
     to_save.add(body);
-    const outcome saved = api_save_entity_list(fp, 1, to_save);
-    ASSERT_TRUE(saved.ok()) << saved.error_ident();
-    std::rewind(fp);
     ENTITY_LIST restored;
-    const outcome read = api_restore_entity_list(fp, 1, restored);
-    std::fclose(fp);
+    const outcome read = restore_bytes(save_bytes(to_save, /*text=*/true), /*text=*/true, restored);
     ASSERT_TRUE(read.ok()) << read.error_ident();
     ASSERT_EQ(restored.count(), 1);
     auto* copy = static_cast<BODY*>(restored[0]);
