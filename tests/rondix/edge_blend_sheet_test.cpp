@@ -282,15 +282,7 @@ TEST(EdgeBlendSheet, CrossEdgeConsistencyFollowsTheSmoothCheckOption) {
 // each is capped by a face on that face's plane between the arc and the two edge pieces.
 TEST(EdgeBlendSheet, ConcaveEdgeOfAnLShapeIsCappedAtBothEnds) {
     BODY* base = l_shaped_block();
-    EDGE* concave = nullptr;
-    ENTITY_LIST edges;
-    get_edges(base, edges);
-    for (int i = 0; i < edges.count(); ++i) {
-        auto* e = static_cast<EDGE*>(edges[i]);
-        if (std::fabs(e->start_pos().x()) < 1e-9 && std::fabs(e->end_pos().x()) < 1e-9 &&
-            std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9)
-            concave = e;
-    }
+    EDGE* concave = concave_edge_of(base);
     ASSERT_NE(concave, nullptr);
     int faces = -1, blend_faces = 0, planar = 0;
     double cap_area = 0.0;
