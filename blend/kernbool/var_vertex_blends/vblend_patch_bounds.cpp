@@ -3,7 +3,6 @@
 // never leaves the body's convex hull, nor therefore its box; an n-sided patch stretched over a
 // cusp (its sides meeting at straight angles) can bulge out through a face that it only
 // touches, and such a patch is refused rather than built.
-#include <algorithm>
 #include <vector>
 
 #include "rondix/blend_debug.hxx"
@@ -31,16 +30,6 @@ void sample_curve(const curve* c, std::vector<position>& out) {
     if (!r.bounded()) return;
     for (int k = 0; k <= samples_per_side; ++k)
         out.push_back(c->eval_position(r.start_pt() + (r.end_pt() - r.start_pt()) * k / samples_per_side));
-}
-
-double outside_by(const box& b, const position& p) {
-    double worst = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        const interval& r = i == 0 ? b.x_range() : i == 1 ? b.y_range() : b.z_range();
-        if (p.coordinate(i) < r.start_pt()) worst = std::max(worst, r.start_pt() - p.coordinate(i));
-        if (p.coordinate(i) > r.end_pt()) worst = std::max(worst, p.coordinate(i) - r.end_pt());
-    }
-    return worst;
 }
 
 }  // namespace
@@ -79,10 +68,10 @@ int vblend_surface_within_body_box(const vblend_geom* geom, VERTEX* v) {
         for (double f : {0.0, 0.25, 0.5, 0.75}) {
             const par_pos q(middle.u + f * (edge_uv.u - middle.u), middle.v + f * (edge_uv.v - middle.v));
             const position p = sf.eval_position(q);
-            if (outside_by(limits, p) > tol) {
+            if (!limits.contains(p, tol)) {
                 if (blend1_module_header.on(30))
-                    vorn_fprintf(debug_file_ptr, "\nvertex blend surface leaves the body's box by %g at (%g %g %g)",
-                                 outside_by(limits, p), p.x(), p.y(), p.z());
+                    vorn_fprintf(debug_file_ptr, "\nvertex blend surface leaves the body's box at (%g %g %g)", p.x(),
+                                 p.y(), p.z());
                 return 0;
             }
         }
