@@ -59,8 +59,7 @@ inline FACE* face_holding(BODY* b, const position& p) {
     FACE* found = nullptr;
     for (int i = 0; i < faces.count(); ++i) {
         auto* f = static_cast<FACE*>(faces[i]);
-        const box bx = get_face_box(f);
-        if (!(bx.x_range() >> p.x() && bx.y_range() >> p.y() && bx.z_range() >> p.z())) continue;
+        if (!(get_face_box(f) >> p)) continue;
         if (found != nullptr) return nullptr;
         found = f;
     }
