@@ -15,11 +15,6 @@
 
 namespace {
 
-struct started_blending {
-    started_blending() { EXPECT_EQ(initialize_blending(), 1); }
-    ~started_blending() { terminate_blending(); }
-};
-
 constexpr double upright_radius = 2.0;
 
 // The 10-block with its four upright edges rounded: its top loop, lines and arcs apart.

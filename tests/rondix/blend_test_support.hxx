@@ -1,7 +1,7 @@
 // Small models for the blend attribute tests: the shared attribute-test owners, save and
 // restore round trip and print capture, a lookup of the blend attribute, a 10 x 10 x 10 block
 // with its top edges, an edge split at its middle as the Booleans split edges, and the
-// warnings a call records.
+// warnings a call records; the blending library started for a test.
 #pragma once
 
 #include "attribute_test_models.hxx"
@@ -34,6 +34,12 @@ using blend_models = attribute_models;
 inline ATTRIB_BLEND* find_blend(const ENTITY* owner) {
     return static_cast<ATTRIB_BLEND*>(find_attrib(owner, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
 }
+
+// The blending library started for the life of a test and stopped at its end.
+struct started_blending {
+    started_blending() { EXPECT_EQ(initialize_blending(), 1); }
+    ~started_blending() { terminate_blending(); }
+};
 
 // A solid block of side `side` centred at the origin, lost at the end of the test.
 struct block_model {

@@ -13,11 +13,6 @@
 
 namespace {
 
-struct started_blending {
-    started_blending() { EXPECT_EQ(initialize_blending(), 1); }
-    ~started_blending() { terminate_blending(); }
-};
-
 ATTRIB_EFINT* efint_of(EDGE* e, FACE* f) { return find_efint(e, f); }
 
 int record_count(ATTRIB_EFINT* a) {

@@ -23,11 +23,6 @@
 
 namespace {
 
-struct started_blending {
-    started_blending() { EXPECT_EQ(initialize_blending(), 1); }
-    ~started_blending() { terminate_blending(); }
-};
-
 // The 10-block less the spike: the part of the slab x in [0, 4] beyond the plane through the
 // top line y = 0, z = 5 tilted by 0.3 about it, outside the upright cylinder of radius 2 about
 // (0, 2) that touches that line at (0, 0, 5). The spike narrows to nothing at the vertex there.

@@ -15,11 +15,6 @@
 
 namespace {
 
-struct started_blending {
-    started_blending() { EXPECT_EQ(initialize_blending(), 1); }
-    ~started_blending() { terminate_blending(); }
-};
-
 // The volume to a relative accuracy of 1e-4: the corner's spline makes the full accuracy slow.
 double quick_volume(BODY* body) {
     double volume = 0, accuracy = 0;
