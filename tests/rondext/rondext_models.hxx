@@ -63,6 +63,15 @@ struct block {
     EDGE* edge_at(const position& middle) const { return edge_with_middle(body, middle); }
 };
 
+// The block's edge along y at x = 10, z = 10 (of the default 10-block), limited to it, as a
+// variable round's defining curve.
+inline const straight& cube_edge_line() {
+    static straight line(position(10, 0, 10), unit_vector(0, 1, 0), 1.0);
+    static bool limited = (line.limit(interval(0.0, 10.0)), true);
+    (void)limited;
+    return line;
+}
+
 // An infinite straight spring through `root` along `dir` (parameter = distance).
 inline bl_point_curve* straight_spring(const position& root, const unit_vector& dir, const surface* on = nullptr) {
     return new bl_point_curve(new straight(root, dir, 1.0), nullptr, on);

@@ -71,13 +71,6 @@ planar_point lofted(double x, double z, double t) {
     return rational_bezier({{8, 10}, {10, 10}, {10, 8}}, {1, b1 / (2 * std::sqrt(b0 * b2)), 1}, t);
 }
 
-const straight& cube_edge_line() {
-    static straight line(position(10, 0, 10), unit_vector(0, 1, 0), 1.0);
-    static bool limited = (line.limit(interval(0.0, 10.0)), true);
-    (void)limited;
-    return line;
-}
-
 void expect_rounded_cube(BODY* body, double removed) {
     EXPECT_EQ(count_body(body), (body_counts{7, 15, 10}));
     const double volume = checked_volume(body);

@@ -43,14 +43,6 @@ int blend_attributes_left(BODY* b) {
     return n;
 }
 
-// The edge along y at x = 10, z = 10 of the 10-cube, as the variable round's defining curve.
-const straight& cube_edge_line() {
-    static straight line(position(10, 0, 10), unit_vector(0, 1, 0), 1.0);
-    static bool limited = (line.limit(interval(0.0, 10.0)), true);
-    (void)limited;
-    return line;
-}
-
 // The 10-cube's top divided along y = 5 (its edge y = 0 projected and offset 5 into it).
 void divide_top(block& b) {
     EDGE* edge = b.edge_at(position(5, 0, 10));
