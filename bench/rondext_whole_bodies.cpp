@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "body_counts.hxx"
 #include "face_lookup.hxx"
 #include "makrin.hxx"
 #include "rondext.hxx"
@@ -42,12 +43,6 @@ outcome fix_blends_of(BODY* b) {
     return api_fix_blends(ents);
 }
 
-int face_count(BODY* b) {
-    ENTITY_LIST faces;
-    get_faces(b, faces);
-    return faces.iteration_count();
-}
-
 // Times `operate` on a body `make` gives (made outside the timing), and reports its faces
 // after; a failed operation stops the benchmark with its error.
 template <class Make, class Operate>
@@ -65,7 +60,7 @@ void time_on_body(benchmark::State& state, Make&& make, Operate&& operate) {
             body->lose();
             break;
         }
-        faces = face_count(body);
+        faces = count_body(body).faces;
         body->lose();
         flush_lost_entities();
         state.ResumeTiming();
