@@ -2,6 +2,7 @@
 // the body: the 10-cube's round of radius 2 between its top and its face x = 10, whose removed
 // volume is ten times the area between the section and the cube's corner edge.
 #include "rondext_models.hxx"
+#include "thumbweighted_arc.hxx"
 #include "whole_body_checks.hxx"
 #include "rondix/blending_api.hxx"
 #include "solcore/attrib.hxx"
@@ -19,25 +20,6 @@
 namespace {
 
 constexpr double r = 2.0;
-const double w = std::sqrt(0.5);  // the quarter circle's middle weight
-
-struct planar_point {
-    double x, z;
-};
-
-// The rational Bezier curve of the control points and weights at t.
-planar_point rational_bezier(const std::vector<planar_point>& p, const std::vector<double>& weight, double t) {
-    const int n = static_cast<int>(p.size()) - 1;
-    double x = 0, z = 0, d = 0, binomial = 1;
-    for (int i = 0; i <= n; ++i) {
-        if (i > 0) binomial = binomial * (n - i + 1) / i;
-        const double b = binomial * std::pow(t, i) * std::pow(1 - t, n - i) * weight[i];
-        x += b * p[i].x;
-        z += b * p[i].z;
-        d += b;
-    }
-    return {x / d, z / d};
-}
 
 // The area between a section from the top's contact (8, 10) to the side's (10, 8) and the corner
 // (10, 10): Green's integral round the corner and back along the section.
@@ -61,8 +43,7 @@ double removed_area(const std::function<planar_point(double)>& section) {
 // The ball's arc raised to a rational cubic, its inner points drawn to the contacts by the
 // weights (the first on the top's side).
 planar_point thumbweighted(double first, double second, double t) {
-    const double a = 2.0 * w / (1.0 + 2.0 * w), big_w = (1.0 + 2.0 * w) / 3.0;
-    return rational_bezier({{8, 10}, {8 + first * a * r, 10}, {10, 8 + second * a * r}, {10, 8}}, {1, big_w, big_w, 1}, t);
+    return thumbweighted_quarter({10, 10}, r, first, second, t);
 }
 
 // The conic between the contacts, tangent to the faces, through (x, z).

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "geometry_test_support.hxx"
+#include "thumbweighted_arc.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/var_blend_surface.hxx"
@@ -20,7 +21,6 @@ namespace {
 using geometry_test::distance;
 
 constexpr double r = 1.5;
-const double w = std::sqrt(0.5);  // the quarter circle's middle weight
 
 struct round_edge : var_block_edge_supports {
     std::unique_ptr<srf_srf_v_bl_spl_sur> surf;
@@ -38,21 +38,11 @@ struct round_edge : var_block_edge_supports {
     }
 };
 
-// The thumbweighted quarter circle at t of its span, in (x, z): the arc raised to a rational
-// cubic (weights 1, W, W, 1 with W = (1 + 2w) / 3, inner points 2w / (1 + 2w) of the way from
-// each contact to the corner), the inner points drawn to their contacts by the weights.
+// The thumbweighted quarter circle at t of its span, in (x, z), the inner points drawn to their
+// contacts by the weights.
 position weighted_arc(double first, double second, double t) {
-    const double a = 2.0 * w / (1.0 + 2.0 * w), big_w = (1.0 + 2.0 * w) / 3.0;
-    const double p[4][2] = {{3.5, 5.0}, {3.5 + first * a * r, 5.0}, {5.0, 3.5 + second * a * r}, {5.0, 3.5}};
-    const double weight[4] = {1.0, big_w, big_w, 1.0};
-    const double b[4] = {(1 - t) * (1 - t) * (1 - t), 3 * t * (1 - t) * (1 - t), 3 * t * t * (1 - t), t * t * t};
-    double x = 0, z = 0, d = 0;
-    for (int i = 0; i < 4; ++i) {
-        x += b[i] * weight[i] * p[i][0];
-        z += b[i] * weight[i] * p[i][1];
-        d += b[i] * weight[i];
-    }
-    return position(x / d, 0.0, z / d);
+    const planar_point p = thumbweighted_quarter({5.0, 5.0}, r, first, second, t);
+    return position(p.x, 0.0, p.z);
 }
 
 }  // namespace
