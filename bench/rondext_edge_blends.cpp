@@ -4,6 +4,7 @@
 // edges of the body made and its volume, so that a faster run is never one that made less.
 #include <benchmark/benchmark.h>
 
+#include "body_counts.hxx"
 #include "body_volume.hxx"
 #include "face_lookup.hxx"
 #include "makrin.hxx"
@@ -47,11 +48,9 @@ void blend_top_edges(benchmark::State& state, bool variable) {
         const outcome fixed = api_fix_blends(ents);
         if (!fixed.ok()) state.SkipWithError(fixed.error_ident());
         state.PauseTiming();
-        ENTITY_LIST f, e;
-        get_faces(b, f);
-        get_edges(b, e);
-        faces = f.count();
-        edges = e.count();
+        const body_counts made = count_body(b);
+        faces = made.faces;
+        edges = made.edges;
         double accuracy = 0.0;
         if (volume == 0.0) volume = body_volume_to(b, 1e-4, accuracy);
         b->lose();
