@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "face_lookup.hxx"
 #include "curvix/bs3_surface.hxx"
 #include "curvix/bs_arrays.hxx"
 #include "makrin.hxx"
@@ -128,13 +129,7 @@ BODY* flush_boss_with_cusp_blends(ENTITY_LIST& graph) {
     api_make_cuboid(10, 10, 10, body);
     api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 8), 2, 2, 2, nullptr, boss);
     api_unite(boss, body);
-    VERTEX* cusp = nullptr;
-    ENTITY_LIST vertices;
-    get_vertices(body, vertices);
-    for (int i = 0; i < vertices.count(); ++i) {
-        auto* v = static_cast<VERTEX*>(vertices[i]);
-        if ((v->geometry()->coords() - position(0, -5, 5)).len() < 1e-9) cusp = v;
-    }
+    VERTEX* cusp = vertex_at_point(body, position(0, -5, 5));
     if (cusp == nullptr) return body;
     ENTITY_LIST edges;
     get_edges(cusp, edges);

@@ -303,13 +303,7 @@ TEST(EdgeSupportBlendedBodies, RoundsOnTheLBlocksConvexAndConcaveEdgesGiveTheirB
 // at the vertex says which side of the sheet the body keeps), the body as it was.
 TEST(EdgeSupportBlendedBodies, BlendOnACubeVertexIsRefusedWithTheBodyUnchanged) {
     block cube;
-    VERTEX* corner = nullptr;
-    ENTITY_LIST vertices;
-    get_vertices(cube.body, vertices);
-    for (int i = 0; i < vertices.count(); ++i) {
-        auto* v = static_cast<VERTEX*>(vertices[i]);
-        if ((v->geometry()->coords() - position(0, 0, 10)).len() < 1e-9) corner = v;
-    }
+    VERTEX* corner = vertex_at_point(cube.body, position(0, 0, 10));
     FACE* bottom = cube.face_at(position(5, 5, 0));
     ASSERT_TRUE(corner && bottom);
     ASSERT_TRUE(api_set_ee_cr_blend(cube.body, corner, bottom, bl_convexity_concave, position(1, 1, 6), 6.0).ok());

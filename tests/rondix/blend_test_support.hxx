@@ -6,6 +6,7 @@
 
 #include "attribute_test_models.hxx"
 #include "body_counts.hxx"
+#include "face_lookup.hxx"
 #include "owned_bodies.hxx"
 #include "solcore/api_frame.hxx"
 #include "makrin.hxx"
@@ -193,13 +194,6 @@ inline ENTITY_LIST edges_at_corner(BODY* b, const position& corner) {
             if ((v->geometry()->coords() - corner).len() < 1e-9) at.add(e);
     }
     return at;
-}
-inline VERTEX* vertex_at_point(BODY* b, const position& p) {
-    ENTITY_LIST vs;
-    get_vertices(b, vs);
-    for (int i = 0; i < vs.count(); ++i)
-        if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - p).len() < 1e-9) return static_cast<VERTEX*>(vs[i]);
-    return nullptr;
 }
 
 // The edge's variable-radius blend, or null.

@@ -1,5 +1,5 @@
-// Finding a body's face by the kind of its surface and a point the surface passes through,
-// for tests and benchmarks that blend between faces of constructed solids.
+// Finding a body's faces, edges and vertices by the kind of their geometry and the points they
+// pass through, for tests and benchmarks that blend constructed solids.
 #pragma once
 
 #include <cmath>
@@ -74,5 +74,14 @@ inline EDGE* edge_with_middle(BODY* b, const position& p) {
         auto* e = static_cast<EDGE*>(edges[i]);
         if ((e->mid_pos() - p).len() < 1e-6) return e;
     }
+    return nullptr;
+}
+
+// The first vertex of the body at p (within 1e-9); null when none is.
+inline VERTEX* vertex_at_point(BODY* b, const position& p) {
+    ENTITY_LIST vs;
+    get_vertices(b, vs);
+    for (int i = 0; i < vs.count(); ++i)
+        if ((static_cast<VERTEX*>(vs[i])->geometry()->coords() - p).len() < 1e-9) return static_cast<VERTEX*>(vs[i]);
     return nullptr;
 }
