@@ -96,6 +96,14 @@ inline void make_spline_plane(FACE* f, double reach = 30.0) {
     f->set_sense(same ? FORWARD : REVERSED);
 }
 
+// The length of an edge along its curve, over the curve's own parameters (an edge reversed on
+// its curve runs over the negated range).
+inline double edge_length(EDGE* e) {
+    const curve& c = e->geometry()->equation();
+    interval r = e->sense() == FORWARD ? e->param_range() : interval(-e->end_param(), -e->start_param());
+    return c.length(r.start_pt(), r.end_pt());
+}
+
 // Splits the edge at its middle: the original keeps the first half, the new edge (returned)
 // runs from the new vertex to the old end, with a coedge beside each old one in its loop; the
 // attributes of the edge and its coedges are told of the split.

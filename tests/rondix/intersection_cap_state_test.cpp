@@ -47,12 +47,6 @@ struct capping_body {
     }
 };
 
-double edge_length(EDGE* e) {
-    const curve& c = e->geometry()->equation();
-    interval r = e->sense() == FORWARD ? e->param_range() : interval(-e->end_param(), -e->start_param());
-    return c.length(r.start_pt(), r.end_pt());
-}
-
 FACE* sheet_face_of(BODY* sheet) { return sheet->lump()->shell()->first_face(); }
 
 // Runs the search from a root state; returns the solution (holding one count) or null.

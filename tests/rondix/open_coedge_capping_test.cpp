@@ -44,12 +44,6 @@ int faceints_on(BODY* b) {
     return n;
 }
 
-double edge_length(EDGE* e) {
-    const curve& c = e->geometry()->equation();
-    interval r = e->sense() == FORWARD ? e->param_range() : interval(-e->end_param(), -e->start_param());
-    return c.length(r.start_pt(), r.end_pt());
-}
-
 // The sheet of a round of radius 1 on the edge, as the builder makes it.
 BODY* sheet_of_round(EDGE* edge) {
     set_const_round(edge, 1.0);
