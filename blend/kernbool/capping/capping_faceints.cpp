@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/capping_info.hxx"
 #include "setrix/face_face_attrib.hxx"
@@ -17,10 +18,7 @@
 
 namespace {
 
-BODY* body_of(FACE* f) {
-    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
-    return f->shell()->lump()->body();
-}
+using capping_detail::body_of;
 
 template <class T> T* copy_of(const T* p) { return p != nullptr ? p->make_copy() : nullptr; }
 pcurve* copy_of(const pcurve* p) { return p != nullptr ? new pcurve(*p) : nullptr; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/ssi_boundary.hxx"
 #include "crossor/surf_surf.hxx"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int loop_walk_bound = 100000;
 
-bool near(const position& a, const position& b) { return (a - b).len() < resabs; }
+using capping_detail::near;
 
 template <class F> void for_each_coedge(FACE* face, F&& visit) {
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
@@ -39,26 +40,11 @@ namespace {
 constexpr int ring_walk_bound = 1024;
 constexpr int list_count = 8;
 
-FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
-BODY* body_of(FACE* f) {
-    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
-    return f->shell()->lump()->body();
-}
-bool near(const position& a, const position& b) { return (a - b).len() < resabs; }
-
-bool strictly_inside(const box& b, const position& p) {
-    for (int i = 0; i < 3; ++i) {
-        const interval& r = b.range(i);
-        if (!(r.low() + resabs < p.coordinate(i) && p.coordinate(i) < r.high() - resabs)) return false;
-    }
-    return true;
-}
-
-surface* oriented_copy(FACE* f) {
-    surface* s = f->geometry()->equation().make_copy();
-    if (f->sense() == REVERSED) s->negate();
-    return s;
-}
+using capping_detail::body_of;
+using capping_detail::face_of;
+using capping_detail::near;
+using capping_detail::oriented_copy;
+using capping_detail::strictly_inside;
 
 bool at_vertex(const face_face_int* r) { return cap_ff_int_at_vertex(r) != 0; }
 
