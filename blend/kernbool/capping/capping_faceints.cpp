@@ -72,6 +72,14 @@ ATTRIB_FACEINT* copy_attrib_faceint(ATTRIB_FACEINT* record, FACE* face) {
     return copy;
 }
 
+ATTRIB_FACEINT* cap_copy_faceint_exchanged(ATTRIB_FACEINT* record, FACE* face, FACE* blank_face) {
+    ATTRIB_FACEINT* copy = copy_attrib_faceint(record, face);
+    if (copy == nullptr) return nullptr;
+    copy->blank_face = blank_face;
+    for (surf_surf_int* c = copy->int_list; c != nullptr; c = c->next) exchange_surfaces(c);
+    return copy;
+}
+
 void cap_transfer_faceints(ENTITY_LIST& records, BODY* capping_sheet, BODY* blank) {
     if (capping_sheet == nullptr || blank == nullptr) return;
     std::vector<FACE*> capping_faces;
@@ -88,9 +96,7 @@ void cap_transfer_faceints(ENTITY_LIST& records, BODY* capping_sheet, BODY* blan
         for (FACE* g : capping_faces) {
             ATT_CAP_INFO* info = find_cap_att(g);
             if (info == nullptr || info->face() != r->blank_face || find_faceint(g, f) != nullptr) continue;
-            ATTRIB_FACEINT* copy = copy_attrib_faceint(r, g);
-            copy->blank_face = f;
-            for (surf_surf_int* c = copy->int_list; c != nullptr; c = c->next) exchange_surfaces(c);
+            cap_copy_faceint_exchanged(r, g, f);
         }
         handed.push_back(r);
     }

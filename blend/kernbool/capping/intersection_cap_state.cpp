@@ -117,18 +117,6 @@ ATTRIB_FACEINT* usable_faceint(FACE* on, FACE* other, box& q) {
     return nullptr;
 }
 
-void exchange_surface_roles(surf_surf_int* list) {
-    for (surf_surf_int* r = list; r != nullptr; r = r->next) {
-        std::swap(r->left_rel[0], r->left_rel[1]);
-        std::swap(r->right_rel[0], r->right_rel[1]);
-        std::swap(r->surf_data[0], r->surf_data[1]);
-        for (std::size_t i = 0; i + 3 < r->piece_rels.size(); i += 4) {
-            std::swap(r->piece_rels[i], r->piece_rels[i + 1]);
-            std::swap(r->piece_rels[i + 2], r->piece_rels[i + 3]);
-        }
-    }
-}
-
 void limit_periodic_curves(surf_surf_int* list) {
     for (surf_surf_int* r = list; r != nullptr; r = r->next)
         if (r->cur != nullptr && r->cur->periodic() && r->start_term != nullptr && r->end_term != nullptr &&
@@ -154,9 +142,7 @@ surf_surf_int* face_curves(FACE* f, FACE* g, FACE* l, FACE* m, const surface& fs
         used = usable_faceint(m, l, q);
         if (used == nullptr) {
             if (ATTRIB_FACEINT* on_l = usable_faceint(l, m, q)) {
-                used = copy_attrib_faceint(on_l, m);
-                used->blank_face = l;
-                exchange_surface_roles(used->int_list);
+                used = cap_copy_faceint_exchanged(on_l, m, l);
                 made = true;
             }
         }
