@@ -11,6 +11,7 @@
 
 #include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
+#include "crossor/ssi_boundary.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/capping_edges.hxx"
@@ -242,13 +243,7 @@ void cap_empty_ff_header(ff_header* header) {
     header->ff_list = nullptr;
 }
 
-void cap_delete_ff_header(ff_header* header) {
-    for (int n = 0; header != nullptr && n < 1000000; ++n) {
-        ff_header* next = header->next;
-        delete header;
-        header = next;
-    }
-}
+void cap_delete_ff_header(ff_header* header) { zq_delete_ff_header(header); }
 
 int cap_ff_containment(const face_face_int* r, int back, int dir) {
     if (r == nullptr) return cont_unknown;
