@@ -617,26 +617,24 @@ cap_state* int_state::get_children() {
     COEDGE* q = Lc->partner();
     EDGE* edge = Lc->edge();
 
-    int l_index = 0;
-    pcurve* l_pcur = side_pcurve(cv, h, *gsurf, h ? 1 : 2, l_index);
-    int l_fwd = (d == 1) == (Lc->sense() == FORWARD) ? 1 : 0;
-    if (!l_fwd) {
-        if (l_pcur != nullptr) l_pcur->negate();
-        l_index = -l_index;
-    }
-    bool l_forward = Lc->sense() == FORWARD;
-    new ATT_CAP_INFO(Lc, g, u, 0, l_pcur, l_index, cap_copy_ff_int(l_forward ? Cr : D), cap_copy_ff_int(l_forward ? D : Cr),
-                     l_fwd);
-    int q_index = 0;
-    pcurve* q_pcur = side_pcurve(cv, !h, *fsurf, h ? 2 : 1, q_index);
-    int q_fwd = (d == 1) == (q->sense() == FORWARD) ? 1 : 0;
-    if (!q_fwd) {
-        if (q_pcur != nullptr) q_pcur->negate();
-        q_index = -q_index;
-    }
-    bool q_forward = q->sense() == FORWARD;
-    new ATT_CAP_INFO(q, f, u, 1, q_pcur, q_index, cap_copy_ff_int(q_forward ? A : B), cap_copy_ff_int(q_forward ? B : A),
-                     q_fwd);
+    // Each side's capping information: the face it lies on, the traced curve's parameter curve
+    // there (reversed with its index when the coedge runs against the trace), and the crossings
+    // at its start and end.
+    auto add_cap_info = [&](COEDGE* side, FACE* on, int which, int first, const surface& side_surf, int default_index,
+                            const face_face_int* back, const face_face_int* front) {
+        int index = 0;
+        pcurve* pcur = side_pcurve(cv, first, side_surf, default_index, index);
+        bool forward = side->sense() == FORWARD;
+        int fwd = (d == 1) == forward ? 1 : 0;
+        if (!fwd) {
+            if (pcur != nullptr) pcur->negate();
+            index = -index;
+        }
+        new ATT_CAP_INFO(side, on, u, which, pcur, index, cap_copy_ff_int(forward ? back : front),
+                         cap_copy_ff_int(forward ? front : back), fwd);
+    };
+    add_cap_info(Lc, g, 0, h, *gsurf, h ? 1 : 2, Cr, D);
+    add_cap_info(q, f, 1, !h, *fsurf, h ? 2 : 1, A, B);
 
     if (find_copy_att(edge) == nullptr) new ATT_COPY_MARKER(edge);
     for (FACE* cf : {face_of(Lc), face_of(q)})
