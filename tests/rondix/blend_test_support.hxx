@@ -185,6 +185,14 @@ inline EDGE* concave_edge_of(BODY* l_shape) {
     return nullptr;
 }
 
+// The sheet of a round of radius 1 on the edge, as the builder makes it.
+inline BODY* sheet_of_round(EDGE* edge) {
+    set_const_round(edge, 1.0);
+    ENTITY_LIST list;
+    list.add(find_blend(edge));
+    return make_sheet_from_blend_list(list);
+}
+
 // The edges with an end at `corner`, in the body's order, and the vertex there (null when none).
 inline ENTITY_LIST edges_at_corner(BODY* b, const position& corner) {
     ENTITY_LIST all, at;

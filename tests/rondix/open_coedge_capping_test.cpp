@@ -44,14 +44,6 @@ int faceints_on(BODY* b) {
     return n;
 }
 
-// The sheet of a round of radius 1 on the edge, as the builder makes it.
-BODY* sheet_of_round(EDGE* edge) {
-    set_const_round(edge, 1.0);
-    ENTITY_LIST list;
-    list.add(find_blend(edge));
-    return make_sheet_from_blend_list(list);
-}
-
 // The sheet of a round on one top edge of the block, built as the builder closes univex ends,
 // with one end arc taken off again: that end's coedge is open, as the intercept capping leaves
 // it. `body_coedge` is the coedge of the block's end face on the edge where the open coedge
@@ -326,10 +318,7 @@ TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quart
     double cap_area = 0.0;
     bl_new_capping.push(1);
     outcome got = api_frame("round", [&] {
-        set_const_round(concave, 1.0);
-        ENTITY_LIST list;
-        list.add(find_blend(concave));
-        BODY* sheet = make_sheet_from_blend_list(list);
+        BODY* sheet = sheet_of_round(concave);
         ENTITY_LIST fs;
         get_faces(sheet, fs);
         faces = fs.iteration_count();
