@@ -131,12 +131,18 @@ surf_surf_int* face_curves(FACE* f, FACE* g, FACE* l, FACE* m, const surface& fs
                            box& q, BODY* blank, surf_surf_int*& owned) {
     ATTRIB_FACEINT* used = nullptr;
     bool made = false;
+    // The curves computed afresh, h naming which face's surface comes first.
+    auto intersect = [&] {
+        surf_surf_int* curves = h ? int_surf_surf(gsurf, g, nullptr, fsurf, f, nullptr, q)
+                                  : int_surf_surf(fsurf, f, nullptr, gsurf, g, nullptr, q);
+        limit_periodic_curves(curves);
+        return curves;
+    };
     // A record without curves tells the Booleans the faces need no intersecting; the trace
     // still needs the curves, which it keeps for itself.
     ATTRIB_FACEINT* bare = h ? find_faceint(m, l) : find_faceint(l, m);
     if (bare != nullptr && bare->int_list == nullptr) {
-        owned = h ? int_surf_surf(gsurf, g, nullptr, fsurf, f, nullptr, q) : int_surf_surf(fsurf, f, nullptr, gsurf, g, nullptr, q);
-        limit_periodic_curves(owned);
+        owned = intersect();
         return owned;
     }
     if (h) {
@@ -148,17 +154,13 @@ surf_surf_int* face_curves(FACE* f, FACE* g, FACE* l, FACE* m, const surface& fs
             }
         }
         if (used == nullptr) {
-            surf_surf_int* curves = int_surf_surf(gsurf, g, nullptr, fsurf, f, nullptr, q);
-            limit_periodic_curves(curves);
-            used = new ATTRIB_FACEINT(m, l, curves);
+            used = new ATTRIB_FACEINT(m, l, intersect());
             made = true;
         }
     } else {
         used = usable_faceint(l, m, q);
         if (used == nullptr) {
-            surf_surf_int* curves = int_surf_surf(fsurf, f, nullptr, gsurf, g, nullptr, q);
-            limit_periodic_curves(curves);
-            used = new ATTRIB_FACEINT(l, m, curves);
+            used = new ATTRIB_FACEINT(l, m, intersect());
             made = true;
         }
     }
