@@ -1,6 +1,6 @@
 // Small topology and geometry helpers the capping steps share: the face of a coedge, the body
 // of a face, points within resabs, a box shrunk by resabs, a face's surface facing the way the
-// face does, and the link of one coedge to the next.
+// face does, the link of one coedge to the next, and the walk over a face's coedges.
 #pragma once
 
 #include "solcore/geometry_entities.hxx"
@@ -37,6 +37,20 @@ inline surface* oriented_copy(FACE* f) {
 inline void link(COEDGE* before, COEDGE* after) {
     before->set_next(after);
     after->set_previous(before);
+}
+
+// Every coedge of every loop of the face, in loop order; the walk round one loop is bounded by
+// the coedges the face can have.
+template <class F> void for_face_coedges(FACE* f, F&& visit) {
+    for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+        COEDGE* c0 = l->start();
+        COEDGE* c = c0;
+        for (int n = 0; c != nullptr && n < 100000; ++n) {
+            visit(c);
+            c = c->next();
+            if (c == c0) break;
+        }
+    }
 }
 
 }  // namespace capping_detail

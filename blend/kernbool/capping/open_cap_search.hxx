@@ -45,21 +45,6 @@ inline void free_curve_list(surf_surf_int* list) {
     }
 }
 
-// Every coedge of every loop of the face, in loop order; the walk round one loop is bounded by
-// the coedges the face can have.
-template <class F> void for_face_coedges(FACE* f, F&& visit) {
-    for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
-        COEDGE* c0 = l->start();
-        COEDGE* c = c0;
-        for (int n = 0; c != nullptr && n < 100000; ++n) {
-            visit(c);
-            c = c->next();
-            if (c == c0) break;
-        }
-    }
-}
-
-
 // The piece over [ta, tb] of an intersection curve's parameter curve on the sheet face, negated
 // first for a piece taken backwards along the curve (its parameters then negated too).
 inline std::unique_ptr<pcurve> sheet_pcurve_piece(const pcurve& whole, int dir, double ta, double tb) {
