@@ -193,6 +193,15 @@ inline BODY* sheet_of_round(EDGE* edge) {
     return make_sheet_from_blend_list(list);
 }
 
+// How many of the body's edges have no curve.
+inline int edges_without_geometry(BODY* b) {
+    ENTITY_LIST edges;
+    get_edges(b, edges);
+    int n = 0;
+    for (int i = 0; i < edges.count(); ++i) n += static_cast<EDGE*>(edges[i])->geometry() == nullptr;
+    return n;
+}
+
 // The edges with an end at `corner`, in the body's order, and the vertex there (null when none).
 inline ENTITY_LIST edges_at_corner(BODY* b, const position& corner) {
     ENTITY_LIST all, at;

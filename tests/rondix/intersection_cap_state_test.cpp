@@ -199,14 +199,6 @@ TEST_F(IntersectionCapState, AChildWithoutACappingRecordAtItsPointBuildsNoEdge) 
 
 namespace {
 
-int edges_without_geometry(BODY* b) {
-    ENTITY_LIST edges;
-    get_edges(b, edges);
-    int n = 0;
-    for (int i = 0; i < edges.count(); ++i) n += static_cast<EDGE*>(edges[i])->geometry() == nullptr ? 1 : 0;
-    return n;
-}
-
 int efint_records(EDGE* e, FACE* f) {
     ATTRIB_EFINT* a = find_efint(e, f);
     int n = 0;

@@ -25,14 +25,6 @@
 
 namespace {
 
-int edges_without_geometry(BODY* b) {
-    ENTITY_LIST edges;
-    get_edges(b, edges);
-    int n = 0;
-    for (int i = 0; i < edges.count(); ++i) n += static_cast<EDGE*>(edges[i])->geometry() == nullptr;
-    return n;
-}
-
 int faceints_on(BODY* b) {
     ENTITY_LIST faces;
     get_faces(b, faces);
