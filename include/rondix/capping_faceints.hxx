@@ -20,6 +20,10 @@ RONDIX_API surf_surf_int* cap_copy_surf_surf_int(const surf_surf_int& record);
 // to the copy.
 RONDIX_API ATTRIB_FACEINT* copy_attrib_faceint(ATTRIB_FACEINT* record, FACE* face);
 
+// The record read from the other side: a copy on face for blank_face, with the roles of the two
+// surfaces exchanged in every curve record.
+ATTRIB_FACEINT* cap_copy_faceint_exchanged(ATTRIB_FACEINT* record, FACE* face, FACE* blank_face);
+
 // For each listed record whose owner face f lies in the blank: every face of the capping sheet
 // whose capping information names the record's other face, and that has no record with f yet,
 // gets a copy for f with the roles of the two surfaces exchanged in every curve record; the

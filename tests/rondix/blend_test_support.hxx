@@ -103,6 +103,14 @@ inline void make_spline_plane(FACE* f, double reach = 30.0) {
     f->set_sense(same ? FORWARD : REVERSED);
 }
 
+// The length of an edge along its curve, over the curve's own parameters (an edge reversed on
+// its curve runs over the negated range).
+inline double edge_length(EDGE* e) {
+    const curve& c = e->geometry()->equation();
+    interval r = e->sense() == FORWARD ? e->param_range() : interval(-e->end_param(), -e->start_param());
+    return c.length(r.start_pt(), r.end_pt());
+}
+
 // Splits the edge at its middle: the original keeps the first half, the new edge (returned)
 // runs from the new vertex to the old end, with a coedge beside each old one in its loop; the
 // attributes of the edge and its coedges are told of the split.
@@ -182,6 +190,23 @@ inline EDGE* concave_edge_of(BODY* l_shape) {
             return e;
     }
     return nullptr;
+}
+
+// The sheet of a round of radius 1 on the edge, as the builder makes it.
+inline BODY* sheet_of_round(EDGE* edge) {
+    set_const_round(edge, 1.0);
+    ENTITY_LIST list;
+    list.add(find_blend(edge));
+    return make_sheet_from_blend_list(list);
+}
+
+// How many of the body's edges have no curve.
+inline int edges_without_geometry(BODY* b) {
+    ENTITY_LIST edges;
+    get_edges(b, edges);
+    int n = 0;
+    for (int i = 0; i < edges.count(); ++i) n += static_cast<EDGE*>(edges[i])->geometry() == nullptr;
+    return n;
 }
 
 // The edges with an end at `corner`, in the body's order, and the vertex there (null when none).

@@ -34,12 +34,6 @@ BODY* empty_capping_body(FACE*& face) {
     return new BODY(new LUMP(new SHELL(face)));
 }
 
-double edge_length(EDGE* e) {
-    const curve& c = e->geometry()->equation();
-    bool fwd = e->sense() == FORWARD;
-    return c.length(fwd ? e->start_param() : -e->end_param(), fwd ? e->end_param() : -e->start_param());
-}
-
 }  // namespace
 
 TEST(CappingEdges, SplittingAnEdgeCarriesItsRingLoopsAndRecords) {

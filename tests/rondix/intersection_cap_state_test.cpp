@@ -47,12 +47,6 @@ struct capping_body {
     }
 };
 
-double edge_length(EDGE* e) {
-    const curve& c = e->geometry()->equation();
-    interval r = e->sense() == FORWARD ? e->param_range() : interval(-e->end_param(), -e->start_param());
-    return c.length(r.start_pt(), r.end_pt());
-}
-
 FACE* sheet_face_of(BODY* sheet) { return sheet->lump()->shell()->first_face(); }
 
 // Runs the search from a root state; returns the solution (holding one count) or null.
@@ -204,14 +198,6 @@ TEST_F(IntersectionCapState, AChildWithoutACappingRecordAtItsPointBuildsNoEdge) 
 }
 
 namespace {
-
-int edges_without_geometry(BODY* b) {
-    ENTITY_LIST edges;
-    get_edges(b, edges);
-    int n = 0;
-    for (int i = 0; i < edges.count(); ++i) n += static_cast<EDGE*>(edges[i])->geometry() == nullptr ? 1 : 0;
-    return n;
-}
 
 int efint_records(EDGE* e, FACE* f) {
     ATTRIB_EFINT* a = find_efint(e, f);

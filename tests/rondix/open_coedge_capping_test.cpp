@@ -25,14 +25,6 @@
 
 namespace {
 
-int edges_without_geometry(BODY* b) {
-    ENTITY_LIST edges;
-    get_edges(b, edges);
-    int n = 0;
-    for (int i = 0; i < edges.count(); ++i) n += static_cast<EDGE*>(edges[i])->geometry() == nullptr;
-    return n;
-}
-
 int faceints_on(BODY* b) {
     ENTITY_LIST faces;
     get_faces(b, faces);
@@ -42,20 +34,6 @@ int faceints_on(BODY* b) {
              a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE))
             ++n;
     return n;
-}
-
-double edge_length(EDGE* e) {
-    const curve& c = e->geometry()->equation();
-    interval r = e->sense() == FORWARD ? e->param_range() : interval(-e->end_param(), -e->start_param());
-    return c.length(r.start_pt(), r.end_pt());
-}
-
-// The sheet of a round of radius 1 on the edge, as the builder makes it.
-BODY* sheet_of_round(EDGE* edge) {
-    set_const_round(edge, 1.0);
-    ENTITY_LIST list;
-    list.add(find_blend(edge));
-    return make_sheet_from_blend_list(list);
 }
 
 // The sheet of a round on one top edge of the block, built as the builder closes univex ends,
@@ -332,10 +310,7 @@ TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quart
     double cap_area = 0.0;
     bl_new_capping.push(1);
     outcome got = api_frame("round", [&] {
-        set_const_round(concave, 1.0);
-        ENTITY_LIST list;
-        list.add(find_blend(concave));
-        BODY* sheet = make_sheet_from_blend_list(list);
+        BODY* sheet = sheet_of_round(concave);
         ENTITY_LIST fs;
         get_faces(sheet, fs);
         faces = fs.iteration_count();

@@ -66,11 +66,8 @@ TEST_F(spline_face_capping, capping_faces_on_a_spline_carry_parameter_curves) {
     int spline_caps = 0, coedges_without_pcurve = 0, open_edges = -1;
     bl_new_capping.push(1);
     outcome got = api_frame("round", [&] {
-        set_const_round(concave, 1.0);
-        ENTITY_LIST list;
-        list.add(find_blend(concave));
-        BODY* sheet = make_sheet_from_blend_list(list);
-        ENTITY_LIST faces, edges;
+        BODY* sheet = sheet_of_round(concave);
+        ENTITY_LIST faces;
         get_faces(sheet, faces);
         for (int i = 0; i < faces.count(); ++i) {
             auto* f = static_cast<FACE*>(faces[i]);
@@ -84,9 +81,7 @@ TEST_F(spline_face_capping, capping_faces_on_a_spline_carry_parameter_curves) {
                 } while (c != l->start());
             }
         }
-        get_edges(sheet, edges);
-        open_edges = 0;
-        for (int i = 0; i < edges.count(); ++i) open_edges += static_cast<EDGE*>(edges[i])->geometry() == nullptr;
+        open_edges = edges_without_geometry(sheet);
         sheet->lose();
     });
     bl_new_capping.pop();

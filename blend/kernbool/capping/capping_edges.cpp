@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
 #include "setrix/edge_face_attrib.hxx"
@@ -31,10 +32,7 @@ std::vector<COEDGE*> partner_ring(COEDGE* c) {
     return ring;
 }
 
-void link(COEDGE* a, COEDGE* b) {
-    a->set_next(b);
-    b->set_previous(a);
-}
+using capping_detail::link;
 
 // The edge-face records of E that now lie on E2 move to an attribute of their own there; the
 // records of E keep E's attribute, remade over E's present range.

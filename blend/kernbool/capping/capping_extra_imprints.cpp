@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/capping_imprints.hxx"
@@ -27,11 +28,8 @@ namespace {
 
 constexpr int chain_walk_bound = 1024;
 
-FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
-BODY* body_of(FACE* f) {
-    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
-    return f->shell()->lump()->body();
-}
+using capping_detail::body_of;
+using capping_detail::face_of;
 FACE* recorded_face(COEDGE* c) {
     ATT_CAP_INFO* a = c != nullptr ? find_cap_att(c) : nullptr;
     return a != nullptr ? a->face() : nullptr;

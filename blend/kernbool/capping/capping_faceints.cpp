@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/capping_info.hxx"
 #include "setrix/face_face_attrib.hxx"
@@ -17,10 +18,7 @@
 
 namespace {
 
-BODY* body_of(FACE* f) {
-    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
-    return f->shell()->lump()->body();
-}
+using capping_detail::body_of;
 
 template <class T> T* copy_of(const T* p) { return p != nullptr ? p->make_copy() : nullptr; }
 pcurve* copy_of(const pcurve* p) { return p != nullptr ? new pcurve(*p) : nullptr; }
@@ -74,6 +72,14 @@ ATTRIB_FACEINT* copy_attrib_faceint(ATTRIB_FACEINT* record, FACE* face) {
     return copy;
 }
 
+ATTRIB_FACEINT* cap_copy_faceint_exchanged(ATTRIB_FACEINT* record, FACE* face, FACE* blank_face) {
+    ATTRIB_FACEINT* copy = copy_attrib_faceint(record, face);
+    if (copy == nullptr) return nullptr;
+    copy->blank_face = blank_face;
+    for (surf_surf_int* c = copy->int_list; c != nullptr; c = c->next) exchange_surfaces(c);
+    return copy;
+}
+
 void cap_transfer_faceints(ENTITY_LIST& records, BODY* capping_sheet, BODY* blank) {
     if (capping_sheet == nullptr || blank == nullptr) return;
     std::vector<FACE*> capping_faces;
@@ -90,9 +96,7 @@ void cap_transfer_faceints(ENTITY_LIST& records, BODY* capping_sheet, BODY* blan
         for (FACE* g : capping_faces) {
             ATT_CAP_INFO* info = find_cap_att(g);
             if (info == nullptr || info->face() != r->blank_face || find_faceint(g, f) != nullptr) continue;
-            ATTRIB_FACEINT* copy = copy_attrib_faceint(r, g);
-            copy->blank_face = f;
-            for (surf_surf_int* c = copy->int_list; c != nullptr; c = c->next) exchange_surfaces(c);
+            cap_copy_faceint_exchanged(r, g, f);
         }
         handed.push_back(r);
     }

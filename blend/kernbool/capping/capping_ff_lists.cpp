@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/ssi_boundary.hxx"
 #include "crossor/surf_surf.hxx"
@@ -21,21 +22,8 @@
 
 namespace {
 
-constexpr int loop_walk_bound = 100000;
-
-bool near(const position& a, const position& b) { return (a - b).len() < resabs; }
-
-template <class F> void for_each_coedge(FACE* face, F&& visit) {
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* c0 = l->start();
-        COEDGE* c = c0;
-        for (int n = 0; c != nullptr && n < loop_walk_bound; ++n) {
-            visit(c);
-            c = c->next();
-            if (c == c0) break;
-        }
-    }
-}
+using capping_detail::for_face_coedges;
+using capping_detail::near;
 
 bool edge_has_geometry(const COEDGE* k) { return k != nullptr && k->edge() != nullptr && k->edge()->geometry() != nullptr; }
 
@@ -193,7 +181,7 @@ void cap_make_ff_int_list(FACE* face, const transf& tr, ENTITY* other, surf_surf
     ff_header* rest_headers = header->next;
     ssi->next = nullptr;
     header->next = nullptr;
-    for_each_coedge(face, [&](COEDGE* k) {
+    for_face_coedges(face, [&](COEDGE* k) {
         bool has_geometry = edge_has_geometry(k);
         if (!has_geometry && find_cap_att(k) == nullptr) {
             bare.push_back(k);

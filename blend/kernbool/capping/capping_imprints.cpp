@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_utilities.hxx"
 #include "setrix/edge_face_attrib.hxx"
@@ -22,16 +23,11 @@ namespace {
 // does not close within it is broken and the walk stops.
 constexpr int ring_walk_bound = 1024;
 
-FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
+using capping_detail::body_of;
+using capping_detail::face_of;
+using capping_detail::near;
 
-BODY* body_of_face(FACE* f) {
-    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
-    return f->shell()->lump()->body();
-}
-
-BODY* body_of_edge(EDGE* e) { return e != nullptr ? body_of_face(face_of(e->coedge())) : nullptr; }
-
-bool near(const position& a, const position& b) { return (a - b).len() < resabs; }
+BODY* body_of_edge(EDGE* e) { return e != nullptr ? body_of(face_of(e->coedge())) : nullptr; }
 
 // The parameter of p on the coedge's edge in the edge's own sense, moved by whole periods into
 // the edge's range on a periodic curve.
@@ -145,7 +141,7 @@ void cap_add_efints(EDGE* e, int at_start, const face_face_int* rec, int convex)
     bool at_vertex = cap_ff_int_at_vertex(rec) != 0;
     auto consider = [&](COEDGE* k) {
         FACE* f = face_of(k);
-        if (f == nullptr || body_of_face(f) == own) return;
+        if (f == nullptr || body_of(f) == own) return;
         for (FACE* d : done)
             if (d == f) return;
         done.push_back(f);

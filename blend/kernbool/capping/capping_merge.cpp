@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
 #include "rondix/capping_edges.hxx"
 #include "rondix/capping_info.hxx"
@@ -24,12 +25,9 @@ namespace {
 
 constexpr int walk_bound = 100000;
 
-bool near(const position& a, const position& b) { return (a - b).len() < resabs; }
-BODY* body_of(FACE* f) {
-    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
-    return f->shell()->lump()->body();
-}
-FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
+using capping_detail::body_of;
+using capping_detail::face_of;
+using capping_detail::near;
 
 // The capping records are the attribute's own; the merge re-points their coedges in place.
 face_face_int* start_of(ATT_CAP_INFO* a) { return const_cast<face_face_int*>(a->start_ff_int()); }
@@ -51,10 +49,7 @@ int ring_size(COEDGE* c) {
     return n;
 }
 
-void link(COEDGE* before, COEDGE* after) {
-    before->set_next(after);
-    after->set_previous(before);
-}
+using capping_detail::link;
 
 bool open_record(const face_face_int* r, bool after) {
     return r != nullptr && (after ? r->high_cont : r->low_cont) == cont_out;

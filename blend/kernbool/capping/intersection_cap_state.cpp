@@ -9,7 +9,9 @@
 #include <cmath>
 #include <memory>
 
+#include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
+#include "crossor/ssi_boundary.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/capping_edges.hxx"
@@ -39,26 +41,11 @@ namespace {
 constexpr int ring_walk_bound = 1024;
 constexpr int list_count = 8;
 
-FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
-BODY* body_of(FACE* f) {
-    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
-    return f->shell()->lump()->body();
-}
-bool near(const position& a, const position& b) { return (a - b).len() < resabs; }
-
-bool strictly_inside(const box& b, const position& p) {
-    for (int i = 0; i < 3; ++i) {
-        const interval& r = b.range(i);
-        if (!(r.low() + resabs < p.coordinate(i) && p.coordinate(i) < r.high() - resabs)) return false;
-    }
-    return true;
-}
-
-surface* oriented_copy(FACE* f) {
-    surface* s = f->geometry()->equation().make_copy();
-    if (f->sense() == REVERSED) s->negate();
-    return s;
-}
+using capping_detail::body_of;
+using capping_detail::face_of;
+using capping_detail::near;
+using capping_detail::oriented_copy;
+using capping_detail::strictly_inside;
 
 bool at_vertex(const face_face_int* r) { return cap_ff_int_at_vertex(r) != 0; }
 
@@ -131,18 +118,6 @@ ATTRIB_FACEINT* usable_faceint(FACE* on, FACE* other, box& q) {
     return nullptr;
 }
 
-void exchange_surface_roles(surf_surf_int* list) {
-    for (surf_surf_int* r = list; r != nullptr; r = r->next) {
-        std::swap(r->left_rel[0], r->left_rel[1]);
-        std::swap(r->right_rel[0], r->right_rel[1]);
-        std::swap(r->surf_data[0], r->surf_data[1]);
-        for (std::size_t i = 0; i + 3 < r->piece_rels.size(); i += 4) {
-            std::swap(r->piece_rels[i], r->piece_rels[i + 1]);
-            std::swap(r->piece_rels[i + 2], r->piece_rels[i + 3]);
-        }
-    }
-}
-
 void limit_periodic_curves(surf_surf_int* list) {
     for (surf_surf_int* r = list; r != nullptr; r = r->next)
         if (r->cur != nullptr && r->cur->periodic() && r->start_term != nullptr && r->end_term != nullptr &&
@@ -156,36 +131,36 @@ surf_surf_int* face_curves(FACE* f, FACE* g, FACE* l, FACE* m, const surface& fs
                            box& q, BODY* blank, surf_surf_int*& owned) {
     ATTRIB_FACEINT* used = nullptr;
     bool made = false;
+    // The curves computed afresh, h naming which face's surface comes first.
+    auto intersect = [&] {
+        surf_surf_int* curves = h ? int_surf_surf(gsurf, g, nullptr, fsurf, f, nullptr, q)
+                                  : int_surf_surf(fsurf, f, nullptr, gsurf, g, nullptr, q);
+        limit_periodic_curves(curves);
+        return curves;
+    };
     // A record without curves tells the Booleans the faces need no intersecting; the trace
     // still needs the curves, which it keeps for itself.
     ATTRIB_FACEINT* bare = h ? find_faceint(m, l) : find_faceint(l, m);
     if (bare != nullptr && bare->int_list == nullptr) {
-        owned = h ? int_surf_surf(gsurf, g, nullptr, fsurf, f, nullptr, q) : int_surf_surf(fsurf, f, nullptr, gsurf, g, nullptr, q);
-        limit_periodic_curves(owned);
+        owned = intersect();
         return owned;
     }
     if (h) {
         used = usable_faceint(m, l, q);
         if (used == nullptr) {
             if (ATTRIB_FACEINT* on_l = usable_faceint(l, m, q)) {
-                used = copy_attrib_faceint(on_l, m);
-                used->blank_face = l;
-                exchange_surface_roles(used->int_list);
+                used = cap_copy_faceint_exchanged(on_l, m, l);
                 made = true;
             }
         }
         if (used == nullptr) {
-            surf_surf_int* curves = int_surf_surf(gsurf, g, nullptr, fsurf, f, nullptr, q);
-            limit_periodic_curves(curves);
-            used = new ATTRIB_FACEINT(m, l, curves);
+            used = new ATTRIB_FACEINT(m, l, intersect());
             made = true;
         }
     } else {
         used = usable_faceint(l, m, q);
         if (used == nullptr) {
-            surf_surf_int* curves = int_surf_surf(fsurf, f, nullptr, gsurf, g, nullptr, q);
-            limit_periodic_curves(curves);
-            used = new ATTRIB_FACEINT(l, m, curves);
+            used = new ATTRIB_FACEINT(l, m, intersect());
             made = true;
         }
     }
@@ -270,13 +245,7 @@ void cap_empty_ff_header(ff_header* header) {
     header->ff_list = nullptr;
 }
 
-void cap_delete_ff_header(ff_header* header) {
-    for (int n = 0; header != nullptr && n < 1000000; ++n) {
-        ff_header* next = header->next;
-        delete header;
-        header = next;
-    }
-}
+void cap_delete_ff_header(ff_header* header) { zq_delete_ff_header(header); }
 
 int cap_ff_containment(const face_face_int* r, int back, int dir) {
     if (r == nullptr) return cont_unknown;
@@ -650,26 +619,24 @@ cap_state* int_state::get_children() {
     COEDGE* q = Lc->partner();
     EDGE* edge = Lc->edge();
 
-    int l_index = 0;
-    pcurve* l_pcur = side_pcurve(cv, h, *gsurf, h ? 1 : 2, l_index);
-    int l_fwd = (d == 1) == (Lc->sense() == FORWARD) ? 1 : 0;
-    if (!l_fwd) {
-        if (l_pcur != nullptr) l_pcur->negate();
-        l_index = -l_index;
-    }
-    bool l_forward = Lc->sense() == FORWARD;
-    new ATT_CAP_INFO(Lc, g, u, 0, l_pcur, l_index, cap_copy_ff_int(l_forward ? Cr : D), cap_copy_ff_int(l_forward ? D : Cr),
-                     l_fwd);
-    int q_index = 0;
-    pcurve* q_pcur = side_pcurve(cv, !h, *fsurf, h ? 2 : 1, q_index);
-    int q_fwd = (d == 1) == (q->sense() == FORWARD) ? 1 : 0;
-    if (!q_fwd) {
-        if (q_pcur != nullptr) q_pcur->negate();
-        q_index = -q_index;
-    }
-    bool q_forward = q->sense() == FORWARD;
-    new ATT_CAP_INFO(q, f, u, 1, q_pcur, q_index, cap_copy_ff_int(q_forward ? A : B), cap_copy_ff_int(q_forward ? B : A),
-                     q_fwd);
+    // Each side's capping information: the face it lies on, the traced curve's parameter curve
+    // there (reversed with its index when the coedge runs against the trace), and the crossings
+    // at its start and end.
+    auto add_cap_info = [&](COEDGE* side, FACE* on, int which, int first, const surface& side_surf, int default_index,
+                            const face_face_int* back, const face_face_int* front) {
+        int index = 0;
+        pcurve* pcur = side_pcurve(cv, first, side_surf, default_index, index);
+        bool forward = side->sense() == FORWARD;
+        int fwd = (d == 1) == forward ? 1 : 0;
+        if (!fwd) {
+            if (pcur != nullptr) pcur->negate();
+            index = -index;
+        }
+        new ATT_CAP_INFO(side, on, u, which, pcur, index, cap_copy_ff_int(forward ? back : front),
+                         cap_copy_ff_int(forward ? front : back), fwd);
+    };
+    add_cap_info(Lc, g, 0, h, *gsurf, h ? 1 : 2, Cr, D);
+    add_cap_info(q, f, 1, !h, *fsurf, h ? 2 : 1, A, B);
 
     if (find_copy_att(edge) == nullptr) new ATT_COPY_MARKER(edge);
     for (FACE* cf : {face_of(Lc), face_of(q)})

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/containment.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
@@ -35,21 +36,6 @@
 namespace capping_detail {
 
 inline bool tracing(int level) { return blend1_module_header.on(level); }
-inline FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
-inline BODY* body_of(FACE* f) {
-    if (f == nullptr || f->shell() == nullptr || f->shell()->lump() == nullptr) return nullptr;
-    return f->shell()->lump()->body();
-}
-inline bool near(const position& a, const position& b) { return (a - b).len() < resabs; }
-
-// Inside the box shrunk by resabs on every side.
-inline bool strictly_inside(const box& b, const position& p) {
-    for (int i = 0; i < 3; ++i) {
-        const interval& r = b.range(i);
-        if (!(r.low() + resabs < p.coordinate(i) && p.coordinate(i) < r.high() - resabs)) return false;
-    }
-    return true;
-}
 
 inline void free_curve_list(surf_surf_int* list) {
     while (list != nullptr) {
@@ -58,27 +44,6 @@ inline void free_curve_list(surf_surf_int* list) {
         list = next;
     }
 }
-
-inline surface* oriented_copy(FACE* f) {
-    surface* s = f->geometry()->equation().make_copy();
-    if (f->sense() == REVERSED) s->negate();
-    return s;
-}
-
-// Every coedge of every loop of the face, in loop order; the walk round one loop is bounded by
-// the coedges the face can have.
-template <class F> void for_face_coedges(FACE* f, F&& visit) {
-    for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
-        COEDGE* c0 = l->start();
-        COEDGE* c = c0;
-        for (int n = 0; c != nullptr && n < 100000; ++n) {
-            visit(c);
-            c = c->next();
-            if (c == c0) break;
-        }
-    }
-}
-
 
 // The piece over [ta, tb] of an intersection curve's parameter curve on the sheet face, negated
 // first for a piece taken backwards along the curve (its parameters then negated too).
