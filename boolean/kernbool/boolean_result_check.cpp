@@ -538,16 +538,12 @@ std::unordered_set<const FACE*> faces_in(BODY* body) {
 // Where a point lies against a face: on it, off it, or not told (the face's test failed).
 enum class face_hold { on, off, untold };
 
-// Whether the point (in the face's space) lies on the face: within resabs of its surface and not
-// outside its loops, as the result's boundary test asks of each face.
+// Whether the point (in the face's space) lies on the face (point_on_face), as the result's
+// boundary test asks of each face that bounds volume.
 face_hold face_holds(FACE* face, const position& local) {
     if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return face_hold::off;
-    if (!get_face_box(face).contains(local)) return face_hold::off;
-    const surface& surf = face->geometry()->equation();
-    const par_pos uv = surf.param(local);
-    if ((surf.eval_position(uv) - local).len() > resabs) return face_hold::off;
     point_containment where = point_unknown;
-    if (catch_error([&] { where = point_in_face(local, face, nullptr, &uv); }) != 0) return face_hold::untold;
+    if (catch_error([&] { where = point_on_face(local, face); }) != 0) return face_hold::untold;
     return where == point_outside ? face_hold::off : where == point_unknown ? face_hold::untold : face_hold::on;
 }
 
