@@ -157,11 +157,9 @@ par_box loops_parameter_box(FACE* face) {
     if (face->geometry() == nullptr) return uv;
     const surface& surf = face->geometry()->equation();
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* first = l->start();
-        COEDGE* c = first;
         bool have_guess = false;
         par_pos guess;
-        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+        for (COEDGE* c : result_check::loop_coedges(l)) {
             const bool curve = c->edge() != nullptr && c->edge()->geometry() != nullptr;
             const interval range = curve ? coedge_param_range(c) : interval();
             for (const double f : {0.0, 0.25, 0.5, 0.75}) {
@@ -171,8 +169,6 @@ par_box loops_parameter_box(FACE* face) {
                 uv = uv | par_box(guess, guess);
                 if (!curve || !range.finite()) break;
             }
-            c = c->next();
-            if (c == first) break;
         }
     }
     return uv;
@@ -264,14 +260,10 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
     const surface& surf = face->geometry()->equation();
     std::vector<COEDGE*> coedges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* first = l->start();
-        COEDGE* c = first;
-        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+        for (COEDGE* c : result_check::loop_coedges(l)) {
             // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
             if (kept == nullptr || !kept->coedge_kept_apart(c, t, offset + 0.05 * coedge_extent(c)))
                 coedges.push_back(c);
-            c = c->next();
-            if (c == first) break;
         }
     }
     const std::size_t count = coedges.size();
