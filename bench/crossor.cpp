@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crossor.hxx"
+#include "polygon_loop.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/entity.hxx"
@@ -23,22 +24,7 @@
 
 namespace {
 
-LOOP* polygon_loop(const std::vector<position>& points, LOOP* next) {
-    std::vector<VERTEX*> vertices;
-    for (const position& p : points) vertices.push_back(new VERTEX(new APOINT(p)));
-    COEDGE* first = nullptr;
-    COEDGE* previous = nullptr;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::size_t j = (i + 1) % points.size();
-        EDGE* e = new EDGE(vertices[i], vertices[j], new STRAIGHT(points[i], normalise(points[j] - points[i])), FORWARD);
-        COEDGE* c = new COEDGE(e, FORWARD, previous, nullptr);
-        if (first == nullptr) first = c;
-        previous = c;
-    }
-    previous->set_next(first);
-    first->set_previous(previous);
-    return new LOOP(first, next);
-}
+using test_models::polygon_loop;
 
 // A star-shaped polygon of n edges about the origin with an n-sided hole.
 BODY* star_face(int n) {

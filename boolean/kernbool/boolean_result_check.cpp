@@ -157,11 +157,9 @@ par_box loops_parameter_box(FACE* face) {
     if (face->geometry() == nullptr) return uv;
     const surface& surf = face->geometry()->equation();
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* first = l->start();
-        COEDGE* c = first;
         bool have_guess = false;
         par_pos guess;
-        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+        for (COEDGE* c : result_check::loop_coedges(l)) {
             const bool curve = c->edge() != nullptr && c->edge()->geometry() != nullptr;
             const interval range = curve ? coedge_param_range(c) : interval();
             for (const double f : {0.0, 0.25, 0.5, 0.75}) {
@@ -171,8 +169,6 @@ par_box loops_parameter_box(FACE* face) {
                 uv = uv | par_box(guess, guess);
                 if (!curve || !range.finite()) break;
             }
-            c = c->next();
-            if (c == first) break;
         }
     }
     return uv;
@@ -264,14 +260,10 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
     const surface& surf = face->geometry()->equation();
     std::vector<COEDGE*> coedges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* first = l->start();
-        COEDGE* c = first;
-        for (int steps = 0; c != nullptr && steps < longest_walk; ++steps) {
+        for (COEDGE* c : result_check::loop_coedges(l)) {
             // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
             if (kept == nullptr || !kept->coedge_kept_apart(c, t, offset + 0.05 * coedge_extent(c)))
                 coedges.push_back(c);
-            c = c->next();
-            if (c == first) break;
         }
     }
     const std::size_t count = coedges.size();
@@ -538,16 +530,12 @@ std::unordered_set<const FACE*> faces_in(BODY* body) {
 // Where a point lies against a face: on it, off it, or not told (the face's test failed).
 enum class face_hold { on, off, untold };
 
-// Whether the point (in the face's space) lies on the face: within resabs of its surface and not
-// outside its loops, as the result's boundary test asks of each face.
+// Whether the point (in the face's space) lies on the face (point_on_face), as the result's
+// boundary test asks of each face that bounds volume.
 face_hold face_holds(FACE* face, const position& local) {
     if (face->geometry() == nullptr || face->sides() == DOUBLE_SIDED) return face_hold::off;
-    if (!get_face_box(face).contains(local)) return face_hold::off;
-    const surface& surf = face->geometry()->equation();
-    const par_pos uv = surf.param(local);
-    if ((surf.eval_position(uv) - local).len() > resabs) return face_hold::off;
     point_containment where = point_unknown;
-    if (catch_error([&] { where = point_in_face(local, face, nullptr, &uv); }) != 0) return face_hold::untold;
+    if (catch_error([&] { where = point_on_face(local, face); }) != 0) return face_hold::untold;
     return where == point_outside ? face_hold::off : where == point_unknown ? face_hold::untold : face_hold::on;
 }
 

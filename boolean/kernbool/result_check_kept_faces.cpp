@@ -143,6 +143,18 @@ face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t) {
 
 bool same_shape(const face_fingerprint& a, const face_fingerprint& b) { return same_values(a.values, b.values); }
 
+std::vector<COEDGE*> loop_coedges(LOOP* loop) {
+    std::vector<COEDGE*> out;
+    COEDGE* first = loop->start();
+    COEDGE* c = first;
+    for (int steps = 0; c != nullptr && steps < longest_loop; ++steps) {
+        out.push_back(c);
+        c = c->next();
+        if (c == first) break;
+    }
+    return out;
+}
+
 std::vector<FACE*> faces_of(ENTITY* owner) {
     ENTITY_LIST list;
     get_faces(owner, list);
@@ -204,14 +216,8 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             if (t == nullptr && copies[i]->bound() == nullptr) copies[i]->set_bound(new box(get_face_box(originals[i])));
             f.bounds = get_face_box(copies[i]);
             f.from_blank = from_blank;
-            for (LOOP* l = originals[i]->loop(); l != nullptr; l = l->next()) {
-                COEDGE* c = l->start();
-                for (int steps = 0; c != nullptr && steps < longest_loop; ++steps) {
-                    coedges_[c] = coedge_shape{coedge_values(c, t), from_blank};
-                    c = c->next();
-                    if (c == l->start()) break;
-                }
-            }
+            for (LOOP* l = originals[i]->loop(); l != nullptr; l = l->next())
+                for (COEDGE* c : loop_coedges(l)) coedges_[c] = coedge_shape{coedge_values(c, t), from_blank};
             faces_.push_back(std::move(f));
         }
     }

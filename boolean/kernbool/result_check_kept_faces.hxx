@@ -13,11 +13,15 @@ class BODY;
 class COEDGE;
 class ENTITY;
 class FACE;
+class LOOP;
 
 namespace result_check {
 
 // The faces of a body or lump (get_faces' order).
 std::vector<FACE*> faces_of(ENTITY* owner);
+// The coedges of the loop in order from its start, until the walk comes back to it; a broken
+// chain ends at a missing link or after a million coedges.
+std::vector<COEDGE*> loop_coedges(LOOP* loop);
 
 // A face's shape as values in model space: its sense and sides, its surface's kind, and for
 // every coedge of every loop, in order, its sense, the points at its ends and middle, and the

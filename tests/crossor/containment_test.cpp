@@ -8,6 +8,8 @@
 
 #include "crossor/containment.hxx"
 #include "solcore/kernel_init.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "test_models.hxx"
 
 using namespace test_models;
@@ -49,6 +51,26 @@ TEST_F(Containment, MovedFaceUsesItsTransform) {
     const transf move = translate_transf(vector(10, 0, 0));
     EXPECT_EQ(point_in_face(position(10.5, 0.5, 0), f, move), point_inside);
     EXPECT_EQ(point_in_face(position(0.5, 0.5, 0), f, move), point_outside);
+}
+
+// A point on the face is one within resabs of its plane that the face's test does not put
+// outside: off the plane by more, or outside the face's box, it is outside whatever lies under it.
+TEST_F(Containment, PointOnFaceIsWithinResabsOfItsSurface) {
+    BODY* b = keep(square_with_hole());
+    FACE* f = b->lump()->shell()->first_face();
+    const point_case cases[] = {
+        {"inside", {0.5, 0.5, 0}, point_inside},
+        {"within_resabs_above", {0.5, 0.5, 0.5 * resabs}, point_inside},
+        {"above_the_face", {0.5, 0.5, 2 * resabs}, point_outside},
+        {"on_hole_edge", {2, 3, 0}, point_boundary},
+        {"in_hole", {2, 2, 0}, point_outside},
+        {"beyond_the_box", {5, 2, 0}, point_outside},
+    };
+    for (const point_case& c : cases) {
+        EXPECT_EQ(point_on_face(c.point, f), c.expected) << c.name;
+        const box bounds = get_face_box(f);
+        EXPECT_EQ(point_on_face(c.point, f, &bounds), c.expected) << c.name;
+    }
 }
 
 TEST_F(Containment, LoopsAreClassifiedAndTestedAlone) {

@@ -14,6 +14,7 @@
 
 #include "body_counts.hxx"
 #include "closed_spline_bodies.hxx"
+#include "faceted_boolean_fixture.hxx"
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
@@ -102,18 +103,7 @@ struct kind_row {
     int cases = 0, reported = 0, watertight = 0, within_tolerance = 0, volume_right = 0;
 };
 
-class BooleanFaceting : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(initialize_booleans(), 1);
-        api_initialize_faceter();
-    }
-    void TearDown() override {
-        api_terminate_faceter();
-        flush_lost_entities();
-        terminate_booleans();
-    }
-};
+using BooleanFaceting = faceted_boolean_test;
 
 // Runs the cases [from, to) of the fixed sequence (only the one at `only` when it is not
 // negative), adding each faceted result to the table by face kinds.

@@ -1,5 +1,6 @@
 // Small models for the Boolean attribute tests: the shared attribute-test owners, save and
-// restore round trip and print capture, and a typed lookup of a system attribute.
+// restore round trip and print capture, and a typed lookup of a system attribute; and the code
+// or the detail of the error a call raises.
 #pragma once
 
 #include "attribute_test_models.hxx"

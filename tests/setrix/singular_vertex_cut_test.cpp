@@ -4,6 +4,7 @@
 #include "body_counts.hxx"
 #include "body_volume.hxx"
 #include "closed_spline_bodies.hxx"
+#include "faceted_boolean_fixture.hxx"
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
@@ -23,17 +24,7 @@ namespace {
 constexpr double surface_tolerance = 0.01;
 constexpr double normal_tolerance = 28.65;
 
-class SingularVertexCut : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(initialize_booleans(), 1);
-        api_initialize_faceter();
-    }
-    void TearDown() override {
-        api_terminate_faceter();
-        flush_lost_entities();
-    }
-};
+using SingularVertexCut = faceted_boolean_test;
 
 // The volume of the half (x < 0) of a torus about z of major R and minor r > |R| (apple for
 // R > 0, lemon for R < 0): by Pappus, pi times the first moment about the axis of the part of

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "owned_bodies.hxx"
+#include "polygon_loop.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/entity.hxx"
@@ -25,25 +26,6 @@ inline COEDGE* self_linked(EDGE* e, REVBIT sense) {
     c->set_next(c);
     c->set_previous(c);
     return c;
-}
-
-// A loop of straight edges through the points in order.
-inline LOOP* polygon_loop(const std::vector<position>& points, LOOP* next = nullptr) {
-    std::vector<VERTEX*> vertices;
-    for (const position& p : points) vertices.push_back(new VERTEX(new APOINT(p)));
-    COEDGE* first = nullptr;
-    COEDGE* previous = nullptr;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::size_t j = (i + 1) % points.size();
-        EDGE* e = new EDGE(vertices[i], vertices[j],
-                           new STRAIGHT(points[i], normalise(points[j] - points[i])), FORWARD);
-        COEDGE* c = new COEDGE(e, FORWARD, previous, nullptr);
-        if (first == nullptr) first = c;
-        previous = c;
-    }
-    previous->set_next(first);
-    first->set_previous(previous);
-    return new LOOP(first, next);
 }
 
 inline EDGE* circle_edge(const position& centre, const unit_vector& normal, double radius,

@@ -63,6 +63,10 @@ CROSSOR_API point_containment point_in_face(const position& point, FACE* face, c
                                             const par_pos* guess = nullptr);
 CROSSOR_API point_containment point_in_face(const position& point, FACE* face, const transf& t,
                                             const par_pos* guess = nullptr);
+// The point (in the face's space) against the face where it lies within `bounds` (the face's
+// box; found when not given) and within resabs of the face's surface, as point_in_face gives
+// it; point_outside where it does not. The test of whether a point lies on a body's boundary.
+CROSSOR_API point_containment point_on_face(const position& point, FACE* face, const box* bounds = nullptr);
 // The point against every shell of the lump (voids included), and against every lump of the
 // body (under the body's transform).
 CROSSOR_API point_containment point_in_lump(const position& point, LUMP* lump);

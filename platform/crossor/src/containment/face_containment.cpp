@@ -310,6 +310,15 @@ point_containment point_in_face(const position& point, FACE* face, const transf&
     return point_in_face(point, face, &t, guess);
 }
 
+point_containment point_on_face(const position& point, FACE* face, const box* bounds) {
+    if (face == nullptr || face->geometry() == nullptr) return point_outside;
+    if (!(bounds != nullptr ? *bounds : get_face_box(face)).contains(point)) return point_outside;
+    const surface& surf = face->geometry()->equation();
+    const par_pos uv = surf.param(point);
+    if ((surf.eval_position(uv) - point).len() > resabs) return point_outside;
+    return point_in_face(point, face, nullptr, &uv);
+}
+
 bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level, const par_box* loops_box) {
     const surface* surf = face_surface(face);
     if (surf == nullptr) return false;

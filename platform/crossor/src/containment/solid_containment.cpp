@@ -96,13 +96,8 @@ public:
 
     // Whether p lies within resabs of a face of the shell.
     bool on_boundary(const position& p) const {
-        for (const shell_face& f : faces_) {
-            if (!f.bounds.contains(p)) continue;
-            const par_pos uv = f.geometry->param(p);
-            if ((f.geometry->eval_position(uv) - p).len() <= resabs &&
-                point_in_face(p, f.face, nullptr, &uv) != point_outside)
-                return true;
-        }
+        for (const shell_face& f : faces_)
+            if (point_on_face(p, f.face, &f.bounds) != point_outside) return true;
         return false;
     }
 

@@ -135,11 +135,6 @@ private:
     }
 };
 
-bool is_topology(const ENTITY* e) {
-    return is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e) || is_FACE(e) || is_LOOP(e) ||
-           is_WIRE(e) || is_COEDGE(e) || is_EDGE(e) || is_VERTEX(e);
-}
-
 // A transform that collapses space (a zero scaling, a projection) or holds a value that is not
 // finite. The rows' determinant is compared with the product of their lengths, so that the
 // test does not depend on the size of the transform.
@@ -279,7 +274,7 @@ outcome api_transform_entity(ENTITY* entity, const transf& t) {
             check_transform(t, "transform");
         },
         [&] {
-            if (is_topology(entity)) {
+            if (solcore_topology::is_topology(entity)) {
                 reached_entities r = reach(entity);
                 transform_geometry(entity, r, t);
                 notify_attributes(r, t);

@@ -12,6 +12,7 @@
 
 #include "save_context.hxx"
 #include "save_errors.hxx"
+#include "../topology/topology_internal.hxx"
 
 #include <string>
 #include <vector>
@@ -122,9 +123,7 @@ std::vector<std::string> read_identifiers(FileInterface& file) {
 // Topology that heads no owner chain of the listed entities: nothing the caller is given owns
 // it. Geometry is held by its uses and attributes by their owners, so neither is one.
 bool is_owner_of_its_own(const ENTITY* e, const ENTITY_LIST& listed) {
-    const bool topology = is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e) || is_FACE(e) || is_LOOP(e) ||
-                          is_COEDGE(e) || is_EDGE(e) || is_VERTEX(e) || is_WIRE(e);
-    return topology && e->owner() == nullptr && listed.lookup(e) < 0;
+    return solcore_topology::is_topology(e) && e->owner() == nullptr && listed.lookup(e) < 0;
 }
 
 struct record_label_scope {

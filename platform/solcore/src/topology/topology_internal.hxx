@@ -1,5 +1,5 @@
-// Helpers shared by the topology sources: ring walks bounded by revisits, and the owned-box
-// replacement every setter of a box uses.
+// Helpers shared by the topology sources: ring walks bounded by revisits, the test of what is
+// topology, and the owned-box replacement every setter of a box uses.
 #pragma once
 
 #include "solcore/topology.hxx"
@@ -84,6 +84,13 @@ inline std::vector<SUBSHELL*> siblings_from(SUBSHELL* first) {
 }
 inline std::vector<LOOP*> loops_of(const FACE* f) {
     return chain_of(f->loop(), [](LOOP* l) { return l->next(); });
+}
+
+// Whether the entity is a piece of topology (a body, lump, shell, subshell, face, loop, wire,
+// coedge, edge or vertex), not geometry or an attribute.
+inline bool is_topology(const ENTITY* e) {
+    return is_BODY(e) || is_LUMP(e) || is_SHELL(e) || is_SUBSHELL(e) || is_FACE(e) || is_LOOP(e) || is_WIRE(e) ||
+           is_COEDGE(e) || is_EDGE(e) || is_VERTEX(e);
 }
 
 inline void replace_box(box*& slot, box* b) {
