@@ -501,8 +501,14 @@ std::vector<int> cheapest_steps(const bending_table& t, double r_v, double tol, 
             else hi = m2;
         }
         int pick = hi;
-        for (int n = lo; n <= hi; ++n)
-            if (cost(n) < cost(pick)) pick = n;
+        double pick_cost = cost(hi);
+        for (int n = lo; n < hi; ++n) {
+            const double c = cost(n);
+            if (c < pick_cost) {
+                pick = n;
+                pick_cost = c;
+            }
+        }
         best[i] = pick;
     }
     return best;
