@@ -501,8 +501,14 @@ std::vector<int> cheapest_steps(const bending_table& t, double r_v, double tol, 
             else hi = m2;
         }
         int pick = hi;
-        for (int n = lo; n <= hi; ++n)
-            if (cost(n) < cost(pick)) pick = n;
+        double pick_cost = cost(hi);
+        for (int n = lo; n < hi; ++n) {
+            const double c = cost(n);
+            if (c < pick_cost) {
+                pick = n;
+                pick_cost = c;
+            }
+        }
         best[i] = pick;
     }
     return best;
@@ -604,11 +610,7 @@ double transition_height(const march_setting& m, int n, int next, double x, doub
 bool march_from_end(const march_setting& m, double start, double d, double stop, std::vector<double>& at,
                     std::vector<int>& steps) {
     const bending_table& t = m.t;
-    const auto band_for = [&](double x, int n) {
-        double c_u = 0.0, c_v = 0.0;
-        coefficients_over(t, x, x, c_u, c_v);
-        return std::min(m.most_band, tallest_band(c_u, c_v, m.r_v / n, m.tol));
-    };
+    // The tallest band of n steps over [x, far] (at x alone when far is x).
     const auto equal_band = [&](double x, double far, int n) {
         double c_u = 0.0, c_v = 0.0;
         coefficients_over(t, std::min(x, far), std::max(x, far), c_u, c_v);
@@ -616,14 +618,14 @@ bool march_from_end(const march_setting& m, double start, double d, double stop,
     };
     at.assign(1, start);
     int n = zone_steps(t, m.asked, start, start, m.most, m.ratio);
-    const double first = band_for(start, n);
+    const double first = equal_band(start, start, n);
     if (!(first > 0.0)) return false;
     n = zone_steps(t, m.asked, std::min(start, start + d * first), std::max(start, start + d * first), m.most, m.ratio);
     steps.assign(1, n);
     double x = start;
     for (int bands = 0; bands < refinement_grid_line_limit; ++bands) {
         if (n >= m.most) return true;
-        double guess = band_for(x, n);
+        double guess = equal_band(x, x, n);
         if (!(guess > 0.0)) return false;
         int next = n;
         if (bands > 0) {
@@ -711,12 +713,16 @@ bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattic
 }
 
 // The triangles of a lattice: each band has a triangle for each step of its two rings (a
-// ring shifted half a step has a half step at each end).
+// ring shifted half a step has a half step at each end), so an inner ring's steps count twice.
 long lattice_triangles(const YF_RING_LATTICE& lattice, double r_v) {
+    const std::size_t count = lattice.steps.size();
+    if (count < 2) return 0;
     long total = 0;
-    for (std::size_t k = 0; k + 1 < lattice.steps.size(); ++k)
-        for (std::size_t ring : {k, k + 1})
-            total += static_cast<long>(ring_node_offsets(lattice.steps[ring], ring % 2 == 1 ? 0.5 : 0.0, r_v).size()) - 1;
+    for (std::size_t ring = 0; ring < count; ++ring) {
+        const double shift = ring % 2 == 1 ? 0.5 : 0.0;
+        const long steps = static_cast<long>(ring_node_offsets(lattice.steps[ring], shift, r_v).size()) - 1;
+        total += (ring == 0 || ring + 1 == count) ? steps : 2 * steps;
+    }
     return total;
 }
 
@@ -774,7 +780,11 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     const int densest = *std::max_element(asked.begin(), asked.end());
     long fewest = lattice_triangles(lattice, set_up.r_v);
     const double most_band = set_up.r_u / set_up.limits.u_floor;
-    for (const int most : {best.round, densest}) {
+    // The densest count is tried only when it differs from the uniform lattice's: the marches
+    // of one count are the same lattices.
+    std::vector<int> densest_counts{best.round};
+    if (densest != best.round) densest_counts.push_back(densest);
+    for (const int most : densest_counts) {
         if (most < 3 || most > set_up.limits.limit) continue;
         for (const double ratio : zone_step_ratios) {
             YF_RING_LATTICE marched;

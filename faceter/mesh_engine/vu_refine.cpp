@@ -59,8 +59,6 @@ struct tolerance_pass {
 double off_surface(YF_MESH_ENGINE_FACE* face, const position& point, const PAR_POS& uv) {
     const SURFACE* entity = face->surface();
     if (entity == nullptr || !entity->has_equation()) return (face->external_position(uv) - point).len();
-    double closed_form = 0.0;
-    if (yf_closed_form_distance(entity->equation(), point, closed_form)) return closed_form;
     const PAR_POS external = face->vu_set()->external_par_pos(uv);
     const par_pos guess(external.u, external.v);
     position foot;

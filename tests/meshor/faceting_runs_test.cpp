@@ -277,6 +277,12 @@ BODY* make_primitive() {
     return b;
 }
 
+// Facets the body into the mesh with a default refinement of the surface tolerance given (the
+// normal tolerance 28.65 degrees), taken away again afterwards.
+outcome facet_with_default_refinement(BODY* body, double surface_tol, global_mesh_collector& mesh) {
+    return facet_with_refinement(body, surface_tol, 28.65, mesh);
+}
+
 TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
     ASSERT_TRUE(api_initialize_faceter().ok());
     constexpr double pi = 3.14159265358979323846;
@@ -294,17 +300,10 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
         {"block 40 x 30 x 20 at 0.01", 0.01, make_primitive<3, 40, 30, 20, 0>, 40.0 * 30.0 * 20.0, false},
     };
     for (const default_refinement_case& c : cases) {
-        REFINEMENT* r = nullptr;
-        ASSERT_TRUE(api_create_refinement(r).ok());
-        r->set_surface_tol(c.surface_tol);
-        r->set_normal_tol(28.65);
-        ASSERT_TRUE(api_set_default_refinement(r).ok());
         BODY* body = c.make();
         ASSERT_NE(body, nullptr) << c.name;
         global_mesh_collector mesh;
-        ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
-        EXPECT_TRUE(api_facet_entity(body).ok()) << c.name;
-        ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
+        EXPECT_TRUE(facet_with_default_refinement(body, c.surface_tol, mesh).ok()) << c.name;
         if (c.grid_faces) {
             EXPECT_LT(mesh.triangle_count(), static_cast<int>(mesh.polygons.size())) << c.name << ": grid faces kept";
         }
@@ -314,16 +313,8 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
         mesh.enclosed_volume_and_area(volume, area);
         EXPECT_NEAR(volume, c.volume, c.surface_tol * area) << c.name;
         api_del_entity(body);
-        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
-        r->remove(1);
     }
     EXPECT_TRUE(api_terminate_faceter().ok());
-}
-
-// Facets the body into the mesh with a default refinement of the surface tolerance given (the
-// normal tolerance 28.65 degrees), taken away again afterwards; false when faceting failed.
-bool facet_with_default_refinement(BODY* body, double surface_tol, global_mesh_collector& mesh) {
-    return facet_with_refinement(body, surface_tol, 28.65, mesh).ok();
 }
 
 // Lean faceting with the refinement's defaults: spheres and whole tori take the ring lattice
@@ -360,7 +351,7 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
             ASSERT_TRUE(put_face_on_periodic_spline(body));
         }
         global_mesh_collector mesh;
-        EXPECT_TRUE(facet_with_default_refinement(body, c.surface_tol, mesh));
+        EXPECT_TRUE(facet_with_default_refinement(body, c.surface_tol, mesh).ok());
         int triangles = 0;
         for (const auto& p : mesh.polygons) triangles += static_cast<int>(p.nodes.size()) - 2;
         EXPECT_LE(triangles, c.most_triangles);
@@ -380,7 +371,7 @@ TEST(FacetingDefaults, SphereRingsTakeFewerStepsTowardsThePoles) {
     BODY* body = make_primitive<0, 10, 0, 0, 0>();
     ASSERT_NE(body, nullptr);
     global_mesh_collector mesh;
-    EXPECT_TRUE(facet_with_default_refinement(body, 0.01, mesh));
+    EXPECT_TRUE(facet_with_default_refinement(body, 0.01, mesh).ok());
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
     EXPECT_LE(mesh.max_surface_deviation(), 0.01);
     // Nodes by height within 1e-6 (the seam's nodes of the face boundary lie on the rings too);
@@ -446,24 +437,15 @@ TEST(FacetingSeams, TorusFacesCutByTwoCirclesAreMeshedClosed) {
             ASSERT_TRUE(face->geometry()->equation().closed_u());
             ASSERT_TRUE(face->geometry()->equation().closed_v());
         }
-        REFINEMENT* r = nullptr;
-        ASSERT_TRUE(api_create_refinement(r).ok());
-        r->set_surface_tol(tol);
-        r->set_normal_tol(28.65);
-        ASSERT_TRUE(api_set_default_refinement(r).ok());
         global_mesh_collector mesh;
-        ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
-        const outcome faceted = api_facet_entity(body);
+        const outcome faceted = facet_with_default_refinement(body, tol, mesh);
         EXPECT_TRUE(faceted.ok()) << (faceted.ok() ? "" : faceted.error_ident());
-        ASSERT_TRUE(api_set_mesh_manager(nullptr).ok());
         EXPECT_GT(mesh.polygons.size(), 100u);
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
         EXPECT_LE(mesh.max_surface_deviation(), tol);
         double volume = 0.0, area = 0.0;
         mesh.enclosed_volume_and_area(volume, area);
         EXPECT_NEAR(volume, 2.0 * pi * pi * 10.0 * 4.0, tol * area);
-        ASSERT_TRUE(api_set_default_refinement(nullptr).ok());
-        r->remove(1);
         api_del_entity(body);
     }
     props->pop();

@@ -24,24 +24,16 @@ protected:
     void SetUp() override {
         ASSERT_EQ(initialize_constructors(), 1);
         ASSERT_TRUE(api_initialize_faceter().ok());
-        ASSERT_TRUE(api_create_refinement(refinement).ok());
-        refinement->set_surface_tol(surface_tolerance);
-        refinement->set_normal_tol(28.65);
-        ASSERT_TRUE(api_set_default_refinement(refinement).ok());
     }
     void TearDown() override {
-        api_set_mesh_manager(nullptr);
-        api_set_default_refinement(nullptr);
-        refinement->remove(1);
         EXPECT_TRUE(api_terminate_faceter().ok());
         terminate_constructors();
     }
     static constexpr double surface_tolerance = 0.01;
-    REFINEMENT* refinement = nullptr;
 };
 
-// Facets the pinched torus and checks the mesh: watertight, within the tolerance, holding the
-// body's volume.
+// Facets the pinched torus at the surface tolerance given (the normal tolerance 28.65 degrees)
+// and checks the mesh: watertight, within the tolerance, holding the body's volume.
 void expect_sound_mesh(double surface_tolerance) {
     BODY* body = pinched_torus_body();
     ASSERT_NE(body, nullptr);
@@ -51,8 +43,7 @@ void expect_sound_mesh(double surface_tolerance) {
     double accuracy = 0.0;
     const double volume = body_volume_to(body, 1e-6, accuracy);
     global_mesh_collector mesh;
-    ASSERT_TRUE(api_set_mesh_manager(&mesh).ok());
-    const outcome faceted = api_facet_entity(body);
+    const outcome faceted = facet_with_refinement(body, surface_tolerance, 28.65, mesh);
     ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
     EXPECT_EQ(mesh.nodes_at_one_place(), 0);

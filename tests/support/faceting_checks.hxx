@@ -191,18 +191,20 @@ inline bool put_face_on_periodic_spline(BODY* body) {
 }
 
 // Facets the body into the mesh with a default refinement of the tolerances given (the normal
-// tolerance in degrees), taken away again afterwards; the faceting's outcome.
+// tolerance in degrees), taken away again afterwards; the outcome of the first call that
+// failed, setting up and taking down included, or the faceting's.
 inline outcome facet_with_refinement(BODY* body, double surface_tol, double normal_tol, global_mesh_collector& mesh) {
     REFINEMENT* r = nullptr;
     const outcome made = api_create_refinement(r);
     if (!made.ok()) return made;
     r->set_surface_tol(surface_tol);
     r->set_normal_tol(normal_tol);
-    api_set_default_refinement(r);
-    api_set_mesh_manager(&mesh);
-    const outcome faceted = api_facet_entity(body);
-    api_set_mesh_manager(nullptr);
-    api_set_default_refinement(nullptr);
+    outcome result = api_set_default_refinement(r);
+    if (result.ok()) result = api_set_mesh_manager(&mesh);
+    if (result.ok()) result = api_facet_entity(body);
+    const outcome manager_taken_away = api_set_mesh_manager(nullptr);
+    const outcome refinement_taken_away = api_set_default_refinement(nullptr);
     r->remove(1);
-    return faceted;
+    if (result.ok()) result = manager_taken_away.ok() ? refinement_taken_away : manager_taken_away;
+    return result;
 }
