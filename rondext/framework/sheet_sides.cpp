@@ -16,6 +16,7 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_differentials.hxx"
 #include "solcore/torus.hxx"
+#include "vertex_fan.hxx"
 
 #include <cmath>
 
@@ -103,26 +104,6 @@ bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity*
     return taken_away ? bl_convexity_convex : bl_convexity_concave;
 }
 
-// Visits the coedges leaving v, from the coedge of v's first edge that starts there, each
-// one's partner's next after it; false when the fan does not close within the walk's bound or v
-// has no edge.
-template <class Visit>
-bool for_each_leaving(VERTEX* v, Visit&& visit) {
-    EDGE* e = v ? v->edge(0) : nullptr;
-    COEDGE* first = e ? e->coedge() : nullptr;
-    if (first && first->start() != v) first = first->partner();
-    if (first == nullptr) return false;
-    COEDGE* c = first;
-    for (int steps = 0; steps < ring_walk_bound; ++steps) {
-        visit(c);
-        COEDGE* partner = c->partner();
-        if (partner == nullptr || partner == c) return false;
-        c = partner->next();
-        if (c == first) return true;
-    }
-    return false;
-}
-
 // The sheet convexity that a vertex support asks for, covered where the ball rests on the
 // vertex all round a torus about the vertex's normal line to a plane face (the plane form of
 // the vertex-face blend): the ball's centres run round the circle of centre C and radius R
@@ -157,7 +138,7 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     const unit_vector away = normalise(v_height > 0.0 ? vector(n) : vector(-n));
     bool resting = true;
     int faces_along = 0, faces_against = 0;
-    const bool fan_closed = for_each_leaving(s->vertex(), [&](COEDGE* k) {
+    const bool fan_closed = for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) {
         const unit_vector d = coedge_start_dir(k);
         const vector across = d - (d % n) * n;
         if (major * across.len() + ((c - v) % d) > -resabs) resting = false;

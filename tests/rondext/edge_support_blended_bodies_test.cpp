@@ -298,9 +298,10 @@ TEST(EdgeSupportBlendedBodies, RoundsOnTheLBlocksConvexAndConcaveEdgesGiveTheirB
     }
 }
 
-// A ball resting on a vertex takes the same refusal: the 10-cube's vertex (0, 0, 10) with its
-// bottom face, radius 6 (the torus of centre (0, 0, 6) and major radius sqrt(20) is made; no face
-// at the vertex says which side of the sheet the body keeps), the body as it was.
+// A ball resting on a vertex takes the same refusal where its sheet bounds no body: the 10-cube's
+// vertex (0, 0, 10) with its bottom face, radius 6 (the torus of centre (0, 0, 6) and major radius
+// sqrt(20) is made; its arc from the corner crosses the axis, and the ball swallows the corner's
+// edges), the body as it was.
 TEST(EdgeSupportBlendedBodies, BlendOnACubeVertexIsRefusedWithTheBodyUnchanged) {
     block cube;
     VERTEX* corner = vertex_at_point(cube.body, position(0, 0, 10));
