@@ -7,6 +7,7 @@
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_segments.hxx"
 #include "rondext/entity_blend.hxx"
+#include "rondext/interferences.hxx"
 #include "rondext/spring_curves.hxx"
 #include "rondext/supports.hxx"
 #include "rondix/blending_errors.hxx"
@@ -173,6 +174,7 @@ void ATT_BL_ENT::decide_sheet_sides() {
 
 void ATT_BL_ENT_ENT::decide_sheet_sides() {
     sheet_convexity_ = bl_convexity_unknown;
+    rests_on_vertex_ = false;
     bl_convexity decided = bl_convexity_unknown;
     const surface* sheet = geometry() ? geometry()->blend_surface() : nullptr;
     support_entity* first = support();
@@ -184,6 +186,7 @@ void ATT_BL_ENT_ENT::decide_sheet_sides() {
             if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
                 not_covered();
             asked = vertex_support_sheet_convexity(static_cast<support_vertex*>(s), s == first ? second : first, *sheet);
+            rests_on_vertex_ = true;
         }
         if (is_EDGE(s->entity())) {
             if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
@@ -195,4 +198,14 @@ void ATT_BL_ENT_ENT::decide_sheet_sides() {
         decided = asked;
     }
     if (decided != convexity()) sheet_convexity_ = decided;
+}
+
+void ATT_BL_ENT_ENT::check_sheet_sides_imprinted() {
+    if (!rests_on_vertex_) return;
+    int steps = 0;
+    for (const support_entity* s = support(); s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
+        int ints = 0;
+        for (const blend_int* i = s->interferences(); i != nullptr && ints < ring_walk_bound; i = i->next(), ++ints)
+            if (i->global_change() || i->global_before().out() || i->global_after().out()) not_covered();
+    }
 }

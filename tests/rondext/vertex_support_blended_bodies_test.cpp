@@ -39,16 +39,17 @@ ENTITY* other_entity(block& b, const vertex_case& c) {
     return b.edge_at(c.other_middle);
 }
 
-// The square pyramid of height 4 whose base's corners lie 1 from its axis, standing on the
-// plate's top z = 0 with its apex at (0, 0, 4) (a spike), or cut into it with its apex at
-// (0, 0, -4) (a pit).
+// The square pyramid of height 4 whose base's corners lie 1 from its axis, standing on the top
+// z = 0 of a plate 2 thick (a spike, apex (0, 0, 4)), or cut into a plate 14 thick (a pit, apex
+// (0, 0, -4)); the plates run from -w to w in x and y.
 enum class apex_kind { spike, pit };
 
 struct apex_plate {
     block plate;
     apex_kind kind;
-    explicit apex_plate(apex_kind k)
-        : plate(position(-15, -15, k == apex_kind::spike ? -2 : -14), position(15, 15, 0)), kind(k) {
+    double half_width;
+    explicit apex_plate(apex_kind k, double w = 15.0)
+        : plate(position(-w, -w, k == apex_kind::spike ? -2 : -14), position(w, w, 0)), kind(k), half_width(w) {
         BODY* pyramid = nullptr;
         EXPECT_TRUE(api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid).ok());
         const transf placed = kind == apex_kind::spike
@@ -59,7 +60,7 @@ struct apex_plate {
         const outcome joined = kind == apex_kind::spike ? api_unite(pyramid, plate.body) : api_subtract(pyramid, plate.body);
         EXPECT_TRUE(joined.ok()) << joined.error_ident();
     }
-    double plate_volume() const { return kind == apex_kind::spike ? 1800.0 : 12600.0; }
+    double plate_volume() const { return 4.0 * half_width * half_width * (kind == apex_kind::spike ? 2.0 : 14.0); }
     // The plate with the spike on it or the pit in it (the pyramid's volume is 8/3).
     double volume() const { return plate_volume() + (kind == apex_kind::spike ? 8.0 / 3.0 : -8.0 / 3.0); }
     outcome request(bl_convexity convexity, double radius) {
@@ -122,22 +123,25 @@ TEST(VertexSupportBlendedBodies, RoundAboutTheApexOfASpikeOrAPitGivesItsBody) {
 // apex, the circle of radius sqrt(20) about the axis: the ball swallows the spike's edges over
 // part of its round, where it leaves the apex for an edge and the sheet would end in no face of
 // the body); at radius 3 the ball's centres lie 1 under the apex, and the arc from the apex to the
-// plate runs across the axis (the torus is a spindle there).
+// plate runs across the axis (the torus is a spindle there). On a plate 10 wide the contact
+// circle (radius sqrt(32) = 5.66) leaves the plate's top: the sheet would be capped where the
+// ball rolls off the plate (its open run once crashed the end capping), and it is refused once
+// the supports are imprinted.
 TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefused) {
     const struct {
         apex_kind kind;
         bl_convexity convexity;
         double radius;
+        double half_width;
     } cases[] = {
-        {apex_kind::spike, bl_convexity_convex, 6.0},
-        {apex_kind::pit, bl_convexity_concave, 6.0},
-        {apex_kind::spike, bl_convexity_concave, 4.5},
-        {apex_kind::spike, bl_convexity_concave, 3.0},
+        {apex_kind::spike, bl_convexity_convex, 6.0, 15.0},  {apex_kind::pit, bl_convexity_concave, 6.0, 15.0},
+        {apex_kind::spike, bl_convexity_concave, 4.5, 15.0}, {apex_kind::spike, bl_convexity_concave, 3.0, 15.0},
+        {apex_kind::spike, bl_convexity_concave, 6.0, 5.0},  {apex_kind::pit, bl_convexity_convex, 6.0, 5.0},
     };
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(index++);
-        apex_plate model(c.kind);
+        apex_plate model(c.kind, c.half_width);
         ASSERT_TRUE(model.request(c.convexity, c.radius).ok());
         EXPECT_EQ(make_geometry_of(model.plate.body), 0);
         const outcome fixed = fix_blends_of(model.plate.body);
