@@ -17,9 +17,13 @@
 #include "solcore/topology.hxx"
 #include "solcore/topology_differentials.hxx"
 #include "solcore/torus.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
 #include "vertex_fan.hxx"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -105,6 +109,28 @@ bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity*
     return taken_away ? bl_convexity_convex : bl_convexity_concave;
 }
 
+// Whether no face of the body but the vertex's own and the support face comes near the sheet:
+// the box of the sheet (the contact circle of centre foot, normal n and radius `major`, and the
+// vertex) meets no other face's box. Elsewhere the ball would run into the body (a pedestal
+// under the spike poking through the sheet, another face overhanging it), and the sheet would
+// cut faces that the blend never touches.
+bool only_fan_and_face_near_sheet(support_vertex* s, FACE* face, const position& foot, const unit_vector& n,
+                                  double major) {
+    const vector spread(major * std::sqrt(std::max(0.0, 1.0 - n.x() * n.x())),
+                        major * std::sqrt(std::max(0.0, 1.0 - n.y() * n.y())),
+                        major * std::sqrt(std::max(0.0, 1.0 - n.z() * n.z())));
+    const box sheet_box = box(foot - spread, foot + spread) | box(s->pos(), s->pos());
+    std::set<FACE*> allowed{face};
+    for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) { allowed.insert(k->loop() ? k->loop()->face() : nullptr); });
+    ENTITY_LIST faces;
+    get_faces(s->att() ? s->att()->entity() : nullptr, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (allowed.count(f) == 0 && (get_face_box(f) && sheet_box)) return false;
+    }
+    return faces.count() > 0;
+}
+
 // The sheet convexity that a vertex support asks for, covered where the ball rests on the
 // vertex all round a torus about the vertex's normal line to a plane face (the plane form of
 // the vertex-face blend): the ball's centres run round the circle of centre C and radius R
@@ -150,6 +176,8 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
         else resting = false;
     });
     if (!fan_closed || !resting || (faces_along > 0) == (faces_against > 0)) not_covered();
+    if (!only_fan_and_face_near_sheet(s, static_cast<FACE*>(other->entity()), c + face_height * n, n, major))
+        not_covered();
     const bool added = faces_against > 0;
     // The ball touching the face at the contact: its centre on the circle, radially out from the
     // axis at the contact's side.

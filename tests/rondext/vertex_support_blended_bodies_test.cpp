@@ -124,9 +124,9 @@ TEST(VertexSupportBlendedBodies, RoundAboutTheApexOfASpikeOrAPitGivesItsBody) {
 // part of its round, where it leaves the apex for an edge and the sheet would end in no face of
 // the body); at radius 3 the ball's centres lie 1 under the apex, and the arc from the apex to the
 // plate runs across the axis (the torus is a spindle there). On a plate 10 wide the contact
-// circle (radius sqrt(32) = 5.66) leaves the plate's top: the sheet would be capped where the
-// ball rolls off the plate (its open run once crashed the end capping), and it is refused once
-// the supports are imprinted.
+// circle (radius sqrt(32) = 5.66) leaves the plate's top, and the plate's sides come near the
+// sheet: the sheet would be capped where the ball rolls off the plate (its open run once crashed
+// the end capping).
 TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefused) {
     const struct {
         apex_kind kind;
@@ -216,4 +216,36 @@ TEST(VertexSupportBlendedBodies, CornerOfAWideBlockOverItsFloorIsATorusOffTheAxi
     EXPECT_NEAR((tor.centre() - position(0, 0, 12)).len(), 0.0, 1e-9);
     EXPECT_NEAR(tor.major_radius(), std::sqrt(140.0), 1e-9);
     EXPECT_NEAR(std::fabs(tor.minor_radius()), 12.0, 1e-9);
+}
+
+// A spike of height 1 on a pedestal (the block (-w, -w, 0)-(w, w, 2) on the plate), its apex 4
+// over the plate: the ball of radius 6 rests on the apex all round, but its sheet (2 - sqrt(36 -
+// (s - sqrt(32))^2) over the plate at s from the axis: 0.62 at the pedestal's sides for w = 3,
+// 1.76 at its corners for w = 1) runs through the pedestal, which the ball would run into. The
+// union with the tent once came out as success (13 faces for w = 3); no face but the apex's and
+// the plate's top may come near the sheet, so it is refused with the body as it was.
+TEST(VertexSupportBlendedBodies, SpikeOnAPedestalThatPokesThroughTheSheetIsRefused) {
+    for (double w : {3.0, 1.0}) {
+        SCOPED_TRACE(w);
+        block plate(position(-15, -15, -2), position(15, 15, 0));
+        BODY* pedestal = nullptr;
+        ASSERT_TRUE(api_solid_block(position(-w, -w, 0), position(w, w, 2), pedestal).ok());
+        change_body_trans(pedestal, nullptr);
+        ASSERT_TRUE(api_unite(pedestal, plate.body).ok());
+        BODY* spike = nullptr;
+        ASSERT_TRUE(api_make_pyramid(2.0, 0.5, 0.5, 0.0, 4, spike).ok());
+        ASSERT_TRUE(api_apply_transf(spike, translate_transf(vector(0, 0, 3))).ok());
+        change_body_trans(spike, nullptr);
+        ASSERT_TRUE(api_unite(spike, plate.body).ok());
+        const double volume = 1800.0 + 8.0 * w * w + 1.0 / 3.0;
+        ASSERT_NEAR(body_volume(plate.body), volume, 1e-9);
+        VERTEX* apex = vertex_at_point(plate.body, position(0, 0, 4));
+        FACE* top = plate.face_at(position(0, 0, 0));
+        ASSERT_TRUE(apex && top);
+        ASSERT_TRUE(api_set_ee_cr_blend(plate.body, apex, top, bl_convexity_concave, position(4, 0, 5), 6.0).ok());
+        const outcome fixed = fix_blends_of(plate.body);
+        EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
+        EXPECT_EQ(count_body(plate.body), (body_counts{15, 32, 21}));
+        EXPECT_NEAR(body_volume(plate.body), volume, 1e-9);
+    }
 }
