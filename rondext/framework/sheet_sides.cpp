@@ -163,7 +163,7 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     // V strictly between the centres' plane and the face's, along the axis.
     if (v_height * face_height <= 0.0 || std::fabs(v_height) > std::fabs(face_height) - resabs) not_covered();
     const unit_vector away = normalise(v_height > 0.0 ? vector(n) : vector(-n));
-    bool resting = true;
+    bool resting = true, faces_decided = true;
     int faces_along = 0, faces_against = 0;
     const bool fan_closed = for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) {
         const unit_vector d = coedge_start_dir(k);
@@ -173,9 +173,9 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
         const double along = outward % away;
         if (along > resnor) ++faces_along;
         else if (along < -resnor) ++faces_against;
-        else resting = false;
+        else faces_decided = false;
     });
-    if (!fan_closed || !resting || (faces_along > 0) == (faces_against > 0)) not_covered();
+    if (!fan_closed || !resting || !faces_decided || (faces_along > 0) == (faces_against > 0)) not_covered();
     if (!only_fan_and_face_near_sheet(s, static_cast<FACE*>(other->entity()), c + face_height * n, n, major))
         not_covered();
     const bool added = faces_against > 0;
