@@ -110,23 +110,23 @@ bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity*
 }
 
 // Whether no face of the body but the vertex's own and the support face comes near the sheet:
-// the box of the sheet (the contact circle of centre foot, normal n and radius `major`, and the
-// vertex) meets no other face's box. Elsewhere the ball would run into the body (a pedestal
-// under the spike poking through the sheet, another face overhanging it), and the sheet would
-// cut faces that the blend never touches.
+// in the frame of the axis (the contact circle's centre `foot`, the axis n along z), the box of
+// the contact circle of radius `major` and the vertex meets no other face's box. Elsewhere the
+// ball would run into the body (a pedestal under the spike poking through the sheet, another
+// face overhanging it), and the sheet would cut faces that the blend never touches.
 bool only_fan_and_face_near_sheet(support_vertex* s, FACE* face, const position& foot, const unit_vector& n,
-                                  double major) {
-    const vector spread(major * std::sqrt(std::max(0.0, 1.0 - n.x() * n.x())),
-                        major * std::sqrt(std::max(0.0, 1.0 - n.y() * n.y())),
-                        major * std::sqrt(std::max(0.0, 1.0 - n.z() * n.z())));
-    const box sheet_box = box(foot - spread, foot + spread) | box(s->pos(), s->pos());
+                                  const unit_vector& across, double major) {
+    const transf to_axis_frame = coordinate_transf(foot, across, normalise(vector(n * across))).inverse();
+    const double v_height = (s->pos() - foot) % n;
+    const box sheet_box(position(-major, -major, std::min(0.0, v_height)),
+                        position(major, major, std::max(0.0, v_height)));
     std::set<FACE*> allowed{face};
     for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) { allowed.insert(k->loop() ? k->loop()->face() : nullptr); });
     ENTITY_LIST faces;
     get_faces(s->att() ? s->att()->entity() : nullptr, faces);
     for (int i = 0; i < faces.count(); ++i) {
         auto* f = static_cast<FACE*>(faces[i]);
-        if (allowed.count(f) == 0 && (get_face_box(f) && sheet_box)) return false;
+        if (allowed.count(f) == 0 && (get_face_box(f, &to_axis_frame) && sheet_box)) return false;
     }
     return faces.count() > 0;
 }
@@ -176,13 +176,14 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
         else faces_decided = false;
     });
     if (!fan_closed || !resting || !faces_decided || (faces_along > 0) == (faces_against > 0)) not_covered();
-    if (!only_fan_and_face_near_sheet(s, static_cast<FACE*>(other->entity()), c + face_height * n, n, major))
-        not_covered();
-    const bool added = faces_against > 0;
     // The ball touching the face at the contact: its centre on the circle, radially out from the
     // axis at the contact's side.
     const vector radial = (contact - c) - ((contact - c) % n) * n;
     if (radial.len() < resabs) not_covered();
+    if (!only_fan_and_face_near_sheet(s, static_cast<FACE*>(other->entity()), c + face_height * n, n,
+                                      normalise(radial), major))
+        not_covered();
+    const bool added = faces_against > 0;
     const position ball = c + major * normalise(radial);
     const unit_vector normal = sheet.point_normal(contact);
     const double towards_ball = normal % (ball - contact);

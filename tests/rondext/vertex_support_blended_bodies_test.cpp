@@ -41,15 +41,17 @@ ENTITY* other_entity(block& b, const vertex_case& c) {
 
 // The square pyramid of height 4 whose base's corners lie 1 from its axis, standing on the top
 // z = 0 of a plate 2 thick (a spike, apex (0, 0, 4)), or cut into a plate 14 thick (a pit, apex
-// (0, 0, -4)); the plates run from -w to w in x and y.
+// (0, 0, -4)); the plates run from -w to w in x and y. The model is then moved by `moved`.
 enum class apex_kind { spike, pit };
 
 struct apex_plate {
     block plate;
     apex_kind kind;
     double half_width;
-    explicit apex_plate(apex_kind k, double w = 15.0)
-        : plate(position(-w, -w, k == apex_kind::spike ? -2 : -14), position(w, w, 0)), kind(k), half_width(w) {
+    transf moved;
+    explicit apex_plate(apex_kind k, double w = 15.0, const transf& m = transf())
+        : plate(position(-w, -w, k == apex_kind::spike ? -2 : -14), position(w, w, 0)), kind(k), half_width(w),
+          moved(m) {
         BODY* pyramid = nullptr;
         EXPECT_TRUE(api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid).ok());
         const transf placed = kind == apex_kind::spike
@@ -59,15 +61,17 @@ struct apex_plate {
         change_body_trans(pyramid, nullptr);
         const outcome joined = kind == apex_kind::spike ? api_unite(pyramid, plate.body) : api_subtract(pyramid, plate.body);
         EXPECT_TRUE(joined.ok()) << joined.error_ident();
+        EXPECT_TRUE(api_apply_transf(plate.body, moved).ok());
+        change_body_trans(plate.body, nullptr);
     }
     double plate_volume() const { return 4.0 * half_width * half_width * (kind == apex_kind::spike ? 2.0 : 14.0); }
     // The plate with the spike on it or the pit in it (the pyramid's volume is 8/3).
     double volume() const { return plate_volume() + (kind == apex_kind::spike ? 8.0 / 3.0 : -8.0 / 3.0); }
     outcome request(bl_convexity convexity, double radius) {
-        VERTEX* apex = vertex_at_point(plate.body, position(0, 0, kind == apex_kind::spike ? 4 : -4));
-        FACE* top = plate.face_at(position(0, 0, 0));
+        VERTEX* apex = vertex_at_point(plate.body, position(0, 0, kind == apex_kind::spike ? 4 : -4) * moved);
+        FACE* top = plate.face_at(position(0, 0, 0) * moved);
         EXPECT_TRUE(apex && top);
-        const position help(4, 0, kind == apex_kind::spike ? 5 : -5);
+        const position help = position(4, 0, kind == apex_kind::spike ? 5 : -5) * moved;
         return api_set_ee_cr_blend(plate.body, apex, top, convexity, help, radius);
     }
 };
@@ -90,17 +94,26 @@ double tent_volume(double r, double h) {
 // inside it; the body is the plate with the tent over the spike, 1800 + 50.22 (the sheet's face,
 // the plate's top with the contact circle for its hole, the other five: 7 faces, 14 edges, 10
 // vertices). Mirrored, the convex round about the apex of the pit 4 deep flares the pit into a
-// hole of the same shape, 12600 - 50.22. Each body is checked, measured, and saved and restored.
+// hole of the same shape, 12600 - 50.22. Each body is checked, measured, and saved and restored;
+// the spike's and the pit's, turned about (1, 1, 0) and moved, give the same bodies.
 TEST(VertexSupportBlendedBodies, RoundAboutTheApexOfASpikeOrAPitGivesItsBody) {
     EXPECT_NEAR(tent_volume(6.0, 4.0), 50.22080, 1e-5);
+    const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
     const struct {
         apex_kind kind;
         bl_convexity convexity;
         double sign;
-    } cases[] = {{apex_kind::spike, bl_convexity_concave, 1.0}, {apex_kind::pit, bl_convexity_convex, -1.0}};
+        transf moved;
+    } cases[] = {
+        {apex_kind::spike, bl_convexity_concave, 1.0, transf()},
+        {apex_kind::pit, bl_convexity_convex, -1.0, transf()},
+        {apex_kind::spike, bl_convexity_concave, 1.0, turned},
+        {apex_kind::pit, bl_convexity_convex, -1.0, turned},
+    };
+    int index = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind == apex_kind::spike ? "spike" : "pit");
-        apex_plate model(c.kind);
+        SCOPED_TRACE(index++);
+        apex_plate model(c.kind, 15.0, c.moved);
         ASSERT_EQ(count_body(model.plate.body), (body_counts{10, 20, 13}));
         ASSERT_NEAR(body_volume(model.plate.body), model.volume(), 1e-9);
         ASSERT_TRUE(model.request(c.convexity, 6.0).ok());
