@@ -1,0 +1,141 @@
+// Advanced variable blends with a bounding edge carried through to the body, and tangent-edge
+// blends at the body stage: the 10-cube's top divided along x = 8 (the edge x = z = 10 projected
+// 2 into the top), the edge x = z = 10 blended with the dividing edge as the top side's bound.
+#include "rondext_models.hxx"
+#include "whole_body_checks.hxx"
+#include "rondix/blending_errors.hxx"
+#include "solcore/var_radius_forms.hxx"
+
+namespace {
+
+// The area between the ball's arc of radius r and the corner it rounds.
+double corner_area(double r) { return (1.0 - M_PI / 4.0) * r * r; }
+
+// The area cut from the corner (10, 10) of the cube's section by a ball of radius r touching the
+// face x = 10 and resting on the line x = 8, z = 10 (the sharp bound): centre (10 - r, 10 - h)
+// with h = sqrt(r^2 - (r - 2)^2); the triangle of the corner and the two contacts less the
+// circular segment over their chord.
+double resting_area(double r) {
+    const double h = std::sqrt(r * r - (r - 2.0) * (r - 2.0));
+    const double chord = std::sqrt(4.0 + h * h);
+    const double angle = 2.0 * std::asin(chord / (2.0 * r));
+    return h - 0.5 * r * r * (angle - std::sin(angle));
+}
+
+struct divided_cube : block {
+    EDGE* blended = nullptr;
+    EDGE* divider = nullptr;
+    divided_cube() {
+        const outcome made = api_qel_edge_project(body, edge_at(position(10, 5, 10)), 0, 2.0, 1, vector(0, 0, 1));
+        EXPECT_TRUE(made.ok()) << made.error_ident();
+        blended = edge_at(position(10, 5, 10));
+        divider = edge_at(position(8, 5, 10));
+    }
+};
+
+// api_set_qel_blends of a constant radius r on the edge x = z = 10, with the given bounds, then
+// api_fix_blends.
+outcome bounded_round(divided_cube& cube, double r, EDGE* bound1, int smooth1, EDGE* bound2, int smooth2) {
+    ENTITY_LIST edges;
+    edges.add(cube.blended);
+    var_radius* radius = nullptr;
+    EXPECT_TRUE(api_make_radius_two_ends(r, r, radius).ok());
+    const outcome set = api_set_qel_blends(edges, radius, nullptr, nullptr, cube.blended->geometry(), cube.blended,
+                                           cube.blended, bound1, bound2, smooth1, smooth2, 0.0, 0.0, nullptr);
+    if (!set.ok()) return set;
+    return api_fix_blends(edges);
+}
+
+}  // namespace
+
+// A smooth bound is one the ball runs free across: it rolls on both faces, and the round of
+// radius 1.5, whose spring x = 8.5 lies inside the bound, is the plain round of the corner; the
+// strip 8 < x < 8.5 of the divided top stays (8 faces). A sharp bound is touched: the ball of
+// radius 3 rests on the dividing line and the face x = 10, the strip between goes (7 faces).
+TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
+    const struct {
+        const char* name;
+        double r;
+        int smooth;
+        body_counts counts;
+        double removed;  // area of the section taken from the corner
+    } cases[] = {{"smooth bound, spring inside it", 1.5, 1, {8, 18, 12}, corner_area(1.5)},
+                 {"sharp bound, ball resting on it", 3.0, 0, {7, 15, 10}, resting_area(3.0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        divided_cube cube;
+        ASSERT_TRUE(cube.blended && cube.divider);
+        const outcome fixed = bounded_round(cube, c.r, cube.divider, c.smooth, nullptr, 0);
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+        EXPECT_EQ(count_body(cube.body), c.counts);
+        const double volume = checked_volume(cube.body);
+        EXPECT_NEAR(volume, 1000.0 - 10.0 * c.removed, 1e-3);
+        EXPECT_EQ(genus_zero_closure_fault(cube.body), "");
+        expect_body_saves_and_restores(cube.body, volume);
+    }
+}
+
+// What is not built is refused with the body as it was: two bounding edges of which one or both
+// are smooth fit no surface (BL_NOT_IMPLEM); a smooth bound that the spring would cross (radius
+// 3, spring x = 7 beyond the bound x = 8) asks the sheet to leave its face for the one beyond,
+// which the blending library's sheet does not do (BL_EMPTY_SHEET).
+TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
+    const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
+    const struct {
+        const char* name;
+        double r;
+        int smooth1, smooth2;
+        bool second_bound;
+        err_mess_type error;
+    } cases[] = {{"both bounds smooth", 1.5, 1, 1, true, not_implemented},
+                 {"one smooth of two bounds", 1.5, 1, 0, true, not_implemented},
+                 {"smooth bound crossed by the spring", 3.0, 1, 0, false, blending_error_code(BL_EMPTY_SHEET)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        divided_cube cube;
+        EDGE* bottom = cube.edge_at(position(10, 5, 0));
+        ASSERT_TRUE(cube.blended && cube.divider && bottom);
+        const outcome fixed =
+            bounded_round(cube, c.r, cube.divider, c.smooth1, c.second_bound ? bottom : nullptr, c.smooth2);
+        EXPECT_EQ(fixed.error_number(), c.error) << fixed.error_ident();
+        EXPECT_EQ(count_body(cube.body), (body_counts{7, 15, 10}));
+        EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
+        EXPECT_EQ(genus_zero_closure_fault(cube.body), "");
+    }
+}
+
+// A tangent-edge blend proper (a variable radius, so that the request is not reduced to a
+// constant-radius blend): the block (0, 0, 0)-(10, 8, 10)'s top edge y = 0 as a coedge with the
+// face y = 8. Its ball touches the edge and the face (radius 5 to 5.5: centre 8 - r from the face
+// and sqrt(16 r - 64) below the top), and its arc rises over the top from the edge and comes down
+// to the face inside the block: no sheet of one convexity bounds a body there. Radius 2 to 2.5
+// cannot reach across the 8 between them. Each is refused, the body as it was.
+TEST(BoundedAdvVarBlendBodies, TangentEdgeBlendIsRefusedWithTheBodyUnchanged) {
+    // Code 3 of the kernel's variable-radius module: no slice touches both supports.
+    const err_mess_type no_geometry = kernel_vrbln_errmod.message_code(3);
+    const struct {
+        double r;
+        bl_convexity convexity;
+        err_mess_type error;
+    } cases[] = {{5.0, bl_convexity_convex, blending_error_code(BL_INT_OFF_CURVE)},
+                 {5.0, bl_convexity_concave, no_geometry},
+                 {2.0, bl_convexity_convex, no_geometry},
+                 {2.0, bl_convexity_concave, no_geometry}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.r << " convexity " << c.convexity);
+        block b(position(0, 0, 0), position(10, 8, 10));
+        EDGE* edge = b.edge_at(position(5, 0, 10));
+        FACE* face = b.face_at(position(5, 8, 5));
+        ASSERT_TRUE(edge && face);
+        straight def(position(0, 3, 6), unit_vector(1, 0, 0), 1.0);
+        def.limit(interval(0.0, 10.0));
+        ASSERT_TRUE(api_set_ee_vr_blend(b.body, edge->coedge(), face, c.convexity, position(5, 3, 6), def,
+                                        new var_rad_two_ends(c.r, c.r + 0.5), nullptr, nullptr)
+                        .ok());
+        ASSERT_TRUE(is_ATT_BL_TAN_ED(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE)));
+        const outcome fixed = fix_blends_of(b.body);
+        EXPECT_EQ(fixed.error_number(), c.error) << fixed.error_ident();
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+    }
+}
