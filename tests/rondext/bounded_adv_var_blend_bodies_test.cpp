@@ -106,23 +106,22 @@ TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
 
 // A tangent-edge blend proper (a variable radius, so that the request is not reduced to a
 // constant-radius blend): the block (0, 0, 0)-(10, 8, 10)'s top edge y = 0 as a coedge with the
-// face y = 8. Its ball touches the edge and the face (radius 5 to 5.5: centre 8 - r from the face
-// and sqrt(16 r - 64) below the top), and its arc rises over the top from the edge and comes down
-// to the face inside the block: no sheet of one convexity bounds a body there. Radius 2 to 2.5
-// cannot reach across the 8 between them. Each is refused, the body as it was.
+// face y = 8. The blend passes through the face; the surface made for it has the ball touch the
+// face (radius 5 to 5.5: centre 8 - r from it and sqrt(16 r - 64) below the top), and its arc
+// rises over the top from the edge and comes down to the face inside the block. The driver's
+// sheet making refuses it, convex or concave, radius 5 or 2 (which could not reach across the 8
+// between them), and with its geometry made beforehand, leaving the body as it was.
 TEST(BoundedAdvVarBlendBodies, TangentEdgeBlendIsRefusedWithTheBodyUnchanged) {
-    // Code 3 of the kernel's variable-radius module: no slice touches both supports.
-    const err_mess_type no_geometry = kernel_vrbln_errmod.message_code(3);
     const struct {
         double r;
         bl_convexity convexity;
-        err_mess_type error;
-    } cases[] = {{5.0, bl_convexity_convex, blending_error_code(BL_INT_OFF_CURVE)},
-                 {5.0, bl_convexity_concave, no_geometry},
-                 {2.0, bl_convexity_convex, no_geometry},
-                 {2.0, bl_convexity_concave, no_geometry}};
+        bool geometry_first;
+    } cases[] = {{5.0, bl_convexity_convex, false}, {5.0, bl_convexity_concave, false},
+                 {2.0, bl_convexity_convex, false}, {2.0, bl_convexity_concave, false},
+                 {5.0, bl_convexity_convex, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "radius " << c.r << " convexity " << c.convexity);
+        SCOPED_TRACE(testing::Message() << "radius " << c.r << " convexity " << c.convexity << " geometry first "
+                                        << c.geometry_first);
         block b(position(0, 0, 0), position(10, 8, 10));
         EDGE* edge = b.edge_at(position(5, 0, 10));
         FACE* face = b.face_at(position(5, 8, 5));
@@ -132,9 +131,14 @@ TEST(BoundedAdvVarBlendBodies, TangentEdgeBlendIsRefusedWithTheBodyUnchanged) {
         ASSERT_TRUE(api_set_ee_vr_blend(b.body, edge->coedge(), face, c.convexity, position(5, 3, 6), def,
                                         new var_rad_two_ends(c.r, c.r + 0.5), nullptr, nullptr)
                         .ok());
-        ASSERT_TRUE(is_ATT_BL_TAN_ED(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE)));
+        auto* att = static_cast<ATT_BL_TAN_ED*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+        ASSERT_TRUE(is_ATT_BL_TAN_ED(att));
+        if (c.geometry_first) {
+            ASSERT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+            ASSERT_NE(att->geometry(), nullptr);
+        }
         const outcome fixed = fix_blends_of(b.body);
-        EXPECT_EQ(fixed.error_number(), c.error) << fixed.error_ident();
+        EXPECT_EQ(fixed.error_number(), abl_code(ABL_GEOM_NOT_IMPL)) << fixed.error_ident();
         EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
         EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
     }
