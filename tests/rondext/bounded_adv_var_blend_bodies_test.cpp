@@ -3,6 +3,7 @@
 // 2 into the top), the edge x = z = 10 blended with the dividing edge as the top side's bound.
 #include "rondext_models.hxx"
 #include "whole_body_checks.hxx"
+#include "rondext/adv_var_blend.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/var_radius_forms.hxx"
 
@@ -22,50 +23,80 @@ double resting_area(double r) {
     return h - 0.5 * r * r * (angle - std::sin(angle));
 }
 
+// The 10-cube with the top divided along x = 8 (the edge x = z = 10 projected 2 into the top), or
+// the face x = 10 divided along z = 8.
 struct divided_cube : block {
     EDGE* blended = nullptr;
     EDGE* divider = nullptr;
-    divided_cube() {
-        const outcome made = api_qel_edge_project(body, edge_at(position(10, 5, 10)), 0, 2.0, 1, vector(0, 0, 1));
+    explicit divided_cube(bool top = true) {
+        const outcome made = api_qel_edge_project(body, edge_at(position(10, 5, 10)), 0, 2.0, top ? 1 : 0,
+                                                  top ? vector(0, 0, 1) : vector(1, 0, 0));
         EXPECT_TRUE(made.ok()) << made.error_ident();
         blended = edge_at(position(10, 5, 10));
-        divider = edge_at(position(8, 5, 10));
+        divider = edge_at(top ? position(8, 5, 10) : position(10, 5, 8));
     }
 };
 
-// api_set_qel_blends of a constant radius r on the edge x = z = 10, with the given bounds, then
-// api_fix_blends.
-outcome bounded_round(divided_cube& cube, double r, EDGE* bound1, int smooth1, EDGE* bound2, int smooth2) {
+// api_set_qel_blends of a constant radius r on the edge x = z = 10, with the given bounds.
+outcome request_bounded_round(divided_cube& cube, double r, EDGE* bound1, int smooth1, EDGE* bound2, int smooth2) {
     ENTITY_LIST edges;
     edges.add(cube.blended);
     var_radius* radius = nullptr;
     EXPECT_TRUE(api_make_radius_two_ends(r, r, radius).ok());
-    const outcome set = api_set_qel_blends(edges, radius, nullptr, nullptr, cube.blended->geometry(), cube.blended,
-                                           cube.blended, bound1, bound2, smooth1, smooth2, 0.0, 0.0, nullptr);
+    return api_set_qel_blends(edges, radius, nullptr, nullptr, cube.blended->geometry(), cube.blended, cube.blended,
+                              bound1, bound2, smooth1, smooth2, 0.0, 0.0, nullptr);
+}
+
+// The same, then api_fix_blends.
+outcome bounded_round(divided_cube& cube, double r, EDGE* bound1, int smooth1, EDGE* bound2, int smooth2) {
+    const outcome set = request_bounded_round(cube, r, bound1, smooth1, bound2, smooth2);
     if (!set.ok()) return set;
+    ENTITY_LIST edges;
+    edges.add(cube.blended);
     return api_fix_blends(edges);
+}
+
+ATTRIB_ADV_VAR_BLEND* advanced_blend_on(EDGE* e) {
+    ATTRIB* a = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, ATTRIB_FFBLEND_TYPE, ATTRIB_VAR_BLEND_TYPE);
+    return is_ATTRIB_ADV_VAR_BLEND(a) ? static_cast<ATTRIB_ADV_VAR_BLEND*>(a) : nullptr;
 }
 
 }  // namespace
 
 // A smooth bound is one the ball runs free across: it rolls on both faces, and the round of
-// radius 1.5, whose spring x = 8.5 lies inside the bound, is the plain round of the corner; the
-// strip 8 < x < 8.5 of the divided top stays (8 faces). A sharp bound is touched: the ball of
-// radius 3 rests on the dividing line and the face x = 10, the strip between goes (7 faces).
+// radius 1.5, whose springs x = 8.5 and z = 8.5 lie inside the bound, is the plain round of the
+// corner, the strip between spring and bound kept (8 faces), with the bound on the top's side or
+// on the side's. A bound beside neither of the blend's faces (the cube's bottom edge x = 0) leaves
+// the sides undecided: given sharp, it is taken as smooth, and the round is the same. A sharp
+// bound is touched: the ball of radius 3 rests on the dividing line and the face x = 10, and the
+// strip between goes (7 faces).
 TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
     const struct {
         const char* name;
+        bool top_divided, far_bound;
         double r;
         int smooth;
         body_counts counts;
         double removed;  // area of the section taken from the corner
-    } cases[] = {{"smooth bound, spring inside it", 1.5, 1, {8, 18, 12}, corner_area(1.5)},
-                 {"sharp bound, ball resting on it", 3.0, 0, {7, 15, 10}, resting_area(3.0)}};
+    } cases[] = {{"smooth bound on the top", true, false, 1.5, 1, {8, 18, 12}, corner_area(1.5)},
+                 {"smooth bound on the side", false, false, 1.5, 1, {8, 18, 12}, corner_area(1.5)},
+                 {"bound beside neither face", true, true, 1.5, 0, {8, 18, 12}, corner_area(1.5)},
+                 {"sharp bound, ball resting on it", true, false, 3.0, 0, {7, 15, 10}, resting_area(3.0)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        divided_cube cube;
-        ASSERT_TRUE(cube.blended && cube.divider);
-        const outcome fixed = bounded_round(cube, c.r, cube.divider, c.smooth, nullptr, 0);
+        divided_cube cube(c.top_divided);
+        EDGE* bound = c.far_bound ? cube.edge_at(position(0, 5, 0)) : cube.divider;
+        ASSERT_TRUE(cube.blended && bound);
+        ASSERT_TRUE(request_bounded_round(cube, c.r, bound, c.smooth, nullptr, 0).ok());
+        const ATTRIB_ADV_VAR_BLEND* att = advanced_blend_on(cube.blended);
+        ASSERT_NE(att, nullptr);
+        // The bound lies on the side of the face it divides; an undecided one is the left one.
+        const bool on_right = !c.top_divided && !c.far_bound;
+        EXPECT_EQ(on_right ? att->right_bound_edge() : att->left_bound_edge(), bound);
+        EXPECT_EQ(on_right ? att->right_bound_smooth() : att->left_bound_smooth(), c.far_bound ? 1 : c.smooth);
+        ENTITY_LIST edges;
+        edges.add(cube.blended);
+        const outcome fixed = api_fix_blends(edges);
         ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
         EXPECT_EQ(count_body(cube.body), c.counts);
         const double volume = checked_volume(cube.body);
