@@ -76,6 +76,14 @@ BODY* divided_cube() {
     return b;
 }
 
+// The convex round of radius 2 between the top face holding `top_middle` and the face x = 10,
+// fixed.
+outcome top_and_side_round(BODY* b, const position& top_middle, const position& help) {
+    outcome set = api_set_ee_cr_blend(b, face_holding(b, top_middle), face_holding(b, position(10, 5, 5)),
+                                      bl_convexity_convex, help, 2.0);
+    return set.ok() ? fix_blends_of(b) : set;
+}
+
 // The cube with its top divided along x = 8 (the edge x = z = 10 projected 2 into the top).
 BODY* top_divided_along_x() {
     BODY* b = cube();
@@ -114,11 +122,8 @@ void BM_EdgeProjectionImprint(benchmark::State& state) {
 BENCHMARK(BM_EdgeProjectionImprint)->Unit(benchmark::kMillisecond);
 
 void BM_TransitionOverTheCrossEdgeConstant(benchmark::State& state) {
-    time_on_body(state, divided_cube, [](BODY* b) {
-        outcome set = api_set_ee_cr_blend(b, face_holding(b, position(5, 2.5, 10)), face_holding(b, position(10, 5, 5)),
-                                          bl_convexity_convex, position(9, 2, 9), 2.0);
-        return set.ok() ? fix_blends_of(b) : set;
-    });
+    time_on_body(state, divided_cube,
+                 [](BODY* b) { return top_and_side_round(b, position(5, 2.5, 10), position(9, 2, 9)); });
 }
 BENCHMARK(BM_TransitionOverTheCrossEdgeConstant)->Unit(benchmark::kMillisecond);
 
@@ -173,10 +178,7 @@ void BM_SharpBoundAdvancedBlend(benchmark::State& state) {
 BENCHMARK(BM_SharpBoundAdvancedBlend)->Unit(benchmark::kMillisecond);
 
 void BM_RoundCappedThroughABoundaryVertex(benchmark::State& state) {
-    time_on_body(state, front_divided_along_z, [](BODY* b) {
-        outcome set = api_set_ee_cr_blend(b, face_holding(b, position(5, 5, 10)), face_holding(b, position(10, 5, 5)),
-                                          bl_convexity_convex, position(9, 5, 9), 2.0);
-        return set.ok() ? fix_blends_of(b) : set;
-    });
+    time_on_body(state, front_divided_along_z,
+                 [](BODY* b) { return top_and_side_round(b, position(5, 5, 10), position(9, 5, 9)); });
 }
 BENCHMARK(BM_RoundCappedThroughABoundaryVertex)->Unit(benchmark::kMillisecond);
