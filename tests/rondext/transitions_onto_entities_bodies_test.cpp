@@ -75,6 +75,30 @@ TEST(TransitionsOntoEntitiesBodies, InstructionsAtTheTopsFrontBoundary) {
     }
 }
 
+// The blend that the round's sheet making appends to the driver's list beyond its first cross
+// edge (null when none is appended), with the round's sheet made in a sheet body of its own.
+struct onward_blend {
+    BODY* sheet = new BODY();
+    ENTITY_LIST blends, deletions;
+    ATT_BL_ENT_ENT* onward = nullptr;
+    explicit onward_blend(ATT_BL_CR* att) {
+        blends.add(att);
+        EXPECT_EQ(catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); }), 0);
+        if (blends.count() > 1) onward = dynamic_cast<ATT_BL_ENT_ENT*>(blends[1]);
+    }
+    ~onward_blend() {
+        init_attrib_efint_list(1);
+        sheet->lose();
+    }
+    onward_blend(const onward_blend&) = delete;
+    onward_blend& operator=(const onward_blend&) = delete;
+    ENTITY* entity(int i) const {
+        support_entity* s = onward && onward->support() ? onward->support() : nullptr;
+        if (s && i == 1) s = s->next();
+        return s ? s->entity() : nullptr;
+    }
+};
+
 // The transition onto the edge itself: the round's sheet is made, and the copy that joins the
 // driver's list rests on the top's front edge and the face x = 10, seeded at the cross edge's
 // end by an earmark naming the edge with its curve parameter.
@@ -84,25 +108,73 @@ TEST(TransitionsOntoEntitiesBodies, RollonAcrossAnEdgeCarriesTheRoundOntoTheEdge
     ASSERT_TRUE(api_set_inst_blend(cube.body, front_top, bl_trans_rollon, NULL_REF).ok());
     auto* att = new ATT_BL_CR(cube.body, bl_convexity_convex, position(9, 5, 9), r);
     ASSERT_EQ(att->set_entities(top_of(cube), side_of(cube)), 1);
-    BODY* sheet = new BODY();
-    ENTITY_LIST blends, deletions;
-    blends.add(att);
-    EXPECT_EQ(catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); }), 0);
-    ASSERT_EQ(blends.count(), 2);
-    auto* onward = dynamic_cast<ATT_BL_ENT_ENT*>(blends[1]);
-    ASSERT_NE(onward, nullptr);
-    ASSERT_NE(onward->support(), nullptr);
-    ASSERT_NE(onward->support()->next(), nullptr);
-    EXPECT_EQ(onward->support()->entity(), front_top);
-    EXPECT_EQ(onward->support()->next()->entity(), side_of(cube));
-    ASSERT_NE(onward->earmark(), nullptr);
-    EXPECT_EQ(onward->earmark()->ent1, front_top);
-    ASSERT_TRUE(onward->earmark()->par1.param());
+    onward_blend made(att);
+    ASSERT_EQ(made.blends.count(), 2);
+    ASSERT_NE(made.onward, nullptr);
+    EXPECT_EQ(made.entity(0), front_top);
+    EXPECT_EQ(made.entity(1), side_of(cube));
+    const bl_earmark* seed = made.onward->earmark();
+    ASSERT_NE(seed, nullptr);
+    EXPECT_EQ(seed->ent1, front_top);
+    ASSERT_TRUE(seed->par1.param());
     position at;
-    front_top->geometry()->equation().eval(onward->earmark()->par1.t(), at);
+    front_top->geometry()->equation().eval(seed->par1.t(), at);
     // The edge runs forward on its curve: the parameter is where the spring x = 8 crosses it.
     ASSERT_EQ(front_top->sense(), FORWARD);
     EXPECT_NEAR((at - position(8, 0, 10)).len(), 0.0, 1e-6);
-    init_attrib_efint_list(1);
-    sheet->lose();
+}
+
+// A round resting on edges reaches the end vertex of its edge: the block (0, 0, 0)-(10, 8, 10)'s
+// top edges y = 0 and y = 8 blended at radius 5, concave with the help above (the arc fills the
+// top's chip: 800 - 10 (12.5 (t - sin t)), t = 2 asin(4/5)). Without an instruction at the vertex
+// (0, 0, 10), or with "cap", it is capped there; with "rollon" or "runout" it goes on onto the
+// vertex, and the copy between the vertex and the far edge is a ball resting on a vertex, which
+// the sheet-side rule refuses (BL_NOT_IMPLEM), the body as it was.
+TEST(TransitionsOntoEntitiesBodies, InstructionsAtTheEndVertexOfAnEdgeSupport) {
+    const double t = 2.0 * std::asin(0.8);
+    const double chip = 10.0 * 12.5 * (t - std::sin(t));
+    const struct {
+        blend_transition action;
+        err_mess_type error;
+    } cases[] = {{bl_trans_unknown, 0},
+                 {bl_trans_cap, 0},
+                 {bl_trans_rollon, blending_error_code(BL_NOT_IMPLEM)},
+                 {bl_trans_runout, blending_error_code(BL_NOT_IMPLEM)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        block b(position(0, 0, 0), position(10, 8, 10));
+        VERTEX* corner = vertex_at_point(b.body, position(0, 0, 10));
+        EDGE* front = b.edge_at(position(5, 0, 10));
+        EDGE* back = b.edge_at(position(5, 8, 10));
+        ASSERT_TRUE(corner && front && back);
+        if (c.action != bl_trans_unknown) {
+            ASSERT_TRUE(api_set_inst_blend(b.body, corner, c.action, NULL_REF).ok());
+        }
+        ASSERT_TRUE(api_set_ee_cr_blend(b.body, front, back, bl_convexity_concave, position(5, 4, 20), 5.0).ok());
+        const outcome fixed = fix_blends_of(b.body);
+        EXPECT_EQ(fixed.error_number(), c.error) << fixed.error_ident();
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        if (c.error != 0) {
+            EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+            continue;
+        }
+        const double volume = checked_volume(b.body);
+        EXPECT_NEAR(volume, 800.0 - chip, 1e-6);
+        EXPECT_EQ(genus_zero_closure_fault(b.body), "");
+        expect_body_saves_and_restores(b.body, volume);
+    }
+}
+
+// The transition onto the vertex itself: with "rollon" at (0, 0, 10) the copy appended beyond the
+// round's cross edge rests on that vertex.
+TEST(TransitionsOntoEntitiesBodies, RollonAtAnEdgesEndCarriesTheRoundOntoTheVertex) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    VERTEX* corner = vertex_at_point(b.body, position(0, 0, 10));
+    ASSERT_NE(corner, nullptr);
+    ASSERT_TRUE(api_set_inst_blend(b.body, corner, bl_trans_rollon, NULL_REF).ok());
+    auto* att = new ATT_BL_CR(b.body, bl_convexity_concave, position(5, 4, 20), 5.0);
+    ASSERT_EQ(att->set_entities(b.edge_at(position(5, 0, 10)), b.edge_at(position(5, 8, 10))), 1);
+    onward_blend made(att);
+    ASSERT_NE(made.onward, nullptr);
+    EXPECT_TRUE(made.entity(0) == corner || made.entity(1) == corner);
 }
