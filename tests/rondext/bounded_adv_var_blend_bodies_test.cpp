@@ -81,7 +81,8 @@ TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
     } cases[] = {{"smooth bound on the top", true, false, 1.5, 1, {8, 18, 12}, corner_area(1.5)},
                  {"smooth bound on the side", false, false, 1.5, 1, {8, 18, 12}, corner_area(1.5)},
                  {"bound beside neither face", true, true, 1.5, 0, {8, 18, 12}, corner_area(1.5)},
-                 {"sharp bound, ball resting on it", true, false, 3.0, 0, {7, 15, 10}, resting_area(3.0)}};
+                 {"sharp bound, ball of 3 resting on it", true, false, 3.0, 0, {7, 15, 10}, resting_area(3.0)},
+                 {"sharp bound, ball of 4 resting on it", true, false, 4.0, 0, {7, 15, 10}, resting_area(4.0)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         divided_cube cube(c.top_divided);
@@ -109,7 +110,10 @@ TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
 // What is not built is refused with the body as it was: two bounding edges of which one or both
 // are smooth fit no surface (BL_NOT_IMPLEM); a smooth bound that the spring would cross (radius
 // 3, spring x = 7 beyond the bound x = 8) asks the sheet to leave its face for the one beyond,
-// which the blending library's sheet does not do (BL_EMPTY_SHEET).
+// which the blending library's sheet does not do (BL_EMPTY_SHEET); a ball below radius 2 resting
+// on the sharp bound x = 8 has its centre beyond the bound, and its arc rises over the top from the
+// bound before it comes down to the face x = 10 (adding material and taking it away), which the
+// blending library refuses (BL_NO_CLEAN_INT).
 TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const struct {
@@ -120,7 +124,8 @@ TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
         err_mess_type error;
     } cases[] = {{"both bounds smooth", 1.5, 1, 1, true, not_implemented},
                  {"one smooth of two bounds", 1.5, 1, 0, true, not_implemented},
-                 {"smooth bound crossed by the spring", 3.0, 1, 0, false, blending_error_code(BL_EMPTY_SHEET)}};
+                 {"smooth bound crossed by the spring", 3.0, 1, 0, false, blending_error_code(BL_EMPTY_SHEET)},
+                 {"sharp bound, arc rising over the top", 1.5, 0, 0, false, blending_error_code(BL_NO_CLEAN_INT)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         divided_cube cube;
