@@ -9,8 +9,9 @@
 
 namespace {
 
-// The area between the ball's arc of radius r and the corner it rounds.
-double corner_area(double r) { return (1.0 - M_PI / 4.0) * r * r; }
+// The volume between the ball's arc and the cube's corner edge along y in [0, 10], the radius
+// running linearly from a to b: (1 - pi/4) times the integral of r^2.
+double corner_volume(double a, double b) { return (1.0 - M_PI / 4.0) * 10.0 * (a * a + a * b + b * b) / 3.0; }
 
 // The area cut from the corner (10, 10) of the cube's section by a ball of radius r touching the
 // face x = 10 and resting on the line x = 8, z = 10 (the sharp bound): centre (10 - r, 10 - h)
@@ -38,18 +39,21 @@ struct divided_cube : block {
 };
 
 // api_set_qel_blends of a constant radius r on the edge x = z = 10, with the given bounds.
-outcome request_bounded_round(divided_cube& cube, double r, EDGE* bound1, int smooth1, EDGE* bound2, int smooth2) {
+// The radius runs from r at y = 0 to r_end (r when not given) at y = 10.
+outcome request_bounded_round(divided_cube& cube, double r, EDGE* bound1, int smooth1, EDGE* bound2, int smooth2,
+                              double r_end = -1.0) {
     ENTITY_LIST edges;
     edges.add(cube.blended);
     var_radius* radius = nullptr;
-    EXPECT_TRUE(api_make_radius_two_ends(r, r, radius).ok());
+    EXPECT_TRUE(api_make_radius_two_ends(r, r_end < 0.0 ? r : r_end, radius).ok());
     return api_set_qel_blends(edges, radius, nullptr, nullptr, cube.blended->geometry(), cube.blended, cube.blended,
                               bound1, bound2, smooth1, smooth2, 0.0, 0.0, nullptr);
 }
 
 // The same, then api_fix_blends.
-outcome bounded_round(divided_cube& cube, double r, EDGE* bound1, int smooth1, EDGE* bound2, int smooth2) {
-    const outcome set = request_bounded_round(cube, r, bound1, smooth1, bound2, smooth2);
+outcome bounded_round(divided_cube& cube, double r, EDGE* bound1, int smooth1, EDGE* bound2, int smooth2,
+                      double r_end) {
+    const outcome set = request_bounded_round(cube, r, bound1, smooth1, bound2, smooth2, r_end);
     if (!set.ok()) return set;
     ENTITY_LIST edges;
     edges.add(cube.blended);
@@ -66,29 +70,33 @@ ATTRIB_ADV_VAR_BLEND* advanced_blend_on(EDGE* e) {
 // A smooth bound is one the ball runs free across: it rolls on both faces, and the round of
 // radius 1.5, whose springs x = 8.5 and z = 8.5 lie inside the bound, is the plain round of the
 // corner, the strip between spring and bound kept (8 faces), with the bound on the top's side or
-// on the side's. A bound beside neither of the blend's faces (the cube's bottom edge x = 0) leaves
-// the sides undecided: given sharp, it is taken as smooth, and the round is the same. A sharp
-// bound is touched: the ball of radius 3 rests on the dividing line and the face x = 10, and the
-// strip between goes (7 faces).
+// on the side's; so is the variable round of 1 to 1.5, and that of 1 to 2, whose spring reaches
+// the bound at its end (the strip a triangle: 17 edges, 11 vertices). A bound beside neither of
+// the blend's faces (the cube's bottom edge x = 0) leaves the sides undecided: given sharp, it is
+// taken as smooth, and the round is the same. A sharp bound is touched: the ball of radius 3 or 4
+// rests on the dividing line and the face x = 10, and the strip between goes (7 faces).
 TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
     const struct {
         const char* name;
         bool top_divided, far_bound;
-        double r;
+        double r, r_end;
         int smooth;
         body_counts counts;
-        double removed;  // area of the section taken from the corner
-    } cases[] = {{"smooth bound on the top", true, false, 1.5, 1, {8, 18, 12}, corner_area(1.5)},
-                 {"smooth bound on the side", false, false, 1.5, 1, {8, 18, 12}, corner_area(1.5)},
-                 {"bound beside neither face", true, true, 1.5, 0, {8, 18, 12}, corner_area(1.5)},
-                 {"sharp bound, ball of 3 resting on it", true, false, 3.0, 0, {7, 15, 10}, resting_area(3.0)},
-                 {"sharp bound, ball of 4 resting on it", true, false, 4.0, 0, {7, 15, 10}, resting_area(4.0)}};
+        double removed;  // the volume taken from the corner
+    } cases[] = {
+        {"smooth bound on the top", true, false, 1.5, 1.5, 1, {8, 18, 12}, corner_volume(1.5, 1.5)},
+        {"smooth bound on the side", false, false, 1.5, 1.5, 1, {8, 18, 12}, corner_volume(1.5, 1.5)},
+        {"smooth bound, radius 1 to 1.5", true, false, 1.0, 1.5, 1, {8, 18, 12}, corner_volume(1.0, 1.5)},
+        {"smooth bound reached at the end", true, false, 1.0, 2.0, 1, {8, 17, 11}, corner_volume(1.0, 2.0)},
+        {"bound beside neither face", true, true, 1.5, 1.5, 0, {8, 18, 12}, corner_volume(1.5, 1.5)},
+        {"sharp bound, ball of 3 resting on it", true, false, 3.0, 3.0, 0, {7, 15, 10}, 10.0 * resting_area(3.0)},
+        {"sharp bound, ball of 4 resting on it", true, false, 4.0, 4.0, 0, {7, 15, 10}, 10.0 * resting_area(4.0)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         divided_cube cube(c.top_divided);
         EDGE* bound = c.far_bound ? cube.edge_at(position(0, 5, 0)) : cube.divider;
         ASSERT_TRUE(cube.blended && bound);
-        ASSERT_TRUE(request_bounded_round(cube, c.r, bound, c.smooth, nullptr, 0).ok());
+        ASSERT_TRUE(request_bounded_round(cube, c.r, bound, c.smooth, nullptr, 0, c.r_end).ok());
         const ATTRIB_ADV_VAR_BLEND* att = advanced_blend_on(cube.blended);
         ASSERT_NE(att, nullptr);
         // The bound lies on the side of the face it divides; an undecided one is the left one.
@@ -101,7 +109,7 @@ TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
         ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
         EXPECT_EQ(count_body(cube.body), c.counts);
         const double volume = checked_volume(cube.body);
-        EXPECT_NEAR(volume, 1000.0 - 10.0 * c.removed, 1e-3);
+        EXPECT_NEAR(volume, 1000.0 - c.removed, 1e-3);
         EXPECT_EQ(genus_zero_closure_fault(cube.body), "");
         expect_body_saves_and_restores(cube.body, volume);
     }
@@ -113,26 +121,28 @@ TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
 // which the blending library's sheet does not do (BL_EMPTY_SHEET); a ball below radius 2 resting
 // on the sharp bound x = 8 has its centre beyond the bound, and its arc rises over the top from the
 // bound before it comes down to the face x = 10 (adding material and taking it away), which the
-// blending library refuses (BL_NO_CLEAN_INT).
+// blending library refuses (BL_NO_CLEAN_INT); the variable ball of 2 to 3 resting on the sharp
+// bound is not capped at its ends by the blending library (BL_NO_CAP).
 TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const struct {
         const char* name;
-        double r;
+        double r, r_end;
         int smooth1, smooth2;
         bool second_bound;
         err_mess_type error;
-    } cases[] = {{"both bounds smooth", 1.5, 1, 1, true, not_implemented},
-                 {"one smooth of two bounds", 1.5, 1, 0, true, not_implemented},
-                 {"smooth bound crossed by the spring", 3.0, 1, 0, false, blending_error_code(BL_EMPTY_SHEET)},
-                 {"sharp bound, arc rising over the top", 1.5, 0, 0, false, blending_error_code(BL_NO_CLEAN_INT)}};
+    } cases[] = {{"both bounds smooth", 1.5, 1.5, 1, 1, true, not_implemented},
+                 {"one smooth of two bounds", 1.5, 1.5, 1, 0, true, not_implemented},
+                 {"smooth bound crossed by the spring", 3.0, 3.0, 1, 0, false, blending_error_code(BL_EMPTY_SHEET)},
+                 {"sharp bound, arc rising over the top", 1.5, 1.5, 0, 0, false, blending_error_code(BL_NO_CLEAN_INT)},
+                 {"sharp bound, radius 2 to 3", 2.0, 3.0, 0, 0, false, blending_error_code(BL_NO_CAP)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         divided_cube cube;
         EDGE* bottom = cube.edge_at(position(10, 5, 0));
         ASSERT_TRUE(cube.blended && cube.divider && bottom);
         const outcome fixed =
-            bounded_round(cube, c.r, cube.divider, c.smooth1, c.second_bound ? bottom : nullptr, c.smooth2);
+            bounded_round(cube, c.r, cube.divider, c.smooth1, c.second_bound ? bottom : nullptr, c.smooth2, c.r_end);
         EXPECT_EQ(fixed.error_number(), c.error) << fixed.error_ident();
         EXPECT_EQ(count_body(cube.body), (body_counts{7, 15, 10}));
         EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
