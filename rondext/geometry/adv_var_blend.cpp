@@ -19,6 +19,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_differentials.hxx"
 #include "solcore/var_blend_free_surface.hxx"
 #include "solcore/var_blend_surface.hxx"
 #include "solcore/var_cross_section.hxx"
@@ -35,6 +36,27 @@ namespace {
 
 // The save version from which the record holds the one/two radii logical.
 constexpr int radii_flag_version = 202;
+
+// Slices sampled along the blend by the check of its sharp bounds.
+constexpr int sharp_bound_samples = 5;
+
+// Whether the section, leaving the contact q with a sharp bound towards the other contact,
+// enters the bounded face's material (a convex blend, which takes material away) or leaves it
+// (a concave one, which adds material); false when it runs the other way, so that the sheet
+// would add material beside the bound and take it away at the other side. Undecided (along the
+// face) counts as agreeing.
+bool section_leaves_bound_with_the_blend(const v_bl_contacts& slice, int side, FACE* face, int convex) {
+    const position& q = side == 0 ? slice.left_pt : slice.right_pt;
+    const position& other = side == 0 ? slice.right_pt : slice.left_pt;
+    const vector radial = q - slice.centre;
+    if (radial.len() < resabs) return true;
+    const unit_vector u = normalise(radial);
+    vector chord = other - q;
+    const vector tangent = chord - (chord % u) * u;
+    if (tangent.len() < resabs) return true;
+    const double into_outside = normalise(tangent) % zq_get_face_normal(face, q);
+    return convex ? into_outside <= resnor : into_outside >= -resnor;
+}
 
 var_cross_section* default_section_for(const var_radius* left) {
     return new var_cross_section(left && left->form() == VAR_RAD_ELLIPTICAL ? VAR_SECTION_ELLIPTICAL
@@ -156,7 +178,24 @@ int ATTRIB_ADV_VAR_BLEND::calibrate_radius(segend* start, segend* end) {
     if (!ATTRIB_VAR_BLEND::calibrate_radius(start, end)) return 0;
     if (left_rad_obj_) left_rad_obj_->calibrate(rad_start_param(), rad_end_param());
     if (right_rad_obj_ && right_rad_obj_ != left_rad_obj_) right_rad_obj_->calibrate(rad_start_param(), rad_end_param());
+    check_sharp_bounds();
     return 1;
+}
+
+void ATTRIB_ADV_VAR_BLEND::check_sharp_bounds() const {
+    const var_blend_spl_sur* surf = blend_splsur();
+    const interval range = v_param_range();
+    if (surf == nullptr || !range.finite() || range.length() < resabs) return;
+    for (int side = 0; side < 2; ++side) {
+        FACE* face = side == 0 ? left_face() : right_face();
+        if (bound_edge_[side] == nullptr || bound_smooth_[side] != 0 || face == nullptr) continue;
+        for (int i = 0; i < sharp_bound_samples; ++i) {
+            const double v = range.start_pt() + (i + 0.5) / sharp_bound_samples * range.length();
+            std::unique_ptr<v_bl_contacts> slice(surf->eval_springs(v, 0, nullptr));
+            if (slice && !section_leaves_bound_with_the_blend(*slice, side, face, convex()))
+                sys_error(blending_error_code(BL_NOT_IMPLEM));
+        }
+    }
 }
 
 double ATTRIB_ADV_VAR_BLEND::eval_end_radius(int at_start) {

@@ -120,9 +120,10 @@ TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
 // 3, spring x = 7 beyond the bound x = 8) asks the sheet to leave its face for the one beyond,
 // which the blending library's sheet does not do (BL_EMPTY_SHEET); a ball below radius 2 resting
 // on the sharp bound x = 8 has its centre beyond the bound, and its arc rises over the top from the
-// bound before it comes down to the face x = 10 (adding material and taking it away), which the
-// blending library refuses (BL_NO_CLEAN_INT); the variable ball of 2 to 3 resting on the sharp
-// bound is not capped at its ends by the blending library (BL_NO_CAP).
+// bound before it comes down to the face x = 10 (adding material and taking it away): no body is
+// bounded by it (BL_NOT_IMPLEM), also where the radius is below 2 only over part of the edge; the
+// variable ball of 2 to 3 resting on the sharp bound is not capped at its ends by the blending
+// library (BL_NO_CAP).
 TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const struct {
@@ -134,7 +135,9 @@ TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
     } cases[] = {{"both bounds smooth", 1.5, 1.5, 1, 1, true, not_implemented},
                  {"one smooth of two bounds", 1.5, 1.5, 1, 0, true, not_implemented},
                  {"smooth bound crossed by the spring", 3.0, 3.0, 1, 0, false, blending_error_code(BL_EMPTY_SHEET)},
-                 {"sharp bound, arc rising over the top", 1.5, 1.5, 0, 0, false, blending_error_code(BL_NO_CLEAN_INT)},
+                 {"sharp bound, arc rising over the top", 1.5, 1.5, 0, 0, false, not_implemented},
+                 {"sharp bound, arc just rising over the top", 1.9, 1.9, 0, 0, false, not_implemented},
+                 {"sharp bound, arc rising at the start", 1.5, 2.5, 0, 0, false, not_implemented},
                  {"sharp bound, radius 2 to 3", 2.0, 3.0, 0, 0, false, blending_error_code(BL_NO_CAP)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
