@@ -98,9 +98,9 @@ public:
                            var_radius* right = nullptr, var_cross_section* section = nullptr);
     ~ATT_BL_TAN_ED() override;
     ATTRIB_BLEND* copy() const override;
-    // Refused with ABL_GEOM_NOT_IMPL: the blend passes through its face, but its surface has the
-    // ball touch the face as a variable round does, so no sheet of it bounds the body asked for
-    // (docs/blending.md, "Tangent-edge blends at the body stage"). The driver rolls back.
+    // Refused with ABL_GEOM_NOT_IMPL: no surface is defined for a blend on a coedge, and the
+    // stand-in made for queries does not give the blend asked for (docs/blending.md, "Tangent-edge
+    // blends at the body stage"). The driver rolls back.
     int make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) override;
 
 protected:

@@ -155,9 +155,10 @@ TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
 
 // A tangent-edge blend proper (a variable radius, so that the request is not reduced to a
 // constant-radius blend): the block (0, 0, 0)-(10, 8, 10)'s top edge y = 0 as a coedge with the
-// face y = 8. The blend passes through the face; the surface made for it has the ball touch the
-// face (radius 5 to 5.5: centre 8 - r from it and sqrt(16 r - 64) below the top), and its arc
-// rises over the top from the edge and comes down to the face inside the block. The driver's
+// face y = 8. No surface is defined for a blend on a coedge; the stand-in made for it has the ball
+// touch the edge's curve and the face (radius 5 to 5.5: centre 8 - r from the face and
+// sqrt(16 r - 64) below the top), and its arc rises over the top from the edge and comes down to
+// the face inside the block. The driver's
 // sheet making refuses it, convex or concave, radius 5 or 2 (which could not reach across the 8
 // between them), and with its geometry made beforehand, leaving the body as it was.
 TEST(BoundedAdvVarBlendBodies, TangentEdgeBlendIsRefusedWithTheBodyUnchanged) {
