@@ -1,6 +1,7 @@
 // Advanced variable blends with a bounding edge carried through to the body, and tangent-edge
-// blends at the body stage: the 10-cube's top divided along x = 8 (the edge x = z = 10 projected
-// 2 into the top), the edge x = z = 10 blended with the dividing edge as the top side's bound.
+// blends at the body stage: the 10-cube's edge x = z = 10 blended with the edge dividing the top (or
+// the side) as a bound, the L-block's concave edge with the edge dividing its ledge, and the
+// block (0, 0, 0)-(10, 8, 10)'s top edge as a tangent-edge blend's coedge.
 #include "rondext_models.hxx"
 #include "whole_body_checks.hxx"
 #include "rondext/adv_var_blend.hxx"
@@ -191,5 +192,47 @@ TEST(BoundedAdvVarBlendBodies, TangentEdgeBlendIsRefusedWithTheBodyUnchanged) {
         EXPECT_EQ(fixed.error_number(), abl_code(ABL_GEOM_NOT_IMPL)) << fixed.error_ident();
         EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
         EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+    }
+}
+
+// The concave edge of the L-block (the 10-cube with (0, 0, 10)-(10, 5, 15) on it) between its
+// ledge z = 10 and its step y = 5, the ledge divided along y = 7 (the edge projected 2 into it) and
+// the dividing edge the ledge side's bound. Smooth, the concave ball of radius 1.5 rolls on both
+// faces and fills the corner: 10 faces, 1250 + 22.5 (1 - pi/4). Sharp, with radius 3, the ball
+// that rests on the bound and touches the step's plane is found below the ledge (the slice search
+// starts at the edge and reaches the ball inside the material first); its section runs from the
+// bound into the ledge, which a concave blend never does, and the request is refused
+// (BL_NOT_IMPLEM) with the body as it was.
+TEST(BoundedAdvVarBlendBodies, ConcaveRoundOnTheLBlocksLedge) {
+    for (const int smooth : {1, 0}) {
+        SCOPED_TRACE(smooth ? "smooth" : "sharp");
+        block cube;
+        add_l_block_step(cube);
+        ASSERT_TRUE(api_qel_edge_project(cube.body, cube.edge_at(position(5, 5, 10)), 0, 2.0, 1, vector(0, 0, 1)).ok());
+        EDGE* concave = cube.edge_at(position(5, 5, 10));
+        EDGE* bound = cube.edge_at(position(5, 7, 10));
+        ASSERT_TRUE(concave && bound);
+        const body_counts before = count_body(cube.body);
+        ENTITY_LIST edges;
+        edges.add(concave);
+        const double r = smooth ? 1.5 : 3.0;
+        var_radius* radius = nullptr;
+        ASSERT_TRUE(api_make_radius_two_ends(r, r, radius).ok());
+        ASSERT_TRUE(api_set_qel_blends(edges, radius, nullptr, nullptr, concave->geometry(), concave, concave, bound,
+                                       nullptr, smooth, 0, 0.0, 0.0, nullptr)
+                        .ok());
+        const outcome fixed = api_fix_blends(edges);
+        if (!smooth) {
+            EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
+            EXPECT_EQ(count_body(cube.body), before);
+            EXPECT_NEAR(body_volume(cube.body), 1250.0, 1e-9);
+            continue;
+        }
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+        EXPECT_EQ(count_body(cube.body), (body_counts{10, 24, 16}));
+        const double volume = checked_volume(cube.body);
+        EXPECT_NEAR(volume, 1250.0 + corner_volume(r, r), 1e-3);
+        EXPECT_EQ(genus_zero_closure_fault(cube.body), "");
+        expect_body_saves_and_restores(cube.body, volume);
     }
 }
