@@ -118,8 +118,8 @@ TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
 
 // What is not built is refused with the body as it was: two bounding edges of which one or both
 // are smooth fit no surface (BL_NOT_IMPLEM); a smooth bound that the spring would cross (radius
-// 3, spring x = 7 beyond the bound x = 8) asks the sheet to leave its face for the one beyond,
-// which the blending library's sheet does not do (BL_EMPTY_SHEET); a ball below radius 2 resting
+// 3, spring x = 7 beyond the bound x = 8; or 1 to 2.1, beyond it near y = 10 only) asks the sheet
+// to leave its face for the one beyond, which is not built (BL_NOT_IMPLEM); a ball below radius 2 resting
 // on the sharp bound x = 8 has its centre beyond the bound, and its arc rises over the top from the
 // bound before it comes down to the face x = 10 (adding material and taking it away): no body is
 // bounded by it (BL_NOT_IMPLEM), also where the radius is below 2 only over part of the edge; the
@@ -135,7 +135,8 @@ TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
         err_mess_type error;
     } cases[] = {{"both bounds smooth", 1.5, 1.5, 1, 1, true, not_implemented},
                  {"one smooth of two bounds", 1.5, 1.5, 1, 0, true, not_implemented},
-                 {"smooth bound crossed by the spring", 3.0, 3.0, 1, 0, false, blending_error_code(BL_EMPTY_SHEET)},
+                 {"smooth bound crossed by the spring", 3.0, 3.0, 1, 0, false, not_implemented},
+                 {"smooth bound crossed near the end", 1.0, 2.1, 1, 0, false, not_implemented},
                  {"sharp bound, arc rising over the top", 1.5, 1.5, 0, 0, false, not_implemented},
                  {"sharp bound, arc just rising over the top", 1.9, 1.9, 0, 0, false, not_implemented},
                  {"sharp bound, arc rising at the start", 1.5, 2.5, 0, 0, false, not_implemented},
