@@ -51,7 +51,7 @@ bool section_leaves_bound_with_the_blend(const v_bl_contacts& slice, int side, F
     const vector radial = q - slice.centre;
     if (radial.len() < resabs) return true;
     const unit_vector u = normalise(radial);
-    vector chord = other - q;
+    const vector chord = other - q;
     const vector tangent = chord - (chord % u) * u;
     if (tangent.len() < resabs) return true;
     const double into_outside = normalise(tangent) % zq_get_face_normal(face, q);
