@@ -308,10 +308,7 @@ TEST(EdgeSupportBlendedBodies, BlendOnACubeVertexIsRefusedWithTheBodyUnchanged) 
     FACE* bottom = cube.face_at(position(5, 5, 0));
     ASSERT_TRUE(corner && bottom);
     ASSERT_TRUE(api_set_ee_cr_blend(cube.body, corner, bottom, bl_convexity_concave, position(1, 1, 6), 6.0).ok());
-    const outcome fixed = fix_blends_of(cube.body);
-    EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
-    EXPECT_EQ(count_body(cube.body), (body_counts{6, 12, 8}));
-    EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
+    expect_fix_refused(cube.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 1000.0);
 }
 
 // The tangent-edge blend (the top edge y = 0 as a coedge, with the face y = 8) rests on its

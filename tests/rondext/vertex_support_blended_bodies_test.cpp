@@ -157,10 +157,8 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefu
         apex_plate model(c.kind, c.half_width);
         ASSERT_TRUE(model.request(c.convexity, c.radius).ok());
         EXPECT_EQ(make_geometry_of(model.plate.body), 0);
-        const outcome fixed = fix_blends_of(model.plate.body);
-        EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
-        EXPECT_EQ(count_body(model.plate.body), (body_counts{10, 20, 13}));
-        EXPECT_NEAR(body_volume(model.plate.body), model.volume(), 1e-9);
+        expect_fix_refused(model.plate.body, blending_error_code(BL_NOT_IMPLEM), body_counts{10, 20, 13},
+                           model.volume());
         EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
     }
 }
@@ -181,8 +179,6 @@ TEST(VertexSupportBlendedBodies, BlendsRestingOnACornerAreRefusedWithTheBodyUnch
     const auto face = other_support::face, edge = other_support::edge;
     const auto convex = bl_convexity_convex, concave = bl_convexity_concave;
     const vertex_case cases[] = {
-        {"10-cube corner with its floor, concave", position(10, 10, 10), face, position(5, 5, 0), 6.0, concave,
-         position(1, 1, 6)},
         {"10-cube corner with its floor, convex", position(10, 10, 10), face, position(5, 5, 0), 6.0, convex,
          position(1, 1, 6)},
         {"wide block corner with its floor, convex", position(20, 20, 10), face, position(10, 10, 0), 12.0, convex,
@@ -203,10 +199,7 @@ TEST(VertexSupportBlendedBodies, BlendsRestingOnACornerAreRefusedWithTheBodyUnch
         ASSERT_TRUE(corner && other);
         ASSERT_TRUE(api_set_ee_cr_blend(b.body, corner, other, c.convexity, c.help, c.radius).ok());
         EXPECT_EQ(make_geometry_of(b.body), 0);
-        const outcome fixed = fix_blends_of(b.body);
-        EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
-        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
-        EXPECT_NEAR(body_volume(b.body), volume, 1e-9);
+        expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, volume);
         EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
     }
 }
@@ -256,9 +249,6 @@ TEST(VertexSupportBlendedBodies, SpikeOnAPedestalThatPokesThroughTheSheetIsRefus
         FACE* top = plate.face_at(position(0, 0, 0));
         ASSERT_TRUE(apex && top);
         ASSERT_TRUE(api_set_ee_cr_blend(plate.body, apex, top, bl_convexity_concave, position(4, 0, 5), 6.0).ok());
-        const outcome fixed = fix_blends_of(plate.body);
-        EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
-        EXPECT_EQ(count_body(plate.body), (body_counts{15, 32, 21}));
-        EXPECT_NEAR(body_volume(plate.body), volume, 1e-9);
+        expect_fix_refused(plate.body, blending_error_code(BL_NOT_IMPLEM), body_counts{15, 32, 21}, volume);
     }
 }
