@@ -4,6 +4,7 @@
 // (closed topology, edges on their faces, Euler's formula) and measured against its closed form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -150,20 +151,33 @@ TEST_F(boolean_stage_blends, runs_of_rounded_top_edges_of_a_twelve_sided_prism) 
 
 // Eleven rounded top edges of the 12-sided prism leave one edge unblended, shorter than the
 // two runs' ends reach past its vertices (2 tan 60 degrees > 10 sin 15 degrees), so the two end
-// sheets overlap above it. The sheet builder does not cut one end by the other there: the
-// Boolean refuses the crossing sheets, and the prism is as it was.
-TEST_F(boolean_stage_blends, eleven_rounded_top_edges_are_refused_and_change_nothing) {
-    owned_body prism;
-    ASSERT_TRUE(api_make_prism(10, 5, 5, 12, prism.body).ok());
-    const body_counts before = count_body(prism.body);
-    const double volume = body_volume(prism.body);
-    ENTITY_LIST run = prism_top_run(prism.body, 0, 11);
-    ASSERT_EQ(run.iteration_count(), 11);
-    outcome got = api_blend_edges(run, 1.0);
-    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "INCONS_FACE");
-    EXPECT_TRUE(count_body(prism.body) == before);
-    EXPECT_NEAR(body_volume(prism.body), volume, 1e-9);
-    EXPECT_EQ(body_fault(prism.body), "");
+// sheets overlap above it: each is cut by the other where the two cylinders meet, in the plane
+// through the prism's axis and the middle of the unblended edge. A line of a free end's round at
+// depth d from its side face then runs past the vertex to the unblended edge's side face
+// (d tan 60 degrees) or to that plane ((s / 2 - d / 2) / cos 30 degrees), whichever comes first.
+TEST_F(boolean_stage_blends, eleven_rounded_top_edges_cut_their_overlapping_ends_by_each_other) {
+    const double quarter = rounded_quarter_turn / 2;  // pi/4
+    const double s = 10 * std::sin(quarter / 3), area = 1 - quarter, moment = 5.0 / 6.0 - quarter;
+    const double full = 0.5 * 12 * 25 * std::sin(2 * quarter / 3) * 10;
+    const int samples = 200000;
+    double free_end = 0.0;  // the integral of the line's run past the vertex over the section
+    for (int i = 0; i < samples; ++i) {
+        const double d = (i + 0.5) / samples;
+        const double height = 1 - std::sqrt(1 - (1 - d) * (1 - d));
+        free_end += height * std::min(d * std::tan(4 * quarter / 3), (s - d) / 2 / std::cos(2 * quarter / 3)) / samples;
+    }
+    for (int first : {0, 5}) {
+        owned_body prism;
+        ASSERT_TRUE(api_make_prism(10, 5, 5, 12, prism.body).ok());
+        ENTITY_LIST run = prism_top_run(prism.body, first, 11);
+        ASSERT_EQ(run.iteration_count(), 11);
+        outcome got = api_blend_edges(run, 1.0);
+        ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+        // 14 faces of the prism and 11 rounds; the two end rounds share their cut edge.
+        EXPECT_EQ(count_body(prism.body), (body_counts{25, 59, 36})) << first;
+        const double lost = 11 * s * area - moment * 2 * 10 * std::tan(quarter / 3) + 2 * free_end;
+        expect_blended(prism.body, full - lost, "eleven edges");
+    }
 }
 
 // Rounds on the three tangent pieces of a block's top edge (halves 5, then 2.5 and 2.5) whose

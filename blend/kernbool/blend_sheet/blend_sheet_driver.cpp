@@ -13,6 +13,7 @@
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_markers.hxx"
 #include "rondix/old_blend_attribs.hxx"
+#include "rondix/overlapping_sheet_ends.hxx"
 #include "setrix/face_trimming.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
@@ -455,6 +456,7 @@ BODY* conclude(BODY* sheet) {
         move_cap_atts_to_edges(face);
         kf(face, 0);
     }
+    cut_overlapping_sheet_ends(sheet);
     bool trim = trimming_on();
     ENTITY_LIST capping;
     if (trim && sheet != nullptr) {
