@@ -1,0 +1,85 @@
+// Rounds that stop inside a straight run of their edge (the edge split at a vertex, the piece
+// beyond left sharp): the round's sheet ends flat across its section at that vertex, and the
+// body steps from the round back to the sharp edge there. Each body is checked (closed topology,
+// edges on their faces, Euler's formula), measured against the round's section swept along its
+// piece and saved and restored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "blend_test_support.hxx"
+#include "blended_body_checks.hxx"
+#include "mass_checks.hxx"
+#include "solcore/surface.hxx"
+
+namespace {
+
+class flat_sheet_ends : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
+    void TearDown() override { terminate_blending(); }
+};
+
+// The planar faces of the body whose normal runs along y: the flat ends (the block's own faces
+// lie across x and z, or are its two end faces y = -5 and y = 5).
+int faces_across_y_inside(BODY* body) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    int n = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const box b = get_face_box(f);
+        if (b.y_range().length() < 1e-3 && std::fabs(b.mid().y()) < 4.9) ++n;
+    }
+    return n;
+}
+
+// The 10-block's top edge along y at x = z = 5 in three tangent pieces (y from -5 to 0, 0 to
+// 2.5, 2.5 to 5); a round of radius r on one piece loses (1 - pi/4) r^2 along that piece's
+// length, ending flat at each vertex inside the edge.
+TEST_F(flat_sheet_ends, a_round_on_one_tangent_piece_ends_flat_where_the_edge_runs_on_sharp) {
+    struct piece_case {
+        const char* what;
+        int piece;  // 0 first, 1 middle, 2 last
+        double radius, length;
+        int flat_ends;
+        body_counts counts;
+    } cases[] = {
+        {"first piece, radius 1", 0, 1.0, 5.0, 1, {8, 19, 13}},
+        {"middle piece, radius 1", 1, 1.0, 2.5, 2, {9, 21, 14}},
+        {"last piece, radius 2", 2, 2.0, 2.5, 1, {8, 19, 13}},
+    };
+    for (const piece_case& k : cases) {
+        three_tangent_pieces t;
+        EDGE* pieces[3] = {t.first, t.middle, t.last};
+        ENTITY_LIST one;
+        one.add(pieces[k.piece]);
+        ASSERT_TRUE(api_set_const_rounds(one, k.radius, 0, 0, 0, 0, 1, 1).ok()) << k.what;
+        outcome got = api_fix_blends(one);
+        ASSERT_TRUE(got.ok()) << k.what << ": " << got.error_ident() << " " << got.detail();
+        EXPECT_EQ(count_body(t.block.body), k.counts) << k.what;
+        EXPECT_EQ(faces_across_y_inside(t.block.body), k.flat_ends) << k.what;
+        const double section = (1 - rounded_quarter_turn / 2) * k.radius * k.radius;
+        expect_blended(t.block.body, 1000 - k.length * section, k.what);
+    }
+}
+
+// The L-shape's concave edge (10 long) split at its middle, the round of radius 1 on one half:
+// the round adds (1 - pi/4) along 5 and ends flat at the middle vertex.
+TEST_F(flat_sheet_ends, a_concave_round_on_half_an_edge_ends_flat_at_its_middle) {
+    owned_body l_shape;
+    l_shape.body = l_shaped_block();
+    EDGE* half = concave_edge_of(l_shape.body);
+    ASSERT_NE(half, nullptr);
+    split_edge_at_middle(half);
+    const double before = body_volume(l_shape.body);
+    ENTITY_LIST one;
+    one.add(half);
+    ASSERT_TRUE(api_set_const_rounds(one, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    outcome got = api_fix_blends(one);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    EXPECT_EQ(count_body(l_shape.body), (body_counts{10, 24, 16}));
+    expect_blended(l_shape.body, before + 5 * (1 - rounded_quarter_turn / 2), "concave half");
+}
+
+}  // namespace
