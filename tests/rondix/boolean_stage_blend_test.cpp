@@ -181,33 +181,52 @@ TEST_F(boolean_stage_blends, eleven_rounded_top_edges_cut_their_overlapping_ends
 }
 
 // Rounds on the three tangent pieces of a block's top edge (halves 5, then 2.5 and 2.5) whose
-// blends differ: the edges used to be merged into one and given the last piece's round, a
-// wrong body reported as made. Each such run is now refused by the sheet builder, which
-// does not yet join a blend running on tangentially into another, and the block is unchanged.
-TEST_F(boolean_stage_blends, differing_rounds_on_tangent_pieces_are_refused_not_merged) {
+// radii differ: the edges used to be merged into one and given the last piece's round, a wrong
+// body reported as made. Equal neighbours are merged; where the radius steps, both rounds end
+// flat across their sections and the larger's flat face runs between the two sections, so the
+// body loses (1 - pi/4) r^2 along each piece at its own radius.
+TEST_F(boolean_stage_blends, differing_rounds_on_tangent_pieces_step_between_their_sections) {
     struct run_case {
         const char* what;
-        bool first_variable;
-        double first_radius, middle_radius, last_radius;
+        double radii[3];
+        body_counts counts;
     } cases[] = {
-        {"radii 1, 1, 2", false, 1.0, 1.0, 2.0},
-        {"variable 1 to 2, constant 2, constant 2", true, 1.0, 2.0, 2.0},
+        {"radii 1, 1, 2", {1.0, 1.0, 2.0}, {9, 21, 14}},
+        {"radii 1, 2, 2", {1.0, 2.0, 2.0}, {9, 21, 14}},
+        {"radii 2, 1, 1", {2.0, 1.0, 1.0}, {9, 21, 14}},
+        {"radii 1, 2, 1", {1.0, 2.0, 1.0}, {11, 27, 18}},
     };
+    const double lengths[3] = {5.0, 2.5, 2.5};
     for (const run_case& k : cases) {
         three_tangent_pieces t;
-        if (k.first_variable)
-            ASSERT_TRUE(api_set_var_blends(listed({t.first}), k.first_radius, k.middle_radius, 0, 0, nullptr, nullptr, nullptr).ok());
-        else
-            ASSERT_TRUE(api_set_const_rounds(listed({t.first}), k.first_radius, 0, 0, 0, 0, 1, 1).ok());
-        ASSERT_TRUE(api_set_const_rounds(listed({t.middle}), k.middle_radius, 0, 0, 0, 0, 1, 1).ok());
-        ASSERT_TRUE(api_set_const_rounds(listed({t.last}), k.last_radius, 0, 0, 0, 0, 1, 1).ok());
-        const body_counts before = count_body(t.block.body);
+        EDGE* pieces[3] = {t.first, t.middle, t.last};
+        double lost = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(api_set_const_rounds(listed({pieces[i]}), k.radii[i], 0, 0, 0, 0, 1, 1).ok()) << k.what;
+            lost += lengths[i] * (1 - rounded_quarter_turn / 2) * k.radii[i] * k.radii[i];
+        }
         ENTITY_LIST all = listed({t.first, t.middle, t.last});
         outcome got = api_fix_blends(all);
-        EXPECT_FALSE(got.ok()) << k.what;
-        EXPECT_TRUE(count_body(t.block.body) == before) << k.what;
-        EXPECT_NEAR(body_volume(t.block.body), 1000, 1e-9) << k.what;
+        ASSERT_TRUE(got.ok()) << k.what << ": " << got.error_ident() << " " << got.detail();
+        EXPECT_EQ(count_body(t.block.body), k.counts) << k.what;
+        expect_blended(t.block.body, 1000 - lost, k.what);
     }
+}
+
+// A variable round running into a constant round on the next tangent piece is refused by the
+// sheet builder, which does not yet join a variable blend to its tangent neighbour, and the
+// block is unchanged.
+TEST_F(boolean_stage_blends, a_variable_round_into_a_constant_one_on_tangent_pieces_is_refused_not_merged) {
+    three_tangent_pieces t;
+    ASSERT_TRUE(api_set_var_blends(listed({t.first}), 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    ASSERT_TRUE(api_set_const_rounds(listed({t.middle}), 2.0, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_const_rounds(listed({t.last}), 2.0, 0, 0, 0, 0, 1, 1).ok());
+    const body_counts before = count_body(t.block.body);
+    ENTITY_LIST all = listed({t.first, t.middle, t.last});
+    outcome got = api_fix_blends(all);
+    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NO_CLEAN_INT");
+    EXPECT_TRUE(count_body(t.block.body) == before);
+    EXPECT_NEAR(body_volume(t.block.body), 1000, 1e-9);
 }
 
 }  // namespace

@@ -64,22 +64,41 @@ TEST_F(flat_sheet_ends, a_round_on_one_tangent_piece_ends_flat_where_the_edge_ru
     }
 }
 
-// The L-shape's concave edge (10 long) split at its middle, the round of radius 1 on one half:
-// the round adds (1 - pi/4) along 5 and ends flat at the middle vertex.
+// The L-shape's concave edge (10 long) split at its middle, the round of radius 1 on one half
+// and on the other none or one of radius 2: each round adds (1 - pi/4) r^2 along 5 and ends
+// flat at the middle vertex, where the larger's flat face runs between the two sections.
 TEST_F(flat_sheet_ends, a_concave_round_on_half_an_edge_ends_flat_at_its_middle) {
-    owned_body l_shape;
-    l_shape.body = l_shaped_block();
-    EDGE* half = concave_edge_of(l_shape.body);
-    ASSERT_NE(half, nullptr);
-    split_edge_at_middle(half);
-    const double before = body_volume(l_shape.body);
-    ENTITY_LIST one;
-    one.add(half);
-    ASSERT_TRUE(api_set_const_rounds(one, 1.0, 0, 0, 0, 0, 1, 1).ok());
-    outcome got = api_fix_blends(one);
-    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
-    EXPECT_EQ(count_body(l_shape.body), (body_counts{10, 24, 16}));
-    expect_blended(l_shape.body, before + 5 * (1 - rounded_quarter_turn / 2), "concave half");
+    struct half_case {
+        const char* what;
+        double other_radius;  // 0: the other half stays sharp
+        body_counts counts;
+    } cases[] = {
+        {"the other half sharp", 0.0, {10, 24, 16}},
+        {"the other half of radius 2", 2.0, {11, 27, 18}},
+    };
+    for (const half_case& k : cases) {
+        owned_body l_shape;
+        l_shape.body = l_shaped_block();
+        EDGE* half = concave_edge_of(l_shape.body);
+        ASSERT_NE(half, nullptr);
+        EDGE* other = split_edge_at_middle(half);
+        const double before = body_volume(l_shape.body);
+        ENTITY_LIST one, both;
+        one.add(half);
+        both.add(half);
+        ASSERT_TRUE(api_set_const_rounds(one, 1.0, 0, 0, 0, 0, 1, 1).ok());
+        if (k.other_radius > 0) {
+            ENTITY_LIST second;
+            second.add(other);
+            both.add(other);
+            ASSERT_TRUE(api_set_const_rounds(second, k.other_radius, 0, 0, 0, 0, 1, 1).ok());
+        }
+        outcome got = api_fix_blends(both);
+        ASSERT_TRUE(got.ok()) << k.what << ": " << got.error_ident() << " " << got.detail();
+        EXPECT_EQ(count_body(l_shape.body), k.counts) << k.what;
+        const double added = 5 * (1 - rounded_quarter_turn / 2) * (1 + k.other_radius * k.other_radius);
+        expect_blended(l_shape.body, before + added, k.what);
+    }
 }
 
 }  // namespace

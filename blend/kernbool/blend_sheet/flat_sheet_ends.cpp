@@ -7,15 +7,21 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_debug.hxx"
+#include "rondix/blending_errors.hxx"
+#include "rondix/const_round.hxx"
+#include "rondix/sheet_edge_edits.hxx"
+#include "setrix/intersection_sewing.hxx"
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
 #include "crossor/surf_surf.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
@@ -38,27 +44,15 @@ unit_vector tangent_at(EDGE* e, VERTEX* v) {
     return normalise(e->sense() == REVERSED ? -d : d);
 }
 
-// The edge that runs on from the blended edge at the vertex: the vertex has these two edges
-// only, the other lies between the same two faces, carries no blend, and is tangent to it there.
-EDGE* tangent_unblended_continuation(EDGE* blended, VERTEX* v) {
-    COEDGE* c = blended->coedge();
-    if (c == nullptr || c->partner() == nullptr) return nullptr;
-    if (c->end() != v) c = c->partner();
-    if (c->end() != v || c->start() == v) return nullptr;
-    COEDGE* n = c->next();
-    if (n == nullptr || n->edge() == blended || n->partner() == nullptr || n->partner()->next() != c->partner())
-        return nullptr;
-    if (face_of(n->partner()) != face_of(c->partner())) return nullptr;
-    EDGE* other = n->edge();
-    if (other->geometry() == nullptr || blended->geometry() == nullptr) return nullptr;
-    if (find_attrib(other, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1) != nullptr) return nullptr;
-    // Tangent: the two edges leave the vertex in opposite directions.
-    const unit_vector a = tangent_at(blended, v);
-    const unit_vector b = tangent_at(other, v);
-    const unit_vector leave_a = v == blended->start() ? a : -a;
-    const unit_vector leave_b = v == other->start() ? b : -b;
-    if ((leave_a * leave_b).len() > resnor || leave_a % leave_b > 0.0) return nullptr;
-    return other;
+const ATTRIB_CONST_ROUND* const_round_of(EDGE* e) {
+    return dynamic_cast<const ATTRIB_CONST_ROUND*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
+}
+
+// The flat faces made at ends that step to another round, waiting for their partner end;
+// emptied when a sheet is started and when its steps are joined.
+std::vector<FACE*>& stepped_flat_faces() {
+    static std::vector<FACE*> faces;
+    return faces;
 }
 
 bool end_inside_faces(const segend* end) {
@@ -73,6 +67,37 @@ CURVE* straight_between(const position& from, const position& to) {
 
 }  // namespace
 
+EDGE* tangent_continuation(EDGE* blended, VERTEX* v) {
+    if (blended == nullptr || v == nullptr || blended->geometry() == nullptr) return nullptr;
+    COEDGE* c = blended->coedge();
+    if (c == nullptr || c->partner() == nullptr) return nullptr;
+    if (c->end() != v) c = c->partner();
+    if (c->end() != v || c->start() == v) return nullptr;
+    COEDGE* n = c->next();
+    if (n == nullptr || n->edge() == blended || n->partner() == nullptr || n->partner()->next() != c->partner())
+        return nullptr;
+    if (face_of(n->partner()) != face_of(c->partner())) return nullptr;
+    EDGE* other = n->edge();
+    if (other->geometry() == nullptr) return nullptr;
+    // Tangent: the two edges leave the vertex in opposite directions.
+    const unit_vector a = tangent_at(blended, v);
+    const unit_vector b = tangent_at(other, v);
+    const unit_vector leave_a = v == blended->start() ? a : -a;
+    const unit_vector leave_b = v == other->start() ? b : -b;
+    if ((leave_a * leave_b).len() > resnor || leave_a % leave_b > 0.0) return nullptr;
+    return other;
+}
+
+int steps_to_other_round(EDGE* blended, VERTEX* v) {
+    EDGE* other = tangent_continuation(blended, v);
+    const ATTRIB_CONST_ROUND* here = blended != nullptr ? const_round_of(blended) : nullptr;
+    const ATTRIB_CONST_ROUND* there = other != nullptr ? const_round_of(other) : nullptr;
+    if (here == nullptr || there == nullptr || here->convex() != there->convex()) return 0;
+    return std::abs(here->radius() - there->radius()) > resabs ? 1 : 0;
+}
+
+void start_flat_sheet_ends() { stepped_flat_faces().clear(); }
+
 int make_flat_sheet_end(COEDGE* cross, segend* end) {
     if (cross == nullptr || end == nullptr || !end_inside_faces(end)) return 0;
     EDGE* blended = end->blend_edge;
@@ -82,7 +107,10 @@ int make_flat_sheet_end(COEDGE* cross, segend* end) {
     if (blended == nullptr || v == nullptr || outer == nullptr || sheet_face == nullptr ||
         sheet_face->geometry() == nullptr)
         return 0;
-    if (tangent_unblended_continuation(blended, v) == nullptr) return 0;
+    EDGE* next_piece = tangent_continuation(blended, v);
+    if (next_piece == nullptr) return 0;
+    const bool steps = steps_to_other_round(blended, v) != 0;
+    if (!steps && find_attrib(next_piece, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1) != nullptr) return 0;
     const surface& blend_surface = sheet_face->geometry()->equation();
     // A parametric blend surface would need parameter curves on the section: not made here.
     if (blend_surface.parametric()) return 0;
@@ -121,6 +149,96 @@ int make_flat_sheet_end(COEDGE* cross, segend* end) {
     for (int i = 0; i < 4; ++i) turn = turn + (ring[i] - corner) * (ring[(i + 1) % 4] - corner);
     const unit_vector facing = turn % across >= 0.0 ? across : -across;
     COEDGE* spur = adev(outer, new APOINT(corner), straight_between(p_end, corner), nullptr, nullptr, nullptr, 0);
-    aded(spur, outer, straight_between(corner, p_start), make_surface(plane(corner, facing)), nullptr, nullptr, 0);
+    COEDGE* back =
+        aded(spur, outer, straight_between(corner, p_start), make_surface(plane(corner, facing)), nullptr, nullptr, 0);
+    if (steps && face_of(back) != nullptr) stepped_flat_faces().push_back(face_of(back));
     return 1;
+}
+
+namespace {
+
+// A flat end face as `make_flat_sheet_end` makes it: the partner of the blend face's cross
+// coedge, the straight edge from its end to the corner and the one back.
+struct flat_end {
+    FACE* face = nullptr;
+    COEDGE* arc = nullptr;
+    COEDGE* into = nullptr;
+    COEDGE* out_of = nullptr;
+    VERTEX* corner = nullptr;
+};
+
+bool read_flat_end(FACE* f, flat_end& e) {
+    LOOP* loop = f != nullptr ? f->loop() : nullptr;
+    if (loop == nullptr || loop->next() != nullptr || loop->start() == nullptr) return false;
+    COEDGE* c = loop->start();
+    for (int step = 0; step < 3 && c->partner() == nullptr; ++step) c = c->next();
+    if (c == nullptr || c->partner() == nullptr) return false;
+    COEDGE* into = c->next();
+    COEDGE* out_of = into != nullptr ? into->next() : nullptr;
+    if (out_of == nullptr || out_of->next() != c || into->partner() != nullptr || out_of->partner() != nullptr)
+        return false;
+    e = {f, c, into, out_of, into->end()};
+    return true;
+}
+
+// Whether p lies on the straight coedge between its ends (not at them).
+bool on_segment(const COEDGE* c, const position& p) {
+    const position a = c->start_pos(), b = c->end_pos();
+    const vector ab = b - a;
+    const double len = ab.len();
+    if (len < resabs) return false;
+    const double along = (p - a) % ab / len;
+    return along > resabs && along < len - resabs && ((p - a) * ab).len() / len < resabs;
+}
+
+// The larger end takes the smaller's section as the inner edge of its flat face, which then
+// runs between the two sections; the smaller's flat face goes.
+bool join_step(const flat_end& big, const flat_end& small) {
+    COEDGE* small_blend_side = small.arc->partner();
+    if (!on_segment(big.into, small.arc->start_pos()) || !on_segment(big.out_of, small.arc->end_pos())) return false;
+    EDGE* section = small.arc->edge();
+    const REVBIT sense = small.arc->sense();
+    VERTEX* first = small.arc->start();
+    VERTEX* last = small.arc->end();
+    kf(small.face, /*delete_free_edges=*/1);
+    move_sheet_edge_end(big.into, big.corner, first);
+    move_sheet_edge_end(big.out_of, big.corner, last);
+    auto* inner = new COEDGE(section, sense, big.into, big.out_of);
+    inner->set_owner(big.into->owner());
+    if (big.corner->count_edges() == 0) big.corner->lose();
+    big.face->set_bound(nullptr);
+    Combine_shells(small_blend_side, inner);
+    return true;
+}
+
+}  // namespace
+
+void join_stepped_flat_ends() {
+    std::vector<FACE*> waiting;
+    waiting.swap(stepped_flat_faces());
+    std::vector<flat_end> ends;
+    for (FACE* f : waiting) {
+        flat_end e;
+        if (f->is_lost() || !read_flat_end(f, e)) sys_error(blending_error_code(BL_INCONS_SHEET));
+        ends.push_back(e);
+    }
+    std::vector<bool> joined(ends.size(), false);
+    for (size_t i = 0; i < ends.size(); ++i) {
+        for (size_t j = i + 1; j < ends.size() && !joined[i]; ++j) {
+            if (joined[j]) continue;
+            const position vi = ends[i].corner->geometry()->coords(), vj = ends[j].corner->geometry()->coords();
+            if ((vi - vj).len() > resabs) continue;
+            // The smaller section's ends lie nearer the corner.
+            const bool i_small = (ends[i].arc->start_pos() - vi).len() < (ends[j].arc->start_pos() - vj).len();
+            const flat_end& big = i_small ? ends[j] : ends[i];
+            const flat_end& small = i_small ? ends[i] : ends[j];
+            if (!join_step(big, small)) sys_error(blending_error_code(BL_INCONS_SHEET));
+            if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nstepped flat ends joined at (%g %g %g)", vi.x(), vi.y(), vi.z());
+            joined[i] = joined[j] = true;
+        }
+    }
+    // An end that stepped to another round whose sheet did not end there flat too: the two
+    // sheets would overlap.
+    for (bool done : joined)
+        if (!done) sys_error(blending_error_code(BL_INCONS_SHEET));
 }

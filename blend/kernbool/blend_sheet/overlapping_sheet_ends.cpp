@@ -15,6 +15,7 @@
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_info_markers.hxx"
 #include "rondix/mitre_sheets.hxx"
+#include "rondix/sheet_edge_edits.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/debug.hxx"
@@ -132,22 +133,11 @@ curve* cut_curve(FACE* a, FACE* b, const position& from, const position& to) {
     return chosen;
 }
 
-// Moves the end of c's edge at `from` to `to`; the range follows the vertices.
-void move_edge_end(COEDGE* c, VERTEX* from, VERTEX* to) {
-    EDGE* e = c->edge();
-    if (e->start() == from) e->set_start(to);
-    if (e->end() == from) e->set_end(to);
-    from->delete_edge(e);
-    to->add_edge(e);
-    e->set_param_range(nullptr);
-    e->set_bound(nullptr);
-}
-
 // One face's side of the cut: the corner's two edges now end at the crossings, and a coedge of
 // the cut edge runs between them through where the corner was.
 void cut_corner(const open_corner& k, VERTEX* on_cross, VERTEX* on_spring, EDGE* cut, REVBIT sense) {
-    move_edge_end(k.cross, k.vertex, on_cross);
-    move_edge_end(k.spring, k.vertex, on_spring);
+    move_sheet_edge_end(k.cross, k.vertex, on_cross);
+    move_sheet_edge_end(k.spring, k.vertex, on_spring);
     COEDGE* prev = k.cross_first ? k.cross : k.spring;
     COEDGE* next = k.cross_first ? k.spring : k.cross;
     auto* c = new COEDGE(cut, sense, prev, next);
@@ -207,6 +197,16 @@ bool cut_pair(FACE* a, FACE* b) {
 }
 
 }  // namespace
+
+void move_sheet_edge_end(COEDGE* c, VERTEX* from, VERTEX* to) {
+    EDGE* e = c->edge();
+    if (e->start() == from) e->set_start(to);
+    if (e->end() == from) e->set_end(to);
+    from->delete_edge(e);
+    to->add_edge(e);
+    e->set_param_range(nullptr);
+    e->set_bound(nullptr);
+}
 
 int cut_overlapping_sheet_ends(BODY* sheet) {
     if (sheet == nullptr) return 0;
