@@ -10,6 +10,7 @@
 #include "blend_test_support.hxx"
 #include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/surface.hxx"
 
 namespace {
@@ -20,16 +21,18 @@ protected:
     void TearDown() override { terminate_blending(); }
 };
 
-// The planar faces of the body whose normal runs along y: the flat ends (the block's own faces
-// lie across x and z, or are its two end faces y = -5 and y = 5).
+// The planar faces of the body whose normal runs along y, other than the block's two end faces
+// y = -5 and y = 5: the flat ends.
 int faces_across_y_inside(BODY* body) {
     ENTITY_LIST faces;
     get_faces(body, faces);
     int n = 0;
     for (int i = 0; i < faces.count(); ++i) {
         auto* f = static_cast<FACE*>(faces[i]);
-        const box b = get_face_box(f);
-        if (b.y_range().length() < 1e-3 && std::fabs(b.mid().y()) < 4.9) ++n;
+        const surface& s = f->geometry()->equation();
+        if (s.type() != plane_type) continue;
+        const auto& p = static_cast<const plane&>(s);
+        if (std::fabs(std::fabs(p.normal().y()) - 1) < 1e-9 && std::fabs(p.root_point().y()) < 4.9) ++n;
     }
     return n;
 }
@@ -62,6 +65,21 @@ TEST_F(flat_sheet_ends, a_round_on_one_tangent_piece_ends_flat_where_the_edge_ru
         const double section = (1 - rounded_quarter_turn / 2) * k.radius * k.radius;
         expect_blended(t.block.body, 1000 - k.length * section, k.what);
     }
+}
+
+// A variable round from radius 1 to 2 along the first piece (5 long) ends flat at the vertex
+// where the edge runs on sharp: it loses (1 - pi/4) times the integral of r^2 over the piece,
+// 5 (1 + 2 + 4) / 3; its spline surface's fit stands within 1e-5 of that.
+TEST_F(flat_sheet_ends, a_variable_round_on_one_tangent_piece_ends_flat_across_its_spline_section) {
+    three_tangent_pieces t;
+    ENTITY_LIST one;
+    one.add(t.first);
+    ASSERT_TRUE(api_set_var_blends(one, 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    outcome got = api_fix_blends(one);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    EXPECT_EQ(count_body(t.block.body), (body_counts{8, 19, 13}));
+    EXPECT_EQ(faces_across_y_inside(t.block.body), 1);
+    expect_blended(t.block.body, 1000 - (1 - rounded_quarter_turn / 2) * 35.0 / 3.0, "variable", 1e-5, 1e-8);
 }
 
 // The L-shape's concave edge (10 long) split at its middle, the round of radius 1 on one half

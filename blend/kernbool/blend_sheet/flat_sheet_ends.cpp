@@ -23,6 +23,7 @@
 #include "solcore/debug.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
 #include "solcore/surface.hxx"
@@ -112,8 +113,6 @@ int make_flat_sheet_end(COEDGE* cross, segend* end) {
     const bool steps = steps_to_other_round(blended, v) != 0;
     if (!steps && find_attrib(next_piece, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1) != nullptr) return 0;
     const surface& blend_surface = sheet_face->geometry()->equation();
-    // A parametric blend surface would need parameter curves on the section: not made here.
-    if (blend_surface.parametric()) return 0;
     EDGE* cross_edge = cross->edge();
     const position corner = v->geometry()->coords();
     const position from = cross_edge->sense() == FORWARD ? cross_edge->start_pos() : cross_edge->end_pos();
@@ -131,6 +130,8 @@ int make_flat_sheet_end(COEDGE* cross, segend* end) {
     std::unique_ptr<surf_surf_int> section(
         cur_from_sur_sur_thru_pnt(&blend_surface, &section_plane, from, to, from + 0.5 * (to - from), region, t0, t1));
     if (section == nullptr || section->cur == nullptr || !(t1 > t0)) return 0;
+    // On a parametric blend surface the cross coedge needs its parameter curve there.
+    if (blend_surface.parametric() && section->pcurve1 == nullptr) return 0;
     std::unique_ptr<curve> arc(section->cur->make_copy());
     arc->unlimit();
     arc->limit(interval(t0, t1));
@@ -141,6 +142,13 @@ int make_flat_sheet_end(COEDGE* cross, segend* end) {
     // Everything is known: the sheet changes from here on.
     cross_edge->set_geometry(make_curve(*arc));
     cross_edge->set_param_range(nullptr);
+    if (blend_surface.parametric()) {
+        // The parameter curve runs along its coedge: the section's own way when the coedge runs
+        // with its edge.
+        pcurve along(*section->pcurve1);
+        if (cross->sense() == REVERSED) along.negate();
+        cross->set_geometry(new PCURVE(along));
+    }
     // The flat face's loop runs along the outer coedge, to the vertex and back: its plane
     // faces the way that loop turns, so that it meets the blend face consistently.
     const position p_start = outer->start_pos(), p_end = outer->end_pos();
