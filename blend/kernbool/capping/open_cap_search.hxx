@@ -66,6 +66,18 @@ bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise);
 void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, ENTITY_LIST& out);
 void add_capping_face(COEDGE* outer, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
                       const std::vector<position>& ends, int acwise);
+// One stretch of a cap over faces of one surface: the face whose surface its capping face
+// takes, where its walk starts, the walk's pieces in the cap's order with their far ends, and
+// (but on the last stretch) the divider from the walk's end to the sheet's surface.
+struct cap_stretch {
+    FACE* face = nullptr;
+    position start;
+    std::vector<std::unique_ptr<curve>> walk;
+    std::vector<position> ends;
+    std::unique_ptr<curve> divider;
+    position divider_end;
+};
+void add_capping_faces(const ENTITY_LIST& sheet_side, std::vector<cap_stretch>& stretches, int acwise);
 // The face across k's edge when it lies on the same surface as k's face, facing the same way
 // at `at` (the edge between them is no boundary of a cap on that surface); else null.
 FACE* same_surface_beyond(COEDGE* k, const position& at);
