@@ -35,6 +35,15 @@ BODY* notched_l_shape() {
     return b;
 }
 
+// The notched L with a second notch, the mirror image of the first, in the end face at y = 5.
+BODY* twice_notched_l_shape() {
+    BODY* b = notched_l_shape();
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_solid_cylinder_cone(position(2, 5, -6), position(2, 5, 6), 1.5, 1.5, 1.5, nullptr, tool).ok());
+    EXPECT_TRUE(api_subtract(tool, b).ok());
+    return b;
+}
+
 // Rounds the notched L's concave edge with the capping search on or off; the body is returned
 // for the caller to check and delete.
 outcome round_concave_edge(BODY* b, int new_capping) {
@@ -52,7 +61,9 @@ outcome round_concave_edge(BODY* b, int new_capping) {
 // h(x) = 1 - sqrt(x (2 - x)) and the notch reaches w(x) = sqrt(2.25 - (x - 2)^2) into the
 // round; with x = 2 - 1.5 cos t, w = 1.5 sin t and dx = 1.5 sin t dt, so the notch takes
 // the integral of h 2.25 sin^2 t over t in [0, acos(2/3)] (smooth: Simpson's rule).
-double added_by_round() {
+double taken_by_notch();
+double added_by_round() { return 10.0 * (1.0 - M_PI / 4.0) - taken_by_notch(); }
+double taken_by_notch() {
     const int n = 2000;
     const double t1 = std::acos(2.0 / 3.0);
     auto integrand = [](double t) {
@@ -61,7 +72,7 @@ double added_by_round() {
     };
     double sum = integrand(0.0) + integrand(t1);
     for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * integrand(t1 * i / n);
-    return 10.0 * (1.0 - M_PI / 4.0) - sum * t1 / (3.0 * n);
+    return sum * t1 / (3.0 * n);
 }
 
 // How many faces of the body lie on a cylinder of the given radius.
@@ -108,4 +119,22 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         delete_body(b);
     }
     EXPECT_NEAR(volumes[1], volumes[0], 1e-9);
+}
+
+TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
+    // Both ends run onto a notch: the two caps walk the end planes' boundaries the opposite
+    // ways round the round, each turning onto its notch's cylinder.
+    for (int new_capping : {1, 0}) {
+        SCOPED_TRACE(new_capping ? "capping search" : "builder's own end");
+        BODY* b = twice_notched_l_shape();
+        ASSERT_EQ(count_body(b), (body_counts{12, 30, 20}));
+        double volume = body_volume(b);
+        outcome got = round_concave_edge(b, new_capping);
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        EXPECT_EQ(count_body(b), (body_counts{13, 33, 22}));
+        EXPECT_EQ(faces_on_cylinders_of_radius(b, 1.5), 2);
+        EXPECT_EQ(edges_without_geometry(b), 0);
+        expect_blended(b, volume + 10.0 * (1.0 - M_PI / 4.0) - 2.0 * taken_by_notch(), "twice notched L", 1e-6);
+        delete_body(b);
+    }
 }
