@@ -147,6 +147,7 @@ bool external_cap_state::trace_step() {
     FACE* scratch_face = new FACE();
     BODY* scratch = new BODY(new LUMP(new SHELL(scratch_face)));
     int_cap_info trace_info(info()->blank, info()->sheet, nullptr, g, acwise(), convex(), region(), nullptr, scratch);
+    trace_info.piece_only = true;
     auto* trace = new int_state(P(), f, g, &trace_info, nullptr);
     ++*trace;
     trace->solution();
