@@ -29,8 +29,9 @@ public:
     ~external_cap_state() override;
 
     int solution() override;
-    // The capping sheet of a solution: one face without surface whose loop runs along the
-    // chain's sheet-side coedges and back along their partners; null on other nodes.
+    // The node's capping sheet: along the sheet face, every node's own (a copy of its parent's
+    // with its own piece laid on), one face without surface whose loop runs along the chain's
+    // sheet-side coedges and back along their partners; over blank faces, a solution's only.
     BODY* cap_sheet() const { return cap_sheet_; }
     // Detaches (null) or replaces the capping sheet without deleting the old one.
     void set_cap_sheet(BODY* sheet) { cap_sheet_ = sheet; }
@@ -56,7 +57,7 @@ private:
     bool trace_along_boundary();
     bool closing_arc(FACE* g, const position& p, const position& q, std::unique_ptr<curve>& arc,
                      std::unique_ptr<pcurve>& arc_pcurve) const;
-    void build_cap_sheet();
+    bool extend_cap_sheet(bool closes);
     void build_closing_cap_sheet();
     cap_state* children_across();
     cap_state* children_along();
