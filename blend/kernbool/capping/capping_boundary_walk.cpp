@@ -283,14 +283,18 @@ cap_state* external_cap_state::turn_onto_next_face(COEDGE* k) {
 
 // The curve where the sheet face meets face g from p to q: of the pieces of those curves
 // between the two points, the shortest (a blend's cross section turns through less than a half
-// turn). The curves are sought over g's box and the search region (a cap can reach past the
-// face it lies on).
+// turn). Such an arc lies in the disc on its chord, so the curves are sought only over the box
+// of the two points grown by the chord's length (twice the disc's radius, for arcs that are
+// not quite circular); a cap can reach past the face it lies on.
 bool external_cap_state::closing_arc(FACE* g, const position& p, const position& q, std::unique_ptr<curve>& arc,
                                      std::unique_ptr<pcurve>& arc_pcurve) const {
     FACE* sheet_face = search_->sheet_face;
     std::unique_ptr<surface> sheet_surf(oriented_copy(sheet_face));
     std::unique_ptr<surface> face_surf(oriented_copy(g));
-    box where = get_face_box(g) | region();
+    double chord = std::max((q - p).len(), 10.0 * resabs);
+    vector grow(chord, chord, chord);
+    box where(position(std::min(p.x(), q.x()), std::min(p.y(), q.y()), std::min(p.z(), q.z())) - grow,
+              position(std::max(p.x(), q.x()), std::max(p.y(), q.y()), std::max(p.z(), q.z())) + grow);
     surf_surf_int* curves = search_->curves_with(g, *sheet_surf, *face_surf, where);
     double best = 0.0;
     for (surf_surf_int* c = curves; c != nullptr; c = c->next) {
