@@ -142,6 +142,35 @@ void block_edge_round(benchmark::State& state) {
 }
 BENCHMARK(block_edge_round)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The block's top edge at y = z = 5 rounded after both vertical edges at y = 5 are chamfered by
+// 0.5: each end's cap runs over the end face and the chamfer, two steps of the search, the
+// second on its own copy of the first's capping sheet.
+void round_between_chamfers(benchmark::State& state) {
+    blend_with_capping(
+        state,
+        [] {
+            BODY* body = nullptr;
+            api_make_cuboid(10, 10, 10, body);
+            ENTITY_LIST all, corners;
+            get_edges(body, all);
+            for (int i = 0; i < all.count(); ++i) {
+                auto* e = static_cast<EDGE*>(all[i]);
+                position a = e->start_pos(), b = e->end_pos();
+                if (std::fabs(a.x() - b.x()) + std::fabs(std::fabs(a.x()) - 5) + std::fabs(a.y() - 5) + std::fabs(b.y() - 5) <
+                    1e-9)
+                    corners.add(e);
+            }
+            api_chamfer_edges(corners, 0.5);
+            return body;
+        },
+        [](BODY* body) {
+            ENTITY_LIST one;
+            one.add(top_edge(body));
+            return one;
+        });
+}
+BENCHMARK(round_between_chamfers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The L-shaped block (the union of a 20 x 10 x 10 and a 10 x 10 x 10 block on top), and its
 // concave edge along y at x = 0, z = 5.
 BODY* l_shaped_block() {
