@@ -20,17 +20,6 @@ protected:
     void TearDown() override { terminate_blending(); }
 };
 
-// The block's edges whose two ends pass the test.
-template <class Test> ENTITY_LIST edges_where(BODY* b, Test test) {
-    ENTITY_LIST all, chosen;
-    get_edges(b, all);
-    for (int i = 0; i < all.count(); ++i) {
-        auto* e = static_cast<EDGE*>(all[i]);
-        if (test(e->start_pos(), e->end_pos())) chosen.add(e);
-    }
-    return chosen;
-}
-
 }  // namespace
 
 TEST_F(capping_sheet_copies, round_between_two_chamfered_corners_is_capped_in_two_steps_at_each_end) {
@@ -40,13 +29,13 @@ TEST_F(capping_sheet_copies, round_between_two_chamfered_corners_is_capped_in_tw
         block_model block;
         BODY* b = block.body;
         // The vertical edges at y = 5 chamfered by 0.5, then the top edge at y = z = 5 rounded.
-        ENTITY_LIST corners = edges_where(b, [](const position& p, const position& q) {
+        ENTITY_LIST corners = edges_along(b, [](const position& p, const position& q) {
             return std::fabs(p.x() - q.x()) + std::fabs(std::fabs(p.x()) - 5) + std::fabs(p.y() - 5) + std::fabs(q.y() - 5) < 1e-9;
         });
         ASSERT_EQ(corners.count(), 2);
         ASSERT_TRUE(api_chamfer_edges(corners, 0.5).ok());
         ASSERT_EQ(count_body(b), (body_counts{8, 18, 12}));
-        ENTITY_LIST top = edges_where(b, [](const position& p, const position& q) {
+        ENTITY_LIST top = edges_along(b, [](const position& p, const position& q) {
             return std::fabs(p.y() - 5) + std::fabs(q.y() - 5) + std::fabs(p.z() - 5) + std::fabs(q.z() - 5) < 1e-9;
         });
         ASSERT_EQ(top.count(), 1);
