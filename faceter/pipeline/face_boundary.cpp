@@ -25,6 +25,7 @@
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/pcurve.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -301,6 +302,35 @@ void discretise_free_boundary(YF_WORKING_FACE* face) {
     }
 }
 
+// Whether the grid lines of a sphere face will divide its free seam edges finely enough, so
+// that their own discretisation would only add nodes: the seam runs along u (pole to pole or
+// between model edges), and every grid line of constant u crosses it. Ring lattices and grids
+// alike lay those lines for the surface and normal tolerances (each family of rulings for half
+// the surface tolerance), so the seam's chords between lines meet them; the seam's nodes from
+// bisection lay between the lines and each added triangles the tolerance did not ask for
+// (30 of the 638 of a sphere of radius 10 at 0.1). Only where the lines are sure to be laid:
+// a grid asked, no aspect ratio or adaptive deletion to change them, and the lines the
+// meridian needs well within the grid-line limit.
+bool grid_lines_divide_free_seams(YF_WORKING_FACE* face, const PAR_BOX& box) {
+    const REFINEMENT* r = face->get_refinement();
+    SURFACE* surf = face->get_surface();
+    if (r == nullptr || surf == nullptr || !is_SPHERE(surf) || surf->equation().limited()) return false;
+    if (r->get_grid_mode() == YF_GRID_NONE || r->get_grid_aspect_ratio() > 0.0 || yf_adaptive_grid_option()) return false;
+    const double tol = r->get_surface_tol();
+    const double radius = std::fabs(static_cast<const sphere&>(surf->equation()).radius());
+    if (!(tol > 0.0) || !(tol < radius)) return false;
+    // The meridian's lines for its sagitta (a chord of angle t leaves r (1 - cos(t / 2))) and for
+    // the normal tolerance, against the line limit.
+    const double span = box.high().u - box.low().u;
+    const double chord_angle = 4.0 * std::asin(std::sqrt(tol / (2.0 * radius)));
+    double lines = span / chord_angle;
+    const double ntol = r->get_normal_tol();
+    if (ntol > 0.0) lines = std::max(lines, span / (std::max(ntol, 1.0) * rounded_half_turn / 180.0));
+    const int limit = r->get_max_grid_lines() > 0 ? std::min(r->get_max_grid_lines(), refinement_grid_line_limit)
+                                                  : refinement_grid_line_limit;
+    return 2.0 * lines < limit;
+}
+
 // The seam and pole cuts of closed surfaces, and the boxes of faces bounded by seams alone.
 void correct_seams_and_poles(YF_WORKING_FACE* face) {
     YF_VU_SET* set = face->get_vu_set();
@@ -358,7 +388,7 @@ void correct_seams_and_poles(YF_WORKING_FACE* face) {
         else if (cu && cv) yf_vu_build_torus(set, box, 6, 6);
         collect_again();
     }
-    if (cu || cv) discretise_free_boundary(face);
+    if ((cu || cv) && !grid_lines_divide_free_seams(face, box)) discretise_free_boundary(face);
     face->set_box(yf_uv_bounds(&loops) | face->box());
 }
 
