@@ -26,6 +26,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/sphere.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -240,7 +241,9 @@ bool span_needs_split(YF_WORKING_FACE* face, const PAR_POS& a, const PAR_POS& b,
     return false;
 }
 
-void discretise_free_boundary(YF_WORKING_FACE* face) {
+// lines_cross_level_spans: grid lines of constant u will cross every free span of constant v and
+// divide it (`grid_lines_divide_free_seams`), so such spans are not bisected here.
+void discretise_free_boundary(YF_WORKING_FACE* face, bool lines_cross_level_spans) {
     YF_VU_SET* set = face->get_vu_set();
     const REFINEMENT* r = face->get_refinement();
     const double stol = r != nullptr ? r->get_surface_tol() : 0.0;
@@ -279,7 +282,9 @@ void discretise_free_boundary(YF_WORKING_FACE* face) {
         while (!work.empty()) {
             auto [p, depth] = work.back();
             work.pop_back();
-            if (!span_needs_split(face, p->get_par_pos(), p->fsucc()->get_par_pos(), stol, hmax, normal_cos)) continue;
+            const PAR_POS from = p->get_par_pos(), to = p->fsucc()->get_par_pos();
+            if (lines_cross_level_spans && std::fabs(from.v - to.v) <= resabs) continue;
+            if (!span_needs_split(face, from, to, stol, hmax, normal_cos)) continue;
             if (depth >= seam_depth_limit) {
                 depth_reached = true;
                 continue;
@@ -302,27 +307,36 @@ void discretise_free_boundary(YF_WORKING_FACE* face) {
     }
 }
 
-// Whether the grid lines of a sphere face will divide its free seam edges finely enough, so
-// that their own discretisation would only add nodes: the seam runs along u (pole to pole or
-// between model edges), and every grid line of constant u crosses it. Ring lattices and grids
-// alike lay those lines for the surface and normal tolerances (each family of rulings for half
-// the surface tolerance), so the seam's chords between lines meet them; the seam's nodes from
-// bisection lay between the lines and each added triangles the tolerance did not ask for
-// (30 of the 638 of a sphere of radius 10 at 0.1). Only where the lines are sure to be laid:
-// a grid asked, no aspect ratio or adaptive deletion to change them, and the lines the
-// meridian needs well within the grid-line limit.
+// Whether the grid lines of a sphere or ring torus face will divide its free spans of constant v
+// (the seam round the axis, pole to pole or between model edges) finely enough, so that their
+// own bisection would only add nodes: every grid line of constant u (each ring of a lattice)
+// crosses them. Ring lattices and grids alike lay those lines for the surface and normal
+// tolerances (each family of rulings for half the surface tolerance), so the chords between
+// lines meet them; the bisection's nodes lay between the lines and each added triangles the
+// tolerance did not ask for (30 of the 638 of a sphere of radius 10 at 0.1). Only where the
+// lines are sure to be laid: a grid asked, no aspect ratio or adaptive deletion to change them,
+// and twice the lines the meridian needs within the grid-line limit.
 bool grid_lines_divide_free_seams(YF_WORKING_FACE* face, const PAR_BOX& box) {
     const REFINEMENT* r = face->get_refinement();
     SURFACE* surf = face->get_surface();
-    if (r == nullptr || surf == nullptr || !is_SPHERE(surf) || surf->equation().limited()) return false;
+    if (r == nullptr || surf == nullptr || surf->equation().limited()) return false;
+    double meridian_radius = 0.0;
+    if (is_SPHERE(surf)) {
+        meridian_radius = std::fabs(static_cast<const sphere&>(surf->equation()).radius());
+    } else if (is_TORUS(surf)) {
+        const auto& ring = static_cast<const torus&>(surf->equation());
+        if (ring.shape() != torus_ring) return false;
+        meridian_radius = std::fabs(ring.minor_radius());
+    } else {
+        return false;
+    }
     if (r->get_grid_mode() == YF_GRID_NONE || r->get_grid_aspect_ratio() > 0.0 || yf_adaptive_grid_option()) return false;
     const double tol = r->get_surface_tol();
-    const double radius = std::fabs(static_cast<const sphere&>(surf->equation()).radius());
-    if (!(tol > 0.0) || !(tol < radius)) return false;
+    if (!(tol > 0.0) || !(tol < meridian_radius)) return false;
     // The meridian's lines for its sagitta (a chord of angle t leaves r (1 - cos(t / 2))) and for
     // the normal tolerance, against the line limit.
     const double span = box.high().u - box.low().u;
-    const double chord_angle = 4.0 * std::asin(std::sqrt(tol / (2.0 * radius)));
+    const double chord_angle = 4.0 * std::asin(std::sqrt(tol / (2.0 * meridian_radius)));
     double lines = span / chord_angle;
     const double ntol = r->get_normal_tol();
     if (ntol > 0.0) lines = std::max(lines, span / (std::max(ntol, 1.0) * rounded_half_turn / 180.0));
@@ -388,7 +402,7 @@ void correct_seams_and_poles(YF_WORKING_FACE* face) {
         else if (cu && cv) yf_vu_build_torus(set, box, 6, 6);
         collect_again();
     }
-    if ((cu || cv) && !grid_lines_divide_free_seams(face, box)) discretise_free_boundary(face);
+    if (cu || cv) discretise_free_boundary(face, grid_lines_divide_free_seams(face, box));
     face->set_box(yf_uv_bounds(&loops) | face->box());
 }
 
