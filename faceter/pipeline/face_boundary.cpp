@@ -241,9 +241,11 @@ bool span_needs_split(YF_WORKING_FACE* face, const PAR_POS& a, const PAR_POS& b,
     return false;
 }
 
-// lines_cross_level_spans: grid lines of constant u will cross every free span of constant v and
-// divide it (`grid_lines_divide_free_seams`), so such spans are not bisected here.
-void discretise_free_boundary(YF_WORKING_FACE* face, bool lines_cross_level_spans) {
+// Which free spans the grid lines will divide (`grid_lines_divide_free_seams`), so that they are
+// not bisected here: none, those of constant v (crossed by every line of constant u), or all.
+enum class divided_spans { none, constant_v, all };
+
+void discretise_free_boundary(YF_WORKING_FACE* face, divided_spans divided) {
     YF_VU_SET* set = face->get_vu_set();
     const REFINEMENT* r = face->get_refinement();
     const double stol = r != nullptr ? r->get_surface_tol() : 0.0;
@@ -283,7 +285,9 @@ void discretise_free_boundary(YF_WORKING_FACE* face, bool lines_cross_level_span
             auto [p, depth] = work.back();
             work.pop_back();
             const PAR_POS from = p->get_par_pos(), to = p->fsucc()->get_par_pos();
-            if (lines_cross_level_spans && std::fabs(from.v - to.v) <= resabs) continue;
+            if (divided == divided_spans::all ||
+                (divided == divided_spans::constant_v && std::fabs(from.v - to.v) <= resabs))
+                continue;
             if (!span_needs_split(face, from, to, stol, hmax, normal_cos)) continue;
             if (depth >= seam_depth_limit) {
                 depth_reached = true;
@@ -307,42 +311,59 @@ void discretise_free_boundary(YF_WORKING_FACE* face, bool lines_cross_level_span
     }
 }
 
-// Whether the grid lines of a sphere or ring torus face will divide its free spans of constant v
-// (the seam round the axis, pole to pole or between model edges) finely enough, so that their
-// own bisection would only add nodes: every grid line of constant u (each ring of a lattice)
-// crosses them. Ring lattices and grids alike lay those lines for the surface and normal
-// tolerances (each family of rulings for half the surface tolerance), so the chords between
-// lines meet them; the bisection's nodes lay between the lines and each added triangles the
-// tolerance did not ask for (30 of the 638 of a sphere of radius 10 at 0.1). Only where the
+// Whether the grid lines of a sphere or ring torus face will divide its free spans finely
+// enough that their own bisection would only add nodes. Every line of constant u (each ring of
+// a lattice) crosses the spans of constant v (the seam round the axis, pole to pole or between
+// model edges); every line of constant v crosses those of constant u (the seam along a torus's
+// inner equator), and where a whole torus takes the ring lattice instead, its end rings lie on
+// that seam and `yf_split_ring_lines` gives it their nodes. The lines are laid for the surface
+// and normal tolerances (each family of rulings for half the surface tolerance), so the chords
+// between them meet them; the bisection's nodes lay between the lines and each added triangles
+// the tolerance did not ask for (30 of the 638 of a sphere of radius 10 at 0.1). Only where the
 // lines are sure to be laid: a grid asked, no aspect ratio or adaptive deletion to change them,
-// and twice the lines the meridian needs within the grid-line limit.
-bool grid_lines_divide_free_seams(YF_WORKING_FACE* face, const PAR_BOX& box) {
+// and the lines each direction needs for the whole tolerance within the grid-line limit with a
+// margin (the limit caps every ladder, and a capped ladder would leave the spans' chords over). A torus face bounded by
+// model edges takes the grid, whose lines are cut by them: its spans of constant u are bisected.
+constexpr double line_limit_margin = 1.1;
+
+divided_spans grid_lines_divide_free_seams(YF_WORKING_FACE* face, const PAR_BOX& box) {
     const REFINEMENT* r = face->get_refinement();
     SURFACE* surf = face->get_surface();
-    if (r == nullptr || surf == nullptr || surf->equation().limited()) return false;
-    double meridian_radius = 0.0;
+    if (r == nullptr || surf == nullptr || surf->equation().limited()) return divided_spans::none;
+    // The radii of the circles along u (a meridian) and round the axis (the widest).
+    double meridian_radius = 0.0, round_radius = 0.0;
     if (is_SPHERE(surf)) {
-        meridian_radius = std::fabs(static_cast<const sphere&>(surf->equation()).radius());
+        meridian_radius = round_radius = std::fabs(static_cast<const sphere&>(surf->equation()).radius());
     } else if (is_TORUS(surf)) {
         const auto& ring = static_cast<const torus&>(surf->equation());
-        if (ring.shape() != torus_ring) return false;
+        if (ring.shape() != torus_ring) return divided_spans::none;
         meridian_radius = std::fabs(ring.minor_radius());
+        round_radius = std::fabs(ring.major_radius()) + meridian_radius;
     } else {
-        return false;
+        return divided_spans::none;
     }
-    if (r->get_grid_mode() == YF_GRID_NONE || r->get_grid_aspect_ratio() > 0.0 || yf_adaptive_grid_option()) return false;
+    if (r->get_grid_mode() == YF_GRID_NONE || r->get_grid_aspect_ratio() > 0.0 || yf_adaptive_grid_option())
+        return divided_spans::none;
     const double tol = r->get_surface_tol();
-    if (!(tol > 0.0) || !(tol < meridian_radius)) return false;
-    // The meridian's lines for its sagitta (a chord of angle t leaves r (1 - cos(t / 2))) and for
-    // the normal tolerance, against the line limit.
-    const double span = box.high().u - box.low().u;
-    const double chord_angle = 4.0 * std::asin(std::sqrt(tol / (2.0 * meridian_radius)));
-    double lines = span / chord_angle;
+    if (!(tol > 0.0) || !(tol < meridian_radius)) return divided_spans::none;
+    // A direction's lines for the sagitta of its circle (a chord of angle t leaves
+    // radius (1 - cos(t / 2))) and for the normal tolerance, against the line limit.
     const double ntol = r->get_normal_tol();
-    if (ntol > 0.0) lines = std::max(lines, span / (std::max(ntol, 1.0) * rounded_half_turn / 180.0));
     const int limit = r->get_max_grid_lines() > 0 ? std::min(r->get_max_grid_lines(), refinement_grid_line_limit)
                                                   : refinement_grid_line_limit;
-    return 2.0 * lines < limit;
+    const auto within_limit = [&](double span, double radius) {
+        double lines = span / (4.0 * std::asin(std::sqrt(tol / (2.0 * radius))));
+        if (ntol > 0.0) lines = std::max(lines, span / (std::max(ntol, 1.0) * rounded_half_turn / 180.0));
+        return line_limit_margin * lines < limit;
+    };
+    if (!within_limit(box.high().u - box.low().u, meridian_radius)) return divided_spans::none;
+    bool model_edge = false;
+    face->get_vu_set()->for_each_live([&](YF_VU_NODE* n) {
+        if (!model_edge && !n->get_delete_mark() && yf_model_coedge(n) != nullptr) model_edge = true;
+    });
+    if (is_TORUS(surf) && !model_edge && within_limit(box.high().v - box.low().v, round_radius))
+        return divided_spans::all;
+    return divided_spans::constant_v;
 }
 
 // The seam and pole cuts of closed surfaces, and the boxes of faces bounded by seams alone.

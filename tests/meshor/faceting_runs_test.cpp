@@ -326,7 +326,9 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
 // 1,066 and at 0.01 8,250, the spline torus at 0.01 12,642; with the same steps on every ring
 // the sphere took 700, 6,688 and 64,820 and the torus at 0.01 6,906; with the seam round the
 // axis bisected for the tolerance before the rings were laid across it (nodes between the
-// rings) the sphere took 638, 5,792 and 53,374 and the torus 846 and 6,306.
+// rings) the sphere took 638, 5,792 and 53,374 and the torus 846 and 6,306 (the torus's bands
+// along its inner equator, laid for its slanted sides only, left its sides along u over the
+// tolerance, and its seam there held nodes off its end rings' lattice).
 struct lean_case {
     const char* name;
     double surface_tol;
@@ -341,8 +343,8 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         {"sphere r10 at 0.1", 0.1, false, make_primitive<0, 10, 0, 0, 0>, 615},
         {"sphere r10 at 0.01", 0.01, false, make_primitive<0, 10, 0, 0, 0>, 5700},
         {"sphere r10 at 0.001", 0.001, false, make_primitive<0, 10, 0, 0, 0>, 53300},
-        {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 830},
-        {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 6300},
+        {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 790},
+        {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 5600},
         {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 8200},
     };
     for (const lean_case& c : cases) {
