@@ -328,7 +328,7 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
 // axis bisected for the tolerance before the rings were laid across it (nodes between the
 // rings) the sphere took 638, 5,792 and 53,374 and the torus 846 and 6,306 (the torus's bands
 // along its inner equator, laid for its slanted sides only, left its sides along u over the
-// tolerance, and its seam there held nodes off its end rings' lattice).
+// tolerance, and its seam there held nodes off its end rings' lattice), the spline torus 8,076.
 struct lean_case {
     const char* name;
     double surface_tol;
@@ -345,7 +345,7 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         {"sphere r10 at 0.001", 0.001, false, make_primitive<0, 10, 0, 0, 0>, 53300},
         {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 790},
         {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 5600},
-        {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 8200},
+        {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 7950},
     };
     for (const lean_case& c : cases) {
         SCOPED_TRACE(c.name);
