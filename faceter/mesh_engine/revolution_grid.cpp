@@ -844,34 +844,57 @@ std::vector<double> ring_nodes_between(const YF_RING_LADDER* ladder, unsigned k,
     return at;
 }
 
+// The ring (the first or the last) along which the edge of use n runs, or -1.
+int end_ring_of(const YF_RING_LADDER* ladder, const YF_VU_NODE* n, double on_line) {
+    if (n->get_null() || n->get_model_ptr() != 0 || n->fsucc()->get_model_ptr() != 0) return -1;
+    const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
+    if (!(std::fabs(b.v - a.v) > resabs)) return -1;
+    for (const unsigned k : {0u, ladder->count()})  // the ladder's count is of its bands
+        if (std::fabs(ladder->altitude(k) - a.u) <= on_line && std::fabs(ladder->altitude(k) - b.u) <= on_line)
+            return static_cast<int>(k);
+    return -1;
+}
+
 // The free boundary spans and seam edges that lie along the first and the last ring (a torus's
 // seam along its inner equator: no model edge, left undivided by the boundary stage since grid
-// lines cross it, docs/faceting.md) get the lattice nodes of their ring, through the set's edge splitter as
-// grid lines split the boundary: the bands next to them are then the lattice's own. Divided
-// otherwise, their nodes lay between the ring's and the bands there strayed and turned too far.
+// lines cross it, docs/faceting.md) get the lattice nodes of their ring, through the set's
+// edge splitter as grid lines split the boundary: the bands next to them are then the
+// lattice's own. Divided otherwise, their nodes lay between the ring's and the bands there
+// strayed and turned too far. The nodes the seam cut left on such a seam edge (a whole torus's
+// boundary is built with six pieces a side), where nothing else meets it, are taken off first:
+// kept, they lay off the ring's nodes as well.
 void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double on_line) {
     YF_EDGE_SPLITTER splitter = set->get_edge_splitter();
     if (splitter == nullptr) return;
+    const auto seam_on_end_ring = [&](const YF_VU_NODE* n) {
+        return !n->get_delete_mark() && !n->get_exterior() && n->get_seam() && !n->edge_mate()->get_exterior() &&
+               end_ring_of(ladder, n, on_line) >= 0;
+    };
+    std::vector<YF_VU_NODE*> joints;  // nodes between two seam edges along an end ring, alone there
+    set->for_each_live([&](YF_VU_NODE* n) {
+        YF_VU_NODE* m = n->vsucc();
+        if (m == n || m->vsucc() != n || !seam_on_end_ring(n) || !seam_on_end_ring(m)) return;
+        // Each joint once: the use whose edge runs towards greater v.
+        if (n->fsucc()->get_par_pos().v > n->get_par_pos().v) joints.push_back(n);
+    });
+    for (YF_VU_NODE* n : joints) {
+        YF_VU_NODE* m = n->vsucc();
+        if (m != n && m->vsucc() == n) set->heal_edge(n);
+    }
     struct span {
         YF_VU_NODE* from;
         unsigned ring;
     };
     std::vector<span> spans;
-    const unsigned last = ladder->count();  // the ladder's count is of its bands
     set->for_each_live([&](YF_VU_NODE* n) {
-        if (n->get_delete_mark() || n->get_exterior() || n->get_null()) return;
-        if (n->get_model_ptr() != 0 || n->fsucc()->get_model_ptr() != 0) return;
-        const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
-        if (!(std::fabs(b.v - a.v) > resabs)) return;
+        if (n->get_delete_mark() || n->get_exterior()) return;
+        const int ring = end_ring_of(ladder, n, on_line);
+        if (ring < 0) return;
         // A boundary span's face side, or a seam edge's use running towards greater v (its mate,
         // the seam's other copy, runs the other way): each span once.
         const bool boundary = n->edge_mate()->get_exterior();
-        if (!boundary && !(n->get_seam() && b.v > a.v)) return;
-        for (const unsigned k : {0u, last})
-            if (std::fabs(ladder->altitude(k) - a.u) <= on_line && std::fabs(ladder->altitude(k) - b.u) <= on_line) {
-                spans.push_back({n, k});
-                return;
-            }
+        if (boundary || (n->get_seam() && n->fsucc()->get_par_pos().v > n->get_par_pos().v))
+            spans.push_back({n, static_cast<unsigned>(ring)});
     });
     const PAR_VEC along_v(0.0, 1.0);
     for (const span& e : spans) {

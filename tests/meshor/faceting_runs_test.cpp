@@ -343,7 +343,7 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         {"sphere r10 at 0.1", 0.1, false, make_primitive<0, 10, 0, 0, 0>, 615},
         {"sphere r10 at 0.01", 0.01, false, make_primitive<0, 10, 0, 0, 0>, 5700},
         {"sphere r10 at 0.001", 0.001, false, make_primitive<0, 10, 0, 0, 0>, 53300},
-        {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 790},
+        {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 765},
         {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 5600},
         {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 7950},
     };
