@@ -360,15 +360,18 @@ void discretise_free_boundary(YF_WORKING_FACE* face, divided_spans divided, cons
 // rulings for half the surface tolerance), so the chords between them meet them; the
 // bisection's nodes lay between the lines and each added triangles the tolerance did not ask
 // for (30 of the 638 of a sphere of radius 10 at 0.1). Only where the lines are sure to be
-// laid: a grid asked, no aspect ratio or adaptive deletion to change them, and the lines each
-// direction needs for the whole tolerance within the grid-line limit with a margin. A torus
-// face bounded by model edges takes the grid, whose lines are cut by them: its spans of
-// constant u are bisected.
+// laid: a grid inside the face asked, no aspect ratio or adaptive deletion to change them, and
+// the lines each direction needs for the whole tolerance within the grid-line limit with a
+// margin. A torus face bounded by model edges takes the grid, whose lines are cut by them: its
+// spans of constant u are bisected.
 divided_spans grid_lines_divide_free_seams(YF_WORKING_FACE* face, const PAR_BOX& box) {
     const REFINEMENT* r = face->get_refinement();
     SURFACE* surf = face->get_surface();
     if (r == nullptr || surf == nullptr) return divided_spans::none;
-    if (r->get_grid_mode() == YF_GRID_NONE || r->get_grid_aspect_ratio() > 0.0 || yf_adaptive_grid_option())
+    // Grids carried to the edges merge their lines' boundary points with the model's: the
+    // spans' chords are no longer the lines' own there (already over the tolerance on splines
+    // and torus faces cut by model edges with the bisection, further without it).
+    if (r->get_grid_mode() != YF_GRID_INTERIOR || r->get_grid_aspect_ratio() > 0.0 || yf_adaptive_grid_option())
         return divided_spans::none;
     const double tol = r->get_surface_tol();
     if (!(tol > 0.0)) return divided_spans::none;
