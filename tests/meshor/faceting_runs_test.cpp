@@ -367,6 +367,42 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
 
+// A whole torus's seam along its inner equator lies on the end rings of its lattice: it holds the
+// rings' lattice nodes and no others, evenly spaced and as many as the ring next to it has
+// steps. Divided
+// by the seam cut (six pieces) and its bisection, it held nodes off the lattice's, and the bands
+// there strayed and turned past the tolerances (846 triangles at 0.1 where the lattice lays 742).
+TEST(FacetingDefaults, TorusSeamAlongItsInnerEquatorTakesTheLatticeNodes) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    BODY* body = make_primitive<1, 10, 2, 0, 0>();
+    ASSERT_NE(body, nullptr);
+    global_mesh_collector mesh;
+    EXPECT_TRUE(facet_with_default_refinement(body, 0.1, mesh).ok());
+    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+    EXPECT_LE(mesh.max_surface_deviation(), 0.1);
+    // The inner half's nodes by height; the inner equator lies at height 0, radius 8.
+    std::map<long long, std::vector<double>> angles_at;
+    for (const position& p : mesh.nodes)
+        if (std::hypot(p.x(), p.y()) < 10.0) angles_at[std::llround(p.z() * 1e6)].push_back(std::atan2(p.y(), p.x()));
+    ASSERT_EQ(angles_at.count(0), 1u);
+    std::vector<double> equator = angles_at[0];
+    // The ring just above the equator (the lowest height above it holding more than a few nodes).
+    std::size_t next_ring = 0;
+    for (const auto& [height, angles] : angles_at)
+        if (height > 0 && angles.size() > 4) {
+            next_ring = angles.size();
+            break;
+        }
+    // A ring shifted half a step also holds its crossing of the seam round the axis.
+    EXPECT_TRUE(equator.size() == next_ring || equator.size() + 1 == next_ring) << equator.size() << " " << next_ring;
+    std::sort(equator.begin(), equator.end());
+    ASSERT_GT(equator.size(), 4u);
+    const double step = 2.0 * 3.14159265358979323846 / static_cast<double>(equator.size());
+    for (std::size_t k = 1; k < equator.size(); ++k) EXPECT_NEAR(equator[k] - equator[k - 1], step, 1e-6) << k;
+    api_del_entity(body);
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
 // The rings of a sphere's lattice take fewer steps towards its poles: its mesh nodes, grouped by
 // height (each ring lies at one height), count fewer on the rings nearest the poles than on the
 // equator's, and never more on a ring than on the next one towards the equator.
