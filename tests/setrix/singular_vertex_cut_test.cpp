@@ -98,7 +98,10 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
 // The half spindle tori's volumes lie within the accuracy they report of the closed form, at
 // each accuracy asked, and meet the accuracy asked. The singular gap between the two meridian
 // arcs at an axis point took its u from the arcs' parameter curves next to the point, 1e-4 off
-// on the lemon: its volume came 3.5e-5 off (the apple's 7.8e-7) while reporting 7e-13.
+// on the lemon: its volume came 3.5e-5 off (the apple's 7.8e-7) while reporting 7e-13. On the
+// thin apple the arcs' nodes next to the axis points were settled onto the cutting plane to a
+// thousandth of resabs only, which left their rates 1e-3 off there: asked 1e-9, it came 1.2e-7
+// off, reporting 8.5e-7.
 TEST_F(SingularVertexCut, HalfSpindleTorusMassWithinItsReportedAccuracy) {
     const double cases[][2] = {{1, 2}, {-1, 2}, {0.3, 1}};
     for (const auto& c : cases) {
@@ -115,6 +118,10 @@ TEST_F(SingularVertexCut, HalfSpindleTorusMassWithinItsReportedAccuracy) {
             double accuracy = 0;
             const double volume = body_volume_to(blank, asked, accuracy);
             EXPECT_LE(std::fabs(volume - exact), accuracy * exact);
+            if (asked > 0) {
+                EXPECT_LE(accuracy, asked);
+                EXPECT_LE(std::fabs(volume - exact), asked * exact);
+            }
         }
         double accuracy = 0;
         EXPECT_NEAR(body_volume_to(blank, 1e-6, accuracy), exact, 1e-6 * exact);

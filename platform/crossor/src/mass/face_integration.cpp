@@ -505,8 +505,20 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // A size of 0 leaves the area's estimate out of the refinement (volumes asked alone).
     const double size_volume = whole.value.size[0], size_area = c.refine_area ? whole.value.size[1] : 0.0;
     const bool whole_met = relative_error(whole, size_volume, size_area) <= c.target;
-    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots) ||
-        touches_singular_point(c.surface, path)) {
+    // Next to a singular point of the surface the nodes' rates carry the rounding of their
+    // points over the square of their distance from it: noise, which the fixed pieces keep and
+    // the levels reduce. Its estimate is the coedge's own, not cancelled against the others'
+    // (on the thin apple's half the two meridian arcs' estimates cancelled to a quarter of the
+    // error they left).
+    if (!polynomial && touches_singular_point(c.surface, path)) {
+        add_dual(sum, whole.value.fine, whole.value.fine, 1.0, 1.0, c.slots, whole.value.size);
+        sum.spread[0] += std::fabs(whole.value.fine[slot_volume] - whole.value.coarse[slot_volume]);
+        sum.spread[1] += std::fabs(whole.value.fine[slot_area] - whole.value.coarse[slot_area]);
+        winding += whole.winding;
+        previous_v = whole.end_v;
+        return;
+    }
+    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
         winding += whole.winding;
         previous_v = whole.end_v;
@@ -625,6 +637,68 @@ par_pos approach(const surface_view& s, const coedge_path& path, double t, doubl
     return par_pos(2.0 * near_uv.u - far_u, 2.0 * near_uv.v - far_v);
 }
 
+// The unit rate of the surface across its collapsed line at (u, v): at a singular point the
+// directions a boundary can leave the point along, as u runs.
+vector generator(const surface_view& s, double u, double v) {
+    position p;
+    vector su, sv;
+    s.eval(u, v, p, su, sv);
+    const double length = sv.len();
+    return length > 0.0 ? sv / length : vector();
+}
+
+// At a singular point of the surface (v = v0 the collapsed line) the rate across the line,
+// sv(u, v0), sweeps the directions a boundary can take from the point as u runs (the tangent
+// plane at a pole, the cone at an apple's tip): the u the boundary arrives or leaves along is the
+// one whose sv points along its tangent. It follows to the last bits from the path's tangent
+// where that is exact (an analytic curve) or, along an intersection edge, from the other
+// surface's normal (the tangent lies in its tangent plane), where the u of points read next to
+// the point keeps only the digits their rounding leaves over their distance from it (on a
+// sphere's cap whose rim runs through the pole the gap's u was 5e-10 off, the volume 5e-10).
+// inward is +1 when the boundary lies towards higher v from the line. u is the estimate to start
+// from, and on success the u found; step the last Newton step (a bound on its error).
+bool generator_along_tangent(const surface_view& s, const coedge_path& path, double t, double v0, double inward,
+                             double& u, double& step) {
+    position p;
+    vector dp;
+    path.eval(t, p, dp);
+    if (!(dp.len() > 0.0)) return false;
+    // The path's direction of travel (its parameter may decrease along it).
+    const vector along = (path.t_end >= path.t_start ? 1.0 : -1.0) * dp / dp.len();
+    // The step of the differences that set the sweep's direction and the Newton slope: neither
+    // changes the root, only how fast it is reached.
+    constexpr double difference = 1e-4;
+    vector across;
+    if (unit_vector normal; path.tangent_normal(t, normal)) {
+        across = normal;
+    } else if (path.exact_tangent) {
+        const vector sweep = generator(s, u + difference, v0) - generator(s, u - difference, v0);
+        across = sweep - (sweep % along) * along;
+    } else {
+        return false;
+    }
+    if (!(across.len() > 0.0)) return false;
+    across = across / across.len();
+    auto off = [&](double x) { return generator(s, x, v0) % across; };
+    double x = u;
+    constexpr int newton_steps = 8;
+    bool settled = false;
+    for (int k = 0; k < newton_steps && !settled; ++k) {
+        const double slope = (off(x + difference) - off(x - difference)) / (2.0 * difference);
+        if (!(std::fabs(slope) > 1e-3)) return false;  // the sweep runs along the tangent plane's normal
+        step = -off(x) / slope;
+        x += step;
+        step = std::fabs(step);
+        settled = step <= 4.0 * std::numeric_limits<double>::epsilon() * (1.0 + std::fabs(x));
+    }
+    // The root must be the generator the path runs along (not its opposite across the point),
+    // and next to the estimate.
+    constexpr double reach = 1e-3;
+    if (!settled || std::fabs(x - u) > reach || inward * (generator(s, x, v0) % along) < 0.9) return false;
+    u = x;
+    return true;
+}
+
 path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
     path_end end;
     vector dp;
@@ -637,21 +711,35 @@ path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
         // On a spline the inversion next to its pole is too coarse: its parameter curve holds.
         if (s.breaks_u.empty() && s.breaks_v.empty() && singular_at(s, end.at)) {
             end.beside = approach(s, path, t, step, end.beside_error);
-            return end;
+        } else {
+            // The point beside is read from the parameter curve inside the path.
+            path.parameters(t + step, end.beside, duv);
+            s.from_curve_parameters(end.beside, nullptr);
         }
-        // The point beside is read from the parameter curve inside the path.
-        path.parameters(t + step, end.beside, duv);
-        s.from_curve_parameters(end.beside, nullptr);
-        return end;
+    } else {
+        end.at = s.param(end.point);
+        end.beside = s.param(end.point + step * dp);
+        // The tangent line's point is off the path by the curve's turn over the step: on a sphere
+        // or a ring torus the u of a point twice as far differs by about as much, a bound on
+        // beside's error (a spline's inversion next to its pole is too coarse for the comparison).
+        if (s.trig_degree_u >= 0)
+            end.beside_error =
+                std::fabs(unwrap(s.param(end.point + 2.0 * step * dp).u, end.beside.u, s.period_u) - end.beside.u);
     }
-    end.at = s.param(end.point);
-    end.beside = s.param(end.point + step * dp);
-    // The tangent line's point is off the path by the curve's turn over the step: on a sphere
-    // or a ring torus the u of a point twice as far differs by about as much, a bound on
-    // beside's error (a spline's inversion next to its pole is too coarse for the comparison).
-    if (s.trig_degree_u >= 0)
-        end.beside_error =
-            std::fabs(unwrap(s.param(end.point + 2.0 * step * dp).u, end.beside.u, s.period_u) - end.beside.u);
+    if (singular_at(s, end.at)) {
+        // The boundary arrives towards the line (its tangent then points out of the face's side
+        // of it) or leaves it; the side is that of a point a hundredth along the path.
+        const double side =
+            unwrap(parameters_at(s, path, t + (arriving ? -1e-2 : 1e-2) * (path.t_end - path.t_start)).v, end.at.v,
+                   s.period_v) -
+            end.at.v;
+        const double inward = (side >= 0.0 ? 1.0 : -1.0) * (arriving ? -1.0 : 1.0);
+        double u = end.beside.u, newton_step = 0.0;
+        if (side != 0.0 && generator_along_tangent(s, path, t, end.at.v, inward, u, newton_step)) {
+            end.beside.u = u;
+            end.beside_error = newton_step + 16.0 * std::numeric_limits<double>::epsilon() * (1.0 + std::fabs(u));
+        }
+    }
     return end;
 }
 
@@ -933,10 +1021,12 @@ public:
         t_end = b;
         step = whole.step;
         seam = whole.seam;
+        exact_tangent = whole.exact_tangent;
     }
     // The parts are followed by inverting their points: a parameter curve through a pole
     // jumps or sweeps in u there, and its values next to the pole are not the boundary's.
     void eval(double t, position& p, vector& dp) const override { whole_.eval(t, p, dp); }
+    bool tangent_normal(double t, unit_vector& normal) const override { return whole_.tangent_normal(t, normal); }
 
 private:
     const coedge_path& whole_;
