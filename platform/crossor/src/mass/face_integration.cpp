@@ -307,8 +307,10 @@ void breaks_between(const std::vector<double>& breaks, double period, double a, 
 
 // H(u, v): the integrand integrated in v from v_ref to v, by the fine and the coarse rule.
 dual inner_integral(const green_context& c, double u, double v) {
-    if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
     dual h;
+    // Along the reference line H vanishes (a boundary along a spline's edge there costs nothing).
+    if (v == c.v_ref) return h;
+    if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
     auto node = [&](double vv, double wf, double wc) {
         position p;
         vector su, sv;
@@ -435,7 +437,10 @@ struct stretch {
     bool settled = false;  // halving it did not lower the estimate: noise, not the rule's error
 };
 
-enum class stretch_rule { kronrod, periodic, polynomial };
+// kronrod: composite pieces; periodic: the trapezoidal rule over a period; polynomial: the
+// 4-point Gauss rule; gauss: the Gauss rule of as many nodes as `pieces` says (exact on a
+// polynomial of degree 2 pieces - 1).
+enum class stretch_rule { kronrod, periodic, polynomial, gauss };
 
 void integrate_stretch(const green_context& c, const coedge_path& path, stretch& st, stretch_rule rule, int pieces) {
     st.value = dual{};
@@ -446,7 +451,9 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
         b.uv = par_pos(c.bound_u.clamp(b.uv.u), c.bound_v.clamp(b.uv.v));
         double v = unwrap(b.uv.v, previous, c.surface.period_v);
         previous = v;
-        if (!b.rates) return;  // a singular point of the surface
+        // A singular point of the surface; or a node where u stands still (a boundary along a
+        // line of constant u, a spline's edge), which adds nothing.
+        if (!b.rates || b.du == 0.0) return;
         st.winding += w * b.du;
         add_outer(st.value, inner_integral(c, b.uv.u, v), -w * b.du, -wc * b.du, c.slots);
     };
@@ -454,6 +461,12 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
         case stretch_rule::periodic: periodic_rule(st.a, st.b - st.a, c.level, node); break;
         case stretch_rule::polynomial: polynomial_rule(st.a, st.b, node); break;
         case stretch_rule::kronrod: composite_rule(st.a, st.b, pieces, node); break;
+        case stretch_rule::gauss: {
+            const gauss_rule& rule = gauss_legendre(pieces);
+            const double mid = 0.5 * (st.a + st.b), half = 0.5 * (st.b - st.a);
+            for (int i = 0; i < pieces; ++i) node(mid + half * rule.nodes[i], half * rule.weights[i], half * rule.weights[i]);
+            break;
+        }
     }
     st.end_v = previous;
 }
@@ -489,8 +502,87 @@ constexpr int max_adaptive_pieces = 1024;
 // pieces, the one with the largest estimate halved each time, until the estimates meet the
 // accuracy or the bound on the pieces is reached (an eccentric ellipse concentrates them near
 // the ends of its major axis).
+// On a non-rational spline whose moments' integrands are polynomials between its knots, a path
+// that runs straight in the parameter plane at a constant rate (a spline's edge along a line of
+// constant v, a straight parameter curve) has a polynomial outer integrand between the places
+// where it crosses knot lines: a Gauss rule of enough nodes is exact there. Gives the pieces'
+// ends (in the order of travel) and the nodes per piece, or false. The crossings follow from the
+// path's line in closed form, so none is missed however many knots it crosses.
+bool exact_polynomial_path(const green_context& c, const coedge_path& path, std::vector<double>& ends, int& nodes) {
+    const surface_view& s = c.surface;
+    if (s.span_degree_u < 0 || s.span_degree_v < 0 || c.refine_area || s.period_u > 0.0 || s.period_v > 0.0 ||
+        path.period > 0.0 || path.degenerate || s.trig_degree_v >= 0)
+        return false;
+    const double length = path.t_end - path.t_start;
+    if (!(std::fabs(length) > 0.0)) return false;
+    // The path's (u, v) and rates at nine places must lie on one line at one rate.
+    constexpr int checks = 8;
+    const boundary_node first = node_at(s, path, path.t_start);
+    if (!first.rates) return false;
+    const double scale_u = std::fabs(first.du * length) + std::fabs(first.uv.u) + 1.0;
+    const double scale_v = std::fabs(first.dv * length) + std::fabs(first.uv.v) + 1.0;
+    constexpr double straight = 1e-12;
+    for (int k = 1; k <= checks; ++k) {
+        const double t = path.t_start + length * k / checks;
+        const boundary_node b = node_at(s, path, t);
+        if (!b.rates || std::fabs(b.du - first.du) * std::fabs(length) > straight * scale_u ||
+            std::fabs(b.dv - first.dv) * std::fabs(length) > straight * scale_v ||
+            std::fabs(b.uv.u - (first.uv.u + first.du * (t - path.t_start))) > straight * scale_u ||
+            std::fabs(b.uv.v - (first.uv.v + first.dv * (t - path.t_start))) > straight * scale_v)
+            return false;
+    }
+    // H is of degree f d_u - 1 in u and f d_v in v (f = 3 and one more per moment beyond the
+    // volume); along the line the outer integrand is of their sum's degree at most.
+    const int f = 3 + (c.slots > slot_second ? 2 : c.slots > slot_first ? 1 : 0);
+    const int degree = (f * s.span_degree_u - 1) + (first.dv != 0.0 ? f * s.span_degree_v : 0);
+    nodes = degree / 2 + 1;
+    if (nodes > max_gauss_nodes) return false;
+    ends.assign(1, path.t_start);
+    auto crossings = [&](const std::vector<double>& knots, double at, double rate) {
+        if (rate == 0.0) return;
+        for (double knot : knots) {
+            const double t = path.t_start + (knot - at) / rate;
+            if ((t - path.t_start) * (path.t_end - t) > 0.0) ends.push_back(t);
+        }
+    };
+    crossings(s.breaks_u, first.uv.u, first.du);
+    crossings(s.breaks_v, first.uv.v, first.dv);
+    for (double t : path.breaks) ends.push_back(t);
+    const double direction = length > 0.0 ? 1.0 : -1.0;
+    std::sort(ends.begin() + 1, ends.end(), [&](double x, double y) { return direction * x < direction * y; });
+    ends.push_back(path.t_end);
+    const double margin = 1e-14 * std::fabs(length);
+    ends.erase(std::unique(ends.begin(), ends.end(), [&](double x, double y) { return std::fabs(x - y) <= margin; }),
+               ends.end());
+    return ends.size() >= 2;
+}
+
 void coedge_contribution(const green_context& c, const coedge_path& path, dual& sum,
                          double& winding, double& previous_v, bool& first_node, double start_v) {
+    // The exact rule where it costs no more than the whole rule and its check with halved
+    // pieces (three times the whole), or where a fine accuracy would take the path span by span.
+    if (std::vector<double> ends; c.target > 0.0 && path.crosses_surface_knots) {
+        int nodes = 0;
+        const int kronrod_nodes_whole = 15 * piece_count(path.t_end - path.t_start, path.step, c.level);
+        if (exact_polynomial_path(c, path, ends, nodes) &&
+            (c.target < span_rule_accuracy ||
+             static_cast<double>(nodes) * static_cast<double>(ends.size() - 1) <= 3.0 * kronrod_nodes_whole)) {
+            double chain = first_node ? start_v : previous_v;
+            first_node = false;
+            for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+                stretch piece;
+                piece.a = ends[k];
+                piece.b = ends[k + 1];
+                piece.chain_v = chain;
+                integrate_stretch(c, path, piece, stretch_rule::gauss, nodes);
+                chain = piece.end_v;
+                add_dual(sum, piece.value.fine, piece.value.fine, 1.0, 1.0, c.slots, piece.value.size);
+                winding += piece.winding;
+            }
+            previous_v = chain;
+            return;
+        }
+    }
     stretch whole;
     whole.a = path.t_start;
     whole.b = path.t_end;
@@ -1300,12 +1392,14 @@ moment_array integrate_face(const surface_view& surface, int sign,
         }
     }
     if (errors != nullptr) {
+        errors->volume_rounding = rounding_per_term * result.size[0];
+        errors->area_rounding = rounding_per_term * result.size[1];
         errors->volume =
             estimate_safety * (std::fabs(result.fine[slot_volume] - result.coarse[slot_volume]) + result.spread[0]) +
-            rounding_per_term * result.size[0];
+            errors->volume_rounding;
         errors->area =
             estimate_safety * (std::fabs(result.fine[slot_area] - result.coarse[slot_area]) + result.spread[1]) +
-            rounding_per_term * result.size[1];
+            errors->area_rounding;
     }
     return result.fine;
 }

@@ -108,6 +108,10 @@ using loop_paths = std::vector<const coedge_path*>;
 struct face_errors {
     double volume = 0.0;
     double area = 0.0;
+    // The parts of the estimates that stand for rounding (a fixed fraction of the sum of the
+    // terms' magnitudes): no refinement lowers them.
+    double volume_rounding = 0.0;
+    double area_rounding = 0.0;
 };
 
 // sign: +1 when the face's outward normal is su × sv, −1 when it is the opposite.
