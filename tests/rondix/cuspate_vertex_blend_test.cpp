@@ -197,6 +197,23 @@ TEST(cuspate_vertex_blend, a_walk_round_the_boss_cusp_visits_both_coedges_of_its
     EXPECT_EQ(w.end, walk_end::closed);
     EXPECT_EQ(visited, 4);
     EXPECT_EQ(closed, 2);
+    // From a coedge of the circle itself the walk goes all round too (it closes on its first
+    // coedge, not on meeting the circle's other one), so the count of edges round the cusp,
+    // the circle counted once per coedge, does not depend on the edge the vertex names first.
+    COEDGE* circle = nullptr;
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->start() == e->end()) circle = e->coedge();
+    }
+    ASSERT_NE(circle, nullptr);
+    int from_circle = 0;
+    walk_round_vertex(circle, m.cusp, blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        EXPECT_EQ(c->start(), m.cusp);
+        ++from_circle;
+        return true;
+    });
+    EXPECT_EQ(from_circle, 4);
+    EXPECT_EQ(num_edges_at_vertex(m.cusp), 4);
 }
 
 TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
