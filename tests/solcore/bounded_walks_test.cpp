@@ -92,17 +92,23 @@ TEST(BoundedWalksClosedEdge, AWalkStepsOnFromAClosedEdgeAndClosesOnItsFirstCoedg
         ASSERT_EQ(front_right->edge(), right);
         COEDGE* top_circle = top->next()->next();
         ASSERT_EQ(top_circle->edge(), circle);
-        // From the front face's coedge, from the closed edge's coedge in the top face and from
-        // its coedge in the wall: every walk visits the four leaving coedges once and closes
-        // on its first coedge (not halfway, on meeting the first coedge's edge again).
-        for (COEDGE* from : {front_right, top_circle, wall}) {
-            SCOPED_TRACE(from == front_right ? "front" : from == wall ? "wall" : "top");
+        // The coedges a closed walk from `from` visits, each once.
+        auto closed_walk = [&](COEDGE* from) {
             std::vector<COEDGE*> met;
             vertex_walk w = walk_round_vertex(from, v, walk_error(), [&](COEDGE* x) {
                 met.push_back(x);
                 return true;
             });
             EXPECT_EQ(w.end, walk_end::closed);
+            EXPECT_EQ(std::set<COEDGE*>(met.begin(), met.end()).size(), met.size());
+            return met;
+        };
+        // From the front face's coedge, from the closed edge's coedge in the top face and from
+        // its coedge in the wall: every walk visits the four leaving coedges and closes on its
+        // first coedge (not halfway, on meeting the first coedge's edge again).
+        for (COEDGE* from : {front_right, top_circle, wall}) {
+            SCOPED_TRACE(from == front_right ? "front" : from == wall ? "wall" : "top");
+            std::vector<COEDGE*> met = closed_walk(from);
             ASSERT_EQ(met.size(), 4u);
             EXPECT_EQ(met.front(), from);
             int closed = 0;
@@ -111,20 +117,12 @@ TEST(BoundedWalksClosedEdge, AWalkStepsOnFromAClosedEdgeAndClosesOnItsFirstCoedg
                 closed += x->edge() == circle;
             }
             EXPECT_EQ(closed, 2);
-            EXPECT_EQ(std::set<COEDGE*>(met.begin(), met.end()).size(), 4u);
         }
         // From a coedge arriving at v the walk visits arriving coedges, the closed edge's two
         // among them.
-        COEDGE* front_left = front_right->previous();
-        std::vector<COEDGE*> arriving;
-        vertex_walk arriving_walk = walk_round_vertex(front_left, v, walk_error(), [&](COEDGE* x) {
-            arriving.push_back(x);
-            return true;
-        });
-        EXPECT_EQ(arriving_walk.end, walk_end::closed);
+        std::vector<COEDGE*> arriving = closed_walk(front_right->previous());
         ASSERT_EQ(arriving.size(), 4u);
         for (COEDGE* x : arriving) EXPECT_EQ(x->end(), v);
-        EXPECT_EQ(std::set<COEDGE*>(arriving.begin(), arriving.end()).size(), 4u);
         body->lose();
     }
     flush_lost_entities();
