@@ -87,12 +87,13 @@ protected:
 
 // A side cap's segment: no spine curve, no spring curves, concave against the block's convex
 // edges (neither side agrees with the blend, so the capping direction comes from the geometry).
-// The spine's missing curve once was evaluated (a null curve: a crash); the end is now capped
+// The spine's missing curve once was evaluated (a null curve: a crash); the end is now capped,
 // or refused with the blending library's own error, never a crash.
-TEST_F(mixed_open_end, DISABLED_side_cap_segment_without_a_spine_curve_is_processed_without_a_crash) {
+TEST_F(mixed_open_end, side_cap_segment_without_a_spine_curve_is_processed_without_a_crash) {
     open_end_sheet s;
     ASSERT_NE(s.open, nullptr);
     const position p0 = s.open->start_pos(), p1 = s.open->end_pos();
+    ASSERT_EQ(s.edge_count(), 4);
     for (int flip = 0; flip < 2; ++flip) {
         SCOPED_TRACE(flip);
         open_end_sheet fresh;
@@ -109,14 +110,44 @@ TEST_F(mixed_open_end, DISABLED_side_cap_segment_without_a_spine_curve_is_proces
         const std::string error = raised([&] {
             result = process_open_end(fresh.open, nullptr, &seg, 1, bl_ed_concave, NULL_REF, NULL_REF);
         });
-        EXPECT_TRUE(error == "" || error == "BL_END_TOO_CMPLX" || error == "BL_NO_CAP" ||
-                    error == "BL_NO_CUTS_MIXED" || error == "BL_NO_CAP_EXTN")
-            << error;
-        if (error.empty()) {
-            EXPECT_TRUE(result == 0 || result == 1);
+        if (flip == 0) {
+            // Walked from the top face's side: one capping face on the end face, the cross edge gone.
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(fresh.edge_count(), 6);
+            EXPECT_EQ(edges_without_geometry(fresh.sheet), 0);
+        } else {
+            // From the side face's: the blend surface meets no face there; refused with the
+            // blending library's error and the sheet as it was (the frame rolls the walk back).
+            EXPECT_EQ(error, "BL_NO_CAP_EXTN");
+            EXPECT_EQ(fresh.edge_count(), 4);
+            EXPECT_EQ(edges_without_geometry(fresh.sheet), 1);
         }
-        std::printf("partner %p ", static_cast<void*>(fresh.open->partner()));
-        std::printf("flip %d error '%s' result %d edges %d\n", flip, error.c_str(), result, fresh.edge_count());
+    }
+}
+
+// An end that cannot be reached is refused, not dereferenced: no sheet coedge, no segment, or
+// the segend of the other end asked for (the segment holds its start only).
+TEST_F(mixed_open_end, missing_coedge_or_segend_is_refused_as_too_complex) {
+    open_end_sheet s;
+    ASSERT_NE(s.open, nullptr);
+    const intercept left = s.at(s.open->start_pos()), right = s.at(s.open->end_pos());
+    auto* end = new segend(0.0, position(0, 0, 0), unit_vector(0, 0, 0), left, right, nullptr, nullptr, nullptr);
+    ffsegment seg(nullptr, nullptr, nullptr, nullptr, nullptr, end, nullptr);
+    const struct {
+        const char* what;
+        COEDGE* coedge;
+        ffsegment* segment;
+        int at_start;
+    } cases[] = {{"no sheet coedge", nullptr, &seg, 1}, {"no segment", s.open, nullptr, 1},
+                 {"no segend at the end", s.open, &seg, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(raised([&] { process_open_end(c.coedge, nullptr, c.segment, c.at_start, bl_ed_concave, NULL_REF,
+                                                NULL_REF); }),
+                  "BL_END_TOO_CMPLX");
+        EXPECT_EQ(s.edge_count(), 4);
+        EXPECT_EQ(edges_without_geometry(s.sheet), 1);
     }
 }
 

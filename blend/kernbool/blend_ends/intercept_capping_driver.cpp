@@ -82,9 +82,11 @@ box intercept_cap_box(ATTRIB_FFBLEND* blend, COEDGE* sheet_coedge) {
     if (next.side >= 0) section(next.param, next.side);
     if (prev.side >= 0 && next.side >= 0) {
         double tn = prev.side != next.side ? -next.param : next.param;
-        double period = geom->left_spring.is_curve()    ? geom->left_spring.cur()->param_period()
-                        : geom->right_spring.is_curve() ? geom->right_spring.cur()->param_period()
-                                                        : 0.0;
+        // A spring element may hold no curve (a side cap's segment): it gives no period.
+        auto spring_curve = [](const point_cur& p) { return p.is_curve() ? p.cur() : nullptr; };
+        const curve* spring = spring_curve(geom->left_spring) != nullptr ? spring_curve(geom->left_spring)
+                                                                         : spring_curve(geom->right_spring);
+        double period = spring != nullptr ? spring->param_period() : 0.0;
         if (period > 0.0) {
             if (prev.side == 1) {
                 if (tn > prev.param) tn -= std::ceil((tn - prev.param) / period) * period;

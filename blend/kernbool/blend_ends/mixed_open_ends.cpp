@@ -102,7 +102,10 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
     double distance = blend != nullptr ? blend->blend_size(at_start)
                                        : (end->left_intercept.pos - end->right_intercept.pos).len();
     FACE* sheet_face = face_of(a);
+    // An end without its segend, or a sheet coedge in no face with a surface, cannot be capped.
+    if (end == nullptr || sheet_face == nullptr || sheet_face->geometry() == nullptr) sys_error(bl(BL_END_TOO_CMPLX));
     std::unique_ptr<surface> blend_surf = oriented_surface(sheet_face);
+    if (b == nullptr) b = a;
     COEDGE* pa = a->partner();
     COEDGE* pb = b->partner();
     if (pa == nullptr || pb == nullptr) return 0;
@@ -114,7 +117,9 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
         capping_ccw = 1;
     } else if (left_same && !right_same) {
         capping_ccw = 0;
-    } else if (geom != nullptr && geom->spine.is_curve()) {
+    } else if (geom != nullptr && geom->spine.is_curve() && geom->spine.cur() != nullptr) {
+        // A side cap runs along one support and its segment's spine is a curve element that
+        // holds no curve: it is decided as a spine that is no curve.
         const curve* spine = geom->spine.cur();
         double guess = end->spine_par;
         double lp = spine->param(end->left_intercept.pos, &guess);

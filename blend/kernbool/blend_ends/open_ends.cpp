@@ -123,7 +123,9 @@ int process_open_end(COEDGE* sheet_coedge_a, COEDGE* sheet_coedge_b, ffsegment* 
     if (!is_null_ref(killed_a)) killed_a = 0;
     if (!is_null_ref(killed_b)) killed_b = 0;
     if (sheet_coedge_b == nullptr) sheet_coedge_b = sheet_coedge_a;
-    segend* end = at_start ? seg->start : seg->end;
+    // Nothing to finish without a sheet coedge or the segend of the end asked for.
+    segend* end = seg == nullptr ? nullptr : at_start ? seg->start : seg->end;
+    if (sheet_coedge_a == nullptr || end == nullptr) sys_error(blending_error_code(BL_END_TOO_CMPLX));
     ATTRIB_FFBLEND* blend = seg->ffbl_attrib;
     if (sheet_open_end(end)) return do_sheet_open_end(end, at_start, blend, sheet_coedge_a, sheet_coedge_b);
     // A round stopping inside a straight run of its edge ends flat across its section.
