@@ -79,6 +79,8 @@ struct open_end_sheet {
     }
 };
 
+FACE* face_of_coedge(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
+
 class mixed_open_end : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
@@ -127,25 +129,33 @@ TEST_F(mixed_open_end, side_cap_segment_without_a_spine_curve_is_processed_witho
 }
 
 // An end that cannot be reached is refused, not dereferenced: no sheet coedge, no segment, or
-// the segend of the other end asked for (the segment holds its start only).
-TEST_F(mixed_open_end, missing_coedge_or_segend_is_refused_as_too_complex) {
+// the segend of the other end asked for (the segment holds its start only) are too complex; a
+// mixed end with a side in a face (no body coedge to walk from) has no cap.
+TEST_F(mixed_open_end, missing_coedge_segend_or_side_coedge_is_refused_with_the_sheet_unchanged) {
     open_end_sheet s;
     ASSERT_NE(s.open, nullptr);
     const intercept left = s.at(s.open->start_pos()), right = s.at(s.open->end_pos());
     auto* end = new segend(0.0, position(0, 0, 0), unit_vector(0, 0, 0), left, right, nullptr, nullptr, nullptr);
     ffsegment seg(nullptr, nullptr, nullptr, nullptr, nullptr, end, nullptr);
+    FACE* top = face_of_coedge(static_cast<COEDGE*>(left.si_ent));
+    const intercept in_face(s.open->start_pos(), top, unit_vector(0, 0, 0), NULL_REF);
+    auto* face_end = new segend(0.0, position(0, 0, 0), unit_vector(0, 0, 0), in_face, right, nullptr, nullptr, nullptr);
+    ffsegment face_seg(nullptr, nullptr, nullptr, nullptr, nullptr, face_end, nullptr);
     const struct {
         const char* what;
         COEDGE* coedge;
         ffsegment* segment;
         int at_start;
-    } cases[] = {{"no sheet coedge", nullptr, &seg, 1}, {"no segment", s.open, nullptr, 1},
-                 {"no segend at the end", s.open, &seg, 0}};
+        const char* error;
+    } cases[] = {{"no sheet coedge", nullptr, &seg, 1, "BL_END_TOO_CMPLX"},
+                 {"no segment", s.open, nullptr, 1, "BL_END_TOO_CMPLX"},
+                 {"no segend at the end", s.open, &seg, 0, "BL_END_TOO_CMPLX"},
+                 {"a side in a face", s.open, &face_seg, 1, "BL_NO_CAP"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(raised([&] { process_open_end(c.coedge, nullptr, c.segment, c.at_start, bl_ed_concave, NULL_REF,
                                                 NULL_REF); }),
-                  "BL_END_TOO_CMPLX");
+                  c.error);
         EXPECT_EQ(s.edge_count(), 4);
         EXPECT_EQ(edges_without_geometry(s.sheet), 1);
     }

@@ -44,7 +44,9 @@ COEDGE* intercept_coedge(const intercept& i) {
     return static_cast<COEDGE*>(i.si_ent);
 }
 
+// A face met by the walk without a surface (or a coedge in no face) gives no cap.
 std::unique_ptr<surface> oriented_surface(FACE* f) {
+    if (f == nullptr || f->geometry() == nullptr) sys_error(bl(BL_NO_CAP));
     std::unique_ptr<surface> s(f->geometry()->equation().make_copy());
     if (f->sense() == REVERSED) s->negate();
     return s;
@@ -133,7 +135,9 @@ int process_mixed_open_end(COEDGE* a, COEDGE* b, ffsegment* seg, int at_start, b
     const intercept& ei = capping_ccw ? end->right_intercept : end->left_intercept;
     COEDGE* sbody = intercept_coedge(si);
     COEDGE* ebody = intercept_coedge(ei);
-    if (sbody == nullptr || ebody == nullptr || sbody->partner() == nullptr || ebody->partner() == nullptr)
+    if (sbody == nullptr || ebody == nullptr || sbody->partner() == nullptr || ebody->partner() == nullptr ||
+        face_of(sbody->partner()) == nullptr || face_of(sbody->partner())->shell() == nullptr ||
+        face_of(sbody->partner())->shell()->lump() == nullptr)
         sys_error(bl(BL_NO_CAP));
     COEDGE* start_bb = sbody->partner();
     COEDGE* end_bb = ebody->partner();
