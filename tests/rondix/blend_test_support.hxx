@@ -17,7 +17,9 @@
 #include "solcore/curve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/spline.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -209,6 +211,21 @@ inline BODY* sheet_of_round(EDGE* edge) {
     ENTITY_LIST list;
     list.add(find_blend(edge));
     return make_sheet_from_blend_list(list);
+}
+
+// Takes the first end arc off the round's sheet face again (its edge and coedges lose their
+// curves), as an open end is before its processing; returns that arc's coedge, null when none.
+inline COEDGE* open_first_end_arc(FACE* sheet_face) {
+    COEDGE* open = nullptr;
+    walk_loop(sheet_face->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        if (open == nullptr && c->edge()->geometry()->equation().type() == ellipse_type) open = c;
+        return true;
+    });
+    if (open == nullptr) return nullptr;
+    open->edge()->set_geometry(nullptr);
+    open->set_geometry(nullptr);
+    if (open->partner() != nullptr) open->partner()->set_geometry(nullptr);
+    return open;
 }
 
 // How many of the body's edges have no curve.

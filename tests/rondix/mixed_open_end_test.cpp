@@ -9,7 +9,6 @@
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
 #include "solcore/bounded_walks.hxx"
-#include "solcore/ellipse.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/topology.hxx"
 
@@ -31,15 +30,8 @@ struct open_end_sheet {
         sheet = sheet_of_round(edge);
         ENTITY_LIST faces;
         get_faces(sheet, faces);
-        walk_loop(static_cast<FACE*>(faces[0])->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT),
-                  [&](COEDGE* c) {
-                      if (open == nullptr && c->edge()->geometry()->equation().type() == ellipse_type) open = c;
-                      return true;
-                  });
+        open = open_first_end_arc(static_cast<FACE*>(faces[0]));
         if (open == nullptr) return;
-        open->edge()->set_geometry(nullptr);
-        open->set_geometry(nullptr);
-        if (open->partner() != nullptr) open->partner()->set_geometry(nullptr);
         add_outer_region(static_cast<FACE*>(faces[0]));
     }
     // The sheet's region beside the blend face, as the builder has it while it processes the

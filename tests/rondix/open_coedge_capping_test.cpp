@@ -53,14 +53,8 @@ struct open_end_sheet {
         ENTITY_LIST faces;
         get_faces(sheet, faces);
         sheet_face = static_cast<FACE*>(faces[0]);
-        walk_loop(sheet_face->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
-            if (open == nullptr && c->edge()->geometry()->equation().type() == ellipse_type) open = c;
-            return true;
-        });
+        open = open_first_end_arc(sheet_face);
         if (open == nullptr) return;
-        open->edge()->set_geometry(nullptr);
-        open->set_geometry(nullptr);
-        if (open->partner() != nullptr) open->partner()->set_geometry(nullptr);
         position p = open->start_pos();
         body_coedge = coedge_through_facing(block.body, p, along);
     }
