@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "crossor/containment.hxx"
@@ -315,15 +316,21 @@ face_face_int* merge_ff_list(face_face_int* list, surf_surf_int*, const transf* 
         return p->coedge_order == 1 && p->low_cont != p->high_cont && (p->low_cont == cont_in || p->low_cont == cont_out) &&
                (p->high_cont == cont_in || p->high_cont == cont_out);
     };
+    // Only where no point between the two crosses otherwise: a crossing back between them
+    // would make the learnt point a crossing of its own. The containments as listed decide.
+    std::vector<std::pair<containment, containment>> listed;
+    for (const face_face_int* p : kept) listed.emplace_back(p->low_cont, p->high_cont);
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const face_face_int* own = kept[i];
         if (!crossing(own) || learnt(own) || own->coedge1 != own->coedge2) continue;
         for (std::size_t k = 0; k < kept.size(); ++k) {
             face_face_int* other = kept[k];
             if (k == i || !learnt(other) || !crossing(other) || other->coedge1 != own->coedge1 ||
-                other->coedge2 != own->coedge2 || other->low_cont != own->low_cont || !bracket_holds(own, other))
+                other->coedge2 != own->coedge2 || listed[k] != listed[i] || !bracket_holds(own, other))
                 continue;
-            other->low_cont = other->high_cont = k < i ? own->low_cont : own->high_cont;
+            bool alike_between = true;
+            for (std::size_t j = std::min(i, k) + 1; j < std::max(i, k); ++j) alike_between &= listed[j] == listed[i];
+            if (alike_between) other->low_cont = other->high_cont = k < i ? listed[i].first : listed[i].second;
         }
     }
     // Points of one place on different coedges (a seam) stay in curve order: the curve leaves
