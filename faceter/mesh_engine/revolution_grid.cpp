@@ -350,8 +350,11 @@ double tallest_band(double c_u, double c_v, double b, double tol) {
         if (disc < 0.0) return 0.0;
         x = (p + std::sqrt(disc)) / 2.0;
     } else {
-        // Opposite bending: the slanted sides' sagitta S / 8 = tol bounds the band.
-        x = 8.0 * tol - base / 4.0;
+        // Opposite bending: the slanted sides' sagitta S / 8 = tol bounds the band, and so does
+        // the sagitta x / 8 of a side along u alone, which the lattice has wherever a boundary
+        // crosses the rings (a seam round the axis, a model edge): taller, the bands along the
+        // inner equator of a torus left such sides over the tolerance, and the check split them.
+        x = std::min(8.0 * tol - base / 4.0, 8.0 * tol);
     }
     return std::sqrt(x / (8.0 * c_u));
 }
@@ -821,8 +824,98 @@ void yf_clear_rings_of_level_boundaries(YF_VU_SET* set, YF_RING_LATTICE& lattice
     }
 }
 
+namespace {
+
+// The v of the lattice nodes of ring k strictly inside (from, to), none nearer either end than a
+// third of a step (the nodes `yf_split_ring_lines` puts on the ring), in the order from `from`.
+std::vector<double> ring_nodes_between(const YF_RING_LADDER* ladder, unsigned k, double from, double to) {
+    std::vector<double> at;
+    const double step = ladder->v_step(k);
+    if (!(step > 0.0)) return at;
+    const double margin = step / 3.0;
+    const double shift = (k % 2 == 1) ? 0.5 : 0.0;
+    const double lo = std::min(from, to), hi = std::max(from, to);
+    for (double j = std::ceil((lo + margin - ladder->v_low()) / step - shift);; j += 1.0) {
+        const double v = ladder->v_low() + (j + shift) * step;
+        if (v > hi - margin) break;
+        at.push_back(v);
+    }
+    if (to < from) std::reverse(at.begin(), at.end());
+    return at;
+}
+
+// The ring (the first or the last) along which the edge of use n runs, or -1.
+int end_ring_of(const YF_RING_LADDER* ladder, const YF_VU_NODE* n, double on_line) {
+    if (n->get_null() || n->get_model_ptr() != 0 || n->fsucc()->get_model_ptr() != 0) return -1;
+    const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
+    if (!(std::fabs(b.v - a.v) > resabs)) return -1;
+    for (const unsigned k : {0u, ladder->count()})  // the ladder's count is of its bands
+        if (std::fabs(ladder->altitude(k) - a.u) <= on_line && std::fabs(ladder->altitude(k) - b.u) <= on_line)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// The free boundary spans and seam edges that lie along the first and the last ring (a torus's
+// seam along its inner equator: no model edge, left undivided by the boundary stage since grid
+// lines cross it, docs/faceting.md) get the lattice nodes of their ring, through the set's
+// edge splitter as grid lines split the boundary: the bands next to them are then the
+// lattice's own. Divided otherwise, their nodes lay between the ring's and the bands there
+// strayed and turned too far. The nodes the seam cut left on such a seam edge (a whole torus's
+// boundary is built with six pieces a side), where nothing else meets it, are taken off first:
+// kept, they lay off the ring's nodes as well.
+void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double on_line) {
+    YF_EDGE_SPLITTER splitter = set->get_edge_splitter();
+    if (splitter == nullptr) return;
+    const auto seam_on_end_ring = [&](const YF_VU_NODE* n) {
+        return !n->get_delete_mark() && !n->get_exterior() && n->get_seam() && !n->edge_mate()->get_exterior() &&
+               end_ring_of(ladder, n, on_line) >= 0;
+    };
+    std::vector<YF_VU_NODE*> joints;  // nodes between two seam edges along an end ring, alone there
+    set->for_each_live([&](YF_VU_NODE* n) {
+        YF_VU_NODE* m = n->vsucc();
+        if (m == n || m->vsucc() != n || !seam_on_end_ring(n) || !seam_on_end_ring(m)) return;
+        // Each joint once: the use whose edge runs towards greater v.
+        if (n->fsucc()->get_par_pos().v > n->get_par_pos().v) joints.push_back(n);
+    });
+    for (YF_VU_NODE* n : joints) {
+        YF_VU_NODE* m = n->vsucc();
+        if (m != n && m->vsucc() == n) set->heal_edge(n);
+    }
+    struct span {
+        YF_VU_NODE* from;
+        unsigned ring;
+    };
+    std::vector<span> spans;
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (n->get_delete_mark() || n->get_exterior()) return;
+        const int ring = end_ring_of(ladder, n, on_line);
+        if (ring < 0) return;
+        // A boundary span's face side, or a seam edge's use running towards greater v (its mate,
+        // the seam's other copy, runs the other way): each span once.
+        const bool boundary = n->edge_mate()->get_exterior();
+        if (boundary || (n->get_seam() && n->fsucc()->get_par_pos().v > n->get_par_pos().v))
+            spans.push_back({n, static_cast<unsigned>(ring)});
+    });
+    const PAR_VEC along_v(0.0, 1.0);
+    for (const span& e : spans) {
+        YF_VU_NODE* current = e.from;
+        const PAR_POS start = current->get_par_pos(), end = current->fsucc()->get_par_pos();
+        for (const double v : ring_nodes_between(ladder, e.ring, start.v, end.v)) {
+            const PAR_POS from = current->get_par_pos(), to = current->fsucc()->get_par_pos();
+            const double t = (v - from.v) / (to.v - from.v);
+            const PAR_POS at(from.u + (to.u - from.u) * t, v);
+            YF_VU_NODE *q = nullptr, *r = nullptr;
+            if (splitter(set->get_app_ptr(), current, at, t, along_v, q, r, 1, 1) == 0 || q == nullptr) break;
+            current = q;
+        }
+    }
+}
+
+}  // namespace
+
 void yf_split_ring_lines(YF_VU_SET* set, const YF_RING_LADDER* ladder) {
     if (set == nullptr || ladder == nullptr || ladder->degenerate()) return;
+    split_end_ring_spans(set, ladder, ring_crossing_fraction * ladder->get_db());
     const unsigned count = ladder->count();
     // A line laid through a boundary node within the crossing tolerance ends on that node.
     const double on_line = ring_crossing_fraction * ladder->get_db();

@@ -25,6 +25,8 @@
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/pcurve.hxx"
+#include "solcore/sphere.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -239,7 +241,47 @@ bool span_needs_split(YF_WORKING_FACE* face, const PAR_POS& a, const PAR_POS& b,
     return false;
 }
 
-void discretise_free_boundary(YF_WORKING_FACE* face) {
+// Which free spans the grid lines will divide (`grid_lines_divide_free_seams`), so that they are
+// not bisected here: none, those of constant v (crossed by every line of constant u), all, or
+// all when no span asks for more lines than the limit allows (splines: a span's bisection,
+// counted without splitting, over its share of the box gives the lines it needs).
+enum class divided_spans { none, constant_v, all, all_within_line_limit };
+
+// A ladder's most lines under the refinement (`yf_make_rulings` caps every ladder at them), and
+// the margin the lines a direction needs for the whole tolerance must leave under them: a
+// capped ladder would leave the chords of the spans it crosses over the tolerance.
+constexpr double line_limit_margin = 1.1;
+int grid_line_limit(const REFINEMENT* r) {
+    return r->get_max_grid_lines() > 0 ? std::min(r->get_max_grid_lines(), refinement_grid_line_limit)
+                                       : refinement_grid_line_limit;
+}
+
+// The pieces the bisection below cuts the span from a to b into.
+int bisection_pieces(YF_WORKING_FACE* face, const PAR_POS& a, const PAR_POS& b, double stol, double hmax,
+                     double normal_cos, int depth) {
+    if (depth >= seam_depth_limit || !span_needs_split(face, a, b, stol, hmax, normal_cos)) return 1;
+    const PAR_POS mid(0.5 * (a.u + b.u), 0.5 * (a.v + b.v));
+    return bisection_pieces(face, a, mid, stol, hmax, normal_cos, depth + 1) +
+           bisection_pieces(face, mid, b, stol, hmax, normal_cos, depth + 1);
+}
+
+// Whether the lines every span asks for (its bisection's pieces over its share of the box in
+// the direction it runs) stay under the line limit with the margin.
+bool spans_within_line_limit(YF_WORKING_FACE* face, const std::vector<YF_VU_NODE*>& spans, const PAR_BOX& box,
+                             double stol, double hmax, double normal_cos) {
+    const double allowed = grid_line_limit(face->get_refinement()) / line_limit_margin;
+    const double r_u = box.high().u - box.low().u, r_v = box.high().v - box.low().v;
+    for (YF_VU_NODE* p : spans) {
+        const PAR_POS a = p->get_par_pos(), b = p->fsucc()->get_par_pos();
+        const double du = std::fabs(b.u - a.u), dv = std::fabs(b.v - a.v);
+        const double share = du > dv ? (r_u > 0.0 ? du / r_u : 1.0) : (r_v > 0.0 ? dv / r_v : 1.0);
+        if (!(share > 0.0)) continue;
+        if (bisection_pieces(face, a, b, stol, hmax, normal_cos, 0) / share >= allowed) return false;
+    }
+    return true;
+}
+
+void discretise_free_boundary(YF_WORKING_FACE* face, divided_spans divided, const PAR_BOX& box) {
     YF_VU_SET* set = face->get_vu_set();
     const REFINEMENT* r = face->get_refinement();
     const double stol = r != nullptr ? r->get_surface_tol() : 0.0;
@@ -270,6 +312,9 @@ void discretise_free_boundary(YF_WORKING_FACE* face) {
         other->set_pmark(1);
     });
     set->clear_pmark();
+    if (divided == divided_spans::all_within_line_limit)
+        divided = spans_within_line_limit(face, starts, box, stol, hmax, normal_cos) ? divided_spans::all
+                                                                                       : divided_spans::none;
     bool depth_reached = false;
     for (YF_VU_NODE* start : starts) {
         // Spans are split at their middle on both sides of the edge; each split pushes both
@@ -278,7 +323,11 @@ void discretise_free_boundary(YF_WORKING_FACE* face) {
         while (!work.empty()) {
             auto [p, depth] = work.back();
             work.pop_back();
-            if (!span_needs_split(face, p->get_par_pos(), p->fsucc()->get_par_pos(), stol, hmax, normal_cos)) continue;
+            const PAR_POS from = p->get_par_pos(), to = p->fsucc()->get_par_pos();
+            if (divided == divided_spans::all ||
+                (divided == divided_spans::constant_v && std::fabs(from.v - to.v) <= resabs))
+                continue;
+            if (!span_needs_split(face, from, to, stol, hmax, normal_cos)) continue;
             if (depth >= seam_depth_limit) {
                 depth_reached = true;
                 continue;
@@ -299,6 +348,65 @@ void discretise_free_boundary(YF_WORKING_FACE* face) {
         if (inside->get_exterior()) continue;
         yf_install_model_ptr(e, face->make_boundary_point(face->external_position(inside->get_par_pos())));
     }
+}
+
+// Whether the grid lines of a sphere, ring torus or spline face will divide its free spans
+// finely enough that their own bisection would only add nodes. Every line of constant u (each
+// ring of a lattice) crosses the spans of constant v (the seam round the axis, pole to pole or
+// between model edges); every line of constant v crosses those of constant u (the seam along a
+// torus's inner equator), and where a whole torus takes the ring lattice instead, its end rings
+// lie on that seam and `yf_split_ring_lines` gives it their nodes; a spline's grid has lines of
+// both families. The lines are laid for the surface and normal tolerances (each family of
+// rulings for half the surface tolerance), so the chords between them meet them; the
+// bisection's nodes lay between the lines and each added triangles the tolerance did not ask
+// for (30 of the 638 of a sphere of radius 10 at 0.1). Only where the lines are sure to be
+// laid: a grid inside the face asked, no aspect ratio or adaptive deletion to change them, and
+// the lines each direction needs for the whole tolerance within the grid-line limit with a
+// margin. A torus face bounded by model edges takes the grid, whose lines are cut by them: its
+// spans of constant u are bisected.
+divided_spans grid_lines_divide_free_seams(YF_WORKING_FACE* face, const PAR_BOX& box) {
+    const REFINEMENT* r = face->get_refinement();
+    SURFACE* surf = face->get_surface();
+    if (r == nullptr || surf == nullptr) return divided_spans::none;
+    // Grids carried to the edges merge their lines' boundary points with the model's: the
+    // spans' chords are no longer the lines' own there (already over the tolerance on splines
+    // and torus faces cut by model edges with the bisection, further without it).
+    if (r->get_grid_mode() != YF_GRID_INTERIOR || r->get_grid_aspect_ratio() > 0.0 || yf_adaptive_grid_option())
+        return divided_spans::none;
+    const double tol = r->get_surface_tol();
+    if (!(tol > 0.0)) return divided_spans::none;
+    if (is_SPLINE(surf)) return divided_spans::all_within_line_limit;
+    if (surf->equation().limited()) return divided_spans::none;
+    // The radii of the circles along u (a meridian) and round the axis (the widest).
+    double meridian_radius = 0.0, round_radius = 0.0;
+    if (is_SPHERE(surf)) {
+        meridian_radius = round_radius = std::fabs(static_cast<const sphere&>(surf->equation()).radius());
+    } else if (is_TORUS(surf)) {
+        const auto& ring = static_cast<const torus&>(surf->equation());
+        if (ring.shape() != torus_ring) return divided_spans::none;
+        meridian_radius = std::fabs(ring.minor_radius());
+        round_radius = std::fabs(ring.major_radius()) + meridian_radius;
+    } else {
+        return divided_spans::none;
+    }
+    if (!(tol < meridian_radius)) return divided_spans::none;
+    // A direction's lines for the sagitta of its circle (a chord of angle t leaves
+    // radius (1 - cos(t / 2))) and for the normal tolerance, against the line limit.
+    const double ntol = r->get_normal_tol();
+    const int limit = grid_line_limit(r);
+    const auto within_limit = [&](double span, double radius) {
+        double lines = span / (4.0 * std::asin(std::sqrt(tol / (2.0 * radius))));
+        if (ntol > 0.0) lines = std::max(lines, span / (std::max(ntol, 1.0) * rounded_half_turn / 180.0));
+        return line_limit_margin * lines < limit;
+    };
+    if (!within_limit(box.high().u - box.low().u, meridian_radius)) return divided_spans::none;
+    bool model_edge = false;
+    face->get_vu_set()->for_each_live([&](YF_VU_NODE* n) {
+        if (!model_edge && !n->get_delete_mark() && yf_model_coedge(n) != nullptr) model_edge = true;
+    });
+    if (is_TORUS(surf) && !model_edge && within_limit(box.high().v - box.low().v, round_radius))
+        return divided_spans::all;
+    return divided_spans::constant_v;
 }
 
 // The seam and pole cuts of closed surfaces, and the boxes of faces bounded by seams alone.
@@ -358,7 +466,7 @@ void correct_seams_and_poles(YF_WORKING_FACE* face) {
         else if (cu && cv) yf_vu_build_torus(set, box, 6, 6);
         collect_again();
     }
-    if (cu || cv) discretise_free_boundary(face);
+    if (cu || cv) discretise_free_boundary(face, grid_lines_divide_free_seams(face, box), box);
     face->set_box(yf_uv_bounds(&loops) | face->box());
 }
 

@@ -324,7 +324,11 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
 // the triangles given (grid faces counted as two): with one meridian spacing and rings of
 // quadrilaterals the sphere at 0.1 took 878, at 0.01 8,224, at 0.001 80,834, the torus at 0.1
 // 1,066 and at 0.01 8,250, the spline torus at 0.01 12,642; with the same steps on every ring
-// the sphere took 700, 6,688 and 64,820 and the torus at 0.01 6,906.
+// the sphere took 700, 6,688 and 64,820 and the torus at 0.01 6,906; with the seam round the
+// axis bisected for the tolerance before the rings were laid across it (nodes between the
+// rings) the sphere took 638, 5,792 and 53,374 and the torus 846 and 6,306 (the torus's bands
+// along its inner equator, laid for its slanted sides only, left its sides along u over the
+// tolerance, and its seam there held nodes off its end rings' lattice), the spline torus 8,076.
 struct lean_case {
     const char* name;
     double surface_tol;
@@ -336,12 +340,12 @@ struct lean_case {
 TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) {
     ASSERT_TRUE(api_initialize_faceter().ok());
     const lean_case cases[] = {
-        {"sphere r10 at 0.1", 0.1, false, make_primitive<0, 10, 0, 0, 0>, 650},
-        {"sphere r10 at 0.01", 0.01, false, make_primitive<0, 10, 0, 0, 0>, 5900},
-        {"sphere r10 at 0.001", 0.001, false, make_primitive<0, 10, 0, 0, 0>, 54500},
-        {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 880},
-        {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 6450},
-        {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 8200},
+        {"sphere r10 at 0.1", 0.1, false, make_primitive<0, 10, 0, 0, 0>, 615},
+        {"sphere r10 at 0.01", 0.01, false, make_primitive<0, 10, 0, 0, 0>, 5700},
+        {"sphere r10 at 0.001", 0.001, false, make_primitive<0, 10, 0, 0, 0>, 53300},
+        {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 765},
+        {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 5600},
+        {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 7950},
     };
     for (const lean_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,6 +364,42 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol);
         api_del_entity(body);
     }
+    EXPECT_TRUE(api_terminate_faceter().ok());
+}
+
+// A whole torus's seam along its inner equator lies on the end rings of its lattice: it holds the
+// rings' lattice nodes and no others, evenly spaced and as many as the ring next to it has
+// steps. Divided
+// by the seam cut (six pieces) and its bisection, it held nodes off the lattice's, and the bands
+// there strayed and turned past the tolerances (846 triangles at 0.1 where the lattice lays 742).
+TEST(FacetingDefaults, TorusSeamAlongItsInnerEquatorTakesTheLatticeNodes) {
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    BODY* body = make_primitive<1, 10, 2, 0, 0>();
+    ASSERT_NE(body, nullptr);
+    global_mesh_collector mesh;
+    EXPECT_TRUE(facet_with_default_refinement(body, 0.1, mesh).ok());
+    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+    EXPECT_LE(mesh.max_surface_deviation(), 0.1);
+    // The inner half's nodes by height; the inner equator lies at height 0, radius 8.
+    std::map<long long, std::vector<double>> angles_at;
+    for (const position& p : mesh.nodes)
+        if (std::hypot(p.x(), p.y()) < 10.0) angles_at[std::llround(p.z() * 1e6)].push_back(std::atan2(p.y(), p.x()));
+    ASSERT_EQ(angles_at.count(0), 1u);
+    std::vector<double> equator = angles_at[0];
+    // The ring just above the equator (the lowest height above it holding more than a few nodes).
+    std::size_t next_ring = 0;
+    for (const auto& [height, angles] : angles_at)
+        if (height > 0 && angles.size() > 4) {
+            next_ring = angles.size();
+            break;
+        }
+    // A ring shifted half a step also holds its crossing of the seam round the axis.
+    EXPECT_TRUE(equator.size() == next_ring || equator.size() + 1 == next_ring) << equator.size() << " " << next_ring;
+    std::sort(equator.begin(), equator.end());
+    ASSERT_GT(equator.size(), 4u);
+    const double step = 2.0 * 3.14159265358979323846 / static_cast<double>(equator.size());
+    for (std::size_t k = 1; k < equator.size(); ++k) EXPECT_NEAR(equator[k] - equator[k - 1], step, 1e-6) << k;
+    api_del_entity(body);
     EXPECT_TRUE(api_terminate_faceter().ok());
 }
 
