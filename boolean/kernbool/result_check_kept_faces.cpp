@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "crossor/mass_props.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
@@ -266,6 +267,78 @@ thread_local std::unordered_map<const FACE*, measured_term> measured_terms;
 
 bool same_root(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
+// The terms of plane faces' loops measured so far, by loop, bounded as the faces' store is.
+thread_local std::unordered_map<const LOOP*, measured_term> measured_loop_terms;
+
+// A loop's shape as values in model space: its face's sense, sides and surface kind, and the
+// loop's coedges as a face's fingerprint holds them.
+face_fingerprint loop_fingerprint(FACE* face, LOOP* loop, const transf* t) {
+    face_fingerprint fp;
+    std::vector<double>& v = fp.values;
+    v.push_back(face->sense() == FORWARD ? 1.0 : -1.0);
+    v.push_back(face->sides() == SINGLE_SIDED ? 1.0 : 2.0);
+    v.push_back(static_cast<double>(face->geometry()->equation().type()));
+    const std::vector<COEDGE*> coedges = loop_coedges(loop);
+    if (coedges.empty() || coedges.size() >= static_cast<std::size_t>(longest_loop)) v.push_back(std::nan(""));
+    for (COEDGE* c : coedges) push_coedge(v, c, face, t);
+    return fp;
+}
+
+// The loop's term alone: the loop copied onto a face of its own on the same surface, with the
+// face's sense and sides, measured, and lost again.
+face_volume_term single_loop_term(FACE* face, LOOP* loop, const transf* t, const plane& about, double accuracy) {
+    LOOP* copy = static_cast<LOOP*>(copy_entity_from_entity(loop));
+    if (copy == nullptr) return face_volume_term{0.0, 0.0, /*unbounded=*/true};
+    FACE* single = new FACE(copy, nullptr, face->geometry(), face->sense());
+    single->set_sides(face->sides());
+    struct lost_on_exit {
+        FACE* face;
+        ~lost_on_exit() { delete_entity(face); }
+    } lost{single};
+    return face_volume_pr(single, t, about, accuracy);
+}
+
+// A plane face of one loop: its term is its loop's, kept for the loop too, so that a face cut
+// by a hole inside it later measures the hole alone.
+void remember_single_loop_term(FACE* face, const transf* t, const position& root, double accuracy,
+                               const face_volume_term& term) {
+    if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() != nullptr)
+        return;
+    if (measured_loop_terms.size() > most_kept_terms) measured_loop_terms.clear();
+    measured_loop_terms[face->loop()] = measured_term{loop_fingerprint(face, face->loop(), t), root, accuracy, term};
+}
+
+// The term of a plane face of several loops as the sum of its loops' terms: on a plane the
+// face's integral is one along its boundary, loop by loop (a hole's term is negative), so a
+// loop measured before, with the same shape, about the same root and to the accuracy asked or
+// better, is taken again. A plate drilled hole by hole measures each new hole once, not its
+// face again with every hole. None for other faces, and for a face without a bounded box.
+std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t, const plane& about,
+                                                    const position& root, double accuracy) {
+    if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() == nullptr)
+        return std::nullopt;
+    const box bounds = get_face_box(face, t);
+    if (bounds.empty() || !bounds.finite()) return std::nullopt;
+    if (measured_loop_terms.size() > most_kept_terms) measured_loop_terms.clear();
+    face_volume_term sum;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        face_fingerprint shape = loop_fingerprint(face, loop, t);
+        const auto it = measured_loop_terms.find(loop);
+        face_volume_term term;
+        if (it != measured_loop_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
+            same_shape(it->second.shape, shape)) {
+            term = it->second.term;
+        } else {
+            term = single_loop_term(face, loop, t, about, accuracy);
+            measured_loop_terms[loop] = measured_term{std::move(shape), root, accuracy, term};
+        }
+        sum.volume += term.volume;
+        sum.error += term.error;
+        sum.unbounded = sum.unbounded || term.unbounded;
+    }
+    return sum;
+}
+
 }  // namespace
 
 namespace {
@@ -317,8 +390,12 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
         } else if (const std::optional<face_volume_term> exact = closed_surface_term(face, t)) {
             term = *exact;
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
+        } else if (const std::optional<face_volume_term> by_loops = plane_term_by_loops(face, t, about, root, accuracy)) {
+            term = *by_loops;
+            measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};
         } else {
             term = face_volume_pr(face, t, about, accuracy);
+            remember_single_loop_term(face, t, root, accuracy, term);
             measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};
         }
         if (term.unbounded) sum.ok = false;

@@ -82,6 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ResultCheckSampling : public boolean_pair_fixture {};
 
+// A plate's faces drilled hole by hole are measured loop by loop, each loop's term kept: the
+// sum is the plate's volume after each hole, after a hole is widened (its loop changes, the
+// others stay) and after the plate is turned (every term changes about the same root).
+TEST_F(ResultCheckSampling, PlateVolumesSummedLoopByLoopFollowTheHoles) {
+    api_make_cuboid(30, 10, 5, blank);
+    const position root(0, 0, 0);
+    auto drill = [&](double x, double radius) {
+        ASSERT_TRUE(api_make_frustum(20, radius, radius, radius, tool).ok());
+        api_apply_transf(tool, translate_transf(vector(x, 0, 0)));
+        ASSERT_TRUE(run(bool_subtract).ok());
+    };
+    auto expect_volume = [&](double expected) {
+        const result_check::volume_sum sum = result_check::volume_by_faces(blank, root, 1e-6);
+        ASSERT_TRUE(sum.ok);
+        EXPECT_NEAR(sum.volume, expected, 1e-6 * expected);
+        EXPECT_LE(sum.error, 1e-6 * expected);
+    };
+    double volume = 30 * 10 * 5;
+    expect_volume(volume);
+    for (const double x : {-10.0, 0.0, 10.0}) {
+        drill(x, 2);
+        volume -= M_PI * 4 * 5;
+        expect_volume(volume);
+    }
+    drill(0, 3);
+    volume -= M_PI * (9 - 4) * 5;
+    expect_volume(volume);
+    // Turned on its side, the plate's drilled faces stand along z and bound nothing about the
+    // root's plane, and its sides do: a loop term kept from before would count twice.
+    api_apply_transf(blank, rotate_transf(M_PI / 2, vector(1, 0, 0)));
+    expect_volume(volume);
+}
+
 // A block with a face taken away is refused for its closure, by name, before its volume is asked.
 TEST_F(ResultCheckSampling, AnOpenResultIsRefusedForItsClosure) {
     api_make_cuboid(2, 2, 2, blank);
