@@ -89,9 +89,12 @@ struct line_crossing {
 // face, before the face is split along it) bounds the tested loop like any other edge.
 bool is_seam(COEDGE* c, const std::vector<LOOP*>& loops) {
     COEDGE* partner = c->partner();
+    const FACE* face = c->loop() != nullptr ? c->loop()->face() : nullptr;
     for (int guard = 0; partner != nullptr && partner != c && guard < 64; ++guard) {
         LOOP* l = partner->loop();
-        if (l != nullptr && std::find(loops.begin(), loops.end(), l) != loops.end()) return true;
+        // The tested loops are the face's: a coedge of another face's loop is none of them.
+        if (l != nullptr && (face == nullptr || l->face() == face) && std::find(loops.begin(), loops.end(), l) != loops.end())
+            return true;
         partner = partner->partner();
     }
     return false;
@@ -346,15 +349,15 @@ void curve_param_line_params(const curve& c, const interval& range, const surfac
 // Whether the plane through x with normal n misses the box.
 bool plane_misses_box(const box& b, const position& x, const unit_vector& n) {
     if (b.empty() || !b.finite()) return false;
-    double low = 0.0, high = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        const position corner((i & 1) ? b.high().x() : b.low().x(), (i & 2) ? b.high().y() : b.low().y(),
-                              (i & 4) ? b.high().z() : b.low().z());
-        const double d = n % (corner - x);
-        low = i == 0 ? d : std::min(low, d);
-        high = i == 0 ? d : std::max(high, d);
-    }
-    return low > resabs || high < -resabs;
+    // The corners' heights above the plane span the middle's height plus or minus the half
+    // sides' reach along the normal.
+    const position& low = b.low();
+    const position& high = b.high();
+    const double middle = n.x() * (0.5 * (low.x() + high.x()) - x.x()) + n.y() * (0.5 * (low.y() + high.y()) - x.y()) +
+                          n.z() * (0.5 * (low.z() + high.z()) - x.z());
+    const double reach = 0.5 * (std::fabs(n.x()) * (high.x() - low.x()) + std::fabs(n.y()) * (high.y() - low.y()) +
+                                std::fabs(n.z()) * (high.z() - low.z()));
+    return middle - reach > resabs || middle + reach < -resabs;
 }
 
 struct face_context {
@@ -431,6 +434,9 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
     const double period = line.moving == 0 ? fc.s.param_period_u() : line.moving == 1 ? fc.s.param_period_v() : 0.0;
     std::vector<double> params;
     for (LOOP* loop : loops) {
+        // A loop whose box the cutting plane misses has no edge the line can cross (a plate's
+        // face is crossed by few of its holes).
+        if (line.cut && plane_misses_box(get_loop_box(loop), x, line.cut_normal)) continue;
         COEDGE* first = loop->start();
         COEDGE* c = first;
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
