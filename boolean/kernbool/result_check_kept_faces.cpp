@@ -9,6 +9,7 @@
 
 #include "crossor/mass_props.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
@@ -265,6 +266,11 @@ struct measured_term {
 constexpr std::size_t most_kept_terms = 20000;
 thread_local std::unordered_map<const FACE*, measured_term> measured_terms;
 
+// How far a plane's normal may lean off a level direction, or a cylinder's axis off z, as parts
+// of a unit vector, and the face still be taken as level (the term's error bounds the lean):
+// the rounding of a rotation into place, far below any accuracy asked.
+constexpr double level_rounding = 1e-12;
+
 bool same_root(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
 // The terms of plane faces' loops measured so far, by loop, bounded as the faces' store is.
@@ -368,6 +374,44 @@ std::optional<face_volume_term> closed_surface_term(FACE* face, const transf* t)
     return term;
 }
 
+// The term of a face whose outward normal is everywhere normal to z (a plane face along z, a
+// cylinder about an axis along z): the integrand holds the normal's z part, so the term is
+// zero, up to the rounding of a normal or axis a transform turned into place, which the error
+// bounds (that part times an area bound, a box's diagonal squared or the cylinder's
+// circumference times the diagonal, times the farthest height above the root's plane). None
+// for other faces, under a transform that shears, or for a face without a bounded box.
+std::optional<face_volume_term> level_face_term(FACE* face, const transf* t, const position& root) {
+    if (t != nullptr && t->shear()) return std::nullopt;
+    const surface& s = face->geometry()->equation();
+    vector across;  // the normal of a plane, the axis of a cylinder
+    double area_per_length = 0.0;
+    if (s.type() == plane_type) {
+        across = vector(static_cast<const plane&>(s).normal());
+    } else if (s.type() == cone_type && static_cast<const cone&>(s).cylinder()) {
+        const cone& c = static_cast<const cone&>(s);
+        across = vector(c.direction());
+        area_per_length = 2.0 * std::numbers::pi * c.major_axis().len() * std::max(1.0, std::fabs(c.radius_ratio()));
+    } else {
+        return std::nullopt;
+    }
+    if (t != nullptr) across = across * *t;
+    if (across.len() == 0.0) return std::nullopt;
+    const double z_part = across.z() / across.len();
+    const bool level = s.type() == plane_type ? std::fabs(z_part) <= level_rounding : 1.0 - std::fabs(z_part) <= level_rounding;
+    if (!level) return std::nullopt;
+    const box b = get_face_box(face, t);
+    if (b.empty() || !b.finite()) return std::nullopt;
+    const double height = std::max(std::fabs(b.low().z() - root.z()), std::fabs(b.high().z() - root.z()));
+    const double diagonal = b.diagonal();
+    const double scale = t != nullptr ? t->scaling() : 1.0;
+    const double area = s.type() == plane_type ? diagonal * diagonal : area_per_length * scale * diagonal;
+    // The normal's z part: the plane's own, or at most the axis's tilt for a cylinder.
+    const double normal_z = s.type() == plane_type ? std::fabs(z_part) : std::sqrt(std::max(0.0, 1.0 - z_part * z_part));
+    face_volume_term term;
+    term.error = normal_z * area * height;
+    return term;
+}
+
 }  // namespace
 
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
@@ -389,6 +433,9 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
             term = it->second.term;
         } else if (const std::optional<face_volume_term> exact = closed_surface_term(face, t)) {
             term = *exact;
+            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
+        } else if (const std::optional<face_volume_term> level = level_face_term(face, t, root)) {
+            term = *level;
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> by_loops = plane_term_by_loops(face, t, about, root, accuracy)) {
             term = *by_loops;

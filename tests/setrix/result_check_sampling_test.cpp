@@ -80,6 +80,39 @@ INSTANTIATE_TEST_SUITE_P(
                                           40 * M_PI * M_PI}),
     [](const ::testing::TestParamInfo<closed_surface_case>& info) { return std::string(info.param.name); });
 
+// Faces whose normals are level everywhere (a block's sides, a cylinder about z) add nothing
+// to the volume about a plane normal to z and are not measured: the sums are the closed forms
+// whichever way the solids are turned, and a solid turned off level is measured as before.
+struct level_case {
+    const char* name;
+    bool cylinder;
+    double angle;  // about x
+    double expected;
+};
+
+class LevelFaceTerms : public boolean_pair_fixture, public ::testing::WithParamInterface<level_case> {};
+
+TEST_P(LevelFaceTerms, AddNothingAndTheSumsStayRight) {
+    const level_case& c = GetParam();
+    if (c.cylinder) ASSERT_TRUE(api_make_frustum(6, 2, 2, 2, blank).ok());
+    else ASSERT_TRUE(api_make_cuboid(4, 3, 2, blank).ok());
+    api_apply_transf(blank, translate_transf(vector(1, 2, 3)));
+    if (c.angle != 0) api_apply_transf(blank, rotate_transf(c.angle, vector(1, 0, 0)));
+    const result_check::volume_sum sum = result_check::volume_by_faces(blank, position(0, 0, 0), 1e-6);
+    ASSERT_TRUE(sum.ok);
+    EXPECT_NEAR(sum.volume, c.expected, 1e-6 * c.expected);
+    EXPECT_LE(sum.error, 1e-6 * c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solids, LevelFaceTerms,
+                         ::testing::Values(level_case{"block", false, 0.0, 24},
+                                           level_case{"block_on_its_side", false, M_PI / 2, 24},
+                                           level_case{"block_turned_a_little", false, 1e-3, 24},
+                                           level_case{"cylinder_about_z", true, 0.0, 24 * M_PI},
+                                           level_case{"cylinder_about_y", true, M_PI / 2, 24 * M_PI},
+                                           level_case{"cylinder_turned_a_little", true, 1e-3, 24 * M_PI}),
+                         [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
+
 class ResultCheckSampling : public boolean_pair_fixture {};
 
 // A plate's faces drilled hole by hole are measured loop by loop, each loop's term kept: the
