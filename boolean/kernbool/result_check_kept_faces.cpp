@@ -10,6 +10,8 @@
 #include "crossor/mass_props.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/straight.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
@@ -270,6 +272,8 @@ thread_local std::unordered_map<const FACE*, measured_term> measured_terms;
 // of a unit vector, and the face still be taken as level (the term's error bounds the lean):
 // the rounding of a rotation into place, far below any accuracy asked.
 constexpr double level_rounding = 1e-12;
+// The relative rounding error allowed a term found in closed form from its pieces.
+constexpr double closed_form_rounding = 1e-13;
 
 bool same_root(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
@@ -412,6 +416,76 @@ std::optional<face_volume_term> level_face_term(FACE* face, const transf* t, con
     return term;
 }
 
+// The signed area and first moment of the region a closed boundary bounds in a plane, summed
+// as the triangles from a point O of the plane to each piece of the boundary: a straight piece
+// from a to b adds the triangle (O, a, b), a whole ellipse (its axes A and B, run forward) its
+// disc. Signed about the normal n: positive where the boundary runs anticlockwise about it.
+struct planar_moments {
+    double area = 0.0;
+    vector first;         // the integral of (p - origin) over the region
+    double magnitude = 0.0;  // the sum of the pieces' absolute areas, the scale of the rounding
+    void add(double piece, const position& centroid) {
+        area += piece;
+        first = first + piece * (centroid - position(0, 0, 0));
+        magnitude += std::fabs(piece);
+    }
+};
+
+// Adds the loop's pieces: every coedge a straight, or one coedge running once round an
+// ellipse. False for any other loop (arcs, splines), whose region has no closed form here.
+bool add_loop_moments(LOOP* loop, const transf* t, const position& o, const unit_vector& n, planar_moments& m) {
+    const std::vector<COEDGE*> coedges = loop_coedges(loop);
+    if (coedges.empty() || coedges.size() >= static_cast<std::size_t>(longest_loop)) return false;
+    for (COEDGE* c : coedges) {
+        EDGE* e = c->edge();
+        if (e == nullptr || e->geometry() == nullptr) return false;
+        const curve& cur = e->geometry()->equation();
+        if (cur.type() == straight_type) {
+            const position a = coedge_start_pos(c, t), b = coedge_end_pos(c, t);
+            const double piece = 0.5 * (n % ((a - o) * (b - o)));
+            m.add(piece, position(0, 0, 0) + ((o - position(0, 0, 0)) + (a - position(0, 0, 0)) + (b - position(0, 0, 0))) / 3.0);
+            continue;
+        }
+        if (cur.type() != ellipse_type || coedges.size() != 1) return false;
+        const ellipse& el = static_cast<const ellipse&>(cur);
+        const interval range = e->param_range();
+        const double turn = 2.0 * std::numbers::pi;
+        if (!range.finite() || std::fabs(range.length() - turn) > 1e-12 * turn) return false;
+        const vector major = el.major_axis() * t, minor = el.minor_axis() * t;
+        const bool backwards = (e->sense() == REVERSED) != (c->sense() == REVERSED);
+        const double piece = (backwards ? -1.0 : 1.0) * std::numbers::pi * (n % (major * minor));
+        m.add(piece, el.centre() * t);
+    }
+    return true;
+}
+
+// The term of a plane face bounded by straights and whole ellipses, in closed form: its
+// outward normal's z part times the integral of the height above the root's plane over the
+// face, from the face's signed area and first moment. None for other faces, and under a
+// transform that reflects, shears or scales by a negative factor.
+std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root) {
+    const surface& s = face->geometry()->equation();
+    if (s.type() != plane_type || face->loop() == nullptr) return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
+    const plane& pl = static_cast<const plane&>(s);
+    vector normal = vector(pl.normal()) * t;
+    if (face->sense() == REVERSED) normal = -normal;
+    if (normal.len() == 0.0) return std::nullopt;
+    const unit_vector n = normalise(normal);
+    const position o = pl.root_point() * t;
+    planar_moments m;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next())
+        if (!add_loop_moments(loop, t, o, n, m)) return std::nullopt;
+    const box b = get_face_box(face, t);
+    if (b.empty() || !b.finite()) return std::nullopt;
+    const double height = std::max(std::fabs(b.low().z() - root.z()), std::fabs(b.high().z() - root.z()));
+    face_volume_term term;
+    term.volume = n.z() * (m.first.z() - root.z() * m.area);
+    // Rounding only: each piece's area and centroid are exact.
+    term.error = closed_form_rounding * m.magnitude * (height + b.diagonal());
+    return term;
+}
+
 }  // namespace
 
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
@@ -436,6 +510,10 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> level = level_face_term(face, t, root)) {
             term = *level;
+            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
+        } else if (const std::optional<face_volume_term> closed = plane_face_closed_term(face, t, root)) {
+            term = *closed;
+            remember_single_loop_term(face, t, root, 0.0, term);
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> by_loops = plane_term_by_loops(face, t, about, root, accuracy)) {
             term = *by_loops;

@@ -17,6 +17,7 @@
 #include "solcore/plane.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
+#include "test_models.hxx"
 #include "toplix.hxx"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,68 @@ INSTANTIATE_TEST_SUITE_P(Solids, LevelFaceTerms,
                                            level_case{"cylinder_about_y", true, M_PI / 2, 24 * M_PI},
                                            level_case{"cylinder_turned_a_little", true, 1e-3, 24 * M_PI}),
                          [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
+
+// Plane faces bounded by straights and whole ellipses take their terms in closed form: summed,
+// they give what the quadrature gives face by face, for solids turned off level (an ellipse
+// where a tilted drill leaves a block), moved, scaled, and about a root away from the origin.
+struct closed_form_case {
+    const char* name;
+    std::function<void(BODY*&, BODY*&)> make;  // the blank, and a tool taken from it (or null)
+};
+
+class PlaneClosedForms : public boolean_pair_fixture, public ::testing::WithParamInterface<closed_form_case> {};
+
+TEST_P(PlaneClosedForms, AgreeWithTheQuadrature) {
+    GetParam().make(blank, tool);
+    if (tool != nullptr) {
+        ASSERT_TRUE(run(bool_subtract).ok());
+    }
+    api_apply_transf(blank, rotate_transf(0.7, vector(1, 2, 3)));
+    api_apply_transf(blank, translate_transf(vector(0.5, -1, 2)));
+    const position root(1, 2, -3);
+    const transf* t = blank->transform() != nullptr ? &blank->transform()->transform() : nullptr;
+    double measured = 0;
+    for (FACE* f : result_check::faces_of(blank))
+        measured += face_volume_pr(f, t, plane(root, unit_vector(0, 0, 1)), 1e-10).volume;
+    const result_check::volume_sum sum = result_check::volume_by_faces(blank, root, 1e-6);
+    ASSERT_TRUE(sum.ok);
+    EXPECT_NEAR(sum.volume, measured, 1e-9 * std::fabs(measured));
+    EXPECT_LE(sum.error, 1e-6 * std::fabs(measured));
+}
+
+BODY* drill(double radius, double tilt) {
+    BODY* b = nullptr;
+    api_make_frustum(30, radius, radius, radius, b);
+    if (tilt != 0) api_apply_transf(b, rotate_transf(tilt, vector(0, 1, 0)));
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solids, PlaneClosedForms,
+    ::testing::Values(closed_form_case{"block", [](BODY*& b, BODY*&) { api_make_cuboid(4, 3, 2, b); }},
+                      closed_form_case{"cylinder", [](BODY*& b, BODY*&) { api_make_frustum(6, 2, 2, 2, b); }},
+                      closed_form_case{"scaled_block_less_a_drill",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(10, 8, 3, b);
+                                           api_apply_transf(b, scale_transf(1.5));
+                                           d = drill(2, 0);
+                                       }},
+                      closed_form_case{"plate_with_a_hole_run_backwards",
+                                       [](BODY*& b, BODY*&) {
+                                           using namespace test_models;
+                                           LOOP* hole = new LOOP(
+                                               self_linked(circle_edge(position(2, 1, 0.5), unit_vector(0, 0, 1), 0.5), REVERSED),
+                                               nullptr);
+                                           LOOP* outer = polygon_loop({{0, 0, 0.5}, {4, 0, 0.5}, {4, 3, 0.5}, {0, 3, 0.5}}, hole);
+                                           b = body_of(new FACE(outer, nullptr, new PLANE(position(0, 0, 0.5), unit_vector(0, 0, 1)),
+                                                                FORWARD));
+                                       }},
+                      closed_form_case{"block_less_a_tilted_drill",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(10, 8, 3, b);
+                                           d = drill(2, 0.4);
+                                       }}),
+    [](const ::testing::TestParamInfo<closed_form_case>& info) { return std::string(info.param.name); });
 
 class ResultCheckSampling : public boolean_pair_fixture {};
 
