@@ -3,6 +3,7 @@
 // See docs/booleans.md, "Checking the result".
 #include "result_check_kept_faces.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -486,6 +487,73 @@ std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf*
     return term;
 }
 
+// The term about the plane normal to z through `root` of the cap of a sphere (centre c, radius
+// rho, the radial normal outward) round the unit axis a whose rim lies at the angle with cosine
+// k from it: with n the radial direction and the integrals over the cap's solid angle,
+// rho^2 (c_z - z0) \int n_z + rho^3 \int n_z^2, where \int n = pi (1 - k^2) a and
+// \int n n^T = A I + B a a^T (A and B from its trace 2 pi (1 - k) and its value along a,
+// 2 pi (1 - k^3) / 3).
+double sphere_cap_term(const position& c, double rho, const vector& a, double k, const position& root) {
+    const double pi = std::numbers::pi;
+    const double first = pi * (1.0 - k * k) * a.z();
+    const double along = 2.0 * pi * (1.0 - k * k * k) / 3.0;
+    const double spread = 0.5 * (2.0 * pi * (1.0 - k) - along);
+    const double second = spread + (along - spread) * a.z() * a.z();
+    return rho * rho * (c.z() - root.z()) * first + rho * rho * rho * second;
+}
+
+// The term of a sphere face each of whose loops is one coedge running once round a circle of
+// the sphere, in closed form. The face lies left of its loops seen from its outward normal, so
+// each loop bounds a cap on the face's side; the caps on the other side are apart, so the face
+// is the sum of the n caps on its side less n - 1 whole spheres. None for other faces, and
+// under a transform that reflects, shears or scales by a negative factor.
+std::optional<face_volume_term> sphere_face_closed_term(FACE* face, const transf* t, const position& root) {
+    const surface& s = face->geometry()->equation();
+    if (s.type() != sphere_type || face->loop() == nullptr) return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
+    const sphere& sp = static_cast<const sphere&>(s);
+    const double scale = t != nullptr ? t->scaling() : 1.0;
+    const double rho = std::fabs(sp.radius()) * scale;
+    if (!(rho > 0.0)) return std::nullopt;
+    const position c = sp.centre() * t;
+    // +1 where the face's outward normal is the radial direction out of the sphere.
+    const double outward = (sp.radius() < 0 ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
+    const double turn = 2.0 * std::numbers::pi;
+    const double on_sphere = 10.0 * resabs;
+    double sum = 0.0;
+    int loops = 0;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next(), ++loops) {
+        COEDGE* coedge = loop->start();
+        if (coedge == nullptr || coedge->next() != coedge) return std::nullopt;
+        EDGE* e = coedge->edge();
+        if (e == nullptr || e->geometry() == nullptr || e->geometry()->equation().type() != ellipse_type) return std::nullopt;
+        const ellipse& circle = static_cast<const ellipse&>(e->geometry()->equation());
+        const interval range = e->param_range();
+        if (std::fabs(circle.radius_ratio() - 1.0) > 1e-12 || !range.finite() ||
+            std::fabs(range.length() - turn) > 1e-12 * turn)
+            return std::nullopt;
+        const position centre = circle.centre() * t;
+        const double radius = (circle.major_axis() * t).len();
+        vector axis = vector(circle.normal()) * t;
+        axis = axis / axis.len();
+        // Run backwards the circle turns the other way about its normal.
+        if ((e->sense() == REVERSED) != (coedge->sense() == REVERSED)) axis = -axis;
+        const vector offset = centre - c;
+        if (std::fabs(offset.len_sq() + radius * radius - rho * rho) > on_sphere * rho || (offset * axis).len() > on_sphere)
+            return std::nullopt;
+        // The face's side of the loop is the cap round the axis, or round the other way when
+        // the face's outward normal points into the sphere.
+        const vector a = outward * axis;
+        const double k = std::clamp((offset % a) / rho, -1.0, 1.0);
+        sum += sphere_cap_term(c, rho, a, k, root);
+    }
+    const double whole = 4.0 / 3.0 * std::numbers::pi * rho * rho * rho;
+    face_volume_term term;
+    term.volume = outward * (sum - (loops - 1) * whole);
+    term.error = closed_form_rounding * (loops + 1) * 4.0 * std::numbers::pi * rho * rho * (rho + std::fabs(c.z() - root.z()));
+    return term;
+}
+
 }  // namespace
 
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
@@ -510,6 +578,9 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> level = level_face_term(face, t, root)) {
             term = *level;
+            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
+        } else if (const std::optional<face_volume_term> cut_sphere = sphere_face_closed_term(face, t, root)) {
+            term = *cut_sphere;
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> closed = plane_face_closed_term(face, t, root)) {
             term = *closed;

@@ -114,20 +114,23 @@ INSTANTIATE_TEST_SUITE_P(Solids, LevelFaceTerms,
                                            level_case{"cylinder_turned_a_little", true, 1e-3, 24 * M_PI}),
                          [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
 
-// Plane faces bounded by straights and whole ellipses take their terms in closed form: summed,
-// they give what the quadrature gives face by face, for solids turned off level (an ellipse
-// where a tilted drill leaves a block), moved, scaled, and about a root away from the origin.
+// Plane faces bounded by straights and whole ellipses, and sphere faces bounded by whole
+// circles, take their terms in closed form: summed, they give what the quadrature gives face by
+// face, for solids turned off level (an ellipse where a tilted drill leaves a block), moved,
+// scaled, turned inside out (a sphere's face round a pocket), and about a root away from the
+// origin.
 struct closed_form_case {
     const char* name;
-    std::function<void(BODY*&, BODY*&)> make;  // the blank, and a tool taken from it (or null)
+    std::function<void(BODY*&, BODY*&)> make;  // the blank, and a tool (or null)
+    BOOL_TYPE type = bool_subtract;              // what the tool does to the blank
 };
 
-class PlaneClosedForms : public boolean_pair_fixture, public ::testing::WithParamInterface<closed_form_case> {};
+class ClosedFormTerms : public boolean_pair_fixture, public ::testing::WithParamInterface<closed_form_case> {};
 
-TEST_P(PlaneClosedForms, AgreeWithTheQuadrature) {
+TEST_P(ClosedFormTerms, AgreeWithTheQuadrature) {
     GetParam().make(blank, tool);
     if (tool != nullptr) {
-        ASSERT_TRUE(run(bool_subtract).ok());
+        ASSERT_TRUE(run(GetParam().type).ok());
     }
     api_apply_transf(blank, rotate_transf(0.7, vector(1, 2, 3)));
     api_apply_transf(blank, translate_transf(vector(0.5, -1, 2)));
@@ -150,7 +153,7 @@ BODY* drill(double radius, double tilt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Solids, PlaneClosedForms,
+    Solids, ClosedFormTerms,
     ::testing::Values(closed_form_case{"block", [](BODY*& b, BODY*&) { api_make_cuboid(4, 3, 2, b); }},
                       closed_form_case{"cylinder", [](BODY*& b, BODY*&) { api_make_frustum(6, 2, 2, 2, b); }},
                       closed_form_case{"scaled_block_less_a_drill",
@@ -173,6 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
                                        [](BODY*& b, BODY*& d) {
                                            api_make_cuboid(10, 8, 3, b);
                                            d = drill(2, 0.4);
+                                       }},
+                      closed_form_case{"sphere_in_a_block",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(20, 20, 20, b);
+                                           api_make_sphere(13, d);
+                                       },
+                                       bool_intersect},
+                      closed_form_case{"block_less_a_sphere",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(20, 20, 20, b);
+                                           api_make_sphere(13, d);
+                                           api_apply_transf(d, translate_transf(vector(1, 0.5, 0.25)));
+                                       }},
+                      closed_form_case{"scaled_sphere_less_a_torus",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_sphere(10, b);
+                                           api_make_torus(10, 3, d);
+                                           api_apply_transf(b, scale_transf(0.5));
+                                           api_apply_transf(d, scale_transf(0.5));
                                        }}),
     [](const ::testing::TestParamInfo<closed_form_case>& info) { return std::string(info.param.name); });
 
