@@ -31,8 +31,16 @@ namespace {
 // A loop longer than this is taken as broken: its face gets a fingerprint that matches nothing.
 constexpr int longest_loop = 1000000;
 
-void push(std::vector<double>& v, const position& p) { v.insert(v.end(), {p.x(), p.y(), p.z()}); }
-void push(std::vector<double>& v, const vector& d) { v.insert(v.end(), {d.x(), d.y(), d.z()}); }
+void push(std::vector<double>& v, const position& p) {
+    v.push_back(p.x());
+    v.push_back(p.y());
+    v.push_back(p.z());
+}
+void push(std::vector<double>& v, const vector& d) {
+    v.push_back(d.x());
+    v.push_back(d.y());
+    v.push_back(d.z());
+}
 
 // The coedge's values: sense, ends and middle, and the face's outward normal at the middle. A
 // coedge without a curve (an apex) gives its vertex.
@@ -58,7 +66,9 @@ std::vector<double> coedge_values(COEDGE* c, const transf* t) {
         return {std::nan("")};  // matches nothing
     const interval range = coedge_param_range(c);
     if (!range.finite()) return {std::nan("")};
-    std::vector<double> v{c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()};
+    std::vector<double> v;
+    v.reserve(12);  // sense, range, two vertices and the middle
+    v.insert(v.end(), {c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()});
     for (VERTEX* vertex : {e->start(), e->end()}) {
         if (vertex->geometry() == nullptr) return {std::nan("")};
         const position p = vertex->geometry()->coords();
