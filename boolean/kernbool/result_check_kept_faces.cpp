@@ -497,6 +497,33 @@ std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf*
     return term;
 }
 
+// A loop of one coedge running once round a circle, in model space: its centre, radius and
+// the axis it runs anticlockwise about. None for other loops.
+struct circle_loop {
+    position centre;
+    double radius = 0.0;
+    vector axis;
+};
+std::optional<circle_loop> whole_circle(LOOP* loop, const transf* t) {
+    COEDGE* coedge = loop->start();
+    if (coedge == nullptr || coedge->next() != coedge) return std::nullopt;
+    EDGE* e = coedge->edge();
+    if (e == nullptr || e->geometry() == nullptr || e->geometry()->equation().type() != ellipse_type) return std::nullopt;
+    const ellipse& circle = static_cast<const ellipse&>(e->geometry()->equation());
+    const interval range = e->param_range();
+    const double turn = 2.0 * std::numbers::pi;
+    if (std::fabs(circle.radius_ratio() - 1.0) > 1e-12 || !range.finite() || std::fabs(range.length() - turn) > 1e-12 * turn)
+        return std::nullopt;
+    circle_loop out;
+    out.centre = circle.centre() * t;
+    out.radius = (circle.major_axis() * t).len();
+    out.axis = vector(circle.normal()) * t;
+    out.axis = out.axis / out.axis.len();
+    // Run backwards the circle turns the other way about its normal.
+    if ((e->sense() == REVERSED) != (coedge->sense() == REVERSED)) out.axis = -out.axis;
+    return out;
+}
+
 // The term about the plane normal to z through `root` of the cap of a sphere (centre c, radius
 // rho, the radial normal outward) round the unit axis a whose rim lies at the angle with cosine
 // k from it: with n the radial direction and the integrals over the cap's solid angle,
@@ -528,26 +555,15 @@ std::optional<face_volume_term> sphere_face_closed_term(FACE* face, const transf
     const position c = sp.centre() * t;
     // +1 where the face's outward normal is the radial direction out of the sphere.
     const double outward = (sp.radius() < 0 ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
-    const double turn = 2.0 * std::numbers::pi;
     const double on_sphere = 10.0 * resabs;
     double sum = 0.0;
     int loops = 0;
     for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next(), ++loops) {
-        COEDGE* coedge = loop->start();
-        if (coedge == nullptr || coedge->next() != coedge) return std::nullopt;
-        EDGE* e = coedge->edge();
-        if (e == nullptr || e->geometry() == nullptr || e->geometry()->equation().type() != ellipse_type) return std::nullopt;
-        const ellipse& circle = static_cast<const ellipse&>(e->geometry()->equation());
-        const interval range = e->param_range();
-        if (std::fabs(circle.radius_ratio() - 1.0) > 1e-12 || !range.finite() ||
-            std::fabs(range.length() - turn) > 1e-12 * turn)
-            return std::nullopt;
-        const position centre = circle.centre() * t;
-        const double radius = (circle.major_axis() * t).len();
-        vector axis = vector(circle.normal()) * t;
-        axis = axis / axis.len();
-        // Run backwards the circle turns the other way about its normal.
-        if ((e->sense() == REVERSED) != (coedge->sense() == REVERSED)) axis = -axis;
+        const std::optional<circle_loop> circle = whole_circle(loop, t);
+        if (!circle) return std::nullopt;
+        const position centre = circle->centre;
+        const double radius = circle->radius;
+        const vector axis = circle->axis;
         const vector offset = centre - c;
         if (std::fabs(offset.len_sq() + radius * radius - rho * rho) > on_sphere * rho || (offset * axis).len() > on_sphere)
             return std::nullopt;
@@ -561,6 +577,64 @@ std::optional<face_volume_term> sphere_face_closed_term(FACE* face, const transf
     face_volume_term term;
     term.volume = outward * (sum - (loops - 1) * whole);
     term.error = closed_form_rounding * (loops + 1) * 4.0 * std::numbers::pi * rho * rho * (rho + std::fabs(c.z() - root.z()));
+    return term;
+}
+
+// The term of a ring torus face between two circles about its axis (parallels), in closed
+// form. With a the axis, w its z part, q^2 = 1 - w^2, D the centre's height above the root's
+// plane and v the angle round the tube from the equator outward towards a, the term over the
+// band of v from v0 to v1 (round the axis whole, the normal the tube's outward one) is
+// F(v1) - F(v0) with F(v) = r {2 pi w D (-R cos v + r sin^2 v / 2) + 2 pi r w^2 (R (v/2 -
+// sin 2v / 4) + r sin^3 v / 3) + pi q^2 (R^2 sin v + 2 R r (v/2 + sin 2v / 4) + r^2 (sin v -
+// sin^3 v / 3))}. The face lies on the side of growing v of the loop that runs anticlockwise
+// about a (its outward normal the tube's outward one), so the band runs from that loop round
+// to the other. None for other faces, and under a transform that reflects, shears or scales
+// by a negative factor.
+std::optional<face_volume_term> torus_band_closed_term(FACE* face, const transf* t, const position& root) {
+    const surface& s = face->geometry()->equation();
+    if (s.type() != torus_type || face->loop() == nullptr || face->loop()->next() == nullptr ||
+        face->loop()->next()->next() != nullptr)
+        return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
+    const torus& tor = static_cast<const torus&>(s);
+    const double scale = t != nullptr ? t->scaling() : 1.0;
+    const double major = tor.major_radius() * scale, tube = std::fabs(tor.minor_radius()) * scale;
+    if (!(major > tube) || !(tube > 0.0)) return std::nullopt;  // ring tori only
+    const position c = tor.centre() * t;
+    vector a = vector(tor.normal()) * t;
+    a = a / a.len();
+    const double outward = (tor.minor_radius() < 0 ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
+    const double near = 10.0 * resabs;
+    double start = 0.0, end = 0.0;
+    bool have_start = false, have_end = false;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        const std::optional<circle_loop> circle = whole_circle(loop, t);
+        if (!circle || (circle->axis * a).len() > 1e-9) return std::nullopt;
+        const vector offset = circle->centre - c;
+        if ((offset * a).len() > near) return std::nullopt;  // its centre off the axis
+        const double height = offset % a, out = circle->radius - major;
+        if (std::fabs(std::hypot(out, height) - tube) > near) return std::nullopt;  // not on the torus
+        const double v = std::atan2(height, out);
+        bool& have = outward * (circle->axis % a) > 0.0 ? have_start : have_end;
+        if (have) return std::nullopt;  // both loops bound the band on one side
+        (&have == &have_start ? start : end) = v;
+        have = true;
+    }
+    if (!have_start || !have_end) return std::nullopt;
+    const double turn = 2.0 * std::numbers::pi;
+    double span = std::fmod(end - start, turn);
+    if (span < 0.0) span += turn;
+    if (!(span > 0.0)) return std::nullopt;
+    const double pi = std::numbers::pi, w = a.z(), q2 = 1.0 - w * w, d = c.z() - root.z(), r = tube, big = major;
+    auto antiderivative = [&](double v) {
+        const double sv = std::sin(v), cv = std::cos(v), s2v = std::sin(2.0 * v);
+        return r * (2.0 * pi * w * d * (-big * cv + r * sv * sv / 2.0) +
+                    2.0 * pi * r * w * w * (big * (v / 2.0 - s2v / 4.0) + r * sv * sv * sv / 3.0) +
+                    pi * q2 * (big * big * sv + 2.0 * big * r * (v / 2.0 + s2v / 4.0) + r * r * (sv - sv * sv * sv / 3.0)));
+    };
+    face_volume_term term;
+    term.volume = outward * (antiderivative(start + span) - antiderivative(start));
+    term.error = closed_form_rounding * 8.0 * pi * pi * r * big * (r + big + std::fabs(d));
     return term;
 }
 
@@ -588,6 +662,9 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> level = level_face_term(face, t, root)) {
             term = *level;
+            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
+        } else if (const std::optional<face_volume_term> band = torus_band_closed_term(face, t, root)) {
+            term = *band;
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> cut_sphere = sphere_face_closed_term(face, t, root)) {
             term = *cut_sphere;

@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Solids, LevelFaceTerms,
                                            level_case{"cylinder_turned_a_little", true, 1e-3, 24 * M_PI}),
                          [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
 
-// Plane faces bounded by straights and whole ellipses, and sphere faces bounded by whole
-// circles, take their terms in closed form: summed, they give what the quadrature gives face by
+// Plane faces bounded by straights and whole ellipses, sphere faces bounded by whole circles
+// and torus bands between circles about the axis take their terms in closed form: summed, they give what the quadrature gives face by
 // face, for solids turned off level (an ellipse where a tilted drill leaves a block), moved,
 // scaled, turned inside out (a sphere's face round a pocket), and about a root away from the
 // origin.
@@ -189,6 +189,19 @@ INSTANTIATE_TEST_SUITE_P(
                                            api_make_sphere(13, d);
                                            api_apply_transf(d, translate_transf(vector(1, 0.5, 0.25)));
                                        }},
+                      closed_form_case{"torus_less_a_slab",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_torus(10, 3, b);
+                                           api_make_cuboid(40, 40, 2, d);
+                                           api_apply_transf(d, translate_transf(vector(0, 0, 0.5)));
+                                       }},
+                      closed_form_case{"torus_in_a_slab",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_torus(10, 3, b);
+                                           api_make_cuboid(40, 40, 2, d);
+                                           api_apply_transf(d, translate_transf(vector(0, 0, -0.5)));
+                                       },
+                                       bool_intersect},
                       closed_form_case{"scaled_sphere_less_a_torus",
                                        [](BODY*& b, BODY*& d) {
                                            api_make_sphere(10, b);
