@@ -638,6 +638,16 @@ std::optional<face_volume_term> torus_band_closed_term(FACE* face, const transf*
     return term;
 }
 
+// The face's term in closed form, where one of the forms above applies: exact up to rounding,
+// so kept whatever accuracy is asked later.
+std::optional<face_volume_term> closed_form_term(FACE* face, const transf* t, const position& root) {
+    if (std::optional<face_volume_term> term = closed_surface_term(face, t)) return term;
+    if (std::optional<face_volume_term> term = level_face_term(face, t, root)) return term;
+    if (std::optional<face_volume_term> term = torus_band_closed_term(face, t, root)) return term;
+    if (std::optional<face_volume_term> term = sphere_face_closed_term(face, t, root)) return term;
+    return plane_face_closed_term(face, t, root);
+}
+
 }  // namespace
 
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
@@ -657,20 +667,8 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
         if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
             same_shape(it->second.shape, shape)) {
             term = it->second.term;
-        } else if (const std::optional<face_volume_term> exact = closed_surface_term(face, t)) {
+        } else if (const std::optional<face_volume_term> exact = closed_form_term(face, t, root)) {
             term = *exact;
-            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
-        } else if (const std::optional<face_volume_term> level = level_face_term(face, t, root)) {
-            term = *level;
-            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
-        } else if (const std::optional<face_volume_term> band = torus_band_closed_term(face, t, root)) {
-            term = *band;
-            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
-        } else if (const std::optional<face_volume_term> cut_sphere = sphere_face_closed_term(face, t, root)) {
-            term = *cut_sphere;
-            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
-        } else if (const std::optional<face_volume_term> closed = plane_face_closed_term(face, t, root)) {
-            term = *closed;
             remember_single_loop_term(face, t, root, 0.0, term);
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> by_loops = plane_term_by_loops(face, t, about, root, accuracy)) {
