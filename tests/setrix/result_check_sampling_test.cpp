@@ -16,6 +16,7 @@
 #include "solcore/errors.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 #include "test_models.hxx"
 #include "toplix.hxx"
@@ -303,6 +304,52 @@ TEST_F(ResultCheckSampling, SphereLessATorusIsJudgedOnItsCapsAndBand) {
     change_body_trans(blank, nullptr, 1);  // inside out
     EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
               "result of the Boolean: a face whose outward normal does not point out of the result");
+}
+
+// The top face of a cube of side 4 (z = 0 once moved down by 2), unhooked and taken as a sheet
+// the way the Boolean takes an open input: double-sided, with nothing on either side.
+BODY* two_sided_square_sheet(double drop) {
+    BODY* cube = nullptr;
+    api_make_cuboid(4, 4, 4, cube);
+    api_apply_transf(cube, translate_transf(vector(0, 0, -drop)));
+    change_body_trans(cube, nullptr);
+    FACE* top = nullptr;
+    for (FACE* f : result_check::faces_of(cube))
+        if (top == nullptr || get_face_box(f).low().z() > get_face_box(top).low().z()) top = f;
+    BODY* sheet = nullptr;
+    api_unhook_face(top, sheet);
+    delete_body(cube);
+    for (FACE* f : result_check::faces_of(sheet)) {
+        f->set_sides(DOUBLE_SIDED);
+        f->set_cont(BOTH_OUTSIDE);
+    }
+    return sheet;
+}
+
+// A block united with a sheet through its middle keeps the sheet's parts outside the block: the
+// result passes, is refused judged as an intersection (which keeps the parts inside), and is
+// refused against another sheet, of which its sheet faces are no part.
+TEST_F(ResultCheckSampling, SheetPartsMustBeTheInputsOnTheSideTheKindKeeps) {
+    api_make_cuboid(2, 2, 2, blank);
+    tool = two_sided_square_sheet(2);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_TRUE(copies.kept());
+    ASSERT_TRUE(run(bool_unite).ok());
+    EXPECT_EQ(detail_of([&] { check_sheets_and_wires(blank, bool_unite, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_sheets_and_wires(blank, bool_intersect, copies); }),
+              "result of the Boolean: a part of a wire or sheet that the Boolean does not keep");
+    BODY* other_block = nullptr;
+    api_make_cuboid(2, 2, 2, other_block);
+    BODY* other_sheet = two_sided_square_sheet(1.5);
+    const boolean_input_volumes other_inputs = measure_boolean_inputs(other_sheet, other_block, bool_unite);
+    const boolean_input_copies other(other_sheet, other_block, other_inputs);
+    ASSERT_TRUE(other.kept());
+    EXPECT_EQ(detail_of([&] { check_sheets_and_wires(blank, bool_unite, other); }),
+              "result of the Boolean: a wire or sheet face that is not a part of the input");
+    delete_body(other_sheet);
+    delete_body(other_block);
 }
 
 // A block less a square bar through the middle of its top and bottom, with the block kept whole:
