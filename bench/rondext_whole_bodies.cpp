@@ -76,6 +76,42 @@ BODY* divided_cube() {
     return b;
 }
 
+// The convex round of radius 2 between the top face holding `top_middle` and the face x = 10,
+// fixed.
+outcome top_and_side_round(BODY* b, const position& top_middle, const position& help) {
+    outcome set = api_set_ee_cr_blend(b, face_holding(b, top_middle), face_holding(b, position(10, 5, 5)),
+                                      bl_convexity_convex, help, 2.0);
+    return set.ok() ? fix_blends_of(b) : set;
+}
+
+// The cube with its top divided along x = 8 (the edge x = z = 10 projected 2 into the top).
+BODY* top_divided_along_x() {
+    BODY* b = cube();
+    api_qel_edge_project(b, edge_at(b, position(10, 5, 10)), 0, 2.0, 1, vector(0, 0, 1));
+    return b;
+}
+
+// The advanced blend of constant radius r on the edge x = z = 10 with the dividing edge x = 8 as
+// the top side's bound, smooth or sharp.
+outcome bounded_advanced_blend(BODY* b, double r, int smooth) {
+    EDGE* edge = edge_at(b, position(10, 5, 10));
+    ENTITY_LIST edges;
+    edges.add(edge);
+    var_radius* radius = nullptr;
+    api_make_radius_two_ends(r, r, radius);
+    outcome set = api_set_qel_blends(edges, radius, nullptr, nullptr, edge->geometry(), edge, edge,
+                                     edge_at(b, position(8, 5, 10)), nullptr, smooth, 0, 0.0, 0.0, nullptr);
+    return set.ok() ? api_fix_blends(edges) : set;
+}
+
+// The cube with its front y = 0 divided along x = 8, so that a round's spring x = 8 on the top
+// leaves it through the vertex (8, 0, 10).
+BODY* front_divided_along_z() {
+    BODY* b = cube();
+    api_qel_edge_project(b, edge_at(b, position(10, 0, 5)), 0, 2.0, 0, vector(0, -1, 0));
+    return b;
+}
+
 }  // namespace
 
 void BM_EdgeProjectionImprint(benchmark::State& state) {
@@ -86,11 +122,8 @@ void BM_EdgeProjectionImprint(benchmark::State& state) {
 BENCHMARK(BM_EdgeProjectionImprint)->Unit(benchmark::kMillisecond);
 
 void BM_TransitionOverTheCrossEdgeConstant(benchmark::State& state) {
-    time_on_body(state, divided_cube, [](BODY* b) {
-        outcome set = api_set_ee_cr_blend(b, face_holding(b, position(5, 2.5, 10)), face_holding(b, position(10, 5, 5)),
-                                          bl_convexity_convex, position(9, 2, 9), 2.0);
-        return set.ok() ? fix_blends_of(b) : set;
-    });
+    time_on_body(state, divided_cube,
+                 [](BODY* b) { return top_and_side_round(b, position(5, 2.5, 10), position(9, 2, 9)); });
 }
 BENCHMARK(BM_TransitionOverTheCrossEdgeConstant)->Unit(benchmark::kMillisecond);
 
@@ -133,3 +166,19 @@ void BM_LoftedAdvancedBlend(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_LoftedAdvancedBlend)->Unit(benchmark::kMillisecond);
+
+void BM_SmoothBoundAdvancedBlend(benchmark::State& state) {
+    time_on_body(state, top_divided_along_x, [](BODY* b) { return bounded_advanced_blend(b, 1.5, 1); });
+}
+BENCHMARK(BM_SmoothBoundAdvancedBlend)->Unit(benchmark::kMillisecond);
+
+void BM_SharpBoundAdvancedBlend(benchmark::State& state) {
+    time_on_body(state, top_divided_along_x, [](BODY* b) { return bounded_advanced_blend(b, 3.0, 0); });
+}
+BENCHMARK(BM_SharpBoundAdvancedBlend)->Unit(benchmark::kMillisecond);
+
+void BM_RoundCappedThroughABoundaryVertex(benchmark::State& state) {
+    time_on_body(state, front_divided_along_z,
+                 [](BODY* b) { return top_and_side_round(b, position(5, 5, 10), position(9, 5, 9)); });
+}
+BENCHMARK(BM_RoundCappedThroughABoundaryVertex)->Unit(benchmark::kMillisecond);

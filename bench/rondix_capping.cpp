@@ -142,32 +142,77 @@ void block_edge_round(benchmark::State& state) {
 }
 BENCHMARK(block_edge_round)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The concave round of an L-shaped block (the union of a 20 x 10 x 10 and a 10 x 10 x 10 block
-// on top): each end is capped by a face on the L's end face.
-void concave_l_round(benchmark::State& state) {
+// The block's top edge at y = z = 5 rounded after both vertical edges at y = 5 are chamfered by
+// 0.5: each end's cap runs over the end face and the chamfer, two steps of the search, the
+// second on its own copy of the first's capping sheet.
+void round_between_chamfers(benchmark::State& state) {
     blend_with_capping(
         state,
         [] {
-            BODY* base = nullptr;
-            BODY* upper = nullptr;
-            api_make_cuboid(20, 10, 10, base);
-            api_make_cuboid(10, 10, 10, upper);
-            api_apply_transf(upper, translate_transf(vector(-5, 0, 10)));
-            api_unite(upper, base);
-            return base;
-        },
-        [](BODY* body) {
-            ENTITY_LIST all, one;
+            BODY* body = nullptr;
+            api_make_cuboid(10, 10, 10, body);
+            ENTITY_LIST all, corners;
             get_edges(body, all);
             for (int i = 0; i < all.count(); ++i) {
                 auto* e = static_cast<EDGE*>(all[i]);
-                if (std::fabs(e->start_pos().x()) + std::fabs(e->end_pos().x()) + std::fabs(e->start_pos().z() - 5) +
-                        std::fabs(e->end_pos().z() - 5) < 1e-9)
-                    one.add(e);
+                position a = e->start_pos(), b = e->end_pos();
+                if (std::fabs(a.x() - b.x()) + std::fabs(std::fabs(a.x()) - 5) + std::fabs(a.y() - 5) + std::fabs(b.y() - 5) <
+                    1e-9)
+                    corners.add(e);
             }
+            api_chamfer_edges(corners, 0.5);
+            return body;
+        },
+        [](BODY* body) {
+            ENTITY_LIST one;
+            one.add(top_edge(body));
             return one;
         });
 }
+BENCHMARK(round_between_chamfers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The L-shaped block (the union of a 20 x 10 x 10 and a 10 x 10 x 10 block on top), and its
+// concave edge along y at x = 0, z = 5.
+BODY* l_shaped_block() {
+    BODY* base = nullptr;
+    BODY* upper = nullptr;
+    api_make_cuboid(20, 10, 10, base);
+    api_make_cuboid(10, 10, 10, upper);
+    api_apply_transf(upper, translate_transf(vector(-5, 0, 10)));
+    api_unite(upper, base);
+    return base;
+}
+
+ENTITY_LIST concave_edge(BODY* body) {
+    ENTITY_LIST all, one;
+    get_edges(body, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (std::fabs(e->start_pos().x()) + std::fabs(e->end_pos().x()) + std::fabs(e->start_pos().z() - 5) +
+                std::fabs(e->end_pos().z() - 5) < 1e-9)
+            one.add(e);
+    }
+    return one;
+}
+
+// The concave round of the L-shaped block: each end is capped by a face on the L's end face.
+void concave_l_round(benchmark::State& state) { blend_with_capping(state, l_shaped_block, concave_edge); }
 BENCHMARK(concave_l_round)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same round with a cylindrical notch of radius 1.5 about (2, -5) cut into the end face
+// beside the concave corner: that end's cap lies on the end plane and the notch's cylinder.
+void concave_notched_l_round(benchmark::State& state) {
+    blend_with_capping(
+        state,
+        [] {
+            BODY* body = l_shaped_block();
+            BODY* tool = nullptr;
+            api_solid_cylinder_cone(position(2, -5, -6), position(2, -5, 6), 1.5, 1.5, 1.5, nullptr, tool);
+            api_subtract(tool, body);
+            return body;
+        },
+        concave_edge);
+}
+BENCHMARK(concave_notched_l_round)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

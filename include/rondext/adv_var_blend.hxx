@@ -47,6 +47,9 @@ public:
     int set_radius(radius_forms form, double r0, double r1) override;
 
     radius_forms radius_form() const override;
+    // Also raises BL_NOT_IMPLEM where a ball resting on a sharp bound leaves it against the
+    // blend's convexity, or a spring runs beyond a smooth bound (docs/blending.md, "Advanced
+    // variable blends").
     int calibrate_radius(segend* start, segend* end) override;
     double eval_end_radius(int at_start) override;
     double blend_size(int at_start) const override;
@@ -64,6 +67,10 @@ public:
 private:
     var_radius* local_make_radius_object(int which) override;
     void delete_radius_objects();
+    // The sections sampled along the blend leave each sharp bound into the bounded face's
+    // material (convex) or out of it (concave), and keep their contacts on the face's side of
+    // each smooth bound; BL_NOT_IMPLEM otherwise.
+    void check_bounds() const;
 
     var_radius* left_rad_obj_ = nullptr;
     var_radius* right_rad_obj_ = nullptr;  // the left one when both sides share it

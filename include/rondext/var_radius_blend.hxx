@@ -98,6 +98,10 @@ public:
                            var_radius* right = nullptr, var_cross_section* section = nullptr);
     ~ATT_BL_TAN_ED() override;
     ATTRIB_BLEND* copy() const override;
+    // Refused with ABL_GEOM_NOT_IMPL: no surface is defined for a blend on a coedge, and the
+    // stand-in made for queries does not give the blend asked for (docs/blending.md, "Tangent-edge
+    // blends at the body stage"). The driver rolls back.
+    int make_sheet_faces(ENTITY_LIST& blends, int index, int count, BODY* sheet, ENTITY_LIST& deletions) override;
 
 protected:
     // A face is passed through (support_thru_face); other entities as every entity blend.

@@ -29,8 +29,9 @@ public:
     ~external_cap_state() override;
 
     int solution() override;
-    // The capping sheet of a solution: one face without surface whose loop runs along the
-    // chain's sheet-side coedges and back along their partners; null on other nodes.
+    // The node's capping sheet: along the sheet face, every node's own (a copy of its parent's
+    // with its own piece laid on), one face without surface whose loop runs along the chain's
+    // sheet-side coedges and back along their partners; over blank faces, a solution's only.
     BODY* cap_sheet() const { return cap_sheet_; }
     // Detaches (null) or replaces the capping sheet without deleting the old one.
     void set_cap_sheet(BODY* sheet) { cap_sheet_ = sheet; }
@@ -39,6 +40,12 @@ public:
     const curve* piece() const { return piece_.get(); }
     const position& far_end() const { return far_end_; }
     int along() const { return along_; }
+    // A node where the walk passed from its parent's face onto other_face, a face of another
+    // surface: the divider runs from P along the curve of the edge between the two faces, back
+    // beyond the parent's face, to where it meets the sheet face's surface (divider_end). Null
+    // on other nodes.
+    const curve* divider() const { return divider_.get(); }
+    const position& divider_end() const { return divider_end_; }
 
 protected:
     cap_state* get_children() override;
@@ -48,12 +55,14 @@ private:
     bool trace_step();
     bool take_traced_piece(const class int_state* trace);
     bool trace_along_boundary();
-    bool closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const;
-    void build_cap_sheet();
+    bool closing_arc(FACE* g, const position& p, const position& q, std::unique_ptr<curve>& arc,
+                     std::unique_ptr<pcurve>& arc_pcurve) const;
+    bool extend_cap_sheet(bool closes);
     void build_closing_cap_sheet();
     cap_state* children_across();
     cap_state* children_along();
     cap_state* fork_both_ways();
+    cap_state* turn_onto_next_face(COEDGE* k);
 
     open_cap_search* search_ = nullptr;
     int along_ = 0;
@@ -64,6 +73,8 @@ private:
     int solution_flag_ = 0;
     std::unique_ptr<curve> piece_;
     std::unique_ptr<pcurve> sheet_pcurve_;
+    std::unique_ptr<curve> divider_;
+    position divider_end_;
     position far_end_;
     face_face_int start_record_;
     face_face_int end_record_;

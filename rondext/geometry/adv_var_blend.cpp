@@ -19,6 +19,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_differentials.hxx"
 #include "solcore/var_blend_free_surface.hxx"
 #include "solcore/var_blend_surface.hxx"
 #include "solcore/var_cross_section.hxx"
@@ -35,6 +36,50 @@ namespace {
 
 // The save version from which the record holds the one/two radii logical.
 constexpr int radii_flag_version = 202;
+
+// Slices sampled along the blend, ends included, by the check of its bounds.
+constexpr int bound_samples = 9;
+
+// Whether the section, leaving the contact q with a sharp bound towards the other contact,
+// enters the bounded face's material (a convex blend, which takes material away) or leaves it
+// (a concave one, which adds material); false when it runs the other way, so that the sheet
+// would add material beside the bound and take it away at the other side. Undecided (along the
+// face) counts as agreeing.
+bool section_leaves_bound_with_the_blend(const v_bl_contacts& slice, int side, FACE* face, int convex) {
+    const position& q = side == 0 ? slice.left_pt : slice.right_pt;
+    const position& other = side == 0 ? slice.right_pt : slice.left_pt;
+    const vector radial = q - slice.centre;
+    if (radial.len() < resabs) return true;
+    const unit_vector u = normalise(radial);
+    const vector chord = other - q;
+    const vector tangent = chord - (chord % u) * u;
+    if (tangent.len() < resabs) return true;
+    const double into_outside = normalise(tangent) % zq_get_face_normal(face, q);
+    return convex ? into_outside <= resnor : into_outside >= -resnor;
+}
+
+// Whether the contact q lies beyond the smooth bound: on the far side of the bounding edge from
+// the face (within resabs), at a foot within the edge's range. The face lies on the left of its
+// coedge of the edge, looking along the outward normal. False when the edge bounds no loop of the
+// face (nothing to be beyond) or the foot falls past the edge's ends.
+bool beyond_smooth_bound(const position& q, EDGE* bound, FACE* face) {
+    COEDGE* on_face = nullptr;
+    for (COEDGE* c : {bound->coedge(), bound->coedge() ? bound->coedge()->partner() : nullptr})
+        if (c && c->loop() && c->loop()->face() == face) on_face = c;
+    if (on_face == nullptr || bound->geometry() == nullptr) return false;
+    position foot;
+    unit_vector tangent;
+    double t = 0.0;
+    bound->geometry()->equation().point_perp(q, foot, tangent, nullptr, &t);
+    const bool reversed_edge = bound->sense() == REVERSED;
+    const interval range = bound->param_range();
+    const double along = reversed_edge ? -t : t;
+    if (!range.finite() || along < range.start_pt() - resabs || along > range.end_pt() + resabs) return false;
+    const bool against_edge = (on_face->sense() == REVERSED) != reversed_edge;
+    const vector direction = against_edge ? -tangent : tangent;
+    const vector inward = zq_get_face_normal(face, foot) * direction;
+    return (q - foot) % inward < -resabs;
+}
 
 var_cross_section* default_section_for(const var_radius* left) {
     return new var_cross_section(left && left->form() == VAR_RAD_ELLIPTICAL ? VAR_SECTION_ELLIPTICAL
@@ -156,7 +201,28 @@ int ATTRIB_ADV_VAR_BLEND::calibrate_radius(segend* start, segend* end) {
     if (!ATTRIB_VAR_BLEND::calibrate_radius(start, end)) return 0;
     if (left_rad_obj_) left_rad_obj_->calibrate(rad_start_param(), rad_end_param());
     if (right_rad_obj_ && right_rad_obj_ != left_rad_obj_) right_rad_obj_->calibrate(rad_start_param(), rad_end_param());
+    check_bounds();
     return 1;
+}
+
+void ATTRIB_ADV_VAR_BLEND::check_bounds() const {
+    const var_blend_spl_sur* surf = blend_splsur();
+    const interval range = v_param_range();
+    if (surf == nullptr || !range.finite() || range.length() < resabs) return;
+    for (int side = 0; side < 2; ++side) {
+        FACE* face = side == 0 ? left_face() : right_face();
+        if (bound_edge_[side] == nullptr || face == nullptr) continue;
+        for (int i = 0; i < bound_samples; ++i) {
+            const double v = range.start_pt() + static_cast<double>(i) / (bound_samples - 1) * range.length();
+            std::unique_ptr<v_bl_contacts> slice(surf->eval_springs(v, 0, nullptr));
+            if (!slice) continue;
+            const bool refused = bound_smooth_[side] != 0
+                                     ? beyond_smooth_bound(side == 0 ? slice->left_pt : slice->right_pt,
+                                                           bound_edge_[side], face)
+                                     : !section_leaves_bound_with_the_blend(*slice, side, face, convex());
+            if (refused) sys_error(blending_error_code(BL_NOT_IMPLEM));
+        }
+    }
 }
 
 double ATTRIB_ADV_VAR_BLEND::eval_end_radius(int at_start) {

@@ -193,6 +193,8 @@ ATT_BL_TAN_ED::~ATT_BL_TAN_ED() { check_destroy(); }
 
 ATTRIB_BLEND* ATT_BL_TAN_ED::copy() const { return copy_as<ATT_BL_TAN_ED>(); }
 
+int ATT_BL_TAN_ED::make_sheet_faces(ENTITY_LIST&, int, int, BODY*, ENTITY_LIST&) { abl_raise(ABL_GEOM_NOT_IMPL); }
+
 support_entity* ATT_BL_TAN_ED::make_support_entity(ENTITY* e) {
     if (is_FACE(e)) return new support_thru_face(this, static_cast<FACE*>(e));
     return ATT_BL_ENT::make_support_entity(e);

@@ -179,6 +179,17 @@ inline BODY* l_shaped_block() {
     return base;
 }
 
+// The body's edges whose two end points pass the test.
+template <class Test> ENTITY_LIST edges_along(BODY* b, Test test) {
+    ENTITY_LIST all, chosen;
+    get_edges(b, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (test(e->start_pos(), e->end_pos())) chosen.add(e);
+    }
+    return chosen;
+}
+
 // The L-shape's concave edge, along y at x = 0, z = 5.
 inline EDGE* concave_edge_of(BODY* l_shape) {
     ENTITY_LIST edges;

@@ -4,6 +4,7 @@
 // (closed topology, edges on their faces, Euler's formula) and measured against its closed form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -150,50 +151,82 @@ TEST_F(boolean_stage_blends, runs_of_rounded_top_edges_of_a_twelve_sided_prism) 
 
 // Eleven rounded top edges of the 12-sided prism leave one edge unblended, shorter than the
 // two runs' ends reach past its vertices (2 tan 60 degrees > 10 sin 15 degrees), so the two end
-// sheets overlap above it. The sheet builder does not cut one end by the other there: the
-// Boolean refuses the crossing sheets, and the prism is as it was.
-TEST_F(boolean_stage_blends, eleven_rounded_top_edges_are_refused_and_change_nothing) {
-    owned_body prism;
-    ASSERT_TRUE(api_make_prism(10, 5, 5, 12, prism.body).ok());
-    const body_counts before = count_body(prism.body);
-    const double volume = body_volume(prism.body);
-    ENTITY_LIST run = prism_top_run(prism.body, 0, 11);
-    ASSERT_EQ(run.iteration_count(), 11);
-    outcome got = api_blend_edges(run, 1.0);
-    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "INCONS_FACE");
-    EXPECT_TRUE(count_body(prism.body) == before);
-    EXPECT_NEAR(body_volume(prism.body), volume, 1e-9);
-    EXPECT_EQ(body_fault(prism.body), "");
+// sheets overlap above it: each is cut by the other where the two cylinders meet, in the plane
+// through the prism's axis and the middle of the unblended edge. A line of a free end's round at
+// depth d from its side face then runs past the vertex to the unblended edge's side face
+// (d tan 60 degrees) or to that plane ((s / 2 - d / 2) / cos 30 degrees), whichever comes first.
+TEST_F(boolean_stage_blends, eleven_rounded_top_edges_cut_their_overlapping_ends_by_each_other) {
+    const double quarter = rounded_quarter_turn / 2;  // pi/4
+    const double s = 10 * std::sin(quarter / 3), area = 1 - quarter, moment = 5.0 / 6.0 - quarter;
+    const double full = 0.5 * 12 * 25 * std::sin(2 * quarter / 3) * 10;
+    const int samples = 200000;
+    double free_end = 0.0;  // the integral of the line's run past the vertex over the section
+    for (int i = 0; i < samples; ++i) {
+        const double d = (i + 0.5) / samples;
+        const double height = 1 - std::sqrt(1 - (1 - d) * (1 - d));
+        free_end += height * std::min(d * std::tan(4 * quarter / 3), (s - d) / 2 / std::cos(2 * quarter / 3)) / samples;
+    }
+    for (int first : {0, 5}) {
+        owned_body prism;
+        ASSERT_TRUE(api_make_prism(10, 5, 5, 12, prism.body).ok());
+        ENTITY_LIST run = prism_top_run(prism.body, first, 11);
+        ASSERT_EQ(run.iteration_count(), 11);
+        outcome got = api_blend_edges(run, 1.0);
+        ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+        // 14 faces of the prism and 11 rounds; the two end rounds share their cut edge.
+        EXPECT_EQ(count_body(prism.body), (body_counts{25, 59, 36})) << first;
+        const double lost = 11 * s * area - moment * 2 * 10 * std::tan(quarter / 3) + 2 * free_end;
+        expect_blended(prism.body, full - lost, "eleven edges");
+    }
 }
 
 // Rounds on the three tangent pieces of a block's top edge (halves 5, then 2.5 and 2.5) whose
-// blends differ: the edges used to be merged into one and given the last piece's round, a
-// wrong body reported as made. Each such run is now refused by the sheet builder, which
-// does not yet join a blend running on tangentially into another, and the block is unchanged.
-TEST_F(boolean_stage_blends, differing_rounds_on_tangent_pieces_are_refused_not_merged) {
+// radii differ: the edges used to be merged into one and given the last piece's round, a wrong
+// body reported as made. Equal neighbours are merged; where the radius steps, both rounds end
+// flat across their sections and the larger's flat face runs between the two sections, so the
+// body loses (1 - pi/4) r^2 along each piece at its own radius.
+TEST_F(boolean_stage_blends, differing_rounds_on_tangent_pieces_step_between_their_sections) {
     struct run_case {
         const char* what;
-        bool first_variable;
-        double first_radius, middle_radius, last_radius;
+        double radii[3];
+        body_counts counts;
     } cases[] = {
-        {"radii 1, 1, 2", false, 1.0, 1.0, 2.0},
-        {"variable 1 to 2, constant 2, constant 2", true, 1.0, 2.0, 2.0},
+        {"radii 1, 1, 2", {1.0, 1.0, 2.0}, {9, 21, 14}},
+        {"radii 1, 2, 2", {1.0, 2.0, 2.0}, {9, 21, 14}},
+        {"radii 2, 1, 1", {2.0, 1.0, 1.0}, {9, 21, 14}},
+        {"radii 1, 2, 1", {1.0, 2.0, 1.0}, {11, 27, 18}},
     };
+    const double lengths[3] = {5.0, 2.5, 2.5};
     for (const run_case& k : cases) {
         three_tangent_pieces t;
-        if (k.first_variable)
-            ASSERT_TRUE(api_set_var_blends(listed({t.first}), k.first_radius, k.middle_radius, 0, 0, nullptr, nullptr, nullptr).ok());
-        else
-            ASSERT_TRUE(api_set_const_rounds(listed({t.first}), k.first_radius, 0, 0, 0, 0, 1, 1).ok());
-        ASSERT_TRUE(api_set_const_rounds(listed({t.middle}), k.middle_radius, 0, 0, 0, 0, 1, 1).ok());
-        ASSERT_TRUE(api_set_const_rounds(listed({t.last}), k.last_radius, 0, 0, 0, 0, 1, 1).ok());
-        const body_counts before = count_body(t.block.body);
+        EDGE* pieces[3] = {t.first, t.middle, t.last};
+        double lost = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(api_set_const_rounds(listed({pieces[i]}), k.radii[i], 0, 0, 0, 0, 1, 1).ok()) << k.what;
+            lost += lengths[i] * (1 - rounded_quarter_turn / 2) * k.radii[i] * k.radii[i];
+        }
         ENTITY_LIST all = listed({t.first, t.middle, t.last});
         outcome got = api_fix_blends(all);
-        EXPECT_FALSE(got.ok()) << k.what;
-        EXPECT_TRUE(count_body(t.block.body) == before) << k.what;
-        EXPECT_NEAR(body_volume(t.block.body), 1000, 1e-9) << k.what;
+        ASSERT_TRUE(got.ok()) << k.what << ": " << got.error_ident() << " " << got.detail();
+        EXPECT_EQ(count_body(t.block.body), k.counts) << k.what;
+        expect_blended(t.block.body, 1000 - lost, k.what);
     }
+}
+
+// A variable round running into a constant round on the next tangent piece is refused by the
+// sheet builder, which does not yet join a variable blend to its tangent neighbour, and the
+// block is unchanged.
+TEST_F(boolean_stage_blends, a_variable_round_into_a_constant_one_on_tangent_pieces_is_refused_not_merged) {
+    three_tangent_pieces t;
+    ASSERT_TRUE(api_set_var_blends(listed({t.first}), 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    ASSERT_TRUE(api_set_const_rounds(listed({t.middle}), 2.0, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_const_rounds(listed({t.last}), 2.0, 0, 0, 0, 0, 1, 1).ok());
+    const body_counts before = count_body(t.block.body);
+    ENTITY_LIST all = listed({t.first, t.middle, t.last});
+    outcome got = api_fix_blends(all);
+    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NO_CLEAN_INT");
+    EXPECT_TRUE(count_body(t.block.body) == before);
+    EXPECT_NEAR(body_volume(t.block.body), 1000, 1e-9);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // A concave round whose end runs over the planar end face and on into a cylindrical face: the
-// L-shape with a vertical cylindrical notch cut into its end face beside the concave corner.
+// L-shape with a vertical cylindrical notch cut into its end face beside the concave corner,
+// capped over the two surfaces by the capping search as by the builder's own end processing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
+#include "restored_bodies.hxx"
 #include "blend_test_support.hxx"
 #include "makrin/construction_faces.hxx"
 #include "rondix/blending_api.hxx"
 #include "rondix/blending_startup.hxx"
 #include "rondix/sheet_face_from_segment.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/options.hxx"
 
 namespace {
@@ -31,6 +35,15 @@ BODY* notched_l_shape() {
     return b;
 }
 
+// The notched L with a second notch, the mirror image of the first, in the end face at y = 5.
+BODY* twice_notched_l_shape() {
+    BODY* b = notched_l_shape();
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_solid_cylinder_cone(position(2, 5, -6), position(2, 5, 6), 1.5, 1.5, 1.5, nullptr, tool).ok());
+    EXPECT_TRUE(api_subtract(tool, b).ok());
+    return b;
+}
+
 // Rounds the notched L's concave edge with the capping search on or off; the body is returned
 // for the caller to check and delete.
 outcome round_concave_edge(BODY* b, int new_capping) {
@@ -42,35 +55,86 @@ outcome round_concave_edge(BODY* b, int new_capping) {
     return got;
 }
 
+
+// The material the round adds: its section 1 - pi/4 along the whole length 10, less what
+// lies inside the notch. Over x in [0.5, 1] the section's height above the base's top is
+// h(x) = 1 - sqrt(x (2 - x)) and the notch reaches w(x) = sqrt(2.25 - (x - 2)^2) into the
+// round; with x = 2 - 1.5 cos t, w = 1.5 sin t and dx = 1.5 sin t dt, so the notch takes
+// the integral of h 2.25 sin^2 t over t in [0, acos(2/3)] (smooth: Simpson's rule).
+double taken_by_notch();
+double added_by_round() { return 10.0 * (1.0 - M_PI / 4.0) - taken_by_notch(); }
+double taken_by_notch() {
+    const int n = 2000;
+    const double t1 = std::acos(2.0 / 3.0);
+    auto integrand = [](double t) {
+        double x = 2.0 - 1.5 * std::cos(t);
+        return (1.0 - std::sqrt(x * (2.0 - x))) * 2.25 * std::sin(t) * std::sin(t);
+    };
+    double sum = integrand(0.0) + integrand(t1);
+    for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * integrand(t1 * i / n);
+    return sum * t1 / (3.0 * n);
+}
+
+// How many faces of the body lie on a cylinder of the given radius.
+int faces_on_cylinders_of_radius(BODY* b, double radius) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    int n = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        const surface& s = static_cast<FACE*>(faces[i])->geometry()->equation();
+        if (s.type() == cone_type) n += std::fabs(static_cast<const cone&>(s).major_axis().len() - radius) < 1e-9;
+    }
+    return n;
+}
+
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
-    // With the capping search the end is refused with its reason and the body is left as it
-    // was: the round's end starts on the end plane and ends on the notch's cylinder, so its cap
-    // would span faces of different surfaces, which the search does not build.
-    {
+    // The round's end starts on the end plane and ends on the notch's cylinder: the capping
+    // search walks the end plane's boundary from the upper spring down the wall and along the
+    // base's top to the notch, turns onto the notch's cylinder there and walks its rim to the
+    // lower spring. The cap is two faces, one on each surface, divided by the plane's edge
+    // with the cylinder carried up to the round; the Booleans take them into the end plane and
+    // the notch. Both end processings give the same body.
+    double volumes[2] = {0.0, 0.0};
+    for (int new_capping : {1, 0}) {
+        SCOPED_TRACE(new_capping ? "capping search" : "builder's own end");
         BODY* b = notched_l_shape();
         ASSERT_TRUE(count_body(b) == (body_counts{10, 24, 16}));
         double volume = body_volume(b);
-        outcome got = round_concave_edge(b, 1);
-        EXPECT_FALSE(got.ok());
-        EXPECT_STREQ(got.error_ident(), "BL_CAP_COMPLEX");
-        EXPECT_TRUE(count_body(b) == (body_counts{10, 24, 16}));
-        EXPECT_NEAR(body_volume(b), volume, 1e-9);
+        outcome got = round_concave_edge(b, new_capping);
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        // The round adds a face, three edges and two vertices: its two springs and its curve
+        // on the notch are new, its section on the end plane takes the place of the end
+        // plane's edge with the base's top, the notch's upright edge runs up to the round.
+        EXPECT_TRUE(count_body(b) == (body_counts{11, 27, 18}));
+        EXPECT_EQ(faces_on_cylinders_of_radius(b, 1.5), 1);
+        EXPECT_EQ(edges_without_geometry(b), 0);
+        volumes[new_capping] = body_volume(b);
+        expect_blended(b, volume + added_by_round(), "notched L", 1e-6);
+        expect_restored_alike(b, [&](BODY* copy) {
+            EXPECT_TRUE(count_body(copy) == (body_counts{11, 27, 18}));
+            EXPECT_NEAR(body_volume(copy), volume + added_by_round(), 1e-6);
+        });
         delete_body(b);
     }
-    // The builder's own end processing finishes it: the round adds a face, three edges and two
-    // vertices, and material in the corner.
-    {
-        BODY* b = notched_l_shape();
+    EXPECT_NEAR(volumes[1], volumes[0], 1e-9);
+}
+
+TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
+    // Both ends run onto a notch: the two caps walk the end planes' boundaries the opposite
+    // ways round the round, each turning onto its notch's cylinder.
+    for (int new_capping : {1, 0}) {
+        SCOPED_TRACE(new_capping ? "capping search" : "builder's own end");
+        BODY* b = twice_notched_l_shape();
+        ASSERT_EQ(count_body(b), (body_counts{12, 30, 20}));
         double volume = body_volume(b);
-        outcome got = round_concave_edge(b, 0);
+        outcome got = round_concave_edge(b, new_capping);
         ASSERT_TRUE(got.ok()) << got.error_ident();
-        EXPECT_TRUE(count_body(b) == (body_counts{11, 27, 18}));
-        double added = body_volume(b) - volume;
-        // Less than the whole length's 10 (1 - pi/4): the lower spring stops short on the notch.
-        EXPECT_GT(added, 0.0);
-        EXPECT_LT(added, 10.0 * (1.0 - M_PI / 4.0));
+        EXPECT_EQ(count_body(b), (body_counts{13, 33, 22}));
+        EXPECT_EQ(faces_on_cylinders_of_radius(b, 1.5), 2);
+        EXPECT_EQ(edges_without_geometry(b), 0);
+        expect_blended(b, volume + 10.0 * (1.0 - M_PI / 4.0) - 2.0 * taken_by_notch(), "twice notched L", 1e-6);
         delete_body(b);
     }
 }

@@ -95,17 +95,6 @@ private:
     double value_;
 };
 
-// The body's edges whose two end points pass the test.
-template <class Test> ENTITY_LIST edges_along(BODY* b, Test test) {
-    ENTITY_LIST all, chosen;
-    get_edges(b, all);
-    for (int i = 0; i < all.count(); ++i) {
-        auto* e = static_cast<EDGE*>(all[i]);
-        if (test(e->start_pos(), e->end_pos())) chosen.add(e);
-    }
-    return chosen;
-}
-
 class open_coedge_capping : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }

@@ -13,6 +13,7 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/curve_on_surface.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/flat_sheet_ends.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/spring_points.hxx"
 #include "solcore/curve.hxx"
@@ -125,6 +126,8 @@ int process_open_end(COEDGE* sheet_coedge_a, COEDGE* sheet_coedge_b, ffsegment* 
     segend* end = at_start ? seg->start : seg->end;
     ATTRIB_FFBLEND* blend = seg->ffbl_attrib;
     if (sheet_open_end(end)) return do_sheet_open_end(end, at_start, blend, sheet_coedge_a, sheet_coedge_b);
+    // A round stopping inside a straight run of its edge ends flat across its section.
+    if (make_flat_sheet_end(sheet_coedge_a, end)) return 1;
 
     struct side_info {
         COEDGE* coedge = nullptr;

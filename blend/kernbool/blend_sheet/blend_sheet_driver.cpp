@@ -13,6 +13,8 @@
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_markers.hxx"
 #include "rondix/old_blend_attribs.hxx"
+#include "rondix/flat_sheet_ends.hxx"
+#include "rondix/overlapping_sheet_ends.hxx"
 #include "setrix/face_trimming.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/debug.hxx"
@@ -50,6 +52,7 @@ void close_construction() {
     state.reversed_faces.reset();
     state.initial_count = 0;
     state.converted_count = 0;
+    start_flat_sheet_ends();
 }
 
 // Runs one step of the driver; an error closes the construction before it passes on, so that
@@ -455,6 +458,8 @@ BODY* conclude(BODY* sheet) {
         move_cap_atts_to_edges(face);
         kf(face, 0);
     }
+    join_stepped_flat_ends();
+    cut_overlapping_sheet_ends(sheet);
     bool trim = trimming_on();
     ENTITY_LIST capping;
     if (trim && sheet != nullptr) {

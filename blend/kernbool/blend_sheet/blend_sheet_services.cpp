@@ -18,6 +18,7 @@
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
+#include "rondix/flat_sheet_ends.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/null_ref.hxx"
 #include "solcore/plane.hxx"
@@ -98,6 +99,12 @@ int open_extrem(EDGE* e, double size, extremity which, const ENTITY_LIST& list) 
     // A closed edge meets itself at its one vertex, where the walk (which ends on coming back to
     // the first coedge's edge) does not look: its own blend runs on there.
     if (e->start() == e->end() && blended_in_list(e, list) != nullptr) neighbour_blended = true;
+    // A round stepping to a round of another radius on the edge's tangent next piece ends
+    // flat there, as at an unblended next piece (docs/blending.md, "Flat sheet ends").
+    if (neighbour_blended && steps_to_other_round(e, v)) {
+        if (trace) vorn_fprintf(debug_file_ptr, "\n\topen_extrem ending: TRUE (steps to another round)");
+        return 1;
+    }
     if (neighbour_blended) {
         if (trace) vorn_fprintf(debug_file_ptr, "\n\topen_extrem ending: FALSE ");
         return 0;

@@ -1,6 +1,7 @@
-// The steps of a cap that lies on one face of the blank: the walk along that face's boundary
-// from spring to spring, the arc that closes it on the sheet face, and the capping face made in
-// the sheet's outer face (docs/blending.md, "Capping an open coedge").
+// The steps of a cap that lies on faces of the blank: the walk along their boundaries from
+// spring to spring (over faces of one surface, and on across faces of others), and the arcs
+// that close it on the sheet face (docs/blending.md, "Capping an open coedge"); the capping
+// faces are made in capping_faces_on_blank.cpp.
 #include "open_cap_search.hxx"
 
 using namespace capping_detail;
@@ -99,16 +100,57 @@ bool step_beyond_boundary(FACE* g, FACE* beside, const position& p, int along, c
 // The most faces of one surface a walk crosses into before it gives up.
 constexpr int walk_face_bound = 16;
 
+// The face of another surface of the blank that the walk round g comes onto at `at` when g's
+// next coedge k leads along its edge with that face; null when k's face across is g's own
+// surface (the walk then goes on over it) or no face of the blank with geometry.
+FACE* face_of_other_surface(COEDGE* k, const position& at, FACE* g) {
+    if (k == nullptr || k->partner() == nullptr || k->partner() == k || k->edge()->geometry() == nullptr) return nullptr;
+    FACE* h = face_of(k->partner());
+    if (h == nullptr || h == g || h->geometry() == nullptr || body_of(h) != body_of(g)) return nullptr;
+    return same_surface_beyond(k, at) == nullptr ? h : nullptr;
+}
+
+// The piece of k's curve from `at` run back beyond the face's boundary (against the walk's
+// direction `along` on k) to the nearest point where it meets the sheet face's surface inside
+// the region: it divides the cap on k's face from the cap on the face across k. False when the
+// curve meets that surface nowhere ahead inside the region.
+bool divider_to_sheet(COEDGE* k, int along, const position& at, FACE* sheet_face, const box& region,
+                      std::unique_ptr<curve>& piece, position& end) {
+    std::unique_ptr<curve> c = travel_curve(k, -along);
+    double t0 = c->param(at);
+    double speed = c->eval_deriv_len(t0);
+    if (!(speed > 0.0)) return false;
+    double span = region.diagonal() / speed;
+    if (c->periodic()) span = std::min(span, c->param_period());
+    if (!std::isfinite(span) || !(span > resnor)) return false;
+    std::unique_ptr<surface> s(oriented_copy(sheet_face));
+    curve_bounds bounds(true, at, t0, false, c->eval_position(t0 + span), t0 + span);
+    curve_surf_int* hits = int_cur_sur(*c, *s, bounds, region);
+    const curve_surf_int* nearest = nullptr;
+    for (const curve_surf_int* h = hits; h != nullptr; h = h->next)
+        if (h->param > t0 + resnor && !near(h->int_point, at) && (nearest == nullptr || h->param < nearest->param))
+            nearest = h;
+    bool found = nearest != nullptr && strictly_inside(region, nearest->int_point);
+    if (found) {
+        end = nearest->int_point;
+        piece.reset(c->subset(interval(t0, nearest->param)));
+    }
+    delete_curve_surf_ints(hits);
+    return found;
+}
+
 // The length of the whole walk from p to q in direction `along` (its last step perhaps past
 // the face's boundary), or -1 when it leaves the region or does not come to q within one round
 // of the loops of the faces it walks on. Where the next coedge is an edge to a face of the same
-// surface, the walk goes on along that face's boundary (the edge is no boundary of the cap).
-double walk_length(FACE* g, FACE* beside, const position& p, int along, const position& q, const box& region) {
+// surface, the walk goes on along that face's boundary (the edge is no boundary of the cap);
+// where it is an edge to a face of another surface that the sheet's surface crosses beyond
+// the boundary, the walk may go on over that face (at most `faces_left` more faces).
+double walk_length(FACE* g, FACE* beside, const position& p, int along, const position& q, const box& region,
+                   FACE* sheet_face, int faces_left = walk_face_bound) {
     int coedges = 0;
     for_face_coedges(g, [&](COEDGE*) { ++coedges; });
     double total = 0.0;
     position at = p;
-    int faces = 1;
     for (int n = 0; n <= coedges; ++n) {
         boundary_step step;
         if (!step_along_boundary(g, beside, at, along, q, step)) return -1.0;
@@ -118,15 +160,23 @@ double walk_length(FACE* g, FACE* beside, const position& p, int along, const po
         COEDGE* next = along > 0 ? step.coedge->next() : step.coedge->previous();
         at = step.end;
         if (FACE* on = same_surface_beyond(next, at); on != nullptr) {
-            if (++faces > walk_face_bound) return -1.0;
+            if (--faces_left <= 0) return -1.0;
             beside = g;
             g = on;
             for_face_coedges(g, [&](COEDGE*) { ++coedges; });
             continue;
         }
+        FACE* floor = face_of(step.coedge->partner());
         beside = next != nullptr && next->partner() != nullptr ? face_of(next->partner()) : nullptr;
         boundary_step past;
         if (step_beyond_boundary(g, beside, at, along, q, past)) return total + past.length;
+        std::unique_ptr<curve> divider;
+        position divider_end;
+        if (FACE* h = face_of_other_surface(next, at, g);
+            h != nullptr && faces_left > 1 && divider_to_sheet(next, along, at, sheet_face, region, divider, divider_end)) {
+            double over = walk_length(h, floor, at, along, q, region, sheet_face, faces_left - 1);
+            if (over >= 0.0) return total + over;
+        }
     }
     return -1.0;
 }
@@ -176,8 +226,8 @@ bool external_cap_state::trace_along_boundary() {
 cap_state* external_cap_state::fork_both_ways() {
     FACE* g = other_face();
     if (g == nullptr || g->geometry() == nullptr || body_of(g) != info()->blank) return nullptr;
-    double lengths[2] = {walk_length(g, face(), P(), 1, search_->far_point, region()),
-                         walk_length(g, face(), P(), -1, search_->far_point, region())};
+    double lengths[2] = {walk_length(g, face(), P(), 1, search_->far_point, region(), search_->sheet_face),
+                         walk_length(g, face(), P(), -1, search_->far_point, region(), search_->sheet_face)};
     cap_state* head = nullptr;
     cap_state* tail = nullptr;
     int order[2] = {0, 1};
@@ -192,7 +242,8 @@ cap_state* external_cap_state::fork_both_ways() {
     return head;
 }
 
-// The walk goes on along the next coedge of the face's loop, or else past the face's boundary.
+// The walk goes on along the next coedge of the face's loop, or else past the face's boundary,
+// or else, where that coedge leads onto a face of another surface, over that face.
 cap_state* external_cap_state::children_along() {
     COEDGE* k = along_ > 0 ? boundary_coedge_->next() : boundary_coedge_->previous();
     if (k == nullptr) return nullptr;
@@ -202,21 +253,50 @@ cap_state* external_cap_state::children_along() {
         return new external_cap_state(far_end_, other_face(), on_same, info(), this, search_, along_);
     FACE* across = k->partner() != nullptr ? face_of(k->partner()) : nullptr;
     auto* on = new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_);
-    on->set_next(new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_, /*beyond=*/true));
+    auto* past = new external_cap_state(far_end_, across, other_face(), info(), this, search_, along_, /*beyond=*/true);
+    on->set_next(past);
+    past->set_next(turn_onto_next_face(k));
     return on;
 }
 
-// The curve where the sheet face meets the face the cap lies on, from where the cap starts to
-// where it comes back: of the pieces of those curves between the two points, the shortest (a
-// blend's cross section turns through less than a half turn).
-bool external_cap_state::closing_arc(std::unique_ptr<curve>& arc, std::unique_ptr<pcurve>& arc_pcurve) const {
-    FACE* g = other_face();
+// The child that walks on over the face across k, of another surface, from the far end along
+// its edge with the face this step walked beside; the divider between the two caps is the
+// piece of k's curve back beyond this face to the sheet's surface. Null when there is none,
+// the face was walked before on the path, or more faces than the bound would be walked.
+cap_state* external_cap_state::turn_onto_next_face(COEDGE* k) {
+    FACE* h = face_of_other_surface(k, far_end_, other_face());
+    if (h == nullptr) return nullptr;
+    int walked = 0;
+    for (dfs_state* a = this; a != nullptr; a = a->parent()) {
+        auto* n = static_cast<external_cap_state*>(a);
+        if (n->along_ == 0) break;
+        if (n->other_face() == h || ++walked >= walk_face_bound) return nullptr;
+    }
+    std::unique_ptr<curve> divider;
+    position divider_end;
+    if (!divider_to_sheet(k, along_, far_end_, search_->sheet_face, region(), divider, divider_end)) return nullptr;
+    FACE* floor = face_of(boundary_coedge_->partner());
+    auto* turn = new external_cap_state(far_end_, floor, h, info(), this, search_, along_);
+    turn->divider_ = std::move(divider);
+    turn->divider_end_ = divider_end;
+    return turn;
+}
+
+// The curve where the sheet face meets face g from p to q: of the pieces of those curves
+// between the two points, the shortest (a blend's cross section turns through less than a half
+// turn). Such an arc lies in the disc on its chord, so the curves are sought only over the box
+// of the two points grown by the chord's length (twice the disc's radius, for arcs that are
+// not quite circular); a cap can reach past the face it lies on.
+bool external_cap_state::closing_arc(FACE* g, const position& p, const position& q, std::unique_ptr<curve>& arc,
+                                     std::unique_ptr<pcurve>& arc_pcurve) const {
     FACE* sheet_face = search_->sheet_face;
     std::unique_ptr<surface> sheet_surf(oriented_copy(sheet_face));
     std::unique_ptr<surface> face_surf(oriented_copy(g));
-    surf_surf_int* curves = search_->curves_with(g, *sheet_surf, *face_surf, get_face_box(g));
-    const position& p = search_->start_point;
-    const position& q = search_->far_point;
+    double chord = std::max((q - p).len(), 10.0 * resabs);
+    vector grow(chord, chord, chord);
+    box where(position(std::min(p.x(), q.x()), std::min(p.y(), q.y()), std::min(p.z(), q.z())) - grow,
+              position(std::max(p.x(), q.x()), std::max(p.y(), q.y()), std::max(p.z(), q.z())) + grow);
+    surf_surf_int* curves = search_->curves_with(g, *sheet_surf, *face_surf, where);
     double best = 0.0;
     for (surf_surf_int* c = curves; c != nullptr; c = c->next) {
         if (c->cur == nullptr || !c->cur->test_point(p) || !c->cur->test_point(q)) continue;
@@ -237,115 +317,67 @@ bool external_cap_state::closing_arc(std::unique_ptr<curve>& arc, std::unique_pt
     return arc != nullptr;
 }
 
-// The capping sheet of a cap that lies on one face of the blank: the closing arc on the sheet
-// face and its partner on that face; the boundary walk stays with the path of nodes.
+// The capping sheet of a cap that lies on faces of the blank: the closing arcs on the sheet
+// face, one for each surface the walk went over (from the cap's start to each divider's end
+// and on to the far point), and their partners on those faces; the boundary walk stays with
+// the path of nodes.
 void external_cap_state::build_closing_cap_sheet() {
-    std::unique_ptr<curve> arc;
-    std::unique_ptr<pcurve> arc_pcurve;
-    if (!closing_arc(arc, arc_pcurve)) return;
+    // The faces the arcs lie on and the points between them, in the cap's order.
+    std::vector<FACE*> faces;
+    std::vector<position> points{search_->far_point};
+    for (external_cap_state* n = this; n != nullptr && n->along_ != 0; n = static_cast<external_cap_state*>(n->parent())) {
+        if (faces.size() < points.size()) faces.push_back(n->other_face());
+        if (n->divider_ != nullptr) points.push_back(n->divider_end_);
+    }
+    points.push_back(search_->start_point);
+    std::reverse(faces.begin(), faces.end());
+    std::reverse(points.begin(), points.end());
+    size_t k = faces.size();
+    if (k + 1 != points.size()) return;
+    std::vector<std::unique_ptr<curve>> arcs(k);
+    std::vector<std::unique_ptr<pcurve>> arc_pcurves(k);
+    for (size_t i = 0; i < k; ++i)
+        if (!closing_arc(faces[i], points[i], points[i + 1], arcs[i], arc_pcurves[i])) return;
     COEDGE* open = search_->open;
     int acwise = info()->acwise;
-    auto* e = new EDGE(new VERTEX(new APOINT(search_->start_point)), new VERTEX(new APOINT(search_->far_point)),
-                       make_curve(*arc), FORWARD);
-    auto* l = new COEDGE(e, FORWARD);
-    auto* q = new COEDGE(e, REVERSED);
-    auto* ls = new face_face_int();
-    ls->int_point = search_->start_point;
-    ls->coedge1 = acwise ? open->previous() : open;
-    ls->coedge2 = acwise ? open : open->next();
-    auto* le = new face_face_int();
-    le->int_point = search_->far_point;
-    le->coedge1 = acwise ? open : open->previous();
-    le->coedge2 = acwise ? open->next() : open;
-    // Where the arc meets the face's boundary again: inside the edge the walk ended on.
-    auto* back = new face_face_int();
-    back->int_point = search_->far_point;
-    back->coedge1 = back->coedge2 = boundary_coedge_;
-    new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/0, /*external=*/0, arc_pcurve.release(), 0, ls, le, /*fwd=*/1);
-    new ATT_CAP_INFO(q, other_face(), /*univex=*/0, /*external=*/1, nullptr, 0, back, nullptr, /*fwd=*/0);
-    l->set_next(q);
-    l->set_previous(q);
-    q->set_next(l);
-    q->set_previous(l);
-    cap_sheet_ = new BODY(new LUMP(new SHELL(new FACE(new LOOP(l)))));
-    set_coedge(l);
-}
-
-namespace capping_detail {
-
-namespace {
-
-// On a parametric surface every coedge of the capping face gets its parameter curve, fitted
-// along its edge's curve and running the coedge's way.
-void add_parameter_curves(FACE* face, const surface& surf) {
-    if (face == nullptr || !surf.parametric()) return;
-    for_face_coedges(face, [&](COEDGE* k) {
-        EDGE* e = k->edge();
-        if (k->geometry() != nullptr || e == nullptr || e->geometry() == nullptr) return;
-        const curve& c = e->geometry()->equation();
-        bool edge_forward = e->sense() == FORWARD;
-        interval range(edge_forward ? e->start_param() : -e->end_param(), edge_forward ? e->end_param() : -e->start_param());
-        pcurve pc(c, range, surf);
-        if ((k->sense() == FORWARD) != edge_forward) pc.negate();
-        k->set_geometry(new PCURVE(pc));
-    });
-}
-
-}  // namespace
-
-// The capping face on the blank's face g beside the closing arc, whose coedge on the sheet
-// face is `arc`. With the sheet's outer face across the arc, spurs along the walk from one end
-// of the arc and a last edge to its other end split the outer face, the new face (on g's
-// surface) bounded by the walk and the arc; without one, the face is made with a loop of its
-// own, its coedge on the arc partnering `arc`.
-void add_capping_face(COEDGE* arc, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
-                      const std::vector<position>& ends, int acwise) {
-    std::unique_ptr<surface> surf(oriented_copy(g));
-    size_t n = walk.size();
-    // Acwise the arc's other coedge ends where the walk starts; otherwise where it ends, and
-    // the walk is laid backwards.
-    std::vector<std::unique_ptr<curve>> pieces;
-    std::vector<position> points;
-    if (acwise) {
-        for (size_t i = 0; i < n; ++i) pieces.push_back(std::move(walk[i]));
-        points = ends;
-    } else {
-        for (size_t i = n; i-- > 0;) {
-            walk[i]->negate();
-            pieces.push_back(std::move(walk[i]));
+    std::vector<VERTEX*> vertices;
+    for (const position& x : points) vertices.push_back(new VERTEX(new APOINT(x)));
+    std::vector<COEDGE*> sheet_side, blank_side;
+    for (size_t i = 0; i < k; ++i) {
+        auto* e = new EDGE(vertices[i], vertices[i + 1], make_curve(*arcs[i]), FORWARD);
+        auto* l = new COEDGE(e, FORWARD);
+        auto* q = new COEDGE(e, REVERSED);
+        face_face_int* ls = nullptr;
+        face_face_int* le = nullptr;
+        face_face_int* back = nullptr;
+        if (i == 0) {
+            ls = new face_face_int();
+            ls->int_point = search_->start_point;
+            ls->coedge1 = acwise ? open->previous() : open;
+            ls->coedge2 = acwise ? open : open->next();
         }
-        for (size_t i = n - 1; i-- > 0;) points.push_back(ends[i]);
+        if (i + 1 == k) {
+            le = new face_face_int();
+            le->int_point = search_->far_point;
+            le->coedge1 = acwise ? open : open->previous();
+            le->coedge2 = acwise ? open->next() : open;
+            // Where the arc meets the face's boundary again: inside the edge the walk ended on.
+            back = new face_face_int();
+            back->int_point = search_->far_point;
+            back->coedge1 = back->coedge2 = boundary_coedge_;
+        }
+        new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/0, /*external=*/0, arc_pcurves[i].release(), 0, ls, le,
+                         /*fwd=*/1);
+        new ATT_CAP_INFO(q, faces[i], /*univex=*/0, /*external=*/1, nullptr, 0, back, nullptr, /*fwd=*/0);
+        sheet_side.push_back(l);
+        blank_side.push_back(q);
     }
-    if (COEDGE* outer = arc->partner(); outer != nullptr && outer != arc) {
-        COEDGE* prev = outer;
-        for (size_t i = 0; i + 1 < n; ++i)
-            prev = adev(prev, new APOINT(points[i]), make_curve(*pieces[i]), nullptr, nullptr, nullptr, 0);
-        COEDGE* closing = aded(prev, outer, make_curve(*pieces[n - 1]), make_surface(*surf), nullptr, nullptr, 0);
-        add_parameter_curves(face_of(closing), *surf);
-        return;
-    }
-    auto* back = new COEDGE(arc->edge(), arc->sense() == FORWARD ? REVERSED : FORWARD);
-    back->set_partner(arc);
-    arc->set_partner(back);
-    std::vector<VERTEX*> vertices{back->end()};
-    for (size_t i = 0; i + 1 < n; ++i) vertices.push_back(new VERTEX(new APOINT(points[i])));
-    vertices.push_back(back->start());
-    std::vector<COEDGE*> ring{back};
-    for (size_t i = 0; i < n; ++i) {
-        auto* e = new EDGE(vertices[i], vertices[i + 1], make_curve(*pieces[i]), FORWARD);
-        vertices[i]->add_edge(e);
-        vertices[i + 1]->add_edge(e);
-        ring.push_back(new COEDGE(e, FORWARD));
-    }
-    for (size_t i = 0; i < ring.size(); ++i) {
-        ring[i]->set_next(ring[(i + 1) % ring.size()]);
-        ring[(i + 1) % ring.size()]->set_previous(ring[i]);
-    }
-    FACE* sheet_face = face_of(arc);
-    auto* face = new FACE(sheet_face, new LOOP(back), /*at_front=*/1);
-    face->set_geometry(make_surface(*surf));
-    face->set_sense(FORWARD);
-    add_parameter_curves(face, *surf);
+    // Loop order as the chain walk expects: the sheet side out and the blank side back
+    // (acwise), or the reverse.
+    std::vector<COEDGE*> ring = sheet_side;
+    for (size_t i = k; i-- > 0;) ring.push_back(blank_side[i]);
+    if (!acwise) std::reverse(ring.begin(), ring.end());
+    for (size_t i = 0; i < ring.size(); ++i) link(ring[i], ring[(i + 1) % ring.size()]);
+    cap_sheet_ = new BODY(new LUMP(new SHELL(new FACE(new LOOP(ring.front())))));
+    set_coedge(sheet_side.back());
 }
-
-}  // namespace capping_detail

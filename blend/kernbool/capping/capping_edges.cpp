@@ -73,6 +73,9 @@ void move_split_records(EDGE* e, EDGE* e2, bool e2_above) {
 
 int cap_vertex_reaches_edge(VERTEX* v, EDGE* e) {
     if (v == nullptr || e == nullptr) return 0;
+    // A vertex that lists the edge reaches it; one that lists none reaches none.
+    if (v->edge_linked(e)) return 1;
+    if (v->count_edges() == 0) return 0;
     std::vector<EDGE*> edges;
     cap_vertex_edge_list(v, edges);
     for (EDGE* x : edges)

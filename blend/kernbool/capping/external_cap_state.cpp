@@ -2,7 +2,9 @@
 // meets the sheet face, its children across the face's boundary, and the capping sheet of a
 // solution (docs/blending.md, "Capping an open coedge").
 #include "open_cap_search.hxx"
+#include "rondix/capping_assembly.hxx"
 #include "rondix/capping_int_state.hxx"
+#include "rondix/capping_markers.hxx"
 
 using namespace capping_detail;
 
@@ -75,7 +77,7 @@ external_cap_state::external_cap_state(const position& p, FACE* face, FACE* othe
     : cap_state(p, face, other_face, info, parent), search_(search), along_(along), beyond_(beyond) {}
 
 external_cap_state::~external_cap_state() {
-    if (cap_sheet_ != nullptr) delete_body(cap_sheet_);
+    if (cap_sheet_ != nullptr) cap_delete_body(cap_sheet_);
 }
 
 int external_cap_state::solution() {
@@ -147,6 +149,7 @@ bool external_cap_state::trace_step() {
     FACE* scratch_face = new FACE();
     BODY* scratch = new BODY(new LUMP(new SHELL(scratch_face)));
     int_cap_info trace_info(info()->blank, info()->sheet, nullptr, g, acwise(), convex(), region(), nullptr, scratch);
+    trace_info.piece_only = true;
     auto* trace = new int_state(P(), f, g, &trace_info, nullptr);
     ++*trace;
     trace->solution();
@@ -172,9 +175,10 @@ cap_state* external_cap_state::get_children() {
         return fork_both_ways();
     }
     if (on_sheet ? !trace_step() : !trace_along_boundary()) return nullptr;
-    if (near(far_end_, search_->far_point)) {
-        if (on_sheet) build_cap_sheet();
-        else build_closing_cap_sheet();
+    bool closes = near(far_end_, search_->far_point);
+    if (on_sheet && !extend_cap_sheet(closes)) return nullptr;
+    if (closes) {
+        if (!on_sheet) build_closing_cap_sheet();
         solution_flag_ = cap_sheet_ != nullptr ? 1 : 0;
         return nullptr;
     }
@@ -221,64 +225,75 @@ cap_state* external_cap_state::children_across() {
     return head;
 }
 
-// The capping sheet of a solution: the pieces traced from the root to here as edges, the
-// sheet-side coedges (capping information on the sheet face) running from the start of the cap
-// and their partners (on the blank faces crossed) coming back, in one loop.
-void external_cap_state::build_cap_sheet() {
-    std::vector<external_cap_state*> path;
-    for (dfs_state* a = this; a != nullptr; a = a->parent()) path.insert(path.begin(), static_cast<external_cap_state*>(a));
-    size_t k = path.size();
-    std::vector<VERTEX*> vertices;
-    vertices.push_back(new VERTEX(new APOINT(path.front()->P())));
-    for (external_cap_state* n : path) vertices.push_back(new VERTEX(new APOINT(n->far_end_)));
-    std::vector<COEDGE*> sheet_side, blank_side;
+// This node's own capping sheet (each node keeps one, so sibling branches never share
+// entities): at the root a new body holding the root's piece; below it a copy of the parent's
+// sheet (cap_copy_capping_sheet) with this node's piece laid on after the copy of the parent's
+// capping coedge. A piece is an edge whose sheet-side coedge (capping information on the sheet
+// face) runs along the cap and whose partner (on the blank face crossed) comes back; the loop
+// runs the sheet side out and the blank side back (acwise), or the reverse, so that the chain
+// walk meets the sheet side in the cap's order. `closes`: the piece ends at the far point.
+bool external_cap_state::extend_cap_sheet(bool closes) {
+    COEDGE* prev = nullptr;
+    BODY* sheet = nullptr;
+    auto* up = static_cast<external_cap_state*>(parent());
+    if (up != nullptr) {
+        if (up->cap_sheet_ == nullptr || up->coedge() == nullptr) return false;
+        sheet = cap_copy_capping_sheet(up->cap_sheet_, up->coedge(), prev);
+        if (prev == nullptr) {
+            if (sheet != nullptr) cap_delete_body(sheet);
+            return false;
+        }
+    }
     COEDGE* open = search_->open;
     int acwise = info()->acwise;
-    // The sheet face's coedges at the two ends of the cap.
-    COEDGE* at_start_in = acwise ? open->previous() : open;
-    COEDGE* at_start_out = acwise ? open : open->next();
-    COEDGE* at_end_in = acwise ? open : open->previous();
-    COEDGE* at_end_out = acwise ? open->next() : open;
-    for (size_t i = 0; i < k; ++i) {
-        external_cap_state* n = path[i];
-        auto* e = new EDGE(vertices[i], vertices[i + 1], make_curve(*n->piece_), FORWARD);
-        auto* l = new COEDGE(e, FORWARD);
-        auto* q = new COEDGE(e, REVERSED);
-        sheet_side.push_back(l);
-        blank_side.push_back(q);
-        face_face_int* ls = nullptr;
-        face_face_int* le = nullptr;
-        if (i == 0) {
-            ls = new face_face_int();
-            ls->int_point = n->P();
-            ls->coedge1 = at_start_in;
-            ls->coedge2 = at_start_out;
-        }
-        if (i + 1 == k) {
-            le = new face_face_int();
-            le->int_point = n->far_end_;
-            le->coedge1 = at_end_in;
-            le->coedge2 = at_end_out;
-        }
-        pcurve* pc = n->sheet_pcurve_ != nullptr ? new pcurve(*n->sheet_pcurve_) : nullptr;
-        new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/1, /*external=*/0, pc, 0, ls, le, /*fwd=*/1);
-        new ATT_CAP_INFO(q, n->face(), /*univex=*/1, /*external=*/1, nullptr, 0, cap_copy_ff_int(&n->end_record_),
-                         cap_copy_ff_int(&n->start_record_), /*fwd=*/0);
+    VERTEX* from = prev != nullptr ? prev->end() : new VERTEX(new APOINT(P()));
+    auto* e = new EDGE(from, new VERTEX(new APOINT(far_end_)), make_curve(*piece_), FORWARD);
+    if (prev != nullptr) from->add_edge(e);
+    auto* l = new COEDGE(e, FORWARD);
+    auto* q = new COEDGE(e, REVERSED);
+    face_face_int* ls = nullptr;
+    face_face_int* le = nullptr;
+    if (up == nullptr) {
+        ls = new face_face_int();
+        ls->int_point = P();
+        ls->coedge1 = acwise ? open->previous() : open;
+        ls->coedge2 = acwise ? open : open->next();
     }
-    // Loop order: the sheet side out and the blank side back (acwise), or the reverse, so that
-    // the chain walk meets the sheet side in the cap's order.
-    std::vector<COEDGE*> ring = sheet_side;
-    for (size_t i = k; i-- > 0;) ring.push_back(blank_side[i]);
-    if (!acwise) std::reverse(ring.begin(), ring.end());
-    for (size_t i = 0; i < ring.size(); ++i) {
-        ring[i]->set_next(ring[(i + 1) % ring.size()]);
-        ring[(i + 1) % ring.size()]->set_previous(ring[i]);
+    if (closes) {
+        le = new face_face_int();
+        le->int_point = far_end_;
+        le->coedge1 = acwise ? open : open->previous();
+        le->coedge2 = acwise ? open->next() : open;
     }
-    auto* loop = new LOOP(ring.front());
-    auto* face = new FACE(loop);
-    auto* shell = new SHELL(face);
-    cap_sheet_ = new BODY(new LUMP(shell));
-    set_coedge(sheet_side.back());
+    pcurve* pc = sheet_pcurve_ != nullptr ? new pcurve(*sheet_pcurve_) : nullptr;
+    new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/1, /*external=*/0, pc, 0, ls, le, /*fwd=*/1);
+    new ATT_CAP_INFO(q, face(), /*univex=*/1, /*external=*/1, nullptr, 0, cap_copy_ff_int(&end_record_),
+                     cap_copy_ff_int(&start_record_), /*fwd=*/0);
+    new ATT_COPY_MARKER(e);
+    if (prev == nullptr) {
+        link(l, q);
+        link(q, l);
+        auto* face = new FACE(new LOOP(l));
+        new ATT_COPY_MARKER(face);
+        sheet = new BODY(new LUMP(new SHELL(face)));
+    } else if (acwise) {
+        COEDGE* back = prev->next();
+        link(prev, l);
+        link(l, q);
+        link(q, back);
+    } else {
+        COEDGE* back = prev->previous();
+        link(back, q);
+        link(q, l);
+        link(l, prev);
+    }
+    if (prev != nullptr) {
+        l->set_owner(prev->owner());
+        q->set_owner(prev->owner());
+    }
+    cap_sheet_ = sheet;
+    set_coedge(l);
+    return true;
 }
 
 void cap_collect_chain(COEDGE* c0, BODY* sheet, int acwise, int take_partners, ENTITY_LIST& chain) {

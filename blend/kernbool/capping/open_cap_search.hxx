@@ -66,6 +66,18 @@ bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise);
 void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, ENTITY_LIST& out);
 void add_capping_face(COEDGE* outer, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
                       const std::vector<position>& ends, int acwise);
+// One stretch of a cap over faces of one surface: the face whose surface its capping face
+// takes, where its walk starts, the walk's pieces in the cap's order with their far ends, and
+// (but on the last stretch) the divider from the walk's end to the sheet's surface.
+struct cap_stretch {
+    FACE* face = nullptr;
+    position start;
+    std::vector<std::unique_ptr<curve>> walk;
+    std::vector<position> ends;
+    std::unique_ptr<curve> divider;
+    position divider_end;
+};
+void add_capping_faces(const ENTITY_LIST& sheet_side, std::vector<cap_stretch>& stretches, int acwise);
 // The face across k's edge when it lies on the same surface as k's face, facing the same way
 // at `at` (the edge between them is no boundary of a cap on that surface); else null.
 FACE* same_surface_beyond(COEDGE* k, const position& at);
@@ -82,34 +94,48 @@ struct open_cap_search {
     position start_point;
     position far_point;
     int expanded = 0;
-    std::vector<std::pair<FACE*, surf_surf_int*>> owned_curves;
+    // The curves of the sheet face with each blank face met, and the box they were sought in.
+    struct face_curves {
+        FACE* face;
+        box where;
+        surf_surf_int* curves;
+    };
+    std::vector<face_curves> owned_curves;
 
     open_cap_search() = default;
     open_cap_search(const open_cap_search&) = delete;
     open_cap_search& operator=(const open_cap_search&) = delete;
     ~open_cap_search() {
-        for (auto& [face, curves] : owned_curves) capping_detail::free_curve_list(curves);
+        for (face_curves& known : owned_curves) capping_detail::free_curve_list(known.curves);
     }
 
+    // The curves where the sheet face meets f over at least `region`: those already found when
+    // their box covers it, else sought again over both boxes.
     surf_surf_int* curves_with(FACE* f, const surface& sheet_surf, const surface& face_surf, const box& region) {
         // A record without curves says the Booleans need not intersect the faces; the cap still
         // needs the curves themselves.
         if (ATTRIB_FACEINT* known = find_faceint(sheet_face, f); known != nullptr && known->int_list != nullptr)
             return known->int_list;
-        for (auto& [face, curves] : owned_curves)
-            if (face == f) return curves;
+        for (face_curves& known : owned_curves)
+            if (known.face == f) {
+                if (known.where >> region) return known.curves;
+                known.where = known.where | region;
+                capping_detail::free_curve_list(known.curves);
+                known.curves = int_surf_surf(sheet_surf, sheet_face, nullptr, face_surf, f, nullptr, known.where);
+                return known.curves;
+            }
         surf_surf_int* curves = int_surf_surf(sheet_surf, sheet_face, nullptr, face_surf, f, nullptr, region);
-        owned_curves.emplace_back(f, curves);
+        owned_curves.push_back({f, region, curves});
         return curves;
     }
 
     // Hands the curves with f to the sheet face's record (made once).
     void record_curves(FACE* f) {
         if (find_faceint(sheet_face, f) != nullptr) return;
-        for (auto& [face, curves] : owned_curves)
-            if (face == f) {
-                new ATTRIB_FACEINT(sheet_face, f, curves);
-                curves = nullptr;
+        for (face_curves& known : owned_curves)
+            if (known.face == f) {
+                new ATTRIB_FACEINT(sheet_face, f, known.curves);
+                known.curves = nullptr;
                 return;
             }
     }

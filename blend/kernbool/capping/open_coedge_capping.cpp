@@ -157,33 +157,50 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     cap_collect_chain(winner->coedge()->partner(), info->sheet, acwise, 0, chain);
     ENTITY_LIST faces_crossed;
     for (dfs_state* a = winner; a != nullptr; a = a->parent()) faces_crossed.add(static_cast<cap_state*>(a)->face());
-    // A cap on the surface of blank faces: the walk along their boundaries, in order, and the
-    // faces it lay on (one surface; the capping face is made on the last one's).
-    FACE* cap_face = winner->along() != 0 ? winner->other_face() : nullptr;
-    std::vector<std::unique_ptr<curve>> walk;
-    std::vector<position> walk_ends;
+    // A cap on the surfaces of blank faces: the walk along their boundaries, in order, in
+    // stretches of one surface each (a turn onto a face of another surface starts the next,
+    // its divider closing the one before), and the faces it lay on. Each stretch's capping
+    // face is made on the surface of the last face it walked.
+    bool on_blank = winner->along() != 0;
+    std::vector<cap_stretch> stretches;
     ENTITY_LIST walked_faces;
-    for (dfs_state* a = winner; cap_face != nullptr && a != nullptr; a = a->parent()) {
-        auto* n = static_cast<external_cap_state*>(a);
-        if (n->along() == 0) continue;
-        walk.insert(walk.begin(), std::unique_ptr<curve>(n->piece()->make_copy()));
-        walk_ends.insert(walk_ends.begin(), n->far_end());
+    std::vector<external_cap_state*> walkers;
+    for (dfs_state* a = winner; on_blank && a != nullptr; a = a->parent())
+        if (auto* n = static_cast<external_cap_state*>(a); n->along() != 0) walkers.insert(walkers.begin(), n);
+    for (external_cap_state* n : walkers) {
+        if (stretches.empty() || n->divider() != nullptr) {
+            if (!stretches.empty()) {
+                stretches.back().divider.reset(n->divider()->make_copy());
+                stretches.back().divider_end = n->divider_end();
+            }
+            stretches.emplace_back();
+            stretches.back().start = n->P();
+        }
+        cap_stretch& st = stretches.back();
+        st.face = n->other_face();
+        st.walk.emplace_back(n->piece()->make_copy());
+        st.ends.push_back(n->far_end());
         walked_faces.add(n->other_face());
     }
     --*best;  // the rest of the tree goes; the cap sheet is detached
     bool fits = chain_fits_open_coedge(open, chain, acwise);
-    // On a parametric face the capping face's coedges get their parameter curves when it is made.
-    if (cap_face != nullptr) fits = fits && !walk.empty();
-    if (!fits) {
-        delete_body(cap);
-        lose_search_faceints();
-        return 0;
+    // On a parametric face the capping face's coedges get their parameter curves when it is
+    // made. Caps over several surfaces are split off the sheet's outer face, one arc each.
+    if (on_blank) {
+        bool outer = open->partner() != nullptr && open->partner() != open;
+        fits = fits && !stretches.empty() && static_cast<size_t>(chain.count()) == stretches.size() &&
+               (stretches.size() == 1 || outer);
     }
     // The records made on the blank's faces go to the capping faces cut from them.
     cap_transfer_faceints(capping_faceint_list(), cap, info->blank);
     merge_chain_into_sheet(open, chain, acwise, coedges);
-    if (cap_face != nullptr) {
-        add_capping_face(static_cast<COEDGE*>(coedges[0]), cap_face, walk, walk_ends, acwise);
+    if (on_blank) {
+        if (stretches.size() == 1) {
+            add_capping_face(static_cast<COEDGE*>(coedges[0]), stretches[0].face, stretches[0].walk, stretches[0].ends,
+                             acwise);
+        } else {
+            add_capping_faces(coedges, stretches, acwise);
+        }
         for (int i = 0; i < walked_faces.count(); ++i)
             if (auto* g = static_cast<FACE*>(walked_faces[i]); find_faceint(search.sheet_face, g) == nullptr)
                 new ATTRIB_FACEINT(search.sheet_face, g, nullptr);

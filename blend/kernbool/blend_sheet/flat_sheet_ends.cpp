@@ -1,0 +1,252 @@
+// Flat sheet ends: a round that stops at a vertex where its edge runs on, unblended and
+// tangent, between the same two faces has no body face to end against. Its sheet ends in the
+// plane across the edge at that vertex: the cross coedge takes the round's section there, and a
+// flat face in the plane runs from the section to the vertex, so that the blended body steps
+// from the round back to the sharp edge (docs/blending.md, "Flat sheet ends").
+#include "rondix/flat_sheet_ends.hxx"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "rondix/blend_attrib.hxx"
+#include "rondix/blend_debug.hxx"
+#include "rondix/blending_errors.hxx"
+#include "rondix/const_round.hxx"
+#include "rondix/sheet_edge_edits.hxx"
+#include "setrix/intersection_sewing.hxx"
+#include "rondix/open_ends.hxx"
+#include "rondix/segment_records.hxx"
+#include "crossor/surf_surf.hxx"
+#include "solcore/attrib.hxx"
+#include "solcore/curve.hxx"
+#include "solcore/debug.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/pcurve.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/straight.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
+#include "solcore/topology.hxx"
+#include "toplix/euler_ops.hxx"
+
+namespace {
+
+bool tracing(int level) { return blend1_module_header.on(level); }
+
+FACE* face_of(const COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
+
+// The unit tangent of the edge at the vertex, along the edge's own direction.
+unit_vector tangent_at(EDGE* e, VERTEX* v) {
+    const curve& k = e->geometry()->equation();
+    const double t = v == e->start() ? e->start_param() : e->end_param();
+    const vector d = k.eval_deriv(e->sense() == REVERSED ? -t : t);
+    return normalise(e->sense() == REVERSED ? -d : d);
+}
+
+const ATTRIB_CONST_ROUND* const_round_of(EDGE* e) {
+    return dynamic_cast<const ATTRIB_CONST_ROUND*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1));
+}
+
+// The flat faces made at ends that step to another round, waiting for their partner end;
+// emptied when a sheet is started and when its steps are joined.
+std::vector<FACE*>& stepped_flat_faces() {
+    static std::vector<FACE*> faces;
+    return faces;
+}
+
+bool end_inside_faces(const segend* end) {
+    for (const intercept* i : {&end->left_intercept, &end->right_intercept})
+        if (i->si_rel == si_in_face || i->si_ent != nullptr) return false;
+    return true;
+}
+
+CURVE* straight_between(const position& from, const position& to) {
+    return make_curve(straight(from, normalise(to - from)));
+}
+
+}  // namespace
+
+EDGE* tangent_continuation(EDGE* blended, VERTEX* v) {
+    if (blended == nullptr || v == nullptr || blended->geometry() == nullptr) return nullptr;
+    COEDGE* c = blended->coedge();
+    if (c == nullptr || c->partner() == nullptr) return nullptr;
+    if (c->end() != v) c = c->partner();
+    if (c->end() != v || c->start() == v) return nullptr;
+    COEDGE* n = c->next();
+    if (n == nullptr || n->edge() == blended || n->partner() == nullptr || n->partner()->next() != c->partner())
+        return nullptr;
+    if (face_of(n->partner()) != face_of(c->partner())) return nullptr;
+    EDGE* other = n->edge();
+    if (other->geometry() == nullptr) return nullptr;
+    // Tangent: the two edges leave the vertex in opposite directions.
+    const unit_vector a = tangent_at(blended, v);
+    const unit_vector b = tangent_at(other, v);
+    const unit_vector leave_a = v == blended->start() ? a : -a;
+    const unit_vector leave_b = v == other->start() ? b : -b;
+    if ((leave_a * leave_b).len() > resnor || leave_a % leave_b > 0.0) return nullptr;
+    return other;
+}
+
+int steps_to_other_round(EDGE* blended, VERTEX* v) {
+    EDGE* other = tangent_continuation(blended, v);
+    const ATTRIB_CONST_ROUND* here = blended != nullptr ? const_round_of(blended) : nullptr;
+    const ATTRIB_CONST_ROUND* there = other != nullptr ? const_round_of(other) : nullptr;
+    if (here == nullptr || there == nullptr || here->convex() != there->convex()) return 0;
+    return std::abs(here->radius() - there->radius()) > resabs ? 1 : 0;
+}
+
+void start_flat_sheet_ends() { stepped_flat_faces().clear(); }
+
+int make_flat_sheet_end(COEDGE* cross, segend* end) {
+    if (cross == nullptr || end == nullptr || !end_inside_faces(end)) return 0;
+    EDGE* blended = end->blend_edge;
+    VERTEX* v = end->blend_vertex;
+    COEDGE* outer = cross->partner();
+    FACE* sheet_face = face_of(cross);
+    if (blended == nullptr || v == nullptr || outer == nullptr || sheet_face == nullptr ||
+        sheet_face->geometry() == nullptr)
+        return 0;
+    EDGE* next_piece = tangent_continuation(blended, v);
+    if (next_piece == nullptr) return 0;
+    const bool steps = steps_to_other_round(blended, v) != 0;
+    if (!steps && find_attrib(next_piece, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1) != nullptr) return 0;
+    const surface& blend_surface = sheet_face->geometry()->equation();
+    EDGE* cross_edge = cross->edge();
+    const position corner = v->geometry()->coords();
+    const position from = cross_edge->sense() == FORWARD ? cross_edge->start_pos() : cross_edge->end_pos();
+    const position to = cross_edge->sense() == FORWARD ? cross_edge->end_pos() : cross_edge->start_pos();
+    const unit_vector across = tangent_at(blended, v);
+    // The section's ends lie in the plane across the edge at the vertex.
+    if (std::abs((from - corner) % across) > resabs || std::abs((to - corner) % across) > resabs) return 0;
+    if ((from - to).len() < resabs) return 0;
+    const plane section_plane(corner, across);
+    const double reach = (from - to).len() + (from - corner).len() + (to - corner).len();
+    const vector grow(reach, reach, reach);
+    box region = box(from, to) | box(corner);
+    region = box(region.low() - grow, region.high() + grow);
+    parameter t0 = 0.0, t1 = 0.0;
+    std::unique_ptr<surf_surf_int> section(
+        cur_from_sur_sur_thru_pnt(&blend_surface, &section_plane, from, to, from + 0.5 * (to - from), region, t0, t1));
+    if (section == nullptr || section->cur == nullptr || !(t1 > t0)) return 0;
+    // On a parametric blend surface the cross coedge needs its parameter curve there.
+    if (blend_surface.parametric() && section->pcurve1 == nullptr) return 0;
+    std::unique_ptr<curve> arc(section->cur->make_copy());
+    arc->unlimit();
+    arc->limit(interval(t0, t1));
+    const position middle = arc->eval_position(0.5 * (t0 + t1));
+    if (tracing(20))
+        vorn_fprintf(debug_file_ptr, "\nflat sheet end at (%g %g %g)", corner.x(), corner.y(), corner.z());
+
+    // Everything is known: the sheet changes from here on.
+    cross_edge->set_geometry(make_curve(*arc));
+    cross_edge->set_param_range(nullptr);
+    if (blend_surface.parametric()) {
+        // The parameter curve runs along its coedge: the section's own way when the coedge runs
+        // with its edge.
+        pcurve along(*section->pcurve1);
+        if (cross->sense() == REVERSED) along.negate();
+        cross->set_geometry(new PCURVE(along));
+    }
+    // The flat face's loop runs along the outer coedge, to the vertex and back: its plane
+    // faces the way that loop turns, so that it meets the blend face consistently.
+    const position p_start = outer->start_pos(), p_end = outer->end_pos();
+    const position ring[4] = {p_start, middle, p_end, corner};
+    vector turn(0, 0, 0);
+    for (int i = 0; i < 4; ++i) turn = turn + (ring[i] - corner) * (ring[(i + 1) % 4] - corner);
+    const unit_vector facing = turn % across >= 0.0 ? across : -across;
+    COEDGE* spur = adev(outer, new APOINT(corner), straight_between(p_end, corner), nullptr, nullptr, nullptr, 0);
+    COEDGE* back =
+        aded(spur, outer, straight_between(corner, p_start), make_surface(plane(corner, facing)), nullptr, nullptr, 0);
+    if (steps && face_of(back) != nullptr) stepped_flat_faces().push_back(face_of(back));
+    return 1;
+}
+
+namespace {
+
+// A flat end face as `make_flat_sheet_end` makes it: the partner of the blend face's cross
+// coedge, the straight edge from its end to the corner and the one back.
+struct flat_end {
+    FACE* face = nullptr;
+    COEDGE* arc = nullptr;
+    COEDGE* into = nullptr;
+    COEDGE* out_of = nullptr;
+    VERTEX* corner = nullptr;
+};
+
+bool read_flat_end(FACE* f, flat_end& e) {
+    LOOP* loop = f != nullptr ? f->loop() : nullptr;
+    if (loop == nullptr || loop->next() != nullptr || loop->start() == nullptr) return false;
+    COEDGE* c = loop->start();
+    for (int step = 0; step < 3 && c->partner() == nullptr; ++step) c = c->next();
+    if (c == nullptr || c->partner() == nullptr) return false;
+    COEDGE* into = c->next();
+    COEDGE* out_of = into != nullptr ? into->next() : nullptr;
+    if (out_of == nullptr || out_of->next() != c || into->partner() != nullptr || out_of->partner() != nullptr)
+        return false;
+    e = {f, c, into, out_of, into->end()};
+    return true;
+}
+
+// Whether p lies on the straight coedge between its ends (not at them).
+bool on_segment(const COEDGE* c, const position& p) {
+    const position a = c->start_pos(), b = c->end_pos();
+    const vector ab = b - a;
+    const double len = ab.len();
+    if (len < resabs) return false;
+    const double along = (p - a) % ab / len;
+    return along > resabs && along < len - resabs && ((p - a) * ab).len() / len < resabs;
+}
+
+// The larger end takes the smaller's section as the inner edge of its flat face, which then
+// runs between the two sections; the smaller's flat face goes.
+bool join_step(const flat_end& big, const flat_end& small) {
+    COEDGE* small_blend_side = small.arc->partner();
+    if (!on_segment(big.into, small.arc->start_pos()) || !on_segment(big.out_of, small.arc->end_pos())) return false;
+    EDGE* section = small.arc->edge();
+    const REVBIT sense = small.arc->sense();
+    VERTEX* first = small.arc->start();
+    VERTEX* last = small.arc->end();
+    kf(small.face, /*delete_free_edges=*/1);
+    move_sheet_edge_end(big.into, big.corner, first);
+    move_sheet_edge_end(big.out_of, big.corner, last);
+    auto* inner = new COEDGE(section, sense, big.into, big.out_of);
+    inner->set_owner(big.into->owner());
+    if (big.corner->count_edges() == 0) big.corner->lose();
+    big.face->set_bound(nullptr);
+    Combine_shells(small_blend_side, inner);
+    return true;
+}
+
+}  // namespace
+
+void join_stepped_flat_ends() {
+    std::vector<FACE*> waiting;
+    waiting.swap(stepped_flat_faces());
+    std::vector<flat_end> ends;
+    for (FACE* f : waiting) {
+        flat_end e;
+        if (f->is_lost() || !read_flat_end(f, e)) sys_error(blending_error_code(BL_INCONS_SHEET));
+        ends.push_back(e);
+    }
+    std::vector<bool> joined(ends.size(), false);
+    for (size_t i = 0; i < ends.size(); ++i) {
+        for (size_t j = i + 1; j < ends.size() && !joined[i]; ++j) {
+            if (joined[j]) continue;
+            const position vi = ends[i].corner->geometry()->coords(), vj = ends[j].corner->geometry()->coords();
+            if ((vi - vj).len() > resabs) continue;
+            // The smaller section's ends lie nearer the corner.
+            const bool i_small = (ends[i].arc->start_pos() - vi).len() < (ends[j].arc->start_pos() - vj).len();
+            const flat_end& big = i_small ? ends[j] : ends[i];
+            const flat_end& small = i_small ? ends[i] : ends[j];
+            if (!join_step(big, small)) sys_error(blending_error_code(BL_INCONS_SHEET));
+            if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nstepped flat ends joined at (%g %g %g)", vi.x(), vi.y(), vi.z());
+            joined[i] = joined[j] = true;
+        }
+    }
+    // An end that stepped to another round whose sheet did not end there flat too: the two
+    // sheets would overlap.
+    for (bool done : joined)
+        if (!done) sys_error(blending_error_code(BL_INCONS_SHEET));
+}
