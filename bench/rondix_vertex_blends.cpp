@@ -1,7 +1,8 @@
 // Vertex blends: api_blend_edges on every edge of a 10 x 10 x 10 block (eight corner spheres)
 // and of a 12-sided prism (twelve-sided top and bottom corners), the top loop of a block with
 // rounded uprights through its bi-blend joints (flat, and tilted so that the joints slope), the
-// cuspate vertex of a boss flush with a face, and the n-sided patch alone with 3, 4 and 6
+// cuspate vertex of a boss flush with a face, a round ending where a cylinder runs on from its
+// face tangentially, and the n-sided patch alone with 3, 4 and 6
 // sides. Reported with the faces made and the patch's control points, so a speed-up never comes
 // from building less.
 #include <benchmark/benchmark.h>
@@ -143,6 +144,29 @@ void BM_round_flush_boss_cusp(benchmark::State& state) {
     time_blending(state, flush_boss_with_cusp_blends, [](ENTITY_LIST& graph) { return api_fix_blends(graph); });
 }
 
+// The block united with a cylinder of radius 5 on its back face, whose wall runs on from the
+// side faces tangentially: the top edge of the side face x = 5, whose round ends where the
+// cylinder meets that face.
+BODY* tangent_cylinder_block_with_side_edge(ENTITY_LIST& edges) {
+    BODY* body = nullptr;
+    BODY* cylinder = nullptr;
+    api_make_cuboid(10, 10, 10, body);
+    api_solid_cylinder_cone(position(0, 5, -5), position(0, 5, 5), 5, 5, 5, nullptr, cylinder);
+    api_unite(cylinder, body);
+    ENTITY_LIST all;
+    get_edges(body, all);
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        const position a = e->start_pos(), b = e->end_pos();
+        if (std::fabs(a.x() - 5) < 1e-9 && std::fabs(b.x() - 5) < 1e-9 && a.z() > 5 - 1e-9 && b.z() > 5 - 1e-9) edges.add(e);
+    }
+    return body;
+}
+
+void BM_round_into_tangent_cylinder(benchmark::State& state) {
+    time_blend_edges(state, 2.0, tangent_cylinder_block_with_side_edge);
+}
+
 void BM_blend_all_block_edges(benchmark::State& state) { time_blend_edges(state, 1.0, block_with_all_edges); }
 void BM_blend_all_prism_edges(benchmark::State& state) { time_blend_edges(state, 0.5, prism_with_all_edges); }
 
@@ -201,4 +225,5 @@ BENCHMARK(BM_blend_all_prism_edges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_top_loop_through_bi_blend_joints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_tilted_top_loop_through_sloping_joints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_flush_boss_cusp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_round_into_tangent_cylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_make_vertex_spline_surface)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);

@@ -163,6 +163,14 @@ std::vector<FACE*> pair_rings(FACE* face, const std::vector<face_face_int*>& rin
     return made;
 }
 
+// A torus with apexes on its axis (an apple, a lemon, the vortex) or with no surface: the torus
+// a Boolean's genus test calls degenerate. An apple or a lemon is a sphere with two singular
+// points, on which every loop divides the face; taken as of genus one, a circle of latitude or
+// a lune's boundary through both axis points was set aside as a ring that the repair leaves
+// alone, and the face kept both sides of the cut (INCONS_FACE). The kernel's own `degenerate`
+// holds only for the torus with no surface. Only a ring torus has genus one.
+bool meets_its_axis(const torus& t) { return t.shape() != torus_ring; }
+
 // The face takes over the loops of the first new face, which goes.
 void keep_first_band(FACE* face, FACE* first) {
     face->set_loop(first->loop());
@@ -172,7 +180,7 @@ void keep_first_band(FACE* face, FACE* first) {
 }
 
 void fix_torus_face(FACE* face, const torus& t) {
-    if (t.degenerate()) return note("\tdegenerate torus - no action\n");
+    if (meets_its_axis(t)) return note("\tdegenerate torus - no action\n");
     int loops = 0;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) ++loops;
     if (loops < 4) return note("\tfewer than 4 loops - no action\n");
@@ -217,7 +225,7 @@ void fix_spline_face(FACE* face, const spline& s) {
 }  // namespace
 
 int get_surface_genus(const surface& surf) {
-    if (surf.type() == torus_type) return static_cast<const torus&>(surf).degenerate() ? 0 : 1;
+    if (surf.type() == torus_type) return meets_its_axis(static_cast<const torus&>(surf)) ? 0 : 1;
     if (surf.type() == spline_type) {
         bs3_surface bs = static_cast<const spline&>(surf).sur();
         return bs != nullptr && bs3_surface_periodic_u(bs) && bs3_surface_periodic_v(bs) ? 1 : 0;

@@ -65,6 +65,9 @@ public:
     // Decides which side of the blank the sheet keeps where the ball rests on an edge or a
     // vertex of the blank, raising BL_NOT_IMPLEM where no rule covers it. The base covers none.
     virtual void decide_sheet_sides();
+    // Refuses (BL_NOT_IMPLEM), once the supports are imprinted, what the side rule covered on a
+    // condition the imprints decide. The base refuses nothing.
+    virtual void check_sheet_sides_imprinted() {}
 
     // Marks the blend dead (its sheet is built by another blend's).
     void set_dead();
@@ -149,6 +152,9 @@ public:
         return sheet_convexity_ != bl_convexity_unknown ? sheet_convexity_ : convexity_;
     }
     void decide_sheet_sides() override;
+    // A ball resting on a vertex all round is covered only where its springs lie wholly on their
+    // supports: an interference at which the contact leaves a support would cap the sheet.
+    void check_sheet_sides_imprinted() override;
     int help_pos_set() const { return help_pos_set_; }
     const position& help_pos() const { return help_pos_; }
     void set_convexity(bl_convexity convexity);
@@ -197,6 +203,8 @@ private:
     // Decided afresh by every sheet-making call and never saved: unknown unless it differs
     // from the request's convexity.
     bl_convexity sheet_convexity_ = bl_convexity_unknown;
+    // Set by decide_sheet_sides where the ball rests on a vertex all round (never saved).
+    bool rests_on_vertex_ = false;
     int help_pos_set_ = 0;
     position help_pos_;
     int face_imprint_state_ = -1;

@@ -96,6 +96,7 @@ int ATT_BL_ENT::make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENT
         s->imprint();
         if (abl_require_on_support_option.on() && !touches_support(s)) abl_raise(ABL_OFF_SUPPORT);
     }
+    check_sheet_sides_imprinted();
     make_segments();
     if (segments_ == nullptr) abl_raise(ABL_NO_SEGMS);
     int segment_steps = 0;

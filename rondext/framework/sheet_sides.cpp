@@ -2,10 +2,12 @@
 // the blank: from the ball's side (the help position chose it), the convexity of the request and
 // the edge's two faces. The blending library's Boolean and capping read the sheet's convexity as
 // material removed (convex) or added (concave); where the ball rests on an edge that is decided
-// here (docs/blending.md, "Blends resting on edges or vertices").
+// here, and where it rests on a vertex all round its spring (docs/blending.md, "Blends resting on
+// edges or vertices").
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_segments.hxx"
 #include "rondext/entity_blend.hxx"
+#include "rondext/interferences.hxx"
 #include "rondext/spring_curves.hxx"
 #include "rondext/supports.hxx"
 #include "rondix/blending_errors.hxx"
@@ -14,8 +16,14 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_differentials.hxx"
+#include "solcore/torus.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_queries.hxx"
+#include "vertex_fan.hxx"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -101,6 +109,90 @@ bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity*
     return taken_away ? bl_convexity_convex : bl_convexity_concave;
 }
 
+// Whether no face of the body but the vertex's own and the support face comes near the sheet:
+// in the frame of the axis (the contact circle's centre `foot`, the axis n along z), the box of
+// the contact circle of radius `major` and the vertex meets no other face's box. Elsewhere the
+// ball would run into the body (a pedestal under the spike poking through the sheet, another
+// face overhanging it), and the sheet would cut faces that the blend never touches.
+bool only_fan_and_face_near_sheet(support_vertex* s, FACE* face, const position& foot, const unit_vector& n,
+                                  const unit_vector& across, double major) {
+    const transf to_axis_frame = coordinate_transf(foot, across, normalise(vector(n * across))).inverse();
+    const double v_height = (s->pos() - foot) % n;
+    const box sheet_box(position(-major, -major, std::min(0.0, v_height)),
+                        position(major, major, std::max(0.0, v_height)));
+    std::set<FACE*> allowed{face};
+    for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) { allowed.insert(k->loop() ? k->loop()->face() : nullptr); });
+    ENTITY_LIST faces;
+    get_faces(s->att() ? s->att()->entity() : nullptr, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (allowed.count(f) == 0 && (get_face_box(f, &to_axis_frame) && sheet_box)) return false;
+    }
+    return faces.count() > 0;
+}
+
+// The sheet convexity that a vertex support asks for, covered where the ball rests on the
+// vertex all round a torus about the vertex's normal line to a plane face (the plane form of
+// the vertex-face blend): the ball's centres run round the circle of centre C and radius R
+// about the axis n through the vertex V. The ball rests on V, touching none of V's edges, while
+// (c - V) . d < 0 for every edge direction d at V; all round the circle that is
+// R |d - (d . n) n| + (C - V) . d < 0. V must lie between the circle's plane and the face's, so
+// that the arc of the ball's section from V to the face keeps off the axis (otherwise the torus
+// is a spindle there and the sheet crosses its own continuation). The sheet then leaves V as a
+// cone about the axis round V's edges, and the region between the sheet and V's faces lies
+// along the axis from V away from the centres (a). Where every face at V has its outward normal
+// against a, the material lies there (a spike inside the sheet's cone): the region is added and
+// the sheet's normal must point out of it, towards the ball (concave). Where every face's normal
+// is along a, the region is the void of a pit in the material: it is taken away and the normal
+// must point into it, away from the ball (convex). Anything else is not covered: a ball that
+// touches an edge of V somewhere leaves the vertex there for the edge, where the sheet would
+// end in no face of the body (the blend would go on as an edge blend), and faces on both sides
+// of a leave no side to choose.
+bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_entity* other, const surface& sheet) {
+    if (sheet.type() != torus_type || other == nullptr || !is_FACE(other->entity())) not_covered();
+    const bl_point_curve* face_spring = other->spring_point_curve();
+    if (face_spring == nullptr || face_spring->crv() == nullptr) not_covered();
+    const auto& tor = static_cast<const torus&>(sheet);
+    const unit_vector n = tor.normal();
+    const position c = tor.centre();
+    const double major = tor.major_radius();
+    const position v = s->pos();
+    const double v_height = (v - c) % n;
+    const position contact = face_spring->crv()->eval_position(face_spring->crv()->param_range().start_pt());
+    const double face_height = (contact - c) % n;
+    // V strictly between the centres' plane and the face's, along the axis.
+    if (v_height * face_height <= 0.0 || std::fabs(v_height) > std::fabs(face_height) - resabs) not_covered();
+    const unit_vector away = normalise(v_height > 0.0 ? vector(n) : vector(-n));
+    bool resting = true, faces_decided = true;
+    int faces_along = 0, faces_against = 0;
+    const bool fan_closed = for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) {
+        const unit_vector d = coedge_start_dir(k);
+        const vector across = d - (d % n) * n;
+        if (major * across.len() + ((c - v) % d) > -resabs) resting = false;
+        const unit_vector outward = coedge_start_norm(k);
+        const double along = outward % away;
+        if (along > resnor) ++faces_along;
+        else if (along < -resnor) ++faces_against;
+        else faces_decided = false;
+    });
+    if (!fan_closed || !resting || !faces_decided || (faces_along > 0) == (faces_against > 0)) not_covered();
+    // The ball touching the face at the contact: its centre on the circle, radially out from the
+    // axis at the contact's side.
+    const vector radial = (contact - c) - ((contact - c) % n) * n;
+    if (radial.len() < resabs) not_covered();
+    if (!only_fan_and_face_near_sheet(s, static_cast<FACE*>(other->entity()), c + face_height * n, n,
+                                      normalise(radial), major))
+        not_covered();
+    const bool added = faces_against > 0;
+    const position ball = c + major * normalise(radial);
+    const unit_vector normal = sheet.point_normal(contact);
+    const double towards_ball = normal % (ball - contact);
+    if (std::fabs(towards_ball) < resabs) not_covered();
+    // Added: the normal points out of the region, which lies across the sheet from the ball.
+    if ((towards_ball > 0.0) != added) not_covered();
+    return added ? bl_convexity_concave : bl_convexity_convex;
+}
+
 }  // namespace
 
 void ATT_BL_ENT::decide_sheet_sides() {
@@ -111,6 +203,7 @@ void ATT_BL_ENT::decide_sheet_sides() {
 
 void ATT_BL_ENT_ENT::decide_sheet_sides() {
     sheet_convexity_ = bl_convexity_unknown;
+    rests_on_vertex_ = false;
     bl_convexity decided = bl_convexity_unknown;
     const surface* sheet = geometry() ? geometry()->blend_surface() : nullptr;
     support_entity* first = support();
@@ -118,8 +211,12 @@ void ATT_BL_ENT_ENT::decide_sheet_sides() {
     int steps = 0;
     for (support_entity* s = first; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
         bl_convexity asked = convexity();
-        // A ball resting on a vertex touches no face and no edge there: not covered.
-        if (is_VERTEX(s->entity())) not_covered();
+        if (is_VERTEX(s->entity())) {
+            if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
+                not_covered();
+            asked = vertex_support_sheet_convexity(static_cast<support_vertex*>(s), s == first ? second : first, *sheet);
+            rests_on_vertex_ = true;
+        }
         if (is_EDGE(s->entity())) {
             if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
                 not_covered();
@@ -130,4 +227,14 @@ void ATT_BL_ENT_ENT::decide_sheet_sides() {
         decided = asked;
     }
     if (decided != convexity()) sheet_convexity_ = decided;
+}
+
+void ATT_BL_ENT_ENT::check_sheet_sides_imprinted() {
+    if (!rests_on_vertex_) return;
+    int steps = 0;
+    for (const support_entity* s = support(); s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
+        int ints = 0;
+        for (const blend_int* i = s->interferences(); i != nullptr && ints < ring_walk_bound; i = i->next(), ++ints)
+            if (i->global_change() || i->global_before().out() || i->global_after().out()) not_covered();
+    }
 }

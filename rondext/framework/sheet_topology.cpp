@@ -83,6 +83,17 @@ PCURVE* shared_edge_pcurve(const pcurve& along, const blend_seg& seg, const EDGE
     return new PCURVE(cut);
 }
 
+// A section that ends at a vertex support (the ball's circle from the other contact to the
+// vertex, a whole circle as a curve) runs within its parameter range from the segment's start
+// to its end: the arc between the contacts never passes the circle's seam (the arc keeps off the
+// torus's axis, docs/blending.md, "Blends resting on edges or vertices"), and taken the other
+// way the edge's curve would run from its end to its start.
+void orient_vertex_section(curve& section, const blend_int& start, const blend_int& end) {
+    const bool at_vertex = (start.support() && is_VERTEX(start.support()->entity())) ||
+                           (end.support() && is_VERTEX(end.support()->entity()));
+    if (at_vertex && section.param(end.point()) < section.param(start.point())) section.negate();
+}
+
 }  // namespace
 
 COEDGE* blend_seg::make_topology(BODY* sheet, SURFACE* surf) {
@@ -127,6 +138,7 @@ COEDGE* blend_seg::make_topology(BODY* sheet, SURFACE* surf) {
     bl_point_curve* pc = point_curve(reversed);
     curve* cc = !cap() && pc && pc->crv() ? pc->crv()->make_copy() : nullptr;
     if (cc && reversed) cc->negate();
+    if (cc && cross()) orient_vertex_section(*cc, *start_, *end_);
     PCURVE* on_blend = nullptr;
     // pcur() gives a new pcurve each time: one is asked for and freed here.
     std::unique_ptr<pcurve> spring_pcur(pc && !cap() ? pc->pcur() : nullptr);

@@ -2,6 +2,7 @@
 // spring coedge's face meets the support's face (or edge's faces), the body edges at a vertex
 // the blend ends on, and the face pairs that meet nowhere else.
 #include "crossor/surf_surf.hxx"
+#include "vertex_fan.hxx"
 #include "rondext/blend_segments.hxx"
 #include "rondext/boolean_records.hxx"
 #include "rondext/interferences.hxx"
@@ -53,21 +54,6 @@ pcurve* sheet_pcurve(COEDGE* c) {
     return c->geometry() && c->geometry()->has_equation() ? new pcurve(c->geometry()->equation()) : nullptr;
 }
 
-// Visits every coedge leaving v: from the coedge of v's first edge that starts there, then
-// each one's partner's next.
-template <class Visit>
-void leaving_vertex(VERTEX* v, Visit&& visit) {
-    EDGE* e = v->edge();
-    COEDGE* first = e ? e->coedge() : nullptr;
-    if (first && first->start() != v) first = first->partner();
-    COEDGE* k = first;
-    for (int steps = 0; k != nullptr && steps < ring_walk_bound; ++steps) {
-        visit(k);
-        k = k->partner() ? k->partner()->next() : nullptr;
-        if (k == first) return;
-    }
-}
-
 }  // namespace
 
 // ---- vertex supports -------------------------------------------------------------------------
@@ -76,7 +62,7 @@ void support_vertex::attach_global_ints(COEDGE*, VERTEX*, FACE* f) {
     VERTEX* v = vertex();
     const position p = vertex_pos(v);
     const par_pos uv = f->geometry()->equation().param(p);
-    leaving_vertex(v, [&](COEDGE* k) {
+    for_each_coedge_leaving(v, [&](COEDGE* k) {
         record_face_face_int(f, face_of(k), nullptr);
         const double t = k->sense() == FORWARD ? k->edge()->start_param() : k->edge()->end_param();
         record_edge_face_int(p, f, k->edge(), t, uv, curve_unknown, curve_unknown);
@@ -84,7 +70,7 @@ void support_vertex::attach_global_ints(COEDGE*, VERTEX*, FACE* f) {
 }
 
 void support_vertex::attach_non_ints(FACE* f) {
-    leaving_vertex(vertex(), [&](COEDGE* k) { record_no_face_ints(f, face_of(k)); });
+    for_each_coedge_leaving(vertex(), [&](COEDGE* k) { record_no_face_ints(f, face_of(k)); });
 }
 
 // ---- edge supports ---------------------------------------------------------------------------

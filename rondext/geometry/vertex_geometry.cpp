@@ -122,8 +122,11 @@ blend_geom* ATT_BL_CR::make_blend_geom_vf(support_entity* vs, support_entity* fs
     position p;
     const bool has_start = start_point(p);
     surface* tor = blend_torus(t, w, major, r, has_start ? &p : nullptr, convex());
-    replace_spring(fs, new bl_point_curve(tor->v_param_line(-rounded_quarter_turn), nullptr, nullptr), 0);
-    replace_spring(vs, new bl_point_curve(vertex, interval(-rounded_half_turn, rounded_half_turn), 1), 1);
+    // The face's spring runs against the circle's direction and the vertex's with it, so that the
+    // sheet's loop (the spring, the section up to the vertex and back) keeps the band of the torus
+    // between the two on its left, seen along the surface's normal.
+    replace_spring(fs, new bl_point_curve(tor->v_param_line(-rounded_quarter_turn), nullptr, nullptr), 1);
+    replace_spring(vs, new bl_point_curve(vertex, interval(-rounded_half_turn, rounded_half_turn), 1), 0);
     return new blend_geom_par(this, tor, 1, resabs);
 }
 

@@ -2,6 +2,7 @@
 // entities): closed forms of volumes and moments for spheres, cylinders and flat caps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -177,4 +178,76 @@ TEST(MassIntegration, UnboundedFaceIsReported) {
     moment_array m = integrate_face(s, +1, {{&only}}, {position(), unit_vector(0, 0, 1)}, 0, unbounded);
     EXPECT_TRUE(unbounded);
     EXPECT_EQ(m[slot_volume], 0.0);
+}
+
+namespace {
+
+// A graph z = h(u) over the unit square of (u, v), h cubic on either side of u = 0.37 (a spline's
+// knot there: h's third derivative jumps), declared as a polynomial spline of degrees 3 and 1.
+lambda_surface kinked_graph() {
+    lambda_surface s;
+    s.f = [](double u, double v, position& p, vector& su, vector& sv) {
+        const double d = std::max(0.0, u - 0.37);
+        p = position(u, v, d * d * d);
+        su = vector(1, 0, 3 * d * d);
+        sv = vector(0, 1, 0);
+    };
+    s.inverse = [](const position& p) { return par_pos(p.x(), p.y()); };
+    s.range_u = interval(0, 1);
+    s.range_v = interval(0, 1);
+    s.step_u = s.step_v = 0.25;
+    s.breaks_u = {0.37};
+    s.span_degree_u = 3;
+    s.span_degree_v = 1;
+    return s;
+}
+
+// A straight line of the parameter plane from `from` to `to` (t from 0 to 1) on the graph, which
+// crosses the knot line when it runs across u = 0.37.
+class parameter_line : public coedge_path {
+public:
+    parameter_line(const lambda_surface& s, par_pos from, par_pos to) : s_(s), from_(from), to_(to) {
+        t_start = 0.0;
+        t_end = 1.0;
+        step = 0.25;
+        crosses_surface_knots = (from.u - 0.37) * (to.u - 0.37) < 0.0;
+    }
+    void eval(double t, position& p, vector& dp) const override {
+        vector su, sv;
+        s_.eval(from_.u + t * (to_.u - from_.u), from_.v + t * (to_.v - from_.v), p, su, sv);
+        dp = (to_.u - from_.u) * su + (to_.v - from_.v) * sv;
+    }
+    bool parameters(double t, par_pos& uv, par_vec& duv) const override {
+        uv = par_pos(from_.u + t * (to_.u - from_.u), from_.v + t * (to_.v - from_.v));
+        duv = par_vec(to_.u - from_.u, to_.v - from_.v);
+        return true;
+    }
+
+private:
+    const lambda_surface& s_;
+    par_pos from_, to_;
+};
+
+}  // namespace
+
+// Straight boundaries across the knot line of a polynomial spline are integrated exactly piece
+// by piece: the square's volume over z = 0 is the integral of (u - 0.37)^3 from 0.37 to 1, with
+// an estimate at the rounding, at every accuracy asked (the Kronrod rule across the knot gains
+// only some four digits a halving there).
+TEST(MassIntegration, StraightBoundariesAcrossASplinesKnotLineAreExact) {
+    const lambda_surface s = kinked_graph();
+    const parameter_line bottom(s, par_pos(0, 0), par_pos(1, 0)), right(s, par_pos(1, 0), par_pos(1, 1)),
+        top(s, par_pos(1, 1), par_pos(0, 1)), left(s, par_pos(0, 1), par_pos(0, 0));
+    const double exact = std::pow(0.63, 4) / 4;
+    for (double target : {1e-6, 1e-9, 1e-13}) {
+        SCOPED_TRACE(target);
+        bool unbounded = true;
+        face_errors errors;
+        const moment_array m = integrate_face(s, +1, {{&bottom, &right, &top, &left}}, {position(0, 0, 0), unit_vector(0, 0, 1)},
+                                              0, unbounded, slot_first, &errors, target, /*refine_area=*/false);
+        EXPECT_FALSE(unbounded);
+        EXPECT_NEAR(m[slot_volume], exact, 1e-15);
+        EXPECT_LE(errors.volume, 2e-12 * exact);
+        EXPECT_LE(std::fabs(m[slot_volume] - exact), errors.volume);
+    }
 }

@@ -65,12 +65,17 @@ TEST_F(SphereFaceMass, CapsMatchTheirClosedForms) {
             BODY* body = keep(cap);
             const double h = radius + (far_side ? c.distance : -c.distance);
             double accuracy = -1;
-            // A small circle through a pole is integrated near the pole by fixed pieces only:
-            // it is met to some 1e-9 relative.
-            EXPECT_NEAR(ent_area(cap, 1e-12, accuracy), 2 * pi * radius * h, 1e-8);
+            // A small circle through a pole is integrated near the pole by fixed pieces only, and
+            // its nodes there keep the digits the rounding of their points leaves: it is met to
+            // some 1e-11 relative. The stretch along the pole takes the u of the rim's tangent
+            // there: read from points next to the pole, it left the area 2.3e-9 off, the volume
+            // 4.9e-10, the meridian plane's 1.4e-10.
+            const double area = ent_area(cap, 1e-12, accuracy);
+            EXPECT_NEAR(area, 2 * pi * radius * h, 2e-10);
             EXPECT_GE(accuracy, 0.0);
+            EXPECT_LE(std::fabs(area - 2 * pi * radius * h), accuracy * area);
             const double exact = pi * h * h * (3 * radius - h) / 3;
-            EXPECT_NEAR(volume_of(body), exact, 1e-9);
+            EXPECT_NEAR(volume_of(body), exact, 2e-11);
             // Each accuracy asked is met, and the value lies within the error it reports.
             for (double asked : {1e-4, 1e-6, 1e-9, 0.0}) {
                 SCOPED_TRACE(asked);

@@ -298,19 +298,17 @@ TEST(EdgeSupportBlendedBodies, RoundsOnTheLBlocksConvexAndConcaveEdgesGiveTheirB
     }
 }
 
-// A ball resting on a vertex takes the same refusal: the 10-cube's vertex (0, 0, 10) with its
-// bottom face, radius 6 (the torus of centre (0, 0, 6) and major radius sqrt(20) is made; no face
-// at the vertex says which side of the sheet the body keeps), the body as it was.
+// A ball resting on a vertex takes the same refusal where its sheet bounds no body: the 10-cube's
+// vertex (0, 0, 10) with its bottom face, radius 6 (the torus of centre (0, 0, 6) and major radius
+// sqrt(20) is made; its arc from the corner crosses the axis, and the ball swallows the corner's
+// edges), the body as it was.
 TEST(EdgeSupportBlendedBodies, BlendOnACubeVertexIsRefusedWithTheBodyUnchanged) {
     block cube;
     VERTEX* corner = vertex_at_point(cube.body, position(0, 0, 10));
     FACE* bottom = cube.face_at(position(5, 5, 0));
     ASSERT_TRUE(corner && bottom);
     ASSERT_TRUE(api_set_ee_cr_blend(cube.body, corner, bottom, bl_convexity_concave, position(1, 1, 6), 6.0).ok());
-    const outcome fixed = fix_blends_of(cube.body);
-    EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
-    EXPECT_EQ(count_body(cube.body), (body_counts{6, 12, 8}));
-    EXPECT_NEAR(body_volume(cube.body), 1000.0, 1e-9);
+    expect_fix_refused(cube.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 1000.0);
 }
 
 // The tangent-edge blend (the top edge y = 0 as a coedge, with the face y = 8) rests on its

@@ -112,6 +112,15 @@ inline outcome fix_blends_of(BODY* b) {
     return api_fix_blends(ents);
 }
 
+// Fixes the body's blend requests and expects the refusal `error` with the body as it was: its
+// counts and its volume (within 1e-9).
+inline void expect_fix_refused(BODY* b, err_mess_type error, const body_counts& counts, double volume) {
+    const outcome fixed = fix_blends_of(b);
+    EXPECT_EQ(fixed.error_number(), error) << fixed.error_ident();
+    EXPECT_EQ(count_body(b), counts);
+    EXPECT_NEAR(body_volume(b), volume, 1e-9);
+}
+
 // A body's face, edge and vertex counts and its volume.
 struct body_state : body_counts {
     double volume;

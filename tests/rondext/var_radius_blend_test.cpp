@@ -261,9 +261,7 @@ TEST(VarRadiusBlend, FixBlendsOfTheCubeRoundCapsBothEnds) {
     const outcome result = api_fix_blends(ents);
     ASSERT_TRUE(result.ok()) << result.error_ident();
     EXPECT_EQ(count_body(cube.body), (body_counts{7, 15, 10}));
-    // Measured to 1e-7 of the volume, 1e-4 here: the full accuracy takes seconds on the spline.
-    double accuracy = 0;
-    EXPECT_NEAR(body_volume_to(cube.body, 1e-7, accuracy), 1000.0 - (1.0 - M_PI / 4.0) * 70.0 / 3.0, 1e-4);
+    EXPECT_NEAR(body_volume(cube.body), 1000.0 - (1.0 - M_PI / 4.0) * 70.0 / 3.0, 1e-4);
 }
 
 // With "output_qel_vr_blend_geom" on, the marched round's approximated surface is dumped to the

@@ -197,6 +197,23 @@ TEST(cuspate_vertex_blend, a_walk_round_the_boss_cusp_visits_both_coedges_of_its
     EXPECT_EQ(w.end, walk_end::closed);
     EXPECT_EQ(visited, 4);
     EXPECT_EQ(closed, 2);
+    // From a coedge of the circle itself the walk goes all round too (it closes on its first
+    // coedge, not on meeting the circle's other one), so the count of edges round the cusp,
+    // the circle counted once per coedge, does not depend on the edge the vertex names first.
+    COEDGE* circle = nullptr;
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->start() == e->end()) circle = e->coedge();
+    }
+    ASSERT_NE(circle, nullptr);
+    int from_circle = 0;
+    walk_round_vertex(circle, m.cusp, blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        EXPECT_EQ(c->start(), m.cusp);
+        ++from_circle;
+        return true;
+    });
+    EXPECT_EQ(from_circle, 4);
+    EXPECT_EQ(num_edges_at_vertex(m.cusp), 4);
 }
 
 TEST(cuspate_vertex_blend, a_boss_flush_with_a_face_rounds_through_its_cusp) {
@@ -283,4 +300,47 @@ TEST(cuspate_vertex_blend, a_full_patch_bulging_out_through_the_flush_face_is_re
     ASSERT_NE(m.cusp, nullptr);
     expect_refused_unchanged(m.body, body_counts{8, 15, 10}, "BL_CUSP_GEOM_TOO_CMPLX",
                              [&] { return m.round_cusp(0.5, 1.0); });
+}
+
+TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_is_refused_and_changes_nothing) {
+    // The block raised by 3 on its left half, and a boss of radius 2 (3 high) whose base circle
+    // touches the lower front top edge at the foot of the step: the boss's wall meets the
+    // raised front tangentially along the line up from the cusp, and the front face wraps round
+    // the cusp (a reflex corner between the front edge and that line). The front edge and the
+    // base circle rounded, the line left sharp: the line's segend needs the front round's spring
+    // behind the cusp, which the cusp intercepts do not reach, so the vertex blend is refused.
+    started_blending started;
+    owned_body m;
+    BODY* raised = nullptr;
+    BODY* boss = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, m.body).ok());
+    ASSERT_TRUE(api_solid_block(position(-5, -5, 4), position(0, 5, 8), raised).ok());
+    ASSERT_TRUE(api_unite(raised, m.body).ok());
+    ASSERT_TRUE(api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 7), 2, 2, 2, nullptr, boss).ok());
+    ASSERT_TRUE(api_unite(boss, m.body).ok());
+    EXPECT_NEAR(body_volume(m.body), 1000.0 + 150.0 + 4.0 * M_PI, 1e-6);
+    VERTEX* cusp = vertex_at_point(m.body, position(0, -5, 5));
+    ASSERT_NE(cusp, nullptr);
+    EXPECT_EQ(cuspate(cusp), 1);
+    ENTITY_LIST edges, rounded;
+    get_edges(cusp, edges);
+    ASSERT_EQ(edges.count(), 3);
+    int reflex_corners = 0;
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        COEDGE* c = e->coedge()->start() == cusp ? e->coedge() : e->coedge()->partner();
+        const bool upright = std::fabs((e->start() == cusp ? e->end_pos() : e->start_pos()).z() - 7.0) < 1e-6;
+        reflex_corners += reflex(c->previous(), c, 1);
+        if (!upright) rounded.add(e);
+    }
+    EXPECT_EQ(reflex_corners, 1);
+    ASSERT_EQ(rounded.count(), 2);
+    expect_refused_unchanged(m.body, body_counts{10, 23, 15}, "BL_CUSP_GEOM_TOO_CMPLX", [&] {
+        EXPECT_TRUE(api_set_const_rounds(rounded, 0.5, 0, 0, 0, 0, 1, 1).ok());
+        EXPECT_TRUE(api_set_vblend(cusp, 0.0, 0.0, slope_continuous, bl_v_unset).ok());
+        ENTITY_LIST graph;
+        EXPECT_TRUE(api_blend_graph(rounded[0], graph).ok());
+        EXPECT_EQ(graph.count(), 3);
+        return api_fix_blends(graph);
+    });
 }

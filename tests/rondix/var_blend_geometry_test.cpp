@@ -34,10 +34,8 @@ TEST_F(var_blend_geometry, a_block_edge_rounded_from_radius_one_to_two_keeps_its
     EXPECT_EQ(after.edges, 15);
     EXPECT_EQ(after.vertices, 10);
     // The fit lies within resfit of the true surface; over the blend's area that bounds the
-    // volume's error well inside 1e-3. Measured to 1e-7 of the volume: the full accuracy takes
-    // seconds on the spline.
-    double accuracy = 0;
-    EXPECT_NEAR(body_volume_to(block.body, 1e-7, accuracy), var_round_volume(), 1e-3);
+    // volume's error well inside 1e-3.
+    EXPECT_NEAR(body_volume(block.body), var_round_volume(), 1e-3);
 
     ENTITY* restored = save_and_restore(block.body, /*text=*/true, SAVE_VERSION_CURRENT);
     ASSERT_NE(restored, nullptr);
@@ -47,7 +45,7 @@ TEST_F(var_blend_geometry, a_block_edge_rounded_from_radius_one_to_two_keeps_its
     EXPECT_EQ(again.faces, 7);
     EXPECT_EQ(again.edges, 15);
     EXPECT_EQ(again.vertices, 10);
-    EXPECT_NEAR(body_volume_to(copy, 1e-7, accuracy), var_round_volume(), 1e-3);
+    EXPECT_NEAR(body_volume(copy), var_round_volume(), 1e-3);
     copy->lose();
 }
 

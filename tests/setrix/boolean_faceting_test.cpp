@@ -194,8 +194,9 @@ TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
 // A doubly periodic spline with a pole (a torus pinched to a point at one meridian) cut by a
 // block's face away from the pole: its face has loops across the seam round the axis and is
 // meshed watertight within tolerance. A cut through the pole itself is refused by the Boolean
-// (INCONS_FACE in stage two, as a thin lemon cut through its axis points is), so no
-// face with a boundary through the pole of a surface closed both ways reaches the faceter.
+// (INCONS_FACE in stage two: relinking at the pole, a pinch point where two sheets of the surface
+// meet, joins the two section curves' coedges of opposite sides into one loop), so no face with a
+// boundary through the pole of a surface closed both ways reaches the faceter.
 TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) {
     struct cut {
         const char* name;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(BoundedWalks, RoundABoxCornerCloses) {
 // Links only: a front face A -> V -> B -> A, a top face A -> B -> V, round the closed edge
 // V -> V, V -> A, and a wall face whose one loop is the closed edge the other way (a boss's base
 // circle touching the front top edge at V). Four coedges leave V.
-TEST(BoundedWalksClosedEdge, AWalkFromALeavingCoedgeStepsOnFromAClosedEdgeAsFromAnyLeavingOne) {
+TEST(BoundedWalksClosedEdge, AWalkStepsOnFromAClosedEdgeAndClosesOnItsFirstCoedge) {
     long live_at_start = live_entity_count();
     {
         auto* a = new VERTEX(new APOINT(-1, 0, 0));
@@ -89,20 +90,39 @@ TEST(BoundedWalksClosedEdge, AWalkFromALeavingCoedgeStepsOnFromAClosedEdgeAsFrom
         auto* wall_face = new FACE(new LOOP(wall), top_face, nullptr);
         auto* body = new BODY(new LUMP(new SHELL(wall_face)));
         ASSERT_EQ(front_right->edge(), right);
-        std::vector<COEDGE*> met;
-        vertex_walk w = walk_round_vertex(front_right, v, walk_error(), [&](COEDGE* x) {
-            met.push_back(x);
-            return true;
-        });
-        EXPECT_EQ(w.end, walk_end::closed);
-        ASSERT_EQ(met.size(), 4u);
-        int closed = 0;
-        for (COEDGE* x : met) {
-            EXPECT_EQ(x->start(), v);
-            closed += x->edge() == circle;
+        COEDGE* top_circle = top->next()->next();
+        ASSERT_EQ(top_circle->edge(), circle);
+        // The coedges a closed walk from `from` visits, each once.
+        auto closed_walk = [&](COEDGE* from) {
+            std::vector<COEDGE*> met;
+            vertex_walk w = walk_round_vertex(from, v, walk_error(), [&](COEDGE* x) {
+                met.push_back(x);
+                return true;
+            });
+            EXPECT_EQ(w.end, walk_end::closed);
+            EXPECT_EQ(std::set<COEDGE*>(met.begin(), met.end()).size(), met.size());
+            return met;
+        };
+        // From the front face's coedge, from the closed edge's coedge in the top face and from
+        // its coedge in the wall: every walk visits the four leaving coedges and closes on its
+        // first coedge (not halfway, on meeting the first coedge's edge again).
+        for (COEDGE* from : {front_right, top_circle, wall}) {
+            SCOPED_TRACE(from == front_right ? "front" : from == wall ? "wall" : "top");
+            std::vector<COEDGE*> met = closed_walk(from);
+            ASSERT_EQ(met.size(), 4u);
+            EXPECT_EQ(met.front(), from);
+            int closed = 0;
+            for (COEDGE* x : met) {
+                EXPECT_EQ(x->start(), v);
+                closed += x->edge() == circle;
+            }
+            EXPECT_EQ(closed, 2);
         }
-        EXPECT_EQ(closed, 2);
-        EXPECT_NE(met[2], met[3]);
+        // From a coedge arriving at v the walk visits arriving coedges, the closed edge's two
+        // among them.
+        std::vector<COEDGE*> arriving = closed_walk(front_right->previous());
+        ASSERT_EQ(arriving.size(), 4u);
+        for (COEDGE* x : arriving) EXPECT_EQ(x->end(), v);
         body->lose();
     }
     flush_lost_entities();

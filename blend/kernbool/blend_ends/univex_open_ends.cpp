@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "crossor/containment.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blend_debug.hxx"
@@ -26,6 +27,7 @@
 #include "solcore/debug.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
@@ -355,6 +357,98 @@ void make_sheet_edges(COEDGE* open_coedge, ff_int_node* start, ff_int_node* end)
     }
 }
 
+// Where the sheet surface touches the body face at a corner of the end (a round whose side
+// spring runs into the line where a cylinder meets its face tangentially), the intersection
+// curve passes that corner twice: a loop that starts and ends there, or a curve through a split
+// point there. The boundary list records one passage only, and when it is the one whose curve
+// runs away from the other corner, the two corners' directions disagree. `moving` is then
+// taken at the other passage, from which the curve runs to `fixed` in fixed's direction, when
+// the piece between them lies in the body face and no other crossing of the face's boundary
+// lies on it: a point made for that passage is put into the header's list. Answers whether the
+// corner was taken again.
+bool retake_doubled_corner(ff_int_node& moving, const ff_int_node& fixed, bool moving_is_start, FACE* body_face) {
+    surf_surf_int* record = moving.curve_record;
+    const curve* cu = record->cur;
+    if (cu == nullptr || cu->periodic() || moving.point == nullptr || fixed.point == nullptr) return false;
+    const position corner = moving.point->int_point;
+    // Both passages are fitted through a point where the surfaces touch: they meet the corner
+    // within the curve's fit.
+    const double same_corner =
+        resabs + (cu->type() == intcurve_type ? static_cast<const intcurve*>(cu)->fitol() : 0.0);
+    const double fixed_t = fixed.point->param;
+    const bool forward = !fixed.reverse;
+    // The curve runs from the start corner to the end one: forward, the start's parameter is the
+    // lower; backward, the higher.
+    const bool other_below = moving_is_start == forward;
+    std::vector<double> passages;
+    const interval range = cu->param_range();
+    if (range.finite()) {
+        passages.push_back(range.start_pt());
+        passages.push_back(range.end_pt());
+    }
+    for (int i = 0; i < record->split_count; ++i) passages.push_back(record->split_params[i]);
+    for (double t : passages) {
+        if (std::fabs(t - moving.point->param) < resnor || (cu->eval_position(t) - corner).len() >= same_corner) continue;
+        if (other_below ? !(t < fixed_t - resnor) : !(t > fixed_t + resnor)) continue;
+        const double low = std::min(t, fixed_t), high = std::max(t, fixed_t);
+        bool crossed = false;
+        for (face_face_int* p = moving.header->ff_list; p != nullptr; p = p->next)
+            if (p->param > low + resnor && p->param < high - resnor) crossed = true;
+        if (crossed) continue;
+        const point_containment mid = point_in_face(cu->eval_position(0.5 * (low + high)), body_face);
+        if (mid != point_inside && mid != point_boundary) continue;
+        // The passage is taken at the foot of the corner on the curve near it: a traced curve
+        // ends only near the point where the surfaces touch, and its foot lies nearer.
+        const double guess = t;
+        const double foot = cu->param(corner, &guess);
+        if (range.finite() && foot >= range.start_pt() && foot <= range.end_pt() &&
+            (cu->eval_position(foot) - corner).len() < (cu->eval_position(t) - corner).len())
+            t = foot;
+        auto* again = new face_face_int(*moving.point);
+        again->param = t;
+        // The side towards the other corner lies in the face; the other side is the curve's
+        // other branch through the corner, or nothing beyond its end.
+        const bool in_above = t < fixed_t;
+        again->high_cont = in_above ? cont_in : cont_out;
+        again->low_cont = in_above ? cont_out : cont_in;
+        again->coedge_order = 1;
+        face_face_int** slot = &moving.header->ff_list;
+        while (*slot != nullptr && (*slot)->param < t) slot = &(*slot)->next;
+        again->next = *slot;
+        *slot = again;
+        if (tracing(40))
+            vorn_fprintf(debug_file_ptr, "\n\tcorner taken at the curve's other passage %g (not %g)", t, moving.point->param);
+        // Where the passage not taken is the curve's other end, the curve is cut between the
+        // far corner and it, so that the corner lies on the curve once (for the Booleans, which
+        // take this record again).
+        const double old_t = moving.point->param;
+        auto at_end = [&](double end) {
+            const double speed = cu->eval_deriv(end).len();
+            return std::fabs(old_t - end) * std::max(speed, 1.0) < same_corner;
+        };
+        if (at_end(range.start_pt()) || at_end(range.end_pt())) {
+            const double cut = 0.5 * (fixed_t + old_t);
+            const interval kept = old_t > fixed_t ? interval(range.start_pt(), cut) : interval(cut, range.end_pt());
+            curve* piece = record->cur->subset(kept);
+            delete record->cur;
+            record->cur = piece;
+            if (old_t > fixed_t) {
+                record->end_param = cut;
+                if (record->end_term != nullptr) record->end_term->remove();
+                record->end_term = nullptr;
+            } else {
+                record->start_param = cut;
+                if (record->start_term != nullptr) record->start_term->remove();
+                record->start_term = nullptr;
+            }
+        }
+        moving.point = again;
+        moving.reverse = fixed.reverse;
+        return true;
+    }
+    return false;
+}
+
 // Intersects the sheet face with one body face and lays the curves on the open cross edge;
 // the records come back where each chain now stands (none when it finished here).
 void sheet_face_face(FACE* sheet_face, FACE* body_face, COEDGE* open_coedge, edge_face_int*& start_int,
@@ -396,6 +490,9 @@ void sheet_face_face(FACE* sheet_face, FACE* body_face, COEDGE* open_coedge, edg
     std::vector<ff_int_node> ends = ff_ints_at_edge_int(open_coedge, end_int, 0, curves, headers, sheet_face);
     ff_int_node* s = starts.empty() ? nullptr : &starts.front();
     ff_int_node* e = ends.empty() ? nullptr : &ends.front();
+    if (s != nullptr && e != nullptr && s->curve_record == e->curve_record && s->reverse != e->reverse &&
+        !retake_doubled_corner(*s, *e, /*moving_is_start=*/true, body_face))
+        retake_doubled_corner(*e, *s, /*moving_is_start=*/false, body_face);
     if (s == nullptr || e == nullptr || s->curve_record == e->curve_record) {
         make_sheet_edges(open_coedge, s, e);
     } else {

@@ -142,24 +142,6 @@ segend* cusp_mate_for_unblended_edge(ATTRIB_VBLEND* vbl_att, const ENTITY_LIST& 
     return find_cuspate_vertex_mate(vbl_att, list, this_coed, nc);
 }
 
-// The walk round a vertex ends when it meets the first coedge's edge again, which for an edge
-// that starts and ends at the vertex (the base circle of a boss touching the vertex) is its
-// partner, halfway round: the walk starts from the first coedge of an edge that is not closed,
-// when there is one, so that every coedge round the vertex is visited.
-COEDGE* walk_start_off_closed_edges(COEDGE* c, VERTEX* v) {
-    if (c->edge()->start() != c->edge()->end()) return c;
-    COEDGE* open_start = nullptr;
-    for (COEDGE* from : {c, c->partner()}) {
-        if (from == nullptr || open_start != nullptr) continue;
-        walk_round_vertex(from, v, walk_error(), [&](COEDGE* x) {
-            if (x->edge()->start() == x->edge()->end()) return true;
-            open_start = x;
-            return false;
-        });
-    }
-    return open_start != nullptr ? open_start : c;
-}
-
 }  // namespace
 
 int corners_coincide(segend* prev, segend* seg, COEDGE* prev_coed, COEDGE* this_coed) {
@@ -371,7 +353,6 @@ vsegment* vertex_blend_vsegment(const ENTITY_LIST& list, ATTRIB_VBLEND* vbl_att)
     if (tracing(30)) vorn_fprintf(debug_file_ptr, "\nvertex_blend_vsegment called %s", cusp ? "(cuspate)" : "");
     if (c->start() != v) c = c->partner();
     if (c == nullptr) raise(BL_NON_MAN_EDVERT);
-    c = walk_start_off_closed_edges(c, v);
     COEDGE* start_coed = c;
     segend_ring ring;
     int n_seg = 0, n_unbl = 0, n_coinc = 0;

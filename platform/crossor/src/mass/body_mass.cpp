@@ -38,6 +38,8 @@ face_result integrate_to_accuracy(const FACE* face, const transf* t, const integ
     face_view view(face, t);
     face_result r;
     double tolerance = std::max(requested_accuracy, finest_relative_accuracy);
+    double previous_error = std::numeric_limits<double>::infinity();
+    int levels_without_gain = 0;
     for (int level = 0; level <= max_level; ++level) {
         face_errors errors;
         r.moments = integrate_face(*view.geometry, view.sign, view.loops, plane, level, r.unbounded, slots, &errors,
@@ -53,6 +55,20 @@ face_result integrate_to_accuracy(const FACE* face, const transf* t, const integ
         bool volume_ok = r.volume_error <=
                          tolerance * std::max(std::fabs(r.moments[slot_volume]), 1e-3 * area_scale * std::sqrt(area_scale));
         if (area_ok && volume_ok) break;
+        // An estimate that the rounding floor already dominates, or that two levels in a row did
+        // not halve, falls no further with the levels: they would only measure rounding or what
+        // no halving removes (the move of a coedge re-integrated across knot lines), each level
+        // at twice the cost of the one before. Spline blend faces asked the finest accuracy
+        // climbed to the last level for the 8e-10 or 5e-13 that level 0 or 1 had reached
+        // (seconds a body). A smooth integrand's estimate falls by far more than half a level;
+        // noise next to a pole can hold it for one level (a bicubic fit of a sphere).
+        const bool volume_at_floor = r.volume_error <= 2.0 * errors.volume_rounding;
+        const bool area_at_floor = !area_asked || r.area_error <= 2.0 * errors.area_rounding;
+        if (volume_at_floor && area_at_floor) break;
+        const double error = std::max(r.volume_error, area_asked ? r.area_error : 0.0);
+        levels_without_gain = error > 0.5 * previous_error ? levels_without_gain + 1 : 0;
+        if (levels_without_gain == 2) break;
+        previous_error = std::min(previous_error, error);
     }
     return r;
 }

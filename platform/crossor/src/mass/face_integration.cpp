@@ -307,8 +307,10 @@ void breaks_between(const std::vector<double>& breaks, double period, double a, 
 
 // H(u, v): the integrand integrated in v from v_ref to v, by the fine and the coarse rule.
 dual inner_integral(const green_context& c, double u, double v) {
-    if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
     dual h;
+    // Along the reference line H vanishes (a boundary along a spline's edge there costs nothing).
+    if (v == c.v_ref) return h;
+    if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
     auto node = [&](double vv, double wf, double wc) {
         position p;
         vector su, sv;
@@ -435,7 +437,10 @@ struct stretch {
     bool settled = false;  // halving it did not lower the estimate: noise, not the rule's error
 };
 
-enum class stretch_rule { kronrod, periodic, polynomial };
+// kronrod: composite pieces; periodic: the trapezoidal rule over a period; polynomial: the
+// 4-point Gauss rule; gauss: the Gauss rule of as many nodes as `pieces` says (exact on a
+// polynomial of degree 2 pieces - 1).
+enum class stretch_rule { kronrod, periodic, polynomial, gauss };
 
 void integrate_stretch(const green_context& c, const coedge_path& path, stretch& st, stretch_rule rule, int pieces) {
     st.value = dual{};
@@ -446,7 +451,9 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
         b.uv = par_pos(c.bound_u.clamp(b.uv.u), c.bound_v.clamp(b.uv.v));
         double v = unwrap(b.uv.v, previous, c.surface.period_v);
         previous = v;
-        if (!b.rates) return;  // a singular point of the surface
+        // A singular point of the surface; or a node where u stands still (a boundary along a
+        // line of constant u, a spline's edge), which adds nothing.
+        if (!b.rates || b.du == 0.0) return;
         st.winding += w * b.du;
         add_outer(st.value, inner_integral(c, b.uv.u, v), -w * b.du, -wc * b.du, c.slots);
     };
@@ -454,6 +461,12 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
         case stretch_rule::periodic: periodic_rule(st.a, st.b - st.a, c.level, node); break;
         case stretch_rule::polynomial: polynomial_rule(st.a, st.b, node); break;
         case stretch_rule::kronrod: composite_rule(st.a, st.b, pieces, node); break;
+        case stretch_rule::gauss: {
+            const gauss_rule& rule = gauss_legendre(pieces);
+            const double mid = 0.5 * (st.a + st.b), half = 0.5 * (st.b - st.a);
+            for (int i = 0; i < pieces; ++i) node(mid + half * rule.nodes[i], half * rule.weights[i], half * rule.weights[i]);
+            break;
+        }
     }
     st.end_v = previous;
 }
@@ -489,8 +502,87 @@ constexpr int max_adaptive_pieces = 1024;
 // pieces, the one with the largest estimate halved each time, until the estimates meet the
 // accuracy or the bound on the pieces is reached (an eccentric ellipse concentrates them near
 // the ends of its major axis).
+// On a non-rational spline whose moments' integrands are polynomials between its knots, a path
+// that runs straight in the parameter plane at a constant rate (a spline's edge along a line of
+// constant v, a straight parameter curve) has a polynomial outer integrand between the places
+// where it crosses knot lines: a Gauss rule of enough nodes is exact there. Gives the pieces'
+// ends (in the order of travel) and the nodes per piece, or false. The crossings follow from the
+// path's line in closed form, so none is missed however many knots it crosses.
+bool exact_polynomial_path(const green_context& c, const coedge_path& path, std::vector<double>& ends, int& nodes) {
+    const surface_view& s = c.surface;
+    if (s.span_degree_u < 0 || s.span_degree_v < 0 || c.refine_area || s.period_u > 0.0 || s.period_v > 0.0 ||
+        path.period > 0.0 || path.degenerate || s.trig_degree_v >= 0)
+        return false;
+    const double length = path.t_end - path.t_start;
+    if (!(std::fabs(length) > 0.0)) return false;
+    // The path's (u, v) and rates at nine places must lie on one line at one rate.
+    constexpr int checks = 8;
+    const boundary_node first = node_at(s, path, path.t_start);
+    if (!first.rates) return false;
+    const double scale_u = std::fabs(first.du * length) + std::fabs(first.uv.u) + 1.0;
+    const double scale_v = std::fabs(first.dv * length) + std::fabs(first.uv.v) + 1.0;
+    constexpr double straight = 1e-12;
+    for (int k = 1; k <= checks; ++k) {
+        const double t = path.t_start + length * k / checks;
+        const boundary_node b = node_at(s, path, t);
+        if (!b.rates || std::fabs(b.du - first.du) * std::fabs(length) > straight * scale_u ||
+            std::fabs(b.dv - first.dv) * std::fabs(length) > straight * scale_v ||
+            std::fabs(b.uv.u - (first.uv.u + first.du * (t - path.t_start))) > straight * scale_u ||
+            std::fabs(b.uv.v - (first.uv.v + first.dv * (t - path.t_start))) > straight * scale_v)
+            return false;
+    }
+    // H is of degree f d_u - 1 in u and f d_v in v (f = 3 and one more per moment beyond the
+    // volume); along the line the outer integrand is of their sum's degree at most.
+    const int f = 3 + (c.slots > slot_second ? 2 : c.slots > slot_first ? 1 : 0);
+    const int degree = (f * s.span_degree_u - 1) + (first.dv != 0.0 ? f * s.span_degree_v : 0);
+    nodes = degree / 2 + 1;
+    if (nodes > max_gauss_nodes) return false;
+    ends.assign(1, path.t_start);
+    auto crossings = [&](const std::vector<double>& knots, double at, double rate) {
+        if (rate == 0.0) return;
+        for (double knot : knots) {
+            const double t = path.t_start + (knot - at) / rate;
+            if ((t - path.t_start) * (path.t_end - t) > 0.0) ends.push_back(t);
+        }
+    };
+    crossings(s.breaks_u, first.uv.u, first.du);
+    crossings(s.breaks_v, first.uv.v, first.dv);
+    for (double t : path.breaks) ends.push_back(t);
+    const double direction = length > 0.0 ? 1.0 : -1.0;
+    std::sort(ends.begin() + 1, ends.end(), [&](double x, double y) { return direction * x < direction * y; });
+    ends.push_back(path.t_end);
+    const double margin = 1e-14 * std::fabs(length);
+    ends.erase(std::unique(ends.begin(), ends.end(), [&](double x, double y) { return std::fabs(x - y) <= margin; }),
+               ends.end());
+    return ends.size() >= 2;
+}
+
 void coedge_contribution(const green_context& c, const coedge_path& path, dual& sum,
                          double& winding, double& previous_v, bool& first_node, double start_v) {
+    // The exact rule where it costs no more than the whole rule and its check with halved
+    // pieces (three times the whole), or where a fine accuracy would take the path span by span.
+    if (std::vector<double> ends; c.target > 0.0 && path.crosses_surface_knots) {
+        int nodes = 0;
+        const int kronrod_nodes_whole = 15 * piece_count(path.t_end - path.t_start, path.step, c.level);
+        if (exact_polynomial_path(c, path, ends, nodes) &&
+            (c.target < span_rule_accuracy ||
+             static_cast<double>(nodes) * static_cast<double>(ends.size() - 1) <= 3.0 * kronrod_nodes_whole)) {
+            double chain = first_node ? start_v : previous_v;
+            first_node = false;
+            for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+                stretch piece;
+                piece.a = ends[k];
+                piece.b = ends[k + 1];
+                piece.chain_v = chain;
+                integrate_stretch(c, path, piece, stretch_rule::gauss, nodes);
+                chain = piece.end_v;
+                add_dual(sum, piece.value.fine, piece.value.fine, 1.0, 1.0, c.slots, piece.value.size);
+                winding += piece.winding;
+            }
+            previous_v = chain;
+            return;
+        }
+    }
     stretch whole;
     whole.a = path.t_start;
     whole.b = path.t_end;
@@ -505,8 +597,20 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // A size of 0 leaves the area's estimate out of the refinement (volumes asked alone).
     const double size_volume = whole.value.size[0], size_area = c.refine_area ? whole.value.size[1] : 0.0;
     const bool whole_met = relative_error(whole, size_volume, size_area) <= c.target;
-    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots) ||
-        touches_singular_point(c.surface, path)) {
+    // Next to a singular point of the surface the nodes' rates carry the rounding of their
+    // points over the square of their distance from it: noise, which the fixed pieces keep and
+    // the levels reduce. Its estimate is the coedge's own, not cancelled against the others'
+    // (on the thin apple's half the two meridian arcs' estimates cancelled to a quarter of the
+    // error they left).
+    if (!polynomial && touches_singular_point(c.surface, path)) {
+        add_dual(sum, whole.value.fine, whole.value.fine, 1.0, 1.0, c.slots, whole.value.size);
+        sum.spread[0] += std::fabs(whole.value.fine[slot_volume] - whole.value.coarse[slot_volume]);
+        sum.spread[1] += std::fabs(whole.value.fine[slot_area] - whole.value.coarse[slot_area]);
+        winding += whole.winding;
+        previous_v = whole.end_v;
+        return;
+    }
+    if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
         winding += whole.winding;
         previous_v = whole.end_v;
@@ -625,6 +729,68 @@ par_pos approach(const surface_view& s, const coedge_path& path, double t, doubl
     return par_pos(2.0 * near_uv.u - far_u, 2.0 * near_uv.v - far_v);
 }
 
+// The unit rate of the surface across its collapsed line at (u, v): at a singular point the
+// directions a boundary can leave the point along, as u runs.
+vector generator(const surface_view& s, double u, double v) {
+    position p;
+    vector su, sv;
+    s.eval(u, v, p, su, sv);
+    const double length = sv.len();
+    return length > 0.0 ? sv / length : vector();
+}
+
+// At a singular point of the surface (v = v0 the collapsed line) the rate across the line,
+// sv(u, v0), sweeps the directions a boundary can take from the point as u runs (the tangent
+// plane at a pole, the cone at an apple's tip): the u the boundary arrives or leaves along is the
+// one whose sv points along its tangent. It follows to the last bits from the path's tangent
+// where that is exact (an analytic curve) or, along an intersection edge, from the other
+// surface's normal (the tangent lies in its tangent plane), where the u of points read next to
+// the point keeps only the digits their rounding leaves over their distance from it (on a
+// sphere's cap whose rim runs through the pole the gap's u was 5e-10 off, the volume 5e-10).
+// inward is +1 when the boundary lies towards higher v from the line. u is the estimate to start
+// from, and on success the u found; step the last Newton step (a bound on its error).
+bool generator_along_tangent(const surface_view& s, const coedge_path& path, double t, double v0, double inward,
+                             double& u, double& step) {
+    position p;
+    vector dp;
+    path.eval(t, p, dp);
+    if (!(dp.len() > 0.0)) return false;
+    // The path's direction of travel (its parameter may decrease along it).
+    const vector along = (path.t_end >= path.t_start ? 1.0 : -1.0) * dp / dp.len();
+    // The step of the differences that set the sweep's direction and the Newton slope: neither
+    // changes the root, only how fast it is reached.
+    constexpr double difference = 1e-4;
+    vector across;
+    if (unit_vector normal; path.tangent_normal(t, normal)) {
+        across = normal;
+    } else if (path.exact_tangent) {
+        const vector sweep = generator(s, u + difference, v0) - generator(s, u - difference, v0);
+        across = sweep - (sweep % along) * along;
+    } else {
+        return false;
+    }
+    if (!(across.len() > 0.0)) return false;
+    across = across / across.len();
+    auto off = [&](double x) { return generator(s, x, v0) % across; };
+    double x = u;
+    constexpr int newton_steps = 8;
+    bool settled = false;
+    for (int k = 0; k < newton_steps && !settled; ++k) {
+        const double slope = (off(x + difference) - off(x - difference)) / (2.0 * difference);
+        if (!(std::fabs(slope) > 1e-3)) return false;  // the sweep runs along the tangent plane's normal
+        step = -off(x) / slope;
+        x += step;
+        step = std::fabs(step);
+        settled = step <= 4.0 * std::numeric_limits<double>::epsilon() * (1.0 + std::fabs(x));
+    }
+    // The root must be the generator the path runs along (not its opposite across the point),
+    // and next to the estimate.
+    constexpr double reach = 1e-3;
+    if (!settled || std::fabs(x - u) > reach || inward * (generator(s, x, v0) % along) < 0.9) return false;
+    u = x;
+    return true;
+}
+
 path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
     path_end end;
     vector dp;
@@ -637,21 +803,35 @@ path_end end_of(const surface_view& s, const coedge_path& path, bool arriving) {
         // On a spline the inversion next to its pole is too coarse: its parameter curve holds.
         if (s.breaks_u.empty() && s.breaks_v.empty() && singular_at(s, end.at)) {
             end.beside = approach(s, path, t, step, end.beside_error);
-            return end;
+        } else {
+            // The point beside is read from the parameter curve inside the path.
+            path.parameters(t + step, end.beside, duv);
+            s.from_curve_parameters(end.beside, nullptr);
         }
-        // The point beside is read from the parameter curve inside the path.
-        path.parameters(t + step, end.beside, duv);
-        s.from_curve_parameters(end.beside, nullptr);
-        return end;
+    } else {
+        end.at = s.param(end.point);
+        end.beside = s.param(end.point + step * dp);
+        // The tangent line's point is off the path by the curve's turn over the step: on a sphere
+        // or a ring torus the u of a point twice as far differs by about as much, a bound on
+        // beside's error (a spline's inversion next to its pole is too coarse for the comparison).
+        if (s.trig_degree_u >= 0)
+            end.beside_error =
+                std::fabs(unwrap(s.param(end.point + 2.0 * step * dp).u, end.beside.u, s.period_u) - end.beside.u);
     }
-    end.at = s.param(end.point);
-    end.beside = s.param(end.point + step * dp);
-    // The tangent line's point is off the path by the curve's turn over the step: on a sphere
-    // or a ring torus the u of a point twice as far differs by about as much, a bound on
-    // beside's error (a spline's inversion next to its pole is too coarse for the comparison).
-    if (s.trig_degree_u >= 0)
-        end.beside_error =
-            std::fabs(unwrap(s.param(end.point + 2.0 * step * dp).u, end.beside.u, s.period_u) - end.beside.u);
+    if (singular_at(s, end.at)) {
+        // The boundary arrives towards the line (its tangent then points out of the face's side
+        // of it) or leaves it; the side is that of a point a hundredth along the path.
+        const double side =
+            unwrap(parameters_at(s, path, t + (arriving ? -1e-2 : 1e-2) * (path.t_end - path.t_start)).v, end.at.v,
+                   s.period_v) -
+            end.at.v;
+        const double inward = (side >= 0.0 ? 1.0 : -1.0) * (arriving ? -1.0 : 1.0);
+        double u = end.beside.u, newton_step = 0.0;
+        if (side != 0.0 && generator_along_tangent(s, path, t, end.at.v, inward, u, newton_step)) {
+            end.beside.u = u;
+            end.beside_error = newton_step + 16.0 * std::numeric_limits<double>::epsilon() * (1.0 + std::fabs(u));
+        }
+    }
     return end;
 }
 
@@ -933,10 +1113,12 @@ public:
         t_end = b;
         step = whole.step;
         seam = whole.seam;
+        exact_tangent = whole.exact_tangent;
     }
     // The parts are followed by inverting their points: a parameter curve through a pole
     // jumps or sweeps in u there, and its values next to the pole are not the boundary's.
     void eval(double t, position& p, vector& dp) const override { whole_.eval(t, p, dp); }
+    bool tangent_normal(double t, unit_vector& normal) const override { return whole_.tangent_normal(t, normal); }
 
 private:
     const coedge_path& whole_;
@@ -1210,12 +1392,14 @@ moment_array integrate_face(const surface_view& surface, int sign,
         }
     }
     if (errors != nullptr) {
+        errors->volume_rounding = rounding_per_term * result.size[0];
+        errors->area_rounding = rounding_per_term * result.size[1];
         errors->volume =
             estimate_safety * (std::fabs(result.fine[slot_volume] - result.coarse[slot_volume]) + result.spread[0]) +
-            rounding_per_term * result.size[0];
+            errors->volume_rounding;
         errors->area =
             estimate_safety * (std::fabs(result.fine[slot_area] - result.coarse[slot_area]) + result.spread[1]) +
-            rounding_per_term * result.size[1];
+            errors->area_rounding;
     }
     return result.fine;
 }

@@ -78,6 +78,13 @@ public:
     // direction that closes without being periodic, and runs into a pole, where inversion
     // cannot tell which side or which u the boundary takes.
     virtual bool parameters(double, par_pos&, par_vec&) const { return false; }
+    // A unit vector normal to the path's tangent at t that is known to the last bits where the
+    // tangent is not: along an intersection edge, the other surface's normal (the tangent lies
+    // in its tangent plane). False when nothing but the tangent is known.
+    virtual bool tangent_normal(double, unit_vector&) const { return false; }
+    // The derivative eval gives is the curve's own to the last bits (an analytic curve), not a
+    // fitted spline's.
+    bool exact_tangent = false;
     double t_start = 0.0, t_end = 0.0;
     double step = 0.0;           // largest t length of one piece; 0: one piece suffices
     double period = 0.0;         // the curve's period when the path runs once round it, else 0
@@ -101,6 +108,10 @@ using loop_paths = std::vector<const coedge_path*>;
 struct face_errors {
     double volume = 0.0;
     double area = 0.0;
+    // The parts of the estimates that stand for rounding (a fixed fraction of the sum of the
+    // terms' magnitudes): no refinement lowers them.
+    double volume_rounding = 0.0;
+    double area_rounding = 0.0;
 };
 
 // sign: +1 when the face's outward normal is su × sv, −1 when it is the opposite.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
@@ -171,6 +172,8 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
         step = range.length() / pieces_per_range;
     }
     if (curve_->type() == intcurve_type) collect_knots(static_cast<const intcurve&>(*curve_));
+    // Analytic curves give their tangents to the last bits; an intcurve's is its fit's.
+    exact_tangent = curve_->type() == straight_type || curve_->type() == ellipse_type;
     const COEDGE* partner = coedge->partner();
     for (int guard = 0; partner != nullptr && partner != coedge && guard < 64; ++guard) {
         const LOOP* loop = partner->loop();
@@ -382,13 +385,24 @@ bool distance_and_normal(const surface& s, const position& p, double& distance, 
 
 bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const {
     // The steps converge quadratically from a fitted value; a few settle it to the last bits.
-    constexpr int steps = 4;
+    constexpr int steps = 6;
     const double settled = 1e-3 * resabs;
+    double last_gap = std::numeric_limits<double>::infinity();
     for (int step = 0;; ++step) {
         position p;
         vector first[2];
         surface_->eval(uv, p, first);
         const vector &su = first[0], &sv = first[1];
+        // A node off the curve by the gap is off in the parameter along the curve by the gap
+        // over that parameter's rate, and in its rate by the gap over the rate squared: next to a
+        // singular point (an apple's axis point, where one rate vanishes) a thousandth of resabs
+        // left the thin apple's meridian arcs' nodes 1e-3 off in their rates and its half's
+        // volume 1.2e-7 off. There the gap is taken down by the rates' ratio squared, to the
+        // rounding of the point.
+        const double rate_low = std::min(su.len(), sv.len()), rate_high = std::max(su.len(), sv.len());
+        const double ratio = rate_high > 0.0 ? rate_low / rate_high : 0.0;
+        const double rounding = 8.0 * std::numeric_limits<double>::epsilon() * (std::fabs(p.x()) + std::fabs(p.y()) + std::fabs(p.z()));
+        const double tight = std::max(settled * std::min(1.0, ratio * ratio), rounding);
         const vector n1 = su * sv;
         unit_vector n2;
         double gap = 0.0;
@@ -400,8 +414,10 @@ bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const 
         const vector across = n1 * vector(n2);
         if (!(across.len() > 1e-6 * n1.len())) return false;  // tangent surfaces: no crossing to follow
         along = unit_vector(across);
-        if (std::fabs(gap) <= settled) return true;
-        if (step == steps) return false;
+        // Done when tight, or when the steps no longer gain (rounding) within the bound.
+        if (std::fabs(gap) <= tight || (std::fabs(gap) <= settled && std::fabs(gap) >= 0.5 * last_gap)) return true;
+        if (step == steps) return std::fabs(gap) <= settled;
+        last_gap = std::fabs(gap);
         // Across the curve within the face's surface, to the other surface's tangent plane.
         const vector w = vector(along) * n1;
         const double rate = w % n2;
@@ -411,6 +427,19 @@ bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const 
         if (!(det > 0.0)) return false;
         uv = par_pos(uv.u + ((move % su) * g - (move % sv) * f) / det, uv.v + ((move % sv) * e - (move % su) * f) / det);
     }
+}
+
+bool kernel_coedge_path::tangent_normal(double t, unit_vector& normal) const {
+    if (other_ == nullptr) return false;
+    position p;
+    curve_->eval(edge_reversed_ ? -t : t, p);
+    double gap = 0.0;
+    if (!distance_and_normal(*other_, p, gap, normal)) {
+        position foot;
+        other_->point_perp(p, foot, normal);
+    }
+    if (transform_) normal = transform_->transform_normal(normal);
+    return true;
 }
 
 void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv) const {

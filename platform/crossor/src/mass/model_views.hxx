@@ -47,6 +47,9 @@ public:
     kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t, const kernel_surface_view& view);
     void eval(double t, position& p, vector& dp) const override;
     bool parameters(double t, par_pos& uv, par_vec& duv) const override;
+    // Along an intersection edge whose other surface the path settles onto, that surface's
+    // normal at the edge's point.
+    bool tangent_normal(double t, unit_vector& normal) const override;
 
 private:
     // Takes the coedge's parameter curve when it follows the edge's curve on the face's

@@ -55,7 +55,7 @@ SOLCORE_API COEDGE* step_round_vertex(COEDGE* x, const VERTEX* v, COEDGE*& neigh
 
 // How a walk ended.
 enum class walk_end {
-    closed,  // came back to the first coedge's edge (round a vertex) or the first coedge
+    closed,  // came back to the first coedge
     open,    // a missing partner or neighbour: the fan, loop or ring has a free end
     stopped, // the visitor asked to stop
 };
@@ -68,7 +68,9 @@ struct SOLCORE_API vertex_walk {
 
 // Walks round v from `first`, which is visited first; each later coedge is the partner of the
 // previous one's neighbour at v. `visit` returns false to stop. The walk closes when it comes
-// back to a coedge of the first coedge's edge.
+// back to `first`. A walk from a coedge that starts at v visits coedges that start there (those
+// of an edge that starts and ends at v included, both of them); from one that only ends there,
+// coedges that end there.
 SOLCORE_API vertex_walk walk_round_vertex(COEDGE* first, const VERTEX* v, err_mess_type error,
                                           const std::function<bool(COEDGE*)>& visit);
 

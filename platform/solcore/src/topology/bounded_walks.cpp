@@ -59,11 +59,12 @@ vertex_walk walk_round_vertex(COEDGE* first, const VERTEX* v, err_mess_type erro
         return result;
     }
     coedge_walk_bound_counter bound(first, error);
-    EDGE* first_edge = first->edge();
     // A walk that starts from a coedge leaving v visits coedges leaving v: a coedge of an edge
-    // that starts and ends at v leaves it too, and the walk steps on from it as from any
-    // leaving coedge (by its previous), rather than turning back by its next.
-    const bool leaving = first->start() == v && first->end() != v;
+    // that starts and ends at v leaves it too (a walk from one of them is a leaving walk), and
+    // the walk steps on from it as from any leaving coedge (by its previous), rather than
+    // turning back by its next. Such an edge has two coedges round v, so the walk closes on
+    // coming back to its first coedge, not to its first coedge's edge.
+    const bool leaving = first->start() == v;
     for (COEDGE* x = first;;) {
         bound.step();
         result.last = x;
@@ -84,7 +85,7 @@ vertex_walk walk_round_vertex(COEDGE* first, const VERTEX* v, err_mess_type erro
             result.neighbour = neighbour;
             return result;
         }
-        if (next->edge() == first_edge) {
+        if (next == first) {
             result.end = walk_end::closed;
             return result;
         }

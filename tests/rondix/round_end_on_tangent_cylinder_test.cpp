@@ -1,0 +1,98 @@
+// A round ending where a cylinder meets a face tangentially: a block with a half cylinder on its
+// back face, whose wall runs on from the block's side faces without a crease. The round of a
+// top side edge ends where the side face gives way to the cylinder; its end is cut by the
+// cylinder, along a curve that starts at the point where the round's surface touches the
+// cylinder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "blend_test_support.hxx"
+#include "blended_body_checks.hxx"
+#include "mass_checks.hxx"
+
+namespace {
+
+// The 10-block united with the upright cylinder of radius 5 about (0, 5): the cylinder's wall
+// meets the side faces x = +-5 tangentially along the lines (+-5, 5, z).
+struct d_block : owned_body {
+    d_block() {
+        BODY* cylinder = nullptr;
+        EXPECT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+        EXPECT_TRUE(api_solid_cylinder_cone(position(0, 5, -5), position(0, 5, 5), 5, 5, 5, nullptr, cylinder).ok());
+        EXPECT_TRUE(api_unite(cylinder, body).ok());
+    }
+    // The top edge of the side face x = 5.
+    EDGE* top_side_edge() const {
+        ENTITY_LIST edges;
+        get_edges(body, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            const position a = e->start_pos(), b = e->end_pos();
+            if (std::fabs(a.x() - 5.0) < 1e-9 && std::fabs(b.x() - 5.0) < 1e-9 && a.z() > 5.0 - 1e-9 && b.z() > 5.0 - 1e-9)
+                return e;
+        }
+        return nullptr;
+    }
+};
+
+// The material a round of radius r on that edge takes away. Along the side face, the corner's
+// section (1 - pi/4) r^2 over the edge's length 10. Beyond it, at each y - 5 = s in the
+// cylinder, the round's corner square [5 - r, 5]^2 less its quarter disc, cut at the wall
+// x = X(s) = sqrt(25 - s^2): the area below is exact, and its integral over s (up to where the
+// wall reaches the round's top spring, X = 5 - r) is taken by Simpson's rule.
+double round_removes(double r) {
+    const double c = 5.0 - r;
+    auto cut_section = [&](double s) {
+        const double w = std::min(std::sqrt(std::max(25.0 - s * s, 0.0)), 5.0) - c;
+        if (w <= 0.0) return 0.0;
+        const double u = std::min(w, r);
+        const double under_arc = 0.5 * (u * std::sqrt(r * r - u * u) + r * r * std::asin(u / r));
+        return w * r - under_arc;
+    };
+    const double reach = std::sqrt(25.0 - c * c);
+    constexpr int steps = 20000;
+    const double h = reach / steps;
+    double sum = cut_section(0.0) + cut_section(reach);
+    for (int i = 1; i < steps; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * cut_section(i * h);
+    return (1.0 - M_PI / 4.0) * r * r * 10.0 + sum * h / 3.0;
+}
+
+}  // namespace
+
+TEST(round_end_on_tangent_cylinder, a_side_edge_round_ends_in_the_cylinder_that_runs_on_from_its_face) {
+    // The curve where the round's cylinder cuts the big one is a loop from the point where the
+    // two touch (on the round's side spring, at the tangent line) and back; the boundary list
+    // holds that point at the loop's far end, whose branch runs away from the top corner. The
+    // end is laid from the near end of the loop (radius 0.5 always was).
+    started_blending started;
+    for (double r : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "radius " << r);
+        d_block m;
+        const double before = body_volume(m.body);
+        EXPECT_NEAR(before, 1000.0 + 12.5 * M_PI * 10.0, 1e-6);
+        ASSERT_EQ(count_body(m.body), (body_counts{6, 12, 8}));
+        ENTITY_LIST edges;
+        edges.add(m.top_side_edge());
+        ASSERT_NE(edges[0], nullptr);
+        outcome made = api_blend_edges(edges, r);
+        ASSERT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
+        EXPECT_EQ(count_body(m.body), (body_counts{7, 15, 10}));
+        expect_blended(m.body, before - round_removes(r), "round into the tangent cylinder");
+    }
+}
+
+TEST(round_end_on_tangent_cylinder, a_round_whose_end_curve_misses_the_touch_point_is_refused_and_changes_nothing) {
+    // Radius 3: the traced loop ends farther from the touch point than the boundary's crossing
+    // is matched, so the crossing is not on the curve and the end cannot be laid.
+    started_blending started;
+    d_block m;
+    const double before = body_volume(m.body);
+    ENTITY_LIST edges;
+    edges.add(m.top_side_edge());
+    outcome made = api_blend_edges(edges, 3.0);
+    EXPECT_STREQ(made.ok() ? "" : made.error_ident(), "BL_INT_OFF_CURVE");
+    EXPECT_EQ(count_body(m.body), (body_counts{6, 12, 8}));
+    EXPECT_NEAR(body_volume(m.body), before, 1e-9);
+    EXPECT_EQ(body_fault(m.body), "");
+}
