@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -99,7 +100,12 @@ TEST_F(GridToEdgesFaceting, EveryFacetMeetsTheSurfaceTolerance) {
         EXPECT_GT(mesh.polygons.size(), 40u);
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
         EXPECT_EQ(mesh.nodes_at_one_place(), 0);
-        EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol);
+        const double deviation = mesh.max_surface_deviation();
+        EXPECT_LE(deviation, c.surface_tol);
+        int triangles = 0;  // every polygon split into triangles
+        for (const auto& p : mesh.polygons) triangles += static_cast<int>(p.nodes.size()) - 2;
+        std::printf("%-30s triangulation %d: %6d triangles, deviation %.5f\n", c.name, static_cast<int>(triang),
+                    triangles, deviation);
         api_del_entity(body);
     }
 }
