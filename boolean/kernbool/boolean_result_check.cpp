@@ -775,21 +775,63 @@ void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_co
     }
 }
 
-std::string solid_closure_fault(BODY* body) {
-    if (body == nullptr) return "no body";
-    ENTITY_LIST faces, edges;
-    get_faces(body, faces);
-    get_edges(body, edges);
-    edges.init();
-    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next())
-        if (std::string why = edge_fault(static_cast<EDGE*>(e)); !why.empty()) return why;
-    faces.init();
-    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
-        FACE* face = static_cast<FACE*>(e);
+namespace {
+
+// Whether the body holds a wire, or a shell with subshells: its edges are then gathered by the
+// general walk (get_edges), which reaches wire edges and subshells' faces.
+bool has_wires_or_subshells(BODY* body) {
+    if (body->wire() != nullptr) return true;
+    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
+        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
+            if (s->wire() != nullptr || s->subshell() != nullptr) return true;
+    return false;
+}
+
+// The body's faces and edges, each once, in the order the loops reach them (get_edges' order
+// for a body of faces alone), without the general collector's list lookups: the closure test
+// walks every body a Boolean checks, before and after it.
+struct faces_and_edges {
+    std::vector<FACE*> faces;
+    std::vector<EDGE*> edges;
+};
+faces_and_edges gather_faces_and_edges(BODY* body) {
+    faces_and_edges out;
+    if (has_wires_or_subshells(body)) {
+        ENTITY_LIST faces, edges;
+        get_faces(body, faces);
+        get_edges(body, edges);
+        for (int i = 0; i < faces.count(); ++i) out.faces.push_back(static_cast<FACE*>(faces[i]));
+        for (int i = 0; i < edges.count(); ++i) out.edges.push_back(static_cast<EDGE*>(edges[i]));
+        return out;
+    }
+    // Each face once: a chain that comes back on itself ends there, as the general walk's does.
+    std::unordered_set<const FACE*> faces_seen;
+    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
+        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
+            for (FACE* f = s->face(); f != nullptr && faces_seen.insert(f).second; f = f->next()) out.faces.push_back(f);
+    std::unordered_set<const EDGE*> seen;
+    seen.reserve(2 * out.faces.size() + 16);
+    for (FACE* f : out.faces)
+        for (LOOP* loop = f->loop(); loop != nullptr; loop = loop->next())
+            for (COEDGE* c : result_check::loop_coedges(loop))
+                if (EDGE* e = c->edge(); e != nullptr && seen.insert(e).second) out.edges.push_back(e);
+    return out;
+}
+
+std::string closure_fault(const faces_and_edges& parts) {
+    for (EDGE* e : parts.edges)
+        if (std::string why = edge_fault(e); !why.empty()) return why;
+    for (FACE* face : parts.faces)
         for (LOOP* l = face->loop(); l != nullptr; l = l->next())
             if (std::string why = loop_fault(l); !why.empty()) return why;
-    }
     return {};
+}
+
+}  // namespace
+
+std::string solid_closure_fault(BODY* body) {
+    if (body == nullptr) return "no body";
+    return closure_fault(gather_faces_and_edges(body));
 }
 
 bool bounds_no_volume(BODY* body) {
@@ -846,17 +888,14 @@ namespace {
 
 // The result's closure, its edges' ends and its faces' boxes.
 void check_result_structure(BODY* result) {
-    if (std::string why = solid_closure_fault(result); !why.empty()) refuse(why);
-    ENTITY_LIST edges;
-    get_edges(result, edges);
-    edges.init();
-    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next())
-        if (!edge_ends_at_vertices(static_cast<EDGE*>(e))) refuse("an edge whose curve does not end at its vertices");
-    ENTITY_LIST faces;
-    get_faces(result, faces);
-    faces.init();
-    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next())
-        if (!get_face_box(static_cast<FACE*>(e)).finite()) refuse("a face without a bounded box");
+    if (result == nullptr) refuse("no body");
+    // One walk gathers the faces and edges the closure, edge-end and box tests read.
+    const faces_and_edges parts = gather_faces_and_edges(result);
+    if (std::string why = closure_fault(parts); !why.empty()) refuse(why);
+    for (EDGE* e : parts.edges)
+        if (!edge_ends_at_vertices(e)) refuse("an edge whose curve does not end at its vertices");
+    for (FACE* f : parts.faces)
+        if (!get_face_box(f).finite()) refuse("a face without a bounded box");
 }
 
 // The bounds the inputs' volumes put on the result's.

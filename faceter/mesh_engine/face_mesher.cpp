@@ -208,6 +208,17 @@ bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
     return !model_edge;
 }
 
+// The level check of the tolerances and the cut of the triangles it left with a node on one
+// side, repeated while a cut triangle strays; nothing to do when no tolerance is asked.
+void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
+    if (!(max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) return;
+    yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    for (int round = 0;
+         round < max_sided_triangle_rounds && cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol);
+         ++round)
+        yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+}
+
 }  // namespace
 
 int yf_adaptive_grid_option() { return adaptive_grid.on() ? 1 : 0; }
@@ -466,18 +477,15 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
             // The priority passes are bounded (splits per pass, passes) and judge edges only; the
             // level check that follows them finishes the tolerance refinement of a refined face
             // whether or not the post-check was asked for (see docs/faceting.md).
-            // Grid faces are checked too: the grid-line limit can leave the lines farther apart
-            // than the tolerance asks.
-            if ((postcheck || refine || grid != YF_GRID_NONE) &&
-                (max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) {
-                yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
-                for (int round = 0; round < max_sided_triangle_rounds &&
-                                    cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol);
-                     ++round)
-                    yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
-            }
+            if ((postcheck || refine) && grid == YF_GRID_NONE)
+                check_tolerances(face, surface_tol, max_edge_length, normal_tol);
         }
     }
+    // Grid faces are checked in every grid mode: the grid-line limit can leave the lines farther
+    // apart than the tolerance asks, and a grid carried to the edges leaves triangles between
+    // its lines and the model edges that nothing else measures (0.109 at 0.1 on a spline torus).
+    // The check never splits a boundary edge, so the neighbours' meshes still meet this one.
+    if (grid != YF_GRID_NONE) check_tolerances(face, surface_tol, max_edge_length, normal_tol);
     free_sections(&grid_storage);
     yf_flip_free_storage();
     yf_iter_free_storage();

@@ -39,6 +39,9 @@ bool yf_closed_form_distance(const surface& eq, const position& point, double& d
 namespace {
 
 constexpr double equilateral_scale = 0.288675134;
+// How far along an edge from a singular end its limit normal is taken (of the edge's length):
+// far enough for the surface's normal to be defined at the foot, near enough to be the limit.
+constexpr double singular_edge_step = 1e-3;
 constexpr double degree = rounded_half_turn / 180.0;
 
 // The record of one tolerance pass.
@@ -100,6 +103,47 @@ bool strays_from_surface(YF_MESH_ENGINE_FACE* face, const position& point, const
         if ((point - eq.eval_position(step)).len() <= tol) return false;
     }
     return off_surface(face, point, uv) > tol;
+}
+
+// Whether the surface has no normal at the node's parameters (a cone's apex, the axis points of
+// an apple or lemon torus).
+bool singular_at(YF_MESH_ENGINE_FACE* face, const YF_VU_NODE* node) {
+    const SURFACE* entity = face->surface();
+    if (entity == nullptr || !entity->has_equation()) return false;
+    const PAR_POS external = face->vu_set()->external_par_pos(node->get_par_pos());
+    const unit_vector normal = entity->equation().eval_outdir(par_pos(external.u, external.v));
+    return !(normal % normal > 0.5);
+}
+
+// The normal of a facet edge at its end `end`: the surface's, or at a singular point the limit
+// along the edge towards `other`, taken at the foot of a point of the edge next to the end. Each
+// use of the point has its own parameters, but the edges from one use run to nodes of other
+// generators (a cone face's grid columns closing at its apex): the use's own normal, and the
+// normal along the edge in the parameter plane, are one generator's, and every other edge
+// there failed the normal test however short, bisected towards the point to the depth limit
+// (nodes met within 1e-7 of each other: case 2043 of the random Boolean faceting, a cone and a
+// block).
+unit_vector edge_end_normal(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* end, YF_VU_NODE* other) {
+    if (!singular_at(face, end)) return face->external_normal(end);
+    const surface& eq = face->surface()->equation();
+    const position a = face->external_position(end), b = face->external_position(other);
+    const PAR_POS other_external = face->vu_set()->external_par_pos(other->get_par_pos());
+    const par_pos guess(other_external.u, other_external.v);
+    const unit_vector limit = eq.point_outdir(a + singular_edge_step * (b - a), &guess);
+    const unit_vector at_other = face->external_normal(other);
+    // Where even the foot has no normal, the edge is judged by its other end's alone.
+    if (!(limit % limit > 0.5)) return at_other;
+    // The face's sense against the surface's, at the other end.
+    const bool reversed = at_other % eq.eval_outdir(guess) < 0.0;
+    return reversed ? -limit : limit;
+}
+
+// Whether the surface normal turns past the normal tolerance along the edge p, p1; the ends'
+// limit normals are taken only when their own normals fail (the test of most edges evaluates
+// no more than their cached normals).
+bool normal_turns_past(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* p, YF_VU_NODE* p1, double normal_cos) {
+    if (!(normal_cos > 0.0) || face->external_normal(p) % face->external_normal(p1) >= normal_cos) return false;
+    return edge_end_normal(face, p, p1) % edge_end_normal(face, p1, p) < normal_cos;
 }
 
 double normal_cosine(double normal_tol) { return normal_tol > 0.0 ? std::cos(normal_tol * degree) : 0.0; }
@@ -241,7 +285,7 @@ YF_TOLERANCE_STATE::YF_TOLERANCE_STATE(YF_MESH_ENGINE_FACE* f, double ntol, doub
 
 int YF_TOLERANCE_STATE::test_edge(YF_VU_NODE* p) {
     YF_VU_NODE* p1 = p->fsucc();
-    if (normal_cos > 0.0 && face->external_normal(p) % face->external_normal(p1) < normal_cos) return 1;
+    if (normal_turns_past(face, p, p1, normal_cos)) return 1;
     const position a = face->external_position(p), b = face->external_position(p1);
     if (max_edge_length > 0.0 && (b - a).len() > max_edge_length) return 1;
     if (surface_tol > 0.0 &&

@@ -258,6 +258,27 @@ TEST_F(BooleanFaceting, LongRunCasesOfThinWedgesAndSidedTrianglesAreSound) {
     }
 }
 
+// Case 2043 of the long run (3,000 cases by hand): a cone face of a cone cut by a block runs
+// round the cone's apex, its grid columns closing there. The apex has no normal, and the edges
+// from it to the next nodes of other generators failed the normal test however short: bisected
+// to the depth limit, their nodes met within 1e-7 of each other (two nodes at one place).
+TEST_F(BooleanFaceting, ConeFaceRoundItsApexHasNoNodesAtOnePlace) {
+    std::map<std::string, kind_row> table;
+    run_faceting_cases(0, 2044, 2043, table);
+    EXPECT_EQ(examined_cases(table), 1) << "the Boolean failed";
+}
+
+// Case 1966 of the long run: a torus cut by a block, one of whose edges on the torus has a
+// pcurve ending short of the edge (its range 0 to 2.763 against the edge's 3.6). The points
+// past the pcurve's end all evaluated to that end, so a chord of the edge passing round the
+// torus's seam corner went unseen and unsplit, and the face was refused with
+// YF_MESH_SEAM_CORNERS_UNBUILT; those points are now placed by inversion.
+TEST_F(BooleanFaceting, TorusEdgeWithAShortPcurvePassingItsSeamCornerIsMeshed) {
+    std::map<std::string, kind_row> table;
+    run_faceting_cases(0, 1967, 1966, table);
+    EXPECT_EQ(examined_cases(table), 1) << "the Boolean failed";
+}
+
 class BooleanFacetingSlices : public BooleanFaceting, public ::testing::WithParamInterface<int> {};
 
 TEST_P(BooleanFacetingSlices, ResultsAreWatertightWithinToleranceAndHoldTheirVolume) {
