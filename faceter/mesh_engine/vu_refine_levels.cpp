@@ -11,6 +11,7 @@
 #include "meshor/mesh_engine_errors.hxx"
 #include "meshor/refinement.hxx"
 #include "mesh_engine/vu_refine.hxx"
+#include "solcore/tolerance.hxx"
 
 int yf_max_refinement_nodes = 1 << 22;
 
@@ -31,6 +32,16 @@ bool eligible(YF_VU_NODE* f) {
     YF_VU_NODE* mate = f1->vsucc();
     return !is_new(f) && !is_new(f1) && !f->get_null() && !mate->get_null() && !mate->marked() &&
            !mate->get_exterior();
+}
+
+// An edge whose two ends are one model point (a side of the parameter box that the surface
+// collapses to a point without its nodes being flagged null, as where a lemon torus meets its
+// axis) is never halved, for the reason a null side is not: its halves are that point again.
+bool collapsed_edge(YF_VU_SET* set, YF_VU_NODE* f) {
+    YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
+    if (face == nullptr) return false;
+    const position a = face->external_position(f), b = face->external_position(f->fsucc());
+    return (b - a).len_sq() <= resabs * resabs;
 }
 
 // The face pass may also halve an edge towards a face visited before it: that face then holds
@@ -61,7 +72,7 @@ struct level_run {
     }
 
     void bisect(YF_VU_NODE* f, int depth) {
-        if (full() || state->test_edge(f) == 0) return;
+        if (full() || collapsed_edge(set, f) || state->test_edge(f) == 0) return;
         if (depth >= yf_max_bisection_depth) {
             depth_reached = 1;
             return;
@@ -227,7 +238,7 @@ void split_asked_face(level_run& run, YF_VU_NODE* n) {
     YF_VU_NODE* longest = nullptr;
     double longest_sq = -1.0;
     for (YF_VU_NODE* f : nodes) {
-        if (!splittable_for_face(f)) continue;
+        if (!splittable_for_face(f) || collapsed_edge(run.set, f)) continue;
         position a, b;
         if (face != nullptr) {
             face->apply_modeling_transform(face->external_position(f), a);
