@@ -288,28 +288,27 @@ private:
     int steps_ = 0;
 };
 
-// Calls fn on every node of the face loop of start, from start, along the face successors.
-template <class Fn>
-void yf_vu_for_each_in_face_loop(YF_VU_NODE* start, Fn fn) {
+// Calls fn on every node of the loop of start taken by the successor (fsucc: the face loop,
+// vsucc: the vertex loop), from start; fn may edit the graph at the node it is given.
+template <YF_VU_NODE* (YF_VU_NODE::*successor)() const, class Fn>
+void yf_vu_for_each_in_loop(YF_VU_NODE* start, Fn fn) {
     yf_vu_loop_guard guard(start);
     YF_VU_NODE* n = start;
     do {
         guard.step();
         fn(n);
-        n = n->fsucc();
+        n = (n->*successor)();
     } while (n != start);
 }
 
-// Calls fn on every node of the vertex loop of start, from start, along the vertex successors.
+template <class Fn>
+void yf_vu_for_each_in_face_loop(YF_VU_NODE* start, Fn fn) {
+    yf_vu_for_each_in_loop<&YF_VU_NODE::fsucc>(start, fn);
+}
+
 template <class Fn>
 void yf_vu_for_each_in_vertex_loop(YF_VU_NODE* start, Fn fn) {
-    yf_vu_loop_guard guard(start);
-    YF_VU_NODE* n = start;
-    do {
-        guard.step();
-        fn(n);
-        n = n->vsucc();
-    } while (n != start);
+    yf_vu_for_each_in_loop<&YF_VU_NODE::vsucc>(start, fn);
 }
 
 inline int YF_VU_NODE::marked() const { return mark_stamp_[0] == set_->mark_generation_[0] ? 1 : 0; }
