@@ -3,11 +3,16 @@
 // See docs/booleans.md, "Checking the result".
 #include "result_check_kept_faces.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
 
 #include "crossor/mass_props.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/straight.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
@@ -26,8 +31,16 @@ namespace {
 // A loop longer than this is taken as broken: its face gets a fingerprint that matches nothing.
 constexpr int longest_loop = 1000000;
 
-void push(std::vector<double>& v, const position& p) { v.insert(v.end(), {p.x(), p.y(), p.z()}); }
-void push(std::vector<double>& v, const vector& d) { v.insert(v.end(), {d.x(), d.y(), d.z()}); }
+void push(std::vector<double>& v, const position& p) {
+    v.push_back(p.x());
+    v.push_back(p.y());
+    v.push_back(p.z());
+}
+void push(std::vector<double>& v, const vector& d) {
+    v.push_back(d.x());
+    v.push_back(d.y());
+    v.push_back(d.z());
+}
 
 // The coedge's values: sense, ends and middle, and the face's outward normal at the middle. A
 // coedge without a curve (an apex) gives its vertex.
@@ -53,7 +66,9 @@ std::vector<double> coedge_values(COEDGE* c, const transf* t) {
         return {std::nan("")};  // matches nothing
     const interval range = coedge_param_range(c);
     if (!range.finite()) return {std::nan("")};
-    std::vector<double> v{c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()};
+    std::vector<double> v;
+    v.reserve(12);  // sense, range, two vertices and the middle
+    v.insert(v.end(), {c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()});
     for (VERTEX* vertex : {e->start(), e->end()}) {
         if (vertex->geometry() == nullptr) return {std::nan("")};
         const position p = vertex->geometry()->coords();
@@ -264,7 +279,86 @@ struct measured_term {
 constexpr std::size_t most_kept_terms = 20000;
 thread_local std::unordered_map<const FACE*, measured_term> measured_terms;
 
+// How far a plane's normal may lean off a level direction, or a cylinder's axis off z, as parts
+// of a unit vector, and the face still be taken as level (the term's error bounds the lean):
+// the rounding of a rotation into place, far below any accuracy asked.
+constexpr double level_rounding = 1e-12;
+// The relative rounding error allowed a term found in closed form from its pieces.
+constexpr double closed_form_rounding = 1e-13;
+
 bool same_root(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
+
+// The terms of plane faces' loops measured so far, by loop, bounded as the faces' store is.
+thread_local std::unordered_map<const LOOP*, measured_term> measured_loop_terms;
+
+// A loop's shape as values in model space: its face's sense, sides and surface kind, and the
+// loop's coedges as a face's fingerprint holds them.
+face_fingerprint loop_fingerprint(FACE* face, LOOP* loop, const transf* t) {
+    face_fingerprint fp;
+    std::vector<double>& v = fp.values;
+    v.push_back(face->sense() == FORWARD ? 1.0 : -1.0);
+    v.push_back(face->sides() == SINGLE_SIDED ? 1.0 : 2.0);
+    v.push_back(static_cast<double>(face->geometry()->equation().type()));
+    const std::vector<COEDGE*> coedges = loop_coedges(loop);
+    if (coedges.empty() || coedges.size() >= static_cast<std::size_t>(longest_loop)) v.push_back(std::nan(""));
+    for (COEDGE* c : coedges) push_coedge(v, c, face, t);
+    return fp;
+}
+
+// The loop's term alone: the loop copied onto a face of its own on the same surface, with the
+// face's sense and sides, measured, and lost again.
+face_volume_term single_loop_term(FACE* face, LOOP* loop, const transf* t, const plane& about, double accuracy) {
+    LOOP* copy = static_cast<LOOP*>(copy_entity_from_entity(loop));
+    if (copy == nullptr) return face_volume_term{0.0, 0.0, /*unbounded=*/true};
+    FACE* single = new FACE(copy, nullptr, face->geometry(), face->sense());
+    single->set_sides(face->sides());
+    struct lost_on_exit {
+        FACE* face;
+        ~lost_on_exit() { delete_entity(face); }
+    } lost{single};
+    return face_volume_pr(single, t, about, accuracy);
+}
+
+// A plane face of one loop: its term is its loop's, kept for the loop too, so that a face cut
+// by a hole inside it later measures the hole alone.
+void remember_single_loop_term(FACE* face, const transf* t, const position& root, double accuracy,
+                               const face_volume_term& term) {
+    if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() != nullptr)
+        return;
+    if (measured_loop_terms.size() > most_kept_terms) measured_loop_terms.clear();
+    measured_loop_terms[face->loop()] = measured_term{loop_fingerprint(face, face->loop(), t), root, accuracy, term};
+}
+
+// The term of a plane face of several loops as the sum of its loops' terms: on a plane the
+// face's integral is one along its boundary, loop by loop (a hole's term is negative), so a
+// loop measured before, with the same shape, about the same root and to the accuracy asked or
+// better, is taken again. A plate drilled hole by hole measures each new hole once, not its
+// face again with every hole. None for other faces, and for a face without a bounded box.
+std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t, const plane& about,
+                                                    const position& root, double accuracy) {
+    if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() == nullptr)
+        return std::nullopt;
+    const box bounds = get_face_box(face, t);
+    if (bounds.empty() || !bounds.finite()) return std::nullopt;
+    if (measured_loop_terms.size() > most_kept_terms) measured_loop_terms.clear();
+    face_volume_term sum;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        face_fingerprint shape = loop_fingerprint(face, loop, t);
+        const auto it = measured_loop_terms.find(loop);
+        face_volume_term term;
+        if (it != measured_loop_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
+            same_shape(it->second.shape, shape)) {
+            term = it->second.term;
+        } else {
+            term = single_loop_term(face, loop, t, about, accuracy);
+            measured_loop_terms[loop] = measured_term{std::move(shape), root, accuracy, term};
+        }
+        sum.volume += term.volume;
+        sum.error += term.error;
+        sum.unbounded = sum.unbounded || term.unbounded;
+    }
+    return sum;
+}
 
 }  // namespace
 
@@ -295,6 +389,265 @@ std::optional<face_volume_term> closed_surface_term(FACE* face, const transf* t)
     return term;
 }
 
+// The term of a face whose outward normal is everywhere normal to z (a plane face along z, a
+// cylinder about an axis along z): the integrand holds the normal's z part, so the term is
+// zero, up to the rounding of a normal or axis a transform turned into place, which the error
+// bounds (that part times an area bound, a box's diagonal squared or the cylinder's
+// circumference times the diagonal, times the farthest height above the root's plane). None
+// for other faces, under a transform that shears, or for a face without a bounded box.
+std::optional<face_volume_term> level_face_term(FACE* face, const transf* t, const position& root) {
+    if (t != nullptr && t->shear()) return std::nullopt;
+    const surface& s = face->geometry()->equation();
+    vector across;  // the normal of a plane, the axis of a cylinder
+    double area_per_length = 0.0;
+    if (s.type() == plane_type) {
+        across = vector(static_cast<const plane&>(s).normal());
+    } else if (s.type() == cone_type && static_cast<const cone&>(s).cylinder()) {
+        const cone& c = static_cast<const cone&>(s);
+        across = vector(c.direction());
+        area_per_length = 2.0 * std::numbers::pi * c.major_axis().len() * std::max(1.0, std::fabs(c.radius_ratio()));
+    } else {
+        return std::nullopt;
+    }
+    if (t != nullptr) across = across * *t;
+    if (across.len() == 0.0) return std::nullopt;
+    const double z_part = across.z() / across.len();
+    const bool level = s.type() == plane_type ? std::fabs(z_part) <= level_rounding : 1.0 - std::fabs(z_part) <= level_rounding;
+    if (!level) return std::nullopt;
+    const box b = get_face_box(face, t);
+    if (b.empty() || !b.finite()) return std::nullopt;
+    const double height = std::max(std::fabs(b.low().z() - root.z()), std::fabs(b.high().z() - root.z()));
+    const double diagonal = b.diagonal();
+    const double scale = t != nullptr ? t->scaling() : 1.0;
+    const double area = s.type() == plane_type ? diagonal * diagonal : area_per_length * scale * diagonal;
+    // The normal's z part: the plane's own, or at most the axis's tilt for a cylinder.
+    const double normal_z = s.type() == plane_type ? std::fabs(z_part) : std::sqrt(std::max(0.0, 1.0 - z_part * z_part));
+    face_volume_term term;
+    term.error = normal_z * area * height;
+    return term;
+}
+
+// The signed area and first moment of the region a closed boundary bounds in a plane, summed
+// as the triangles from a point O of the plane to each piece of the boundary: a straight piece
+// from a to b adds the triangle (O, a, b), a whole ellipse (its axes A and B, run forward) its
+// disc. Signed about the normal n: positive where the boundary runs anticlockwise about it.
+struct planar_moments {
+    double area = 0.0;
+    vector first;         // the integral of (p - origin) over the region
+    double magnitude = 0.0;  // the sum of the pieces' absolute areas, the scale of the rounding
+    void add(double piece, const position& centroid) {
+        area += piece;
+        first = first + piece * (centroid - position(0, 0, 0));
+        magnitude += std::fabs(piece);
+    }
+};
+
+// Adds the loop's pieces: every coedge a straight, or one coedge running once round an
+// ellipse. False for any other loop (arcs, splines), whose region has no closed form here.
+bool add_loop_moments(LOOP* loop, const transf* t, const position& o, const unit_vector& n, planar_moments& m) {
+    const std::vector<COEDGE*> coedges = loop_coedges(loop);
+    if (coedges.empty() || coedges.size() >= static_cast<std::size_t>(longest_loop)) return false;
+    for (COEDGE* c : coedges) {
+        EDGE* e = c->edge();
+        if (e == nullptr || e->geometry() == nullptr) return false;
+        const curve& cur = e->geometry()->equation();
+        if (cur.type() == straight_type) {
+            const position a = coedge_start_pos(c, t), b = coedge_end_pos(c, t);
+            const double piece = 0.5 * (n % ((a - o) * (b - o)));
+            m.add(piece, position(0, 0, 0) + ((o - position(0, 0, 0)) + (a - position(0, 0, 0)) + (b - position(0, 0, 0))) / 3.0);
+            continue;
+        }
+        if (cur.type() != ellipse_type || coedges.size() != 1) return false;
+        const ellipse& el = static_cast<const ellipse&>(cur);
+        const interval range = e->param_range();
+        const double turn = 2.0 * std::numbers::pi;
+        if (!range.finite() || std::fabs(range.length() - turn) > 1e-12 * turn) return false;
+        const vector major = el.major_axis() * t, minor = el.minor_axis() * t;
+        const bool backwards = (e->sense() == REVERSED) != (c->sense() == REVERSED);
+        const double piece = (backwards ? -1.0 : 1.0) * std::numbers::pi * (n % (major * minor));
+        m.add(piece, el.centre() * t);
+    }
+    return true;
+}
+
+// The term of a plane face bounded by straights and whole ellipses, in closed form: its
+// outward normal's z part times the integral of the height above the root's plane over the
+// face, from the face's signed area and first moment. None for other faces, and under a
+// transform that reflects, shears or scales by a negative factor.
+std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root) {
+    const surface& s = face->geometry()->equation();
+    if (s.type() != plane_type || face->loop() == nullptr) return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
+    const plane& pl = static_cast<const plane&>(s);
+    vector normal = vector(pl.normal()) * t;
+    if (face->sense() == REVERSED) normal = -normal;
+    if (normal.len() == 0.0) return std::nullopt;
+    const unit_vector n = normalise(normal);
+    const position o = pl.root_point() * t;
+    planar_moments m;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next())
+        if (!add_loop_moments(loop, t, o, n, m)) return std::nullopt;
+    const box b = get_face_box(face, t);
+    if (b.empty() || !b.finite()) return std::nullopt;
+    const double height = std::max(std::fabs(b.low().z() - root.z()), std::fabs(b.high().z() - root.z()));
+    face_volume_term term;
+    term.volume = n.z() * (m.first.z() - root.z() * m.area);
+    // Rounding only: each piece's area and centroid are exact.
+    term.error = closed_form_rounding * m.magnitude * (height + b.diagonal());
+    return term;
+}
+
+// A loop of one coedge running once round a circle, in model space: its centre, radius and
+// the axis it runs anticlockwise about. None for other loops.
+struct circle_loop {
+    position centre;
+    double radius = 0.0;
+    vector axis;
+};
+std::optional<circle_loop> whole_circle(LOOP* loop, const transf* t) {
+    COEDGE* coedge = loop->start();
+    if (coedge == nullptr || coedge->next() != coedge) return std::nullopt;
+    EDGE* e = coedge->edge();
+    if (e == nullptr || e->geometry() == nullptr || e->geometry()->equation().type() != ellipse_type) return std::nullopt;
+    const ellipse& circle = static_cast<const ellipse&>(e->geometry()->equation());
+    const interval range = e->param_range();
+    const double turn = 2.0 * std::numbers::pi;
+    if (std::fabs(circle.radius_ratio() - 1.0) > 1e-12 || !range.finite() || std::fabs(range.length() - turn) > 1e-12 * turn)
+        return std::nullopt;
+    circle_loop out;
+    out.centre = circle.centre() * t;
+    out.radius = (circle.major_axis() * t).len();
+    out.axis = vector(circle.normal()) * t;
+    out.axis = out.axis / out.axis.len();
+    // Run backwards the circle turns the other way about its normal.
+    if ((e->sense() == REVERSED) != (coedge->sense() == REVERSED)) out.axis = -out.axis;
+    return out;
+}
+
+// The term about the plane normal to z through `root` of the cap of a sphere (centre c, radius
+// rho, the radial normal outward) round the unit axis a whose rim lies at the angle with cosine
+// k from it: with n the radial direction and the integrals over the cap's solid angle,
+// rho^2 (c_z - z0) \int n_z + rho^3 \int n_z^2, where \int n = pi (1 - k^2) a and
+// \int n n^T = A I + B a a^T (A and B from its trace 2 pi (1 - k) and its value along a,
+// 2 pi (1 - k^3) / 3).
+double sphere_cap_term(const position& c, double rho, const vector& a, double k, const position& root) {
+    const double pi = std::numbers::pi;
+    const double first = pi * (1.0 - k * k) * a.z();
+    const double along = 2.0 * pi * (1.0 - k * k * k) / 3.0;
+    const double spread = 0.5 * (2.0 * pi * (1.0 - k) - along);
+    const double second = spread + (along - spread) * a.z() * a.z();
+    return rho * rho * (c.z() - root.z()) * first + rho * rho * rho * second;
+}
+
+// The term of a sphere face each of whose loops is one coedge running once round a circle of
+// the sphere, in closed form. The face lies left of its loops seen from its outward normal, so
+// each loop bounds a cap on the face's side; the caps on the other side are apart, so the face
+// is the sum of the n caps on its side less n - 1 whole spheres. None for other faces, and
+// under a transform that reflects, shears or scales by a negative factor.
+std::optional<face_volume_term> sphere_face_closed_term(FACE* face, const transf* t, const position& root) {
+    const surface& s = face->geometry()->equation();
+    if (s.type() != sphere_type || face->loop() == nullptr) return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
+    const sphere& sp = static_cast<const sphere&>(s);
+    const double scale = t != nullptr ? t->scaling() : 1.0;
+    const double rho = std::fabs(sp.radius()) * scale;
+    if (!(rho > 0.0)) return std::nullopt;
+    const position c = sp.centre() * t;
+    // +1 where the face's outward normal is the radial direction out of the sphere.
+    const double outward = (sp.radius() < 0 ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
+    const double on_sphere = 10.0 * resabs;
+    double sum = 0.0;
+    int loops = 0;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next(), ++loops) {
+        const std::optional<circle_loop> circle = whole_circle(loop, t);
+        if (!circle) return std::nullopt;
+        const position centre = circle->centre;
+        const double radius = circle->radius;
+        const vector axis = circle->axis;
+        const vector offset = centre - c;
+        if (std::fabs(offset.len_sq() + radius * radius - rho * rho) > on_sphere * rho || (offset * axis).len() > on_sphere)
+            return std::nullopt;
+        // The face's side of the loop is the cap round the axis, or round the other way when
+        // the face's outward normal points into the sphere.
+        const vector a = outward * axis;
+        const double k = std::clamp((offset % a) / rho, -1.0, 1.0);
+        sum += sphere_cap_term(c, rho, a, k, root);
+    }
+    const double whole = 4.0 / 3.0 * std::numbers::pi * rho * rho * rho;
+    face_volume_term term;
+    term.volume = outward * (sum - (loops - 1) * whole);
+    term.error = closed_form_rounding * (loops + 1) * 4.0 * std::numbers::pi * rho * rho * (rho + std::fabs(c.z() - root.z()));
+    return term;
+}
+
+// The term of a ring torus face between two circles about its axis (parallels), in closed
+// form. With a the axis, w its z part, q^2 = 1 - w^2, D the centre's height above the root's
+// plane and v the angle round the tube from the equator outward towards a, the term over the
+// band of v from v0 to v1 (round the axis whole, the normal the tube's outward one) is
+// F(v1) - F(v0) with F(v) = r {2 pi w D (-R cos v + r sin^2 v / 2) + 2 pi r w^2 (R (v/2 -
+// sin 2v / 4) + r sin^3 v / 3) + pi q^2 (R^2 sin v + 2 R r (v/2 + sin 2v / 4) + r^2 (sin v -
+// sin^3 v / 3))}. The face lies on the side of growing v of the loop that runs anticlockwise
+// about a (its outward normal the tube's outward one), so the band runs from that loop round
+// to the other. None for other faces, and under a transform that reflects, shears or scales
+// by a negative factor.
+std::optional<face_volume_term> torus_band_closed_term(FACE* face, const transf* t, const position& root) {
+    const surface& s = face->geometry()->equation();
+    if (s.type() != torus_type || face->loop() == nullptr || face->loop()->next() == nullptr ||
+        face->loop()->next()->next() != nullptr)
+        return std::nullopt;
+    if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
+    const torus& tor = static_cast<const torus&>(s);
+    const double scale = t != nullptr ? t->scaling() : 1.0;
+    const double major = tor.major_radius() * scale, tube = std::fabs(tor.minor_radius()) * scale;
+    if (!(major > tube) || !(tube > 0.0)) return std::nullopt;  // ring tori only
+    const position c = tor.centre() * t;
+    vector a = vector(tor.normal()) * t;
+    a = a / a.len();
+    const double outward = (tor.minor_radius() < 0 ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
+    const double near = 10.0 * resabs;
+    double start = 0.0, end = 0.0;
+    bool have_start = false, have_end = false;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        const std::optional<circle_loop> circle = whole_circle(loop, t);
+        if (!circle || (circle->axis * a).len() > 1e-9) return std::nullopt;
+        const vector offset = circle->centre - c;
+        if ((offset * a).len() > near) return std::nullopt;  // its centre off the axis
+        const double height = offset % a, out = circle->radius - major;
+        if (std::fabs(std::hypot(out, height) - tube) > near) return std::nullopt;  // not on the torus
+        const double v = std::atan2(height, out);
+        bool& have = outward * (circle->axis % a) > 0.0 ? have_start : have_end;
+        if (have) return std::nullopt;  // both loops bound the band on one side
+        (&have == &have_start ? start : end) = v;
+        have = true;
+    }
+    if (!have_start || !have_end) return std::nullopt;
+    const double turn = 2.0 * std::numbers::pi;
+    double span = std::fmod(end - start, turn);
+    if (span < 0.0) span += turn;
+    if (!(span > 0.0)) return std::nullopt;
+    const double pi = std::numbers::pi, w = a.z(), q2 = 1.0 - w * w, d = c.z() - root.z(), r = tube, big = major;
+    auto antiderivative = [&](double v) {
+        const double sv = std::sin(v), cv = std::cos(v), s2v = std::sin(2.0 * v);
+        return r * (2.0 * pi * w * d * (-big * cv + r * sv * sv / 2.0) +
+                    2.0 * pi * r * w * w * (big * (v / 2.0 - s2v / 4.0) + r * sv * sv * sv / 3.0) +
+                    pi * q2 * (big * big * sv + 2.0 * big * r * (v / 2.0 + s2v / 4.0) + r * r * (sv - sv * sv * sv / 3.0)));
+    };
+    face_volume_term term;
+    term.volume = outward * (antiderivative(start + span) - antiderivative(start));
+    term.error = closed_form_rounding * 8.0 * pi * pi * r * big * (r + big + std::fabs(d));
+    return term;
+}
+
+// The face's term in closed form, where one of the forms above applies: exact up to rounding,
+// so kept whatever accuracy is asked later.
+std::optional<face_volume_term> closed_form_term(FACE* face, const transf* t, const position& root) {
+    if (std::optional<face_volume_term> term = closed_surface_term(face, t)) return term;
+    if (std::optional<face_volume_term> term = level_face_term(face, t, root)) return term;
+    if (std::optional<face_volume_term> term = torus_band_closed_term(face, t, root)) return term;
+    if (std::optional<face_volume_term> term = sphere_face_closed_term(face, t, root)) return term;
+    return plane_face_closed_term(face, t, root);
+}
+
 }  // namespace
 
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
@@ -314,11 +667,16 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
         if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
             same_shape(it->second.shape, shape)) {
             term = it->second.term;
-        } else if (const std::optional<face_volume_term> exact = closed_surface_term(face, t)) {
+        } else if (const std::optional<face_volume_term> exact = closed_form_term(face, t, root)) {
             term = *exact;
+            remember_single_loop_term(face, t, root, 0.0, term);
             measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
+        } else if (const std::optional<face_volume_term> by_loops = plane_term_by_loops(face, t, about, root, accuracy)) {
+            term = *by_loops;
+            measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};
         } else {
             term = face_volume_pr(face, t, about, accuracy);
+            remember_single_loop_term(face, t, root, accuracy, term);
             measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};
         }
         if (term.unbounded) sum.ok = false;

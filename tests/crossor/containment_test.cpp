@@ -45,6 +45,28 @@ TEST_F(Containment, SquareFaceWithHole) {
         EXPECT_EQ(point_in_face(c.point, f), c.expected) << c.name;
 }
 
+// A plate with a grid of round holes: a point is told by the holes its lines cross, whatever the
+// others (the loops whose boxes a line's plane misses are passed over).
+TEST_F(Containment, PlateWithAGridOfHoles) {
+    LOOP* holes = nullptr;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            holes = new LOOP(self_linked(circle_edge(position(5 + 10 * i, 5 + 10 * j, 0), unit_vector(0, 0, 1), 2), REVERSED),
+                             holes);
+    LOOP* outer = polygon_loop({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}}, holes);
+    BODY* b = keep(new FACE(outer, nullptr, new PLANE(position(), unit_vector(0, 0, 1)), FORWARD));
+    FACE* f = b->lump()->shell()->first_face();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const position centre(5 + 10 * i, 5 + 10 * j, 0);
+            EXPECT_EQ(point_in_face(centre, f), point_outside) << i << " " << j;
+            EXPECT_EQ(point_in_face(centre + vector(1.9, 0.3, 0), f), point_outside) << i << " " << j;
+            EXPECT_EQ(point_in_face(centre + vector(0, -2, 0), f), point_boundary) << i << " " << j;
+            EXPECT_EQ(point_in_face(centre + vector(2.1, 0, 0), f), point_inside) << i << " " << j;
+            EXPECT_EQ(point_in_face(centre + vector(4, 4, 0), f), point_inside) << i << " " << j;
+        }
+}
+
 TEST_F(Containment, MovedFaceUsesItsTransform) {
     BODY* b = keep(square_with_hole());
     FACE* f = b->lump()->shell()->first_face();

@@ -469,6 +469,57 @@ TEST_F(FaceBoundary, CrossingsOfOnePlaceOnUnrelatedCoedgesStayTwo) {
     delete_face_face_ints(merged);
 }
 
+// A curve nearly tangent to the bottom edge crosses it once (the edge's own crossing, with its
+// parameter bracket) and comes within resabs of it 2.6e-6 along, where the edge learnt the
+// point from the other face's lists: both would enter. Inside the bracket the learnt point is a
+// touch on the side of the stretch it lies in (before the crossing, outside; after it,
+// inside); beyond the bracket, or with a crossing back between the two, it stays a crossing of
+// its own.
+TEST_F(FaceBoundary, LearntPointInsideAnOwnCrossingsBracketTouches) {
+    struct trial {
+        double learnt_at;  // edge parameter; the own crossing is at 1, its bracket [0.99, 1.01]
+        bool back_between;  // a point leaving the face at 1 + 2.6e-6
+        containment low, high;
+    };
+    for (const trial& t : {trial{1.0 - 2.6e-6, false, cont_out, cont_out}, trial{1.0 + 2.6e-6, false, cont_in, cont_in},
+                           trial{0.98, false, cont_out, cont_in}, trial{1.0 + 5.2e-6, true, cont_out, cont_in}}) {
+        SCOPED_TRACE(t.learnt_at);
+        auto* crossed = new curve_surf_int(nullptr, position(1, 0, 0), 1.0, curve_out, curve_in);
+        crossed->low_param = 0.99;
+        crossed->high_param = 1.01;
+        edge_face_int own(nullptr, coedges_[0]->edge(), crossed);
+        edge_face_int learnt(nullptr, coedges_[0]->edge(),
+                             new curve_surf_int(nullptr, position(t.learnt_at, 0, 0), t.learnt_at, curve_unknown, curve_unknown));
+        edge_face_int back_record(nullptr, coedges_[0]->edge(),
+                                  new curve_surf_int(nullptr, position(1.0 + 2.6e-6, 0, 0), 1.0 + 2.6e-6, curve_in, curve_out));
+        auto* a = new face_face_int(1.0, &own, coedges_[0], cont_out, 1);
+        auto* b = new face_face_int(t.learnt_at, &learnt, coedges_[0], cont_out, 1);
+        a->high_cont = b->high_cont = cont_in;
+        a->next = b;
+        if (t.back_between) {
+            auto* back = new face_face_int(1.0 + 2.6e-6, &back_record, coedges_[0], cont_in, 1);
+            back->high_cont = cont_out;
+            b->next = back;
+        }
+        face_face_int* merged = merge_ff_list(a, nullptr, nullptr);
+        const face_face_int* l = nullptr;
+        const face_face_int* o = nullptr;
+        int count = 0;
+        for (const face_face_int* p = merged; p != nullptr; p = p->next, ++count) {
+            if (p->low_int == &learnt) l = p;
+            if (p->low_int == &own) o = p;
+        }
+        EXPECT_EQ(count, t.back_between ? 3 : 2);
+        ASSERT_NE(l, nullptr);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(l->low_cont, t.low);
+        EXPECT_EQ(l->high_cont, t.high);
+        EXPECT_EQ(o->low_cont, cont_out);
+        EXPECT_EQ(o->high_cont, cont_in);
+        delete_face_face_ints(merged);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -3,17 +3,23 @@
 // volume, saved and restored). The mends are described in docs/booleans.md, "Refusals mended".
 #include "body_counts.hxx"
 #include "boolean_families.hxx"
+#include "mass_checks.hxx"
+#include "restored_bodies.hxx"
 
 #include "setrix.hxx"
 #include "crossor/containment.hxx"
+#include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         mended_case{"cone_and_block_branch_from_the_box_at_a_thousandth", boolean_family::scale, 252},
         // A cylinder less a torus: a sample of the torus 2.7e-6 outside the cylinder, whose side
         // points 4e-6 off the torus reach into it, was taken as bounding the region.
-        mended_case{"torus_sample_just_outside_the_cylinder_at_a_thousandth", boolean_family::scale, 180}),
+        mended_case{"torus_sample_just_outside_the_cylinder_at_a_thousandth", boolean_family::scale, 180},
+        // A cone less a block: a block edge passes within resabs of the cone's base circle, so
+        // the circle learnt the edge's point as a second crossing of the block face 2.6e-6 on
+        // from its own.
+        mended_case{"block_edge_beside_the_cone_base_circle_at_a_thousandth", boolean_family::scale, 278}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The mended case at a thousandth gives the body the same case gives built ten times larger,
@@ -90,6 +100,71 @@ TEST_F(RefusalsMended, CylinderLessTorusAtAThousandthAsAtAHundredth) {
     EXPECT_TRUE(small.closure.closed()) << small.closure.why;
     EXPECT_EQ(small.closure.genus, large.closure.genus);
     EXPECT_EQ(small.closure.shells, large.closure.shells);
+}
+
+// The cone less a block at a thousandth gives the body the case built ten times larger gives
+// (the geometry itself scaled, not the bodies' transforms), scaled back: three lumps (the
+// main part, the apex and a sliver of the rim cut off by one block face), the same counts,
+// Euler-Poincare sum and shells, the volume and every face's area. A vertex of the main part
+// lies where the block edge meets the circle within resabs, so the areas differ by up to
+// 1e-10 (2e-4 of the faces) and the volume by 1.3e-4; a sliver touching the main part at that
+// point (one crossing moved onto the other) made the base face 8.7e-10 too large and the
+// volume 1.3e-3. The body saves and restores alike.
+TEST_F(RefusalsMended, ConeLessBlockAtAThousandthAsAtAHundredth) {
+    const boolean_case c = family_case(boolean_family::scale, 278);
+    ASSERT_EQ(c.steps.size(), 1u);
+    struct made {
+        measured_volume volume;
+        body_counts counts;
+        closure_report closure;
+        std::vector<std::pair<double, int>> faces;  // area, surface type
+    };
+    auto run = [&](double factor) {
+        BODY* blank = c.blank.make();
+        BODY* tool = c.steps[0].tool.make();
+        if (factor != 1.0)
+            for (BODY* b : {blank, tool}) {
+                EXPECT_TRUE(api_apply_transf(b, scale_transf(factor)).ok());
+                change_body_trans(b, nullptr);
+            }
+        const outcome r = api_boolean(tool, blank, c.steps[0].type);
+        EXPECT_TRUE(r.ok()) << "at factor " << factor << ": " << r.error_ident() << " " << r.detail();
+        const double cube = factor * factor * factor;
+        made m{measure_volume(blank), count_body(blank), check_closure(blank), {}};
+        m.volume.value /= cube;
+        ENTITY_LIST faces;
+        get_faces(blank, faces);
+        faces.init();
+        for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+            auto* f = static_cast<FACE*>(e);
+            m.faces.emplace_back(entity_area(f) / (factor * factor), f->geometry()->equation().type());
+        }
+        std::sort(m.faces.begin(), m.faces.end());
+        if (factor == 1.0)
+            expect_restored_alike(blank, [&](BODY* copy) {
+                EXPECT_EQ(count_body(copy), m.counts);
+                EXPECT_NEAR(measure_volume(copy).value, m.volume.value, 1e-6 * m.volume.value);
+            });
+        delete_body(blank);
+        return m;
+    };
+    const made small = run(1.0), large = run(10.0);
+    ASSERT_TRUE(small.volume.ok && large.volume.ok);
+    EXPECT_NEAR(small.volume.value, large.volume.value, 2e-4 * large.volume.value);
+    EXPECT_NEAR(small.volume.value, c.expected.value, c.expected.bound + small.volume.accuracy);
+    EXPECT_EQ(small.counts, large.counts);
+    EXPECT_TRUE(small.closure.closed()) << small.closure.why;
+    EXPECT_EQ(small.closure.lumps, 3);
+    EXPECT_EQ(small.closure.lumps, large.closure.lumps);
+    EXPECT_EQ(small.closure.shells, large.closure.shells);
+    EXPECT_EQ(small.closure.genus, large.closure.genus);
+    ASSERT_EQ(small.faces.size(), large.faces.size());
+    for (std::size_t i = 0; i < small.faces.size(); ++i) {
+        EXPECT_EQ(small.faces[i].second, large.faces[i].second) << "face " << i;
+        const double area = large.faces[i].first, off = std::fabs(small.faces[i].first - area);
+        EXPECT_LE(off, 2e-10) << "face " << i << " of area " << area;
+        EXPECT_LE(off, 5e-4 * area) << "face " << i << " of area " << area;
+    }
 }
 
 // Containment in the result's torus face near its edge with the cylinder, at the case's

@@ -16,7 +16,9 @@
 #include "solcore/errors.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
+#include "test_models.hxx"
 #include "toplix.hxx"
 
 #include <gtest/gtest.h>
@@ -80,7 +82,170 @@ INSTANTIATE_TEST_SUITE_P(
                                           40 * M_PI * M_PI}),
     [](const ::testing::TestParamInfo<closed_surface_case>& info) { return std::string(info.param.name); });
 
+// Faces whose normals are level everywhere (a block's sides, a cylinder about z) add nothing
+// to the volume about a plane normal to z and are not measured: the sums are the closed forms
+// whichever way the solids are turned, and a solid turned off level is measured as before.
+struct level_case {
+    const char* name;
+    bool cylinder;
+    double angle;  // about x
+    double expected;
+};
+
+class LevelFaceTerms : public boolean_pair_fixture, public ::testing::WithParamInterface<level_case> {};
+
+TEST_P(LevelFaceTerms, AddNothingAndTheSumsStayRight) {
+    const level_case& c = GetParam();
+    if (c.cylinder) ASSERT_TRUE(api_make_frustum(6, 2, 2, 2, blank).ok());
+    else ASSERT_TRUE(api_make_cuboid(4, 3, 2, blank).ok());
+    api_apply_transf(blank, translate_transf(vector(1, 2, 3)));
+    if (c.angle != 0) api_apply_transf(blank, rotate_transf(c.angle, vector(1, 0, 0)));
+    const result_check::volume_sum sum = result_check::volume_by_faces(blank, position(0, 0, 0), 1e-6);
+    ASSERT_TRUE(sum.ok);
+    EXPECT_NEAR(sum.volume, c.expected, 1e-6 * c.expected);
+    EXPECT_LE(sum.error, 1e-6 * c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solids, LevelFaceTerms,
+                         ::testing::Values(level_case{"block", false, 0.0, 24},
+                                           level_case{"block_on_its_side", false, M_PI / 2, 24},
+                                           level_case{"block_turned_a_little", false, 1e-3, 24},
+                                           level_case{"cylinder_about_z", true, 0.0, 24 * M_PI},
+                                           level_case{"cylinder_about_y", true, M_PI / 2, 24 * M_PI},
+                                           level_case{"cylinder_turned_a_little", true, 1e-3, 24 * M_PI}),
+                         [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
+
+// Plane faces bounded by straights and whole ellipses, sphere faces bounded by whole circles
+// and torus bands between circles about the axis take their terms in closed form: summed, they give what the quadrature gives face by
+// face, for solids turned off level (an ellipse where a tilted drill leaves a block), moved,
+// scaled, turned inside out (a sphere's face round a pocket), and about a root away from the
+// origin.
+struct closed_form_case {
+    const char* name;
+    std::function<void(BODY*&, BODY*&)> make;  // the blank, and a tool (or null)
+    BOOL_TYPE type = bool_subtract;              // what the tool does to the blank
+};
+
+class ClosedFormTerms : public boolean_pair_fixture, public ::testing::WithParamInterface<closed_form_case> {};
+
+TEST_P(ClosedFormTerms, AgreeWithTheQuadrature) {
+    GetParam().make(blank, tool);
+    if (tool != nullptr) {
+        ASSERT_TRUE(run(GetParam().type).ok());
+    }
+    api_apply_transf(blank, rotate_transf(0.7, vector(1, 2, 3)));
+    api_apply_transf(blank, translate_transf(vector(0.5, -1, 2)));
+    const position root(1, 2, -3);
+    const transf* t = blank->transform() != nullptr ? &blank->transform()->transform() : nullptr;
+    double measured = 0;
+    for (FACE* f : result_check::faces_of(blank))
+        measured += face_volume_pr(f, t, plane(root, unit_vector(0, 0, 1)), 1e-10).volume;
+    const result_check::volume_sum sum = result_check::volume_by_faces(blank, root, 1e-6);
+    ASSERT_TRUE(sum.ok);
+    EXPECT_NEAR(sum.volume, measured, 1e-9 * std::fabs(measured));
+    EXPECT_LE(sum.error, 1e-6 * std::fabs(measured));
+}
+
+BODY* drill(double radius, double tilt) {
+    BODY* b = nullptr;
+    api_make_frustum(30, radius, radius, radius, b);
+    if (tilt != 0) api_apply_transf(b, rotate_transf(tilt, vector(0, 1, 0)));
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solids, ClosedFormTerms,
+    ::testing::Values(closed_form_case{"block", [](BODY*& b, BODY*&) { api_make_cuboid(4, 3, 2, b); }},
+                      closed_form_case{"cylinder", [](BODY*& b, BODY*&) { api_make_frustum(6, 2, 2, 2, b); }},
+                      closed_form_case{"scaled_block_less_a_drill",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(10, 8, 3, b);
+                                           api_apply_transf(b, scale_transf(1.5));
+                                           d = drill(2, 0);
+                                       }},
+                      closed_form_case{"plate_with_a_hole_run_backwards",
+                                       [](BODY*& b, BODY*&) {
+                                           using namespace test_models;
+                                           LOOP* hole = new LOOP(
+                                               self_linked(circle_edge(position(2, 1, 0.5), unit_vector(0, 0, 1), 0.5), REVERSED),
+                                               nullptr);
+                                           LOOP* outer = polygon_loop({{0, 0, 0.5}, {4, 0, 0.5}, {4, 3, 0.5}, {0, 3, 0.5}}, hole);
+                                           b = body_of(new FACE(outer, nullptr, new PLANE(position(0, 0, 0.5), unit_vector(0, 0, 1)),
+                                                                FORWARD));
+                                       }},
+                      closed_form_case{"block_less_a_tilted_drill",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(10, 8, 3, b);
+                                           d = drill(2, 0.4);
+                                       }},
+                      closed_form_case{"sphere_in_a_block",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(20, 20, 20, b);
+                                           api_make_sphere(13, d);
+                                       },
+                                       bool_intersect},
+                      closed_form_case{"block_less_a_sphere",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(20, 20, 20, b);
+                                           api_make_sphere(13, d);
+                                           api_apply_transf(d, translate_transf(vector(1, 0.5, 0.25)));
+                                       }},
+                      closed_form_case{"torus_less_a_slab",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_torus(10, 3, b);
+                                           api_make_cuboid(40, 40, 2, d);
+                                           api_apply_transf(d, translate_transf(vector(0, 0, 0.5)));
+                                       }},
+                      closed_form_case{"torus_in_a_slab",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_torus(10, 3, b);
+                                           api_make_cuboid(40, 40, 2, d);
+                                           api_apply_transf(d, translate_transf(vector(0, 0, -0.5)));
+                                       },
+                                       bool_intersect},
+                      closed_form_case{"scaled_sphere_less_a_torus",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_sphere(10, b);
+                                           api_make_torus(10, 3, d);
+                                           api_apply_transf(b, scale_transf(0.5));
+                                           api_apply_transf(d, scale_transf(0.5));
+                                       }}),
+    [](const ::testing::TestParamInfo<closed_form_case>& info) { return std::string(info.param.name); });
+
 class ResultCheckSampling : public boolean_pair_fixture {};
+
+// A plate's faces drilled hole by hole are measured loop by loop, each loop's term kept: the
+// sum is the plate's volume after each hole, after a hole is widened (its loop changes, the
+// others stay) and after the plate is turned (every term changes about the same root).
+TEST_F(ResultCheckSampling, PlateVolumesSummedLoopByLoopFollowTheHoles) {
+    api_make_cuboid(30, 10, 5, blank);
+    const position root(0, 0, 0);
+    auto drill = [&](double x, double radius) {
+        ASSERT_TRUE(api_make_frustum(20, radius, radius, radius, tool).ok());
+        api_apply_transf(tool, translate_transf(vector(x, 0, 0)));
+        ASSERT_TRUE(run(bool_subtract).ok());
+    };
+    auto expect_volume = [&](double expected) {
+        const result_check::volume_sum sum = result_check::volume_by_faces(blank, root, 1e-6);
+        ASSERT_TRUE(sum.ok);
+        EXPECT_NEAR(sum.volume, expected, 1e-6 * expected);
+        EXPECT_LE(sum.error, 1e-6 * expected);
+    };
+    double volume = 30 * 10 * 5;
+    expect_volume(volume);
+    for (const double x : {-10.0, 0.0, 10.0}) {
+        drill(x, 2);
+        volume -= M_PI * 4 * 5;
+        expect_volume(volume);
+    }
+    drill(0, 3);
+    volume -= M_PI * (9 - 4) * 5;
+    expect_volume(volume);
+    // Turned on its side, the plate's drilled faces stand along z and bound nothing about the
+    // root's plane, and its sides do: a loop term kept from before would count twice.
+    api_apply_transf(blank, rotate_transf(M_PI / 2, vector(1, 0, 0)));
+    expect_volume(volume);
+}
 
 // A block with a face taken away is refused for its closure, by name, before its volume is asked.
 TEST_F(ResultCheckSampling, AnOpenResultIsRefusedForItsClosure) {
@@ -139,6 +304,52 @@ TEST_F(ResultCheckSampling, SphereLessATorusIsJudgedOnItsCapsAndBand) {
     change_body_trans(blank, nullptr, 1);  // inside out
     EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
               "result of the Boolean: a face whose outward normal does not point out of the result");
+}
+
+// The top face of a cube of side 4 (z = 0 once moved down by 2), unhooked and taken as a sheet
+// the way the Boolean takes an open input: double-sided, with nothing on either side.
+BODY* two_sided_square_sheet(double drop) {
+    BODY* cube = nullptr;
+    api_make_cuboid(4, 4, 4, cube);
+    api_apply_transf(cube, translate_transf(vector(0, 0, -drop)));
+    change_body_trans(cube, nullptr);
+    FACE* top = nullptr;
+    for (FACE* f : result_check::faces_of(cube))
+        if (top == nullptr || get_face_box(f).low().z() > get_face_box(top).low().z()) top = f;
+    BODY* sheet = nullptr;
+    api_unhook_face(top, sheet);
+    delete_body(cube);
+    for (FACE* f : result_check::faces_of(sheet)) {
+        f->set_sides(DOUBLE_SIDED);
+        f->set_cont(BOTH_OUTSIDE);
+    }
+    return sheet;
+}
+
+// A block united with a sheet through its middle keeps the sheet's parts outside the block: the
+// result passes, is refused judged as an intersection (which keeps the parts inside), and is
+// refused against another sheet, of which its sheet faces are no part.
+TEST_F(ResultCheckSampling, SheetPartsMustBeTheInputsOnTheSideTheKindKeeps) {
+    api_make_cuboid(2, 2, 2, blank);
+    tool = two_sided_square_sheet(2);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_TRUE(copies.kept());
+    ASSERT_TRUE(run(bool_unite).ok());
+    EXPECT_EQ(detail_of([&] { check_sheets_and_wires(blank, bool_unite, copies); }), "no error");
+    EXPECT_EQ(detail_of([&] { check_sheets_and_wires(blank, bool_intersect, copies); }),
+              "result of the Boolean: a part of a wire or sheet that the Boolean does not keep");
+    BODY* other_block = nullptr;
+    api_make_cuboid(2, 2, 2, other_block);
+    BODY* other_sheet = two_sided_square_sheet(1.5);
+    const boolean_input_volumes other_inputs = measure_boolean_inputs(other_sheet, other_block, bool_unite);
+    const boolean_input_copies other(other_sheet, other_block, other_inputs);
+    ASSERT_TRUE(other.kept());
+    EXPECT_EQ(detail_of([&] { check_sheets_and_wires(blank, bool_unite, other); }),
+              "result of the Boolean: a wire or sheet face that is not a part of the input");
+    delete_body(other_sheet);
+    delete_body(other_block);
 }
 
 // A block less a square bar through the middle of its top and bottom, with the block kept whole:

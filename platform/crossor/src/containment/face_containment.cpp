@@ -141,6 +141,8 @@ point_containment side_of_loops(const std::vector<uv_loop>& loops, const par_pos
 
 // Whether p lies within resabs of an edge of the loop (model space).
 bool on_loop_boundary(LOOP* loop, const position& p) {
+    // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
+    if (!get_loop_box(loop).contains(p)) return false;
     COEDGE* first = loop->start();
     COEDGE* c = first;
     int guard = 0;

@@ -89,9 +89,12 @@ struct line_crossing {
 // face, before the face is split along it) bounds the tested loop like any other edge.
 bool is_seam(COEDGE* c, const std::vector<LOOP*>& loops) {
     COEDGE* partner = c->partner();
+    const FACE* face = c->loop() != nullptr ? c->loop()->face() : nullptr;
     for (int guard = 0; partner != nullptr && partner != c && guard < 64; ++guard) {
         LOOP* l = partner->loop();
-        if (l != nullptr && std::find(loops.begin(), loops.end(), l) != loops.end()) return true;
+        // The tested loops are the face's: a coedge of another face's loop is none of them.
+        if (l != nullptr && (face == nullptr || l->face() == face) && std::find(loops.begin(), loops.end(), l) != loops.end())
+            return true;
         partner = partner->partner();
     }
     return false;
@@ -176,27 +179,45 @@ constexpr double hermite_margin_share = 1e-3;
 // The parameters in [range] where an intersection curve crosses the plane through x with normal
 // n, from the curve's kept exact points: the cubic through each two neighbours tells where the
 // height above the plane changes sign, and each crossing is polished on the curve by Newton
-// steps. False when that cannot decide (a sample on the plane, a near approach without a sign
-// change, a cubic that turns, a step leaving its segment): the general intersector decides then.
+// steps. A segment the cubic cannot decide (a sample on the plane, a near approach without a
+// sign change, a cubic that turns, a step leaving its segment) joins its undecided neighbours in
+// a run of `undecided`, for the general intersector to decide over that run alone: a run's ends
+// are samples off the plane, so no crossing lies on them. False when the range cannot be
+// sampled: the general intersector decides the whole range then.
 bool sampled_plane_params(const intcurve& ic, const interval& range, const position& x, const unit_vector& n,
-                          std::vector<double>& params) {
+                          std::vector<double>& params, std::vector<interval>& undecided) {
     if (!range.finite() || !(range.end_pt() > range.start_pt())) return false;
     const exact_curve_points& k = exact_points_of(ic, range);
     const std::size_t count = k.t.size();
+    auto leave = [&](std::size_t i) {
+        if (!undecided.empty() && undecided.back().end_pt() == k.t[i])
+            undecided.back() = interval(undecided.back().start_pt(), k.t[i + 1]);
+        else
+            undecided.emplace_back(k.t[i], k.t[i + 1]);
+    };
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const double dt = k.t[i + 1] - k.t[i];
         const double ha = n % (k.p[i] - x), hb = n % (k.p[i + 1] - x);
-        if (std::fabs(ha) <= 10.0 * resabs || std::fabs(hb) <= 10.0 * resabs) return false;
+        if (std::fabs(ha) <= 10.0 * resabs || std::fabs(hb) <= 10.0 * resabs) {
+            leave(i);
+            continue;
+        }
         const double sa = (n % k.d[i]) * dt, sb = (n % k.d[i + 1]) * dt;
         const bool turns = (hermite_slope(ha, sa, hb, sb, 0.5) > 0.0) != (sa > 0.0) || (sa > 0.0) != (sb > 0.0);
         if ((ha < 0.0) == (hb < 0.0)) {
             if (!turns) continue;  // the height moves one way: no crossing
             const double margin = hermite_margin_share * (k.p[i + 1] - k.p[i]).len() + 10.0 * resabs;
             for (int j = 0; j <= hermite_checks; ++j)
-                if (std::fabs(hermite(ha, sa, hb, sb, static_cast<double>(j) / hermite_checks)) <= margin) return false;
+                if (std::fabs(hermite(ha, sa, hb, sb, static_cast<double>(j) / hermite_checks)) <= margin) {
+                    leave(i);
+                    break;
+                }
             continue;
         }
-        if (turns) return false;
+        if (turns) {
+            leave(i);
+            continue;
+        }
         double lo = 0.0, hi = 1.0;
         for (int j = 0; j < hermite_bisections; ++j) {
             const double mid = 0.5 * (lo + hi);
@@ -204,7 +225,7 @@ bool sampled_plane_params(const intcurve& ic, const interval& range, const posit
             else hi = mid;
         }
         double t = k.t[i] + 0.5 * (lo + hi) * dt;
-        bool polished = false;
+        bool polished = false, left_segment = false;
         for (int step = 0; step < exact_polish_steps; ++step) {
             position p;
             vector d;
@@ -214,14 +235,35 @@ bool sampled_plane_params(const intcurve& ic, const interval& range, const posit
                 polished = true;
                 break;
             }
-            if (slope == 0.0) return false;
+            if (slope == 0.0) break;
             t -= h / slope;
-            if (!(t >= k.t[i] && t <= k.t[i + 1])) return false;
+            if (!(t >= k.t[i] && t <= k.t[i + 1])) {
+                left_segment = true;
+                break;
+            }
         }
-        if (!polished) return false;
-        params.push_back(t);
+        if (polished && !left_segment) params.push_back(t);
+        else leave(i);
     }
     return true;
+}
+
+// The general intersector's meetings of the curve with the plane through x with normal n over
+// [range], as curve_plane_params reports them.
+void intersector_plane_params(const curve& c, const interval& range, const position& x, const unit_vector& n,
+                              std::vector<double>& params, bool& along, bool& touched) {
+    const plane cut(x, n);
+    curve_surf_int* hits = int_cur_sur(c, cut,
+                                       curve_bounds(false, c.eval_position(range.start_pt()), range.start_pt(),
+                                                    false, c.eval_position(range.end_pt()), range.end_pt()));
+    for (curve_surf_int* h = hits; h != nullptr; h = h->next) {
+        if (h->low_rel == curve_coincident || h->high_rel == curve_coincident) along = true;
+        const bool touch = (h->low_rel == curve_in_tangent || h->low_rel == curve_out_tangent) &&
+                           (h->high_rel == curve_in_tangent || h->high_rel == curve_out_tangent);
+        if (touch) touched = true;
+        params.push_back(h->param);
+    }
+    delete_curve_surf_ints(hits);
 }
 
 // The curve parameters in [range] where the curve meets the plane through x with normal n;
@@ -276,21 +318,14 @@ void curve_plane_params(const curve& c, const interval& range, const position& x
     }
     if (c.type() == intcurve_type) {
         const std::size_t known = params.size();
-        if (sampled_plane_params(static_cast<const intcurve&>(c), range, x, n, params)) return;
+        std::vector<interval> undecided;
+        if (sampled_plane_params(static_cast<const intcurve&>(c), range, x, n, params, undecided)) {
+            for (const interval& run : undecided) intersector_plane_params(c, run, x, n, params, along, touched);
+            return;
+        }
         params.resize(known);
     }
-    const plane cut(x, n);
-    curve_surf_int* hits = int_cur_sur(c, cut,
-                                       curve_bounds(false, c.eval_position(range.start_pt()), range.start_pt(),
-                                                    false, c.eval_position(range.end_pt()), range.end_pt()));
-    for (curve_surf_int* h = hits; h != nullptr; h = h->next) {
-        if (h->low_rel == curve_coincident || h->high_rel == curve_coincident) along = true;
-        const bool touch = (h->low_rel == curve_in_tangent || h->low_rel == curve_out_tangent) &&
-                           (h->high_rel == curve_in_tangent || h->high_rel == curve_out_tangent);
-        if (touch) touched = true;
-        params.push_back(h->param);
-    }
-    delete_curve_surf_ints(hits);
+    intersector_plane_params(c, range, x, n, params, along, touched);
 }
 
 // Points per edge at which a parameter line of a spline surface is looked for along the edge
@@ -346,15 +381,15 @@ void curve_param_line_params(const curve& c, const interval& range, const surfac
 // Whether the plane through x with normal n misses the box.
 bool plane_misses_box(const box& b, const position& x, const unit_vector& n) {
     if (b.empty() || !b.finite()) return false;
-    double low = 0.0, high = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        const position corner((i & 1) ? b.high().x() : b.low().x(), (i & 2) ? b.high().y() : b.low().y(),
-                              (i & 4) ? b.high().z() : b.low().z());
-        const double d = n % (corner - x);
-        low = i == 0 ? d : std::min(low, d);
-        high = i == 0 ? d : std::max(high, d);
-    }
-    return low > resabs || high < -resabs;
+    // The corners' heights above the plane span the middle's height plus or minus the half
+    // sides' reach along the normal.
+    const position& low = b.low();
+    const position& high = b.high();
+    const double middle = n.x() * (0.5 * (low.x() + high.x()) - x.x()) + n.y() * (0.5 * (low.y() + high.y()) - x.y()) +
+                          n.z() * (0.5 * (low.z() + high.z()) - x.z());
+    const double reach = 0.5 * (std::fabs(n.x()) * (high.x() - low.x()) + std::fabs(n.y()) * (high.y() - low.y()) +
+                                std::fabs(n.z()) * (high.z() - low.z()));
+    return middle - reach > resabs || middle + reach < -resabs;
 }
 
 struct face_context {
@@ -431,6 +466,9 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
     const double period = line.moving == 0 ? fc.s.param_period_u() : line.moving == 1 ? fc.s.param_period_v() : 0.0;
     std::vector<double> params;
     for (LOOP* loop : loops) {
+        // A loop whose box the cutting plane misses has no edge the line can cross (a plate's
+        // face is crossed by few of its holes).
+        if (line.cut && plane_misses_box(get_loop_box(loop), x, line.cut_normal)) continue;
         COEDGE* first = loop->start();
         COEDGE* c = first;
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {

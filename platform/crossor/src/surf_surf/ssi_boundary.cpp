@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "crossor/containment.hxx"
@@ -293,6 +294,43 @@ face_face_int* merge_ff_list(face_face_int* list, surf_surf_int*, const transf* 
             delete p;
         } else {
             kept.push_back(p);
+        }
+    }
+    // A point the edge learnt from the other face's lists (its record knows no side of the
+    // crossing surface) inside the parameter bracket of the edge's own crossing of the same
+    // curve, crossing the same way: the curve runs within resabs of the edge between the two
+    // (nearly tangent to it), and only the own crossing changes the curve's side of the edge.
+    // The learnt point is where the curve touches the boundary; it keeps the side of the
+    // stretch it lies in (docs/booleans.md, "Scale case 278").
+    auto learnt = [](const face_face_int* p) {
+        const curve_surf_int* r = p->low_int && p->low_int == p->high_int ? p->low_int->cs_int : nullptr;
+        return r && r->low_rel == curve_unknown && r->high_rel == curve_unknown;
+    };
+    auto bracket_holds = [](const face_face_int* own, const face_face_int* other) {
+        // The bracket is in the edge parameter, as the record's own parameter is.
+        const curve_surf_int* r = own->low_int ? own->low_int->cs_int : nullptr;
+        if (!r || r->low_rel == curve_unknown || r->high_param <= r->low_param) return false;
+        return other->edge_param >= r->low_param && other->edge_param <= r->high_param;
+    };
+    auto crossing = [](const face_face_int* p) {
+        return p->coedge_order == 1 && p->low_cont != p->high_cont && (p->low_cont == cont_in || p->low_cont == cont_out) &&
+               (p->high_cont == cont_in || p->high_cont == cont_out);
+    };
+    // Only where no point between the two crosses otherwise: a crossing back between them
+    // would make the learnt point a crossing of its own. The containments as listed decide.
+    std::vector<std::pair<containment, containment>> listed;
+    for (const face_face_int* p : kept) listed.emplace_back(p->low_cont, p->high_cont);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const face_face_int* own = kept[i];
+        if (!crossing(own) || learnt(own) || own->coedge1 != own->coedge2) continue;
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            face_face_int* other = kept[k];
+            if (k == i || !learnt(other) || !crossing(other) || other->coedge1 != own->coedge1 ||
+                other->coedge2 != own->coedge2 || listed[k] != listed[i] || !bracket_holds(own, other))
+                continue;
+            bool alike_between = true;
+            for (std::size_t j = std::min(i, k) + 1; j < std::max(i, k); ++j) alike_between &= listed[j] == listed[i];
+            if (alike_between) other->low_cont = other->high_cont = k < i ? listed[i].first : listed[i].second;
         }
     }
     // Points of one place on different coedges (a seam) stay in curve order: the curve leaves

@@ -193,6 +193,19 @@ parameter_rectangle face_rectangle(FACE* face, const surface& s) {
     return rect;
 }
 
+// Whether an edge with a curve bounds the face in a loop that is not seams alone: then its
+// parameter rectangle (face_rectangle) is not the whole surface's.
+bool has_curved_boundary(FACE* face) {
+    for (LOOP* loop : solcore_topology::loops_of(face)) {
+        if (seams_only(loop, face)) continue;
+        for (COEDGE* c : solcore_topology::next_ring(loop->start())) {
+            EDGE* e = c->edge();
+            if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) return true;
+        }
+    }
+    return false;
+}
+
 // A face's box: its edges' boxes and the surface's extremes inside the face. A plane and a
 // cylinder take their extremes on the boundary (every coordinate is linear along their
 // generators); a cone also at its apex when the face runs to it. Spheres, tori and splines add
@@ -203,6 +216,10 @@ box face_box_now(FACE* face, const transf* t) {
     SURFACE* geometry = face->geometry();
     if (geometry == nullptr || !geometry->has_equation()) return b;
     const surface& s = geometry->equation();
+    // A plane face bounded by an edge with a curve is its edges' box: its parameter rectangle
+    // (inverted from samples of every edge) is not needed, and a plate with many holes would
+    // pay for every hole.
+    if (s.type() == plane_type && has_curved_boundary(face)) return b;
     const parameter_rectangle rect = face_rectangle(face, s);
     if (rect.whole) return b | s.bound(s.param_range(), t, /*tight=*/true).enlarged(resabs);
     if (s.type() == plane_type) return b;
