@@ -26,6 +26,7 @@ const err_mess_list mesh_messages[] = {
      "chord of a boundary edge crosses both seams"},
     {"YF_MESH_SEAM_CROSSINGS_INCONSISTENT",
      "face not meshed: its loops do not cross the seams of its surface as the boundary of one region does"},
+    {"YF_MESH_LOOP_INCONSISTENT", "face not meshed: inconsistent mesh loop (a loop of its mesh graph does not close)"},
     {nullptr, nullptr}};
 
 // Warnings of edge discretisation.

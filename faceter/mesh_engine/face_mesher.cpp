@@ -137,11 +137,9 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
         auto* start = static_cast<YF_VU_NODE*>(item);
         if (start == nullptr) continue;
         std::vector<position> nodes;
-        YF_VU_NODE* e = start;
-        do {
+        yf_vu_for_each_in_face_loop(start, [&](YF_VU_NODE* e) {
             if (!e->get_null()) nodes.push_back(face->external_position(e));
-            e = e->fsucc();
-        } while (e != start);
+        });
         if (nodes.size() > 4 && fan_deviation(nodes, eq) > seam_region_deviation_factor * surface_tol)
             sys_error(yf_mesh_error(YF_MESH_SEAM_CROSSINGS_INCONSISTENT));
     }
@@ -227,24 +225,19 @@ int yf_common_facet_edge_option() { return common_facet_edge.on() ? 1 : 0; }
 void yf_shift_face_across_seam(YF_VU_NODE* node) {
     if (node == nullptr || !node->get_seam()) return;
     const PAR_VEC delta = node->vpred()->get_par_pos() - node->get_par_pos();
-    YF_VU_NODE* m = node;
-    do {
-        m->set_par_pos(m->get_par_pos() + delta);
-        m = m->fsucc();
-    } while (m != node);
+    yf_vu_for_each_in_face_loop(node, [&](YF_VU_NODE* m) { m->set_par_pos(m->get_par_pos() + delta); });
     // An edge of the face is a seam edge when its two sides lie on different copies of the
     // parameter plane. The flag is taken from the positions, not toggled: on a surface closed
     // both ways a face can be shifted across one seam while the face beyond an edge lies across
     // the other, and a toggled flag then cleared a seam whose sides still differ by a period.
-    do {
+    yf_vu_for_each_in_face_loop(node, [](YF_VU_NODE* m) {
         YF_VU_NODE* mate = m->edge_mate();
         if (!mate->get_exterior()) {
             const unsigned flag = yf_sides_apart(m) ? 1u : 0u;
             m->set_seam(flag);
             mate->set_seam(flag);
         }
-        m = m->fsucc();
-    } while (m != node);
+    });
 }
 
 void yf_remove_boundary_splits(YF_VU_SET* set, int& failures) {

@@ -10,11 +10,7 @@ void each_live(YF_VU_SET* set, Fn fn) {
 }
 
 void mark_loop(YF_VU_NODE* n) {
-    YF_VU_NODE* p = n;
-    do {
-        p->set_mark(1);
-        p = p->fsucc();
-    } while (p != n);
+    yf_vu_for_each_in_face_loop(n, [](YF_VU_NODE* p) { p->set_mark(1); });
 }
 
 }  // namespace
@@ -29,12 +25,10 @@ int YF_VU_ARRAY::read(YF_VU_NODE*& n) {
 double area(YF_VU_NODE* n) {
     if (n == nullptr) return 0.0;
     double sum = 0.0;
-    YF_VU_NODE* a = n;
-    do {
+    yf_vu_for_each_in_face_loop(n, [&](YF_VU_NODE* a) {
         YF_VU_NODE* b = a->fsucc();
         sum += (a->v() + b->v()) * (b->u() - a->u());
-        a = b;
-    } while (a != n);
+    });
     return -0.5 * sum;
 }
 
@@ -52,7 +46,9 @@ void centroid(YF_VU_NODE* n, PAR_POS& c, double& a2) {
     a2 = 0.0;
     const PAR_POS o = n->get_par_pos();
     double su = 0.0, sv = 0.0;
+    yf_vu_loop_guard guard(n);
     for (YF_VU_NODE* k = n->fsucc(); k != n && k->fsucc() != n; k = k->fsucc()) {
+        guard.step();
         const PAR_POS pk = k->get_par_pos(), pk1 = k->fsucc()->get_par_pos();
         const double qu = pk.u - o.u, qv = pk.v - o.v;
         const double ru = pk1.u - o.u, rv = pk1.v - o.v;
@@ -67,11 +63,7 @@ void centroid(YF_VU_NODE* n, PAR_POS& c, double& a2) {
 int yf_vu_face_loop_size(YF_VU_NODE* n) {
     if (n == nullptr) return 0;
     int count = 0;
-    YF_VU_NODE* p = n;
-    do {
-        ++count;
-        p = p->fsucc();
-    } while (p != n);
+    yf_vu_for_each_in_face_loop(n, [&](YF_VU_NODE*) { ++count; });
     return count;
 }
 
@@ -110,12 +102,7 @@ void yf_vu_loop_on_faces(YF_VU_ARRAY* array, void (*fn)(YF_VU_NODE*, void*), voi
         void* p = nullptr;
         array->read(i, p);
         if (p == nullptr) continue;
-        YF_VU_NODE* start = static_cast<YF_VU_NODE*>(p);
-        YF_VU_NODE* k = start;
-        do {
-            fn(k, data);
-            k = k->fsucc();
-        } while (k != start);
+        yf_vu_for_each_in_face_loop(static_cast<YF_VU_NODE*>(p), [&](YF_VU_NODE* k) { fn(k, data); });
     }
 }
 
@@ -126,12 +113,7 @@ void each_loop_node(YF_VU_ARRAY* loops, Fn fn) {
         void* p = nullptr;
         loops->read(i, p);
         if (p == nullptr) continue;
-        auto* start = static_cast<YF_VU_NODE*>(p);
-        YF_VU_NODE* k = start;
-        do {
-            fn(k);
-            k = k->fsucc();
-        } while (k != start);
+        yf_vu_for_each_in_face_loop(static_cast<YF_VU_NODE*>(p), fn);
     }
 }
 }  // namespace
@@ -164,12 +146,10 @@ void yf_vu_collect_non_grid_faces(YF_VU_SET* set, YF_VU_ARRAY* array, int skip_s
     each_live(set, [&](YF_VU_NODE* n) {
         if (n->marked() || n->get_exterior()) return;
         bool free_node = false;
-        YF_VU_NODE* k = n;
-        do {
+        yf_vu_for_each_in_face_loop(n, [&](YF_VU_NODE* k) {
             k->set_mark(1);
             if (!k->get_grid() && !(skip_seams && k->get_seam())) free_node = true;
-            k = k->fsucc();
-        } while (k != n);
+        });
         if (free_node) array->add(n);
     });
 }
@@ -179,12 +159,7 @@ void yf_vu_clear_grid_markers_around_vertices(YF_VU_ARRAY* array) {
         void* p = nullptr;
         array->read(i, p);
         if (p == nullptr) continue;
-        auto* start = static_cast<YF_VU_NODE*>(p);
-        YF_VU_NODE* k = start;
-        do {
-            k->set_grid(0);
-            k = k->vsucc();
-        } while (k != start);
+        yf_vu_for_each_in_vertex_loop(static_cast<YF_VU_NODE*>(p), [](YF_VU_NODE* k) { k->set_grid(0); });
     }
 }
 
@@ -195,11 +170,7 @@ constexpr std::size_t face_loop_reserve = 8;
 std::vector<YF_VU_NODE*> yf_vu_face_loop_nodes(YF_VU_NODE* start) {
     std::vector<YF_VU_NODE*> out;
     out.reserve(face_loop_reserve);  // most loops are triangles or quads: one allocation
-    YF_VU_NODE* n = start;
-    do {
-        out.push_back(n);
-        n = n->fsucc();
-    } while (n != start);
+    yf_vu_for_each_in_face_loop(start, [&](YF_VU_NODE* n) { out.push_back(n); });
     return out;
 }
 
@@ -208,7 +179,8 @@ constexpr double clear_margin = 0.00001;
 
 // Every node strictly between from and to along the loop lies strictly right of from -> to.
 bool arc_right_of(YF_VU_NODE* from, YF_VU_NODE* to) {
-    for (YF_VU_NODE* n = from->fsucc(); n != to; n = n->fsucc())
+    yf_vu_loop_guard guard(from);
+    for (YF_VU_NODE* n = from->fsucc(); n != to; n = n->fsucc(), guard.step())
         if (!(-cross(from->get_par_pos(), to->get_par_pos(), n->get_par_pos()) >= clear_margin)) return false;
     return true;
 }

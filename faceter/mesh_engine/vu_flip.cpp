@@ -156,12 +156,10 @@ int yf_flip_around_vertices(YF_VU_SET* set, YF_VU_ARRAY* vertices, int skip_grid
             vertices->read(i, item);
             auto* vertex = static_cast<YF_VU_NODE*>(item);
             if (vertex == nullptr) continue;
-            YF_VU_NODE* a = vertex;
-            do {
+            yf_vu_for_each_in_vertex_loop(vertex, [&](YF_VU_NODE* a) {
                 list->offer(a);
                 list->offer(a->fsucc());
-                a = a->vsucc();
-            } while (a != vertex);
+            });
         }
     };
     const auto keep_entry = [&](YF_VU_NODE* moved, YF_VU_NODE* stays) {

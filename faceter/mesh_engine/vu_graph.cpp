@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "meshor/mesh_engine_errors.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {
@@ -113,13 +114,11 @@ void YF_VU_NODE::copy_data(const YF_VU_NODE* src) {
     if (src->model_ptr_ != 0) model_ptr_ = src->model_ptr_;
 }
 
+void yf_vu_loop_not_closed() { sys_error(yf_mesh_error(YF_MESH_LOOP_INCONSISTENT)); }
+
 void YF_VU_NODE::mark_face(unsigned flag) {
     const std::uint32_t stamp = (flag & 1u) ? set_->mark_generation_[0] : 0;
-    YF_VU_NODE* n = this;
-    do {
-        n->mark_stamp_[0] = stamp;
-        n = n->fsucc_;
-    } while (n != this);
+    yf_vu_for_each_in_face_loop(this, [&](YF_VU_NODE* n) { n->mark_stamp_[0] = stamp; });
 }
 
 double YF_VU_NODE::lensq() const {

@@ -13,6 +13,10 @@
 class ENTITY;
 class YF_VU_SET;
 
+// Raises YF_MESH_LOOP_INCONSISTENT ("faceter/mesh"): a face or vertex loop of the graph did not
+// come back to its start within the nodes its set holds, so its successor chain is corrupt.
+[[noreturn]] void yf_vu_loop_not_closed();
+
 // Filled by the caller of the edge-deletion test: the squared surface tolerance, a value the
 // test does not read, the squared maximum edge length and the cosine of the normal tolerance.
 // A field that is not positive switches its test off.
@@ -78,6 +82,8 @@ public:
     }
 
     int get_id() const { return static_cast<int>(flags_ & id_mask); }
+    // The most nodes a face or vertex loop through this node can hold: the nodes of its set.
+    int loop_bound() const;
     // The node's place in its set: nodes are appended, so a node made later has a greater
     // serial and comes later in the set's order.
     std::uint32_t serial() const { return serial_; }
@@ -239,7 +245,10 @@ public:
     void for_each_live(Fn fn) {
         if (last_ == nullptr) return;
         YF_VU_NODE* n = last_;
+        // The ring of the set holds every node once; fn may add nodes, which the walk reaches too.
+        int steps = 0;
         do {
+            if (++steps > node_count_) yf_vu_loop_not_closed();
             n = n->next();
             if (!n->get_delete_mark()) fn(n);
         } while (n != last_);
@@ -261,6 +270,46 @@ private:
     int locks_ = 0;
     YF_EDGE_SPLITTER splitter_ = nullptr;
 };
+
+inline int YF_VU_NODE::loop_bound() const { return set_->node_count(); }
+
+// Counts the steps of one walk round a face or vertex loop; a walk that takes more steps than
+// the set has nodes never closes and raises YF_MESH_LOOP_INCONSISTENT, so no walk runs for ever.
+// The bound is read at each step: a walk may add nodes to the set as it goes.
+class yf_vu_loop_guard {
+public:
+    explicit yf_vu_loop_guard(const YF_VU_NODE* start) : start_(start) {}
+    void step() {
+        if (++steps_ > start_->loop_bound()) yf_vu_loop_not_closed();
+    }
+
+private:
+    const YF_VU_NODE* start_;
+    int steps_ = 0;
+};
+
+// Calls fn on every node of the loop of start taken by the successor (fsucc: the face loop,
+// vsucc: the vertex loop), from start; fn may edit the graph at the node it is given.
+template <YF_VU_NODE* (YF_VU_NODE::*successor)() const, class Fn>
+void yf_vu_for_each_in_loop(YF_VU_NODE* start, Fn fn) {
+    yf_vu_loop_guard guard(start);
+    YF_VU_NODE* n = start;
+    do {
+        guard.step();
+        fn(n);
+        n = (n->*successor)();
+    } while (n != start);
+}
+
+template <class Fn>
+void yf_vu_for_each_in_face_loop(YF_VU_NODE* start, Fn fn) {
+    yf_vu_for_each_in_loop<&YF_VU_NODE::fsucc>(start, fn);
+}
+
+template <class Fn>
+void yf_vu_for_each_in_vertex_loop(YF_VU_NODE* start, Fn fn) {
+    yf_vu_for_each_in_loop<&YF_VU_NODE::vsucc>(start, fn);
+}
 
 inline int YF_VU_NODE::marked() const { return mark_stamp_[0] == set_->mark_generation_[0] ? 1 : 0; }
 inline void YF_VU_NODE::set_mark(unsigned value) { mark_stamp_[0] = (value & 1u) ? set_->mark_generation_[0] : 0; }

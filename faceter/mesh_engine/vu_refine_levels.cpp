@@ -11,6 +11,7 @@
 #include "meshor/mesh_engine_errors.hxx"
 #include "meshor/refinement.hxx"
 #include "mesh_engine/vu_refine.hxx"
+#include "solcore/tolerance.hxx"
 
 int yf_max_refinement_nodes = 1 << 22;
 
@@ -31,6 +32,16 @@ bool eligible(YF_VU_NODE* f) {
     YF_VU_NODE* mate = f1->vsucc();
     return !is_new(f) && !is_new(f1) && !f->get_null() && !mate->get_null() && !mate->marked() &&
            !mate->get_exterior();
+}
+
+// An edge whose two ends are one model point (a side of the parameter box that the surface
+// collapses to a point without its nodes being flagged null, as where a lemon torus meets its
+// axis) is never halved, for the reason a null side is not: its halves are that point again.
+bool collapsed_edge(YF_VU_SET* set, YF_VU_NODE* f) {
+    YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
+    if (face == nullptr) return false;
+    const position a = face->external_position(f), b = face->external_position(f->fsucc());
+    return (b - a).len_sq() <= resabs * resabs;
 }
 
 // The face pass may also halve an edge towards a face visited before it: that face then holds
@@ -61,7 +72,7 @@ struct level_run {
     }
 
     void bisect(YF_VU_NODE* f, int depth) {
-        if (full() || state->test_edge(f) == 0) return;
+        if (full() || collapsed_edge(set, f) || state->test_edge(f) == 0) return;
         if (depth >= yf_max_bisection_depth) {
             depth_reached = 1;
             return;
@@ -87,7 +98,8 @@ bool ear_holds_node(YF_VU_NODE* a) {
     YF_VU_NODE* c = b->fsucc();
     const PAR_POS &pa = a->get_par_pos(), &pb = b->get_par_pos(), &pc = c->get_par_pos();
     const double slack = -1e-9 * std::fabs(cross(pa, pb, pc));
-    for (YF_VU_NODE* k = c->fsucc(); k != a; k = k->fsucc()) {
+    yf_vu_loop_guard guard(a);
+    for (YF_VU_NODE* k = c->fsucc(); k != a; k = k->fsucc(), guard.step()) {
         const PAR_POS& pk = k->get_par_pos();
         if (same_par_pos(pk, pa) || same_par_pos(pk, pb) || same_par_pos(pk, pc)) continue;
         if (cross(pa, pb, pk) >= slack && cross(pb, pc, pk) >= slack && cross(pc, pa, pk) >= slack) return true;
@@ -113,7 +125,9 @@ int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
         YF_VU_NODE* best = nullptr;
         double best_cos = -2.0;
         YF_VU_NODE* a = walk_start;
+        yf_vu_loop_guard guard(walk_start);
         do {
+            guard.step();
             YF_VU_NODE* b = a->fsucc();
             YF_VU_NODE* c = b->fsucc();
             const PAR_VEC ab = a->get_par_pos() - b->get_par_pos();
@@ -224,7 +238,7 @@ void split_asked_face(level_run& run, YF_VU_NODE* n) {
     YF_VU_NODE* longest = nullptr;
     double longest_sq = -1.0;
     for (YF_VU_NODE* f : nodes) {
-        if (!splittable_for_face(f)) continue;
+        if (!splittable_for_face(f) || collapsed_edge(run.set, f)) continue;
         position a, b;
         if (face != nullptr) {
             face->apply_modeling_transform(face->external_position(f), a);
@@ -260,7 +274,9 @@ template <class Fn>
 void for_each_later_unmarked_face(YF_VU_SET* set, YF_VU_NODE* after, Fn fn) {
     if (after == nullptr || set->last_in_set() == after) return;
     YF_VU_NODE* n = after;
+    int steps = 0;  // the set's ring holds every node once, those fn adds too
     do {
+        if (++steps > set->node_count()) yf_vu_loop_not_closed();
         n = n->next();
         if (!n->get_delete_mark() && !n->get_exterior() && !n->marked()) fn(n);
     } while (n != set->last_in_set());
@@ -286,11 +302,9 @@ void report_level_bounds(const level_run& run) {
 template <class Counts>
 YF_VU_NODE* first_in_set(YF_VU_NODE* n, Counts counts) {
     YF_VU_NODE* first = nullptr;
-    YF_VU_NODE* k = n;
-    do {
+    yf_vu_for_each_in_face_loop(n, [&](YF_VU_NODE* k) {
         if (counts(k) && (first == nullptr || k->serial() < first->serial())) first = k;
-        k = k->fsucc();
-    } while (k != n);
+    });
     return first;
 }
 
@@ -314,12 +328,9 @@ int refine_level_from_changes(YF_VU_SET* set, YF_REFINEMENT_STATE* state, YF_VU_
     level_run run{set, state};
     const auto old = [&](const YF_VU_NODE* k) { return k->serial() < old_below; };
     const auto settled_face = [&](YF_VU_NODE* n) {
-        YF_VU_NODE* k = n;
-        do {
-            if (k->serial() >= settled_below) return false;
-            k = k->fsucc();
-        } while (k != n);
-        return true;
+        bool settled = true;
+        yf_vu_for_each_in_face_loop(n, [&](YF_VU_NODE* k) { settled = settled && k->serial() < settled_below; });
+        return settled;
     };
     // The faces to visit, each at its first node in the set.
     std::vector<YF_VU_NODE*> visits;
@@ -390,12 +401,9 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
     // edges it shares with another settled face give what they gave then.
     const auto settled_face = [&](YF_VU_NODE* n) {
         if (!skip_settled) return false;
-        YF_VU_NODE* k = n;
-        do {
-            if (!k->get_settled()) return false;
-            k = k->fsucc();
-        } while (k != n);
-        return true;
+        bool settled = true;
+        yf_vu_for_each_in_face_loop(n, [&](YF_VU_NODE* k) { settled = settled && k->get_settled(); });
+        return settled;
     };
     set->for_each_live([&](YF_VU_NODE* n) {
         if (n->get_exterior() || n->marked() || is_new(n)) return;
@@ -411,7 +419,7 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
     set->clear_pmark();
     set->clear_markers();
     if (skip_settled)
-        for (YF_VU_NODE* n = set->last_in_set()->next();; n = n->next()) {  // from the first node
+        for (YF_VU_NODE* n = set->last_in_set()->next(); ; n = n->next()) {  // from the first node
             n->set_settled(1);
             if (n == newest_old) break;
         }

@@ -64,7 +64,9 @@ YF_FACE_REFINEMENT_RESULT YF_VIEW_STATE::test_face(YF_VU_NODE* p) {
     double twice_area = 0.0;
     vector first, previous;
     YF_VU_NODE* n = p;
+    yf_vu_loop_guard guard(p);
     do {
+        guard.step();
         const position at = model_position(face, face->external_position(n));
         position normal_end;
         face->apply_modeling_transform(face->external_position(n) + facing_normal(face, face->external_normal(n)),

@@ -176,11 +176,9 @@ int YF_SUBDIVIDER::run() {
         set->join(y, m2, j1, j2);
         if (update != nullptr)
             for (YF_VU_NODE* o : {p1, p2, m1, m2}) update(o, data);
-        YF_VU_NODE* u = x;
-        do {
+        yf_vu_for_each_in_vertex_loop(x, [&](YF_VU_NODE* u) {
             if (!u->get_exterior() && !u->edge_mate()->get_exterior()) consider(u);
-            u = u->vsucc();
-        } while (u != x);
+        });
     }
     return split_count;
 }
@@ -241,36 +239,22 @@ double yf_smooth(YF_VU_SET*, YF_VU_ARRAY* vertices) {
         if (vertex == nullptr) continue;
         double total = 0.0;
         double weighted_u = 0.0, weighted_v = 0.0;
-        YF_VU_NODE* a = vertex;
-        do {
+        yf_vu_for_each_in_vertex_loop(vertex, [&](YF_VU_NODE* a) {
             PAR_POS c;
             double w = 0.0;
             centroid(a, c, w);
             total += w;
             weighted_u += w * (c.u - a->u());
             weighted_v += w * (c.v - a->v());
-            a = a->vsucc();
-        } while (a != vertex);
+        });
         if (!(total > 0.0)) continue;
         const PAR_VEC shift(weighted_u / total, weighted_v / total);
         largest = std::max(largest, (shift % shift) / total);
-        a = vertex;
-        do {
-            a->set_par_pos(a->get_par_pos() + shift);
-            a = a->vsucc();
-        } while (a != vertex);
+        yf_vu_for_each_in_vertex_loop(vertex, [&](YF_VU_NODE* a) { a->set_par_pos(a->get_par_pos() + shift); });
         bool folded = false;
-        a = vertex;
-        do {
-            if (!(area(a) > 0.0)) folded = true;
-            a = a->vsucc();
-        } while (a != vertex && !folded);
+        yf_vu_for_each_in_vertex_loop(vertex, [&](YF_VU_NODE* a) { folded = folded || !(area(a) > 0.0); });
         if (!folded) continue;
-        a = vertex;
-        do {
-            a->set_par_pos(a->get_par_pos() - shift);
-            a = a->vsucc();
-        } while (a != vertex);
+        yf_vu_for_each_in_vertex_loop(vertex, [&](YF_VU_NODE* a) { a->set_par_pos(a->get_par_pos() - shift); });
     }
     return largest;
 }

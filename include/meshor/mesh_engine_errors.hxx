@@ -2,7 +2,9 @@
 // at its bound before its tolerances or its work were done, recorded with sys_warning, and the
 // face keeps the mesh it has. YF_MESH_SEAM_CORNERS_UNBUILT and YF_MESH_SEAM_CROSSINGS_INCONSISTENT
 // are raised: a face whose seam cut is not built, or whose loops do not cross the seams as the
-// boundary of one region does, would be meshed over the wrong region.
+// boundary of one region does, would be meshed over the wrong region. YF_MESH_LOOP_INCONSISTENT
+// is raised when a walk round a face or vertex loop of the mesh graph does not come back to its
+// start: the graph is corrupt and no mesh of the face can be trusted.
 #pragma once
 
 #include "meshor/export.hxx"
@@ -17,6 +19,7 @@ enum yf_mesh_error_index {
     YF_MESH_SEAM_SPLIT_LIMIT = 3,
     YF_MESH_NODE_LIMIT = 4,
     YF_MESH_SEAM_CORNERS_UNBUILT = 5,
-    YF_MESH_SEAM_CROSSINGS_INCONSISTENT = 6
+    YF_MESH_SEAM_CROSSINGS_INCONSISTENT = 6,
+    YF_MESH_LOOP_INCONSISTENT = 7
 };
 inline err_mess_type yf_mesh_error(yf_mesh_error_index i) { return yf_mesh_errors.message_code(i); }

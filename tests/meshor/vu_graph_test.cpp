@@ -8,7 +8,9 @@
 #include "meshor.hxx"
 #include "vu_test_shapes.hxx"
 #include "mesh_engine/par_values.hxx"
+#include "mesh_engine/vu_array.hxx"
 #include "mesh_engine/vu_graph.hxx"
+#include "meshor/mesh_engine_errors.hxx"
 #include "output/face_output.hxx"
 #include "pipeline/boundary_exchange.hxx"
 
@@ -165,6 +167,30 @@ TEST(MeshVuGraphTest, JoinSplitsSquareAndDeleteMergesBack) {
     EXPECT_TRUE(p->get_delete_mark() && q->get_delete_mark());
     EXPECT_EQ(face_loop_size(square.inside[1]), 4);
     EXPECT_EQ(live_nodes(set).size(), 10u);
+}
+
+// A node whose successors lead into a loop that never comes back to it (a copy of a square's
+// corner, which no node succeeds): every walk from it round its face or vertex loop ends with
+// YF_MESH_LOOP_INCONSISTENT instead of running for ever.
+TEST(MeshVuGraphTest, WalkRoundALoopThatDoesNotCloseRaisesLoopInconsistent) {
+    YF_VU_SET set;
+    vu_polygon square = make_polygon(set, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    YF_VU_NODE stray(*square.inside[0]);
+    const auto raises_loop_error = [](auto walk) {
+        try {
+            walk();
+        } catch (const error_exception& e) {
+            return e.code() == yf_mesh_error(YF_MESH_LOOP_INCONSISTENT);
+        }
+        return false;
+    };
+    EXPECT_TRUE(raises_loop_error([&] { yf_vu_face_loop_size(&stray); }));
+    EXPECT_TRUE(raises_loop_error([&] { yf_vu_face_loop_nodes(&stray); }));
+    EXPECT_TRUE(raises_loop_error([&] { area(&stray); }));
+    EXPECT_TRUE(raises_loop_error([&] { stray.mark_face(1); }));
+    EXPECT_TRUE(raises_loop_error([&] { yf_vu_for_each_in_vertex_loop(&stray, [](YF_VU_NODE*) {}); }));
+    // The square itself closes.
+    EXPECT_EQ(yf_vu_face_loop_size(square.inside[0]), 4);
 }
 
 TEST(MeshVuGraphTest, DeleteHealsCornersLeftWithTwoUses) {

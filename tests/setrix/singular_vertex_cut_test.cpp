@@ -85,8 +85,8 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
         double major, minor;
         bool facet;
     };
-    // The thin lemon's half is not faceted: the mesher's refinement runs on without end on its
-    // torus face (a face loop of its graph that does not close), a fault of the faceter.
+    // The thin lemon's half is faceted in ThinLemonHalfIsMeshedAtFineTolerances below: watertight,
+    // but not yet within the surface tolerance next to its axis points.
     const torus_case cases[] = {
         {"apple", 1, 2, true}, {"lemon", -1, 2, true}, {"thin apple", 0.3, 1, true}, {"thin lemon", -0.6, 1, false}};
     for (const torus_case& c : cases) {
@@ -103,6 +103,36 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
         api_del_entity(blank);
     }
 }
+// The thin lemons' halves (major -0.6 and -0.7, minor 1) at fine surface tolerances are meshed
+// watertight, holding the volume. Where the lemon meets its axis a whole side of the face's
+// parameter box is one point whose nodes are not flagged null: the refinement halved the edges
+// along it at every depth and every level (their normals never agree), and one face loop grew to
+// a million nodes, whose diagonal search then ran for hours. Still a fault of the faceter: the
+// facets next to the axis points stray up to about 3.4 times the tolerance from the torus, and
+// nodes on the collapsed side are kept apart at one place (28 to 68 places), so neither is
+// asserted here yet.
+TEST_F(SingularVertexCut, ThinLemonHalfIsMeshedWatertightAtFineTolerances) {
+    for (double major : {-0.6, -0.7})
+        for (double tol : {0.01, 0.005}) {
+            SCOPED_TRACE(testing::Message() << "major " << major << " tolerance " << tol);
+            BODY* blank = nullptr;
+            ASSERT_TRUE(api_make_torus(major, 1, blank).ok());
+            BODY* tool = nullptr;
+            ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+            api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
+            ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
+            global_mesh_collector mesh;
+            const outcome faceted = facet_with_refinement(blank, tol, normal_tolerance, mesh);
+            ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
+            EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+            EXPECT_GT(mesh.triangle_count(), 0);
+            double mesh_volume = 0, mesh_area = 0;
+            mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
+            EXPECT_NEAR(mesh_volume, half_spindle_torus_volume(major, 1), tol * mesh_area);
+            api_del_entity(blank);
+        }
+}
+
 // The half spindle tori's volumes lie within the accuracy they report of the closed form, at
 // each accuracy asked, and meet the accuracy asked. The singular gap between the two meridian
 // arcs at an axis point took its u from the arcs' parameter curves next to the point, 1e-4 off
