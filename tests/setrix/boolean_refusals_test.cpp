@@ -69,6 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
         mended_case{"block_edge_beside_the_cone_base_circle_at_a_thousandth", boolean_family::scale, 278}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The case's single step made with both bodies scaled by factor first: through their transforms
+// only, or with the geometry itself scaled and the transforms taken off (bake). Returns the
+// blank, which holds the result; the caller deletes it.
+BODY* scaled_case_result(const boolean_case& c, double factor, bool bake) {
+    BODY* blank = c.blank.make();
+    BODY* tool = c.steps[0].tool.make();
+    if (factor != 1.0)
+        for (BODY* b : {blank, tool}) {
+            EXPECT_TRUE(api_apply_transf(b, scale_transf(factor)).ok());
+            if (bake) change_body_trans(b, nullptr);
+        }
+    const outcome r = api_boolean(tool, blank, c.steps[0].type);
+    EXPECT_TRUE(r.ok()) << "at factor " << factor << ": " << r.error_ident() << " " << r.detail();
+    return blank;
+}
+
 // The mended case at a thousandth gives the body the same case gives built ten times larger,
 // scaled back: volume, counts and Euler-Poincare sum.
 TEST_F(RefusalsMended, CylinderLessTorusAtAThousandthAsAtAHundredth) {
@@ -80,14 +96,7 @@ TEST_F(RefusalsMended, CylinderLessTorusAtAThousandthAsAtAHundredth) {
         closure_report closure;
     };
     auto run = [&](double factor) {
-        BODY* blank = c.blank.make();
-        BODY* tool = c.steps[0].tool.make();
-        if (factor != 1.0) {
-            EXPECT_TRUE(api_apply_transf(blank, scale_transf(factor)).ok());
-            EXPECT_TRUE(api_apply_transf(tool, scale_transf(factor)).ok());
-        }
-        const outcome r = api_boolean(tool, blank, c.steps[0].type);
-        EXPECT_TRUE(r.ok()) << "at factor " << factor << ": " << r.error_ident() << " " << r.detail();
+        BODY* blank = scaled_case_result(c, factor, false);
         made m{measure_volume(blank), count_body(blank), check_closure(blank)};
         delete_body(blank);
         return m;
@@ -120,15 +129,7 @@ TEST_F(RefusalsMended, ConeLessBlockAtAThousandthAsAtAHundredth) {
         std::vector<std::pair<double, int>> faces;  // area, surface type
     };
     auto run = [&](double factor) {
-        BODY* blank = c.blank.make();
-        BODY* tool = c.steps[0].tool.make();
-        if (factor != 1.0)
-            for (BODY* b : {blank, tool}) {
-                EXPECT_TRUE(api_apply_transf(b, scale_transf(factor)).ok());
-                change_body_trans(b, nullptr);
-            }
-        const outcome r = api_boolean(tool, blank, c.steps[0].type);
-        EXPECT_TRUE(r.ok()) << "at factor " << factor << ": " << r.error_ident() << " " << r.detail();
+        BODY* blank = scaled_case_result(c, factor, true);
         const double cube = factor * factor * factor;
         made m{measure_volume(blank), count_body(blank), check_closure(blank), {}};
         m.volume.value /= cube;

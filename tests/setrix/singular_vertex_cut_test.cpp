@@ -85,8 +85,8 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
         double major, minor;
         bool facet;
     };
-    // The thin lemon's half is faceted in ThinLemonHalfIsMeshedAtFineTolerances below: watertight,
-    // but not yet within the surface tolerance next to its axis points.
+    // The thin lemon's half is faceted in ThinLemonHalfIsMeshedWatertightAtFineTolerances below:
+    // watertight, but not yet within the surface tolerance next to its axis points.
     const torus_case cases[] = {
         {"apple", 1, 2, true}, {"lemon", -1, 2, true}, {"thin apple", 0.3, 1, true}, {"thin lemon", -0.6, 1, false}};
     for (const torus_case& c : cases) {
