@@ -2,24 +2,24 @@
 // and the side rule at a vertex.
 #pragma once
 
-#include "rondext/blend_segments.hxx"
+#include "rondext/abl_errors.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/topology.hxx"
 
-// Visits every coedge leaving v: from the coedge of v's first edge that starts there, then each
-// one's partner's next. True when the fan closes; false for a vertex without edges, an open fan
-// (a coedge without partner) or one that does not close within the ring walk's bound.
+// Visits every coedge leaving v, from the coedge of v's first edge that starts there, by the
+// kernel's walk round a vertex. True when the fan closes; false for a vertex without edges or an
+// open fan (a coedge without partner); a fan that does not close within the walk's bound raises
+// ABL_INCONS_SEGMS.
 template <class Visit>
 bool for_each_coedge_leaving(VERTEX* v, Visit&& visit) {
     EDGE* e = v ? v->edge() : nullptr;
     COEDGE* first = e ? e->coedge() : nullptr;
     if (first && first->start() != v) first = first->partner();
-    COEDGE* k = first;
-    for (int steps = 0; k != nullptr && steps < ring_walk_bound; ++steps) {
-        visit(k);
-        COEDGE* partner = k->partner();
-        if (partner == nullptr || partner == k) return false;
-        k = partner->next();
-        if (k == first) return true;
-    }
-    return false;
+    if (first == nullptr || first->start() != v) return false;
+    const vertex_walk walk = walk_round_vertex(first, v, rondext_abl_errmod.message_code(ABL_INCONS_SEGMS),
+                                               [&](COEDGE* k) {
+                                                   visit(k);
+                                                   return true;
+                                               });
+    return walk.end == walk_end::closed;
 }
