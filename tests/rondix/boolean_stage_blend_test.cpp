@@ -311,11 +311,10 @@ TEST_F(boolean_stage_blends, variable_rounds_run_level_into_constant_ones_on_tan
 // running level into a round of 2 on the other: the body gains (1 - pi/4) 5 times the integral
 // of the two radii squared along the halves, and the two faces meet without a crease.
 TEST_F(boolean_stage_blends, a_concave_variable_round_runs_level_into_a_constant_one) {
-    owned_body l_shape;
-    l_shape.body = l_shaped_block();
-    EDGE* half = concave_edge_of(l_shape.body);
+    l_shape_halves l_shape;
+    EDGE* half = l_shape.half;
+    EDGE* other = l_shape.other;
     ASSERT_NE(half, nullptr);
-    EDGE* other = split_edge_at_middle(half);
     const double before = body_volume(l_shape.body);
     ASSERT_TRUE(api_set_var_blends(listed({half}), 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
     ASSERT_TRUE(api_set_const_rounds(listed({other}), 2.0, 0, 0, 0, 0, 1, 1).ok());
