@@ -307,6 +307,23 @@ TEST_F(boolean_stage_blends, variable_rounds_run_level_into_constant_ones_on_tan
     }
 }
 
+// Two variable rounds, 1 to 2 on the block top edge's first piece and 2 to 3 on the middle
+// one (the last sharp), run on into each other at the section of radius 2: their sheets meet
+// there, each radius linear along its piece (a sequence of variable rounds keeps its two-ends
+// radii), so the body loses (1 - pi/4) l (a^2 + a b + b^2) / 3 along each piece, within the
+// fit across the change of slope at the joint. Mended: refused with BL_INT_OFF_CURVE.
+TEST_F(boolean_stage_blends, two_variable_rounds_run_on_into_each_other_on_tangent_pieces) {
+    three_tangent_pieces t;
+    ASSERT_TRUE(api_set_var_blends(listed({t.first}), 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    ASSERT_TRUE(api_set_var_blends(listed({t.middle}), 2.0, 3.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    ENTITY_LIST both = listed({t.first, t.middle});
+    outcome got = api_fix_blends(both);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    EXPECT_EQ(count_body(t.block.body), (body_counts{9, 21, 14}));
+    const double lost = (1 - rounded_quarter_turn / 2) * (5.0 * (1 + 2 + 4) / 3 + 2.5 * (4 + 6 + 9) / 3);
+    expect_blended(t.block.body, 1000 - lost, "two variable rounds", 5e-5);
+}
+
 // The L-shape's concave edge split at its middle, a variable round 1 to 2 on the first half
 // running level into a round of 2 on the other: the body gains (1 - pi/4) 5 times the integral
 // of the two radii squared along the halves, and the two faces meet without a crease.
