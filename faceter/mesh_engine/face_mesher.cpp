@@ -188,22 +188,13 @@ bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double m
     return strays;
 }
 
-// A face on a surface closed both ways whose boundary holds model edges (a torus face bounded
-// by circles crossing its seams) is cut along both seams into regions that the rings' bands do
-// not all bound as triangulable loops: such a face keeps the quadrilateral grid. A whole torus
-// (no model edge) and every sphere face take the ring lattice.
+// Spheres and ring tori, whole or bounded by model edges, take the ring lattice.
 bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
     if (face->surface() == nullptr) return false;
     const surface& eq = face->surface()->equation();
     // Apple and lemon tori meet their axis at cone-like points, where the lattice's bands strayed
     // up to twice the tolerance; they keep the grid.
-    if (eq.type() == torus_type && static_cast<const torus&>(eq).shape() != torus_ring) return false;
-    if (!eq.closed_u() || !eq.closed_v()) return true;
-    bool model_edge = false;
-    face->vu_set()->for_each_live([&](YF_VU_NODE* n) {
-        if (!model_edge && !n->get_delete_mark() && yf_model_coedge(n) != nullptr) model_edge = true;
-    });
-    return !model_edge;
+    return !(eq.type() == torus_type && static_cast<const torus&>(eq).shape() != torus_ring);
 }
 
 // The level check of the tolerances and the cut of the triangles it left with a node on one

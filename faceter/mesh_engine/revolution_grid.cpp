@@ -807,9 +807,13 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
 void yf_clear_rings_of_level_boundaries(YF_VU_SET* set, YF_RING_LATTICE& lattice) {
     std::vector<double>& rings = lattice.rings;
     if (set == nullptr || rings.size() < 3) return;
-    std::vector<double> level;  // altitudes of boundary steps that run along a constant u
+    // Altitudes of boundary steps that run along a constant u, read on the face side: an
+    // exterior use of a model edge holds (0, t), t the curve's parameter, and read there every
+    // model edge looked like a step at u = 0 (on a torus cut by a block, a chain of them to
+    // v = 12.8 moved a ring off the outer equator, one band standing 1.4% over).
+    std::vector<double> level;
     set->for_each_live([&](YF_VU_NODE* n) {
-        if (n->get_delete_mark() || !n->get_exterior() || n->get_null()) return;
+        if (n->get_delete_mark() || n->get_exterior() || n->get_null() || !n->edge_mate()->get_exterior()) return;
         const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
         if (std::fabs(a.u - b.u) <= resabs && std::fabs(a.v - b.v) > resabs) level.push_back(a.u);
     });
@@ -844,9 +848,14 @@ std::vector<double> ring_nodes_between(const YF_RING_LADDER* ladder, unsigned k,
     return at;
 }
 
-// The ring (the first or the last) along which the edge of use n runs, or -1.
+// The ring (the first or the last) along which the free edge of use n runs, or -1. A boundary
+// span may end where a model edge starts (a torus face cut by model edges, its seam along the
+// inner equator cut open); a seam edge may not.
 int end_ring_of(const YF_RING_LADDER* ladder, const YF_VU_NODE* n, double on_line) {
-    if (n->get_null() || n->get_model_ptr() != 0 || n->fsucc()->get_model_ptr() != 0) return -1;
+    // A seam edge's use at a model edge's crossing of the seam carries the crossing's link; the
+    // seam edge is free all the same.
+    const bool seam = n->get_seam() && !n->edge_mate()->get_exterior() && !n->get_exterior();
+    if (n->get_null() || (!seam && n->get_model_ptr() != 0)) return -1;
     const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
     if (!(std::fabs(b.v - a.v) > resabs)) return -1;
     for (const unsigned k : {0u, ladder->count()})  // the ladder's count is of its bands
@@ -877,6 +886,17 @@ void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double o
         // Each joint once: the use whose edge runs towards greater v.
         if (n->fsucc()->get_par_pos().v > n->get_par_pos().v) joints.push_back(n);
     });
+    // On a face cut along that seam (its copies are boundary spans) the bisection of the free
+    // boundary left nodes between two spans of one end ring, alone there: off the ring's nodes
+    // as well, they are taken off too.
+    set->for_each_live([&](YF_VU_NODE* n) {
+        YF_VU_NODE* m = n->vsucc();
+        if (n->get_delete_mark() || n->get_exterior() || m == n || m->vsucc() != n || !m->get_exterior()) return;
+        YF_VU_NODE* before = n->fpred();
+        if (!n->edge_mate()->get_exterior() || !before->edge_mate()->get_exterior()) return;
+        const int ring = end_ring_of(ladder, n, on_line);
+        if (ring >= 0 && end_ring_of(ladder, before, on_line) == ring) joints.push_back(n);
+    });
     for (YF_VU_NODE* n : joints) {
         YF_VU_NODE* m = n->vsucc();
         if (m != n && m->vsucc() == n) set->heal_edge(n);
@@ -897,15 +917,31 @@ void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double o
             spans.push_back({n, static_cast<unsigned>(ring)});
     });
     const PAR_VEC along_v(0.0, 1.0);
+    YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
     for (const span& e : spans) {
         YF_VU_NODE* current = e.from;
+        const bool boundary = current->edge_mate()->get_exterior();
         const PAR_POS start = current->get_par_pos(), end = current->fsucc()->get_par_pos();
         for (const double v : ring_nodes_between(ladder, e.ring, start.v, end.v)) {
             const PAR_POS from = current->get_par_pos(), to = current->fsucc()->get_par_pos();
             const double t = (v - from.v) / (to.v - from.v);
             const PAR_POS at(from.u + (to.u - from.u) * t, v);
             YF_VU_NODE *q = nullptr, *r = nullptr;
+            if (!boundary) {
+                // Split in the set alone: the splitter would give the new use the model link of
+                // the seam edge's first use (a crossing's), and no model edge runs there.
+                set->split_edge(current, q, r, t);
+                q->set_par_pos(at);
+                current = q;
+                continue;
+            }
             if (splitter(set->get_app_ptr(), current, at, t, along_v, q, r, 1, 1) == 0 || q == nullptr) break;
+            // A lattice node on a boundary span is the face's own point: unpinned, it would be
+            // taken off with the mesher's boundary splits after the triangulation, and the bands
+            // either side of it merged into one polygon two bands tall (1.09 off at 0.1).
+            if (boundary && face != nullptr && r != nullptr && r->get_exterior())
+                if (YF_POINT* point = face->make_boundary_point(face->external_position(q->get_par_pos())))
+                    yf_install_model_ptr(r, point);
             current = q;
         }
     }

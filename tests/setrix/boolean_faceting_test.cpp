@@ -101,6 +101,7 @@ void expect_sound_mesh(BODY* body, const std::string& name) {
 
 struct kind_row {
     int cases = 0, reported = 0, watertight = 0, within_tolerance = 0, volume_right = 0;
+    long triangles = 0;  // polygons split into triangles, a grid face counted as two
 };
 
 using BooleanFaceting = faceted_boolean_test;
@@ -148,6 +149,7 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
         const bool within = m.deviation <= surface_tolerance;
         const double volume_gap = std::fabs(m.volume - body_volume.value);
         const bool volume_right = volume_gap <= surface_tolerance * m.area + body_volume.accuracy;
+        for (const auto& p : mesh.polygons) row.triangles += static_cast<long>(p.nodes.size()) - 2;
         row.watertight += watertight;
         row.within_tolerance += within;
         row.volume_right += volume_right;
@@ -231,11 +233,11 @@ TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) 
 }
 
 void print_table(const std::map<std::string, kind_row>& table) {
-    std::printf("%-24s %6s %9s %10s %10s %8s\n", "face kinds", "cases", "reported", "watertight", "tolerance",
-                "volume");
+    std::printf("%-24s %6s %9s %10s %10s %8s %10s\n", "face kinds", "cases", "reported", "watertight", "tolerance",
+                "volume", "triangles");
     for (const auto& [kinds, row] : table)
-        std::printf("%-24s %6d %9d %10d %10d %8d\n", kinds.c_str(), row.cases, row.reported, row.watertight,
-                    row.within_tolerance, row.volume_right);
+        std::printf("%-24s %6d %9d %10d %10d %8d %10ld\n", kinds.c_str(), row.cases, row.reported, row.watertight,
+                    row.within_tolerance, row.volume_right, row.triangles);
 }
 
 // The Boolean results examined (faceted, or with a reported faceting failure).
