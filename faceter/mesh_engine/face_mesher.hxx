@@ -16,7 +16,6 @@
 class FACE;
 class SURFACE;
 class REFINEMENT;
-class YF_POINT;
 
 // What the mesh engine asks of the face it meshes. The faceting pipeline's working face derives
 // from it; the engine never reaches the face in any other way. The face's vertex-use set keeps
@@ -63,10 +62,6 @@ public:
                            YF_VU_NODE*& second, int a, int b) = 0;
     // 1 when the model face's sense is reversed.
     virtual int reversed() const = 0;
-    // A point of the face itself, owned by the face, for an exterior use on a boundary span that
-    // no model edge bounds (a seam's copy of a face cut along it): pinned to it, the use stays
-    // when the mesher's own boundary splits are taken off. Null where the face keeps no points.
-    virtual YF_POINT* make_boundary_point(const position&) { return nullptr; }
     virtual void dump() {}
 };
 

@@ -848,14 +848,12 @@ std::vector<double> ring_nodes_between(const YF_RING_LADDER* ladder, unsigned k,
     return at;
 }
 
-// The ring (the first or the last) along which the free edge of use n runs, or -1. A boundary
-// span may end where a model edge starts (a torus face cut by model edges, its seam along the
-// inner equator cut open); a seam edge may not.
+// The ring (the first or the last) along which the free edge of use n runs, or -1. A seam
+// edge's use at a model edge's crossing of the seam carries the crossing's model link (a torus
+// face cut by model edges, cut along its seams): the seam edge is free all the same.
 int end_ring_of(const YF_RING_LADDER* ladder, const YF_VU_NODE* n, double on_line) {
-    // A seam edge's use at a model edge's crossing of the seam carries the crossing's link; the
-    // seam edge is free all the same.
-    const bool seam = n->get_seam() && !n->edge_mate()->get_exterior() && !n->get_exterior();
-    if (n->get_null() || (!seam && n->get_model_ptr() != 0)) return -1;
+    const bool seam = n->get_seam() && !n->get_exterior() && !n->edge_mate()->get_exterior();
+    if (n->get_null() || (!seam && (n->get_model_ptr() != 0 || n->fsucc()->get_model_ptr() != 0))) return -1;
     const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
     if (!(std::fabs(b.v - a.v) > resabs)) return -1;
     for (const unsigned k : {0u, ladder->count()})  // the ladder's count is of its bands
@@ -886,17 +884,6 @@ void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double o
         // Each joint once: the use whose edge runs towards greater v.
         if (n->fsucc()->get_par_pos().v > n->get_par_pos().v) joints.push_back(n);
     });
-    // On a face cut along that seam (its copies are boundary spans) the bisection of the free
-    // boundary left nodes between two spans of one end ring, alone there: off the ring's nodes
-    // as well, they are taken off too.
-    set->for_each_live([&](YF_VU_NODE* n) {
-        YF_VU_NODE* m = n->vsucc();
-        if (n->get_delete_mark() || n->get_exterior() || m == n || m->vsucc() != n || !m->get_exterior()) return;
-        YF_VU_NODE* before = n->fpred();
-        if (!n->edge_mate()->get_exterior() || !before->edge_mate()->get_exterior()) return;
-        const int ring = end_ring_of(ladder, n, on_line);
-        if (ring >= 0 && end_ring_of(ladder, before, on_line) == ring) joints.push_back(n);
-    });
     for (YF_VU_NODE* n : joints) {
         YF_VU_NODE* m = n->vsucc();
         if (m != n && m->vsucc() == n) set->heal_edge(n);
@@ -917,7 +904,6 @@ void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double o
             spans.push_back({n, static_cast<unsigned>(ring)});
     });
     const PAR_VEC along_v(0.0, 1.0);
-    YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
     for (const span& e : spans) {
         YF_VU_NODE* current = e.from;
         const bool boundary = current->edge_mate()->get_exterior();
@@ -936,12 +922,6 @@ void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double o
                 continue;
             }
             if (splitter(set->get_app_ptr(), current, at, t, along_v, q, r, 1, 1) == 0 || q == nullptr) break;
-            // A lattice node on a boundary span is the face's own point: unpinned, it would be
-            // taken off with the mesher's boundary splits after the triangulation, and the bands
-            // either side of it merged into one polygon two bands tall (1.09 off at 0.1).
-            if (boundary && face != nullptr && r != nullptr && r->get_exterior())
-                if (YF_POINT* point = face->make_boundary_point(face->external_position(q->get_par_pos())))
-                    yf_install_model_ptr(r, point);
             current = q;
         }
     }

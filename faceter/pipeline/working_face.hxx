@@ -98,7 +98,7 @@ public:
     surf_surf_int* get_silhouettes() const { return silhouettes_; }
     // Boundary points of the face itself (on seams and box sides that no model edge bounds),
     // owned by the face; exterior uses there carry them as model points.
-    YF_POINT* make_boundary_point(const position& p) override;
+    YF_POINT* make_boundary_point(const position& p);
     int owns_boundary_point(const YF_POINT* p) const;
 
     void make_transform(int sign);
