@@ -31,9 +31,13 @@ constexpr int most_spline_samples_v = 48;
 // Where a spline hardly bends round the other way, its v lines stay at least this share of the
 // densest spacing's density, so that no v cell grows without bound.
 constexpr double least_v_profile_share = 0.1;
-// The share of a ladder's mean spacing within which a grid line meets a boundary node (the line
-// laying's own crossing tolerance).
-constexpr double ring_crossing_fraction = 0.01;
+// The share of a ring ladder's mean spacing within which a ring meets a boundary node rather
+// than crossing the boundary at a node of its own (a grid's lines take 0.01). A ring crossing a
+// model edge a hair from one of the edge's points (0.0032 off, case 408 of the random Boolean
+// faceting, a sphere face of a sphere and torus united, in a thin wedge between two model edges)
+// left nearly collinear triangles there, which the boundary clean-up folded: a polygon of seven
+// nodes passing twice over two of its edges.
+constexpr double ring_crossing_fraction = 0.03;
 // A ring closer than this share of its bands to a boundary running along it is moved this far
 // off it (towards the taller band): laid along the boundary, it would make bands of no area.
 constexpr double level_clearance = 0.1;
@@ -696,9 +700,10 @@ bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
 }
 
 // Whether a model edge of the face's boundary reaches into a transition band (between rings of
-// different steps): cut by a model edge, such a band was left with a loop the triangulation
-// could not close (a sphere face of a sphere and torus united, case 408 of the random Boolean
-// faceting), so the face keeps the same steps on every ring. Bands along the seams and poles,
+// different steps). A torus face bounded by model edges keeps the same steps on every ring then:
+// coarsened, a torus face of a block united with a torus (case 571 of the random Boolean
+// faceting) kept a polygon of five model-edge points between two of its model edges, 0.0133 off
+// at 0.01. Sphere faces coarsen whatever their model edges. Bands along the seams and poles,
 // which no model edge bounds, are cut as the lattice's own.
 bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattice) {
     std::vector<std::pair<double, double>> transitions;
@@ -793,7 +798,8 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             YF_RING_LATTICE marched;
             const march_setting setting{bending,          asked,       most, ratio, set_up.r_u, set_up.r_v, tol,
                                         prop.u_scale,     prop.v_scale, most_band};
-            if (!marched_lattice(setting, marched) || model_edges_cross_transitions(face->vu_set(), marched)) continue;
+            if (!marched_lattice(setting, marched) || (is_TORUS(s) && model_edges_cross_transitions(face->vu_set(), marched)))
+                continue;
             const long triangles = lattice_triangles(marched, set_up.r_v);
             if (triangles < fewest) {
                 fewest = triangles;
@@ -929,12 +935,16 @@ void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double o
 
 }  // namespace
 
+double YF_RING_LADDER::crossing_tolerance() const {
+    return ring_crossing_fraction * get_db();
+}
+
 void yf_split_ring_lines(YF_VU_SET* set, const YF_RING_LADDER* ladder) {
     if (set == nullptr || ladder == nullptr || ladder->degenerate()) return;
-    split_end_ring_spans(set, ladder, ring_crossing_fraction * ladder->get_db());
+    split_end_ring_spans(set, ladder, ladder->crossing_tolerance());
     const unsigned count = ladder->count();
     // A line laid through a boundary node within the crossing tolerance ends on that node.
-    const double on_line = ring_crossing_fraction * ladder->get_db();
+    const double on_line = ladder->crossing_tolerance();
     // The rings' uses running towards greater v: each interior grid edge whose ends lie on one
     // ring, taken once.
     struct ring_edge {

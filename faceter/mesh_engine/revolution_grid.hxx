@@ -44,6 +44,7 @@ public:
         : YF_VAR_LADDER(static_cast<int>(rings.size()), 1, frame, rings.front(), rings.back(), rings.data()),
           v_low_(v_low), v_range_(v_high - v_low), ring_steps_(ring_steps) {}
     double v_low() const { return v_low_; }
+    double crossing_tolerance() const override;
     // The step round the axis on ring k.
     double v_step(unsigned k) const {
         const int n = k < ring_steps_.size() ? ring_steps_[k] : 0;

@@ -302,19 +302,62 @@ TEST_P(BooleanFacetingSlices, ResultsAreWatertightWithinToleranceAndHoldTheirVol
 INSTANTIATE_TEST_SUITE_P(FixedSeed, BooleanFacetingSlices, ::testing::Range(0, default_cases / slice_cases));
 
 // Case 408 of the fixed seed: a sphere face of a sphere and torus united, whose model edges run
-// across the rings where the lattice's steps fall towards a pole. Cut by the model edges, a
-// transition band between rings of different steps was left with a loop the triangulation could
-// not close (two mesh edges used twice by one polygon); such a face keeps the same steps on
-// every ring.
+// across the rings where the lattice's steps fall towards a pole. A ring there crossed a model
+// edge 0.0032 from one of its points, in a thin wedge between two model edges, and the nearly
+// collinear triangles it left were folded by the boundary clean-up (a polygon of seven nodes
+// passing twice over two mesh edges); the face kept the same steps on every ring (1,906
+// triangles). Rings now end on boundary nodes within 3% of their mean spacing, and the face's
+// rings take fewer steps towards the pole.
 TEST_F(BooleanFaceting, SphereFaceCutAcrossItsRingTransitionsIsMeshedWatertight) {
     std::map<std::string, kind_row> table;
     run_faceting_cases(408, 409, -1, table);
     EXPECT_EQ(examined_cases(table), 1);
+    long triangles = 0;
+    for (const auto& entry : table) triangles += entry.second.triangles;
+    EXPECT_LE(triangles, 1895);
+    EXPECT_GT(triangles, 1000);
     print_table(table);
 }
 
 }  // namespace
 namespace {
+
+// The torus 10/2 less a block whose face x = 5 cuts the tube twice: its torus face, bounded by
+// the two cut curves and cut along both seams, takes the ring lattice. On the quadrilateral grid
+// it took 742 triangles at 0.1 and 5,338 at 0.01 (grid faces counted as two). Forced onto the
+// lattice before its seam edges along the inner equator took the end rings' nodes (their first
+// uses carry the model edges' crossings) the bands there merged into fans (888 at 0.1); before
+// the rings' clearance of level boundaries read the face side, the model edges' exterior uses,
+// holding (0, t), looked like a boundary along the outer equator and moved a ring off it (664).
+TEST_F(BooleanFaceting, TorusCutByABlockTakesTheRingLatticeWithinTheTolerance) {
+    struct cut_case {
+        double tol;
+        int most_triangles;
+    };
+    for (const cut_case& c : {cut_case{0.1, 650}, cut_case{0.01, 4600}}) {
+        SCOPED_TRACE(c.tol);
+        BODY* torus = nullptr;
+        BODY* block = nullptr;
+        ASSERT_TRUE(api_make_torus(10, 2, torus).ok());
+        ASSERT_TRUE(api_make_cuboid(30, 30, 30, block).ok());
+        ASSERT_TRUE(api_apply_transf(block, translate_transf(vector(20, 0, 0))).ok());
+        ASSERT_TRUE(api_subtract(block, torus).ok());
+        const measured_volume body_volume = measure_volume(torus);
+        ASSERT_TRUE(body_volume.ok);
+        global_mesh_collector mesh;
+        ASSERT_TRUE(facet_with_refinement(torus, c.tol, normal_tolerance, mesh).ok());
+        int triangles = 0;
+        for (const auto& p : mesh.polygons) triangles += static_cast<int>(p.nodes.size()) - 2;
+        EXPECT_LE(triangles, c.most_triangles);
+        EXPECT_GT(triangles, c.most_triangles / 2);
+        const mesh_report m = examine(mesh);
+        EXPECT_EQ(m.bad_edges, 0);
+        EXPECT_EQ(m.coincident_nodes, 0);
+        EXPECT_LE(m.deviation, c.tol);
+        EXPECT_NEAR(m.volume, body_volume.value, c.tol * m.area + body_volume.accuracy);
+        api_del_entity(torus);
+    }
+}
 
 // Apple (major 1, minor 2) and lemon (major -1) tori meet their axis at two cone-like points,
 // where the surface has no normal. Every edge at such a point failed the normal test however
