@@ -325,6 +325,21 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
     const double line_tol = grid_line_sag_tolerance(prop, spline, surface_tol);
     YF_REVOLUTION_GRID sampled;
     int sampled_ok = 0;
+    YF_RING_LATTICE lattice;
+    bool lattice_ok = false;
+    // Rings only: the lattice nodes go on them as they are laid, and the bands between them are
+    // triangulated whole.
+    const auto take_lattice = [&] {
+        for (int i = 0; i < count; ++i) {
+            delete ladders[i];
+            ladders[i] = nullptr;
+        }
+        count = 0;
+        yf_clear_rings_of_level_boundaries(set, lattice);
+        ladders[count++] = new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v, lattice.steps);
+        if (su > 0.0 && sv > 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su, 1.0 / sv), 2);
+        else set->set_transform(new YF_PAR_TRANS, 2);
+    };
     if (!(grid_aspect_ratio > 0.0) && surface_tol > 0.0) {
         // The counts the other limits ask of each direction, the sagitta left out.
         const auto floor_count = [&](const INTERVAL& range, double step, const YF_PAR_TRANS* frame, int direction) {
@@ -334,16 +349,11 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
         };
         const int v_floor = floor_count(box.v_range(), b, identity_frame(), 2);
         const int u_floor = floor_count(box.u_range(), a, u_ladder_frame(), 1);
-        YF_RING_LATTICE lattice;
-        if (!spline && ring_lattice_allowed(face) && yf_revolution_lattice(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, lattice)) {
-            // Rings only: the lattice nodes go on them as they are laid, and the bands between
-            // them are triangulated as the grid's fringe.
-            yf_clear_rings_of_level_boundaries(set, lattice);
-            ladders[count++] = new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v,
-                                                  lattice.steps);
-            const double su_ = prop.u_scale, sv_ = prop.v_scale;
-            if (su_ > 0.0 && sv_ > 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su_, 1.0 / sv_), 2);
-            else set->set_transform(new YF_PAR_TRANS, 2);
+        lattice_ok = ring_lattice_allowed(face) &&
+                     yf_revolution_lattice(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, lattice,
+                                           normal_tol);
+        if (lattice_ok && !spline) {
+            take_lattice();
             return;
         }
         sampled_ok = spline ? yf_spline_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled)
@@ -358,6 +368,16 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
     // On a spline the sampled grid replaces the rulings only where it lays fewer cells: both
     // meet the tolerance, the rulings by giving each family half of it.
     const long sampled_cells = static_cast<long>(sampled.v_count) * static_cast<long>(sampled.u_lines.size() - 1);
+    // A spline takes its ring lattice where the lattice lays fewer triangles than the cheaper of
+    // its grids (each cell two triangles).
+    if (lattice_ok && spline) {
+        long cells = static_cast<long>(ladders[0]->count()) * ladders[1]->count();
+        if (sampled_ok) cells = std::min(cells, sampled_cells);
+        if (lattice.triangles < 2 * cells) {
+            take_lattice();
+            return;
+        }
+    }
     if (sampled_ok && (count == 0 || sampled_cells < static_cast<long>(ladders[0]->count()) * ladders[1]->count())) {
         for (int i = 0; i < count; ++i) delete ladders[i];
         count = 0;

@@ -13,6 +13,7 @@
 #include "meshor/refinement.hxx"
 #include "mesh_engine/vu_model_links.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {
@@ -759,17 +760,77 @@ std::vector<int> ring_floors(YF_MESH_ENGINE_FACE* face, const bending_table& t, 
 
 }  // namespace
 
+namespace {
+
+// A spline bends differently along each ring: sampled round the other way too, each altitude
+// keeps the largest coefficients met round it, taken as bending the same way (the tighter of
+// the two bounds of `tallest_band`), so that every band of the ring meets the tolerance.
+// The normal's turn along u is bounded too: a spline's speed changes along it, so a band may
+// turn the normal past the normal tolerance where the floor of the uniform rulings does not reach
+// (the spline torus 10/2 at 0.1: its end bands turned by 29 degrees, and the check split 279 of
+// their triangles). Where the turn rate w (radians per unit of u, the largest round the ring)
+// asks bands lower than angle / w, the u coefficient is raised to tol (w / angle)^2, under which
+// `tallest_band` gives no taller band.
+bending_table largest_round_each_ring(YF_MESH_ENGINE_FACE* face, const bending_table& t, double u_chord,
+                                      double tol, double normal_angle) {
+    bending_table w;
+    w.u = t.u;
+    w.v = {t.v.front()};
+    w.at.assign(t.u.size(), std::vector<bending_sample>(1));
+    const double u_lo = t.u.front(), u_hi = t.u.back();
+    for (std::size_t i = 0; i < t.u.size(); ++i) {
+        double turn_rate = 0.0;
+        for (std::size_t j = 0; j < t.v.size(); ++j) {
+            const bending_sample& c = t.at[i][j];
+            w.at[i][0].along_u = std::max(w.at[i][0].along_u, std::fabs(c.along_u));
+            w.at[i][0].along_v = std::max(w.at[i][0].along_v, std::fabs(c.along_v));
+            if (!(normal_angle > 0.0)) continue;
+            double from = 0.0, to = 0.0;
+            chord_inside(t.u[i], u_chord, u_lo, u_hi, from, to);
+            const unit_vector a = face->external_normal(PAR_POS(from, t.v[j]));
+            const unit_vector b = face->external_normal(PAR_POS(to, t.v[j]));
+            const double cosine = std::clamp(a % b, -1.0, 1.0);
+            if (to > from) turn_rate = std::max(turn_rate, std::acos(cosine) / (to - from));
+        }
+        if (turn_rate > 0.0) {
+            const double raised = tol * (turn_rate / normal_angle) * (turn_rate / normal_angle);
+            w.at[i][0].along_u = std::max(w.at[i][0].along_u, raised);
+        }
+    }
+    return w;
+}
+
+// Whether the surface has a singular end (a pole) at a side of the box.
+bool singular_side(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box) {
+    const YF_VU_SET* set = face->vu_set();
+    const surface& eq = face->surface()->equation();
+    const PAR_POS lo = set->external_par_pos(box.low()), hi = set->external_par_pos(box.high());
+    return eq.singular_u(lo.u) || eq.singular_u(hi.u) || eq.singular_v(lo.v) || eq.singular_v(hi.v);
+}
+
+}  // namespace
+
 int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
-                          double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice) {
+                          double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice,
+                          double normal_tol) {
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
-    if (!is_SPHERE(s) && !is_TORUS(s)) return 0;
+    const bool spline = s != nullptr && s->identity(0) == SPLINE_TYPE;
+    if (!is_SPHERE(s) && !is_TORUS(s) && !spline) return 0;
+    if (spline && singular_side(face, box)) return 0;
     sampling_setup set_up;
     if (!set_up_sampling(box, prop, surface_tol, v_floor, u_floor, max_lines, set_up)) return 0;
-    const int samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples, most_samples);
-    const bending_table bending = sample_bending(face, box, samples, 0, set_up.u_chord, set_up.v_chord);
+    const int samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples,
+                                   spline ? most_spline_samples_u : most_samples);
+    const int round_samples = spline ? std::clamp(static_cast<int>(2.0 * set_up.r_v / set_up.v_chord),
+                                                  fewest_spline_samples_v, most_spline_samples_v)
+                                     : 0;
+    bending_table bending = sample_bending(face, box, samples, round_samples, set_up.u_chord, set_up.v_chord);
     if (bending.at.empty()) return 0;
     const double tol = laid_share * surface_tol;
+    // The normal tolerance in radians, with the share the cells are laid for.
+    const double normal_angle = normal_tol > 0.0 ? laid_share * normal_tol * 3.14159265358979323846 / 180.0 : 0.0;
+    if (spline) bending = largest_round_each_ring(face, bending, set_up.u_chord, tol, normal_angle);
     const double floor_density = set_up.limits.u_floor / set_up.r_u;
     // However fine the steps round the axis, the rings need at least what the u bending alone
     // asks (the band of a vanishing base): no lattice of n steps has fewer than n times that.
@@ -807,6 +868,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             }
         }
     }
+    lattice.triangles = fewest;
     return 1;
 }
 
