@@ -701,7 +701,8 @@ bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
 }
 
 // Whether a model edge of the face's boundary reaches into a transition band (between rings of
-// different steps). A torus face bounded by model edges keeps the same steps on every ring then:
+// different steps). A torus or spline face bounded by model edges keeps the same steps on every
+// ring then:
 // coarsened, a torus face of a block united with a torus (case 571 of the random Boolean
 // faceting) kept a polygon of five model-edge points between two of its model edges, 0.0133 off
 // at 0.01. Sphere faces coarsen whatever their model edges. Bands along the seams and poles,
@@ -859,7 +860,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             YF_RING_LATTICE marched;
             const march_setting setting{bending,          asked,       most, ratio, set_up.r_u, set_up.r_v, tol,
                                         prop.u_scale,     prop.v_scale, most_band};
-            if (!marched_lattice(setting, marched) || (is_TORUS(s) && model_edges_cross_transitions(face->vu_set(), marched)))
+            if (!marched_lattice(setting, marched) || (!is_SPHERE(s) && model_edges_cross_transitions(face->vu_set(), marched)))
                 continue;
             const long triangles = lattice_triangles(marched, set_up.r_v);
             if (triangles < fewest) {
