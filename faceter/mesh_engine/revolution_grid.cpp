@@ -702,11 +702,11 @@ bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
 
 // Whether a model edge of the face's boundary reaches into a transition band (between rings of
 // different steps). A torus or spline face bounded by model edges keeps the same steps on every
-// ring then:
-// coarsened, a torus face of a block united with a torus (case 571 of the random Boolean
-// faceting) kept a polygon of five model-edge points between two of its model edges, 0.0133 off
-// at 0.01. Sphere faces coarsen whatever their model edges. Bands along the seams and poles,
-// which no model edge bounds, are cut as the lattice's own.
+// ring then: coarsened, a torus face of a block united with a torus (case 571 of the random
+// Boolean faceting) had a triangle between two model edges whose two sides the tolerance check
+// halved, and the five-node face left stood 0.0133 off at 0.01 as a fan. Sphere faces coarsen
+// whatever their model edges. Bands along the seams and poles, which no model edge bounds, are
+// cut as the lattice's own.
 bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattice) {
     std::vector<std::pair<double, double>> transitions;
     for (std::size_t k = 0; k + 1 < lattice.steps.size(); ++k)
