@@ -188,7 +188,7 @@ bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double m
     return strays;
 }
 
-// Spheres and ring tori, whole or bounded by model edges, take the ring lattice.
+// Spheres, ring tori and splines, whole or bounded by model edges, may take the ring lattice.
 bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
     if (face->surface() == nullptr) return false;
     const surface& eq = face->surface()->equation();
@@ -336,7 +336,8 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
         }
         count = 0;
         yf_clear_rings_of_level_boundaries(set, lattice);
-        ladders[count++] = new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v, lattice.steps);
+        ladders[count++] =
+            new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v, lattice.steps);
         if (su > 0.0 && sv > 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su, 1.0 / sv), 2);
         else set->set_transform(new YF_PAR_TRANS, 2);
     };

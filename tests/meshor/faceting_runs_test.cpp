@@ -329,7 +329,9 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
 // rings) the sphere took 638, 5,792 and 53,374 and the torus 846 and 6,306 (the torus's bands
 // along its inner equator, laid for its slanted sides only, left its sides along u over the
 // tolerance, and its seam there held nodes off its end rings' lattice), the spline torus 8,076
-// and, on its sampled grid rather than a lattice, 7,858.
+// and, on its sampled grid rather than a lattice, 7,858; at 0.1 it keeps its grid (1,276), where
+// a lattice whose bands along u were not held under the normal tolerance took 1,374 once the
+// check had split them.
 struct lean_case {
     const char* name;
     double surface_tol;
@@ -346,6 +348,7 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         {"sphere r10 at 0.001", 0.001, false, make_primitive<0, 10, 0, 0, 0>, 53300},
         {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 765},
         {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 5600},
+        {"spline torus 10/2 at 0.1", 0.1, true, make_primitive<1, 10, 2, 0, 0>, 1310},
         {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 7150},
     };
     for (const lean_case& c : cases) {
