@@ -149,8 +149,11 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
 // is a triangle with a node on one side (a neighbour's refinement halved the side). The grid-face
 // test judges it by its chords and centre, but a consumer may split it along the other diagonal
 // into a sliver and the whole triangle, whose middle was never tested (0.010177 at 0.01 on a
-// torus face of a Boolean result). Such faces are cut from the straight node into two triangles;
-// returns whether a cut triangle strays from the surface, so that the tolerance check runs again.
+// torus face of a Boolean result). A face with nodes on two or three sides is the same: a
+// torus face of a ring lattice coarsened across its model edges kept a triangle with a node on
+// two sides, 0.0133 off at 0.01 split as a fan (case 571 of the random Boolean faceting). Such
+// faces are cut into triangles; returns whether a cut triangle strays from the surface, so that
+// the tolerance check runs again.
 constexpr double straight_corner_sine = 1e-9;
 constexpr int max_sided_triangle_rounds = 4;
 
@@ -159,6 +162,34 @@ bool straight_corner(const YF_VU_NODE* b) {
     const PAR_VEC in = q - p, out = r - q;
     const double lengths = std::sqrt((in % in) * (out % out));
     return lengths > 0.0 && in % out > 0.0 && std::fabs(cross(p, q, r)) <= straight_corner_sine * lengths;
+}
+
+// Cuts a triangle with nodes on its sides (every corner of its loop but three straight) into
+// triangles, one ear at a time at a corner that turns next to a straight one: the loop is
+// convex, so each such corner cuts off a triangle of its two neighbours. True when a cut triangle strays or `strays` is
+// (the test stops at the first stray triangle: the tolerance check runs again anyway).
+bool cut_into_triangles(YF_VU_SET* set, YF_TOLERANCE_STATE& state, YF_VU_NODE* start, bool strays) {
+    YF_VU_NODE* n = start;
+    const int size = yf_vu_face_loop_size(start);
+    for (int step = 0; step < 2 * size && yf_vu_face_loop_size(n) > 3; ++step) {
+        // An ear at a corner between two turning ones would leave the rest of the loop with no
+        // area (its side nodes in one line): the corner cut has a straight neighbour.
+        if (straight_corner(n) || !(straight_corner(n->fpred()) || straight_corner(n->fsucc()))) {
+            n = n->fsucc();
+            continue;
+        }
+        YF_VU_NODE* before = n->fpred();
+        YF_VU_NODE *s = nullptr, *t = nullptr;
+        set->join(before, n->fsucc(), s, t);
+        // The ear is the loop through n; the rest of the face runs through the other use at
+        // `before`'s vertex.
+        bool s_in_ear = false;
+        for (YF_VU_NODE* m : yf_vu_face_loop_nodes(s)) s_in_ear = s_in_ear || m == n;
+        YF_VU_NODE* rest = s_in_ear ? before : s;
+        strays = strays || state.test_face(n) == 1;
+        n = rest;
+    }
+    return strays || state.test_face(n) == 1;
 }
 
 bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
@@ -171,19 +202,17 @@ bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double m
         void* item = nullptr;
         faces.read(i, item);
         auto* start = static_cast<YF_VU_NODE*>(item);
-        if (start == nullptr || start->get_exterior() || yf_vu_face_loop_size(start) != 4) continue;
-        YF_VU_NODE* straight = nullptr;
+        if (start == nullptr || start->get_exterior()) continue;
+        const int size = yf_vu_face_loop_size(start);
+        if (size < 4) continue;
         int straight_count = 0;
-        for (YF_VU_NODE* n : yf_vu_face_loop_nodes(start))
-            if (straight_corner(n)) {
-                straight = n;
-                ++straight_count;
-            }
-        if (straight_count != 1 || straight->get_null()) continue;
-        YF_VU_NODE* far = straight->fsucc()->fsucc();
-        YF_VU_NODE *s = nullptr, *t = nullptr;
-        set->join(straight, far, s, t);
-        strays = strays || state.test_face(straight) == 1 || state.test_face(s) == 1;
+        bool null_or_seam = false;
+        for (YF_VU_NODE* n : yf_vu_face_loop_nodes(start)) {
+            if (straight_corner(n)) ++straight_count;
+            if (n->get_null() || (size > 4 && n->get_seam())) null_or_seam = true;
+        }
+        if (straight_count != size - 3 || null_or_seam) continue;
+        strays = cut_into_triangles(set, state, start, strays);
     }
     return strays;
 }

@@ -701,11 +701,12 @@ bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
 }
 
 // Whether a model edge of the face's boundary reaches into a transition band (between rings of
-// different steps). A torus or spline face bounded by model edges keeps the same steps on every
-// ring then: coarsened, a torus face of a block united with a torus (case 571 of the random
-// Boolean faceting) had a triangle between two model edges whose two sides the tolerance check
-// halved, and the five-node face left stood 0.0133 off at 0.01 as a fan. Sphere faces coarsen
-// whatever their model edges. Bands along the seams and poles, which no model edge bounds, are
+// different steps): a spline face bounded by model edges keeps the same steps on every ring then
+// (no case has shown how its coarsening fares there). Spheres and tori coarsen whatever their
+// model edges: a ring crossing a model edge a hair from one of its points left a fold there
+// (case 408 of the random Boolean faceting, mended by `ring_crossing_fraction`), and a triangle
+// with nodes on two sides a five-node face off the tolerance (case 571, mended by the tolerance
+// check's cut of such faces). Bands along the seams and poles, which no model edge bounds, are
 // cut as the lattice's own.
 bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattice) {
     std::vector<std::pair<double, double>> transitions;
@@ -860,7 +861,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             YF_RING_LATTICE marched;
             const march_setting setting{bending,          asked,       most, ratio, set_up.r_u, set_up.r_v, tol,
                                         prop.u_scale,     prop.v_scale, most_band};
-            if (!marched_lattice(setting, marched) || (!is_SPHERE(s) && model_edges_cross_transitions(face->vu_set(), marched)))
+            if (!marched_lattice(setting, marched) || (spline && model_edges_cross_transitions(face->vu_set(), marched)))
                 continue;
             const long triangles = lattice_triangles(marched, set_up.r_v);
             if (triangles < fewest) {

@@ -305,16 +305,17 @@ INSTANTIATE_TEST_SUITE_P(FixedSeed, BooleanFacetingSlices, ::testing::Range(0, d
 // across the rings where the lattice's steps fall towards a pole. A ring there crossed a model
 // edge 0.0032 from one of its points, in a thin wedge between two model edges, and the nearly
 // collinear triangles it left were folded by the boundary clean-up (a polygon of seven nodes
-// passing twice over two mesh edges); the face kept the same steps on every ring (1,906
-// triangles). Rings now end on boundary nodes within 3% of their mean spacing, and the face's
-// rings take fewer steps towards the pole.
+// passing twice over two mesh edges); the face kept the same steps on every ring (the body took
+// 1,906 triangles). Rings now end on boundary nodes within 3% of their mean spacing, and the
+// rings of its sphere and torus faces take fewer steps where they are smaller (1,862 with the
+// sphere's alone).
 TEST_F(BooleanFaceting, SphereFaceCutAcrossItsRingTransitionsIsMeshedWatertight) {
     std::map<std::string, kind_row> table;
     run_faceting_cases(408, 409, -1, table);
     EXPECT_EQ(examined_cases(table), 1);
     long triangles = 0;
     for (const auto& entry : table) triangles += entry.second.triangles;
-    EXPECT_LE(triangles, 1895);
+    EXPECT_LE(triangles, 1710);
     EXPECT_GT(triangles, 1000);
     print_table(table);
 }
@@ -324,7 +325,8 @@ namespace {
 
 // The torus 10/2 less a block whose face x = 5 cuts the tube twice: its torus face, bounded by
 // the two cut curves and cut along both seams, takes the ring lattice. On the quadrilateral grid
-// it took 742 triangles at 0.1 and 5,338 at 0.01 (grid faces counted as two). Forced onto the
+// it took 742 triangles at 0.1 and 5,338 at 0.01 (grid faces counted as two), with the same
+// steps on every ring 4,474 at 0.01 (its model edges reach the transition bands). Forced onto the
 // lattice before its seam edges along the inner equator took the end rings' nodes (their first
 // uses carry the model edges' crossings) the bands there merged into fans (888 at 0.1); before
 // the rings' clearance of level boundaries read the face side, the model edges' exterior uses,
@@ -334,7 +336,7 @@ TEST_F(BooleanFaceting, TorusCutByABlockTakesTheRingLatticeWithinTheTolerance) {
         double tol;
         int most_triangles;
     };
-    for (const cut_case& c : {cut_case{0.1, 650}, cut_case{0.01, 4600}}) {
+    for (const cut_case& c : {cut_case{0.1, 650}, cut_case{0.01, 4120}}) {
         SCOPED_TRACE(c.tol);
         BODY* torus = nullptr;
         BODY* block = nullptr;
