@@ -251,9 +251,11 @@ int examined_cases(const std::map<std::string, kind_row>& table) {
 // a torus face meets a sphere, plane or cone face at a thin wedge: both faces cut the same
 // triangle of boundary points, or joined the same two boundary points inside them, and the
 // shell's mesh held those edges twice each way. In 239 a torus facet with a node on one side
-// (a quadrilateral to the grid-face test) stood at 0.010177, split along its other diagonal.
+// (a quadrilateral to the grid-face test) stood at 0.010177, split along its other diagonal. In
+// 571 (3,000 cases by hand), its torus face's rings coarsened across its model edges, a triangle
+// between two model edges with a node on two sides stood at 0.0133 split as a fan.
 TEST_F(BooleanFaceting, LongRunCasesOfThinWedgesAndSidedTrianglesAreSound) {
-    for (const int only : {239, 423, 461, 854, 923, 1352}) {
+    for (const int only : {239, 423, 461, 571, 854, 923, 1352}) {
         std::map<std::string, kind_row> table;
         run_faceting_cases(0, only + 1, only, table);
         EXPECT_EQ(examined_cases(table), 1) << "case " << only << ": the Boolean failed";
