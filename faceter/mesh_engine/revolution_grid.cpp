@@ -831,7 +831,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     if (bending.at.empty()) return 0;
     const double tol = laid_share * surface_tol;
     // The normal tolerance in radians, with the share the cells are laid for.
-    const double normal_angle = normal_tol > 0.0 ? laid_share * normal_tol * 3.14159265358979323846 / 180.0 : 0.0;
+    const double normal_angle = normal_tol > 0.0 ? laid_share * normal_tol * rounded_half_turn / 180.0 : 0.0;
     if (spline) bending = largest_round_each_ring(face, bending, set_up.u_chord, tol, normal_angle);
     const double floor_density = set_up.limits.u_floor / set_up.r_u;
     // However fine the steps round the axis, the rings need at least what the u bending alone
