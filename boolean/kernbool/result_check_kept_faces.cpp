@@ -59,26 +59,33 @@ void push_coedge(std::vector<double>& v, COEDGE* c, FACE* face, const transf* t)
 }
 
 // The coedge's sense, its edge's parameter range and its vertices, and its point at the middle
-// (model space, by t): the values a split, a merge or a moved vertex changes.
-std::vector<double> coedge_values(COEDGE* c, const transf* t) {
+// (model space, by t): the values a split, a merge or a moved vertex changes. False (matching
+// nothing) for a coedge without a curve, without vertices or with an unbounded range.
+bool coedge_values(COEDGE* c, const transf* t, std::array<double, 12>& v) {
     EDGE* e = c->edge();
-    if (e == nullptr || e->geometry() == nullptr || e->start() == nullptr || e->end() == nullptr)
-        return {std::nan("")};  // matches nothing
+    if (e == nullptr || e->geometry() == nullptr || e->start() == nullptr || e->end() == nullptr) return false;
     const interval range = coedge_param_range(c);
-    if (!range.finite()) return {std::nan("")};
-    std::vector<double> v;
-    v.reserve(12);  // sense, range, two vertices and the middle
-    v.insert(v.end(), {c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()});
+    if (!range.finite()) return false;
+    v[0] = c->sense() == FORWARD ? 1.0 : -1.0;
+    v[1] = range.low();
+    v[2] = range.high();
+    std::size_t at = 3;
+    auto put = [&](const position& p) {
+        v[at++] = p.x();
+        v[at++] = p.y();
+        v[at++] = p.z();
+    };
     for (VERTEX* vertex : {e->start(), e->end()}) {
-        if (vertex->geometry() == nullptr) return {std::nan("")};
+        if (vertex->geometry() == nullptr) return false;
         const position p = vertex->geometry()->coords();
-        push(v, t != nullptr ? p * *t : p);
+        put(t != nullptr ? p * *t : p);
     }
-    push(v, coedge_param_pos(c, range.mid_pt(), t));
-    return v;
+    put(coedge_param_pos(c, range.mid_pt(), t));
+    return true;
 }
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+template <class Values>
+bool same_values(const Values& a, const Values& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!(std::fabs(a[i] - b[i]) <= resabs)) return false;  // a NaN matches nothing
@@ -184,6 +191,15 @@ const transf* transform_of_body(BODY* body) {
     return body->transform() != nullptr ? &body->transform()->transform() : nullptr;
 }
 
+// The coedge's start vertex (placed by t), read from the vertex; the start of its curve for a
+// coedge whose vertex has no point.
+position start_vertex_pos(COEDGE* c, const transf* t) {
+    VERTEX* v = c->start();
+    if (v == nullptr || v->geometry() == nullptr) return coedge_start_pos(c, t);
+    const position p = v->geometry()->coords();
+    return t != nullptr ? p * *t : p;
+}
+
 // Whether the copy (model space) has the face's sense, surface kind, loops and coedge counts, and
 // each loop's first vertex where the face (placed by t) has it: the copy made of the same face.
 bool same_outline(FACE* face, const transf* t, FACE* copy) {
@@ -195,7 +211,7 @@ bool same_outline(FACE* face, const transf* t, FACE* copy) {
     for (; a != nullptr && b != nullptr; a = a->next(), b = b->next()) {
         if ((a->start() == nullptr) != (b->start() == nullptr)) return false;
         if (a->start() == nullptr) continue;
-        if ((coedge_start_pos(a->start(), t) - coedge_start_pos(b->start(), nullptr)).len() > resabs) return false;
+        if ((start_vertex_pos(a->start(), t) - start_vertex_pos(b->start(), nullptr)).len() > resabs) return false;
         int counted = 0;
         COEDGE* ca = a->start();
         COEDGE* cb = b->start();
@@ -232,7 +248,11 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             f.bounds = get_face_box(copies[i]);
             f.from_blank = from_blank;
             for (LOOP* l = originals[i]->loop(); l != nullptr; l = l->next())
-                for (COEDGE* c : loop_coedges(l)) coedges_[c] = coedge_shape{coedge_values(c, t), from_blank};
+                for (COEDGE* c : loop_coedges(l)) {
+                    coedge_shape& shape = coedges_[c];
+                    shape.valid = coedge_values(c, t, shape.values);
+                    shape.from_blank = from_blank;
+                }
             faces_.push_back(std::move(f));
         }
     }
@@ -253,7 +273,9 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
 bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
     if (!known_ || coedge->edge() == nullptr) return false;
     const auto it = coedges_.find(coedge);
-    if (it == coedges_.end() || !same_values(it->second.values, coedge_values(coedge, t))) return false;
+    if (it == coedges_.end() || !it->second.valid) return false;
+    std::array<double, 12> now{};
+    if (!coedge_values(coedge, t, now) || !same_values(it->second.values, now)) return false;
     return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
 }
 

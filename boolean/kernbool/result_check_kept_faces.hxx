@@ -4,6 +4,7 @@
 // docs/booleans.md, "Checking the result".
 #pragma once
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -83,8 +84,11 @@ private:
     bool known_ = false;
     std::vector<input_face> faces_;
     std::unordered_map<const FACE*, std::size_t> by_original_;
+    // The coedge's sense, parameter range, vertices and middle (see coedge_values), held in
+    // place: one is kept for every coedge of both inputs.
     struct coedge_shape {
-        std::vector<double> values;
+        std::array<double, 12> values{};
+        bool valid = false;  // false: the coedge matches nothing (no curve, no vertices, unbounded)
         bool from_blank = false;
     };
     std::unordered_map<const COEDGE*, coedge_shape> coedges_;
