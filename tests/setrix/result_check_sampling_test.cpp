@@ -247,6 +247,41 @@ TEST_F(ResultCheckSampling, PlateVolumesSummedLoopByLoopFollowTheHoles) {
     expect_volume(volume);
 }
 
+// What is known of the inputs' faces holds only for the copies made of them, and a coedge is
+// taken as kept as it was (beside it the face is not sampled) only while its range, vertices
+// and middle are what they were: a range cut short, as a split leaves it, or the body moved,
+// and the face is sampled beside it again.
+TEST_F(ResultCheckSampling, KeptFacesHoldForTheirOwnCopiesAndUnchangedCoedgesOnly) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(1, 1, 1, tool);
+    api_apply_transf(tool, translate_transf(vector(10, 0, 0)));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_NE(copies.faces(), nullptr);
+    // Another block in place of the blank's copy: the same faces and loops, elsewhere.
+    BODY* elsewhere = nullptr;
+    api_make_cuboid(2, 2, 2, elsewhere);
+    api_apply_transf(elsewhere, translate_transf(vector(0, 0, 0.5)));
+    change_body_trans(elsewhere, nullptr);
+    EXPECT_FALSE(result_check::kept_faces(tool, copies.tool(), blank, elsewhere).known());
+    EXPECT_TRUE(result_check::kept_faces(tool, copies.tool(), blank, copies.blank()).known());
+    delete_body(elsewhere);
+
+    COEDGE* c = blank->lump()->shell()->face()->loop()->start();
+    const double margin = copies.side_offset();
+    EXPECT_TRUE(copies.faces()->coedge_kept_apart(c, nullptr, margin));
+    EDGE* e = c->edge();
+    const interval whole = e->param_range();
+    const interval cut(whole.start_pt(), whole.mid_pt());
+    e->set_param_range(&cut);
+    EXPECT_FALSE(copies.faces()->coedge_kept_apart(c, nullptr, margin));
+    e->set_param_range(&whole);
+    EXPECT_TRUE(copies.faces()->coedge_kept_apart(c, nullptr, margin));
+    api_apply_transf(blank, translate_transf(vector(0, 0, 1e-3)));
+    EXPECT_FALSE(copies.faces()->coedge_kept_apart(c, &blank->transform()->transform(), margin));
+}
+
 // A block with a face taken away is refused for its closure, by name, before its volume is asked.
 TEST_F(ResultCheckSampling, AnOpenResultIsRefusedForItsClosure) {
     api_make_cuboid(2, 2, 2, blank);
