@@ -169,7 +169,7 @@ bool on_loop_edges(LOOP* loop, const position& p) {
 // Whether p lies within resabs of an edge of the loop (model space).
 bool on_loop_boundary(LOOP* loop, const position& p) {
     // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
-    return get_loop_box(loop).contains(p) && on_loop_edges(loop, p);
+    return containment_detail::loop_box_of(loop).contains(p) && on_loop_edges(loop, p);
 }
 
 const surface* face_surface(FACE* face) {
@@ -356,7 +356,7 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
     std::vector<LOOP*> in_box;  // the loops whose boxes hold x
     for (LOOP* l : loops) {
         // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
-        if (!get_loop_box(l).contains(x)) continue;
+        if (!containment_detail::loop_box_of(l).contains(x)) continue;
         if (on_loop_edges(l, x)) return point_boundary;
         in_box.push_back(l);
     }

@@ -468,7 +468,7 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
     for (LOOP* loop : loops) {
         // A loop whose box the cutting plane misses has no edge the line can cross (a plate's
         // face is crossed by few of its holes).
-        if (line.cut && plane_misses_box(get_loop_box(loop), x, line.cut_normal)) continue;
+        if (line.cut && plane_misses_box(loop_box_of(loop), x, line.cut_normal)) continue;
         COEDGE* first = loop->start();
         COEDGE* c = first;
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
