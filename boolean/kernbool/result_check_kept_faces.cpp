@@ -147,6 +147,35 @@ face_fingerprint fingerprint_of(FACE* face, const transf* t) {
 }
 
 namespace {
+
+// The number of values fingerprint_of gives the face, from its topology alone: its sense,
+// sides and surface kind; the points and normals of a face without loops; for every loop its
+// start and for every coedge its sense and kind with its vertex (no curve) or its three points
+// and normal.
+std::size_t fingerprint_length(FACE* face) {
+    if (face == nullptr || face->geometry() == nullptr) return 1;
+    std::size_t n = 3;
+    if (face->loop() == nullptr) n += face->geometry()->equation().param_range().finite() ? 18 : 1;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        ++n;
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        for (int steps = 0; c != nullptr; ++steps) {
+            if (steps >= longest_loop) {
+                ++n;
+                break;
+            }
+            n += c->edge() == nullptr || c->edge()->geometry() == nullptr ? 5 : 14;
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+namespace {
 thread_local fingerprint_scope* innermost_scope = nullptr;
 }  // namespace
 
@@ -267,6 +296,9 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
     const auto it = by_original_.find(result_face);
     if (it == by_original_.end()) return nullptr;
     const input_face& f = faces_[it->second];
+    // A face with another count of loops or coedges (a face cut by a new hole) has another
+    // fingerprint: told from its topology, without evaluating it.
+    if (fingerprint_length(result_face) != f.shape.values.size()) return nullptr;
     return same_shape(f.shape, scoped_fingerprint_of(result_face, t)) ? &f : nullptr;
 }
 
@@ -356,6 +388,8 @@ void remember_single_loop_term(FACE* face, const transf* t, const position& root
 // loop measured before, with the same shape, about the same root and to the accuracy asked or
 // better, is taken again. A plate drilled hole by hole measures each new hole once, not its
 // face again with every hole. None for other faces, and for a face without a bounded box.
+std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root, LOOP* only);
+
 std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t, const plane& about,
                                                     const position& root, double accuracy) {
     if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() == nullptr)
@@ -365,9 +399,15 @@ std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t,
     if (measured_loop_terms.size() > most_kept_terms) measured_loop_terms.clear();
     face_volume_term sum;
     for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        face_volume_term term;
+        // A loop of straights or one whole ellipse has its term in closed form.
+        if (const std::optional<face_volume_term> exact = plane_face_closed_term(face, t, root, loop)) {
+            sum.volume += exact->volume;
+            sum.error += exact->error;
+            continue;
+        }
         face_fingerprint shape = loop_fingerprint(face, loop, t);
         const auto it = measured_loop_terms.find(loop);
-        face_volume_term term;
         if (it != measured_loop_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
             same_shape(it->second.shape, shape)) {
             term = it->second.term;
@@ -494,9 +534,11 @@ bool add_loop_moments(LOOP* loop, const transf* t, const position& o, const unit
 
 // The term of a plane face bounded by straights and whole ellipses, in closed form: its
 // outward normal's z part times the integral of the height above the root's plane over the
-// face, from the face's signed area and first moment. None for other faces, and under a
-// transform that reflects, shears or scales by a negative factor.
-std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root) {
+// face, from the face's signed area and first moment; with `only`, the term of that loop alone
+// (on a plane the face's term is the sum of its loops'). None for other faces and loops, and
+// under a transform that reflects, shears or scales by a negative factor.
+std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root,
+                                                       LOOP* only) {
     const surface& s = face->geometry()->equation();
     if (s.type() != plane_type || face->loop() == nullptr) return std::nullopt;
     if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
@@ -508,7 +550,7 @@ std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf*
     const position o = pl.root_point() * t;
     planar_moments m;
     for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next())
-        if (!add_loop_moments(loop, t, o, n, m)) return std::nullopt;
+        if ((only == nullptr || loop == only) && !add_loop_moments(loop, t, o, n, m)) return std::nullopt;
     const box b = get_face_box(face, t);
     if (b.empty() || !b.finite()) return std::nullopt;
     const double height = std::max(std::fabs(b.low().z() - root.z()), std::fabs(b.high().z() - root.z()));
@@ -667,7 +709,7 @@ std::optional<face_volume_term> closed_form_term(FACE* face, const transf* t, co
     if (std::optional<face_volume_term> term = level_face_term(face, t, root)) return term;
     if (std::optional<face_volume_term> term = torus_band_closed_term(face, t, root)) return term;
     if (std::optional<face_volume_term> term = sphere_face_closed_term(face, t, root)) return term;
-    return plane_face_closed_term(face, t, root);
+    return plane_face_closed_term(face, t, root, /*only=*/nullptr);
 }
 
 }  // namespace
@@ -683,16 +725,21 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     if (measured_terms.size() > most_kept_terms) measured_terms.clear();
     for (FACE* face : faces_of(body)) {
         if (face->sides() == DOUBLE_SIDED || face->geometry() == nullptr) continue;
+        face_volume_term term;
+        // A term in closed form is found afresh each time: it costs less than the face's
+        // fingerprint, which a kept term would be matched by.
+        if (const std::optional<face_volume_term> exact = closed_form_term(face, t, root)) {
+            term = *exact;
+            if (term.unbounded) sum.ok = false;
+            sum.volume += term.volume;
+            sum.error += term.error;
+            continue;
+        }
         face_fingerprint shape = scoped_fingerprint_of(face, t);
         const auto it = measured_terms.find(face);
-        face_volume_term term;
         if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
             same_shape(it->second.shape, shape)) {
             term = it->second.term;
-        } else if (const std::optional<face_volume_term> exact = closed_form_term(face, t, root)) {
-            term = *exact;
-            remember_single_loop_term(face, t, root, 0.0, term);
-            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> by_loops = plane_term_by_loops(face, t, about, root, accuracy)) {
             term = *by_loops;
             measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};
