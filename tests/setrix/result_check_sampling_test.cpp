@@ -173,6 +173,17 @@ INSTANTIATE_TEST_SUITE_P(
                                            b = body_of(new FACE(outer, nullptr, new PLANE(position(0, 0, 0.5), unit_vector(0, 0, 1)),
                                                                 FORWARD));
                                        }},
+                      // The top and bottom keep a round hole (a loop in closed form) beside a
+                      // notch across an edge (a loop of straights and arcs, measured).
+                      closed_form_case{"drilled_block_less_a_notch",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(10, 8, 3, b);
+                                           BODY* hole = drill(1, 0);
+                                           api_apply_transf(hole, translate_transf(vector(-2, 0, 0)));
+                                           api_boolean(hole, b, bool_subtract);
+                                           d = drill(1.5, 0);
+                                           api_apply_transf(d, translate_transf(vector(5, 1, 0)));
+                                       }},
                       closed_form_case{"block_less_a_tilted_drill",
                                        [](BODY*& b, BODY*& d) {
                                            api_make_cuboid(10, 8, 3, b);
