@@ -109,6 +109,8 @@ void push_surface(std::vector<double>& v, FACE* face, const transf* t) {
         if (t != nullptr) {
             p = p * *t;
             n = n * *t;
+            // A scaling transform scales the vector: the normal in model space is its direction.
+            if (n.len() > 0.0) n = n / n.len();
         }
         push(v, p);
         push(v, n);
@@ -268,7 +270,7 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             input_face f;
             f.original = originals[i];
             f.copy = copies[i];
-            f.shape = scoped_fingerprint_of(originals[i], t);
+            f.shape_length = fingerprint_length(originals[i]);
             // The copy is in model space: it must be the original's face as it stands there.
             if (!same_outline(originals[i], t, copies[i])) return;
             // An original without a transform lies where its copy does: its box, found already
@@ -298,8 +300,8 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
     const input_face& f = faces_[it->second];
     // A face with another count of loops or coedges (a face cut by a new hole) has another
     // fingerprint: told from its topology, without evaluating it.
-    if (fingerprint_length(result_face) != f.shape.values.size()) return nullptr;
-    return same_shape(f.shape, scoped_fingerprint_of(result_face, t)) ? &f : nullptr;
+    if (fingerprint_length(result_face) != f.shape_length) return nullptr;
+    return same_shape(scoped_fingerprint_of(f.copy, nullptr), scoped_fingerprint_of(result_face, t)) ? &f : nullptr;
 }
 
 bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {

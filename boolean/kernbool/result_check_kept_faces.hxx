@@ -55,11 +55,13 @@ private:
 face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t);
 
 // A face of an input as it was before the Boolean: the face itself, its copy (what the check
-// classifies against), its fingerprint and its copy's box (model space).
+// classifies against), the length of its fingerprint and its copy's box (model space). The
+// fingerprint itself is the copy's, found when a result face is compared with it: the copy is
+// the face as it was, in model space.
 struct input_face {
     FACE* original = nullptr;
     FACE* copy = nullptr;
-    face_fingerprint shape;
+    std::size_t shape_length = 0;
     box bounds;
     bool from_blank = false;
 };
