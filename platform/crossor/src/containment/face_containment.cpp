@@ -19,7 +19,6 @@
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
-#include "solcore/plane.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -268,10 +267,6 @@ bool only_seams(const std::vector<LOOP*>& loops) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a coedge of the kept loops has a partner in a loop of the face that is not kept:
 // an edge the face uses twice (a slit), whose other side would be missing.
 bool partner_left_out(const std::vector<LOOP*>& kept, const FACE* face) {
@@ -364,8 +359,6 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
     for (LOOP* l : loops)
         if (bounding_loop(l)) bounding.push_back(l);
     if (bounding.empty()) return point_inside;  // point edges only: the whole surface
-    // On a plane the side is found from the loops that may enclose the point alone (see
-    // enclosing_plane_loops): a plate's face is crossed by the holes round the point only.
     // What no line or ray reaches: inside when the loops hold no periphery, or when every
     // edge of them is used twice by the face (cuts across the surface, like the tube circle
     // that opens a torus into a band), which then covers its whole surface.
@@ -375,8 +368,11 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
             if (classify_loop_box(l).loop_type != 2) return false;
         return true;
     };
+    // On a valid plane face the side is found from the loops that may enclose the point alone
+    // (see enclosing_plane_loops): a plate's face is crossed by the holes round the point only.
     if (surf->type() == plane_type) {
-        if (const std::optional<std::vector<LOOP*>> enclosing = enclosing_plane_loops(face, static_cast<const plane&>(*surf), bounding, in_box)) {
+        const plane& pl = static_cast<const plane&>(*surf);
+        if (const std::optional<std::vector<LOOP*>> enclosing = enclosing_plane_loops(face, pl, bounding, in_box)) {
             if (enclosing->empty()) return no_periphery() ? point_inside : point_outside;
             return side_of(face, *surf, *enclosing, x, uv, no_periphery);
         }
