@@ -19,6 +19,7 @@
 #include "solcore/topology.hxx"
 
 #include "partner_ring.hxx"
+#include "span_pcurves.hxx"
 
 #include <cmath>
 #include <memory>
@@ -435,7 +436,8 @@ face_face_int* add_ff_int_on_edge(span_info& s, int side, face_face_int* other_p
             // The guess from the curve's parameter curve on the other side's surface.
             const pcurve* pc = s.ssi == nullptr ? nullptr : side == 1 ? s.ssi->pcurve2 : s.ssi->pcurve1;
             if (pc != nullptr) {
-                par_pos guess = pc->eval_position(other_point->param);
+                const double period = s.curve_copy != nullptr ? s.curve_copy->param_period() : 0.0;
+                par_pos guess = pcurve_point_at(*pc, period, other_point->param);
                 cs->surf_uv = sf->param(other_point->int_point, &guess);
             } else {
                 cs->surf_uv = sf->param(other_point->int_point);

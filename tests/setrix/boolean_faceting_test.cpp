@@ -18,6 +18,7 @@
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
+#include "pcurve_checks.hxx"
 #include "setrix.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -127,13 +128,16 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
             delete_body(blank);
             continue;  // nothing left to facet
         }
-        global_mesh_collector mesh;
-        const outcome faceted = facet_to_tolerances(blank, mesh);
         const std::string kinds = face_kinds(blank);
-        kind_row& row = table[kinds];
-        ++row.cases;
         const std::string name = "case " + std::to_string(i) + " (" + kinds + ", " + a.describe() + " and " +
                                  b.describe() + ")";
+        const pcurve_coverage_report pcurves = check_pcurve_coverage(blank);
+        EXPECT_TRUE(pcurves.sound()) << name << ": " << pcurves.short_range << " pcurves short of their edges, "
+                                     << pcurves.off_edge << " off them (" << pcurves.why << ")";
+        global_mesh_collector mesh;
+        const outcome faceted = facet_to_tolerances(blank, mesh);
+        kind_row& row = table[kinds];
+        ++row.cases;
         if (!faceted.ok()) {
             // No faceting failure is known any more (case 38, a torus face where one chord of a
             // boundary edge crossed both seams, was refused until such chords were split).
