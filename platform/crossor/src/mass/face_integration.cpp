@@ -311,10 +311,13 @@ dual inner_integral(const green_context& c, double u, double v) {
     // Along the reference line H vanishes (a boundary along a spline's edge there costs nothing).
     if (v == c.v_ref) return h;
     if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
+    thread_local constant_u_line line;
+    const bool along_line = c.surface.line_at_u(u, line);
     auto node = [&](double vv, double wf, double wc) {
         position p;
         vector su, sv;
-        c.surface.eval(u, vv, p, su, sv);
+        if (along_line) line.eval(vv, p, su, sv);
+        else c.surface.eval(u, vv, p, su, sv);
         const moment_array g = integrand(p, su, sv, c.sign, c.plane, c.slots);
         add_dual(h, g, g, wf, wc, c.slots);
     };
