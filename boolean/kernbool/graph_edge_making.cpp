@@ -193,6 +193,15 @@ COEDGE* make_side_ring(EDGE* g, span_info& s, face_info& f, int& kind) {
 EDGE* make_graph_edge(VERTEX* v1, VERTEX* v2, span_info& s) {
     CURVE* geometry = span_geometry(s, v1, v2);
     auto* g = new EDGE(v1, v2, geometry, FORWARD);
+    // A whole loop from a vertex back to it runs over the span walked, not over the period the
+    // vertex's point inverts into: where the loop closes at a corner (through the pinch point
+    // of a spline torus) the curve's ends keep their own directions, and an edge over the next
+    // period would start with the direction the loop comes back in.
+    if (v1 == v2 && geometry != nullptr && geometry == s.whole_curve && s.curve_copy->periodic() &&
+        std::fabs(s.this_param - s.prev_param - s.curve_copy->param_period()) <= resnor * s.curve_copy->param_period()) {
+        const interval walked(s.prev_param, s.this_param);
+        g->set_param_range(&walked);
+    }
     if (trace(30)) {
         vorn_printf("Making new edge ");
         debug_pointer(g);

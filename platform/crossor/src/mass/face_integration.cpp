@@ -409,7 +409,10 @@ boundary_node node_at(const surface_view& s, const coedge_path& path, double t) 
     path.eval(t, p, dp);
     node.uv = s.param(p);
     s.eval(node.uv.u, node.uv.v, on_surface, su, sv);
-    node.rates = parameter_rates(dp, su, sv, node.du, node.dv);
+    // At a singular point (as singular_at tells it) the rates along the collapsed line are
+    // rounding over a vanishing rate: a node at the pinch point of a spline torus read du
+    // 1e31, and the loop's winding with it.
+    node.rates = !(su.len() <= 1e-9 * sv.len()) && parameter_rates(dp, su, sv, node.du, node.dv);
     return node;
 }
 

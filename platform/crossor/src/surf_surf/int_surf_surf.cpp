@@ -16,6 +16,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/torus.hxx"
 #include "ssi_internal.hxx"
+#include "solcore/surface_poles.hxx"
 
 namespace {
 
@@ -352,6 +353,16 @@ std::vector<position> singular_points(const surface& s) {
         break;
     }
     default: break;
+    }
+    return pts;
+}
+
+std::vector<position> points_without_normal(const surface& s) {
+    std::vector<position> pts = singular_points(s);
+    if (s.type() == spline_type) {
+        position poles[2];
+        const int count = zq_surface_get_poles(s, poles);
+        pts.insert(pts.end(), poles, poles + count);
     }
     return pts;
 }
