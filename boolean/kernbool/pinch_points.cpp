@@ -102,7 +102,8 @@ void assign_pinch_point_corners(VERTEX* graph_vertex) {
     std::unordered_set<const COEDGE*> seen;
     for (COEDGE* spoke = first; spoke != nullptr && seen.insert(spoke).second; spoke = next_spoke_or_null(spoke)) {
         ATTRIB_INTCOED* a = intcoed(spoke);
-        COEDGE* corner = a != nullptr ? a->body_coedge() : nullptr;
+        // A spoke along a body edge names the edge's coedge it runs with, not a corner.
+        COEDGE* corner = a != nullptr && a->type() != coedge_edge ? a->body_coedge() : nullptr;
         if (corner == nullptr || corner->loop() == nullptr || corner->start() == nullptr) continue;
         FACE* face = corner->loop()->face();
         pinch_point pinch;

@@ -364,10 +364,11 @@ TEST_F(SingularVertexCut, PinchedSplineTorusCutThroughItsPole) {
     }
 }
 
-// The same pole cut by the block above it (its bottom face z = 0 facing down) is still refused:
-// stage one marks the inner equator, which runs along the seam, as touching the block's face at
-// the pole and outside it, and builds no section. The result check catches the body left
-// (INTERNAL_INCONS, a face not on the boundary of the result), so the blank is left as it was.
+// The same pole cut by the block above it (its bottom face z = 0 facing down) is still refused,
+// the blank left as it was: there the marcher traces the inner equator as a branch stuck at the
+// pole at its end (the pole of a spline is not snapped to), whose end stage one takes as
+// touching the block's face outside it, so that no section is built, and the result check
+// refuses the body left (INTERNAL_INCONS, a face not on the boundary of the result).
 TEST_F(SingularVertexCut, PinchedSplineTorusLessTheHalfAboveItsPoleIsRefusedUnchanged) {
     BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
         return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
