@@ -76,7 +76,7 @@ containment midpoint_containment(const span_info& s, const face_info& f, const f
     par_pos guess;
     const par_pos* guess_ptr = nullptr;
     if (pc != nullptr) {
-        guess = pcurve_point_at(*pc, c->param_period(), mid);
+        guess = pcurve_point_at(*pc, span_curve_period(s), mid);
         guess_ptr = &guess;
     }
     switch (point_in_face(p, static_cast<FACE*>(f.entity), f.transf_ptr, guess_ptr)) {

@@ -126,9 +126,9 @@ const pcurve* side_pcurve(const span_info& s, int side, EDGE* g, const FACE* fac
     index = 0;
     if (g->geometry() == nullptr) return nullptr;
     const pcurve* pc = s.ssi == nullptr ? nullptr : side == 1 ? s.ssi->pcurve1 : s.ssi->pcurve2;
-    if (pc != nullptr && s.curve_copy != nullptr && s.curve_copy->periodic()) {
+    if (pc != nullptr) {
         const interval range = g->param_range();
-        over_span = pcurve_over_span(*pc, s.curve_copy->param_period(), range.start_pt(), range.end_pt());
+        over_span = pcurve_over_span(*pc, span_curve_period(s), range.start_pt(), range.end_pt());
         if (over_span) return &*over_span;
     }
     if (pc != nullptr) return pc;

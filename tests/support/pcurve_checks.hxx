@@ -92,7 +92,10 @@ inline pcurve_coverage_report check_pcurve_coverage(ENTITY* entity, int samples 
                 if (worst > tolerance && r.off_edge++ == 0 && r.why.empty())
                     r.why = "pcurve leaves its edge by " + std::to_string(worst) + " (tolerance " +
                             std::to_string(tolerance) + ", pcurve fit " + std::to_string(pc.fitol()) + ", curve fit " +
-                            std::to_string(curve_fit(edge)) + ")";
+                            std::to_string(curve_fit(edge)) + ", curve type " +
+                            std::to_string(edge->geometry()->equation().type()) + ", surface type " +
+                            std::to_string(pc.surf() != nullptr ? pc.surf()->type() : -1) + ", index " +
+                            std::to_string(entity_pc->index()) + ")";
             }
             c = c->partner();
             if (c == start) break;

@@ -182,8 +182,8 @@ surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s
     auto* r = new surf_surf_int(piece.cur.release(), nullptr, st, et);
     r->start_param = piece.range.start_pt();
     r->end_param = piece.range.end_pt();
-    if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, resfit, s1);
-    if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, resfit, s2);
+    if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, std::max(resfit, piece.pcur_fit1), s1);
+    if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, std::max(resfit, piece.pcur_fit2), s2);
     piece.pcur1 = piece.pcur2 = nullptr;
     set_relations(*r, s1, s2, mid, d);
     r->tangent = piece.tangent ||

@@ -3,7 +3,6 @@
 // spline (within the fit tolerance) carries the parameterisation.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "crossor/ssi_marching.hxx"
@@ -145,15 +144,15 @@ double spline_deviation(bs3_curve c, const std::vector<position>& pts, const std
     return deviation;
 }
 
-// Whether the branch starts at a singular point of either surface. A loop traced from such a
-// point (the pinch point of a spline torus, where two cone-like sheets meet) comes back to it
-// at an angle to the way it left: a periodic spline through the point would turn both of its
-// ends there to their mean, the section's spokes would leave the point in the wrong directions
-// and be ordered wrongly round it.
 // How near a point without normal a loop must pass between two of its points to be started
 // there (its steps shrink to about resabs next to such a point).
 constexpr double corner_reach_in_resabs = 10.0;
 
+// Whether the branch starts at a point without normal of either surface. A loop traced from
+// such a point (the pinch point of a spline torus, where two cone-like sheets meet) comes back
+// to it at an angle to the way it left: a periodic spline through the point would turn both of
+// its ends there to their mean, the section's spokes would leave the point in the wrong
+// directions and be ordered wrongly round it.
 bool starts_at_singular_point(const ssi_branch& b, const surface& s1, const surface& s2) {
     const position& start = b.points.front().pos;
     for (const surface* s : {&s1, &s2})
@@ -195,6 +194,22 @@ ssi_branch started_at_corner(const ssi_branch& b, const surface& s1, const surfa
                 return moved;
             }
     return b;
+}
+
+// How far the parameter curve's surface points stray from the spline, at the middle of each
+// span between the branch points: interpolated through the marched points' parameters, a
+// parameter curve strays between them where its parameters turn fast (near a sphere's pole,
+// 7.7e-3 on a cylinder meeting a sphere, while it recorded resfit).
+double pcurve_deviation(bs2_curve p, bs3_curve c, const std::vector<double>& t, const surface& s) {
+    if (p == nullptr) return 0.0;
+    double deviation = 0.0;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const double mid = 0.5 * (t[i] + t[i + 1]);
+        position on_curve;
+        bs3_curve_eval(mid, c, on_curve, nullptr, nullptr);
+        deviation = std::max(deviation, (s.eval_position(bs2_curve_position(mid, p)) - on_curve).len());
+    }
+    return deviation;
 }
 
 ssi_piece ssi_branch_curve(const ssi_branch& traced, const surface& s1, const surface& s2, double offset1,
@@ -272,6 +287,8 @@ ssi_piece ssi_branch_curve(const ssi_branch& traced, const surface& s1, const su
     // The parameter curves on the record are separate copies of the same fits.
     piece.pcur1 = p1 ? bs2_curve_copy(p1) : nullptr;
     piece.pcur2 = p2 ? bs2_curve_copy(p2) : nullptr;
+    if (offset1 == 0.0) piece.pcur_fit1 = pcurve_deviation(p1, c, t, s1);
+    if (offset2 == 0.0) piece.pcur_fit2 = pcurve_deviation(p2, c, t, s2);
     piece.range = interval(t.front(), t.back());
     piece.closed = b.closed;
     return piece;

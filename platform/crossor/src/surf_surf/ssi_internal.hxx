@@ -23,6 +23,9 @@ struct ssi_piece {
     ssi_end_kind end_end = ssi_end_box;
     bs2_curve pcur1 = nullptr;  // owned until taken
     bs2_curve pcur2 = nullptr;
+    // How far each parameter curve's surface points stray from the curve's spline (at the
+    // middles of the spans between the branch points): at least the fit tolerance they record.
+    double pcur_fit1 = 0.0, pcur_fit2 = 0.0;
 };
 
 // The points of the surface where its normal is not defined: a cone's apex, a sphere's poles,
