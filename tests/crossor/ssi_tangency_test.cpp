@@ -1,5 +1,6 @@
-// Surfaces that touch along a curve rather than cross: a spline trough resting on a plane
-// along its bottom line is one tangent curve, whether the trough is flat or tight.
+// Surfaces that meet along a curve where the marcher's usual guides fail: a spline trough
+// resting on a plane along its bottom line (one tangent curve, flat or tight), and a plane
+// touching a patch along a line where the patch nearly folds (one curve, found fast).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,6 +47,46 @@ TEST(ssi_tangency, a_trough_resting_on_a_plane_touches_it_along_one_line) {
         EXPECT_NEAR(std::fabs(b.y()), 2.0, 1e-6);
         EXPECT_LT(a.y() * b.y(), 0.0);
         EXPECT_LE(worst_distance(list, *trough, floor), resabs);
+    }
+}
+
+// A Bezier patch over x in [-1, 1], cubic across (v in [-1, 1]): y = v^2, z = v^3 + eps v. Along
+// its middle line v = 0, the line y = z = 0, its cross derivative is (0, 0, eps), so the plane
+// y = 0 touches it along that line, where the patch nearly folds to an edge (as a vertex
+// patch does along a side where its cross derivative vanishes).
+std::shared_ptr<spline> make_pinched_trough(double eps) {
+    const double yz[4][2] = {{1, -1 - eps}, {-1.0 / 3, 1 - eps / 3}, {-1.0 / 3, -1 + eps / 3}, {1, 1 + eps}};
+    std::vector<position> net;
+    for (double x : {-1.0, 1.0})
+        for (const auto& p : yz) net.emplace_back(x, p[0], p[1]);
+    const double u_knots[] = {0, 1};
+    const double v_knots[] = {0, 0, 0, 1, 1, 1};
+    int u_pole = 0, v_pole = 0;
+    bs3_surface s = bs3_surface_from_ctrlpts(1, 0, 0, u_pole, 2, 3, 0, 0, v_pole, 4, net.data(), nullptr, 0, 2,
+                                             u_knots, 6, v_knots, 0);
+    return s != nullptr ? std::make_shared<spline>(s) : nullptr;
+}
+
+TEST(ssi_tangency, a_plane_touching_a_nearly_folded_patch_along_a_line_is_one_curve) {
+    // The patch's curvature near the line is noise of order 1 / eps^2: bounding the start
+    // search's leaves and the march's steps by it halved cells and took steps down to resabs,
+    // for minutes. One curve along the whole line, on both surfaces.
+    plane wall(position(0, 0, 0), unit_vector(0, 1, 0));
+    for (double eps : {1e-5, 1e-3}) {
+        SCOPED_TRACE(eps);
+        auto patch = make_pinched_trough(eps);
+        ASSERT_NE(patch, nullptr);
+        ssi_list list(int_surf_surf(*patch, nullptr, nullptr, wall, nullptr, nullptr, region));
+        ASSERT_EQ(list.count(), 1);
+        const surf_surf_int& r = *list.head;
+        ASSERT_NE(r.cur, nullptr);
+        position a, b;
+        r.cur->eval(r.start_param, a);
+        r.cur->eval(r.end_param, b);
+        EXPECT_NEAR(std::fabs(a.x()), 1.0, 1e-6);
+        EXPECT_NEAR(std::fabs(b.x()), 1.0, 1e-6);
+        EXPECT_LT(a.x() * b.x(), 0.0);
+        EXPECT_LE(worst_distance(list, *patch, wall), resabs);
     }
 }
 
