@@ -312,8 +312,8 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_is_ref
     // the patch is made (before, the crossing on the fillet's side and the one behind the cusp
     // were missed: BL_CUSP_GEOM_TOO_CMPLX). Its side on the front face has no cross derivative
     // and lies in the step's plane too; the Boolean that joins the sheet to the body (which
-    // crawled along that side for minutes) meets a face whose intersection coedges tell both
-    // inside and outside, so the blend is refused (INCONS_FACE) and the body is unchanged.
+    // crawled along that side for minutes) gives one face piece two verdicts, so the blend is
+    // refused (INCONS_FACE) and the body is unchanged.
     started_blending started;
     owned_body m;
     BODY* raised = nullptr;
