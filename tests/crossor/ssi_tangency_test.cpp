@@ -28,6 +28,21 @@ std::shared_ptr<spline> make_trough(double c, int n = 17) {
     return std::make_shared<spline>(bs3_surface_intp(n, n, pts.data(), nullptr, nullptr, nullptr, nullptr));
 }
 
+// Expects the list to be one curve lying on both surfaces and running from coordinate
+// `axis` = -reach to +reach (either way), so the whole contact line and nothing beside it.
+void expect_one_curve_across(const ssi_list& list, const surface& s1, const surface& s2, int axis, double reach) {
+    ASSERT_EQ(list.count(), 1);
+    const surf_surf_int& r = *list.head;
+    ASSERT_NE(r.cur, nullptr);
+    position a, b;
+    r.cur->eval(r.start_param, a);
+    r.cur->eval(r.end_param, b);
+    EXPECT_NEAR(std::fabs(a.coordinate(axis)), reach, 1e-6);
+    EXPECT_NEAR(std::fabs(b.coordinate(axis)), reach, 1e-6);
+    EXPECT_LT(a.coordinate(axis) * b.coordinate(axis), 0.0);
+    EXPECT_LE(worst_distance(list, s1, s2), resabs);
+}
+
 TEST(ssi_tangency, a_trough_resting_on_a_plane_touches_it_along_one_line) {
     // Flat and tight troughs alike: one tangent curve along the bottom line, from the patch's
     // edge y = -2 to its edge y = 2 (the interpolant's bottom may stray from x = 0 by the fit).
@@ -36,17 +51,8 @@ TEST(ssi_tangency, a_trough_resting_on_a_plane_touches_it_along_one_line) {
         auto trough = make_trough(c);
         plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
         ssi_list list(int_surf_surf(*trough, nullptr, nullptr, floor, nullptr, nullptr, region));
-        ASSERT_EQ(list.count(), 1);
-        const surf_surf_int& r = *list.head;
-        ASSERT_NE(r.cur, nullptr);
-        EXPECT_TRUE(r.tangent);
-        position a, b;
-        r.cur->eval(r.start_param, a);
-        r.cur->eval(r.end_param, b);
-        EXPECT_NEAR(std::fabs(a.y()), 2.0, 1e-6);
-        EXPECT_NEAR(std::fabs(b.y()), 2.0, 1e-6);
-        EXPECT_LT(a.y() * b.y(), 0.0);
-        EXPECT_LE(worst_distance(list, *trough, floor), resabs);
+        expect_one_curve_across(list, *trough, floor, 1, 2.0);
+        if (list.head != nullptr) EXPECT_TRUE(list.head->tangent);
     }
 }
 
@@ -77,16 +83,7 @@ TEST(ssi_tangency, a_plane_touching_a_nearly_folded_patch_along_a_line_is_one_cu
         auto patch = make_pinched_trough(eps);
         ASSERT_NE(patch, nullptr);
         ssi_list list(int_surf_surf(*patch, nullptr, nullptr, wall, nullptr, nullptr, region));
-        ASSERT_EQ(list.count(), 1);
-        const surf_surf_int& r = *list.head;
-        ASSERT_NE(r.cur, nullptr);
-        position a, b;
-        r.cur->eval(r.start_param, a);
-        r.cur->eval(r.end_param, b);
-        EXPECT_NEAR(std::fabs(a.x()), 1.0, 1e-6);
-        EXPECT_NEAR(std::fabs(b.x()), 1.0, 1e-6);
-        EXPECT_LT(a.x() * b.x(), 0.0);
-        EXPECT_LE(worst_distance(list, *patch, wall), resabs);
+        expect_one_curve_across(list, *patch, wall, 0, 1.0);
     }
 }
 
