@@ -52,7 +52,9 @@ TEST(ssi_tangency, a_trough_resting_on_a_plane_touches_it_along_one_line) {
         plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
         ssi_list list(int_surf_surf(*trough, nullptr, nullptr, floor, nullptr, nullptr, region));
         expect_one_curve_across(list, *trough, floor, 1, 2.0);
-        if (list.head != nullptr) EXPECT_TRUE(list.head->tangent);
+        if (list.head != nullptr) {
+            EXPECT_TRUE(list.head->tangent);
+        }
     }
 }
 
