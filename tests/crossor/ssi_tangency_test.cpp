@@ -1,6 +1,7 @@
 // Surfaces that meet along a curve where the marcher's usual guides fail: a spline trough
 // resting on a plane along its bottom line (one tangent curve, flat or tight), and a plane
-// touching a patch along a line where the patch nearly folds (one curve, found fast).
+// touching a patch along a line where the patch nearly folds (one curve, found fast); and the
+// start-point search's sample budget, which raises when reached.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,9 @@
 #include "curvix/bs3_surface.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/spline.hxx"
+#include "solcore/errors.hxx"
 #include "ssi_test_support.hxx"
+#include "surf_surf/ssi_internal.hxx"
 
 namespace {
 
@@ -87,6 +90,26 @@ TEST(ssi_tangency, a_plane_touching_a_nearly_folded_patch_along_a_line_is_one_cu
         ssi_list list(int_surf_surf(*patch, nullptr, nullptr, wall, nullptr, nullptr, region));
         expect_one_curve_across(list, *patch, wall, 0, 1.0);
     }
+}
+
+TEST(ssi_tangency, a_start_search_that_reaches_its_sample_budget_raises) {
+    // The hill against a plane through it needs some hundreds of samples: with the budget
+    // lowered below that, the search raises SSI_BUDGET_EXHAUSTED rather than returning what
+    // the part it covered holds.
+    auto hill = make_hill();
+    plane cut(position(0, 0, 0.2), unit_vector(0, 0, 1));
+    const long kept = ssi_scan_sample_budget();
+    ssi_scan_sample_budget() = 100;
+    err_mess_type code = 0;
+    try {
+        ssi_list list(int_surf_surf(*hill, nullptr, nullptr, cut, nullptr, nullptr, region));
+    } catch (const error_exception& e) {
+        code = e.code();
+    }
+    ssi_scan_sample_budget() = kept;
+    EXPECT_EQ(code, surf_surf_errmod.message_code(3));
+    ssi_list again(int_surf_surf(*hill, nullptr, nullptr, cut, nullptr, nullptr, region));
+    EXPECT_EQ(again.count(), 1);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr int max_depth = 64;
 // real work takes far fewer (docs/intersections.md); one that reaches the bound is lost in a
 // region it cannot resolve (a degenerate stretch of a surface lying along the other), and
 // raises rather than runs on.
-constexpr long scan_sample_budget = 200000;
+constexpr long default_scan_sample_budget = 200000;
 // A seed whose relaxation failed makes the seeds after it within this many resabs (or its own
 // cell's size when larger) fail too: they start from the same place. The last few failures
 // are kept, since a depth-first scan meets a bad spot in one run of cells.
@@ -172,6 +172,11 @@ double leaf_size(const surface& a, const surface& b, const sample& near) {
 }
 
 }  // namespace
+
+long& ssi_scan_sample_budget() {
+    static long budget = default_scan_sample_budget;
+    return budget;
+}
 
 SSI::SSI(const surface& surf1, const surface& surf2, const box& region, double offset1, double offset2)
     : surf_{&surf1, &surf2}, offset_{offset1, offset2} {
@@ -540,7 +545,7 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
         par_box range = sa.param_range(&work_box_);
         if (!range.u_range().finite() || !range.v_range().finite()) continue;
         auto make = [&](const par_pos& uv) {
-            if (++samples > scan_sample_budget)
+            if (++samples > ssi_scan_sample_budget())
                 sys_error(surf_surf_errmod.message_code(3),
                           "the start-point search of a surface intersection ran out of samples");
             sample s;
