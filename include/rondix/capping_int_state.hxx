@@ -32,12 +32,6 @@ public:
 
     BODY* existing_cap_sheet = nullptr;
     BODY* capping_body = nullptr;
-    // Set by a caller that keeps only the piece an expansion traces (its capping edge's curve
-    // and range, the traced curve record and the blank side's capping information with its two
-    // crossings) and deletes the capping body after: the expansion then makes none of what
-    // only a kept capping body needs (the other side's capping information, copy markers, the
-    // new edge's edge-face records) and offers no children.
-    bool piece_only = false;
 };
 
 // Where a state's faces lie: 0 its other face is not the search's start face (every state of

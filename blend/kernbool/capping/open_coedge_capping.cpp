@@ -8,17 +8,46 @@ using namespace capping_detail;
 
 namespace capping_detail {
 
+namespace {
+
+// The chain's coedges in order from p to q, each with whether it runs backwards (from its end);
+// false when they do not link up from p to q.
+bool order_chain(const ENTITY_LIST& chain, const position& p, const position& q, std::vector<COEDGE*>& ordered,
+                 std::vector<bool>& backwards) {
+    std::vector<bool> used(static_cast<size_t>(chain.count()), false);
+    position at = p;
+    for (int n = 0; n < chain.count(); ++n) {
+        int pick = -1;
+        bool back = false;
+        for (int i = 0; i < chain.count() && pick < 0; ++i) {
+            auto* c = static_cast<COEDGE*>(chain[i]);
+            if (used[static_cast<size_t>(i)]) continue;
+            if (near(c->start_pos(), at)) pick = i;
+            else if (near(c->end_pos(), at)) pick = i, back = true;
+        }
+        if (pick < 0) return false;
+        used[static_cast<size_t>(pick)] = true;
+        auto* c = static_cast<COEDGE*>(chain[pick]);
+        ordered.push_back(c);
+        backwards.push_back(back);
+        at = back ? c->start_pos() : c->end_pos();
+    }
+    return near(at, q);
+}
+
+}  // namespace
+
 // The checks that decide the merge, made before anything changes.
 bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise) {
     if (open == nullptr || open->loop() == nullptr || open->edge()->geometry() != nullptr || chain.count() == 0)
         return false;
     position p = acwise ? open->start_pos() : open->end_pos();
     position q = acwise ? open->end_pos() : open->start_pos();
-    auto* first = static_cast<COEDGE*>(chain[0]);
-    auto* last = static_cast<COEDGE*>(chain[chain.count() - 1]);
-    if (!near(first->start_pos(), p) || !near(last->end_pos(), q)) return false;
-    for (int i = 0; i < chain.count(); ++i)
-        if (static_cast<COEDGE*>(chain[i])->edge()->geometry() == nullptr) return false;
+    std::vector<COEDGE*> ordered;
+    std::vector<bool> backwards;
+    if (!order_chain(chain, p, q, ordered, backwards)) return false;
+    for (COEDGE* c : ordered)
+        if (c->edge()->geometry() == nullptr) return false;
     return true;
 }
 
@@ -29,24 +58,35 @@ void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, 
     VERTEX* at_p = acwise ? open->start() : open->end();
     VERTEX* at_q = acwise ? open->end() : open->start();
     EDGE* old = open->edge();
-    int k = chain.count();
+    std::vector<COEDGE*> ordered;
+    std::vector<bool> backwards;
+    order_chain(chain, at_p->geometry()->coords(), at_q->geometry()->coords(), ordered, backwards);
+    int k = static_cast<int>(ordered.size());
     std::vector<VERTEX*> vertices{at_p};
     for (int i = 0; i + 1 < k; ++i)
-        vertices.push_back(new VERTEX(new APOINT(static_cast<COEDGE*>(chain[i])->end_pos())));
+        vertices.push_back(new VERTEX(new APOINT(backwards[static_cast<size_t>(i)] ? ordered[static_cast<size_t>(i)]->start_pos()
+                                                                                  : ordered[static_cast<size_t>(i)]->end_pos())));
     vertices.push_back(at_q);
     bool parametric = face_of(open)->geometry()->equation().parametric();
     std::vector<COEDGE*> sheet_side, outer_side;
     COEDGE* outer = open->partner() != nullptr && open->partner() != open ? open->partner() : nullptr;
     for (int i = 0; i < k; ++i) {
-        auto* cap = static_cast<COEDGE*>(chain[i]);
-        auto* e = new EDGE(vertices[i], vertices[i + 1], cap->edge()->geometry(), FORWARD);
+        COEDGE* cap = ordered[static_cast<size_t>(i)];
+        // The piece runs from vertices[i]: the cap edge's curve keeps its sense when the edge
+        // starts there.
+        EDGE* ce = cap->edge();
+        bool same = near(ce->start_pos(), vertices[i]->geometry()->coords());
+        REVBIT sense = same ? ce->sense() : (ce->sense() == FORWARD ? REVERSED : FORWARD);
+        auto* e = new EDGE(vertices[i], vertices[i + 1], ce->geometry(), sense);
         for (VERTEX* v : {vertices[i], vertices[i + 1]}) v->add_edge(e);
         auto* s = new COEDGE(e, acwise ? FORWARD : REVERSED);
         s->set_owner(open->owner());
         ATT_CAP_INFO* info = find_cap_att(cap);
         if (parametric && info != nullptr && info->pcur() != nullptr) {
+            // The capping coedge's parameter curve runs along the coedge; the sheet-face
+            // coedge runs from p when acwise.
             pcurve pc(*info->pcur());
-            if (!acwise) pc.negate();
+            if (backwards[static_cast<size_t>(i)] == (acwise != 0)) pc.negate();
             s->set_geometry(new PCURVE(pc));
         }
         sheet_side.push_back(s);
