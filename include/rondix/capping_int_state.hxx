@@ -32,6 +32,10 @@ public:
 
     BODY* existing_cap_sheet = nullptr;
     BODY* capping_body = nullptr;
+    // Where the cap must end (the open coedge's far end), when the caller knows it: a capping
+    // edge that reaches it offers no children, so the trace never runs on past the cap along a
+    // sheet boundary that follows the same curve. Null: no such point.
+    const position* stop_point = nullptr;
 };
 
 // Where a state's faces lie: 0 its other face is not the search's start face (every state of

@@ -82,8 +82,8 @@ private:
 // A node's step body: a body of one face without surface holding the capping edges the node's
 // step draws. On the first step from the blend sheet (the node's other face lies in the sheet)
 // the root's is the trace of a nested intersection capping search from P across the blank's
-// faces along the sheet face, cut back to where it reaches `stop` when given (the open coedge's
-// far end); below the root it is empty (the trace is already in the capping
+// faces along the sheet face, ending where it reaches `stop` when given (the open coedge's far
+// end); below the root it is empty (the trace is already in the capping
 // sheet). Null when the trace finds no solution, and for steps over blank faces, which walk
 // their boundaries instead (docs/blending.md, "Capping-sheet assembly").
 RONDIX_API BODY* cap_make_step_body(external_cap_state* n, const position* stop = nullptr);

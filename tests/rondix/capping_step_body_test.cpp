@@ -82,9 +82,9 @@ TEST_F(capping_step_body, the_first_step_from_the_sheet_traces_the_cap_across_th
         {"plain block: the quarter circle on the end face", false, true, 1},
         // Only the end face's arc is opened: beyond its far end the sheet's boundary runs along
         // the curve on the chamfer, so the trace goes on round the block's section (end face,
-        // chamfer, back face, chamfer, end face) until it stops, and is cut back to the cap.
+        // chamfer, back face, chamfer, end face) unless it is told to end at the open coedge's far end.
         {"chamfered corner, whole trace", true, false, 5},
-        {"chamfered corner, cut at the open coedge's far end", true, true, 1},
+        {"chamfered corner, ended at the open coedge's far end", true, true, 1},
     };
     for (const step_body_case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int ring_walk_bound = 1024;
 
-COEDGE* cap_find_state_coedge_in(BODY* sheet, external_cap_state* n);
-
 // Where the trace starts or ends on a blank edge the crossing is often a touch: every blank
 // edge through the point gets its record for the sheet face at the known point first.
 void seed_blank_edges(BODY* blank, FACE* sheet_face, const position& p) {
@@ -34,49 +32,6 @@ FACE* capping_face(COEDGE* c, bool through_face) {
     return f;
 }
 
-// Cuts the trace from `first` back to its coedge that reaches `stop`: where the sheet's
-// boundary beyond the open coedge runs along the curve the trace follows, the nested search goes
-// on along it, past the end of the cap. The capping edges drawn beyond are removed with their
-// far vertices; the vertex at `stop` loses its edge-face records, which may name theirs.
-// Nothing changes when the trace does not pass `stop` or closes on itself.
-void trim_trace_at(COEDGE* first, int acwise, const position& stop) {
-    auto ahead = [&](COEDGE* c) { return acwise ? c->next() : c->previous(); };
-    auto far_end = [&](COEDGE* c) { return acwise ? c->end_pos() : c->start_pos(); };
-    COEDGE* k = first;
-    for (int n = 0; k != nullptr && !near(far_end(k), stop); ++n) {
-        COEDGE* next = ahead(k);
-        if (n >= ring_walk_bound || next == nullptr || next == k->partner() || next == first) return;
-        k = next;
-    }
-    if (k == nullptr || ahead(k) == k->partner()) return;
-    std::vector<COEDGE*> beyond;
-    for (COEDGE* c = ahead(k); c != nullptr && c != first; c = ahead(c)) {
-        if (static_cast<int>(beyond.size()) >= ring_walk_bound || c->partner() == nullptr) return;
-        beyond.push_back(c);
-        if (ahead(c) == c->partner()) break;
-    }
-    if (beyond.empty() || ahead(beyond.back()) != beyond.back()->partner()) return;
-    VERTEX* w = acwise ? k->end() : k->start();
-    if (acwise) link(k, k->partner());
-    else link(k->partner(), k);
-    if (LOOP* l = k->loop(); l != nullptr) l->set_start(k);
-    std::vector<ATTRIB*> records;
-    for (ATTRIB* a = find_attrib(w, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); a != nullptr;
-         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
-        records.push_back(a);
-    for (ATTRIB* a : records) a->lose();
-    for (COEDGE* c : beyond) {
-        EDGE* e = c->edge();
-        for (VERTEX* v : {e->start(), e->end()})
-            if (v == w) w->delete_edge(e);
-            else if (!v->is_lost()) v->lose();
-        COEDGE* p = c->partner();
-        p->lose();
-        c->lose();
-        e->lose();
-    }
-}
-
 }  // namespace
 
 BODY* cap_make_step_body(external_cap_state* n, const position* stop) {
@@ -92,6 +47,7 @@ BODY* cap_make_step_body(external_cap_state* n, const position* stop) {
     if (n->prev_coedge() != nullptr) return body;
     seed_blank_edges(I->blank, n->other_face(), n->P());
     int_cap_info nested(I->blank, I->sheet, nullptr, I->sheet_face, I->acwise, I->convex, I->region, nullptr, body);
+    nested.stop_point = stop;
     auto* root = new int_state(n->P(), n->face(), n->other_face(), &nested, nullptr);
     ++*root;
     dfs_state* found = perform_depth_first_search(root, nullptr);
@@ -100,18 +56,11 @@ BODY* cap_make_step_body(external_cap_state* n, const position* stop) {
         return nullptr;
     }
     --*found;
-    if (stop != nullptr)
-        if (COEDGE* first = cap_find_state_coedge_in(body, n); first != nullptr) trim_trace_at(first, I->acwise, *stop);
     return body;
 }
 
 COEDGE* cap_find_state_coedge(external_cap_state* n) {
-    return n != nullptr ? cap_find_state_coedge_in(n->cap_sheet(), n) : nullptr;
-}
-
-namespace {
-
-COEDGE* cap_find_state_coedge_in(BODY* sheet, external_cap_state* n) {
+    BODY* sheet = n != nullptr ? n->cap_sheet() : nullptr;
     if (sheet == nullptr) return nullptr;
     int acwise = n->acwise();
     for (LUMP* l = sheet->lump(); l != nullptr; l = l->next())
@@ -128,8 +77,6 @@ COEDGE* cap_find_state_coedge_in(BODY* sheet, external_cap_state* n) {
             }
     return nullptr;
 }
-
-}  // namespace
 
 // A node of the step along the sheet face. The root's step body is the nested trace from P
 // across the blank's faces; each node below walks on along it in its own copy of its parent's

@@ -586,7 +586,7 @@ cap_state* int_state::get_children() {
                      P.z(), e, k);
     if (!e) return nullptr;
 
-    if (!strictly_inside(R, E)) k = 0;
+    if (!strictly_inside(R, E) || (I->stop_point != nullptr && near(E, *I->stop_point))) k = 0;
     ENTITY_LIST faces, other_faces;
     if (k) {
         if (t == int_state_on_blank && B != nullptr && cap_ff_containment(B, 0, d) == cont_in) faces.add(f);
