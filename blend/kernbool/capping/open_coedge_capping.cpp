@@ -2,6 +2,7 @@
 // blank beyond the open end, and the merge of the winning cap into the blend sheet
 // (docs/blending.md, "Capping an open coedge").
 #include "open_cap_search.hxx"
+#include "rondix/capping_assembly.hxx"
 #include "rondix/capping_faceints.hxx"
 
 using namespace capping_detail;
@@ -230,6 +231,13 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
         bool outer = open->partner() != nullptr && open->partner() != open;
         fits = fits && !stretches.empty() && static_cast<size_t>(chain.count()) == stretches.size() &&
                (stretches.size() == 1 || outer);
+    }
+    // A cap that does not run from the open coedge's one end to its other, or that cannot be
+    // laid into the sheet, is no cap: the sheet stays as it was.
+    if (!fits) {
+        cap_delete_body(cap);
+        lose_search_faceints();
+        return 0;
     }
     // The records made on the blank's faces go to the capping faces cut from them.
     cap_transfer_faceints(capping_faceint_list(), cap, info->blank);
