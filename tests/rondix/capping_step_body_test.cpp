@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "blend_test_support.hxx"
+#include "body_counts.hxx"
 #include "face_lookup.hxx"
 #include "rondix/capping_assembly.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_states.hxx"
+#include "setrix/efint_lookup.hxx"
 #include "solcore/topology_queries.hxx"
 
 namespace {
@@ -166,4 +168,45 @@ TEST_F(capping_step_body, a_trace_heading_away_from_the_blank_face_gives_no_step
     // A step over a blank face is walked, not traced: no step body either.
     external_cap_state on_blank(fx.open->start_pos(), fx.sheet_face, face_of(fx.body_coedge), &info, nullptr, nullptr);
     EXPECT_EQ(cap_make_step_body(&on_blank), nullptr);
+}
+
+// On a sheet without outer side the winning capping body is imprinted by the capping-body merge:
+// the sheet face is split along the cap, the capping faces and the piece beyond the cap go with
+// the open coedge, and the cap's edges stay in the sheet with their records against the blank
+// faces they were cut from.
+TEST_F(capping_step_body, the_capping_body_merge_trims_the_sheet_along_the_cap) {
+    for (bool chamfered : {false, true}) {
+        SCOPED_TRACE(chamfered ? "chamfered corner" : "plain block");
+        int result = -1, found = -1, bare = -1, records = 0;
+        body_counts before, after;
+        double length = 0.0;
+        outcome got = api_frame("cap", [&] {
+            open_round_end fx(chamfered);
+            ASSERT_NE(fx.open, nullptr);
+            ASSERT_NE(fx.body_coedge, nullptr);
+            ASSERT_TRUE(fx.open->partner() == nullptr || fx.open->partner() == fx.open);
+            before = count_body(fx.sheet);
+            cap_info info = fx.info(/*acwise=*/1);
+            cap_scorer first;
+            ENTITY_LIST coedges;
+            result = cap_open_coedge(fx.open, fx.body_coedge, &info, &first, coedges);
+            found = coedges.count();
+            after = count_body(fx.sheet);
+            bare = edges_without_geometry(fx.sheet);
+            for (int i = 0; i < coedges.count(); ++i) {
+                auto* c = static_cast<COEDGE*>(coedges[i]);
+                EXPECT_EQ(face_of(c), fx.sheet_face);
+                EXPECT_EQ(c->partner(), nullptr);
+                length += edge_length(c->edge());
+                records += find_efint(c->edge(), face_of(fx.body_coedge)) != nullptr ? 1 : 0;
+            }
+        });
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(found, 1);
+        EXPECT_TRUE(after == before) << after;
+        EXPECT_EQ(bare, 0);
+        EXPECT_EQ(records, 1);
+        EXPECT_NEAR(length, chamfered ? M_PI / 6 : M_PI / 2, 1e-6);
+    }
 }

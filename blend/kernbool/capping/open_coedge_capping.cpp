@@ -2,8 +2,11 @@
 // blank beyond the open end, and the merge of the winning cap into the blend sheet
 // (docs/blending.md, "Capping an open coedge").
 #include "open_cap_search.hxx"
+#include "rondix/blending_errors.hxx"
 #include "rondix/capping_assembly.hxx"
+#include "rondix/capping_edges.hxx"
 #include "rondix/capping_faceints.hxx"
+#include "solcore/errors.hxx"
 
 using namespace capping_detail;
 
@@ -37,6 +40,15 @@ bool order_chain(const ENTITY_LIST& chain, const position& p, const position& q,
 }
 
 }  // namespace
+
+// The chain's coedges in order from the open coedge's start (acwise) or end to its other end.
+std::vector<COEDGE*> chain_in_order(COEDGE* open, const ENTITY_LIST& chain, int acwise) {
+    std::vector<COEDGE*> ordered;
+    std::vector<bool> backwards;
+    order_chain(chain, acwise ? open->start_pos() : open->end_pos(), acwise ? open->end_pos() : open->start_pos(),
+                ordered, backwards);
+    return ordered;
+}
 
 // The checks that decide the merge, made before anything changes.
 bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise) {
@@ -137,6 +149,74 @@ void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, 
 }  // namespace capping_detail
 
 namespace {
+
+// The sheet-face coedge of the capping edge e that runs with `sense`.
+COEDGE* coedge_with_sense(EDGE* e, REVBIT sense) {
+    COEDGE* c = e->coedge();
+    return c->sense() == sense ? c : c->partner();
+}
+
+// After the capping body's merge has split the sheet face along the cap, the piece cut off
+// beyond it is bounded by the open coedge and the cap's other side alone: both go, with the
+// piece. `sides` are the cap's edges with the sense of their coedge on the sheet face, in the
+// cap's order; `out` receives those coedges. False (nothing changed) when the piece is not so
+// bounded.
+bool remove_piece_beyond_cap(COEDGE* open, const std::vector<std::pair<EDGE*, REVBIT>>& sides, ENTITY_LIST& out) {
+    if (open->is_lost() || open->loop() == nullptr || open->loop()->next() != nullptr) return false;
+    FACE* piece = face_of(open);
+    if (piece == nullptr || piece->loop() != open->loop() || piece->loop()->next() != nullptr) return false;
+    std::vector<COEDGE*> other_side;
+    for (COEDGE* c = open->next(); c != nullptr && c != open; c = c->next()) {
+        bool on_cap = false;
+        for (const auto& side : sides) on_cap = on_cap || (c->edge() == side.first && c->sense() != side.second);
+        if (!on_cap || other_side.size() >= sides.size()) return false;
+        other_side.push_back(c);
+    }
+    if (other_side.size() != sides.size()) return false;
+    for (COEDGE* c : other_side) {
+        COEDGE* kept = c->partner();
+        if (kept == nullptr || kept == c || kept->partner() != c) return false;
+    }
+    EDGE* old = open->edge();
+    for (COEDGE* c : other_side) {
+        COEDGE* kept = c->partner();
+        kept->set_partner(nullptr);
+        c->edge()->set_coedge(kept);
+        c->set_partner(nullptr);
+        c->set_next(nullptr);
+        c->set_previous(nullptr);
+        c->lose();
+    }
+    link(open, open);
+    open->loop()->set_start(open);
+    for (VERTEX* v : {open->start(), open->end()}) {
+        if (v->edge_linked(old)) v->delete_edge(old);
+        for (const auto& side : sides)
+            if (EDGE* e = side.first; (e->start() == v || e->end() == v) && !cap_vertex_reaches_edge(v, e))
+                v->add_edge(e);
+    }
+    remove_face(piece);
+    if (!old->is_lost()) old->lose();
+    for (const auto& side : sides) out.add(coedge_with_sense(side.first, side.second));
+    return true;
+}
+
+// A cap along the face of a sheet without outer side, merged by the capping-body merge: its
+// spikes bridged, its sheet-side coedges imprinted on the sheet face from the open coedge's
+// start to its end (the sheet face split there), its capping faces removed again, and the
+// piece beyond the cap removed with the open coedge. 0 when the merge refuses, the sheet
+// unchanged; an imprint that leaves anything else is no trimmed end (`BL_CAP_COMPLEX`).
+int merge_cap_along_sheet(COEDGE* open, BODY* cap, const std::vector<COEDGE*>& chain, int convex, BODY* sheet,
+                          ENTITY_LIST& out) {
+    // The merge's sheet-face coedge on each capping edge runs as the capping coedge does.
+    std::vector<std::pair<EDGE*, REVBIT>> sides;
+    for (COEDGE* c : chain) sides.emplace_back(c->edge(), c->sense());
+    if (cap_bridge_spikes(cap) == 0) return 0;
+    int deleted = 0;
+    if (cap_merge_cap_into_sheet(cap, sheet, 1 - convex, &deleted) == 0) return 0;
+    if (deleted == 0 || !remove_piece_beyond_cap(open, sides, out)) sys_error(blending_error_code(BL_CAP_COMPLEX));
+    return 1;
+}
 
 // The face-face records the search made on the blank's faces: a failed search loses them, so
 // that it leaves the blank as it was.
@@ -241,6 +321,19 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     }
     // The records made on the blank's faces go to the capping faces cut from them.
     cap_transfer_faceints(capping_faceint_list(), cap, info->blank);
+    // A cap along the face of a sheet without outer side is the capping body's to imprint; on a
+    // sheet with an outer side (the blending driver's) the chain takes the open coedge's place
+    // on both sides (docs/blending.md, "Capping an open coedge").
+    bool outer_side = open->partner() != nullptr && open->partner() != open;
+    if (!on_blank && !outer_side) {
+        int merged = merge_cap_along_sheet(open, cap, chain_in_order(open, chain, acwise), info->convex, info->sheet,
+                                           coedges);
+        if (merged == 0) cap_delete_body(cap);
+        else
+            for (int i = 0; i < faces_crossed.count(); ++i) search.record_curves(static_cast<FACE*>(faces_crossed[i]));
+        capping_faceint_list().clear();
+        return merged;
+    }
     merge_chain_into_sheet(open, chain, acwise, coedges);
     if (on_blank) {
         if (stretches.size() == 1) {
