@@ -325,6 +325,29 @@ void repoint_vertex_efints(const std::vector<COEDGE*>& set) {
     }
 }
 
+// Before the faces of the set go: a vertex they share with the sheet must list an edge that
+// stays, else losing the last listed edge of the set would lose the vertex with it.
+void keep_vertices_listed(const std::vector<COEDGE*>& set) {
+    std::vector<VERTEX*> vertices;
+    for (COEDGE* c : set)
+        for (VERTEX* v : {c->start(), c->end()}) {
+            bool seen = false;
+            for (VERTEX* w : vertices) seen = seen || w == v;
+            if (!seen && v != nullptr) vertices.push_back(v);
+        }
+    for (VERTEX* v : vertices) {
+        std::vector<EDGE*> fan;
+        cap_vertex_edge_list(v, fan);
+        bool kept = false;
+        for (int i = 0; i < v->count_edges() && !kept; ++i) kept = edge_outside_set(v->edge(i), set);
+        for (EDGE* e : fan)
+            if (!kept && edge_outside_set(e, set)) {
+                v->add_edge(e);
+                kept = true;
+            }
+    }
+}
+
 }  // namespace
 
 int cap_merge_cap_into_sheet(BODY* cap_body, BODY* sheet, int concave, int* deleted) {
@@ -437,6 +460,7 @@ int cap_merge_cap_into_sheet(BODY* cap_body, BODY* sheet, int concave, int* dele
     if (none_marked) {
         std::vector<COEDGE*> joined = connected_coedges(list);
         repoint_vertex_efints(joined);
+        keep_vertices_listed(joined);
         std::vector<FACE*> faces;
         for (COEDGE* c : joined) {
             FACE* f = face_of(c);

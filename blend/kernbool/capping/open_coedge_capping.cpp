@@ -6,6 +6,7 @@
 #include "rondix/capping_assembly.hxx"
 #include "rondix/capping_edges.hxx"
 #include "rondix/capping_faceints.hxx"
+#include "rondix/capping_markers.hxx"
 #include "solcore/errors.hxx"
 
 using namespace capping_detail;
@@ -150,6 +151,16 @@ void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, 
 
 namespace {
 
+// Loses the copy markers on the capping sheet's faces and edges: its edges become the sheet's.
+void cap_remove_copy_markers(BODY* cap) {
+    ENTITY_LIST faces, edges;
+    get_faces(cap, faces);
+    get_edges(cap, edges);
+    for (ENTITY_LIST* list : {&faces, &edges})
+        for (int i = 0; i < list->count(); ++i)
+            while (ATT_COPY_MARKER* m = find_copy_att((*list)[i])) m->lose();
+}
+
 // The sheet-face coedge of the capping edge e that runs with `sense`.
 COEDGE* coedge_with_sense(EDGE* e, REVBIT sense) {
     COEDGE* c = e->coedge();
@@ -157,39 +168,70 @@ COEDGE* coedge_with_sense(EDGE* e, REVBIT sense) {
 }
 
 // After the capping body's merge has split the sheet face along the cap, the piece cut off
-// beyond it is bounded by the open coedge and the cap's other side alone: both go, with the
-// piece. `sides` are the cap's edges with the sense of their coedge on the sheet face, in the
-// cap's order; `out` receives those coedges. False (nothing changed) when the piece is not so
-// bounded.
-bool remove_piece_beyond_cap(COEDGE* open, const std::vector<std::pair<EDGE*, REVBIT>>& sides, ENTITY_LIST& out) {
-    if (open->is_lost() || open->loop() == nullptr || open->loop()->next() != nullptr) return false;
-    FACE* piece = face_of(open);
-    if (piece == nullptr || piece->loop() != open->loop() || piece->loop()->next() != nullptr) return false;
+// beyond it is bounded by the cap's other side and one coedge without geometry in the open
+// coedge's place: on a sheet with an outer side the cap's other side takes the place of that
+// coedge's partner on the outer face, else it goes; the piece goes with the coedge. `sides` are
+// the cap's edges with the sense of their coedge on the sheet face, in the cap's order; `out`
+// receives those coedges. False (nothing changed) when the piece is not so bounded.
+bool remove_piece_beyond_cap(const std::vector<std::pair<EDGE*, REVBIT>>& sides, ENTITY_LIST& out) {
+    if (sides.empty()) return false;
+    COEDGE* first_kept = coedge_with_sense(sides.front().first, sides.front().second);
+    COEDGE* first_other = first_kept != nullptr ? first_kept->partner() : nullptr;
+    if (first_other == nullptr || first_other == first_kept || first_other->loop() == nullptr) return false;
+    FACE* piece = face_of(first_other);
+    if (piece == nullptr || piece->loop() != first_other->loop() || piece->loop()->next() != nullptr) return false;
+    COEDGE* bare = nullptr;
     std::vector<COEDGE*> other_side;
-    for (COEDGE* c = open->next(); c != nullptr && c != open; c = c->next()) {
+    COEDGE* c0 = piece->loop()->start();
+    COEDGE* c = c0;
+    for (size_t n = 0; n <= sides.size() + 1; ++n) {
         bool on_cap = false;
         for (const auto& side : sides) on_cap = on_cap || (c->edge() == side.first && c->sense() != side.second);
-        if (!on_cap || other_side.size() >= sides.size()) return false;
-        other_side.push_back(c);
+        if (on_cap) other_side.push_back(c);
+        else if (c->edge()->geometry() == nullptr && bare == nullptr) bare = c;
+        else return false;
+        c = c->next();
+        if (c == nullptr) return false;
+        if (c == c0) break;
     }
-    if (other_side.size() != sides.size()) return false;
-    for (COEDGE* c : other_side) {
-        COEDGE* kept = c->partner();
-        if (kept == nullptr || kept == c || kept->partner() != c) return false;
+    if (c != c0 || bare == nullptr || other_side.size() != sides.size()) return false;
+    // The cap's other side in loop order from the coedge after the bare one.
+    std::vector<COEDGE*> run;
+    for (COEDGE* k = bare->next(); k != bare; k = k->next()) run.push_back(k);
+    COEDGE* outer = bare->partner() != nullptr && bare->partner() != bare ? bare->partner() : nullptr;
+    if (outer != nullptr && (outer->partner() != bare || outer->loop() == nullptr)) return false;
+    EDGE* old = bare->edge();
+    for (const auto& side : sides) side.first->set_coedge(coedge_with_sense(side.first, side.second));
+    // The merge's empty markers on the joined coedges have done their work.
+    for (const auto& side : sides)
+        for (COEDGE* k : {side.first->coedge(), side.first->coedge()->partner()})
+            while (ATT_CAP_INFO* m = k != nullptr ? find_cap_att(k) : nullptr) m->lose();
+    if (outer != nullptr) {
+        COEDGE* before = outer->previous();
+        COEDGE* after = outer->next();
+        LOOP* ol = outer->loop();
+        bool alone = before == outer;
+        for (COEDGE* k : run) k->set_owner(ol);
+        link(alone ? run.back() : before, run.front());
+        link(run.back(), alone ? run.front() : after);
+        if (ol->start() == outer) ol->set_start(run.front());
+        outer->set_partner(nullptr);
+        outer->set_next(nullptr);
+        outer->set_previous(nullptr);
+        outer->lose();
+    } else {
+        for (COEDGE* k : run) {
+            k->partner()->set_partner(nullptr);
+            k->set_partner(nullptr);
+            k->set_next(nullptr);
+            k->set_previous(nullptr);
+            k->lose();
+        }
     }
-    EDGE* old = open->edge();
-    for (COEDGE* c : other_side) {
-        COEDGE* kept = c->partner();
-        kept->set_partner(nullptr);
-        c->edge()->set_coedge(kept);
-        c->set_partner(nullptr);
-        c->set_next(nullptr);
-        c->set_previous(nullptr);
-        c->lose();
-    }
-    link(open, open);
-    open->loop()->set_start(open);
-    for (VERTEX* v : {open->start(), open->end()}) {
+    bare->set_partner(nullptr);
+    link(bare, bare);
+    piece->loop()->set_start(bare);
+    for (VERTEX* v : {bare->start(), bare->end()}) {
         if (v->edge_linked(old)) v->delete_edge(old);
         for (const auto& side : sides)
             if (EDGE* e = side.first; (e->start() == v || e->end() == v) && !cap_vertex_reaches_edge(v, e))
@@ -201,20 +243,21 @@ bool remove_piece_beyond_cap(COEDGE* open, const std::vector<std::pair<EDGE*, RE
     return true;
 }
 
-// A cap along the face of a sheet without outer side, merged by the capping-body merge: its
-// spikes bridged, its sheet-side coedges imprinted on the sheet face from the open coedge's
-// start to its end (the sheet face split there), its capping faces removed again, and the
-// piece beyond the cap removed with the open coedge. 0 when the merge refuses, the sheet
-// unchanged; an imprint that leaves anything else is no trimmed end (`BL_CAP_COMPLEX`).
-int merge_cap_along_sheet(COEDGE* open, BODY* cap, const std::vector<COEDGE*>& chain, int convex, BODY* sheet,
+// A cap along the sheet face, merged by the capping-body merge: its spikes bridged, its copy
+// markers lost, its sheet-side coedges imprinted on the sheet face from the open coedge's start
+// to its end (the sheet face split there), its capping faces removed again, and the piece
+// beyond the cap removed with the open coedge. 0 when the merge refuses, the sheet unchanged;
+// an imprint that leaves anything else is no trimmed end (`BL_CAP_COMPLEX`).
+int merge_cap_along_sheet(BODY* cap, const std::vector<COEDGE*>& chain, int convex, BODY* sheet,
                           ENTITY_LIST& out) {
     // The merge's sheet-face coedge on each capping edge runs as the capping coedge does.
     std::vector<std::pair<EDGE*, REVBIT>> sides;
     for (COEDGE* c : chain) sides.emplace_back(c->edge(), c->sense());
     if (cap_bridge_spikes(cap) == 0) return 0;
+    cap_remove_copy_markers(cap);
     int deleted = 0;
     if (cap_merge_cap_into_sheet(cap, sheet, 1 - convex, &deleted) == 0) return 0;
-    if (deleted == 0 || !remove_piece_beyond_cap(open, sides, out)) sys_error(blending_error_code(BL_CAP_COMPLEX));
+    if (deleted == 0 || !remove_piece_beyond_cap(sides, out)) sys_error(blending_error_code(BL_CAP_COMPLEX));
     return 1;
 }
 
@@ -321,12 +364,10 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     }
     // The records made on the blank's faces go to the capping faces cut from them.
     cap_transfer_faceints(capping_faceint_list(), cap, info->blank);
-    // A cap along the face of a sheet without outer side is the capping body's to imprint; on a
-    // sheet with an outer side (the blending driver's) the chain takes the open coedge's place
-    // on both sides (docs/blending.md, "Capping an open coedge").
-    bool outer_side = open->partner() != nullptr && open->partner() != open;
-    if (!on_blank && !outer_side) {
-        int merged = merge_cap_along_sheet(open, cap, chain_in_order(open, chain, acwise), info->convex, info->sheet,
+    // A cap along the sheet face is the capping body's to imprint; a cap over blank faces is laid
+    // in as a chain, its capping faces made on the blank's surfaces.
+    if (!on_blank) {
+        int merged = merge_cap_along_sheet(cap, chain_in_order(open, chain, acwise), info->convex, info->sheet,
                                            coedges);
         if (merged == 0) cap_delete_body(cap);
         else
