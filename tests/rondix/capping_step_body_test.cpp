@@ -186,6 +186,7 @@ TEST_F(capping_step_body, the_capping_body_merge_trims_the_sheet_along_the_cap) 
             ASSERT_NE(fx.body_coedge, nullptr);
             ASSERT_TRUE(fx.open->partner() == nullptr || fx.open->partner() == fx.open);
             before = count_body(fx.sheet);
+            VERTEX* ends[2] = {fx.open->start(), fx.open->end()};
             cap_info info = fx.info(/*acwise=*/1);
             cap_scorer first;
             ENTITY_LIST coedges;
@@ -193,6 +194,12 @@ TEST_F(capping_step_body, the_capping_body_merge_trims_the_sheet_along_the_cap) 
             found = coedges.count();
             after = count_body(fx.sheet);
             bare = edges_without_geometry(fx.sheet);
+            // The sheet's vertices at the cap's ends stay, the cap's edges between them.
+            for (VERTEX* v : ends) EXPECT_FALSE(v->is_lost());
+            if (coedges.count() > 0) {
+                EXPECT_EQ(static_cast<COEDGE*>(coedges[0])->start(), ends[0]);
+                EXPECT_EQ(static_cast<COEDGE*>(coedges[coedges.count() - 1])->end(), ends[1]);
+            }
             for (int i = 0; i < coedges.count(); ++i) {
                 auto* c = static_cast<COEDGE*>(coedges[i]);
                 EXPECT_EQ(face_of(c), fx.sheet_face);
