@@ -202,6 +202,15 @@ bool remove_piece_beyond_cap(const std::vector<std::pair<EDGE*, REVBIT>>& sides,
     if (outer != nullptr && (outer->partner() != bare || outer->loop() == nullptr)) return false;
     EDGE* old = bare->edge();
     for (const auto& side : sides) side.first->set_coedge(coedge_with_sense(side.first, side.second));
+    // The vertices at the cap's ends list the cap's edges before the open edge goes, so that
+    // losing it never loses them.
+    old->set_coedge(bare);
+    for (VERTEX* v : {bare->start(), bare->end()}) {
+        if (v->edge_linked(old)) v->delete_edge(old);
+        for (const auto& side : sides)
+            if (EDGE* e = side.first; (e->start() == v || e->end() == v) && !cap_vertex_reaches_edge(v, e))
+                v->add_edge(e);
+    }
     // The merge's empty markers on the joined coedges have done their work.
     for (const auto& side : sides)
         for (COEDGE* k : {side.first->coedge(), side.first->coedge()->partner()})
@@ -231,12 +240,6 @@ bool remove_piece_beyond_cap(const std::vector<std::pair<EDGE*, REVBIT>>& sides,
     bare->set_partner(nullptr);
     link(bare, bare);
     piece->loop()->set_start(bare);
-    for (VERTEX* v : {bare->start(), bare->end()}) {
-        if (v->edge_linked(old)) v->delete_edge(old);
-        for (const auto& side : sides)
-            if (EDGE* e = side.first; (e->start() == v || e->end() == v) && !cap_vertex_reaches_edge(v, e))
-                v->add_edge(e);
-    }
     remove_face(piece);
     if (!old->is_lost()) old->lose();
     for (const auto& side : sides) out.add(coedge_with_sense(side.first, side.second));
