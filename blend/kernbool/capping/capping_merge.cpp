@@ -334,10 +334,11 @@ void repoint_vertex_efints(const std::vector<COEDGE*>& set) {
 // stays, else losing the last listed edge of the set would lose the vertex with it.
 void keep_vertices_listed(const std::vector<COEDGE*>& set) {
     for (VERTEX* v : vertices_of(set)) {
-        std::vector<EDGE*> fan;
-        cap_vertex_edge_list(v, fan);
         bool kept = false;
         for (int i = 0; i < v->count_edges() && !kept; ++i) kept = edge_outside_set(v->edge(i), set);
+        if (kept) continue;
+        std::vector<EDGE*> fan;
+        cap_vertex_edge_list(v, fan);
         for (EDGE* e : fan)
             if (!kept && edge_outside_set(e, set)) {
                 v->add_edge(e);
