@@ -20,24 +20,36 @@
 
 namespace {
 
+// A box as plain bounds (an empty box overlaps nothing): the sweep below compares many.
+struct extent {
+    double low[3] = {0, 0, 0};
+    double high[3] = {-1, -1, -1};
+    explicit extent(const box& b) {
+        if (b.empty()) return;
+        const position l = b.low(), h = b.high();
+        low[0] = l.x(), low[1] = l.y(), low[2] = l.z();
+        high[0] = h.x(), high[1] = h.y(), high[2] = h.z();
+    }
+    bool overlaps(const extent& o) const {
+        for (int k = 0; k < 3; ++k)
+            if (!(low[k] <= o.high[k] && o.low[k] <= high[k])) return false;
+        return true;
+    }
+};
+
 struct boxed_edge {
     EDGE* edge;
-    box bounds;
+    extent bounds;
 };
 
-struct boxed_loop {
-    std::vector<boxed_edge> edges;  // the loop's edges with curves
-    box bounds;
-};
-
-boxed_loop edges_of(LOOP* loop) {
-    boxed_loop out;
-    out.bounds = get_loop_box(loop);
+// The loop's edges with curves, with their boxes.
+std::vector<boxed_edge> edges_of(LOOP* loop) {
+    std::vector<boxed_edge> out;
     COEDGE* first = loop->start();
     COEDGE* c = first;
     for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
         EDGE* e = c->edge();
-        if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) out.edges.push_back({e, get_edge_box(e)});
+        if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) out.push_back({e, extent(get_edge_box(e))});
         c = c->next();
         if (c == first) break;
     }
@@ -56,31 +68,45 @@ bool edges_meet(EDGE* a, EDGE* b) {
     return met;
 }
 
-// Whether two loops of the face meet away from their common vertices. Only loops whose boxes
-// overlap, and of them only edges whose boxes overlap, are intersected: a plate's holes lie
-// apart, and each lies clear of the periphery's edges.
-bool loops_meet(const boxed_loop& p, const boxed_loop& q) {
-    for (const boxed_edge& a : p.edges)
-        for (const boxed_edge& b : q.edges)
-            if (a.edge != b.edge && (a.bounds && b.bounds) && edges_meet(a.edge, b.edge)) return true;
-    return false;
-}
-
+// Whether two loops of the plane face meet away from their common vertices. Only loops whose
+// boxes overlap, and of them only edges whose boxes overlap, are intersected (a plate's holes
+// lie apart, and each lies clear of the periphery's edges); the pairs of boxes are found by a
+// sweep along the loops' widest direction, and a loop's edges are gathered when first needed.
 bool plane_face_loops_meet(FACE* face) {
     if (face->geometry() == nullptr || face->geometry()->equation().type() != plane_type) return false;
     if (face->loop() == nullptr || face->loop()->next() == nullptr) return false;
-    std::vector<boxed_loop> loops;
+    std::vector<LOOP*> loops;
+    std::vector<extent> boxes;
+    box all;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next())
-        if (l->start() != nullptr) loops.push_back(edges_of(l));
-    // Pairs of overlapping boxes by a sweep along the face's widest direction.
-    const vector extent = get_face_box(face).high() - get_face_box(face).low();
-    const int axis = extent.x() >= extent.y() && extent.x() >= extent.z() ? 0 : extent.y() >= extent.z() ? 1 : 2;
-    auto low = [axis](const boxed_loop& l) { return axis == 0 ? l.bounds.low().x() : axis == 1 ? l.bounds.low().y() : l.bounds.low().z(); };
-    auto high = [axis](const boxed_loop& l) { return axis == 0 ? l.bounds.high().x() : axis == 1 ? l.bounds.high().y() : l.bounds.high().z(); };
-    std::sort(loops.begin(), loops.end(), [&](const boxed_loop& a, const boxed_loop& b) { return low(a) < low(b); });
-    for (std::size_t i = 0; i < loops.size(); ++i)
-        for (std::size_t j = i + 1; j < loops.size() && low(loops[j]) <= high(loops[i]); ++j)
-            if ((loops[i].bounds && loops[j].bounds) && loops_meet(loops[i], loops[j])) return true;
+        if (l->start() != nullptr) {
+            const box b = get_loop_box(l);
+            loops.push_back(l);
+            boxes.emplace_back(b);
+            all |= b;
+        }
+    if (all.empty()) return false;
+    const vector span = all.high() - all.low();
+    const int axis = span.x() >= span.y() && span.x() >= span.z() ? 0 : span.y() >= span.z() ? 1 : 2;
+    std::vector<std::size_t> order(loops.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return boxes[a].low[axis] < boxes[b].low[axis]; });
+    std::vector<std::vector<boxed_edge>> edges(loops.size());
+    std::vector<bool> gathered(loops.size(), false);
+    auto edges_of_loop = [&](std::size_t i) -> const std::vector<boxed_edge>& {
+        if (!gathered[i]) edges[i] = edges_of(loops[i]), gathered[i] = true;
+        return edges[i];
+    };
+    for (std::size_t m = 0; m < order.size(); ++m) {
+        const std::size_t i = order[m];
+        for (std::size_t n = m + 1; n < order.size() && boxes[order[n]].low[axis] <= boxes[i].high[axis]; ++n) {
+            const std::size_t j = order[n];
+            if (!boxes[i].overlaps(boxes[j])) continue;
+            for (const boxed_edge& a : edges_of_loop(i))
+                for (const boxed_edge& b : edges_of_loop(j))
+                    if (a.edge != b.edge && a.bounds.overlaps(b.bounds) && edges_meet(a.edge, b.edge)) return true;
+        }
+    }
     return false;
 }
 
