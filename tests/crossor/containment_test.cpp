@@ -107,8 +107,8 @@ TEST_F(Containment, ValidPlaneFacesAreTestedAgainstTheLoopsRoundThePoint) {
 // of point indices; a side that two loops run along is one edge with a coedge in each (a slit
 // through the face, whose two sides lie in different loops).
 FACE* face_of_shared_edge_loops(const std::vector<position>& points, const std::vector<std::vector<int>>& loops) {
-    std::vector<VERTEX*> vertices;
-    for (const position& p : points) vertices.push_back(new VERTEX(new APOINT(p)));
+    std::vector<VERTEX*> vertices(points.size(), nullptr);  // made when a loop first reaches them
+    auto vertex = [&](int i) { return vertices[i] != nullptr ? vertices[i] : vertices[i] = new VERTEX(new APOINT(points[i])); };
     std::vector<std::pair<std::pair<int, int>, EDGE*>> edges;
     LOOP* chain = nullptr;
     for (auto l = loops.rbegin(); l != loops.rend(); ++l) {
@@ -121,7 +121,7 @@ FACE* face_of_shared_edge_loops(const std::vector<position>& points, const std::
             for (const auto& [ends, edge] : edges)
                 if (ends == std::pair(j, i)) e = edge, sense = REVERSED;
             if (e == nullptr) {
-                e = new EDGE(vertices[i], vertices[j], new STRAIGHT(points[i], normalise(points[j] - points[i])), FORWARD);
+                e = new EDGE(vertex(i), vertex(j), new STRAIGHT(points[i], normalise(points[j] - points[i])), FORWARD);
                 edges.push_back({{i, j}, e});
             }
             COEDGE* c = new COEDGE(e, sense, previous, nullptr);
