@@ -207,7 +207,10 @@ bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
 }
 
 // The level check of the tolerances and the cut of the triangles it left with a node on one
-// side, repeated while a cut triangle strays; nothing to do when no tolerance is asked.
+// side, repeated while a cut triangle strays; nothing to do when no tolerance is asked. A face
+// whose mesh still strays from its surface by more than the surface tolerance (a bound of the
+// refinement reached, a facet no test splits) is refused with YF_MESH_TOLERANCE_UNMET: handed
+// out, it would be a mesh over the tolerance asked reported as a success.
 void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
     if (!(max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) return;
     yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
@@ -215,6 +218,7 @@ void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_
          round < max_sided_triangle_rounds && cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol);
          ++round)
         yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    if (yf_mesh_strays_from_surface(face, surface_tol)) sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/vu_array.hxx"
 #include "meshor/mesh_engine_errors.hxx"
 #include "mesh_engine/vu_flip.hxx"
 #include "mesh_engine/vu_subdivide.hxx"
@@ -315,6 +316,66 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
         if (strays_from_surface(face, point, uv, surface_tol)) return 1;
     }
     return 2;
+}
+
+namespace {
+
+// The points a facet is measured at: its centroid, its edges' midpoints and the points a quarter
+// along each median from a side (barycentric weights).
+constexpr double facet_samples[][3] = {{1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}, {0.5, 0.5, 0.0}, {0.0, 0.5, 0.5},
+                                       {0.5, 0.0, 0.5},  {0.5, 0.25, 0.25},  {0.25, 0.5, 0.25},
+                                       {0.25, 0.25, 0.5}};
+
+struct facet_corner {
+    position point;
+    PAR_POS uv;
+};
+
+bool triangle_strays(YF_MESH_ENGINE_FACE* face, const facet_corner& a, const facet_corner& b, const facet_corner& c,
+                     double tol) {
+    for (const auto& w : facet_samples) {
+        const position point(w[0] * a.point.x() + w[1] * b.point.x() + w[2] * c.point.x(),
+                             w[0] * a.point.y() + w[1] * b.point.y() + w[2] * c.point.y(),
+                             w[0] * a.point.z() + w[1] * b.point.z() + w[2] * c.point.z());
+        const PAR_POS uv(w[0] * a.uv.u + w[1] * b.uv.u + w[2] * c.uv.u, w[0] * a.uv.v + w[1] * b.uv.v + w[2] * c.uv.v);
+        if (strays_from_surface(face, point, uv, tol)) return true;
+    }
+    return false;
+}
+
+// Whether a polygon of the mesh (its nodes off the null sides, as the output hands it on) strays
+// from the surface as a consumer may split it: a polygon of up to max_grid_face_nodes nodes as
+// the fan from any of its nodes (a quadrilateral along either diagonal), a larger one as the fan
+// from its first node, the split the tolerance check judges it by.
+bool polygon_strays(YF_MESH_ENGINE_FACE* face, const std::vector<facet_corner>& corners, double tol) {
+    const std::size_t n = corners.size();
+    if (n < 3) return false;
+    const std::size_t fan_starts = n <= YF_TOLERANCE_STATE::max_grid_face_nodes ? (n == 3 ? 1 : n) : 1;
+    for (std::size_t i = 0; i < fan_starts; ++i)
+        for (std::size_t k = 1; k + 1 < n; ++k)
+            if (triangle_strays(face, corners[i], corners[(i + k) % n], corners[(i + k + 1) % n], tol)) return true;
+    return false;
+}
+
+}  // namespace
+
+int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol) {
+    if (face == nullptr || face->vu_set() == nullptr || !(surface_tol > 0.0)) return 0;
+    YF_VU_ARRAY faces;
+    yf_vu_collect_faces(face->vu_set(), &faces, /*interior=*/1, /*clear_first=*/1, /*skip_back=*/0);
+    std::vector<facet_corner> corners;
+    for (int i = 0; i < faces.count(); ++i) {
+        void* item = nullptr;
+        faces.read(i, item);
+        auto* start = static_cast<YF_VU_NODE*>(item);
+        if (start == nullptr || start->get_exterior()) continue;
+        corners.clear();
+        yf_vu_for_each_in_face_loop(start, [&](YF_VU_NODE* k) {
+            if (!k->get_null()) corners.push_back({face->external_position(k), k->get_par_pos()});
+        });
+        if (polygon_strays(face, corners, surface_tol)) return 1;
+    }
+    return 0;
 }
 
 void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,

@@ -166,11 +166,21 @@ int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
     return cuts;
 }
 
-// Splits a face with new nodes once by a diagonal from the start of its longest edge.
-int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
+}  // namespace
+
+// Splits a face with new nodes once by a diagonal from the start of its longest edge. Each clear
+// test walks the loop (its size and the two arcs), so the search is charged the loop's size per
+// test and raises YF_MESH_DIAGONAL_SEARCH_LIMIT past yf_max_diagonal_search_steps: a loop with
+// no clear diagonal costs the cube of its size (a loop of a million nodes ran for hours).
+int yf_split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
     std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(start);
     const std::size_t count = nodes.size();
     if (count <= 3) return 0;
+    long long steps = 0;
+    const auto charge = [&] {
+        steps += static_cast<long long>(count);
+        if (steps > yf_max_diagonal_search_steps) sys_error(yf_mesh_error(YF_MESH_DIAGONAL_SEARCH_LIMIT));
+    };
     std::size_t first = 0;
     for (std::size_t i = 1; i < count; ++i)
         if (nodes[i]->lensq() > nodes[first]->lensq()) first = i;
@@ -185,10 +195,13 @@ int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
         while (!pending.empty()) {
             const std::size_t iq = pending.front();
             pending.pop_front();
-            if (iq != ip && iq != before && iq != after && yf_vu_clear_diagonal(p, nodes[iq])) {
-                YF_VU_NODE *x = nullptr, *y = nullptr;
-                set->join(p, nodes[iq], x, y);
-                return 1;
+            if (iq != ip && iq != before && iq != after) {
+                charge();
+                if (yf_vu_clear_diagonal(p, nodes[iq])) {
+                    YF_VU_NODE *x = nullptr, *y = nullptr;
+                    set->join(p, nodes[iq], x, y);
+                    return 1;
+                }
             }
             for (const std::size_t next : {(iq + 1) % count, (iq + count - 1) % count}) {
                 if (next == ip || next == before || next == after || listed[next]) continue;
@@ -199,6 +212,8 @@ int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
     }
     return 0;
 }
+
+namespace {
 
 bool ear_cutting_for(const YF_VU_SET* set) {
     const YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
@@ -266,7 +281,7 @@ int retriangulate_face(YF_VU_SET* set, YF_VU_NODE* n, bool ear_cutting) {
         any_asked = any_asked || k->get_amark();
     }
     if (ear_cutting) return any_new ? ear_cut_face(set, n) : 0;
-    return any_new && any_asked ? split_face_by_diagonal(set, n) : 0;
+    return any_new && any_asked ? yf_split_face_by_diagonal(set, n) : 0;
 }
 
 // The faces of the nodes after `after` (to the end of the set) not yet marked, in set order.
