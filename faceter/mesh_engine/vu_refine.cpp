@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/vu_array.hxx"
 #include "meshor/mesh_engine_errors.hxx"
 #include "mesh_engine/vu_flip.hxx"
 #include "mesh_engine/vu_subdivide.hxx"
@@ -377,13 +378,12 @@ bool triangle_strays(YF_MESH_ENGINE_FACE* face, const facet_corner& a, const fac
     return false;
 }
 
-// Whether a polygon of the mesh (its nodes off the null sides, as the output hands it on) strays
-// from the surface as a consumer may split it: a polygon of up to max_grid_face_nodes nodes as
-// the fan from any of its nodes (a quadrilateral along either diagonal), a larger one as the fan
-// from its first node, the split the tolerance check judges it by.
+// Whether a polygon of the mesh (its nodes off the null sides, from the node the output hands it
+// on from) strays from the surface as its consumers split it: a quadrilateral along either
+// diagonal, a larger polygon as the fan from its first node.
 bool polygon_strays(YF_MESH_ENGINE_FACE* face, const std::vector<facet_corner>& corners, double tol) {
     const std::size_t n = corners.size();
-    const std::size_t fan_starts = n <= YF_TOLERANCE_STATE::max_grid_face_nodes ? n : 1;
+    const std::size_t fan_starts = n == 4 ? 2 : 1;
     for (std::size_t i = 0; i < fan_starts; ++i)
         for (std::size_t k = 1; k + 1 < n; ++k)
             if (triangle_strays(face, corners[i], corners[(i + k) % n], corners[(i + k + 1) % n], tol)) return true;
@@ -414,6 +414,10 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol) {
         });
         if (corners.size() < 3) return;
         if (corners.size() > 3 || null_side) {
+            corners.clear();
+            yf_vu_for_each_in_face_loop(yf_vu_polygon_start(n), [&](YF_VU_NODE* k) {
+                if (!k->get_null()) corners.push_back({face->external_position(k), k->get_par_pos()});
+            });
             strays = polygon_strays(face, corners, surface_tol) ? 1 : 0;
             return;
         }

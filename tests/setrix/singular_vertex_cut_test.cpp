@@ -104,29 +104,34 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
 // one face loop grew to a million nodes, whose diagonal search then ran for hours. The torus
 // face's loop started at its lower axis point, where the seam cut's walk never split the pole
 // point: the loop crossed the whole box there in one chord, the cut closed the pole with a ring
-// of its own, and the face's mesh held a second node at the axis point.
+// of its own, and the face's mesh held a second node at the axis point. At the normal tolerance
+// of 15 degrees the lemon -0.7 at 0.005 holds a pentagon whose fan from another node than the
+// output's first strays over the tolerance: the faceter's final tolerance check measures the fan
+// the output hands on, and the face is not refused.
 TEST_F(SingularVertexCut, ThinLemonHalfIsMeshedWatertightAtFineTolerances) {
-    for (double major : {-0.6, -0.7})
-        for (double tol : {0.01, 0.005}) {
-            SCOPED_TRACE(testing::Message() << "major " << major << " tolerance " << tol);
-            BODY* blank = nullptr;
-            ASSERT_TRUE(api_make_torus(major, 1, blank).ok());
-            BODY* tool = nullptr;
-            ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
-            api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
-            ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
-            global_mesh_collector mesh;
-            const outcome faceted = facet_with_refinement(blank, tol, normal_tolerance, mesh);
-            ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
-            EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
-            EXPECT_EQ(mesh.nodes_at_one_place(), 0);
-            EXPECT_GT(mesh.triangle_count(), 0);
-            EXPECT_LE(mesh.max_surface_deviation(), tol);
-            double mesh_volume = 0, mesh_area = 0;
-            mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
-            EXPECT_NEAR(mesh_volume, half_spindle_torus_volume(major, 1), tol * mesh_area);
-            api_del_entity(blank);
-        }
+    for (double normal_tol : {normal_tolerance, 15.0})
+        for (double major : {-0.6, -0.7})
+            for (double tol : {0.01, 0.005}) {
+                SCOPED_TRACE(testing::Message() << "major " << major << " tolerance " << tol << " normal tolerance "
+                                                << normal_tol);
+                BODY* blank = nullptr;
+                ASSERT_TRUE(api_make_torus(major, 1, blank).ok());
+                BODY* tool = nullptr;
+                ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+                api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
+                ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
+                global_mesh_collector mesh;
+                const outcome faceted = facet_with_refinement(blank, tol, normal_tol, mesh);
+                ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
+                EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+                EXPECT_EQ(mesh.nodes_at_one_place(), 0);
+                EXPECT_GT(mesh.triangle_count(), 0);
+                EXPECT_LE(mesh.max_surface_deviation(), tol);
+                double mesh_volume = 0, mesh_area = 0;
+                mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
+                EXPECT_NEAR(mesh_volume, half_spindle_torus_volume(major, 1), tol * mesh_area);
+                api_del_entity(blank);
+            }
 }
 
 // The half spindle tori's volumes lie within the accuracy they report of the closed form, at
