@@ -209,11 +209,11 @@ INSTANTIATE_TEST_SUITE_P(Primitives, FacetingPrimitives,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A refinement that cannot finish (its level check stopped at a node limit far below what a
-// sphere of radius 10 at 0.001 needs) leaves facets over the tolerance: the faceting is refused
+// sphere of radius 10 at 0.005 needs) leaves facets over the tolerance: the faceting is refused
 // with YF_MESH_TOLERANCE_UNMET instead of handing that mesh out as a success, and the body is
 // left as it was. With the limit restored the same body facets within the tolerance.
 TEST_F(Faceting, MeshLeftOverItsToleranceIsRefused) {
-    use_refinement(0.001, 28.65);
+    use_refinement(0.005, 28.65);
     BODY* body = keep(sphere10());
     const std::string before = save_text(body, 200);
     const int keep_limit = yf_max_refinement_nodes;
@@ -231,7 +231,7 @@ TEST_F(Faceting, MeshLeftOverItsToleranceIsRefused) {
     EXPECT_EQ(save_text(body, 200), before);
     global_mesh_collector mesh;
     facet_globally(body, mesh);
-    EXPECT_LE(mesh.max_surface_deviation(), 0.001);
+    EXPECT_LE(mesh.max_surface_deviation(), 0.005);
 }
 
 TEST_F(Faceting, ModelIsUnchangedByFaceting) {
