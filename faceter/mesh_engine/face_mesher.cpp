@@ -150,7 +150,8 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
 // test judges it by its chords and centre, but a consumer may split it along the other diagonal
 // into a sliver and the whole triangle, whose middle was never tested (0.010177 at 0.01 on a
 // torus face of a Boolean result). Such faces are cut from the straight node into two triangles;
-// returns whether a cut triangle strays from the surface, so that the tolerance check runs again.
+// returns whether a cut triangle or its new diagonal fails the tolerance tests, so that the
+// tolerance check runs again.
 constexpr double straight_corner_sine = 1e-9;
 constexpr int max_sided_triangle_rounds = 4;
 
@@ -182,8 +183,12 @@ bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double m
         if (straight_count != 1 || straight->get_null()) continue;
         YF_VU_NODE* far = straight->fsucc()->fsucc();
         YF_VU_NODE *s = nullptr, *t = nullptr;
+        const PAR_POS far_at = far->get_par_pos();
         set->join(straight, far, s, t);
-        strays = strays || state.test_face(straight) == 1 || state.test_face(s) == 1;
+        // The new diagonal is measured too, as the levels measure an edge.
+        const PAR_POS next_at = straight->fsucc()->get_par_pos();
+        YF_VU_NODE* diagonal = next_at.u == far_at.u && next_at.v == far_at.v ? straight : s;
+        strays = strays || state.test_face(straight) == 1 || state.test_face(s) == 1 || state.test_edge(diagonal) == 1;
     }
     return strays;
 }
@@ -210,15 +215,18 @@ bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
 // side, repeated while a cut triangle strays; nothing to do when no tolerance is asked. A face
 // whose mesh still strays from its surface by more than the surface tolerance (a bound of the
 // refinement reached, a facet no test splits) is refused with YF_MESH_TOLERANCE_UNMET: handed
-// out, it would be a mesh over the tolerance asked reported as a success.
+// out, it would be a mesh over the tolerance asked reported as a success. Where the last levels
+// ended with every test passing, the guard measures only what the levels do not (boundary sides,
+// larger polygons as the output hands them on, faces with a pole side).
 void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
     if (!(max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) return;
-    yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    int passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    // The triangles a round cuts pass their tests, or the levels run again after it.
     for (int round = 0;
          round < max_sided_triangle_rounds && cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol);
          ++round)
-        yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
-    if (yf_mesh_strays_from_surface(face, surface_tol)) sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));
+        passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    if (yf_mesh_strays_from_surface(face, surface_tol, passed)) sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));
 }
 
 }  // namespace

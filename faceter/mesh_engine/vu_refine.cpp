@@ -394,7 +394,7 @@ bool polygon_strays(YF_MESH_ENGINE_FACE* face, const std::vector<facet_corner>& 
 
 // Each face loop is visited once (marked whole when reached); a triangle measures the midpoint of
 // an edge only when the face across it has not been visited, so every midpoint is measured once.
-int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol) {
+int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed) {
     YF_VU_SET* set = face != nullptr ? face->vu_set() : nullptr;
     if (set == nullptr || !(surface_tol > 0.0)) return 0;
     std::vector<facet_corner> corners;
@@ -413,6 +413,18 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol) {
             else corners.push_back({face->external_position(k), k->get_par_pos()});
         });
         if (corners.size() < 3) return;
+        if (tests_passed && !null_side && corners.size() <= 4) {
+            // Measured by the levels: only the sides on the boundary are left.
+            const std::size_t m = corners.size();
+            for (std::size_t k = 0; k < m && !strays; ++k)
+                if (loop[k]->edge_mate()->get_exterior()) {
+                    const facet_corner &a = corners[k], &b = corners[(k + 1) % m];
+                    if (strays_from_surface(face, a.point + (b.point - a.point) / 2.0, interpolate(a.uv, b.uv, 0.5),
+                                            surface_tol))
+                        strays = 1;
+                }
+            return;
+        }
         if (corners.size() > 3 || null_side) {
             corners.clear();
             yf_vu_for_each_in_face_loop(yf_vu_polygon_start(n), [&](YF_VU_NODE* k) {
@@ -432,12 +444,13 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol) {
     return strays;
 }
 
-void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
-                             double normal_tol) {
-    if (face == nullptr) return;
+int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                            double normal_tol) {
+    if (face == nullptr) return 0;
     YF_TOLERANCE_STATE state(face, normal_tol, surface_tol, max_edge_length);
     // A level re-triangulates the faces it split with edges it has not tested, so levels run
     // until one splits nothing (see docs/faceting.md); the bound is that of the view check.
     // Each level after the first tests only what the level before changed.
     if (!yf_vu_refine_levels(face->vu_set(), &state, yf_max_view_levels)) sys_warning(yf_mesh_error(YF_MESH_LEVEL_LIMIT));
+    return state.unresolved ? 0 : 1;
 }

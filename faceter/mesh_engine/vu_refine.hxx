@@ -32,6 +32,10 @@ public:
     virtual ~YF_REFINEMENT_STATE() = default;
     virtual int test_edge(YF_VU_NODE*) { return 0; }
     virtual YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE*) { return 0; }
+    // Set by the refinement levels when a test failed and the level left it unsplit (a bisection
+    // at its depth, the node limit, a face asking with no edge to halve), when the levels ended at
+    // their bound, or when their last level added nodes that no later level tested.
+    int unresolved = 0;
 };
 
 class YF_TOLERANCE_STATE : public YF_REFINEMENT_STATE {
@@ -75,13 +79,17 @@ public:
 int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
                                       double normal_tol, double quality_floor, int report_split_limit = 1);
 // Refinement levels with the tolerance state until a level splits nothing (at most
-// yf_max_view_levels; reaching the bound is reported).
-void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
-                                        double normal_tol);
+// yf_max_view_levels; reaching the bound is reported). Returns 1 when the levels ended with every
+// test passing (nothing left unresolved), 0 otherwise.
+int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                            double normal_tol);
 // 1 when a facet of the face's finished mesh lies farther from its surface than surface_tol at
-// its centroid, an edge's midpoint or a quarter along a median, splitting each polygon as a
-// consumer may (see docs/faceting.md); 0 when every facet is within it or no tolerance is set.
-int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol);
+// its centroid, an edge's midpoint or a quarter along a median, each polygon split as the output
+// hands it on (see docs/faceting.md); 0 when every facet is within it or no tolerance is set.
+// With tests_passed (the tolerance levels ended with every test of theirs passing), triangles and
+// quadrilaterals, which those tests measured, are measured only at the midpoints of their
+// boundary edges, which the levels never split or test.
+int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed = 0);
 // Up to yf_max_view_levels levels; reaching the bound with edges still failing is reported.
 void yf_postcheck_view_dependent(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env, double silhouette_tol,
                                             double flatness_tol, double pixel_area_tol);

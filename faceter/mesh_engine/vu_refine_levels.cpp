@@ -72,9 +72,15 @@ struct level_run {
     }
 
     void bisect(YF_VU_NODE* f, int depth) {
-        if (full() || collapsed_edge(set, f) || state->test_edge(f) == 0) return;
+        if (collapsed_edge(set, f)) return;
+        if (full()) {
+            state->unresolved = 1;
+            return;
+        }
+        if (state->test_edge(f) == 0) return;
         if (depth >= yf_max_bisection_depth) {
             depth_reached = 1;
+            state->unresolved = 1;
             return;
         }
         YF_VU_NODE* x = nullptr;
@@ -268,6 +274,8 @@ void split_asked_face(level_run& run, YF_VU_NODE* n) {
     if (longest != nullptr && !run.full()) {
         YF_VU_NODE* x = nullptr;
         split_in_level(run.set, longest, x);
+    } else {
+        run.state->unresolved = 1;
     }
 }
 
@@ -451,11 +459,16 @@ int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_leve
     int finished = 0;
     for (int level = 0; level < max_levels && !finished; ++level) {
         YF_VU_NODE* start = set->last_in_set();
+        const int nodes_before = set->node_count();
         finished = refine_level_from_changes(set, state, previous_start, settled_below) == 0 ? 1 : 0;
+        // A last level that split edges without cutting a face (a grid face that did not ask)
+        // leaves the halves untested.
+        if (finished && set->node_count() != nodes_before) state->unresolved = 1;
         // The nodes that existed when this level began are settled in the next one.
         settled_below = start->serial() + 1;
         previous_start = start;
     }
     set->free_lock(level_lock);
+    if (!finished) state->unresolved = 1;
     return finished;
 }
