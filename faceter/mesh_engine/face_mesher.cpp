@@ -150,8 +150,8 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
 // test judges it by its chords and centre, but a consumer may split it along the other diagonal
 // into a sliver and the whole triangle, whose middle was never tested (0.010177 at 0.01 on a
 // torus face of a Boolean result). Such faces are cut from the straight node into two triangles;
-// returns whether a cut triangle or its new diagonal fails the tolerance tests, so that the
-// tolerance check runs again.
+// returns whether a cut triangle strays from the surface, so that the tolerance check runs again.
+// The new diagonals (a use of each) are listed.
 constexpr double straight_corner_sine = 1e-9;
 constexpr int max_sided_triangle_rounds = 4;
 
@@ -162,7 +162,9 @@ bool straight_corner(const YF_VU_NODE* b) {
     return lengths > 0.0 && in % out > 0.0 && std::fabs(cross(p, q, r)) <= straight_corner_sine * lengths;
 }
 
-bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
+bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
+                         std::vector<YF_VU_NODE*>& diagonals) {
+    diagonals.clear();
     YF_VU_SET* set = face->vu_set();
     YF_VU_ARRAY faces;
     yf_vu_collect_faces(set, &faces, /*interior=*/1, /*clear_first=*/1, /*skip_back=*/0);
@@ -183,12 +185,9 @@ bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double m
         if (straight_count != 1 || straight->get_null()) continue;
         YF_VU_NODE* far = straight->fsucc()->fsucc();
         YF_VU_NODE *s = nullptr, *t = nullptr;
-        const PAR_POS far_at = far->get_par_pos();
         set->join(straight, far, s, t);
-        // The new diagonal is measured too, as the levels measure an edge.
-        const PAR_POS next_at = straight->fsucc()->get_par_pos();
-        YF_VU_NODE* diagonal = next_at.u == far_at.u && next_at.v == far_at.v ? straight : s;
-        strays = strays || state.test_face(straight) == 1 || state.test_face(s) == 1 || state.test_edge(diagonal) == 1;
+        diagonals.push_back(s);
+        strays = strays || state.test_face(straight) == 1 || state.test_face(s) == 1;
     }
     return strays;
 }
@@ -221,12 +220,17 @@ bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
 void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
     if (!(max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) return;
     int passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
-    // The triangles a round cuts pass their tests, or the levels run again after it.
-    for (int round = 0;
-         round < max_sided_triangle_rounds && cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol);
+    // The triangles a round cuts pass their face tests, or the levels run again after it; the new
+    // diagonals of a last round no level followed are measured by the guard.
+    std::vector<YF_VU_NODE*> diagonals;
+    int round = 0;
+    for (; round < max_sided_triangle_rounds &&
+           cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol, diagonals);
          ++round)
         passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
-    if (yf_mesh_strays_from_surface(face, surface_tol, passed)) sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));
+    if (round == max_sided_triangle_rounds) diagonals.clear();
+    if (yf_mesh_strays_from_surface(face, surface_tol, passed, &diagonals))
+        sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));
 }
 
 }  // namespace

@@ -394,9 +394,18 @@ bool polygon_strays(YF_MESH_ENGINE_FACE* face, const std::vector<facet_corner>& 
 
 // Each face loop is visited once (marked whole when reached); a triangle measures the midpoint of
 // an edge only when the face across it has not been visited, so every midpoint is measured once.
-int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed) {
+int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed,
+                                const std::vector<YF_VU_NODE*>* untested) {
     YF_VU_SET* set = face != nullptr ? face->vu_set() : nullptr;
     if (set == nullptr || !(surface_tol > 0.0)) return 0;
+    if (tests_passed && untested != nullptr)
+        for (YF_VU_NODE* e : *untested) {
+            YF_VU_NODE* f = e->fsucc();
+            const position a = face->external_position(e), b = face->external_position(f);
+            if (strays_from_surface(face, a + (b - a) / 2.0, interpolate(e->get_par_pos(), f->get_par_pos(), 0.5),
+                                    surface_tol))
+                return 1;
+        }
     std::vector<facet_corner> corners;
     std::vector<YF_VU_NODE*> loop;
     int strays = 0;

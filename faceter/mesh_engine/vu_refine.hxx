@@ -88,8 +88,10 @@ int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, doubl
 // hands it on (see docs/faceting.md); 0 when every facet is within it or no tolerance is set.
 // With tests_passed (the tolerance levels ended with every test of theirs passing), triangles and
 // quadrilaterals, which those tests measured, are measured only at the midpoints of their
-// boundary edges, which the levels never split or test.
-int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed = 0);
+// boundary edges, which the levels never split or test, and of the edges listed in `untested`
+// (one use each, made after the levels).
+int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed = 0,
+                                const std::vector<YF_VU_NODE*>* untested = nullptr);
 // Up to yf_max_view_levels levels; reaching the bound with edges still failing is reported.
 void yf_postcheck_view_dependent(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env, double silhouette_tol,
                                             double flatness_tol, double pixel_area_tol);
