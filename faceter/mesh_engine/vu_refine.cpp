@@ -419,21 +419,22 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, i
             k->set_mark(1);
             loop.push_back(k);
             if (k->get_null()) null_side = true;
-            else corners.push_back({face->external_position(k), k->get_par_pos()});
         });
-        if (corners.size() < 3) return;
-        if (tests_passed && !null_side && corners.size() <= 4) {
+        if (tests_passed && !null_side && loop.size() <= 4) {
             // Measured by the levels: only the sides on the boundary are left.
-            const std::size_t m = corners.size();
-            for (std::size_t k = 0; k < m && !strays; ++k)
-                if (loop[k]->edge_mate()->get_exterior()) {
-                    const facet_corner &a = corners[k], &b = corners[(k + 1) % m];
-                    if (strays_from_surface(face, a.point + (b.point - a.point) / 2.0, interpolate(a.uv, b.uv, 0.5),
+            for (YF_VU_NODE* k : loop)
+                if (!strays && k->edge_mate()->get_exterior()) {
+                    YF_VU_NODE* f = k->fsucc();
+                    const position a = face->external_position(k), b = face->external_position(f);
+                    if (strays_from_surface(face, a + (b - a) / 2.0, interpolate(k->get_par_pos(), f->get_par_pos(), 0.5),
                                             surface_tol))
                         strays = 1;
                 }
             return;
         }
+        for (YF_VU_NODE* k : loop)
+            if (!k->get_null()) corners.push_back({face->external_position(k), k->get_par_pos()});
+        if (corners.size() < 3) return;
         if (corners.size() > 3 || null_side) {
             corners.clear();
             yf_vu_for_each_in_face_loop(yf_vu_polygon_start(n), [&](YF_VU_NODE* k) {
