@@ -11,12 +11,14 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "crossor/containment.hxx"
 #include "face_sections.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -139,10 +141,8 @@ point_containment side_of_loops(const std::vector<uv_loop>& loops, const par_pos
     return point_unknown;
 }
 
-// Whether p lies within resabs of an edge of the loop (model space).
-bool on_loop_boundary(LOOP* loop, const position& p) {
-    // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
-    if (!get_loop_box(loop).contains(p)) return false;
+// Whether p lies within resabs of an edge of the loop (model space), p lying in the loop's box.
+bool on_loop_edges(LOOP* loop, const position& p) {
     COEDGE* first = loop->start();
     COEDGE* c = first;
     int guard = 0;
@@ -163,6 +163,12 @@ bool on_loop_boundary(LOOP* loop, const position& p) {
         c = c->next();
     } while (c != first && ++guard < 100000);
     return false;
+}
+
+// Whether p lies within resabs of an edge of the loop (model space).
+bool on_loop_boundary(LOOP* loop, const position& p) {
+    // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
+    return containment_detail::loop_box_of(loop).contains(p) && on_loop_edges(loop, p);
 }
 
 const surface* face_surface(FACE* face) {
@@ -261,6 +267,59 @@ bool only_seams(const std::vector<LOOP*>& loops) {
     return true;
 }
 
+// Whether a coedge of the kept loops has a partner in a loop of the face that is not kept:
+// an edge the face uses twice (a slit), whose other side would be missing.
+bool partner_left_out(const std::vector<LOOP*>& kept, const FACE* face) {
+    for (LOOP* loop : kept) {
+        COEDGE* first = loop->start();
+        COEDGE* c = first;
+        for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
+            COEDGE* partner = c->partner();
+            for (int g = 0; partner != nullptr && partner != c && g < 64; ++g) {
+                LOOP* l = partner->loop();
+                if (l != nullptr && l->face() == face && std::find(kept.begin(), kept.end(), l) == kept.end()) return true;
+                partner = partner->partner();
+            }
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    return false;
+}
+
+// How many valid_plane_faces_scope live on this thread.
+thread_local int valid_plane_faces = 0;
+
+// Whether the box lies in the plane (within the boxes' margin and resabs of it): the edges it
+// holds lie in the face's plane, as a finished face's do.
+bool box_in_plane(const box& b, const plane& pl) {
+    const vector extent = b.high() - b.low();
+    const unit_vector n = pl.normal();
+    const double across = std::fabs(n.x()) * extent.x() + std::fabs(n.y()) * extent.y() + std::fabs(n.z()) * extent.z();
+    const double offset = std::fabs((b.mid() - pl.root_point()) % n);
+    return across <= 4.0 * resabs && offset <= 2.0 * resabs;
+}
+
+// Of a plane face's loops, those whose boxes hold the point x (`in_box`, found with the
+// boundary test). A plane face is bounded by closed curves in its plane that do not cross;
+// the point lies in the face exactly when it lies on the face's side of every loop that
+// encloses it, and a loop whose box misses the point does not enclose it. So the side found
+// from these loops alone is the side found from all of them, with what no line meets (no loop
+// encloses the point) decided by whether the face has a periphery at all. None (test every
+// loop) when every loop is kept, or when a kept loop has an edge the face uses twice with its
+// other side in a loop left out.
+std::optional<std::vector<LOOP*>> enclosing_plane_loops(FACE* face, const plane& pl, const std::vector<LOOP*>& bounding,
+                                                        const std::vector<LOOP*>& in_box) {
+    if (valid_plane_faces == 0 || in_box.size() == bounding.size()) return std::nullopt;
+    // A plane face's box is its edges' boxes: in the plane, every loop lies in it.
+    if (!box_in_plane(get_face_box(face), pl)) return std::nullopt;
+    std::vector<LOOP*> enclosing;
+    for (LOOP* l : bounding)
+        if (std::find(in_box.begin(), in_box.end(), l) != in_box.end()) enclosing.push_back(l);
+    if (enclosing.size() == bounding.size() || partner_left_out(enclosing, face)) return std::nullopt;
+    return enclosing;
+}
+
 }  // namespace
 
 point_containment point_in_loop(const position& point, LOOP* loop, const transf* t,
@@ -289,8 +348,13 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
     if (loops.empty()) return point_inside;  // the face covers its whole surface
     // The face's box holds the face with the margin resabs.
     if (!get_face_box(face).contains(x)) return point_outside;
-    for (LOOP* l : loops)
-        if (on_loop_boundary(l, x)) return point_boundary;
+    std::vector<LOOP*> in_box;  // the loops whose boxes hold x
+    for (LOOP* l : loops) {
+        // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
+        if (!containment_detail::loop_box_of(l).contains(x)) continue;
+        if (on_loop_edges(l, x)) return point_boundary;
+        in_box.push_back(l);
+    }
     std::vector<LOOP*> bounding;
     for (LOOP* l : loops)
         if (bounding_loop(l)) bounding.push_back(l);
@@ -304,6 +368,15 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
             if (classify_loop_box(l).loop_type != 2) return false;
         return true;
     };
+    // On a valid plane face the side is found from the loops that may enclose the point alone
+    // (see enclosing_plane_loops): a plate's face is crossed by the holes round the point only.
+    if (surf->type() == plane_type) {
+        const plane& pl = static_cast<const plane&>(*surf);
+        if (const std::optional<std::vector<LOOP*>> enclosing = enclosing_plane_loops(face, pl, bounding, in_box)) {
+            if (enclosing->empty()) return no_periphery() ? point_inside : point_outside;
+            return side_of(face, *surf, *enclosing, x, uv, no_periphery);
+        }
+    }
     return side_of(face, *surf, bounding, x, uv, no_periphery);
 }
 
@@ -350,3 +423,6 @@ bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_le
     }
     return false;
 }
+
+valid_plane_faces_scope::valid_plane_faces_scope() { ++valid_plane_faces; }
+valid_plane_faces_scope::~valid_plane_faces_scope() { --valid_plane_faces; }
