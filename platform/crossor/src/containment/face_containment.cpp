@@ -42,9 +42,52 @@ struct uv_loop {
     par_vec closing;              // last minus first: zero, or whole periods for a ring
 };
 
+// A point of a surface periodic both ways where a whole parameter line at the seam collapses (a
+// pinch point, where two sheets meet): the parameter along that line is free there.
+struct free_parameter_point {
+    position at;
+    bool u_free = false;
+};
+
+std::vector<free_parameter_point> pinch_points_of(const surface& surf) {
+    std::vector<free_parameter_point> found;
+    if (!surf.periodic_u() || !surf.periodic_v()) return found;
+    const interval u = surf.param_range_u(), v = surf.param_range_v();
+    if (!u.finite() || !v.finite()) return found;
+    if (surf.singular_v(v.start_pt())) found.push_back({surf.eval_position(par_pos(u.mid_pt(), v.start_pt())), true});
+    if (surf.singular_u(u.start_pt())) found.push_back({surf.eval_position(par_pos(u.start_pt(), v.mid_pt())), false});
+    return found;
+}
+
+// The turns of the polyline round each period, step by step: each step taken the short way
+// round the period (the samples lie close together; a step of nearly a period is the
+// inversion's choice of period at a seam), and the steps along the free parameter of a step
+// that starts or ends at a pinch point left out: the loop passes the point there, and the
+// parameter it takes up on the other side is its own, not a turn round the surface. (A loop
+// through a pinch point of a spline torus, along one meridian-like line and back along
+// another, read the jumps at the point as a whole turn in each direction.)
+par_vec closing_steps(const std::vector<par_pos>& points, const std::vector<position>& at,
+                      const std::vector<free_parameter_point>& pinches, double period_u, double period_v) {
+    par_vec sum(0, 0);
+    auto free_here = [&](std::size_t i, bool u) {
+        for (const free_parameter_point& p : pinches)
+            if (p.u_free == u && (at[i] - p.at).len() <= resabs) return true;
+        return false;
+    };
+    auto short_way = [](double step, double period) { return step - period * std::round(step / period); };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const par_vec step = points[i + 1] - points[i];
+        if (!(free_here(i, true) || free_here(i + 1, true))) sum.du += short_way(step.du, period_u);
+        if (!(free_here(i, false) || free_here(i + 1, false))) sum.dv += short_way(step.dv, period_v);
+    }
+    return sum;
+}
+
 // The loop's polyline in the surface's parameters, starting near `start_guess`.
 uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_guess) {
     uv_loop out;
+    const std::vector<free_parameter_point> pinches = pinch_points_of(surf);
+    std::vector<position> at;
     COEDGE* first = loop->start();
     COEDGE* c = first;
     bool have_guess = start_guess != nullptr;
@@ -60,6 +103,7 @@ uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_gues
             const position p = e->geometry() ? edge_param_pos(e, s) : c->start_pos();
             const par_pos uv = surf.param(p, have_guess ? &guess : nullptr);
             out.points.push_back(uv);
+            if (!pinches.empty()) at.push_back(p);
             guess = uv;
             have_guess = true;
         }
@@ -69,6 +113,10 @@ uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_gues
     const par_pos last = surf.param(first->start_pos(), &guess);
     out.points.push_back(last);
     out.closing = last - out.points.front();
+    if (!pinches.empty()) {
+        at.push_back(first->start_pos());
+        out.closing = closing_steps(out.points, at, pinches, surf.param_period_u(), surf.param_period_v());
+    }
     return out;
 }
 
