@@ -46,30 +46,22 @@ constexpr double level_clearance = 0.1;
 // are tried with (each zone of a lattice takes the same share).
 constexpr double zone_step_ratios[] = {0.5, 0.67, 0.75};
 
-// Signed sagitta coefficients at one point: the chord of length h along a direction leaves
-// its middle c h^2 below the surface along the surface normal (negative: above).
-struct bending_sample {
-    double along_v = 0.0;
-    double along_u = 0.0;
-};
+using bending_sample = YF_BENDING_SAMPLE;
+using bending_table = YF_BENDING_TABLE;
 
-// The bending sampled at the altitudes u[i] (along u) and, for each, at the positions v[j] round
-// the other way: at[i][j]. A surface of revolution bends alike all round, so one v suffices.
-struct bending_table {
-    std::vector<double> u;
-    std::vector<double> v;
-    std::vector<std::vector<bending_sample>> at;
-};
-
-double sagitta_coefficient(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to) {
-    const PAR_POS middle((from.u + to.u) / 2.0, (from.v + to.v) / 2.0);
+// The coefficient of the chord from `from` to `to`, whose middle's point and normal are given.
+double sagitta_coefficient(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to, const position& m,
+                           const unit_vector& n) {
     const position a = face->external_position(from);
     const position b = face->external_position(to);
-    const position m = face->external_position(middle);
-    const unit_vector n = face->external_normal(middle);
     const position chord_middle((a.x() + b.x()) / 2.0, (a.y() + b.y()) / 2.0, (a.z() + b.z()) / 2.0);
     const double h = (to.u - from.u) + (to.v - from.v);  // one of the two differences is zero
     return ((m - chord_middle) % n) / (h * h);
+}
+
+double sagitta_coefficient(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to) {
+    const PAR_POS middle((from.u + to.u) / 2.0, (from.v + to.v) / 2.0);
+    return sagitta_coefficient(face, from, to, face->external_position(middle), face->external_normal(middle));
 }
 
 // A chord of length `chord` centred on x, kept inside [lo, hi], so that it never reaches past a
@@ -78,6 +70,14 @@ void chord_inside(double x, double chord, double lo, double hi, double& from, do
     from = std::max(lo, x - chord / 2.0);
     to = std::min(hi, from + chord);
     from = std::max(lo, to - chord);
+}
+
+// Whether the middle of the chord [from, to] is x itself, bit for bit (the chord not shifted by
+// the ends of the box, and its ends' rounding cancelling): the two chords of a sample share
+// their middle's point and normal only then, so that the table is the one sampled chord by chord
+// (the grid of the spline torus at 0.1 changed with middles one rounding off).
+bool centred_on(double x, double from, double to) {
+    return (from + to) / 2.0 == x;
 }
 
 // Empty when a coefficient is not finite (a degenerate normal): the caller keeps the rulings.
@@ -94,14 +94,46 @@ bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int 
     for (std::size_t i = 0; i < t.u.size(); ++i)
         for (std::size_t j = 0; j < t.v.size(); ++j) {
             bending_sample& s = t.at[i][j];
-            double from = 0.0, to = 0.0;
-            chord_inside(t.v[j], v_chord, v_lo, v_hi, from, to);
-            s.along_v = sagitta_coefficient(face, PAR_POS(t.u[i], from), PAR_POS(t.u[i], to));
-            chord_inside(t.u[i], u_chord, u_lo, u_hi, from, to);
-            s.along_u = sagitta_coefficient(face, PAR_POS(from, t.v[j]), PAR_POS(to, t.v[j]));
+            double v_from = 0.0, v_to = 0.0, u_from = 0.0, u_to = 0.0;
+            chord_inside(t.v[j], v_chord, v_lo, v_hi, v_from, v_to);
+            chord_inside(t.u[i], u_chord, u_lo, u_hi, u_from, u_to);
+            const PAR_POS v_ends[] = {PAR_POS(t.u[i], v_from), PAR_POS(t.u[i], v_to)};
+            const PAR_POS u_ends[] = {PAR_POS(u_from, t.v[j]), PAR_POS(u_to, t.v[j])};
+            if (centred_on(t.v[j], v_from, v_to) && centred_on(t.u[i], u_from, u_to)) {
+                // Both chords are centred on the sample: its point and normal serve both.
+                const PAR_POS at(t.u[i], t.v[j]);
+                const position m = face->external_position(at);
+                const unit_vector n = face->external_normal(at);
+                s.along_v = sagitta_coefficient(face, v_ends[0], v_ends[1], m, n);
+                s.along_u = sagitta_coefficient(face, u_ends[0], u_ends[1], m, n);
+            } else {
+                s.along_v = sagitta_coefficient(face, v_ends[0], v_ends[1]);
+                s.along_u = sagitta_coefficient(face, u_ends[0], u_ends[1]);
+            }
             if (!std::isfinite(s.along_u) || !std::isfinite(s.along_v)) return {};
         }
     return t;
+}
+
+// The face's bending: taken from `shared` where it was sampled on the same box with the same
+// counts and chords (a spline face's grid and ring lattice), else sampled and left there.
+const bending_table& shared_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int u_samples, int v_samples,
+                                   double u_chord, double v_chord, YF_SHARED_BENDING& shared) {
+    const bool same = shared.u_samples == u_samples && shared.v_samples == v_samples && shared.u_chord == u_chord &&
+                      shared.v_chord == v_chord && shared.u_lo == box.low().u && shared.u_hi == box.high().u &&
+                      shared.v_lo == box.low().v && shared.v_hi == box.high().v;
+    if (!same) {
+        shared.u_lo = box.low().u;
+        shared.u_hi = box.high().u;
+        shared.v_lo = box.low().v;
+        shared.v_hi = box.high().v;
+        shared.u_samples = u_samples;
+        shared.v_samples = v_samples;
+        shared.u_chord = u_chord;
+        shared.v_chord = v_chord;
+        shared.table = sample_bending(face, box, u_samples, v_samples, u_chord, v_chord);
+    }
+    return shared.table;
 }
 
 // Each density widened to the largest within the reach of one cell on either side, so that a
@@ -294,7 +326,8 @@ bool set_up_sampling(const PAR_BOX& box, const SURFACE_PROP& prop, double surfac
 
 // The sampled grid for a face of either kind; v_samples 0 samples one v (surfaces of revolution).
 int sampled_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol,
-                 int v_floor, int u_floor, int max_lines, bool vary_round, YF_REVOLUTION_GRID& grid) {
+                 int v_floor, int u_floor, int max_lines, bool vary_round, YF_REVOLUTION_GRID& grid,
+                 YF_SHARED_BENDING* shared) {
     sampling_setup set_up;
     if (!set_up_sampling(box, prop, surface_tol, v_floor, u_floor, max_lines, set_up)) return 0;
     int u_samples = 0, v_samples = 0;
@@ -307,7 +340,9 @@ int sampled_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PR
     } else {
         u_samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples, most_samples);
     }
-    const bending_table bending = sample_bending(face, box, u_samples, v_samples, set_up.u_chord, set_up.v_chord);
+    YF_SHARED_BENDING own;
+    const bending_table& bending =
+        shared_bending(face, box, u_samples, v_samples, set_up.u_chord, set_up.v_chord, shared ? *shared : own);
     if (bending.at.empty()) return 0;
     return fewest_cells_grid(bending, set_up.r_u, set_up.r_v, laid_share * surface_tol, set_up.limits, grid);
 }
@@ -319,15 +354,17 @@ int yf_revolution_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURF
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
     if (!is_SPHERE(s) && !is_TORUS(s)) return 0;
-    return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/false, grid);
+    return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/false, grid,
+                        nullptr);
 }
 
 int yf_spline_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol,
-                   int v_floor, int u_floor, int max_lines, YF_REVOLUTION_GRID& grid) {
+                   int v_floor, int u_floor, int max_lines, YF_REVOLUTION_GRID& grid, YF_SHARED_BENDING* shared) {
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
     if (s == nullptr || s->identity(0) != SPLINE_TYPE) return 0;
-    return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/true, grid);
+    return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/true, grid,
+                        shared);
 }
 
 namespace {
@@ -814,7 +851,7 @@ bool singular_side(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box) {
 
 int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
                           double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice,
-                          double normal_tol) {
+                          double normal_tol, YF_SHARED_BENDING* shared) {
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
     const bool spline = s != nullptr && s->identity(0) == SPLINE_TYPE;
@@ -827,12 +864,15 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     const int round_samples = spline ? std::clamp(static_cast<int>(2.0 * set_up.r_v / set_up.v_chord),
                                                   fewest_spline_samples_v, most_spline_samples_v)
                                      : 0;
-    bending_table bending = sample_bending(face, box, samples, round_samples, set_up.u_chord, set_up.v_chord);
-    if (bending.at.empty()) return 0;
+    YF_SHARED_BENDING own;
+    const bending_table& sampled =
+        shared_bending(face, box, samples, round_samples, set_up.u_chord, set_up.v_chord, shared ? *shared : own);
+    if (sampled.at.empty()) return 0;
     const double tol = laid_share * surface_tol;
     // The normal tolerance in radians, with the share the cells are laid for.
     const double normal_angle = normal_tol > 0.0 ? laid_share * normal_tol * rounded_half_turn / 180.0 : 0.0;
-    if (spline) bending = largest_round_each_ring(face, bending, set_up.u_chord, tol, normal_angle);
+    const bending_table bending =
+        spline ? largest_round_each_ring(face, sampled, set_up.u_chord, tol, normal_angle) : sampled;
     const double floor_density = set_up.limits.u_floor / set_up.r_u;
     // However fine the steps round the axis, the rings need at least what the u bending alone
     // asks (the band of a vanishing base): no lattice of n steps has fewer than n times that.
