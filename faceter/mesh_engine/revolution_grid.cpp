@@ -49,19 +49,50 @@ constexpr double zone_step_ratios[] = {0.5, 0.67, 0.75};
 using bending_sample = YF_BENDING_SAMPLE;
 using bending_table = YF_BENDING_TABLE;
 
-// The coefficient of the chord from `from` to `to`, whose middle's point and normal are given.
-double sagitta_coefficient(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to, const position& m,
-                           const unit_vector& n) {
-    const position a = face->external_position(from);
-    const position b = face->external_position(to);
+// The coefficient of a chord of parameter length h whose ends lie at a and b and whose middle's
+// point and normal are m and n.
+double chord_coefficient(const position& a, const position& b, const position& m, const unit_vector& n, double h) {
     const position chord_middle((a.x() + b.x()) / 2.0, (a.y() + b.y()) / 2.0, (a.z() + b.z()) / 2.0);
-    const double h = (to.u - from.u) + (to.v - from.v);  // one of the two differences is zero
     return ((m - chord_middle) % n) / (h * h);
 }
 
+double chord_length(const PAR_POS& from, const PAR_POS& to) {
+    return (to.u - from.u) + (to.v - from.v);  // one of the two differences is zero
+}
+
+// The coefficient of the chord from `from` to `to`, whose middle's point and normal are given.
+double sagitta_coefficient(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to, const position& m,
+                           const unit_vector& n) {
+    return chord_coefficient(face->external_position(from), face->external_position(to), m, n,
+                             chord_length(from, to));
+}
+
+PAR_POS chord_middle(const PAR_POS& from, const PAR_POS& to) {
+    return PAR_POS((from.u + to.u) / 2.0, (from.v + to.v) / 2.0);
+}
+
 double sagitta_coefficient(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to) {
-    const PAR_POS middle((from.u + to.u) / 2.0, (from.v + to.v) / 2.0);
+    const PAR_POS middle = chord_middle(from, to);
     return sagitta_coefficient(face, from, to, face->external_position(middle), face->external_normal(middle));
+}
+
+// The coefficient of a chord along u (m and n its middle's, or null) and the normal's turn along
+// it per unit of u, its ends' points and normals evaluated together.
+double sagitta_coefficient_and_turn(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to,
+                                    const position* m, const unit_vector* n, double& turn) {
+    position a, b;
+    unit_vector na, nb;
+    const bool a_line = face->external_position_and_normal_line(from, a, na);
+    const bool b_line = face->external_position_and_normal_line(to, b, nb);
+    if (a_line != b_line) {  // a pole at one end: both normals outward
+        na = face->external_normal(from);
+        nb = face->external_normal(to);
+    }
+    turn = to.u > from.u ? std::acos(std::clamp(na % nb, -1.0, 1.0)) / (to.u - from.u) : 0.0;
+    if (m != nullptr && n != nullptr) return chord_coefficient(a, b, *m, *n, chord_length(from, to));
+    const PAR_POS middle = chord_middle(from, to);
+    return chord_coefficient(a, b, face->external_position(middle), face->external_normal(middle),
+                             chord_length(from, to));
 }
 
 // A chord of length `chord` centred on x, kept inside [lo, hi], so that it never reaches past a
@@ -81,8 +112,9 @@ bool centred_on(double x, double from, double to) {
 }
 
 // Empty when a coefficient is not finite (a degenerate normal): the caller keeps the rulings.
+// With `turns` each sample has the normal's turn along its u chord too.
 bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int u_samples, int v_samples,
-                             double u_chord, double v_chord) {
+                             double u_chord, double v_chord, bool turns) {
     const double u_lo = box.low().u, u_hi = box.high().u;
     const double v_lo = box.low().v, v_hi = box.high().v;
     bending_table t;
@@ -105,10 +137,12 @@ bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int 
                 const position m = face->external_position(at);
                 const unit_vector n = face->external_normal(at);
                 s.along_v = sagitta_coefficient(face, v_ends[0], v_ends[1], m, n);
-                s.along_u = sagitta_coefficient(face, u_ends[0], u_ends[1], m, n);
+                s.along_u = turns ? sagitta_coefficient_and_turn(face, u_ends[0], u_ends[1], &m, &n, s.u_turn)
+                                  : sagitta_coefficient(face, u_ends[0], u_ends[1], m, n);
             } else {
                 s.along_v = sagitta_coefficient(face, v_ends[0], v_ends[1]);
-                s.along_u = sagitta_coefficient(face, u_ends[0], u_ends[1]);
+                s.along_u = turns ? sagitta_coefficient_and_turn(face, u_ends[0], u_ends[1], nullptr, nullptr, s.u_turn)
+                                  : sagitta_coefficient(face, u_ends[0], u_ends[1]);
             }
             if (!std::isfinite(s.along_u) || !std::isfinite(s.along_v)) return {};
         }
@@ -118,8 +152,8 @@ bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int 
 // The face's bending: taken from `shared` where it was sampled on the same box with the same
 // counts and chords (a spline face's grid and ring lattice), else sampled and left there.
 const bending_table& shared_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int u_samples, int v_samples,
-                                   double u_chord, double v_chord, YF_SHARED_BENDING& shared) {
-    const bool same = shared.u_samples == u_samples && shared.v_samples == v_samples && shared.u_chord == u_chord &&
+                                   double u_chord, double v_chord, bool turns, YF_SHARED_BENDING& shared) {
+    const bool same = (shared.turns || !turns) && shared.u_samples == u_samples && shared.v_samples == v_samples && shared.u_chord == u_chord &&
                       shared.v_chord == v_chord && shared.u_lo == box.low().u && shared.u_hi == box.high().u &&
                       shared.v_lo == box.low().v && shared.v_hi == box.high().v;
     if (!same) {
@@ -131,7 +165,8 @@ const bending_table& shared_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& bo
         shared.v_samples = v_samples;
         shared.u_chord = u_chord;
         shared.v_chord = v_chord;
-        shared.table = sample_bending(face, box, u_samples, v_samples, u_chord, v_chord);
+        shared.turns = turns;
+        shared.table = sample_bending(face, box, u_samples, v_samples, u_chord, v_chord, turns);
     }
     return shared.table;
 }
@@ -342,7 +377,8 @@ int sampled_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PR
     }
     YF_SHARED_BENDING own;
     const bending_table& bending =
-        shared_bending(face, box, u_samples, v_samples, set_up.u_chord, set_up.v_chord, shared ? *shared : own);
+        shared_bending(face, box, u_samples, v_samples, set_up.u_chord, set_up.v_chord, /*turns=*/false,
+                       shared ? *shared : own);
     if (bending.at.empty()) return 0;
     return fewest_cells_grid(bending, set_up.r_u, set_up.r_v, laid_share * surface_tol, set_up.limits, grid);
 }
@@ -808,28 +844,21 @@ namespace {
 // turn the normal past the normal tolerance where the floor of the uniform rulings does not reach
 // (the spline torus 10/2 at 0.1: its end bands turned by 29 degrees, and the check split 279 of
 // their triangles). Where the turn rate w (radians per unit of u, the largest round the ring)
-// asks bands lower than angle / w, the u coefficient is raised to tol (w / angle)^2, under which
-// `tallest_band` gives no taller band.
-bending_table largest_round_each_ring(YF_MESH_ENGINE_FACE* face, const bending_table& t, double u_chord,
-                                      double tol, double normal_angle) {
+// (sampled with the bending, `YF_BENDING_SAMPLE::u_turn`, its chord's ends' points and normals
+// evaluated together) asks bands lower than angle / w, the u coefficient is raised to
+// tol (w / angle)^2, under which `tallest_band` gives no taller band.
+bending_table largest_round_each_ring(const bending_table& t, double tol, double normal_angle) {
     bending_table w;
     w.u = t.u;
     w.v = {t.v.front()};
     w.at.assign(t.u.size(), std::vector<bending_sample>(1));
-    const double u_lo = t.u.front(), u_hi = t.u.back();
     for (std::size_t i = 0; i < t.u.size(); ++i) {
         double turn_rate = 0.0;
         for (std::size_t j = 0; j < t.v.size(); ++j) {
             const bending_sample& c = t.at[i][j];
             w.at[i][0].along_u = std::max(w.at[i][0].along_u, std::fabs(c.along_u));
             w.at[i][0].along_v = std::max(w.at[i][0].along_v, std::fabs(c.along_v));
-            if (!(normal_angle > 0.0)) continue;
-            double from = 0.0, to = 0.0;
-            chord_inside(t.u[i], u_chord, u_lo, u_hi, from, to);
-            const unit_vector a = face->external_normal(PAR_POS(from, t.v[j]));
-            const unit_vector b = face->external_normal(PAR_POS(to, t.v[j]));
-            const double cosine = std::clamp(a % b, -1.0, 1.0);
-            if (to > from) turn_rate = std::max(turn_rate, std::acos(cosine) / (to - from));
+            if (normal_angle > 0.0) turn_rate = std::max(turn_rate, c.u_turn);
         }
         if (turn_rate > 0.0) {
             const double raised = tol * (turn_rate / normal_angle) * (turn_rate / normal_angle);
@@ -864,15 +893,15 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     const int round_samples = spline ? std::clamp(static_cast<int>(2.0 * set_up.r_v / set_up.v_chord),
                                                   fewest_spline_samples_v, most_spline_samples_v)
                                      : 0;
-    YF_SHARED_BENDING own;
-    const bending_table& sampled =
-        shared_bending(face, box, samples, round_samples, set_up.u_chord, set_up.v_chord, shared ? *shared : own);
-    if (sampled.at.empty()) return 0;
     const double tol = laid_share * surface_tol;
     // The normal tolerance in radians, with the share the cells are laid for.
     const double normal_angle = normal_tol > 0.0 ? laid_share * normal_tol * rounded_half_turn / 180.0 : 0.0;
-    const bending_table bending =
-        spline ? largest_round_each_ring(face, sampled, set_up.u_chord, tol, normal_angle) : sampled;
+    YF_SHARED_BENDING own;
+    const bending_table& sampled =
+        shared_bending(face, box, samples, round_samples, set_up.u_chord, set_up.v_chord,
+                       /*turns=*/spline && normal_angle > 0.0, shared ? *shared : own);
+    if (sampled.at.empty()) return 0;
+    const bending_table bending = spline ? largest_round_each_ring(sampled, tol, normal_angle) : sampled;
     const double floor_density = set_up.limits.u_floor / set_up.r_u;
     // However fine the steps round the axis, the rings need at least what the u bending alone
     // asks (the band of a vanishing base): no lattice of n steps has fewer than n times that.

@@ -16,6 +16,7 @@
 struct YF_BENDING_SAMPLE {
     double along_v = 0.0;
     double along_u = 0.0;
+    double u_turn = 0.0;  // the normal's turn along the u chord per unit of u, where sampled
 };
 
 // The bending sampled at the altitudes u[i] (along u) and, for each, at the positions v[j] round
@@ -32,6 +33,7 @@ struct YF_BENDING_TABLE {
 struct YF_SHARED_BENDING {
     double u_lo = 0.0, u_hi = 0.0, v_lo = 0.0, v_hi = 0.0;
     int u_samples = -1, v_samples = -1;
+    bool turns = false;  // whether the samples have their turns along u
     double u_chord = 0.0, v_chord = 0.0;
     YF_BENDING_TABLE table;  // empty when not sampled, or when the sampling met no normal
 };

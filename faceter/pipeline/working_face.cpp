@@ -208,6 +208,19 @@ unit_vector YF_WORKING_FACE::external_normal(const PAR_POS& uv) {
     return eq.eval_outdir(to_par_pos(vu_set_->external_par_pos(inside)));
 }
 
+bool YF_WORKING_FACE::external_position_and_normal_line(const PAR_POS& uv, position& point, unit_vector& normal) {
+    const ::surface& eq = surface_->equation();
+    vector first[2];
+    eq.eval(to_par_pos(vu_set_->external_par_pos(uv)), point, first);
+    const vector across = first[0] * first[1];
+    if (across.len() > resnor * first[0].len() * first[1].len()) {
+        normal = unit_vector(across);
+        return true;
+    }
+    normal = external_normal(uv);
+    return false;
+}
+
 unit_vector YF_WORKING_FACE::external_normal(YF_VU_NODE* node) {
     if (node->get_nor_from_vertex_loop()) return node->get_normal();
     const std::uint32_t stamp = vu_set_->transform_generation();
