@@ -123,6 +123,12 @@ bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int 
     else
         for (int j = 0; j <= v_samples; ++j) t.v.push_back(v_lo + (v_hi - v_lo) * j / v_samples);
     t.at.assign(t.u.size(), std::vector<bending_sample>(t.v.size()));
+    // A table sampled both ways (a spline's) is read sample by sample, a sample's two
+    // coefficients taken together or by size (`u_line_density`, `v_line_profile`,
+    // `largest_round_each_ring`), so a centred sample's normal may be either way round and come
+    // with its point from one evaluation; a surface of revolution's samples are interpolated
+    // between, and keep the outward normal.
+    const bool either_sense = v_samples >= 1;
     for (std::size_t i = 0; i < t.u.size(); ++i)
         for (std::size_t j = 0; j < t.v.size(); ++j) {
             bending_sample& s = t.at[i][j];
@@ -134,8 +140,14 @@ bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int 
             if (centred_on(t.v[j], v_from, v_to) && centred_on(t.u[i], u_from, u_to)) {
                 // Both chords are centred on the sample: its point and normal serve both.
                 const PAR_POS at(t.u[i], t.v[j]);
-                const position m = face->external_position(at);
-                const unit_vector n = face->external_normal(at);
+                position m;
+                unit_vector n;
+                if (either_sense) {
+                    face->external_position_and_normal_line(at, m, n);
+                } else {
+                    m = face->external_position(at);
+                    n = face->external_normal(at);
+                }
                 s.along_v = sagitta_coefficient(face, v_ends[0], v_ends[1], m, n);
                 s.along_u = turns ? sagitta_coefficient_and_turn(face, u_ends[0], u_ends[1], &m, &n, s.u_turn)
                                   : sagitta_coefficient(face, u_ends[0], u_ends[1], m, n);
@@ -153,9 +165,9 @@ bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int 
 // counts and chords (a spline face's grid and ring lattice), else sampled and left there.
 const bending_table& shared_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int u_samples, int v_samples,
                                    double u_chord, double v_chord, bool turns, YF_SHARED_BENDING& shared) {
-    const bool same = (shared.turns || !turns) && shared.u_samples == u_samples && shared.v_samples == v_samples && shared.u_chord == u_chord &&
-                      shared.v_chord == v_chord && shared.u_lo == box.low().u && shared.u_hi == box.high().u &&
-                      shared.v_lo == box.low().v && shared.v_hi == box.high().v;
+    const bool same = (shared.turns || !turns) && shared.u_samples == u_samples && shared.v_samples == v_samples &&
+                      shared.u_chord == u_chord && shared.v_chord == v_chord && shared.u_lo == box.low().u &&
+                      shared.u_hi == box.high().u && shared.v_lo == box.low().v && shared.v_hi == box.high().v;
     if (!same) {
         shared.u_lo = box.low().u;
         shared.u_hi = box.high().u;
