@@ -139,6 +139,8 @@ private:
     ssi_point cut_at_box(const ssi_point& inside, const ssi_point& outside) const;
     // Moves a stalled branch end onto a singular point of either surface close to it.
     void snap_to_singular_point(ssi_point& end) const;
+    // Moves a stalled branch end onto a point close to it where the two surfaces touch.
+    void snap_to_touch_point(ssi_point& end) const;
     bool near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const;
     bool near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const;
     // Whether p lies within tol + per_length * (segment length) of a segment of a branch.
@@ -150,9 +152,11 @@ private:
     void index_branches(const std::vector<ssi_branch>& found) const;
     // Subdivides both parameter boxes, calling `seed` with a point near the intersection and
     // its cell's size for every leaf cell that may hold it; cells `skip_cell` accepts (by
-    // centre and size) are not looked into.
+    // centre and size) are not looked into, when no larger than the surfaces' curvature radius
+    // there; cells `skip_spot` accepts are not looked into whatever their size.
     void scan(const std::function<bool(const position&, double)>& skip_cell,
-              const std::function<void(const position&, double)>& seed) const;
+              const std::function<void(const position&, double)>& seed,
+              const std::function<bool(const position&, double)>& skip_spot = {}) const;
 
     const surface* surf_[2];
     double offset_[2];
