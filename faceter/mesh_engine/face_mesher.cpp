@@ -395,14 +395,17 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
         };
         const int v_floor = floor_count(box.v_range(), b, identity_frame(), 2);
         const int u_floor = floor_count(box.u_range(), a, u_ladder_frame(), 1);
+        // A spline's grid and lattice sample its bending once between them.
+        YF_SHARED_BENDING bending;
         lattice_ok = ring_lattice_allowed(face) &&
                      yf_revolution_lattice(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, lattice,
-                                           normal_tol);
+                                           normal_tol, &bending);
         if (lattice_ok && !spline) {
             take_lattice();
             return;
         }
-        sampled_ok = spline ? yf_spline_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled)
+        sampled_ok = spline ? yf_spline_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled,
+                                             &bending)
                             : yf_revolution_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled);
     }
     if (spline || !sampled_ok) {

@@ -93,11 +93,13 @@ bool strays_from_surface(YF_MESH_ENGINE_FACE* face, const position& point, const
     if (yf_closed_form_distance(eq, point, closed_form)) return closed_form > tol;
     const PAR_POS external = face->vu_set()->external_par_pos(uv);
     const par_pos guess(external.u, external.v);
-    position at;
-    vector first[2];
-    eq.eval(guess, at, first);
+    // Nearly every point passes at the guess itself: its derivatives are evaluated only for
+    // the Gauss-Newton step (a spline's position alone costs about a third less).
+    position at = eq.eval_position(guess);
     const vector r = point - at;
     if (r.len() <= tol) return false;
+    vector first[2];
+    eq.eval(guess, at, first);
     const double a = first[0] % first[0], b = first[0] % first[1], c = first[1] % first[1];
     const double det = a * c - b * b;
     if (det > resnor * a * c) {
