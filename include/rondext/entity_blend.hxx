@@ -205,6 +205,8 @@ private:
     bl_convexity sheet_convexity_ = bl_convexity_unknown;
     // Set by decide_sheet_sides where the ball rests on a vertex all round (never saved).
     bool rests_on_vertex_ = false;
+    // The vertex rest's contact circle runs off its face over plane faces beyond the face's plane.
+    bool rest_runs_off_face_ = false;
     int help_pos_set_ = 0;
     position help_pos_;
     int face_imprint_state_ = -1;

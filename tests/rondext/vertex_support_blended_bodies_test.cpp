@@ -86,6 +86,24 @@ double tent_volume(double r, double h) {
     return 2.0 * M_PI * (0.5 * r * R * R - R * under_circle + moment);
 }
 
+// The tent over the square |x|, |y| <= w (the contact circle of radius R crossing its sides, its
+// corners outside it: w < R < w sqrt 2): the whole tent less four caps beyond the sides, each 2
+// times the integral over s from w to R of the tent's height r - sqrt(r^2 - (s - R)^2) by s
+// acos(w / s) ds, taken with s = w + u^2 (smooth in u) by Simpson's rule.
+double tent_volume_over_square(double r, double h, double w) {
+    const double R = std::sqrt(2.0 * r * h - h * h);
+    const auto integrand = [&](double u) {
+        const double s = w + u * u;
+        const double height = r - std::sqrt(r * r - (s - R) * (s - R));
+        return 2.0 * height * s * std::acos(w / s) * 2.0 * u;
+    };
+    const int steps = 4000;
+    const double top = std::sqrt(R - w), du = top / steps;
+    double sum = integrand(0.0) + integrand(top);
+    for (int i = 1; i < steps; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * integrand(i * du);
+    return tent_volume(r, h) - 4.0 * sum * du / 3.0;
+}
+
 }  // namespace
 
 // A ball of radius 6 rolling round the apex of the spike (4 over the plate) touches the plate on
@@ -130,16 +148,43 @@ TEST(VertexSupportBlendedBodies, RoundAboutTheApexOfASpikeOrAPitGivesItsBody) {
     }
 }
 
+// On the plate (-5, -5, -2)-(5, 5, 0) the spike's contact circle (radius sqrt(32) = 5.66) runs off
+// the top over the plate's sides (the corners, 7.07 from the axis, stay outside it): the sheet is
+// capped by the sides' planes grown over it, and the body is the plate with the tent over the
+// square, 200 + 50.1451 (10 faces: the tent, the top's four corners, the four sides grown by the
+// tent's sections, the bottom; 26 edges; 18 vertices). It is checked, measured, saved and
+// restored; turned about (1, 1, 0) and moved it gives the same body.
+TEST(VertexSupportBlendedBodies, RoundAboutASpikeOnANarrowPlateIsCappedByThePlatesSides) {
+    const double tent = tent_volume_over_square(6.0, 4.0, 5.0);
+    EXPECT_NEAR(tent, 50.14505, 1e-5);
+    const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
+    for (const transf& moved : {transf(), turned}) {
+        apex_plate model(apex_kind::spike, 5.0, moved);
+        ASSERT_EQ(count_body(model.plate.body), (body_counts{10, 20, 13}));
+        ASSERT_TRUE(model.request(bl_convexity_concave, 6.0).ok());
+        const outcome fixed = fix_blends_of(model.plate.body);
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+        EXPECT_EQ(count_body(model.plate.body), (body_counts{10, 26, 18}));
+        EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        expect_blended(model.plate.body, model.plate_volume() + tent, "spike on a narrow plate", 1e-5);
+        ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(count_body(restored), (body_counts{10, 26, 18}));
+        restored->lose();
+    }
+}
+
 // What the rule does not cover is refused with the body as it was: the spike's round convex (the
 // sheet's normal would point into the tent it adds: once kept the tent less the spike, inside
 // out) and the pit's concave; the spike's round at radius 4.5 (the ball's centres 0.5 over the
 // apex, the circle of radius sqrt(20) about the axis: the ball swallows the spike's edges over
 // part of its round, where it leaves the apex for an edge and the sheet would end in no face of
 // the body); at radius 3 the ball's centres lie 1 under the apex, and the arc from the apex to the
-// plate runs across the axis (the torus is a spindle there). On a plate 10 wide the contact
-// circle (radius sqrt(32) = 5.66) leaves the plate's top, and the plate's sides come near the
-// sheet: the sheet would be capped where the ball rolls off the plate (its open run once crashed
-// the end capping).
+// plate runs across the axis (the torus is a spindle there). The pit in a plate 10 wide: the
+// contact circle (radius sqrt(32) = 5.66) leaves the plate's top, and the plate's sides, which
+// reach down from the top towards the pit's apex, run through the sheet (the flare breaks out
+// through them), so they would cut the sheet inside the plate rather than cap it beyond the top;
+// with the rule lifted the capping's intersection of the torus with a side never finished.
 TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefused) {
     const struct {
         apex_kind kind;
@@ -149,7 +194,7 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefu
     } cases[] = {
         {apex_kind::spike, bl_convexity_convex, 6.0, 15.0},  {apex_kind::pit, bl_convexity_concave, 6.0, 15.0},
         {apex_kind::spike, bl_convexity_concave, 4.5, 15.0}, {apex_kind::spike, bl_convexity_concave, 3.0, 15.0},
-        {apex_kind::spike, bl_convexity_concave, 6.0, 5.0},  {apex_kind::pit, bl_convexity_convex, 6.0, 5.0},
+        {apex_kind::pit, bl_convexity_convex, 6.0, 5.0},
     };
     int index = 0;
     for (const auto& c : cases) {
