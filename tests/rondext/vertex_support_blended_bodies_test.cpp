@@ -297,3 +297,22 @@ TEST(VertexSupportBlendedBodies, SpikeOnAPedestalThatPokesThroughTheSheetIsRefus
         expect_fix_refused(plate.body, blending_error_code(BL_NOT_IMPLEM), body_counts{15, 32, 21}, volume);
     }
 }
+
+
+// A square hole (4, -1)-(6, 1) through the plate beside the spike, under the sheet: its walls lie
+// below the plate's top, but the near one (x = 4) faces the axis, and the contact circle reaches
+// over the hole. With only the walls' planes asked for, the sides' capping took the hole's walls
+// away and reported an 11-face body as success; a face beyond the plane that faces the axis
+// blocks the rest, and the blend is refused with the body as it was (14 faces, 1800 + 8/3 - 8).
+TEST(VertexSupportBlendedBodies, SpikeBesideAHoleUnderTheSheetIsRefused) {
+    apex_plate model(apex_kind::spike, 15.0);
+    BODY* hole = nullptr;
+    ASSERT_TRUE(api_solid_block(position(4, -1, -3), position(6, 1, 1), hole).ok());
+    change_body_trans(hole, nullptr);
+    ASSERT_TRUE(api_subtract(hole, model.plate.body).ok());
+    const double volume = model.volume() - 8.0;
+    ASSERT_NEAR(body_volume(model.plate.body), volume, 1e-9);
+    ASSERT_TRUE(model.request(bl_convexity_concave, 6.0).ok());
+    expect_fix_refused(model.plate.body, blending_error_code(BL_NOT_IMPLEM), body_counts{14, 32, 21}, volume);
+    EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
