@@ -316,3 +316,37 @@ TEST(VertexSupportBlendedBodies, SpikeBesideAHoleUnderTheSheetIsRefused) {
     expect_fix_refused(model.plate.body, blending_error_code(BL_NOT_IMPLEM), body_counts{14, 32, 21}, volume);
     EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
 }
+
+// The ball touching the 10-cube's corner V = (0, 0, 10) and rolling on its top edge E along y at
+// x = z = 10 (V 10 from E's line), radius 8: its centres lie where the sphere about V meets the
+// tube about E, x = (100 + y^2) / 20 from V's side, and the contact runs along E and back over
+// |y| <= sqrt(2 d r - d^2) = sqrt(60). The geometry ends where the contact stops moving along E:
+// the edge spring runs from y = -sqrt(60) to sqrt(60) (the ball's centre then in the plane
+// z = 10 through E and V, where the band turns into its return half), and the vertex spring is
+// V. The band's end sections lie in no face of the body, and the blend is refused
+// (docs/blending.md, "Blends resting on edges or vertices").
+TEST(VertexSupportBlendedBodies, VertexEdgeSheetEndsWhereItsContactStopsOnTheEdge) {
+    block b;
+    VERTEX* corner = vertex_at_point(b.body, position(0, 0, 10));
+    EDGE* edge = b.edge_at(position(10, 5, 10));
+    ASSERT_TRUE(corner && edge);
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, corner, edge, bl_convexity_concave, position(5, 2, 14), 8.0).ok());
+    ASSERT_EQ(make_geometry_of(b.body), 0);
+    auto* att = static_cast<ATT_BL_CR*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    const bl_point_curve* edge_spring = nullptr;
+    const bl_point_curve* vertex_spring = nullptr;
+    for (support_entity* s = att->support(); s != nullptr; s = s->next())
+        (is_EDGE(s->entity()) ? edge_spring : vertex_spring) = s->spring_point_curve();
+    ASSERT_TRUE(edge_spring && edge_spring->crv() && vertex_spring);
+    const interval range = edge_spring->crv()->param_range();
+    const position ends[2] = {edge_spring->eval_position(range.start_pt()), edge_spring->eval_position(range.end_pt())};
+    const double stretch = std::sqrt(60.0);
+    EXPECT_NEAR(std::min(ends[0].y(), ends[1].y()), -stretch, 1e-3);
+    EXPECT_NEAR(std::max(ends[0].y(), ends[1].y()), stretch, 1e-3);
+    for (const position& p : ends) {
+        EXPECT_NEAR(p.x(), 10.0, 1e-6);
+        EXPECT_NEAR(p.z(), 10.0, 1e-6);
+    }
+    EXPECT_NEAR((vertex_spring->eval_position(range.start_pt()) - position(0, 0, 10)).len(), 0.0, 1e-9);
+    expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 1000.0);
+}
