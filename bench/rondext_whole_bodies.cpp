@@ -12,6 +12,7 @@
 #include "makrin.hxx"
 #include "rondext.hxx"
 #include "rondix/blending_api.hxx"
+#include "setrix/boolean_driver.hxx"
 #include "makrin/primitives.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
