@@ -41,17 +41,19 @@ ENTITY* other_entity(block& b, const vertex_case& c) {
 
 // The square pyramid of height 4 whose base's corners lie 1 from its axis, standing on the top
 // z = 0 of a plate 2 thick (a spike, apex (0, 0, 4)), or cut into a plate 14 thick (a pit, apex
-// (0, 0, -4)); the plates run from -w to w in x and y. The model is then moved by `moved`.
+// (0, 0, -4)); the plates run from -w to w in y and from -w to `x_high` (w unless given) in x.
+// The model is then moved by `moved`.
 enum class apex_kind { spike, pit };
 
 struct apex_plate {
     block plate;
     apex_kind kind;
     double half_width;
+    double x_high;
     transf moved;
-    explicit apex_plate(apex_kind k, double w = 15.0, const transf& m = transf())
-        : plate(position(-w, -w, k == apex_kind::spike ? -2 : -14), position(w, w, 0)), kind(k), half_width(w),
-          moved(m) {
+    explicit apex_plate(apex_kind k, double w = 15.0, const transf& m = transf(), double high = 0.0)
+        : plate(position(-w, -w, k == apex_kind::spike ? -2 : -14), position(high > 0.0 ? high : w, w, 0)), kind(k),
+          half_width(w), x_high(high > 0.0 ? high : w), moved(m) {
         BODY* pyramid = nullptr;
         EXPECT_TRUE(api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid).ok());
         const transf placed = kind == apex_kind::spike
@@ -64,12 +66,14 @@ struct apex_plate {
         EXPECT_TRUE(api_apply_transf(plate.body, moved).ok());
         change_body_trans(plate.body, nullptr);
     }
-    double plate_volume() const { return 4.0 * half_width * half_width * (kind == apex_kind::spike ? 2.0 : 14.0); }
+    double plate_volume() const {
+        return (half_width + x_high) * 2.0 * half_width * (kind == apex_kind::spike ? 2.0 : 14.0);
+    }
     // The plate with the spike on it or the pit in it (the pyramid's volume is 8/3).
     double volume() const { return plate_volume() + (kind == apex_kind::spike ? 8.0 / 3.0 : -8.0 / 3.0); }
     outcome request(bl_convexity convexity, double radius) {
         VERTEX* apex = vertex_at_point(plate.body, position(0, 0, kind == apex_kind::spike ? 4 : -4) * moved);
-        FACE* top = plate.face_at(position(0, 0, 0) * moved);
+        FACE* top = plate.face_at(position(0.5 * (x_high - half_width), 0, 0) * moved);
         EXPECT_TRUE(apex && top);
         const position help = position(4, 0, kind == apex_kind::spike ? 5 : -5) * moved;
         return api_set_ee_cr_blend(plate.body, apex, top, convexity, help, radius);
@@ -152,26 +156,42 @@ TEST(VertexSupportBlendedBodies, RoundAboutTheApexOfASpikeOrAPitGivesItsBody) {
 // the top over the plate's sides (the corners, 7.07 from the axis, stay outside it): the sheet is
 // capped by the sides' planes grown over it, and the body is the plate with the tent over the
 // square, 200 + 50.1451 (10 faces: the tent, the top's four corners, the four sides grown by the
-// tent's sections, the bottom; 26 edges; 18 vertices). It is checked, measured, saved and
-// restored; turned about (1, 1, 0) and moved it gives the same body.
+// tent's sections, the bottom; 26 edges; 18 vertices). On the plate (-15, -15, -2)-(5, 15, 0)
+// only the side x = 5 cuts the tent, 1200 + 50.2208 less one cap of 0.0189 (7 faces, 17 edges, 12
+// vertices). Each body is checked, measured, saved and restored; turned about (1, 1, 0) and moved
+// they give the same bodies.
 TEST(VertexSupportBlendedBodies, RoundAboutASpikeOnANarrowPlateIsCappedByThePlatesSides) {
-    const double tent = tent_volume_over_square(6.0, 4.0, 5.0);
-    EXPECT_NEAR(tent, 50.14505, 1e-5);
+    const double tent = tent_volume(6.0, 4.0);
+    const double over_square = tent_volume_over_square(6.0, 4.0, 5.0);
+    EXPECT_NEAR(over_square, 50.14505, 1e-5);
+    const double one_cap = 0.25 * (tent - over_square);
     const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
-    for (const transf& moved : {transf(), turned}) {
-        apex_plate model(apex_kind::spike, 5.0, moved);
-        ASSERT_EQ(count_body(model.plate.body), (body_counts{10, 20, 13}));
-        ASSERT_TRUE(model.request(bl_convexity_concave, 6.0).ok());
-        const outcome fixed = fix_blends_of(model.plate.body);
-        ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
-        EXPECT_EQ(count_body(model.plate.body), (body_counts{10, 26, 18}));
-        EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
-        expect_blended(model.plate.body, model.plate_volume() + tent, "spike on a narrow plate", 1e-5);
-        ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
-        ASSERT_NE(restored, nullptr);
-        EXPECT_EQ(count_body(restored), (body_counts{10, 26, 18}));
-        restored->lose();
-    }
+    const struct {
+        double half_width;
+        double x_high;
+        body_counts before, after;
+        double tent_kept;
+    } cases[] = {
+        {5.0, 5.0, {10, 20, 13}, {10, 26, 18}, over_square},
+        {15.0, 5.0, {10, 20, 13}, {7, 17, 12}, tent - one_cap},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+        for (const transf& moved : {transf(), turned}) {
+            SCOPED_TRACE(index++);
+            apex_plate model(apex_kind::spike, c.half_width, moved, c.x_high);
+            ASSERT_EQ(count_body(model.plate.body), c.before);
+            ASSERT_TRUE(model.request(bl_convexity_concave, 6.0).ok());
+            const outcome fixed = fix_blends_of(model.plate.body);
+            ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+            EXPECT_EQ(count_body(model.plate.body), c.after);
+            EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+            expect_blended(model.plate.body, model.plate_volume() + c.tent_kept, "spike on a narrow plate", 1e-5);
+            ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
+            ASSERT_NE(restored, nullptr);
+            EXPECT_EQ(count_body(restored), c.after);
+            restored->lose();
+        }
 }
 
 // What the rule does not cover is refused with the body as it was: the spike's round convex (the
@@ -350,3 +370,4 @@ TEST(VertexSupportBlendedBodies, VertexEdgeSheetEndsWhereItsContactStopsOnTheEdg
     EXPECT_NEAR((vertex_spring->eval_position(range.start_pt()) - position(0, 0, 10)).len(), 0.0, 1e-9);
     expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 1000.0);
 }
+
