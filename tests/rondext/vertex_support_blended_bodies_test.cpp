@@ -34,6 +34,18 @@ err_mess_type make_geometry_of(BODY* body) {
     return catch_error([&] { att->make_blend_geom(); });
 }
 
+// The request between the block's vertex at `corner` and `other`, with its geometry made on its
+// own; the request's attribute (null where either step fails, after a test failure).
+ATT_BL_CR* request_with_geometry(block& b, const position& corner, ENTITY* other, bl_convexity convexity,
+                                 const position& help, double radius) {
+    VERTEX* vertex = vertex_at_point(b.body, corner);
+    EXPECT_TRUE(vertex && other);
+    if (vertex == nullptr || other == nullptr) return nullptr;
+    EXPECT_TRUE(api_set_ee_cr_blend(b.body, vertex, other, convexity, help, radius).ok());
+    EXPECT_EQ(make_geometry_of(b.body), 0);
+    return static_cast<ATT_BL_CR*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+}
+
 ENTITY* other_entity(block& b, const vertex_case& c) {
     if (c.other == other_support::face) return b.face_at(c.other_middle);
     return b.edge_at(c.other_middle);
@@ -275,12 +287,9 @@ TEST(VertexSupportBlendedBodies, BlendsRestingOnACornerAreRefusedWithTheBodyUnch
 // (dipping 2 below the ball's centre) keeps off the axis.
 TEST(VertexSupportBlendedBodies, CornerOfAWideBlockOverItsFloorIsATorusOffTheAxis) {
     block b(position(0, 0, 0), position(20, 20, 10));
-    VERTEX* corner = vertex_at_point(b.body, position(0, 0, 10));
-    FACE* floor = b.face_at(position(10, 10, 0));
-    ASSERT_TRUE(corner && floor);
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, corner, floor, bl_convexity_convex, position(5, 5, 12), 12.0).ok());
-    ASSERT_EQ(make_geometry_of(b.body), 0);
-    auto* att = static_cast<ATT_BL_CR*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ATT_BL_CR* att = request_with_geometry(b, position(0, 0, 10), b.face_at(position(10, 10, 0)), bl_convexity_convex,
+                                           position(5, 5, 12), 12.0);
+    ASSERT_TRUE(att != nullptr && att->geometry() != nullptr);
     const surface* s = att->geometry()->blend_surface();
     ASSERT_EQ(s->type(), torus_type);
     const auto& tor = static_cast<const torus&>(*s);
@@ -347,12 +356,9 @@ TEST(VertexSupportBlendedBodies, SpikeBesideAHoleUnderTheSheetIsRefused) {
 // (docs/blending.md, "Blends resting on edges or vertices").
 TEST(VertexSupportBlendedBodies, VertexEdgeSheetEndsWhereItsContactStopsOnTheEdge) {
     block b;
-    VERTEX* corner = vertex_at_point(b.body, position(0, 0, 10));
-    EDGE* edge = b.edge_at(position(10, 5, 10));
-    ASSERT_TRUE(corner && edge);
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, corner, edge, bl_convexity_concave, position(5, 2, 14), 8.0).ok());
-    ASSERT_EQ(make_geometry_of(b.body), 0);
-    auto* att = static_cast<ATT_BL_CR*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ATT_BL_CR* att = request_with_geometry(b, position(0, 0, 10), b.edge_at(position(10, 5, 10)), bl_convexity_concave,
+                                           position(5, 2, 14), 8.0);
+    ASSERT_TRUE(att != nullptr && att->geometry() != nullptr);
     const bl_point_curve* edge_spring = nullptr;
     const bl_point_curve* vertex_spring = nullptr;
     for (support_entity* s = att->support(); s != nullptr; s = s->next())
