@@ -153,7 +153,8 @@ public:
     }
     void decide_sheet_sides() override;
     // A ball resting on a vertex all round is covered only where its springs lie wholly on their
-    // supports: an interference at which the contact leaves a support would cap the sheet.
+    // supports (an interference at which the contact leaves a support would cap the sheet),
+    // except the face's spring where its contact circle runs off the face over the plate's sides.
     void check_sheet_sides_imprinted() override;
     int help_pos_set() const { return help_pos_set_; }
     const position& help_pos() const { return help_pos_; }
