@@ -149,8 +149,11 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
 // is a triangle with a node on one side (a neighbour's refinement halved the side). The grid-face
 // test judges it by its chords and centre, but a consumer may split it along the other diagonal
 // into a sliver and the whole triangle, whose middle was never tested (0.010177 at 0.01 on a
-// torus face of a Boolean result). Such faces are cut from the straight node into two triangles;
-// returns whether a cut triangle strays from the surface, so that the tolerance check runs again.
+// torus face of a Boolean result). A face with nodes on two or three sides is the same: a
+// torus face of a ring lattice coarsened across its model edges kept a triangle with a node on
+// two sides, 0.0133 off at 0.01 split as a fan (case 571 of the random Boolean faceting). Such
+// faces are cut into triangles; returns whether a cut triangle strays from the surface, so that
+// the tolerance check runs again.
 constexpr double straight_corner_sine = 1e-9;
 constexpr int max_sided_triangle_rounds = 4;
 
@@ -159,6 +162,34 @@ bool straight_corner(const YF_VU_NODE* b) {
     const PAR_VEC in = q - p, out = r - q;
     const double lengths = std::sqrt((in % in) * (out % out));
     return lengths > 0.0 && in % out > 0.0 && std::fabs(cross(p, q, r)) <= straight_corner_sine * lengths;
+}
+
+// Cuts a triangle with nodes on its sides (every corner of its loop but three straight) into
+// triangles, one ear at a time at a corner that turns next to a straight one: the loop is
+// convex, so each such corner cuts off a triangle of its two neighbours. True when a cut triangle strays or `strays` is
+// (the test stops at the first stray triangle: the tolerance check runs again anyway).
+bool cut_into_triangles(YF_VU_SET* set, YF_TOLERANCE_STATE& state, YF_VU_NODE* start, bool strays) {
+    YF_VU_NODE* n = start;
+    const int size = yf_vu_face_loop_size(start);
+    for (int step = 0; step < 2 * size && yf_vu_face_loop_size(n) > 3; ++step) {
+        // An ear at a corner between two turning ones would leave the rest of the loop with no
+        // area (its side nodes in one line): the corner cut has a straight neighbour.
+        if (straight_corner(n) || !(straight_corner(n->fpred()) || straight_corner(n->fsucc()))) {
+            n = n->fsucc();
+            continue;
+        }
+        YF_VU_NODE* before = n->fpred();
+        YF_VU_NODE *s = nullptr, *t = nullptr;
+        set->join(before, n->fsucc(), s, t);
+        // The ear is the loop through n; the rest of the face runs through the other use at
+        // `before`'s vertex.
+        bool s_in_ear = false;
+        for (YF_VU_NODE* m : yf_vu_face_loop_nodes(s)) s_in_ear = s_in_ear || m == n;
+        YF_VU_NODE* rest = s_in_ear ? before : s;
+        strays = strays || state.test_face(n) == 1;
+        n = rest;
+    }
+    return strays || state.test_face(n) == 1;
 }
 
 bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
@@ -171,39 +202,28 @@ bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double m
         void* item = nullptr;
         faces.read(i, item);
         auto* start = static_cast<YF_VU_NODE*>(item);
-        if (start == nullptr || start->get_exterior() || yf_vu_face_loop_size(start) != 4) continue;
-        YF_VU_NODE* straight = nullptr;
+        if (start == nullptr || start->get_exterior()) continue;
+        const int size = yf_vu_face_loop_size(start);
+        if (size < 4) continue;
         int straight_count = 0;
-        for (YF_VU_NODE* n : yf_vu_face_loop_nodes(start))
-            if (straight_corner(n)) {
-                straight = n;
-                ++straight_count;
-            }
-        if (straight_count != 1 || straight->get_null()) continue;
-        YF_VU_NODE* far = straight->fsucc()->fsucc();
-        YF_VU_NODE *s = nullptr, *t = nullptr;
-        set->join(straight, far, s, t);
-        strays = strays || state.test_face(straight) == 1 || state.test_face(s) == 1;
+        bool null_or_seam = false;
+        for (YF_VU_NODE* n : yf_vu_face_loop_nodes(start)) {
+            if (straight_corner(n)) ++straight_count;
+            if (n->get_null() || (size > 4 && n->get_seam())) null_or_seam = true;
+        }
+        if (straight_count != size - 3 || null_or_seam) continue;
+        strays = cut_into_triangles(set, state, start, strays);
     }
     return strays;
 }
 
-// A face on a surface closed both ways whose boundary holds model edges (a torus face bounded
-// by circles crossing its seams) is cut along both seams into regions that the rings' bands do
-// not all bound as triangulable loops: such a face keeps the quadrilateral grid. A whole torus
-// (no model edge) and every sphere face take the ring lattice.
+// Spheres, ring tori and splines, whole or bounded by model edges, may take the ring lattice.
 bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
     if (face->surface() == nullptr) return false;
     const surface& eq = face->surface()->equation();
     // Apple and lemon tori meet their axis at cone-like points, where the lattice's bands strayed
     // up to twice the tolerance; they keep the grid.
-    if (eq.type() == torus_type && static_cast<const torus&>(eq).shape() != torus_ring) return false;
-    if (!eq.closed_u() || !eq.closed_v()) return true;
-    bool model_edge = false;
-    face->vu_set()->for_each_live([&](YF_VU_NODE* n) {
-        if (!model_edge && !n->get_delete_mark() && yf_model_coedge(n) != nullptr) model_edge = true;
-    });
-    return !model_edge;
+    return !(eq.type() == torus_type && static_cast<const torus&>(eq).shape() != torus_ring);
 }
 
 // The level check of the tolerances and the cut of the triangles it left with a node on one
@@ -334,6 +354,22 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
     const double line_tol = grid_line_sag_tolerance(prop, spline, surface_tol);
     YF_REVOLUTION_GRID sampled;
     int sampled_ok = 0;
+    YF_RING_LATTICE lattice;
+    bool lattice_ok = false;
+    // Rings only: the lattice nodes go on them as they are laid, and the bands between them are
+    // triangulated whole.
+    const auto take_lattice = [&] {
+        for (int i = 0; i < count; ++i) {
+            delete ladders[i];
+            ladders[i] = nullptr;
+        }
+        count = 0;
+        yf_clear_rings_of_level_boundaries(set, lattice);
+        ladders[count++] =
+            new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v, lattice.steps);
+        if (su > 0.0 && sv > 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su, 1.0 / sv), 2);
+        else set->set_transform(new YF_PAR_TRANS, 2);
+    };
     if (!(grid_aspect_ratio > 0.0) && surface_tol > 0.0) {
         // The counts the other limits ask of each direction, the sagitta left out.
         const auto floor_count = [&](const INTERVAL& range, double step, const YF_PAR_TRANS* frame, int direction) {
@@ -343,16 +379,11 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
         };
         const int v_floor = floor_count(box.v_range(), b, identity_frame(), 2);
         const int u_floor = floor_count(box.u_range(), a, u_ladder_frame(), 1);
-        YF_RING_LATTICE lattice;
-        if (!spline && ring_lattice_allowed(face) && yf_revolution_lattice(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, lattice)) {
-            // Rings only: the lattice nodes go on them as they are laid, and the bands between
-            // them are triangulated as the grid's fringe.
-            yf_clear_rings_of_level_boundaries(set, lattice);
-            ladders[count++] = new YF_RING_LADDER(lattice.rings, u_ladder_frame(), box.low().v, box.high().v,
-                                                  lattice.steps);
-            const double su_ = prop.u_scale, sv_ = prop.v_scale;
-            if (su_ > 0.0 && sv_ > 0.0) set->set_transform(new YF_PAR_TRANS_SCALE(1.0 / su_, 1.0 / sv_), 2);
-            else set->set_transform(new YF_PAR_TRANS, 2);
+        lattice_ok = ring_lattice_allowed(face) &&
+                     yf_revolution_lattice(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, lattice,
+                                           normal_tol);
+        if (lattice_ok && !spline) {
+            take_lattice();
             return;
         }
         sampled_ok = spline ? yf_spline_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled)
@@ -367,6 +398,16 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
     // On a spline the sampled grid replaces the rulings only where it lays fewer cells: both
     // meet the tolerance, the rulings by giving each family half of it.
     const long sampled_cells = static_cast<long>(sampled.v_count) * static_cast<long>(sampled.u_lines.size() - 1);
+    // A spline takes its ring lattice where the lattice lays fewer triangles than the cheaper of
+    // its grids (each cell two triangles).
+    if (lattice_ok && spline) {
+        long cells = static_cast<long>(ladders[0]->count()) * ladders[1]->count();
+        if (sampled_ok) cells = std::min(cells, sampled_cells);
+        if (lattice.triangles < 2 * cells) {
+            take_lattice();
+            return;
+        }
+    }
     if (sampled_ok && (count == 0 || sampled_cells < static_cast<long>(ladders[0]->count()) * ladders[1]->count())) {
         for (int i = 0; i < count; ++i) delete ladders[i];
         count = 0;

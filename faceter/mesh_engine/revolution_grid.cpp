@@ -13,6 +13,7 @@
 #include "meshor/refinement.hxx"
 #include "mesh_engine/vu_model_links.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 
 namespace {
@@ -31,9 +32,13 @@ constexpr int most_spline_samples_v = 48;
 // Where a spline hardly bends round the other way, its v lines stay at least this share of the
 // densest spacing's density, so that no v cell grows without bound.
 constexpr double least_v_profile_share = 0.1;
-// The share of a ladder's mean spacing within which a grid line meets a boundary node (the line
-// laying's own crossing tolerance).
-constexpr double ring_crossing_fraction = 0.01;
+// The share of a ring ladder's mean spacing within which a ring meets a boundary node rather
+// than crossing the boundary at a node of its own (a grid's lines take 0.01). A ring crossing a
+// model edge a hair from one of the edge's points (0.0032 off, case 408 of the random Boolean
+// faceting, a sphere face of a sphere and torus united, in a thin wedge between two model edges)
+// left nearly collinear triangles there, which the boundary clean-up folded: a polygon of seven
+// nodes passing twice over two of its edges.
+constexpr double ring_crossing_fraction = 0.03;
 // A ring closer than this share of its bands to a boundary running along it is moved this far
 // off it (towards the taller band): laid along the boundary, it would make bands of no area.
 constexpr double level_clearance = 0.1;
@@ -696,10 +701,13 @@ bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
 }
 
 // Whether a model edge of the face's boundary reaches into a transition band (between rings of
-// different steps): cut by a model edge, such a band was left with a loop the triangulation
-// could not close (a sphere face of a sphere and torus united, case 408 of the random Boolean
-// faceting), so the face keeps the same steps on every ring. Bands along the seams and poles,
-// which no model edge bounds, are cut as the lattice's own.
+// different steps): a spline face bounded by model edges keeps the same steps on every ring then
+// (no case has shown how its coarsening fares there). Spheres and tori coarsen whatever their
+// model edges: a ring crossing a model edge a hair from one of its points left a fold there
+// (case 408 of the random Boolean faceting, mended by `ring_crossing_fraction`), and a triangle
+// with nodes on two sides a five-node face off the tolerance (case 571, mended by the tolerance
+// check's cut of such faces). Bands along the seams and poles, which no model edge bounds, are
+// cut as the lattice's own.
 bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattice) {
     std::vector<std::pair<double, double>> transitions;
     for (std::size_t k = 0; k + 1 < lattice.steps.size(); ++k)
@@ -754,17 +762,77 @@ std::vector<int> ring_floors(YF_MESH_ENGINE_FACE* face, const bending_table& t, 
 
 }  // namespace
 
+namespace {
+
+// A spline bends differently along each ring: sampled round the other way too, each altitude
+// keeps the largest coefficients met round it, taken as bending the same way (the tighter of
+// the two bounds of `tallest_band`), so that every band of the ring meets the tolerance.
+// The normal's turn along u is bounded too: a spline's speed changes along it, so a band may
+// turn the normal past the normal tolerance where the floor of the uniform rulings does not reach
+// (the spline torus 10/2 at 0.1: its end bands turned by 29 degrees, and the check split 279 of
+// their triangles). Where the turn rate w (radians per unit of u, the largest round the ring)
+// asks bands lower than angle / w, the u coefficient is raised to tol (w / angle)^2, under which
+// `tallest_band` gives no taller band.
+bending_table largest_round_each_ring(YF_MESH_ENGINE_FACE* face, const bending_table& t, double u_chord,
+                                      double tol, double normal_angle) {
+    bending_table w;
+    w.u = t.u;
+    w.v = {t.v.front()};
+    w.at.assign(t.u.size(), std::vector<bending_sample>(1));
+    const double u_lo = t.u.front(), u_hi = t.u.back();
+    for (std::size_t i = 0; i < t.u.size(); ++i) {
+        double turn_rate = 0.0;
+        for (std::size_t j = 0; j < t.v.size(); ++j) {
+            const bending_sample& c = t.at[i][j];
+            w.at[i][0].along_u = std::max(w.at[i][0].along_u, std::fabs(c.along_u));
+            w.at[i][0].along_v = std::max(w.at[i][0].along_v, std::fabs(c.along_v));
+            if (!(normal_angle > 0.0)) continue;
+            double from = 0.0, to = 0.0;
+            chord_inside(t.u[i], u_chord, u_lo, u_hi, from, to);
+            const unit_vector a = face->external_normal(PAR_POS(from, t.v[j]));
+            const unit_vector b = face->external_normal(PAR_POS(to, t.v[j]));
+            const double cosine = std::clamp(a % b, -1.0, 1.0);
+            if (to > from) turn_rate = std::max(turn_rate, std::acos(cosine) / (to - from));
+        }
+        if (turn_rate > 0.0) {
+            const double raised = tol * (turn_rate / normal_angle) * (turn_rate / normal_angle);
+            w.at[i][0].along_u = std::max(w.at[i][0].along_u, raised);
+        }
+    }
+    return w;
+}
+
+// Whether the surface has a singular end (a pole) at a side of the box.
+bool singular_side(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box) {
+    const YF_VU_SET* set = face->vu_set();
+    const surface& eq = face->surface()->equation();
+    const PAR_POS lo = set->external_par_pos(box.low()), hi = set->external_par_pos(box.high());
+    return eq.singular_u(lo.u) || eq.singular_u(hi.u) || eq.singular_v(lo.v) || eq.singular_v(hi.v);
+}
+
+}  // namespace
+
 int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
-                          double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice) {
+                          double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice,
+                          double normal_tol) {
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
-    if (!is_SPHERE(s) && !is_TORUS(s)) return 0;
+    const bool spline = s != nullptr && s->identity(0) == SPLINE_TYPE;
+    if (!is_SPHERE(s) && !is_TORUS(s) && !spline) return 0;
+    if (spline && singular_side(face, box)) return 0;
     sampling_setup set_up;
     if (!set_up_sampling(box, prop, surface_tol, v_floor, u_floor, max_lines, set_up)) return 0;
-    const int samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples, most_samples);
-    const bending_table bending = sample_bending(face, box, samples, 0, set_up.u_chord, set_up.v_chord);
+    const int samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples,
+                                   spline ? most_spline_samples_u : most_samples);
+    const int round_samples = spline ? std::clamp(static_cast<int>(2.0 * set_up.r_v / set_up.v_chord),
+                                                  fewest_spline_samples_v, most_spline_samples_v)
+                                     : 0;
+    bending_table bending = sample_bending(face, box, samples, round_samples, set_up.u_chord, set_up.v_chord);
     if (bending.at.empty()) return 0;
     const double tol = laid_share * surface_tol;
+    // The normal tolerance in radians, with the share the cells are laid for.
+    const double normal_angle = normal_tol > 0.0 ? laid_share * normal_tol * rounded_half_turn / 180.0 : 0.0;
+    if (spline) bending = largest_round_each_ring(face, bending, set_up.u_chord, tol, normal_angle);
     const double floor_density = set_up.limits.u_floor / set_up.r_u;
     // However fine the steps round the axis, the rings need at least what the u bending alone
     // asks (the band of a vanishing base): no lattice of n steps has fewer than n times that.
@@ -793,7 +861,8 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             YF_RING_LATTICE marched;
             const march_setting setting{bending,          asked,       most, ratio, set_up.r_u, set_up.r_v, tol,
                                         prop.u_scale,     prop.v_scale, most_band};
-            if (!marched_lattice(setting, marched) || model_edges_cross_transitions(face->vu_set(), marched)) continue;
+            if (!marched_lattice(setting, marched) || (spline && model_edges_cross_transitions(face->vu_set(), marched)))
+                continue;
             const long triangles = lattice_triangles(marched, set_up.r_v);
             if (triangles < fewest) {
                 fewest = triangles;
@@ -801,15 +870,20 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             }
         }
     }
+    lattice.triangles = fewest;
     return 1;
 }
 
 void yf_clear_rings_of_level_boundaries(YF_VU_SET* set, YF_RING_LATTICE& lattice) {
     std::vector<double>& rings = lattice.rings;
     if (set == nullptr || rings.size() < 3) return;
-    std::vector<double> level;  // altitudes of boundary steps that run along a constant u
+    // Altitudes of boundary steps that run along a constant u, read on the face side: an
+    // exterior use of a model edge holds (0, t), t the curve's parameter, and read there every
+    // model edge looked like a step at u = 0 (on a torus cut by a block, a chain of them to
+    // v = 12.8 moved a ring off the outer equator, one band standing 1.4% over).
+    std::vector<double> level;
     set->for_each_live([&](YF_VU_NODE* n) {
-        if (n->get_delete_mark() || !n->get_exterior() || n->get_null()) return;
+        if (n->get_delete_mark() || n->get_exterior() || n->get_null() || !n->edge_mate()->get_exterior()) return;
         const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
         if (std::fabs(a.u - b.u) <= resabs && std::fabs(a.v - b.v) > resabs) level.push_back(a.u);
     });
@@ -844,9 +918,12 @@ std::vector<double> ring_nodes_between(const YF_RING_LADDER* ladder, unsigned k,
     return at;
 }
 
-// The ring (the first or the last) along which the edge of use n runs, or -1.
+// The ring (the first or the last) along which the free edge of use n runs, or -1. A seam
+// edge's use at a model edge's crossing of the seam carries the crossing's model link (a torus
+// face cut by model edges, cut along its seams): the seam edge is free all the same.
 int end_ring_of(const YF_RING_LADDER* ladder, const YF_VU_NODE* n, double on_line) {
-    if (n->get_null() || n->get_model_ptr() != 0 || n->fsucc()->get_model_ptr() != 0) return -1;
+    const bool seam = n->get_seam() && !n->get_exterior() && !n->edge_mate()->get_exterior();
+    if (n->get_null() || (!seam && (n->get_model_ptr() != 0 || n->fsucc()->get_model_ptr() != 0))) return -1;
     const PAR_POS a = n->get_par_pos(), b = n->fsucc()->get_par_pos();
     if (!(std::fabs(b.v - a.v) > resabs)) return -1;
     for (const unsigned k : {0u, ladder->count()})  // the ladder's count is of its bands
@@ -899,12 +976,21 @@ void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double o
     const PAR_VEC along_v(0.0, 1.0);
     for (const span& e : spans) {
         YF_VU_NODE* current = e.from;
+        const bool boundary = current->edge_mate()->get_exterior();
         const PAR_POS start = current->get_par_pos(), end = current->fsucc()->get_par_pos();
         for (const double v : ring_nodes_between(ladder, e.ring, start.v, end.v)) {
             const PAR_POS from = current->get_par_pos(), to = current->fsucc()->get_par_pos();
             const double t = (v - from.v) / (to.v - from.v);
             const PAR_POS at(from.u + (to.u - from.u) * t, v);
             YF_VU_NODE *q = nullptr, *r = nullptr;
+            if (!boundary) {
+                // Split in the set alone: the splitter would give the new use the model link of
+                // the seam edge's first use (a crossing's), and no model edge runs there.
+                set->split_edge(current, q, r, t);
+                q->set_par_pos(at);
+                current = q;
+                continue;
+            }
             if (splitter(set->get_app_ptr(), current, at, t, along_v, q, r, 1, 1) == 0 || q == nullptr) break;
             current = q;
         }
@@ -913,12 +999,16 @@ void split_end_ring_spans(YF_VU_SET* set, const YF_RING_LADDER* ladder, double o
 
 }  // namespace
 
+double YF_RING_LADDER::crossing_tolerance() const {
+    return ring_crossing_fraction * get_db();
+}
+
 void yf_split_ring_lines(YF_VU_SET* set, const YF_RING_LADDER* ladder) {
     if (set == nullptr || ladder == nullptr || ladder->degenerate()) return;
-    split_end_ring_spans(set, ladder, ring_crossing_fraction * ladder->get_db());
+    split_end_ring_spans(set, ladder, ladder->crossing_tolerance());
     const unsigned count = ladder->count();
     // A line laid through a boundary node within the crossing tolerance ends on that node.
-    const double on_line = ring_crossing_fraction * ladder->get_db();
+    const double on_line = ladder->crossing_tolerance();
     // The rings' uses running towards greater v: each interior grid edge whose ends lie on one
     // ring, taken once.
     struct ring_edge {

@@ -44,6 +44,7 @@ public:
         : YF_VAR_LADDER(static_cast<int>(rings.size()), 1, frame, rings.front(), rings.back(), rings.data()),
           v_low_(v_low), v_range_(v_high - v_low), ring_steps_(ring_steps) {}
     double v_low() const { return v_low_; }
+    double crossing_tolerance() const override;
     // The step round the axis on ring k.
     double v_step(unsigned k) const {
         const int n = k < ring_steps_.size() ? ring_steps_[k] : 0;
@@ -60,6 +61,7 @@ struct YF_RING_LATTICE {
     int ring_nodes = 0;         // the most lattice steps round the axis over the box, on any ring
     std::vector<double> rings;  // the rings' altitudes in u, both ends of the range included
     std::vector<int> steps;     // the steps round the axis on each ring (fewer where rings are small)
+    long triangles = 0;         // the lattice's triangles over the whole box
 };
 
 // The ring lattice of a sphere or torus face with the fewest triangles whose every triangle
@@ -67,8 +69,11 @@ struct YF_RING_LATTICE {
 // meets it. The floors and the line limit are those of `yf_revolution_grid`. Rings of smaller
 // radius (towards a sphere's poles) take fewer steps round the axis, in zones of equal steps
 // joined by transition bands (see docs/faceting.md).
+// A spline face (no pole at a side of its box) takes a lattice too, its bending the largest met
+// round each ring and its bands kept under the normal tolerance (degrees; 0: none).
 int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
-                          double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice);
+                          double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice,
+                          double normal_tol = 0.0);
 // Moves each inner ring that lies along a boundary step of constant u (the outer equator of a
 // torus face bounded by it) a tenth of its band off that step: a grid line laid along the
 // boundary would bound bands of no area, which no triangulation closes.

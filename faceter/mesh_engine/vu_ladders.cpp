@@ -329,6 +329,8 @@ YF_LADDER* yf_setup_var_ruling(const INTERVAL& range, const SURFACE_PROP& prop, 
     return new YF_VAR_LADDER(lines.size(), direction, frame, box, lines);
 }
 
+double YF_LADDER::crossing_tolerance() const { return crossing_fraction * get_db(); }
+
 void yf_dual_ruling_conditions(YF_LADDER* l1, YF_LADDER* l2, double s1, double s2, double aspect, int max_lines) {
     if (l1 == nullptr || l2 == nullptr) return;
     if (aspect > 0.0 && aspect < 1.0) aspect = 1.0 / aspect;
@@ -347,7 +349,7 @@ void yf_split_edges_on_grid(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_L
     if (sections == nullptr || set == nullptr || ladder == nullptr || ladder->degenerate()) return;
     YF_EDGE_SPLITTER splitter = set->get_edge_splitter();
     if (splitter == nullptr) return;
-    const double tol = crossing_fraction * ladder->get_db();
+    const double tol = ladder->crossing_tolerance();
     const YF_PAR_TRANS* frame = ladder->frame();
     const PAR_VEC dir = ladder->get_dir();
     for (YF_EDGE_SECTION* section : sections_of(sections)) {
@@ -389,7 +391,7 @@ void yf_split_edges_on_grid(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_L
 void yf_lay_grid_lines(YF_LIST_HEADER* sections, YF_VU_SET* set, const YF_LADDER* ladder) {
     if (sections == nullptr || set == nullptr || ladder == nullptr || ladder->degenerate()) return;
     if (line_records == nullptr) line_records = new YF_STRUCT_ARRAY(sizeof(line_record), reserved_line_records);
-    const double tol = crossing_fraction * ladder->get_db();
+    const double tol = ladder->crossing_tolerance();
     const YF_PAR_TRANS* frame = ladder->frame();
     const std::vector<YF_EDGE_SECTION*> all = sections_of(sections);
     for (YF_EDGE_SECTION* s : all) s->cursor_node = s->goes_up() ? s->start_node : s->end_node;

@@ -30,6 +30,9 @@ public:
     virtual void select_internal_id_range(double a, double b, int& first, int& last) const;
     virtual ~YF_LADDER() = default;
     virtual void debug() const {}
+    // How near in altitude a boundary node must lie to a line for the line to end on it rather
+    // than on a crossing of its own: a hundredth of the mean spacing.
+    virtual double crossing_tolerance() const;
 
     unsigned first_internal_id() const { return 1; }
     void reset_count(int n, int max);

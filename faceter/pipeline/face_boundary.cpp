@@ -362,8 +362,8 @@ void discretise_free_boundary(YF_WORKING_FACE* face, divided_spans divided, cons
 // for (30 of the 638 of a sphere of radius 10 at 0.1). Only where the lines are sure to be
 // laid: a grid inside the face asked, no aspect ratio or adaptive deletion to change them, and
 // the lines each direction needs for the whole tolerance within the grid-line limit with a
-// margin. A torus face bounded by model edges takes the grid, whose lines are cut by them: its
-// spans of constant u are bisected.
+// margin. A torus face bounded by model edges keeps the bisection of its spans of constant u:
+// on the grid, its lines are cut by the model edges before they reach them.
 divided_spans grid_lines_divide_free_seams(YF_WORKING_FACE* face, const PAR_BOX& box) {
     const REFINEMENT* r = face->get_refinement();
     SURFACE* surf = face->get_surface();

@@ -361,6 +361,32 @@ TEST(marching_transforms, MovedPairGivesTheMovedLoops) {
 
 namespace {
 
+TEST(marching_tangency, LoopCutByTheBoxAtATouchPointEndsOnIt) {
+    // A cylinder of radius 1 along y about (-4, y, 4) touches the upright cylinder of radius 5
+    // about (0, 5) at (-5, 5, 4) from inside; the box ending at x = -5 (the face box of the big
+    // cylinder's half beside the block) cuts the loop there. The branch stalls or is cut a
+    // little beside that point (1e-6 off: the surfaces meet at a small angle there), and its
+    // ends are taken to the point itself, where the loop's two lobes meet.
+    surface_ptr round = make_cylinder({-4, 0, 4}, {0, -1, 0}, 1.0);
+    surface_ptr big = make_cylinder({0, 5, 0}, {0, 0, 1}, 5.0);
+    box face_box(position(-5, 5, -5), position(5, 10, 5));
+    ssi_list list(int_surf_surf(*round, nullptr, nullptr, *big, nullptr, nullptr, face_box));
+    int ends_at_touch = 0;
+    for (surf_surf_int* r : list.records()) {
+        if (r->cur == nullptr || r->cur->periodic()) continue;
+        for (double t : {r->start_param, r->end_param}) {
+            position p;
+            r->cur->eval(t, p);
+            if ((p - position(-5, 5, 4)).len() < 1e-5) {
+                EXPECT_LT((p - position(-5, 5, 4)).len(), 1e-9);
+                ++ends_at_touch;
+            }
+        }
+    }
+    EXPECT_EQ(ends_at_touch, 2);
+    EXPECT_LE(worst_distance(list, *round, *big), resabs);
+}
+
 TEST(marching_tangency, FigureEightIsSplitWhereItsBranchesCross) {
     // The cylinder of radius 0.5 about x = 0.5 meets the unit sphere in a figure of eight
     // through the poles whose two lobes cross at (1, 0, 0), where the surfaces touch. The one

@@ -319,8 +319,8 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
 
 // Lean faceting with the refinement's defaults: spheres and whole tori take the ring lattice
 // (rings spaced by the bending, every second one shifted half a step, bands of nearly
-// equilateral triangles, fewer steps on rings of smaller radius) and a spline face the grid
-// sampled from its bending both ways. Each stays within the tolerance and closed, with at most
+// equilateral triangles, fewer steps on rings of smaller radius), and a spline face the lattice
+// or the grid sampled from its bending both ways, whichever lays fewer triangles. Each stays within the tolerance and closed, with at most
 // the triangles given (grid faces counted as two): with one meridian spacing and rings of
 // quadrilaterals the sphere at 0.1 took 878, at 0.01 8,224, at 0.001 80,834, the torus at 0.1
 // 1,066 and at 0.01 8,250, the spline torus at 0.01 12,642; with the same steps on every ring
@@ -328,7 +328,10 @@ TEST(FacetingDefaults, GridFacetsMeetTheSurfaceTolerance) {
 // axis bisected for the tolerance before the rings were laid across it (nodes between the
 // rings) the sphere took 638, 5,792 and 53,374 and the torus 846 and 6,306 (the torus's bands
 // along its inner equator, laid for its slanted sides only, left its sides along u over the
-// tolerance, and its seam there held nodes off its end rings' lattice), the spline torus 8,076.
+// tolerance, and its seam there held nodes off its end rings' lattice), the spline torus 8,076
+// and, on its sampled grid rather than a lattice, 7,858; at 0.1 it keeps its grid (1,276), where
+// a lattice whose bands along u were not held under the normal tolerance took 1,374 once the
+// check had split them.
 struct lean_case {
     const char* name;
     double surface_tol;
@@ -345,7 +348,8 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         {"sphere r10 at 0.001", 0.001, false, make_primitive<0, 10, 0, 0, 0>, 53300},
         {"torus 10/2 at 0.1", 0.1, false, make_primitive<1, 10, 2, 0, 0>, 765},
         {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 5600},
-        {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 7950},
+        {"spline torus 10/2 at 0.1", 0.1, true, make_primitive<1, 10, 2, 0, 0>, 1310},
+        {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 7150},
     };
     for (const lean_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,6 +25,15 @@ double resting_area(double r) {
     return h - 0.5 * r * r * (angle - std::sin(angle));
 }
 
+// The volume a ball resting on the sharp bound takes along y in [0, 10], its radius running
+// linearly from a to b: the integral of the resting area (Simpson's rule).
+double resting_volume(double a, double b) {
+    constexpr int steps = 2000;
+    double sum = resting_area(a) + resting_area(b);
+    for (int i = 1; i < steps; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * resting_area(a + (b - a) * i / steps);
+    return sum * 10.0 / steps / 3.0;
+}
+
 // The 10-cube with the top divided along x = 8 (the edge x = z = 10 projected 2 into the top), or
 // the face x = 10 divided along z = 8.
 struct divided_cube : block {
@@ -75,7 +84,9 @@ ATTRIB_ADV_VAR_BLEND* advanced_blend_on(EDGE* e) {
 // the bound at its end (the strip a triangle: 17 edges, 11 vertices). A bound beside neither of
 // the blend's faces (the cube's bottom edge x = 0) leaves the sides undecided: given sharp, it is
 // taken as smooth, and the round is the same. A sharp bound is touched: the ball of radius 3 or 4
-// rests on the dividing line and the face x = 10, and the strip between goes (7 faces).
+// rests on the dividing line and the face x = 10, and the strip between goes (7 faces); so does
+// the variable ball of 2 to 3 (once refused with BL_NO_CAP: its springs' crossings with the end
+// faces were taken off their strips' fits and the spine's feet, not at the spring's own v).
 TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
     const struct {
         const char* name;
@@ -91,7 +102,8 @@ TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
         {"smooth bound reached at the end", true, false, 1.0, 2.0, 1, {8, 17, 11}, corner_volume(1.0, 2.0)},
         {"bound beside neither face", true, true, 1.5, 1.5, 0, {8, 18, 12}, corner_volume(1.5, 1.5)},
         {"sharp bound, ball of 3 resting on it", true, false, 3.0, 3.0, 0, {7, 15, 10}, 10.0 * resting_area(3.0)},
-        {"sharp bound, ball of 4 resting on it", true, false, 4.0, 4.0, 0, {7, 15, 10}, 10.0 * resting_area(4.0)}};
+        {"sharp bound, ball of 4 resting on it", true, false, 4.0, 4.0, 0, {7, 15, 10}, 10.0 * resting_area(4.0)},
+        {"sharp bound, ball of 2 to 3 resting on it", true, false, 2.0, 3.0, 0, {7, 15, 10}, resting_volume(2.0, 3.0)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         divided_cube cube(c.top_divided);
@@ -122,9 +134,7 @@ TEST(BoundedAdvVarBlendBodies, SmoothBoundIsRunAcrossAndSharpBoundIsTouched) {
 // to leave its face for the one beyond, which is not built (BL_NOT_IMPLEM); a ball below radius 2 resting
 // on the sharp bound x = 8 has its centre beyond the bound, and its arc rises over the top from the
 // bound before it comes down to the face x = 10 (adding material and taking it away): no body is
-// bounded by it (BL_NOT_IMPLEM), also where the radius is below 2 only over part of the edge; the
-// variable ball of 2 to 3 resting on the sharp bound is not capped at its ends by the blending
-// library (BL_NO_CAP).
+// bounded by it (BL_NOT_IMPLEM), also where the radius is below 2 only over part of the edge.
 TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
     const err_mess_type not_implemented = blending_error_code(BL_NOT_IMPLEM);
     const struct {
@@ -139,8 +149,7 @@ TEST(BoundedAdvVarBlendBodies, UnbuiltBoundsAreRefusedWithTheBodyUnchanged) {
                  {"smooth bound crossed near the end", 1.0, 2.1, 1, 0, false, not_implemented},
                  {"sharp bound, arc rising over the top", 1.5, 1.5, 0, 0, false, not_implemented},
                  {"sharp bound, arc just rising over the top", 1.9, 1.9, 0, 0, false, not_implemented},
-                 {"sharp bound, arc rising at the start", 1.5, 2.5, 0, 0, false, not_implemented},
-                 {"sharp bound, radius 2 to 3", 2.0, 3.0, 0, 0, false, blending_error_code(BL_NO_CAP)}};
+                 {"sharp bound, arc rising at the start", 1.5, 2.5, 0, 0, false, not_implemented}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         divided_cube cube;

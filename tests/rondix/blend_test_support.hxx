@@ -205,6 +205,18 @@ inline EDGE* concave_edge_of(BODY* l_shape) {
     return nullptr;
 }
 
+// The L-shape with its concave edge split at its middle into two halves.
+struct l_shape_halves : owned_body {
+    EDGE* half = nullptr;
+    EDGE* other = nullptr;
+    l_shape_halves() {
+        body = l_shaped_block();
+        half = concave_edge_of(body);
+        EXPECT_NE(half, nullptr);
+        if (half != nullptr) other = split_edge_at_middle(half);
+    }
+};
+
 // The sheet of a round of radius 1 on the edge, as the builder makes it.
 inline BODY* sheet_of_round(EDGE* edge) {
     set_const_round(edge, 1.0);

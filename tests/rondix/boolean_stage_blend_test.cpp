@@ -213,20 +213,138 @@ TEST_F(boolean_stage_blends, differing_rounds_on_tangent_pieces_step_between_the
     }
 }
 
-// A variable round running into a constant round on the next tangent piece is refused by the
-// sheet builder, which does not yet join a variable blend to its tangent neighbour, and the
-// block is unchanged.
-TEST_F(boolean_stage_blends, a_variable_round_into_a_constant_one_on_tangent_pieces_is_refused_not_merged) {
+// The integral over [0, 1] of the square of the cubic Bezier function with control values b.
+double cubic_square_integral(const double b[4]) {
+    const double binomial3[4] = {1, 3, 3, 1}, binomial6[7] = {1, 6, 15, 20, 15, 6, 1};
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) sum += b[i] * b[j] * binomial3[i] * binomial3[j] / binomial6[i + j];
+    return sum / 7.0;
+}
+
+// The largest angle between the two faces' outward normals along the edges where a variable
+// round's face (a spline) meets a constant round's (a cylinder), and the number of such edges.
+double crease_at_joints(BODY* body, int& joints) {
+    ENTITY_LIST edges;
+    get_edges(body, edges);
+    double worst = 0.0;
+    joints = 0;
+    auto outward = [](FACE* f, const position& p) {
+        const unit_vector n = f->geometry()->equation().point_normal(p);
+        return f->sense() == REVERSED ? -n : n;
+    };
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        COEDGE* c = e->coedge();
+        if (c == nullptr || c->partner() == nullptr) continue;
+        FACE* a = c->loop()->face();
+        FACE* b = c->partner()->loop()->face();
+        const int ka = a->geometry()->equation().type(), kb = b->geometry()->equation().type();
+        if (!((ka == spline_type && kb == cone_type) || (ka == cone_type && kb == spline_type))) continue;
+        ++joints;
+        const curve& k = e->geometry()->equation();
+        for (int j = 0; j <= 8; ++j) {
+            const double t = e->start_param() + j * (e->end_param() - e->start_param()) / 8;
+            const position p = k.eval_position(e->sense() == REVERSED ? -t : t);
+            const double cosine = std::clamp(outward(a, p) % outward(b, p), -1.0, 1.0);
+            worst = std::max(worst, std::acos(cosine));
+        }
+    }
+    return worst;
+}
+
+// Variable rounds running into constant rounds of the radius they reach, on the tangent pieces
+// of the block's top edge (5, 2.5, 2.5): the variable round arrives level at the round (its
+// radius a cubic of slope 0 there, the round's neighbouring edge taken into its defining curve),
+// and the two sheets share the round's section as one edge, without a crease (the two faces'
+// normals agree along it). Over a piece of length l the body loses (1 - pi/4) l times the
+// integral of r^2 along it: r^2 for a constant round, the cubic's square for a variable one,
+// whose control radii are a, (a + b)/2, b, b into a round at its end (a free start), a, a, b, b
+// between two rounds and a, a, (a + b)/2, b from a round to a sharp end. Mended: such a run was
+// refused (BL_NO_CLEAN_INT, BL_BLEND_TOO_BIG), the body unchanged.
+TEST_F(boolean_stage_blends, variable_rounds_run_level_into_constant_ones_on_tangent_pieces) {
+    struct piece_round {
+        double control[4];  // the radius's cubic control values; all 0: unblended
+        bool variable;
+    };
+    struct run_case {
+        const char* what;
+        piece_round rounds[3];
+        body_counts counts;
+        int joints;
+    } cases[] = {
+        {"variable 1 to 2, then 2, 2", {{{1, 1.5, 2, 2}, true}, {{2, 2, 2, 2}, false}, {{2, 2, 2, 2}, false}}, {8, 18, 12}, 1},
+        {"2, then variable 2 to 1, then sharp", {{{2, 2, 2, 2}, false}, {{2, 2, 1.5, 1}, true}, {{0, 0, 0, 0}, false}}, {9, 21, 14}, 1},
+        {"2, then variable 2 to 1, then 1", {{{2, 2, 2, 2}, false}, {{2, 2, 1, 1}, true}, {{1, 1, 1, 1}, false}}, {9, 21, 14}, 2},
+    };
+    const double lengths[3] = {5.0, 2.5, 2.5};
+    const double section = 1 - rounded_quarter_turn / 2;
+    for (const run_case& k : cases) {
+        three_tangent_pieces t;
+        EDGE* pieces[3] = {t.first, t.middle, t.last};
+        ENTITY_LIST blended;
+        double lost = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const piece_round& r = k.rounds[i];
+            if (r.control[0] == 0.0) continue;
+            if (r.variable)
+                ASSERT_TRUE(api_set_var_blends(listed({pieces[i]}), r.control[0], r.control[3], 0, 0, nullptr, nullptr,
+                                               nullptr)
+                                .ok())
+                    << k.what;
+            else
+                ASSERT_TRUE(api_set_const_rounds(listed({pieces[i]}), r.control[0], 0, 0, 0, 0, 1, 1).ok()) << k.what;
+            blended.add(pieces[i]);
+            lost += section * lengths[i] * cubic_square_integral(r.control);
+        }
+        outcome got = api_fix_blends(blended);
+        ASSERT_TRUE(got.ok()) << k.what << ": " << got.error_ident() << " " << got.detail();
+        EXPECT_EQ(count_body(t.block.body), k.counts) << k.what;
+        expect_blended(t.block.body, 1000 - lost, k.what, 1e-5);
+        int joints = 0;
+        EXPECT_LT(crease_at_joints(t.block.body, joints), 1e-4) << k.what;
+        EXPECT_EQ(joints, k.joints) << k.what;
+    }
+}
+
+// Two variable rounds, 1 to 2 on the block top edge's first piece and 2 to 3 on the middle
+// one (the last sharp), run on into each other at the section of radius 2: their sheets meet
+// there, each radius linear along its piece (a sequence of variable rounds keeps its two-ends
+// radii), so the body loses (1 - pi/4) l (a^2 + a b + b^2) / 3 along each piece, within the
+// fit across the change of slope at the joint. Mended: refused with BL_INT_OFF_CURVE.
+TEST_F(boolean_stage_blends, two_variable_rounds_run_on_into_each_other_on_tangent_pieces) {
     three_tangent_pieces t;
     ASSERT_TRUE(api_set_var_blends(listed({t.first}), 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
-    ASSERT_TRUE(api_set_const_rounds(listed({t.middle}), 2.0, 0, 0, 0, 0, 1, 1).ok());
-    ASSERT_TRUE(api_set_const_rounds(listed({t.last}), 2.0, 0, 0, 0, 0, 1, 1).ok());
-    const body_counts before = count_body(t.block.body);
-    ENTITY_LIST all = listed({t.first, t.middle, t.last});
-    outcome got = api_fix_blends(all);
-    EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_NO_CLEAN_INT");
-    EXPECT_TRUE(count_body(t.block.body) == before);
-    EXPECT_NEAR(body_volume(t.block.body), 1000, 1e-9);
+    ASSERT_TRUE(api_set_var_blends(listed({t.middle}), 2.0, 3.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    ENTITY_LIST both = listed({t.first, t.middle});
+    outcome got = api_fix_blends(both);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    EXPECT_EQ(count_body(t.block.body), (body_counts{9, 21, 14}));
+    const double lost = (1 - rounded_quarter_turn / 2) * (5.0 * (1 + 2 + 4) / 3 + 2.5 * (4 + 6 + 9) / 3);
+    expect_blended(t.block.body, 1000 - lost, "two variable rounds", 5e-5);
+}
+
+// The L-shape's concave edge split at its middle, a variable round 1 to 2 on the first half
+// running level into a round of 2 on the other: the body gains (1 - pi/4) 5 times the integral
+// of the two radii squared along the halves, and the two faces meet without a crease.
+TEST_F(boolean_stage_blends, a_concave_variable_round_runs_level_into_a_constant_one) {
+    l_shape_halves l_shape;
+    EDGE* half = l_shape.half;
+    EDGE* other = l_shape.other;
+    ASSERT_NE(half, nullptr);
+    const double before = body_volume(l_shape.body);
+    ASSERT_TRUE(api_set_var_blends(listed({half}), 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    ASSERT_TRUE(api_set_const_rounds(listed({other}), 2.0, 0, 0, 0, 0, 1, 1).ok());
+    ENTITY_LIST both = listed({half, other});
+    outcome got = api_fix_blends(both);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    EXPECT_EQ(count_body(l_shape.body), (body_counts{10, 24, 16}));
+    const double into_round[4] = {1, 1.5, 2, 2}, round[4] = {2, 2, 2, 2};
+    const double added = 5 * (1 - rounded_quarter_turn / 2) * (cubic_square_integral(into_round) + cubic_square_integral(round));
+    expect_blended(l_shape.body, before + added, "concave smooth run", 1e-5);
+    int joints = 0;
+    EXPECT_LT(crease_at_joints(l_shape.body, joints), 1e-4);
+    EXPECT_EQ(joints, 1);
 }
 
 }  // namespace

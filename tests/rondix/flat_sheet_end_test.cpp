@@ -95,11 +95,10 @@ TEST_F(flat_sheet_ends, a_concave_round_on_half_an_edge_ends_flat_at_its_middle)
         {"the other half of radius 2", 2.0, {11, 27, 18}},
     };
     for (const half_case& k : cases) {
-        owned_body l_shape;
-        l_shape.body = l_shaped_block();
-        EDGE* half = concave_edge_of(l_shape.body);
+        l_shape_halves l_shape;
+        EDGE* half = l_shape.half;
+        EDGE* other = l_shape.other;
         ASSERT_NE(half, nullptr);
-        EDGE* other = split_edge_at_middle(half);
         const double before = body_volume(l_shape.body);
         ENTITY_LIST one, both;
         one.add(half);

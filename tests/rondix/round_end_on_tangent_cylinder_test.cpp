@@ -22,14 +22,14 @@ struct d_block : owned_body {
         EXPECT_TRUE(api_solid_cylinder_cone(position(0, 5, -5), position(0, 5, 5), 5, 5, 5, nullptr, cylinder).ok());
         EXPECT_TRUE(api_unite(cylinder, body).ok());
     }
-    // The top edge of the side face x = 5.
-    EDGE* top_side_edge() const {
+    // The top edge of the side face x = side (5, or its mirror -5).
+    EDGE* top_side_edge(double side = 5.0) const {
         ENTITY_LIST edges;
         get_edges(body, edges);
         for (int i = 0; i < edges.count(); ++i) {
             auto* e = static_cast<EDGE*>(edges[i]);
             const position a = e->start_pos(), b = e->end_pos();
-            if (std::fabs(a.x() - 5.0) < 1e-9 && std::fabs(b.x() - 5.0) < 1e-9 && a.z() > 5.0 - 1e-9 && b.z() > 5.0 - 1e-9)
+            if (std::fabs(a.x() - side) < 1e-9 && std::fabs(b.x() - side) < 1e-9 && a.z() > 5.0 - 1e-9 && b.z() > 5.0 - 1e-9)
                 return e;
         }
         return nullptr;
@@ -64,34 +64,43 @@ TEST(round_end_on_tangent_cylinder, a_side_edge_round_ends_in_the_cylinder_that_
     // The curve where the round's cylinder cuts the big one is a loop from the point where the
     // two touch (on the round's side spring, at the tangent line) and back; the boundary list
     // holds that point at the loop's far end, whose branch runs away from the top corner. The
-    // end is laid from the near end of the loop (radius 0.5 always was).
+    // end is laid from the near end of the loop (radius 0.5 always was). On the mirror edge
+    // x = -5 the traced loop is cut by the cylinder face's box a little beside the touch point
+    // (1e-6 at radius 1, more than the crossing is matched), and the end was refused with
+    // BL_INT_OFF_CURVE: the intersector now takes such an end to the touch point. Its faces'
+    // volume is measured there within 2e-5 of the closed form (the edges lie on both surfaces
+    // within 1e-8; the face integration is what differs from the edge x = 5).
     started_blending started;
-    for (double r : {0.5, 1.0, 2.0}) {
-        SCOPED_TRACE(testing::Message() << "radius " << r);
+    const struct {
+        double side, r, within;
+    } cases[] = {{5, 0.5, 1e-5}, {5, 1, 1e-5}, {5, 2, 1e-5}, {-5, 0.5, 1e-5}, {-5, 1, 2e-5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edge x = " << c.side << ", radius " << c.r);
         d_block m;
         const double before = body_volume(m.body);
         EXPECT_NEAR(before, 1000.0 + 12.5 * M_PI * 10.0, 1e-6);
         ASSERT_EQ(count_body(m.body), (body_counts{6, 12, 8}));
         ENTITY_LIST edges;
-        edges.add(m.top_side_edge());
+        edges.add(m.top_side_edge(c.side));
         ASSERT_NE(edges[0], nullptr);
-        outcome made = api_blend_edges(edges, r);
+        outcome made = api_blend_edges(edges, c.r);
         ASSERT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
         EXPECT_EQ(count_body(m.body), (body_counts{7, 15, 10}));
-        expect_blended(m.body, before - round_removes(r), "round into the tangent cylinder");
+        expect_blended(m.body, before - round_removes(c.r), "round into the tangent cylinder", c.within);
     }
 }
 
 TEST(round_end_on_tangent_cylinder, a_round_whose_end_curve_misses_the_touch_point_is_refused_and_changes_nothing) {
-    // Radius 3: the traced loop ends farther from the touch point than the boundary's crossing
-    // is matched, so the crossing is not on the curve and the end cannot be laid.
+    // Radius 3: the end curve, taken to the touch point, leaves the two corners running opposite
+    // ways with no other passage of the curve to take instead, so the end cannot be laid (it was
+    // refused earlier, with BL_INT_OFF_CURVE, while the traced loop stopped short of that point).
     started_blending started;
     d_block m;
     const double before = body_volume(m.body);
     ENTITY_LIST edges;
     edges.add(m.top_side_edge());
     outcome made = api_blend_edges(edges, 3.0);
-    EXPECT_STREQ(made.ok() ? "" : made.error_ident(), "BL_INT_OFF_CURVE");
+    EXPECT_STREQ(made.ok() ? "" : made.error_ident(), "BL_BAD_REVERSE");
     EXPECT_EQ(count_body(m.body), (body_counts{6, 12, 8}));
     EXPECT_NEAR(body_volume(m.body), before, 1e-9);
     EXPECT_EQ(body_fault(m.body), "");

@@ -101,6 +101,7 @@ void expect_sound_mesh(BODY* body, const std::string& name) {
 
 struct kind_row {
     int cases = 0, reported = 0, watertight = 0, within_tolerance = 0, volume_right = 0;
+    long triangles = 0;  // polygons split into triangles, a grid face counted as two
 };
 
 using BooleanFaceting = faceted_boolean_test;
@@ -148,6 +149,7 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
         const bool within = m.deviation <= surface_tolerance;
         const double volume_gap = std::fabs(m.volume - body_volume.value);
         const bool volume_right = volume_gap <= surface_tolerance * m.area + body_volume.accuracy;
+        for (const auto& p : mesh.polygons) row.triangles += static_cast<long>(p.nodes.size()) - 2;
         row.watertight += watertight;
         row.within_tolerance += within;
         row.volume_right += volume_right;
@@ -231,11 +233,11 @@ TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) 
 }
 
 void print_table(const std::map<std::string, kind_row>& table) {
-    std::printf("%-24s %6s %9s %10s %10s %8s\n", "face kinds", "cases", "reported", "watertight", "tolerance",
-                "volume");
+    std::printf("%-24s %6s %9s %10s %10s %8s %10s\n", "face kinds", "cases", "reported", "watertight", "tolerance",
+                "volume", "triangles");
     for (const auto& [kinds, row] : table)
-        std::printf("%-24s %6d %9d %10d %10d %8d\n", kinds.c_str(), row.cases, row.reported, row.watertight,
-                    row.within_tolerance, row.volume_right);
+        std::printf("%-24s %6d %9d %10d %10d %8d %10ld\n", kinds.c_str(), row.cases, row.reported, row.watertight,
+                    row.within_tolerance, row.volume_right, row.triangles);
 }
 
 // The Boolean results examined (faceted, or with a reported faceting failure).
@@ -249,9 +251,11 @@ int examined_cases(const std::map<std::string, kind_row>& table) {
 // a torus face meets a sphere, plane or cone face at a thin wedge: both faces cut the same
 // triangle of boundary points, or joined the same two boundary points inside them, and the
 // shell's mesh held those edges twice each way. In 239 a torus facet with a node on one side
-// (a quadrilateral to the grid-face test) stood at 0.010177, split along its other diagonal.
+// (a quadrilateral to the grid-face test) stood at 0.010177, split along its other diagonal. In
+// 571 (3,000 cases by hand), its torus face's rings coarsened across its model edges, a triangle
+// between two model edges with a node on two sides stood at 0.0133 split as a fan.
 TEST_F(BooleanFaceting, LongRunCasesOfThinWedgesAndSidedTrianglesAreSound) {
-    for (const int only : {239, 423, 461, 854, 923, 1352}) {
+    for (const int only : {239, 423, 461, 571, 854, 923, 1352}) {
         std::map<std::string, kind_row> table;
         run_faceting_cases(0, only + 1, only, table);
         EXPECT_EQ(examined_cases(table), 1) << "case " << only << ": the Boolean failed";
@@ -300,19 +304,64 @@ TEST_P(BooleanFacetingSlices, ResultsAreWatertightWithinToleranceAndHoldTheirVol
 INSTANTIATE_TEST_SUITE_P(FixedSeed, BooleanFacetingSlices, ::testing::Range(0, default_cases / slice_cases));
 
 // Case 408 of the fixed seed: a sphere face of a sphere and torus united, whose model edges run
-// across the rings where the lattice's steps fall towards a pole. Cut by the model edges, a
-// transition band between rings of different steps was left with a loop the triangulation could
-// not close (two mesh edges used twice by one polygon); such a face keeps the same steps on
-// every ring.
+// across the rings where the lattice's steps fall towards a pole. A ring there crossed a model
+// edge 0.0032 from one of its points, in a thin wedge between two model edges, and the nearly
+// collinear triangles it left were folded by the boundary clean-up (a polygon of seven nodes
+// passing twice over two mesh edges); the face kept the same steps on every ring (the body took
+// 1,906 triangles). Rings now end on boundary nodes within 3% of their mean spacing, and the
+// rings of its sphere and torus faces take fewer steps where they are smaller (1,862 with the
+// sphere's alone).
 TEST_F(BooleanFaceting, SphereFaceCutAcrossItsRingTransitionsIsMeshedWatertight) {
     std::map<std::string, kind_row> table;
     run_faceting_cases(408, 409, -1, table);
     EXPECT_EQ(examined_cases(table), 1);
+    long triangles = 0;
+    for (const auto& entry : table) triangles += entry.second.triangles;
+    EXPECT_LE(triangles, 1710);
+    EXPECT_GT(triangles, 1000);
     print_table(table);
 }
 
 }  // namespace
 namespace {
+
+// The torus 10/2 less a block whose face x = 5 cuts the tube twice: its torus face, bounded by
+// the two cut curves and cut along both seams, takes the ring lattice. On the quadrilateral grid
+// it took 742 triangles at 0.1 and 5,338 at 0.01 (grid faces counted as two), with the same
+// steps on every ring 4,474 at 0.01 (its model edges reach the transition bands). Forced onto the
+// lattice before its seam edges along the inner equator took the end rings' nodes (their first
+// uses carry the model edges' crossings) the bands there merged into fans (888 at 0.1); before
+// the rings' clearance of level boundaries read the face side, the model edges' exterior uses,
+// holding (0, t), looked like a boundary along the outer equator and moved a ring off it (664).
+TEST_F(BooleanFaceting, TorusCutByABlockTakesTheRingLatticeWithinTheTolerance) {
+    struct cut_case {
+        double tol;
+        int most_triangles;
+    };
+    for (const cut_case& c : {cut_case{0.1, 650}, cut_case{0.01, 4120}}) {
+        SCOPED_TRACE(c.tol);
+        BODY* torus = nullptr;
+        BODY* block = nullptr;
+        ASSERT_TRUE(api_make_torus(10, 2, torus).ok());
+        ASSERT_TRUE(api_make_cuboid(30, 30, 30, block).ok());
+        ASSERT_TRUE(api_apply_transf(block, translate_transf(vector(20, 0, 0))).ok());
+        ASSERT_TRUE(api_subtract(block, torus).ok());
+        const measured_volume body_volume = measure_volume(torus);
+        ASSERT_TRUE(body_volume.ok);
+        global_mesh_collector mesh;
+        ASSERT_TRUE(facet_with_refinement(torus, c.tol, normal_tolerance, mesh).ok());
+        int triangles = 0;
+        for (const auto& p : mesh.polygons) triangles += static_cast<int>(p.nodes.size()) - 2;
+        EXPECT_LE(triangles, c.most_triangles);
+        EXPECT_GT(triangles, c.most_triangles / 2);
+        const mesh_report m = examine(mesh);
+        EXPECT_EQ(m.bad_edges, 0);
+        EXPECT_EQ(m.coincident_nodes, 0);
+        EXPECT_LE(m.deviation, c.tol);
+        EXPECT_NEAR(m.volume, body_volume.value, c.tol * m.area + body_volume.accuracy);
+        api_del_entity(torus);
+    }
+}
 
 // Apple (major 1, minor 2) and lemon (major -1) tori meet their axis at two cone-like points,
 // where the surface has no normal. Every edge at such a point failed the normal test however

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "curvix.hxx"
@@ -12,6 +13,7 @@
 #include "save_round_trip.hxx"
 #include "solcore/blend_splines.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/intcurve.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
@@ -92,6 +94,37 @@ TEST(StripSurface, CrossesItsSurfaceAlongTheCurve) {
         EXPECT_NEAR(geometry_test::distance(on, position(v, 1, 0)), 0.0, 1e-6);
         // The strip stands along the floor's normal.
         EXPECT_NEAR(std::fabs(strip->eval_normal(par_pos(0.0, v)) % unit_vector(0, 0, 1)), 0.0, 1e-6);
+    }
+}
+
+// A strip along a curve its fit cannot follow within resabs (a wave on the floor): the strip
+// is evaluated from the curve itself, so the curve lies in it exactly and a point u along the
+// normal is the curve's point moved by u; the fit only bounds it. Crossings with the floor's
+// edges are then the curve's own (a variable round's spring used to miss them).
+TEST(StripSurface, HoldsItsCurveExactlyWhereItsFitDoesNot) {
+    constexpr int n = 41;
+    position pts[n];
+    for (int i = 0; i < n; ++i) {
+        const double x = 4.0 * i / (n - 1);
+        pts[i] = position(x, 0.05 * std::sin(7 * x), 0);
+    }
+    intcurve wave(bs3_curve_interp(n, pts, nullptr, nullptr));
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    std::unique_ptr<spline> strip(stripc(wave, floor, nullptr));
+    const interval r = wave.param_range();
+    for (int i = 0; i <= 32; ++i) {
+        const double v = r.start_pt() + r.length() * i / 32;
+        const position on = wave.eval_position(v);
+        EXPECT_LT(geometry_test::distance(strip->eval_position(par_pos(0.0, v)), on), 1e-12) << v;
+        EXPECT_LT(geometry_test::distance(strip->eval_position(par_pos(0.2, v)), on + vector(0, 0, 0.2)), 1e-12) << v;
+        // First derivatives agree with differences of the strip's own points.
+        position p;
+        vector d[2];
+        strip->eval(par_pos(0.1, v), p, d);
+        const double h = 1e-6;
+        const vector dv = (strip->eval_position(par_pos(0.1, v + h)) - strip->eval_position(par_pos(0.1, v - h))) / (2 * h);
+        EXPECT_LT((d[1] - dv).len(), 1e-4) << v;
+        EXPECT_LT((d[0] - vector(0, 0, 1)).len(), 1e-6) << v;
     }
 }
 

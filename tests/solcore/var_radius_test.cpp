@@ -51,6 +51,21 @@ TEST(VarRadius, TwoEndsIsLinearInVOverItsRange) {
     EXPECT_EQ(c, 5.0);
 }
 
+// Past its function's range a functional radius runs on along the end tangent, as a two-ends
+// radius runs on along its line (it used to stay at the end value, so that the slices beyond a
+// blend's end made a crease in its springs at the end).
+TEST(VarRadius, FunctionalRadiusRunsOnAlongItsEndTangentPastItsRange) {
+    var_rad_functional fun(radius_curve({{0, 1}, {1, 3}, {2, 2}}));
+    for (double end : {0.0, 2.0}) {
+        const double r = fun.radius(end), s = fun.slope(end);
+        for (double past : {0.1, 0.5}) {
+            const double v = end == 0.0 ? -past : end + past;
+            EXPECT_NEAR(fun.radius(v), r + s * (v - end), 1e-12) << v;
+            EXPECT_NEAR(fun.slope(v), s, 1e-12) << v;
+        }
+    }
+}
+
 TEST(VarRadius, ReversedRadiusGivesAtMinusVTheOldValueAtV) {
     var_rad_two_ends two(2.0, 4.0);
     two.set_param_range(1.0, 3.0);

@@ -19,6 +19,7 @@
 #include "rondix/ffint_processing.hxx"
 #include "rondix/interval_walk.hxx"
 #include "rondix/segment_records.hxx"
+#include "rondix/var_blend_attrib.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/edge_intersections.hxx"
 #include "setrix/efint_lookup.hxx"
@@ -222,9 +223,11 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
                                  int open_at_end, int univex_at_start, int univex_at_end, int simple_at_start,
                                  int simple_at_end) {
     if (att == nullptr) return nullptr;
-    // Variable-radius blends are not built yet: every blend here has a constant section.
-    const int var_blend = 0;
-    interval v_range;
+    // A variable-radius blend's springs run in its v (the left one in -v), as its spine does:
+    // a point of one at v is the section's point there, not the foot of the spine's point, which
+    // moves off the section where the radius changes along the blend.
+    const int var_blend = is_ATTRIB_VAR_BLEND(att) ? 1 : 0;
+    interval v_range = var_blend ? static_cast<ATTRIB_VAR_BLEND*>(att)->base_v_range() : interval();
     EDGE* edge = is_EDGE(att->owner()) ? static_cast<EDGE*>(att->owner()) : nullptr;
     bool closed_edge = edge != nullptr && edge->start() == edge->end();
     side_state left, right;

@@ -441,8 +441,12 @@ void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, seg
     } else {
         face_face_int* p = nullptr;
         for (face_face_int* x = list; x != nullptr && x->param <= s; x = x->next) p = x;
+        // A record at the end point on another edge: the spring runs into that edge just where
+        // the blend ends. A record on no coedge is the spring's own end (a variable round's
+        // spring stops at its mate's section), not a crossing.
+        auto own_end = [](const face_face_int* x) { return x->coedge1 == nullptr && x->coedge2 == nullptr; };
         for (face_face_int* near_record : {p, p->next}) {
-            if (near_record != nullptr && (near_record->int_point - q).len() < resabs &&
+            if (near_record != nullptr && (near_record->int_point - q).len() < resabs && !own_end(near_record) &&
                 !on_blended_edge(near_record->coedge1, edge) && !on_blended_edge(near_record->coedge2, edge)) {
                 del_ffi(r);
                 sys_error(blending_error_code(BL_BLEND_TOO_BIG));

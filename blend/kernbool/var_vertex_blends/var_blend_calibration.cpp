@@ -263,6 +263,14 @@ int ATTRIB_VAR_BLEND::extend_def_crv() {
             b = joined;
         }
     }
+    // A free end (no neighbour there: the blend ends against a face) continues the end span
+    // beyond the blend's own range, as the edge's curve did: the far slices past that end are
+    // taken before the defining curve is grown to the marched range.
+    if (b && (!before || !after)) {
+        const interval pr = bs3_curve_range(b);
+        const double grow = V.length();
+        bs3_curve_extend(b, interval(before ? pr.start_pt() : pr.start_pt() - grow, after ? pr.end_pt() : pr.end_pt() + grow));
+    }
     bs3_curve_delete(before);
     bs3_curve_delete(after);
     if (b) blend_surf_->set_def_curve(new intcurve(new exact_int_cur(b)));

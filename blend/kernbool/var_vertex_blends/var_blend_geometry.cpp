@@ -379,6 +379,19 @@ ffblend_geom* ATTRIB_VAR_BLEND::find_ffblend_geometry(int, int, segend* start, s
     list.add(hi);
     if (had_first) list.set_first(lo);
     if (had_last) list.set_last(hi);
+    // Slices at the blend's own ends inside the marched range where a tangent neighbour
+    // continues it: the fit passes exactly through the sections there, so that the neighbour's
+    // section (a constant round's exact arc) is met within resabs, not within the fit.
+    const interval ends = rad_param_range();
+    for (int at_start : {1, 0}) {
+        const double at = at_start ? ends.start_pt() : ends.end_pt();
+        int n_at_start = 0;
+        if (!ends.finite() || !(at > v_lo + resnor && at < v_hi - resnor) || list.locate(at, resnor) ||
+            !find_next_smooth_blend(at_start, &n_at_start))
+            continue;
+        if (v_bl_contacts* s = blend_surf_->eval_springs(at, 1, lo)) list.add(s);
+        else raise_vrbl(7);
+    }
 
     if (!march(resfit)) raise_vrbl(2);
     const interval rp = rad_param_range();

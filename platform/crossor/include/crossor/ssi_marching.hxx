@@ -139,6 +139,8 @@ private:
     ssi_point cut_at_box(const ssi_point& inside, const ssi_point& outside) const;
     // Moves a stalled branch end onto a singular point of either surface close to it.
     void snap_to_singular_point(ssi_point& end) const;
+    // Moves a stalled branch end onto a point close to it where the two surfaces touch.
+    void snap_to_touch_point(ssi_point& end) const;
     bool near_branch(const ssi_point& p, const std::vector<ssi_branch>& found) const;
     bool near_branch_within(const ssi_point& p, const std::vector<ssi_branch>& found, double tol) const;
     // Whether p lies within tol + per_length * (segment length) of a segment of a branch.

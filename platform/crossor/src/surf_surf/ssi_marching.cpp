@@ -379,6 +379,66 @@ void SSI::snap_to_singular_point(ssi_point& end) const {
     }
 }
 
+void SSI::snap_to_touch_point(ssi_point& end) const {
+    // Where the two surfaces touch, the branches of their intersection meet (a loop starts and
+    // ends there), and marching stalls a few resabs short of the point, as at a singular point.
+    // The touch point is where surface 2's normal lies across both of surface 1's parameter
+    // directions: Newton steps on surface 1's parameters, the Jacobian by central differences.
+    if (offset_[0] != 0.0 || offset_[1] != 0.0) return;
+    const surface& s1 = *surf_[0];
+    const surface& s2 = *surf_[1];
+    const double reach = singular_snap_distance * resabs;
+    auto residual = [&](const par_pos& uv, double f[2], position* at) {
+        position p;
+        vector d[2];
+        s1.eval(uv, p, d);
+        const unit_vector n2 = s2.point_normal(p);
+        f[0] = d[0] % n2;
+        f[1] = d[1] % n2;
+        if (at != nullptr) *at = p;
+        return d[0].len() > resmch && d[1].len() > resmch ? std::min(d[0].len(), d[1].len()) : 0.0;
+    };
+    par_pos uv = s1.param(end.pos, &end.uv1);
+    position at;
+    constexpr int newton_steps = 20;
+    bool converged = false;
+    for (int step = 0; step < newton_steps && !converged; ++step) {
+        double f[2];
+        const double speed = residual(uv, f, &at);
+        if (speed == 0.0) return;
+        // Steps of a hundredth of reach in space: the residual is smooth on that scale.
+        const double h = 0.01 * reach / speed;
+        double jac[2][2];
+        for (int k = 0; k < 2; ++k) {
+            par_pos up = uv, down = uv;
+            (k == 0 ? up.u : up.v) += h;
+            (k == 0 ? down.u : down.v) -= h;
+            double fu[2], fd[2];
+            residual(up, fu, nullptr);
+            residual(down, fd, nullptr);
+            jac[0][k] = (fu[0] - fd[0]) / (2 * h);
+            jac[1][k] = (fu[1] - fd[1]) / (2 * h);
+        }
+        const double det = jac[0][0] * jac[1][1] - jac[0][1] * jac[1][0];
+        if (!(std::fabs(det) > resmch)) return;  // touching along a curve, or no touch here
+        const double du = (f[0] * jac[1][1] - f[1] * jac[0][1]) / det;
+        const double dv = (jac[0][0] * f[1] - jac[1][0] * f[0]) / det;
+        uv = par_pos(uv.u - du, uv.v - dv);
+        converged = std::hypot(du, dv) * speed < 1e-3 * resabs;
+    }
+    if (!converged) return;
+    double f[2];
+    residual(uv, f, &at);
+    if ((at - end.pos).len() > reach || (at - end.pos).len() == 0.0) return;
+    position foot;
+    s2.point_perp(at, foot);
+    if ((foot - at).len() > 0.5 * resabs) return;
+    if ((s1.point_normal(at) * s2.point_normal(at)).len() > resnor) return;
+    end.uv1 = uv;
+    end.uv2 = s2.param(at, &end.uv2);
+    end.pos = at;
+}
+
 ssi_branch SSI::march(const ssi_point& start) const {
     ssi_branch b;
     auto touching = [&](const ssi_point& p) {
@@ -409,8 +469,16 @@ ssi_branch SSI::march(const ssi_point& start) const {
     b.points.insert(b.points.end(), forward.begin(), forward.end());
     b.start_end = how_backward;
     b.end_end = how_forward;
-    if (b.start_end == ssi_end_stuck) snap_to_singular_point(b.points.front());
-    if (b.end_end == ssi_end_stuck) snap_to_singular_point(b.points.back());
+    // A branch stalled, or cut by the box, beside a point where the surfaces touch (the box of
+    // a face that the other surface touches on its boundary) runs to that point.
+    for (bool at_start : {true, false}) {
+        const ssi_end_kind how = at_start ? b.start_end : b.end_end;
+        if (how != ssi_end_stuck && how != ssi_end_box) continue;
+        ssi_point& end = at_start ? b.points.front() : b.points.back();
+        const position before = end.pos;
+        if (how == ssi_end_stuck) snap_to_singular_point(end);
+        if ((end.pos - before).len() == 0.0) snap_to_touch_point(end);
+    }
     return b;
 }
 

@@ -253,6 +253,7 @@ public:
     strip_spl_sur() = default;
     spl_sur* copy() const override { return new strip_spl_sur(*this); }
     const char* type_name() const override { return "stripsur"; }
+    void eval(const par_pos& uv, position& pos, vector* first, vector* second) const override;
     void transform(const transf& t) override;
     void save_fields() const override;
     void restore_fields() override;

@@ -3,6 +3,7 @@
 #include "solcore/var_radius.hxx"
 #include "curvix/bs_arrays.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -170,8 +171,25 @@ var_rad_functional::var_rad_functional(const var_rad_functional& other)
 
 var_rad_functional::~var_rad_functional() { bs2_curve_delete(fcn_); }
 
-double var_rad_functional::radius(double v) const { return fcn_ != nullptr ? bs2_curve_position(v, fcn_).u : 0.0; }
-double var_rad_functional::slope(double v) const { return fcn_ != nullptr ? bs2_curve_deriv(v, fcn_).du : 0.0; }
+// Past the function's own range the radius runs on along its end tangent, as a two-ends radius
+// runs on along its line: slices beyond the blend's ends (the far slices an open end is cut
+// from) continue the surface smoothly instead of at the end value, whose crease in the springs
+// lay on the end face's boundary.
+double var_rad_functional::radius(double v) const {
+    if (fcn_ == nullptr) return 0.0;
+    const interval f = bs2_curve_range(fcn_);
+    if (f.finite() && (v < f.start_pt() || v > f.end_pt())) {
+        const double end = v < f.start_pt() ? f.start_pt() : f.end_pt();
+        return bs2_curve_position(end, fcn_).u + bs2_curve_deriv(end, fcn_).du * (v - end);
+    }
+    return bs2_curve_position(v, fcn_).u;
+}
+double var_rad_functional::slope(double v) const {
+    if (fcn_ == nullptr) return 0.0;
+    const interval f = bs2_curve_range(fcn_);
+    if (f.finite()) v = std::clamp(v, f.start_pt(), f.end_pt());
+    return bs2_curve_deriv(v, fcn_).du;
+}
 
 void var_rad_functional::set_param_range(double start, double end) {
     var_radius::set_param_range(start, end);

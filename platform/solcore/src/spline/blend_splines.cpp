@@ -753,6 +753,36 @@ void strip_spl_sur::restore_fields() {
     surf_ = restore_optional_surface_eq();
 }
 
+// The strip itself, not its fit: the curve's point moved along the support's normal there, so
+// that the curve lies in the strip exactly and the strip's crossings with the support face's
+// edges are the curve's own crossings. The fit (within resfit) bounds the strip and starts
+// searches. Derivatives by central differences (steps from the parameter range).
+void strip_spl_sur::eval(const par_pos& uv, position& pos, vector* first, vector* second) const {
+    if (!curve_ || !surf_ || !sur_) {
+        spl_sur::eval(uv, pos, first, second);
+        return;
+    }
+    auto at = [&](double u, double v) {
+        position p;
+        curve_->eval(v, p);
+        return p + u * surf_->point_normal(p);
+    };
+    pos = at(uv.u, uv.v);
+    if (!first && !second) return;
+    const double hu = 1e-5 * bs3_surface_range_u(sur_).length(), hv = 1e-5 * bs3_surface_range_v(sur_).length();
+    if (first) {
+        first[0] = (at(uv.u + hu, uv.v) - at(uv.u - hu, uv.v)) / (2 * hu);
+        first[1] = (at(uv.u, uv.v + hv) - at(uv.u, uv.v - hv)) / (2 * hv);
+    }
+    if (second) {
+        second[0] = ((at(uv.u + hu, uv.v) - pos) + (at(uv.u - hu, uv.v) - pos)) / (hu * hu);
+        second[1] = ((at(uv.u + hu, uv.v + hv) - at(uv.u + hu, uv.v - hv)) -
+                     (at(uv.u - hu, uv.v + hv) - at(uv.u - hu, uv.v - hv))) /
+                    (4 * hu * hv);
+        second[2] = ((at(uv.u, uv.v + hv) - pos) + (at(uv.u, uv.v - hv) - pos)) / (hv * hv);
+    }
+}
+
 spline* stripc(const curve& c, const surface& sf, const pcurve* pc) { return new spline(new strip_spl_sur(c, sf, pc)); }
 
 // ---- offset-meeting and projected curves ------------------------------------------------------
