@@ -11,6 +11,8 @@
 #include "setrix/boolean_errors.hxx"
 #include "setrix/intersection_coedge_attrib.hxx"
 #include "non_zero_genus.hxx"
+#include "pinch_points.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/debug.hxx"
 #include "solcore/entity_list.hxx"
@@ -291,6 +293,17 @@ COEDGE* sequence_coedge_chunk(COEDGE* datum, COEDGE* first, COEDGE* last, ENTITY
         if (body_coedge != nullptr) sys_error(boolean_error_code(NULL_DATUM_COEDGE));
         datum = first;
     }
+    // At a pinch point the face has no normal: the chunk's spokes, all on its corner's sheet,
+    // are ordered about that sheet's.
+    pinch_point pinch;
+    if (body_coedge != nullptr && body_coedge->loop() != nullptr && body_coedge->loop()->face() != nullptr &&
+        first->start()->geometry() != nullptr && in_working_space(body_coedge->loop()->face()) &&
+        find_pinch_point(body_coedge->loop()->face(), first->start()->geometry()->coords(), pinch)) {
+        if (const int sheet = sheet_of_leaving_coedge(pinch, body_coedge); sheet >= 0) {
+            trace("	pinch point: ordering about the corner's sheet\n");
+            return sequence_coedges(datum, body_coedge, sheet_normal(pinch, sheet), first, last, branches);
+        }
+    }
     return sequence_coedges(datum, body_coedge, NULL_REF, first, last, branches);
 }
 
@@ -334,6 +347,7 @@ COEDGE* sequence_isolated_vertex(COEDGE* c, ATTRIB_INTCOED* attrib) {
 }
 
 void sequence_vertex(VERTEX* v, ENTITY_LIST& branches) {
+    assign_pinch_point_corners(v);
     EDGE* listed = v->edge();
     COEDGE* s0 = listed != nullptr ? find_in_partner_ring(listed->coedge(), false, [v](COEDGE* x) {
         return x->start() == v && x->previous() != nullptr;

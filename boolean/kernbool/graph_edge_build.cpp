@@ -10,6 +10,7 @@
 #include "coincidence_records.hxx"
 #include "graph_edge_links.hxx"
 #include "graph_edge_making.hxx"
+#include "span_pcurves.hxx"
 #include "setrix/body_intersection.hxx"
 #include "body_intersection_settings.hxx"
 #include "setrix/face_face_intersection.hxx"
@@ -75,7 +76,7 @@ containment midpoint_containment(const span_info& s, const face_info& f, const f
     par_pos guess;
     const par_pos* guess_ptr = nullptr;
     if (pc != nullptr) {
-        guess = pc->eval_position(mid);
+        guess = pcurve_point_at(*pc, span_curve_period(s), mid);
         guess_ptr = &guess;
     }
     switch (point_in_face(p, static_cast<FACE*>(f.entity), f.transf_ptr, guess_ptr)) {

@@ -23,8 +23,10 @@
 #include "solcore/topology_differentials.hxx"
 
 #include "partner_ring.hxx"
+#include "span_pcurves.hxx"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -114,11 +116,21 @@ CURVE* span_geometry(span_info& s, VERTEX* v1, VERTEX* v2) {
     return s.whole_curve;
 }
 
-// The parameter curve (or intcurve index) of the graph edge on a side's face.
-const pcurve* side_pcurve(const span_info& s, int side, EDGE* g, const FACE* face, int& index) {
+// The parameter curve (or intcurve index) of the graph edge on a side's face. The intersector's
+// parameter curve of a closed curve covers one period from the curve's start; a span that runs
+// past its end (across the curve's start) takes its own, held in `over_span`: the span's coedges
+// once had a parameter curve ending short of their edge (a torus cut by a block's face, the
+// edge running from 2.46 to 4.48 on a pcurve of 0 to 2.76).
+const pcurve* side_pcurve(const span_info& s, int side, EDGE* g, const FACE* face, int& index,
+                          std::optional<pcurve>& over_span) {
     index = 0;
     if (g->geometry() == nullptr) return nullptr;
     const pcurve* pc = s.ssi == nullptr ? nullptr : side == 1 ? s.ssi->pcurve1 : s.ssi->pcurve2;
+    if (pc != nullptr) {
+        const interval range = g->param_range();
+        over_span = pcurve_over_span(*pc, span_curve_period(s), range.start_pt(), range.end_pt());
+        if (over_span) return &*over_span;
+    }
     if (pc != nullptr) return pc;
     const SURFACE* sf = face->geometry();
     const CURVE* cv = g->geometry();
@@ -163,7 +175,8 @@ COEDGE* make_side_ring(EDGE* g, span_info& s, face_info& f, int& kind) {
     if (is_FACE(f.entity)) {
         auto* face = static_cast<FACE*>(f.entity);
         int index = 0;
-        const pcurve* pc = side_pcurve(s, f.side, g, face, index);
+        std::optional<pcurve> over_span;
+        const pcurve* pc = side_pcurve(s, f.side, g, face, index, over_span);
         return make_face_coedges(g, face, f.left_rel, f.right_rel, pc, index, start_ref, end_ref);
     }
     auto* wire_edge = static_cast<EDGE*>(f.entity);
@@ -180,6 +193,15 @@ COEDGE* make_side_ring(EDGE* g, span_info& s, face_info& f, int& kind) {
 EDGE* make_graph_edge(VERTEX* v1, VERTEX* v2, span_info& s) {
     CURVE* geometry = span_geometry(s, v1, v2);
     auto* g = new EDGE(v1, v2, geometry, FORWARD);
+    // A whole loop from a vertex back to it runs over the span walked, not over the period the
+    // vertex's point inverts into: where the loop closes at a corner (through the pinch point
+    // of a spline torus) the curve's ends keep their own directions, and an edge over the next
+    // period would start with the direction the loop comes back in.
+    if (v1 == v2 && geometry != nullptr && geometry == s.whole_curve && s.curve_copy->periodic() &&
+        std::fabs(s.this_param - s.prev_param - s.curve_copy->param_period()) <= resnor * s.curve_copy->param_period()) {
+        const interval walked(s.prev_param, s.this_param);
+        g->set_param_range(&walked);
+    }
     if (trace(30)) {
         vorn_printf("Making new edge ");
         debug_pointer(g);

@@ -19,6 +19,7 @@
 #include "solcore/topology.hxx"
 
 #include "partner_ring.hxx"
+#include "span_pcurves.hxx"
 
 #include <cmath>
 #include <memory>
@@ -160,6 +161,10 @@ namespace {
 double curve_param_tolerance(const curve* c, double t) { return c == nullptr ? resabs : curve_param_tolerance_at(*c, t); }
 
 }  // namespace
+
+double span_curve_period(const span_info& s) {
+    return s.ssi != nullptr && s.ssi->cur != nullptr ? s.ssi->cur->param_period() : 0.0;
+}
 
 double span_param_tolerance(const span_info& s, double t) { return curve_param_tolerance(s.curve_copy, t); }
 
@@ -435,7 +440,7 @@ face_face_int* add_ff_int_on_edge(span_info& s, int side, face_face_int* other_p
             // The guess from the curve's parameter curve on the other side's surface.
             const pcurve* pc = s.ssi == nullptr ? nullptr : side == 1 ? s.ssi->pcurve2 : s.ssi->pcurve1;
             if (pc != nullptr) {
-                par_pos guess = pc->eval_position(other_point->param);
+                par_pos guess = pcurve_point_at(*pc, span_curve_period(s), other_point->param);
                 cs->surf_uv = sf->param(other_point->int_point, &guess);
             } else {
                 cs->surf_uv = sf->param(other_point->int_point);

@@ -81,6 +81,9 @@ struct span_info {
 // 1 the blank's), judged against the other side's entity.
 void set_span_relations(span_info& s, const int left[2], const int right[2]);
 
+// The period of the intersection curve the span lies on (0 when it is not periodic): the span's
+// own copy of the curve is cut down as the walk goes on, and is periodic only while whole.
+double span_curve_period(const span_info& s);
 // resabs over the speed of the span's curve at t (resabs without a curve).
 double span_param_tolerance(const span_info& s, double t);
 // resabs over the curve's speed at t: the parametric tolerance at t.

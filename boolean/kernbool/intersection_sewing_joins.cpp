@@ -204,6 +204,22 @@ bool same_curve(EDGE* kept, PCURVE* pc, EDGE* joined) {
     return k == j || (k->has_equation() && j->has_equation() && k->equation() == j->equation());
 }
 
+// The edge's point at its own parameter t.
+position edge_point(const EDGE* e, double t) {
+    return e->geometry()->equation().eval_position(e->sense() == REVERSED ? -t : t);
+}
+
+// A new parameter curve for the coedge, fitted to the kept edge's curve over its range on the
+// coedge's face (the kept curve itself unchanged).
+void refit_coedge_pcurve(COEDGE* c, EDGE* kept) {
+    if (c->loop() == nullptr || c->loop()->face() == nullptr || c->loop()->face()->geometry() == nullptr) return;
+    const interval range = kept->param_range();
+    const interval curve_range = kept->sense() == REVERSED ? interval(-range.end_pt(), -range.start_pt()) : range;
+    pcurve made(kept->geometry()->equation(), curve_range, c->loop()->face()->geometry()->equation(), resfit);
+    if (c->sense() != kept->sense()) made.negate();
+    c->set_geometry(new PCURVE(made));
+}
+
 void fit_coedge_pcurve(COEDGE* c, EDGE* kept) {
     if (trace(30)) vorn_fprintf(debug_file_ptr, "Creating new PCURVE for coedge: %p\n", static_cast<void*>(c));
     if (c->loop() == nullptr || c->loop()->face() == nullptr || c->loop()->face()->geometry() == nullptr) return;
@@ -220,12 +236,32 @@ void fit_coedge_pcurve(COEDGE* c, EDGE* kept) {
     c->set_geometry(new PCURVE(made));
 }
 
+// Whether the joined edge's parameter maps linearly onto the kept edge's: their points agree
+// at the middle and the quarters of the ranges mapped so. A graph edge joined to a body edge
+// it runs along (a section along a spline's seam) is parameterised by its trace's arc length,
+// the body edge by its own curve: a pcurve moved between them linearly stood 0.3 off its edge.
+bool parameters_map_linearly(EDGE* kept, EDGE* joined) {
+    if (kept->geometry() == nullptr || joined->geometry() == nullptr || !kept->geometry()->has_equation() ||
+        !joined->geometry()->has_equation())
+        return true;
+    const interval a = kept->param_range(), b = joined->param_range();
+    if (!(a.length() > 0.0) || !(b.length() > 0.0)) return true;
+    for (double f : {0.25, 0.5, 0.75}) {
+        if ((edge_point(kept, a.interpolate(f)) - edge_point(joined, b.interpolate(f))).len() > resabs) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void join_edges_fast(EDGE* kept, EDGE* joined) {
     if (joined->coedge() == nullptr) return;
-    for (COEDGE* c : partner_ring(joined->coedge()))
-        if (c->geometry() != nullptr && kept->geometry() != joined->geometry()) reparam_coedge_pcurve(c, kept, joined);
+    const bool linear = kept->geometry() == joined->geometry() || parameters_map_linearly(kept, joined);
+    for (COEDGE* c : partner_ring(joined->coedge())) {
+        if (c->geometry() == nullptr || kept->geometry() == joined->geometry()) continue;
+        if (linear) reparam_coedge_pcurve(c, kept, joined);
+        else refit_coedge_pcurve(c, kept);
+    }
 }
 
 void join_edges_slow(EDGE* kept, EDGE* joined) {

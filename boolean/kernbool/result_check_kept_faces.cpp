@@ -59,26 +59,33 @@ void push_coedge(std::vector<double>& v, COEDGE* c, FACE* face, const transf* t)
 }
 
 // The coedge's sense, its edge's parameter range and its vertices, and its point at the middle
-// (model space, by t): the values a split, a merge or a moved vertex changes.
-std::vector<double> coedge_values(COEDGE* c, const transf* t) {
+// (model space, by t): the values a split, a merge or a moved vertex changes. False (matching
+// nothing) for a coedge without a curve, without vertices or with an unbounded range.
+bool coedge_values(COEDGE* c, const transf* t, std::array<double, 12>& v) {
     EDGE* e = c->edge();
-    if (e == nullptr || e->geometry() == nullptr || e->start() == nullptr || e->end() == nullptr)
-        return {std::nan("")};  // matches nothing
+    if (e == nullptr || e->geometry() == nullptr || e->start() == nullptr || e->end() == nullptr) return false;
     const interval range = coedge_param_range(c);
-    if (!range.finite()) return {std::nan("")};
-    std::vector<double> v;
-    v.reserve(12);  // sense, range, two vertices and the middle
-    v.insert(v.end(), {c->sense() == FORWARD ? 1.0 : -1.0, range.low(), range.high()});
+    if (!range.finite()) return false;
+    v[0] = c->sense() == FORWARD ? 1.0 : -1.0;
+    v[1] = range.low();
+    v[2] = range.high();
+    std::size_t at = 3;
+    auto put = [&](const position& p) {
+        v[at++] = p.x();
+        v[at++] = p.y();
+        v[at++] = p.z();
+    };
     for (VERTEX* vertex : {e->start(), e->end()}) {
-        if (vertex->geometry() == nullptr) return {std::nan("")};
+        if (vertex->geometry() == nullptr) return false;
         const position p = vertex->geometry()->coords();
-        push(v, t != nullptr ? p * *t : p);
+        put(t != nullptr ? p * *t : p);
     }
-    push(v, coedge_param_pos(c, range.mid_pt(), t));
-    return v;
+    put(coedge_param_pos(c, range.mid_pt(), t));
+    return true;
 }
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+template <class Values>
+bool same_values(const Values& a, const Values& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!(std::fabs(a[i] - b[i]) <= resabs)) return false;  // a NaN matches nothing
@@ -102,6 +109,8 @@ void push_surface(std::vector<double>& v, FACE* face, const transf* t) {
         if (t != nullptr) {
             p = p * *t;
             n = n * *t;
+            // A scaling transform scales the vector: the normal in model space is its direction.
+            if (n.len() > 0.0) n = n / n.len();
         }
         push(v, p);
         push(v, n);
@@ -138,6 +147,35 @@ face_fingerprint fingerprint_of(FACE* face, const transf* t) {
     }
     return fp;
 }
+
+namespace {
+
+// The number of values fingerprint_of gives the face, from its topology alone: its sense,
+// sides and surface kind; the points and normals of a face without loops; for every loop its
+// start and for every coedge its sense and kind with its vertex (no curve) or its three points
+// and normal.
+std::size_t fingerprint_length(FACE* face) {
+    if (face == nullptr || face->geometry() == nullptr) return 1;
+    std::size_t n = 3;
+    if (face->loop() == nullptr) n += face->geometry()->equation().param_range().finite() ? 18 : 1;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        ++n;
+        COEDGE* first = l->start();
+        COEDGE* c = first;
+        for (int steps = 0; c != nullptr; ++steps) {
+            if (steps >= longest_loop) {
+                ++n;
+                break;
+            }
+            n += c->edge() == nullptr || c->edge()->geometry() == nullptr ? 5 : 14;
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    return n;
+}
+
+}  // namespace
 
 namespace {
 thread_local fingerprint_scope* innermost_scope = nullptr;
@@ -184,6 +222,15 @@ const transf* transform_of_body(BODY* body) {
     return body->transform() != nullptr ? &body->transform()->transform() : nullptr;
 }
 
+// The coedge's start vertex (placed by t), read from the vertex; the start of its curve for a
+// coedge whose vertex has no point.
+position start_vertex_pos(COEDGE* c, const transf* t) {
+    VERTEX* v = c->start();
+    if (v == nullptr || v->geometry() == nullptr) return coedge_start_pos(c, t);
+    const position p = v->geometry()->coords();
+    return t != nullptr ? p * *t : p;
+}
+
 // Whether the copy (model space) has the face's sense, surface kind, loops and coedge counts, and
 // each loop's first vertex where the face (placed by t) has it: the copy made of the same face.
 bool same_outline(FACE* face, const transf* t, FACE* copy) {
@@ -195,7 +242,7 @@ bool same_outline(FACE* face, const transf* t, FACE* copy) {
     for (; a != nullptr && b != nullptr; a = a->next(), b = b->next()) {
         if ((a->start() == nullptr) != (b->start() == nullptr)) return false;
         if (a->start() == nullptr) continue;
-        if ((coedge_start_pos(a->start(), t) - coedge_start_pos(b->start(), nullptr)).len() > resabs) return false;
+        if ((start_vertex_pos(a->start(), t) - start_vertex_pos(b->start(), nullptr)).len() > resabs) return false;
         int counted = 0;
         COEDGE* ca = a->start();
         COEDGE* cb = b->start();
@@ -223,7 +270,7 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             input_face f;
             f.original = originals[i];
             f.copy = copies[i];
-            f.shape = scoped_fingerprint_of(originals[i], t);
+            f.shape_length = fingerprint_length(originals[i]);
             // The copy is in model space: it must be the original's face as it stands there.
             if (!same_outline(originals[i], t, copies[i])) return;
             // An original without a transform lies where its copy does: its box, found already
@@ -232,7 +279,11 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             f.bounds = get_face_box(copies[i]);
             f.from_blank = from_blank;
             for (LOOP* l = originals[i]->loop(); l != nullptr; l = l->next())
-                for (COEDGE* c : loop_coedges(l)) coedges_[c] = coedge_shape{coedge_values(c, t), from_blank};
+                for (COEDGE* c : loop_coedges(l)) {
+                    coedge_shape& shape = coedges_[c];
+                    shape.valid = coedge_values(c, t, shape.values);
+                    shape.from_blank = from_blank;
+                }
             faces_.push_back(std::move(f));
         }
     }
@@ -247,13 +298,18 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
     const auto it = by_original_.find(result_face);
     if (it == by_original_.end()) return nullptr;
     const input_face& f = faces_[it->second];
-    return same_shape(f.shape, scoped_fingerprint_of(result_face, t)) ? &f : nullptr;
+    // A face with another count of loops or coedges (a face cut by a new hole) has another
+    // fingerprint: told from its topology, without evaluating it.
+    if (fingerprint_length(result_face) != f.shape_length) return nullptr;
+    return same_shape(scoped_fingerprint_of(f.copy, nullptr), scoped_fingerprint_of(result_face, t)) ? &f : nullptr;
 }
 
 bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
     if (!known_ || coedge->edge() == nullptr) return false;
     const auto it = coedges_.find(coedge);
-    if (it == coedges_.end() || !same_values(it->second.values, coedge_values(coedge, t))) return false;
+    if (it == coedges_.end() || !it->second.valid) return false;
+    std::array<double, 12> now{};
+    if (!coedge_values(coedge, t, now) || !same_values(it->second.values, now)) return false;
     return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
 }
 
@@ -334,6 +390,8 @@ void remember_single_loop_term(FACE* face, const transf* t, const position& root
 // loop measured before, with the same shape, about the same root and to the accuracy asked or
 // better, is taken again. A plate drilled hole by hole measures each new hole once, not its
 // face again with every hole. None for other faces, and for a face without a bounded box.
+std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root, LOOP* only);
+
 std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t, const plane& about,
                                                     const position& root, double accuracy) {
     if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() == nullptr)
@@ -343,9 +401,15 @@ std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t,
     if (measured_loop_terms.size() > most_kept_terms) measured_loop_terms.clear();
     face_volume_term sum;
     for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        face_volume_term term;
+        // A loop of straights or one whole ellipse has its term in closed form.
+        if (const std::optional<face_volume_term> exact = plane_face_closed_term(face, t, root, loop)) {
+            sum.volume += exact->volume;
+            sum.error += exact->error;
+            continue;
+        }
         face_fingerprint shape = loop_fingerprint(face, loop, t);
         const auto it = measured_loop_terms.find(loop);
-        face_volume_term term;
         if (it != measured_loop_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
             same_shape(it->second.shape, shape)) {
             term = it->second.term;
@@ -472,9 +536,11 @@ bool add_loop_moments(LOOP* loop, const transf* t, const position& o, const unit
 
 // The term of a plane face bounded by straights and whole ellipses, in closed form: its
 // outward normal's z part times the integral of the height above the root's plane over the
-// face, from the face's signed area and first moment. None for other faces, and under a
-// transform that reflects, shears or scales by a negative factor.
-std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root) {
+// face, from the face's signed area and first moment; with `only`, the term of that loop alone
+// (on a plane the face's term is the sum of its loops'). None for other faces and loops, and
+// under a transform that reflects, shears or scales by a negative factor.
+std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root,
+                                                       LOOP* only) {
     const surface& s = face->geometry()->equation();
     if (s.type() != plane_type || face->loop() == nullptr) return std::nullopt;
     if (t != nullptr && (t->reflect() || t->shear() || !(t->scaling() > 0.0))) return std::nullopt;
@@ -486,7 +552,7 @@ std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf*
     const position o = pl.root_point() * t;
     planar_moments m;
     for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next())
-        if (!add_loop_moments(loop, t, o, n, m)) return std::nullopt;
+        if ((only == nullptr || loop == only) && !add_loop_moments(loop, t, o, n, m)) return std::nullopt;
     const box b = get_face_box(face, t);
     if (b.empty() || !b.finite()) return std::nullopt;
     const double height = std::max(std::fabs(b.low().z() - root.z()), std::fabs(b.high().z() - root.z()));
@@ -645,7 +711,7 @@ std::optional<face_volume_term> closed_form_term(FACE* face, const transf* t, co
     if (std::optional<face_volume_term> term = level_face_term(face, t, root)) return term;
     if (std::optional<face_volume_term> term = torus_band_closed_term(face, t, root)) return term;
     if (std::optional<face_volume_term> term = sphere_face_closed_term(face, t, root)) return term;
-    return plane_face_closed_term(face, t, root);
+    return plane_face_closed_term(face, t, root, /*only=*/nullptr);
 }
 
 }  // namespace
@@ -661,16 +727,21 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     if (measured_terms.size() > most_kept_terms) measured_terms.clear();
     for (FACE* face : faces_of(body)) {
         if (face->sides() == DOUBLE_SIDED || face->geometry() == nullptr) continue;
+        face_volume_term term;
+        // A term in closed form is found afresh each time: it costs less than the face's
+        // fingerprint, which a kept term would be matched by.
+        if (const std::optional<face_volume_term> exact = closed_form_term(face, t, root)) {
+            term = *exact;
+            if (term.unbounded) sum.ok = false;
+            sum.volume += term.volume;
+            sum.error += term.error;
+            continue;
+        }
         face_fingerprint shape = scoped_fingerprint_of(face, t);
         const auto it = measured_terms.find(face);
-        face_volume_term term;
         if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
             same_shape(it->second.shape, shape)) {
             term = it->second.term;
-        } else if (const std::optional<face_volume_term> exact = closed_form_term(face, t, root)) {
-            term = *exact;
-            remember_single_loop_term(face, t, root, 0.0, term);
-            measured_terms[face] = measured_term{std::move(shape), root, 0.0, term};
         } else if (const std::optional<face_volume_term> by_loops = plane_term_by_loops(face, t, about, root, accuracy)) {
             term = *by_loops;
             measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};

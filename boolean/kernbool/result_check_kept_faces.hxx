@@ -4,6 +4,7 @@
 // docs/booleans.md, "Checking the result".
 #pragma once
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -54,11 +55,13 @@ private:
 face_fingerprint scoped_fingerprint_of(FACE* face, const transf* t);
 
 // A face of an input as it was before the Boolean: the face itself, its copy (what the check
-// classifies against), its fingerprint and its copy's box (model space).
+// classifies against), the length of its fingerprint and its copy's box (model space). The
+// fingerprint itself is the copy's, found when a result face is compared with it: the copy is
+// the face as it was, in model space.
 struct input_face {
     FACE* original = nullptr;
     FACE* copy = nullptr;
-    face_fingerprint shape;
+    std::size_t shape_length = 0;
     box bounds;
     bool from_blank = false;
 };
@@ -83,8 +86,11 @@ private:
     bool known_ = false;
     std::vector<input_face> faces_;
     std::unordered_map<const FACE*, std::size_t> by_original_;
+    // The coedge's sense, parameter range, vertices and middle (see coedge_values), held in
+    // place: one is kept for every coedge of both inputs.
     struct coedge_shape {
-        std::vector<double> values;
+        std::array<double, 12> values{};
+        bool valid = false;  // false: the coedge matches nothing (no curve, no vertices, unbounded)
         bool from_blank = false;
     };
     std::unordered_map<const COEDGE*, coedge_shape> coedges_;

@@ -45,16 +45,21 @@ TEST_F(Containment, SquareFaceWithHole) {
         EXPECT_EQ(point_in_face(c.point, f), c.expected) << c.name;
 }
 
-// A plate with a grid of round holes: a point is told by the holes its lines cross, whatever the
-// others (the loops whose boxes a line's plane misses are passed over).
-TEST_F(Containment, PlateWithAGridOfHoles) {
+// The square [0, 40]^2 in z = 0 with a 4 x 4 grid of round holes of radius 2, 10 apart.
+FACE* plate_with_a_grid_of_holes() {
     LOOP* holes = nullptr;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             holes = new LOOP(self_linked(circle_edge(position(5 + 10 * i, 5 + 10 * j, 0), unit_vector(0, 0, 1), 2), REVERSED),
                              holes);
     LOOP* outer = polygon_loop({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}}, holes);
-    BODY* b = keep(new FACE(outer, nullptr, new PLANE(position(), unit_vector(0, 0, 1)), FORWARD));
+    return new FACE(outer, nullptr, new PLANE(position(), unit_vector(0, 0, 1)), FORWARD);
+}
+
+// A plate with a grid of round holes: a point is told by the holes its lines cross, whatever the
+// others (the loops whose boxes a line's plane misses are passed over).
+TEST_F(Containment, PlateWithAGridOfHoles) {
+    BODY* b = keep(plate_with_a_grid_of_holes());
     FACE* f = b->lump()->shell()->first_face();
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
@@ -65,6 +70,36 @@ TEST_F(Containment, PlateWithAGridOfHoles) {
             EXPECT_EQ(point_in_face(centre + vector(2.1, 0, 0), f), point_inside) << i << " " << j;
             EXPECT_EQ(point_in_face(centre + vector(4, 4, 0), f), point_inside) << i << " " << j;
         }
+}
+
+// Inside a valid_plane_faces_scope a plane face is tested against the loops whose boxes hold
+// the point: on a plate with holes every answer is the full test's. A face with a hole that
+// crosses its periphery and leaves its plane (as a face being built may) is tested in full.
+TEST_F(Containment, ValidPlaneFacesAreTestedAgainstTheLoopsRoundThePoint) {
+    FACE* plate = keep(plate_with_a_grid_of_holes())->lump()->shell()->first_face();
+    int differ = 0, inside = 0;
+    for (double x = -1.0; x <= 41.0; x += 0.7)
+        for (double y = -1.0; y <= 41.0; y += 0.9) {
+            const position p(x, y, 0);
+            const point_containment full = point_in_face(p, plate);
+            const valid_plane_faces_scope valid;
+            differ += point_in_face(p, plate) != full ? 1 : 0;
+            inside += full == point_inside ? 1 : 0;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inside, 1000);
+
+    // The square [0, 4]^2 with its hole lifted off the plane (as a face being built may hold
+    // it): the hole's box misses the point below its middle, which the full test puts in the
+    // hole.
+    LOOP* lifted = new LOOP(self_linked(circle_edge(position(2, 2, 1), unit_vector(0, 0, 1), 1), REVERSED), nullptr);
+    FACE* square = keep(new FACE(polygon_loop({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, lifted), nullptr,
+                                 new PLANE(position(), unit_vector(0, 0, 1)), FORWARD))
+                       ->lump()->shell()->first_face();
+    const position below(2, 2, 0);
+    ASSERT_EQ(point_in_face(below, square), point_outside);
+    const valid_plane_faces_scope valid;
+    EXPECT_EQ(point_in_face(below, square), point_outside);
 }
 
 TEST_F(Containment, MovedFaceUsesItsTransform) {

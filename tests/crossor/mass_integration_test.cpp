@@ -251,3 +251,49 @@ TEST(MassIntegration, StraightBoundariesAcrossASplinesKnotLineAreExact) {
         EXPECT_LE(std::fabs(m[slot_volume] - exact), errors.volume);
     }
 }
+
+#include "curvix/bs3_surface.hxx"
+#include "mass/model_views.hxx"
+#include "solcore/spline.hxx"
+
+namespace {
+
+// A bicubic graph over [0, 4] x [0, 3] with knots inside both ranges (7 by 6 control points,
+// heights varying from point to point), non-rational and open both ways.
+spline bumpy_bicubic() {
+    constexpr int count_u = 7, count_v = 6;
+    std::vector<position> net;
+    for (int i = 0; i < count_u; ++i)
+        for (int j = 0; j < count_v; ++j)
+            net.emplace_back(4.0 * i / (count_u - 1), 3.0 * j / (count_v - 1), std::sin(1.7 * i + 0.9 * j) + 0.1 * i * j);
+    const double ku[] = {0, 0, 0, 1, 1.5, 3, 4, 4, 4}, kv[] = {0, 0, 0, 0.8, 2, 3, 3, 3};
+    int pole_u = 0, pole_v = 0;
+    return spline(bs3_surface_from_ctrlpts(3, 0, 0, pole_u, count_u, 3, 0, 0, pole_v, count_v, net.data(), nullptr, 1e-9,
+                                           count_u + 3 - 1, ku + 0, count_v + 3 - 1, kv + 0, 1e-9));
+}
+
+}  // namespace
+
+// A line of constant u contracted once (the inner integral's evaluation of a polynomial spline)
+// gives the surface's own points and rates at every v, at knots and between them, before and
+// after a transform, and with the basis kept from line to line.
+TEST(MassIntegration, ConstantULineOfABSplineIsTheSurface) {
+    const spline s = bumpy_bicubic();
+    const transf moved = rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(5, -1, 2));
+    for (const transf* t : {static_cast<const transf*>(nullptr), &moved}) {
+        const kernel_surface_view view(s, t);
+        constant_u_line line;
+        for (double u : {0.0, 0.4, 1.0, 1.5, 2.7, 3.0, 4.0}) {
+            ASSERT_TRUE(view.line_at_u(u, line));
+            for (double v : {0.0, 0.3, 0.8, 1.1, 2.0, 2.49, 3.0, 0.3, 2.0}) {
+                position p, q;
+                vector su, sv, lu, lv;
+                view.eval(u, v, p, su, sv);
+                line.eval(v, q, lu, lv);
+                EXPECT_LE((p - q).len(), 1e-13) << u << " " << v;
+                EXPECT_LE((su - lu).len(), 1e-12) << u << " " << v;
+                EXPECT_LE((sv - lv).len(), 1e-12) << u << " " << v;
+            }
+        }
+    }
+}

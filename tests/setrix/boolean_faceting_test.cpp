@@ -18,6 +18,7 @@
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
+#include "pcurve_checks.hxx"
 #include "setrix.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -128,13 +129,16 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
             delete_body(blank);
             continue;  // nothing left to facet
         }
-        global_mesh_collector mesh;
-        const outcome faceted = facet_to_tolerances(blank, mesh);
         const std::string kinds = face_kinds(blank);
-        kind_row& row = table[kinds];
-        ++row.cases;
         const std::string name = "case " + std::to_string(i) + " (" + kinds + ", " + a.describe() + " and " +
                                  b.describe() + ")";
+        const pcurve_coverage_report pcurves = check_pcurve_coverage(blank);
+        EXPECT_TRUE(pcurves.sound()) << name << ": " << pcurves.short_range << " pcurves short of their edges, "
+                                     << pcurves.off_edge << " off them (" << pcurves.why << ")";
+        global_mesh_collector mesh;
+        const outcome faceted = facet_to_tolerances(blank, mesh);
+        kind_row& row = table[kinds];
+        ++row.cases;
         if (!faceted.ok()) {
             // No faceting failure is known any more (case 38, a torus face where one chord of a
             // boundary edge crossed both seams, was refused until such chords were split).
@@ -195,39 +199,29 @@ TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
 
 // A doubly periodic spline with a pole (a torus pinched to a point at one meridian) cut by a
 // block's face away from the pole: its face has loops across the seam round the axis and is
-// meshed watertight within tolerance. A cut through the pole itself is refused by the Boolean
-// (INCONS_FACE in stage two: relinking at the pole, a pinch point where two sheets of the surface
-// meet, joins the two section curves' coedges of opposite sides into one loop), so no face with a
-// boundary through the pole of a surface closed both ways reaches the faceter.
+// meshed watertight within tolerance. The cut through the pole itself is now made by the Boolean
+// (SingularVertexCut.PinchedSplineTorusCutThroughItsPole), but the faceter refuses its spline
+// face, bounded through the pole where the two sheets meet, with YF_MESH_SEAM_CORNERS_UNBUILT:
+// faceting such faces is not built yet.
 TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) {
     struct cut {
         const char* name;
         vector shift;  // of the 10-cube about the origin
-        bool through_pole;
     };
-    const cut cuts[] = {{"top at z = 0.3", vector(0, 0, -4.7), false},
-                        {"bottom at z = -0.5", vector(0, 0, 4.5), false},
-                        {"side at y = 1.5", vector(0, -3.5, 0), false},
-                        {"top at z = 0, through the pole", vector(0, 0, -5), true}};
+    const cut cuts[] = {{"top at z = 0.3", vector(0, 0, -4.7)},
+                        {"bottom at z = -0.5", vector(0, 0, 4.5)},
+                        {"side at y = 1.5", vector(0, -3.5, 0)}};
     for (const cut& c : cuts) {
         BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
             return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
         });
         ASSERT_NE(blank, nullptr);
-        const body_counts before = count_body(blank);
         BODY* tool = nullptr;
         ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
         api_apply_transf(tool, translate_transf(c.shift));
         const outcome cut_made = api_boolean(tool, blank, bool_subtract);
-        if (c.through_pole) {
-            EXPECT_FALSE(cut_made.ok()) << c.name;
-            EXPECT_STREQ(cut_made.error_ident(), "INCONS_FACE") << c.name;
-            EXPECT_EQ(count_body(blank), before) << c.name << ": the blank is left as it was";
-            api_del_entity(tool);
-        } else {
-            ASSERT_TRUE(cut_made.ok()) << c.name << ": " << cut_made.error_ident();
-            expect_sound_mesh(blank, c.name);
-        }
+        ASSERT_TRUE(cut_made.ok()) << c.name << ": " << cut_made.error_ident();
+        expect_sound_mesh(blank, c.name);
         api_del_entity(blank);
     }
 }
@@ -276,7 +270,10 @@ TEST_F(BooleanFaceting, ConeFaceRoundItsApexHasNoNodesAtOnePlace) {
 // pcurve ending short of the edge (its range 0 to 2.763 against the edge's 3.6). The points
 // past the pcurve's end all evaluated to that end, so a chord of the edge passing round the
 // torus's seam corner went unseen and unsplit, and the face was refused with
-// YF_MESH_SEAM_CORNERS_UNBUILT; those points are now placed by inversion.
+// YF_MESH_SEAM_CORNERS_UNBUILT; those points are now placed by inversion. The pcurve came short
+// from the Boolean: the edge's span ran across the start of its closed intersection curve and
+// took the curve's one-period pcurve; it now takes a pcurve over its span, and every case's
+// coedges are checked to cover their edges (check_pcurve_coverage).
 TEST_F(BooleanFaceting, TorusEdgeWithAShortPcurvePassingItsSeamCornerIsMeshed) {
     std::map<std::string, kind_row> table;
     run_faceting_cases(0, 1967, 1966, table);

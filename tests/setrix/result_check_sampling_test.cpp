@@ -173,6 +173,17 @@ INSTANTIATE_TEST_SUITE_P(
                                            b = body_of(new FACE(outer, nullptr, new PLANE(position(0, 0, 0.5), unit_vector(0, 0, 1)),
                                                                 FORWARD));
                                        }},
+                      // The top and bottom keep a round hole (a loop in closed form) beside a
+                      // notch across an edge (a loop of straights and arcs, measured).
+                      closed_form_case{"drilled_block_less_a_notch",
+                                       [](BODY*& b, BODY*& d) {
+                                           api_make_cuboid(10, 8, 3, b);
+                                           BODY* hole = drill(1, 0);
+                                           api_apply_transf(hole, translate_transf(vector(-2, 0, 0)));
+                                           api_boolean(hole, b, bool_subtract);
+                                           d = drill(1.5, 0);
+                                           api_apply_transf(d, translate_transf(vector(5, 1, 0)));
+                                       }},
                       closed_form_case{"block_less_a_tilted_drill",
                                        [](BODY*& b, BODY*& d) {
                                            api_make_cuboid(10, 8, 3, b);
@@ -245,6 +256,41 @@ TEST_F(ResultCheckSampling, PlateVolumesSummedLoopByLoopFollowTheHoles) {
     // root's plane, and its sides do: a loop term kept from before would count twice.
     api_apply_transf(blank, rotate_transf(M_PI / 2, vector(1, 0, 0)));
     expect_volume(volume);
+}
+
+// What is known of the inputs' faces holds only for the copies made of them, and a coedge is
+// taken as kept as it was (beside it the face is not sampled) only while its range, vertices
+// and middle are what they were: a range cut short, as a split leaves it, or the body moved,
+// and the face is sampled beside it again.
+TEST_F(ResultCheckSampling, KeptFacesHoldForTheirOwnCopiesAndUnchangedCoedgesOnly) {
+    api_make_cuboid(2, 2, 2, blank);
+    api_make_cuboid(1, 1, 1, tool);
+    api_apply_transf(tool, translate_transf(vector(10, 0, 0)));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies copies(tool, blank, inputs);
+    ASSERT_NE(copies.faces(), nullptr);
+    // Another block in place of the blank's copy: the same faces and loops, elsewhere.
+    BODY* elsewhere = nullptr;
+    api_make_cuboid(2, 2, 2, elsewhere);
+    api_apply_transf(elsewhere, translate_transf(vector(0, 0, 0.5)));
+    change_body_trans(elsewhere, nullptr);
+    EXPECT_FALSE(result_check::kept_faces(tool, copies.tool(), blank, elsewhere).known());
+    EXPECT_TRUE(result_check::kept_faces(tool, copies.tool(), blank, copies.blank()).known());
+    delete_body(elsewhere);
+
+    COEDGE* c = blank->lump()->shell()->face()->loop()->start();
+    const double margin = copies.side_offset();
+    EXPECT_TRUE(copies.faces()->coedge_kept_apart(c, nullptr, margin));
+    EDGE* e = c->edge();
+    const interval whole = e->param_range();
+    const interval cut(whole.start_pt(), whole.mid_pt());
+    e->set_param_range(&cut);
+    EXPECT_FALSE(copies.faces()->coedge_kept_apart(c, nullptr, margin));
+    e->set_param_range(&whole);
+    EXPECT_TRUE(copies.faces()->coedge_kept_apart(c, nullptr, margin));
+    api_apply_transf(blank, translate_transf(vector(0, 0, 1e-3)));
+    EXPECT_FALSE(copies.faces()->coedge_kept_apart(c, &blank->transform()->transform(), margin));
 }
 
 // A block with a face taken away is refused for its closure, by name, before its volume is asked.

@@ -3,6 +3,8 @@
 // and a block touching a lemon at its tip.
 #include "body_counts.hxx"
 #include "body_volume.hxx"
+#include "boolean_result_check.hxx"
+#include "pcurve_checks.hxx"
 #include "closed_spline_bodies.hxx"
 #include "faceted_boolean_fixture.hxx"
 #include "faceting_checks.hxx"
@@ -12,6 +14,8 @@
 #include "save_bytes.hxx"
 #include "setrix.hxx"
 #include "solcore/topology.hxx"
+#include "curvix/bs_arrays.hxx"
+#include "solcore/spline.hxx"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,9 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -259,6 +266,132 @@ TEST_F(SingularVertexCut, BlockTouchingALemonAtItsTipLeavesTheLemon) {
     EXPECT_EQ(count_body(r.blank), r.before);
     EXPECT_NEAR(measure_volume(r.blank).value, r.volume_before, 1e-6 * r.volume_before);
     api_del_entity(r.blank);
+}
+
+// The volume inside a closed spline surface, (1/3) of the integral of P . (Pu x Pv) over its
+// parameter box, by a Gauss-Legendre rule of `nodes` points in each direction between the
+// spline's knots: independent of the mass integrator, and exact to rounding at enough nodes
+// where the integrand is smooth between the knots (a rational spline).
+double spline_enclosed_volume(const spline& s, int nodes) {
+    std::vector<double> x(nodes), w(nodes);
+    for (int i = 0; i < nodes; ++i) {
+        double z = std::cos(std::numbers::pi * (i + 0.75) / (nodes + 0.5)), dp = 0;
+        for (int it = 0; it < 100; ++it) {
+            double p0 = 1, p1 = z;
+            for (int k = 2; k <= nodes; ++k) std::tie(p0, p1) = std::pair(p1, ((2 * k - 1) * z * p1 - (k - 1) * p0) / k);
+            dp = nodes * (z * p1 - p0) / (z * z - 1);
+            const double step = p1 / dp;
+            z -= step;
+            if (std::fabs(step) < 1e-16) break;
+        }
+        x[i] = z;
+        w[i] = 2 / ((1 - z * z) * dp * dp);
+    }
+    const bs_surface_arrays net = bs3_surface_arrays(s.sur());
+    auto breaks = [](const double* knots, int count) {
+        std::vector<double> out;
+        for (int i = 0; i < count; ++i)
+            if (out.empty() || knots[i] > out.back()) out.push_back(knots[i]);
+        return out;
+    };
+    const std::vector<double> bu = breaks(net.uknots.get(), net.num_uknots), bv = breaks(net.vknots.get(), net.num_vknots);
+    double sum = 0;
+    for (std::size_t a = 0; a + 1 < bu.size(); ++a)
+        for (std::size_t b = 0; b + 1 < bv.size(); ++b)
+            for (int i = 0; i < nodes; ++i)
+                for (int j = 0; j < nodes; ++j) {
+                    const double hu = 0.5 * (bu[a + 1] - bu[a]), hv = 0.5 * (bv[b + 1] - bv[b]);
+                    const par_pos uv(bu[a] + hu * (1 + x[i]), bv[b] + hv * (1 + x[j]));
+                    position p;
+                    vector d[2];
+                    s.eval(uv, p, d);
+                    sum += w[i] * w[j] * hu * hv * ((p - position(0, 0, 0)) % (d[0] * d[1]));
+                }
+    return std::fabs(sum) / 3;
+}
+
+// A plane through the pole of a doubly periodic spline torus pinched to a point at one meridian
+// (the block's face z = 0 of the pinched torus about z, symmetric about that plane): the plane
+// meets the surface along its outer and inner equators, each a loop from the pole round the
+// axis back to it, the inner along the body's seam. Each half left is one spline face bounded by
+// the two equators and one plane face (the tube's section, its two sides meeting at the pole),
+// on two edges and the pole's vertex, holding half the torus's volume. Refused with INCONS_FACE
+// and then INTERNAL_INCONS until: an equator that crosses the seam edge at the pole was taken to
+// run along it; the loops' splines ran smoothly through the pole, where the sheets meet at an
+// angle, so that their spokes on the plane were ordered as a figure of eight; the pole's spokes
+// on the spline went into one corner although two sheets meet there; each half's loop was read
+// as a ring round the surface; and the mass integrator took rates at the pole itself.
+TEST_F(SingularVertexCut, PinchedSplineTorusCutThroughItsPole) {
+    const spline whole(pinched_torus_spline());
+    const double volume = spline_enclosed_volume(whole, 24);
+    ASSERT_NEAR(volume, spline_enclosed_volume(whole, 16), 1e-10 * volume);
+    struct pole_cut {
+        const char* name;
+        double shift;  // of the 10-cube about the origin, along z
+        BOOL_TYPE type;
+    };
+    const pole_cut cuts[] = {{"less the half below", -5, bool_subtract}, {"with the half below", -5, bool_intersect}};
+    for (const pole_cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
+            return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
+        });
+        ASSERT_NE(blank, nullptr);
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+        api_apply_transf(tool, translate_transf(vector(0, 0, c.shift)));
+        const outcome cut = api_boolean(tool, blank, c.type);
+        ASSERT_TRUE(cut.ok()) << cut.error_ident() << " " << cut.detail();
+        EXPECT_EQ(count_body(blank), (body_counts{2, 2, 1}));
+        // Two sheets meet at the pole's vertex, which the Euler-Poincare sum counts once: the
+        // library's closure test judges the body (the pinched torus itself has an odd sum).
+        EXPECT_EQ(solid_closure_fault(blank), "");
+        const measured_volume measured = measure_volume(blank);
+        ASSERT_TRUE(measured.ok);
+        EXPECT_NEAR(measured.value, 0.5 * volume, 1e-7 * volume + measured.accuracy);
+        const pcurve_coverage_report pcurves = check_pcurve_coverage(blank);
+        EXPECT_TRUE(pcurves.sound()) << pcurves.why;
+        ENTITY_LIST list;
+        list.add(blank);
+        ENTITY_LIST restored;
+        ASSERT_TRUE(restore_bytes(save_bytes(list, /*text=*/true), /*text=*/true, restored).ok());
+        ASSERT_EQ(restored.count(), 1);
+        auto* copy = static_cast<BODY*>(restored[0]);
+        EXPECT_EQ(count_body(copy), count_body(blank));
+        EXPECT_NEAR(measure_volume(copy).value, measured.value, 2 * measured.accuracy + 1e-9);
+        api_del_entity(copy);
+        api_del_entity(blank);
+    }
+}
+
+// The same pole cut by the block above it (its bottom face z = 0 facing down) is still refused,
+// the blank left as it was: there the marcher traces the inner equator as a branch stuck at the
+// pole at its end (the pole of a spline is not snapped to), whose end stage one takes as
+// touching the block's face outside it, so that no section is built, and the result check
+// refuses the body left (INTERNAL_INCONS, a face not on the boundary of the result).
+TEST_F(SingularVertexCut, PinchedSplineTorusLessTheHalfAboveItsPoleIsRefusedUnchanged) {
+    BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
+        return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
+    });
+    ASSERT_NE(blank, nullptr);
+    const body_counts before = count_body(blank);
+    const double volume = measure_volume(blank).value;
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+    api_apply_transf(tool, translate_transf(vector(0, 0, 5)));
+    const outcome cut = api_boolean(tool, blank, bool_subtract);
+    if (cut.ok()) {
+        // Made at last: then it must be the lower half.
+        EXPECT_EQ(count_body(blank), (body_counts{2, 2, 1}));
+        EXPECT_NEAR(measure_volume(blank).value, 0.5 * spline_enclosed_volume(spline(pinched_torus_spline()), 24),
+                    1e-6 * volume);
+    } else {
+        EXPECT_STREQ(cut.error_ident(), "INTERNAL_INCONS");
+        EXPECT_EQ(count_body(blank), before);
+        EXPECT_NEAR(measure_volume(blank).value, volume, 1e-9 * volume);
+        api_del_entity(tool);
+    }
+    api_del_entity(blank);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "makrin.hxx"
 #include "setrix.hxx"
 #include "boolean_result_check.hxx"
+#include "pcurve_checks.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/save_restore.hxx"
@@ -418,6 +419,8 @@ case_result run_boolean_case(const boolean_case& c) {
             result.verdict = case_verdict::wrong, result.why = closure.why;
         } else if (std::string why; !saves_and_restores(blank, m.value, 1e-6 * scale + 2 * m.accuracy, why)) {
             result.verdict = case_verdict::wrong, result.why = why;
+        } else if (const pcurve_coverage_report pcurves = check_pcurve_coverage(blank); !pcurves.covers()) {
+            result.verdict = case_verdict::wrong, result.why = "coedge parameter curves: " + pcurves.why;
         }
     }
     delete_body(blank);

@@ -63,6 +63,20 @@ CROSSOR_API point_containment point_in_face(const position& point, FACE* face, c
                                             const par_pos* guess = nullptr);
 CROSSOR_API point_containment point_in_face(const position& point, FACE* face, const transf& t,
                                             const par_pos* guess = nullptr);
+// While one lives on this thread (scopes nest), point_in_face takes the plane faces it tests
+// as valid: bounded by closed curves in their planes that do not cross. A loop whose box does
+// not hold the point then cannot enclose it and is left out of the test, so a plate's face is
+// tested against the holes round the point only. Faces whose loops do not lie in their plane
+// are tested in full. For checks of finished bodies: a Boolean's stages test faces whose loops
+// are still being built, which such a rule would misjudge.
+class CROSSOR_API valid_plane_faces_scope {
+public:
+    valid_plane_faces_scope();
+    ~valid_plane_faces_scope();
+    valid_plane_faces_scope(const valid_plane_faces_scope&) = delete;
+    valid_plane_faces_scope& operator=(const valid_plane_faces_scope&) = delete;
+};
+
 // The point (in the face's space) against the face where it lies within `bounds` (the face's
 // box; found when not given) and within resabs of the face's surface, as point_in_face gives
 // it; point_outside where it does not. The test of whether a point lies on a body's boundary.

@@ -11,12 +11,14 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "crossor/containment.hxx"
 #include "face_sections.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -40,9 +42,52 @@ struct uv_loop {
     par_vec closing;              // last minus first: zero, or whole periods for a ring
 };
 
+// A point of a surface periodic both ways where a whole parameter line at the seam collapses (a
+// pinch point, where two sheets meet): the parameter along that line is free there.
+struct free_parameter_point {
+    position at;
+    bool u_free = false;
+};
+
+std::vector<free_parameter_point> pinch_points_of(const surface& surf) {
+    std::vector<free_parameter_point> found;
+    if (!surf.periodic_u() || !surf.periodic_v()) return found;
+    const interval u = surf.param_range_u(), v = surf.param_range_v();
+    if (!u.finite() || !v.finite()) return found;
+    if (surf.singular_v(v.start_pt())) found.push_back({surf.eval_position(par_pos(u.mid_pt(), v.start_pt())), true});
+    if (surf.singular_u(u.start_pt())) found.push_back({surf.eval_position(par_pos(u.start_pt(), v.mid_pt())), false});
+    return found;
+}
+
+// The turns of the polyline round each period, step by step: each step taken the short way
+// round the period (the samples lie close together; a step of nearly a period is the
+// inversion's choice of period at a seam), and the steps along the free parameter of a step
+// that starts or ends at a pinch point left out: the loop passes the point there, and the
+// parameter it takes up on the other side is its own, not a turn round the surface. (A loop
+// through a pinch point of a spline torus, along one meridian-like line and back along
+// another, read the jumps at the point as a whole turn in each direction.)
+par_vec closing_steps(const std::vector<par_pos>& points, const std::vector<position>& at,
+                      const std::vector<free_parameter_point>& pinches, double period_u, double period_v) {
+    par_vec sum(0, 0);
+    auto free_here = [&](std::size_t i, bool u) {
+        for (const free_parameter_point& p : pinches)
+            if (p.u_free == u && (at[i] - p.at).len() <= resabs) return true;
+        return false;
+    };
+    auto short_way = [](double step, double period) { return step - period * std::round(step / period); };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const par_vec step = points[i + 1] - points[i];
+        if (!(free_here(i, true) || free_here(i + 1, true))) sum.du += short_way(step.du, period_u);
+        if (!(free_here(i, false) || free_here(i + 1, false))) sum.dv += short_way(step.dv, period_v);
+    }
+    return sum;
+}
+
 // The loop's polyline in the surface's parameters, starting near `start_guess`.
 uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_guess) {
     uv_loop out;
+    const std::vector<free_parameter_point> pinches = pinch_points_of(surf);
+    std::vector<position> at;
     COEDGE* first = loop->start();
     COEDGE* c = first;
     bool have_guess = start_guess != nullptr;
@@ -58,6 +103,7 @@ uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_gues
             const position p = e->geometry() ? edge_param_pos(e, s) : c->start_pos();
             const par_pos uv = surf.param(p, have_guess ? &guess : nullptr);
             out.points.push_back(uv);
+            if (!pinches.empty()) at.push_back(p);
             guess = uv;
             have_guess = true;
         }
@@ -67,6 +113,10 @@ uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_gues
     const par_pos last = surf.param(first->start_pos(), &guess);
     out.points.push_back(last);
     out.closing = last - out.points.front();
+    if (!pinches.empty()) {
+        at.push_back(first->start_pos());
+        out.closing = closing_steps(out.points, at, pinches, surf.param_period_u(), surf.param_period_v());
+    }
     return out;
 }
 
@@ -139,10 +189,8 @@ point_containment side_of_loops(const std::vector<uv_loop>& loops, const par_pos
     return point_unknown;
 }
 
-// Whether p lies within resabs of an edge of the loop (model space).
-bool on_loop_boundary(LOOP* loop, const position& p) {
-    // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
-    if (!get_loop_box(loop).contains(p)) return false;
+// Whether p lies within resabs of an edge of the loop (model space), p lying in the loop's box.
+bool on_loop_edges(LOOP* loop, const position& p) {
     COEDGE* first = loop->start();
     COEDGE* c = first;
     int guard = 0;
@@ -163,6 +211,12 @@ bool on_loop_boundary(LOOP* loop, const position& p) {
         c = c->next();
     } while (c != first && ++guard < 100000);
     return false;
+}
+
+// Whether p lies within resabs of an edge of the loop (model space).
+bool on_loop_boundary(LOOP* loop, const position& p) {
+    // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
+    return containment_detail::loop_box_of(loop).contains(p) && on_loop_edges(loop, p);
 }
 
 const surface* face_surface(FACE* face) {
@@ -261,6 +315,59 @@ bool only_seams(const std::vector<LOOP*>& loops) {
     return true;
 }
 
+// Whether a coedge of the kept loops has a partner in a loop of the face that is not kept:
+// an edge the face uses twice (a slit), whose other side would be missing.
+bool partner_left_out(const std::vector<LOOP*>& kept, const FACE* face) {
+    for (LOOP* loop : kept) {
+        COEDGE* first = loop->start();
+        COEDGE* c = first;
+        for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
+            COEDGE* partner = c->partner();
+            for (int g = 0; partner != nullptr && partner != c && g < 64; ++g) {
+                LOOP* l = partner->loop();
+                if (l != nullptr && l->face() == face && std::find(kept.begin(), kept.end(), l) == kept.end()) return true;
+                partner = partner->partner();
+            }
+            c = c->next();
+            if (c == first) break;
+        }
+    }
+    return false;
+}
+
+// How many valid_plane_faces_scope live on this thread.
+thread_local int valid_plane_faces = 0;
+
+// Whether the box lies in the plane (within the boxes' margin and resabs of it): the edges it
+// holds lie in the face's plane, as a finished face's do.
+bool box_in_plane(const box& b, const plane& pl) {
+    const vector extent = b.high() - b.low();
+    const unit_vector n = pl.normal();
+    const double across = std::fabs(n.x()) * extent.x() + std::fabs(n.y()) * extent.y() + std::fabs(n.z()) * extent.z();
+    const double offset = std::fabs((b.mid() - pl.root_point()) % n);
+    return across <= 4.0 * resabs && offset <= 2.0 * resabs;
+}
+
+// Of a plane face's loops, those whose boxes hold the point x (`in_box`, found with the
+// boundary test). A plane face is bounded by closed curves in its plane that do not cross;
+// the point lies in the face exactly when it lies on the face's side of every loop that
+// encloses it, and a loop whose box misses the point does not enclose it. So the side found
+// from these loops alone is the side found from all of them, with what no line meets (no loop
+// encloses the point) decided by whether the face has a periphery at all. None (test every
+// loop) when every loop is kept, or when a kept loop has an edge the face uses twice with its
+// other side in a loop left out.
+std::optional<std::vector<LOOP*>> enclosing_plane_loops(FACE* face, const plane& pl, const std::vector<LOOP*>& bounding,
+                                                        const std::vector<LOOP*>& in_box) {
+    if (valid_plane_faces == 0 || in_box.size() == bounding.size()) return std::nullopt;
+    // A plane face's box is its edges' boxes: in the plane, every loop lies in it.
+    if (!box_in_plane(get_face_box(face), pl)) return std::nullopt;
+    std::vector<LOOP*> enclosing;
+    for (LOOP* l : bounding)
+        if (std::find(in_box.begin(), in_box.end(), l) != in_box.end()) enclosing.push_back(l);
+    if (enclosing.size() == bounding.size() || partner_left_out(enclosing, face)) return std::nullopt;
+    return enclosing;
+}
+
 }  // namespace
 
 point_containment point_in_loop(const position& point, LOOP* loop, const transf* t,
@@ -289,8 +396,13 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
     if (loops.empty()) return point_inside;  // the face covers its whole surface
     // The face's box holds the face with the margin resabs.
     if (!get_face_box(face).contains(x)) return point_outside;
-    for (LOOP* l : loops)
-        if (on_loop_boundary(l, x)) return point_boundary;
+    std::vector<LOOP*> in_box;  // the loops whose boxes hold x
+    for (LOOP* l : loops) {
+        // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
+        if (!containment_detail::loop_box_of(l).contains(x)) continue;
+        if (on_loop_edges(l, x)) return point_boundary;
+        in_box.push_back(l);
+    }
     std::vector<LOOP*> bounding;
     for (LOOP* l : loops)
         if (bounding_loop(l)) bounding.push_back(l);
@@ -304,6 +416,15 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
             if (classify_loop_box(l).loop_type != 2) return false;
         return true;
     };
+    // On a valid plane face the side is found from the loops that may enclose the point alone
+    // (see enclosing_plane_loops): a plate's face is crossed by the holes round the point only.
+    if (surf->type() == plane_type) {
+        const plane& pl = static_cast<const plane&>(*surf);
+        if (const std::optional<std::vector<LOOP*>> enclosing = enclosing_plane_loops(face, pl, bounding, in_box)) {
+            if (enclosing->empty()) return no_periphery() ? point_inside : point_outside;
+            return side_of(face, *surf, *enclosing, x, uv, no_periphery);
+        }
+    }
     return side_of(face, *surf, bounding, x, uv, no_periphery);
 }
 
@@ -350,3 +471,6 @@ bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_le
     }
     return false;
 }
+
+valid_plane_faces_scope::valid_plane_faces_scope() { ++valid_plane_faces; }
+valid_plane_faces_scope::~valid_plane_faces_scope() { --valid_plane_faces; }

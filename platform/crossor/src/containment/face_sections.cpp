@@ -462,13 +462,15 @@ point_containment crossing_side(const face_context& fc, COEDGE* c, double t, con
 std::vector<line_crossing> line_crossings(const face_context& fc, const std::vector<LOOP*>& loops, const test_line& line,
                                           const position& x, const par_pos& uv_x, bool& clean) {
     std::vector<line_crossing> out;
+    out.reserve(8);
     clean = true;
     const double period = line.moving == 0 ? fc.s.param_period_u() : line.moving == 1 ? fc.s.param_period_v() : 0.0;
     std::vector<double> params;
+    params.reserve(4);
     for (LOOP* loop : loops) {
         // A loop whose box the cutting plane misses has no edge the line can cross (a plate's
         // face is crossed by few of its holes).
-        if (line.cut && plane_misses_box(get_loop_box(loop), x, line.cut_normal)) continue;
+        if (line.cut && plane_misses_box(loop_box_of(loop), x, line.cut_normal)) continue;
         COEDGE* first = loop->start();
         COEDGE* c = first;
         for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
@@ -576,6 +578,7 @@ point_containment nearest_verdict(const face_context& fc, const std::vector<line
 
 std::vector<test_line> lines_through(const surface& s, const position& x, const par_pos& uv) {
     std::vector<test_line> lines;
+    lines.reserve(plane_line_angles.size() + 1);  // the most any surface takes: one allocation
     position axis_root;
     unit_vector axis;
     switch (s.type()) {

@@ -7,8 +7,20 @@
 
 #include "crossor/containment.hxx"
 #include "solcore/surface.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
 
 namespace containment_detail {
+
+// The loop's box (get_loop_box, in the loop's own space), read in place once it is kept on the
+// loop: containment asks every loop of a face for it at every point.
+inline const box& loop_box_of(LOOP* loop) {
+    if (loop->bound() == nullptr) get_loop_box(loop);
+    if (const box* kept = loop->bound()) return *kept;
+    thread_local box computed;
+    computed = get_loop_box(loop);
+    return computed;
+}
 
 // Whether side_by_sections applies: planes, cones and cylinders, spheres and tori, whose
 // parameter lines are plane sections, and spline surfaces, whose parameter lines are met along

@@ -311,10 +311,13 @@ dual inner_integral(const green_context& c, double u, double v) {
     // Along the reference line H vanishes (a boundary along a spline's edge there costs nothing).
     if (v == c.v_ref) return h;
     if (const int degree = trig_degree(c); degree >= 0) return trig_inner_integral(c, u, v, degree);
+    thread_local constant_u_line line;
+    const bool along_line = c.surface.line_at_u(u, line);
     auto node = [&](double vv, double wf, double wc) {
         position p;
         vector su, sv;
-        c.surface.eval(u, vv, p, su, sv);
+        if (along_line) line.eval(vv, p, su, sv);
+        else c.surface.eval(u, vv, p, su, sv);
         const moment_array g = integrand(p, su, sv, c.sign, c.plane, c.slots);
         add_dual(h, g, g, wf, wc, c.slots);
     };
@@ -406,7 +409,10 @@ boundary_node node_at(const surface_view& s, const coedge_path& path, double t) 
     path.eval(t, p, dp);
     node.uv = s.param(p);
     s.eval(node.uv.u, node.uv.v, on_surface, su, sv);
-    node.rates = parameter_rates(dp, su, sv, node.du, node.dv);
+    // At a singular point (as singular_at tells it) the rates along the collapsed line are
+    // rounding over a vanishing rate: a node at the pinch point of a spline torus read du
+    // 1e31, and the loop's winding with it.
+    node.rates = !(su.len() <= 1e-9 * sv.len()) && parameter_rates(dp, su, sv, node.du, node.dv);
     return node;
 }
 

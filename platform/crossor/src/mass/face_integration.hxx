@@ -23,6 +23,32 @@ struct integration_plane {
     unit_vector normal;
 };
 
+// A line of constant u of a non-rational B-spline surface, contracted in u once for the line:
+// its points and u-rates are two B-spline curves in v, which the inner integral's nodes along
+// the line evaluate at a fraction of the cost of the whole surface.
+// The inner rules of one face put their nodes at the same values of v on every line (the Gauss
+// nodes between the same breaks), so the basis functions in v at a node are kept, by the node's
+// value, for as long as the lines have the same knots.
+struct constant_u_line {
+    int degree = 0;
+    const std::vector<double>* knots = nullptr;  // in v, clamped
+    std::vector<double> points, u_rates;         // 3 numbers per control point
+    const transf* transform = nullptr;           // into model space, when not the identity
+    void eval(double v, position& p, vector& su, vector& sv) const;
+    // Forgets the kept basis functions unless the knots and degree are those they were kept for.
+    void keep_basis_for_knots();
+
+private:
+    // Open addressing on the bits of v: `kept_v` (NaN: free), the span, and 2 (degree + 1)
+    // values (the functions, then their derivatives) per slot.
+    std::vector<double> basis_knots_;
+    int basis_degree_ = -1;
+    mutable int kept_ = 0;
+    mutable std::vector<double> kept_v_;
+    mutable std::vector<int> kept_span_;
+    mutable std::vector<double> kept_values_;
+};
+
 // The face's surface as the integrator sees it. Parameter directions are classified once:
 // `period` is 0 for a direction that does not close, `range` its parameter range (may be
 // unbounded), `step` the largest parameter length that one quadrature piece may span.
@@ -31,6 +57,9 @@ public:
     virtual ~surface_view() = default;
     virtual void eval(double u, double v, position& p, vector& su, vector& sv) const = 0;
     virtual par_pos param(const position& p) const = 0;
+    // Prepares `line` for evaluating the line of constant u (same points and rates as eval);
+    // false where the surface offers no such line.
+    virtual bool line_at_u(double, constant_u_line&) const { return false; }
     // Whether the directions are exchanged against those of the coedges' parameter curves.
     virtual bool swaps_parameters() const { return false; }
     // A point (and a rate, when given) of the coedges' parameter curves in this view's

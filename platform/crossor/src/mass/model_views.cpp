@@ -2,11 +2,14 @@
 #include "model_views.hxx"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "solcore/geometry_entities.hxx"
 #include "curvix/bs3_curve.hxx"
+#include "curvix/bs3_surface.hxx"
 #include "curvix/bs_arrays.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/intcurve.hxx"
@@ -25,6 +28,49 @@ constexpr double pieces_per_range = 4.0;
 
 // Fit tolerance above which a parameter curve is taken as a fit rather than exact.
 constexpr double fitted_pcurve = 1e-12;
+
+// The highest degree a line of constant u is contracted for (the spline layer's own bound).
+constexpr int max_line_degree = 15;
+// Slots for the basis functions kept by the value of v (a face's inner rules use a few hundred
+// values): a power of two.
+constexpr int kept_basis_bits = 10;
+constexpr std::size_t kept_basis_slots = std::size_t{1} << kept_basis_bits;
+
+// The span [knots[s], knots[s + 1]) of a clamped knot vector holding t, t clamped to the range
+// (the last span of non-zero length at its end).
+int span_of(const std::vector<double>& knots, int degree, int count, double& t) {
+    t = std::clamp(t, knots[degree], knots[count]);
+    const auto first = knots.begin() + degree, last = knots.begin() + count;
+    int span = static_cast<int>(std::upper_bound(first, last, t) - knots.begin()) - 1;
+    while (span > degree && !(knots[span + 1] > knots[span])) --span;
+    return span;
+}
+
+// The degree + 1 basis functions non-zero on the span, and their first derivatives, at t: the
+// triangle of Cox and de Boor, whose last row's shares (the functions of one degree less over
+// their supports' lengths) give the derivatives too.
+void basis_and_rates(const std::vector<double>& knots, int degree, int span, double t, double* n, double* dn) {
+    double left[max_line_degree + 1], right[max_line_degree + 1], shares[max_line_degree + 1];
+    n[0] = 1.0;
+    shares[0] = 0.0;
+    for (int j = 1; j <= degree; ++j) {
+        left[j] = t - knots[span + 1 - j];
+        right[j] = knots[span + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double share = n[r] / (right[r + 1] + left[j - r]);
+            if (j == degree) shares[r] = share;
+            n[r] = saved + right[r + 1] * share;
+            saved = left[j - r] * share;
+        }
+        n[j] = saved;
+    }
+    if (degree == 0) {
+        dn[0] = 0.0;
+        return;
+    }
+    for (int r = 0; r <= degree; ++r) dn[r] = degree * ((r >= 1 ? shares[r - 1] : 0.0) - (r < degree ? shares[r] : 0.0));
+}
 
 double step_of(double period, const interval& range) {
     if (period > 0.0) return period / pieces_per_range;
@@ -97,6 +143,90 @@ void kernel_surface_view::spline_knots(const spline& s) {
     if (net.rational_u == 0 && net.rational_v == 0 && law == nullptr) {
         span_degree_u = exchanged_ ? net.degree_v : net.degree_u;
         span_degree_v = exchanged_ ? net.degree_u : net.degree_v;
+        const bs_surface_data& data = s.sur()->data;
+        if (!data.rational && data.form_u != bs_form_periodic && data.form_v != bs_form_periodic &&
+            std::max(data.degree_u, data.degree_v) <= max_line_degree)
+            line_net_ = &data;
+    }
+}
+
+bool kernel_surface_view::line_at_u(double u, constant_u_line& line) const {
+    if (line_net_ == nullptr) return false;
+    const bs_surface_data& net = *line_net_;
+    // The view's u is the spline's v when the directions are exchanged.
+    const bool fixed_is_u = !exchanged_;
+    const int degree = fixed_is_u ? net.degree_u : net.degree_v;
+    const std::vector<double>& knots = fixed_is_u ? net.knots_u : net.knots_v;
+    const int count = fixed_is_u ? net.count_u : net.count_v, running = fixed_is_u ? net.count_v : net.count_u;
+    double n[max_line_degree + 1], dn[max_line_degree + 1];
+    const int span = span_of(knots, degree, count, u);
+    basis_and_rates(knots, degree, span, u, n, dn);
+    line.degree = fixed_is_u ? net.degree_v : net.degree_u;
+    line.knots = fixed_is_u ? &net.knots_v : &net.knots_u;
+    line.keep_basis_for_knots();
+    line.transform = transform_;
+    line.points.assign(3 * static_cast<std::size_t>(running), 0.0);
+    line.u_rates.assign(3 * static_cast<std::size_t>(running), 0.0);
+    for (int k = 0; k <= degree; ++k) {
+        const int i = span - degree + k;
+        for (int j = 0; j < running; ++j) {
+            const double* h = fixed_is_u ? net.hpoint(i, j) : net.hpoint(j, i);
+            for (int x = 0; x < 3; ++x) {
+                line.points[3 * j + x] += n[k] * h[x];
+                line.u_rates[3 * j + x] += dn[k] * h[x];
+            }
+        }
+    }
+    return true;
+}
+
+void constant_u_line::keep_basis_for_knots() {
+    if (basis_degree_ == degree && basis_knots_ == *knots) return;
+    basis_knots_ = *knots;
+    basis_degree_ = degree;
+    kept_ = 0;
+    kept_v_.assign(kept_basis_slots, std::numeric_limits<double>::quiet_NaN());
+    kept_span_.assign(kept_basis_slots, 0);
+    kept_values_.assign(kept_basis_slots * 2 * static_cast<std::size_t>(degree + 1), 0.0);
+}
+
+void constant_u_line::eval(double v, position& p, vector& su, vector& sv) const {
+    const int count = static_cast<int>(points.size() / 3);
+    const std::size_t stride = 2 * static_cast<std::size_t>(degree + 1);
+    std::size_t slot = (std::bit_cast<std::uint64_t>(v) * 0x9E3779B97F4A7C15ull) >> (64 - kept_basis_bits);
+    while (!std::isnan(kept_v_[slot]) && kept_v_[slot] != v) slot = (slot + 1) & (kept_basis_slots - 1);
+    double* n = &kept_values_[slot * stride];
+    double* dn = n + degree + 1;
+    int span = kept_span_[slot];
+    if (std::isnan(kept_v_[slot])) {
+        double at = v;
+        span = span_of(*knots, degree, count, at);
+        basis_and_rates(*knots, degree, span, at, n, dn);
+        // Half full: start again rather than probe long runs.
+        if (2 * ++kept_ < static_cast<int>(kept_basis_slots)) {
+            kept_v_[slot] = v;
+            kept_span_[slot] = span;
+        } else {
+            kept_ = 0;
+            std::fill(kept_v_.begin(), kept_v_.end(), std::numeric_limits<double>::quiet_NaN());
+        }
+    }
+    double point[3] = {0, 0, 0}, rate_u[3] = {0, 0, 0}, rate_v[3] = {0, 0, 0};
+    for (int k = 0; k <= degree; ++k) {
+        const std::size_t j = 3 * static_cast<std::size_t>(span - degree + k);
+        for (int x = 0; x < 3; ++x) {
+            point[x] += n[k] * points[j + x];
+            rate_u[x] += n[k] * u_rates[j + x];
+            rate_v[x] += dn[k] * points[j + x];
+        }
+    }
+    p = position(point[0], point[1], point[2]);
+    su = vector(rate_u[0], rate_u[1], rate_u[2]);
+    sv = vector(rate_v[0], rate_v[1], rate_v[2]);
+    if (transform != nullptr) {
+        p = transform->transform(p);
+        su = transform->transform(su);
+        sv = transform->transform(sv);
     }
 }
 

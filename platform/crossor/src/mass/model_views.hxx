@@ -12,6 +12,7 @@
 #include "solcore/topology.hxx"
 
 class intcurve;
+struct bs_surface_data;
 class spline;
 
 namespace mass_detail {
@@ -23,6 +24,7 @@ public:
     kernel_surface_view(const surface& s, const transf* t);
     void eval(double u, double v, position& p, vector& su, vector& sv) const override;
     par_pos param(const position& p) const override;
+    bool line_at_u(double u, constant_u_line& line) const override;
     double area_element(const position& p, const vector& su, const vector& sv) const override;
     bool exchanged() const { return exchanged_; }
     const surface& kernel_surface() const { return surface_; }
@@ -30,6 +32,9 @@ public:
 private:
     // The spline's knots inside its ranges as the breaks of each direction (in this view's order).
     void spline_knots(const spline& s);
+    // The B-spline net of a non-rational, non-periodic spline evaluated as itself, for lines
+    // of constant u; null otherwise.
+    const bs_surface_data* line_net_ = nullptr;
     const surface& surface_;
     const transf* transform_;
     transf inverse_;

@@ -16,6 +16,7 @@
 #include "solcore/tolerance.hxx"
 #include "solcore/torus.hxx"
 #include "ssi_internal.hxx"
+#include "solcore/surface_poles.hxx"
 
 namespace {
 
@@ -181,8 +182,8 @@ surf_surf_int* make_record(ssi_piece& piece, const surface& s1, const surface& s
     auto* r = new surf_surf_int(piece.cur.release(), nullptr, st, et);
     r->start_param = piece.range.start_pt();
     r->end_param = piece.range.end_pt();
-    if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, resfit, s1);
-    if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, resfit, s2);
+    if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, std::max(resfit, piece.pcur_fit1), s1);
+    if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, std::max(resfit, piece.pcur_fit2), s2);
     piece.pcur1 = piece.pcur2 = nullptr;
     set_relations(*r, s1, s2, mid, d);
     r->tangent = piece.tangent ||
@@ -352,6 +353,16 @@ std::vector<position> singular_points(const surface& s) {
         break;
     }
     default: break;
+    }
+    return pts;
+}
+
+std::vector<position> points_without_normal(const surface& s) {
+    std::vector<position> pts = singular_points(s);
+    if (s.type() == spline_type) {
+        position poles[2];
+        const int count = zq_surface_get_poles(s, poles);
+        pts.insert(pts.end(), poles, poles + count);
     }
     return pts;
 }

@@ -86,6 +86,11 @@ bool param_on_curve(const surf_surf_int& r, const position& p, double& t) {
     if (period > 0.0 && range.finite()) {
         while (t < range.start_pt() - resnor) t += period;
         while (t > range.end_pt() + resnor) t -= period;
+        // The point where a loop closes is its start: the spans of the loop from it then run
+        // over the curve's own period, whose ends keep their own directions (a loop closed at a
+        // corner, through the pinch point of a spline torus, leaves and comes back differently).
+        if (std::fabs(range.length() - period) <= resnor * period && t >= range.end_pt() - resnor * period)
+            t -= period;
     }
     if (!range.finite()) return true;
     position q;
@@ -93,6 +98,31 @@ bool param_on_curve(const surf_surf_int& r, const position& p, double& t) {
     r.cur->eval(t, q, &d);
     double tol = d.len() > 0.0 ? resabs / d.len() : resabs;
     return t >= range.start_pt() - tol && t <= range.end_pt() + tol;
+}
+
+// The sine of the angle between a curve and an edge lying in both surfaces above which the
+// curve, met at a point of the edge's coincident stretch, is taken as branching off the edge
+// rather than running along it: a curve along the edge follows it to within the curves' fit.
+constexpr double branch_off_edge = 1e-2;
+
+// Whether the curve, met at a point of an edge, leaves the point across the edge's direction at
+// every place of the curve that lies there: at t, and at the curve's ends when they lie there
+// too (a closed curve met where it starts meets the edge with its end too).
+bool branches_off_edge(const surf_surf_int& r, double t, const position& p, const vector& along_curve,
+                       const vector& along_edge) {
+    auto across = [&](const vector& tangent) {
+        return tangent.len_sq() > 0.0 && along_edge.len_sq() > 0.0 &&
+               (unit_vector(tangent) * unit_vector(along_edge)).len() > branch_off_edge;
+    };
+    if (!r.cur || !across(along_curve)) return false;
+    for (double end : {r.start_param, r.end_param}) {
+        if (end == t) continue;
+        position q;
+        vector d;
+        r.cur->eval(end, q, &d);
+        if ((q - p).len() <= resabs && !across(d)) return false;
+    }
+    return true;
 }
 
 void insert_sorted(ff_header& h, face_face_int* point) {
@@ -104,6 +134,7 @@ void insert_sorted(ff_header& h, face_face_int* point) {
 
 bool coincident_rel(curve_surf_rel r) { return r == curve_coincident || r == curve_dummy_coin; }
 
+
 // The surface the edges were intersected with: the record's other surface (surface 2 for the
 // first body's coedges, surface 1 for the second's), when the record keeps them.
 const surface* crossing_surface(const surf_surf_int& r, int index) {
@@ -114,7 +145,8 @@ const surface* crossing_surface(const surf_surf_int& r, int index) {
 // docs/intersections.md, "Curves against a face's boundary". `surfaces_touch` is set for a
 // curve along which the two surfaces touch (a tangent record).
 void classify(face_face_int& point, const edge_face_int& e, const vector& along_curve, const vector& along_coedge,
-              const vector& along_edge, const unit_vector& n, const surface* crossing, bool surfaces_touch) {
+              const vector& along_edge, const unit_vector& n, const surface* crossing, bool surfaces_touch,
+              bool branches_off) {
     if (along_curve.len_sq() == 0.0 || along_coedge.len_sq() == 0.0) return;  // unknown
     const unit_vector tc(along_curve), dc(along_coedge);
     const vector inward = n * dc;  // the face lies to the left of its coedges
@@ -123,6 +155,14 @@ void classify(face_face_int& point, const edge_face_int& e, const vector& along_
     curve_surf_rel lo = e.cs_int ? e.cs_int->low_rel : curve_unknown;
     curve_surf_rel hi = e.cs_int ? e.cs_int->high_rel : curve_unknown;
     if ((tc % along_edge) < 0.0) std::swap(lo, hi);
+    // A curve that leaves the point across the edge's direction does not run along its stretch:
+    // it branches off the edge there (both surfaces hold the edge, and the curve is another
+    // branch of their meeting, as at a pinch point where the two sheets of a spline meet), and
+    // where it goes the caller finds, as for the stretch's far side.
+    if ((coincident_rel(lo) || coincident_rel(hi)) && branches_off) {
+        point.coedge_order = 1;
+        return;
+    }
     if (coincident_rel(lo) || coincident_rel(hi)) {
         // Along the coedge: the stretch's own side is on; beyond its ends the curve leaves the
         // edge, to a side the caller finds.
@@ -201,7 +241,8 @@ edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const trans
             const vector along_coedge = coedge_direction(coedge, e->param, transform);
             const vector along_edge = coedge->sense() == REVERSED ? -along_coedge : along_coedge;
             classify(*point, *e, along_curve, along_coedge, along_edge, face_normal(coedge, e->int_point, transform),
-                     crossing ? crossing : crossing_surface(*r, index), r->tangent);
+                     crossing ? crossing : crossing_surface(*r, index), r->tangent,
+                     branches_off_edge(*r, t, e->int_point, along_curve, along_edge));
             insert_sorted(*h, point);
         }
     }

@@ -55,13 +55,16 @@ public:
     // Whether p is at a point where an (unoffset) surface has no normal: there the cross
     // product of the normals is not the curve's direction, and the spline's tangent is kept.
     bool at_singular_point(const position& p) const {
-        const surface* surfaces[2] = {surf1_, surf2_};
-        const double offsets[2] = {offset1_, offset2_};
-        for (int k = 0; k < 2; ++k) {
-            if (offsets[k] != 0.0) continue;
-            for (const position& sp : singular_points(*surfaces[k]))
-                if ((sp - p).len() <= resabs) return true;
+        if (!without_normal_found_) {
+            const surface* surfaces[2] = {surf1_, surf2_};
+            const double offsets[2] = {offset1_, offset2_};
+            for (int k = 0; k < 2; ++k)
+                if (offsets[k] == 0.0)
+                    for (const position& sp : points_without_normal(*surfaces[k])) without_normal_.push_back(sp);
+            without_normal_found_ = true;
         }
+        for (const position& sp : without_normal_)
+            if ((sp - p).len() <= resabs) return true;
         return false;
     }
     // A relaxed point farther than this from the spline is not taken (the spline's own point
@@ -86,6 +89,9 @@ private:
     // The curve lies on surface 1 offset by offset1 and surface 2 offset by offset2.
     double offset1_ = 0.0;
     double offset2_ = 0.0;
+    // The points of both surfaces without a normal, found on the first evaluation.
+    mutable std::vector<position> without_normal_;
+    mutable bool without_normal_found_ = false;
 };
 
 const bool registered = [] {
@@ -138,8 +144,77 @@ double spline_deviation(bs3_curve c, const std::vector<position>& pts, const std
     return deviation;
 }
 
-ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface& s2, double offset1,
+// How near a point without normal a loop must pass between two of its points to be started
+// there (its steps shrink to about resabs next to such a point).
+constexpr double corner_reach_in_resabs = 10.0;
+
+// Whether the branch starts at a point without normal of either surface. A loop traced from
+// such a point (the pinch point of a spline torus, where two cone-like sheets meet) comes back
+// to it at an angle to the way it left: a periodic spline through the point would turn both of
+// its ends there to their mean, the section's spokes would leave the point in the wrong
+// directions and be ordered wrongly round it.
+bool starts_at_singular_point(const ssi_branch& b, const surface& s1, const surface& s2) {
+    const position& start = b.points.front().pos;
+    for (const surface* s : {&s1, &s2})
+        for (const position& p : points_without_normal(*s))
+            if ((p - start).len() <= resabs) return true;
+    return false;
+}
+
+// A closed branch that passes a point without normal between two of its points, started again
+// at that point (its parameters found from its neighbours'), so that the loop's corner there
+// falls at its ends; the branch as it is otherwise.
+ssi_branch started_at_corner(const ssi_branch& b, const surface& s1, const surface& s2) {
+    if (!b.closed || b.points.size() < 4 || starts_at_singular_point(b, s1, s2)) return b;
+    const std::size_t n = b.points.size();
+    for (const surface* s : {&s1, &s2})
+        for (const position& corner : points_without_normal(*s))
+            for (std::size_t i = 0; i < n; ++i) {
+                const ssi_point& a = b.points[i];
+                const ssi_point& next = b.points[(i + 1) % n];
+                const vector chord = next.pos - a.pos;
+                const double along = chord.len_sq() > 0.0 ? ((corner - a.pos) % chord) / chord.len_sq() : 0.0;
+                if (along < 0.0 || along > 1.0 ||
+                    (a.pos + along * chord - corner).len() > corner_reach_in_resabs * resabs)
+                    continue;
+                ssi_branch moved = b;
+                moved.points.clear();
+                // On the surface without a normal there the point's free parameter is
+                // arbitrary: it takes the parameters of the point after it, where the loop
+                // leaves (as a parameter curve reaching a pole takes its neighbour's).
+                ssi_point start = next;
+                start.pos = corner;
+                if (s != &s1) start.uv1 = s1.param(corner, &next.uv1);
+                if (s != &s2) start.uv2 = s2.param(corner, &next.uv2);
+                moved.points.push_back(start);
+                for (std::size_t k = 1; k <= n; ++k) {
+                    const ssi_point& p = b.points[(i + k) % n];
+                    if ((p.pos - corner).len() > resabs) moved.points.push_back(p);
+                }
+                return moved;
+            }
+    return b;
+}
+
+// How far the parameter curve's surface points stray from the spline, at the middle of each
+// span between the branch points: interpolated through the marched points' parameters, a
+// parameter curve strays between them where its parameters turn fast (near a sphere's pole,
+// 7.7e-3 on a cylinder meeting a sphere, while it recorded resfit).
+double pcurve_deviation(bs2_curve p, bs3_curve c, const std::vector<double>& t, const surface& s) {
+    if (p == nullptr) return 0.0;
+    double deviation = 0.0;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const double mid = 0.5 * (t[i] + t[i + 1]);
+        position on_curve;
+        bs3_curve_eval(mid, c, on_curve, nullptr, nullptr);
+        deviation = std::max(deviation, (s.eval_position(bs2_curve_position(mid, p)) - on_curve).len());
+    }
+    return deviation;
+}
+
+ssi_piece ssi_branch_curve(const ssi_branch& traced, const surface& s1, const surface& s2, double offset1,
                            double offset2) {
+    const ssi_branch b = started_at_corner(traced, s1, s2);
     ssi_piece piece;
     piece.tangent = b.tangent;
     piece.start_end = b.start_end;
@@ -186,14 +261,20 @@ ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface
     for (std::size_t i = 1; i < pts.size(); ++i) t[i] = t[i - 1] + (pts[i] - pts[i - 1]).len();
     double fitol = resfit;
     bs3_curve c = nullptr;
-    if (b.closed && pts.size() >= 4) {
+    const bool corner = b.closed && b.points.size() >= 3 && starts_at_singular_point(b, s1, s2);
+    if (b.closed && pts.size() >= 4 && !corner) {
         c = bs3_curve_interp_periodic(static_cast<int>(pts.size()), pts.data(), fitol);
     } else {
-        unit_vector sd(b.points.front().tangent.len_sq() > 0 ? b.points.front().tangent : pts[1] - pts[0]);
-        unit_vector ed(b.points.back().tangent.len_sq() > 0 ? b.points.back().tangent
-                                                           : pts[pts.size() - 1] - pts[pts.size() - 2]);
+        // Closed at a corner: each end takes the direction of its own side, from the marched
+        // point next to it (the singular point's own tangent is not defined).
+        const vector start_tangent = corner ? b.points[1].tangent : b.points.front().tangent;
+        const vector end_tangent = b.points.back().tangent;
+        unit_vector sd(start_tangent.len_sq() > 0 ? start_tangent : pts[1] - pts[0]);
+        unit_vector ed(end_tangent.len_sq() > 0 ? end_tangent : pts[pts.size() - 1] - pts[pts.size() - 2]);
         vector sdv = sd, edv = ed;
         c = bs3_curve_interp_knots(static_cast<int>(pts.size()), pts.data(), t.data(), &sdv, &edv, fitol);
+        // Still a loop: periodic, with a corner where it closes.
+        if (c != nullptr && corner) bs3_curve_set_periodic(c);
     }
     if (!c) {
         piece.point = pts.front();
@@ -206,6 +287,8 @@ ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface
     // The parameter curves on the record are separate copies of the same fits.
     piece.pcur1 = p1 ? bs2_curve_copy(p1) : nullptr;
     piece.pcur2 = p2 ? bs2_curve_copy(p2) : nullptr;
+    if (offset1 == 0.0) piece.pcur_fit1 = pcurve_deviation(p1, c, t, s1);
+    if (offset2 == 0.0) piece.pcur_fit2 = pcurve_deviation(p2, c, t, s2);
     piece.range = interval(t.front(), t.back());
     piece.closed = b.closed;
     return piece;

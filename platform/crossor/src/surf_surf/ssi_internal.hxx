@@ -23,11 +23,19 @@ struct ssi_piece {
     ssi_end_kind end_end = ssi_end_box;
     bs2_curve pcur1 = nullptr;  // owned until taken
     bs2_curve pcur2 = nullptr;
+    // How far each parameter curve's surface points stray from the curve's spline (at the
+    // middles of the spans between the branch points): at least the fit tolerance they record.
+    double pcur_fit1 = 0.0, pcur_fit2 = 0.0;
 };
 
 // The points of the surface where its normal is not defined: a cone's apex, a sphere's poles,
 // the axis points of an apple or lemon torus.
 std::vector<position> singular_points(const surface& s);
+// The same points and, on a spline, its poles (the collapsed parameter lines, where the normal
+// is not defined either): what the traced curves' directions must not be taken from the
+// normals at. The spline poles are left out of singular_points, whose callers split curves and
+// move marched ends there.
+std::vector<position> points_without_normal(const surface& s);
 
 // The closed-form answers. Returns false when the pair has no closed form here (the marcher
 // is used). `coincident` is set, with `same_sense`, when the surfaces are one point set.

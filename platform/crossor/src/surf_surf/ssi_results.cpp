@@ -1,4 +1,5 @@
 // The marcher's own results: its branches as intersection records on the offset surfaces.
+#include <algorithm>
 #include <memory>
 
 #include "crossor/ssi_function_values.hxx"
@@ -47,8 +48,8 @@ surf_surf_int* SSI::intersect() {
             r->end_param = piece.range.end_pt();
         }
         double fit = fit_tolerance_ > 0.0 ? fit_tolerance_ : resfit;
-        if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, fit, *surf_[0]);
-        if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, fit, *surf_[1]);
+        if (piece.pcur1) r->pcurve1 = new pcurve(piece.pcur1, std::max(fit, piece.pcur_fit1), *surf_[0]);
+        if (piece.pcur2) r->pcurve2 = new pcurve(piece.pcur2, std::max(fit, piece.pcur_fit2), *surf_[1]);
         r->tangent = piece.tangent;
         r->surface1 = surf_[0]->make_copy();
         r->surface2 = surf_[1]->make_copy();
