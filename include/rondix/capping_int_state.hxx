@@ -32,12 +32,10 @@ public:
 
     BODY* existing_cap_sheet = nullptr;
     BODY* capping_body = nullptr;
-    // Set by a caller that keeps only the piece an expansion traces (its capping edge's curve
-    // and range, the traced curve record and the blank side's capping information with its two
-    // crossings) and deletes the capping body after: the expansion then makes none of what
-    // only a kept capping body needs (the other side's capping information, copy markers, the
-    // new edge's edge-face records) and offers no children.
-    bool piece_only = false;
+    // Where the cap must end (the open coedge's far end), when the caller knows it: a capping
+    // edge that reaches it offers no children, so the trace never runs on past the cap along a
+    // sheet boundary that follows the same curve. Null: no such point.
+    const position* stop_point = nullptr;
 };
 
 // Where a state's faces lie: 0 its other face is not the search's start face (every state of

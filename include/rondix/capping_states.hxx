@@ -29,14 +29,17 @@ public:
     ~external_cap_state() override;
 
     int solution() override;
-    // The node's capping sheet: along the sheet face, every node's own (a copy of its parent's
-    // with its own piece laid on), one face without surface whose loop runs along the chain's
-    // sheet-side coedges and back along their partners; over blank faces, a solution's only.
+    // The node's capping sheet: along the sheet face, every node's own (the root's step body,
+    // below it a copy of the parent's), one face without surface whose loop runs along the
+    // trace's sheet-side coedges and back along their partners; over blank faces, a
+    // solution's only.
     BODY* cap_sheet() const { return cap_sheet_; }
     // Detaches (null) or replaces the capping sheet without deleting the old one.
     void set_cap_sheet(BODY* sheet) { cap_sheet_ = sheet; }
-    // The piece of curve this node traced, from P to its far end; null before expansion or
-    // when no piece was found.
+    // In this node's capping sheet, the copy of its parent's capping coedge; null at the root.
+    COEDGE* prev_coedge() const { return prev_coedge_; }
+    // The piece of curve this node walked, from P to its far end (steps over blank faces);
+    // null before expansion, along the sheet face, or when no piece was found.
     const curve* piece() const { return piece_.get(); }
     const position& far_end() const { return far_end_; }
     int along() const { return along_; }
@@ -52,14 +55,12 @@ protected:
 
 private:
     bool outside_region_or_revisited() const;
-    bool trace_step();
-    bool take_traced_piece(const class int_state* trace);
+    cap_state* expand_along_sheet();
+    bool closes_on_sheet(COEDGE* mine, COEDGE* m, class ATT_CAP_INFO* im) const;
     bool trace_along_boundary();
     bool closing_arc(FACE* g, const position& p, const position& q, std::unique_ptr<curve>& arc,
                      std::unique_ptr<pcurve>& arc_pcurve) const;
-    bool extend_cap_sheet(bool closes);
     void build_closing_cap_sheet();
-    cap_state* children_across();
     cap_state* children_along();
     cap_state* fork_both_ways();
     cap_state* turn_onto_next_face(COEDGE* k);
@@ -70,15 +71,25 @@ private:
     bool fork_ = false;
     COEDGE* boundary_coedge_ = nullptr;
     BODY* cap_sheet_ = nullptr;
+    COEDGE* prev_coedge_ = nullptr;
     int solution_flag_ = 0;
     std::unique_ptr<curve> piece_;
-    std::unique_ptr<pcurve> sheet_pcurve_;
     std::unique_ptr<curve> divider_;
     position divider_end_;
     position far_end_;
-    face_face_int start_record_;
-    face_face_int end_record_;
 };
+
+// A node's step body: a body of one face without surface holding the capping edges the node's
+// step draws. On the first step from the blend sheet (the node's other face lies in the sheet)
+// the root's is the trace of a nested intersection capping search from P across the blank's
+// faces along the sheet face, ending where it reaches `stop` when given (the open coedge's far
+// end); below the root it is empty (the trace is already in the capping
+// sheet). Null when the trace finds no solution, and for steps over blank faces, which walk
+// their boundaries instead (docs/blending.md, "Capping-sheet assembly").
+RONDIX_API BODY* cap_make_step_body(external_cap_state* n, const position* stop = nullptr);
+// The coedge of n's capping sheet that n stands on: starting at P (acwise, else ending there),
+// beside n's other face, its partner beside n's face; null when none.
+RONDIX_API COEDGE* cap_find_state_coedge(external_cap_state* n);
 
 // The sheet-side coedges of a solution's chain, in order from the start of the cap: the walk
 // round c0's loop by previous (acwise) or next to the last coedge whose capping information

@@ -11,6 +11,7 @@
 #include "solcore/api_frame.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
+#include "rondix/capping_search.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "solcore/copy.hxx"
 #include "curvix/bs3_surface.hxx"
@@ -330,3 +331,55 @@ inline std::string captured_trace(const char* module, int level, const std::func
     std::fclose(fp);
     return text;
 }
+
+// The sheet of a round on a block's top edge (the block's vertical edges at y = 5 chamfered
+// first when asked), built as the builder closes univex ends, with its first end arc opened
+// again as the intercept capping meets it. `body_coedge` is the block's coedge on the edge
+// where the open coedge starts, on the face the round runs out against.
+struct open_round_end {
+    block_model block;
+    BODY* sheet = nullptr;
+    FACE* sheet_face = nullptr;
+    COEDGE* open = nullptr;
+    COEDGE* body_coedge = nullptr;
+    explicit open_round_end(bool chamfered = false) {
+        BODY* b = block.body;
+        if (chamfered) {
+            ENTITY_LIST corners = edges_along(b, [](const position& p, const position& q) {
+                return std::fabs(p.x() - q.x()) + std::fabs(std::fabs(p.x()) - 5) + std::fabs(p.y() - 5) +
+                           std::fabs(q.y() - 5) <
+                       1e-9;
+            });
+            EXPECT_EQ(corners.count(), 2);
+            EXPECT_TRUE(api_chamfer_edges(corners, 0.5).ok());
+        }
+        ENTITY_LIST top = edges_along(b, [](const position& p, const position& q) {
+            return std::fabs(p.y() - 5) + std::fabs(q.y() - 5) + std::fabs(p.z() - 5) + std::fabs(q.z() - 5) < 1e-9;
+        });
+        if (top.count() != 1) return;
+        auto* edge = static_cast<EDGE*>(top[0]);
+        vector along = normalise(edge->end_pos() - edge->start_pos());
+        sheet = sheet_of_round(edge);
+        ENTITY_LIST faces;
+        get_faces(sheet, faces);
+        sheet_face = static_cast<FACE*>(faces[0]);
+        open = open_first_end_arc(sheet_face);
+        if (open != nullptr) body_coedge = coedge_through_facing(b, open->start_pos(), along);
+    }
+    open_round_end(const open_round_end&) = delete;
+    open_round_end& operator=(const open_round_end&) = delete;
+    ~open_round_end() {
+        if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
+    }
+    // The search parameters: convex, a box round the block; acwise from the open coedge's
+    // start by default.
+    cap_info info(int acwise = 1) const {
+        return cap_info(block.body, sheet, nullptr, sheet_face, acwise, 1,
+                        box(position(-20, -20, -20), position(20, 20, 20)), nullptr);
+    }
+    int edge_count() const {
+        ENTITY_LIST edges;
+        get_edges(sheet, edges);
+        return edges.iteration_count();
+    }
+};

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
 #include "restored_bodies.hxx"
 #include "blend_test_support.hxx"
+#include "toplix/euler_ops.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/bounded_walks.hxx"
+#include "rondix/capping_search.hxx"
+#include "face_lookup.hxx"
 #include "makrin/construction_faces.hxx"
 #include "rondix/blending_api.hxx"
 #include "rondix/blending_startup.hxx"
@@ -137,4 +143,87 @@ TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
         expect_blended(b, volume + 10.0 * (1.0 - M_PI / 4.0) - 2.0 * taken_by_notch(), "twice notched L", 1e-6);
         delete_body(b);
     }
+}
+
+// The notched L's round as the builder closes it, with the two capping faces at y = -5 (on the
+// end plane and on the notch) taken off and the round's two end arcs there made one open
+// coedge: the sheet has no outer side. A cap found over the end plane and the notch needs a
+// capping face on each surface split off an outer face, so it is refused before the sheet
+// changes.
+TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_side_is_refused) {
+    BODY* b = notched_l_shape();
+    int result = -1, found = -1, faces = -1, bare = -1, edges_before = -1, edges_after = -1;
+    bl_new_capping.push(0);
+    outcome got = api_frame("cap", [&] {
+        BODY* sheet = sheet_of_round(concave_edge_of(b));
+        ENTITY_LIST fs;
+        get_faces(sheet, fs);
+        FACE* round = nullptr;
+        for (int i = 0; i < fs.count(); ++i) {
+            auto* f = static_cast<FACE*>(fs[i]);
+            if (get_face_box(f).high().y() > 4) {
+                if (f->geometry()->equation().type() == cone_type && get_face_box(f).low().y() < -4) round = f;
+                continue;
+            }
+            kf(f, /*delete_free_edges=*/1);
+        }
+        ASSERT_NE(round, nullptr);
+        // The round's two coedges at y = -5 that lost their partners, one after the other.
+        std::vector<COEDGE*> arcs;
+        walk_loop(round->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+            if (c->partner() == nullptr && get_edge_box(c->edge()).high().y() < -3) arcs.push_back(c);
+            return true;
+        });
+        ASSERT_EQ(arcs.size(), 2u);
+        COEDGE* first = arcs[0]->next() == arcs[1] ? arcs[0] : arcs[1];
+        COEDGE* second = first == arcs[0] ? arcs[1] : arcs[0];
+        ASSERT_EQ(first->next(), second);
+        VERTEX* middle = first->end();
+        auto* edge = new EDGE(first->start(), second->end(), nullptr, FORWARD);
+        auto* open = new COEDGE(edge, FORWARD);
+        open->set_owner(first->loop());
+        open->set_previous(first->previous());
+        first->previous()->set_next(open);
+        open->set_next(second->next());
+        second->next()->set_previous(open);
+        if (first->loop()->start() == first || first->loop()->start() == second) first->loop()->set_start(open);
+        for (COEDGE* c : {first, second}) {
+            for (VERTEX* v : {c->start(), c->end()})
+                if (v->edge_linked(c->edge())) v->delete_edge(c->edge());
+            EDGE* e = c->edge();
+            c->lose();
+            e->lose();
+        }
+        middle->lose();
+        open->start()->add_edge(edge);
+        open->end()->add_edge(edge);
+        // From the upper spring on the end plane, the end whose coedge of the L faces along y.
+        int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
+        position p = acwise ? open->start_pos() : open->end_pos();
+        COEDGE* body_coedge = coedge_through_facing(b, p, vector(0, 1, 0));
+        ASSERT_NE(body_coedge, nullptr);
+        ENTITY_LIST before;
+        get_edges(sheet, before);
+        edges_before = before.iteration_count();
+        cap_info info(b, sheet, nullptr, round, acwise, 0, box(position(-30, -30, -30), position(30, 30, 30)), nullptr);
+        cap_scorer any;
+        ENTITY_LIST coedges;
+        result = cap_open_coedge(open, body_coedge, &info, &any, coedges);
+        found = coedges.count();
+        ENTITY_LIST after, faces_after;
+        get_edges(sheet, after);
+        get_faces(sheet, faces_after);
+        edges_after = after.iteration_count();
+        faces = faces_after.iteration_count();
+        bare = edges_without_geometry(sheet);
+        sheet->lose();
+    });
+    bl_new_capping.pop();
+    b->lose();
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(faces, 2);
+    EXPECT_EQ(edges_after, edges_before);
+    EXPECT_EQ(bare, 1);
 }

@@ -307,8 +307,13 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_is_ref
     // touches the lower front top edge at the foot of the step: the boss's wall meets the
     // raised front tangentially along the line up from the cusp, and the front face wraps round
     // the cusp (a reflex corner between the front edge and that line). The front edge and the
-    // base circle rounded, the line left sharp: the line's segend needs the front round's spring
-    // behind the cusp, which the cusp intercepts do not reach, so the vertex blend is refused.
+    // base circle rounded, the line left sharp: the line's segend runs from the fillet's spring
+    // on the line to the front round's spring behind the cusp, both intercepts are found and
+    // the patch is made (before, the crossing on the fillet's side and the one behind the cusp
+    // were missed: BL_CUSP_GEOM_TOO_CMPLX). Its side on the front face has no cross derivative
+    // and lies in the step's plane too; the Boolean that joins the sheet to the body (which
+    // crawled along that side for minutes) gives one face piece two verdicts, so the blend is
+    // refused (INCONS_FACE) and the body is unchanged.
     started_blending started;
     owned_body m;
     BODY* raised = nullptr;
@@ -335,7 +340,7 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_is_ref
     }
     EXPECT_EQ(reflex_corners, 1);
     ASSERT_EQ(rounded.count(), 2);
-    expect_refused_unchanged(m.body, body_counts{10, 23, 15}, "BL_CUSP_GEOM_TOO_CMPLX", [&] {
+    expect_refused_unchanged(m.body, body_counts{10, 23, 15}, "INCONS_FACE", [&] {
         EXPECT_TRUE(api_set_const_rounds(rounded, 0.5, 0, 0, 0, 0, 1, 1).ok());
         EXPECT_TRUE(api_set_vblend(cusp, 0.0, 0.0, slope_continuous, bl_v_unset).ok());
         ENTITY_LIST graph;
@@ -344,3 +349,4 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_is_ref
         return api_fix_blends(graph);
     });
 }
+

@@ -36,43 +36,6 @@ int faceints_on(BODY* b) {
     return n;
 }
 
-// The sheet of a round on one top edge of the block, built as the builder closes univex ends,
-// with one end arc taken off again: that end's coedge is open, as the intercept capping leaves
-// it. `body_coedge` is the coedge of the block's end face on the edge where the open coedge
-// starts.
-struct open_end_sheet {
-    block_model block;
-    BODY* sheet = nullptr;
-    COEDGE* open = nullptr;
-    COEDGE* body_coedge = nullptr;
-    FACE* sheet_face = nullptr;
-    explicit open_end_sheet() {
-        EDGE* edge = static_cast<EDGE*>(block.top_edges()[0]);
-        vector along = normalise(edge->end_pos() - edge->start_pos());
-        sheet = sheet_of_round(edge);
-        ENTITY_LIST faces;
-        get_faces(sheet, faces);
-        sheet_face = static_cast<FACE*>(faces[0]);
-        open = open_first_end_arc(sheet_face);
-        if (open == nullptr) return;
-        position p = open->start_pos();
-        body_coedge = coedge_through_facing(block.body, p, along);
-    }
-    ~open_end_sheet() {
-        if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
-    }
-    // The search parameters: acwise from the open coedge's start, convex, a box round the block.
-    cap_info wide_info() const {
-        return cap_info(block.body, sheet, nullptr, sheet_face, 1, 1, box(position(-20, -20, -20), position(20, 20, 20)),
-                        nullptr);
-    }
-    int edge_count() const {
-        ENTITY_LIST edges;
-        get_edges(sheet, edges);
-        return edges.iteration_count();
-    }
-};
-
 // Scores every cap the same and counts them.
 class fixed_scorer : public cap_scorer {
 public:
@@ -182,11 +145,11 @@ TEST_F(open_coedge_capping, base_scorer_takes_the_first_cap_and_trims_the_end_al
     double length = 0.0;
     bool geometry = false;
     outcome got = api_frame("cap", [&] {
-        open_end_sheet fx;
+        open_round_end fx;
         ASSERT_NE(fx.open, nullptr);
         ASSERT_NE(fx.body_coedge, nullptr);
         edges_before = fx.edge_count();
-        cap_info info = fx.wide_info();
+        cap_info info = fx.info();
         fixed_scorer scorer(0.0);
         ENTITY_LIST coedges;
         result = cap_open_coedge(fx.open, fx.body_coedge, &info, &scorer, coedges, expanded);
@@ -215,12 +178,12 @@ TEST_F(open_coedge_capping, rejected_caps_leave_the_sheet_and_the_blank_as_they_
     int faceints_before = -1, faceints_after = -1;
     bool still_open = false;
     outcome got = api_frame("cap", [&] {
-        open_end_sheet fx;
+        open_round_end fx;
         ASSERT_NE(fx.open, nullptr);
         ASSERT_NE(fx.body_coedge, nullptr);
         edges_before = fx.edge_count();
         faceints_before = faceints_on(fx.block.body);
-        cap_info info = fx.wide_info();
+        cap_info info = fx.info();
         fixed_scorer scorer(-1.0);
         ENTITY_LIST coedges;
         coedges.add(fx.open);  // cleared on entry
@@ -243,7 +206,7 @@ TEST_F(open_coedge_capping, rejected_caps_leave_the_sheet_and_the_blank_as_they_
 TEST_F(open_coedge_capping, a_region_that_leaves_out_the_start_finds_no_cap) {
     int result = -1, calls = 0;
     outcome got = api_frame("cap", [&] {
-        open_end_sheet fx;
+        open_round_end fx;
         ASSERT_NE(fx.open, nullptr);
         position p = fx.open->start_pos();
         cap_info info(fx.block.body, fx.sheet, nullptr, fx.sheet_face, 1, 1, box(p, p + vector(1, 1, 1)), nullptr);
@@ -270,10 +233,10 @@ TEST_F(open_coedge_capping, intercept_scorer_takes_an_end_cap_and_rejects_a_side
         int result = -1;
         double score = 99.0;
         outcome got = api_frame("cap", [&] {
-            open_end_sheet fx;
+            open_round_end fx;
             ASSERT_NE(fx.open, nullptr);
             new ATTRIB_INTERCEPT(fx.open->edge(), intercept(), intercept(), endcap, 0, nullptr);
-            cap_info info = fx.wide_info();
+            cap_info info = fx.info();
             recording_scorer scorer(fx.open);
             ENTITY_LIST coedges;
             result = cap_open_coedge(fx.open, fx.body_coedge, &info, &scorer, coedges);

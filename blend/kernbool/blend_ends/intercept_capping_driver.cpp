@@ -118,13 +118,14 @@ double bl_cap_scorer::score(cap_state* state, ENTITY_LIST& chain) {
         else left_sheet = true;
     }
     auto* last = static_cast<COEDGE*>(chain[chain.count() - 1]);
-    // The far end: the record of the last coedge's partner where it starts (docs/blending.md).
+    // The far end: the record of the last coedge's partner at the cap's far end, its start when
+    // acwise, else its end (a capping coedge runs back to the cap's start when not acwise).
     if (ATT_CAP_INFO* far = last->partner() != nullptr ? find_cap_att(last->partner()) : nullptr;
-        far != nullptr && cap_ff_int_on_open_boundary(far->start_ff_int()))
+        far != nullptr && cap_ff_int_on_open_boundary(acwise ? far->start_ff_int() : far->end_ff_int()))
         return 0.0;
     // Without a run on the sheet face the chain names no spring to compare: rejected.
     ATT_CAP_INFO* lead = lead_end != nullptr ? find_cap_att(lead_end) : nullptr;
-    const face_face_int* end_record = lead != nullptr ? lead->end_ff_int() : nullptr;
+    const face_face_int* end_record = lead == nullptr ? nullptr : acwise ? lead->end_ff_int() : lead->start_ff_int();
     if (end_record == nullptr) return -1.0;
     COEDGE* from = acwise ? end_record->coedge2 : end_record->coedge1;
     COEDGE* found = nullptr;

@@ -358,6 +358,36 @@ segend* find_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c
     return mate;
 }
 
+namespace {
+
+// The curve of c's edge, copied to run along c. At a reflex corner the neighbour's spring meets
+// the curve behind the vertex (in the face that wraps round), so the copy runs on past the
+// vertex: unlimited for a curve that is bounded only by its edge, the whole period of a closed
+// one.
+curve* cuspate_search_curve(const COEDGE* c, bool reflex_corner) {
+    curve* along = c->edge()->geometry()->equation().make_copy();
+    if ((c->sense() == FORWARD) != (c->edge()->sense() == FORWARD)) along->negate();
+    if (reflex_corner) along->unlimit();
+    return along;
+}
+
+// Which crossing of the spring's auxiliary surface the search takes (1 entering, 0 leaving,
+// by the surface's inside). The cusp intercept is where the curve comes into the vertex's side
+// of the surface (behind the vertex, at a reflex corner) or leaves it (ahead of the vertex,
+// otherwise). The rounds here orient the auxiliary surface towards their own edge, so the
+// vertex's side is read from the vertex itself rather than taken to be the inside; a vertex on
+// the surface leaves the inside as the vertex's side.
+int cuspate_crossing_sense(const surface& aux, const position& vertex_pos, bool reflex_corner) {
+    position foot;
+    unit_vector normal;
+    aux.point_perp(vertex_pos, foot, normal);
+    const bool vertex_outside = (vertex_pos - foot) % normal > resabs;
+    const bool into_vertex_side = reflex_corner;
+    return into_vertex_side != vertex_outside ? 1 : 0;
+}
+
+}  // namespace
+
 int find_cuspate_incpt(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, int cw, intercept& out,
                        FACE*& other_face) {
     other_face = nullptr;
@@ -387,12 +417,12 @@ int find_cuspate_incpt(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, COEDGE* c, 
     const point_cur& spring = ((n->sense() == FORWARD) == (cw != 0)) ? geom->left_spring : geom->right_spring;
     const surface* aux = spring.aux_surf();
     if (!spring.is_curve() || aux == nullptr || c->edge()->geometry() == nullptr) sys_error(too_complex);
-    std::unique_ptr<curve> along(c->edge()->geometry()->equation().make_copy());
-    if ((c->sense() == FORWARD) != (c->edge()->sense() == FORWARD)) along->negate();
+    const position vertex_pos = c->start()->geometry()->coords();
+    std::unique_ptr<curve> along(cuspate_search_curve(c, reflex_corner != 0));
     parameter t = 0.0;
     position hit;
-    int entering = reflex_corner ? 1 : 0;
-    int found = pos_from_cur_sur(along.get(), aux, NULL_REF, c->start()->geometry()->coords(), entering, t, hit);
+    int entering = cuspate_crossing_sense(*aux, vertex_pos, reflex_corner != 0);
+    int found = pos_from_cur_sur(along.get(), aux, NULL_REF, vertex_pos, entering, t, hit);
     along.reset();
     FACE* f0 = cw ? face_of(c->partner()) : face_of(c);
     COEDGE* in_f0 = cw ? c->partner() : c;

@@ -344,9 +344,12 @@ void external_cap_state::build_closing_cap_sheet() {
     for (const position& x : points) vertices.push_back(new VERTEX(new APOINT(x)));
     std::vector<COEDGE*> sheet_side, blank_side;
     for (size_t i = 0; i < k; ++i) {
+        // As the nested trace along the sheet face draws them: the sheet side runs from the
+        // cap's start to its far end when acwise, else back, and carries each record at its
+        // own end of the coedge.
         auto* e = new EDGE(vertices[i], vertices[i + 1], make_curve(*arcs[i]), FORWARD);
-        auto* l = new COEDGE(e, FORWARD);
-        auto* q = new COEDGE(e, REVERSED);
+        auto* l = new COEDGE(e, acwise ? FORWARD : REVERSED);
+        auto* q = new COEDGE(e, acwise ? REVERSED : FORWARD);
         face_face_int* ls = nullptr;
         face_face_int* le = nullptr;
         face_face_int* back = nullptr;
@@ -366,9 +369,15 @@ void external_cap_state::build_closing_cap_sheet() {
             back->int_point = search_->far_point;
             back->coedge1 = back->coedge2 = boundary_coedge_;
         }
-        new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/0, /*external=*/0, arc_pcurves[i].release(), 0, ls, le,
-                         /*fwd=*/1);
-        new ATT_CAP_INFO(q, faces[i], /*univex=*/0, /*external=*/1, nullptr, 0, back, nullptr, /*fwd=*/0);
+        pcurve* arc_pcurve = arc_pcurves[i].release();
+        if (arc_pcurve != nullptr && !acwise) arc_pcurve->negate();
+        if (acwise) {
+            new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/0, /*external=*/0, arc_pcurve, 0, ls, le, /*fwd=*/1);
+            new ATT_CAP_INFO(q, faces[i], /*univex=*/0, /*external=*/1, nullptr, 0, back, nullptr, /*fwd=*/0);
+        } else {
+            new ATT_CAP_INFO(l, search_->sheet_face, /*univex=*/0, /*external=*/0, arc_pcurve, 0, le, ls, /*fwd=*/0);
+            new ATT_CAP_INFO(q, faces[i], /*univex=*/0, /*external=*/1, nullptr, 0, nullptr, back, /*fwd=*/1);
+        }
         sheet_side.push_back(l);
         blank_side.push_back(q);
     }

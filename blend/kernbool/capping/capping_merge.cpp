@@ -291,7 +291,8 @@ bool edge_outside_set(EDGE* e, const std::vector<COEDGE*>& set) {
     return false;
 }
 
-void repoint_vertex_efints(const std::vector<COEDGE*>& set) {
+// The start and end vertices of the set's coedges, each once, in the set's order.
+std::vector<VERTEX*> vertices_of(const std::vector<COEDGE*>& set) {
     std::vector<VERTEX*> vertices;
     for (COEDGE* c : set)
         for (VERTEX* v : {c->start(), c->end()}) {
@@ -299,7 +300,11 @@ void repoint_vertex_efints(const std::vector<COEDGE*>& set) {
             for (VERTEX* w : vertices) seen = seen || w == v;
             if (!seen && v != nullptr) vertices.push_back(v);
         }
-    for (VERTEX* v : vertices) {
+    return vertices;
+}
+
+void repoint_vertex_efints(const std::vector<COEDGE*>& set) {
+    for (VERTEX* v : vertices_of(set)) {
         std::vector<ATTRIB_EFINT*> records;
         for (ATTRIB* a = find_attrib(v, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); a != nullptr;
              a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
@@ -322,6 +327,23 @@ void repoint_vertex_efints(const std::vector<COEDGE*>& set) {
             if (replacement != nullptr) a->set_int_list(replacement);
             else a->lose();
         }
+    }
+}
+
+// Before the faces of the set go: a vertex they share with the sheet must list an edge that
+// stays, else losing the last listed edge of the set would lose the vertex with it.
+void keep_vertices_listed(const std::vector<COEDGE*>& set) {
+    for (VERTEX* v : vertices_of(set)) {
+        bool kept = false;
+        for (int i = 0; i < v->count_edges() && !kept; ++i) kept = edge_outside_set(v->edge(i), set);
+        if (kept) continue;
+        std::vector<EDGE*> fan;
+        cap_vertex_edge_list(v, fan);
+        for (EDGE* e : fan)
+            if (!kept && edge_outside_set(e, set)) {
+                v->add_edge(e);
+                kept = true;
+            }
     }
 }
 
@@ -437,6 +459,7 @@ int cap_merge_cap_into_sheet(BODY* cap_body, BODY* sheet, int concave, int* dele
     if (none_marked) {
         std::vector<COEDGE*> joined = connected_coedges(list);
         repoint_vertex_efints(joined);
+        keep_vertices_listed(joined);
         std::vector<FACE*> faces;
         for (COEDGE* c : joined) {
             FACE* f = face_of(c);

@@ -586,7 +586,7 @@ cap_state* int_state::get_children() {
                      P.z(), e, k);
     if (!e) return nullptr;
 
-    if (!strictly_inside(R, E) || I->piece_only) k = 0;
+    if (!strictly_inside(R, E) || (I->stop_point != nullptr && near(E, *I->stop_point))) k = 0;
     ENTITY_LIST faces, other_faces;
     if (k) {
         if (t == int_state_on_blank && B != nullptr && cap_ff_containment(B, 0, d) == cont_in) faces.add(f);
@@ -636,7 +636,6 @@ cap_state* int_state::get_children() {
                          cap_copy_ff_int(forward ? front : back), fwd);
     };
     add_cap_info(q, f, 1, !h, *fsurf, h ? 2 : 1, A, B);
-    if (I->piece_only) return nullptr;
     add_cap_info(Lc, g, 0, h, *gsurf, h ? 1 : 2, Cr, D);
 
     if (find_copy_att(edge) == nullptr) new ATT_COPY_MARKER(edge);

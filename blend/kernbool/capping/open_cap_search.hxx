@@ -63,6 +63,7 @@ void seed_edge_record(EDGE* edge, FACE* sheet_face, const position& p);
 // The merge (open_coedge_capping.cpp) and the capping face on a blank face
 // (capping_boundary_walk.cpp).
 bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise);
+std::vector<COEDGE*> chain_in_order(COEDGE* open, const ENTITY_LIST& chain, int acwise);
 void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, ENTITY_LIST& out);
 void add_capping_face(COEDGE* outer, FACE* g, std::vector<std::unique_ptr<curve>>& walk,
                       const std::vector<position>& ends, int acwise);

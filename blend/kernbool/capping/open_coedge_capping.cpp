@@ -2,11 +2,54 @@
 // blank beyond the open end, and the merge of the winning cap into the blend sheet
 // (docs/blending.md, "Capping an open coedge").
 #include "open_cap_search.hxx"
+#include "rondix/blending_errors.hxx"
+#include "rondix/capping_assembly.hxx"
+#include "rondix/capping_edges.hxx"
 #include "rondix/capping_faceints.hxx"
+#include "rondix/capping_markers.hxx"
+#include "solcore/errors.hxx"
 
 using namespace capping_detail;
 
 namespace capping_detail {
+
+namespace {
+
+// The chain's coedges in order from p to q, each with whether it runs backwards (from its end);
+// false when they do not link up from p to q.
+bool order_chain(const ENTITY_LIST& chain, const position& p, const position& q, std::vector<COEDGE*>& ordered,
+                 std::vector<bool>& backwards) {
+    std::vector<bool> used(static_cast<size_t>(chain.count()), false);
+    position at = p;
+    for (int n = 0; n < chain.count(); ++n) {
+        int pick = -1;
+        bool back = false;
+        for (int i = 0; i < chain.count() && pick < 0; ++i) {
+            auto* c = static_cast<COEDGE*>(chain[i]);
+            if (used[static_cast<size_t>(i)]) continue;
+            if (near(c->start_pos(), at)) pick = i;
+            else if (near(c->end_pos(), at)) pick = i, back = true;
+        }
+        if (pick < 0) return false;
+        used[static_cast<size_t>(pick)] = true;
+        auto* c = static_cast<COEDGE*>(chain[pick]);
+        ordered.push_back(c);
+        backwards.push_back(back);
+        at = back ? c->start_pos() : c->end_pos();
+    }
+    return near(at, q);
+}
+
+}  // namespace
+
+// The chain's coedges in order from the open coedge's start (acwise) or end to its other end.
+std::vector<COEDGE*> chain_in_order(COEDGE* open, const ENTITY_LIST& chain, int acwise) {
+    std::vector<COEDGE*> ordered;
+    std::vector<bool> backwards;
+    order_chain(chain, acwise ? open->start_pos() : open->end_pos(), acwise ? open->end_pos() : open->start_pos(),
+                ordered, backwards);
+    return ordered;
+}
 
 // The checks that decide the merge, made before anything changes.
 bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise) {
@@ -14,11 +57,11 @@ bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise) 
         return false;
     position p = acwise ? open->start_pos() : open->end_pos();
     position q = acwise ? open->end_pos() : open->start_pos();
-    auto* first = static_cast<COEDGE*>(chain[0]);
-    auto* last = static_cast<COEDGE*>(chain[chain.count() - 1]);
-    if (!near(first->start_pos(), p) || !near(last->end_pos(), q)) return false;
-    for (int i = 0; i < chain.count(); ++i)
-        if (static_cast<COEDGE*>(chain[i])->edge()->geometry() == nullptr) return false;
+    std::vector<COEDGE*> ordered;
+    std::vector<bool> backwards;
+    if (!order_chain(chain, p, q, ordered, backwards)) return false;
+    for (COEDGE* c : ordered)
+        if (c->edge()->geometry() == nullptr) return false;
     return true;
 }
 
@@ -29,24 +72,35 @@ void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, 
     VERTEX* at_p = acwise ? open->start() : open->end();
     VERTEX* at_q = acwise ? open->end() : open->start();
     EDGE* old = open->edge();
-    int k = chain.count();
+    std::vector<COEDGE*> ordered;
+    std::vector<bool> backwards;
+    order_chain(chain, at_p->geometry()->coords(), at_q->geometry()->coords(), ordered, backwards);
+    int k = static_cast<int>(ordered.size());
     std::vector<VERTEX*> vertices{at_p};
     for (int i = 0; i + 1 < k; ++i)
-        vertices.push_back(new VERTEX(new APOINT(static_cast<COEDGE*>(chain[i])->end_pos())));
+        vertices.push_back(new VERTEX(new APOINT(backwards[static_cast<size_t>(i)] ? ordered[static_cast<size_t>(i)]->start_pos()
+                                                                                  : ordered[static_cast<size_t>(i)]->end_pos())));
     vertices.push_back(at_q);
     bool parametric = face_of(open)->geometry()->equation().parametric();
     std::vector<COEDGE*> sheet_side, outer_side;
     COEDGE* outer = open->partner() != nullptr && open->partner() != open ? open->partner() : nullptr;
     for (int i = 0; i < k; ++i) {
-        auto* cap = static_cast<COEDGE*>(chain[i]);
-        auto* e = new EDGE(vertices[i], vertices[i + 1], cap->edge()->geometry(), FORWARD);
+        COEDGE* cap = ordered[static_cast<size_t>(i)];
+        // The piece runs from vertices[i]: the cap edge's curve keeps its sense when the edge
+        // starts there.
+        EDGE* ce = cap->edge();
+        bool same = near(ce->start_pos(), vertices[i]->geometry()->coords());
+        REVBIT sense = same ? ce->sense() : (ce->sense() == FORWARD ? REVERSED : FORWARD);
+        auto* e = new EDGE(vertices[i], vertices[i + 1], ce->geometry(), sense);
         for (VERTEX* v : {vertices[i], vertices[i + 1]}) v->add_edge(e);
         auto* s = new COEDGE(e, acwise ? FORWARD : REVERSED);
         s->set_owner(open->owner());
         ATT_CAP_INFO* info = find_cap_att(cap);
         if (parametric && info != nullptr && info->pcur() != nullptr) {
+            // The capping coedge's parameter curve runs along the coedge; the sheet-face
+            // coedge runs from p when acwise.
             pcurve pc(*info->pcur());
-            if (!acwise) pc.negate();
+            if (backwards[static_cast<size_t>(i)] == (acwise != 0)) pc.negate();
             s->set_geometry(new PCURVE(pc));
         }
         sheet_side.push_back(s);
@@ -96,6 +150,119 @@ void merge_chain_into_sheet(COEDGE* open, const ENTITY_LIST& chain, int acwise, 
 }  // namespace capping_detail
 
 namespace {
+
+// Loses the copy markers on the capping sheet's faces and edges: its edges become the sheet's.
+void cap_remove_copy_markers(BODY* cap) {
+    ENTITY_LIST faces, edges;
+    get_faces(cap, faces);
+    get_edges(cap, edges);
+    for (ENTITY_LIST* list : {&faces, &edges})
+        for (int i = 0; i < list->count(); ++i)
+            while (ATT_COPY_MARKER* m = find_copy_att((*list)[i])) m->lose();
+}
+
+// The sheet-face coedge of the capping edge e that runs with `sense`.
+COEDGE* coedge_with_sense(EDGE* e, REVBIT sense) {
+    COEDGE* c = e->coedge();
+    return c->sense() == sense ? c : c->partner();
+}
+
+// After the capping body's merge has split the sheet face along the cap, the piece cut off
+// beyond it is bounded by the cap's other side and one coedge without geometry in the open
+// coedge's place: on a sheet with an outer side the cap's other side takes the place of that
+// coedge's partner on the outer face, else it goes; the piece goes with the coedge. `sides` are
+// the cap's edges with the sense of their coedge on the sheet face, in the cap's order; `out`
+// receives those coedges. False (nothing changed) when the piece is not so bounded.
+bool remove_piece_beyond_cap(const std::vector<std::pair<EDGE*, REVBIT>>& sides, ENTITY_LIST& out) {
+    if (sides.empty()) return false;
+    COEDGE* first_kept = coedge_with_sense(sides.front().first, sides.front().second);
+    COEDGE* first_other = first_kept != nullptr ? first_kept->partner() : nullptr;
+    if (first_other == nullptr || first_other == first_kept || first_other->loop() == nullptr) return false;
+    FACE* piece = face_of(first_other);
+    if (piece == nullptr || piece->loop() != first_other->loop() || piece->loop()->next() != nullptr) return false;
+    COEDGE* bare = nullptr;
+    std::vector<COEDGE*> other_side;
+    COEDGE* c0 = piece->loop()->start();
+    COEDGE* c = c0;
+    for (size_t n = 0; n <= sides.size() + 1; ++n) {
+        bool on_cap = false;
+        for (const auto& side : sides) on_cap = on_cap || (c->edge() == side.first && c->sense() != side.second);
+        if (on_cap) other_side.push_back(c);
+        else if (c->edge()->geometry() == nullptr && bare == nullptr) bare = c;
+        else return false;
+        c = c->next();
+        if (c == nullptr) return false;
+        if (c == c0) break;
+    }
+    if (c != c0 || bare == nullptr || other_side.size() != sides.size()) return false;
+    // The cap's other side in loop order from the coedge after the bare one.
+    std::vector<COEDGE*> run;
+    for (COEDGE* k = bare->next(); k != bare; k = k->next()) run.push_back(k);
+    COEDGE* outer = bare->partner() != nullptr && bare->partner() != bare ? bare->partner() : nullptr;
+    if (outer != nullptr && (outer->partner() != bare || outer->loop() == nullptr)) return false;
+    EDGE* old = bare->edge();
+    for (const auto& side : sides) side.first->set_coedge(coedge_with_sense(side.first, side.second));
+    // The vertices at the cap's ends list the cap's edges before the open edge goes, so that
+    // losing it never loses them.
+    old->set_coedge(bare);
+    for (VERTEX* v : {bare->start(), bare->end()}) {
+        if (v->edge_linked(old)) v->delete_edge(old);
+        for (const auto& side : sides)
+            if (EDGE* e = side.first; (e->start() == v || e->end() == v) && !cap_vertex_reaches_edge(v, e))
+                v->add_edge(e);
+    }
+    // The merge's empty markers on the joined coedges have done their work.
+    for (const auto& side : sides)
+        for (COEDGE* k : {side.first->coedge(), side.first->coedge()->partner()})
+            while (ATT_CAP_INFO* m = k != nullptr ? find_cap_att(k) : nullptr) m->lose();
+    if (outer != nullptr) {
+        COEDGE* before = outer->previous();
+        COEDGE* after = outer->next();
+        LOOP* ol = outer->loop();
+        bool alone = before == outer;
+        for (COEDGE* k : run) k->set_owner(ol);
+        link(alone ? run.back() : before, run.front());
+        link(run.back(), alone ? run.front() : after);
+        if (ol->start() == outer) ol->set_start(run.front());
+        outer->set_partner(nullptr);
+        outer->set_next(nullptr);
+        outer->set_previous(nullptr);
+        outer->lose();
+    } else {
+        for (COEDGE* k : run) {
+            k->partner()->set_partner(nullptr);
+            k->set_partner(nullptr);
+            k->set_next(nullptr);
+            k->set_previous(nullptr);
+            k->lose();
+        }
+    }
+    bare->set_partner(nullptr);
+    link(bare, bare);
+    piece->loop()->set_start(bare);
+    remove_face(piece);
+    if (!old->is_lost()) old->lose();
+    for (const auto& side : sides) out.add(coedge_with_sense(side.first, side.second));
+    return true;
+}
+
+// A cap along the sheet face, merged by the capping-body merge: its spikes bridged, its copy
+// markers lost, its sheet-side coedges imprinted on the sheet face from the open coedge's start
+// to its end (the sheet face split there), its capping faces removed again, and the piece
+// beyond the cap removed with the open coedge. 0 when the merge refuses, the sheet unchanged;
+// an imprint that leaves anything else is no trimmed end (`BL_CAP_COMPLEX`).
+int merge_cap_along_sheet(BODY* cap, const std::vector<COEDGE*>& chain, int convex, BODY* sheet,
+                          ENTITY_LIST& out) {
+    // The merge's sheet-face coedge on each capping edge runs as the capping coedge does.
+    std::vector<std::pair<EDGE*, REVBIT>> sides;
+    for (COEDGE* c : chain) sides.emplace_back(c->edge(), c->sense());
+    if (cap_bridge_spikes(cap) == 0) return 0;
+    cap_remove_copy_markers(cap);
+    int deleted = 0;
+    if (cap_merge_cap_into_sheet(cap, sheet, 1 - convex, &deleted) == 0) return 0;
+    if (deleted == 0 || !remove_piece_beyond_cap(sides, out)) sys_error(blending_error_code(BL_CAP_COMPLEX));
+    return 1;
+}
 
 // The face-face records the search made on the blank's faces: a failed search loses them, so
 // that it leaves the blank as it was.
@@ -191,8 +358,26 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
         fits = fits && !stretches.empty() && static_cast<size_t>(chain.count()) == stretches.size() &&
                (stretches.size() == 1 || outer);
     }
+    // A cap that does not run from the open coedge's one end to its other, or that cannot be
+    // laid into the sheet, is no cap: the sheet stays as it was.
+    if (!fits) {
+        cap_delete_body(cap);
+        lose_search_faceints();
+        return 0;
+    }
     // The records made on the blank's faces go to the capping faces cut from them.
     cap_transfer_faceints(capping_faceint_list(), cap, info->blank);
+    // A cap along the sheet face is the capping body's to imprint; a cap over blank faces is laid
+    // in as a chain, its capping faces made on the blank's surfaces.
+    if (!on_blank) {
+        int merged = merge_cap_along_sheet(cap, chain_in_order(open, chain, acwise), info->convex, info->sheet,
+                                           coedges);
+        if (merged == 0) cap_delete_body(cap);
+        else
+            for (int i = 0; i < faces_crossed.count(); ++i) search.record_curves(static_cast<FACE*>(faces_crossed[i]));
+        capping_faceint_list().clear();
+        return merged;
+    }
     merge_chain_into_sheet(open, chain, acwise, coedges);
     if (on_blank) {
         if (stretches.size() == 1) {

@@ -152,9 +152,11 @@ private:
     void index_branches(const std::vector<ssi_branch>& found) const;
     // Subdivides both parameter boxes, calling `seed` with a point near the intersection and
     // its cell's size for every leaf cell that may hold it; cells `skip_cell` accepts (by
-    // centre and size) are not looked into.
+    // centre and size) are not looked into, when no larger than the surfaces' curvature radius
+    // there; cells `skip_spot` accepts are not looked into whatever their size.
     void scan(const std::function<bool(const position&, double)>& skip_cell,
-              const std::function<void(const position&, double)>& seed) const;
+              const std::function<void(const position&, double)>& seed,
+              const std::function<bool(const position&, double)>& skip_spot = {}) const;
 
     const surface* surf_[2];
     double offset_[2];

@@ -56,3 +56,7 @@ std::vector<interval> ssi_ranges_in_box(const curve& c, const interval& range, c
 bs2_curve fit_params(const std::vector<par_pos>& uv, const std::vector<double>& t);
 // Shifts each uv by whole periods of the surface to the period nearest the previous one.
 void make_continuous(std::vector<par_pos>& uv, const surface& s);
+
+// The most surface samples one start-point search may take (docs/intersections.md); reaching
+// it raises SSI_BUDGET_EXHAUSTED. Settable so that tests can reach it on small cases.
+long& ssi_scan_sample_budget();

@@ -7,6 +7,7 @@
 
 #include "crossor/ssi_marching.hxx"
 #include "solcore/cone.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/torus.hxx"
@@ -26,6 +27,16 @@ constexpr double singular_snap_distance = 10.0;
 // (enough to take a cell across the model extent down to resabs).
 constexpr int grid_cells = 16;
 constexpr int max_depth = 64;
+// The most surface samples one start-point search may take over both surfaces. A search of
+// real work takes far fewer (docs/intersections.md); one that reaches the bound is lost in a
+// region it cannot resolve (a degenerate stretch of a surface lying along the other), and
+// raises rather than runs on.
+constexpr long default_scan_sample_budget = 200000;
+// A seed whose relaxation failed makes the seeds after it within this many resabs (or its own
+// cell's size when larger) fail too: they start from the same place. The last few failures
+// are kept, since a depth-first scan meets a bad spot in one run of cells.
+constexpr double failed_seed_reach = 10.0;
+constexpr std::size_t failed_seeds_kept = 64;
 // Largest turn of the tangent per step (radians): the chord then lies within h * angle / 8 of
 // the curve, well inside the fit tolerance for the steps allowed. Steps of a few resabs (tiny
 // loops) may turn further while that chord error stays below a quarter of resabs, up to
@@ -74,12 +85,31 @@ double uniform_radius(const surface& s) {
     }
 }
 
-// The smaller radius of curvature of a surface at uv (infinite where it is flat).
+// Where a parametric surface's first derivatives are (nearly) parallel, as along the side of a
+// patch whose cross derivative vanishes there, its curvature from them is noise and says
+// nothing of how the surface bends: it must not bound steps or leaf cells to resabs.
+constexpr double degenerate_sine = 1e-6;
+constexpr double degenerate_radius = 10.0;
+bool degenerate_at(const surface& s, const par_pos& uv) {
+    if (!s.parametric()) return false;
+    position p;
+    vector d[2];
+    s.eval(uv, p, d);
+    const double scale = d[0].len() * d[1].len();
+    return (d[0] * d[1]).len() <= degenerate_sine * scale;
+}
+
+// The smaller radius of curvature of a surface at uv (infinite where it is flat, and where a
+// parametric surface is degenerate, see degenerate_at).
 double curvature_radius(const surface& s, const par_pos& uv) {
     if (const double uniform = uniform_radius(s); uniform >= 0.0) return uniform;
+    if (degenerate_at(s, uv)) return INFINITY;
     const surf_princurv c = s.eval_prin_curv(uv);
     const double k = std::max(std::fabs(c.cur1), std::fabs(c.cur2));
-    return k > 0.0 ? 1.0 / k : INFINITY;
+    const double radius = k > 0.0 ? 1.0 / k : INFINITY;
+    // A parametric surface bending tighter than a few resabs is one near such a degenerate
+    // stretch (no model feature is that small): its curvature there bounds nothing either.
+    return s.parametric() && radius < degenerate_radius * resabs ? INFINITY : radius;
 }
 
 // Solves (J^T J + lambda I) x = J^T r for the three rows of J, a damped least-squares step
@@ -125,7 +155,28 @@ struct sample {
     par_pos foot_uv;  // the foot on the other surface
 };
 
+double max_abs_of(const sample c[4]) {
+    double m = 0.0;
+    for (int k = 0; k < 4; ++k) m = std::max(m, std::fabs(c[k].f));
+    return m;
+}
+
+box corner_box(const sample c[4]) { return box(c[0].p) | box(c[1].p) | box(c[2].p) | box(c[3].p); }
+
+par_pos mid_uv(const sample c[4]) { return par_pos(0.5 * (c[0].uv.u + c[2].uv.u), 0.5 * (c[0].uv.v + c[2].uv.v)); }
+
+// The leaf size of the start-point search at a sample of surface a (its foot on b).
+double leaf_size(const surface& a, const surface& b, const sample& near) {
+    const double radius = std::min(curvature_radius(a, near.uv), curvature_radius(b, near.foot_uv));
+    return std::max(leaf_per_radius * radius, resabs);
+}
+
 }  // namespace
+
+long& ssi_scan_sample_budget() {
+    static long budget = default_scan_sample_budget;
+    return budget;
+}
 
 SSI::SSI(const surface& surf1, const surface& surf2, const box& region, double offset1, double offset2)
     : surf_{&surf1, &surf2}, offset_{offset1, offset2} {
@@ -548,8 +599,10 @@ bool SSI::near_any_segment(const ssi_point& p, const std::vector<ssi_branch>& fo
 }
 
 void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
-               const std::function<void(const position&, double)>& seed) const {
+               const std::function<void(const position&, double)>& seed,
+               const std::function<bool(const position&, double)>& skip_spot) const {
     if (work_box_.empty()) return;
+    long samples = 0;
     for (int a = 0; a < 2; ++a) {
         const surface& sa = *surf_[a];
         int b = 1 - a;
@@ -560,6 +613,9 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
         par_box range = sa.param_range(&work_box_);
         if (!range.u_range().finite() || !range.v_range().finite()) continue;
         auto make = [&](const par_pos& uv) {
+            if (++samples > ssi_scan_sample_budget())
+                sys_error(surf_surf_errmod.message_code(3),
+                          "the start-point search of a surface intersection ran out of samples");
             sample s;
             s.uv = uv;
             sa.eval(uv, s.p);
@@ -582,9 +638,22 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
                 if ((c[k].f <= 0.0) != (c[0].f <= 0.0)) change = true;
             }
             if (!change && min_abs > lipschitz_margin * diam + resabs) return;
+            // Nor can a cell whose points all lie outside the working box (the cell's part of
+            // the surface bulges beyond its corners' box by less than the same margin).
+            if (!(corner_box(c).enlarged(lipschitz_margin * diam + resabs) && work_box_)) return;
             const sample& near = c[nearest];
-            const double radius = std::min(curvature_radius(sa, near.uv), curvature_radius(sb, near.foot_uv));
-            const double leaf = std::max(leaf_per_radius * radius, resabs);
+            if (skip_spot && skip_spot(interpolate(0.5, c[0].p, c[2].p), diam)) return;
+            // A cell whose corners and middle all lie on the other surface (within resabs) is
+            // where the surfaces touch or coincide: halving it finds nothing but the same
+            // contact again (across a tangency along a line every cell down to the leaf would
+            // be halved), so it is a leaf seeded from its nearest corner. Sign changes at
+            // this distance are noise.
+            if (max_abs_of(c) <= resabs && std::fabs(make(mid_uv(c)).f) <= resabs) {
+                const bool small = diam <= leaf_size(sa, sb, near) / leaf_per_radius;
+                if (!(small && skip_cell(interpolate(0.5, c[0].p, c[2].p), diam))) seed(near.p, diam);
+                return;
+            }
+            const double leaf = leaf_size(sa, sb, near);
             // A cell no larger than the surfaces' radius of curvature through which a traced
             // branch passes holds that branch only (a second one would need a tighter bend).
             position centre = interpolate(0.5, c[0].p, c[2].p);
@@ -657,6 +726,13 @@ std::vector<ssi_point> SSI::start_points() const {
     return found;
 }
 
+namespace {
+struct failed_seed {
+    position at;
+    double reach;
+};
+}  // namespace
+
 std::vector<ssi_branch> SSI::branches() const {
     std::vector<ssi_branch> found;
     run_boxes_.clear();
@@ -678,12 +754,26 @@ std::vector<ssi_branch> SSI::branches() const {
     };
     // A seed within its cell's size of a traced branch is that branch's (a second branch so
     // near would bend tighter than the surfaces do).
+    std::vector<failed_seed> failed;
+    // A cell no larger than a failed seed's reach, its centre within that reach, would only
+    // seed there again.
+    auto near_failure = [&](const position& p, double diam = 0.0) {
+        for (const failed_seed& f : failed)
+            if (diam <= f.reach && (f.at - p).len() <= f.reach) return true;
+        return false;
+    };
     scan([&](const position& centre, double diam) { return close_to_found(centre, 0.5 * diam); },
          [&](const position& p, double diam) {
-             if (close_to_found(p, diam)) return;
+             if (close_to_found(p, diam) || near_failure(p)) return;
              ssi_point q;
-             if (relax(p, q, nullptr, nullptr, 2.0 * diam)) start_from(q);
-         });
+             if (relax(p, q, nullptr, nullptr, 2.0 * diam)) {
+                 start_from(q);
+                 return;
+             }
+             if (failed.size() == failed_seeds_kept) failed.erase(failed.begin());
+             failed.push_back({p, std::max(diam, failed_seed_reach * resabs)});
+         },
+         [&](const position& centre, double diam) { return near_failure(centre, diam); });
     return without_retraced(std::move(found));
 }
 

@@ -1,0 +1,151 @@
+// The step bodies of the capping search along the sheet face: the capping edges a node's step
+// draws, traced by a nested intersection capping search into a body of their own, and the
+// capping coedge a node stands on in its capping sheet (docs/blending.md, "Capping-sheet
+// assembly").
+#include "open_cap_search.hxx"
+#include "rondix/capping_assembly.hxx"
+#include "rondix/capping_int_state.hxx"
+
+using namespace capping_detail;
+
+namespace {
+
+constexpr int ring_walk_bound = 1024;
+
+// Where the trace starts or ends on a blank edge the crossing is often a touch: every blank
+// edge through the point gets its record for the sheet face at the known point first.
+void seed_blank_edges(BODY* blank, FACE* sheet_face, const position& p) {
+    ENTITY_LIST faces;
+    get_faces(blank, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        for_face_coedges(static_cast<FACE*>(faces[i]), [&](COEDGE* c) { seed_edge_record(c->edge(), sheet_face, p); });
+}
+
+// The face a capping coedge lies beside: the one its capping information names, else its own
+// face (with `through_face`, the face that face's capping information names when it has one).
+FACE* capping_face(COEDGE* c, bool through_face) {
+    if (c == nullptr) return nullptr;
+    if (ATT_CAP_INFO* ci = find_cap_att(c); ci != nullptr) return ci->face();
+    FACE* f = face_of(c);
+    if (through_face && f != nullptr)
+        if (ATT_CAP_INFO* fi = find_cap_att(f); fi != nullptr && fi->face() != nullptr) return fi->face();
+    return f;
+}
+
+}  // namespace
+
+BODY* cap_make_step_body(external_cap_state* n, const position* stop) {
+    if (n == nullptr || n->info() == nullptr || n->face() == nullptr || n->other_face() == nullptr) return nullptr;
+    cap_info* I = n->info();
+    // Only the first step from the blend sheet is traced this way; the steps over blank faces
+    // walk their boundaries (docs/blending.md, "Capping an open coedge").
+    if (body_of(n->other_face()) != I->sheet) return nullptr;
+    FACE* bare = new FACE();
+    BODY* body = new BODY(new LUMP(new SHELL(bare)));
+    // Below the root the trace is already in the capping sheet: an empty step body, which no
+    // merge takes.
+    if (n->prev_coedge() != nullptr) return body;
+    seed_blank_edges(I->blank, n->other_face(), n->P());
+    int_cap_info nested(I->blank, I->sheet, nullptr, I->sheet_face, I->acwise, I->convex, I->region, nullptr, body);
+    nested.stop_point = stop;
+    auto* root = new int_state(n->P(), n->face(), n->other_face(), &nested, nullptr);
+    ++*root;
+    dfs_state* found = perform_depth_first_search(root, nullptr);
+    if (found == nullptr) {
+        cap_delete_body(body);
+        return nullptr;
+    }
+    --*found;
+    return body;
+}
+
+COEDGE* cap_find_state_coedge(external_cap_state* n) {
+    BODY* sheet = n != nullptr ? n->cap_sheet() : nullptr;
+    if (sheet == nullptr) return nullptr;
+    int acwise = n->acwise();
+    for (LUMP* l = sheet->lump(); l != nullptr; l = l->next())
+        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
+            for (FACE* f = s->first_face(); f != nullptr; f = f->next_face()) {
+                COEDGE* found = nullptr;
+                for_face_coedges(f, [&](COEDGE* c) {
+                    if (found != nullptr) return;
+                    if (!near(acwise ? c->start_pos() : c->end_pos(), n->P())) return;
+                    if (capping_face(c, true) == n->other_face() && capping_face(c->partner(), false) == n->face())
+                        found = c;
+                });
+                if (found != nullptr) return found;
+            }
+    return nullptr;
+}
+
+// A node of the step along the sheet face. The root's step body is the nested trace from P
+// across the blank's faces; each node below walks on along it in its own copy of its parent's
+// capping sheet. The node's coedge is the trace's edge from P across its face; the coedge met
+// next round the far end decides: on the sheet face the cap closes there (a solution when the
+// trace comes back to the sheet's boundary at the open coedge's far end), on a blank face the
+// one child goes on across it.
+cap_state* external_cap_state::expand_along_sheet() {
+    auto* up = static_cast<external_cap_state*>(parent());
+    int acwise = info()->acwise;
+    if (up == nullptr) {
+        cap_sheet_ = cap_make_step_body(this, &search_->far_point);
+        if (cap_sheet_ == nullptr) return nullptr;
+    } else {
+        if (up->cap_sheet_ == nullptr || up->coedge() == nullptr) return nullptr;
+        cap_sheet_ = cap_copy_capping_sheet(up->cap_sheet_, up->coedge(), prev_coedge_);
+        if (cap_sheet_ == nullptr || prev_coedge_ == nullptr) return nullptr;
+        // The trace must go on along the sheet face from the parent's step: otherwise the step
+        // would need new capping faces, which this search does not draw below its root.
+        COEDGE* c = prev_coedge_->partner();
+        c = c == nullptr ? nullptr : acwise ? c->previous() : c->next();
+        if (c == nullptr || capping_face(c->partner(), true) != other_face()) return nullptr;
+    }
+    COEDGE* mine = cap_find_state_coedge(this);
+    if (mine == nullptr || mine->partner() == nullptr) return nullptr;
+    set_coedge(mine);
+    COEDGE* m = acwise ? mine->partner()->previous() : mine->partner()->next();
+    ATT_CAP_INFO* im = m != nullptr ? find_cap_att(m) : nullptr;
+    if (im == nullptr) return nullptr;
+    FACE* F = im->face();
+    far_end_ = acwise ? mine->end_pos() : mine->start_pos();
+    if (tracing(30)) {
+        vorn_fprintf(debug_file_ptr, "\ncapping step across face ");
+        debug_pointer(face(), debug_file_ptr);
+        vorn_fprintf(debug_file_ptr, " from (%g, %g, %g) to (%g, %g, %g)", P().x(), P().y(), P().z(), far_end_.x(),
+                     far_end_.y(), far_end_.z());
+    }
+    if (F != nullptr && body_of(F) == info()->sheet) {
+        solution_flag_ = closes_on_sheet(mine, m, im) && near(far_end_, search_->far_point) ? 1 : 0;
+        return nullptr;
+    }
+    if (F == nullptr || !im->univex() || !strictly_inside(region(), far_end_)) return nullptr;
+    FACE* G = capping_face(m->partner(), true);
+    if (G == nullptr) return nullptr;
+    return new external_cap_state(far_end_, F, G, info(), this, search_);
+}
+
+// Whether the trace that comes back to the sheet face at m closes the cap: the record where it
+// meets the sheet's boundary leaves it on the boundary or inside, or, with none, the trace's
+// start lies on an open boundary of the body.
+bool external_cap_state::closes_on_sheet(COEDGE* mine, COEDGE* m, ATT_CAP_INFO* im) const {
+    int acwise = info()->acwise;
+    const face_face_int* r = acwise ? im->end_ff_int() : im->start_ff_int();
+    if (r == nullptr) {
+        ATT_CAP_INFO* ip = find_cap_att(mine->partner());
+        const face_face_int* s = ip == nullptr ? nullptr : acwise ? ip->start_ff_int() : ip->end_ff_int();
+        return s != nullptr && cap_ff_int_on_open_boundary(s) != 0;
+    }
+    if (((acwise == im->fwd()) ? r->low_cont : r->high_cont) == cont_out) return false;
+    BODY* sheet = info()->sheet;
+    COEDGE* k = m;
+    for (int n = 0; n < ring_walk_bound; ++n) {
+        COEDGE* next = acwise ? k->previous() : k->next();
+        FACE* on = next != nullptr ? capping_face(next, true) : nullptr;
+        if (next == nullptr || next == m || on == nullptr || body_of(on) != sheet) break;
+        k = next;
+    }
+    ATT_CAP_INFO* ik = find_cap_att(k);
+    const face_face_int* s = ik == nullptr ? nullptr : acwise ? ik->start_ff_int() : ik->end_ff_int();
+    if (s == nullptr) return false;
+    return ((acwise == ik->fwd()) ? s->high_cont : s->low_cont) != cont_out;
+}
