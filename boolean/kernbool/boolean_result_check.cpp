@@ -951,8 +951,9 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     const result_check::fingerprint_scope unchanged;
     // The copies are the inputs, valid solids, and the result's faces are finished: a plane face
     // is tested against the loops round each point only (its loops are tested to lie in its
-    // plane first).
+    // plane first, and not to meet: check_plane_face_loops).
     const valid_plane_faces_scope finished_faces;
+    check_plane_face_loops(result);
     if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
         // Inputs measured coarsely: measured again, finely, from their copies when that does not
         // already settle the volume.

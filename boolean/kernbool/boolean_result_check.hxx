@@ -123,6 +123,12 @@ void check_lumps_apart(BODY* result);
 // were kept.
 void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_copies& copies);
 
+// Raises INTERNAL_INCONS when two loops of a plane face of the result meet in its plane away
+// from the vertices they share (cross, touch or run along each other): the point containment
+// the other checks run on finished plane faces takes their loops not to cross. Only faces with
+// more than one loop, and only loops and edges whose boxes overlap, are intersected.
+void check_plane_face_loops(BODY* result);
+
 // Every check above, as the one-call and the staged Boolean both run them before success.
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
                                    const boolean_input_copies& copies);

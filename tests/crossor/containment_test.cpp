@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,81 @@ TEST_F(Containment, ValidPlaneFacesAreTestedAgainstTheLoopsRoundThePoint) {
     ASSERT_EQ(point_in_face(below, square), point_outside);
     const valid_plane_faces_scope valid;
     EXPECT_EQ(point_in_face(below, square), point_outside);
+}
+
+// A plane face (z = 0, normal +z) of straight-edged loops through the points, each loop a list
+// of point indices; a side that two loops run along is one edge with a coedge in each (a slit
+// through the face, whose two sides lie in different loops).
+FACE* face_of_shared_edge_loops(const std::vector<position>& points, const std::vector<std::vector<int>>& loops) {
+    std::vector<VERTEX*> vertices(points.size(), nullptr);  // made when a loop first reaches them
+    auto vertex = [&](int i) { return vertices[i] != nullptr ? vertices[i] : vertices[i] = new VERTEX(new APOINT(points[i])); };
+    std::vector<std::pair<std::pair<int, int>, EDGE*>> edges;
+    LOOP* chain = nullptr;
+    for (auto l = loops.rbegin(); l != loops.rend(); ++l) {
+        COEDGE* first = nullptr;
+        COEDGE* previous = nullptr;
+        for (std::size_t k = 0; k < l->size(); ++k) {
+            const int i = (*l)[k], j = (*l)[(k + 1) % l->size()];
+            EDGE* e = nullptr;
+            REVBIT sense = FORWARD;
+            for (const auto& [ends, edge] : edges)
+                if (ends == std::pair(j, i)) e = edge, sense = REVERSED;
+            if (e == nullptr) {
+                e = new EDGE(vertex(i), vertex(j), new STRAIGHT(points[i], normalise(points[j] - points[i])), FORWARD);
+                edges.push_back({{i, j}, e});
+            }
+            COEDGE* c = new COEDGE(e, sense, previous, nullptr);
+            if (first == nullptr) first = c;
+            previous = c;
+        }
+        previous->set_next(first);
+        first->set_previous(previous);
+        chain = new LOOP(first, chain);
+    }
+    return new FACE(chain, nullptr, new PLANE(position(), unit_vector(0, 0, 1)), FORWARD);
+}
+
+// Faces with an edge whose two coedges lie in two loops of the face (each side of the slit in
+// its own loop): at points whose box test keeps one of the loops and leaves out the other, the
+// slit bounds the kept loop, and the answers within a valid_plane_faces_scope are the full
+// test's (the full test passes over the slit as a seam of the loops): inside on both sides of
+// a slit through the face, outside in a hole on either side of one.
+TEST_F(Containment, ValidPlaneFacesWithASlitBetweenTwoLoops) {
+    const std::vector<position> square = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    struct slit_case {
+        const char* name;
+        std::vector<position> points;
+        std::vector<std::vector<int>> loops;
+        int outside;  // how many grid points lie outside (of 15 x 15; none on the boundary)
+    };
+    std::vector<position> halves = {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 4, 0}, {0, 4, 0}};
+    std::vector<position> with_hole = square;
+    for (const position& p : std::vector<position>{{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {3, 3, 0}, {2, 3, 0}, {1, 3, 0}, {2, 2, 0}})
+        with_hole.push_back(p);
+    const slit_case cases[] = {
+        // The square cut into two peripheries along x = 2.
+        {"two_halves", halves, {{0, 1, 4, 5}, {1, 2, 3, 4}}, 0},
+        // The square with the hole [1, 3]^2 cut into two holes along x = 2.
+        {"two_holes", with_hole, {{0, 1, 2, 3}, {4, 9, 8, 5}, {5, 8, 7, 6}}, 49},
+        // The hole [1, 3]^2 holding the island triangle (1, 3), (1, 1), (2, 2) along its side x = 1.
+        {"island_in_a_hole", with_hole, {{0, 1, 2, 3}, {4, 9, 8, 7, 6, 5}, {9, 4, 10}}, 40},
+    };
+    for (const slit_case& c : cases) {
+        FACE* f = keep(face_of_shared_edge_loops(c.points, c.loops))->lump()->shell()->first_face();
+        int differ = 0, inside = 0, outside = 0;
+        for (int i = 0; i < 15; ++i)
+            for (int j = 0; j < 15; ++j) {
+                const position p(0.13 + 0.27 * i, 0.11 + 0.27 * j, 0);
+                const point_containment full = point_in_face(p, f);
+                const valid_plane_faces_scope valid;
+                differ += point_in_face(p, f) != full ? 1 : 0;
+                inside += full == point_inside ? 1 : 0;
+                outside += full == point_outside ? 1 : 0;
+            }
+        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_EQ(outside, c.outside) << c.name;
+        EXPECT_EQ(inside + outside, 225) << c.name;
+    }
 }
 
 TEST_F(Containment, MovedFaceUsesItsTransform) {

@@ -387,6 +387,44 @@ TEST(marching_tangency, LoopCutByTheBoxAtATouchPointEndsOnIt) {
     EXPECT_LE(worst_distance(list, *round, *big), resabs);
 }
 
+TEST(marching_tangency, LobesTakenToATouchPointArriveAlongThemselves) {
+    // The cylinder of radius 2 along y about (-3, y, 3) touches the big cylinder at (-5, 5, 3);
+    // near it the loop's two lobes run off as z - 3 = +-0.63 (y - 5), crossing there. A lobe
+    // taken to the point once arrived along the tangent of the point where it stalled (rounding:
+    // the normals are parallel there), and its spline's last span crossed z = 3 onto the other
+    // lobe (0.028 off the curve). Each lobe keeps to its own side of z = 3 up to the point, and
+    // its spline follows the curve closely.
+    surface_ptr round = make_cylinder({-3, 0, 3}, {0, -1, 0}, 2.0);
+    surface_ptr big = make_cylinder({0, 5, 0}, {0, 0, 1}, 5.0);
+    box face_box(position(-5, 5, -5), position(5, 10, 5));
+    ssi_list list(int_surf_surf(*round, nullptr, nullptr, *big, nullptr, nullptr, face_box));
+    const position touch(-5, 5, 3);
+    int lobes = 0;
+    for (surf_surf_int* r : list.records()) {
+        if (r->cur == nullptr || r->cur->periodic()) continue;
+        EXPECT_LT(static_cast<const intcurve*>(r->cur)->fitol(), 0.005);
+        for (double end : {r->start_param, r->end_param}) {
+            position p;
+            r->cur->eval(end, p);
+            if ((p - touch).len() > 1e-9) continue;
+            ++lobes;
+            // The stretch within 0.3 of the point, walked inwards from it.
+            int above = 0, below = 0;
+            constexpr int samples = 2000;
+            const double inwards = end == r->start_param ? 1.0 : -1.0, length = r->end_param - r->start_param;
+            for (int i = 1; i <= samples; ++i) {
+                r->cur->eval(end + inwards * std::fabs(length) * 0.1 * i / samples, p);
+                if ((p - touch).len() > 0.3) break;
+                if ((p - touch).len() > 1e-4) (p.z() > 3.0 ? above : below)++;
+            }
+            EXPECT_GT(above + below, 100);
+            EXPECT_TRUE(above == 0 || below == 0) << above << " samples above z = 3, " << below << " below";
+        }
+    }
+    EXPECT_EQ(lobes, 2);
+    EXPECT_LE(worst_distance(list, *round, *big), resabs);
+}
+
 TEST(marching_tangency, FigureEightIsSplitWhereItsBranchesCross) {
     // The cylinder of radius 0.5 about x = 0.5 meets the unit sphere in a figure of eight
     // through the poles whose two lobes cross at (1, 0, 0), where the surfaces touch. The one

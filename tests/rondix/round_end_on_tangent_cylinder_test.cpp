@@ -58,50 +58,82 @@ double round_removes(double r) {
     return (1.0 - M_PI / 4.0) * r * r * 10.0 + sum * h / 3.0;
 }
 
+// The face the round of radius r on the edge x = side makes: the cylinder whose points lie r
+// from the round's axis, the line x = side (5 - r) / 5, z = 5 - r.
+FACE* round_face(BODY* body, double side, double r) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry()->equation().type() != cone_type) continue;
+        const position on_axis(side * (5.0 - r) / 5.0, 2.5, 5.0 - r);
+        position foot;
+        f->geometry()->equation().point_perp(on_axis, foot);
+        if (std::fabs((foot - on_axis).len() - r) < 1e-9) return f;
+    }
+    return nullptr;
+}
+
+// The largest distance, at points spaced along the edge, from the edge's curve to the surfaces
+// of its two faces.
+double edge_off_faces(EDGE* e) {
+    const curve& k = e->geometry()->equation();
+    const interval range = e->param_range();
+    double worst = 0.0;
+    constexpr int samples = 400;
+    for (int i = 0; i <= samples; ++i) {
+        const double t = range.start_pt() + range.length() * i / samples;
+        position p;
+        k.eval(e->sense() == REVERSED ? -t : t, p);
+        for (COEDGE* c : {e->coedge(), e->coedge()->partner()}) {
+            position foot;
+            c->loop()->face()->geometry()->equation().point_perp(p, foot);
+            worst = std::max(worst, (foot - p).len());
+        }
+    }
+    return worst;
+}
+
 }  // namespace
 
 TEST(round_end_on_tangent_cylinder, a_side_edge_round_ends_in_the_cylinder_that_runs_on_from_its_face) {
     // The curve where the round's cylinder cuts the big one is a loop from the point where the
     // two touch (on the round's side spring, at the tangent line) and back; the boundary list
     // holds that point at the loop's far end, whose branch runs away from the top corner. The
-    // end is laid from the near end of the loop (radius 0.5 always was). On the mirror edge
-    // x = -5 the traced loop is cut by the cylinder face's box a little beside the touch point
-    // (1e-6 at radius 1, more than the crossing is matched), and the end was refused with
-    // BL_INT_OFF_CURVE: the intersector now takes such an end to the touch point. Its faces'
-    // volume is measured there within 2e-5 of the closed form (the edges lie on both surfaces
-    // within 1e-8; the face integration is what differs from the edge x = 5).
+    // end is laid from the near end of the loop. On the mirror edge x = -5 the traced loop is
+    // cut by the cylinder face's box a little beside the touch point, and the intersector takes
+    // that end to the touch point. There the two branches of the intersection cross: the end
+    // curve's last span once left the touch point along the other branch (across the round's
+    // spring, 0.028 off the curve), and the body measured 7.6e-5 off at radius 2, 1.9e-4 at 3,
+    // while on the edge x = 5 radius 3 was refused (BL_BAD_REVERSE). Both edges, each radius,
+    // now give the same body up to the mirror: the round's face has one area on both, its end
+    // curve lies on both surfaces all along, and the volumes meet the closed form.
     started_blending started;
-    const struct {
-        double side, r, within;
-    } cases[] = {{5, 0.5, 1e-5}, {5, 1, 1e-5}, {5, 2, 1e-5}, {-5, 0.5, 1e-5}, {-5, 1, 2e-5}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "edge x = " << c.side << ", radius " << c.r);
-        d_block m;
-        const double before = body_volume(m.body);
-        EXPECT_NEAR(before, 1000.0 + 12.5 * M_PI * 10.0, 1e-6);
-        ASSERT_EQ(count_body(m.body), (body_counts{6, 12, 8}));
-        ENTITY_LIST edges;
-        edges.add(m.top_side_edge(c.side));
-        ASSERT_NE(edges[0], nullptr);
-        outcome made = api_blend_edges(edges, c.r);
-        ASSERT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
-        EXPECT_EQ(count_body(m.body), (body_counts{7, 15, 10}));
-        expect_blended(m.body, before - round_removes(c.r), "round into the tangent cylinder", c.within);
+    const double radii[] = {0.5, 1, 2, 3};
+    for (double r : radii) {
+        double round_area[2] = {0.0, 0.0};
+        for (int k = 0; k < 2; ++k) {
+            const double side = k == 0 ? 5.0 : -5.0;
+            SCOPED_TRACE(testing::Message() << "edge x = " << side << ", radius " << r);
+            d_block m;
+            const double before = body_volume(m.body);
+            EXPECT_NEAR(before, 1000.0 + 12.5 * M_PI * 10.0, 1e-6);
+            ASSERT_EQ(count_body(m.body), (body_counts{6, 12, 8}));
+            ENTITY_LIST edges;
+            edges.add(m.top_side_edge(side));
+            ASSERT_NE(edges[0], nullptr);
+            outcome made = api_blend_edges(edges, r);
+            ASSERT_TRUE(made.ok()) << made.error_ident() << " " << made.detail();
+            EXPECT_EQ(count_body(m.body), (body_counts{7, 15, 10}));
+            expect_blended(m.body, before - round_removes(r), "round into the tangent cylinder", 5e-7);
+            FACE* round = round_face(m.body, side, r);
+            ASSERT_NE(round, nullptr);
+            round_area[k] = entity_area(round);
+            ENTITY_LIST round_edges;
+            get_edges(round, round_edges);
+            for (int i = 0; i < round_edges.count(); ++i)
+                EXPECT_LT(edge_off_faces(static_cast<EDGE*>(round_edges[i])), 1e-8);
+        }
+        EXPECT_NEAR(round_area[0], round_area[1], 1e-6 * round_area[0]) << "radius " << r;
     }
-}
-
-TEST(round_end_on_tangent_cylinder, a_round_whose_end_curve_misses_the_touch_point_is_refused_and_changes_nothing) {
-    // Radius 3: the end curve, taken to the touch point, leaves the two corners running opposite
-    // ways with no other passage of the curve to take instead, so the end cannot be laid (it was
-    // refused earlier, with BL_INT_OFF_CURVE, while the traced loop stopped short of that point).
-    started_blending started;
-    d_block m;
-    const double before = body_volume(m.body);
-    ENTITY_LIST edges;
-    edges.add(m.top_side_edge());
-    outcome made = api_blend_edges(edges, 3.0);
-    EXPECT_STREQ(made.ok() ? "" : made.error_ident(), "BL_BAD_REVERSE");
-    EXPECT_EQ(count_body(m.body), (body_counts{6, 12, 8}));
-    EXPECT_NEAR(body_volume(m.body), before, 1e-9);
-    EXPECT_EQ(body_fault(m.body), "");
 }

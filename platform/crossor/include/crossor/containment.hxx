@@ -67,7 +67,7 @@ CROSSOR_API point_containment point_in_face(const position& point, FACE* face, c
 // as valid: bounded by closed curves in their planes that do not cross. A loop whose box does
 // not hold the point then cannot enclose it and is left out of the test, so a plate's face is
 // tested against the holes round the point only. Faces whose loops do not lie in their plane
-// are tested in full. For checks of finished bodies: a Boolean's stages test faces whose loops
+// are tested in full; that the loops do not cross is the caller's to make sure of. For checks of finished bodies: a Boolean's stages test faces whose loops
 // are still being built, which such a rule would misjudge.
 class CROSSOR_API valid_plane_faces_scope {
 public:

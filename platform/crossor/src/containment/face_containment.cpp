@@ -315,26 +315,6 @@ bool only_seams(const std::vector<LOOP*>& loops) {
     return true;
 }
 
-// Whether a coedge of the kept loops has a partner in a loop of the face that is not kept:
-// an edge the face uses twice (a slit), whose other side would be missing.
-bool partner_left_out(const std::vector<LOOP*>& kept, const FACE* face) {
-    for (LOOP* loop : kept) {
-        COEDGE* first = loop->start();
-        COEDGE* c = first;
-        for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
-            COEDGE* partner = c->partner();
-            for (int g = 0; partner != nullptr && partner != c && g < 64; ++g) {
-                LOOP* l = partner->loop();
-                if (l != nullptr && l->face() == face && std::find(kept.begin(), kept.end(), l) == kept.end()) return true;
-                partner = partner->partner();
-            }
-            c = c->next();
-            if (c == first) break;
-        }
-    }
-    return false;
-}
-
 // How many valid_plane_faces_scope live on this thread.
 thread_local int valid_plane_faces = 0;
 
@@ -353,9 +333,11 @@ bool box_in_plane(const box& b, const plane& pl) {
 // the point lies in the face exactly when it lies on the face's side of every loop that
 // encloses it, and a loop whose box misses the point does not enclose it. So the side found
 // from these loops alone is the side found from all of them, with what no line meets (no loop
-// encloses the point) decided by whether the face has a periphery at all. None (test every
-// loop) when every loop is kept, or when a kept loop has an edge the face uses twice with its
-// other side in a loop left out.
+// encloses the point) decided by whether the face has a periphery at all. An edge the face uses
+// twice, with one side in a kept loop and the other in a loop left out (a slit between two
+// loops), bounds the kept loop: the point lies outside the loop left out, so that loop's side
+// of the slit does not hold it, and the kept loop alone gives its side. None (test every loop)
+// when every loop is kept.
 std::optional<std::vector<LOOP*>> enclosing_plane_loops(FACE* face, const plane& pl, const std::vector<LOOP*>& bounding,
                                                         const std::vector<LOOP*>& in_box) {
     if (valid_plane_faces == 0 || in_box.size() == bounding.size()) return std::nullopt;
@@ -364,7 +346,7 @@ std::optional<std::vector<LOOP*>> enclosing_plane_loops(FACE* face, const plane&
     std::vector<LOOP*> enclosing;
     for (LOOP* l : bounding)
         if (std::find(in_box.begin(), in_box.end(), l) != in_box.end()) enclosing.push_back(l);
-    if (enclosing.size() == bounding.size() || partner_left_out(enclosing, face)) return std::nullopt;
+    if (enclosing.size() == bounding.size()) return std::nullopt;
     return enclosing;
 }
 

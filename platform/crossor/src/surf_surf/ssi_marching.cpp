@@ -410,6 +410,40 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
     return false;
 }
 
+namespace {
+
+// The branch's direction at an end taken to a touch point, in the branch's direction of travel:
+// the derivative there of the parabola through the end and the two points before it
+// (parameterised by chord length). At the touch point the normals' cross product vanishes, and
+// beside it (where the march stalled) it is rounding: the stalled point's tangent, kept, bent
+// the spline's last span across onto the other branch that meets there (on the mirror round's
+// end curve it crossed the round's spring, 0.028 off the curve). Points within `apart` of the
+// one taken before are passed over (the stalled steps next to the end carry only rounding);
+// the chord when fewer than three points are left, none when fewer than two.
+vector tangent_arriving_at_end(const std::vector<ssi_point>& points, bool at_start, double apart) {
+    const std::size_t n = points.size();
+    position taken[3];
+    int count = 0;
+    for (std::size_t k = 0; k < n && count < 3; ++k) {
+        const position& p = at_start ? points[k].pos : points[n - 1 - k].pos;
+        if (count == 0 || (p - taken[count - 1]).len() > apart) taken[count++] = p;
+    }
+    if (count < 2) return vector();
+    const vector last = taken[0] - taken[1];
+    const double h2 = last.len();
+    vector direction = last / h2;
+    if (count == 3) {
+        const vector before = taken[1] - taken[2];
+        const double h1 = before.len();
+        direction = direction + (h2 / (h1 + h2)) * (direction - before / h1);
+    }
+    if (!(direction.len() > 0.0)) return vector();
+    const vector unit = direction / direction.len();
+    return at_start ? -unit : unit;
+}
+
+}  // namespace
+
 void SSI::snap_to_singular_point(ssi_point& end) const {
     // Marching stalls a few steps of resabs short of a point where a surface has no normal
     // (its step halves below resabs as the relaxation loses its hold): a branch ending there
@@ -528,7 +562,10 @@ ssi_branch SSI::march(const ssi_point& start) const {
         ssi_point& end = at_start ? b.points.front() : b.points.back();
         const position before = end.pos;
         if (how == ssi_end_stuck) snap_to_singular_point(end);
-        if ((end.pos - before).len() == 0.0) snap_to_touch_point(end);
+        if ((end.pos - before).len() == 0.0) {
+            snap_to_touch_point(end);
+            if ((end.pos - before).len() > 0.0) end.tangent = tangent_arriving_at_end(b.points, at_start, singular_snap_distance * resabs);
+        }
     }
     return b;
 }
