@@ -130,6 +130,20 @@ void BM_FacetTorusCutByBlockGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_FacetTorusCutByBlockGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The half (x < 0) of a thin lemon torus (major -0.6, minor 1) left by a block taken away through
+// its two axis points: a torus face with a collapsed side at each axis point and a plane face,
+// at 0.1 (argument 0) and 0.01 (argument 1) with the defaults.
+void BM_FacetThinLemonHalfGrid(benchmark::State& state) {
+    BODY* lemon = nullptr;
+    BODY* block = nullptr;
+    api_make_torus(-0.6, 1, lemon);
+    api_make_cuboid(10, 10, 10, block);
+    api_apply_transf(block, translate_transf(vector(5, 0, 0)));
+    if (!api_subtract(block, lemon).ok()) state.SkipWithError("no lemon half");
+    facet_body(state, lemon, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetThinLemonHalfGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // No Boolean exists yet to cut the hole, so the block with a hole is measured as its face set:
 // a block and the cylinder of the hole through it, faceted in one run.
 void BM_FacetBlockAndHoleCylinder(benchmark::State& state) {

@@ -27,6 +27,10 @@ const err_mess_list mesh_messages[] = {
     {"YF_MESH_SEAM_CROSSINGS_INCONSISTENT",
      "face not meshed: its loops do not cross the seams of its surface as the boundary of one region does"},
     {"YF_MESH_LOOP_INCONSISTENT", "face not meshed: inconsistent mesh loop (a loop of its mesh graph does not close)"},
+    {"YF_MESH_TOLERANCE_UNMET",
+     "face not meshed within its tolerance: a facet strays from the surface by more than the surface tolerance"},
+    {"YF_MESH_DIAGONAL_SEARCH_LIMIT",
+     "face not meshed: the search for a diagonal splitting a mesh loop reached its work bound"},
     {nullptr, nullptr}};
 
 // Warnings of edge discretisation.

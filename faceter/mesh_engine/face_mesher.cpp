@@ -153,7 +153,7 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
 // torus face of a ring lattice coarsened across its model edges kept a triangle with a node on
 // two sides, 0.0133 off at 0.01 split as a fan (case 571 of the random Boolean faceting). Such
 // faces are cut into triangles; returns whether a cut triangle strays from the surface, so that
-// the tolerance check runs again.
+// the tolerance check runs again. The new diagonals (a use of each) are listed.
 constexpr double straight_corner_sine = 1e-9;
 constexpr int max_sided_triangle_rounds = 4;
 
@@ -168,7 +168,8 @@ bool straight_corner(const YF_VU_NODE* b) {
 // triangles, one ear at a time at a corner that turns next to a straight one: the loop is
 // convex, so each such corner cuts off a triangle of its two neighbours. True when a cut triangle strays or `strays` is
 // (the test stops at the first stray triangle: the tolerance check runs again anyway).
-bool cut_into_triangles(YF_VU_SET* set, YF_TOLERANCE_STATE& state, YF_VU_NODE* start, bool strays) {
+bool cut_into_triangles(YF_VU_SET* set, YF_TOLERANCE_STATE& state, YF_VU_NODE* start, bool strays,
+                        std::vector<YF_VU_NODE*>& diagonals) {
     YF_VU_NODE* n = start;
     const int size = yf_vu_face_loop_size(start);
     for (int step = 0; step < 2 * size && yf_vu_face_loop_size(n) > 3; ++step) {
@@ -181,6 +182,7 @@ bool cut_into_triangles(YF_VU_SET* set, YF_TOLERANCE_STATE& state, YF_VU_NODE* s
         YF_VU_NODE* before = n->fpred();
         YF_VU_NODE *s = nullptr, *t = nullptr;
         set->join(before, n->fsucc(), s, t);
+        diagonals.push_back(s);
         // The ear is the loop through n; the rest of the face runs through the other use at
         // `before`'s vertex.
         bool s_in_ear = false;
@@ -192,7 +194,9 @@ bool cut_into_triangles(YF_VU_SET* set, YF_TOLERANCE_STATE& state, YF_VU_NODE* s
     return strays || state.test_face(n) == 1;
 }
 
-bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
+bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
+                         std::vector<YF_VU_NODE*>& diagonals) {
+    diagonals.clear();
     YF_VU_SET* set = face->vu_set();
     YF_VU_ARRAY faces;
     yf_vu_collect_faces(set, &faces, /*interior=*/1, /*clear_first=*/1, /*skip_back=*/0);
@@ -212,7 +216,7 @@ bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double m
             if (n->get_null() || (size > 4 && n->get_seam())) null_or_seam = true;
         }
         if (straight_count != size - 3 || null_or_seam) continue;
-        strays = cut_into_triangles(set, state, start, strays);
+        strays = cut_into_triangles(set, state, start, strays, diagonals);
     }
     return strays;
 }
@@ -227,14 +231,26 @@ bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
 }
 
 // The level check of the tolerances and the cut of the triangles it left with a node on one
-// side, repeated while a cut triangle strays; nothing to do when no tolerance is asked.
+// side, repeated while a cut triangle strays; nothing to do when no tolerance is asked. A face
+// whose mesh still strays from its surface by more than the surface tolerance (a bound of the
+// refinement reached, a facet no test splits) is refused with YF_MESH_TOLERANCE_UNMET: handed
+// out, it would be a mesh over the tolerance asked reported as a success. Where the last levels
+// ended with every test passing, the guard measures only what the levels do not (boundary sides,
+// larger polygons as the output hands them on, faces with a pole side).
 void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
     if (!(max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) return;
-    yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
-    for (int round = 0;
-         round < max_sided_triangle_rounds && cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol);
+    int passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    // The triangles a round cuts pass their face tests, or the levels run again after it; the new
+    // diagonals of a last round no level followed are measured by the guard.
+    std::vector<YF_VU_NODE*> diagonals;
+    int round = 0;
+    for (; round < max_sided_triangle_rounds &&
+           cut_sided_triangles(face, surface_tol, max_edge_length, normal_tol, diagonals);
          ++round)
-        yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+        passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    if (round == max_sided_triangle_rounds) diagonals.clear();
+    if (yf_mesh_strays_from_surface(face, surface_tol, passed, &diagonals))
+        sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));
 }
 
 }  // namespace
@@ -379,14 +395,17 @@ void yf_make_rulings(YF_VU_SET* set, YF_MESH_ENGINE_FACE* face, double surface_t
         };
         const int v_floor = floor_count(box.v_range(), b, identity_frame(), 2);
         const int u_floor = floor_count(box.u_range(), a, u_ladder_frame(), 1);
+        // A spline's grid and lattice sample its bending once between them.
+        YF_SHARED_BENDING bending;
         lattice_ok = ring_lattice_allowed(face) &&
                      yf_revolution_lattice(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, lattice,
-                                           normal_tol);
+                                           normal_tol, &bending);
         if (lattice_ok && !spline) {
             take_lattice();
             return;
         }
-        sampled_ok = spline ? yf_spline_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled)
+        sampled_ok = spline ? yf_spline_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled,
+                                             &bending)
                             : yf_revolution_grid(face, box, prop, surface_tol, v_floor, u_floor, max_grid_lines, sampled);
     }
     if (spline || !sampled_ok) {

@@ -55,6 +55,14 @@ public:
     virtual position external_position(YF_VU_NODE* node) = 0;
     virtual unit_vector external_normal(const PAR_POS& p) = 0;
     virtual unit_vector external_normal(YF_VU_NODE* node) = 0;
+    // The point at p and the surface's unit normal there up to its sense, from one evaluation
+    // where the surface's derivatives give both (true: every normal so found on a face has the
+    // same sense); false where they give none (a pole), the normal then being external_normal.
+    virtual bool external_position_and_normal_line(const PAR_POS& p, position& point, unit_vector& normal) {
+        point = external_position(p);
+        normal = external_normal(p);
+        return false;
+    }
     // out = in moved by the owning body's transform.
     virtual void apply_modeling_transform(const position& in, position& out) = 0;
     // Splits a boundary edge against the model; nonzero with the two new uses on success.

@@ -46,30 +46,53 @@ constexpr double level_clearance = 0.1;
 // are tried with (each zone of a lattice takes the same share).
 constexpr double zone_step_ratios[] = {0.5, 0.67, 0.75};
 
-// Signed sagitta coefficients at one point: the chord of length h along a direction leaves
-// its middle c h^2 below the surface along the surface normal (negative: above).
-struct bending_sample {
-    double along_v = 0.0;
-    double along_u = 0.0;
-};
+using bending_sample = YF_BENDING_SAMPLE;
+using bending_table = YF_BENDING_TABLE;
 
-// The bending sampled at the altitudes u[i] (along u) and, for each, at the positions v[j] round
-// the other way: at[i][j]. A surface of revolution bends alike all round, so one v suffices.
-struct bending_table {
-    std::vector<double> u;
-    std::vector<double> v;
-    std::vector<std::vector<bending_sample>> at;
-};
+// The coefficient of a chord of parameter length h whose ends lie at a and b and whose middle's
+// point and normal are m and n.
+double chord_coefficient(const position& a, const position& b, const position& m, const unit_vector& n, double h) {
+    const position chord_middle((a.x() + b.x()) / 2.0, (a.y() + b.y()) / 2.0, (a.z() + b.z()) / 2.0);
+    return ((m - chord_middle) % n) / (h * h);
+}
+
+double chord_length(const PAR_POS& from, const PAR_POS& to) {
+    return (to.u - from.u) + (to.v - from.v);  // one of the two differences is zero
+}
+
+// The coefficient of the chord from `from` to `to`, whose middle's point and normal are given.
+double sagitta_coefficient(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to, const position& m,
+                           const unit_vector& n) {
+    return chord_coefficient(face->external_position(from), face->external_position(to), m, n,
+                             chord_length(from, to));
+}
+
+PAR_POS chord_middle(const PAR_POS& from, const PAR_POS& to) {
+    return PAR_POS((from.u + to.u) / 2.0, (from.v + to.v) / 2.0);
+}
 
 double sagitta_coefficient(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to) {
-    const PAR_POS middle((from.u + to.u) / 2.0, (from.v + to.v) / 2.0);
-    const position a = face->external_position(from);
-    const position b = face->external_position(to);
-    const position m = face->external_position(middle);
-    const unit_vector n = face->external_normal(middle);
-    const position chord_middle((a.x() + b.x()) / 2.0, (a.y() + b.y()) / 2.0, (a.z() + b.z()) / 2.0);
-    const double h = (to.u - from.u) + (to.v - from.v);  // one of the two differences is zero
-    return ((m - chord_middle) % n) / (h * h);
+    const PAR_POS middle = chord_middle(from, to);
+    return sagitta_coefficient(face, from, to, face->external_position(middle), face->external_normal(middle));
+}
+
+// The coefficient of a chord along u (m and n its middle's, or null) and the normal's turn along
+// it per unit of u, its ends' points and normals evaluated together.
+double sagitta_coefficient_and_turn(YF_MESH_ENGINE_FACE* face, const PAR_POS& from, const PAR_POS& to,
+                                    const position* m, const unit_vector* n, double& turn) {
+    position a, b;
+    unit_vector na, nb;
+    const bool a_line = face->external_position_and_normal_line(from, a, na);
+    const bool b_line = face->external_position_and_normal_line(to, b, nb);
+    if (a_line != b_line) {  // a pole at one end: both normals outward
+        na = face->external_normal(from);
+        nb = face->external_normal(to);
+    }
+    turn = to.u > from.u ? std::acos(std::clamp(na % nb, -1.0, 1.0)) / (to.u - from.u) : 0.0;
+    if (m != nullptr && n != nullptr) return chord_coefficient(a, b, *m, *n, chord_length(from, to));
+    const PAR_POS middle = chord_middle(from, to);
+    return chord_coefficient(a, b, face->external_position(middle), face->external_normal(middle),
+                             chord_length(from, to));
 }
 
 // A chord of length `chord` centred on x, kept inside [lo, hi], so that it never reaches past a
@@ -80,9 +103,18 @@ void chord_inside(double x, double chord, double lo, double hi, double& from, do
     from = std::max(lo, to - chord);
 }
 
+// Whether the middle of the chord [from, to] is x itself, bit for bit (the chord not shifted by
+// the ends of the box, and its ends' rounding cancelling): the two chords of a sample share
+// their middle's point and normal only then, so that the table is the one sampled chord by chord
+// (the grid of the spline torus at 0.1 changed with middles one rounding off).
+bool centred_on(double x, double from, double to) {
+    return (from + to) / 2.0 == x;
+}
+
 // Empty when a coefficient is not finite (a degenerate normal): the caller keeps the rulings.
+// With `turns` each sample has the normal's turn along its u chord too.
 bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int u_samples, int v_samples,
-                             double u_chord, double v_chord) {
+                             double u_chord, double v_chord, bool turns) {
     const double u_lo = box.low().u, u_hi = box.high().u;
     const double v_lo = box.low().v, v_hi = box.high().v;
     bending_table t;
@@ -91,17 +123,64 @@ bending_table sample_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int 
     else
         for (int j = 0; j <= v_samples; ++j) t.v.push_back(v_lo + (v_hi - v_lo) * j / v_samples);
     t.at.assign(t.u.size(), std::vector<bending_sample>(t.v.size()));
+    // A table sampled both ways (a spline's) is read sample by sample, a sample's two
+    // coefficients taken together or by size (`u_line_density`, `v_line_profile`,
+    // `largest_round_each_ring`), so a centred sample's normal may be either way round and come
+    // with its point from one evaluation; a surface of revolution's samples are interpolated
+    // between, and keep the outward normal.
+    const bool either_sense = v_samples >= 1;
     for (std::size_t i = 0; i < t.u.size(); ++i)
         for (std::size_t j = 0; j < t.v.size(); ++j) {
             bending_sample& s = t.at[i][j];
-            double from = 0.0, to = 0.0;
-            chord_inside(t.v[j], v_chord, v_lo, v_hi, from, to);
-            s.along_v = sagitta_coefficient(face, PAR_POS(t.u[i], from), PAR_POS(t.u[i], to));
-            chord_inside(t.u[i], u_chord, u_lo, u_hi, from, to);
-            s.along_u = sagitta_coefficient(face, PAR_POS(from, t.v[j]), PAR_POS(to, t.v[j]));
+            double v_from = 0.0, v_to = 0.0, u_from = 0.0, u_to = 0.0;
+            chord_inside(t.v[j], v_chord, v_lo, v_hi, v_from, v_to);
+            chord_inside(t.u[i], u_chord, u_lo, u_hi, u_from, u_to);
+            const PAR_POS v_ends[] = {PAR_POS(t.u[i], v_from), PAR_POS(t.u[i], v_to)};
+            const PAR_POS u_ends[] = {PAR_POS(u_from, t.v[j]), PAR_POS(u_to, t.v[j])};
+            if (centred_on(t.v[j], v_from, v_to) && centred_on(t.u[i], u_from, u_to)) {
+                // Both chords are centred on the sample: its point and normal serve both.
+                const PAR_POS at(t.u[i], t.v[j]);
+                position m;
+                unit_vector n;
+                if (either_sense) {
+                    face->external_position_and_normal_line(at, m, n);
+                } else {
+                    m = face->external_position(at);
+                    n = face->external_normal(at);
+                }
+                s.along_v = sagitta_coefficient(face, v_ends[0], v_ends[1], m, n);
+                s.along_u = turns ? sagitta_coefficient_and_turn(face, u_ends[0], u_ends[1], &m, &n, s.u_turn)
+                                  : sagitta_coefficient(face, u_ends[0], u_ends[1], m, n);
+            } else {
+                s.along_v = sagitta_coefficient(face, v_ends[0], v_ends[1]);
+                s.along_u = turns ? sagitta_coefficient_and_turn(face, u_ends[0], u_ends[1], nullptr, nullptr, s.u_turn)
+                                  : sagitta_coefficient(face, u_ends[0], u_ends[1]);
+            }
             if (!std::isfinite(s.along_u) || !std::isfinite(s.along_v)) return {};
         }
     return t;
+}
+
+// The face's bending: taken from `shared` where it was sampled on the same box with the same
+// counts and chords (a spline face's grid and ring lattice), else sampled and left there.
+const bending_table& shared_bending(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, int u_samples, int v_samples,
+                                   double u_chord, double v_chord, bool turns, YF_SHARED_BENDING& shared) {
+    const bool same = (shared.turns || !turns) && shared.u_samples == u_samples && shared.v_samples == v_samples &&
+                      shared.u_chord == u_chord && shared.v_chord == v_chord && shared.u_lo == box.low().u &&
+                      shared.u_hi == box.high().u && shared.v_lo == box.low().v && shared.v_hi == box.high().v;
+    if (!same) {
+        shared.u_lo = box.low().u;
+        shared.u_hi = box.high().u;
+        shared.v_lo = box.low().v;
+        shared.v_hi = box.high().v;
+        shared.u_samples = u_samples;
+        shared.v_samples = v_samples;
+        shared.u_chord = u_chord;
+        shared.v_chord = v_chord;
+        shared.turns = turns;
+        shared.table = sample_bending(face, box, u_samples, v_samples, u_chord, v_chord, turns);
+    }
+    return shared.table;
 }
 
 // Each density widened to the largest within the reach of one cell on either side, so that a
@@ -294,7 +373,8 @@ bool set_up_sampling(const PAR_BOX& box, const SURFACE_PROP& prop, double surfac
 
 // The sampled grid for a face of either kind; v_samples 0 samples one v (surfaces of revolution).
 int sampled_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol,
-                 int v_floor, int u_floor, int max_lines, bool vary_round, YF_REVOLUTION_GRID& grid) {
+                 int v_floor, int u_floor, int max_lines, bool vary_round, YF_REVOLUTION_GRID& grid,
+                 YF_SHARED_BENDING* shared) {
     sampling_setup set_up;
     if (!set_up_sampling(box, prop, surface_tol, v_floor, u_floor, max_lines, set_up)) return 0;
     int u_samples = 0, v_samples = 0;
@@ -307,7 +387,10 @@ int sampled_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PR
     } else {
         u_samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples, most_samples);
     }
-    const bending_table bending = sample_bending(face, box, u_samples, v_samples, set_up.u_chord, set_up.v_chord);
+    YF_SHARED_BENDING own;
+    const bending_table& bending =
+        shared_bending(face, box, u_samples, v_samples, set_up.u_chord, set_up.v_chord, /*turns=*/false,
+                       shared ? *shared : own);
     if (bending.at.empty()) return 0;
     return fewest_cells_grid(bending, set_up.r_u, set_up.r_v, laid_share * surface_tol, set_up.limits, grid);
 }
@@ -319,15 +402,17 @@ int yf_revolution_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURF
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
     if (!is_SPHERE(s) && !is_TORUS(s)) return 0;
-    return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/false, grid);
+    return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/false, grid,
+                        nullptr);
 }
 
 int yf_spline_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol,
-                   int v_floor, int u_floor, int max_lines, YF_REVOLUTION_GRID& grid) {
+                   int v_floor, int u_floor, int max_lines, YF_REVOLUTION_GRID& grid, YF_SHARED_BENDING* shared) {
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
     if (s == nullptr || s->identity(0) != SPLINE_TYPE) return 0;
-    return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/true, grid);
+    return sampled_grid(face, box, prop, surface_tol, v_floor, u_floor, max_lines, /*vary_round=*/true, grid,
+                        shared);
 }
 
 namespace {
@@ -771,28 +856,21 @@ namespace {
 // turn the normal past the normal tolerance where the floor of the uniform rulings does not reach
 // (the spline torus 10/2 at 0.1: its end bands turned by 29 degrees, and the check split 279 of
 // their triangles). Where the turn rate w (radians per unit of u, the largest round the ring)
-// asks bands lower than angle / w, the u coefficient is raised to tol (w / angle)^2, under which
-// `tallest_band` gives no taller band.
-bending_table largest_round_each_ring(YF_MESH_ENGINE_FACE* face, const bending_table& t, double u_chord,
-                                      double tol, double normal_angle) {
+// (sampled with the bending, `YF_BENDING_SAMPLE::u_turn`, its chord's ends' points and normals
+// evaluated together) asks bands lower than angle / w, the u coefficient is raised to
+// tol (w / angle)^2, under which `tallest_band` gives no taller band.
+bending_table largest_round_each_ring(const bending_table& t, double tol, double normal_angle) {
     bending_table w;
     w.u = t.u;
     w.v = {t.v.front()};
     w.at.assign(t.u.size(), std::vector<bending_sample>(1));
-    const double u_lo = t.u.front(), u_hi = t.u.back();
     for (std::size_t i = 0; i < t.u.size(); ++i) {
         double turn_rate = 0.0;
         for (std::size_t j = 0; j < t.v.size(); ++j) {
             const bending_sample& c = t.at[i][j];
             w.at[i][0].along_u = std::max(w.at[i][0].along_u, std::fabs(c.along_u));
             w.at[i][0].along_v = std::max(w.at[i][0].along_v, std::fabs(c.along_v));
-            if (!(normal_angle > 0.0)) continue;
-            double from = 0.0, to = 0.0;
-            chord_inside(t.u[i], u_chord, u_lo, u_hi, from, to);
-            const unit_vector a = face->external_normal(PAR_POS(from, t.v[j]));
-            const unit_vector b = face->external_normal(PAR_POS(to, t.v[j]));
-            const double cosine = std::clamp(a % b, -1.0, 1.0);
-            if (to > from) turn_rate = std::max(turn_rate, std::acos(cosine) / (to - from));
+            if (normal_angle > 0.0) turn_rate = std::max(turn_rate, c.u_turn);
         }
         if (turn_rate > 0.0) {
             const double raised = tol * (turn_rate / normal_angle) * (turn_rate / normal_angle);
@@ -814,7 +892,7 @@ bool singular_side(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box) {
 
 int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
                           double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice,
-                          double normal_tol) {
+                          double normal_tol, YF_SHARED_BENDING* shared) {
     if (face == nullptr || !(surface_tol > 0.0) || box.empty()) return 0;
     SURFACE* s = face->surface();
     const bool spline = s != nullptr && s->identity(0) == SPLINE_TYPE;
@@ -827,12 +905,15 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     const int round_samples = spline ? std::clamp(static_cast<int>(2.0 * set_up.r_v / set_up.v_chord),
                                                   fewest_spline_samples_v, most_spline_samples_v)
                                      : 0;
-    bending_table bending = sample_bending(face, box, samples, round_samples, set_up.u_chord, set_up.v_chord);
-    if (bending.at.empty()) return 0;
     const double tol = laid_share * surface_tol;
     // The normal tolerance in radians, with the share the cells are laid for.
     const double normal_angle = normal_tol > 0.0 ? laid_share * normal_tol * rounded_half_turn / 180.0 : 0.0;
-    if (spline) bending = largest_round_each_ring(face, bending, set_up.u_chord, tol, normal_angle);
+    YF_SHARED_BENDING own;
+    const bending_table& sampled =
+        shared_bending(face, box, samples, round_samples, set_up.u_chord, set_up.v_chord,
+                       /*turns=*/spline && normal_angle > 0.0, shared ? *shared : own);
+    if (sampled.at.empty()) return 0;
+    const bending_table bending = spline ? largest_round_each_ring(sampled, tol, normal_angle) : sampled;
     const double floor_density = set_up.limits.u_floor / set_up.r_u;
     // However fine the steps round the axis, the rings need at least what the u bending alone
     // asks (the band of a vanishing base): no lattice of n steps has fewer than n times that.

@@ -11,6 +11,33 @@
 #include "mesh_engine/face_mesher.hxx"
 #include "mesh_engine/vu_ladders.hxx"
 
+// Signed sagitta coefficients at one point: the chord of length h along a direction leaves
+// its middle c h^2 below the surface along the surface normal (negative: above).
+struct YF_BENDING_SAMPLE {
+    double along_v = 0.0;
+    double along_u = 0.0;
+    double u_turn = 0.0;  // the normal's turn along the u chord per unit of u, where sampled
+};
+
+// The bending sampled at the altitudes u[i] (along u) and, for each, at the positions v[j] round
+// the other way: at[i][j]. A surface of revolution bends alike all round, so one v suffices.
+struct YF_BENDING_TABLE {
+    std::vector<double> u;
+    std::vector<double> v;
+    std::vector<std::vector<YF_BENDING_SAMPLE>> at;
+};
+
+// A spline face's bending, sampled by the first of its grid and its ring lattice to ask for it
+// and taken by the other: both sample the same box with the same chords and counts, and sampled
+// twice the bending cost 1 to 3 ms a face. The key records what the table was sampled with.
+struct YF_SHARED_BENDING {
+    double u_lo = 0.0, u_hi = 0.0, v_lo = 0.0, v_hi = 0.0;
+    int u_samples = -1, v_samples = -1;
+    bool turns = false;  // whether the samples have their turns along u
+    double u_chord = 0.0, v_chord = 0.0;
+    YF_BENDING_TABLE table;  // empty when not sampled, or when the sampling met no normal
+};
+
 struct YF_REVOLUTION_GRID {
     int v_count = 0;             // cells of the ladder across v (round the axis)
     std::vector<double> u_lines;  // the u ladder's lines, both ends of the range included
@@ -29,8 +56,11 @@ int yf_revolution_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURF
 // largest bending round the other way and the u lines what the v cells leave of the tolerance,
 // each cell taking the whole tolerance where the surface bends opposite ways. Returns 0 when the
 // face is no spline face or no grid within max_lines meets the tolerance.
+// `shared`, when given, holds the bending that the face's ring lattice sampled (or takes this
+// sampling for it).
 int yf_spline_grid(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop, double surface_tol,
-                   int v_floor, int u_floor, int max_lines, YF_REVOLUTION_GRID& grid);
+                   int v_floor, int u_floor, int max_lines, YF_REVOLUTION_GRID& grid,
+                   YF_SHARED_BENDING* shared = nullptr);
 
 // A ring lattice on a sphere or torus face: rings (lines of constant u, at the ladder's lines)
 // each divided into `ring_nodes` equal steps of v over the face's box, every second ring shifted
@@ -70,10 +100,11 @@ struct YF_RING_LATTICE {
 // radius (towards a sphere's poles) take fewer steps round the axis, in zones of equal steps
 // joined by transition bands (see docs/faceting.md).
 // A spline face (no pole at a side of its box) takes a lattice too, its bending the largest met
-// round each ring and its bands kept under the normal tolerance (degrees; 0: none).
+// round each ring and its bands kept under the normal tolerance (degrees; 0: none); `shared`
+// as for `yf_spline_grid`.
 int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const SURFACE_PROP& prop,
                           double surface_tol, int v_floor, int u_floor, int max_lines, YF_RING_LATTICE& lattice,
-                          double normal_tol = 0.0);
+                          double normal_tol = 0.0, YF_SHARED_BENDING* shared = nullptr);
 // Moves each inner ring that lies along a boundary step of constant u (the outer equator of a
 // torus face bounded by it) a tenth of its band off that step: a grid line laid along the
 // boundary would bound bands of no area, which no triangulation closes.

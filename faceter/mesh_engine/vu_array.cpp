@@ -167,6 +167,20 @@ namespace {
 constexpr std::size_t face_loop_reserve = 8;
 }  // namespace
 
+YF_VU_NODE* yf_vu_polygon_start(YF_VU_NODE* n) {
+    YF_VU_NODE* best = nullptr;
+    double best_turn = 0.0;
+    yf_vu_for_each_in_face_loop(n, [&](YF_VU_NODE* e) {
+        if (e->get_null() || e->fsucc()->get_null()) return;
+        const double turn = e->cross();
+        if (turn > 0.0 && (best == nullptr || turn > best_turn)) {
+            best = e;
+            best_turn = turn;
+        }
+    });
+    return best != nullptr ? best : n;
+}
+
 std::vector<YF_VU_NODE*> yf_vu_face_loop_nodes(YF_VU_NODE* start) {
     std::vector<YF_VU_NODE*> out;
     out.reserve(face_loop_reserve);  // most loops are triangles or quads: one allocation

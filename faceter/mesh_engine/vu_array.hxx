@@ -34,6 +34,10 @@ int yf_vu_face_loop_size(YF_VU_NODE* n);
 // lie strictly right of p -> q and those from q back to p strictly left (by a signed area of at
 // least 0.00001). Neighbours in the loop are always clear.
 int yf_vu_clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q);
+// The node a face loop is handed out from as a polygon (its fan's first node): the one whose
+// successor turns left most, among nodes that neither are nor precede a null (pole) node; n when
+// none turns left.
+YF_VU_NODE* yf_vu_polygon_start(YF_VU_NODE* n);
 // The nodes of the face loop of n, from n along face successors.
 std::vector<YF_VU_NODE*> yf_vu_face_loop_nodes(YF_VU_NODE* n);
 int yf_vu_count_interior(YF_VU_SET* set);

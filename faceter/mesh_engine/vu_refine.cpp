@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "mesh_engine/face_mesher.hxx"
+#include "mesh_engine/vu_array.hxx"
 #include "meshor/mesh_engine_errors.hxx"
 #include "mesh_engine/vu_flip.hxx"
 #include "mesh_engine/vu_subdivide.hxx"
@@ -29,7 +30,10 @@ bool yf_closed_form_distance(const surface& eq, const position& point, double& d
         const vector d = point - t.centre();
         const double along_axis = d % t.normal();
         const double from_axis = (d - along_axis * t.normal()).len();
-        const double from_spine = std::hypot(from_axis - std::fabs(t.major_radius()), along_axis);
+        // A plain root: hypot's guard against overflow costs a third of the measure, and facet
+        // points lie at model sizes.
+        const double across = from_axis - std::fabs(t.major_radius());
+        const double from_spine = std::sqrt(across * across + along_axis * along_axis);
         distance = std::fabs(from_spine - std::fabs(t.minor_radius()));
         return true;
     }
@@ -89,11 +93,13 @@ bool strays_from_surface(YF_MESH_ENGINE_FACE* face, const position& point, const
     if (yf_closed_form_distance(eq, point, closed_form)) return closed_form > tol;
     const PAR_POS external = face->vu_set()->external_par_pos(uv);
     const par_pos guess(external.u, external.v);
-    position at;
-    vector first[2];
-    eq.eval(guess, at, first);
+    // Nearly every point passes at the guess itself: its derivatives are evaluated only for
+    // the Gauss-Newton step (a spline's position alone costs about a third less).
+    position at = eq.eval_position(guess);
     const vector r = point - at;
     if (r.len() <= tol) return false;
+    vector first[2];
+    eq.eval(guess, at, first);
     const double a = first[0] % first[0], b = first[0] % first[1], c = first[1] % first[1];
     const double det = a * c - b * b;
     if (det > resnor * a * c) {
@@ -317,12 +323,146 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
     return 2;
 }
 
-void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
-                             double normal_tol) {
-    if (face == nullptr) return;
+namespace {
+
+// The points a facet is measured at (barycentric weights): its centroid and the points a quarter
+// along each median from a side, then its edges' midpoints.
+constexpr double facet_inner_samples[][3] = {
+    {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}, {0.5, 0.25, 0.25}, {0.25, 0.5, 0.25}, {0.25, 0.25, 0.5}};
+constexpr double facet_edge_samples[][3] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5}};
+
+struct facet_corner {
+    position point;
+    PAR_POS uv;
+};
+
+bool sample_strays(YF_MESH_ENGINE_FACE* face, const facet_corner& a, const facet_corner& b, const facet_corner& c,
+                   const double (&w)[3], double tol) {
+    const position point(w[0] * a.point.x() + w[1] * b.point.x() + w[2] * c.point.x(),
+                         w[0] * a.point.y() + w[1] * b.point.y() + w[2] * c.point.y(),
+                         w[0] * a.point.z() + w[1] * b.point.z() + w[2] * c.point.z());
+    const PAR_POS uv(w[0] * a.uv.u + w[1] * b.uv.u + w[2] * c.uv.u, w[0] * a.uv.v + w[1] * b.uv.v + w[2] * c.uv.v);
+    return strays_from_surface(face, point, uv, tol);
+}
+
+// On a whole sphere, a bound of a triangle's distance from the surface over the whole triangle:
+// every point p of it lies at least the plane's distance d from the centre and at most its
+// farthest corner's, so | |p - c| - r | is at most the larger of r - d and the corners' own
+// distance. Negative when the surface is not a whole sphere (or the triangle has no plane).
+double sphere_triangle_bound(YF_MESH_ENGINE_FACE* face, const facet_corner& a, const facet_corner& b,
+                             const facet_corner& c) {
+    const SURFACE* entity = face->surface();
+    if (entity == nullptr || !entity->has_equation()) return -1.0;
+    const surface& eq = entity->equation();
+    if (eq.type() != sphere_type || eq.limited()) return -1.0;
+    const auto& s = static_cast<const sphere&>(eq);
+    const double r = std::fabs(s.radius());
+    const vector n = (b.point - a.point) * (c.point - a.point);
+    const double length = n.len();
+    if (!(length > 0.0)) return -1.0;
+    const double d = std::fabs((s.centre() - a.point) % n) / length;
+    double corners = 0.0;
+    for (const facet_corner* k : {&a, &b, &c}) corners = std::max(corners, std::fabs((k->point - s.centre()).len() - r));
+    return std::max(r - d, corners);
+}
+
+// A triangle a, b, c at its inner samples, and at the midpoints of the edges `edges` asks for
+// (bit k: the edge from corner k to the next). A triangle of a whole sphere that its bound holds
+// within the tolerance needs no sample.
+bool triangle_strays(YF_MESH_ENGINE_FACE* face, const facet_corner& a, const facet_corner& b, const facet_corner& c,
+                     double tol, unsigned edges = 7u) {
+    const double bound = sphere_triangle_bound(face, a, b, c);
+    if (bound >= 0.0 && bound <= tol) return false;
+    for (const auto& w : facet_inner_samples)
+        if (sample_strays(face, a, b, c, w, tol)) return true;
+    for (unsigned k = 0; k < 3; ++k)
+        if ((edges >> k & 1u) && sample_strays(face, a, b, c, facet_edge_samples[k], tol)) return true;
+    return false;
+}
+
+// Whether a polygon of the mesh (its nodes off the null sides, from the node the output hands it
+// on from) strays from the surface as its consumers split it: a quadrilateral along either
+// diagonal, a larger polygon as the fan from its first node.
+bool polygon_strays(YF_MESH_ENGINE_FACE* face, const std::vector<facet_corner>& corners, double tol) {
+    const std::size_t n = corners.size();
+    const std::size_t fan_starts = n == 4 ? 2 : 1;
+    for (std::size_t i = 0; i < fan_starts; ++i)
+        for (std::size_t k = 1; k + 1 < n; ++k)
+            if (triangle_strays(face, corners[i], corners[(i + k) % n], corners[(i + k + 1) % n], tol)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Each face loop is visited once (marked whole when reached); a triangle measures the midpoint of
+// an edge only when the face across it has not been visited, so every midpoint is measured once.
+int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed,
+                                const std::vector<YF_VU_NODE*>* untested) {
+    YF_VU_SET* set = face != nullptr ? face->vu_set() : nullptr;
+    if (set == nullptr || !(surface_tol > 0.0)) return 0;
+    if (tests_passed && untested != nullptr)
+        for (YF_VU_NODE* e : *untested) {
+            YF_VU_NODE* f = e->fsucc();
+            const position a = face->external_position(e), b = face->external_position(f);
+            if (strays_from_surface(face, a + (b - a) / 2.0, interpolate(e->get_par_pos(), f->get_par_pos(), 0.5),
+                                    surface_tol))
+                return 1;
+        }
+    std::vector<facet_corner> corners;
+    std::vector<YF_VU_NODE*> loop;
+    int strays = 0;
+    set->clear_markers();
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (strays || n->get_exterior() || n->marked()) return;
+        loop.clear();
+        corners.clear();
+        bool null_side = false;
+        yf_vu_for_each_in_face_loop(n, [&](YF_VU_NODE* k) {
+            k->set_mark(1);
+            loop.push_back(k);
+            if (k->get_null()) null_side = true;
+        });
+        if (tests_passed && !null_side && loop.size() <= 4) {
+            // Measured by the levels: only the sides on the boundary are left.
+            for (YF_VU_NODE* k : loop)
+                if (!strays && k->edge_mate()->get_exterior()) {
+                    YF_VU_NODE* f = k->fsucc();
+                    const position a = face->external_position(k), b = face->external_position(f);
+                    if (strays_from_surface(face, a + (b - a) / 2.0, interpolate(k->get_par_pos(), f->get_par_pos(), 0.5),
+                                            surface_tol))
+                        strays = 1;
+                }
+            return;
+        }
+        for (YF_VU_NODE* k : loop)
+            if (!k->get_null()) corners.push_back({face->external_position(k), k->get_par_pos()});
+        if (corners.size() < 3) return;
+        if (corners.size() > 3 || null_side) {
+            corners.clear();
+            yf_vu_for_each_in_face_loop(yf_vu_polygon_start(n), [&](YF_VU_NODE* k) {
+                if (!k->get_null()) corners.push_back({face->external_position(k), k->get_par_pos()});
+            });
+            strays = polygon_strays(face, corners, surface_tol) ? 1 : 0;
+            return;
+        }
+        unsigned edges = 0;
+        for (unsigned k = 0; k < 3; ++k) {
+            const YF_VU_NODE* mate = loop[k]->edge_mate();
+            if (mate->get_exterior() || !mate->marked()) edges |= 1u << k;
+        }
+        strays = triangle_strays(face, corners[0], corners[1], corners[2], surface_tol, edges) ? 1 : 0;
+    });
+    set->clear_markers();
+    return strays;
+}
+
+int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                            double normal_tol) {
+    if (face == nullptr) return 0;
     YF_TOLERANCE_STATE state(face, normal_tol, surface_tol, max_edge_length);
     // A level re-triangulates the faces it split with edges it has not tested, so levels run
     // until one splits nothing (see docs/faceting.md); the bound is that of the view check.
     // Each level after the first tests only what the level before changed.
     if (!yf_vu_refine_levels(face->vu_set(), &state, yf_max_view_levels)) sys_warning(yf_mesh_error(YF_MESH_LEVEL_LIMIT));
+    return state.unresolved ? 0 : 1;
 }

@@ -32,6 +32,10 @@ public:
     virtual ~YF_REFINEMENT_STATE() = default;
     virtual int test_edge(YF_VU_NODE*) { return 0; }
     virtual YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE*) { return 0; }
+    // Set by the refinement levels when a test failed and the level left it unsplit (a bisection
+    // at its depth, the node limit, a face asking with no edge to halve), when the levels ended at
+    // their bound, or when their last level added nodes that no later level tested.
+    int unresolved = 0;
 };
 
 class YF_TOLERANCE_STATE : public YF_REFINEMENT_STATE {
@@ -75,9 +79,19 @@ public:
 int yf_refine_to_tolerance(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
                                       double normal_tol, double quality_floor, int report_split_limit = 1);
 // Refinement levels with the tolerance state until a level splits nothing (at most
-// yf_max_view_levels; reaching the bound is reported).
-void yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
-                                        double normal_tol);
+// yf_max_view_levels; reaching the bound is reported). Returns 1 when the levels ended with every
+// test passing (nothing left unresolved), 0 otherwise.
+int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                            double normal_tol);
+// 1 when a facet of the face's finished mesh lies farther from its surface than surface_tol at
+// its centroid, an edge's midpoint or a quarter along a median, each polygon split as the output
+// hands it on (see docs/faceting.md); 0 when every facet is within it or no tolerance is set.
+// With tests_passed (the tolerance levels ended with every test of theirs passing), triangles and
+// quadrilaterals, which those tests measured, are measured only at the midpoints of their
+// boundary edges, which the levels never split or test, and of the edges listed in `untested`
+// (one use each, made after the levels).
+int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed = 0,
+                                const std::vector<YF_VU_NODE*>* untested = nullptr);
 // Up to yf_max_view_levels levels; reaching the bound with edges still failing is reported.
 void yf_postcheck_view_dependent(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env, double silhouette_tol,
                                             double flatness_tol, double pixel_area_tol);
@@ -94,6 +108,14 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
 // the same run of yf_vu_refine_triangles_once with skip_settled gives. Returns 1 when a level
 // split nothing, 0 when max_levels levels all split something.
 int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_levels);
+// Splits the face loop of start (more than three nodes) once by a clear diagonal from the start
+// of its longest edge, the candidates taken outward from the node opposite; 0 when none is clear.
+// Raises YF_MESH_DIAGONAL_SEARCH_LIMIT when the search's work, the loop's size per clear test,
+// passes yf_max_diagonal_search_steps.
+int yf_split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start);
+// 2^26 node steps: a grid face of 16 nodes costs at most 4,096, a loop of 1,000 nodes the tests of
+// 67 diagonal starts.
+constexpr long long yf_max_diagonal_search_steps = 1LL << 26;
 // The most halvings of one edge within one level (a depth of 10 gives 1023 interior points).
 constexpr int yf_max_bisection_depth = 10;
 // A refinement level splits nothing more once the set holds this many nodes (1 << 18 at load):

@@ -72,9 +72,15 @@ struct level_run {
     }
 
     void bisect(YF_VU_NODE* f, int depth) {
-        if (full() || collapsed_edge(set, f) || state->test_edge(f) == 0) return;
+        if (collapsed_edge(set, f)) return;
+        if (full()) {
+            state->unresolved = 1;
+            return;
+        }
+        if (state->test_edge(f) == 0) return;
         if (depth >= yf_max_bisection_depth) {
             depth_reached = 1;
+            state->unresolved = 1;
             return;
         }
         YF_VU_NODE* x = nullptr;
@@ -166,11 +172,21 @@ int ear_cut_face(YF_VU_SET* set, YF_VU_NODE* start) {
     return cuts;
 }
 
-// Splits a face with new nodes once by a diagonal from the start of its longest edge.
-int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
+}  // namespace
+
+// Splits a face with new nodes once by a diagonal from the start of its longest edge. Each clear
+// test walks the loop (its size and the two arcs), so the search is charged the loop's size per
+// test and raises YF_MESH_DIAGONAL_SEARCH_LIMIT past yf_max_diagonal_search_steps: a loop with
+// no clear diagonal costs the cube of its size (a loop of a million nodes ran for hours).
+int yf_split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
     std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(start);
     const std::size_t count = nodes.size();
     if (count <= 3) return 0;
+    long long steps = 0;
+    const auto charge = [&] {
+        steps += static_cast<long long>(count);
+        if (steps > yf_max_diagonal_search_steps) sys_error(yf_mesh_error(YF_MESH_DIAGONAL_SEARCH_LIMIT));
+    };
     std::size_t first = 0;
     for (std::size_t i = 1; i < count; ++i)
         if (nodes[i]->lensq() > nodes[first]->lensq()) first = i;
@@ -185,10 +201,13 @@ int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
         while (!pending.empty()) {
             const std::size_t iq = pending.front();
             pending.pop_front();
-            if (iq != ip && iq != before && iq != after && yf_vu_clear_diagonal(p, nodes[iq])) {
-                YF_VU_NODE *x = nullptr, *y = nullptr;
-                set->join(p, nodes[iq], x, y);
-                return 1;
+            if (iq != ip && iq != before && iq != after) {
+                charge();
+                if (yf_vu_clear_diagonal(p, nodes[iq])) {
+                    YF_VU_NODE *x = nullptr, *y = nullptr;
+                    set->join(p, nodes[iq], x, y);
+                    return 1;
+                }
             }
             for (const std::size_t next : {(iq + 1) % count, (iq + count - 1) % count}) {
                 if (next == ip || next == before || next == after || listed[next]) continue;
@@ -199,6 +218,8 @@ int split_face_by_diagonal(YF_VU_SET* set, YF_VU_NODE* start) {
     }
     return 0;
 }
+
+namespace {
 
 bool ear_cutting_for(const YF_VU_SET* set) {
     const YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
@@ -253,6 +274,8 @@ void split_asked_face(level_run& run, YF_VU_NODE* n) {
     if (longest != nullptr && !run.full()) {
         YF_VU_NODE* x = nullptr;
         split_in_level(run.set, longest, x);
+    } else {
+        run.state->unresolved = 1;
     }
 }
 
@@ -266,7 +289,7 @@ int retriangulate_face(YF_VU_SET* set, YF_VU_NODE* n, bool ear_cutting) {
         any_asked = any_asked || k->get_amark();
     }
     if (ear_cutting) return any_new ? ear_cut_face(set, n) : 0;
-    return any_new && any_asked ? split_face_by_diagonal(set, n) : 0;
+    return any_new && any_asked ? yf_split_face_by_diagonal(set, n) : 0;
 }
 
 // The faces of the nodes after `after` (to the end of the set) not yet marked, in set order.
@@ -436,11 +459,16 @@ int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_leve
     int finished = 0;
     for (int level = 0; level < max_levels && !finished; ++level) {
         YF_VU_NODE* start = set->last_in_set();
+        const int nodes_before = set->node_count();
         finished = refine_level_from_changes(set, state, previous_start, settled_below) == 0 ? 1 : 0;
+        // A last level that split edges without cutting a face (a grid face that did not ask)
+        // leaves the halves untested.
+        if (finished && set->node_count() != nodes_before) state->unresolved = 1;
         // The nodes that existed when this level began are settled in the next one.
         settled_below = start->serial() + 1;
         previous_start = start;
     }
     set->free_lock(level_lock);
+    if (!finished) state->unresolved = 1;
     return finished;
 }

@@ -131,6 +131,20 @@ YF_VU_NODE* node_on_pole(const YF_SEAM& seam, YF_VU_NODE* loop) {
     return nullptr;
 }
 
+// Where the walk that splits a loop at the seam and the poles starts: a node off the seam and
+// off the poles where the loop has one, else a node off the seam. The walk never splits the pole
+// point at its own start, so a loop starting at a model vertex on a pole (a lemon torus's face
+// bounded by two meridians, at one of its axis points) kept a chord across the whole box there
+// instead of a pole side, and the cut closed the pole with a ring of its own: the face's mesh
+// held two nodes at the axis point.
+YF_VU_NODE* walk_start_off_seam(const YF_SEAM& seam, YF_VU_NODE* loop) {
+    const int size = loop_size(loop);
+    YF_VU_NODE* n = loop;
+    for (int i = 0; i < size; ++i, n = n->fsucc())
+        if (seam.seam_id(n) == 0 && seam.pole_id(n) == 0) return n;
+    return node_off_seam(seam, loop);
+}
+
 // Records how every loop passes the seam; returns 1 when some loop runs along it.
 int collect_records(YF_VU_SET* set, const YF_SEAM& seam, YF_STRUCT_ARRAY* records, const YF_SEAM* other,
                     YF_VU_ARRAY* loops) {
@@ -146,7 +160,7 @@ int collect_records(YF_VU_SET* set, const YF_SEAM& seam, YF_STRUCT_ARRAY* record
             if (end != 0 && seam.is_singular(end)) add_record(records, seam, loop, end < 0 ? high_to_low : low_to_high);
             continue;
         }
-        YF_VU_NODE* start = node_off_seam(seam, loop);
+        YF_VU_NODE* start = walk_start_off_seam(seam, loop);
         if (start == nullptr) {
             YF_VU_NODE* pole_node = node_on_pole(seam, loop);
             if (pole_node == nullptr) continue;

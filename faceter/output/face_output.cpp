@@ -8,6 +8,7 @@
 #include "meshor/faceter_attribs.hxx"
 #include "meshor/mesh_manager.hxx"
 #include "meshor/refinement.hxx"
+#include "mesh_engine/vu_array.hxx"
 #include "mesh_engine/vu_model_links.hxx"
 #include "pipeline/working_face.hxx"
 #include "solcore/tolerance.hxx"
@@ -180,28 +181,18 @@ private:
         int alternate = 0;
         for (int step = 0; step < ring_bound(n) && !r->marked() && !r->get_exterior(); ++step) {
             int z = 0, c = 0;
-            YF_VU_NODE* best = nullptr;
-            double best_turn = 0.0;
             for_each_in_face_loop(r, ring_bound(r), [&](YF_VU_NODE* e) {
                 e->set_mark(1);
-                if (e->get_null()) {
-                    ++z;
-                    return;
-                }
-                ++c;
-                if (!e->fsucc()->get_null()) {
-                    const double turn = e->cross();
-                    if (turn > 0.0 && (best == nullptr || turn > best_turn)) {
-                        best = e;
-                        best_turn = turn;
-                    }
-                }
+                if (e->get_null()) ++z;
+                else ++c;
             });
             YF_VU_NODE* last = nullptr;
             if (c > 2) {
                 if (mode_ == YF_OUTPUT_COORDINATE) manager_->start_shareable_coordinate_polygon(ipoly, c, s);
                 else manager_->start_shareable_indexed_polygon(ipoly, c, s);
-                if (s == -1 && best != nullptr) r = best;
+                // The fan a consumer splits the polygon into starts where the face mesher's
+                // tolerance guard measured it.
+                if (s == -1) r = yf_vu_polygon_start(r);
                 int k = 0;
                 for_each_in_face_loop(r, ring_bound(r), [&](YF_VU_NODE* u) {
                     if (u->get_null()) return;

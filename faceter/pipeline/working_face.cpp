@@ -27,6 +27,25 @@ namespace {
 // tolerance.
 constexpr double singular_normal_step = 1e-6;
 
+// The most uses of a vertex that a value evaluated for one of them is left on: far more than a
+// mesh vertex has, and a bound on the walk should the loop not close.
+constexpr int most_uses_sharing = 64;
+
+// Every use of a vertex at the same parameters has the same surface point and normal: what was
+// evaluated for one use is left on all of them, so that a vertex is evaluated once rather than
+// once for each of its facets (a ring lattice's nodes have six, each of which the tolerance
+// check evaluated). Uses at other parameters (across a seam) keep their own.
+template <class Leave>
+void leave_on_uses_at_same_parameters(YF_VU_NODE* node, Leave leave) {
+    const PAR_POS uv = node->get_par_pos();
+    int walked = 0;
+    for (YF_VU_NODE* m = node->vsucc(); m != nullptr && m != node && walked < most_uses_sharing;
+         m = m->vsucc(), ++walked) {
+        const PAR_POS at = m->get_par_pos();
+        if (at.u == uv.u && at.v == uv.v) leave(m);
+    }
+}
+
 int split_through_owner(void* owner, YF_VU_NODE* node, PAR_POS at, double fraction, PAR_VEC direction,
                         YF_VU_NODE*& first, YF_VU_NODE*& second, int boundary_allowed, int interior_allowed) {
     auto* face = static_cast<YF_WORKING_FACE*>(static_cast<YF_MESH_ENGINE_FACE*>(owner));
@@ -170,6 +189,7 @@ position YF_WORKING_FACE::external_position(YF_VU_NODE* node) {
     if (node->cached_surface_pos(stamp, pos)) return pos;
     pos = external_position(node->get_par_pos());
     node->cache_surface_pos(stamp, pos);
+    leave_on_uses_at_same_parameters(node, [&](YF_VU_NODE* use) { use->cache_surface_pos(stamp, pos); });
     return pos;
 }
 
@@ -188,6 +208,19 @@ unit_vector YF_WORKING_FACE::external_normal(const PAR_POS& uv) {
     return eq.eval_outdir(to_par_pos(vu_set_->external_par_pos(inside)));
 }
 
+bool YF_WORKING_FACE::external_position_and_normal_line(const PAR_POS& uv, position& point, unit_vector& normal) {
+    const ::surface& eq = surface_->equation();
+    vector first[2];
+    eq.eval(to_par_pos(vu_set_->external_par_pos(uv)), point, first);
+    const vector across = first[0] * first[1];
+    if (across.len() > resnor * first[0].len() * first[1].len()) {
+        normal = unit_vector(across);
+        return true;
+    }
+    normal = external_normal(uv);
+    return false;
+}
+
 unit_vector YF_WORKING_FACE::external_normal(YF_VU_NODE* node) {
     if (node->get_nor_from_vertex_loop()) return node->get_normal();
     const std::uint32_t stamp = vu_set_->transform_generation();
@@ -195,6 +228,7 @@ unit_vector YF_WORKING_FACE::external_normal(YF_VU_NODE* node) {
     if (node->cached_surface_normal(stamp, normal)) return normal;
     normal = external_normal(node->get_par_pos());
     node->cache_surface_normal(stamp, normal);
+    leave_on_uses_at_same_parameters(node, [&](YF_VU_NODE* use) { use->cache_surface_normal(stamp, normal); });
     return normal;
 }
 

@@ -114,6 +114,7 @@ public:
     position external_position(YF_VU_NODE* node) override;
     unit_vector external_normal(const PAR_POS& uv) override;
     unit_vector external_normal(YF_VU_NODE* node) override;
+    bool external_position_and_normal_line(const PAR_POS& uv, position& point, unit_vector& normal) override;
     void eval_external(YF_VU_NODE* node, PAR_POS& uv, position& pos, unit_vector& normal);
 
     int delete_edge_within_tol(YF_VU_NODE* edge, EDGE_ERROR_CACHE* cache);

@@ -11,6 +11,7 @@
 #include "solcore/plane.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/torus.hxx"
+#include "meshor/mesh_engine_errors.hxx"
 #include "mesh_engine/face_mesher.hxx"
 #include "mesh_engine/par_values.hxx"
 #include "mesh_engine/vu_array.hxx"
@@ -178,11 +179,21 @@ TEST(MeshFaceMesherTest, curved_faces_meet_their_surface_and_normal_tolerances) 
     }
 }
 
+// The refinement never splits a boundary edge. A boundary three chords a side is far coarser than
+// the tolerance asks on these surfaces, so the face is refused (YF_MESH_TOLERANCE_UNMET) once the
+// refinement has ended rather than handed out over its tolerance; the boundary is still the one
+// given.
 TEST(MeshFaceMesherTest, boundary_points_stay_those_of_the_discretised_edges) {
     for (const curved_case& c : curved_cases) {
         test_mesh_face face(c.make(), false);
         face.add_loop({c.low, {c.high.u, c.low.v}, c.high, {c.low.u, c.high.v}}, 3);
-        mesh_all(face, 0.002, 5.0, /*postcheck=*/1);
+        bool refused = false;
+        try {
+            mesh_all(face, 0.002, 5.0, /*postcheck=*/1);
+        } catch (const error_exception& e) {
+            refused = e.code() == yf_mesh_error(YF_MESH_TOLERANCE_UNMET);
+        }
+        EXPECT_TRUE(refused) << c.name;
         const std::vector<PAR_POS>& given = face.boundary()[0];
         const std::vector<PAR_POS> kept = exterior_loop_points(face.vu_set(), given[0]);
         ASSERT_EQ(kept.size(), given.size()) << c.name;

@@ -15,6 +15,7 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/topology_queries.hxx"
+#include "mesh_engine/vu_refine.hxx"
 #include "pipeline/working_face.hxx"
 
 namespace {
@@ -206,6 +207,32 @@ INSTANTIATE_TEST_SUITE_P(Primitives, FacetingPrimitives,
                                            primitive_case{"cylinder", cylinder5, 0.01, 15.0},
                                            primitive_case{"cone", cone, 0.01, 15.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A refinement that cannot finish (its level check stopped at a node limit far below what a
+// sphere of radius 10 at 0.005 needs) leaves facets over the tolerance: the faceting is refused
+// with YF_MESH_TOLERANCE_UNMET instead of handing that mesh out as a success, and the body is
+// left as it was. With the limit restored the same body facets within the tolerance.
+TEST_F(Faceting, MeshLeftOverItsToleranceIsRefused) {
+    use_refinement(0.005, 28.65);
+    BODY* body = keep(sphere10());
+    const std::string before = save_text(body, 200);
+    const int keep_limit = yf_max_refinement_nodes;
+    yf_max_refinement_nodes = 2000;
+    global_mesh_collector refused_mesh;
+    MESH_MANAGER* saved = nullptr;
+    ASSERT_TRUE(api_get_mesh_manager(saved).ok());
+    ASSERT_TRUE(api_set_mesh_manager(&refused_mesh).ok());
+    const outcome refused = api_facet_entity(body);
+    api_set_mesh_manager(saved);
+    yf_max_refinement_nodes = keep_limit;
+    ASSERT_FALSE(refused.ok());
+    EXPECT_STREQ(refused.error_ident(), "YF_MESH_TOLERANCE_UNMET");
+    EXPECT_TRUE(refused_mesh.polygons.empty());
+    EXPECT_EQ(save_text(body, 200), before);
+    global_mesh_collector mesh;
+    facet_globally(body, mesh);
+    EXPECT_LE(mesh.max_surface_deviation(), 0.005);
+}
 
 TEST_F(Faceting, ModelIsUnchangedByFaceting) {
     use_refinement(0.01, 15.0);

@@ -293,3 +293,49 @@ TEST(ToleranceCheckDistance, ClosedFormAgreesWithTheInversion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A convex loop of `count` nodes on a circle so small that no diagonal clears its nodes by the
+// clear test's margin: the diagonal search tries every pair and finds none.
+vu_polygon loop_without_clear_diagonal(YF_VU_SET& set, int count) {
+    std::vector<PAR_POS> corners;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * i / count;
+        corners.emplace_back(1e-4 * std::cos(a), 1e-4 * std::sin(a));
+    }
+    return make_vu_polygon(set, corners, /*mark_exterior=*/true, /*cache_geometry=*/false);
+}
+
+// The diagonal search of a loop with no clear diagonal tries its size squared candidates, each
+// walking the loop: a small one ends without a split; one of ten thousand nodes (a thousand
+// times the work of the bound) raises YF_MESH_DIAGONAL_SEARCH_LIMIT at its bound instead of
+// running for hours. A convex loop is split by its first candidate.
+TEST(MeshRefineTest, DiagonalSearchStopsAtItsWorkBound) {
+    {
+        YF_VU_SET set;
+        const vu_polygon small = loop_without_clear_diagonal(set, 40);
+        EXPECT_EQ(yf_split_face_by_diagonal(&set, small.inside[0]), 0);
+        EXPECT_EQ(yf_vu_face_loop_size(small.inside[0]), 40);
+    }
+    {
+        YF_VU_SET set;
+        const vu_polygon large = loop_without_clear_diagonal(set, 10000);
+        bool bounded = false;
+        try {
+            yf_split_face_by_diagonal(&set, large.inside[0]);
+        } catch (const error_exception& e) {
+            bounded = e.code() == yf_mesh_error(YF_MESH_DIAGONAL_SEARCH_LIMIT);
+        }
+        EXPECT_TRUE(bounded);
+        EXPECT_EQ(yf_vu_face_loop_size(large.inside[0]), 10000);
+    }
+    {
+        YF_VU_SET set;
+        const vu_polygon hexagon = make_vu_polygon(set, {{0, 0}, {2, 0}, {3, 1}, {2, 2}, {0, 2}, {-1, 1}}, true, false);
+        EXPECT_EQ(yf_split_face_by_diagonal(&set, hexagon.inside[0]), 1);
+        EXPECT_EQ(yf_vu_face_loop_size(hexagon.inside[0]), 4);
+    }
+}
+
+}  // namespace

@@ -46,9 +46,9 @@ double half_spindle_torus_volume(double major, double minor) {
     return std::numbers::pi * moment;
 }
 
-// The result is a closed body of the volume, restores to it, and (when `facet`) facets
-// watertight within the tolerances, holding the volume.
-void expect_sound_body(BODY* body, double volume, double allowed, const std::string& name, bool facet = true) {
+// The result is a closed body of the volume, restores to it, and facets watertight within the
+// tolerances, holding the volume.
+void expect_sound_body(BODY* body, double volume, double allowed, const std::string& name) {
     const closure_report closure = check_closure(body);
     EXPECT_TRUE(closure.closed()) << name << ": " << closure.why;
     const measured_volume measured = measure_volume(body);
@@ -64,15 +64,12 @@ void expect_sound_body(BODY* body, double volume, double allowed, const std::str
     EXPECT_EQ(count_body(copy), count_body(body)) << name;
     EXPECT_NEAR(measure_volume(copy).value, measured.value, 2 * measured.accuracy + 1e-9) << name;
     api_del_entity(copy);
-    if (!facet) return;
 
     global_mesh_collector mesh;
     const outcome faceted = facet_with_refinement(body, surface_tolerance, normal_tolerance, mesh);
     ASSERT_TRUE(faceted.ok()) << name << ": " << faceted.error_ident();
     EXPECT_EQ(mesh.open_or_misoriented_edges(), 0) << name;
-    // The torus face and the plane face each put a node at an axis point: the mesh is closed
-    // there, but the two nodes are not one.
-    EXPECT_LE(mesh.nodes_at_one_place(), 2) << name;
+    EXPECT_EQ(mesh.nodes_at_one_place(), 0) << name;
     EXPECT_LE(mesh.max_surface_deviation(), surface_tolerance) << name;
     double mesh_volume = 0, mesh_area = 0;
     mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
@@ -90,12 +87,9 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
     struct torus_case {
         const char* name;
         double major, minor;
-        bool facet;
     };
-    // The thin lemon's half is faceted in ThinLemonHalfIsMeshedWatertightAtFineTolerances below:
-    // watertight, but not yet within the surface tolerance next to its axis points.
     const torus_case cases[] = {
-        {"apple", 1, 2, true}, {"lemon", -1, 2, true}, {"thin apple", 0.3, 1, true}, {"thin lemon", -0.6, 1, false}};
+        {"apple", 1, 2}, {"lemon", -1, 2}, {"thin apple", 0.3, 1}, {"thin lemon", -0.6, 1}};
     for (const torus_case& c : cases) {
         BODY* blank = nullptr;
         ASSERT_TRUE(api_make_torus(c.major, c.minor, blank).ok()) << c.name;
@@ -106,38 +100,45 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceThroughItsAxisPoints) {
         ASSERT_TRUE(cut.ok()) << c.name << ": " << cut.error_ident();
         EXPECT_EQ(count_body(blank), (body_counts{2, 2, 2})) << c.name;
         const double volume = half_spindle_torus_volume(c.major, c.minor);
-        expect_sound_body(blank, volume, 1e-9 * volume, c.name, c.facet);
+        expect_sound_body(blank, volume, 1e-9 * volume, c.name);
         api_del_entity(blank);
     }
 }
 // The thin lemons' halves (major -0.6 and -0.7, minor 1) at fine surface tolerances are meshed
-// watertight, holding the volume. Where the lemon meets its axis a whole side of the face's
-// parameter box is one point whose nodes are not flagged null: the refinement halved the edges
-// along it at every depth and every level (their normals never agree), and one face loop grew to
-// a million nodes, whose diagonal search then ran for hours. Still a fault of the faceter: the
-// facets next to the axis points stray up to about 3.4 times the tolerance from the torus, and
-// nodes on the collapsed side are kept apart at one place (28 to 68 places), so neither is
-// asserted here yet.
+// watertight within the tolerance, holding the volume, with one node at each axis point. Where
+// the lemon meets its axis a whole side of the face's parameter box is one point: the refinement
+// once halved the edges along it at every depth and every level (their normals never agree), and
+// one face loop grew to a million nodes, whose diagonal search then ran for hours. The torus
+// face's loop started at its lower axis point, where the seam cut's walk never split the pole
+// point: the loop crossed the whole box there in one chord, the cut closed the pole with a ring
+// of its own, and the face's mesh held a second node at the axis point. At the normal tolerance
+// of 15 degrees the lemon -0.7 at 0.005 holds a pentagon whose fan from another node than the
+// output's first strays over the tolerance: the faceter's final tolerance check measures the fan
+// the output hands on, and the face is not refused.
 TEST_F(SingularVertexCut, ThinLemonHalfIsMeshedWatertightAtFineTolerances) {
-    for (double major : {-0.6, -0.7})
-        for (double tol : {0.01, 0.005}) {
-            SCOPED_TRACE(testing::Message() << "major " << major << " tolerance " << tol);
-            BODY* blank = nullptr;
-            ASSERT_TRUE(api_make_torus(major, 1, blank).ok());
-            BODY* tool = nullptr;
-            ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
-            api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
-            ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
-            global_mesh_collector mesh;
-            const outcome faceted = facet_with_refinement(blank, tol, normal_tolerance, mesh);
-            ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
-            EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
-            EXPECT_GT(mesh.triangle_count(), 0);
-            double mesh_volume = 0, mesh_area = 0;
-            mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
-            EXPECT_NEAR(mesh_volume, half_spindle_torus_volume(major, 1), tol * mesh_area);
-            api_del_entity(blank);
-        }
+    for (double normal_tol : {normal_tolerance, 15.0})
+        for (double major : {-0.6, -0.7})
+            for (double tol : {0.01, 0.005}) {
+                SCOPED_TRACE(testing::Message() << "major " << major << " tolerance " << tol << " normal tolerance "
+                                                << normal_tol);
+                BODY* blank = nullptr;
+                ASSERT_TRUE(api_make_torus(major, 1, blank).ok());
+                BODY* tool = nullptr;
+                ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+                api_apply_transf(tool, translate_transf(vector(5, 0, 0)));
+                ASSERT_TRUE(api_boolean(tool, blank, bool_subtract).ok());
+                global_mesh_collector mesh;
+                const outcome faceted = facet_with_refinement(blank, tol, normal_tol, mesh);
+                ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
+                EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+                EXPECT_EQ(mesh.nodes_at_one_place(), 0);
+                EXPECT_GT(mesh.triangle_count(), 0);
+                EXPECT_LE(mesh.max_surface_deviation(), tol);
+                double mesh_volume = 0, mesh_area = 0;
+                mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
+                EXPECT_NEAR(mesh_volume, half_spindle_torus_volume(major, 1), tol * mesh_area);
+                api_del_entity(blank);
+            }
 }
 
 // The half spindle tori's volumes lie within the accuracy they report of the closed form, at
@@ -232,19 +233,17 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceAboveALatitude) {
         const char* name;
         double major, minor, height;
         body_counts counts;
-        bool facet;
     };
     const latitude_case cases[] = {
-        {"thin lemon above 0.3", -0.6, 1, 0.3, {2, 2, 2}, true},
-        // Faceted watertight, but with nodes at eight places twice: a fault of the faceter.
-        {"thin lemon above its equator", -0.6, 1, 0, {2, 2, 2}, false},
-        {"lemon above 0.3", -1, 2, 0.3, {2, 2, 2}, true},
-        {"apple above 0.5", 1, 2, 0.5, {2, 2, 2}, true},
-        {"thin apple above 0.2", 0.3, 1, 0.2, {2, 2, 2}, true},
+        {"thin lemon above 0.3", -0.6, 1, 0.3, {2, 2, 2}},
+        {"thin lemon above its equator", -0.6, 1, 0, {2, 2, 2}},
+        {"lemon above 0.3", -1, 2, 0.3, {2, 2, 2}},
+        {"apple above 0.5", 1, 2, 0.5, {2, 2, 2}},
+        {"thin apple above 0.2", 0.3, 1, 0.2, {2, 2, 2}},
         // Above the upper axis point the plane meets the outside and the dimple: two torus faces
         // and a ring of plane.
-        {"apple above 1.8", 1, 2, 1.8, {3, 4, 4}, true},
-        {"thin apple above 0.99", 0.3, 1, 0.99, {3, 4, 4}, true},
+        {"apple above 1.8", 1, 2, 1.8, {3, 4, 4}},
+        {"thin apple above 0.99", 0.3, 1, 0.99, {3, 4, 4}},
     };
     for (const latitude_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +251,7 @@ TEST_F(SingularVertexCut, SpindleTorusLessAHalfSpaceAboveALatitude) {
         ASSERT_TRUE(r.cut.ok()) << r.cut.error_ident();
         EXPECT_EQ(count_body(r.blank), c.counts);
         const double volume = spindle_torus_volume_below(c.major, c.minor, c.height);
-        expect_sound_body(r.blank, volume, 1e-9 * volume, c.name, c.facet);
+        expect_sound_body(r.blank, volume, 1e-9 * volume, c.name);
         api_del_entity(r.blank);
     }
 }
