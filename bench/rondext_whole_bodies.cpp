@@ -1,7 +1,8 @@
 // Benchmark of advanced-blending requests carried through to the body: a block's top edge
 // projected and imprinted on the top; a round carried over the edge that divides the top (the
 // transition blend sharing its cross edge), constant and variable; and the cube's variable round
-// with a thumbweights section and with a loft edge. Reports the faces of the result.
+// with a thumbweights section and with a loft edge; a round about the apex of a spike on a
+// plate narrower than its contact circle. Reports the faces of the result.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include "makrin.hxx"
 #include "rondext.hxx"
 #include "rondix/blending_api.hxx"
+#include "setrix/boolean_driver.hxx"
+#include "makrin/primitives.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/straight.hxx"
@@ -112,6 +115,20 @@ BODY* front_divided_along_z() {
     return b;
 }
 
+// The square pyramid of height 4 (base corners 1 from its axis) standing on the plate
+// (-5, -5, -2)-(5, 5, 0), its apex (0, 0, 4).
+BODY* spike_on_narrow_plate() {
+    BODY* plate = nullptr;
+    api_solid_block(position(-5, -5, -2), position(5, 5, 0), plate);
+    change_body_trans(plate, nullptr);
+    BODY* pyramid = nullptr;
+    api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid);
+    api_apply_transf(pyramid, translate_transf(vector(0, 0, 2)));
+    change_body_trans(pyramid, nullptr);
+    api_unite(pyramid, plate);
+    return plate;
+}
+
 }  // namespace
 
 void BM_EdgeProjectionImprint(benchmark::State& state) {
@@ -182,3 +199,14 @@ void BM_RoundCappedThroughABoundaryVertex(benchmark::State& state) {
                  [](BODY* b) { return top_and_side_round(b, position(5, 5, 10), position(9, 5, 9)); });
 }
 BENCHMARK(BM_RoundCappedThroughABoundaryVertex)->Unit(benchmark::kMillisecond);
+
+// The concave round of radius 6 about the spike's apex with the plate's top: its contact circle
+// (radius sqrt(32)) runs off the top over the plate's four sides, which cap the tent (10 faces).
+void BM_VertexRestCappedByThePlatesSides(benchmark::State& state) {
+    time_on_body(state, spike_on_narrow_plate, [](BODY* b) {
+        outcome set = api_set_ee_cr_blend(b, vertex_at_point(b, position(0, 0, 4)), face_holding(b, position(4, 4, 0)),
+                                          bl_convexity_concave, position(4, 0, 5), 6.0);
+        return set.ok() ? fix_blends_of(b) : set;
+    });
+}
+BENCHMARK(BM_VertexRestCappedByThePlatesSides)->Unit(benchmark::kMillisecond);

@@ -153,7 +153,8 @@ public:
     }
     void decide_sheet_sides() override;
     // A ball resting on a vertex all round is covered only where its springs lie wholly on their
-    // supports: an interference at which the contact leaves a support would cap the sheet.
+    // supports (an interference at which the contact leaves a support would cap the sheet),
+    // except the face's spring where its contact circle runs off the face over the plate's sides.
     void check_sheet_sides_imprinted() override;
     int help_pos_set() const { return help_pos_set_; }
     const position& help_pos() const { return help_pos_; }
@@ -205,6 +206,8 @@ private:
     bl_convexity sheet_convexity_ = bl_convexity_unknown;
     // Set by decide_sheet_sides where the ball rests on a vertex all round (never saved).
     bool rests_on_vertex_ = false;
+    // The vertex rest's contact circle runs off its face over plane faces beyond the face's plane.
+    bool rest_runs_off_face_ = false;
     int help_pos_set_ = 0;
     position help_pos_;
     int face_imprint_state_ = -1;

@@ -12,6 +12,8 @@
 #include "rondext/supports.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -109,13 +111,31 @@ bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity*
     return taken_away ? bl_convexity_convex : bl_convexity_concave;
 }
 
-// Whether no face of the body but the vertex's own and the support face comes near the sheet:
-// in the frame of the axis (the contact circle's centre `foot`, the axis n along z), the box of
-// the contact circle of radius `major` and the vertex meets no other face's box. Elsewhere the
-// ball would run into the body (a pedestal under the spike poking through the sheet, another
-// face overhanging it), and the sheet would cut faces that the blend never touches.
-bool only_fan_and_face_near_sheet(support_vertex* s, FACE* face, const position& foot, const unit_vector& n,
-                                  const unit_vector& across, double major) {
+// What comes near a vertex rest's sheet besides the vertex's own faces and the support face, in
+// the frame of the axis (the contact circle's centre `foot` on the support face's plane, the
+// axis n along z, the vertex at height `v_height`): the box of the contact circle of radius
+// `major` and the vertex against every other face's box. A face whose box meets it and reaches
+// over the plane towards the vertex blocks the ball (a pedestal under the spike poking through
+// the sheet, another face overhanging it), and the sheet would cut faces that the blend never
+// touches. A plane face that lies wholly beyond the support face's plane and faces away from the
+// axis (the plate's sides below its top) meets the sheet only along the support face's outer
+// boundary, where the contact circle runs off the face: the sheet is capped there by that face's
+// plane grown over it. Any other face blocks it: one in the support face's own plane (a
+// neighbour the contact would roll onto), a curved one, or one facing the axis.
+enum class rest_surroundings { clear, runs_off_face, blocked };
+
+// Whether f is a plane face whose outward normal points away from `foot` (foot lies strictly on
+// the material's side of its plane): a side of the plate round the axis, not the far wall of a
+// hole or a notch the contact circle would reach over.
+bool plane_face_facing_away(FACE* f, const position& foot) {
+    if (f->geometry() == nullptr || f->geometry()->equation().type() != plane_type) return false;
+    const auto& face_plane = static_cast<const plane&>(f->geometry()->equation());
+    const unit_vector outward = zq_get_face_normal(f, foot);
+    return outward.len() > 0.5 && (foot - face_plane.root_point()) % outward < -resabs;
+}
+
+rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, const position& foot,
+                                               const unit_vector& n, const unit_vector& across, double major) {
     const transf to_axis_frame = coordinate_transf(foot, across, normalise(vector(n * across))).inverse();
     const double v_height = (s->pos() - foot) % n;
     const box sheet_box(position(-major, -major, std::min(0.0, v_height)),
@@ -124,11 +144,22 @@ bool only_fan_and_face_near_sheet(support_vertex* s, FACE* face, const position&
     for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) { allowed.insert(k->loop() ? k->loop()->face() : nullptr); });
     ENTITY_LIST faces;
     get_faces(s->att() ? s->att()->entity() : nullptr, faces);
+    if (faces.count() == 0) return rest_surroundings::blocked;
+    rest_surroundings found = rest_surroundings::clear;
     for (int i = 0; i < faces.count(); ++i) {
         auto* f = static_cast<FACE*>(faces[i]);
-        if (allowed.count(f) == 0 && (get_face_box(f, &to_axis_frame) && sheet_box)) return false;
+        if (allowed.count(f) != 0) continue;
+        const box face_box = get_face_box(f, &to_axis_frame);
+        if (!(face_box && sheet_box)) continue;
+        // Beyond the plane: the box ends at the plane and reaches away from the vertex, both by
+        // more than the face boxes' own growth of resabs.
+        const double slack = 2.0 * resabs;
+        const bool beyond = v_height > 0.0 ? face_box.high().z() < slack && face_box.low().z() < -slack
+                                           : face_box.low().z() > -slack && face_box.high().z() > slack;
+        if (!beyond || !plane_face_facing_away(f, foot)) return rest_surroundings::blocked;
+        found = rest_surroundings::runs_off_face;
     }
-    return faces.count() > 0;
+    return found;
 }
 
 // The sheet convexity that a vertex support asks for, covered where the ball rests on the
@@ -148,7 +179,8 @@ bool only_fan_and_face_near_sheet(support_vertex* s, FACE* face, const position&
 // touches an edge of V somewhere leaves the vertex there for the edge, where the sheet would
 // end in no face of the body (the blend would go on as an edge blend), and faces on both sides
 // of a leave no side to choose.
-bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_entity* other, const surface& sheet) {
+bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_entity* other, const surface& sheet,
+                                            bool& runs_off_face) {
     if (sheet.type() != torus_type || other == nullptr || !is_FACE(other->entity())) not_covered();
     const bl_point_curve* face_spring = other->spring_point_curve();
     if (face_spring == nullptr || face_spring->crv() == nullptr) not_covered();
@@ -180,9 +212,10 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     // axis at the contact's side.
     const vector radial = (contact - c) - ((contact - c) % n) * n;
     if (radial.len() < resabs) not_covered();
-    if (!only_fan_and_face_near_sheet(s, static_cast<FACE*>(other->entity()), c + face_height * n, n,
-                                      normalise(radial), major))
-        not_covered();
+    const rest_surroundings near = faces_near_vertex_rest_sheet(s, static_cast<FACE*>(other->entity()),
+                                                                c + face_height * n, n, normalise(radial), major);
+    if (near == rest_surroundings::blocked) not_covered();
+    runs_off_face = near == rest_surroundings::runs_off_face;
     const bool added = faces_against > 0;
     const position ball = c + major * normalise(radial);
     const unit_vector normal = sheet.point_normal(contact);
@@ -204,6 +237,7 @@ void ATT_BL_ENT::decide_sheet_sides() {
 void ATT_BL_ENT_ENT::decide_sheet_sides() {
     sheet_convexity_ = bl_convexity_unknown;
     rests_on_vertex_ = false;
+    rest_runs_off_face_ = false;
     bl_convexity decided = bl_convexity_unknown;
     const surface* sheet = geometry() ? geometry()->blend_surface() : nullptr;
     support_entity* first = support();
@@ -214,7 +248,10 @@ void ATT_BL_ENT_ENT::decide_sheet_sides() {
         if (is_VERTEX(s->entity())) {
             if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
                 not_covered();
-            asked = vertex_support_sheet_convexity(static_cast<support_vertex*>(s), s == first ? second : first, *sheet);
+            bool runs_off_face = false;
+            asked = vertex_support_sheet_convexity(static_cast<support_vertex*>(s), s == first ? second : first, *sheet,
+                                                   runs_off_face);
+            rest_runs_off_face_ = rest_runs_off_face_ || runs_off_face;
             rests_on_vertex_ = true;
         }
         if (is_EDGE(s->entity())) {
@@ -233,6 +270,9 @@ void ATT_BL_ENT_ENT::check_sheet_sides_imprinted() {
     if (!rests_on_vertex_) return;
     int steps = 0;
     for (const support_entity* s = support(); s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
+        // Where plane faces beyond the support face's plane come near the sheet, the contact
+        // circle runs off the face over them and the face support's spring is capped there.
+        if (rest_runs_off_face_ && is_FACE(s->entity())) continue;
         int ints = 0;
         for (const blend_int* i = s->interferences(); i != nullptr && ints < ring_walk_bound; i = i->next(), ++ints)
             if (i->global_change() || i->global_before().out() || i->global_after().out()) not_covered();

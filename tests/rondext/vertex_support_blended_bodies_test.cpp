@@ -34,6 +34,18 @@ err_mess_type make_geometry_of(BODY* body) {
     return catch_error([&] { att->make_blend_geom(); });
 }
 
+// The request between the block's vertex at `corner` and `other`, with its geometry made on its
+// own; the request's attribute (null where either step fails, after a test failure).
+ATT_BL_CR* request_with_geometry(block& b, const position& corner, ENTITY* other, bl_convexity convexity,
+                                 const position& help, double radius) {
+    VERTEX* vertex = vertex_at_point(b.body, corner);
+    EXPECT_TRUE(vertex && other);
+    if (vertex == nullptr || other == nullptr) return nullptr;
+    EXPECT_TRUE(api_set_ee_cr_blend(b.body, vertex, other, convexity, help, radius).ok());
+    EXPECT_EQ(make_geometry_of(b.body), 0);
+    return static_cast<ATT_BL_CR*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+}
+
 ENTITY* other_entity(block& b, const vertex_case& c) {
     if (c.other == other_support::face) return b.face_at(c.other_middle);
     return b.edge_at(c.other_middle);
@@ -41,17 +53,19 @@ ENTITY* other_entity(block& b, const vertex_case& c) {
 
 // The square pyramid of height 4 whose base's corners lie 1 from its axis, standing on the top
 // z = 0 of a plate 2 thick (a spike, apex (0, 0, 4)), or cut into a plate 14 thick (a pit, apex
-// (0, 0, -4)); the plates run from -w to w in x and y. The model is then moved by `moved`.
+// (0, 0, -4)); the plates run from -w to w in y and from -w to `x_high` (w unless given) in x.
+// The model is then moved by `moved`.
 enum class apex_kind { spike, pit };
 
 struct apex_plate {
     block plate;
     apex_kind kind;
     double half_width;
+    double x_high;
     transf moved;
-    explicit apex_plate(apex_kind k, double w = 15.0, const transf& m = transf())
-        : plate(position(-w, -w, k == apex_kind::spike ? -2 : -14), position(w, w, 0)), kind(k), half_width(w),
-          moved(m) {
+    explicit apex_plate(apex_kind k, double w = 15.0, const transf& m = transf(), double high = 0.0)
+        : plate(position(-w, -w, k == apex_kind::spike ? -2 : -14), position(high > 0.0 ? high : w, w, 0)), kind(k),
+          half_width(w), x_high(high > 0.0 ? high : w), moved(m) {
         BODY* pyramid = nullptr;
         EXPECT_TRUE(api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid).ok());
         const transf placed = kind == apex_kind::spike
@@ -64,12 +78,14 @@ struct apex_plate {
         EXPECT_TRUE(api_apply_transf(plate.body, moved).ok());
         change_body_trans(plate.body, nullptr);
     }
-    double plate_volume() const { return 4.0 * half_width * half_width * (kind == apex_kind::spike ? 2.0 : 14.0); }
+    double plate_volume() const {
+        return (half_width + x_high) * 2.0 * half_width * (kind == apex_kind::spike ? 2.0 : 14.0);
+    }
     // The plate with the spike on it or the pit in it (the pyramid's volume is 8/3).
     double volume() const { return plate_volume() + (kind == apex_kind::spike ? 8.0 / 3.0 : -8.0 / 3.0); }
     outcome request(bl_convexity convexity, double radius) {
         VERTEX* apex = vertex_at_point(plate.body, position(0, 0, kind == apex_kind::spike ? 4 : -4) * moved);
-        FACE* top = plate.face_at(position(0, 0, 0) * moved);
+        FACE* top = plate.face_at(position(0.5 * (x_high - half_width), 0, 0) * moved);
         EXPECT_TRUE(apex && top);
         const position help = position(4, 0, kind == apex_kind::spike ? 5 : -5) * moved;
         return api_set_ee_cr_blend(plate.body, apex, top, convexity, help, radius);
@@ -84,6 +100,24 @@ double tent_volume(double r, double h) {
     const double under_circle = 0.5 * (R * (r - h) + r * r * std::asin(R / r));
     const double moment = (r * r * r - (r - h) * (r - h) * (r - h)) / 3.0;
     return 2.0 * M_PI * (0.5 * r * R * R - R * under_circle + moment);
+}
+
+// The tent over the square |x|, |y| <= w (the contact circle of radius R crossing its sides, its
+// corners outside it: w < R < w sqrt 2): the whole tent less four caps beyond the sides, each 2
+// times the integral over s from w to R of the tent's height r - sqrt(r^2 - (s - R)^2) by s
+// acos(w / s) ds, taken with s = w + u^2 (smooth in u) by Simpson's rule.
+double tent_volume_over_square(double r, double h, double w) {
+    const double R = std::sqrt(2.0 * r * h - h * h);
+    const auto integrand = [&](double u) {
+        const double s = w + u * u;
+        const double height = r - std::sqrt(r * r - (s - R) * (s - R));
+        return 2.0 * height * s * std::acos(w / s) * 2.0 * u;
+    };
+    const int steps = 4000;
+    const double top = std::sqrt(R - w), du = top / steps;
+    double sum = integrand(0.0) + integrand(top);
+    for (int i = 1; i < steps; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * integrand(i * du);
+    return tent_volume(r, h) - 4.0 * sum * du / 3.0;
 }
 
 }  // namespace
@@ -130,16 +164,59 @@ TEST(VertexSupportBlendedBodies, RoundAboutTheApexOfASpikeOrAPitGivesItsBody) {
     }
 }
 
+// On the plate (-5, -5, -2)-(5, 5, 0) the spike's contact circle (radius sqrt(32) = 5.66) runs off
+// the top over the plate's sides (the corners, 7.07 from the axis, stay outside it): the sheet is
+// capped by the sides' planes grown over it, and the body is the plate with the tent over the
+// square, 200 + 50.1451 (10 faces: the tent, the top's four corners, the four sides grown by the
+// tent's sections, the bottom; 26 edges; 18 vertices). On the plate (-15, -15, -2)-(5, 15, 0)
+// only the side x = 5 cuts the tent, 1200 + 50.2208 less one cap of 0.0189 (7 faces, 17 edges, 12
+// vertices). Each body is checked, measured, saved and restored; turned about (1, 1, 0) and moved
+// they give the same bodies.
+TEST(VertexSupportBlendedBodies, RoundAboutASpikeOnANarrowPlateIsCappedByThePlatesSides) {
+    const double tent = tent_volume(6.0, 4.0);
+    const double over_square = tent_volume_over_square(6.0, 4.0, 5.0);
+    EXPECT_NEAR(over_square, 50.14505, 1e-5);
+    const double one_cap = 0.25 * (tent - over_square);
+    const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
+    const struct {
+        double half_width;
+        double x_high;
+        body_counts before, after;
+        double tent_kept;
+    } cases[] = {
+        {5.0, 5.0, {10, 20, 13}, {10, 26, 18}, over_square},
+        {15.0, 5.0, {10, 20, 13}, {7, 17, 12}, tent - one_cap},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+        for (const transf& moved : {transf(), turned}) {
+            SCOPED_TRACE(index++);
+            apex_plate model(apex_kind::spike, c.half_width, moved, c.x_high);
+            ASSERT_EQ(count_body(model.plate.body), c.before);
+            ASSERT_TRUE(model.request(bl_convexity_concave, 6.0).ok());
+            const outcome fixed = fix_blends_of(model.plate.body);
+            ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+            EXPECT_EQ(count_body(model.plate.body), c.after);
+            EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+            expect_blended(model.plate.body, model.plate_volume() + c.tent_kept, "spike on a narrow plate", 1e-5);
+            ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
+            ASSERT_NE(restored, nullptr);
+            EXPECT_EQ(count_body(restored), c.after);
+            restored->lose();
+        }
+}
+
 // What the rule does not cover is refused with the body as it was: the spike's round convex (the
 // sheet's normal would point into the tent it adds: once kept the tent less the spike, inside
 // out) and the pit's concave; the spike's round at radius 4.5 (the ball's centres 0.5 over the
 // apex, the circle of radius sqrt(20) about the axis: the ball swallows the spike's edges over
 // part of its round, where it leaves the apex for an edge and the sheet would end in no face of
 // the body); at radius 3 the ball's centres lie 1 under the apex, and the arc from the apex to the
-// plate runs across the axis (the torus is a spindle there). On a plate 10 wide the contact
-// circle (radius sqrt(32) = 5.66) leaves the plate's top, and the plate's sides come near the
-// sheet: the sheet would be capped where the ball rolls off the plate (its open run once crashed
-// the end capping).
+// plate runs across the axis (the torus is a spindle there). The pit in a plate 10 wide: the
+// contact circle (radius sqrt(32) = 5.66) leaves the plate's top, and the plate's sides, which
+// reach down from the top towards the pit's apex, run through the sheet (the flare breaks out
+// through them), so they would cut the sheet inside the plate rather than cap it beyond the top;
+// with the rule lifted the capping's intersection of the torus with a side never finished.
 TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefused) {
     const struct {
         apex_kind kind;
@@ -149,7 +226,7 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefu
     } cases[] = {
         {apex_kind::spike, bl_convexity_convex, 6.0, 15.0},  {apex_kind::pit, bl_convexity_concave, 6.0, 15.0},
         {apex_kind::spike, bl_convexity_concave, 4.5, 15.0}, {apex_kind::spike, bl_convexity_concave, 3.0, 15.0},
-        {apex_kind::spike, bl_convexity_concave, 6.0, 5.0},  {apex_kind::pit, bl_convexity_convex, 6.0, 5.0},
+        {apex_kind::pit, bl_convexity_convex, 6.0, 5.0},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -210,12 +287,9 @@ TEST(VertexSupportBlendedBodies, BlendsRestingOnACornerAreRefusedWithTheBodyUnch
 // (dipping 2 below the ball's centre) keeps off the axis.
 TEST(VertexSupportBlendedBodies, CornerOfAWideBlockOverItsFloorIsATorusOffTheAxis) {
     block b(position(0, 0, 0), position(20, 20, 10));
-    VERTEX* corner = vertex_at_point(b.body, position(0, 0, 10));
-    FACE* floor = b.face_at(position(10, 10, 0));
-    ASSERT_TRUE(corner && floor);
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, corner, floor, bl_convexity_convex, position(5, 5, 12), 12.0).ok());
-    ASSERT_EQ(make_geometry_of(b.body), 0);
-    auto* att = static_cast<ATT_BL_CR*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ATT_BL_CR* att = request_with_geometry(b, position(0, 0, 10), b.face_at(position(10, 10, 0)), bl_convexity_convex,
+                                           position(5, 5, 12), 12.0);
+    ASSERT_TRUE(att != nullptr && att->geometry() != nullptr);
     const surface* s = att->geometry()->blend_surface();
     ASSERT_EQ(s->type(), torus_type);
     const auto& tor = static_cast<const torus&>(*s);
@@ -252,3 +326,54 @@ TEST(VertexSupportBlendedBodies, SpikeOnAPedestalThatPokesThroughTheSheetIsRefus
         expect_fix_refused(plate.body, blending_error_code(BL_NOT_IMPLEM), body_counts{15, 32, 21}, volume);
     }
 }
+
+
+// A square hole (4, -1)-(6, 1) through the plate beside the spike, under the sheet: its walls lie
+// below the plate's top, but the near one (x = 4) faces the axis, and the contact circle reaches
+// over the hole. With only the walls' planes asked for, the sides' capping took the hole's walls
+// away and reported an 11-face body as success; a face beyond the plane that faces the axis
+// blocks the rest, and the blend is refused with the body as it was (14 faces, 1800 + 8/3 - 8).
+TEST(VertexSupportBlendedBodies, SpikeBesideAHoleUnderTheSheetIsRefused) {
+    apex_plate model(apex_kind::spike, 15.0);
+    BODY* hole = nullptr;
+    ASSERT_TRUE(api_solid_block(position(4, -1, -3), position(6, 1, 1), hole).ok());
+    change_body_trans(hole, nullptr);
+    ASSERT_TRUE(api_subtract(hole, model.plate.body).ok());
+    const double volume = model.volume() - 8.0;
+    ASSERT_NEAR(body_volume(model.plate.body), volume, 1e-9);
+    ASSERT_TRUE(model.request(bl_convexity_concave, 6.0).ok());
+    expect_fix_refused(model.plate.body, blending_error_code(BL_NOT_IMPLEM), body_counts{14, 32, 21}, volume);
+    EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
+// The ball touching the 10-cube's corner V = (0, 0, 10) and rolling on its top edge E along y at
+// x = z = 10 (V 10 from E's line), radius 8: its centres lie where the sphere about V meets the
+// tube about E, x = (100 + y^2) / 20 from V's side, and the contact runs along E and back over
+// |y| <= sqrt(2 d r - d^2) = sqrt(60). The geometry ends where the contact stops moving along E:
+// the edge spring runs from y = -sqrt(60) to sqrt(60) (the ball's centre then in the plane
+// z = 10 through E and V, where the band turns into its return half), and the vertex spring is
+// V. The band's end sections lie in no face of the body, and the blend is refused
+// (docs/blending.md, "Blends resting on edges or vertices").
+TEST(VertexSupportBlendedBodies, VertexEdgeSheetEndsWhereItsContactStopsOnTheEdge) {
+    block b;
+    ATT_BL_CR* att = request_with_geometry(b, position(0, 0, 10), b.edge_at(position(10, 5, 10)), bl_convexity_concave,
+                                           position(5, 2, 14), 8.0);
+    ASSERT_TRUE(att != nullptr && att->geometry() != nullptr);
+    const bl_point_curve* edge_spring = nullptr;
+    const bl_point_curve* vertex_spring = nullptr;
+    for (support_entity* s = att->support(); s != nullptr; s = s->next())
+        (is_EDGE(s->entity()) ? edge_spring : vertex_spring) = s->spring_point_curve();
+    ASSERT_TRUE(edge_spring && edge_spring->crv() && vertex_spring);
+    const interval range = edge_spring->crv()->param_range();
+    const position ends[2] = {edge_spring->eval_position(range.start_pt()), edge_spring->eval_position(range.end_pt())};
+    const double stretch = std::sqrt(60.0);
+    EXPECT_NEAR(std::min(ends[0].y(), ends[1].y()), -stretch, 1e-3);
+    EXPECT_NEAR(std::max(ends[0].y(), ends[1].y()), stretch, 1e-3);
+    for (const position& p : ends) {
+        EXPECT_NEAR(p.x(), 10.0, 1e-6);
+        EXPECT_NEAR(p.z(), 10.0, 1e-6);
+    }
+    EXPECT_NEAR((vertex_spring->eval_position(range.start_pt()) - position(0, 0, 10)).len(), 0.0, 1e-9);
+    expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 1000.0);
+}
+

@@ -230,6 +230,56 @@ TEST(blend_containments, the_convexity_tables_for_blank_and_sheet) {
     EXPECT_EQ(fix_containments_for_edges(none), 0);
 }
 
+// A wire along a sheet that adds material in one piece and takes it away in another: each graph
+// edge is classified with its own blend face's convexity (inside kept on the blank for a convex
+// face, discarded for a concave one), and an edge on no blend face with the first one found on
+// the list. Classified with the first face's convexity only, the concave piece's edge kept its
+// inside.
+TEST(blend_containments, each_edge_takes_the_convexity_of_its_own_blend_face) {
+    started_blending started;
+    block_model block;
+    FACE* convex_face = block.face_towards(vector(0, 0, 1));
+    FACE* concave_face = block.face_towards(vector(0, 0, -1));
+    FACE* plain_face = block.face_towards(vector(1, 0, 0));
+    auto* convex_exp = new ATTRIB_EXPBLEND(convex_face, nullptr, bl_ed_convex);
+    auto* concave_exp = new ATTRIB_EXPBLEND(concave_face, nullptr, bl_ed_concave);
+    struct graph_edge {
+        EDGE* edge;
+        COEDGE* blank_side;
+        ATTRIB_INTEDGE* ie;
+    };
+    auto make_edge = [](FACE* on) {
+        auto* e = new EDGE(new VERTEX(new APOINT(position(0, 0, 0))), new VERTEX(new APOINT(position(1, 0, 0))));
+        auto* c = new COEDGE(e, FORWARD);
+        new ATTRIB_INTCOED(c, nullptr, face_inside);
+        auto* ie = new ATTRIB_INTEDGE(e);
+        ie->set_other_body(on, 0);
+        return graph_edge{e, c, ie};
+    };
+    const graph_edge made[] = {make_edge(convex_face), make_edge(concave_face), make_edge(plain_face)};
+    ENTITY_LIST edges;
+    for (const graph_edge& g : made) edges.add(g.edge);
+    ASSERT_EQ(fix_containments_for_edges(edges), 1);
+    EXPECT_EQ(edges.iteration_count(), 0);
+    auto rel_of = [](COEDGE* c) {
+        return static_cast<ATTRIB_INTCOED*>(find_attrib(c, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE, -1, -1))->face_rel();
+    };
+    EXPECT_EQ(rel_of(made[0].blank_side), face_retain);
+    EXPECT_EQ(rel_of(made[1].blank_side), face_discard);
+    EXPECT_EQ(rel_of(made[2].blank_side), face_retain);  // the first blend face's, convex
+    for (const graph_edge& g : made) {
+        g.ie->lose();
+        VERTEX* s = g.edge->start();
+        VERTEX* t = g.edge->end();
+        g.blank_side->lose();
+        g.edge->lose();
+        s->lose();
+        t->lose();
+    }
+    convex_exp->lose();
+    concave_exp->lose();
+}
+
 TEST(blend_completion, a_sheet_meeting_the_blank_nowhere_is_refused_unchanged) {
     started_blending started;
     chamfer_sheet model;

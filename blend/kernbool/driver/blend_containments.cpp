@@ -224,29 +224,37 @@ void clear_efint_refs(ENTITY* owner, ENTITY* graph_entity, bool vertex_owner) {
     }
 }
 
+// The convexity of the blend face a graph edge lies on (its intersection's other entity): 1
+// concave, 2 convex, 0 for an edge on no blend face or on one of unknown convexity.
+int blend_face_convexity_of(ENTITY* e) {
+    ATTRIB_INTEDGE* ie = intedge_of(e);
+    if (ie == nullptr || !is_FACE(ie->other_entity())) return 0;
+    ATTRIB_EXPBLEND* exp = expblend_of(ie->other_entity());
+    if (exp == nullptr) return 0;
+    switch (exp->cvxty()) {
+        case bl_ed_concave: case bl_ed_concave_smooth: case bl_ed_concave_cusp: return 1;
+        case bl_ed_convex: case bl_ed_convex_smooth: case bl_ed_convex_cusp: return 2;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
+// Each edge is classified with the convexity of its own blend face, and an edge on none with
+// that of the first blend face on the list: a wire along the sheet faces of one blend that
+// takes material away in one piece and adds it in another holds edges of both.
 int fix_containments_for_edges(ENTITY_LIST& edges) {
     if (trace(30)) vorn_printf("\nfix_containments_for_edges\n\tlist contains %d entries:\n", edges.count());
     int segment = 0;  // 1 concave, 2 convex
     edges.init();
-    for (ENTITY* e = edges.next(); e != nullptr && segment == 0; e = edges.next()) {
-        ATTRIB_INTEDGE* ie = intedge_of(e);
-        if (ie == nullptr || !is_FACE(ie->other_entity())) continue;
-        ATTRIB_EXPBLEND* exp = expblend_of(ie->other_entity());
-        if (exp == nullptr) continue;
-        switch (exp->cvxty()) {
-            case bl_ed_concave: case bl_ed_concave_smooth: case bl_ed_concave_cusp: segment = 1; break;
-            case bl_ed_convex: case bl_ed_convex_smooth: case bl_ed_convex_cusp: segment = 2; break;
-            default: break;
-        }
-    }
+    for (ENTITY* e = edges.next(); e != nullptr && segment == 0; e = edges.next()) segment = blend_face_convexity_of(e);
     if (segment == 0) return 0;
-    const bool convex = segment == 2;
-    if (trace(30)) vorn_printf("\n\tsegment_cvxty is %s\n", convex ? "convex" : "concave");
+    if (trace(30)) vorn_printf("\n\tsegment_cvxty is %s\n", segment == 2 ? "convex" : "concave");
     edges.init();
     for (ENTITY* e = edges.next(); e != nullptr; e = edges.next()) {
         auto* edge = static_cast<EDGE*>(e);
+        const int own = blend_face_convexity_of(edge);
+        const bool convex = (own != 0 ? own : segment) == 2;
         for_each_partner(edge->coedge(), [&](COEDGE* c) {
             if (ATTRIB_INTCOED* a = intcoed_of(c)) set_rel(c, table_rel(a->face_rel(), false, convex));
         });
