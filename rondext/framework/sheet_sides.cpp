@@ -245,20 +245,20 @@ void ATT_BL_ENT_ENT::decide_sheet_sides() {
     int steps = 0;
     for (support_entity* s = first; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {
         bl_convexity asked = convexity();
+        // A ball resting on a vertex or an edge needs the sheet and a request that is convex or
+        // concave to decide the sheet's side.
+        if ((is_VERTEX(s->entity()) || is_EDGE(s->entity())) &&
+            (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave)))
+            not_covered();
         if (is_VERTEX(s->entity())) {
-            if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
-                not_covered();
             bool runs_off_face = false;
             asked = vertex_support_sheet_convexity(static_cast<support_vertex*>(s), s == first ? second : first, *sheet,
                                                    runs_off_face);
             rest_runs_off_face_ = rest_runs_off_face_ || runs_off_face;
             rests_on_vertex_ = true;
         }
-        if (is_EDGE(s->entity())) {
-            if (sheet == nullptr || (convexity() != bl_convexity_convex && convexity() != bl_convexity_concave))
-                not_covered();
+        if (is_EDGE(s->entity()))
             asked = edge_support_sheet_convexity(static_cast<support_edge*>(s), s == first ? second : first, *sheet);
-        }
         // One sheet takes material away or adds it, never both.
         if (decided != bl_convexity_unknown && asked != decided) not_covered();
         decided = asked;
