@@ -111,6 +111,16 @@ bool strays_from_surface(YF_MESH_ENGINE_FACE* face, const position& point, const
     return off_surface(face, point, uv) > tol;
 }
 
+// Whether the midpoint of the facet edge from e to its successor (a and b: their points) strays.
+bool edge_midpoint_strays(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* e, const position& a, const position& b, double tol) {
+    return strays_from_surface(face, a + (b - a) / 2.0, interpolate(e->get_par_pos(), e->fsucc()->get_par_pos(), 0.5),
+                               tol);
+}
+
+bool edge_midpoint_strays(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* e, double tol) {
+    return edge_midpoint_strays(face, e, face->external_position(e), face->external_position(e->fsucc()), tol);
+}
+
 // Whether the surface has no normal at the node's parameters (a cone's apex, the axis points of
 // an apple or lemon torus).
 bool singular_at(YF_MESH_ENGINE_FACE* face, const YF_VU_NODE* node) {
@@ -294,9 +304,7 @@ int YF_TOLERANCE_STATE::test_edge(YF_VU_NODE* p) {
     if (normal_turns_past(face, p, p1, normal_cos)) return 1;
     const position a = face->external_position(p), b = face->external_position(p1);
     if (max_edge_length > 0.0 && (b - a).len() > max_edge_length) return 1;
-    if (surface_tol > 0.0 &&
-        strays_from_surface(face, a + (b - a) / 2.0, interpolate(p->get_par_pos(), p1->get_par_pos(), 0.5), surface_tol))
-        return 1;
+    if (surface_tol > 0.0 && edge_midpoint_strays(face, p, a, b, surface_tol)) return 1;
     return 0;
 }
 
@@ -401,13 +409,8 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, i
     YF_VU_SET* set = face != nullptr ? face->vu_set() : nullptr;
     if (set == nullptr || !(surface_tol > 0.0)) return 0;
     if (tests_passed && untested != nullptr)
-        for (YF_VU_NODE* e : *untested) {
-            YF_VU_NODE* f = e->fsucc();
-            const position a = face->external_position(e), b = face->external_position(f);
-            if (strays_from_surface(face, a + (b - a) / 2.0, interpolate(e->get_par_pos(), f->get_par_pos(), 0.5),
-                                    surface_tol))
-                return 1;
-        }
+        for (YF_VU_NODE* e : *untested)
+            if (edge_midpoint_strays(face, e, surface_tol)) return 1;
     std::vector<facet_corner> corners;
     std::vector<YF_VU_NODE*> loop;
     int strays = 0;
@@ -425,13 +428,7 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, i
         if (tests_passed && !null_side && loop.size() <= 4) {
             // Measured by the levels: only the sides on the boundary are left.
             for (YF_VU_NODE* k : loop)
-                if (!strays && k->edge_mate()->get_exterior()) {
-                    YF_VU_NODE* f = k->fsucc();
-                    const position a = face->external_position(k), b = face->external_position(f);
-                    if (strays_from_surface(face, a + (b - a) / 2.0, interpolate(k->get_par_pos(), f->get_par_pos(), 0.5),
-                                            surface_tol))
-                        strays = 1;
-                }
+                if (!strays && k->edge_mate()->get_exterior() && edge_midpoint_strays(face, k, surface_tol)) strays = 1;
             return;
         }
         for (YF_VU_NODE* k : loop)
