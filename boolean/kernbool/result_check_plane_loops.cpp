@@ -2,6 +2,7 @@
 // in finished plane faces (crossor's valid_plane_faces_scope) leaves out the loops whose boxes
 // miss the point, which is right only while no two loops of the face cross in its plane.
 #include "boolean_result_check.hxx"
+#include "result_check_kept_faces.hxx"
 
 #include <algorithm>
 #include <memory>
@@ -10,7 +11,6 @@
 #include "crossor/bounded_intersections.hxx"
 #include "setrix/boolean_errors.hxx"
 #include "solcore/bounded_curves.hxx"
-#include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
@@ -45,14 +45,9 @@ struct boxed_edge {
 // The loop's edges with curves, with their boxes.
 std::vector<boxed_edge> edges_of(LOOP* loop) {
     std::vector<boxed_edge> out;
-    COEDGE* first = loop->start();
-    COEDGE* c = first;
-    for (int guard = 0; c != nullptr && guard < 1000000; ++guard) {
-        EDGE* e = c->edge();
-        if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) out.push_back({e, extent(get_edge_box(e))});
-        c = c->next();
-        if (c == first) break;
-    }
+    for (COEDGE* c : result_check::loop_coedges(loop))
+        if (EDGE* e = c->edge(); e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation())
+            out.push_back({e, extent(get_edge_box(e))});
     return out;
 }
 
@@ -114,9 +109,7 @@ bool plane_face_loops_meet(FACE* face) {
 
 void check_plane_face_loops(BODY* result) {
     if (result == nullptr) return;
-    ENTITY_LIST faces;
-    get_faces(result, faces);
-    for (int i = 0; i < faces.count(); ++i)
-        if (plane_face_loops_meet(static_cast<FACE*>(faces[i])))
+    for (FACE* face : result_check::faces_of(result))
+        if (plane_face_loops_meet(face))
             sys_error(boolean_error_code(INTERNAL_INCONS), "result of the Boolean: a plane face whose loops meet in its plane");
 }
