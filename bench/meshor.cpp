@@ -5,12 +5,14 @@
 // deviation from the true surfaces, so that speed is never bought by doing less.
 #include <benchmark/benchmark.h>
 
+#include "closed_spline_bodies.hxx"
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "setrix.hxx"
 #include "solcore/values.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/sphere.hxx"
 
 namespace {
 
@@ -143,6 +145,30 @@ void BM_FacetThinLemonHalfGrid(benchmark::State& state) {
     facet_body(state, lemon, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
 }
 BENCHMARK(BM_FacetThinLemonHalfGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A spline with a pole on two sides of its box: the sphere r10 as an exact rational spline (its
+// u ends are poles), at 0.1 (argument 0) and 0.01 (argument 1) with the defaults.
+void BM_FacetSplineSphereGrid(benchmark::State& state) {
+    double fit = 0.0;
+    const sphere round(position(0, 0, 0), 10.0);
+    BODY* body = one_face_spline_body(closed_whole_surface(round, /*exact=*/true, 0.0, fit, /*periodic=*/false),
+                                      [](const position& p) { return (p - position(0, 0, 0)).len() - 10.0; });
+    if (body == nullptr) {
+        state.SkipWithError("no spline sphere");
+        return;
+    }
+    facet_body(state, body, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetSplineSphereGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Whole apple (major 5, minor 10; argument 0 at 0.1, 1 at 0.01) and lemon (major -5, minor 10;
+// arguments 2 and 3) tori with the defaults: each meets its axis at two cone-like points.
+void BM_FacetAppleAndLemonGrid(benchmark::State& state) {
+    BODY* torus = nullptr;
+    api_make_torus(state.range(0) < 2 ? 5.0 : -5.0, 10.0, torus);
+    facet_body(state, torus, state.range(0) % 2 == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetAppleAndLemonGrid)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // No Boolean exists yet to cut the hole, so the block with a hole is measured as its face set:
 // a block and the cylinder of the hole through it, faceted in one run.

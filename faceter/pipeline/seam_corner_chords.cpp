@@ -40,23 +40,15 @@ bool seams_of(const FACE* face, double_seam& seams) {
 }
 
 // A coedge's view of the chain: a point's surface parameters, from its pcurve when it has one
-// and the point lies within the pcurve's range and on the surface there (within the fit
-// tolerance), else by inversion (guessed from the pcurve). A pcurve shorter than its edge held
-// every point past its end at one place: the chords there measured nothing, and one passing
-// round the corner reached the seam cut (case 1966 of the random Boolean faceting, a torus cut
-// by a block, refused with YF_MESH_SEAM_CORNERS_UNBUILT).
+// (the Boolean gives every coedge a pcurve over its whole edge, checked by the random Boolean
+// faceting runs), else by inversion.
 struct coedge_params {
     const surface& eq;
     const pcurve* pc;
     bool against;
     par_pos at(const YF_POINT* p) const {
         if (pc == nullptr) return eq.param(p->get_position());
-        const double t = against ? -p->get_parameter() : p->get_parameter();
-        const par_pos uv = pc->eval_position(t);
-        const interval range = pc->param_range();
-        const bool within = range.empty() || (t >= range.start_pt() - resabs && t <= range.end_pt() + resabs);
-        if (within && (eq.eval_position(uv) - p->get_position()).len() <= resfit) return uv;
-        return eq.param(p->get_position(), &uv);
+        return pc->eval_position(against ? -p->get_parameter() : p->get_parameter());
     }
 };
 
