@@ -453,6 +453,57 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, i
     return strays;
 }
 
+namespace {
+
+// Boundary points are laid at a tolerance exactly (a circle cut into steps of the normal
+// tolerance, a straight edge into pieces of the maximum length): the guard allows the rounding
+// of those divisions, this share of the tolerance.
+constexpr double guard_rounding_share = 1e-9;
+
+// Whether the facet edge from e to its successor is longer than max_edge_length or turns the
+// surface normal past normal_cos (each test off at 0). Null (pole) sides and edges whose ends
+// are one point are not facet edges of the output and are passed over.
+bool edge_exceeds(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* e, double max_edge_length, double normal_cos) {
+    YF_VU_NODE* e1 = e->fsucc();
+    if (e->get_null() || e1 == e) return false;
+    const double length = (face->external_position(e1) - face->external_position(e)).len();
+    if (!(length > resabs)) return false;
+    if (max_edge_length > 0.0 && length > max_edge_length) return true;
+    return normal_turns_past(face, e, e1, normal_cos);
+}
+
+}  // namespace
+
+// Each edge once: at the first of its uses the pass reaches (both are marked as they are
+// passed), or at its only interior use on the boundary.
+int yf_mesh_edges_exceed(YF_MESH_ENGINE_FACE* face, double max_edge_length, double normal_tol, int tests_passed,
+                         const std::vector<YF_VU_NODE*>* untested) {
+    YF_VU_SET* set = face != nullptr ? face->vu_set() : nullptr;
+    const double normal_cos = normal_cosine(normal_tol * (1.0 + guard_rounding_share));
+    max_edge_length *= 1.0 + guard_rounding_share;
+    if (set == nullptr || !(max_edge_length > 0.0 || normal_cos > 0.0)) return 0;
+    if (tests_passed && untested != nullptr)
+        for (YF_VU_NODE* e : *untested)
+            if (edge_exceeds(face, e, max_edge_length, normal_cos)) return 1;
+    int exceeds = 0;
+    set->clear_markers();
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (exceeds || n->get_exterior()) return;
+        n->set_mark(1);
+        YF_VU_NODE* mate = n->edge_mate();
+        const bool boundary = mate->get_exterior();
+        // The levels tested every interior edge when they ended with every test passing. A
+        // boundary edge is the edge discretisation's, which no face may split (its neighbours
+        // take the same points): its length, which that discretisation holds to the maximum,
+        // is measured; its normal turn, which the discretisation judges along the curve and not
+        // on the faces' surfaces, is not (docs/faceting.md).
+        if (!boundary && (tests_passed || mate->marked())) return;
+        if (edge_exceeds(face, n, max_edge_length, boundary ? 0.0 : normal_cos)) exceeds = 1;
+    });
+    set->clear_markers();
+    return exceeds;
+}
+
 int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
                             double normal_tol) {
     if (face == nullptr) return 0;
