@@ -880,12 +880,15 @@ bending_table largest_round_each_ring(const bending_table& t, double tol, double
     return w;
 }
 
-// Whether the surface has a singular end (a pole) at a side of the box.
-bool singular_side(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box) {
+// Whether the surface has a singular end (a pole) at a side of the box along v, the direction
+// round the rings: every ring would pass through such a pole (a torus pinched to a point at one
+// meridian), and the lattice has no way to meet it. A pole at a side along u is an end ring
+// collapsed to a point, met as a sphere's poles are.
+bool singular_side_along_rings(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box) {
     const YF_VU_SET* set = face->vu_set();
     const surface& eq = face->surface()->equation();
     const PAR_POS lo = set->external_par_pos(box.low()), hi = set->external_par_pos(box.high());
-    return eq.singular_u(lo.u) || eq.singular_u(hi.u) || eq.singular_v(lo.v) || eq.singular_v(hi.v);
+    return eq.singular_v(lo.v) || eq.singular_v(hi.v);
 }
 
 }  // namespace
@@ -897,7 +900,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     SURFACE* s = face->surface();
     const bool spline = s != nullptr && s->identity(0) == SPLINE_TYPE;
     if (!is_SPHERE(s) && !is_TORUS(s) && !spline) return 0;
-    if (spline && singular_side(face, box)) return 0;
+    if (spline && singular_side_along_rings(face, box)) return 0;
     sampling_setup set_up;
     if (!set_up_sampling(box, prop, surface_tol, v_floor, u_floor, max_lines, set_up)) return 0;
     const int samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples,
