@@ -785,29 +785,6 @@ bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
     return out.rings.size() <= static_cast<std::size_t>(refinement_grid_line_limit);
 }
 
-// Whether a model edge of the face's boundary reaches into a transition band (between rings of
-// different steps): a spline face bounded by model edges keeps the same steps on every ring then
-// (no case has shown how its coarsening fares there). Spheres and tori coarsen whatever their
-// model edges: a ring crossing a model edge a hair from one of its points left a fold there
-// (case 408 of the random Boolean faceting, mended by `ring_crossing_fraction`), and a triangle
-// with nodes on two sides a five-node face off the tolerance (case 571, mended by the tolerance
-// check's cut of such faces). Bands along the seams and poles, which no model edge bounds, are
-// cut as the lattice's own.
-bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattice) {
-    std::vector<std::pair<double, double>> transitions;
-    for (std::size_t k = 0; k + 1 < lattice.steps.size(); ++k)
-        if (lattice.steps[k] != lattice.steps[k + 1]) transitions.push_back({lattice.rings[k], lattice.rings[k + 1]});
-    if (transitions.empty() || set == nullptr) return false;
-    bool crosses = false;
-    set->for_each_live([&](YF_VU_NODE* n) {
-        if (crosses || n->get_delete_mark() || yf_model_coedge(n) == nullptr) return;
-        const double a = n->get_par_pos().u, b = n->fsucc()->get_par_pos().u;
-        for (const auto& [lo, hi] : transitions)
-            if (std::max(a, b) > lo && std::min(a, b) < hi) crosses = true;
-    });
-    return crosses;
-}
-
 // The triangles of a lattice: each band has a triangle for each step of its two rings (a
 // ring shifted half a step has a half step at each end), so an inner ring's steps count twice.
 long lattice_triangles(const YF_RING_LATTICE& lattice, double r_v) {
@@ -945,8 +922,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             YF_RING_LATTICE marched;
             const march_setting setting{bending,          asked,       most, ratio, set_up.r_u, set_up.r_v, tol,
                                         prop.u_scale,     prop.v_scale, most_band};
-            if (!marched_lattice(setting, marched) || (spline && model_edges_cross_transitions(face->vu_set(), marched)))
-                continue;
+            if (!marched_lattice(setting, marched)) continue;
             const long triangles = lattice_triangles(marched, set_up.r_v);
             if (triangles < fewest) {
                 fewest = triangles;

@@ -2,9 +2,12 @@
 // as an exact rational spline and as a bicubic fitted within 1e-4 (u from pole to pole, closed
 // round v). Each mesh is watertight with no repeated node at the poles, within the tolerance of
 // the sphere itself (the spline's own inversion without a guess can end at a pole) and holds the
-// sphere's volume; the bicubic at 0.01 takes the ring lattice, which meets the poles as a
-// sphere's does (a pole at a side of the box once kept every spline face on the grid: 8,140
-// triangles against 7,784). Elongated acute facets of the rational sphere once stood 3% over
+// sphere's volume. Both take the ring lattice, which meets the poles as a sphere's does, with
+// fewer steps on the rings towards them: a pole at a side of the box once kept every spline face
+// on the grid (the rational sphere took 1,418 and 8,234 triangles at 0.1 and 0.01, the bicubic
+// 1,478 and 8,140), and the body's seam edge, a model edge reaching into every transition band,
+// held the same steps on every ring (the bicubic took 7,784 at 0.01); now 716 and 6,278, and 652
+// and 5,768. Elongated acute facets of the rational sphere once stood 3% over
 // the tolerance at their circumcentres (0.1033 at 0.1), which the tolerance tests did not
 // sample.
 #include <gtest/gtest.h>
@@ -43,10 +46,10 @@ TEST_F(SplinePoleFaceting, SplineSpheresAreMeshedWatertightWithinTheTolerance) {
     constexpr double pi = 3.14159265358979323846;
     const sphere ball(position(0, 0, 0), 10.0);
     const pole_case cases[] = {
-        {"rational sphere at 0.1", true, 0.1, false, 1450},
-        {"rational sphere at 0.01", true, 0.01, false, 8300},
-        {"bicubic sphere at 0.1", false, 0.1, false, 1520},
-        {"bicubic sphere at 0.01", false, 0.01, true, 7850},
+        {"rational sphere at 0.1", true, 0.1, true, 750},
+        {"rational sphere at 0.01", true, 0.01, true, 6350},
+        {"bicubic sphere at 0.1", false, 0.1, true, 700},
+        {"bicubic sphere at 0.01", false, 0.01, true, 5850},
     };
     for (const pole_case& c : cases) {
         SCOPED_TRACE(c.name);
