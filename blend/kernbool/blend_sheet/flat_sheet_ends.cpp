@@ -14,6 +14,8 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/sheet_edge_edits.hxx"
+#include "rondix/ffblend_attrib.hxx"
+#include "rondix/var_blend_attrib.hxx"
 #include "setrix/intersection_sewing.hxx"
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
@@ -56,6 +58,26 @@ std::vector<FACE*>& stepped_flat_faces() {
     return faces;
 }
 
+// The radius at v of the round on the edge: a constant round's radius, or a variable round's
+// radius at its end there (a variable round alone on its edge: within a longer sequence the
+// ends' radii are the sequence's). False for any other blend.
+bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
+    if (const ATTRIB_CONST_ROUND* r = const_round_of(e)) {
+        radius = r->radius();
+        convex = r->convex();
+        return true;
+    }
+    ATTRIB_FFBLEND* blend = find_ffblend(e);
+    if (!is_ATTRIB_VAR_BLEND(blend)) return false;
+    auto* var = static_cast<ATTRIB_VAR_BLEND*>(blend);
+    if ( var->edge_seq_start() != var->edge_seq_end() || e->start() == e->end()) return false;
+    if (var->radius_form() != two_ends && var->radius_form() != functional) return false;
+    // A variable round's v runs along its edge from the edge's start (docs/blending.md).
+    radius = var->blend_size(v == e->start() ? 1 : 0);
+    convex = var->convex();
+    return true;
+}
+
 bool end_inside_faces(const segend* end) {
     for (const intercept* i : {&end->left_intercept, &end->right_intercept})
         if (i->si_rel == si_in_face || i->si_ent != nullptr) return false;
@@ -91,10 +113,12 @@ EDGE* tangent_continuation(EDGE* blended, VERTEX* v) {
 
 int steps_to_other_round(EDGE* blended, VERTEX* v) {
     EDGE* other = tangent_continuation(blended, v);
-    const ATTRIB_CONST_ROUND* here = blended != nullptr ? const_round_of(blended) : nullptr;
-    const ATTRIB_CONST_ROUND* there = other != nullptr ? const_round_of(other) : nullptr;
-    if (here == nullptr || there == nullptr || here->convex() != there->convex()) return 0;
-    return std::abs(here->radius() - there->radius()) > resabs ? 1 : 0;
+    if (other == nullptr) return 0;
+    double here = 0.0, there = 0.0;
+    int here_convex = 0, there_convex = 0;
+    if (!round_radius_at(blended, v, here, here_convex) || !round_radius_at(other, v, there, there_convex)) return 0;
+    if (here_convex != there_convex) return 0;
+    return std::abs(here - there) > resabs ? 1 : 0;
 }
 
 void start_flat_sheet_ends() { stepped_flat_faces().clear(); }
