@@ -59,8 +59,9 @@ std::vector<FACE*>& stepped_flat_faces() {
 }
 
 // The radius at v of the round on the edge: a constant round's radius, or a variable round's
-// radius at its end there (a variable round alone on its edge: within a longer sequence the
-// ends' radii are the sequence's). False for any other blend.
+// radius at its end there (a variable round of this library alone on its edge: within a longer
+// sequence the ends' radii are the sequence's, and the advanced library's variable blends,
+// whose two sides may differ, end their own way). False for any other blend.
 bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
     if (const ATTRIB_CONST_ROUND* r = const_round_of(e)) {
         radius = r->radius();
@@ -68,7 +69,7 @@ bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
         return true;
     }
     ATTRIB_FFBLEND* blend = find_ffblend(e);
-    if (!is_ATTRIB_VAR_BLEND(blend)) return false;
+    if (!is_ATTRIB_VAR_BLEND(blend) || blend->identity() != ATTRIB_VAR_BLEND::class_type()) return false;
     auto* var = static_cast<ATTRIB_VAR_BLEND*>(blend);
     if ( var->edge_seq_start() != var->edge_seq_end() || e->start() == e->end()) return false;
     if (var->radius_form() != two_ends && var->radius_form() != functional) return false;
