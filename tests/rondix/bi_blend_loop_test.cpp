@@ -2,9 +2,8 @@
 // the top loop of a block whose upright edges are rounded (four lines and four quarter arcs,
 // each joint a tangent edge) rounds as one, also with its top tilted so that the joints slope,
 // and with its top split by an oblique edge from a joint (a bi-blend vertex that is not simple,
-// where one round is run round the vertex); unequal radii, or chamfers meeting rounds, across
-// the joints are refused with the body left as it was, and so is a top split across a joint's
-// section.
+// where one round is run round the vertex, or across the joint's section); unequal radii, or
+// chamfers meeting rounds, across the joints are refused with the body left as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -213,49 +212,46 @@ struct imprinted_upright_block : rounded_upright_block {
 
 }  // namespace
 
-TEST(bi_blend_loop, a_joint_whose_top_is_split_by_an_oblique_edge_runs_a_round_round_its_bi_blend_vertex) {
-    // The two rounds at each of the two vertices with two smooth edges end on their own; one
-    // blend is then run round the vertex between the two ends (one segment, one face each).
-    // The imprint lines take nothing away: the body is the rounded loop's, measured against the
-    // closed form, with the two extra faces and the imprint's pieces.
+TEST(bi_blend_loop, a_joint_whose_top_is_split_by_an_imprint_line_rounds_through_its_bi_blend_vertex) {
+    // Turned, the imprint leaves each of its two vertices on the loop obliquely: the two rounds
+    // there end on their own and one blend is run round the vertex between the two ends (one
+    // segment, one face each). Not turned, the line runs across both joints at y = 3 along the
+    // rounds' sections: the round made second finds the first's section beyond the vertex
+    // (`look_ahead_for_mate`), which joins the two sheets and takes the bi-blend vertex off the
+    // list (mended: it stayed, a blend was run round it, and its face's cross edge without a
+    // partner refused the sheet with BL_UNFIN_SHEET). The imprint lines take nothing away: the
+    // body is the rounded loop's, measured against the closed form.
+    struct imprint_case {
+        double angle;
+        int loop_edges;
+        body_counts before, after;
+        int blends_run_round;
+    } cases[] = {
+        {0.3, 9, {13, 29, 18}, {24, 53, 31}, 2},
+        {-0.3, 9, {13, 29, 18}, {24, 53, 31}, 2},
+        {0.0, 8, {12, 26, 16}, {20, 42, 24}, 0},
+    };
     started_blending started;
-    for (double angle : {0.3, -0.3}) {
-        imprinted_upright_block m(angle);
-        ASSERT_EQ(m.loop_edges.count(), 9) << angle;
-        ASSERT_EQ(count_body(m.block.body), (body_counts{13, 29, 18})) << angle;
+    for (const imprint_case& k : cases) {
+        imprinted_upright_block m(k.angle);
+        ASSERT_EQ(m.loop_edges.count(), k.loop_edges) << k.angle;
+        ASSERT_EQ(count_body(m.block.body), k.before) << k.angle;
         outcome rounded;
         const std::string trace =
             captured_trace("blend1", 20, [&] { rounded = api_blend_edges(m.loop_edges, 1.0); });
-        ASSERT_TRUE(rounded.ok()) << angle << ": " << rounded.error_ident() << " " << rounded.detail();
-        int chains = 0;
+        ASSERT_TRUE(rounded.ok()) << k.angle << ": " << rounded.error_ident() << " " << rounded.detail();
+        int run_round = 0;
         for (size_t at = trace.find("do_rollon_or_bi_blend_vertex returning with 1 faces"); at != std::string::npos;
              at = trace.find("do_rollon_or_bi_blend_vertex returning with 1 faces", at + 1))
-            ++chains;
-        EXPECT_EQ(chains, 2) << angle;
-        const body_counts counts{24, 53, 31};
-        EXPECT_EQ(count_body(m.block.body), counts) << angle;
-        EXPECT_EQ(body_fault(m.block.body), "") << angle;
-        EXPECT_NEAR(body_volume(m.block.body), rounded_loop_volume(upright_radius, 1.0), 1e-6) << angle;
+            ++run_round;
+        EXPECT_EQ(run_round, k.blends_run_round) << k.angle;
+        EXPECT_EQ(count_body(m.block.body), k.after) << k.angle;
+        EXPECT_EQ(body_fault(m.block.body), "") << k.angle;
+        EXPECT_NEAR(body_volume(m.block.body), rounded_loop_volume(upright_radius, 1.0), 1e-6) << k.angle;
         expect_restored_alike(m.block.body, [&](BODY* copy) {
-            EXPECT_EQ(count_body(copy), counts);
+            EXPECT_EQ(count_body(copy), k.after);
             EXPECT_EQ(body_fault(copy), "");
             EXPECT_NEAR(body_volume(copy), rounded_loop_volume(upright_radius, 1.0), 1e-6);
         });
     }
-}
-
-TEST(bi_blend_loop, a_joint_split_across_its_section_leaves_the_sheet_unfinished_and_changes_nothing) {
-    // The imprint in the plane y = 3 itself runs through both joints at y = 3 along the rounds'
-    // sections: the blend run round one of them finds no end mate, its face keeps a cross edge
-    // without partner, and the sheet's intersections refuse it (BL_UNFIN_SHEET), body unchanged.
-    started_blending started;
-    imprinted_upright_block m(0.0);
-    ASSERT_EQ(m.loop_edges.count(), 8);
-    const body_counts before = count_body(m.block.body);
-    const double volume = body_volume(m.block.body);
-    outcome rounded = api_blend_edges(m.loop_edges, 1.0);
-    EXPECT_STREQ(rounded.ok() ? "" : rounded.error_ident(), "BL_UNFIN_SHEET");
-    EXPECT_EQ(count_body(m.block.body), before);
-    EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
-    EXPECT_EQ(body_fault(m.block.body), "");
 }
