@@ -124,15 +124,17 @@ void BM_blend_tilted_top_loop_through_sloping_joints(benchmark::State& state) {
     time_blend_edges(state, 1.0, tilted_block_with_top_loop);
 }
 
-// The same block imprinted by the vertical plane through the joint (5, 3) turned 0.3 about z:
-// that joint and the vertex where the plane cuts the far line edge each have two smooth edges,
-// so their bi-blend vertices are not simple and one round is run round each.
-BODY* imprinted_block_with_top_loop(ENTITY_LIST& loop) {
+// The same block imprinted by the vertical plane through the joint (5, 3) turned `angle` about
+// z. Turned 0.3, that joint and the vertex where the plane cuts the far line edge each have two
+// smooth edges, so their bi-blend vertices are not simple and one round is run round each; not
+// turned, the line runs across both joints at y = 3 along the sections, and the second round
+// of each joint meets the first's section beyond the vertex.
+BODY* imprinted_block_with_top_loop(ENTITY_LIST& loop, double angle) {
     ENTITY_LIST flat_loop;
     BODY* body = rounded_upright_block_with_top_loop(flat_loop);
     BODY* cutter = nullptr;
     api_solid_block(position(-20, 0, -20), position(20, 20, 20), cutter);
-    api_apply_transf(cutter, rotate_transf(0.3, vector(0, 0, 1)) * translate_transf(vector(5, 3, 0)));
+    api_apply_transf(cutter, rotate_transf(angle, vector(0, 0, 1)) * translate_transf(vector(5, 3, 0)));
     api_imprint(cutter, body);
     cutter->lose();
     ENTITY_LIST all;
@@ -149,8 +151,14 @@ BODY* imprinted_block_with_top_loop(ENTITY_LIST& loop) {
     return body;
 }
 
+BODY* obliquely_imprinted_block_with_top_loop(ENTITY_LIST& loop) { return imprinted_block_with_top_loop(loop, 0.3); }
+BODY* block_imprinted_across_joints_with_top_loop(ENTITY_LIST& loop) { return imprinted_block_with_top_loop(loop, 0.0); }
+
 void BM_blend_top_loop_round_non_simple_bi_blend_joints(benchmark::State& state) {
-    time_blend_edges(state, 1.0, imprinted_block_with_top_loop);
+    time_blend_edges(state, 1.0, obliquely_imprinted_block_with_top_loop);
+}
+void BM_blend_top_loop_split_across_joint_sections(benchmark::State& state) {
+    time_blend_edges(state, 1.0, block_imprinted_across_joints_with_top_loop);
 }
 
 // The block with a boss of radius 2 flush with its front face: the three edges at the cusp
@@ -257,6 +265,7 @@ BENCHMARK(BM_blend_all_prism_edges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_top_loop_through_bi_blend_joints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_tilted_top_loop_through_sloping_joints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_top_loop_round_non_simple_bi_blend_joints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blend_top_loop_split_across_joint_sections)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_flush_boss_cusp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_into_tangent_cylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_make_vertex_spline_surface)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
