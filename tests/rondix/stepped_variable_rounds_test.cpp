@@ -121,4 +121,26 @@ TEST_F(stepped_variable_rounds, a_concave_variable_round_steps_to_a_larger_round
     expect_blended(l_shape.body, before + swept_section(5.0, variable) + swept_section(5.0, round), "concave step", 1e-5);
 }
 
+// A variable round set on the first two pieces at once (one sequence, 1 to 2 over both) beside a
+// round on the last: the sequence's pieces carry its end radii, not their own, so no step is
+// taken there (its inner vertex would read as a step from 2 to 1), and the request is refused
+// as before with the body unchanged.
+TEST_F(stepped_variable_rounds, a_variable_sequence_beside_a_round_is_refused_and_changes_nothing) {
+    for (double round : {2.0, 3.0}) {
+        three_tangent_pieces t;
+        ENTITY_LIST sequence, all;
+        sequence.add(t.first);
+        sequence.add(t.middle);
+        ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+        set_round(t.last, piece_round{round, round});
+        all.add(t.first);
+        all.add(t.middle);
+        all.add(t.last);
+        outcome got = api_fix_blends(all);
+        EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_INCONS_SHEET") << round;
+        EXPECT_EQ(count_body(t.block.body), (body_counts{6, 14, 10})) << round;
+        EXPECT_NEAR(body_volume(t.block.body), 1000.0, 1e-9) << round;
+    }
+}
+
 }  // namespace

@@ -31,6 +31,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
 #include "toplix/euler_ops.hxx"
 
 namespace {
@@ -71,7 +72,23 @@ bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
     ATTRIB_FFBLEND* blend = find_ffblend(e);
     if (!is_ATTRIB_VAR_BLEND(blend) || blend->identity() != ATTRIB_VAR_BLEND::class_type()) return false;
     auto* var = static_cast<ATTRIB_VAR_BLEND*>(blend);
-    if ( var->edge_seq_start() != var->edge_seq_end() || e->start() == e->end()) return false;
+    if (var->edge_seq_start() != var->edge_seq_end() || e->start() == e->end()) return false;
+    // Alone on its edge: no other edge at either end carries a variable blend of the same
+    // request (the edges of one sequence carry copies of one blend, whose two end radii are the
+    // sequence's, not their own edge's).
+    for (VERTEX* w : {e->start(), e->end()}) {
+        ENTITY_LIST around;
+        get_edges(w, around);
+        for (int i = 0; i < around.count(); ++i) {
+            ATTRIB_FFBLEND* next = around[i] != e ? find_ffblend(around[i]) : nullptr;
+            if (!is_ATTRIB_VAR_BLEND(next)) continue;
+            auto* other = static_cast<ATTRIB_VAR_BLEND*>(next);
+            if (other->radius_form() != var->radius_form()) continue;
+            if (var->radius_form() != two_ends) return false;
+            if (std::abs(other->start_rad() - var->start_rad()) < resabs && std::abs(other->end_rad() - var->end_rad()) < resabs)
+                return false;
+        }
+    }
     if (var->radius_form() != two_ends && var->radius_form() != functional) return false;
     // A variable round's v runs along its edge from the edge's start (docs/blending.md).
     radius = var->blend_size(v == e->start() ? 1 : 0);
