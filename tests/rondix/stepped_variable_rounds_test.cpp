@@ -17,12 +17,6 @@
 
 namespace {
 
-class stepped_variable_rounds : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
-    void TearDown() override { terminate_blending(); }
-};
-
 // A round on one piece: constant when `start` equals `end`, else variable from `start` at the
 // piece's start vertex to `end` at its end vertex.
 struct piece_round {
@@ -67,7 +61,8 @@ int step_faces_at_joint(BODY* body, double& area) {
 // The 10-block's top edge along y at x = z = 5 in three tangent pieces (5, 2.5, 2.5 long), the
 // first two rounded, the last sharp (the round on the middle piece ends flat there). At the
 // joint the smaller section steps to the larger across one flat face, (1 - pi/4) (R^2 - r^2).
-TEST_F(stepped_variable_rounds, a_variable_round_steps_to_a_round_of_another_radius_on_the_next_tangent_piece) {
+TEST(stepped_variable_rounds, a_variable_round_steps_to_a_round_of_another_radius_on_the_next_tangent_piece) {
+    started_blending started;
     struct step_case {
         const char* what;
         piece_round first, middle;
@@ -102,7 +97,8 @@ TEST_F(stepped_variable_rounds, a_variable_round_steps_to_a_round_of_another_rad
 
 // The L-shape's concave edge split at its middle, a variable round 1 to 2 on the first half
 // and a round of 3 on the other: the body gains the two swept sections and steps between them.
-TEST_F(stepped_variable_rounds, a_concave_variable_round_steps_to_a_larger_round) {
+TEST(stepped_variable_rounds, a_concave_variable_round_steps_to_a_larger_round) {
+    started_blending started;
     l_shape_halves l_shape;
     ASSERT_NE(l_shape.half, nullptr);
     const double before = body_volume(l_shape.body);
@@ -125,7 +121,8 @@ TEST_F(stepped_variable_rounds, a_concave_variable_round_steps_to_a_larger_round
 // round on the last: the sequence's pieces carry its end radii, not their own, so no step is
 // taken there (its inner vertex would read as a step from 2 to 1), and the request is refused
 // as before with the body unchanged.
-TEST_F(stepped_variable_rounds, a_variable_sequence_beside_a_round_is_refused_and_changes_nothing) {
+TEST(stepped_variable_rounds, a_variable_sequence_beside_a_round_is_refused_and_changes_nothing) {
+    started_blending started;
     for (double round : {2.0, 3.0}) {
         three_tangent_pieces t;
         ENTITY_LIST sequence, all;
