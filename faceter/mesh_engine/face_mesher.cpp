@@ -18,7 +18,6 @@
 #include "solcore/topology.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
-#include "solcore/torus.hxx"
 
 #include <algorithm>
 #include <cmath>
