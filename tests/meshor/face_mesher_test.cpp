@@ -306,9 +306,10 @@ TEST(MeshFaceMesherTest, ClosedSphereAndTorusMeshAcrossSeamsAndPoles) {
 namespace {
 
 // Every face the mesher hands out is guarded against every tolerance asked, whichever stages ran
-// on it: a face left untriangulated (its boundary polygon) over the surface tolerance, and a face
+// on it: a face left untriangulated (its boundary polygon) over the surface tolerance, a face
 // whose boundary edges (which no refinement splits: the neighbours' meshes must still meet them)
-// turn the surface normal past the normal tolerance or run longer than the maximum edge length,
+// run longer than the maximum edge length, and one whose boundary turns the surface normal so
+// far between its points (57 degrees) that the triangles at it cannot meet the normal tolerance,
 // are refused with YF_MESH_TOLERANCE_UNMET rather than handed out as a success. The guard once
 // measured the surface tolerance only, and only on faces the tolerance check had refined.
 TEST(MeshFaceMesherTest, FacesOverAToleranceAskedAreRefusedWhateverStagesRan) {
