@@ -161,8 +161,8 @@ void BM_FacetSplineSphereGrid(benchmark::State& state) {
         state.SkipWithError("no spline sphere");
         return;
     }
-    // Measured against the sphere itself: the spline's inversion without a guess can end at a
-    // pole (4.05 off for points next to one), and the fit adds at most 1e-4.
+    // Measured against the sphere itself (the fit adds at most 1e-4): the spline's inversion
+    // without a guess can end at a pole for points beside it (4.05 off).
     facet_body(state, body, state.range(0) % 2 == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true, &round);
 }
 BENCHMARK(BM_FacetSplineSphereGrid)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
