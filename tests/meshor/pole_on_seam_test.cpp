@@ -59,18 +59,18 @@ void expect_sound_mesh(double surface_tolerance) {
 
 TEST_F(PoleOnSeam, TorusPinchedToAPoleOnItsSeamIsMeshedWatertight) { expect_sound_mesh(surface_tolerance); }
 
-// Faceting of spline faces with a pole on a side of their parameter box: the sphere of radius 10
-// as an exact rational spline and as a bicubic fitted within 1e-4 (u from pole to pole, closed
-// round v). Each mesh is watertight with no repeated node at the poles, within the tolerance of
-// the sphere itself, and holds the sphere's volume. The spline's own inversion without a guess
-// can end at a pole for points beside it (4.05 off), so the mesh is measured on the sphere. Both take the ring lattice, which meets the poles as a sphere's does, with
-// fewer steps on the rings towards them: a pole at a side of the box once kept every spline face
-// on the grid (the rational sphere took 1,418 and 8,234 triangles at 0.1 and 0.01, the bicubic
-// 1,478 and 8,140), and the body's seam edge, a model edge reaching into every transition band,
-// held the same steps on every ring (the bicubic took 7,784 at 0.01); now 716 and 6,278, and 652
-// and 5,768. Elongated acute facets of the rational sphere once stood 3% over
-// the tolerance at their circumcentres (0.1033 at 0.1), which the tolerance tests did not
-// sample.
+// Faceting of spline faces with a pole on a side of their parameter box: the sphere of radius 10 as
+// an exact rational spline and as a bicubic fitted within 1e-4 (u from pole to pole, closed round
+// v). Each mesh is watertight with no repeated node at the poles, within the tolerance of the
+// sphere itself, and holds the sphere's volume. The spline's own inversion without a guess can end
+// at a pole for points beside it (4.05 off), so the mesh is measured on the sphere. Both take the
+// ring lattice, which meets the poles as a sphere's does, with fewer steps on the rings towards
+// them: a pole at a side of the box once kept every spline face on the grid (the rational sphere
+// took 1,418 and 8,234 triangles at 0.1 and 0.01, the bicubic 1,478 and 8,140), and the body's seam
+// edge, a model edge reaching into every transition band, held the same steps on every ring (the
+// bicubic took 7,784 at 0.01); now 716 and 6,278, and 652 and 5,768. Elongated acute facets of the
+// rational sphere once stood 3% over the tolerance at their circumcentres (0.1033 at 0.1), which
+// the tolerance tests did not sample.
 struct pole_case {
     const char* name;
     bool exact;  // the rational spline; else the bicubic fit
