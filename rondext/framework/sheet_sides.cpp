@@ -120,8 +120,11 @@ bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity*
 // touches. A plane face that lies wholly beyond the support face's plane and faces away from the
 // axis (the plate's sides below its top) meets the sheet only along the support face's outer
 // boundary, where the contact circle runs off the face: the sheet is capped there by that face's
-// plane grown over it. Any other face blocks it: one in the support face's own plane (a
-// neighbour the contact would roll onto), a curved one, or one facing the axis.
+// plane grown over it. Where the region is a pit's void, a plane side of the plate that falls
+// from the support face's boundary past the vertex's level and faces away from the axis cuts the
+// sheet inside the plate (the flare breaks out through it). Any other face blocks it: one in the
+// support face's own plane (a neighbour the contact would roll onto), a curved one, or one facing
+// the axis.
 enum class rest_surroundings { clear, runs_off_face, blocked };
 
 // Whether f is a plane face whose outward normal points away from `foot` (foot lies strictly on
@@ -134,8 +137,23 @@ bool plane_face_facing_away(FACE* f, const position& foot) {
     return outward.len() > 0.5 && (foot - face_plane.root_point()) % outward < -resabs;
 }
 
+// Whether f meets `face` along an edge of face's boundary (bounded by the loops' own walks).
+bool faces_share_edge(FACE* f, FACE* face) {
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        COEDGE* c = l->start();
+        for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
+            const COEDGE* p = c->partner();
+            if (p != nullptr && p->loop() != nullptr && p->loop()->face() == f) return true;
+            c = c->next();
+            if (c == l->start()) break;
+        }
+    }
+    return false;
+}
+
 rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, const position& foot,
-                                               const unit_vector& n, const unit_vector& across, double major) {
+                                               const unit_vector& n, const unit_vector& across, double major,
+                                               bool region_is_void) {
     const transf to_axis_frame = coordinate_transf(foot, across, normalise(vector(n * across))).inverse();
     const double v_height = (s->pos() - foot) % n;
     const box sheet_box(position(-major, -major, std::min(0.0, v_height)),
@@ -156,7 +174,14 @@ rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, co
         const double slack = 2.0 * resabs;
         const bool beyond = v_height > 0.0 ? face_box.high().z() < slack && face_box.low().z() < -slack
                                            : face_box.low().z() > -slack && face_box.high().z() > slack;
-        if (!beyond || !plane_face_facing_away(f, foot)) return rest_surroundings::blocked;
+        // Through the sheet: where the region is the void of a pit, a side of the plate that
+        // falls from the support face's outer boundary on the vertex's side of its plane, past
+        // the vertex's level, cuts the sheet (the flare breaks out through it) and bounds the
+        // body there; the sheet beyond it lies in the void outside the plate.
+        const bool through = region_is_void && faces_share_edge(f, face) &&
+                             (v_height > 0.0 ? face_box.low().z() > -slack && face_box.high().z() > v_height + slack
+                                             : face_box.high().z() < slack && face_box.low().z() < v_height - slack);
+        if (!(beyond || through) || !plane_face_facing_away(f, foot)) return rest_surroundings::blocked;
         found = rest_surroundings::runs_off_face;
     }
     return found;
@@ -212,11 +237,12 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     // axis at the contact's side.
     const vector radial = (contact - c) - ((contact - c) % n) * n;
     if (radial.len() < resabs) not_covered();
+    const bool added = faces_against > 0;
     const rest_surroundings near = faces_near_vertex_rest_sheet(s, static_cast<FACE*>(other->entity()),
-                                                                c + face_height * n, n, normalise(radial), major);
+                                                                c + face_height * n, n, normalise(radial), major,
+                                                                /*region_is_void=*/!added);
     if (near == rest_surroundings::blocked) not_covered();
     runs_off_face = near == rest_surroundings::runs_off_face;
-    const bool added = faces_against > 0;
     const position ball = c + major * normalise(radial);
     const unit_vector normal = sheet.point_normal(contact);
     const double towards_ball = normal % (ball - contact);
