@@ -382,3 +382,14 @@ TEST(VertexSupportBlendedBodies, VertexEdgeSheetEndsWhereItsContactStopsOnTheEdg
     expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 1000.0);
 }
 
+
+// The pit in the plate (-3, -3, -14)-(3, 3, 0): the top's corners (4.24 from the axis) lie inside
+// the contact circle (5.66), so the flare would take the whole top away with the support face
+// itself; the fix is refused (the face support's spring runs off its face everywhere,
+// ABL_OFF_SUPPORT) with the body as it was.
+TEST(VertexSupportBlendedBodies, PitWhoseContactCircleCoversThePlatesTopIsRefused) {
+    apex_plate model(apex_kind::pit, 3.0, transf(), 3.0);
+    ASSERT_TRUE(model.request(bl_convexity_convex, 6.0).ok());
+    expect_fix_refused(model.plate.body, abl_code(ABL_OFF_SUPPORT), body_counts{10, 20, 13}, model.volume());
+    EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
