@@ -384,9 +384,9 @@ TEST(VertexSupportBlendedBodies, VertexEdgeSheetEndsWhereItsContactStopsOnTheEdg
 
 
 // The pit in the plate (-3, -3, -14)-(3, 3, 0): the top's corners (4.24 from the axis) lie inside
-// the contact circle (5.66), so the flare would take the whole top away with the support face
-// itself; the fix is refused (the face support's spring runs off its face everywhere,
-// ABL_OFF_SUPPORT) with the body as it was.
+// the contact circle (5.66), which so lies wholly outside the top: the flare would take the whole
+// support face away, and the face's spring touches it nowhere. The fix is refused
+// (ABL_OFF_SUPPORT) with the body as it was.
 TEST(VertexSupportBlendedBodies, PitWhoseContactCircleCoversThePlatesTopIsRefused) {
     apex_plate model(apex_kind::pit, 3.0, transf(), 3.0);
     ASSERT_TRUE(model.request(bl_convexity_convex, 6.0).ok());
