@@ -117,31 +117,24 @@ BODY* front_divided_along_z() {
 }
 
 // The square pyramid of height 4 (base corners 1 from its axis) standing on the plate
-// (-5, -5, -2)-(5, 5, 0), its apex (0, 0, 4).
-BODY* spike_on_narrow_plate() {
+// (-5, -5, -2)-(5, 5, 0), its apex (0, 0, 4), or pointing down into the plate
+// (-5, -5, -14)-(5, 5, 0), its apex (0, 0, -4).
+BODY* apex_on_narrow_plate(bool pit) {
     BODY* plate = nullptr;
-    api_solid_block(position(-5, -5, -2), position(5, 5, 0), plate);
+    api_solid_block(position(-5, -5, pit ? -14 : -2), position(5, 5, 0), plate);
     change_body_trans(plate, nullptr);
     BODY* pyramid = nullptr;
     api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid);
-    api_apply_transf(pyramid, translate_transf(vector(0, 0, 2)));
+    api_apply_transf(pyramid, pit ? rotate_transf(M_PI, vector(1, 0, 0)) * translate_transf(vector(0, 0, -2))
+                                  : translate_transf(vector(0, 0, 2)));
     change_body_trans(pyramid, nullptr);
-    api_unite(pyramid, plate);
+    if (pit) api_subtract(pyramid, plate);
+    else api_unite(pyramid, plate);
     return plate;
 }
 
-// The same pyramid pointing down into the plate (-5, -5, -14)-(5, 5, 0), its apex (0, 0, -4).
-BODY* pit_in_narrow_plate() {
-    BODY* plate = nullptr;
-    api_solid_block(position(-5, -5, -14), position(5, 5, 0), plate);
-    change_body_trans(plate, nullptr);
-    BODY* pyramid = nullptr;
-    api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid);
-    api_apply_transf(pyramid, rotate_transf(M_PI, vector(1, 0, 0)) * translate_transf(vector(0, 0, -2)));
-    change_body_trans(pyramid, nullptr);
-    api_subtract(pyramid, plate);
-    return plate;
-}
+BODY* spike_on_narrow_plate() { return apex_on_narrow_plate(/*pit=*/false); }
+BODY* pit_in_narrow_plate() { return apex_on_narrow_plate(/*pit=*/true); }
 
 }  // namespace
 
