@@ -70,6 +70,22 @@ public:
     // A relaxed point farther than this from the spline is not taken (the spline's own point
     // is), so the curve never lies farther from its spline.
     double approximation_error() const override { return 10.0 * fitol_ + 100.0 * resabs; }
+    // The curve lies on both offset surfaces: the larger distance of p from them.
+    double surface_gap(const position& p) const override {
+        double gap = 0.0;
+        const surface* surfaces[2] = {surf1_, surf2_};
+        const double offsets[2] = {offset1_, offset2_};
+        for (int k = 0; k < 2; ++k) {
+            if (surfaces[k] == nullptr) continue;
+            position foot;
+            unit_vector normal;
+            surfaces[k]->point_perp(p, foot, normal);
+            const vector off = p - foot;
+            const double along = offsets[k] == 0.0 ? off.len() : off % normal;
+            gap = std::max(gap, std::fabs(along - offsets[k]));
+        }
+        return gap;
+    }
     // Under scaling the offsets scale with the surfaces.
     void transform(const transf& t) override {
         int_cur::transform(t);

@@ -1,6 +1,6 @@
 // The check of an intcurve's exact points against its spline (docs/intersections.md,
-// "Intersection curves that leave their fit"): strays beyond the fit tolerance, jumps between
-// neighbouring points, and stretches that run against the spline.
+// "Intersection curves that leave their fit"): strays beyond the fit tolerance, points off the
+// curve's surfaces, jumps, turns otherwise than the spline and stretches running back.
 #include "solcore/intcurve_checks.hxx"
 
 #include <algorithm>
@@ -20,8 +20,8 @@ namespace {
 
 // Equal pieces the range is sampled in (each at its ends and middle), and the most halvings
 // spent on one part between samples whose exact points jump.
-constexpr int default_samples = 32;
-constexpr int default_halvings = 40;
+constexpr int check_pieces = 32;
+constexpr int most_halvings = 40;
 // The most parts one part between samples may be halved into while looking for a jump: on a
 // sound curve the offset's change shrinks with the part, across a jump it never does. Spending
 // them all is reported as a jump.
@@ -116,21 +116,11 @@ intcurve_check settle_piece(const intcurve& c, const curve_sample& first, const 
 
 }  // namespace
 
-int& intcurve_check_samples() {
-    static int samples = default_samples;
-    return samples;
-}
-
-int& intcurve_check_halvings() {
-    static int halvings = default_halvings;
-    return halvings;
-}
-
 intcurve_check check_intcurve(const intcurve& c, const interval& range) {
     if (!range.finite() || !(range.length() > 0.0)) return {};
     // A kind whose spline is the curve cannot leave it.
     if (std::strcmp(c.get_int_cur().type_name(), "exactcur") == 0) return {};
-    const int n = std::max(1, intcurve_check_samples());
+    const int n = check_pieces;
     const double allowed = (1.0 + stray_margin) * c.fitol() + resabs;
     // A jump no larger than the fit tolerance is within what the spline itself may be off by.
     const double jump = c.fitol() + jump_in_resabs * resabs;
@@ -138,13 +128,18 @@ intcurve_check check_intcurve(const intcurve& c, const interval& range) {
     std::vector<curve_sample> samples(2 * n + 1);
     for (int i = 0; i <= 2 * n; ++i)
         samples[i] = sample_at(c, i == 2 * n ? range.end_pt() : range.interpolate(double(i) / (2 * n)));
-    for (const curve_sample& s : samples)
+    for (const curve_sample& s : samples) {
         if (const double stray = (s.exact - s.spline).len(); stray > allowed)
             return {intcurve_fault::strays_from_fit, s.t, stray};
+        // An evaluation that kept the spline's point, the true point being out of its reach,
+        // lies off the surfaces while following the spline exactly.
+        if (const double gap = c.get_int_cur().surface_gap(s.exact); gap > jump_in_resabs * resabs)
+            return {intcurve_fault::leaves_surfaces, s.t, gap};
+    }
     for (int i = 0; i < 2 * n; ++i) {
         if (const intcurve_check turned = direction_fault(samples[i], samples[i + 1]); turned.fault != intcurve_fault::none)
             return turned;
-        const intcurve_check settled = settle_piece(c, samples[i], samples[i + 1], jump, intcurve_check_halvings());
+        const intcurve_check settled = settle_piece(c, samples[i], samples[i + 1], jump, most_halvings);
         if (settled.fault != intcurve_fault::none) return settled;
     }
     return {};
@@ -161,7 +156,8 @@ std::string intcurve_edge_fault(EDGE* edge) {
     const char* what = found.fault == intcurve_fault::strays_from_fit ? "strays from its spline beyond its fit tolerance"
                        : found.fault == intcurve_fault::jumps         ? "jumps between neighbouring points"
                        : found.fault == intcurve_fault::turns         ? "turns otherwise than its spline between neighbouring points"
-                                                                      : "runs back against its spline";
+                       : found.fault == intcurve_fault::turns_back    ? "runs back against its spline"
+                                                                      : "leaves the surfaces it lies on";
     char text[200];
     std::snprintf(text, sizeof text, "an intersection edge whose curve %s (%.3g at parameter %.9g)", what, found.size,
                   found.param);
