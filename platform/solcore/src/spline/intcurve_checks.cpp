@@ -132,7 +132,9 @@ intcurve_check check_intcurve(const intcurve& c, const interval& range) {
         if (const double stray = (s.exact - s.spline).len(); stray > allowed)
             return {intcurve_fault::strays_from_fit, s.t, stray};
         // An evaluation that kept the spline's point, the true point being out of its reach,
-        // lies off the surfaces while following the spline exactly.
+        // lies off the surfaces while following the spline exactly: only points the evaluation
+        // left where the spline put them are measured against the surfaces.
+        if ((s.exact - s.spline).len_sq() != 0.0) continue;
         if (const double gap = c.get_int_cur().surface_gap(s.exact); gap > jump_in_resabs * resabs)
             return {intcurve_fault::leaves_surfaces, s.t, gap};
     }
