@@ -14,6 +14,8 @@
 #include "crossor/ssi_marching.hxx"
 #include "crossor/surf_surf.hxx"
 #include "solcore/cone.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/geometry_errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/intcurve_checks.hxx"
@@ -177,6 +179,18 @@ TEST_F(intcurve_fit_check, a_spline_bent_off_its_curve_is_found) {
     const intcurve_check found = check_intcurve(curve, piece.range);
     EXPECT_TRUE(found.fault == intcurve_fault::strays_from_fit || found.fault == intcurve_fault::leaves_surfaces);
     EXPECT_GT(found.size, resfit);
+    // The evaluation at the moved point, which keeps the spline's point off the cylinders,
+    // records the geometry warning; an evaluation away from it records none.
+    double t_moved = 0.0;
+    position foot;
+    curve.point_perp(moved.pos, foot, nullptr, &t_moved);
+    init_warnings();
+    curve.eval_position(piece.range.start_pt());  // a marched point a third of the loop away
+    EXPECT_TRUE(get_warnings().empty());
+    const position kept = curve.eval_position(t_moved);
+    EXPECT_GT(distance_to(*a, kept), resabs);
+    ASSERT_EQ(get_warnings().size(), 1u);
+    EXPECT_EQ(get_warnings().front(), geometry_errmod.message_code(GEOMETRY_NO_CONVERGENCE));
     free_pcurves(piece);
 }
 
