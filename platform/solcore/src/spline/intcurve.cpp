@@ -184,7 +184,9 @@ void intcurve::point_perp(const position& p, position& foot, unit_vector& tangen
                           const double* guess, double* actual) const {
     double kind_guess = guess ? kind_param(*guess) : 0.0;
     double kt = bs3_curve_invert(p, cur(), guess ? &kind_guess : nullptr);
-    // Refine on the true curve (the spline is within fitol of it).
+    // An exact curve's inversion is final: one that stopped at the spline layer's bound is
+    // reported. Otherwise the foot is refined on the true curve (the spline is within fitol).
+    if (fitol() <= 0.0 && bs_last_newton_iterations() < 0) geometry_detail::report_no_convergence();
     if (fitol() > 0.0) {
         bool settled = false;
         for (int step = 0; step < intcurve_foot_step_budget() && !settled; ++step) {

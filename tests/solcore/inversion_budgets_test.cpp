@@ -1,9 +1,11 @@
-// The bound of the intcurve's own foot refinement: a foot on the true curve, refined from the
-// spline's, that reaches its step bound records the geometry warning NO_CONVERGENCE rather than
-// passing its last step off as the foot; with the bound restored the foot settles unreported.
+// The bounds of the inversions the intersectors lean on: an intcurve's foot refined on its true
+// curve, and the spline layer's inversion of a point onto an exact spline surface. Reaching the
+// bound records the geometry warning NO_CONVERGENCE rather than passing the last step off as the
+// answer; with the bound restored the answer settles unreported.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "curvix.hxx"
 #include "geometry_test_support.hxx"
@@ -30,7 +32,7 @@ struct quarter_circle {
     quarter_circle() : curve(make(flat)) {}
 };
 
-TEST(IntcurveBudgets, AFootThatReachesItsStepBoundIsReported) {
+TEST(InversionBudgets, AnIntcurveFootThatReachesItsStepBoundIsReported) {
     quarter_circle q;
     const position from(1.5, 1.5, 0.2);  // nearest the circle at 45 degrees
     const position on_circle(std::sqrt(0.5), std::sqrt(0.5), 0);
@@ -46,6 +48,32 @@ TEST(IntcurveBudgets, AFootThatReachesItsStepBoundIsReported) {
     q.curve.point_perp(from, foot);
     EXPECT_TRUE(get_warnings().empty());
     EXPECT_LT(geometry_test::distance(foot, on_circle), 1e-9);
+}
+
+TEST(InversionBudgets, ASplineInversionThatReachesItsStepBoundIsReported) {
+    // A bicubic hill z = cos(x) cos(y) / 2 over [-2, 2]^2 through a 9 x 9 grid.
+    constexpr int n = 9;
+    std::vector<position> grid;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = -2.0 + 4.0 * i / (n - 1), y = -2.0 + 4.0 * j / (n - 1);
+            grid.emplace_back(x, y, 0.5 * std::cos(x) * std::cos(y));
+        }
+    spline hill(bs3_surface_intp(n, n, grid.data(), nullptr, nullptr, nullptr, nullptr));
+    const position on_hill = hill.eval_position(par_pos(0.3, 0.6));
+    const position above = on_hill + 0.3 * vector(hill.eval_normal(par_pos(0.3, 0.6)));
+    const int kept = bs_inversion_newton_limit();
+    bs_inversion_newton_limit() = 1;
+    init_warnings();
+    hill.param(above);
+    bs_inversion_newton_limit() = kept;
+    ASSERT_EQ(get_warnings().size(), 1u);
+    EXPECT_EQ(get_warnings().front(), geometry_errmod.message_code(GEOMETRY_NO_CONVERGENCE));
+    init_warnings();
+    position foot;
+    hill.point_perp(above, foot);
+    EXPECT_TRUE(get_warnings().empty());
+    EXPECT_LT(geometry_test::distance(foot, on_hill), 1e-9);
 }
 
 }  // namespace
