@@ -58,9 +58,14 @@ public:
             if (!converged || !near_spline) report_unsettled_point();
             if (near_spline) {
                 pos = q.pos;
-                if (first && q.tangent.len_sq() > 0.0 && !at_singular_point(q.pos)) {
-                    unit_vector t_dir(q.tangent);
-                    d1 = (d1 % t_dir) * t_dir;
+                // Beside a point where the surfaces touch, the normals' cross product is
+                // rounding: the direction there comes from the tangency's second order.
+                if (first && !at_singular_point(q.pos)) {
+                    const vector direction = ssi_curve_direction(*surf1_, offset1_, *surf2_, offset2_, q, d1);
+                    if (direction.len_sq() > 0.0) {
+                        unit_vector t_dir(direction);
+                        d1 = (d1 % t_dir) * t_dir;
+                    }
                 }
             }
         }

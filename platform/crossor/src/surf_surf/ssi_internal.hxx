@@ -37,6 +37,14 @@ std::vector<position> singular_points(const surface& s);
 // move marched ends there.
 std::vector<position> points_without_normal(const surface& s);
 
+// The unit direction of the curve of the two (offset) surfaces at the relaxed point q, turned
+// along `spline_direction`: the normals' cross product where it is well defined, else (beside a
+// point where the surfaces touch) the direction along which they stay together to second order,
+// else the spline's direction in their common tangent plane. Zero when neither surface has a
+// normal there.
+vector ssi_curve_direction(const surface& s1, double offset1, const surface& s2, double offset2, const ssi_point& q,
+                           const vector& spline_direction);
+
 // The closed-form answers. Returns false when the pair has no closed form here (the marcher
 // is used). `coincident` is set, with `same_sense`, when the surfaces are one point set.
 bool ssi_closed_form(const surface& s1, const surface& s2, const box& region,
@@ -64,3 +72,7 @@ long& ssi_scan_sample_budget();
 // The most steps one half of a branch may take while marching (docs/intersections.md); reaching
 // it raises SSI_BUDGET_EXHAUSTED rather than ending the branch short. Settable for tests.
 long& ssi_march_step_budget();
+
+// The most Newton steps of a touch-point snap (docs/intersections.md, "Bounds and budgets"): a
+// snap that reaches them beside a touch point records NO_CONVERGENCE. Settable for tests.
+int& ssi_touch_snap_step_budget();

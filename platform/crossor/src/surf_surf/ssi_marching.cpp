@@ -8,6 +8,7 @@
 #include "crossor/ssi_marching.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/errors.hxx"
+#include "solcore/geometry_errors.hxx"
 #include "solcore/sphere.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/torus.hxx"
@@ -194,6 +195,11 @@ long& ssi_scan_sample_budget() {
 
 long& ssi_march_step_budget() {
     static long budget = default_march_step_budget;
+    return budget;
+}
+
+int& ssi_touch_snap_step_budget() {
+    static int budget = 20;
     return budget;
 }
 
@@ -463,6 +469,19 @@ vector tangent_arriving_at_end(const std::vector<ssi_point>& points, bool at_sta
 
 }  // namespace
 
+namespace {
+
+// A touch-point snap whose Newton steps ran out while still within reach of the end (a touch
+// point lies there, but the end stays where the march stalled, up to the reach from it): the
+// geometry warning NO_CONVERGENCE, so the end is never left short of the point silently. Steps
+// that wandered beyond the reach found no touch point near the end: nothing to report.
+void report_unsettled_touch_snap(const position& last, const position& end, double reach) {
+    if ((last - end).len() > reach) return;
+    sys_warning(geometry_errmod.message_code(GEOMETRY_NO_CONVERGENCE));
+}
+
+}  // namespace
+
 void SSI::snap_to_singular_point(ssi_point& end) const {
     // Marching stalls a few steps of resabs short of a point where a surface has no normal
     // (its step halves below resabs as the relaxation loses its hold): a branch ending there
@@ -504,9 +523,8 @@ void SSI::snap_to_touch_point(ssi_point& end) const {
     };
     par_pos uv = s1.param(end.pos, &end.uv1);
     position at;
-    constexpr int newton_steps = 20;
     bool converged = false;
-    for (int step = 0; step < newton_steps && !converged; ++step) {
+    for (int step = 0; step < ssi_touch_snap_step_budget() && !converged; ++step) {
         double f[2];
         const double speed = residual(uv, f, &at);
         if (speed == 0.0) return;
@@ -530,7 +548,10 @@ void SSI::snap_to_touch_point(ssi_point& end) const {
         uv = par_pos(uv.u - du, uv.v - dv);
         converged = std::hypot(du, dv) * speed < 1e-3 * resabs;
     }
-    if (!converged) return;
+    if (!converged) {
+        report_unsettled_touch_snap(s1.eval_position(uv), end.pos, reach);
+        return;
+    }
     double f[2];
     residual(uv, f, &at);
     if ((at - end.pos).len() > reach || (at - end.pos).len() == 0.0) return;
