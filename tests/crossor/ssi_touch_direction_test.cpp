@@ -54,7 +54,7 @@ double worst_angle_near_touch(const ssi_list& list, double near, int& samples) {
             if ((p - touch).len() > near || d.len() == 0.0) continue;
             // The branch's slope sign from a point a little along the curve from p.
             position ahead;
-            const double step = 1e-3 * (i < steps / 2 ? 1.0 : -1.0) * (r->end_param - r->start_param);
+            const double step = 1e-3 * (i < steps / 2 ? 1.0 : -1.0) * (r->end_param - r->start_param);  // inside the range
             r->cur->eval(t + step, ahead);
             const double slope_sign = ((ahead.x() - 4.0) * (ahead.y() - 3.5) < 0.0) ? -1.0 : 1.0;
             const vector exact = exact_tangent(p, slope_sign);
@@ -69,17 +69,32 @@ double worst_angle_near_touch(const ssi_list& list, double near, int& samples) {
 TEST(touch_direction, CurveOfTwoRoundsTouchingOnePlaneRunsAlongItselfAtTheirTouchPoint) {
     // The normals' cross product was taken as the direction whenever its length passed 1e-9:
     // at and beside the touch point it is rounding, and the derivative pointed up to 90 degrees
-    // off the curve. The derivative is now the curve's within a thousandth of a radian there.
+    // off the curve. The derivative is now the curve's within a thousandth of a radian there,
+    // whichever face box cuts the curve at the point.
     auto across_y = cylinder(position(4, 0, 4), vector(0, 1, 0), 1.0);
     auto across_x = cylinder(position(0, 3.5, 3.5), vector(1, 0, 0), 1.5);
-    const box corner(position(2.5, 1.5, 2.5), position(5.5, 5.5, 5.5));
-    ssi_list list(int_surf_surf(*across_y, nullptr, nullptr, *across_x, nullptr, nullptr, corner));
-    ASSERT_GT(list.count(), 0);
-    EXPECT_LE(worst_distance(list, *across_y, *across_x), resabs);
-    int samples = 0;
-    const double worst = worst_angle_near_touch(list, 0.05, samples);
-    EXPECT_GT(samples, 20);
-    EXPECT_LT(worst, 1e-3) << samples << " samples within 0.05 of the touch point";
+    const box boxes[] = {
+        box(position(2.5, 1.5, 2.5), position(4, 5.5, 5.5)), box(position(4, 1.5, 2.5), position(5.5, 5.5, 5.5)),
+        box(position(2.5, 1.5, 2.5), position(5.5, 3.5, 5.5)), box(position(2.5, 3.5, 2.5), position(5.5, 5.5, 5.5)),
+        box(position(2.5, 1.5, 2.5), position(5, 3.5, 5)), box(position(4, 3.5, 4), position(5, 5, 5)),
+        box(position(2.5, 1.5, 2.5), position(5.5, 5.5, 5.5))};
+    auto hollow_y = cylinder(position(4, 0, 4), vector(0, 1, 0), 1.0);
+    auto hollow_x = cylinder(position(0, 3.5, 3.5), vector(1, 0, 0), 1.5);
+    hollow_y->negate();
+    hollow_x->negate();
+    const surface* firsts[] = {across_y.get(), across_x.get(), hollow_y.get(), hollow_x.get(), across_y.get(), hollow_x.get()};
+    const surface* seconds[] = {across_x.get(), across_y.get(), hollow_x.get(), hollow_y.get(), hollow_x.get(), across_y.get()};
+    for (int pair = 0; pair < 6; ++pair)
+    for (const box& corner : boxes) {
+        SCOPED_TRACE(testing::Message() << "pair " << pair << " box " << corner.low().x() << " " << corner.low().y() << " " << corner.high().x() << " " << corner.high().y());
+        ssi_list list(int_surf_surf(*firsts[pair], nullptr, nullptr, *seconds[pair], nullptr, nullptr, corner));
+        ASSERT_GT(list.count(), 0);
+        EXPECT_LE(worst_distance(list, *across_y, *across_x), resabs);
+        int samples = 0;
+        const double worst = worst_angle_near_touch(list, 0.05, samples);
+        EXPECT_GT(samples, 20);
+        EXPECT_LT(worst, 1e-3) << samples << " samples within 0.05 of the touch point";
+    }
 }
 
 TEST(touch_direction, RoundEndInACylinderTangentToItsSideRunsAlongItselfAtTheTouchPoint) {
