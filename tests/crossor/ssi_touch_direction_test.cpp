@@ -38,30 +38,60 @@ vector exact_tangent(const position& p, double branch_slope_sign) {
     return t / t.len();
 }
 
+// The angle between the curve's derivative at t and its exact tangent (0 for a sample farther
+// than `near` from the touch point, or with no derivative); counts the samples taken.
+double angle_at(const surf_surf_int& r, double t, double near, int& samples) {
+    position p;
+    vector d;
+    r.cur->eval(t, p, &d);
+    if ((p - touch).len() > near || d.len() == 0.0) return 0.0;
+    // The branch's slope sign from a point a little along the curve from p, inside the range.
+    const double length = r.end_param - r.start_param;
+    const double step = 1e-3 * length * (t - r.start_param < 0.5 * length ? 1.0 : -1.0);
+    position ahead;
+    r.cur->eval(t + step, ahead);
+    const double slope_sign = ((ahead.x() - 4.0) * (ahead.y() - 3.5) < 0.0) ? -1.0 : 1.0;
+    ++samples;
+    return std::acos(std::min(1.0, std::fabs((d / d.len()) % exact_tangent(p, slope_sign))));
+}
+
 // The largest angle between the curve's derivative and its exact tangent at the samples within
-// `near` of the touch point (counted in `samples`).
+// `near` of the touch point (counted in `samples`): equal steps over each curve, and steps from
+// a thousandth down to 1e-9 either side of its parameter nearest the point.
 double worst_angle_near_touch(const ssi_list& list, double near, int& samples) {
     double worst = 0.0;
     samples = 0;
     for (surf_surf_int* r : list.records()) {
         if (r->cur == nullptr) continue;
         constexpr int steps = 20000;
+        double nearest_t = r->start_param, nearest = HUGE_VAL;
         for (int i = 0; i <= steps; ++i) {
             const double t = r->start_param + (r->end_param - r->start_param) * i / steps;
             position p;
-            vector d;
-            r->cur->eval(t, p, &d);
-            if ((p - touch).len() > near || d.len() == 0.0) continue;
-            // The branch's slope sign from a point a little along the curve from p.
-            position ahead;
-            const double step = 1e-3 * (i < steps / 2 ? 1.0 : -1.0) * (r->end_param - r->start_param);  // inside the range
-            r->cur->eval(t + step, ahead);
-            const double slope_sign = ((ahead.x() - 4.0) * (ahead.y() - 3.5) < 0.0) ? -1.0 : 1.0;
-            const vector exact = exact_tangent(p, slope_sign);
-            const double cosine = std::fabs((d / d.len()) % exact);
-            worst = std::max(worst, std::acos(std::min(1.0, cosine)));
-            ++samples;
+            r->cur->eval(t, p);
+            if ((p - touch).len() < nearest) {
+                nearest = (p - touch).len();
+                nearest_t = t;
+            }
+            worst = std::max(worst, angle_at(*r, t, near, samples));
         }
+        // The parameter nearest the point, by golden sections about the nearest sample.
+        const double spacing = (r->end_param - r->start_param) / steps;
+        double lo = std::max(r->start_param, nearest_t - spacing), hi = std::min(r->end_param, nearest_t + spacing);
+        auto distance = [&](double t) {
+            position p;
+            r->cur->eval(t, p);
+            return (p - touch).len();
+        };
+        for (int k = 0; k < 100; ++k) {
+            const double a = hi - 0.618 * (hi - lo), b = lo + 0.618 * (hi - lo);
+            (distance(a) < distance(b) ? hi : lo) = distance(a) < distance(b) ? b : a;
+        }
+        const double at = 0.5 * (lo + hi);
+        worst = std::max(worst, angle_at(*r, at, near, samples));
+        for (double off = 1e-9; off < 1e-3; off *= 2)
+            for (double t : {at - off, at + off})
+                if (t >= r->start_param && t <= r->end_param) worst = std::max(worst, angle_at(*r, t, near, samples));
     }
     return worst;
 }
@@ -80,11 +110,14 @@ TEST(touch_direction, CurveOfTwoRoundsTouchingOnePlaneRunsAlongItselfAtTheirTouc
         box(position(2.5, 1.5, 2.5), position(5.5, 5.5, 5.5))};
     auto hollow_y = cylinder(position(4, 0, 4), vector(0, 1, 0), 1.0);
     auto hollow_x = cylinder(position(0, 3.5, 3.5), vector(1, 0, 0), 1.5);
+    // The same cylinders as the blend makes them (another axis sense and seam).
+    auto blend_y = std::make_unique<cone>(position(4, 0, 4), unit_vector(0, 1, 0), vector(M_SQRT1_2, 0, M_SQRT1_2), 1.0, 0.0, 1.0);
+    auto blend_x = std::make_unique<cone>(position(0, 3.5, 3.5), unit_vector(-1, 0, 0), vector(0, 1.5 * M_SQRT1_2, 1.5 * M_SQRT1_2), 1.0, 0.0, 1.0);
     hollow_y->negate();
     hollow_x->negate();
-    const surface* firsts[] = {across_y.get(), across_x.get(), hollow_y.get(), hollow_x.get(), across_y.get(), hollow_x.get()};
-    const surface* seconds[] = {across_x.get(), across_y.get(), hollow_x.get(), hollow_y.get(), hollow_x.get(), across_y.get()};
-    for (int pair = 0; pair < 6; ++pair)
+    const surface* firsts[] = {blend_y.get(), across_y.get(), across_x.get(), hollow_y.get(), hollow_x.get()};
+    const surface* seconds[] = {blend_x.get(), across_x.get(), across_y.get(), hollow_x.get(), across_y.get()};
+    for (int pair = 0; pair < 5; ++pair)
     for (const box& corner : boxes) {
         SCOPED_TRACE(testing::Message() << "pair " << pair << " box " << corner.low().x() << " " << corner.low().y() << " " << corner.high().x() << " " << corner.high().y());
         ssi_list list(int_surf_surf(*firsts[pair], nullptr, nullptr, *seconds[pair], nullptr, nullptr, corner));
