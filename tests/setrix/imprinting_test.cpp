@@ -6,6 +6,8 @@
 #include "setrix_test_support.hxx"
 
 #include "body_models.hxx"
+#include "body_volume.hxx"
+#include "crossor/containment.hxx"
 
 #include "makrin.hxx"
 #include "solcore/api_frame.hxx"
@@ -146,22 +148,44 @@ TEST_F(StageTwo, CylinderStubSplitsItsBottomCircleTwice) {
 }
 
 // A torus (major radius 1, minor 0.3) standing out of the top of the block [-1,1]^3 whose inner
-// equator touches the block's side x = 1: the cut runs through the touching point twice, and
-// its two loops ring the torus without dividing it into the part inside the block and the part
-// outside. The face cannot be split into those parts, so stage two fails with
-// INCONS_FACE rather than hand on a face that is partly inside and partly outside; the frame
-// leaves both bodies as they were.
-TEST_F(StageTwo, TorusTouchingASideCannotBeSplitAndFails) {
+// equator touches the block's side x = 1: the side's cut is a figure of eight whose two lobes
+// cross at the touching point. The torus is cut into the part inside the block and the part
+// outside (each tool face lies wholly on one side of the blank), the volumes unchanged. Stage two
+// once refused it (INCONS_FACE): at the crossing the curves' directions were the rounding of the
+// parallel normals' cross product, and the lobes' edges were ordered wrongly round the vertex.
+TEST_F(StageTwo, TorusTouchingASideIsCutIntoItsPartsInsideAndOutside) {
     ASSERT_TRUE(api_make_cuboid(2, 2, 2, blank).ok());
     ASSERT_TRUE(api_make_torus(1.0, 0.3, tool).ok());
     ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.3, 0.2, 0.9))).ok());
     outcome r = api_frame("api_imprint_torus", [&] { imprint(); });
-    EXPECT_EQ(r.error_number(), boolean_error_code(INCONS_FACE));
-    EXPECT_EQ(edges, nullptr);
-    EXPECT_EQ(count_body(blank), (body_counts{6, 12, 8}));
-    EXPECT_EQ(count_body(tool), (body_counts{1, 0, 0}));
+    ASSERT_TRUE(r.ok()) << r.error_ident() << " " << r.detail();
+    for (BODY* b : {blank, tool}) expect_sound_solid(b);
+    double accuracy = 0.0;
+    EXPECT_NEAR(body_volume_to(blank, 1e-6, accuracy), 8.0, 1e-5);
+    EXPECT_NEAR(body_volume_to(tool, 1e-6, accuracy), 2 * M_PI * M_PI * 0.09, 1e-5);
+    int inside_faces = 0, outside_faces = 0;
+    for (FACE* f : all_of<FACE>(tool, get_faces)) {
+        int in = 0, out = 0;
+        const surface& sf = f->geometry()->equation();
+        constexpr int grid = 60;
+        for (int i = 0; i < grid; ++i)
+            for (int j = 0; j < grid; ++j) {
+                const position p = sf.eval_position(par_pos(sf.param_range_u().interpolate((i + 0.5) / grid),
+                                                            sf.param_range_v().interpolate((j + 0.5) / grid)));
+                if (point_in_face(p, f) != point_inside) continue;
+                const point_containment c = point_in_body(p, blank);
+                if (c == point_inside) ++in;
+                if (c == point_outside) ++out;
+            }
+        EXPECT_TRUE(in == 0 || out == 0) << in << " points of a tool face inside the blank, " << out << " outside";
+        (in > 0 ? inside_faces : outside_faces)++;
+    }
+    EXPECT_GE(inside_faces, 1);
+    EXPECT_GE(outside_faces, 1);
     // Lifted off the side, the same torus is cut into the band inside the block and the rest.
+    blank->lose();
     tool->lose();
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, blank).ok());
     ASSERT_TRUE(api_make_torus(1.0, 0.3, tool).ok());
     ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0.25, 0.15, 0.9))).ok());
     r = api_frame("api_imprint_torus", [&] { imprint(); });

@@ -65,17 +65,13 @@ curve_sample sample_at(const intcurve& c, double t) {
 bool has_directions(const curve_sample& s) { return s.exact_direction.len_sq() > 0.0 && s.spline_direction.len_sq() > 0.0; }
 
 // The direction fault between two neighbouring samples: the exact direction turns otherwise
-// than the spline's, and so does the chord through the exact points. Beside a point where the
-// surfaces touch the exact direction (their normals' cross product) is rounding, while the points
-// stay right: the chords tell such an end from a curve that left its spline.
+// than the spline's. The exact direction is the curve's own at and beside points where its
+// surfaces touch too (the evaluation takes it from the tangency's second order there), so the
+// directions alone decide.
 intcurve_check direction_fault(const curve_sample& a, const curve_sample& b) {
     if (!has_directions(a) || !has_directions(b)) return {};
     const double change = ((b.exact_direction - a.exact_direction) - (b.spline_direction - a.spline_direction)).len();
     if (change <= direction_change) return {};
-    const vector exact_chord = b.exact - a.exact, spline_chord = b.spline - a.spline;
-    const double shortest = jump_in_resabs * resabs;
-    if (exact_chord.len() <= shortest || spline_chord.len() <= shortest) return {};
-    if ((unit_or_zero(exact_chord) - unit_or_zero(spline_chord)).len() <= direction_change) return {};
     return {intcurve_fault::turns, 0.5 * (a.t + b.t), change};
 }
 
