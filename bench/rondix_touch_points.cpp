@@ -10,6 +10,7 @@
 #include "body_counts.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
+#include "setrix.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology_queries.hxx"
@@ -28,66 +29,61 @@ EDGE* edge_where(BODY* body, Test at) {
     return nullptr;
 }
 
-void report(benchmark::State& state, int faces, int failures) {
-    state.counters["faces"] = faces;
-    state.counters["failures"] = failures;
-}
-
-void unequal_rounds_at_a_mitred_corner(benchmark::State& state) {
+// Times `blend` on the body `make` builds (with the edges it lists), each iteration on a new
+// body; reports the result's faces and the failures.
+template <class Make>
+void time_blend(benchmark::State& state, Make make, outcome (*blend)(ENTITY_LIST&)) {
     initialize_constructors();
     initialize_blending();
     int faces = 0, failures = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        ENTITY_LIST edges;
+        BODY* body = make(edges);
+        state.ResumeTiming();
+        const outcome got = blend(edges);
+        state.PauseTiming();
+        if (!got.ok()) ++failures;
+        faces = count_body(body).faces;
+        body->lose();
+        flush_lost_entities();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = faces;
+    state.counters["failures"] = failures;
+    terminate_blending();
+}
+
+void unequal_rounds_at_a_mitred_corner(benchmark::State& state) {
+    auto make = [](ENTITY_LIST& both) {
         BODY* body = nullptr;
         api_make_cuboid(10, 10, 10, body);
         EDGE* along_y = edge_where(body, [](const position& p) { return std::fabs(p.x() - 5) < 1e-9 && std::fabs(p.z() - 5) < 1e-9; });
         EDGE* along_x = edge_where(body, [](const position& p) { return std::fabs(p.y() - 5) < 1e-9 && std::fabs(p.z() - 5) < 1e-9; });
-        ENTITY_LIST first, second, both;
+        ENTITY_LIST first, second;
         first.add(along_y);
         second.add(along_x);
         both.add(along_y);
         both.add(along_x);
         api_set_const_rounds(first, 1.0, 0, 0, 0, 0, 1, 1);
         api_set_const_rounds(second, 1.5, 0, 0, 0, 0, 1, 1);
-        state.ResumeTiming();
-        const outcome got = api_fix_blends(both);
-        state.PauseTiming();
-        if (!got.ok()) ++failures;
-        faces = count_body(body).faces;
-        body->lose();
-        flush_lost_entities();
-        state.ResumeTiming();
-    }
-    report(state, faces, failures);
-    terminate_blending();
+        return body;
+    };
+    time_blend(state, make, [](ENTITY_LIST& edges) { return api_fix_blends(edges); });
 }
 BENCHMARK(unequal_rounds_at_a_mitred_corner)->Unit(benchmark::kMillisecond);
 
 void round_into_a_tangent_cylinder(benchmark::State& state) {
-    initialize_constructors();
-    initialize_blending();
-    int faces = 0, failures = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto make = [](ENTITY_LIST& edge) {
         BODY* body = nullptr;
         BODY* cylinder = nullptr;
         api_make_cuboid(10, 10, 10, body);
         api_solid_cylinder_cone(position(0, 5, -5), position(0, 5, 5), 5, 5, 5, nullptr, cylinder);
         api_unite(cylinder, body);
-        ENTITY_LIST edge;
         edge.add(edge_where(body, [](const position& p) { return std::fabs(p.x() - 5) < 1e-9 && p.z() > 5 - 1e-9; }));
-        state.ResumeTiming();
-        const outcome got = api_blend_edges(edge, 2.0);
-        state.PauseTiming();
-        if (!got.ok()) ++failures;
-        faces = count_body(body).faces;
-        body->lose();
-        flush_lost_entities();
-        state.ResumeTiming();
-    }
-    report(state, faces, failures);
-    terminate_blending();
+        return body;
+    };
+    time_blend(state, make, [](ENTITY_LIST& edges) { return api_blend_edges(edges, 2.0); });
 }
 BENCHMARK(round_into_a_tangent_cylinder)->Unit(benchmark::kMillisecond);
 
