@@ -29,6 +29,16 @@
 
 namespace {
 
+// Whether the body holds a wire, or a shell with subshells: its edges are then gathered by the
+// general walk (get_edges), which reaches wire edges and subshells' faces.
+bool has_wires_or_subshells(BODY* body) {
+    if (body->wire() != nullptr) return true;
+    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
+        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
+            if (s->wire() != nullptr || s->subshell() != nullptr) return true;
+    return false;
+}
+
 // A ring or chain longer than this is taken as broken rather than walked for ever.
 constexpr int longest_walk = 1000000;
 
@@ -306,8 +316,13 @@ point_containment classify(const position& point, body_containment_query& body) 
 // sheet) has nothing inside it, so every point is outside it.
 class input_query {
 public:
-    input_query(BODY* body, bool open) : query_(body), open_(open) {}
-    point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, query_); }
+    input_query(BODY* body, bool open) : query_(std::make_unique<body_containment_query>(body)), open_(open) {}
+    // The blank as the copies keep it: whole, or of its copied faces and its faces kept in place.
+    input_query(const boolean_input_copies& copies, bool blank)
+        : query_(blank && copies.partial() ? std::make_unique<body_containment_query>(copies.blank_as_it_was())
+                                           : std::make_unique<body_containment_query>(blank ? copies.blank() : copies.tool())),
+          open_(blank ? copies.blank_open() : copies.tool_open()) {}
+    point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, *query_); }
     // The sample and its sides `d` ahead of it and behind it along its normal, at once; unknown
     // where the test cannot tell.
     body_containment_query::point_with_sides classify_with_sides(const position& point, const unit_vector& normal,
@@ -317,12 +332,12 @@ public:
             out.at = out.ahead = out.behind = point_outside;
             return out;
         }
-        if (catch_error([&] { out = query_.classify_with_sides(point, normal, d); }) != 0) return {};
+        if (catch_error([&] { out = query_->classify_with_sides(point, normal, d); }) != 0) return {};
         return out;
     }
 
 private:
-    body_containment_query query_;
+    std::unique_ptr<body_containment_query> query_;
     bool open_;
 };
 
@@ -420,6 +435,17 @@ boolean_input_copies::boolean_input_copies() = default;
 
 boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
     if (!inputs.measured) return;
+    copy_whole(tool, blank, inputs);
+}
+
+boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs,
+                                           BOOL_TYPE type) {
+    if (!inputs.measured) return;
+    copy_keeping_in_place(tool, blank, inputs, type);
+    if (tool_ == nullptr) copy_whole(tool, blank, inputs);
+}
+
+void boolean_input_copies::copy_whole(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
     tool_ = copy_body_from_body(tool);
     blank_ = copy_body_from_body(blank);
     // A copy without a transform is in model space already (and needs no walk).
@@ -436,16 +462,155 @@ boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolea
     side_offset_ = side_offset_of(tool_, blank_);
 }
 
+namespace {
+
+// Whether the Boolean must leave the blank's faces apart from the tool as they were: a union
+// and a difference keep them (they lie outside the tool), an intersection loses them.
+bool keeps_blank_faces_apart(BOOL_TYPE type) { return type == bool_unite || type == bool_subtract; }
+
+// Whether the face's surface is one the Boolean's tidying never replaces on a face it leaves
+// alone: trimming gives spline faces (and mesh faces) new surfaces.
+bool analytic_face(FACE* f) {
+    if (f->geometry() == nullptr || !f->geometry()->has_equation()) return false;
+    const int kind = f->geometry()->equation().type();
+    return kind == plane_type || kind == cone_type || kind == sphere_type || kind == torus_type;
+}
+
+}  // namespace
+
+// The tool is copied whole; of the blank (closed, without a transform, wires or subshells) the
+// faces apart from the tool that the Boolean must keep are recorded by their structure and kept
+// in place, and the others are copied into a body of their own. Leaves nothing made when no
+// face is kept in place (the caller then copies both whole).
+void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const boolean_input_volumes& inputs,
+                                                 BOOL_TYPE type) {
+    if (!keeps_blank_faces_apart(type) || inputs.tool_open || inputs.blank_open || blank->transform() != nullptr ||
+        has_wires_or_subshells(blank))
+        return;
+    BODY* tool_copy = copy_body_from_body(tool);
+    if (tool_copy->transform() != nullptr) change_body_trans(tool_copy, nullptr);
+    const double offset = side_offset_of(tool_copy, blank);
+    const box tool_box = get_body_box(tool_copy);
+    // The blank's faces shell by shell, each marked kept in place or copied.
+    std::vector<FACE*> to_copy, faces;
+    std::vector<bool> keep;
+    std::vector<std::vector<std::size_t>> shells;  // indices into `faces`, per shell
+    std::vector<std::size_t> lump_of_shell;
+    std::size_t lumps = 0, kept = 0;
+    for (LUMP* l = blank->lump(); l != nullptr; l = l->next(), ++lumps)
+        for (SHELL* sh = l->shell(); sh != nullptr; sh = sh->next()) {
+            shells.emplace_back();
+            lump_of_shell.push_back(lumps);
+            for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
+                const bool in_place = f->sides() == SINGLE_SIDED && analytic_face(f) &&
+                                      result_check::apart(get_face_box(f), tool_box, offset);
+                shells.back().push_back(faces.size());
+                faces.push_back(f);
+                keep.push_back(in_place);
+                if (in_place) ++kept;
+                else to_copy.push_back(f);
+            }
+        }
+    if (kept == 0) {
+        delete_entity(tool_copy);
+        return;
+    }
+    ENTITY_LIST listed, copies;
+    for (FACE* f : to_copy) listed.add(f);
+    copy_entity_list(listed, copies);
+    std::vector<FACE*> as_it_was(faces.size(), nullptr);
+    in_place_ = std::make_unique<std::vector<result_check::face_structure>>();
+    in_place_->reserve(kept);
+    for (std::size_t i = 0, copied = 0; i < faces.size(); ++i) {
+        if (keep[i]) {
+            as_it_was[i] = faces[i];
+            in_place_->emplace_back(faces[i]);
+        } else {
+            as_it_was[i] = static_cast<FACE*>(copies[static_cast<int>(copied++)]);
+        }
+    }
+    // The copies go into shells of a body of their own (so that they are lost together), in the
+    // blank's order; the blank as it was is the copies and the faces kept in place, shell by shell.
+    blank_lumps_.assign(lumps, {});
+    std::vector<std::vector<SHELL*>> made_shells(lumps);
+    for (std::size_t s = 0; s < shells.size(); ++s) {
+        std::vector<FACE*> whole, copied;
+        for (std::size_t i : shells[s]) {
+            whole.push_back(as_it_was[i]);
+            if (!keep[i]) copied.push_back(as_it_was[i]);
+        }
+        blank_lumps_[lump_of_shell[s]].push_back(whole);
+        for (std::size_t i = 0; i < copied.size(); ++i) copied[i]->set_next(i + 1 < copied.size() ? copied[i + 1] : nullptr);
+        if (!copied.empty()) made_shells[lump_of_shell[s]].push_back(new SHELL(copied.front()));
+    }
+    LUMP* first_lump = nullptr;
+    for (std::size_t l = lumps; l-- > 0;) {
+        std::vector<SHELL*>& chain = made_shells[l];
+        if (chain.empty()) continue;
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->set_next(chain[i + 1]);
+        first_lump = new LUMP(chain.front(), first_lump);
+    }
+    blank_faces_ = as_it_was;
+    tool_ = tool_copy;
+    blank_ = new BODY(first_lump);
+    tool_open_ = blank_open_ = false;
+    result_check::input_faces_as_they_were tool_faces, blank_faces;
+    tool_faces.original = tool;
+    tool_faces.faces = result_check::faces_of(tool);
+    tool_faces.as_they_were = result_check::faces_of(tool_copy);
+    tool_faces.bounds = tool_box;
+    blank_faces.original = blank;
+    blank_faces.faces = faces;
+    blank_faces.as_they_were = as_it_was;
+    blank_faces.bounds = get_body_box(blank);
+    blank_faces.in_place = in_place_.get();
+    faces_ = std::make_unique<result_check::kept_faces>(tool_faces, blank_faces);
+    side_offset_ = offset;
+    if (!faces_->known()) {
+        // What is known of the faces does not hold: copied whole after all.
+        faces_.reset();
+        in_place_.reset();
+        blank_lumps_.clear();
+        blank_faces_.clear();
+        delete_entity(tool_);
+        delete_entity(blank_);
+        tool_ = blank_ = nullptr;
+    }
+}
+
+const std::vector<result_check::face_structure>& boolean_input_copies::in_place() const {
+    static const std::vector<result_check::face_structure> none;
+    return in_place_ != nullptr ? *in_place_ : none;
+}
+
 boolean_input_copies::~boolean_input_copies() {
     if (tool_ != nullptr) delete_entity(tool_);
     if (blank_ != nullptr) delete_entity(blank_);
 }
 
+namespace {
+
+// The blank's faces kept in place must all be in the result, unchanged: each lies apart from
+// the tool and bounds the region of a union or a difference everywhere, so a right result holds
+// it as it was. One lost or changed (or moved with the result) is a part of the blank's boundary
+// missing from the result, and nothing else is known of it as it was.
+void check_faces_in_place(BODY* result, const boolean_input_copies& copies) {
+    if (!copies.partial()) return;
+    if (result->transform() != nullptr) refuse("a part of an input's boundary missing from the result");
+    std::unordered_set<const FACE*> faces;
+    for (FACE* f : result_check::faces_of(result)) faces.insert(f);
+    for (const result_check::face_structure& s : copies.in_place())
+        if (faces.count(s.face()) == 0 || !s.unchanged()) refuse("a part of an input's boundary missing from the result");
+}
+
+}  // namespace
+
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     const double offset = inputs.side_offset();
-    input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
+    check_faces_in_place(result, inputs);
+    input_query blank_query(inputs, /*blank=*/true), tool_query(inputs, /*blank=*/false);
     ENTITY_LIST faces;
     get_faces(result, faces);
     faces.init();
@@ -590,7 +755,8 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
-    input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
+    check_faces_in_place(result, inputs);
+    input_query blank_query(inputs, /*blank=*/true), tool_query(inputs, /*blank=*/false);
     const result_boundary on_result(result);
     const std::unordered_set<const FACE*> result_faces = faces_in(result);
     auto holder_in_result = [&](FACE* original) -> FACE* {
@@ -777,15 +943,6 @@ void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_co
 
 namespace {
 
-// Whether the body holds a wire, or a shell with subshells: its edges are then gathered by the
-// general walk (get_edges), which reaches wire edges and subshells' faces.
-bool has_wires_or_subshells(BODY* body) {
-    if (body->wire() != nullptr) return true;
-    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
-        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
-            if (s->wire() != nullptr || s->subshell() != nullptr) return true;
-    return false;
-}
 
 // The body's faces and edges, each once, in the order the loops reach them (get_edges' order
 // for a body of faces alone), without the general collector's list lookups: the closure test
@@ -939,6 +1096,30 @@ bool coarse_volume_suffices(BODY* result, BOOL_TYPE type, const boolean_input_vo
 
 }  // namespace
 
+namespace {
+
+// The inputs measured finely from what the copies keep of them: the copies, or (with faces kept
+// in place) the tool's copy and the blank's faces as they were, about the same root.
+boolean_input_volumes fine_input_volumes(const boolean_input_copies& copies, BOOL_TYPE type,
+                                         const boolean_input_volumes& coarse) {
+    if (!copies.partial()) return measure_boolean_inputs(copies.tool(), copies.blank(), type, coarse.open_inputs_are_sheets);
+    boolean_input_volumes v = coarse;
+    v.accuracy = volume_accuracy;
+    const result_check::volume_sum tool = result_check::volume_by_faces(copies.tool(), v.root, volume_accuracy);
+    const result_check::volume_sum blank =
+        result_check::volume_by_faces(copies.blank_faces_as_they_were(), nullptr, v.root, volume_accuracy);
+    v.tool = tool.volume;
+    v.blank = blank.volume;
+    const double tool_accuracy = std::max(tool.error, 1e-9 * std::fabs(tool.volume));
+    const double blank_accuracy = std::max(blank.error, 1e-9 * std::fabs(blank.volume));
+    v.error = tool_accuracy + blank_accuracy;
+    v.measured = tool.ok && blank.ok && v.tool > 0 && v.blank > 0;
+    v.tolerance = tool_accuracy + blank_accuracy + 1e-6 * (v.tool + v.blank);
+    return v;
+}
+
+}  // namespace
+
 void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
     if (!inputs.measured || !regularised(type)) return;
     check_result_structure(result);
@@ -954,13 +1135,14 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     // plane first, and not to meet: check_plane_face_loops).
     const valid_plane_faces_scope finished_faces;
     check_plane_face_loops(result);
+    // The blank's faces kept in place stand for it as it was only while they are unchanged.
+    if (result != nullptr) check_faces_in_place(result, copies);
     if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
         // Inputs measured coarsely: measured again, finely, from their copies when that does not
         // already settle the volume.
         check_result_structure(result);
         if (!coarse_volume_suffices(result, type, inputs)) {
-            const boolean_input_volumes fine =
-                measure_boolean_inputs(copies.tool(), copies.blank(), type, inputs.open_inputs_are_sheets);
+            const boolean_input_volumes fine = fine_input_volumes(copies, type, inputs);
             if (fine.measured) check_result_volume(result, type, fine);
         }
     } else {
