@@ -420,14 +420,13 @@ apart_classes classes_apart(const result_check::input_face& f) {
 // below any gap or wall a Boolean keeps, which can be as thin as a few resabs (two blocks 1e-5
 // apart) or a thousandth of a small solid: four resabs, or a thousandth of the smaller input's
 // box diagonal when that is less, never under twice resabs.
-double side_offset_of(BODY* tool, BODY* blank) {
+double side_offset_of(const box& tool, const box& blank) {
     double size = 4e3 * resabs;
-    for (BODY* body : {blank, tool}) {
-        const box b = get_body_box(body);
+    for (const box& b : {blank, tool})
         if (b.finite()) size = std::min(size, b.diagonal());
-    }
     return std::max(2 * resabs, 1e-3 * size);
 }
+double side_offset_of(BODY* tool, BODY* blank) { return side_offset_of(get_body_box(tool), get_body_box(blank)); }
 
 }  // namespace
 
@@ -489,8 +488,8 @@ void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const 
         return;
     BODY* tool_copy = copy_body_from_body(tool);
     if (tool_copy->transform() != nullptr) change_body_trans(tool_copy, nullptr);
-    const double offset = side_offset_of(tool_copy, blank);
-    const box tool_box = get_body_box(tool_copy);
+    const box tool_box = get_body_box(tool_copy), blank_box = get_body_box(blank);
+    const double offset = side_offset_of(tool_box, blank_box);
     // The blank's faces shell by shell, each marked kept in place or copied.
     std::vector<FACE*> to_copy, faces;
     std::vector<bool> keep;
@@ -562,7 +561,7 @@ void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const 
     blank_faces.original = blank;
     blank_faces.faces = faces;
     blank_faces.as_they_were = as_it_was;
-    blank_faces.bounds = get_body_box(blank);
+    blank_faces.bounds = blank_box;
     blank_faces.in_place = in_place_.get();
     faces_ = std::make_unique<result_check::kept_faces>(tool_faces, blank_faces);
     side_offset_ = offset;
@@ -605,11 +604,13 @@ void check_faces_in_place(BODY* result, const boolean_input_copies& copies) {
 
 }  // namespace
 
-void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+namespace {
+
+// The face test, with the blank's faces kept in place found unchanged already.
+void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     const double offset = inputs.side_offset();
-    check_faces_in_place(result, inputs);
     input_query blank_query(inputs, /*blank=*/true), tool_query(inputs, /*blank=*/false);
     ENTITY_LIST faces;
     get_faces(result, faces);
@@ -653,6 +654,14 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
             if (!sides_right) refuse("a face whose outward normal does not point out of the result");
         }
     }
+}
+
+}  // namespace
+
+void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+    if (!inputs.kept() || !regularised(type) || result == nullptr) return;
+    check_faces_in_place(result, inputs);
+    faces_bound_the_region(result, type, inputs);
 }
 
 // What the result must hold beyond its own faces: the inputs' boundary that bounds the region
@@ -749,13 +758,15 @@ std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_c
 
 }  // namespace
 
-void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+namespace {
+
+// The coverage test, with the blank's faces kept in place found unchanged already.
+void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const double offset = inputs.side_offset();
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
-    check_faces_in_place(result, inputs);
     input_query blank_query(inputs, /*blank=*/true), tool_query(inputs, /*blank=*/false);
     const result_boundary on_result(result);
     const std::unordered_set<const FACE*> result_faces = faces_in(result);
@@ -812,6 +823,14 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
                                              : "a part of an input's boundary missing from the result");
         }
     }
+}
+
+}  // namespace
+
+void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+    if (!inputs.kept() || !regularised(type) || result == nullptr) return;
+    check_faces_in_place(result, inputs);
+    result_covers_inputs(result, type, inputs);
 }
 
 void check_lumps_apart(BODY* result) {
@@ -1136,7 +1155,7 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     const valid_plane_faces_scope finished_faces;
     check_plane_face_loops(result);
     // The blank's faces kept in place stand for it as it was only while they are unchanged.
-    if (result != nullptr) check_faces_in_place(result, copies);
+    if (result != nullptr && copies.kept() && regularised(type)) check_faces_in_place(result, copies);
     if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
         // Inputs measured coarsely: measured again, finely, from their copies when that does not
         // already settle the volume.
@@ -1149,7 +1168,8 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
         check_boolean_result(result, type, inputs);
     }
     if (regularised(type) && inputs.measured) check_lumps_apart(result);
-    check_boolean_faces(result, type, copies);
-    check_boolean_covers_inputs(result, type, copies);
+    // The faces kept in place were found unchanged above.
+    faces_bound_the_region(result, type, copies);
+    result_covers_inputs(result, type, copies);
     check_sheets_and_wires(result, type, copies);
 }
