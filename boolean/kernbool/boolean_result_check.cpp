@@ -444,8 +444,9 @@ boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolea
     if (tool_ == nullptr) copy_whole(tool, blank, inputs);
 }
 
-void boolean_input_copies::copy_whole(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
-    tool_ = copy_body_from_body(tool);
+void boolean_input_copies::copy_whole(BODY* tool, BODY* blank, const boolean_input_volumes& inputs,
+                                      BODY* tool_copy) {
+    tool_ = tool_copy != nullptr ? tool_copy : copy_body_from_body(tool);
     blank_ = copy_body_from_body(blank);
     // A copy without a transform is in model space already (and needs no walk).
     for (BODY* copy : {tool_, blank_})
@@ -511,7 +512,8 @@ void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const 
             }
         }
     if (kept == 0) {
-        delete_entity(tool_copy);
+        // Nothing to keep in place: the tool's copy serves, and the blank is copied whole.
+        copy_whole(tool, blank, inputs, tool_copy);
         return;
     }
     ENTITY_LIST listed, copies;

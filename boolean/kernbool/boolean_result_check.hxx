@@ -105,7 +105,8 @@ public:
     const std::vector<FACE*>& blank_faces_as_they_were() const { return blank_faces_; }
 
 private:
-    void copy_whole(BODY* tool, BODY* blank, const boolean_input_volumes& inputs);
+    // Copies both inputs whole (the tool's copy, in model space, may be given).
+    void copy_whole(BODY* tool, BODY* blank, const boolean_input_volumes& inputs, BODY* tool_copy = nullptr);
     void copy_keeping_in_place(BODY* tool, BODY* blank, const boolean_input_volumes& inputs, BOOL_TYPE type);
     BODY* tool_ = nullptr;
     BODY* blank_ = nullptr;

@@ -360,10 +360,11 @@ struct plane_face_loops {
     std::vector<char> bounding;
     std::size_t bounding_count = 0;
     bool in_plane = false;
+    int no_periphery = -1;  // whether the bounding loops hold no periphery, found when first asked
 };
 thread_local std::unordered_map<const FACE*, plane_face_loops> plane_faces_known;
 
-const plane_face_loops& plane_face_loops_of(FACE* face, const plane& pl) {
+plane_face_loops& plane_face_loops_of(FACE* face, const plane& pl) {
     const auto it = plane_faces_known.find(face);
     if (it != plane_faces_known.end()) return it->second;
     plane_face_loops& f = plane_faces_known[face];
@@ -383,7 +384,7 @@ const plane_face_loops& plane_face_loops_of(FACE* face, const plane& pl) {
 template <class NoPeriphery>
 point_containment point_in_valid_plane_face(FACE* face, const plane& pl, const position& x, const par_pos& uv,
                                             NoPeriphery&& no_periphery_of) {
-    const plane_face_loops& f = plane_face_loops_of(face, pl);
+    plane_face_loops& f = plane_face_loops_of(face, pl);
     if (f.loops.empty()) return point_inside;  // the face covers its whole surface
     if (!get_face_box(face).contains(x)) return point_outside;
     std::vector<LOOP*> enclosing;  // the bounding loops whose boxes hold x
@@ -402,7 +403,10 @@ point_containment point_in_valid_plane_face(FACE* face, const plane& pl, const p
                 if (f.bounding[i] != 0) bounding.push_back(f.loops[i]);
         return bounding;
     };
-    auto no_periphery = [&] { return no_periphery_of(all_bounding()); };
+    auto no_periphery = [&] {
+        if (f.no_periphery < 0) f.no_periphery = no_periphery_of(all_bounding()) ? 1 : 0;
+        return f.no_periphery == 1;
+    };
     // As enclosing_plane_loops: every loop tested when all hold the point or the face's loops
     // may leave its plane.
     if (in_box == f.bounding_count || !f.in_plane || enclosing.size() == f.bounding_count)
