@@ -1013,11 +1013,12 @@ std::string solid_closure_fault(BODY* body) {
 }
 
 bool bounds_no_volume(BODY* body) {
-    if (!solid_closure_fault(body).empty()) return true;
-    ENTITY_LIST faces;
-    get_faces(body, faces);
-    for (int i = 0; i < faces.count(); ++i)
-        if (static_cast<FACE*>(faces[i])->sides() == SINGLE_SIDED) return false;
+    if (body == nullptr) return true;
+    // The closure test's walk gathers the faces it reads: each face once, as get_faces finds them.
+    const faces_and_edges parts = gather_faces_and_edges(body);
+    if (!closure_fault(parts).empty()) return true;
+    for (FACE* f : parts.faces)
+        if (f->sides() == SINGLE_SIDED) return false;
     return true;
 }
 
