@@ -591,6 +591,20 @@ boolean_input_copies::~boolean_input_copies() {
 
 namespace {
 
+// The result's faces as the checks read them, gathered once: in get_faces' order, as a set, and
+// for each the input face it is unchanged (or null).
+struct result_faces {
+    std::vector<FACE*> faces;
+    std::unordered_set<const FACE*> set;
+    std::vector<const result_check::input_face*> unchanged;
+    result_faces(BODY* result, const boolean_input_copies& copies) : faces(result_check::faces_of(result)) {
+        set.insert(faces.begin(), faces.end());
+        const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+        unchanged.reserve(faces.size());
+        for (FACE* f : faces) unchanged.push_back(copies.faces() != nullptr ? copies.faces()->unchanged_input_face(f, t) : nullptr);
+    }
+};
+
 // The blank's faces kept in place must all be in the result, unchanged: each lies apart from
 // the tool and bounds the region of a union or a difference everywhere, so a right result holds
 // it as it was. One lost or changed (or moved with the result) is a part of the blank's boundary
@@ -609,22 +623,19 @@ void check_faces_in_place(BODY* result, const boolean_input_copies& copies) {
 namespace {
 
 // The face test, with the blank's faces kept in place found unchanged already.
-void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs,
+                            const result_faces& gathered) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     const double offset = inputs.side_offset();
     input_query blank_query(inputs, /*blank=*/true), tool_query(inputs, /*blank=*/false);
-    ENTITY_LIST faces;
-    get_faces(result, faces);
-    faces.init();
-    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+    for (std::size_t i = 0; i < gathered.faces.size(); ++i) {
+        FACE* e = gathered.faces[i];
         // A sheet's face bounds no volume; check_sheets_and_wires judges it.
-        if (static_cast<FACE*>(e)->sides() == DOUBLE_SIDED) continue;
+        if (e->sides() == DOUBLE_SIDED) continue;
         // A face of an input left as it was, with the other input apart from it: every point of
         // it classes as every sample would, so it is judged once from those classes.
-        if (const result_check::input_face* kept = inputs.faces() != nullptr
-                                                        ? inputs.faces()->unchanged_input_face(static_cast<FACE*>(e), t)
-                                                        : nullptr;
+        if (const result_check::input_face* kept = gathered.unchanged[i];
             kept != nullptr && result_check::apart(kept->bounds, inputs.faces()->other_input_box(*kept), offset)) {
             const apart_classes c = classes_apart(*kept);
             if (!on_region_boundary(type, c.on_blank, c.on_tool)) refuse("a face not on the boundary of the result");
@@ -663,7 +674,7 @@ void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_co
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     check_faces_in_place(result, inputs);
-    faces_bound_the_region(result, type, inputs);
+    faces_bound_the_region(result, type, inputs, result_faces(result, inputs));
 }
 
 // What the result must hold beyond its own faces: the inputs' boundary that bounds the region
@@ -696,12 +707,6 @@ bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, inp
     return classes_bound_region(type, on_blank.ahead, on_tool.ahead, on_blank.behind, on_tool.behind);
 }
 
-// The body's faces.
-std::unordered_set<const FACE*> faces_in(BODY* body) {
-    std::unordered_set<const FACE*> out;
-    for (FACE* f : result_check::faces_of(body)) out.insert(f);
-    return out;
-}
 
 // Where a point lies against a face: on it, off it, or not told (the face's test failed).
 enum class face_hold { on, off, untold };
@@ -720,10 +725,10 @@ face_hold face_holds(FACE* face, const position& local) {
 // over (a face bounded by intersection curves is costly to test twice).
 class result_boundary {
 public:
-    explicit result_boundary(BODY* result) {
+    result_boundary(BODY* result, const std::vector<FACE*>& faces) {
         if (result->transform() != nullptr) inverse_ = result->transform()->transform().inverse();
         placed_ = result->transform() != nullptr;
-        for (FACE* f : result_check::faces_of(result))
+        for (FACE* f : faces)
             if (f->sides() == SINGLE_SIDED && f->geometry() != nullptr) faces_.push_back(f);
     }
     position local(const position& point) const { return placed_ ? point * inverse_ : point; }
@@ -745,17 +750,6 @@ private:
     bool placed_ = false;
 };
 
-// The inputs' faces the result holds unchanged.
-std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_check::kept_faces& kept) {
-    std::unordered_set<const FACE*> out;
-    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
-    ENTITY_LIST faces;
-    get_faces(result, faces);
-    for (int i = 0; i < faces.count(); ++i)
-        if (const result_check::input_face* f = kept.unchanged_input_face(static_cast<FACE*>(faces[i]), t))
-            out.insert(f->copy);
-    return out;
-}
 
 
 }  // namespace
@@ -763,21 +757,23 @@ std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_c
 namespace {
 
 // The coverage test, with the blank's faces kept in place found unchanged already.
-void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs,
+                          const result_faces& gathered) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const double offset = inputs.side_offset();
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
     input_query blank_query(inputs, /*blank=*/true), tool_query(inputs, /*blank=*/false);
-    const result_boundary on_result(result);
-    const std::unordered_set<const FACE*> result_faces = faces_in(result);
+    const result_boundary on_result(result, gathered.faces);
     auto holder_in_result = [&](FACE* original) -> FACE* {
-        return result_faces.count(original) != 0 ? original : nullptr;
+        return gathered.set.count(original) != 0 ? original : nullptr;
     };
     const result_check::kept_faces* kept = inputs.faces();
-    const std::unordered_set<const FACE*> unchanged =
-        kept != nullptr ? unchanged_in_result(result, *kept) : std::unordered_set<const FACE*>{};
+    // The inputs' faces the result holds unchanged.
+    std::unordered_set<const FACE*> unchanged;
+    for (const result_check::input_face* f : gathered.unchanged)
+        if (f != nullptr) unchanged.insert(f->copy);
     // The input faces in the copies' order, with what is known of them.
     std::vector<std::pair<FACE*, const result_check::input_face*>> input_faces;
     if (kept != nullptr) {
@@ -832,7 +828,7 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
 void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     check_faces_in_place(result, inputs);
-    result_covers_inputs(result, type, inputs);
+    result_covers_inputs(result, type, inputs, result_faces(result, inputs));
 }
 
 void check_lumps_apart(BODY* result) {
@@ -1172,7 +1168,12 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     }
     if (regularised(type) && inputs.measured) check_lumps_apart(result);
     // The faces kept in place were found unchanged above.
-    faces_bound_the_region(result, type, copies);
-    result_covers_inputs(result, type, copies);
+    if (!copies.kept() || !regularised(type) || result == nullptr) {
+        check_sheets_and_wires(result, type, copies);
+        return;
+    }
+    const result_faces gathered(result, copies);
+    faces_bound_the_region(result, type, copies, gathered);
+    result_covers_inputs(result, type, copies, gathered);
     check_sheets_and_wires(result, type, copies);
 }
