@@ -266,9 +266,13 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
         in.original = from_blank ? blank : tool;
         in.faces = faces_of(in.original);
         in.as_they_were = faces_of(from_blank ? blank_copy : tool_copy);
-        in.bounds = get_body_box(from_blank ? blank_copy : tool_copy);
     }
     gather(inputs[0], inputs[1]);
+    // The copies' boxes, found from their faces' boxes (kept on the faces by gather).
+    if (known_) {
+        tool_box_ = get_body_box(tool_copy);
+        blank_box_ = get_body_box(blank_copy);
+    }
 }
 
 kept_faces::kept_faces(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank) {
