@@ -343,6 +343,13 @@ private:
 
 point_containment classify(const position& point, input_query& input) { return input.classify(point); }
 
+// Both inputs as the checks classify against them, built once for the face and coverage tests
+// (each shell's faces, boxes and void status are gathered when a point first needs them).
+struct input_queries {
+    input_query blank, tool;
+    explicit input_queries(const boolean_input_copies& copies) : blank(copies, /*blank=*/true), tool(copies, /*blank=*/false) {}
+};
+
 // The sample moved a thousandth of the face's parameter box along both parameters, when that
 // stays inside the face. A sample on both inputs' boundaries lies where they meet, on a shared
 // region or on a curve or point of contact; at a point of contact (two spheres touching where a
@@ -624,11 +631,12 @@ namespace {
 
 // The face test, with the blank's faces kept in place found unchanged already.
 void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs,
-                            const result_faces& gathered) {
+                            const result_faces& gathered, input_queries& queries) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     const double offset = inputs.side_offset();
-    input_query blank_query(inputs, /*blank=*/true), tool_query(inputs, /*blank=*/false);
+    input_query& blank_query = queries.blank;
+    input_query& tool_query = queries.tool;
     for (std::size_t i = 0; i < gathered.faces.size(); ++i) {
         FACE* e = gathered.faces[i];
         // A sheet's face bounds no volume; check_sheets_and_wires judges it.
@@ -674,7 +682,8 @@ void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_co
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     check_faces_in_place(result, inputs);
-    faces_bound_the_region(result, type, inputs, result_faces(result, inputs));
+    input_queries queries(inputs);
+    faces_bound_the_region(result, type, inputs, result_faces(result, inputs), queries);
 }
 
 // What the result must hold beyond its own faces: the inputs' boundary that bounds the region
@@ -758,13 +767,14 @@ namespace {
 
 // The coverage test, with the blank's faces kept in place found unchanged already.
 void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs,
-                          const result_faces& gathered) {
+                          const result_faces& gathered, input_queries& queries) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const double offset = inputs.side_offset();
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
-    input_query blank_query(inputs, /*blank=*/true), tool_query(inputs, /*blank=*/false);
+    input_query& blank_query = queries.blank;
+    input_query& tool_query = queries.tool;
     const result_boundary on_result(result, gathered.faces);
     auto holder_in_result = [&](FACE* original) -> FACE* {
         return gathered.set.count(original) != 0 ? original : nullptr;
@@ -828,7 +838,8 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
 void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     check_faces_in_place(result, inputs);
-    result_covers_inputs(result, type, inputs, result_faces(result, inputs));
+    input_queries queries(inputs);
+    result_covers_inputs(result, type, inputs, result_faces(result, inputs), queries);
 }
 
 void check_lumps_apart(BODY* result) {
@@ -1173,7 +1184,8 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
         return;
     }
     const result_faces gathered(result, copies);
-    faces_bound_the_region(result, type, copies, gathered);
-    result_covers_inputs(result, type, copies, gathered);
+    input_queries queries(copies);
+    faces_bound_the_region(result, type, copies, gathered, queries);
+    result_covers_inputs(result, type, copies, gathered, queries);
     check_sheets_and_wires(result, type, copies);
 }
