@@ -12,6 +12,7 @@
 #include "rondix/capping_info.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/vblend_attrib.hxx"
+#include "rondix/vblend_geometry.hxx"
 #include "crossor/surf_surf.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
@@ -258,25 +259,15 @@ bool edge_in_plane(const EDGE* e, const plane& pl) {
 // parameters (the box check's samples, docs/blending.md), lies on one side of the plane: then
 // it meets the plane only where it touches it, on its boundary.
 bool face_on_one_side(FACE* face, const plane& pl) {
-    const surface& sf = face->geometry()->equation();
     const std::vector<position> boundary = boundary_samples(face);
     if (boundary.empty()) return false;
-    std::vector<par_pos> uv;
-    double u = 0.0, w = 0.0;
-    for (const position& p : boundary) {
-        uv.push_back(sf.param(p));
-        u += uv.back().u;
-        w += uv.back().v;
-    }
-    const par_pos middle(u / uv.size(), w / uv.size());
     bool above = false, below = false;
-    for (const par_pos& edge_uv : uv)
-        for (double f : {0.0, 0.25, 0.5, 0.75, 0.9}) {
-            const par_pos q(middle.u + f * (edge_uv.u - middle.u), middle.v + f * (edge_uv.v - middle.v));
-            const double d = (sf.eval_position(q) - pl.root_point()) % pl.normal();
-            above |= d > resabs;
-            below |= d < -resabs;
-        }
+    for (const position& p :
+         patch_samples_towards_middle(face->geometry()->equation(), boundary, {0.0, 0.25, 0.5, 0.75, 0.9})) {
+        const double d = (p - pl.root_point()) % pl.normal();
+        above |= d > resabs;
+        below |= d < -resabs;
+    }
     return !(above && below);
 }
 
