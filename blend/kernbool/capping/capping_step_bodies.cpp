@@ -37,9 +37,7 @@ FACE* capping_face(COEDGE* c, bool through_face) {
 BODY* cap_make_step_body(external_cap_state* n, const position* stop) {
     if (n == nullptr || n->info() == nullptr || n->face() == nullptr || n->other_face() == nullptr) return nullptr;
     cap_info* I = n->info();
-    // Only the first step from the blend sheet is traced this way; the steps over blank faces
-    // walk their boundaries (docs/blending.md, "Capping an open coedge").
-    if (body_of(n->other_face()) != I->sheet) return nullptr;
+    if (body_of(n->other_face()) != I->sheet) return cap_make_step_body_on_blank(n);
     FACE* bare = new FACE();
     BODY* body = new BODY(new LUMP(new SHELL(bare)));
     // Below the root the trace is already in the capping sheet: an empty step body, which no

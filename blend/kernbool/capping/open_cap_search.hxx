@@ -79,6 +79,8 @@ struct cap_stretch {
     position divider_end;
 };
 void add_capping_faces(const ENTITY_LIST& sheet_side, std::vector<cap_stretch>& stretches, int acwise);
+// The step body of a node over a blank face (capping_blank_step_bodies.cpp).
+BODY* cap_make_step_body_on_blank(external_cap_state* n);
 // The face across k's edge when it lies on the same surface as k's face, facing the same way
 // at `at` (the edge between them is no boundary of a cap on that surface); else null.
 FACE* same_surface_beyond(COEDGE* k, const position& at);
