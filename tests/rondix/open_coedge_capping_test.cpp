@@ -284,42 +284,6 @@ TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quart
     EXPECT_NEAR(cap_area, 2 * (1 - M_PI / 4), 1e-6);
 }
 
-// The concave round's sheet as the builder closes it (a planar cap on each end face of the L),
-// with the cap at y = -5 taken off and its arc made open again: the open coedge has no partner.
-struct open_concave_end {
-    BODY* base = nullptr;
-    BODY* sheet = nullptr;
-    FACE* sheet_face = nullptr;
-    COEDGE* open = nullptr;
-    explicit open_concave_end() {
-        base = l_shaped_block();
-        sheet = sheet_of_round(concave_edge_of(base));
-        ENTITY_LIST faces;
-        get_faces(sheet, faces);
-        FACE* cap = nullptr;
-        for (int i = 0; i < faces.count(); ++i) {
-            auto* f = static_cast<FACE*>(faces[i]);
-            if (f->geometry()->equation().type() == cone_type) sheet_face = f;
-            else if (get_face_box(f).mid().y() < 0) cap = f;
-        }
-        if (sheet_face == nullptr || cap == nullptr) return;
-        kf(cap, /*delete_free_edges=*/1);
-        walk_loop(sheet_face->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
-            if (c->partner() == nullptr && c->start_pos().y() < -4.9 && c->end_pos().y() < -4.9) open = c;
-            return true;
-        });
-        if (open == nullptr) return;
-        open->edge()->set_geometry(nullptr);
-        open->set_geometry(nullptr);
-    }
-    ~open_concave_end() {
-        if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
-        if (base != nullptr && !base->is_lost()) base->lose();
-    }
-    // The L's coedge on its end face y = -5 on the edge through p.
-    COEDGE* end_face_coedge_at(const position& p) const { return coedge_through_facing(base, p, vector(0, 1, 0)); }
-};
-
 // A cap on the blank's end face, found by walking that face's boundary between the springs,
 // becomes a face of its own in the sheet beside the arc, from either end of the open coedge.
 TEST_F(open_coedge_capping, concave_end_without_an_outer_side_gets_its_own_capping_face) {
