@@ -5,6 +5,7 @@
 // curve are added (docs/blending.md, "Intersection capping").
 #include "rondix/capping_int_state.hxx"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -122,11 +123,13 @@ std::vector<COEDGE*> capping_chain(COEDGE* k, FACE* face) {
         }
         return nullptr;
     };
+    // A walk ends where it meets a coedge of the chain again: a trace that crossed its own path
+    // closes a cycle that need not pass through k.
     std::vector<COEDGE*> chain{k};
-    for (COEDGE* c = step(k, false); c != nullptr && c != k && chain.size() < chain_walk_bound; c = step(c, false))
+    auto taken = [&](COEDGE* c) { return std::find(chain.begin(), chain.end(), c) != chain.end(); };
+    for (COEDGE* c = step(k, false); c != nullptr && !taken(c) && chain.size() < chain_walk_bound; c = step(c, false))
         chain.insert(chain.begin(), c);
-    for (COEDGE* c = step(k, true); c != nullptr && c != chain.front() && chain.size() < chain_walk_bound;
-         c = step(c, true))
+    for (COEDGE* c = step(k, true); c != nullptr && !taken(c) && chain.size() < chain_walk_bound; c = step(c, true))
         chain.push_back(c);
     return chain;
 }
