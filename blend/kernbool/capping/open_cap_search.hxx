@@ -96,6 +96,8 @@ struct open_cap_search {
     FACE* sheet_face = nullptr;
     position start_point;
     position far_point;
+    // The blank edge the cap starts from.
+    EDGE* start_edge = nullptr;
     int expanded = 0;
     // The curves of the sheet face with each blank face met, and the box they were sought in.
     struct face_curves {
