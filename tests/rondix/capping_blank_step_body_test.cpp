@@ -229,3 +229,45 @@ TEST_F(capping_blank_step_body, vertex_records_move_to_the_edges_that_stay) {
     EXPECT_EQ(records, 1);
     blank->lose();
 }
+
+// On the search's path: capping the concave L's open end from the open coedge's start, the
+// root's step body over the end face gives the cap (its steps run across the traced capping
+// face, no walk along the end face's boundary is needed) and the sheet gets the capping face of
+// area 1 - pi/4 on the end face's plane beside the arc, as the walks give it.
+TEST_F(capping_blank_step_body, the_search_caps_the_concave_end_by_the_traced_capping_face) {
+    int result = -1, faces = 0, planar = 0, open_edges = -1, nodes = 0;
+    double cap_area = 0.0;
+    std::string trace;
+    outcome got = api_frame("cap", [&] {
+        open_concave_end fx;
+        ASSERT_NE(fx.open, nullptr);
+        COEDGE* body_coedge = fx.end_face_coedge_at(fx.open->start_pos());
+        ASSERT_NE(body_coedge, nullptr);
+        cap_info info(fx.base, fx.sheet, nullptr, fx.sheet_face, /*acwise=*/1, /*convex=*/0,
+                      box(position(-30, -30, -30), position(30, 30, 30)), nullptr);
+        cap_scorer first;
+        ENTITY_LIST coedges;
+        trace = captured_trace("blend1", 30, [&] { result = cap_open_coedge(fx.open, body_coedge, &info, &first, coedges, nodes); });
+        ENTITY_LIST fs;
+        get_faces(fx.sheet, fs);
+        faces = fs.iteration_count();
+        for (int i = 0; i < fs.count(); ++i) {
+            auto* f = static_cast<FACE*>(fs[i]);
+            if (f->geometry()->equation().type() != plane_type) continue;
+            ++planar;
+            double accuracy = 0.0;
+            EXPECT_TRUE(api_ent_area(f, 1e-10, cap_area, accuracy).ok());
+        }
+        open_edges = edges_without_geometry(fx.sheet);
+    });
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(trace.find("capping step across face"), std::string::npos);
+    EXPECT_EQ(trace.find("capping step along the boundary"), std::string::npos);
+    // The root and its across child.
+    EXPECT_EQ(nodes, 2);
+    EXPECT_EQ(faces, 3);
+    EXPECT_EQ(planar, 2);
+    EXPECT_EQ(open_edges, 0);
+    EXPECT_NEAR(cap_area, 1 - M_PI / 4, 1e-6);
+}
