@@ -14,21 +14,7 @@
 #include "solcore/pcurve.hxx"
 #include "solcore/topology.hxx"
 
-namespace {
-
-constexpr int cycle_bound = 100000;
-
-template <class F> void for_cycle(COEDGE* start, F&& visit) {
-    COEDGE* c = start;
-    for (int n = 0; c != nullptr && n < cycle_bound; ++n) {
-        COEDGE* next = c->next();
-        visit(c);
-        c = next;
-        if (c == start) break;
-    }
-}
-
-}  // namespace
+using capping_detail::for_cycle;
 
 void cap_complete_coedge(COEDGE* x) {
     if (x == nullptr || x->loop() == nullptr || x->loop()->face() == nullptr) return;

@@ -20,6 +20,8 @@ using capping_detail::link;
 
 namespace {
 
+using capping_detail::for_cycle;
+
 // A walk round a vertex or a cycle never takes more steps than the step body has coedges; each
 // pass removes one switch, so it runs at most as often.
 constexpr int walk_bound = 100000;
@@ -32,16 +34,6 @@ bool is_univex(COEDGE* c) {
 bool is_external(COEDGE* c) {
     ATT_CAP_INFO* a = info_of(c);
     return a != nullptr && a->external() != 0;
-}
-
-template <class F> void for_cycle(COEDGE* start, F&& visit) {
-    COEDGE* c = start;
-    for (int n = 0; c != nullptr && n < walk_bound; ++n) {
-        COEDGE* next = c->next();
-        visit(c);
-        c = next;
-        if (c == start) break;
-    }
 }
 
 std::vector<COEDGE*> coedges_of(BODY* body) {
