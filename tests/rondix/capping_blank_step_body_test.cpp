@@ -20,7 +20,7 @@
 namespace {
 
 class capping_blank_step_body : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(initialize_blending(), 1); }
     void TearDown() override { terminate_blending(); }
 };
@@ -76,7 +76,7 @@ struct spike_chain {
 BODY* bare_sheet() { return new BODY(new LUMP(new SHELL(new FACE()))); }
 FACE* face_in(BODY* b) { return b->lump()->shell()->first_face(); }
 
-}  // namespace
+} // namespace
 
 // On the concave L's open end the step over the end face (its wall as face) gives the cap: the
 // capping face on the end face's own surface, bounded by the quarter arc and the two corner
@@ -143,7 +143,7 @@ TEST_F(capping_blank_step_body, dangling_edges_beside_the_capping_sheet_are_remo
         const char* name;
         int edges;
         int acwise;
-        std::vector<int> beside_sheet;  // the edges whose far side lies beside the capping sheet
+        std::vector<int> beside_sheet; // the edges whose far side lies beside the capping sheet
         int removed;
     };
     const dangling_case cases[] = {
@@ -155,32 +155,35 @@ TEST_F(capping_blank_step_body, dangling_edges_beside_the_capping_sheet_are_remo
     };
     for (const dangling_case& k : cases) {
         SCOPED_TRACE(k.name);
-        std::vector<position> points;
-        for (int i = 0; i <= k.edges; ++i) points.emplace_back(i, i * i, 0);
-        spike_chain chain(points);
-        BODY* capping_sheet = bare_sheet();
-        BODY* blank = bare_sheet();
-        for (int i = 0; i < k.edges; ++i) {
-            bool beside = false;
-            for (int j : k.beside_sheet) beside = beside || j == i;
-            // The dead end's far side: the partner of the coedge removed.
-            COEDGE* far_side = k.acwise ? chain.back[static_cast<size_t>(i)] : chain.out[static_cast<size_t>(i)];
-            new ATT_CAP_INFO(far_side, face_in(beside ? capping_sheet : blank));
-        }
-        size_t last = static_cast<size_t>(k.edges - 1);
-        COEDGE* c = k.acwise ? chain.out[last] : chain.back[last];
-        VERTEX* tip = chain.vertices.back();
-        int removed = cap_remove_dangling_edges(c, k.acwise, capping_sheet);
-        EXPECT_EQ(removed, k.removed);
-        EXPECT_EQ(tip->is_lost(), k.removed > 0);
-        // The edges left still form one loop that runs out and back.
-        LOOP* l = face_in(chain.body)->loop();
-        EXPECT_EQ(static_cast<int>(loop_coedges(l).size()), 2 * (k.edges - k.removed));
-        VERTEX* new_tip = chain.vertices[static_cast<size_t>(k.edges - k.removed)];
-        EXPECT_FALSE(new_tip->is_lost());
-        EXPECT_GE(new_tip->count_edges(), 1);
-        cap_delete_body(capping_sheet);
-        cap_delete_body(blank);
+        outcome got = api_frame("dangling", [&] {
+            std::vector<position> points;
+            for (int i = 0; i <= k.edges; ++i) points.emplace_back(i, i * i, 0);
+            spike_chain chain(points);
+            BODY* capping_sheet = bare_sheet();
+            BODY* blank = bare_sheet();
+            for (int i = 0; i < k.edges; ++i) {
+                bool beside = false;
+                for (int j : k.beside_sheet) beside = beside || j == i;
+                // The dead end's far side: the partner of the coedge removed.
+                COEDGE* far_side = k.acwise ? chain.back[static_cast<size_t>(i)] : chain.out[static_cast<size_t>(i)];
+                new ATT_CAP_INFO(far_side, face_in(beside ? capping_sheet : blank));
+            }
+            size_t last = static_cast<size_t>(k.edges - 1);
+            COEDGE* c = k.acwise ? chain.out[last] : chain.back[last];
+            VERTEX* tip = chain.vertices.back();
+            int removed = cap_remove_dangling_edges(c, k.acwise, capping_sheet);
+            EXPECT_EQ(removed, k.removed);
+            EXPECT_EQ(tip->is_lost(), k.removed > 0);
+            // The edges left still form one loop that runs out and back.
+            LOOP* l = face_in(chain.body)->loop();
+            EXPECT_EQ(static_cast<int>(loop_coedges(l).size()), 2 * (k.edges - k.removed));
+            VERTEX* new_tip = chain.vertices[static_cast<size_t>(k.edges - k.removed)];
+            EXPECT_FALSE(new_tip->is_lost());
+            EXPECT_GE(new_tip->count_edges(), 1);
+            cap_delete_body(capping_sheet);
+            cap_delete_body(blank);
+        });
+        ASSERT_TRUE(got.ok()) << got.error_ident();
     }
 }
 
@@ -188,46 +191,49 @@ TEST_F(capping_blank_step_body, dangling_edges_beside_the_capping_sheet_are_remo
 // edges that stay: a record naming an edge round the vertex from the coedge given first is lost,
 // and an edge round it from the second gives the vertex its record for a face it had none for.
 TEST_F(capping_blank_step_body, vertex_records_move_to_the_edges_that_stay) {
-    spike_chain gone({position(0, 0, 0), position(1, 0, 0)});
-    spike_chain kept({position(0, 0, 0), position(0, 1, 0)});
-    // One vertex at the origin for both spikes.
-    VERTEX* v = gone.vertices[0];
-    EDGE* kept_edge = kept.out[0]->edge();
-    VERTEX* old = kept.vertices[0];
-    old->delete_edge(kept_edge);
-    kept_edge->set_start(v);
-    v->add_edge(kept_edge);
-    old->lose();
-    BODY* blank = nullptr;
-    ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
-    ENTITY_LIST faces;
-    get_faces(blank, faces);
-    auto* f = static_cast<FACE*>(faces[0]);
-    auto* g = static_cast<FACE*>(faces[1]);
-    auto record_at = [&](EDGE* e, FACE* face) {
-        auto* r = new edge_face_int(nullptr, e, new curve_surf_int(nullptr, v->geometry()->coords(), 0.0, curve_unknown,
-                                                                    curve_unknown));
-        r->vertex = v;
-        new ATTRIB_EFINT(e, face, r, e->start_param(), e->end_param());
-        return r;
-    };
-    edge_face_int* on_gone = record_at(gone.out[0]->edge(), f);
-    new ATTRIB_EFINT(v, f, on_gone, 0, 0);
-    edge_face_int* on_kept = record_at(kept_edge, g);
-    ASSERT_EQ(find_vfint(v, g), nullptr);
-    cap_move_vertex_efints(gone.out[0], kept.out[0]);
-    EXPECT_EQ(find_vfint(v, f), nullptr);
-    ATTRIB_EFINT* moved = find_vfint(v, g);
-    ASSERT_NE(moved, nullptr);
-    EXPECT_EQ(moved->int_list(), on_kept);
-    // A second call finds the record there and adds none.
-    cap_move_vertex_efints(gone.out[0], kept.out[0]);
-    int records = 0;
-    for (ATTRIB* a = find_attrib(v, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); a != nullptr;
-         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
-        ++records;
-    EXPECT_EQ(records, 1);
-    blank->lose();
+    outcome got = api_frame("records", [&] {
+        spike_chain gone({position(0, 0, 0), position(1, 0, 0)});
+        spike_chain kept({position(0, 0, 0), position(0, 1, 0)});
+        // One vertex at the origin for both spikes.
+        VERTEX* v = gone.vertices[0];
+        EDGE* kept_edge = kept.out[0]->edge();
+        VERTEX* old = kept.vertices[0];
+        old->delete_edge(kept_edge);
+        kept_edge->set_start(v);
+        v->add_edge(kept_edge);
+        old->lose();
+        BODY* blank = nullptr;
+        ASSERT_TRUE(api_make_cuboid(1, 1, 1, blank).ok());
+        ENTITY_LIST faces;
+        get_faces(blank, faces);
+        auto* f = static_cast<FACE*>(faces[0]);
+        auto* g = static_cast<FACE*>(faces[1]);
+        auto record_at = [&](EDGE* e, FACE* face) {
+            auto* r = new edge_face_int(
+                nullptr, e, new curve_surf_int(nullptr, v->geometry()->coords(), 0.0, curve_unknown, curve_unknown));
+            r->vertex = v;
+            new ATTRIB_EFINT(e, face, r, e->start_param(), e->end_param());
+            return r;
+        };
+        edge_face_int* on_gone = record_at(gone.out[0]->edge(), f);
+        new ATTRIB_EFINT(v, f, on_gone, 0, 0);
+        edge_face_int* on_kept = record_at(kept_edge, g);
+        ASSERT_EQ(find_vfint(v, g), nullptr);
+        cap_move_vertex_efints(gone.out[0], kept.out[0]);
+        EXPECT_EQ(find_vfint(v, f), nullptr);
+        ATTRIB_EFINT* moved = find_vfint(v, g);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->int_list(), on_kept);
+        // A second call finds the record there and adds none.
+        cap_move_vertex_efints(gone.out[0], kept.out[0]);
+        int records = 0;
+        for (ATTRIB* a = find_attrib(v, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); a != nullptr;
+             a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
+            ++records;
+        EXPECT_EQ(records, 1);
+        blank->lose();
+    });
+    ASSERT_TRUE(got.ok()) << got.error_ident();
 }
 
 // On the search's path: capping the concave L's open end from the open coedge's start, the
@@ -247,7 +253,8 @@ TEST_F(capping_blank_step_body, the_search_caps_the_concave_end_by_the_traced_ca
                       box(position(-30, -30, -30), position(30, 30, 30)), nullptr);
         cap_scorer first;
         ENTITY_LIST coedges;
-        trace = captured_trace("blend1", 30, [&] { result = cap_open_coedge(fx.open, body_coedge, &info, &first, coedges, nodes); });
+        trace = captured_trace("blend1", 30,
+                               [&] { result = cap_open_coedge(fx.open, body_coedge, &info, &first, coedges, nodes); });
         ENTITY_LIST fs;
         get_faces(fx.sheet, fs);
         faces = fs.iteration_count();

@@ -41,7 +41,8 @@ std::vector<COEDGE*> coedges_of(BODY* body) {
     for (LUMP* l = body->lump(); l != nullptr; l = l->next())
         for (SHELL* s = l->shell(); s != nullptr; s = s->next())
             for (FACE* f = s->first_face(); f != nullptr; f = f->next_face())
-                for (LOOP* lp = f->loop(); lp != nullptr; lp = lp->next()) for_cycle(lp->start(), [&](COEDGE* c) { all.push_back(c); });
+                for (LOOP* lp = f->loop(); lp != nullptr; lp = lp->next())
+                    for_cycle(lp->start(), [&](COEDGE* c) { all.push_back(c); });
     return all;
 }
 
@@ -92,7 +93,7 @@ bool every_partner_in_cycle(COEDGE* start) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void cap_move_vertex_efints(COEDGE* a, COEDGE* b) {
     if (a == nullptr || b == nullptr) return;
@@ -202,8 +203,10 @@ int cap_unhook_in_loops(BODY* body) {
         } else {
             FACE* split = cap_split_face(c2, cp, 0);
             if (every_partner_in_cycle(cp)) {
-                if (c_first) cap_move_vertex_efints(cp, c2);
-                else cap_move_vertex_efints(c, c2->partner());
+                if (c_first)
+                    cap_move_vertex_efints(cp, c2);
+                else
+                    cap_move_vertex_efints(c, c2->partner());
                 extract_and_delete(split);
             }
         }
