@@ -41,7 +41,7 @@ bool closed_at_start(int_state* s, const position& P, int acwise) {
     return near(far, P) && (t == int_state_on_sheet || t == int_state_on_cap_sheet);
 }
 
-}  // namespace
+} // namespace
 
 int cap_remove_dangling_edges(COEDGE* c, int acwise, BODY* capping_sheet) {
     int removed = 0;
@@ -60,8 +60,10 @@ int cap_remove_dangling_edges(COEDGE* c, int acwise, BODY* capping_sheet) {
         if (w->edge_linked(e)) w->delete_edge(e);
         if (!cap_vertex_reaches_edge(w, c3->edge())) w->add_edge(c3->edge());
         LOOP* l = c3->loop();
-        if (acwise) link(c3, c4);
-        else link(c4, c3);
+        if (acwise)
+            link(c3, c4);
+        else
+            link(c4, c3);
         if (l != nullptr) l->set_start(c3);
         for (COEDGE* k : {c, p}) {
             k->set_next(nullptr);
