@@ -6,6 +6,7 @@
 #include "rondix/capping_int_state.hxx"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -189,6 +190,36 @@ face_face_int* flip_containments(face_face_int* head) {
     return head;
 }
 
+// Where the curve touches a region's boundary edge (runs tangent to it and bends away), the side
+// the intersector calls on the boundary is the side the curve bends to: a concave round's arc
+// leaves the capping edge along the wall at its spring tangentially. The curve's curvature less
+// the edge curve's, against the region's outward direction, decides.
+void classify_touches(face_face_int* head, FACE* region_face, const curve& C) {
+    const surface& S = region_face->geometry()->equation();
+    for (face_face_int* r = head; r != nullptr; r = r->next) {
+        if (r->low_cont != cont_on && r->high_cont != cont_on) continue;
+        COEDGE* k = r->coedge_order == 0 ? r->coedge2 : r->coedge1;
+        if (k == nullptr || k->edge() == nullptr || k->edge()->geometry() == nullptr) continue;
+        const curve& E = k->edge()->geometry()->equation();
+        const position& X = r->int_point;
+        vector T = C.eval_deriv(r->param);
+        double te = E.param(X);
+        vector D = E.eval_deriv(te);
+        if (T.len() < resabs || D.len() < resabs) continue;
+        unit_vector d = normalise(D);
+        if (k->sense() != k->edge()->sense()) d = -d;
+        if ((normalise(T) * d).len() > resnor) continue;
+        unit_vector N = S.eval_normal(S.param(X));
+        if (region_face->sense() == REVERSED) N = -N;
+        vector outward = d * N;
+        double bend = (C.eval_curvature(r->param) - E.eval_curvature(te)) % outward;
+        if (std::fabs(bend) < resabs) continue;
+        containment side = bend > 0.0 ? cont_out : cont_in;
+        if (r->low_cont == cont_on) r->low_cont = side;
+        if (r->high_cont == cont_on) r->high_cont = side;
+    }
+}
+
 // Maps a crossing's coedges back to the capping coedges they copy.
 void map_to_sources(face_face_int* r, const region_copy& copy) {
     COEDGE* s1 = copy.source_of(r->coedge1);
@@ -325,6 +356,7 @@ ff_header* cap_compute_extra_imprints(FACE* face, BODY* body, FACE* other, surf_
             last = h;
             int_edges_surf(f, transf(), *osurf, other, transf(), region);
             cap_make_ff_int_list(f, transf(), other, curve_rec, h, static_cast<unsigned>(first_side), region);
+            if (curve_rec->cur != nullptr) classify_touches(h->ff_list, f, *curve_rec->cur);
         }
         for (ff_header* h = chain; h != nullptr; h = h->next) {
             for (face_face_int* r = h->ff_list; r != nullptr; r = r->next) map_to_sources(r, copy);
