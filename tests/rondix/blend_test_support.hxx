@@ -243,6 +243,22 @@ inline COEDGE* open_first_end_arc(FACE* sheet_face) {
 }
 
 // How many of the body's edges have no curve.
+// The planar faces of a body: their number, their total area added to `area`.
+inline int planar_faces(BODY* b, double& area) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    int planar = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry() == nullptr || f->geometry()->equation().type() != plane_type) continue;
+        ++planar;
+        double a = 0.0, accuracy = 0.0;
+        EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
+        area += a;
+    }
+    return planar;
+}
+
 inline int edges_without_geometry(BODY* b) {
     ENTITY_LIST edges;
     get_edges(b, edges);

@@ -259,13 +259,7 @@ TEST_F(capping_blank_step_body, the_search_caps_the_concave_end_by_the_traced_ca
         ENTITY_LIST fs;
         get_faces(fx.sheet, fs);
         faces = fs.iteration_count();
-        for (int i = 0; i < fs.count(); ++i) {
-            auto* f = static_cast<FACE*>(fs[i]);
-            if (f->geometry()->equation().type() != plane_type) continue;
-            ++planar;
-            double accuracy = 0.0;
-            EXPECT_TRUE(api_ent_area(f, 1e-10, cap_area, accuracy).ok());
-        }
+        planar = planar_faces(fx.sheet, cap_area);
         open_edges = edges_without_geometry(fx.sheet);
     });
     ASSERT_TRUE(got.ok()) << got.error_ident();
@@ -277,7 +271,8 @@ TEST_F(capping_blank_step_body, the_search_caps_the_concave_end_by_the_traced_ca
     EXPECT_EQ(faces, 3);
     EXPECT_EQ(planar, 2);
     EXPECT_EQ(open_edges, 0);
-    EXPECT_NEAR(cap_area, 1 - M_PI / 4, 1e-6);
+    // The new cap and the builder's at the other end.
+    EXPECT_NEAR(cap_area, 2 * (1 - M_PI / 4), 1e-6);
 }
 
 // The driver's concave round of the L with "bl_new_c#apping" on: at each end the arc leaves the
@@ -298,14 +293,7 @@ TEST_F(capping_blank_step_body, the_concave_round_of_the_l_is_capped_by_traced_c
         ENTITY_LIST fs;
         get_faces(sheet, fs);
         faces = fs.iteration_count();
-        for (int i = 0; i < fs.count(); ++i) {
-            auto* f = static_cast<FACE*>(fs[i]);
-            if (f->geometry()->equation().type() != plane_type) continue;
-            ++planar;
-            double a = 0.0, accuracy = 0.0;
-            EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
-            cap_area += a;
-        }
+        planar = planar_faces(sheet, cap_area);
         open_edges = edges_without_geometry(sheet);
         sheet->lose();
     });

@@ -260,17 +260,9 @@ TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quart
         ENTITY_LIST fs;
         get_faces(sheet, fs);
         faces = fs.iteration_count();
-        for (int i = 0; i < fs.count(); ++i) {
-            auto* f = static_cast<FACE*>(fs[i]);
-            int type = f->geometry()->equation().type();
-            cylindrical += type == cone_type;
-            if (type == plane_type) {
-                ++planar;
-                double a = 0.0, accuracy = 0.0;
-                EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
-                cap_area += a;
-            }
-        }
+        for (int i = 0; i < fs.count(); ++i)
+            cylindrical += static_cast<FACE*>(fs[i])->geometry()->equation().type() == cone_type;
+        planar = planar_faces(sheet, cap_area);
         open_edges = edges_without_geometry(sheet);
         sheet->lose();
     });
