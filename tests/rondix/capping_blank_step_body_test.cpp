@@ -12,7 +12,6 @@
 #include "rondix/capping_assembly.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/capping_states.hxx"
-#include "rondix/sheet_face_from_segment.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -272,38 +271,5 @@ TEST_F(capping_blank_step_body, the_search_caps_the_concave_end_by_the_traced_ca
     EXPECT_EQ(planar, 2);
     EXPECT_EQ(open_edges, 0);
     // The new cap and the builder's at the other end.
-    EXPECT_NEAR(cap_area, 2 * (1 - M_PI / 4), 1e-6);
-}
-
-// The driver's concave round of the L with "bl_new_c#apping" on: at each end the arc leaves the
-// wall's capping edge tangentially at the spring, bending into the cap, so the traced capping
-// face closes there and the intercept capping lays in the step body's cap, no walk needed: two
-// planar caps of area 1 - pi/4 beside the cylinder, no edge without geometry.
-TEST_F(capping_blank_step_body, the_concave_round_of_the_l_is_capped_by_traced_capping_faces) {
-    BODY* base = l_shaped_block();
-    EDGE* concave = concave_edge_of(base);
-    int planar = 0, faces = 0, open_edges = -1;
-    double cap_area = 0.0;
-    std::string trace;
-    bl_new_capping.push(1);
-    outcome got = api_frame("round", [&] {
-        BODY* sheet = nullptr;
-        trace = captured_trace("blend1", 30, [&] { sheet = sheet_of_round(concave); });
-        ASSERT_NE(sheet, nullptr);
-        ENTITY_LIST fs;
-        get_faces(sheet, fs);
-        faces = fs.iteration_count();
-        planar = planar_faces(sheet, cap_area);
-        open_edges = edges_without_geometry(sheet);
-        sheet->lose();
-    });
-    bl_new_capping.pop();
-    base->lose();
-    ASSERT_TRUE(got.ok()) << got.error_ident();
-    EXPECT_NE(trace.find("capping step across face"), std::string::npos);
-    EXPECT_EQ(trace.find("capping step along the boundary"), std::string::npos);
-    EXPECT_EQ(faces, 3);
-    EXPECT_EQ(planar, 2);
-    EXPECT_EQ(open_edges, 0);
     EXPECT_NEAR(cap_area, 2 * (1 - M_PI / 4), 1e-6);
 }

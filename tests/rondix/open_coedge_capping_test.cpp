@@ -249,14 +249,20 @@ TEST_F(open_coedge_capping, intercept_scorer_takes_an_end_cap_and_rejects_a_side
 }
 
 
+// At each end the arc leaves the wall's capping edge tangentially at the spring, bending into
+// the cap: the traced capping face over the end face closes there, and no walk along the end
+// face's boundary is needed.
 TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quarter_discs) {
     BODY* base = l_shaped_block();
     EDGE* concave = concave_edge_of(base);
     int planar = 0, cylindrical = 0, faces = 0, open_edges = -1;
     double cap_area = 0.0;
+    std::string trace;
     bl_new_capping.push(1);
     outcome got = api_frame("round", [&] {
-        BODY* sheet = sheet_of_round(concave);
+        BODY* sheet = nullptr;
+        trace = captured_trace("blend1", 30, [&] { sheet = sheet_of_round(concave); });
+        ASSERT_NE(sheet, nullptr);
         ENTITY_LIST fs;
         get_faces(sheet, fs);
         faces = fs.iteration_count();
@@ -269,6 +275,8 @@ TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quart
     bl_new_capping.pop();
     base->lose();
     ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_NE(trace.find("capping step across face"), std::string::npos);
+    EXPECT_EQ(trace.find("capping step along the boundary"), std::string::npos);
     EXPECT_EQ(faces, 3);
     EXPECT_EQ(cylindrical, 1);
     EXPECT_EQ(planar, 2);
