@@ -112,10 +112,13 @@ void move_efint(EDGE* from, EDGE* to, FACE* other, const region_copy& copy, bool
 // The chain through k of capping coedges on face: backwards and forwards through the coedges
 // round each end vertex (next, crossing partners of two-coedge edges) while they lie on face.
 std::vector<COEDGE*> capping_chain(COEDGE* k, FACE* face) {
+    // Round the vertex at c's far end: a walk back at the coedge it started from has met every
+    // coedge there.
     auto step = [&](COEDGE* c, bool forwards) -> COEDGE* {
         COEDGE* n = forwards ? c->next() : c->previous();
+        COEDGE* first = n;
         for (int i = 0; n != nullptr && i < chain_walk_bound; ++i) {
-            if (n == c) return nullptr;
+            if (n == c || (i > 0 && n == first)) return nullptr;
             if (coedge_on_face(n, face) && recorded_face(n->partner()) != face) return n;
             COEDGE* p = n->partner();
             if (p == nullptr || p->partner() != n) return nullptr;
