@@ -479,11 +479,12 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
         // A singular point of the surface; or a node where u stands still (a boundary along a
         // line of constant u, a spline's edge), which adds nothing.
         if (b.off.distance > 0.0) {
-            // The strip between the node and its edge, its width the distance: the volume's flux
-            // density times its area, and its area.
+            // The strip between the node and its edge, its width the distance: its area times
+            // the largest flux density through it (|s|, whichever way the strip turns: between
+            // two faces whose paths stand apart it is the gap between them), and its area.
             const double strip = std::fabs(w) * b.off.distance * b.off.speed;
             const double s = (b.off.point - c.plane.root) % c.plane.normal;
-            st.value.stand_off[0] += strip * std::fabs(s * (c.plane.normal % b.off.normal));
+            st.value.stand_off[0] += strip * std::fabs(s);
             st.value.stand_off[1] += strip;
         }
         if (!b.rates || b.du == 0.0) return;
