@@ -45,10 +45,11 @@ position on_circle(double angle) { return position(radius * std::cos(angle), rad
 // diameter back. The arc's coedge carries a fitted parameter curve through the plane's
 // parameters of the circle at the angles t + stray(t): it strays along the circle from the edge's
 // points, by stray(0) and stray(pi) at the vertices.
-FACE* half_disc(double (*stray)(double)) {
+// With `points` 5 and no stray, the arc's cubic strays 1e-3 off the circle and its coedge carries
+// no parameter curve.
+FACE* half_disc(double (*stray)(double), int count = 33) {
     const plane flat(position(0, 0, height), unit_vector(0, 0, 1));
     const cone tube(position(0, 0, 0), unit_vector(0, 0, 1), vector(radius, 0, 0), 1.0, 0.0, 1.0);
-    constexpr int count = 33;
     std::vector<position> points, fitted;
     std::vector<double> angles;
     for (int i = 0; i < count; ++i) {
@@ -72,7 +73,8 @@ FACE* half_disc(double (*stray)(double)) {
     along_rim->set_next(across);
     along_rim->set_previous(across);
     FACE* face = new FACE(new LOOP(along_rim, nullptr), nullptr, new PLANE(flat), FORWARD);
-    along_rim->set_geometry(new PCURVE(pcurve(parameters, 1e-5, face->geometry()->equation())));
+    if (count > 5) along_rim->set_geometry(new PCURVE(pcurve(parameters, 1e-5, face->geometry()->equation())));
+    else bs2_curve_delete(parameters);
     return face;
 }
 
@@ -97,6 +99,24 @@ TEST_F(FittedBoundaryMass, ParameterCurveStrayingAlongItsEdgeGivesTheHalfDisc) {
         EXPECT_NEAR(term.volume, 2.0 * M_PI, 1e-10);
         EXPECT_GE(term.error, std::fabs(term.volume - 2.0 * M_PI));
     }
+}
+
+// The half disc whose arc is a cubic through five points of the circle, 1e-3 off it between
+// them (within its fit tolerance): its points, inverted onto the plane, stand off the
+// intersection with the cylinder, and the area and volume they bound are off by about 3e-4.
+// The estimate holds that error (the strips between the nodes and the intersection), so the
+// accuracy asked (1e-9) is reported as not met; once it reported 1e-14.
+TEST_F(FittedBoundaryMass, FitStandingOffItsIntersectionIsInTheEstimate) {
+    FACE* face = keep(half_disc(no_stray, 5));
+    double accuracy = -1.0;
+    const double area = ent_area(face, 1e-9, accuracy);
+    EXPECT_GT(std::fabs(area - 2.0 * M_PI), 1e-5);
+    EXPECT_GE(accuracy * std::fabs(area), std::fabs(area - 2.0 * M_PI));
+    EXPECT_GT(accuracy, 1e-9);
+    const face_volume_term term = face_volume_pr(face, nullptr, plane(position(0, 0, 0), unit_vector(0, 0, 1)), 1e-9);
+    EXPECT_GT(std::fabs(term.volume - 2.0 * M_PI), 1e-5);
+    EXPECT_GE(term.error, std::fabs(term.volume - 2.0 * M_PI));
+    EXPECT_GT(term.error, 1e-9 * std::fabs(term.volume));
 }
 
 }  // namespace

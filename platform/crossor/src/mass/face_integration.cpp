@@ -430,7 +430,8 @@ boundary_node node_at(const surface_view& s, const coedge_path& path, double t) 
     // A fitted curve's points stand off the face by as much as the fit strays from it.
     if (path.fitted_curve) {
         const vector normal = su * sv;
-        node.off = {(on_surface - p).len(), on_surface, normal.len() > 0.0 ? normal / normal.len() : vector(), dp.len()};
+        const vector unit = normal.len() > 0.0 ? normal / normal.len() : vector();
+        node.off = {path.stand_off_of(t, p, on_surface, unit), on_surface, unit, dp.len()};
     }
     return node;
 }

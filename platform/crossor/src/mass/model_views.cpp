@@ -280,6 +280,7 @@ par_pos kernel_surface_view::param(const position& p) const {
 kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t,
                                        const kernel_surface_view& view)
     : transform_(t && !t->identity() ? t : nullptr) {
+    if (transform_) inverse_ = transform_->inverse();
     const EDGE* edge = coedge->edge();
     if (edge == nullptr || edge->geometry() == nullptr || !edge->geometry()->has_equation()) {
         degenerate = true;
@@ -617,6 +618,30 @@ bool kernel_coedge_path::settle_on_section(double t, par_pos& uv, par_vec* duv, 
     }
 }
 
+double kernel_coedge_path::intersection_stand_off(const position& q, const vector& n, double floor) const {
+    if (curve_->type() != intcurve_type) return floor;
+    const intcurve& ic = static_cast<const intcurve&>(*curve_);
+    // Below this sine of the angle between the surfaces a surface is the face's own or tangent to it.
+    constexpr double crossing = 1e-3;
+    double across = floor;
+    for (const surface* s : {ic.surf1(), ic.surf2()}) {
+        double gap = 0.0;
+        unit_vector normal;
+        if (s == nullptr || !distance_and_normal(*s, q, gap, normal)) continue;
+        const double sine = (n * vector(normal)).len();
+        if (sine > crossing) across = std::max(across, std::fabs(gap) / sine);
+    }
+    return across;
+}
+
+double kernel_coedge_path::stand_off_of(double, const position& p, const position& on_surface, const vector& normal) const {
+    const double foot = (on_surface - p).len();
+    if (!transform_) return intersection_stand_off(on_surface, normal, foot);
+    const double scale = std::fabs(transform_->scaling());
+    const vector local_normal = inverse_.transform_normal(unit_vector(normal));
+    return scale * intersection_stand_off(inverse_.transform(on_surface), local_normal, foot / scale);
+}
+
 void kernel_coedge_path::record_stand_off(const position& p, const vector& su, const vector& sv, const vector& rate,
                                           double distance, node_stand_off& off) const {
     const vector n = su * sv;
@@ -665,7 +690,9 @@ void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv, node_s
         position on;
         vector first[2];
         surface_->eval(at, on, first);
-        record_stand_off(on, first[0], first[1], dp, (on - p).len(), *off);
+        const vector n = first[0] * first[1];
+        record_stand_off(on, first[0], first[1], dp,
+                         intersection_stand_off(on, n.len() > 0.0 ? n / n.len() : vector(), (on - p).len()), *off);
     };
     const par_pos foot = surface_->param(p, &uv);
     // A foot in another branch (across the closing side of a closed spline) or farther from
@@ -690,7 +717,11 @@ void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv, node_s
     }
     uv = foot;
     duv = par_vec(((dp % su) * g - (dp % sv) * f) / det, ((dp % sv) * e - (dp % su) * f) / det);
-    if (off != nullptr) record_stand_off(on, su, sv, dp, (on - p).len(), *off);
+    if (off != nullptr) {
+        const vector n = su * sv;
+        record_stand_off(on, su, sv, dp, intersection_stand_off(on, n.len() > 0.0 ? n / n.len() : vector(), (on - p).len()),
+                         *off);
+    }
 }
 
 void kernel_coedge_path::eval(double t, position& p, vector& dp) const {

@@ -56,12 +56,20 @@ public:
     // Along an intersection edge whose other surface the path settles onto, that surface's
     // normal at the edge's point.
     bool tangent_normal(double t, unit_vector& normal) const override;
+    double stand_off_of(double t, const position& p, const position& on_surface, const vector& normal) const override;
 
 private:
     // Takes the coedge's parameter curve when it follows the edge's curve on the face's
     // surface (at the parameter t or at -t), so that the integrator reads the boundary's
     // path in the parameter plane from it.
     void adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged);
+    // How far a point of the face's surface (local frame, unit normal n) lies across from the
+    // intersection of the edge's surfaces: its distance from each surface the face's normal
+    // crosses (by more than a thousandth of a radian) over the sine of their angle, at least
+    // `floor`. Only surfaces whose distance has a closed form are asked; the face's own surface
+    // and surfaces tangent to it (a round's spring, where the two faces' strips coincide and
+    // cancel) are left out.
+    double intersection_stand_off(const position& q, const vector& n, double floor) const;
     // Node's stand-off record in model space from its point, rates and distance (local frame).
     void record_stand_off(const position& p, const vector& su, const vector& sv, const vector& rate, double distance,
                           node_stand_off& off) const;
@@ -92,6 +100,7 @@ private:
     const curve* curve_ = nullptr;
     bool edge_reversed_ = false;
     const transf* transform_;
+    transf inverse_;  // of transform_, when there is one
     const pcurve* pcurve_ = nullptr;
     const surface* surface_ = nullptr;  // the face's surface, in its own frame
     double pcurve_sign_ = 1.0;   // the parameter curve is read at pcurve_sign_ * t
