@@ -45,8 +45,8 @@ position on_circle(double angle) { return position(radius * std::cos(angle), rad
 // diameter back. The arc's coedge carries a fitted parameter curve through the plane's
 // parameters of the circle at the angles t + stray(t): it strays along the circle from the edge's
 // points, by stray(0) and stray(pi) at the vertices.
-// With `points` 5 and no stray, the arc's cubic strays 1e-3 off the circle and its coedge carries
-// no parameter curve.
+// With `count` 5 and no stray, the arc's cubic strays up to 1e-2 off the circle and its coedge
+// carries no parameter curve.
 FACE* half_disc(double (*stray)(double), int count = 33) {
     const plane flat(position(0, 0, height), unit_vector(0, 0, 1));
     const cone tube(position(0, 0, 0), unit_vector(0, 0, 1), vector(radius, 0, 0), 1.0, 0.0, 1.0);
@@ -101,11 +101,11 @@ TEST_F(FittedBoundaryMass, ParameterCurveStrayingAlongItsEdgeGivesTheHalfDisc) {
     }
 }
 
-// The half disc whose arc is a cubic through five points of the circle, 1e-3 off it between
-// them (within its fit tolerance): its points, inverted onto the plane, stand off the
-// intersection with the cylinder, and the area and volume they bound are off by about 3e-4.
-// The estimate holds that error (the strips between the nodes and the intersection), so the
-// accuracy asked (1e-9) is reported as not met; once it reported 1e-14.
+// The half disc whose arc is a cubic through five points of the circle, up to 1e-2 off it
+// between them: its points, inverted onto the plane, stand off the intersection with the
+// cylinder, and the area and volume they bound are 0.025 off. The estimate holds that error
+// (the strips between the nodes and the intersection: 1.7e-2 of the area), so the accuracy
+// asked (1e-9) is reported as not met; once it reported 1e-12.
 TEST_F(FittedBoundaryMass, FitStandingOffItsIntersectionIsInTheEstimate) {
     FACE* face = keep(half_disc(no_stray, 5));
     double accuracy = -1.0;
