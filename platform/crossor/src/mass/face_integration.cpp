@@ -1154,11 +1154,15 @@ public:
         step = whole.step;
         seam = whole.seam;
         exact_tangent = whole.exact_tangent;
+        fitted_curve = whole.fitted_curve;
     }
     // The parts are followed by inverting their points: a parameter curve through a pole
     // jumps or sweeps in u there, and its values next to the pole are not the boundary's.
     void eval(double t, position& p, vector& dp) const override { whole_.eval(t, p, dp); }
     bool tangent_normal(double t, unit_vector& normal) const override { return whole_.tangent_normal(t, normal); }
+    double stand_off_of(double t, const position& p, const position& on_surface, const vector& normal) const override {
+        return whole_.stand_off_of(t, p, on_surface, normal);
+    }
 
 private:
     const coedge_path& whole_;

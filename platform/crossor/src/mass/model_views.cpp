@@ -638,7 +638,7 @@ double kernel_coedge_path::stand_off_of(double, const position& p, const positio
     const double foot = (on_surface - p).len();
     if (!transform_) return intersection_stand_off(on_surface, normal, foot);
     const double scale = std::fabs(transform_->scaling());
-    const vector local_normal = inverse_.transform_normal(unit_vector(normal));
+    const vector local_normal = normal.len() > 0.0 ? vector(inverse_.transform_normal(unit_vector(normal))) : vector();
     return scale * intersection_stand_off(inverse_.transform(on_surface), local_normal, foot / scale);
 }
 
@@ -648,7 +648,7 @@ void kernel_coedge_path::record_stand_off(const position& p, const vector& su, c
     off.distance = transform_ ? distance * std::fabs(transform_->scaling()) : distance;
     off.point = transform_ ? transform_->transform(p) : p;
     off.normal = n.len() > 0.0 ? n / n.len() : vector();
-    if (transform_) off.normal = transform_->transform_normal(unit_vector(off.normal));
+    if (transform_ && n.len() > 0.0) off.normal = transform_->transform_normal(unit_vector(off.normal));
     off.speed = (transform_ ? transform_->transform(rate) : rate).len();
 }
 
