@@ -623,15 +623,18 @@ double kernel_coedge_path::intersection_stand_off(const position& q, const vecto
     const intcurve& ic = static_cast<const intcurve&>(*curve_);
     // Below this sine of the angle between the surfaces a surface is the face's own or tangent to it.
     constexpr double crossing = 1e-3;
-    double across = floor;
+    double across = 0.0;
+    bool measured = false;
     for (const surface* s : {ic.surf1(), ic.surf2()}) {
         double gap = 0.0;
         unit_vector normal;
         if (s == nullptr || !distance_and_normal(*s, q, gap, normal)) continue;
         const double sine = (n * vector(normal)).len();
-        if (sine > crossing) across = std::max(across, std::fabs(gap) / sine);
+        if (!(sine > crossing)) continue;
+        across = std::max(across, std::fabs(gap) / sine);
+        measured = true;
     }
-    return across;
+    return measured ? across : floor;
 }
 
 double kernel_coedge_path::stand_off_of(double, const position& p, const position& on_surface, const vector& normal) const {

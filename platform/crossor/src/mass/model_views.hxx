@@ -64,10 +64,11 @@ private:
     // path in the parameter plane from it.
     void adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged);
     // How far a point of the face's surface (local frame, unit normal n) lies across from the
-    // intersection of the edge's surfaces: its distance from each surface the face's normal
-    // crosses (by more than a thousandth of a radian) over the sine of their angle, at least
-    // `floor`. Only surfaces whose distance has a closed form are asked; the face's own surface
-    // and surfaces tangent to it (a round's spring, where the two faces' strips coincide and
+    // intersection of the edge's surfaces: the largest of its distances from the surfaces the
+    // face's normal crosses (by more than a thousandth of a radian) over the sine of their
+    // angle; `floor` (its distance from the edge's point) where no such surface is measured.
+    // Only surfaces whose distance has a closed form are asked; the face's own surface and
+    // surfaces tangent to it (a round's spring, where the two faces' strips coincide and
     // cancel) are left out.
     double intersection_stand_off(const position& q, const vector& n, double floor) const;
     // Node's stand-off record in model space from its point, rates and distance (local frame).
