@@ -680,7 +680,8 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // when a fine accuracy is asked: between the jumps its integrand is smooth and the rule
     // gains many digits a halving, across them only about four. For a coarser accuracy the
     // equal pieces get there with fewer nodes.
-    const bool by_spans = !path.breaks.empty() && (c.target < span_rule_accuracy || path.crosses_surface_knots);
+    const bool by_spans = !path.breaks.empty() &&
+                          (c.target < span_rule_accuracy || path.crosses_surface_knots || path.rates_kink_at_breaks);
     std::vector<stretch> pieces;
     if (by_spans) {
         std::vector<double> ends{path.t_start};

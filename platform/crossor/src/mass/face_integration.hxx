@@ -153,6 +153,10 @@ public:
     // twice differentiable across them, and the adaptive rule starts from the pieces between
     // the breaks at any accuracy.
     bool crosses_surface_knots = false;
+    // The path's rates follow a spline's second derivative (an intersection edge settled in its
+    // spline's section planes), which jumps at its knots: the path goes span by span at any
+    // accuracy, since equal pieces across the kinks gain only a few digits a halving.
+    bool rates_kink_at_breaks = false;
 };
 
 using loop_paths = std::vector<const coedge_path*>;

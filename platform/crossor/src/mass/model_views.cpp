@@ -470,7 +470,10 @@ void kernel_coedge_path::adopt_other_surface(const COEDGE* coedge) {
             curve_->eval(edge_reversed_ ? -t : t, p);
             follows = settle_on_section(t, uv, nullptr, nullptr) && (surface_->eval_position(uv) - p).len() <= tolerance;
         }
-        if (follows) return;
+        if (follows) {
+            rates_kink_at_breaks = true;
+            return;
+        }
     }
     other_ = nullptr;
     intersection_ = nullptr;
