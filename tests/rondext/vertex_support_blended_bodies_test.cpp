@@ -175,8 +175,9 @@ TEST(VertexSupportBlendedBodies, RoundAboutTheApexOfASpikeOrAPitGivesItsBody) {
 // intersects the spindle torus with each side): the same counts, 1400 - 50.1451; on the plate
 // (-15, -15, -14)-(5, 15, 0), through the side x = 5 alone, 8400 - (50.2208 - 0.0189). Each body
 // is checked, measured, saved and restored; turned about (1, 1, 0) and moved they give the same
-// bodies. The pit's side cuts carry the capping's fitted parameter curves, through which the
-// volume is measured to about 1e-8 of itself (up to 1.2e-5 here), the spikes' to 1e-9.
+// bodies. The pit's side cuts carry the capping's fitted parameter curves, the spikes' none:
+// both are measured to 1e-7 or better (the pit once 1.2e-5 off, the spikes 2.5e-6, through
+// boundary rates that missed the curve's turn).
 TEST(VertexSupportBlendedBodies, RoundAboutASpikeOnANarrowPlateIsCappedByThePlatesSides) {
     const double tent = tent_volume(6.0, 4.0);
     const double over_square = tent_volume_over_square(6.0, 4.0, 5.0);
@@ -208,7 +209,7 @@ TEST(VertexSupportBlendedBodies, RoundAboutASpikeOnANarrowPlateIsCappedByThePlat
             EXPECT_EQ(count_body(model.plate.body), c.after);
             EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
             expect_blended(model.plate.body, model.plate_volume() + (spike ? c.tent_kept : -c.tent_kept),
-                           "apex on a narrow plate", spike ? 1e-5 : 2e-5);
+                           "apex on a narrow plate", 1e-7);
             ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
             ASSERT_NE(restored, nullptr);
             EXPECT_EQ(count_body(restored), c.after);

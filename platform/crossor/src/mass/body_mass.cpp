@@ -62,8 +62,10 @@ face_result integrate_to_accuracy(const FACE* face, const transf* t, const integ
         // climbed to the last level for the 8e-10 or 5e-13 that level 0 or 1 had reached
         // (seconds a body). A smooth integrand's estimate falls by far more than half a level;
         // noise next to a pole can hold it for one level (a bicubic fit of a sphere).
-        const bool volume_at_floor = r.volume_error <= 2.0 * errors.volume_rounding;
-        const bool area_at_floor = !area_asked || r.area_error <= 2.0 * errors.area_rounding;
+        // The boundary's distance from its exact edges (nodes from fitted curves) is such a floor
+        // too: an accuracy it does not allow is reported as not met, not chased.
+        const bool volume_at_floor = r.volume_error <= 2.0 * (errors.volume_rounding + errors.volume_stand_off);
+        const bool area_at_floor = !area_asked || r.area_error <= 2.0 * (errors.area_rounding + errors.area_stand_off);
         if (volume_at_floor && area_at_floor) break;
         const double error = std::max(r.volume_error, area_asked ? r.area_error : 0.0);
         levels_without_gain = error > 0.5 * previous_error ? levels_without_gain + 1 : 0;

@@ -116,7 +116,16 @@ struct dual {
     // Volume and area by the coarse outer rule over the fine inner results: the outer rule's
     // own error, which alone the adaptive pieces of a coedge can reduce.
     double coarse_outer[2] = {0.0, 0.0};
+    // Bounds on what the boundary nodes' distances from their exact edges add to the volume and
+    // the area (summed without cancelling).
+    double stand_off[2] = {0.0, 0.0};
 };
+
+// Carries a part's stand-off bounds into the sum it is added to.
+void add_stand_off(dual& sum, const dual& part) {
+    sum.stand_off[0] += part.stand_off[0];
+    sum.stand_off[1] += part.stand_off[1];
+}
 
 // The embedded coarse rule's difference is taken this many times as the error of the fine
 // rule: on integrands with a near-kink (the speed round an ellipse of ratio 1/5000) the two
@@ -128,6 +137,10 @@ constexpr double estimate_safety = 10.0;
 // carry relative errors near 1e-12 on flat, eccentric cones), so that the estimate holds the
 // error also where the rules agree to the last bits.
 constexpr double rounding_per_term = 1e-12;
+
+// The stand-off bound is a quadrature of the strips' widths at the nodes: it is taken twice, as
+// the width changes between the nodes and the rule samples it.
+constexpr double stand_off_safety = 2.0;
 
 void add_scaled(moment_array& sum, const moment_array& term, double weight, int slots = slot_count) {
     for (int i = 0; i < slots; ++i) sum[i] += weight * term[i];
@@ -392,12 +405,13 @@ struct boundary_node {
     par_pos uv;
     double du = 0.0, dv = 0.0;
     bool rates = false;
+    node_stand_off off;
 };
 
 boundary_node node_at(const surface_view& s, const coedge_path& path, double t) {
     boundary_node node;
     par_vec duv;
-    if (path.parameters(t, node.uv, duv)) {
+    if (path.parameters_and_stand_off(t, node.uv, duv, node.off)) {
         s.from_curve_parameters(node.uv, &duv);
         node.du = duv.du;
         node.dv = duv.dv;
@@ -413,6 +427,12 @@ boundary_node node_at(const surface_view& s, const coedge_path& path, double t) 
     // rounding over a vanishing rate: a node at the pinch point of a spline torus read du
     // 1e31, and the loop's winding with it.
     node.rates = !(su.len() <= 1e-9 * sv.len()) && parameter_rates(dp, su, sv, node.du, node.dv);
+    // A fitted curve's points stand off the face by as much as the fit strays from it.
+    if (path.fitted_curve) {
+        const vector normal = su * sv;
+        const vector unit = normal.len() > 0.0 ? normal / normal.len() : vector();
+        node.off = {path.stand_off_of(t, p, on_surface, unit), on_surface, unit, dp.len()};
+    }
     return node;
 }
 
@@ -459,6 +479,15 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
         previous = v;
         // A singular point of the surface; or a node where u stands still (a boundary along a
         // line of constant u, a spline's edge), which adds nothing.
+        if (b.off.distance > 0.0) {
+            // The strip between the node and its edge, its width the distance: its area times
+            // the largest flux density through it (|s|, whichever way the strip turns: between
+            // two faces whose paths stand apart it is the gap between them), and its area.
+            const double strip = std::fabs(w) * b.off.distance * b.off.speed;
+            const double s = (b.off.point - c.plane.root) % c.plane.normal;
+            st.value.stand_off[0] += strip * std::fabs(s);
+            st.value.stand_off[1] += strip;
+        }
         if (!b.rates || b.du == 0.0) return;
         st.winding += w * b.du;
         add_outer(st.value, inner_integral(c, b.uv.u, v), -w * b.du, -wc * b.du, c.slots);
@@ -583,6 +612,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
                 integrate_stretch(c, path, piece, stretch_rule::gauss, nodes);
                 chain = piece.end_v;
                 add_dual(sum, piece.value.fine, piece.value.fine, 1.0, 1.0, c.slots, piece.value.size);
+                add_stand_off(sum, piece.value);
                 winding += piece.winding;
             }
             previous_v = chain;
@@ -610,6 +640,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // error they left).
     if (!polynomial && touches_singular_point(c.surface, path)) {
         add_dual(sum, whole.value.fine, whole.value.fine, 1.0, 1.0, c.slots, whole.value.size);
+        add_stand_off(sum, whole.value);
         sum.spread[0] += std::fabs(whole.value.fine[slot_volume] - whole.value.coarse[slot_volume]);
         sum.spread[1] += std::fabs(whole.value.fine[slot_area] - whole.value.coarse[slot_area]);
         winding += whole.winding;
@@ -618,6 +649,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     }
     if (polynomial || c.target <= 0.0 || (whole_met && !path.crosses_surface_knots)) {
         add_dual(sum, whole.value.fine, whole.value.coarse, 1.0, 1.0, c.slots, whole.value.size);
+        add_stand_off(sum, whole.value);
         winding += whole.winding;
         previous_v = whole.end_v;
         return;
@@ -636,6 +668,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
                                                size_area > 0.0 ? moved[1] / size_area : 0.0);
         if (relative_error(halved, size_volume, size_area) <= c.target && moved_relative <= c.target) {
             add_dual(sum, halved.value.fine, halved.value.coarse, 1.0, 1.0, c.slots, halved.value.size);
+            add_stand_off(sum, halved.value);
             sum.spread[0] += moved[0];
             sum.spread[1] += moved[1];
             winding += halved.winding;
@@ -647,7 +680,8 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // when a fine accuracy is asked: between the jumps its integrand is smooth and the rule
     // gains many digits a halving, across them only about four. For a coarser accuracy the
     // equal pieces get there with fewer nodes.
-    const bool by_spans = !path.breaks.empty() && (c.target < span_rule_accuracy || path.crosses_surface_knots);
+    const bool by_spans = !path.breaks.empty() &&
+                          (c.target < span_rule_accuracy || path.crosses_surface_knots || path.rates_kink_at_breaks);
     std::vector<stretch> pieces;
     if (by_spans) {
         std::vector<double> ends{path.t_start};
@@ -702,6 +736,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     }
     for (const stretch& st : pieces) {
         add_dual(sum, st.value.fine, st.value.fine, 1.0, 1.0, c.slots, st.value.size);
+        add_stand_off(sum, st.value);
         sum.spread[0] += std::fabs(st.value.fine[slot_volume] - st.value.coarse[slot_volume]);
         sum.spread[1] += std::fabs(st.value.fine[slot_area] - st.value.coarse[slot_area]);
         winding += st.winding;
@@ -1120,11 +1155,15 @@ public:
         step = whole.step;
         seam = whole.seam;
         exact_tangent = whole.exact_tangent;
+        fitted_curve = whole.fitted_curve;
     }
     // The parts are followed by inverting their points: a parameter curve through a pole
     // jumps or sweeps in u there, and its values next to the pole are not the boundary's.
     void eval(double t, position& p, vector& dp) const override { whole_.eval(t, p, dp); }
     bool tangent_normal(double t, unit_vector& normal) const override { return whole_.tangent_normal(t, normal); }
+    double stand_off_of(double t, const position& p, const position& on_surface, const vector& normal) const override {
+        return whole_.stand_off_of(t, p, on_surface, normal);
+    }
 
 private:
     const coedge_path& whole_;
@@ -1400,12 +1439,15 @@ moment_array integrate_face(const surface_view& surface, int sign,
     if (errors != nullptr) {
         errors->volume_rounding = rounding_per_term * result.size[0];
         errors->area_rounding = rounding_per_term * result.size[1];
+        // The strips' bound, twice over: the nodes sample a distance that changes between them.
+        errors->volume_stand_off = stand_off_safety * result.stand_off[0];
+        errors->area_stand_off = stand_off_safety * result.stand_off[1];
         errors->volume =
             estimate_safety * (std::fabs(result.fine[slot_volume] - result.coarse[slot_volume]) + result.spread[0]) +
-            errors->volume_rounding;
+            errors->volume_rounding + errors->volume_stand_off;
         errors->area =
             estimate_safety * (std::fabs(result.fine[slot_area] - result.coarse[slot_area]) + result.spread[1]) +
-            errors->area_rounding;
+            errors->area_rounding + errors->area_stand_off;
     }
     return result.fine;
 }

@@ -95,6 +95,17 @@ public:
     int span_degree_u = -1, span_degree_v = -1;
 };
 
+// How far a boundary node stands across from the exact edge it stands for (a node taken from a
+// fitted parameter curve or a fitted curve), with the node's point, the surface's unit normal
+// there and the path's speed, all in model space: the error estimate bounds what the strip
+// between the node and the edge adds (docs/intersections.md, "Quadrature and accuracy").
+struct node_stand_off {
+    double distance = 0.0;
+    position point;
+    vector normal;
+    double speed = 0.0;
+};
+
 // One coedge as a path in model space, traversed from t_start to t_end (which may decrease).
 class coedge_path {
 public:
@@ -107,6 +118,18 @@ public:
     // direction that closes without being periodic, and runs into a pole, where inversion
     // cannot tell which side or which u the boundary takes.
     virtual bool parameters(double, par_pos&, par_vec&) const { return false; }
+    // The same, with how far the node stands off the exact edge (distance 0 where the path is the
+    // edge's own).
+    virtual bool parameters_and_stand_off(double t, par_pos& uv, par_vec& duv, node_stand_off& off) const {
+        off.distance = 0.0;
+        return parameters(t, uv, duv);
+    }
+    // How far the point `on_surface` of the face's surface (its unit normal `normal`), inverted
+    // from the path's point p at t, lies across from the exact edge (model space): by default its
+    // distance from p. Asked where the path's curve is a fit (fitted_curve).
+    virtual double stand_off_of(double, const position& p, const position& on_surface, const vector&) const {
+        return (on_surface - p).len();
+    }
     // A unit vector normal to the path's tangent at t that is known to the last bits where the
     // tangent is not: along an intersection edge, the other surface's normal (the tangent lies
     // in its tangent plane). False when nothing but the tangent is known.
@@ -114,6 +137,9 @@ public:
     // The derivative eval gives is the curve's own to the last bits (an analytic curve), not a
     // fitted spline's.
     bool exact_tangent = false;
+    // The path's curve is a fit (an intersection curve's spline): its inverted points stand off
+    // the face by as much as it strays, which the error estimate takes in.
+    bool fitted_curve = false;
     double t_start = 0.0, t_end = 0.0;
     double step = 0.0;           // largest t length of one piece; 0: one piece suffices
     double period = 0.0;         // the curve's period when the path runs once round it, else 0
@@ -127,6 +153,10 @@ public:
     // twice differentiable across them, and the adaptive rule starts from the pieces between
     // the breaks at any accuracy.
     bool crosses_surface_knots = false;
+    // The path's rates follow a spline's second derivative (an intersection edge settled in its
+    // spline's section planes), which jumps at its knots: the path goes span by span at any
+    // accuracy, since equal pieces across the kinks gain only a few digits a halving.
+    bool rates_kink_at_breaks = false;
 };
 
 using loop_paths = std::vector<const coedge_path*>;
@@ -141,6 +171,10 @@ struct face_errors {
     // terms' magnitudes): no refinement lowers them.
     double volume_rounding = 0.0;
     double area_rounding = 0.0;
+    // The parts that bound what the boundary's distance from its exact edges adds (nodes from
+    // fitted parameter curves or fitted curves): no level lowers them either.
+    double volume_stand_off = 0.0;
+    double area_stand_off = 0.0;
 };
 
 // sign: +1 when the face's outward normal is su × sv, −1 when it is the opposite.

@@ -280,6 +280,7 @@ par_pos kernel_surface_view::param(const position& p) const {
 kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t,
                                        const kernel_surface_view& view)
     : transform_(t && !t->identity() ? t : nullptr) {
+    if (transform_) inverse_ = transform_->inverse();
     const EDGE* edge = coedge->edge();
     if (edge == nullptr || edge->geometry() == nullptr || !edge->geometry()->has_equation()) {
         degenerate = true;
@@ -304,6 +305,7 @@ kernel_coedge_path::kernel_coedge_path(const COEDGE* coedge, const FACE* face, c
     if (curve_->type() == intcurve_type) collect_knots(static_cast<const intcurve&>(*curve_));
     // Analytic curves give their tangents to the last bits; an intcurve's is its fit's.
     exact_tangent = curve_->type() == straight_type || curve_->type() == ellipse_type;
+    fitted_curve = curve_->type() == intcurve_type;
     const COEDGE* partner = coedge->partner();
     for (int guard = 0; partner != nullptr && partner != coedge && guard < 64; ++guard) {
         const LOOP* loop = partner->loop();
@@ -424,18 +426,24 @@ void kernel_coedge_path::adopt_parameter_curve(const COEDGE* coedge, const surfa
             // A fitted curve meets the edge at its fitting points and strays from it between
             // (by its fit tolerance): its values only pick the branch of the inversion.
             pcurve_fitted_ = pc.fitol() > fitted_pcurve;
-            if (pcurve_fitted_) adopt_other_surface();
+            if (pcurve_fitted_) adopt_other_surface(coedge);
             return;
         }
     }
 }
 
 bool kernel_coedge_path::parameters(double t, par_pos& uv, par_vec& duv) const {
+    node_stand_off off;
+    return parameters_and_stand_off(t, uv, duv, off);
+}
+
+bool kernel_coedge_path::parameters_and_stand_off(double t, par_pos& uv, par_vec& duv, node_stand_off& off) const {
+    off.distance = 0.0;
     if (pcurve_ == nullptr) return false;
     par_vec d;
     pcurve_->eval(pcurve_sign_ * t, uv, &d);
     duv = par_vec(pcurve_sign_ * d.du, pcurve_sign_ * d.dv);
-    if (pcurve_fitted_) follow_edge(t, uv, duv);
+    if (pcurve_fitted_) follow_edge(t, uv, duv, &off);
     if (pcurve_exchanged_) {
         uv = par_pos(uv.v, uv.u);
         duv = par_vec(duv.dv, duv.du);
@@ -443,39 +451,54 @@ bool kernel_coedge_path::parameters(double t, par_pos& uv, par_vec& duv) const {
     return true;
 }
 
-void kernel_coedge_path::adopt_other_surface() {
+void kernel_coedge_path::adopt_other_surface(const COEDGE* coedge) {
     if (curve_->type() != intcurve_type) return;
     const intcurve& ic = static_cast<const intcurve&>(*curve_);
+    if (ic.cur() == nullptr) return;
+    intersection_ = &ic;
+    spline_sign_ = (edge_reversed_ ? -1.0 : 1.0) * (ic.reversed() ? -1.0 : 1.0);
     const double tolerance = 10.0 * resabs;
     constexpr int checks = 8;
     for (const surface* candidate : {ic.surf1(), ic.surf2()}) {
         if (candidate == nullptr) continue;
         other_ = candidate;
-        bool follows = true;
+        bool follows = measure_end_slides(coedge);
         for (int i = 0; i <= checks && follows; ++i) {
             const double t = t_start + (t_end - t_start) * i / checks;
             par_pos uv = pcurve_->eval_position(pcurve_sign_ * t);
-            unit_vector along;
             position p;
             curve_->eval(edge_reversed_ ? -t : t, p);
-            follows = settle_on_curve(uv, along) && (surface_->eval_position(uv) - p).len() <= tolerance;
+            follows = settle_on_section(t, uv, nullptr, nullptr) && (surface_->eval_position(uv) - p).len() <= tolerance;
         }
-        if (follows && measure_end_slides()) return;
+        if (follows) {
+            rates_kink_at_breaks = true;
+            return;
+        }
     }
     other_ = nullptr;
+    intersection_ = nullptr;
 }
 
-bool kernel_coedge_path::measure_end_slides() {
+bool kernel_coedge_path::measure_end_slides(const COEDGE* coedge) {
     const double ends[2] = {t_start, t_end};
+    const VERTEX* vertices[2] = {coedge->start(), coedge->end()};
     for (int k = 0; k < 2; ++k) {
-        par_pos uv = pcurve_->eval_position(pcurve_sign_ * ends[k]);
-        unit_vector along;
-        if (!settle_on_curve(uv, along)) return false;
-        position p;
-        curve_->eval(edge_reversed_ ? -ends[k] : ends[k], p);
-        end_slide_[k] = (p - surface_->eval_position(uv)) % along;
+        position b;
+        vector rate, turn;
+        spline_at(ends[k], b, rate, turn);
+        if (!(rate.len() > 0.0)) return false;
+        // The vertex, where it has a point; else the edge's own end.
+        position end;
+        if (vertices[k] != nullptr && vertices[k]->geometry() != nullptr) end = vertices[k]->geometry()->coords();
+        else curve_->eval(edge_reversed_ ? -ends[k] : ends[k], end);
+        end_slide_[k] = (end - b) % rate;
     }
     return true;
+}
+
+void kernel_coedge_path::spline_at(double t, position& b, vector& rate, vector& turn) const {
+    bs3_curve_eval(spline_sign_ * t, intersection_->cur(), b, &rate, &turn);
+    rate = spline_sign_ * rate;
 }
 
 namespace {
@@ -526,11 +549,20 @@ bool distance_and_normal(const surface& s, const position& p, double& distance, 
 
 }  // namespace
 
-bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const {
+bool kernel_coedge_path::settle_on_section(double t, par_pos& uv, par_vec* duv, node_stand_off* off) const {
     // The steps converge quadratically from a fitted value; a few settle it to the last bits.
     constexpr int steps = 6;
     const double settled = 1e-3 * resabs;
-    double last_gap = std::numeric_limits<double>::infinity();
+    position b;
+    vector rate, turn;
+    spline_at(t, b, rate, turn);
+    const double speed = rate.len();
+    if (!(speed > 0.0)) return false;
+    const double span = t_end - t_start;
+    const double w = span != 0.0 ? (t - t_start) / span : 0.0;
+    const double offset = (1.0 - w) * end_slide_[0] + w * end_slide_[1];
+    const double offset_rate = span != 0.0 ? (end_slide_[1] - end_slide_[0]) / span : 0.0;
+    double last_residual = std::numeric_limits<double>::infinity();
     for (int step = 0;; ++step) {
         position p;
         vector first[2];
@@ -556,20 +588,74 @@ bool kernel_coedge_path::settle_on_curve(par_pos& uv, unit_vector& along) const 
         }
         const vector across = n1 * vector(n2);
         if (!(across.len() > 1e-6 * n1.len())) return false;  // tangent surfaces: no crossing to follow
-        along = unit_vector(across);
+        // How far the point lies along the curve from the section plane.
+        const double lag = ((p - b) % rate - offset) / speed;
+        const double residual = std::max(std::fabs(gap), std::fabs(lag));
         // Done when tight, or when the steps no longer gain (rounding) within the bound.
-        if (std::fabs(gap) <= tight || (std::fabs(gap) <= settled && std::fabs(gap) >= 0.5 * last_gap)) return true;
-        if (step == steps) return std::fabs(gap) <= settled;
-        last_gap = std::fabs(gap);
-        // Across the curve within the face's surface, to the other surface's tangent plane.
-        const vector w = vector(along) * n1;
-        const double rate = w % n2;
-        if (std::fabs(rate) <= 1e-12 * w.len()) return false;
-        const vector move = (-gap / rate) * w;
-        const double e = su % su, f = su % sv, g = sv % sv, det = e * g - f * f;
-        if (!(det > 0.0)) return false;
-        uv = par_pos(uv.u + ((move % su) * g - (move % sv) * f) / det, uv.v + ((move % sv) * e - (move % su) * f) / det);
+        const bool done = residual <= tight || (residual <= settled && residual >= 0.5 * last_residual);
+        if (done || step == steps) {
+            if (!done && !(residual <= settled)) return false;
+            if (duv == nullptr) return true;
+            // The path's tangent, along its travel, and its speed from the plane's motion:
+            // (x' - b') . b' + (x - b) . b'' = c', x' = sigma along.
+            vector along = across / across.len();
+            if (along % rate < 0.0) along = -along;
+            const double sigma = (offset_rate + rate % rate - (p - b) % turn) / (along % rate);
+            const vector dp = sigma * along;
+            const double e = su % su, f = su % sv, g = sv % sv, det = e * g - f * f;
+            if (!(det > 1e-18 * e * g && e > 0.0 && g > 0.0)) return false;
+            *duv = par_vec(((dp % su) * g - (dp % sv) * f) / det, ((dp % sv) * e - (dp % su) * f) / det);
+            // Off the other surface by the gap, so off the intersection within the face's
+            // surface by the gap over the sine of the surfaces' angle.
+            if (off != nullptr) record_stand_off(p, su, sv, dp, std::fabs(gap) * n1.len() / across.len(), *off);
+            return true;
+        }
+        last_residual = residual;
+        // Within the face's surface, to the other surface's tangent plane and the section plane:
+        // the move a su + c sv with n2 . move = -gap and rate . move / |rate| = -lag.
+        const double a11 = vector(n2) % su, a12 = vector(n2) % sv;
+        const double a21 = (rate % su) / speed, a22 = (rate % sv) / speed;
+        const double det = a11 * a22 - a12 * a21;
+        if (!(std::fabs(det) > 1e-12 * su.len() * sv.len())) return false;
+        uv = par_pos(uv.u + (-gap * a22 + lag * a12) / det, uv.v + (-lag * a11 + gap * a21) / det);
     }
+}
+
+double kernel_coedge_path::intersection_stand_off(const position& q, const vector& n, double floor) const {
+    if (curve_->type() != intcurve_type) return floor;
+    const intcurve& ic = static_cast<const intcurve&>(*curve_);
+    // Below this sine of the angle between the surfaces a surface is the face's own or tangent to it.
+    constexpr double crossing = 1e-3;
+    double across = 0.0;
+    bool measured = false;
+    for (const surface* s : {ic.surf1(), ic.surf2()}) {
+        double gap = 0.0;
+        unit_vector normal;
+        if (s == nullptr || !distance_and_normal(*s, q, gap, normal)) continue;
+        const double sine = (n * vector(normal)).len();
+        if (!(sine > crossing)) continue;
+        across = std::max(across, std::fabs(gap) / sine);
+        measured = true;
+    }
+    return measured ? across : floor;
+}
+
+double kernel_coedge_path::stand_off_of(double, const position& p, const position& on_surface, const vector& normal) const {
+    const double foot = (on_surface - p).len();
+    if (!transform_) return intersection_stand_off(on_surface, normal, foot);
+    const double scale = std::fabs(transform_->scaling());
+    const vector local_normal = normal.len() > 0.0 ? vector(inverse_.transform_normal(unit_vector(normal))) : vector();
+    return scale * intersection_stand_off(inverse_.transform(on_surface), local_normal, foot / scale);
+}
+
+void kernel_coedge_path::record_stand_off(const position& p, const vector& su, const vector& sv, const vector& rate,
+                                          double distance, node_stand_off& off) const {
+    const vector n = su * sv;
+    off.distance = transform_ ? distance * std::fabs(transform_->scaling()) : distance;
+    off.point = transform_ ? transform_->transform(p) : p;
+    off.normal = n.len() > 0.0 ? n / n.len() : vector();
+    if (transform_ && n.len() > 0.0) off.normal = transform_->transform_normal(unit_vector(off.normal));
+    off.speed = (transform_ ? transform_->transform(rate) : rate).len();
 }
 
 bool kernel_coedge_path::tangent_normal(double t, unit_vector& normal) const {
@@ -585,50 +671,45 @@ bool kernel_coedge_path::tangent_normal(double t, unit_vector& normal) const {
     return true;
 }
 
-void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv) const {
+void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv, node_stand_off* off) const {
     if (other_ != nullptr) {
-        // The fitted value settled onto the other surface; the rates are the fitted ones'
-        // part along the curve's tangent there. Settling moves across the curve only: along it
-        // the fit strays from the edge's points, and at the ends that left the boundary open
-        // (by 4e-7 at each end of the pit's round against its plate's sides, and 3e-5 of the
-        // face's area lost). The settled value is slid along the curve by the linear blend of
-        // the two ends' offsets, so that the path ends on the edge's vertices, and its rate
-        // takes the slide's.
+        // The fitted value settled onto the intersection in the edge's section plane at t.
+        // Settling only across the curve (with the fitted rates' part along it) once left the
+        // path's rates off the motion of its points by the fit's stray times the curve's
+        // curvature (5e-8 of the speed), the pit's round against its plate's sides 1.2e-5 off
+        // in volume and the crossing cylinders 6e-7, each reported at 1e-13.
         par_pos settled = uv;
-        unit_vector along;
-        if (settle_on_curve(settled, along)) {
-            position on;
-            vector first[2];
-            surface_->eval(uv, on, first);
-            const vector fitted_rate = duv.du * first[0] + duv.dv * first[1];
-            surface_->eval(settled, on, first);
-            const double span = t_end - t_start;
-            const double w = span != 0.0 ? (t - t_start) / span : 0.0;
-            const double slide = (1.0 - w) * end_slide_[0] + w * end_slide_[1];
-            const double slide_rate = span != 0.0 ? (end_slide_[1] - end_slide_[0]) / span : 0.0;
-            const vector dp = ((fitted_rate % along) + slide_rate) * vector(along);
-            const vector moved = slide * vector(along);
-            const vector &su = first[0], &sv = first[1];
-            const double e = su % su, f = su % sv, g = sv % sv, det = e * g - f * f;
-            if (det > 1e-18 * e * g && e > 0.0 && g > 0.0) {
-                uv = par_pos(settled.u + ((moved % su) * g - (moved % sv) * f) / det,
-                             settled.v + ((moved % sv) * e - (moved % su) * f) / det);
-                duv = par_vec(((dp % su) * g - (dp % sv) * f) / det, ((dp % sv) * e - (dp % su) * f) / det);
-                return;
-            }
+        par_vec rates;
+        if (settle_on_section(t, settled, &rates, off)) {
+            uv = settled;
+            duv = rates;
+            return;
         }
     }
     position p;
     vector dp;
     curve_->eval(edge_reversed_ ? -t : t, p, &dp);
     if (edge_reversed_) dp = -dp;
+    // The node stands off the edge by its surface point's distance from the edge's point.
+    auto stand_off_at = [&](const par_pos& at) {
+        if (off == nullptr) return;
+        position on;
+        vector first[2];
+        surface_->eval(at, on, first);
+        const vector n = first[0] * first[1];
+        record_stand_off(on, first[0], first[1], dp,
+                         intersection_stand_off(on, n.len() > 0.0 ? n / n.len() : vector(), (on - p).len()), *off);
+    };
     const par_pos foot = surface_->param(p, &uv);
     // A foot in another branch (across the closing side of a closed spline) or farther from
     // the point than the curve's own value is not taken.
     const par_box range = surface_->param_range();
     const double reach_u = 0.25 * range.u_range().length(), reach_v = 0.25 * range.v_range().length();
-    if (!(std::fabs(foot.u - uv.u) <= reach_u && std::fabs(foot.v - uv.v) <= reach_v)) return;
-    if ((surface_->eval_position(foot) - p).len() > (surface_->eval_position(uv) - p).len()) return;
+    if (!(std::fabs(foot.u - uv.u) <= reach_u && std::fabs(foot.v - uv.v) <= reach_v) ||
+        (surface_->eval_position(foot) - p).len() > (surface_->eval_position(uv) - p).len()) {
+        stand_off_at(uv);
+        return;
+    }
     vector first[2];
     position on;
     surface_->eval(foot, on, first);
@@ -636,9 +717,17 @@ void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv) const 
     // parameter along the collapsed line is arbitrary: the curve's own values stand.
     const vector &su = first[0], &sv = first[1];
     const double e = su % su, f = su % sv, g = sv % sv, det = e * g - f * f;
-    if (!(e > 1e-18 * g) || !(g > 1e-18 * e) || !(det > 1e-18 * e * g)) return;
+    if (!(e > 1e-18 * g) || !(g > 1e-18 * e) || !(det > 1e-18 * e * g)) {
+        stand_off_at(uv);
+        return;
+    }
     uv = foot;
     duv = par_vec(((dp % su) * g - (dp % sv) * f) / det, ((dp % sv) * e - (dp % su) * f) / det);
+    if (off != nullptr) {
+        const vector n = su * sv;
+        record_stand_off(on, su, sv, dp, intersection_stand_off(on, n.len() > 0.0 ? n / n.len() : vector(), (on - p).len()),
+                         *off);
+    }
 }
 
 void kernel_coedge_path::eval(double t, position& p, vector& dp) const {

@@ -52,29 +52,47 @@ public:
     kernel_coedge_path(const COEDGE* coedge, const FACE* face, const transf* t, const kernel_surface_view& view);
     void eval(double t, position& p, vector& dp) const override;
     bool parameters(double t, par_pos& uv, par_vec& duv) const override;
+    bool parameters_and_stand_off(double t, par_pos& uv, par_vec& duv, node_stand_off& off) const override;
     // Along an intersection edge whose other surface the path settles onto, that surface's
     // normal at the edge's point.
     bool tangent_normal(double t, unit_vector& normal) const override;
+    double stand_off_of(double t, const position& p, const position& on_surface, const vector& normal) const override;
 
 private:
     // Takes the coedge's parameter curve when it follows the edge's curve on the face's
     // surface (at the parameter t or at -t), so that the integrator reads the boundary's
     // path in the parameter plane from it.
     void adopt_parameter_curve(const COEDGE* coedge, const surface& s, bool exchanged);
+    // How far a point of the face's surface (local frame, unit normal n) lies across from the
+    // intersection of the edge's surfaces: the largest of its distances from the surfaces the
+    // face's normal crosses (by more than a thousandth of a radian) over the sine of their
+    // angle; `floor` (its distance from the edge's point) where no such surface is measured.
+    // Only surfaces whose distance has a closed form are asked; the face's own surface and
+    // surfaces tangent to it (a round's spring, where the two faces' strips coincide and
+    // cancel) are left out.
+    double intersection_stand_off(const position& q, const vector& n, double floor) const;
+    // Node's stand-off record in model space from its point, rates and distance (local frame).
+    void record_stand_off(const position& p, const vector& su, const vector& sv, const vector& rate, double distance,
+                          node_stand_off& off) const;
     // Moves (uv, duv), read from a fitted parameter curve at t, onto the edge: the surface's
     // foot of the edge's point, inverted from uv, and the rates of the edge's tangent there.
-    void follow_edge(double t, par_pos& uv, par_vec& duv) const;
-    // For an intersection curve of the face's surface and `other_`: moves uv on the face's
-    // surface across the curve onto the other surface by Newton steps, and gives the curve's
-    // unit tangent there (the normals' cross product). False when the surfaces meet at too
-    // small an angle there or the steps do not settle.
-    bool settle_on_curve(par_pos& uv, unit_vector& along) const;
+    void follow_edge(double t, par_pos& uv, par_vec& duv, node_stand_off* off) const;
+    // Along an intersection edge: moves uv, from the fitted value at t, onto the surfaces'
+    // intersection where it crosses the plane (x - b(t)) . b'(t) = c(t), b the edge's spline
+    // and c the linear blend of its values at the edge's vertices (measure_end_slides), and
+    // gives the rates of that path (exact: the plane's motion differentiated) and its point's
+    // distance from the intersection. False where the surfaces meet too flatly or the steps do
+    // not settle. The edge's own points relax in the same planes (c = 0), so the path is the
+    // edge's point for point, and it ends on the vertices.
+    bool settle_on_section(double t, par_pos& uv, par_vec* duv, node_stand_off* off) const;
+    // The edge's spline at the path's t, with its first two derivatives by t.
+    void spline_at(double t, position& b, vector& rate, vector& turn) const;
     // Picks the intersection curve's surface that is not the face's own when the parameter
     // curve settled onto it gives the edge's points (within 10 resabs at the check points).
-    void adopt_other_surface();
-    // The settled fitted values' offsets along the curve from the edge's own points at the
-    // path's two ends (false where either end does not settle).
-    bool measure_end_slides();
+    void adopt_other_surface(const COEDGE* coedge);
+    // The values of (x - b(t)) . b'(t) at the path's vertices, which the section planes blend
+    // between along the path so that it ends on them (false where the spline has no tangent).
+    bool measure_end_slides(const COEDGE* coedge);
     // The knots of an intcurve's spline inside the path's range, as breaks.
     void collect_knots(const intcurve& ic);
     // Where the path crosses a knot line of the face's spline surface, as breaks: the
@@ -83,6 +101,7 @@ private:
     const curve* curve_ = nullptr;
     bool edge_reversed_ = false;
     const transf* transform_;
+    transf inverse_;  // of transform_, when there is one
     const pcurve* pcurve_ = nullptr;
     const surface* surface_ = nullptr;  // the face's surface, in its own frame
     double pcurve_sign_ = 1.0;   // the parameter curve is read at pcurve_sign_ * t
@@ -91,9 +110,12 @@ private:
     // The other surface of an intersection edge: fitted values are settled onto it by Newton
     // steps rather than the edge's own (relaxed) point inverted.
     const surface* other_ = nullptr;
-    // Along the curve's tangent, how far the edge's end points lie beyond the settled fitted
-    // values at t_start and t_end: the settled values are slid by the linear blend of the two.
+    // (x - b(t)) . b'(t) at the path's start and end vertices: the section planes' offsets.
     double end_slide_[2] = {0.0, 0.0};
+    // The intersection edge's curve whose spline places the section planes, and the sign of the
+    // spline's parameter against the path's.
+    const intcurve* intersection_ = nullptr;
+    double spline_sign_ = 1.0;
 };
 
 // Everything the integrator needs of one face.
