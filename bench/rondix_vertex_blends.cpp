@@ -1,6 +1,7 @@
 // Vertex blends: api_blend_edges on every edge of a 10 x 10 x 10 block (eight corner spheres)
 // and of a 12-sided prism (twelve-sided top and bottom corners), the top loop of a block with
-// rounded uprights through its bi-blend joints (flat, and tilted so that the joints slope), the
+// rounded uprights through its bi-blend joints (flat, tilted so that the joints slope, and with
+// its top split by an oblique edge from a joint, where one round runs round the vertex), the
 // cuspate vertex of a boss flush with a face, a round ending where a cylinder runs on from its
 // face tangentially, and the n-sided patch alone with 3, 4 and 6
 // sides. Reported with the faces made and the patch's control points, so a speed-up never comes
@@ -21,7 +22,9 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/cone.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/spline.hxx"
+#include "solcore/surface.hxx"
 #include "solcore/topology_queries.hxx"
 
 namespace {
@@ -119,6 +122,43 @@ BODY* tilted_block_with_top_loop(ENTITY_LIST& loop) {
 
 void BM_blend_tilted_top_loop_through_sloping_joints(benchmark::State& state) {
     time_blend_edges(state, 1.0, tilted_block_with_top_loop);
+}
+
+// The same block imprinted by the vertical plane through the joint (5, 3) turned `angle` about
+// z. Turned 0.3, that joint and the vertex where the plane cuts the far line edge each have two
+// smooth edges, so their bi-blend vertices are not simple and one round is run round each; not
+// turned, the line runs across both joints at y = 3 along the sections, and the second round
+// of each joint meets the first's section beyond the vertex.
+BODY* imprinted_block_with_top_loop(ENTITY_LIST& loop, double angle) {
+    ENTITY_LIST flat_loop;
+    BODY* body = rounded_upright_block_with_top_loop(flat_loop);
+    BODY* cutter = nullptr;
+    api_solid_block(position(-20, 0, -20), position(20, 20, 20), cutter);
+    api_apply_transf(cutter, rotate_transf(angle, vector(0, 0, 1)) * translate_transf(vector(5, 3, 0)));
+    api_imprint(cutter, body);
+    cutter->lose();
+    ENTITY_LIST all;
+    get_edges(body, all);
+    auto level = [](FACE* f) {
+        const surface& s = f->geometry()->equation();
+        return s.type() == plane_type && std::fabs(static_cast<const plane&>(s).normal().z()) > 0.9;
+    };
+    for (int i = 0; i < all.count(); ++i) {
+        auto* e = static_cast<EDGE*>(all[i]);
+        if (std::fabs(e->start_pos().z() - 5) > 1e-9 || std::fabs(e->end_pos().z() - 5) > 1e-9) continue;
+        if (!(level(e->coedge()->loop()->face()) && level(e->coedge()->partner()->loop()->face()))) loop.add(e);
+    }
+    return body;
+}
+
+BODY* obliquely_imprinted_block_with_top_loop(ENTITY_LIST& loop) { return imprinted_block_with_top_loop(loop, 0.3); }
+BODY* block_imprinted_across_joints_with_top_loop(ENTITY_LIST& loop) { return imprinted_block_with_top_loop(loop, 0.0); }
+
+void BM_blend_top_loop_round_non_simple_bi_blend_joints(benchmark::State& state) {
+    time_blend_edges(state, 1.0, obliquely_imprinted_block_with_top_loop);
+}
+void BM_blend_top_loop_split_across_joint_sections(benchmark::State& state) {
+    time_blend_edges(state, 1.0, block_imprinted_across_joints_with_top_loop);
 }
 
 // The block with a boss of radius 2 flush with its front face: the three edges at the cusp
@@ -224,6 +264,8 @@ BENCHMARK(BM_blend_all_block_edges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_all_prism_edges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_top_loop_through_bi_blend_joints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_tilted_top_loop_through_sloping_joints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blend_top_loop_round_non_simple_bi_blend_joints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_blend_top_loop_split_across_joint_sections)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_flush_boss_cusp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_into_tangent_cylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_make_vertex_spline_surface)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);

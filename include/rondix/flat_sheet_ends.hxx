@@ -16,9 +16,10 @@ class segend;
 // The edge that runs on from the blended edge at v, tangent and between the same two faces,
 // when v has those two edges only; null otherwise.
 RONDIX_API EDGE* tangent_continuation(EDGE* blended, VERTEX* v);
-// 1 when the constant round on the edge steps at v to a constant round of another radius and
-// the same convexity on its tangent continuation: both end flat there, and the two flat faces
-// become one between the two sections.
+// 1 when the round on the edge (a constant round, or a variable round alone on its edge) steps
+// at v to such a round of another radius at v and the same convexity on its tangent
+// continuation: both end flat there, and the two flat faces become one between the two
+// sections.
 RONDIX_API int steps_to_other_round(EDGE* blended, VERTEX* v);
 // 1 when the end is such an end and was made flat; 0, with nothing changed, otherwise.
 RONDIX_API int make_flat_sheet_end(COEDGE* cross_coedge, segend* end);

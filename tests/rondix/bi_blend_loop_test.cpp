@@ -1,17 +1,23 @@
 // Rounds that run on through bi-blend vertices on a real body, with the public functions only:
 // the top loop of a block whose upright edges are rounded (four lines and four quarter arcs,
-// each joint a tangent edge) rounds as one, also with its top tilted so that the joints slope;
-// unequal radii, or chamfers meeting rounds, across the joints are refused with the body left
-// as it was.
+// each joint a tangent edge) rounds as one, also with its top tilted so that the joints slope,
+// and with its top split by an oblique edge from a joint (a bi-blend vertex that is not simple,
+// where one round is run round the vertex, or across the joint's section); unequal radii, or
+// chamfers meeting rounds, across the joints are refused with the body left as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "restored_bodies.hxx"
 #include "solcore/ellipse.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/surface.hxx"
+#include "setrix/boolean_driver.hxx"
 
 namespace {
 
@@ -75,18 +81,26 @@ TEST(bi_blend_loop, the_top_loop_of_a_block_with_rounded_uprights_rounds_through
 TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_are_refused_and_change_nothing) {
     started_blending started;
     for (double arc_radius : {0.5, 1.5}) {
-        rounded_upright_block m;
-        const body_counts before = count_body(m.block.body);
-        const double volume = body_volume(m.block.body);
-        ASSERT_TRUE(api_set_const_rounds(m.lines, 1.0, 0, 0, 0, 0, 1, 1).ok());
-        ASSERT_TRUE(api_set_const_rounds(m.arcs, arc_radius, 0, 0, 0, 0, 1, 1).ok());
-        // The line's round runs on past the joint at its own radius: the arc's round of another
-        // radius cannot take that section as its end.
-        ENTITY_LIST loop = m.loop();
-        outcome fixed = api_fix_blends(loop);
-        EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << arc_radius;
-        EXPECT_EQ(count_body(m.block.body), before);
-        EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
+        for (bool arcs_first : {false, true}) {
+            rounded_upright_block m;
+            const body_counts before = count_body(m.block.body);
+            const double volume = body_volume(m.block.body);
+            ASSERT_TRUE(api_set_const_rounds(m.lines, 1.0, 0, 0, 0, 0, 1, 1).ok());
+            ASSERT_TRUE(api_set_const_rounds(m.arcs, arc_radius, 0, 0, 0, 0, 1, 1).ok());
+            // The round built first ends at the joint's tangent edge at its own radius: the
+            // other, of another radius, takes that section as its end mate, its cross edge off
+            // its own surface, and the sheet's smooth check refuses it.
+            ENTITY_LIST loop;
+            const ENTITY_LIST* parts[2] = {&m.lines, &m.arcs};
+            if (arcs_first) std::swap(parts[0], parts[1]);
+            for (const ENTITY_LIST* part : parts)
+                for (int i = 0; i < part->count(); ++i) loop.add((*part)[i]);
+            outcome fixed = api_fix_blends(loop);
+            EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << arc_radius << " " << arcs_first;
+            EXPECT_EQ(count_body(m.block.body), before);
+            EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
+            EXPECT_EQ(body_fault(m.block.body), "");
+        }
     }
 }
 
@@ -164,4 +178,80 @@ TEST(bi_blend_loop, a_tilted_top_loop_rounds_through_sloping_tangent_joints) {
         EXPECT_EQ(count_body(copy), counts);
         EXPECT_EQ(body_fault(copy), "");
     });
+}
+
+namespace {
+
+// The rounded-upright block with its top and bottom faces imprinted by the vertical plane
+// through the joint (5, 3) at x = 5, y = 3 turned by `angle` about z from the plane y = 3: the
+// joint's vertex gains a second smooth edge, the imprint line across the top (the other is the
+// tangent edge down the side), so its bi-blend vertex is not a simple one (the rounds' end there
+// is not checked for one, and the vertex blend stays in the list). Turned, the plane also cuts
+// the far line edge of the loop into two pieces, at a vertex with two smooth edges of its own.
+struct imprinted_upright_block : rounded_upright_block {
+    ENTITY_LIST loop_edges;
+    explicit imprinted_upright_block(double angle) {
+        owned_body cutter;
+        EXPECT_TRUE(api_solid_block(position(-20, 0, -20), position(20, 20, 20), cutter.body).ok());
+        EXPECT_TRUE(
+            api_apply_transf(cutter.body, rotate_transf(angle, vector(0, 0, 1)) * translate_transf(vector(5, 3, 0))).ok());
+        EXPECT_TRUE(api_imprint(cutter.body, block.body).ok());
+        // The top loop's edges: those at the top whose two faces are not both the top's.
+        ENTITY_LIST top = block.top_edges();
+        for (int i = 0; i < top.count(); ++i) {
+            auto* e = static_cast<EDGE*>(top[i]);
+            const surface& a = e->coedge()->loop()->face()->geometry()->equation();
+            const surface& b = e->coedge()->partner()->loop()->face()->geometry()->equation();
+            auto level = [](const surface& s) {
+                return s.type() == plane_type && std::fabs(static_cast<const plane&>(s).normal().z()) > 0.9;
+            };
+            if (!(level(a) && level(b))) loop_edges.add(e);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(bi_blend_loop, a_joint_whose_top_is_split_by_an_imprint_line_rounds_through_its_bi_blend_vertex) {
+    // Turned, the imprint leaves each of its two vertices on the loop obliquely: the two rounds
+    // there end on their own and one blend is run round the vertex between the two ends (one
+    // segment, one face each). Not turned, the line runs across both joints at y = 3 along the
+    // rounds' sections: the round made second finds the first's section beyond the vertex
+    // (`look_ahead_for_mate`), which joins the two sheets and takes the bi-blend vertex off the
+    // list (mended: it stayed, a blend was run round it, and its face's cross edge without a
+    // partner refused the sheet with BL_UNFIN_SHEET). The imprint lines take nothing away: the
+    // body is the rounded loop's, measured against the closed form.
+    struct imprint_case {
+        double angle;
+        int loop_edges;
+        body_counts before, after;
+        int blends_run_round;
+    } cases[] = {
+        {0.3, 9, {13, 29, 18}, {24, 53, 31}, 2},
+        {-0.3, 9, {13, 29, 18}, {24, 53, 31}, 2},
+        {0.0, 8, {12, 26, 16}, {20, 42, 24}, 0},
+    };
+    started_blending started;
+    for (const imprint_case& k : cases) {
+        imprinted_upright_block m(k.angle);
+        ASSERT_EQ(m.loop_edges.count(), k.loop_edges) << k.angle;
+        ASSERT_EQ(count_body(m.block.body), k.before) << k.angle;
+        outcome rounded;
+        const std::string trace =
+            captured_trace("blend1", 20, [&] { rounded = api_blend_edges(m.loop_edges, 1.0); });
+        ASSERT_TRUE(rounded.ok()) << k.angle << ": " << rounded.error_ident() << " " << rounded.detail();
+        int run_round = 0;
+        for (size_t at = trace.find("do_rollon_or_bi_blend_vertex returning with 1 faces"); at != std::string::npos;
+             at = trace.find("do_rollon_or_bi_blend_vertex returning with 1 faces", at + 1))
+            ++run_round;
+        EXPECT_EQ(run_round, k.blends_run_round) << k.angle;
+        EXPECT_EQ(count_body(m.block.body), k.after) << k.angle;
+        EXPECT_EQ(body_fault(m.block.body), "") << k.angle;
+        EXPECT_NEAR(body_volume(m.block.body), rounded_loop_volume(upright_radius, 1.0), 1e-6) << k.angle;
+        expect_restored_alike(m.block.body, [&](BODY* copy) {
+            EXPECT_EQ(count_body(copy), k.after);
+            EXPECT_EQ(body_fault(copy), "");
+            EXPECT_NEAR(body_volume(copy), rounded_loop_volume(upright_radius, 1.0), 1e-6);
+        });
+    }
 }

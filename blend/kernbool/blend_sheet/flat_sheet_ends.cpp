@@ -14,6 +14,8 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/sheet_edge_edits.hxx"
+#include "rondix/ffblend_attrib.hxx"
+#include "rondix/var_blend_attrib.hxx"
 #include "setrix/intersection_sewing.hxx"
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
@@ -29,6 +31,7 @@
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
 #include "toplix/euler_ops.hxx"
 
 namespace {
@@ -54,6 +57,43 @@ const ATTRIB_CONST_ROUND* const_round_of(EDGE* e) {
 std::vector<FACE*>& stepped_flat_faces() {
     static std::vector<FACE*> faces;
     return faces;
+}
+
+// The radius at v of the round on the edge: a constant round's radius, or a variable round's
+// radius at its end there (a variable round of this library alone on its edge: within a longer
+// sequence the ends' radii are the sequence's, and the advanced library's variable blends,
+// whose two sides may differ, end their own way). False for any other blend.
+bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
+    if (const ATTRIB_CONST_ROUND* r = const_round_of(e)) {
+        radius = r->radius();
+        convex = r->convex();
+        return true;
+    }
+    ATTRIB_FFBLEND* blend = find_ffblend(e);
+    if (!is_ATTRIB_VAR_BLEND(blend) || blend->identity() != ATTRIB_VAR_BLEND::class_type()) return false;
+    auto* var = static_cast<ATTRIB_VAR_BLEND*>(blend);
+    if (var->edge_seq_start() != var->edge_seq_end() || e->start() == e->end()) return false;
+    // Alone on its edge: no other edge at either end carries a variable blend of the same
+    // request (the edges of one sequence carry copies of one blend, whose two end radii are the
+    // sequence's, not their own edge's).
+    for (VERTEX* w : {e->start(), e->end()}) {
+        ENTITY_LIST around;
+        get_edges(w, around);
+        for (int i = 0; i < around.count(); ++i) {
+            ATTRIB_FFBLEND* next = around[i] != e ? find_ffblend(around[i]) : nullptr;
+            if (!is_ATTRIB_VAR_BLEND(next)) continue;
+            auto* other = static_cast<ATTRIB_VAR_BLEND*>(next);
+            if (other->radius_form() != var->radius_form()) continue;
+            if (var->radius_form() != two_ends) return false;
+            if (std::abs(other->start_rad() - var->start_rad()) < resabs && std::abs(other->end_rad() - var->end_rad()) < resabs)
+                return false;
+        }
+    }
+    if (var->radius_form() != two_ends && var->radius_form() != functional) return false;
+    // A variable round's v runs along its edge from the edge's start (docs/blending.md).
+    radius = var->blend_size(v == e->start() ? 1 : 0);
+    convex = var->convex();
+    return true;
 }
 
 bool end_inside_faces(const segend* end) {
@@ -91,10 +131,12 @@ EDGE* tangent_continuation(EDGE* blended, VERTEX* v) {
 
 int steps_to_other_round(EDGE* blended, VERTEX* v) {
     EDGE* other = tangent_continuation(blended, v);
-    const ATTRIB_CONST_ROUND* here = blended != nullptr ? const_round_of(blended) : nullptr;
-    const ATTRIB_CONST_ROUND* there = other != nullptr ? const_round_of(other) : nullptr;
-    if (here == nullptr || there == nullptr || here->convex() != there->convex()) return 0;
-    return std::abs(here->radius() - there->radius()) > resabs ? 1 : 0;
+    if (other == nullptr) return 0;
+    double here = 0.0, there = 0.0;
+    int here_convex = 0, there_convex = 0;
+    if (!round_radius_at(blended, v, here, here_convex) || !round_radius_at(other, v, there, there_convex)) return 0;
+    if (here_convex != there_convex) return 0;
+    return std::abs(here - there) > resabs ? 1 : 0;
 }
 
 void start_flat_sheet_ends() { stepped_flat_faces().clear(); }

@@ -514,6 +514,13 @@ segend* look_ahead_for_mate(ENTITY* a, ENTITY* b, segend* seg_end, ATTRIB_FFBLEN
     for (;;) {
         bound.step();
         if (next_blend != nullptr && e != a) passed.add(next_blend);
+        // A bi-blend vertex passed on the way is joined by the mate found beyond it: it goes
+        // with the blends passed (left in the list, it would run a blend round a vertex whose
+        // two sheets already meet).
+        ATTRIB_BLEND* at_vertex = blended_in_list(v, blends);
+        const bool bi_blend_vertex =
+            at_vertex != nullptr && is_ATTRIB_VBLEND(at_vertex) && static_cast<ATTRIB_VBLEND*>(at_vertex)->is_bi_blend();
+        if (bi_blend_vertex && v != a) passed.add(at_vertex);
         COEDGE* x = edge_coedge_at(e, v);
         if (x == nullptr) return nullptr;
         segend* mate = find_edge_mate(x, blends, 1);
@@ -540,7 +547,7 @@ segend* look_ahead_for_mate(ENTITY* a, ENTITY* b, segend* seg_end, ATTRIB_FFBLEN
             delete mate;
             return nullptr;
         }
-        if (blended_in_list(v, blends) != nullptr) break;
+        if (at_vertex != nullptr && !bi_blend_vertex) break;
         if (open_extrem(e, size, e->start() == v ? start_extremity : end_extremity, blends)) break;
         COEDGE* y_found = nullptr;
         COEDGE* from = x->previous() != nullptr ? x->previous()->partner() : nullptr;

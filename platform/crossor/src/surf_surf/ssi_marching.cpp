@@ -161,6 +161,18 @@ double max_abs_of(const sample c[4]) {
     return m;
 }
 
+// Whether the signed distance's change of sign between samples a and b can be a crossing of
+// the other surface. The distance to a surface is 1-Lipschitz, so a zero between them needs
+// |f(a)| + |f(b)| no larger than the path between them (the margin covers a curved cell's edge
+// beyond its chord). Larger values are a jump of the sign alone: where the foot of the samples
+// moves from one side of a surface to the other without crossing it (points inside an apple
+// torus's tube find their feet at its two axis points, whose normals point opposite ways), and
+// halving the cells along such a line down to the leaf finds nothing there.
+bool sign_change_crosses(const sample& a, const sample& b) {
+    if ((a.f <= 0.0) == (b.f <= 0.0)) return false;
+    return std::fabs(a.f) + std::fabs(b.f) <= lipschitz_margin * (a.p - b.p).len() + 2.0 * resabs;
+}
+
 box corner_box(const sample c[4]) { return box(c[0].p) | box(c[1].p) | box(c[2].p) | box(c[3].p); }
 
 par_pos mid_uv(const sample c[4]) { return par_pos(0.5 * (c[0].uv.u + c[2].uv.u), 0.5 * (c[0].uv.v + c[2].uv.v)); }
@@ -682,7 +694,7 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
             int nearest = 0;
             for (int k = 0; k < 4; ++k) {
                 if (std::fabs(c[k].f) < min_abs) min_abs = std::fabs(c[k].f), nearest = k;
-                if ((c[k].f <= 0.0) != (c[0].f <= 0.0)) change = true;
+                for (int j = 0; j < k; ++j) change = change || sign_change_crosses(c[j], c[k]);
             }
             if (!change && min_abs > lipschitz_margin * diam + resabs) return;
             // Nor can a cell whose points all lie outside the working box (the cell's part of
@@ -742,7 +754,7 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
             for (int k = 0; k < 4; ++k) {
                 const sample& s = c[k];
                 const sample& e = c[(k + 1) % 4];
-                if ((s.f <= 0.0) == (e.f <= 0.0)) continue;
+                if (!sign_change_crosses(s, e)) continue;
                 double w = s.f == e.f ? 0.5 : s.f / (s.f - e.f);
                 seed(interpolate(std::clamp(w, 0.0, 1.0), s.p, e.p), diam);
             }

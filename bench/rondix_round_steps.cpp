@@ -1,0 +1,119 @@
+// Rounds on the tangent pieces of one edge: the 10-block's top edge along y at x = z = 5 split
+// at y = 0 and y = 2.5, the first two pieces rounded through api_fix_blends. A variable round
+// running level into a round of its own end radius (one smooth run) beside variable rounds that
+// step to rounds of other radii (both end flat, one flat face between the sections). Each pass
+// blends a fresh body made outside the timing; reported with the result's faces and the volume
+// lost, so a speed-up never comes from building less.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "body_volume.hxx"
+#include "makrin.hxx"
+#include "rondix.hxx"
+#include "rondix/sheet_face_topology.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/topology_queries.hxx"
+
+namespace {
+
+// A round on one piece: constant when the two radii agree, else variable along the piece.
+struct piece_round {
+    double start, end;
+};
+
+// The block's top edge along y at x = z = 5, in the pieces y < 0, 0 < y < 2.5 and y > 2.5.
+struct split_top_edge {
+    BODY* body = nullptr;
+    EDGE* pieces[3] = {nullptr, nullptr, nullptr};
+    split_top_edge() {
+        api_make_cuboid(10, 10, 10, body);
+        auto on_line = [](EDGE* e) {
+            const position a = e->start_pos(), b = e->end_pos();
+            return std::fabs(a.x() - 5) < 1e-9 && std::fabs(a.z() - 5) < 1e-9 && std::fabs(b.x() - 5) < 1e-9 &&
+                   std::fabs(b.z() - 5) < 1e-9;
+        };
+        auto edges_on_line = [&](ENTITY_LIST& found) {
+            ENTITY_LIST all;
+            get_edges(body, all);
+            for (int i = 0; i < all.count(); ++i)
+                if (on_line(static_cast<EDGE*>(all[i]))) found.add(all[i]);
+        };
+        for (double y : {0.0, 2.5}) {
+            ENTITY_LIST line;
+            edges_on_line(line);
+            for (int i = 0; i < line.count(); ++i) {
+                auto* e = static_cast<EDGE*>(line[i]);
+                const double y0 = std::min(e->start_pos().y(), e->end_pos().y());
+                const double y1 = std::max(e->start_pos().y(), e->end_pos().y());
+                if (y0 < y && y < y1) bl_split_edge(e, position(5, y, 5));
+            }
+        }
+        ENTITY_LIST line;
+        edges_on_line(line);
+        for (int i = 0; i < line.count(); ++i) {
+            auto* e = static_cast<EDGE*>(line[i]);
+            const double mid = 0.5 * (e->start_pos().y() + e->end_pos().y());
+            pieces[mid < 0 ? 0 : mid < 2.5 ? 1 : 2] = e;
+        }
+    }
+};
+
+void set_round(EDGE* e, const piece_round& r) {
+    ENTITY_LIST one;
+    one.add(e);
+    if (r.start == r.end)
+        api_set_const_rounds(one, r.start, 0, 0, 0, 0, 1, 1);
+    else
+        api_set_var_blends(one, r.start, r.end, 0, 0, nullptr, nullptr, nullptr);
+}
+
+void round_first_two_pieces(benchmark::State& state, piece_round first, piece_round middle) {
+    initialize_constructors();
+    initialize_blending();
+    int faces = 0;
+    double lost = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        split_top_edge block;
+        set_round(block.pieces[0], first);
+        set_round(block.pieces[1], middle);
+        ENTITY_LIST both;
+        both.add(block.pieces[0]);
+        both.add(block.pieces[1]);
+        state.ResumeTiming();
+        outcome done = api_fix_blends(both);
+        state.PauseTiming();
+        if (!done.ok()) {
+            state.SkipWithError(done.error_ident());
+            block.body->lose();
+            break;
+        }
+        ENTITY_LIST f;
+        get_faces(block.body, f);
+        faces = f.iteration_count();
+        double accuracy = 0.0;
+        lost = 1000.0 - body_volume_to(block.body, 0.0, accuracy);
+        block.body->lose();
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = faces;
+    state.counters["volume_lost"] = lost;
+    terminate_blending();
+}
+
+void BM_variable_round_runs_level_into_round_of_its_radius(benchmark::State& state) {
+    round_first_two_pieces(state, {1, 2}, {2, 2});
+}
+void BM_variable_round_steps_to_larger_round(benchmark::State& state) { round_first_two_pieces(state, {1, 2}, {3, 3}); }
+void BM_round_steps_to_smaller_variable_round(benchmark::State& state) { round_first_two_pieces(state, {3, 3}, {2, 1}); }
+void BM_variable_round_steps_to_variable_round(benchmark::State& state) {
+    round_first_two_pieces(state, {1, 2}, {3, 2.5});
+}
+
+}  // namespace
+
+BENCHMARK(BM_variable_round_runs_level_into_round_of_its_radius)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_variable_round_steps_to_larger_round)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_round_steps_to_smaller_variable_round)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_variable_round_steps_to_variable_round)->Unit(benchmark::kMillisecond);
