@@ -755,7 +755,60 @@ void split_single_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam) 
     cut_along_seam(set, seam, records, nullptr, nullptr);
 }
 
+namespace {
+
+// The side (-1 low, +1 high) of b's range that a node off the poles lies nearer.
+int pole_side_of(const YF_SEAM& seam, const YF_VU_NODE* n) {
+    return seam.b_coord(n) > 0.5 * (seam.b_lo() + seam.b_hi()) ? 1 : -1;
+}
+
+// The nearest node of the loop off the seam's poles before n (`forward` false) or after it.
+YF_VU_NODE* off_pole_neighbour(const YF_SEAM& seam, YF_VU_NODE* n, bool forward) {
+    const int size = loop_size(n);
+    YF_VU_NODE* k = forward ? n->fsucc() : n->fpred();
+    for (int i = 0; i < size && k != n && seam.pole_id(k) != 0; ++i) k = forward ? k->fsucc() : k->fpred();
+    return k != n && seam.pole_id(k) == 0 ? k : nullptr;
+}
+
+// On a surface closed both ways whose lines at both ends of b (the seam's frame) collapse to one
+// point, the other seam is that point: a loop passes it only through the point, coming back on
+// the side of b it left (the equators of a torus pinched to a point at one meridian, from the
+// point round the axis to it). Each node of a loop at the point goes onto the pole side its
+// neighbours off the point lie on, so that the loops no longer cross the other seam and the face
+// is cut along this seam alone, closed at its poles. Returns whether a loop reaches the point;
+// a loop that passes it from one side to the other is not cut so (YF_MESH_SEAM_CORNERS_UNBUILT).
+bool place_nodes_on_their_pole_sides(YF_VU_ARRAY* loops, const YF_SEAM& seam) {
+    bool reaches = false;
+    for (int li = 0; li < loops->count(); ++li) {
+        void* item = nullptr;
+        loops->read(li, item);
+        auto* loop = static_cast<YF_VU_NODE*>(item);
+        if (loop == nullptr || loop->fsucc() == loop) continue;
+        const int size = loop_size(loop);
+        YF_VU_NODE* n = loop;
+        for (int i = 0; i < size; ++i, n = n->fsucc()) {
+            if (seam.pole_id(n) == 0) continue;
+            const YF_VU_NODE* before = off_pole_neighbour(seam, n, /*forward=*/false);
+            const YF_VU_NODE* after = off_pole_neighbour(seam, n, /*forward=*/true);
+            if (before == nullptr || after == nullptr) continue;
+            const int side = pole_side_of(seam, before);
+            if (pole_side_of(seam, after) != side) sys_error(yf_mesh_error(YF_MESH_SEAM_CORNERS_UNBUILT));
+            seam.install_coordinates(n, seam.a_coord(n), side < 0 ? seam.b_lo() : seam.b_hi());
+            reaches = true;
+        }
+    }
+    return reaches;
+}
+
+}  // namespace
+
 void split_double_seam(YF_VU_SET* set, YF_VU_ARRAY* loops, const YF_SEAM& seam_u, const YF_SEAM& seam_v) {
+    // The seam lines of a pinched direction are one point: the face is cut along the other seam.
+    for (const YF_SEAM* seam : {&seam_u, &seam_v})
+        if (seam->is_singular(-1) && seam->is_singular(1) && place_nodes_on_their_pole_sides(loops, *seam)) {
+            split_single_seam(set, loops, *seam);
+            return;
+        }
     YF_STRUCT_ARRAY* records_u = record_array(1);
     YF_STRUCT_ARRAY* records_v = record_array(2);
     move_loops_lying_on_seams(loops, seam_u, seam_v);

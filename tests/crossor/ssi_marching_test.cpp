@@ -473,4 +473,46 @@ TEST(marching_records, DirectionAtAnAxisPointIsTheArcs) {
     }
 }
 
+// The fit an intersection curve records bounds how far its true curve (its evaluation, relaxed
+// onto both surfaces) stands from its spline, along the whole curve and not only at the middles
+// of the marching steps: at scale 1e4 a torus meeting a plane strayed 0.029 at 0.38 of a step
+// whose middle gave 0.024, while the fit recorded 0.0255 (the spline's knots, averaged from the
+// steps' parameters, lie inside the steps where the steps change length).
+TEST(marching_records, FitBoundsTheCurveAlongItsWholeLengthAtScale) {
+    const double scale = 1e4;
+    surface_ptr ring = make_torus({0, 0, 0}, {0, 0, 1}, 1.5705 * scale, 0.5828 * scale);
+    struct cut {
+        position root;
+        vector normal;
+    };
+    // Planes whose curves strayed past the fit recorded at the steps' middles by more than 1%.
+    const cut cuts[] = {{{16118.105, -19307.240, 1343.191}, {-0.272084, -0.573877, 0.647791}},
+                        {{13649.195, -16103.456, -4954.635}, {-0.966613, 0.469749, -0.798734}},
+                        {{-5660.182, 13604.028, 2876.356}, {0.805142, 0.656611, -0.925139}},
+                        {{10056.611, 13586.938, -4881.025}, {-0.930449, -0.037369, 0.924651}}};
+    const box large(position(-3 * scale, -3 * scale, -3 * scale), position(3 * scale, 3 * scale, 3 * scale));
+    int curves = 0;
+    for (const cut& c : cuts) {
+        surface_ptr side = make_plane(c.root, c.normal);
+        ssi_list list(int_surf_surf(*side, nullptr, nullptr, *ring, nullptr, nullptr, large));
+        for (surf_surf_int* r : list.records()) {
+            if (r->cur == nullptr || r->cur->type() != intcurve_type) continue;
+            const auto& ic = static_cast<const intcurve&>(*r->cur);
+            ++curves;
+            double worst = 0.0;
+            constexpr int samples = 2000;
+            for (int i = 0; i <= samples; ++i) {
+                const double t = r->start_param + (r->end_param - r->start_param) * i / samples;
+                position on_curve;
+                r->cur->eval(t, on_curve);
+                const double spline_t = ic.reversed() ? -t : t;
+                worst = std::max(worst, (bs3_curve_position(spline_t, ic.cur()) - on_curve).len());
+            }
+            EXPECT_LE(worst, 1.01 * ic.fitol() + resabs) << "plane through (" << c.root.x() << " " << c.root.y() << " "
+                                                          << c.root.z() << "): fit " << ic.fitol();
+        }
+    }
+    EXPECT_GE(curves, 4);
+}
+
 }  // namespace

@@ -199,10 +199,7 @@ TEST_F(BooleanFaceting, TorusCutBesideItsSeamCornerIsMeshedWatertight) {
 
 // A doubly periodic spline with a pole (a torus pinched to a point at one meridian) cut by a
 // block's face away from the pole: its face has loops across the seam round the axis and is
-// meshed watertight within tolerance. The cut through the pole itself is now made by the Boolean
-// (SingularVertexCut.PinchedSplineTorusCutThroughItsPole), but the faceter refuses its spline
-// face, bounded through the pole where the two sheets meet, with YF_MESH_SEAM_CORNERS_UNBUILT:
-// faceting such faces is not built yet.
+// meshed watertight within tolerance.
 TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) {
     struct cut {
         const char* name;
@@ -222,6 +219,29 @@ TEST_F(BooleanFaceting, PinchedTorusSplineCutAwayFromItsPoleIsMeshedWatertight) 
         const outcome cut_made = api_boolean(tool, blank, bool_subtract);
         ASSERT_TRUE(cut_made.ok()) << c.name << ": " << cut_made.error_ident();
         expect_sound_mesh(blank, c.name);
+        api_del_entity(blank);
+    }
+}
+
+// The halves of the same torus cut through its pole by the block below (the torus less it, and
+// their intersection; SingularVertexCut.PinchedSplineTorusCutThroughItsPole): each is one spline
+// face bounded by the two equators, which meet at the pole where the two sheets meet, and one
+// plane face. The spline face's loop reached the pole at both ends of the pinched direction's
+// range, which is the other seam, and the faceter refused it (YF_MESH_SEAM_CORNERS_UNBUILT) until
+// such a face was cut along the one seam and closed at its poles.
+TEST_F(BooleanFaceting, PinchedTorusSplineHalvesThroughItsPoleAreMeshedWatertight) {
+    for (BOOL_TYPE type : {bool_subtract, bool_intersect}) {
+        const std::string name = type == bool_subtract ? "less the half below" : "with the half below";
+        BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
+            return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
+        });
+        ASSERT_NE(blank, nullptr);
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+        api_apply_transf(tool, translate_transf(vector(0, 0, -5)));
+        const outcome cut_made = api_boolean(tool, blank, type);
+        ASSERT_TRUE(cut_made.ok()) << name << ": " << cut_made.error_ident();
+        expect_sound_mesh(blank, name);
         api_del_entity(blank);
     }
 }

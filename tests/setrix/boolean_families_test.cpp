@@ -75,6 +75,19 @@ TEST(BooleanFamilyLongRun, Table) {
     terminate_booleans();
 }
 
+// Case 71 of the scale family: a torus and a block at 1e4 whose intersection edge (torus and
+// plane) stood 0.029 off its spline while the fit recorded 0.0255, taken at the middles of the
+// marching steps where the spline's knots (averaged from the steps' parameters) lay elsewhere:
+// its coedges' pcurves then left the edge by more than their fits and the curve's together.
+TEST(BooleanFamilyCases, TorusAndBlockAtTenThousandKeepTheirEdgesOnTheirPcurves) {
+    ASSERT_EQ(initialize_booleans(), 1);
+    const boolean_case c = family_case(boolean_family::scale, 71);
+    const case_result r = run_boolean_case(c);
+    EXPECT_EQ(r.verdict, case_verdict::right) << r.why;
+    flush_lost_entities();
+    terminate_booleans();
+}
+
 INSTANTIATE_TEST_SUITE_P(Slices, BooleanFamilies,
                          ::testing::Values(family_slice{boolean_family::mixed, 5, 10, 0},
                                            family_slice{boolean_family::coincident, 0, 12, 0},

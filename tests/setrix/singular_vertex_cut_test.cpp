@@ -364,10 +364,13 @@ TEST_F(SingularVertexCut, PinchedSplineTorusCutThroughItsPole) {
 }
 
 // The same pole cut by the block above it (its bottom face z = 0 facing down) is still refused,
-// the blank left as it was: there the marcher traces the inner equator as a branch stuck at the
-// pole at its end (the pole of a spline is not snapped to), whose end stage one takes as
-// touching the block's face outside it, so that no section is built, and the result check
-// refuses the body left (INTERNAL_INCONS, a face not on the boundary of the result).
+// the blank left as it was. The marcher started the inner equator beside the pole, stuck there
+// going forward and came round the whole loop going backward; the branch was taken as open,
+// stuck at the pole, and stage one read its end as a touch outside the block: no section, and
+// the result check refused the body left (INTERNAL_INCONS). The loop is now closed at the pole
+// as from below, and the refusal comes in stage two (INCONS_FACE): the inner equator runs along
+// the body's seam edge, and the spline's piece holding the outer equator's coedge outside the
+// block holds the seam's coedge marked inside it.
 TEST_F(SingularVertexCut, PinchedSplineTorusLessTheHalfAboveItsPoleIsRefusedUnchanged) {
     BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
         return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
@@ -385,7 +388,7 @@ TEST_F(SingularVertexCut, PinchedSplineTorusLessTheHalfAboveItsPoleIsRefusedUnch
         EXPECT_NEAR(measure_volume(blank).value, 0.5 * spline_enclosed_volume(spline(pinched_torus_spline()), 24),
                     1e-6 * volume);
     } else {
-        EXPECT_STREQ(cut.error_ident(), "INTERNAL_INCONS");
+        EXPECT_STREQ(cut.error_ident(), "INCONS_FACE") << cut.detail();
         EXPECT_EQ(count_body(blank), before);
         EXPECT_NEAR(measure_volume(blank).value, volume, 1e-9 * volume);
         api_del_entity(tool);

@@ -419,7 +419,7 @@ case_result run_boolean_case(const boolean_case& c) {
             result.verdict = case_verdict::wrong, result.why = closure.why;
         } else if (std::string why; !saves_and_restores(blank, m.value, 1e-6 * scale + 2 * m.accuracy, why)) {
             result.verdict = case_verdict::wrong, result.why = why;
-        } else if (const pcurve_coverage_report pcurves = check_pcurve_coverage(blank); !pcurves.covers()) {
+        } else if (const pcurve_coverage_report pcurves = check_pcurve_coverage(blank); !pcurves.sound()) {
             result.verdict = case_verdict::wrong, result.why = "coedge parameter curves: " + pcurves.why;
         }
     }

@@ -23,10 +23,6 @@ struct pcurve_coverage_report {
     int off_edge = 0;     // whose pcurve's surface points leave the edge
     std::string why;      // the first fault found
     bool sound() const { return short_range == 0 && off_edge == 0; }
-    // Ranges alone: on large models an intersection edge's points, relaxed onto both surfaces,
-    // may stand up to ten fit tolerances off its spline, and so off a pcurve fitted to the
-    // spline by more than the two fit tolerances (one case of the long run's 1e4 scale).
-    bool covers() const { return short_range == 0; }
 };
 
 namespace pcurve_check_detail {

@@ -167,22 +167,75 @@ void make_continuous(std::vector<par_pos>& uv, const surface& s) {
     }
 }
 
-// How far the spline strays from the surfaces' intersection between the branch points it
-// passes through: the largest distance, at the middle of each span, from the spline to its point
-// relaxed onto both surfaces. The marching step grows with the surfaces' size, so this does too,
-// and the curve's evaluations trust relaxations that far (a fixed tolerance kept the spline's
-// own point, off the surfaces, on large models).
-double spline_deviation(bs3_curve c, const std::vector<position>& pts, const std::vector<double>& t,
-                        const surface& s1, double offset1, const surface& s2, double offset2) {
+// The spans of the spline between its distinct knots. The knots are averaged from the branch
+// points' parameters, so where the steps change length a knot falls inside a step: the spline
+// meets the surfaces' intersection at the branch points and strays most near the middles of
+// its knot spans, not of the steps (a torus meeting a plane at scale 1e4 strayed 0.029 at 0.38
+// of a step whose middle gave 0.024).
+std::vector<interval> knot_spans(bs3_curve c) {
+    int dim = 0, degree = 0, rational = 0, count = 0, knot_count = 0;
+    position* control = nullptr;
+    double* weights = nullptr;
+    double* knots = nullptr;
+    bs3_curve_to_array(c, dim, degree, rational, count, control, weights, knot_count, knots);
+    std::vector<interval> spans;
+    for (int i = 0; i + 1 < knot_count; ++i)
+        if (knots[i + 1] > knots[i]) spans.emplace_back(knots[i], knots[i + 1]);
+    delete[] control;
+    delete[] weights;
+    delete[] knots;
+    return spans;
+}
+
+// A span whose middle strays this share of resfit or more is searched for its largest stray:
+// the fit recorded then bounds the curve's distance from its spline where it matters (beyond
+// resfit), while smaller strays, which resfit covers with room, cost one relaxation a span.
+constexpr double stray_search_share = 0.25;
+constexpr int stray_scan_samples = 8;
+constexpr int stray_search_steps = 8;
+
+// The largest of f over [a, b]: from `mid_value` at the middle, a scan of the span, then a
+// golden-section search round the best scanned place (f may vanish inside the span where the
+// spline crosses the curve, so the scan brackets the peak first).
+template <class F> double span_peak(double a, double b, double mid_value, const F& f) {
+    double best = mid_value, best_t = 0.5 * (a + b);
+    const double step = (b - a) / stray_scan_samples;
+    for (int k = 1; k < stray_scan_samples; ++k) {
+        if (2 * k == stray_scan_samples) continue;
+        const double t = a + k * step, value = f(t);
+        if (value > best) best = value, best_t = t;
+    }
+    constexpr double golden = 0.6180339887498949;
+    double lo = std::max(a, best_t - step), hi = std::min(b, best_t + step);
+    double x1 = hi - golden * (hi - lo), x2 = lo + golden * (hi - lo);
+    double f1 = f(x1), f2 = f(x2);
+    for (int k = 0; k < stray_search_steps; ++k) {
+        if (f1 > f2) hi = x2, x2 = x1, f2 = f1, x1 = hi - golden * (hi - lo), f1 = f(x1);
+        else lo = x1, x1 = x2, f1 = f2, x2 = lo + golden * (hi - lo), f2 = f(x2);
+    }
+    return std::max({best, f1, f2});
+}
+
+// How far the spline strays from the surfaces' intersection: the largest distance from the
+// spline to its point relaxed onto both surfaces, at the middle of each knot span, and searched
+// through the spans that stray near resfit. The marching step grows with the surfaces' size, so
+// this does too, and the curve's evaluations trust relaxations that far (a fixed tolerance kept
+// the spline's own point, off the surfaces, on large models).
+double spline_deviation(bs3_curve c, const std::vector<interval>& spans, const surface& s1, double offset1,
+                        const surface& s2, double offset2) {
     double deviation = 0.0;
-    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-        position s;
-        vector d1;
-        bs3_curve_eval(0.5 * (t[i] + t[i + 1]), c, s, &d1, nullptr);
-        ssi_point q;
-        const double span = (pts[i + 1] - pts[i]).len();
-        if (!ssi_relax(s1, offset1, s2, offset2, s, q, &d1, nullptr, span)) continue;
-        deviation = std::max(deviation, (q.pos - s).len());
+    for (const interval& span : spans) {
+        const double trust = (bs3_curve_position(span.end_pt(), c) - bs3_curve_position(span.start_pt(), c)).len();
+        auto stray = [&](double t) {
+            position s;
+            vector d1;
+            bs3_curve_eval(t, c, s, &d1, nullptr);
+            ssi_point q;
+            return ssi_relax(s1, offset1, s2, offset2, s, q, &d1, nullptr, trust) ? (q.pos - s).len() : 0.0;
+        };
+        double value = stray(span.mid_pt());
+        if (value >= stray_search_share * resfit) value = span_peak(span.start_pt(), span.end_pt(), value, stray);
+        deviation = std::max(deviation, value);
     }
     return deviation;
 }
@@ -239,18 +292,23 @@ ssi_branch started_at_corner(const ssi_branch& b, const surface& s1, const surfa
     return b;
 }
 
-// How far the parameter curve's surface points stray from the spline, at the middle of each
-// span between the branch points: interpolated through the marched points' parameters, a
-// parameter curve strays between them where its parameters turn fast (near a sphere's pole,
-// 7.7e-3 on a cylinder meeting a sphere, while it recorded resfit).
-double pcurve_deviation(bs2_curve p, bs3_curve c, const std::vector<double>& t, const surface& s) {
+// How far the parameter curve's surface points stray from the spline, through each knot span
+// (at its middle, searched as the spline's own stray where that comes near resfit):
+// interpolated through the marched points' parameters, a parameter curve strays between them
+// where its parameters turn fast (near a sphere's pole, 7.7e-3 on a cylinder meeting a sphere,
+// while it recorded resfit).
+double pcurve_deviation(bs2_curve p, bs3_curve c, const std::vector<interval>& spans, const surface& s) {
     if (p == nullptr) return 0.0;
-    double deviation = 0.0;
-    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-        const double mid = 0.5 * (t[i] + t[i + 1]);
+    auto stray = [&](double t) {
         position on_curve;
-        bs3_curve_eval(mid, c, on_curve, nullptr, nullptr);
-        deviation = std::max(deviation, (s.eval_position(bs2_curve_position(mid, p)) - on_curve).len());
+        bs3_curve_eval(t, c, on_curve, nullptr, nullptr);
+        return (s.eval_position(bs2_curve_position(t, p)) - on_curve).len();
+    };
+    double deviation = 0.0;
+    for (const interval& span : spans) {
+        double value = stray(span.mid_pt());
+        if (value >= stray_search_share * resfit) value = span_peak(span.start_pt(), span.end_pt(), value, stray);
+        deviation = std::max(deviation, value);
     }
     return deviation;
 }
@@ -325,13 +383,14 @@ ssi_piece ssi_branch_curve(const ssi_branch& traced, const surface& s1, const su
     }
     bs2_curve p1 = fit_params(uv1, t);
     bs2_curve p2 = fit_params(uv2, t);
-    fitol = std::max(fitol, spline_deviation(c, pts, t, s1, offset1, s2, offset2));
+    const std::vector<interval> spans = knot_spans(c);
+    fitol = std::max(fitol, spline_deviation(c, spans, s1, offset1, s2, offset2));
     piece.cur = std::make_unique<intcurve>(new ssi_int_cur(c, fitol, s1, s2, p1, p2, offset1, offset2));
     // The parameter curves on the record are separate copies of the same fits.
     piece.pcur1 = p1 ? bs2_curve_copy(p1) : nullptr;
     piece.pcur2 = p2 ? bs2_curve_copy(p2) : nullptr;
-    if (offset1 == 0.0) piece.pcur_fit1 = pcurve_deviation(p1, c, t, s1);
-    if (offset2 == 0.0) piece.pcur_fit2 = pcurve_deviation(p2, c, t, s2);
+    if (offset1 == 0.0) piece.pcur_fit1 = pcurve_deviation(p1, c, spans, s1);
+    if (offset2 == 0.0) piece.pcur_fit2 = pcurve_deviation(p2, c, spans, s2);
     piece.range = interval(t.front(), t.back());
     piece.closed = b.closed;
     return piece;

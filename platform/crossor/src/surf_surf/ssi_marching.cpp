@@ -648,7 +648,17 @@ ssi_branch SSI::march(const ssi_point& start) const {
     }
     std::vector<ssi_point> backward{start};
     ssi_end_kind how_backward = ssi_end_closed;
-    trace_one_way(start, -t, backward, how_backward);
+    if (trace_one_way(start, -t, backward, how_backward)) {
+        // The forward half stuck within a step of the start (beside a point without normal,
+        // a spline's pole), and the backward half came round the whole loop to the start: the
+        // branch is that loop, turned to run along t (the stub is on it). Taken as open, it
+        // ran from the start round to the point it stuck at beside the start, the inner
+        // equator of a spline torus pinched at it, whose end was read as a touch outside a face.
+        b.points.assign(backward.rbegin(), backward.rend());
+        for (ssi_point& p : b.points) p.tangent = -p.tangent;
+        b.closed = true;
+        return b;
+    }
     if (forward.size() == 1 && backward.size() == 1) return touching(start);
     // The backward half was traced against the curve: its tangents turn to run with it.
     b.points.assign(backward.rbegin(), backward.rend() - 1);
