@@ -90,8 +90,9 @@ void choose_free_parameter(const bs_surface_data& s, const position& p, const po
     vector d[6];
     s.evaluate(uv, 1, d);
     const vector towards = p - (position(0, 0, 0) + d[0]);
-    const double reach = towards.len();
-    if (!(reach > 0.0)) return;
+    // p at the pole, to the resolution of its coordinates: the pole is the foot, held as it is.
+    const double reach = towards.len(), resolved = point_resolution * std::max(1.0, d[0].len());
+    if (!(reach > resolved)) return;
     auto descent = [&](double value) {
         par_pos at = uv;
         (free == 0 ? at.u : at.v) = value;
@@ -115,7 +116,8 @@ void choose_free_parameter(const bs_surface_data& s, const position& p, const po
         }
     }
     // A steeper way off than the held value's by more than the arithmetic resolves.
-    if (best_value != held && best > descent(held) + 1e-12 * reach) (free == 0 ? uv.u : uv.v) = best_value;
+    if (best_value != held && best > descent(held) + std::max(1e-12 * reach, resolved))
+        (free == 0 ? uv.u : uv.v) = best_value;
 }
 
 // Calls sample(index, best) for every span (or patch) whose control-point box, which holds
