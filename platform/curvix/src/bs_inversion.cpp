@@ -79,20 +79,46 @@ pole_contact pole_at(const bs_surface_data& s, const par_pos& uv) {
 
 // At a pole the other parameter is free: every value gives the same point, and Newton, whose
 // step along it has no effect there, stalls at the pole whenever that value's way off the pole
-// leads away from p. The free parameter is taken instead from p's direction: the value whose
-// unit tangent off the pole points most towards p, from samples over every span of that
-// direction. The value held is kept when no other leaves the pole more steeply towards p (p on
-// the axis of the pole, or the pole its nearest point), so a guess's value survives there.
+// leads away from p. The free parameter is taken instead from p's direction. The tangent off
+// the pole at a value is a positive combination of the directions from the pole to the next
+// line of the net (weighted by the free direction's basis there), so the control point of that
+// line whose direction points most towards p gives the start: its Greville value and those of
+// its neighbours are tried, and the steepest way off towards p is kept. The value held stays
+// when no other leaves the pole more steeply towards p (p on the axis of the pole, or the pole
+// its nearest point), so a guess's value survives there.
 void choose_free_parameter(const bs_surface_data& s, const position& p, const pole_contact& pole, par_pos& uv) {
     const int free = 1 - pole.along;
     const std::vector<double>& knots = free == 0 ? s.knots_u : s.knots_v;
     const int degree = free == 0 ? s.degree_u : s.degree_v, count = free == 0 ? s.count_u : s.count_v;
     vector d[6];
     s.evaluate(uv, 1, d);
-    const vector towards = p - (position(0, 0, 0) + d[0]);
+    const position at_pole = position(0, 0, 0) + d[0];
+    const vector towards = p - at_pole;
     // p at the pole, to the resolution of its coordinates: the pole is the foot, held as it is.
     const double reach = towards.len(), resolved = point_resolution * std::max(1.0, d[0].len());
     if (!(reach > resolved)) return;
+    // The net's line next to the pole's.
+    const int held_count = pole.along == 0 ? s.count_u : s.count_v;
+    const int next_line = pole.inward > 0.0 ? 1 : held_count - 2;
+    if (next_line < 0 || next_line >= held_count) return;
+    int nearest = -1;
+    double steepest = -HUGE_VAL;
+    for (int j = 0; j < count; ++j) {
+        const vector out = (pole.along == 0 ? s.control_point(next_line, j) : s.control_point(j, next_line)) - at_pole;
+        const double length = out.len();
+        if (!(length > 0.0)) continue;
+        const double rate = (out % towards) / length;
+        if (rate > steepest) {
+            steepest = rate;
+            nearest = j;
+        }
+    }
+    if (nearest < 0) return;
+    auto greville = [&](int j) {
+        double sum = 0.0;
+        for (int k = j + 1; k <= j + degree; ++k) sum += knots[k];
+        return std::clamp(degree > 0 ? sum / degree : knots[j], knots[degree], knots[count]);
+    };
     auto descent = [&](double value) {
         par_pos at = uv;
         (free == 0 ? at.u : at.v) = value;
@@ -101,23 +127,17 @@ void choose_free_parameter(const bs_surface_data& s, const position& p, const po
         const double speed = off.len();
         return speed > 0.0 ? (off % towards) / speed : -HUGE_VAL;
     };
-    const double held = free == 0 ? uv.u : uv.v;
-    double best_value = held, best = descent(held);
-    constexpr int per_span = 4;
-    for (int k = degree; k < count; ++k) {
-        if (!(knots[k + 1] > knots[k])) continue;
-        for (int i = 0; i < per_span; ++i) {
-            const double value = knots[k] + (knots[k + 1] - knots[k]) * i / per_span;
-            const double rate = descent(value);
-            if (rate > best) {
-                best = rate;
-                best_value = value;
-            }
+    const double held = free == 0 ? uv.u : uv.v, held_rate = descent(held);
+    double best_value = held, best = held_rate;
+    for (int j = std::max(0, nearest - 1); j <= std::min(count - 1, nearest + 1); ++j) {
+        const double value = greville(j), rate = descent(value);
+        if (rate > best) {
+            best = rate;
+            best_value = value;
         }
     }
     // A steeper way off than the held value's by more than the arithmetic resolves.
-    if (best_value != held && best > descent(held) + std::max(1e-12 * reach, resolved))
-        (free == 0 ? uv.u : uv.v) = best_value;
+    if (best_value != held && best > held_rate + std::max(1e-12 * reach, resolved)) (free == 0 ? uv.u : uv.v) = best_value;
 }
 
 // Calls sample(index, best) for every span (or patch) whose control-point box, which holds
