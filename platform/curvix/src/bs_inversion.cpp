@@ -11,7 +11,7 @@
 namespace bs_detail {
 
 namespace {
-constexpr int newton_limit = 60;
+constexpr int default_newton_limit = 60;
 // Relative parameter step below which Newton has converged (in units of the range).
 constexpr double param_resolution = 1e-14;
 // Relative step of the point (in units of its distance from the origin, at least 1) below which
@@ -207,7 +207,7 @@ double invert_curve(const bs_curve_data& c, const position& p, const double* gue
     c.evaluate(t, 2, d);
     int iter = 0;
     bool converged = false;
-    for (; iter < newton_limit && !converged; ++iter) {
+    for (; iter < bs_inversion_newton_limit() && !converged; ++iter) {
         vector r = (position(0, 0, 0) + d[0]) - p;
         double f = d[1] % r;
         double df = d[2] % r + d[1] % d[1];
@@ -289,7 +289,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
     s.evaluate(uv, 2, d);
     int iter = 0;
     bool converged = false;
-    for (; iter < newton_limit && !converged; ++iter) {
+    for (; iter < bs_inversion_newton_limit() && !converged; ++iter) {
         const pole_contact pole = pole_at(s, uv);
         if (pole.along >= 0) {
             const par_pos held = uv;
@@ -379,3 +379,8 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
 }  // namespace bs_detail
 
 int bs_last_newton_iterations() { return bs_detail::last_newton_iterations; }
+
+int& bs_inversion_newton_limit() {
+    static int limit = bs_detail::default_newton_limit;
+    return limit;
+}

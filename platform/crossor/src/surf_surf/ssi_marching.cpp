@@ -16,9 +16,11 @@
 
 namespace {
 
-// Bounds of the numerical loops. Reaching one is reported in the branch's end kind.
+// Bounds of the numerical loops (docs/intersections.md, "Bounds and budgets").
 constexpr int relax_iterations = 60;
-constexpr int max_march_steps = 20000;
+// The most steps one half of a branch may take. A branch cut short there would leave a partial
+// curve that the Boolean or the blend above builds on: reaching it raises.
+constexpr long default_march_step_budget = 20000;
 constexpr int box_cut_iterations = 60;
 // A stalled branch end this many resabs from a singular point of a surface is taken to run
 // through it (the stall leaves it a few resabs short: docs/intersections.md).
@@ -190,6 +192,11 @@ long& ssi_scan_sample_budget() {
     return budget;
 }
 
+long& ssi_march_step_budget() {
+    static long budget = default_march_step_budget;
+    return budget;
+}
+
 SSI::SSI(const surface& surf1, const surface& surf2, const box& region, double offset1, double offset2)
     : surf_{&surf1, &surf2}, offset_{offset1, offset2} {
     // The surfaces' boxes grow by resabs so that a flat box (a plane's along its normal) still
@@ -350,7 +357,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
     ssi_point cur = start;
     unit_vector t(direction);
     unit_vector start_dir = t;
-    for (int step = 0; step < max_march_steps; ++step) {
+    for (long step = 0; step < ssi_march_step_budget(); ++step) {
         if (h < min_step) {
             how = ssi_end_stuck;
             return false;
@@ -419,7 +426,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
         else h = std::min(h, local_step(cur));
     }
     how = ssi_end_step_bound;
-    return false;
+    sys_error(surf_surf_errmod.message_code(3), "a branch of a surface intersection reached its bound of marching steps");
 }
 
 namespace {
