@@ -14,8 +14,8 @@ namespace {
 constexpr int default_newton_limit = 60;
 // Relative parameter step below which Newton has converged (in units of the range).
 constexpr double param_resolution = 1e-14;
-// Relative step of the point (in units of its distance from the origin, at least 1) below which
-// Newton has converged.
+// Distance from a pole (in units of its distance from the origin, at least 1) within which a
+// point is at the pole.
 constexpr double point_resolution = 1e-14;
 
 // Box of a run of homogeneous control points, lo and hi as x, y, z.
@@ -301,7 +301,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
         double gu = r % d[1], gv = r % d[2];
         double huu = d[1] % d[1] + r % d[3], huv = d[1] % d[2] + r % d[4], hvv = d[2] % d[2] + r % d[5];
         double scale = std::max({huu, hvv, d[1] % d[1], d[2] % d[2], 1e-300});
-        bool accepted = false, unchanged = false;
+        bool accepted = false;
         par_pos next = uv;
         vector dn[6];
         for (int tries = 0; tries < 12 && !accepted; ++tries) {
@@ -347,7 +347,6 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
             const double next_dist = ((position(0, 0, 0) + dn[0]) - p).len_sq();
             if (pole.along >= 0 ? next_dist < dist : next_dist <= dist) {
                 accepted = true;
-                unchanged = next_dist == dist;
                 lambda *= 0.1;
                 if (lambda < 1e-12) lambda = 0.0;
             } else {
@@ -364,13 +363,9 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
             return open ? step : std::min(step, std::fabs(1.0 - step));
         };
         double moved = std::max(moved_along(uv.u, next.u, ru, open_u), moved_along(uv.v, next.v, rv, open_v));
-        // Beside a pole a parameter can still move by more than its resolution while the point
-        // moves by less than its coordinates resolve, or the distance stays the same to the
-        // last bit: that is converged too.
-        const double shift = (dn[0] - d[0]).len(), size = std::max(1.0, d[0].len());
         uv = next;
         for (int k = 0; k < 6; ++k) d[k] = dn[k];
-        if (moved <= param_resolution || shift <= point_resolution * size || unchanged) converged = true;
+        if (moved <= param_resolution) converged = true;
     }
     last_newton_iterations = converged ? iter : -iter;
     return uv;
