@@ -14,9 +14,12 @@ namespace {
 constexpr int default_newton_limit = 60;
 // Relative parameter step below which Newton has converged (in units of the range).
 constexpr double param_resolution = 1e-14;
-// Distance from a pole (in units of its distance from the origin, at least 1) within which a
-// point is at the pole.
+// Distance (in units of the distance from the origin, at least 1) within which a point is at a
+// pole.
 constexpr double point_resolution = 1e-14;
+// Step of the point (in the same units) below which a step that leaves the distance unchanged
+// to the last bit ends Newton.
+constexpr double still_resolution = 1e-10;
 
 // Box of a run of homogeneous control points, lo and hi as x, y, z.
 struct point_box {
@@ -301,7 +304,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
         double gu = r % d[1], gv = r % d[2];
         double huu = d[1] % d[1] + r % d[3], huv = d[1] % d[2] + r % d[4], hvv = d[2] % d[2] + r % d[5];
         double scale = std::max({huu, hvv, d[1] % d[1], d[2] % d[2], 1e-300});
-        bool accepted = false;
+        bool accepted = false, no_nearer = false;
         par_pos next = uv;
         vector dn[6];
         for (int tries = 0; tries < 12 && !accepted; ++tries) {
@@ -347,6 +350,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
             const double next_dist = ((position(0, 0, 0) + dn[0]) - p).len_sq();
             if (pole.along >= 0 ? next_dist < dist : next_dist <= dist) {
                 accepted = true;
+                no_nearer = next_dist == dist;
                 lambda *= 0.1;
                 if (lambda < 1e-12) lambda = 0.0;
             } else {
@@ -363,9 +367,18 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
             return open ? step : std::min(step, std::fabs(1.0 - step));
         };
         double moved = std::max(moved_along(uv.u, next.u, ru, open_u), moved_along(uv.v, next.v, rv, open_v));
+        // Beside a pole (on a surface with one, a parameter's speed under a tenth of the
+        // other's) a parameter can go on moving by more than its resolution while the distance
+        // stays the same to the last bit and the point moves by no more than rounding in the
+        // parameter makes it jitter (1e-10 of its distance from the origin): converged too.
+        const double speed_u = dn[1].len(), speed_v = dn[2].len();
+        const bool beside_pole =
+            (s.pole_u != 0 || s.pole_v != 0) && std::min(speed_u, speed_v) < 0.1 * std::max(speed_u, speed_v);
+        const bool still =
+            no_nearer && beside_pole && (dn[0] - d[0]).len() <= still_resolution * std::max(1.0, d[0].len());
         uv = next;
         for (int k = 0; k < 6; ++k) d[k] = dn[k];
-        if (moved <= param_resolution) converged = true;
+        if (moved <= param_resolution || still) converged = true;
     }
     last_newton_iterations = converged ? iter : -iter;
     return uv;
