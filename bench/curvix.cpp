@@ -98,6 +98,48 @@ void BM_Bs3SurfaceInvert(benchmark::State& state) {
 }
 BENCHMARK(BM_Bs3SurfaceInvert);
 
+// The sphere of radius 10 (u the latitude, v the longitude) fitted bicubically within 1e-4, its
+// u sides poles: points 0.05 off it spread over the sphere, half of them within 10 degrees of a
+// pole, inverted without a guess (argument 0) and with a guess 0.02 off in each parameter from
+// the answer (argument 1).
+position pole_sphere_point(double u, double v, const void*) {
+    return position(10.0 * std::cos(u) * std::cos(v), 10.0 * std::cos(u) * std::sin(v), 10.0 * std::sin(u));
+}
+
+void BM_Bs3SurfaceInvertNearPoles(benchmark::State& state) {
+    const double pi = 3.14159265358979323846;
+    bs3_surface s = bs3_surface_approximate(pole_sphere_point, nullptr,
+                                            par_box(interval(-0.5 * pi, 0.5 * pi), interval(-pi, pi)), 1e-4, nullptr);
+    if (!s) {
+        state.SkipWithError("no sphere fit");
+        return;
+    }
+    bs3_surface_set_closed_v(s);
+    std::vector<position> probes;
+    for (int k = 0; k < 200; ++k) {
+        double lat = k % 2 == 0 ? 0.5 * pi - (pi / 18) * (k % 19) / 19.0 : pi * ((k % 23) / 23.0 - 0.5);
+        if (k % 4 == 1) lat = -lat;
+        double lon = 2.0 * pi * (k % 29) / 29.0 - pi;
+        probes.push_back(pole_sphere_point(lat, lon, nullptr) + 0.005 * (pole_sphere_point(lat, lon, nullptr) - position(0, 0, 0)));
+    }
+    const bool guessed = state.range(0) == 1;
+    std::vector<par_pos> guesses;
+    for (const position& p : probes) guesses.push_back(bs3_surface_invert(p, s) + par_vec(0.02, 0.02));
+    std::size_t k = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        const std::size_t i = k % probes.size();
+        const par_pos* guess = guessed ? &guesses[i] : nullptr;
+        benchmark::DoNotOptimize(bs3_surface_invert(probes[i], s, guess));
+        steps += std::abs(bs_last_newton_iterations());
+        ++k;
+    }
+    state.counters["newton_steps"] = k ? static_cast<double>(steps) / static_cast<double>(k) : 0.0;
+    state.counters["control_points"] = s->data.count_u * s->data.count_v;
+    bs3_surface_delete(s);
+}
+BENCHMARK(BM_Bs3SurfaceInvertNearPoles)->Arg(0)->Arg(1);
+
 void BM_Bs3CurveInterp1000(benchmark::State& state) {
     auto pts = helix_points(1000);
     unit_vector start(0, 1, 0.1), end(0, 1, 0.1);

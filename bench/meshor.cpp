@@ -161,8 +161,8 @@ void BM_FacetSplineSphereGrid(benchmark::State& state) {
         state.SkipWithError("no spline sphere");
         return;
     }
-    // Measured against the sphere itself (the fit adds at most 1e-4): the spline's inversion
-    // without a guess can end at a pole for points beside it (4.05 off).
+    // Measured against the sphere itself, the surface the spline stands for (the fit adds at most
+    // 1e-4; the measure on the spline agrees within it, tests/meshor/pole_on_seam_test.cpp).
     facet_body(state, body, state.range(0) % 2 == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true, &round);
 }
 BENCHMARK(BM_FacetSplineSphereGrid)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -62,8 +62,9 @@ TEST_F(PoleOnSeam, TorusPinchedToAPoleOnItsSeamIsMeshedWatertight) { expect_soun
 // Faceting of spline faces with a pole on a side of their parameter box: the sphere of radius 10 as
 // an exact rational spline and as a bicubic fitted within 1e-4 (u from pole to pole, closed round
 // v). Each mesh is watertight with no repeated node at the poles, within the tolerance of the
-// sphere itself, and holds the sphere's volume. The spline's own inversion without a guess can end
-// at a pole for points beside it (4.05 off), so the mesh is measured on the sphere. Both take the
+// spline itself and of the sphere (the two measures agree within the fit), and holds the sphere's
+// volume. The spline's inversion without a guess once ended at a pole for points beside it (the
+// measure on the spline read 4.05), so the mesh was measured on the sphere alone. Both take the
 // ring lattice, which meets the poles as a sphere's does, with fewer steps on the rings towards
 // them: a pole at a side of the box once kept every spline face on the grid (the rational sphere
 // took 1,418 and 8,234 triangles at 0.1 and 0.01, the bicubic 1,478 and 8,140), and the body's seam
@@ -106,7 +107,12 @@ TEST_F(PoleOnSeam, SplineSpheresWithPolesAtTheirBoxSidesAreMeshedWatertight) {
         }
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
         EXPECT_EQ(mesh.nodes_at_one_place(), 0);
-        EXPECT_LE(mesh.max_deviation_from(&ball), c.surface_tol + fit);
+        // On the spline itself (its inversion beside the poles finds the nearest point) and on
+        // the sphere: the two agree within the fit.
+        const double on_spline = mesh.max_deviation_from(nullptr), on_sphere = mesh.max_deviation_from(&ball);
+        EXPECT_LE(on_spline, c.surface_tol);
+        EXPECT_LE(on_sphere, c.surface_tol + fit);
+        EXPECT_NEAR(on_spline, on_sphere, fit + 1e-9);
         double volume = 0.0, area = 0.0;
         mesh.enclosed_volume_and_area(volume, area);
         EXPECT_NEAR(volume, 4.0 / 3.0 * pi * 1000.0, (c.surface_tol + fit) * area);

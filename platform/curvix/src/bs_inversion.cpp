@@ -14,6 +14,12 @@ namespace {
 constexpr int default_newton_limit = 60;
 // Relative parameter step below which Newton has converged (in units of the range).
 constexpr double param_resolution = 1e-14;
+// Distance (in units of the distance from the origin, at least 1) within which a point is at a
+// pole.
+constexpr double point_resolution = 1e-14;
+// Step of the point (in the same units) below which a step that leaves the distance unchanged
+// to the last bit ends Newton.
+constexpr double still_resolution = 1e-10;
 
 // Box of a run of homogeneous control points, lo and hi as x, y, z.
 struct point_box {
@@ -44,6 +50,98 @@ struct point_box {
 };
 
 thread_local int last_newton_iterations = 0;
+
+// A parameter of a closed or periodic direction that steps past an end wraps by the period (the
+// ends meet, so the surface goes on across the seam); one of an open direction is clamped.
+double step_into_range(double t, double start, double end, int form) {
+    if (form == bs_form_open || !(end > start)) return std::clamp(t, start, end);
+    const double period = end - start;
+    if (t < start || t > end) {
+        t = start + std::fmod(t - start, period);
+        if (t < start) t += period;
+    }
+    return t;
+}
+
+// A side of the parameter box that collapses to a point (a pole), met by the iterate: `along`
+// is the parameter that is held there (0 u, 1 v), `inward` +1 when it leaves the pole by growing
+// (the low side) and -1 by shrinking (the high side). A periodic direction whose seam is a pole
+// can be left either way; the side the iterate sits on is the one reported.
+struct pole_contact {
+    int along = -1;
+    double inward = 0.0;
+};
+
+pole_contact pole_at(const bs_surface_data& s, const par_pos& uv) {
+    if ((s.pole_u & 1) && uv.u <= s.start_u()) return {0, 1.0};
+    if ((s.pole_u & 2) && uv.u >= s.end_u()) return {0, -1.0};
+    if ((s.pole_v & 1) && uv.v <= s.start_v()) return {1, 1.0};
+    if ((s.pole_v & 2) && uv.v >= s.end_v()) return {1, -1.0};
+    return {};
+}
+
+// At a pole the other parameter is free: every value gives the same point, and Newton, whose
+// step along it has no effect there, stalls at the pole whenever that value's way off the pole
+// leads away from p. The free parameter is taken instead from p's direction. The tangent off
+// the pole at a value is a positive combination of the directions from the pole to the next
+// line of the net (weighted by the free direction's basis there), so the control point of that
+// line whose direction points most towards p gives the start: its Greville value and those of
+// its neighbours are tried, and the steepest way off towards p is kept. The value held stays
+// when no other leaves the pole more steeply towards p (p on the axis of the pole, or the pole
+// its nearest point), so a guess's value survives there.
+void choose_free_parameter(const bs_surface_data& s, const position& p, const pole_contact& pole, par_pos& uv) {
+    const int free = 1 - pole.along;
+    const std::vector<double>& knots = free == 0 ? s.knots_u : s.knots_v;
+    const int degree = free == 0 ? s.degree_u : s.degree_v, count = free == 0 ? s.count_u : s.count_v;
+    vector d[6];
+    s.evaluate(uv, 1, d);
+    const position at_pole = position(0, 0, 0) + d[0];
+    const vector towards = p - at_pole;
+    // p at the pole, to the resolution of its coordinates: the pole is the foot, held as it is.
+    const double reach = towards.len(), resolved = point_resolution * std::max(1.0, d[0].len());
+    if (!(reach > resolved)) return;
+    // The net's line next to the pole's.
+    const int held_count = pole.along == 0 ? s.count_u : s.count_v;
+    const int next_line = pole.inward > 0.0 ? 1 : held_count - 2;
+    if (next_line < 0 || next_line >= held_count) return;
+    int nearest = -1;
+    double steepest = -HUGE_VAL;
+    for (int j = 0; j < count; ++j) {
+        const vector out = (pole.along == 0 ? s.control_point(next_line, j) : s.control_point(j, next_line)) - at_pole;
+        const double length = out.len();
+        if (!(length > 0.0)) continue;
+        const double rate = (out % towards) / length;
+        if (rate > steepest) {
+            steepest = rate;
+            nearest = j;
+        }
+    }
+    if (nearest < 0) return;
+    auto greville = [&](int j) {
+        double sum = 0.0;
+        for (int k = j + 1; k <= j + degree; ++k) sum += knots[k];
+        return std::clamp(degree > 0 ? sum / degree : knots[j], knots[degree], knots[count]);
+    };
+    auto descent = [&](double value) {
+        par_pos at = uv;
+        (free == 0 ? at.u : at.v) = value;
+        s.evaluate(at, 1, d);
+        const vector off = pole.inward * d[1 + pole.along];
+        const double speed = off.len();
+        return speed > 0.0 ? (off % towards) / speed : -HUGE_VAL;
+    };
+    const double held = free == 0 ? uv.u : uv.v, held_rate = descent(held);
+    double best_value = held, best = held_rate;
+    for (int j = std::max(0, nearest - 1); j <= std::min(count - 1, nearest + 1); ++j) {
+        const double value = greville(j), rate = descent(value);
+        if (rate > best) {
+            best = rate;
+            best_value = value;
+        }
+    }
+    // A steeper way off than the held value's by more than the arithmetic resolves.
+    if (best_value != held && best > held_rate + std::max(1e-12 * reach, resolved)) (free == 0 ? uv.u : uv.v) = best_value;
+}
 
 // Calls sample(index, best) for every span (or patch) whose control-point box, which holds
 // it, is nearer than the best sample so far, the nearest box first; box_distance holds the
@@ -189,33 +287,53 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
     }
     double ru = s.end_u() - s.start_u(), rv = s.end_v() - s.start_v();
     double lambda = 0.0;
-    bool periodic_u = s.form_u == bs_form_periodic, periodic_v = s.form_v == bs_form_periodic;
+    const bool open_u = s.form_u == bs_form_open, open_v = s.form_v == bs_form_open;
     vector d[6];
     s.evaluate(uv, 2, d);
     int iter = 0;
     bool converged = false;
     for (; iter < bs_inversion_newton_limit() && !converged; ++iter) {
+        const pole_contact pole = pole_at(s, uv);
+        if (pole.along >= 0) {
+            const par_pos held = uv;
+            choose_free_parameter(s, p, pole, uv);
+            if (uv.u != held.u || uv.v != held.v) s.evaluate(uv, 2, d);
+        }
         vector r = (position(0, 0, 0) + d[0]) - p;
         double dist = r.len_sq();
         double gu = r % d[1], gv = r % d[2];
         double huu = d[1] % d[1] + r % d[3], huv = d[1] % d[2] + r % d[4], hvv = d[2] % d[2] + r % d[5];
         double scale = std::max({huu, hvv, d[1] % d[1], d[2] % d[2], 1e-300});
-        bool accepted = false;
+        bool accepted = false, no_nearer = false;
         par_pos next = uv;
         vector dn[6];
         for (int tries = 0; tries < 12 && !accepted; ++tries) {
             double a = huu + lambda * scale, b = huv, c = hvv + lambda * scale;
-            double det = a * c - b * b;
-            if (!(det > 0.0) || a <= 0.0) {
-                lambda = lambda == 0.0 ? 1e-6 : lambda * 10.0;
-                continue;
+            double du = 0.0, dv = 0.0;
+            if (pole.along >= 0) {
+                // At a pole only the held parameter moves the point: step it alone, off the
+                // pole along the free parameter's value chosen for p.
+                const double h = pole.along == 0 ? a : c, g = pole.along == 0 ? gu : gv;
+                if (!(h > 0.0)) {
+                    lambda = lambda == 0.0 ? 1e-6 : lambda * 10.0;
+                    continue;
+                }
+                if (!(-g * pole.inward > 0.0)) break;  // no way off the pole leads nearer: it is the foot
+                (pole.along == 0 ? du : dv) = -g / h;
+            } else {
+                double det = a * c - b * b;
+                if (!(det > 0.0) || a <= 0.0) {
+                    lambda = lambda == 0.0 ? 1e-6 : lambda * 10.0;
+                    continue;
+                }
+                du = -(c * gu - b * gv) / det;
+                dv = -(a * gv - b * gu) / det;
             }
-            double du = -(c * gu - b * gv) / det, dv = -(a * gv - b * gu) / det;
             // On an open side with the step pointing out, the nearest point lies along that
             // side: hold the parameter there and solve for the other alone, else the coupled
             // step, clamped every time, only creeps along the side.
-            bool hold_u = !periodic_u && ((uv.u <= s.start_u() && du < 0.0) || (uv.u >= s.end_u() && du > 0.0));
-            bool hold_v = !periodic_v && ((uv.v <= s.start_v() && dv < 0.0) || (uv.v >= s.end_v() && dv > 0.0));
+            bool hold_u = open_u && ((uv.u <= s.start_u() && du < 0.0) || (uv.u >= s.end_u() && du > 0.0));
+            bool hold_v = open_v && ((uv.v <= s.start_v() && dv < 0.0) || (uv.v >= s.end_v() && dv > 0.0));
             if (hold_u && hold_v) break;  // a corner: no step stays inside
             if (hold_u) {
                 du = 0.0;
@@ -224,10 +342,15 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
                 dv = 0.0;
                 du = -gu / a;
             }
-            next = s.primary_param(par_pos(uv.u + du, uv.v + dv));
+            next = par_pos(step_into_range(uv.u + du, s.start_u(), s.end_u(), s.form_u),
+                           step_into_range(uv.v + dv, s.start_v(), s.end_v(), s.form_v));
             s.evaluate(next, 2, dn);
-            if (((position(0, 0, 0) + dn[0]) - p).len_sq() <= dist) {
+            // Off a pole the step must bring the point nearer: an equal distance there can be
+            // the other pole's, reached by an undamped step of the held parameter.
+            const double next_dist = ((position(0, 0, 0) + dn[0]) - p).len_sq();
+            if (pole.along >= 0 ? next_dist < dist : next_dist <= dist) {
                 accepted = true;
+                no_nearer = next_dist == dist;
                 lambda *= 0.1;
                 if (lambda < 1e-12) lambda = 0.0;
             } else {
@@ -238,10 +361,24 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
             converged = true;  // no damped step improves: uv is as near as it resolves
             break;
         }
-        double moved = std::max(std::fabs(next.u - uv.u) / ru, std::fabs(next.v - uv.v) / rv);
+        // A step across the seam of a closed direction moves by its length less the period.
+        auto moved_along = [](double from, double to, double range, bool open) {
+            const double step = std::fabs(to - from) / range;
+            return open ? step : std::min(step, std::fabs(1.0 - step));
+        };
+        double moved = std::max(moved_along(uv.u, next.u, ru, open_u), moved_along(uv.v, next.v, rv, open_v));
+        // Beside a pole (on a surface with one, a parameter's speed under a tenth of the
+        // other's) a parameter can go on moving by more than its resolution while the distance
+        // stays the same to the last bit and the point moves by no more than rounding in the
+        // parameter makes it jitter (1e-10 of its distance from the origin): converged too.
+        const double speed_u = dn[1].len(), speed_v = dn[2].len();
+        const bool beside_pole =
+            (s.pole_u != 0 || s.pole_v != 0) && std::min(speed_u, speed_v) < 0.1 * std::max(speed_u, speed_v);
+        const bool still =
+            no_nearer && beside_pole && (dn[0] - d[0]).len() <= still_resolution * std::max(1.0, d[0].len());
         uv = next;
         for (int k = 0; k < 6; ++k) d[k] = dn[k];
-        if (moved <= param_resolution) converged = true;
+        if (moved <= param_resolution || still) converged = true;
     }
     last_newton_iterations = converged ? iter : -iter;
     return uv;
