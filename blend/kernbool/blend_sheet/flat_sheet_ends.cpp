@@ -86,7 +86,8 @@ bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
             if (!is_ATTRIB_VAR_BLEND(next)) continue;
             auto* other = static_cast<ATTRIB_VAR_BLEND*>(next);
             if (other->radius_form() != var->radius_form()) continue;
-            if (var->radius_form() != two_ends) return false;
+            // A radius function is in v, which every piece reads at its own ends.
+            if (var->radius_form() != two_ends) continue;
             if (std::abs(other->start_rad() - var->start_rad()) < resabs && std::abs(other->end_rad() - var->end_rad()) < resabs)
                 return false;
         }
