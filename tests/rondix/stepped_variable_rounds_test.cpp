@@ -175,3 +175,54 @@ TEST(stepped_variable_rounds, a_variable_round_over_two_pieces_steps_only_at_the
 }
 
 }  // namespace
+
+namespace {
+
+// The same sequence on pieces cut by the blending library's own split (`bl_split_edge`, at
+// y = 0 and y = 2.5 on the top edge along y at x = z = 5), beside a round of 3. There the two
+// variable pieces' radii become cubic functions when calibrated (each running on into the
+// other), and a piece with a radius function was once taken for a copy of its neighbour's
+// request: no step, BL_INCONS_SHEET.
+TEST(stepped_variable_rounds, a_variable_sequence_on_split_pieces_steps_once_its_radii_are_functions) {
+    started_blending started;
+    owned_body block;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, block.body).ok());
+    auto on_line = [](const position& a, const position& b) {
+        return std::fabs(a.x() - 5) < 1e-9 && std::fabs(a.z() - 5) < 1e-9 && std::fabs(b.x() - 5) < 1e-9 &&
+               std::fabs(b.z() - 5) < 1e-9;
+    };
+    for (double y : {0.0, 2.5}) {
+        ENTITY_LIST line = edges_along(block.body, on_line);
+        for (int i = 0; i < line.count(); ++i) {
+            auto* e = static_cast<EDGE*>(line[i]);
+            if (std::min(e->start_pos().y(), e->end_pos().y()) < y && y < std::max(e->start_pos().y(), e->end_pos().y()))
+                bl_split_edge(e, position(5, y, 5));
+        }
+    }
+    EDGE* pieces[3] = {nullptr, nullptr, nullptr};
+    ENTITY_LIST line = edges_along(block.body, on_line);
+    ASSERT_EQ(line.count(), 3);
+    for (int i = 0; i < line.count(); ++i) {
+        auto* e = static_cast<EDGE*>(line[i]);
+        const double mid = 0.5 * (e->start_pos().y() + e->end_pos().y());
+        pieces[mid < 0 ? 0 : mid < 2.5 ? 1 : 2] = e;
+    }
+    ENTITY_LIST sequence, all;
+    sequence.add(pieces[0]);
+    sequence.add(pieces[1]);
+    ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    set_round(pieces[2], piece_round{3, 3});
+    for (EDGE* e : pieces) all.add(e);
+    outcome got = api_fix_blends(all);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    EXPECT_EQ(count_body(block.body), (body_counts{10, 24, 16}));
+    double area = 0.0;
+    EXPECT_EQ(step_faces_at(block.body, 2.5, area), 1);
+    EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * (9 - 4), 1e-5);
+    const double inner = 5.0 / 3.0;
+    expect_blended(block.body,
+                   1000 - swept_section(5.0, {1.0, inner}) - swept_section(2.5, {inner, 2.0}) - swept_section(2.5, {3, 3}),
+                   "split sequence", 2e-6);
+}
+
+}  // namespace
