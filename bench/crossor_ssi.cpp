@@ -106,4 +106,15 @@ void pin_cylinder(benchmark::State& state) {
 }
 BENCHMARK(pin_cylinder)->Arg(3)->Arg(100000)->Arg(0);
 
+// A spindle torus (centre (0, 0, -6), major sqrt(32), minor 6) against the plane y = 5 beside
+// its axis, in the side's box: two arcs (the pit's round against its plate's side).
+void spindle_torus_plane(benchmark::State& state) {
+    const box side(position(-5 - 1e-6, 5 - 1e-6, -12 - 1e-6), position(5 + 1e-6, 5 + 1e-6, 1e-6));
+    run_pair(state,
+             std::make_shared<torus>(position(0, 0, -6), unit_vector(0, 0, -1), std::sqrt(32.0), 6.0, unit_vector(1, 0, 0),
+                                     /*reverse_v=*/true),
+             std::make_shared<plane>(position(0, 5, -7), unit_vector(0, 1, 0)), side);
+}
+BENCHMARK(spindle_torus_plane);
+
 }  // namespace

@@ -5,12 +5,14 @@
 // deviation from the true surfaces, so that speed is never bought by doing less.
 #include <benchmark/benchmark.h>
 
+#include "closed_spline_bodies.hxx"
 #include "faceting_checks.hxx"
 #include "makrin.hxx"
 #include "meshor.hxx"
 #include "setrix.hxx"
 #include "solcore/values.hxx"
 #include "solcore/copy.hxx"
+#include "solcore/sphere.hxx"
 
 namespace {
 
@@ -21,7 +23,9 @@ struct faceter_session {
 
 // With `grid` the refinement keeps its defaults (a grid inside each face, triangles at its
 // fringe); otherwise every face is triangulated and refined without a grid.
-void facet_body(benchmark::State& state, BODY* body, double surface_tol, double normal_tol, bool grid = false) {
+// With `measure` the deviation is measured against that surface rather than the faces' own.
+void facet_body(benchmark::State& state, BODY* body, double surface_tol, double normal_tol, bool grid = false,
+                const surface* measure = nullptr) {
     faceter_session session;
     REFINEMENT* r = nullptr;
     api_create_refinement(r);
@@ -47,7 +51,7 @@ void facet_body(benchmark::State& state, BODY* body, double surface_tol, double 
     int split = 0;  // triangles with every polygon split into triangles (a grid face gives two)
     for (const auto& p : last.polygons) split += static_cast<int>(p.nodes.size()) - 2;
     state.counters["triangles_split"] = split;
-    state.counters["max_deviation"] = last.max_surface_deviation();
+    state.counters["max_deviation"] = last.max_deviation_from(measure);
     state.counters["open_edges"] = last.open_or_misoriented_edges();
     api_set_default_refinement(nullptr);
     r->remove(1);
@@ -143,6 +147,34 @@ void BM_FacetThinLemonHalfGrid(benchmark::State& state) {
     facet_body(state, lemon, state.range(0) == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
 }
 BENCHMARK(BM_FacetThinLemonHalfGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Splines with a pole on two sides of their box: the sphere r10 as an exact rational spline
+// (arguments 0 and 1, at 0.1 and 0.01) and fitted bicubically within 1e-4 (arguments 2 and 3),
+// their u ends poles, with the defaults.
+void BM_FacetSplineSphereGrid(benchmark::State& state) {
+    double fit = 0.0;
+    const sphere round(position(0, 0, 0), 10.0);
+    const bool exact = state.range(0) < 2;
+    BODY* body = one_face_spline_body(closed_whole_surface(round, exact, exact ? 0.0 : 1e-4, fit, /*periodic=*/false),
+                                      [](const position& p) { return (p - position(0, 0, 0)).len() - 10.0; });
+    if (body == nullptr) {
+        state.SkipWithError("no spline sphere");
+        return;
+    }
+    // Measured against the sphere itself (the fit adds at most 1e-4): the spline's inversion
+    // without a guess can end at a pole for points beside it (4.05 off).
+    facet_body(state, body, state.range(0) % 2 == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true, &round);
+}
+BENCHMARK(BM_FacetSplineSphereGrid)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Whole apple (major 5, minor 10; argument 0 at 0.1, 1 at 0.01) and lemon (major -5, minor 10;
+// arguments 2 and 3) tori with the defaults: each meets its axis at two cone-like points.
+void BM_FacetAppleAndLemonGrid(benchmark::State& state) {
+    BODY* torus = nullptr;
+    api_make_torus(state.range(0) < 2 ? 5.0 : -5.0, 10.0, torus);
+    facet_body(state, torus, state.range(0) % 2 == 0 ? 0.1 : 0.01, 28.65, /*grid=*/true);
+}
+BENCHMARK(BM_FacetAppleAndLemonGrid)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // No Boolean exists yet to cut the hole, so the block with a hole is measured as its face set:
 // a block and the cylinder of the hole through it, faceted in one run.

@@ -2,9 +2,10 @@
 // projected and imprinted on the top; a round carried over the edge that divides the top (the
 // transition blend sharing its cross edge), constant and variable; and the cube's variable round
 // with a thumbweights section and with a loft edge; a round about the apex of a spike on a
-// plate narrower than its contact circle. Reports the faces of the result.
+// plate narrower than its contact circle, and about the apex of a pit in such a plate. Reports the faces of the result.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "body_counts.hxx"
@@ -116,18 +117,24 @@ BODY* front_divided_along_z() {
 }
 
 // The square pyramid of height 4 (base corners 1 from its axis) standing on the plate
-// (-5, -5, -2)-(5, 5, 0), its apex (0, 0, 4).
-BODY* spike_on_narrow_plate() {
+// (-5, -5, -2)-(5, 5, 0), its apex (0, 0, 4), or pointing down into the plate
+// (-5, -5, -14)-(5, 5, 0), its apex (0, 0, -4).
+BODY* apex_on_narrow_plate(bool pit) {
     BODY* plate = nullptr;
-    api_solid_block(position(-5, -5, -2), position(5, 5, 0), plate);
+    api_solid_block(position(-5, -5, pit ? -14 : -2), position(5, 5, 0), plate);
     change_body_trans(plate, nullptr);
     BODY* pyramid = nullptr;
     api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid);
-    api_apply_transf(pyramid, translate_transf(vector(0, 0, 2)));
+    api_apply_transf(pyramid, pit ? rotate_transf(M_PI, vector(1, 0, 0)) * translate_transf(vector(0, 0, -2))
+                                  : translate_transf(vector(0, 0, 2)));
     change_body_trans(pyramid, nullptr);
-    api_unite(pyramid, plate);
+    if (pit) api_subtract(pyramid, plate);
+    else api_unite(pyramid, plate);
     return plate;
 }
+
+BODY* spike_on_narrow_plate() { return apex_on_narrow_plate(/*pit=*/false); }
+BODY* pit_in_narrow_plate() { return apex_on_narrow_plate(/*pit=*/true); }
 
 }  // namespace
 
@@ -210,3 +217,15 @@ void BM_VertexRestCappedByThePlatesSides(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_VertexRestCappedByThePlatesSides)->Unit(benchmark::kMillisecond);
+
+// The convex round of radius 6 about the pit's apex with the plate's top: the flare breaks out
+// through the plate's four sides, which cut the sheet (the capping intersects the spindle torus
+// with each side; 10 faces).
+void BM_VertexRestCutByThePlatesSides(benchmark::State& state) {
+    time_on_body(state, pit_in_narrow_plate, [](BODY* b) {
+        outcome set = api_set_ee_cr_blend(b, vertex_at_point(b, position(0, 0, -4)), face_holding(b, position(4, 4, 0)),
+                                          bl_convexity_convex, position(4, 0, -5), 6.0);
+        return set.ok() ? fix_blends_of(b) : set;
+    });
+}
+BENCHMARK(BM_VertexRestCutByThePlatesSides)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,9 @@
 #include "setrix.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/entity.hxx"
+#include "solcore/geometry_entities.hxx"
 #include "solcore/history.hxx"
+#include "solcore/intcurve_checks.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_queries.hxx"
 
@@ -431,5 +433,62 @@ void BM_CheckUniteEqualCylindersOffset(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CheckUniteEqualCylindersOffset)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The intersection-curve check of the result check alone (intcurve_edge_fault on every edge of
+// the result, as check_whole_result runs it), on the curved results above: its time over the
+// Boolean's is its share, beside the counts of the curves checked.
+namespace {
+
+template <class Make>
+void run_curve_check(benchmark::State& state, BOOL_TYPE type, Make&& make) {
+    initialize_booleans();
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
+    make(tool, blank);
+    api_boolean(tool, blank, type);
+    ENTITY_LIST edges;
+    get_edges(blank, edges);
+    double curves = 0, faults = 0;
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        curves += e->geometry() != nullptr && e->geometry()->equation().type() == intcurve_type ? 1 : 0;
+    }
+    for (auto _ : state) {
+        faults = 0;
+        for (int i = 0; i < edges.count(); ++i) faults += intcurve_edge_fault(static_cast<EDGE*>(edges[i])).empty() ? 0 : 1;
+    }
+    state.counters["edges"] = edges.count();
+    state.counters["intcurve_edges"] = curves;
+    state.counters["faults"] = faults;
+    blank->lose();
+    flush_lost_entities();
+    terminate_booleans();
+}
+
+void BM_CurveCheckSphereMinusTorus(benchmark::State& state) {
+    run_curve_check(state, bool_subtract, [](BODY*& tool, BODY*& blank) {
+        api_make_sphere(10, blank);
+        api_make_torus(10, 3, tool);
+    });
+}
+BENCHMARK(BM_CurveCheckSphereMinusTorus)->Unit(benchmark::kMillisecond);
+
+void BM_CurveCheckUniteCrossingCylinders(benchmark::State& state) {
+    run_curve_check(state, bool_unite, [](BODY*& tool, BODY*& blank) {
+        blank = cylinder(40, 5);
+        tool = cylinder_along_y(4);
+    });
+}
+BENCHMARK(BM_CurveCheckUniteCrossingCylinders)->Unit(benchmark::kMillisecond);
+
+void BM_CurveCheckUniteEqualCylindersOffset(benchmark::State& state) {
+    run_curve_check(state, bool_unite, [](BODY*& tool, BODY*& blank) {
+        blank = cylinder(40, 5);
+        tool = cylinder_along_y(5, vector(0.5, 0, 0));
+    });
+}
+BENCHMARK(BM_CurveCheckUniteEqualCylindersOffset)->Unit(benchmark::kMillisecond);
 
 }  // namespace

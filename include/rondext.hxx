@@ -16,6 +16,7 @@
 #include "rondext/interferences.hxx"
 #include "rondext/radius_api.hxx"
 #include "rondext/segment_marker.hxx"
+#include "rondext/sheet_convexity_split.hxx"
 #include "rondext/spring_curves.hxx"
 #include "rondext/staged_imprint.hxx"
 #include "rondext/startup.hxx"

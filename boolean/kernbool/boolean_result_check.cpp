@@ -11,6 +11,7 @@
 #include "solcore/entity_list.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve_checks.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -894,6 +895,10 @@ void check_result_structure(BODY* result) {
     if (std::string why = closure_fault(parts); !why.empty()) refuse(why);
     for (EDGE* e : parts.edges)
         if (!edge_ends_at_vertices(e)) refuse("an edge whose curve does not end at its vertices");
+    // Every point of a broken intersection curve can lie on both its surfaces (a march that bent
+    // onto another branch): only its spline tells.
+    for (EDGE* e : parts.edges)
+        if (std::string why = intcurve_edge_fault(e); !why.empty()) refuse(why);
     for (FACE* f : parts.faces)
         if (!get_face_box(f).finite()) refuse("a face without a bounded box");
 }

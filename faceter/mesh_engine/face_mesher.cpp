@@ -18,7 +18,6 @@
 #include "solcore/topology.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
-#include "solcore/torus.hxx"
 
 #include <algorithm>
 #include <cmath>
@@ -188,7 +187,9 @@ bool cut_into_triangles(YF_VU_SET* set, YF_TOLERANCE_STATE& state, YF_VU_NODE* s
         bool s_in_ear = false;
         for (YF_VU_NODE* m : yf_vu_face_loop_nodes(s)) s_in_ear = s_in_ear || m == n;
         YF_VU_NODE* rest = s_in_ear ? before : s;
-        strays = strays || state.test_face(n) == 1;
+        // The new diagonal is an edge no level tested: its length and normal turn too.
+        // The new diagonal is an edge no level tested: its length and normal turn too.
+        strays = strays || state.test_face(n) == 1 || state.test_edge(s) == 1;
         n = rest;
     }
     return strays || state.test_face(n) == 1;
@@ -221,22 +222,30 @@ bool cut_sided_triangles(YF_MESH_ENGINE_FACE* face, double surface_tol, double m
     return strays;
 }
 
-// Spheres, ring tori and splines, whole or bounded by model edges, may take the ring lattice.
-bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) {
-    if (face->surface() == nullptr) return false;
-    const surface& eq = face->surface()->equation();
-    // Apple and lemon tori meet their axis at cone-like points, where the lattice's bands strayed
-    // up to twice the tolerance; they keep the grid.
-    return !(eq.type() == torus_type && static_cast<const torus&>(eq).shape() != torus_ring);
+// Spheres, tori and splines, whole or bounded by model edges, may take the ring lattice. Apple
+// and lemon tori meet their axis at cone-like points; their lattice's bands once strayed up to
+// 2.4 times the tolerance there (0.024 at 0.01 on an apple of major 1 and minor 2) and they kept
+// the grid. With the limit normal at such points and the tolerance check's levels and cut of
+// sided triangles, their lattices meet the tolerance with a third fewer triangles.
+bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) { return face->surface() != nullptr; }
+
+// The guard every face passes before it is handed out: a mesh over any tolerance asked (the
+// surface tolerance, the maximum edge length, the normal tolerance) is refused with
+// YF_MESH_TOLERANCE_UNMET rather than handed out as a success. With tests_passed (the levels ended
+// with every test of theirs passing) only what the levels do not test is measured.
+void guard_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
+                      int tests_passed, const std::vector<YF_VU_NODE*>* untested) {
+    if (yf_mesh_strays_from_surface(face, surface_tol, tests_passed, untested) ||
+        yf_mesh_edges_exceed(face, max_edge_length, normal_tol, tests_passed, untested))
+        sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));
 }
 
 // The level check of the tolerances and the cut of the triangles it left with a node on one
 // side, repeated while a cut triangle strays; nothing to do when no tolerance is asked. A face
-// whose mesh still strays from its surface by more than the surface tolerance (a bound of the
-// refinement reached, a facet no test splits) is refused with YF_MESH_TOLERANCE_UNMET: handed
-// out, it would be a mesh over the tolerance asked reported as a success. Where the last levels
-// ended with every test passing, the guard measures only what the levels do not (boundary sides,
-// larger polygons as the output hands them on, faces with a pole side).
+// whose mesh is still over a tolerance (a bound of the refinement reached, a facet no test
+// splits, a boundary edge the levels never split) is refused by the guard. Where the last
+// levels ended with every test passing, the guard measures only what the levels do not
+// (boundary sides, larger polygons as the output hands them on, faces with a pole side).
 void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
     if (!(max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) return;
     int passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
@@ -249,8 +258,7 @@ void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_
          ++round)
         passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
     if (round == max_sided_triangle_rounds) diagonals.clear();
-    if (yf_mesh_strays_from_surface(face, surface_tol, passed, &diagonals))
-        sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));
+    guard_tolerances(face, surface_tol, max_edge_length, normal_tol, passed, &diagonals);
 }
 
 }  // namespace
@@ -479,6 +487,7 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
         adjust = YF_ADJUST_NONE;
     }
     const int depth = yf_triang_depth(triang);
+    bool checked = false;  // whether the tolerance check has run on the face
     yf_vu_collect_faces(set, &loops, 1, 1, 1);
     int regularised = 0;
     if (loops.count() >= 2) {
@@ -530,15 +539,32 @@ void meshface(YF_MESH_ENGINE_FACE* face, YF_GRID_MODE grid, YF_TRIANG_MODE trian
             // The priority passes are bounded (splits per pass, passes) and judge edges only; the
             // level check that follows them finishes the tolerance refinement of a refined face
             // whether or not the post-check was asked for (see docs/faceting.md).
-            if ((postcheck || refine) && grid == YF_GRID_NONE)
+            if ((postcheck || refine) && grid == YF_GRID_NONE) {
                 check_tolerances(face, surface_tol, max_edge_length, normal_tol);
+                checked = true;
+            }
         }
     }
     // Grid faces are checked in every grid mode: the grid-line limit can leave the lines farther
     // apart than the tolerance asks, and a grid carried to the edges leaves triangles between
     // its lines and the model edges that nothing else measures (0.109 at 0.1 on a spline torus).
     // The check never splits a boundary edge, so the neighbours' meshes still meet this one.
-    if (grid != YF_GRID_NONE) check_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    if (grid != YF_GRID_NONE) {
+        check_tolerances(face, surface_tol, max_edge_length, normal_tol);
+        checked = true;
+    }
+    // Every other face is checked too: a triangulated face the priority passes never refined
+    // (triangles at a fringe only, a planar face, the passes switched off) by the levels, which
+    // split what is over, an untriangulated one by the guard alone. A plane's facets lie on it
+    // and share its normal: only their edge lengths can be over.
+    if (!checked) {
+        const bool curved = face->nonplanar() != 0;
+        const double face_surface_tol = curved ? surface_tol : 0.0, face_normal_tol = curved ? normal_tol : 0.0;
+        if (triang != YF_TRIANG_NONE)
+            check_tolerances(face, face_surface_tol, max_edge_length, face_normal_tol);
+        else
+            guard_tolerances(face, face_surface_tol, max_edge_length, face_normal_tol, /*tests_passed=*/0, nullptr);
+    }
     free_sections(&grid_storage);
     yf_flip_free_storage();
     yf_iter_free_storage();

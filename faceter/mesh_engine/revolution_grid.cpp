@@ -785,29 +785,6 @@ bool marched_lattice(const march_setting& m, YF_RING_LATTICE& out) {
     return out.rings.size() <= static_cast<std::size_t>(refinement_grid_line_limit);
 }
 
-// Whether a model edge of the face's boundary reaches into a transition band (between rings of
-// different steps): a spline face bounded by model edges keeps the same steps on every ring then
-// (no case has shown how its coarsening fares there). Spheres and tori coarsen whatever their
-// model edges: a ring crossing a model edge a hair from one of its points left a fold there
-// (case 408 of the random Boolean faceting, mended by `ring_crossing_fraction`), and a triangle
-// with nodes on two sides a five-node face off the tolerance (case 571, mended by the tolerance
-// check's cut of such faces). Bands along the seams and poles, which no model edge bounds, are
-// cut as the lattice's own.
-bool model_edges_cross_transitions(YF_VU_SET* set, const YF_RING_LATTICE& lattice) {
-    std::vector<std::pair<double, double>> transitions;
-    for (std::size_t k = 0; k + 1 < lattice.steps.size(); ++k)
-        if (lattice.steps[k] != lattice.steps[k + 1]) transitions.push_back({lattice.rings[k], lattice.rings[k + 1]});
-    if (transitions.empty() || set == nullptr) return false;
-    bool crosses = false;
-    set->for_each_live([&](YF_VU_NODE* n) {
-        if (crosses || n->get_delete_mark() || yf_model_coedge(n) == nullptr) return;
-        const double a = n->get_par_pos().u, b = n->fsucc()->get_par_pos().u;
-        for (const auto& [lo, hi] : transitions)
-            if (std::max(a, b) > lo && std::min(a, b) < hi) crosses = true;
-    });
-    return crosses;
-}
-
 // The triangles of a lattice: each band has a triangle for each step of its two rings (a
 // ring shifted half a step has a half step at each end), so an inner ring's steps count twice.
 long lattice_triangles(const YF_RING_LATTICE& lattice, double r_v) {
@@ -880,12 +857,15 @@ bending_table largest_round_each_ring(const bending_table& t, double tol, double
     return w;
 }
 
-// Whether the surface has a singular end (a pole) at a side of the box.
-bool singular_side(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box) {
+// Whether the surface has a singular end (a pole) at a side of the box along v, the direction
+// round the rings: every ring would pass through such a pole (a torus pinched to a point at one
+// meridian), and the lattice has no way to meet it. A pole at a side along u is an end ring
+// collapsed to a point, met as a sphere's poles are.
+bool singular_side_along_rings(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box) {
     const YF_VU_SET* set = face->vu_set();
     const surface& eq = face->surface()->equation();
     const PAR_POS lo = set->external_par_pos(box.low()), hi = set->external_par_pos(box.high());
-    return eq.singular_u(lo.u) || eq.singular_u(hi.u) || eq.singular_v(lo.v) || eq.singular_v(hi.v);
+    return eq.singular_v(lo.v) || eq.singular_v(hi.v);
 }
 
 }  // namespace
@@ -897,7 +877,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
     SURFACE* s = face->surface();
     const bool spline = s != nullptr && s->identity(0) == SPLINE_TYPE;
     if (!is_SPHERE(s) && !is_TORUS(s) && !spline) return 0;
-    if (spline && singular_side(face, box)) return 0;
+    if (spline && singular_side_along_rings(face, box)) return 0;
     sampling_setup set_up;
     if (!set_up_sampling(box, prop, surface_tol, v_floor, u_floor, max_lines, set_up)) return 0;
     const int samples = std::clamp(static_cast<int>(4.0 * set_up.r_u / set_up.u_chord), fewest_samples,
@@ -942,8 +922,7 @@ int yf_revolution_lattice(YF_MESH_ENGINE_FACE* face, const PAR_BOX& box, const S
             YF_RING_LATTICE marched;
             const march_setting setting{bending,          asked,       most, ratio, set_up.r_u, set_up.r_v, tol,
                                         prop.u_scale,     prop.v_scale, most_band};
-            if (!marched_lattice(setting, marched) || (spline && model_edges_cross_transitions(face->vu_set(), marched)))
-                continue;
+            if (!marched_lattice(setting, marched)) continue;
             const long triangles = lattice_triangles(marched, set_up.r_v);
             if (triangles < fewest) {
                 fewest = triangles;

@@ -236,6 +236,29 @@ int model_space_flip(YF_VU_NODE* p, void* data) {
     return 1;
 }
 
+// The barycentric weights of a triangle's circumcentre, where the triangle is acute (the centre
+// lies inside) and the centre is not the centroid (more than a thousandth of the circumradius
+// from it; nearer, the centroid's sample stands for it, a millionth lower). Where the surface bends alike
+// every way (a sphere, a spline fitted to one), a facet strays most at its circumcentre: an
+// elongated acute facet of a spline sphere, passed at its centroid and quarter-median points,
+// stood 1.1% over the tolerance there.
+bool circumcentre_weights(const position& a, const position& b, const position& c, double (&w)[3]) {
+    const vector ab = b - a, ac = c - a, bc = c - b;
+    const double la = bc % bc, lb = ac % ac, lc = ab % ab;
+    // Unnormalised barycentric weights of the circumcentre.
+    const double wa = la * (lb + lc - la), wb = lb * (lc + la - lb), wc = lc * (la + lb - lc);
+    const double total = wa + wb + wc;
+    if (!(wa > 0.0 && wb > 0.0 && wc > 0.0 && total > 0.0)) return false;
+    w[0] = wa / total;
+    w[1] = wb / total;
+    w[2] = wc / total;
+    const position centre(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
+                          w[0] * a.z() + w[1] * b.z() + w[2] * c.z());
+    const position centroid = a + (ab + ac) / 3.0;
+    constexpr double near_share_sq = 1e-6;
+    return (centre - centroid).len_sq() > near_share_sq * (centre - a).len_sq();
+}
+
 }  // namespace
 
 double yf_model_triangle_quality(const position& a, const position& b, const position& c, vector* normal) {
@@ -322,12 +345,16 @@ YF_FACE_REFINEMENT_RESULT YF_TOLERANCE_STATE::test_face(YF_VU_NODE* p) {
     // centre.
     static constexpr double weights[][3] = {
         {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}, {0.5, 0.25, 0.25}, {0.25, 0.5, 0.25}, {0.25, 0.25, 0.5}};
-    for (const auto& w : weights) {
+    const auto strays_at = [&](const double (&w)[3]) {
         const position point(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
                              w[0] * a.z() + w[1] * b.z() + w[2] * c.z());
         const PAR_POS uv(w[0] * p->u() + w[1] * p1->u() + w[2] * p2->u(), w[0] * p->v() + w[1] * p1->v() + w[2] * p2->v());
-        if (strays_from_surface(face, point, uv, surface_tol)) return 1;
-    }
+        return strays_from_surface(face, point, uv, surface_tol);
+    };
+    for (const auto& w : weights)
+        if (strays_at(w)) return 1;
+    double centre[3];
+    if (circumcentre_weights(a, b, c, centre) && strays_at(centre)) return 1;
     return 2;
 }
 
@@ -383,6 +410,8 @@ bool triangle_strays(YF_MESH_ENGINE_FACE* face, const facet_corner& a, const fac
     if (bound >= 0.0 && bound <= tol) return false;
     for (const auto& w : facet_inner_samples)
         if (sample_strays(face, a, b, c, w, tol)) return true;
+    double centre[3];
+    if (circumcentre_weights(a.point, b.point, c.point, centre) && sample_strays(face, a, b, c, centre, tol)) return true;
     for (unsigned k = 0; k < 3; ++k)
         if ((edges >> k & 1u) && sample_strays(face, a, b, c, facet_edge_samples[k], tol)) return true;
     return false;
@@ -451,6 +480,57 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, i
     });
     set->clear_markers();
     return strays;
+}
+
+namespace {
+
+// Boundary points are laid at a tolerance exactly (a circle cut into steps of the normal
+// tolerance, a straight edge into pieces of the maximum length): the guard allows the rounding
+// of those divisions, this share of the tolerance.
+constexpr double guard_rounding_share = 1e-9;
+
+// Whether the facet edge from e to its successor is longer than max_edge_length or turns the
+// surface normal past normal_cos (each test off at 0). Null (pole) sides and edges whose ends
+// are one point are not facet edges of the output and are passed over.
+bool edge_exceeds(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* e, double max_edge_length, double normal_cos) {
+    YF_VU_NODE* e1 = e->fsucc();
+    if (e->get_null() || e1 == e) return false;
+    const double length = (face->external_position(e1) - face->external_position(e)).len();
+    if (!(length > resabs)) return false;
+    if (max_edge_length > 0.0 && length > max_edge_length) return true;
+    return normal_turns_past(face, e, e1, normal_cos);
+}
+
+}  // namespace
+
+// Each edge once: at the first of its uses the pass reaches (both are marked as they are
+// passed), or at its only interior use on the boundary.
+int yf_mesh_edges_exceed(YF_MESH_ENGINE_FACE* face, double max_edge_length, double normal_tol, int tests_passed,
+                         const std::vector<YF_VU_NODE*>* untested) {
+    YF_VU_SET* set = face != nullptr ? face->vu_set() : nullptr;
+    const double normal_cos = normal_cosine(normal_tol * (1.0 + guard_rounding_share));
+    max_edge_length *= 1.0 + guard_rounding_share;
+    if (set == nullptr || !(max_edge_length > 0.0 || normal_cos > 0.0)) return 0;
+    if (tests_passed && untested != nullptr)
+        for (YF_VU_NODE* e : *untested)
+            if (edge_exceeds(face, e, max_edge_length, normal_cos)) return 1;
+    int exceeds = 0;
+    set->clear_markers();
+    set->for_each_live([&](YF_VU_NODE* n) {
+        if (exceeds || n->get_exterior()) return;
+        n->set_mark(1);
+        YF_VU_NODE* mate = n->edge_mate();
+        const bool boundary = mate->get_exterior();
+        // The levels tested every interior edge when they ended with every test passing. A
+        // boundary edge is the edge discretisation's, which no face may split (its neighbours
+        // take the same points): its length, which that discretisation holds to the maximum,
+        // is measured; its normal turn, which the discretisation judges along the curve and not
+        // on the faces' surfaces, is not (docs/faceting.md).
+        if (!boundary && (tests_passed || mate->marked())) return;
+        if (edge_exceeds(face, n, max_edge_length, boundary ? 0.0 : normal_cos)) exceeds = 1;
+    });
+    set->clear_markers();
+    return exceeds;
 }
 
 int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,

@@ -92,6 +92,13 @@ int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, doubl
 // (one use each, made after the levels).
 int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed = 0,
                                 const std::vector<YF_VU_NODE*>* untested = nullptr);
+// 1 when an edge of the face's finished mesh is longer than max_edge_length or turns the
+// surface normal by more than normal_tol (degrees) between its ends (each test off at 0); every
+// edge is measured once. With tests_passed (the tolerance levels ended with every test of theirs
+// passing, and they test every interior edge) only the boundary edges, which the levels never
+// split or test, and the edges listed in `untested` are measured.
+int yf_mesh_edges_exceed(YF_MESH_ENGINE_FACE* face, double max_edge_length, double normal_tol, int tests_passed = 0,
+                         const std::vector<YF_VU_NODE*>* untested = nullptr);
 // Up to yf_max_view_levels levels; reaching the bound with edges still failing is reported.
 void yf_postcheck_view_dependent(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env, double silhouette_tol,
                                             double flatness_tol, double pixel_area_tol);

@@ -3,6 +3,8 @@
 // the edge takes the same points (docs/faceting.md, "Seams and poles").
 #include "pipeline/edge_discretise.hxx"
 
+#include "pipeline/coedge_chain_params.hxx"
+
 #include "meshor/faceter_attribs.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -39,27 +41,6 @@ bool seams_of(const FACE* face, double_seam& seams) {
     return seams.pu > 0.0 && seams.pv > 0.0;
 }
 
-// A coedge's view of the chain: a point's surface parameters, from its pcurve when it has one
-// and the point lies within the pcurve's range and on the surface there (within the fit
-// tolerance), else by inversion (guessed from the pcurve). A pcurve shorter than its edge held
-// every point past its end at one place: the chords there measured nothing, and one passing
-// round the corner reached the seam cut (case 1966 of the random Boolean faceting, a torus cut
-// by a block, refused with YF_MESH_SEAM_CORNERS_UNBUILT).
-struct coedge_params {
-    const surface& eq;
-    const pcurve* pc;
-    bool against;
-    par_pos at(const YF_POINT* p) const {
-        if (pc == nullptr) return eq.param(p->get_position());
-        const double t = against ? -p->get_parameter() : p->get_parameter();
-        const par_pos uv = pc->eval_position(t);
-        const interval range = pc->param_range();
-        const bool within = range.empty() || (t >= range.start_pt() - resabs && t <= range.end_pt() + resabs);
-        if (within && (eq.eval_position(uv) - p->get_position()).len() <= resfit) return uv;
-        return eq.param(p->get_position(), &uv);
-    }
-};
-
 // Where a value lies in its period from the seam, in [0, period); false when it lies on the
 // seam (within resnor of the period), where the seam cut meets it as a touching record.
 bool in_period(double value, double seam, double period, double& out) {
@@ -77,7 +58,7 @@ bool crosses_both(const par_pos& a, const par_pos& b, const double_seam& s) {
     return std::fabs(bu - au) > 0.5 * s.pu && std::fabs(bv - av) > 0.5 * s.pv;
 }
 
-int split_chord(const curve& eq, YF_POINT* p, const coedge_params& view, const double_seam& seams, int depth) {
+int split_chord(const curve& eq, YF_POINT* p, const yf_coedge_chain_params& view, const double_seam& seams, int depth) {
     YF_POINT* q = p->next();
     if (!crosses_both(view.at(p), view.at(q), seams)) return 0;
     if (depth == 0) return 0;
@@ -103,10 +84,7 @@ int yf_split_seam_corner_chords(EDGE* edge) {
         const FACE* face = c->loop() != nullptr ? c->loop()->face() : nullptr;
         double_seam seams;
         if (seams_of(face, seams)) {
-            const pcurve* pc = c->geometry() != nullptr && c->geometry()->has_equation() ? &c->geometry()->equation()
-                                                                                       : nullptr;
-            const bool against = (c->sense() == REVERSED) != (edge->sense() == REVERSED);
-            const coedge_params view{face->geometry()->equation(), pc, against};
+            const yf_coedge_chain_params view(face->geometry()->equation(), c, edge);
             // The chords from the first point to the last, each with the points added into it.
             std::vector<YF_POINT*> chord_starts;
             for (YF_POINT* p = first; p != last; p = p->next()) chord_starts.push_back(p);

@@ -34,6 +34,9 @@ int zqapi_entry_of(check_status status) {
     case check_bad_closure: return 17;
     case check_vertex_off_curve: return 18;
     case check_not_curvature_continuous: return 19;
+    // The intersection-curve statuses map to no entry (a new spline edge is exact).
+    case check_off_fit:
+    case check_broken_exact_curve: return -1;
     }
     return -1;
 }

@@ -8,8 +8,10 @@
 #include "rondext/blend_segments.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
+#include "rondext/sheet_convexity_split.hxx"
 #include "rondext/spring_curves.hxx"
 #include "rondext/supports.hxx"
+#include "crossor/surf_surf.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -25,6 +27,7 @@
 #include "vertex_fan.hxx"
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace {
@@ -84,31 +87,51 @@ bool wedge_at_middle(EDGE* e, edge_wedge& wedge) {
 // blank round the edge (the block's top edges, convex with the ball above them, kept only the
 // segment between the arc and the top), and the blend is not covered. The answer: convex where
 // the region is taken away, concave where it is added.
-bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity* other, const surface& sheet) {
+// The edge support's decision at the middle of its edge: the sheet convexity asked for (unknown
+// where the rule does not cover the blend), the face of the edge that runs towards the other
+// spring, and the two contacts there.
+struct edge_decision {
+    bl_convexity asked = bl_convexity_unknown;
+    FACE* towards_other = nullptr;
+    position contact, other_contact;
+};
+
+edge_decision decide_edge_support(support_edge* s, const support_entity* other, const surface& sheet) {
+    edge_decision d;
     EDGE* e = s->edge();
     edge_wedge wedge;
     bl_point_curve* spring = s->spring_point_curve();
     bl_point_curve* other_spring = other ? other->spring_point_curve() : nullptr;
     // A spring that is one point (a ball turning about the edge) is not covered.
     if (!wedge_at_middle(e, wedge) || spring == nullptr || spring->crv() == nullptr || other_spring == nullptr)
-        not_covered();
-    position contact;
+        return d;
     double t = 0.0;
-    spring->closest_point(edge_mid_pos(e), contact, NULL_REF, t);
-    const vector chord = other_spring->eval_position(t) - contact;
-    const unit_vector normal = sheet.point_normal(contact);
+    spring->closest_point(edge_mid_pos(e), d.contact, NULL_REF, t);
+    d.other_contact = other_spring->eval_position(t);
+    const vector chord = d.other_contact - d.contact;
+    const unit_vector normal = sheet.point_normal(d.contact);
     const vector leaving = chord - (chord % normal) * normal;
-    if (normal.len() < 0.5 || leaving.len() < resabs) not_covered();
+    if (normal.len() < 0.5 || leaving.len() < resabs) return d;
     // The face of the edge that runs towards the other spring.
     const double towards[2] = {wedge.into[0] % chord, wedge.into[1] % chord};
-    if (std::fabs(towards[0] - towards[1]) < resnor * chord.len()) not_covered();
-    const vector& between = towards[0] > towards[1] ? wedge.into[0] : wedge.into[1];
+    if (std::fabs(towards[0] - towards[1]) < resnor * chord.len()) return d;
+    const int between_side = towards[0] > towards[1] ? 0 : 1;
+    const vector& between = wedge.into[between_side];
     const double facing = normal % between;
     const side sheet_side = wedge.of(normalise(leaving));
-    if (sheet_side == side::undecided || std::fabs(facing) < resnor) not_covered();
+    if (sheet_side == side::undecided || std::fabs(facing) < resnor) return d;
     const bool taken_away = sheet_side == side::inside;
-    if ((facing > 0.0) != taken_away) not_covered();
-    return taken_away ? bl_convexity_convex : bl_convexity_concave;
+    if ((facing > 0.0) != taken_away) return d;
+    COEDGE* c = between_side == 0 ? e->coedge() : e->coedge()->partner();
+    d.towards_other = c->loop()->face();
+    d.asked = taken_away ? bl_convexity_convex : bl_convexity_concave;
+    return d;
+}
+
+bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity* other, const surface& sheet) {
+    const edge_decision d = decide_edge_support(s, other, sheet);
+    if (d.asked == bl_convexity_unknown) not_covered();
+    return d.asked;
 }
 
 // What comes near a vertex rest's sheet besides the vertex's own faces and the support face, in
@@ -120,8 +143,11 @@ bl_convexity edge_support_sheet_convexity(support_edge* s, const support_entity*
 // touches. A plane face that lies wholly beyond the support face's plane and faces away from the
 // axis (the plate's sides below its top) meets the sheet only along the support face's outer
 // boundary, where the contact circle runs off the face: the sheet is capped there by that face's
-// plane grown over it. Any other face blocks it: one in the support face's own plane (a
-// neighbour the contact would roll onto), a curved one, or one facing the axis.
+// plane grown over it. Where the region is a pit's void, a plane side of the plate that falls
+// from the support face's boundary past the vertex's level and faces away from the axis cuts the
+// sheet inside the plate (the flare breaks out through it). Any other face blocks it: one in the
+// support face's own plane (a neighbour the contact would roll onto), a curved one, or one facing
+// the axis.
 enum class rest_surroundings { clear, runs_off_face, blocked };
 
 // Whether f is a plane face whose outward normal points away from `foot` (foot lies strictly on
@@ -134,8 +160,23 @@ bool plane_face_facing_away(FACE* f, const position& foot) {
     return outward.len() > 0.5 && (foot - face_plane.root_point()) % outward < -resabs;
 }
 
+// Whether f meets `face` along an edge of face's boundary (bounded by the loops' own walks).
+bool faces_share_edge(FACE* f, FACE* face) {
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        COEDGE* c = l->start();
+        for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
+            const COEDGE* p = c->partner();
+            if (p != nullptr && p->loop() != nullptr && p->loop()->face() == f) return true;
+            c = c->next();
+            if (c == l->start()) break;
+        }
+    }
+    return false;
+}
+
 rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, const position& foot,
-                                               const unit_vector& n, const unit_vector& across, double major) {
+                                               const unit_vector& n, const unit_vector& across, double major,
+                                               bool region_is_void) {
     const transf to_axis_frame = coordinate_transf(foot, across, normalise(vector(n * across))).inverse();
     const double v_height = (s->pos() - foot) % n;
     const box sheet_box(position(-major, -major, std::min(0.0, v_height)),
@@ -156,7 +197,14 @@ rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, co
         const double slack = 2.0 * resabs;
         const bool beyond = v_height > 0.0 ? face_box.high().z() < slack && face_box.low().z() < -slack
                                            : face_box.low().z() > -slack && face_box.high().z() > slack;
-        if (!beyond || !plane_face_facing_away(f, foot)) return rest_surroundings::blocked;
+        // Through the sheet: where the region is the void of a pit, a side of the plate that
+        // falls from the support face's outer boundary on the vertex's side of its plane, past
+        // the vertex's level, cuts the sheet (the flare breaks out through it) and bounds the
+        // body there; the sheet beyond it lies in the void outside the plate.
+        const bool through = region_is_void && faces_share_edge(f, face) &&
+                             (v_height > 0.0 ? face_box.low().z() > -slack && face_box.high().z() > v_height + slack
+                                             : face_box.high().z() < slack && face_box.low().z() < v_height - slack);
+        if (!(beyond || through) || !plane_face_facing_away(f, foot)) return rest_surroundings::blocked;
         found = rest_surroundings::runs_off_face;
     }
     return found;
@@ -212,11 +260,12 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     // axis at the contact's side.
     const vector radial = (contact - c) - ((contact - c) % n) * n;
     if (radial.len() < resabs) not_covered();
+    const bool added = faces_against > 0;
     const rest_surroundings near = faces_near_vertex_rest_sheet(s, static_cast<FACE*>(other->entity()),
-                                                                c + face_height * n, n, normalise(radial), major);
+                                                                c + face_height * n, n, normalise(radial), major,
+                                                                /*region_is_void=*/!added);
     if (near == rest_surroundings::blocked) not_covered();
     runs_off_face = near == rest_surroundings::runs_off_face;
-    const bool added = faces_against > 0;
     const position ball = c + major * normalise(radial);
     const unit_vector normal = sheet.point_normal(contact);
     const double towards_ball = normal % (ball - contact);
@@ -226,7 +275,56 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     return added ? bl_convexity_concave : bl_convexity_convex;
 }
 
+// Of the blend surface's meetings with the crossed face's surface near the sheet, the one
+// strictly between the two contacts: not the edge's own line (the sheet leaves the edge in the
+// face's plane), the nearest to the chord's middle.
+bool crossing_between_contacts(const surface& sheet, FACE* crossed, const edge_decision& d, EDGE* e,
+                               sheet_convexity_split& split) {
+    if (crossed->geometry() == nullptr) return false;
+    const double reach = (d.other_contact - d.contact).len();
+    const box region = (get_edge_box(e) | box(d.other_contact)).enlarged(reach);
+    std::unique_ptr<surface> crossed_surface(crossed->geometry()->equation().make_copy());
+    surf_surf_int* found = int_surf_surf(sheet, nullptr, nullptr, *crossed_surface, nullptr, nullptr, region);
+    const position middle = interpolate(0.5, d.contact, d.other_contact);
+    double best = INFINITY;
+    for (surf_surf_int* r = found; r != nullptr; r = r->next) {
+        if (r->cur == nullptr) continue;
+        position on_edge_side, foot;
+        r->cur->point_perp(d.contact, on_edge_side);
+        if ((on_edge_side - d.contact).len() < 10.0 * resabs) continue;
+        r->cur->point_perp(middle, foot);
+        if ((foot - middle).len() >= best) continue;
+        best = (foot - middle).len();
+        split.crossing.reset(r->cur->make_copy());
+        split.range = interval(r->start_param, r->end_param);
+    }
+    zq_delete_ss_list(found);
+    if (split.crossing == nullptr) return false;
+    split.crossed = crossed;
+    return true;
+}
+
 }  // namespace
+
+bool find_sheet_convexity_split(ATT_BL_ENT_ENT* att, sheet_convexity_split& split) {
+    split = sheet_convexity_split();
+    const surface* sheet = att && att->geometry() ? att->geometry()->blend_surface() : nullptr;
+    support_entity* first = att ? att->support() : nullptr;
+    support_entity* second = first ? first->next() : nullptr;
+    if (sheet == nullptr || second == nullptr ||
+        (att->convexity() != bl_convexity_convex && att->convexity() != bl_convexity_concave))
+        return false;
+    support_entity* edge_support = is_EDGE(first->entity()) ? first : is_EDGE(second->entity()) ? second : nullptr;
+    support_entity* face_support = is_FACE(first->entity()) ? first : is_FACE(second->entity()) ? second : nullptr;
+    if (edge_support == nullptr || face_support == nullptr) return false;
+    auto* on_edge = static_cast<support_edge*>(edge_support);
+    const edge_decision d = decide_edge_support(on_edge, face_support, *sheet);
+    if (d.asked == bl_convexity_unknown || d.asked == att->convexity() || d.towards_other == nullptr) return false;
+    if (!crossing_between_contacts(*sheet, d.towards_other, d, on_edge->edge(), split)) return false;
+    split.edge_side = d.asked;
+    split.face_side = att->convexity();
+    return true;
+}
 
 void ATT_BL_ENT::decide_sheet_sides() {
     int steps = 0;

@@ -2,6 +2,9 @@
 // removal of boundary points the mesher made, and the switches of tolerance refinement.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "face_mesher_support.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/plane.hxx"
@@ -91,21 +94,38 @@ TEST(MeshFaceStagesTest, BoundaryPointTheMesherMadeIsRemovedAgain) {
     EXPECT_EQ(others, 0);
 }
 
-TEST(MeshFaceStagesTest, DistanceTestsZeroAndPlanarFacesSkipToleranceRefinement) {
-    auto mesh_cylinder = [](bool planar) {
+// A face the priority passes do not refine (they are switched off, or the face is planar) is still
+// checked: a curved one by the tolerance levels, which refine it, a planar one for its edge
+// lengths only (its facets lie on its plane). Once the passes' skip handed the curved face out as
+// the triangulation of its boundary, its facets' centres up to 0.095 off the cylinder at a
+// tolerance of 0.005.
+TEST(MeshFaceStagesTest, FacesThePriorityPassesSkipAreCheckedByTheLevels) {
+    // The node count and the largest distance of a facet's centroid from the unit cylinder.
+    auto mesh_cylinder = [](bool planar, double& worst) {
         test_mesh_face face(std::unique_ptr<surface>(new cone()), planar);
         face.add_loop({{0, -1.5}, {2, -1.5}, {2, 1.5}, {0, 1.5}}, 16);
-        meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_NONE, 0, 0, 0.005, 10, 0, 0);
+        meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_NONE, 0, 0, 0.005, 15, 0, 0);
+        worst = 0.0;
+        for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
+            const position a = face.external_position(f), b = face.external_position(f->fsucc()),
+                           c = face.external_position(f->fsucc()->fsucc());
+            const position centroid = a + ((b - a) + (c - a)) / 3.0;
+            worst = std::max(worst, std::fabs(std::hypot(centroid.x(), centroid.y()) - 1.0));
+        }
         return face.vu_set()->node_count();
     };
-    const int refined = mesh_cylinder(false);
-    const int as_planar = mesh_cylinder(true);
+    double refined_worst = 0.0, planar_worst = 0.0, switched_off_worst = 0.0;
+    const int refined = mesh_cylinder(false, refined_worst);
+    const int as_planar = mesh_cylinder(true, planar_worst);
     const int keep = distance_tests;
     distance_tests = 0;
-    const int switched_off = mesh_cylinder(false);
+    const int switched_off = mesh_cylinder(false, switched_off_worst);
     distance_tests = keep;
     EXPECT_GT(refined, as_planar);
-    EXPECT_EQ(switched_off, as_planar);
+    EXPECT_GT(switched_off, as_planar);
+    EXPECT_LE(refined_worst, 0.005);
+    EXPECT_LE(switched_off_worst, 0.005);
+    EXPECT_GT(planar_worst, 0.05);  // taken as planar, the boundary's triangles are all it gets
 }
 
 TEST(MeshFaceStagesTest, SamePointWithinResabs) {

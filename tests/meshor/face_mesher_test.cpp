@@ -302,3 +302,73 @@ TEST(MeshFaceMesherTest, ClosedSphereAndTorusMeshAcrossSeamsAndPoles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every face the mesher hands out is guarded against every tolerance asked, whichever stages ran
+// on it: a face left untriangulated (its boundary polygon) over the surface tolerance, a face
+// whose boundary edges (which no refinement splits: the neighbours' meshes must still meet them)
+// run longer than the maximum edge length, and one whose boundary turns the surface normal so
+// far between its points (57 degrees) that the triangles at it cannot meet the normal tolerance,
+// are refused with YF_MESH_TOLERANCE_UNMET rather than handed out as a success. The guard once
+// measured the surface tolerance only, and only on faces the tolerance check had refined.
+TEST(MeshFaceMesherTest, FacesOverAToleranceAskedAreRefusedWhateverStagesRan) {
+    struct guard_case {
+        const char* name;
+        YF_TRIANG_MODE triang;
+        double surface_tol, max_edge_length, normal_tol;
+        bool refused;
+    };
+    // The unit cylinder, u along its axis over [0, 2], v round it over [-1.5, 1.5]: its boundary
+    // cut into three chords a side, 0.67 long along the axis, turning by 57 degrees round it
+    // (0.96 long).
+    const guard_case cases[] = {
+        {"untriangulated over the surface tolerance", YF_TRIANG_NONE, 0.01, 0.0, 0.0, true},
+        {"untriangulated, nothing asked", YF_TRIANG_NONE, 0.0, 0.0, 0.0, false},
+        {"boundary turning past the normal tolerance", YF_TRIANG_ALL, 0.0, 0.0, 20.0, true},
+        {"boundary within a coarse normal tolerance", YF_TRIANG_ALL, 0.0, 0.0, 60.0, false},
+        {"boundary longer than the maximum edge length", YF_TRIANG_ALL, 0.0, 0.5, 0.0, true},
+        {"boundary within the maximum edge length", YF_TRIANG_ALL, 0.0, 1.0, 0.0, false},
+    };
+    for (const guard_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const curved_case& cylinder = curved_cases[0];
+        test_mesh_face face(cylinder.make(), false);
+        face.add_loop({cylinder.low, {cylinder.high.u, cylinder.low.v}, cylinder.high, {cylinder.low.u, cylinder.high.v}},
+                      3);
+        bool refused = false;
+        try {
+            meshface(&face, YF_GRID_NONE, c.triang, YF_ADJUST_NONE, 0, c.max_edge_length, c.surface_tol, c.normal_tol,
+                     0.0, 0);
+        } catch (const error_exception& e) {
+            refused = e.code() == yf_mesh_error(YF_MESH_TOLERANCE_UNMET);
+        }
+        EXPECT_EQ(refused, c.refused);
+        if (refused || c.max_edge_length <= 0.0) continue;
+        // Handed out: every edge within the maximum length.
+        double longest = 0.0;
+        for (YF_VU_NODE* f : interior_faces(face.vu_set()))
+            for (YF_VU_NODE* k : yf_vu_face_loop_nodes(f))
+                longest = std::max(longest, (face.external_position(k->fsucc()) - face.external_position(k)).len());
+        EXPECT_LE(longest, c.max_edge_length);
+    }
+}
+
+// A planar face triangulated without a grid is never refined for its surface, but its triangles'
+// edges are held to the maximum edge length: the diagonals of a square's triangulation ran
+// across the whole square (5.7 long against 0.6).
+TEST(MeshFaceMesherTest, PlanarFaceEdgesAreHeldToTheMaximumEdgeLength) {
+    test_mesh_face face(xy_plane(), true);
+    face.add_loop({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 8);
+    meshface(&face, YF_GRID_NONE, YF_TRIANG_ALL, YF_ADJUST_NONE, 0, 0.6, 0.01, 15.0, 0.0, 0);
+    double longest = 0.0, total = 0.0;
+    for (YF_VU_NODE* f : interior_faces(face.vu_set())) {
+        total += parametric_area(f);
+        for (YF_VU_NODE* k : yf_vu_face_loop_nodes(f))
+            longest = std::max(longest, (face.external_position(k->fsucc()) - face.external_position(k)).len());
+    }
+    EXPECT_LE(longest, 0.6);
+    EXPECT_NEAR(total, 16.0, 1e-9);
+}
+
+}  // namespace

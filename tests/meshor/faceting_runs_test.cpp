@@ -350,6 +350,12 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         {"torus 10/2 at 0.01", 0.01, false, make_primitive<1, 10, 2, 0, 0>, 5600},
         {"spline torus 10/2 at 0.1", 0.1, true, make_primitive<1, 10, 2, 0, 0>, 1310},
         {"spline torus 10/2 at 0.01", 0.01, true, make_primitive<1, 10, 2, 0, 0>, 7150},
+        // Apple and lemon tori on the lattice; on the grid they took 1,336 and 12,898 (the apple),
+        // 420 and 4,050 (the lemon).
+        {"apple torus 5/10 at 0.1", 0.1, false, make_primitive<1, 5, 10, 0, 0>, 920},
+        {"apple torus 5/10 at 0.01", 0.01, false, make_primitive<1, 5, 10, 0, 0>, 7900},
+        {"lemon torus -5/10 at 0.1", 0.1, false, make_primitive<1, -5, 10, 0, 0>, 345},
+        {"lemon torus -5/10 at 0.01", 0.01, false, make_primitive<1, -5, 10, 0, 0>, 3100},
     };
     for (const lean_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,6 +371,7 @@ TEST(FacetingDefaults, SpheresToriAndSplinesTakeFewTrianglesWithinTheTolerance) 
         EXPECT_LE(triangles, c.most_triangles);
         EXPECT_GT(triangles, c.most_triangles / 2);
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+        EXPECT_EQ(mesh.nodes_at_one_place(), 0);
         EXPECT_LE(mesh.max_surface_deviation(), c.surface_tol);
         api_del_entity(body);
     }

@@ -7,6 +7,7 @@
 #include "body_counts.hxx"
 #include "rondix/blend_info_markers.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondext/sheet_convexity_split.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/var_radius_forms.hxx"
 
@@ -156,6 +157,54 @@ TEST(EdgeSupportBlendedBodies, BlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWith
 TEST(EdgeSupportBlendedBodies, VariableBlendsOnBlockEdgesGiveTheirBodiesOrAreRefusedWithTheBodyUnchanged) {
     EXPECT_NEAR(top_segment_volume(5.0, 6.0), 96.1513, 1e-4);
     expect_block_cases(radius_kind::variable);
+}
+
+// The round between the block's top edge y = 0 and its face y = 8, convex with the help (5, 4, 6):
+// the ball's centre (y, z) = (8 - r, 10 - sqrt(16 r - 64)) and its arc from the edge (0, 10) to
+// the face rises over the top and crosses the top's plane again at y = 2 (8 - r), where the sheet
+// goes from adding material (concave, at the edge) to taking it away (convex, at the face): y = 6
+// for the constant radius 5, y = 6 - 0.2 x for the variable one running from 5 at x = 0 to 6 at
+// x = 10. The split is found on the top face; the request and the body are left as they were,
+// and the fix is refused. The block's two top edges (one convexity) and the convex request with
+// the help above (not covered) have no split.
+TEST(EdgeSupportBlendedBodies, EdgeFaceRoundOverTheTopSplitsWhereItCrossesTheTopsPlane) {
+    for (const radius_kind kind : {radius_kind::constant, radius_kind::variable}) {
+        SCOPED_TRACE(kind == radius_kind::constant ? "constant" : "variable");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        ASSERT_TRUE(request(b, {support_pair::edge_face, kind, bl_convexity_convex, 6}).ok());
+        auto* att = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+        ASSERT_NE(att, nullptr);
+        ASSERT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+        sheet_convexity_split split;
+        ASSERT_TRUE(find_sheet_convexity_split(att, split));
+        EXPECT_EQ(split.crossed, b.face_at(position(5, 4, 10)));
+        EXPECT_EQ(split.edge_side, bl_convexity_concave);
+        EXPECT_EQ(split.face_side, bl_convexity_convex);
+        ASSERT_NE(split.crossing, nullptr);
+        const double tolerance = kind == radius_kind::constant ? 1e-9 : 1e-4;
+        int inside_block = 0;
+        for (int i = 0; i <= 20; ++i) {
+            position p;
+            split.crossing->eval(split.range.interpolate(i / 20.0), p);
+            EXPECT_NEAR(p.z(), 10.0, tolerance);
+            if (p.x() < 0.0 || p.x() > 10.0) continue;
+            ++inside_block;
+            EXPECT_NEAR(p.y(), kind == radius_kind::constant ? 6.0 : 6.0 - 0.2 * p.x(), tolerance);
+        }
+        EXPECT_GT(inside_block, 5);
+        expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 800.0);
+    }
+    for (const blended_case& none : {blended_case{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 20},
+                                     blended_case{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}}) {
+        block b(position(0, 0, 0), position(10, 8, 10));
+        ASSERT_TRUE(request(b, none).ok());
+        auto* att = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+        ASSERT_NE(att, nullptr);
+        ASSERT_EQ(catch_error([&] { att->make_blend_geom(); }), 0);
+        sheet_convexity_split split;
+        EXPECT_FALSE(find_sheet_convexity_split(att, split));
+        EXPECT_EQ(split.crossing, nullptr);
+    }
 }
 
 // The sheet of a round on the block's top edges, made in a sheet body of the test's own, carries

@@ -170,8 +170,13 @@ TEST(VertexSupportBlendedBodies, RoundAboutTheApexOfASpikeOrAPitGivesItsBody) {
 // square, 200 + 50.1451 (10 faces: the tent, the top's four corners, the four sides grown by the
 // tent's sections, the bottom; 26 edges; 18 vertices). On the plate (-15, -15, -2)-(5, 15, 0)
 // only the side x = 5 cuts the tent, 1200 + 50.2208 less one cap of 0.0189 (7 faces, 17 edges, 12
-// vertices). Each body is checked, measured, saved and restored; turned about (1, 1, 0) and moved
-// they give the same bodies.
+// vertices). Mirrored, the pit in the plate (-5, -5, -14)-(5, 5, 0): the flare breaks out through
+// the plate's four sides, which cut the sheet below the top (the blending library's capping
+// intersects the spindle torus with each side): the same counts, 1400 - 50.1451; on the plate
+// (-15, -15, -14)-(5, 15, 0), through the side x = 5 alone, 8400 - (50.2208 - 0.0189). Each body
+// is checked, measured, saved and restored; turned about (1, 1, 0) and moved they give the same
+// bodies. The pit's side cuts carry the capping's fitted parameter curves, through which the
+// volume is measured to about 1e-8 of itself (up to 1.2e-5 here), the spikes' to 1e-9.
 TEST(VertexSupportBlendedBodies, RoundAboutASpikeOnANarrowPlateIsCappedByThePlatesSides) {
     const double tent = tent_volume(6.0, 4.0);
     const double over_square = tent_volume_over_square(6.0, 4.0, 5.0);
@@ -179,26 +184,31 @@ TEST(VertexSupportBlendedBodies, RoundAboutASpikeOnANarrowPlateIsCappedByThePlat
     const double one_cap = 0.25 * (tent - over_square);
     const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
     const struct {
+        apex_kind kind;
         double half_width;
         double x_high;
         body_counts before, after;
         double tent_kept;
     } cases[] = {
-        {5.0, 5.0, {10, 20, 13}, {10, 26, 18}, over_square},
-        {15.0, 5.0, {10, 20, 13}, {7, 17, 12}, tent - one_cap},
+        {apex_kind::spike, 5.0, 5.0, {10, 20, 13}, {10, 26, 18}, over_square},
+        {apex_kind::spike, 15.0, 5.0, {10, 20, 13}, {7, 17, 12}, tent - one_cap},
+        {apex_kind::pit, 5.0, 5.0, {10, 20, 13}, {10, 26, 18}, over_square},
+        {apex_kind::pit, 15.0, 5.0, {10, 20, 13}, {7, 17, 12}, tent - one_cap},
     };
     int index = 0;
     for (const auto& c : cases)
         for (const transf& moved : {transf(), turned}) {
             SCOPED_TRACE(index++);
-            apex_plate model(apex_kind::spike, c.half_width, moved, c.x_high);
+            const bool spike = c.kind == apex_kind::spike;
+            apex_plate model(c.kind, c.half_width, moved, c.x_high);
             ASSERT_EQ(count_body(model.plate.body), c.before);
-            ASSERT_TRUE(model.request(bl_convexity_concave, 6.0).ok());
+            ASSERT_TRUE(model.request(spike ? bl_convexity_concave : bl_convexity_convex, 6.0).ok());
             const outcome fixed = fix_blends_of(model.plate.body);
             ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
             EXPECT_EQ(count_body(model.plate.body), c.after);
             EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
-            expect_blended(model.plate.body, model.plate_volume() + c.tent_kept, "spike on a narrow plate", 1e-5);
+            expect_blended(model.plate.body, model.plate_volume() + (spike ? c.tent_kept : -c.tent_kept),
+                           "apex on a narrow plate", spike ? 1e-5 : 2e-5);
             ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
             ASSERT_NE(restored, nullptr);
             EXPECT_EQ(count_body(restored), c.after);
@@ -212,11 +222,7 @@ TEST(VertexSupportBlendedBodies, RoundAboutASpikeOnANarrowPlateIsCappedByThePlat
 // apex, the circle of radius sqrt(20) about the axis: the ball swallows the spike's edges over
 // part of its round, where it leaves the apex for an edge and the sheet would end in no face of
 // the body); at radius 3 the ball's centres lie 1 under the apex, and the arc from the apex to the
-// plate runs across the axis (the torus is a spindle there). The pit in a plate 10 wide: the
-// contact circle (radius sqrt(32) = 5.66) leaves the plate's top, and the plate's sides, which
-// reach down from the top towards the pit's apex, run through the sheet (the flare breaks out
-// through them), so they would cut the sheet inside the plate rather than cap it beyond the top;
-// with the rule lifted the capping's intersection of the torus with a side never finished.
+// plate runs across the axis (the torus is a spindle there).
 TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefused) {
     const struct {
         apex_kind kind;
@@ -226,7 +232,6 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexThatTheRuleDoesNotCoverAreRefu
     } cases[] = {
         {apex_kind::spike, bl_convexity_convex, 6.0, 15.0},  {apex_kind::pit, bl_convexity_concave, 6.0, 15.0},
         {apex_kind::spike, bl_convexity_concave, 4.5, 15.0}, {apex_kind::spike, bl_convexity_concave, 3.0, 15.0},
-        {apex_kind::pit, bl_convexity_convex, 6.0, 5.0},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -377,3 +382,14 @@ TEST(VertexSupportBlendedBodies, VertexEdgeSheetEndsWhereItsContactStopsOnTheEdg
     expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 1000.0);
 }
 
+
+// The pit in the plate (-3, -3, -14)-(3, 3, 0): the top's corners (4.24 from the axis) lie inside
+// the contact circle (5.66), which so lies wholly outside the top: the flare would take the whole
+// support face away, and the face's spring touches it nowhere. The fix is refused
+// (ABL_OFF_SUPPORT) with the body as it was.
+TEST(VertexSupportBlendedBodies, PitWhoseContactCircleCoversThePlatesTopIsRefused) {
+    apex_plate model(apex_kind::pit, 3.0, transf(), 3.0);
+    ASSERT_TRUE(model.request(bl_convexity_convex, 6.0).ok());
+    expect_fix_refused(model.plate.body, abl_code(ABL_OFF_SUPPORT), body_counts{10, 20, 13}, model.volume());
+    EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}

@@ -270,10 +270,11 @@ TEST_F(BooleanFaceting, ConeFaceRoundItsApexHasNoNodesAtOnePlace) {
 // pcurve ending short of the edge (its range 0 to 2.763 against the edge's 3.6). The points
 // past the pcurve's end all evaluated to that end, so a chord of the edge passing round the
 // torus's seam corner went unseen and unsplit, and the face was refused with
-// YF_MESH_SEAM_CORNERS_UNBUILT; those points are now placed by inversion. The pcurve came short
-// from the Boolean: the edge's span ran across the start of its closed intersection curve and
-// took the curve's one-period pcurve; it now takes a pcurve over its span, and every case's
-// coedges are checked to cover their edges (check_pcurve_coverage).
+// YF_MESH_SEAM_CORNERS_UNBUILT. The pcurve came short from the Boolean: the edge's span ran
+// across the start of its closed intersection curve and took the curve's one-period pcurve; it
+// now takes a pcurve over its span, every case's coedges are checked to cover their edges
+// (check_pcurve_coverage), and the faceter reads the chain's parameters from the pcurves alone
+// (its work-round placing points past a pcurve's end by inversion is gone).
 TEST_F(BooleanFaceting, TorusEdgeWithAShortPcurvePassingItsSeamCornerIsMeshed) {
     std::map<std::string, kind_row> table;
     run_faceting_cases(0, 1967, 1966, table);

@@ -95,10 +95,13 @@ public:
     // triangle (its centroid, edge midpoints and the points at a quarter of each median). A
     // quadrilateral (a grid face) is measured split along either diagonal, since a consumer may
     // split it either way; a larger polygon as a fan from its first node.
-    double max_surface_deviation() const {
+    double max_surface_deviation() const { return max_deviation_from(nullptr); }
+    // The same measure against the one surface given (null: each polygon's face's own), for a
+    // face on a spline fitted to a surface whose distances are exact (a sphere).
+    double max_deviation_from(const surface* measure) const {
         double worst = 0.0;
         for (const polygon& p : polygons) {
-            const surface& s = p.face->geometry()->equation();
+            const surface& s = measure != nullptr ? *measure : p.face->geometry()->equation();
             const std::size_t n = p.nodes.size();
             auto node = [&](std::size_t i) { return nodes[p.nodes[i % n]]; };
             if (n == 4) {
@@ -111,10 +114,19 @@ public:
         return worst;
     }
 
+    // The circumcentre too where the triangle is acute: where the surface bends alike every way a
+    // facet strays most there.
     static double triangle_deviation(const surface& s, const position& a, const position& b, const position& c) {
         double worst = 0.0;
-        const double weights[][3] = {{1. / 3, 1. / 3, 1. / 3}, {.5, .5, 0}, {0, .5, .5}, {.5, 0, .5},
-                                     {.5, .25, .25},       {.25, .5, .25}, {.25, .25, .5}};
+        double weights[][3] = {{1. / 3, 1. / 3, 1. / 3}, {.5, .5, 0}, {0, .5, .5}, {.5, 0, .5},
+                               {.5, .25, .25},       {.25, .5, .25}, {.25, .25, .5}, {1. / 3, 1. / 3, 1. / 3}};
+        const double la = (c - b).len_sq(), lb = (a - c).len_sq(), lc = (b - a).len_sq();
+        const double wa = la * (lb + lc - la), wb = lb * (lc + la - lb), wc = lc * (la + lb - lc);
+        if (wa > 0.0 && wb > 0.0 && wc > 0.0) {
+            weights[7][0] = wa / (wa + wb + wc);
+            weights[7][1] = wb / (wa + wb + wc);
+            weights[7][2] = wc / (wa + wb + wc);
+        }
         for (const auto& w : weights) {
             const position q(w[0] * a.x() + w[1] * b.x() + w[2] * c.x(), w[0] * a.y() + w[1] * b.y() + w[2] * c.y(),
                              w[0] * a.z() + w[1] * b.z() + w[2] * c.z());

@@ -1,6 +1,7 @@
 // The blending driver: the blend of one group (fix_blends), its three stages one by one, and
 // the completion that joins the sheet to the blank through the Boolean stages.
 #include "rondix/blend_driver.hxx"
+#include "blend_result_edges.hxx"
 
 #include <functional>
 
@@ -168,11 +169,13 @@ void fix_blends(const ENTITY_LIST& ents) {
     BODY* blank = blank_of(first);
     if (blank == nullptr) sys_error(blending_error_code(BL_NON_EDVERT));
 
+    const blend_result_edges edges_before(blank);
     init_attrib_efint_list(1);
     BODY* sheet = make_sheet_from_blend_list(blends);
     if (sheet == nullptr) sys_error(blending_error_code(BL_EMPTY_SHEET));
     BODY* graph = blend_stage_two(sheet, blank);
     if (complete_blends(graph, sheet, blank) == 0) sys_error(kernel_api_errmod.message_code(0));
+    edges_before.check_new_edges(blank);
     // A made round takes its edge away with it: an edge that still carries its blend was not
     // blended, and the call must not report it made.
     blends.init();

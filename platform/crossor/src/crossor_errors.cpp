@@ -2,6 +2,7 @@
 // entry's place in its list is its code: entries are never reordered or removed.
 #include "crossor/containment.hxx"
 #include "crossor/surf_surf.hxx"
+#include "crossor/topology_errors.hxx"
 
 namespace {
 // Errors of surface-surface intersection.
@@ -20,7 +21,16 @@ const err_mess_list containment_entries[] = {
     {"CONTAINMENT_UNBOUNDED", "point containment in an unbounded shell is not defined"},
     {nullptr, nullptr},
 };
+
+// Errors of broken topology met on a walk.
+const err_mess_list topology_entries[] = {
+    {"BROKEN_RING", "a loop or partner ring does not come back to its first coedge"},
+    {nullptr, nullptr},
+};
 }  // namespace
 
 message_module surf_surf_errmod("crossor/surf_surf", surf_surf_entries);
 message_module containment_errmod("crossor/containment", containment_entries);
+message_module crossor_topology_errmod("crossor/topology", topology_entries);
+
+err_mess_type broken_ring_error() { return crossor_topology_errmod.message_code(0); }

@@ -11,7 +11,7 @@
 namespace bs_detail {
 
 namespace {
-constexpr int newton_limit = 60;
+constexpr int default_newton_limit = 60;
 // Relative parameter step below which Newton has converged (in units of the range).
 constexpr double param_resolution = 1e-14;
 
@@ -112,7 +112,7 @@ double invert_curve(const bs_curve_data& c, const position& p, const double* gue
     c.evaluate(t, 2, d);
     int iter = 0;
     bool converged = false;
-    for (; iter < newton_limit && !converged; ++iter) {
+    for (; iter < bs_inversion_newton_limit() && !converged; ++iter) {
         vector r = (position(0, 0, 0) + d[0]) - p;
         double f = d[1] % r;
         double df = d[2] % r + d[1] % d[1];
@@ -194,7 +194,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
     s.evaluate(uv, 2, d);
     int iter = 0;
     bool converged = false;
-    for (; iter < newton_limit && !converged; ++iter) {
+    for (; iter < bs_inversion_newton_limit() && !converged; ++iter) {
         vector r = (position(0, 0, 0) + d[0]) - p;
         double dist = r.len_sq();
         double gu = r % d[1], gv = r % d[2];
@@ -250,3 +250,8 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
 }  // namespace bs_detail
 
 int bs_last_newton_iterations() { return bs_detail::last_newton_iterations; }
+
+int& bs_inversion_newton_limit() {
+    static int limit = bs_detail::default_newton_limit;
+    return limit;
+}

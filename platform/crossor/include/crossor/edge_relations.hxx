@@ -70,6 +70,10 @@ enum check_status {
     check_discontinuous = 2,
     check_not_tangent_continuous = 3,
     check_self_intersects = 4,
+    // An intersection curve whose exact points leave its spline beyond its fit tolerance (5),
+    // or jump or run back between neighbouring points (6): solcore/intcurve_checks.hxx.
+    check_off_fit = 5,
+    check_broken_exact_curve = 6,
     check_bad_closure = 7,
     check_vertex_off_curve = 8,
     check_not_curvature_continuous = 9,

@@ -9,6 +9,8 @@
 
 #include "crossor/closest_points.hxx"
 #include "crossor/containment.hxx"
+#include "crossor/topology_errors.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/curve.hxx"
@@ -53,19 +55,16 @@ position find_cls_ptto_face(const position& point, FACE* face) {
     double best = std::numeric_limits<double>::infinity();
     position nearest = foot;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* first = l->start();
-        COEDGE* c = first;
-        int guard = 0;
-        do {
-            if (c == nullptr || c->edge() == nullptr) break;
+        walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
+            if (c->edge() == nullptr) return false;
             const position q = nearest_on_edge(c->edge(), p);
             const double d = (q - p).len();
             if (d < best) {
                 best = d;
                 nearest = q;
             }
-            c = c->next();
-        } while (c != first && ++guard < 1000000);
+            return true;
+        });
     }
     return nearest * tf;
 }
@@ -89,15 +88,12 @@ int zq_q_edges_around_vertex(VERTEX* vertex, ENTITY_LIST& edges) {
     for (int i = 0; i < vertex->count_edges(); ++i) visit(vertex->edge(i));
     for (std::size_t k = 0; k < pending.size(); ++k) {
         EDGE* e = pending[k];
-        COEDGE* first = e->coedge();
-        COEDGE* c = first;
-        int guard = 0;
-        while (c != nullptr && guard++ < 100000) {
+        if (e->coedge() == nullptr) continue;
+        walk_partner_ring(e->coedge(), broken_ring_error(), [&](COEDGE* c) {
             if (c->start() == vertex && c->previous() != nullptr) visit(c->previous()->edge());
             if (c->end() == vertex && c->next() != nullptr) visit(c->next()->edge());
-            c = c->partner();
-            if (c == first) break;
-        }
+            return true;
+        });
     }
     return edges.iteration_count() - before;
 }

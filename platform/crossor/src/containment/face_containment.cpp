@@ -16,6 +16,8 @@
 
 #include "crossor/containment.hxx"
 #include "face_sections.hxx"
+#include "crossor/topology_errors.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
@@ -89,12 +91,10 @@ uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_gues
     const std::vector<free_parameter_point> pinches = pinch_points_of(surf);
     std::vector<position> at;
     COEDGE* first = loop->start();
-    COEDGE* c = first;
     bool have_guess = start_guess != nullptr;
     par_pos guess = have_guess ? *start_guess : par_pos();
-    int guard = 0;
-    do {
-        if (c == nullptr || c->edge() == nullptr) break;
+    walk_loop(first, broken_ring_error(), [&](COEDGE* c) {
+        if (c->edge() == nullptr) return false;
         EDGE* e = c->edge();
         const int n = coedge_samples(e, surf);
         const double s0 = coedge_start_param(c), s1 = coedge_end_param(c);
@@ -107,8 +107,8 @@ uv_loop loop_polyline(LOOP* loop, const surface& surf, const par_pos* start_gues
             guess = uv;
             have_guess = true;
         }
-        c = c->next();
-    } while (c != first && ++guard < 100000);
+        return true;
+    });
     if (out.points.empty()) return out;
     const par_pos last = surf.param(first->start_pos(), &guess);
     out.points.push_back(last);
@@ -191,26 +191,24 @@ point_containment side_of_loops(const std::vector<uv_loop>& loops, const par_pos
 
 // Whether p lies within resabs of an edge of the loop (model space), p lying in the loop's box.
 bool on_loop_edges(LOOP* loop, const position& p) {
-    COEDGE* first = loop->start();
-    COEDGE* c = first;
-    int guard = 0;
-    do {
-        if (c == nullptr || c->edge() == nullptr) break;
+    bool near = false;
+    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
+        if (c->edge() == nullptr) return false;
         EDGE* e = c->edge();
         if (!get_edge_box(e).contains(p)) {
             // The edge's box holds it with the margin resabs: nothing of it is near p.
         } else if (e->geometry() == nullptr || !e->geometry()->has_equation()) {
-            if ((c->start_pos() - p).len() <= resabs) return true;
+            near = (c->start_pos() - p).len() <= resabs;
         } else {
             const curve& cur = e->geometry()->equation();
             const interval r = e->param_range();
             const interval cr = e->sense() == REVERSED ? -r : r;
             std::unique_ptr<curve> piece(cur.subset(cr));
-            if (piece->test_point_tol(p, resabs)) return true;
+            near = piece->test_point_tol(p, resabs);
         }
-        c = c->next();
-    } while (c != first && ++guard < 100000);
-    return false;
+        return !near;
+    });
+    return near;
 }
 
 // Whether p lies within resabs of an edge of the loop (model space).

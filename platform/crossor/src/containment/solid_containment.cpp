@@ -15,6 +15,8 @@
 
 #include "crossor/containment.hxx"
 #include "ray_hits.hxx"
+#include "crossor/topology_errors.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/cone.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/sphere.hxx"
@@ -198,16 +200,14 @@ bool open_shell(SHELL* shell) {
     for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face())
         for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
             if (f->sides() == DOUBLE_SIDED) break;
-            COEDGE* first = l->start();
-            COEDGE* c = first;
-            int guard = 0;
-            do {
-                if (c == nullptr) break;
+            bool open = false;
+            walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
                 const EDGE* e = c->edge();
                 const bool point_edge = e == nullptr || e->geometry() == nullptr;
-                if (!point_edge && !partnered_by_single_sided_face(c)) return true;
-                c = c->next();
-            } while (c != first && ++guard < 1000000);
+                open = !point_edge && !partnered_by_single_sided_face(c);
+                return !open;
+            });
+            if (open) return true;
         }
     return false;
 }

@@ -12,6 +12,8 @@
 #include "solcore/checks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/geometry_entities.hxx"
+#include "solcore/intcurve.hxx"
+#include "solcore/intcurve_checks.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 
@@ -87,6 +89,11 @@ std::vector<check_status> check_curve_of(EDGE* edge, const curve& c) {
         const double expected = 0.5 * (da.len() + db.len()) * 2.0 * step;
         if ((b - a).len() > expected + 10.0 * resabs) push(statuses, check_discontinuous);
         if ((normalise(da) * normalise(db)).len() > kink_sine) push(statuses, check_not_tangent_continuous);
+    }
+    if (c.type() == intcurve_type) {
+        const intcurve_fault fault = check_intcurve(static_cast<const intcurve&>(c), r).fault;
+        if (fault == intcurve_fault::strays_from_fit) push(statuses, check_off_fit);
+        else if (fault != intcurve_fault::none) push(statuses, check_broken_exact_curve);
     }
     curve_curve_int* self = self_intersections(c);
     if (self != nullptr) push(statuses, check_self_intersects);

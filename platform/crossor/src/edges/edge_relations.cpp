@@ -7,6 +7,8 @@
 
 #include "crossor/containment.hxx"
 #include "crossor/edge_relations.hxx"
+#include "crossor/topology_errors.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/api_frame.hxx"
 #include "solcore/checks.hxx"
 #include "solcore/curve.hxx"
@@ -119,31 +121,21 @@ bool zq_point_on_boundary(const position& point, FACE* face, ENTITY*& where) {
     where = nullptr;
     if (face == nullptr) return false;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* first = l->start();
-        COEDGE* c = first;
-        int guard = 0;
-        do {
-            if (c == nullptr || c->edge() == nullptr) break;
-            if (c->start() != nullptr && zq_same_point(point, c->start_pos())) {
-                where = c->start();
-                return true;
-            }
-            c = c->next();
-        } while (c != first && ++guard < 1000000);
+        walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
+            if (c->edge() == nullptr) return false;
+            if (c->start() != nullptr && zq_same_point(point, c->start_pos())) where = c->start();
+            return where == nullptr;
+        });
+        if (where != nullptr) return true;
     }
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* first = l->start();
-        COEDGE* c = first;
-        int guard = 0;
-        do {
-            if (c == nullptr || c->edge() == nullptr) break;
+        walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
+            if (c->edge() == nullptr) return false;
             std::unique_ptr<curve> k = edge_curve(c->edge(), nullptr);
-            if (k != nullptr && k->test_point_tol(point, resabs)) {
-                where = c;
-                return true;
-            }
-            c = c->next();
-        } while (c != first && ++guard < 1000000);
+            if (k != nullptr && k->test_point_tol(point, resabs)) where = c;
+            return where == nullptr;
+        });
+        if (where != nullptr) return true;
     }
     return false;
 }

@@ -5,6 +5,8 @@
 
 #include "../mass/model_views.hxx"
 #include "crossor/enclose_void.hxx"
+#include "crossor/topology_errors.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/entity_list.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
@@ -17,22 +19,24 @@ namespace {
 // Integration level of the volume: the sign is what matters, not the last digits.
 constexpr int volume_level = 2;
 
-// The coedges of a loop in order (a walk bounded by the loop's length in the model).
+// The coedges of a loop in order (a walk bounded by the coedges of the body: a loop that does
+// not come back raises).
 std::vector<COEDGE*> loop_coedges(LOOP* loop) {
     std::vector<COEDGE*> out;
-    COEDGE* c = loop->start();
-    while (c != nullptr) {
+    walk_loop(loop->start(), broken_ring_error(), [&](COEDGE* c) {
         out.push_back(c);
-        c = c->next();
-        if (c == loop->start() || out.size() > (1u << 22)) break;
-    }
+        return true;
+    });
     return out;
 }
 
-// The partner ring of a coedge, the coedge first.
+// The partner ring of a coedge, the coedge first (bounded the same way).
 std::vector<COEDGE*> ring_of(COEDGE* c) {
-    std::vector<COEDGE*> ring{c};
-    for (COEDGE* p = c->partner(); p != nullptr && p != c && ring.size() < 64; p = p->partner()) ring.push_back(p);
+    std::vector<COEDGE*> ring;
+    walk_partner_ring(c, broken_ring_error(), [&](COEDGE* p) {
+        ring.push_back(p);
+        return true;
+    });
     return ring;
 }
 

@@ -460,9 +460,22 @@ void kernel_coedge_path::adopt_other_surface() {
             curve_->eval(edge_reversed_ ? -t : t, p);
             follows = settle_on_curve(uv, along) && (surface_->eval_position(uv) - p).len() <= tolerance;
         }
-        if (follows) return;
+        if (follows && measure_end_slides()) return;
     }
     other_ = nullptr;
+}
+
+bool kernel_coedge_path::measure_end_slides() {
+    const double ends[2] = {t_start, t_end};
+    for (int k = 0; k < 2; ++k) {
+        par_pos uv = pcurve_->eval_position(pcurve_sign_ * ends[k]);
+        unit_vector along;
+        if (!settle_on_curve(uv, along)) return false;
+        position p;
+        curve_->eval(edge_reversed_ ? -ends[k] : ends[k], p);
+        end_slide_[k] = (p - surface_->eval_position(uv)) % along;
+    }
+    return true;
 }
 
 namespace {
@@ -575,7 +588,12 @@ bool kernel_coedge_path::tangent_normal(double t, unit_vector& normal) const {
 void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv) const {
     if (other_ != nullptr) {
         // The fitted value settled onto the other surface; the rates are the fitted ones'
-        // part along the curve's tangent there.
+        // part along the curve's tangent there. Settling moves across the curve only: along it
+        // the fit strays from the edge's points, and at the ends that left the boundary open
+        // (by 4e-7 at each end of the pit's round against its plate's sides, and 3e-5 of the
+        // face's area lost). The settled value is slid along the curve by the linear blend of
+        // the two ends' offsets, so that the path ends on the edge's vertices, and its rate
+        // takes the slide's.
         par_pos settled = uv;
         unit_vector along;
         if (settle_on_curve(settled, along)) {
@@ -584,11 +602,17 @@ void kernel_coedge_path::follow_edge(double t, par_pos& uv, par_vec& duv) const 
             surface_->eval(uv, on, first);
             const vector fitted_rate = duv.du * first[0] + duv.dv * first[1];
             surface_->eval(settled, on, first);
-            const vector dp = (fitted_rate % along) * vector(along);
+            const double span = t_end - t_start;
+            const double w = span != 0.0 ? (t - t_start) / span : 0.0;
+            const double slide = (1.0 - w) * end_slide_[0] + w * end_slide_[1];
+            const double slide_rate = span != 0.0 ? (end_slide_[1] - end_slide_[0]) / span : 0.0;
+            const vector dp = ((fitted_rate % along) + slide_rate) * vector(along);
+            const vector moved = slide * vector(along);
             const vector &su = first[0], &sv = first[1];
             const double e = su % su, f = su % sv, g = sv % sv, det = e * g - f * f;
             if (det > 1e-18 * e * g && e > 0.0 && g > 0.0) {
-                uv = settled;
+                uv = par_pos(settled.u + ((moved % su) * g - (moved % sv) * f) / det,
+                             settled.v + ((moved % sv) * e - (moved % su) * f) / det);
                 duv = par_vec(((dp % su) * g - (dp % sv) * f) / det, ((dp % sv) * e - (dp % su) * f) / det);
                 return;
             }

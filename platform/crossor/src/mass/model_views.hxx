@@ -72,6 +72,9 @@ private:
     // Picks the intersection curve's surface that is not the face's own when the parameter
     // curve settled onto it gives the edge's points (within 10 resabs at the check points).
     void adopt_other_surface();
+    // The settled fitted values' offsets along the curve from the edge's own points at the
+    // path's two ends (false where either end does not settle).
+    bool measure_end_slides();
     // The knots of an intcurve's spline inside the path's range, as breaks.
     void collect_knots(const intcurve& ic);
     // Where the path crosses a knot line of the face's spline surface, as breaks: the
@@ -88,6 +91,9 @@ private:
     // The other surface of an intersection edge: fitted values are settled onto it by Newton
     // steps rather than the edge's own (relaxed) point inverted.
     const surface* other_ = nullptr;
+    // Along the curve's tangent, how far the edge's end points lie beyond the settled fitted
+    // values at t_start and t_end: the settled values are slid by the linear blend of the two.
+    double end_slide_[2] = {0.0, 0.0};
 };
 
 // Everything the integrator needs of one face.

@@ -7,12 +7,23 @@
 
 #include "crossor/ssi_marching.hxx"
 #include "curvix/spline_library.hxx"
+#include "solcore/errors.hxx"
+#include "solcore/geometry_errors.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
 #include "ssi_internal.hxx"
 
 namespace {
+
+// The geometry warning NO_CONVERGENCE, once for a run of evaluations that do not settle (a
+// stretch of such points would otherwise fill the list with one entry each).
+void report_unsettled_point() {
+    const err_mess_type code = geometry_errmod.message_code(GEOMETRY_NO_CONVERGENCE);
+    const err_mess_type* recorded = nullptr;
+    const int count = get_warnings(recorded);
+    if (count == 0 || recorded[count - 1] != code) sys_warning(code);
+}
 
 class ssi_int_cur : public int_cur {
 public:
@@ -38,10 +49,14 @@ public:
             }
             ssi_point q;
             const double trust = approximation_error();
-            ssi_relax(*surf1_, offset1_, *surf2_, offset2_, s, q, &d1, guessed ? &guess : nullptr, trust);
+            const bool converged =
+                ssi_relax(*surf1_, offset1_, *surf2_, offset2_, s, q, &d1, guessed ? &guess : nullptr, trust);
             // The relaxed point is kept only when it stays near the spline (the relaxation
-            // cannot then have jumped to another branch).
-            if ((q.pos - s).len() <= trust) {
+            // cannot then have jumped to another branch). A point that did not settle on both
+            // surfaces, or the spline's own point kept, is reported, never passed off silently.
+            const bool near_spline = (q.pos - s).len() <= trust;
+            if (!converged || !near_spline) report_unsettled_point();
+            if (near_spline) {
                 pos = q.pos;
                 if (first && q.tangent.len_sq() > 0.0 && !at_singular_point(q.pos)) {
                     unit_vector t_dir(q.tangent);
@@ -70,6 +85,22 @@ public:
     // A relaxed point farther than this from the spline is not taken (the spline's own point
     // is), so the curve never lies farther from its spline.
     double approximation_error() const override { return 10.0 * fitol_ + 100.0 * resabs; }
+    // The curve lies on both offset surfaces: the larger distance of p from them.
+    double surface_gap(const position& p) const override {
+        double gap = 0.0;
+        const surface* surfaces[2] = {surf1_, surf2_};
+        const double offsets[2] = {offset1_, offset2_};
+        for (int k = 0; k < 2; ++k) {
+            if (surfaces[k] == nullptr) continue;
+            position foot;
+            unit_vector normal;
+            surfaces[k]->point_perp(p, foot, normal);
+            const vector off = p - foot;
+            const double along = offsets[k] == 0.0 ? off.len() : off % normal;
+            gap = std::max(gap, std::fabs(along - offsets[k]));
+        }
+        return gap;
+    }
     // Under scaling the offsets scale with the surfaces.
     void transform(const transf& t) override {
         int_cur::transform(t);

@@ -60,3 +60,7 @@ void make_continuous(std::vector<par_pos>& uv, const surface& s);
 // The most surface samples one start-point search may take (docs/intersections.md); reaching
 // it raises SSI_BUDGET_EXHAUSTED. Settable so that tests can reach it on small cases.
 long& ssi_scan_sample_budget();
+
+// The most steps one half of a branch may take while marching (docs/intersections.md); reaching
+// it raises SSI_BUDGET_EXHAUSTED rather than ending the branch short. Settable for tests.
+long& ssi_march_step_budget();

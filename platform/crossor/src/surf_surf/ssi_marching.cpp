@@ -16,9 +16,11 @@
 
 namespace {
 
-// Bounds of the numerical loops. Reaching one is reported in the branch's end kind.
+// Bounds of the numerical loops (docs/intersections.md, "Bounds and budgets").
 constexpr int relax_iterations = 60;
-constexpr int max_march_steps = 20000;
+// The most steps one half of a branch may take. A branch cut short there would leave a partial
+// curve that the Boolean or the blend above builds on: reaching it raises.
+constexpr long default_march_step_budget = 20000;
 constexpr int box_cut_iterations = 60;
 // A stalled branch end this many resabs from a singular point of a surface is taken to run
 // through it (the stall leaves it a few resabs short: docs/intersections.md).
@@ -161,6 +163,18 @@ double max_abs_of(const sample c[4]) {
     return m;
 }
 
+// Whether the signed distance's change of sign between samples a and b can be a crossing of
+// the other surface. The distance to a surface is 1-Lipschitz, so a zero between them needs
+// |f(a)| + |f(b)| no larger than the path between them (the margin covers a curved cell's edge
+// beyond its chord). Larger values are a jump of the sign alone: where the foot of the samples
+// moves from one side of a surface to the other without crossing it (points inside an apple
+// torus's tube find their feet at its two axis points, whose normals point opposite ways), and
+// halving the cells along such a line down to the leaf finds nothing there.
+bool sign_change_crosses(const sample& a, const sample& b) {
+    if ((a.f <= 0.0) == (b.f <= 0.0)) return false;
+    return std::fabs(a.f) + std::fabs(b.f) <= lipschitz_margin * (a.p - b.p).len() + 2.0 * resabs;
+}
+
 box corner_box(const sample c[4]) { return box(c[0].p) | box(c[1].p) | box(c[2].p) | box(c[3].p); }
 
 par_pos mid_uv(const sample c[4]) { return par_pos(0.5 * (c[0].uv.u + c[2].uv.u), 0.5 * (c[0].uv.v + c[2].uv.v)); }
@@ -175,6 +189,11 @@ double leaf_size(const surface& a, const surface& b, const sample& near) {
 
 long& ssi_scan_sample_budget() {
     static long budget = default_scan_sample_budget;
+    return budget;
+}
+
+long& ssi_march_step_budget() {
+    static long budget = default_march_step_budget;
     return budget;
 }
 
@@ -338,7 +357,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
     ssi_point cur = start;
     unit_vector t(direction);
     unit_vector start_dir = t;
-    for (int step = 0; step < max_march_steps; ++step) {
+    for (long step = 0; step < ssi_march_step_budget(); ++step) {
         if (h < min_step) {
             how = ssi_end_stuck;
             return false;
@@ -407,7 +426,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
         else h = std::min(h, local_step(cur));
     }
     how = ssi_end_step_bound;
-    return false;
+    sys_error(surf_surf_errmod.message_code(3), "a branch of a surface intersection reached its bound of marching steps");
 }
 
 namespace {
@@ -672,7 +691,7 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
             int nearest = 0;
             for (int k = 0; k < 4; ++k) {
                 if (std::fabs(c[k].f) < min_abs) min_abs = std::fabs(c[k].f), nearest = k;
-                if ((c[k].f <= 0.0) != (c[0].f <= 0.0)) change = true;
+                for (int j = 0; j < k; ++j) change = change || sign_change_crosses(c[j], c[k]);
             }
             if (!change && min_abs > lipschitz_margin * diam + resabs) return;
             // Nor can a cell whose points all lie outside the working box (the cell's part of
@@ -732,7 +751,7 @@ void SSI::scan(const std::function<bool(const position&, double)>& skip_cell,
             for (int k = 0; k < 4; ++k) {
                 const sample& s = c[k];
                 const sample& e = c[(k + 1) % 4];
-                if ((s.f <= 0.0) == (e.f <= 0.0)) continue;
+                if (!sign_change_crosses(s, e)) continue;
                 double w = s.f == e.f ? 0.5 : s.f / (s.f - e.f);
                 seed(interpolate(std::clamp(w, 0.0, 1.0), s.p, e.p), diam);
             }

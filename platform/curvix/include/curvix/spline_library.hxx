@@ -18,6 +18,8 @@ CURVIX_API void bs_set_tolerances(double point_tol, double fit_tol);
 // Newton steps the last point inversion (curve or surface) on this thread took after its
 // start was found; negative when it stopped at its bound of 60 steps before converging.
 CURVIX_API int bs_last_newton_iterations();
+// That bound, settable so that tests can reach it.
+CURVIX_API int& bs_inversion_newton_limit();
 
 // Why the last operation of the layer that returned null or failure did so.
 enum bs_error_code {

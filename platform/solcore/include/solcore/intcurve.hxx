@@ -41,6 +41,9 @@ public:
     // How far the true curve (eval) may lie from the spline: the fit tolerance, unless the kind
     // bounds its evaluation otherwise.
     virtual double approximation_error() const { return fitol_; }
+    // How far p lies from the surfaces the true curve is defined to lie on (the farther of
+    // them), for kinds defined so: 0 for the others. The curve check reads it at its samples.
+    virtual double surface_gap(const position&) const { return 0.0; }
 
     bs3_curve cur() const { return cur_; }
     double fitol() const { return fitol_; }

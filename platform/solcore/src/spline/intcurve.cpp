@@ -8,14 +8,23 @@
 #include "curvix/spline_library.hxx"
 #include "solcore/spline_errors.hxx"
 #include "solcore/tolerance.hxx"
+#include "../geometry/geometry_internal.hxx"
+#include "intcurve_internal.hxx"
 
 namespace {
 [[noreturn]] void raise_spline(spline_error_entry entry, const char* detail) {
     sys_error(spline_errmod.message_code(entry), detail);
 }
-// Newton steps refining a foot on a kind's true curve from the spline's foot.
-constexpr int true_foot_steps = 8;
+// Newton steps refining a foot on a kind's true curve from the spline's foot (the spline is
+// within the fit tolerance of the curve, so a few quadratic steps settle it). Reaching the bound
+// records the geometry warning NO_CONVERGENCE and keeps the last foot.
+constexpr int default_true_foot_steps = 8;
 }  // namespace
+
+int& intcurve_foot_step_budget() {
+    static int steps = default_true_foot_steps;
+    return steps;
+}
 
 // ---- int_cur ----------------------------------------------------------------------------
 
@@ -175,19 +184,29 @@ void intcurve::point_perp(const position& p, position& foot, unit_vector& tangen
                           const double* guess, double* actual) const {
     double kind_guess = guess ? kind_param(*guess) : 0.0;
     double kt = bs3_curve_invert(p, cur(), guess ? &kind_guess : nullptr);
-    // Refine on the true curve (the spline is within fitol of it).
+    // An exact curve's inversion is final: one that stopped at the spline layer's bound is
+    // reported. Otherwise the foot is refined on the true curve (the spline is within fitol).
+    if (fitol() <= 0.0 && bs_last_newton_iterations() < 0) geometry_detail::report_no_convergence();
     if (fitol() > 0.0) {
-        for (int step = 0; step < true_foot_steps; ++step) {
+        bool settled = false;
+        for (int step = 0; step < intcurve_foot_step_budget() && !settled; ++step) {
             position q;
             vector d1, d2;
             kind_->eval(kt, q, &d1, &d2);
             vector r = q - p;
             double f = d1 % r, df = d1 % d1 + d2 % r;
-            if (!(df > 0.0)) break;
+            // No descent left (a foot at a point of inflexion of the distance): nothing to refine.
+            if (!(df > 0.0)) {
+                settled = true;
+                break;
+            }
             double dt = -f / df;
+            const double before = kt;
             kt = std::clamp(kt + dt, kind_->range().start_pt(), kind_->range().end_pt());
-            if (std::fabs(dt) * d1.len() < 1e-3 * resabs) break;
+            // Settled, or held at an end of the range.
+            settled = std::fabs(dt) * d1.len() < 1e-3 * resabs || kt == before;
         }
+        if (!settled) geometry_detail::report_no_convergence();
     }
     double t = kind_param(kt);
     t = clamp_to_subset(p, t);

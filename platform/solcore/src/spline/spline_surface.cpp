@@ -10,6 +10,7 @@
 #include "solcore/law.hxx"
 #include "solcore/spline_errors.hxx"
 #include "solcore/tolerance.hxx"
+#include "../geometry/geometry_internal.hxx"
 
 namespace {
 [[noreturn]] void raise_spline(spline_error_entry entry, const char* detail) {
@@ -157,10 +158,19 @@ unit_vector spline::eval_normal(const par_pos& uv) const {
     return reversed_ ? -n : n;
 }
 
+namespace {
+// When the spline is the surface its inversion is final: one that stopped at the spline layer's
+// Newton bound is reported (geometry warning NO_CONVERGENCE) rather than used silently.
+void report_unsettled_inversion() {
+    if (bs_last_newton_iterations() < 0) geometry_detail::report_no_convergence();
+}
+}  // namespace
+
 void spline::point_perp(const position& p, position& foot, unit_vector& normal, surf_princurv& curvature,
                         const par_pos* guess, par_pos* actual) const {
     par_pos uv = bs3_surface_invert(p, sur(), guess);
     if (kind_->fitol() > 0.0) newton_point_perp(p, uv);
+    else report_unsettled_inversion();
     vector d1[2], d2[3];
     eval(uv, foot, d1, d2);
     normal = eval_normal(uv);
@@ -171,6 +181,7 @@ void spline::point_perp(const position& p, position& foot, unit_vector& normal, 
 par_pos spline::param(const position& p, const par_pos* guess) const {
     par_pos uv = bs3_surface_invert(p, sur(), guess);
     if (kind_->fitol() > 0.0) newton_point_perp(p, uv);
+    else report_unsettled_inversion();
     return uv;
 }
 

@@ -1,0 +1,27 @@
+// Where an edge-face round's sheet goes from adding material to taking it away: the line along
+// which it crosses the plane (the surface) of the edge's face it rises over, and what each side
+// of that line does to the blank (docs/blending.md, "Blends resting on edges or vertices").
+#pragma once
+
+#include <memory>
+
+#include "rondext/entity_blend.hxx"
+#include "rondext/export.hxx"
+#include "solcore/curve.hxx"
+
+struct RONDEXT_API sheet_convexity_split {
+    // The blank's face whose surface the sheet crosses between its springs (no support).
+    FACE* crossed = nullptr;
+    // The crossing, in model space over `range`.
+    std::unique_ptr<curve> crossing;
+    interval range;
+    // What the sheet does between the edge's spring and the crossing, and between the crossing
+    // and the face's spring: concave adds material, convex takes it away.
+    bl_convexity edge_side = bl_convexity_unknown;
+    bl_convexity face_side = bl_convexity_unknown;
+};
+
+// For a round between an edge and a face whose geometry is made: true where the edge's side
+// rule asks for the other convexity than the request (the face's), with the crossing found;
+// false for every other blend (split then empty). Changes nothing.
+RONDEXT_API bool find_sheet_convexity_split(ATT_BL_ENT_ENT* att, sheet_convexity_split& split);
