@@ -164,6 +164,36 @@ void BM_round_flush_boss_cusp(benchmark::State& state) {
     time_blending(state, flush_boss_with_cusp_blends, [](ENTITY_LIST& graph) { return api_fix_blends(graph); });
 }
 
+// The block raised by 3 on its left half with a boss of radius 2 whose base circle touches the
+// lower front top edge at the foot of the step: the front edge and the base circle rounded 0.5,
+// the line up the cusp left sharp, a flat vertex blend at the cusp (the face wrapping round it).
+BODY* stepped_boss_with_cusp_blends(ENTITY_LIST& graph) {
+    BODY* body = nullptr;
+    BODY* raised = nullptr;
+    BODY* boss = nullptr;
+    api_make_cuboid(10, 10, 10, body);
+    api_solid_block(position(-5, -5, 4), position(0, 5, 8), raised);
+    api_unite(raised, body);
+    api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 7), 2, 2, 2, nullptr, boss);
+    api_unite(boss, body);
+    VERTEX* cusp = vertex_at_point(body, position(0, -5, 5));
+    if (cusp == nullptr) return body;
+    ENTITY_LIST edges, rounded;
+    get_edges(cusp, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (std::fabs((e->start() == cusp ? e->end_pos() : e->start_pos()).z() - 7.0) > 1e-6) rounded.add(e);
+    }
+    api_set_const_rounds(rounded, 0.5, 0, 0, 0, 0, 1, 1);
+    api_set_vblend(cusp, 0.0, 0.0, slope_continuous, bl_v_unset);
+    if (rounded.count() > 0) api_blend_graph(rounded[0], graph);
+    return body;
+}
+
+void BM_round_stepped_boss_cusp(benchmark::State& state) {
+    time_blending(state, stepped_boss_with_cusp_blends, [](ENTITY_LIST& graph) { return api_fix_blends(graph); });
+}
+
 // The block united with a cylinder of radius 5 on its back face, whose wall runs on from the
 // side faces tangentially: the top edge of the side face x = 5, whose round ends where the
 // cylinder meets that face.
@@ -247,5 +277,6 @@ BENCHMARK(BM_blend_tilted_top_loop_through_sloping_joints)->Unit(benchmark::kMil
 BENCHMARK(BM_blend_top_loop_round_non_simple_bi_blend_joints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_blend_top_loop_split_across_joint_sections)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_flush_boss_cusp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_round_stepped_boss_cusp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_into_tangent_cylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_make_vertex_spline_surface)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);

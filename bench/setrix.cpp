@@ -370,7 +370,9 @@ BENCHMARK(BM_MassCrossingCylinders)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecon
 // The result check alone, on the result of each Boolean above: measuring the inputs, copying
 // them, and every check of the result, as the Boolean does. Its time over the Boolean's is the
 // check's share. The volume terms of faces measured in an earlier run are taken again here as in
-// the Boolean, so the share of a first Boolean is larger (docs/booleans.md gives it).
+// the Boolean, so the share of a first Boolean is larger (docs/booleans.md gives it). The inputs
+// here are copies the Boolean never touched, so both are copied whole: the one-call Boolean keeps
+// the blank's faces apart from the tool in place instead, and its own share is smaller.
 namespace {
 
 template <class Make>

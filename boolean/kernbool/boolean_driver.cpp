@@ -215,8 +215,9 @@ int do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
     std::optional<result_check::fingerprint_scope> inputs_unchanged(std::in_place);
     const boolean_input_volumes inputs =
         measure_boolean_inputs(tool, blank, type, /*open_inputs_are_sheets=*/true, coarse_input_volume_accuracy);
-    // The inputs as they were, to test the result's faces against; lost on every way out.
-    const boolean_input_copies copies(tool, blank, inputs);
+    // The inputs as they were, to test the result's faces against (the blank's faces the Boolean
+    // must leave as they were kept in place); lost on every way out.
+    const boolean_input_copies copies(tool, blank, inputs, type);
     inputs_unchanged.reset();
     init_attrib_efint_list(1);
     banner("\nStage 1\n");

@@ -30,6 +30,16 @@
 
 namespace {
 
+// Whether the body holds a wire, or a shell with subshells: its edges are then gathered by the
+// general walk (get_edges), which reaches wire edges and subshells' faces.
+bool has_wires_or_subshells(BODY* body) {
+    if (body->wire() != nullptr) return true;
+    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
+        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
+            if (s->wire() != nullptr || s->subshell() != nullptr) return true;
+    return false;
+}
+
 // A ring or chain longer than this is taken as broken rather than walked for ever.
 constexpr int longest_walk = 1000000;
 
@@ -307,8 +317,13 @@ point_containment classify(const position& point, body_containment_query& body) 
 // sheet) has nothing inside it, so every point is outside it.
 class input_query {
 public:
-    input_query(BODY* body, bool open) : query_(body), open_(open) {}
-    point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, query_); }
+    input_query(BODY* body, bool open) : query_(std::make_unique<body_containment_query>(body)), open_(open) {}
+    // The blank as the copies keep it: whole, or of its copied faces and its faces kept in place.
+    input_query(const boolean_input_copies& copies, bool blank)
+        : query_(blank && copies.partial() ? std::make_unique<body_containment_query>(copies.blank_as_it_was())
+                                           : std::make_unique<body_containment_query>(blank ? copies.blank() : copies.tool())),
+          open_(blank ? copies.blank_open() : copies.tool_open()) {}
+    point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, *query_); }
     // The sample and its sides `d` ahead of it and behind it along its normal, at once; unknown
     // where the test cannot tell.
     body_containment_query::point_with_sides classify_with_sides(const position& point, const unit_vector& normal,
@@ -318,16 +333,23 @@ public:
             out.at = out.ahead = out.behind = point_outside;
             return out;
         }
-        if (catch_error([&] { out = query_.classify_with_sides(point, normal, d); }) != 0) return {};
+        if (catch_error([&] { out = query_->classify_with_sides(point, normal, d); }) != 0) return {};
         return out;
     }
 
 private:
-    body_containment_query query_;
+    std::unique_ptr<body_containment_query> query_;
     bool open_;
 };
 
 point_containment classify(const position& point, input_query& input) { return input.classify(point); }
+
+// Both inputs as the checks classify against them, built once for the face and coverage tests
+// (each shell's faces, boxes and void status are gathered when a point first needs them).
+struct input_queries {
+    input_query blank, tool;
+    explicit input_queries(const boolean_input_copies& copies) : blank(copies, /*blank=*/true), tool(copies, /*blank=*/false) {}
+};
 
 // The sample moved a thousandth of the face's parameter box along both parameters, when that
 // stays inside the face. A sample on both inputs' boundaries lies where they meet, on a shared
@@ -406,14 +428,13 @@ apart_classes classes_apart(const result_check::input_face& f) {
 // below any gap or wall a Boolean keeps, which can be as thin as a few resabs (two blocks 1e-5
 // apart) or a thousandth of a small solid: four resabs, or a thousandth of the smaller input's
 // box diagonal when that is less, never under twice resabs.
-double side_offset_of(BODY* tool, BODY* blank) {
+double side_offset_of(const box& tool, const box& blank) {
     double size = 4e3 * resabs;
-    for (BODY* body : {blank, tool}) {
-        const box b = get_body_box(body);
+    for (const box& b : {blank, tool})
         if (b.finite()) size = std::min(size, b.diagonal());
-    }
     return std::max(2 * resabs, 1e-3 * size);
 }
+double side_offset_of(BODY* tool, BODY* blank) { return side_offset_of(get_body_box(tool), get_body_box(blank)); }
 
 }  // namespace
 
@@ -421,7 +442,19 @@ boolean_input_copies::boolean_input_copies() = default;
 
 boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs) {
     if (!inputs.measured) return;
-    tool_ = copy_body_from_body(tool);
+    copy_whole(tool, blank, inputs);
+}
+
+boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs,
+                                           BOOL_TYPE type) {
+    if (!inputs.measured) return;
+    copy_keeping_in_place(tool, blank, inputs, type);
+    if (tool_ == nullptr) copy_whole(tool, blank, inputs);
+}
+
+void boolean_input_copies::copy_whole(BODY* tool, BODY* blank, const boolean_input_volumes& inputs,
+                                      BODY* tool_copy) {
+    tool_ = tool_copy != nullptr ? tool_copy : copy_body_from_body(tool);
     blank_ = copy_body_from_body(blank);
     // A copy without a transform is in model space already (and needs no walk).
     for (BODY* copy : {tool_, blank_})
@@ -437,27 +470,181 @@ boolean_input_copies::boolean_input_copies(BODY* tool, BODY* blank, const boolea
     side_offset_ = side_offset_of(tool_, blank_);
 }
 
+namespace {
+
+// Whether the Boolean must leave the blank's faces apart from the tool as they were: a union
+// and a difference keep them (they lie outside the tool), an intersection loses them.
+bool keeps_blank_faces_apart(BOOL_TYPE type) { return type == bool_unite || type == bool_subtract; }
+
+// Whether the face's surface is one the Boolean's tidying never replaces on a face it leaves
+// alone: trimming gives spline faces (and mesh faces) new surfaces.
+bool analytic_face(FACE* f) {
+    if (f->geometry() == nullptr || !f->geometry()->has_equation()) return false;
+    const int kind = f->geometry()->equation().type();
+    return kind == plane_type || kind == cone_type || kind == sphere_type || kind == torus_type;
+}
+
+}  // namespace
+
+// The tool is copied whole; of the blank (closed, without a transform, wires or subshells) the
+// faces apart from the tool that the Boolean must keep are recorded by their structure and kept
+// in place, and the others are copied into a body of their own. Leaves nothing made when no
+// face is kept in place (the caller then copies both whole).
+void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const boolean_input_volumes& inputs,
+                                                 BOOL_TYPE type) {
+    if (!keeps_blank_faces_apart(type) || inputs.tool_open || inputs.blank_open || blank->transform() != nullptr ||
+        has_wires_or_subshells(blank))
+        return;
+    BODY* tool_copy = copy_body_from_body(tool);
+    if (tool_copy->transform() != nullptr) change_body_trans(tool_copy, nullptr);
+    const box tool_box = get_body_box(tool_copy), blank_box = get_body_box(blank);
+    const double offset = side_offset_of(tool_box, blank_box);
+    // The blank's faces shell by shell, each marked kept in place or copied.
+    std::vector<FACE*> to_copy, faces;
+    std::vector<bool> keep;
+    std::vector<std::vector<std::size_t>> shells;  // indices into `faces`, per shell
+    std::vector<std::size_t> lump_of_shell;
+    std::size_t lumps = 0, kept = 0;
+    for (LUMP* l = blank->lump(); l != nullptr; l = l->next(), ++lumps)
+        for (SHELL* sh = l->shell(); sh != nullptr; sh = sh->next()) {
+            shells.emplace_back();
+            lump_of_shell.push_back(lumps);
+            for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
+                const bool in_place = f->sides() == SINGLE_SIDED && analytic_face(f) &&
+                                      result_check::apart(get_face_box(f), tool_box, offset);
+                shells.back().push_back(faces.size());
+                faces.push_back(f);
+                keep.push_back(in_place);
+                if (in_place) ++kept;
+                else to_copy.push_back(f);
+            }
+        }
+    if (kept == 0) {
+        // Nothing to keep in place: the tool's copy serves, and the blank is copied whole.
+        copy_whole(tool, blank, inputs, tool_copy);
+        return;
+    }
+    ENTITY_LIST listed, copies;
+    for (FACE* f : to_copy) listed.add(f);
+    copy_entity_list(listed, copies);
+    std::vector<FACE*> as_it_was(faces.size(), nullptr);
+    in_place_ = std::make_unique<std::vector<result_check::face_structure>>();
+    in_place_->reserve(kept);
+    for (std::size_t i = 0, copied = 0; i < faces.size(); ++i) {
+        if (keep[i]) {
+            as_it_was[i] = faces[i];
+            in_place_->emplace_back(faces[i]);
+        } else {
+            as_it_was[i] = static_cast<FACE*>(copies[static_cast<int>(copied++)]);
+        }
+    }
+    // The copies go into shells of a body of their own (so that they are lost together), in the
+    // blank's order; the blank as it was is the copies and the faces kept in place, shell by shell.
+    blank_lumps_.assign(lumps, {});
+    std::vector<std::vector<SHELL*>> made_shells(lumps);
+    for (std::size_t s = 0; s < shells.size(); ++s) {
+        std::vector<FACE*> whole, copied;
+        for (std::size_t i : shells[s]) {
+            whole.push_back(as_it_was[i]);
+            if (!keep[i]) copied.push_back(as_it_was[i]);
+        }
+        blank_lumps_[lump_of_shell[s]].push_back(whole);
+        for (std::size_t i = 0; i < copied.size(); ++i) copied[i]->set_next(i + 1 < copied.size() ? copied[i + 1] : nullptr);
+        if (!copied.empty()) made_shells[lump_of_shell[s]].push_back(new SHELL(copied.front()));
+    }
+    LUMP* first_lump = nullptr;
+    for (std::size_t l = lumps; l-- > 0;) {
+        std::vector<SHELL*>& chain = made_shells[l];
+        if (chain.empty()) continue;
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->set_next(chain[i + 1]);
+        first_lump = new LUMP(chain.front(), first_lump);
+    }
+    blank_faces_ = as_it_was;
+    tool_ = tool_copy;
+    blank_ = new BODY(first_lump);
+    tool_open_ = blank_open_ = false;
+    result_check::input_faces_as_they_were tool_faces, blank_faces;
+    tool_faces.original = tool;
+    tool_faces.faces = result_check::faces_of(tool);
+    tool_faces.as_they_were = result_check::faces_of(tool_copy);
+    tool_faces.bounds = tool_box;
+    blank_faces.original = blank;
+    blank_faces.faces = faces;
+    blank_faces.as_they_were = as_it_was;
+    blank_faces.bounds = blank_box;
+    blank_faces.in_place = in_place_.get();
+    faces_ = std::make_unique<result_check::kept_faces>(tool_faces, blank_faces);
+    side_offset_ = offset;
+    if (!faces_->known()) {
+        // What is known of the faces does not hold: copied whole after all.
+        faces_.reset();
+        in_place_.reset();
+        blank_lumps_.clear();
+        blank_faces_.clear();
+        delete_entity(tool_);
+        delete_entity(blank_);
+        tool_ = blank_ = nullptr;
+    }
+}
+
+const std::vector<result_check::face_structure>& boolean_input_copies::in_place() const {
+    static const std::vector<result_check::face_structure> none;
+    return in_place_ != nullptr ? *in_place_ : none;
+}
+
 boolean_input_copies::~boolean_input_copies() {
     if (tool_ != nullptr) delete_entity(tool_);
     if (blank_ != nullptr) delete_entity(blank_);
 }
 
-void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+namespace {
+
+// The result's faces as the checks read them, gathered once: in get_faces' order, as a set, and
+// for each the input face it is unchanged (or null).
+struct result_faces {
+    std::vector<FACE*> faces;
+    std::unordered_set<const FACE*> set;
+    std::vector<const result_check::input_face*> unchanged;
+    result_faces(BODY* result, const boolean_input_copies& copies) : faces(result_check::faces_of(result)) {
+        set.insert(faces.begin(), faces.end());
+        const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+        unchanged.reserve(faces.size());
+        for (FACE* f : faces) unchanged.push_back(copies.faces() != nullptr ? copies.faces()->unchanged_input_face(f, t) : nullptr);
+    }
+};
+
+// The blank's faces kept in place must all be in the result, unchanged: each lies apart from
+// the tool and bounds the region of a union or a difference everywhere, so a right result holds
+// it as it was. One lost or changed (or moved with the result) is a part of the blank's boundary
+// missing from the result, and nothing else is known of it as it was.
+void check_faces_in_place(BODY* result, const boolean_input_copies& copies) {
+    if (!copies.partial()) return;
+    if (result->transform() != nullptr) refuse("a part of an input's boundary missing from the result");
+    std::unordered_set<const FACE*> faces;
+    for (FACE* f : result_check::faces_of(result)) faces.insert(f);
+    for (const result_check::face_structure& s : copies.in_place())
+        if (faces.count(s.face()) == 0 || !s.unchanged()) refuse("a part of an input's boundary missing from the result");
+}
+
+}  // namespace
+
+namespace {
+
+// The face test, with the blank's faces kept in place found unchanged already.
+void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs,
+                            const result_faces& gathered, input_queries& queries) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     const double offset = inputs.side_offset();
-    input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
-    ENTITY_LIST faces;
-    get_faces(result, faces);
-    faces.init();
-    for (ENTITY* e = faces.next(); e != nullptr; e = faces.next()) {
+    input_query& blank_query = queries.blank;
+    input_query& tool_query = queries.tool;
+    for (std::size_t i = 0; i < gathered.faces.size(); ++i) {
+        FACE* e = gathered.faces[i];
         // A sheet's face bounds no volume; check_sheets_and_wires judges it.
-        if (static_cast<FACE*>(e)->sides() == DOUBLE_SIDED) continue;
+        if (e->sides() == DOUBLE_SIDED) continue;
         // A face of an input left as it was, with the other input apart from it: every point of
         // it classes as every sample would, so it is judged once from those classes.
-        if (const result_check::input_face* kept = inputs.faces() != nullptr
-                                                        ? inputs.faces()->unchanged_input_face(static_cast<FACE*>(e), t)
-                                                        : nullptr;
+        if (const result_check::input_face* kept = gathered.unchanged[i];
             kept != nullptr && result_check::apart(kept->bounds, inputs.faces()->other_input_box(*kept), offset)) {
             const apart_classes c = classes_apart(*kept);
             if (!on_region_boundary(type, c.on_blank, c.on_tool)) refuse("a face not on the boundary of the result");
@@ -491,6 +678,15 @@ void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copie
     }
 }
 
+}  // namespace
+
+void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+    if (!inputs.kept() || !regularised(type) || result == nullptr) return;
+    check_faces_in_place(result, inputs);
+    input_queries queries(inputs);
+    faces_bound_the_region(result, type, inputs, result_faces(result, inputs), queries);
+}
+
 // What the result must hold beyond its own faces: the inputs' boundary that bounds the region
 // must be on it, and its lumps must not overlap. These are the criteria; the points they test
 // come from the sampling above.
@@ -521,12 +717,6 @@ bool bounds_region(BOOL_TYPE type, const face_sample& s, input_query& blank, inp
     return classes_bound_region(type, on_blank.ahead, on_tool.ahead, on_blank.behind, on_tool.behind);
 }
 
-// The body's faces.
-std::unordered_set<const FACE*> faces_in(BODY* body) {
-    std::unordered_set<const FACE*> out;
-    for (FACE* f : result_check::faces_of(body)) out.insert(f);
-    return out;
-}
 
 // Where a point lies against a face: on it, off it, or not told (the face's test failed).
 enum class face_hold { on, off, untold };
@@ -545,10 +735,10 @@ face_hold face_holds(FACE* face, const position& local) {
 // over (a face bounded by intersection curves is costly to test twice).
 class result_boundary {
 public:
-    explicit result_boundary(BODY* result) {
+    result_boundary(BODY* result, const std::vector<FACE*>& faces) {
         if (result->transform() != nullptr) inverse_ = result->transform()->transform().inverse();
         placed_ = result->transform() != nullptr;
-        for (FACE* f : result_check::faces_of(result))
+        for (FACE* f : faces)
             if (f->sides() == SINGLE_SIDED && f->geometry() != nullptr) faces_.push_back(f);
     }
     position local(const position& point) const { return placed_ ? point * inverse_ : point; }
@@ -570,36 +760,31 @@ private:
     bool placed_ = false;
 };
 
-// The inputs' faces the result holds unchanged.
-std::unordered_set<const FACE*> unchanged_in_result(BODY* result, const result_check::kept_faces& kept) {
-    std::unordered_set<const FACE*> out;
-    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
-    ENTITY_LIST faces;
-    get_faces(result, faces);
-    for (int i = 0; i < faces.count(); ++i)
-        if (const result_check::input_face* f = kept.unchanged_input_face(static_cast<FACE*>(faces[i]), t))
-            out.insert(f->copy);
-    return out;
-}
 
 
 }  // namespace
 
-void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+namespace {
+
+// The coverage test, with the blank's faces kept in place found unchanged already.
+void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs,
+                          const result_faces& gathered, input_queries& queries) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const double offset = inputs.side_offset();
     // An input face can bound the region over a small part of it only (a torus just reaching
     // into a block): every place of the parameter box is tried.
     constexpr int input_points_per_face = static_cast<int>(std::size(box_fractions)) + 1;
-    input_query blank_query(inputs.blank(), inputs.blank_open()), tool_query(inputs.tool(), inputs.tool_open());
-    const result_boundary on_result(result);
-    const std::unordered_set<const FACE*> result_faces = faces_in(result);
+    input_query& blank_query = queries.blank;
+    input_query& tool_query = queries.tool;
+    const result_boundary on_result(result, gathered.faces);
     auto holder_in_result = [&](FACE* original) -> FACE* {
-        return result_faces.count(original) != 0 ? original : nullptr;
+        return gathered.set.count(original) != 0 ? original : nullptr;
     };
     const result_check::kept_faces* kept = inputs.faces();
-    const std::unordered_set<const FACE*> unchanged =
-        kept != nullptr ? unchanged_in_result(result, *kept) : std::unordered_set<const FACE*>{};
+    // The inputs' faces the result holds unchanged.
+    std::unordered_set<const FACE*> unchanged;
+    for (const result_check::input_face* f : gathered.unchanged)
+        if (f != nullptr) unchanged.insert(f->copy);
     // The input faces in the copies' order, with what is known of them.
     std::vector<std::pair<FACE*, const result_check::input_face*>> input_faces;
     if (kept != nullptr) {
@@ -647,6 +832,15 @@ void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_inp
                                              : "a part of an input's boundary missing from the result");
         }
     }
+}
+
+}  // namespace
+
+void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
+    if (!inputs.kept() || !regularised(type) || result == nullptr) return;
+    check_faces_in_place(result, inputs);
+    input_queries queries(inputs);
+    result_covers_inputs(result, type, inputs, result_faces(result, inputs), queries);
 }
 
 void check_lumps_apart(BODY* result) {
@@ -778,15 +972,6 @@ void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_co
 
 namespace {
 
-// Whether the body holds a wire, or a shell with subshells: its edges are then gathered by the
-// general walk (get_edges), which reaches wire edges and subshells' faces.
-bool has_wires_or_subshells(BODY* body) {
-    if (body->wire() != nullptr) return true;
-    for (LUMP* l = body->lump(); l != nullptr; l = l->next())
-        for (SHELL* s = l->shell(); s != nullptr; s = s->next())
-            if (s->wire() != nullptr || s->subshell() != nullptr) return true;
-    return false;
-}
 
 // The body's faces and edges, each once, in the order the loops reach them (get_edges' order
 // for a body of faces alone), without the general collector's list lookups: the closure test
@@ -836,11 +1021,12 @@ std::string solid_closure_fault(BODY* body) {
 }
 
 bool bounds_no_volume(BODY* body) {
-    if (!solid_closure_fault(body).empty()) return true;
-    ENTITY_LIST faces;
-    get_faces(body, faces);
-    for (int i = 0; i < faces.count(); ++i)
-        if (static_cast<FACE*>(faces[i])->sides() == SINGLE_SIDED) return false;
+    if (body == nullptr) return true;
+    // The closure test's walk gathers the faces it reads: each face once, as get_faces finds them.
+    const faces_and_edges parts = gather_faces_and_edges(body);
+    if (!closure_fault(parts).empty()) return true;
+    for (FACE* f : parts.faces)
+        if (f->sides() == SINGLE_SIDED) return false;
     return true;
 }
 
@@ -944,6 +1130,30 @@ bool coarse_volume_suffices(BODY* result, BOOL_TYPE type, const boolean_input_vo
 
 }  // namespace
 
+namespace {
+
+// The inputs measured finely from what the copies keep of them: the copies, or (with faces kept
+// in place) the tool's copy and the blank's faces as they were, about the same root.
+boolean_input_volumes fine_input_volumes(const boolean_input_copies& copies, BOOL_TYPE type,
+                                         const boolean_input_volumes& coarse) {
+    if (!copies.partial()) return measure_boolean_inputs(copies.tool(), copies.blank(), type, coarse.open_inputs_are_sheets);
+    boolean_input_volumes v = coarse;
+    v.accuracy = volume_accuracy;
+    const result_check::volume_sum tool = result_check::volume_by_faces(copies.tool(), v.root, volume_accuracy);
+    const result_check::volume_sum blank =
+        result_check::volume_by_faces(copies.blank_faces_as_they_were(), nullptr, v.root, volume_accuracy);
+    v.tool = tool.volume;
+    v.blank = blank.volume;
+    const double tool_accuracy = std::max(tool.error, 1e-9 * std::fabs(tool.volume));
+    const double blank_accuracy = std::max(blank.error, 1e-9 * std::fabs(blank.volume));
+    v.error = tool_accuracy + blank_accuracy;
+    v.measured = tool.ok && blank.ok && v.tool > 0 && v.blank > 0;
+    v.tolerance = tool_accuracy + blank_accuracy + 1e-6 * (v.tool + v.blank);
+    return v;
+}
+
+}  // namespace
+
 void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
     if (!inputs.measured || !regularised(type)) return;
     check_result_structure(result);
@@ -959,20 +1169,28 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     // plane first, and not to meet: check_plane_face_loops).
     const valid_plane_faces_scope finished_faces;
     check_plane_face_loops(result);
+    // The blank's faces kept in place stand for it as it was only while they are unchanged.
+    if (result != nullptr && copies.kept() && regularised(type)) check_faces_in_place(result, copies);
     if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
         // Inputs measured coarsely: measured again, finely, from their copies when that does not
         // already settle the volume.
         check_result_structure(result);
         if (!coarse_volume_suffices(result, type, inputs)) {
-            const boolean_input_volumes fine =
-                measure_boolean_inputs(copies.tool(), copies.blank(), type, inputs.open_inputs_are_sheets);
+            const boolean_input_volumes fine = fine_input_volumes(copies, type, inputs);
             if (fine.measured) check_result_volume(result, type, fine);
         }
     } else {
         check_boolean_result(result, type, inputs);
     }
     if (regularised(type) && inputs.measured) check_lumps_apart(result);
-    check_boolean_faces(result, type, copies);
-    check_boolean_covers_inputs(result, type, copies);
+    // The faces kept in place were found unchanged above.
+    if (!copies.kept() || !regularised(type) || result == nullptr) {
+        check_sheets_and_wires(result, type, copies);
+        return;
+    }
+    const result_faces gathered(result, copies);
+    input_queries queries(copies);
+    faces_bound_the_region(result, type, copies, gathered, queries);
+    result_covers_inputs(result, type, copies, gathered, queries);
     check_sheets_and_wires(result, type, copies);
 }

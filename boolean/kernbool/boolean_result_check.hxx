@@ -11,12 +11,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "solcore/values.hxx"
 
 class BODY;
+class FACE;
 namespace result_check {
 class kept_faces;
+class face_structure;
 }
 
 // Why the body is not a closed solid, or empty when it is: every edge with a curve has as many
@@ -71,11 +74,17 @@ public:
     boolean_input_copies();
     // Copies both bodies when `inputs` were measured (both closed solids); else keeps nothing.
     boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs);
+    // The same for a Boolean of the given kind, which keeps in place (uncopied) the blank's faces
+    // that a union or a difference must leave as they were: plane, cone, sphere and torus faces
+    // apart from the tool (see docs/booleans.md). The blank must have no transform; otherwise,
+    // or when no such face is found, both bodies are copied whole.
+    boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs, BOOL_TYPE type);
     ~boolean_input_copies();
     boolean_input_copies(const boolean_input_copies&) = delete;
     boolean_input_copies& operator=(const boolean_input_copies&) = delete;
 
     BODY* tool() const { return tool_; }
+    // The blank's copy: with faces kept in place, a body of the copied faces alone.
     BODY* blank() const { return blank_; }
     bool kept() const { return tool_ != nullptr && blank_ != nullptr; }
     // The inputs' faces as they were, to tell the result's faces the Boolean left unchanged;
@@ -86,11 +95,25 @@ public:
     // Whether the tool or the blank bounds no volume (a sheet, a wire), as measured.
     bool tool_open() const { return tool_open_; }
     bool blank_open() const { return blank_open_; }
+    // The blank's faces kept in place, with their structures as they were (empty when the blank
+    // was copied whole), and the blank as it was, lump by lump and shell by shell: the copies and
+    // the faces kept in place (in faces_of order within each shell).
+    const std::vector<result_check::face_structure>& in_place() const;
+    bool partial() const { return !in_place().empty(); }
+    const std::vector<std::vector<std::vector<FACE*>>>& blank_as_it_was() const { return blank_lumps_; }
+    // The blank's faces as they were in faces_of order: copies and faces kept in place.
+    const std::vector<FACE*>& blank_faces_as_they_were() const { return blank_faces_; }
 
 private:
+    // Copies both inputs whole (the tool's copy, in model space, may be given).
+    void copy_whole(BODY* tool, BODY* blank, const boolean_input_volumes& inputs, BODY* tool_copy = nullptr);
+    void copy_keeping_in_place(BODY* tool, BODY* blank, const boolean_input_volumes& inputs, BOOL_TYPE type);
     BODY* tool_ = nullptr;
     BODY* blank_ = nullptr;
     std::unique_ptr<result_check::kept_faces> faces_;
+    std::unique_ptr<std::vector<result_check::face_structure>> in_place_;
+    std::vector<std::vector<std::vector<FACE*>>> blank_lumps_;
+    std::vector<FACE*> blank_faces_;
     double side_offset_ = 0;
     bool tool_open_ = false, blank_open_ = false;
 };

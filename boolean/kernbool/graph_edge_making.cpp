@@ -145,6 +145,10 @@ COEDGE* make_side_ring(EDGE* g, span_info& s, face_info& f, int& kind) {
     kind = 0;
     const char* who = f.side == 1 ? "Tool" : "Blank";
     if (f.cont == cont_on) {
+        // A span along the face's boundary names the boundary edge it runs on; a curve that
+        // came "on" at a point without a coedge (a terminator of a curve lying along the
+        // boundary in pieces) names none, and the span cannot be built.
+        if (f.edge == nullptr) sys_error(boolean_error_code(BAD_CONTAINMENT));
         int flip = reflects(f.transf_ptr) != (f.reversed != 0) ? 1 : 0;
         COEDGE* ring = make_boundary_coedges(g, f.entity, f.left_rel, f.right_rel, f.edge, flip);
         kind = body_edge_kind(f.edge);

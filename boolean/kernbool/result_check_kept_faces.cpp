@@ -260,16 +260,50 @@ bool same_outline(FACE* face, const transf* t, FACE* copy) {
 
 kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_copy) {
     if (tool == nullptr || tool_copy == nullptr || blank == nullptr || blank_copy == nullptr) return;
+    input_faces_as_they_were inputs[2];
     for (const bool from_blank : {false, true}) {
-        BODY* original = from_blank ? blank : tool;
-        BODY* copy = from_blank ? blank_copy : tool_copy;
-        const std::vector<FACE*> originals = faces_of(original), copies = faces_of(copy);
+        input_faces_as_they_were& in = inputs[from_blank ? 1 : 0];
+        in.original = from_blank ? blank : tool;
+        in.faces = faces_of(in.original);
+        in.as_they_were = faces_of(from_blank ? blank_copy : tool_copy);
+    }
+    gather(inputs[0], inputs[1]);
+    // The copies' boxes, found from their faces' boxes (kept on the faces by gather).
+    if (known_) {
+        tool_box_ = get_body_box(tool_copy);
+        blank_box_ = get_body_box(blank_copy);
+    }
+}
+
+kept_faces::kept_faces(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank) {
+    if (tool.original == nullptr || blank.original == nullptr) return;
+    gather(tool, blank);
+}
+
+void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank) {
+    for (const bool from_blank : {false, true}) {
+        const input_faces_as_they_were& in = from_blank ? blank : tool;
+        const std::vector<FACE*>& originals = in.faces;
+        const std::vector<FACE*>& copies = in.as_they_were;
         if (originals.size() != copies.size()) return;
-        const transf* t = transform_of_body(original);
+        const transf* t = transform_of_body(in.original);
+        std::size_t next_in_place = 0;
         for (std::size_t i = 0; i < originals.size(); ++i) {
             input_face f;
             f.original = originals[i];
             f.copy = copies[i];
+            f.from_blank = from_blank;
+            if (copies[i] == originals[i]) {
+                // Kept in place (in model space): judged by its structure, never sampled beside
+                // its edges.
+                if (t != nullptr || in.in_place == nullptr || next_in_place >= in.in_place->size() ||
+                    (*in.in_place)[next_in_place].face() != originals[i])
+                    return;
+                f.in_place = &(*in.in_place)[next_in_place++];
+                f.bounds = get_face_box(originals[i]);
+                faces_.push_back(std::move(f));
+                continue;
+            }
             f.shape_length = fingerprint_length(originals[i]);
             // The copy is in model space: it must be the original's face as it stands there.
             if (!same_outline(originals[i], t, copies[i])) return;
@@ -277,7 +311,6 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
             // for the Boolean, is the copy's.
             if (t == nullptr && copies[i]->bound() == nullptr) copies[i]->set_bound(new box(get_face_box(originals[i])));
             f.bounds = get_face_box(copies[i]);
-            f.from_blank = from_blank;
             for (LOOP* l = originals[i]->loop(); l != nullptr; l = l->next())
                 for (COEDGE* c : loop_coedges(l)) {
                     coedge_shape& shape = coedges_[c];
@@ -286,9 +319,10 @@ kept_faces::kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_cop
                 }
             faces_.push_back(std::move(f));
         }
+        if (in.in_place != nullptr && next_in_place != in.in_place->size()) return;
     }
-    tool_box_ = get_body_box(tool_copy);
-    blank_box_ = get_body_box(blank_copy);
+    tool_box_ = tool.bounds;
+    blank_box_ = blank.bounds;
     for (std::size_t i = 0; i < faces_.size(); ++i) by_original_.emplace(faces_[i].original, i);
     known_ = true;
 }
@@ -298,6 +332,7 @@ const input_face* kept_faces::unchanged_input_face(FACE* result_face, const tran
     const auto it = by_original_.find(result_face);
     if (it == by_original_.end()) return nullptr;
     const input_face& f = faces_[it->second];
+    if (f.in_place != nullptr) return f.in_place->unchanged() ? &f : nullptr;
     // A face with another count of loops or coedges (a face cut by a new hole) has another
     // fingerprint: told from its topology, without evaluating it.
     if (fingerprint_length(result_face) != f.shape_length) return nullptr;
@@ -717,15 +752,19 @@ std::optional<face_volume_term> closed_form_term(FACE* face, const transf* t, co
 }  // namespace
 
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
-    volume_sum sum;
     if (body == nullptr) {
-        sum.ok = false;
-        return sum;
+        volume_sum none;
+        none.ok = false;
+        return none;
     }
-    const transf* t = transform_of_body(body);
+    return volume_by_faces(faces_of(body), transform_of_body(body), root, accuracy);
+}
+
+volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, const position& root, double accuracy) {
+    volume_sum sum;
     const plane about(root, unit_vector(0, 0, 1));
     if (measured_terms.size() > most_kept_terms) measured_terms.clear();
-    for (FACE* face : faces_of(body)) {
+    for (FACE* face : faces) {
         if (face->sides() == DOUBLE_SIDED || face->geometry() == nullptr) continue;
         face_volume_term term;
         // A term in closed form is found afresh each time: it costs less than the face's

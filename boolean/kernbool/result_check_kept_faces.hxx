@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "result_check_faces_in_place.hxx"
 #include "solcore/values.hxx"
 
 class BODY;
@@ -64,6 +65,18 @@ struct input_face {
     std::size_t shape_length = 0;
     box bounds;
     bool from_blank = false;
+    // For a face kept in place (its copy is the face itself): its structure as it was.
+    const face_structure* in_place = nullptr;
+};
+
+// What stands for an input's faces as they were: its faces (faces_of order) and, for each, its
+// copy in model space, or the face itself where the check keeps it in place (`in_place`, whose
+// structures the caller keeps while this lives).
+struct input_faces_as_they_were {
+    BODY* original = nullptr;
+    std::vector<FACE*> faces, as_they_were;
+    box bounds;  // the input's box as it was, in model space
+    const std::vector<face_structure>* in_place = nullptr;
 };
 
 // The inputs' faces, found through the originals' pointers. Empty (nothing known) when a copy
@@ -71,6 +84,7 @@ struct input_face {
 class kept_faces {
 public:
     kept_faces(BODY* tool, BODY* tool_copy, BODY* blank, BODY* blank_copy);
+    kept_faces(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank);
     bool known() const { return known_; }
     // The input face the result's face is, unchanged (same face, same shape), or null.
     const input_face* unchanged_input_face(FACE* result_face, const transf* t) const;
@@ -83,6 +97,7 @@ public:
     bool coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
 
 private:
+    void gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank);
     bool known_ = false;
     std::vector<input_face> faces_;
     std::unordered_map<const FACE*, std::size_t> by_original_;
@@ -112,5 +127,7 @@ struct volume_sum {
     bool ok = true;
 };
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy);
+// The same over the faces given, placed by t.
+volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, const position& root, double accuracy);
 
 }  // namespace result_check

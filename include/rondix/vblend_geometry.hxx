@@ -4,6 +4,8 @@
 // the surface that fills it. Choices: docs/blending.md, "Vertex-blend geometry".
 #pragma once
 
+#include <vector>
+
 #include "rondix/export.hxx"
 
 #include <cstdio>
@@ -164,4 +166,10 @@ class VERTEX;
 // between the boundary and its middle in the surface's parameters, stays within the box of v's
 // body (resfit allowed); true for any other surface.
 RONDIX_API int vblend_surface_within_body_box(const vblend_geom* geom, VERTEX* v);
+// Points of a patch between its boundary and its middle in the surface's parameters: for each
+// boundary point, the points at the fractions given of the way from the middle (the mean of
+// the boundary points' parameters) to it. The patch's domain is the polygon its sides bound,
+// so these lie on the patch where its boundary samples do.
+RONDIX_API std::vector<position> patch_samples_towards_middle(const surface& sf, const std::vector<position>& boundary,
+                                                              const std::vector<double>& fractions);
 

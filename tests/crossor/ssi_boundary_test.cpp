@@ -378,6 +378,25 @@ TEST_F(FaceBoundary, CornersOfAStretchRunAgainstTheLoopKeepTheEdgeRecordBeforeTh
     EXPECT_EQ(p[1]->high_int, records[3].get());
 }
 
+TEST_F(FaceBoundary, AnEdgesEndRecordCoincidentOnBothSidesSaysNothingPastTheEnd) {
+    // The bottom edge lies in the cutting plane y = 0 up to its end at (4, 0), where its record
+    // is coincident on both sides: nothing of the edge lies past the end, so the curve (running
+    // along -x, against the edge) is on the edge after the point and unknown before it; it was
+    // taken to run along the edge on both sides, and so along the next coedge past the vertex.
+    plane cut(position(0, 0, 0), unit_vector(0, 1, 0));
+    ssi_list curves(int_surf_surf(floor_, nullptr, nullptr, cut, nullptr, nullptr, region_));
+    ASSERT_EQ(curves.count(), 1);
+    ff_header header;
+    edge_face_int record(nullptr, coedges_[0]->edge(),
+                         new curve_surf_int(nullptr, position(4, 0, 0), 4.0, curve_coincident, curve_coincident));
+    edge_ff_int(&record, coedges_[0], nullptr, curves.head, &header, 0, region_);
+    std::vector<face_face_int*> p = points(header);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0]->low_cont, cont_unknown);
+    EXPECT_EQ(p[0]->high_cont, cont_on);
+    EXPECT_EQ(p[0]->coedge_order, 2);
+}
+
 // A crossing inside one edge names that coedge twice, with one edge parameter.
 TEST_F(FaceBoundary, CrossingInsideAnEdgeHasOneCoedgeAndOneParameter) {
     ff_header header;

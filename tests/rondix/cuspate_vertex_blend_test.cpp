@@ -302,51 +302,87 @@ TEST(cuspate_vertex_blend, a_full_patch_bulging_out_through_the_flush_face_is_re
                              [&] { return m.round_cusp(0.5, 1.0); });
 }
 
-TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_is_refused_and_changes_nothing) {
-    // The block raised by 3 on its left half, and a boss of radius 2 (3 high) whose base circle
-    // touches the lower front top edge at the foot of the step: the boss's wall meets the
-    // raised front tangentially along the line up from the cusp, and the front face wraps round
-    // the cusp (a reflex corner between the front edge and that line). The front edge and the
-    // base circle rounded, the line left sharp: the line's segend runs from the fillet's spring
-    // on the line to the front round's spring behind the cusp, both intercepts are found and
-    // the patch is made (before, the crossing on the fillet's side and the one behind the cusp
-    // were missed: BL_CUSP_GEOM_TOO_CMPLX). Its side on the front face has no cross derivative
-    // and lies in the step's plane too; the Boolean that joins the sheet to the body (which
-    // crawled along that side for minutes) gives one face piece two verdicts, so the blend is
-    // refused (INCONS_FACE) and the body is unchanged.
+namespace {
+
+// The block raised by 3 on its left half, and a boss of radius 2 (3 high) whose base circle
+// touches the lower front top edge at the foot of the step: the boss's wall meets the raised
+// front tangentially along the line up from the cusp, and the front face wraps round the cusp
+// (a reflex corner between the front edge and that line).
+struct stepped_boss_block : owned_body {
+    VERTEX* cusp = nullptr;
+    stepped_boss_block() {
+        BODY* raised = nullptr;
+        BODY* boss = nullptr;
+        EXPECT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+        EXPECT_TRUE(api_solid_block(position(-5, -5, 4), position(0, 5, 8), raised).ok());
+        EXPECT_TRUE(api_unite(raised, body).ok());
+        EXPECT_TRUE(api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 7), 2, 2, 2, nullptr, boss).ok());
+        EXPECT_TRUE(api_unite(boss, body).ok());
+        cusp = vertex_at_point(body, position(0, -5, 5));
+    }
+};
+
+}  // namespace
+
+TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds_through_the_face_wrapping_round) {
+    // The front edge and the base circle rounded 0.5, the line left sharp, a flat vertex blend
+    // at the cusp: the line's segend runs from the fillet's spring on the line to the front
+    // round's spring behind the cusp, and the five-sided patch has a side along the front
+    // round's spring on from its setback (x = 2) to the line (x = 0) and one down the line
+    // from the fillet's spring (z = 5.5) to there (z = 4.5), both in the front face, the second
+    // in the step's plane x = 0 too. (Before, the spring side had no surface and so no curve,
+    // the line side stopped at the vertex, and the Boolean that joins the sheet to the body
+    // left them out of the front face's imprint: INCONS_FACE.)
     started_blending started;
-    owned_body m;
-    BODY* raised = nullptr;
-    BODY* boss = nullptr;
-    ASSERT_TRUE(api_make_cuboid(10, 10, 10, m.body).ok());
-    ASSERT_TRUE(api_solid_block(position(-5, -5, 4), position(0, 5, 8), raised).ok());
-    ASSERT_TRUE(api_unite(raised, m.body).ok());
-    ASSERT_TRUE(api_solid_cylinder_cone(position(0, -3, 4), position(0, -3, 7), 2, 2, 2, nullptr, boss).ok());
-    ASSERT_TRUE(api_unite(boss, m.body).ok());
-    EXPECT_NEAR(body_volume(m.body), 1000.0 + 150.0 + 4.0 * M_PI, 1e-6);
-    VERTEX* cusp = vertex_at_point(m.body, position(0, -5, 5));
-    ASSERT_NE(cusp, nullptr);
-    EXPECT_EQ(cuspate(cusp), 1);
+    constexpr double r = 0.5;
+    stepped_boss_block m;
+    ASSERT_NE(m.cusp, nullptr);
+    const double before = body_volume(m.body);
+    EXPECT_NEAR(before, 1000.0 + 150.0 + 4.0 * M_PI, 1e-6);
+    EXPECT_EQ(cuspate(m.cusp), 1);
     ENTITY_LIST edges, rounded;
-    get_edges(cusp, edges);
+    get_edges(m.cusp, edges);
     ASSERT_EQ(edges.count(), 3);
     int reflex_corners = 0;
     for (int i = 0; i < edges.count(); ++i) {
         auto* e = static_cast<EDGE*>(edges[i]);
-        COEDGE* c = e->coedge()->start() == cusp ? e->coedge() : e->coedge()->partner();
-        const bool upright = std::fabs((e->start() == cusp ? e->end_pos() : e->start_pos()).z() - 7.0) < 1e-6;
+        COEDGE* c = e->coedge()->start() == m.cusp ? e->coedge() : e->coedge()->partner();
+        const bool upright = std::fabs((e->start() == m.cusp ? e->end_pos() : e->start_pos()).z() - 7.0) < 1e-6;
         reflex_corners += reflex(c->previous(), c, 1);
         if (!upright) rounded.add(e);
     }
     EXPECT_EQ(reflex_corners, 1);
     ASSERT_EQ(rounded.count(), 2);
-    expect_refused_unchanged(m.body, body_counts{10, 23, 15}, "INCONS_FACE", [&] {
-        EXPECT_TRUE(api_set_const_rounds(rounded, 0.5, 0, 0, 0, 0, 1, 1).ok());
-        EXPECT_TRUE(api_set_vblend(cusp, 0.0, 0.0, slope_continuous, bl_v_unset).ok());
-        ENTITY_LIST graph;
-        EXPECT_TRUE(api_blend_graph(rounded[0], graph).ok());
-        EXPECT_EQ(graph.count(), 3);
-        return api_fix_blends(graph);
+    ASSERT_TRUE(api_set_const_rounds(rounded, r, 0, 0, 0, 0, 1, 1).ok());
+    ASSERT_TRUE(api_set_vblend(m.cusp, 0.0, 0.0, slope_continuous, bl_v_unset).ok());
+    ENTITY_LIST graph;
+    ASSERT_TRUE(api_blend_graph(rounded[0], graph).ok());
+    EXPECT_EQ(graph.count(), 3);
+    outcome fixed = api_fix_blends(graph);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    const body_counts counts{13, 33, 22};
+    EXPECT_EQ(count_body(m.body), counts);
+    // The block's seven planes, the boss's top and the step; the front round and the boss
+    // wall; the fillet; the patch.
+    EXPECT_EQ(faces_of_kind(m.body, cone_type), 2);
+    EXPECT_EQ(faces_of_kind(m.body, torus_type), 1);
+    EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
+    EXPECT_EQ(body_fault(m.body, 10 * resfit), "");
+    // Outside the vertex region the front round takes its full section (x from 2 to 5) and the
+    // fillet adds its ring (Pappus, the section's centroid outside the boss) from the step at
+    // (0, -1) round to its end at the angle of (1.6, -1.2) from the boss's axis. In the region
+    // the patch takes at most a chamfer's (r^2 / 2 over the 2 of the front edge it rounds)
+    // and adds at most the rest of the fillet's ring round to the cusp.
+    const double section = (1.0 - M_PI / 4.0) * r * r;
+    const double centroid = 2.0 + r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI);
+    const double fillet_turn = M_PI / 2.0 + std::atan2(1.2, 1.6);
+    const double outside_region = before - 3.0 * section + section * fillet_turn * centroid;
+    const double after = body_volume(m.body);
+    EXPECT_GT(after, outside_region - 2.0 * r * r / 2.0);
+    EXPECT_LT(after, outside_region + section * (M_PI - fillet_turn) * centroid);
+    expect_restored_alike(m.body, [&](BODY* copy) {
+        EXPECT_EQ(count_body(copy), counts);
+        EXPECT_EQ(body_fault(copy, 10 * resfit), "");
+        EXPECT_NEAR(body_volume(copy), after, 1e-9);
     });
 }
-

@@ -467,6 +467,10 @@ segend* find_cuspate_vertex_mate(ATTRIB_VBLEND* vb, const ENTITY_LIST& blends, C
     if (const CURVE* cc = c->edge()->geometry()) {
         std::unique_ptr<curve> cross(cc->equation().make_copy());
         if (((c->sense() == c->edge()->sense()) ? 1 : 0) == reflex_corner) cross->negate();
+        // At a reflex corner an intercept lies on the curve behind the vertex, past the edge's
+        // end: the curve's own limits would take its parameter to that end, and the side cut
+        // short there left the patch's side and the sheet's cross edge apart.
+        cross->unlimit();
         double a = cross->param(cw_incpt.pos);
         double b = cross->param(cc_incpt.pos);
         if (cross->periodic() && a > b) a -= cross->param_period();

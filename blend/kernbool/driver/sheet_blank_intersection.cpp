@@ -1,7 +1,9 @@
 // Blend stage two: the sheet's known meetings with the blank written into the Boolean's records,
 // Boolean stage one with the sheet as tool, the untouched shells kept, and the containments
 // fixed. The face-face records and the shell reclassification live here.
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_driver.hxx"
@@ -9,6 +11,8 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/capping_info.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/vblend_attrib.hxx"
+#include "rondix/vblend_geometry.hxx"
 #include "crossor/surf_surf.hxx"
 #include "setrix/edge_face_attrib.hxx"
 #include "setrix/efint_lookup.hxx"
@@ -21,6 +25,8 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/options.hxx"
 #include "solcore/pcurve.hxx"
+#include "solcore/plane.hxx"
+#include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 
@@ -219,6 +225,83 @@ void record_shared_surfaces(BODY* blank, faceint_lists& lists) {
     });
 }
 
+// Samples of a face's boundary: each coedge's edge curve at a few parameters.
+constexpr int side_samples = 8;
+std::vector<position> boundary_samples(FACE* face) {
+    std::vector<position> out;
+    for_each_loop_coedge(face, [&](LOOP*, COEDGE* c) {
+        const EDGE* e = c->edge();
+        if (e->geometry() == nullptr || !e->geometry()->has_equation()) {
+            out.push_back(c->start_pos());
+            return;
+        }
+        const curve& cur = e->geometry()->equation();
+        for (int k = 0; k <= side_samples; ++k) {
+            const double t = e->start_param() + (e->end_param() - e->start_param()) * k / side_samples;
+            out.push_back(cur.eval_position(t));
+        }
+    });
+    return out;
+}
+
+// Whether the edge's curve lies in the plane (its samples within resabs).
+bool edge_in_plane(const EDGE* e, const plane& pl) {
+    if (e->geometry() == nullptr || !e->geometry()->has_equation()) return false;
+    const curve& cur = e->geometry()->equation();
+    for (int k = 0; k <= side_samples; ++k) {
+        const double t = e->start_param() + (e->end_param() - e->start_param()) * k / side_samples;
+        if (std::fabs((cur.eval_position(t) - pl.root_point()) % pl.normal()) > resabs) return false;
+    }
+    return true;
+}
+
+// Whether the face's surface, sampled between its boundary and its middle in the surface's
+// parameters (the box check's samples, docs/blending.md), lies on one side of the plane: then
+// it meets the plane only where it touches it, on its boundary.
+bool face_on_one_side(FACE* face, const plane& pl) {
+    const std::vector<position> boundary = boundary_samples(face);
+    if (boundary.empty()) return false;
+    bool above = false, below = false;
+    for (const position& p :
+         patch_samples_towards_middle(face->geometry()->equation(), boundary, {0.0, 0.25, 0.5, 0.75, 0.9})) {
+        const double d = (p - pl.root_point()) % pl.normal();
+        above |= d > resabs;
+        below |= d < -resabs;
+    }
+    return !(above && below);
+}
+
+// A vertex blend's n-sided patch may have a side lying in the plane of a body face that no
+// marker names (at a cusp beside a step, the side up the cusp line lies in the step's plane).
+// Where the patch lies on one side of that plane it meets it only along such sides, and there
+// it folds onto the plane (no cross derivative at fullness 0): marching that contact broke it
+// into pieces whose ends the Boolean could not place. The sides are recorded as the pair's
+// known curves instead, as tangent cross sides are, and the Boolean keeps what lies in the face.
+void record_patch_sides_in_planes(BODY* blank, faceint_lists& lists) {
+    lists.blend_faces.init();
+    for (ENTITY* b = lists.blend_faces.next(); b != nullptr; b = lists.blend_faces.next()) {
+        auto* patch = static_cast<FACE*>(b);
+        ATTRIB_EXPBLEND* exp = expblend_of(patch);
+        if (exp == nullptr || exp->imp_blend() == nullptr || exp->imp_blend()->identity(4) != ATTRIB_VBLEND_TYPE ||
+            patch->geometry() == nullptr || patch->geometry()->equation().type() != spline_type)
+            continue;
+        const int slope = exp->imp_blend()->continuity() == slope_continuous;
+        for_each_face(blank, [&](FACE* face) {
+            if (lists.lateral_faces.lookup(face) >= 0 || faceint_with(patch, face) != nullptr || face->geometry() == nullptr ||
+                face->geometry()->equation().type() != plane_type || !boxes_overlap(patch, face))
+                return;
+            const plane& pl = static_cast<const plane&>(face->geometry()->equation());
+            std::vector<COEDGE*> held;
+            for_each_loop_coedge(patch, [&](LOOP*, COEDGE* c) {
+                if (edge_in_plane(c->edge(), pl)) held.push_back(c);
+            });
+            if (held.empty() || !face_on_one_side(patch, pl)) return;
+            if (trace(30)) vorn_printf("\n\tpatch sides in the plane of a body face: %d", static_cast<int>(held.size()));
+            for (COEDGE* c : held) set_faceint(face, patch, c, 1, slope, bl_ed_undefined_cvxty, nullptr);
+        });
+    }
+}
+
 }  // namespace
 
 void set_faceint(FACE* body_face, FACE* sheet_face, COEDGE* c, int tangent_cross, int slope, bl_ed_convexity cvxty,
@@ -228,7 +311,11 @@ void set_faceint(FACE* body_face, FACE* sheet_face, COEDGE* c, int tangent_cross
         ATTRIB_EXPBLEND* exp = expblend_of(sheet_face);
         if (exp != nullptr) {
             ATTRIB_BLEND* blend = exp->imp_blend();
-            if (blend == nullptr || (blend->identity(4) != ATTRIB_FFBLEND_TYPE)) return;
+            // An edge blend's face and a vertex blend's face may each meet one body face along
+            // several sides (a patch over a cusp touches the face that wraps round it along a
+            // spring and a cross side): each side adds its curve.
+            if (blend == nullptr || (blend->identity(4) != ATTRIB_FFBLEND_TYPE && blend->identity(4) != ATTRIB_VBLEND_TYPE))
+                return;
         }
     }
     if (trace(30)) vorn_printf("set_faceint for %s coedge \n\tslope_contin %s\n\tcvxty %s face_att ",
@@ -363,6 +450,7 @@ void attach_faceints(BODY* sheet, BODY* blank) {
         record_blend_face(face, exp, lists);
     });
     record_shared_surfaces(blank, lists);
+    record_patch_sides_in_planes(blank, lists);
     option_header* remote = find_option("bl_remote_ints");
     if (remote != nullptr && !remote->on() && lists.lateral_faces.iteration_count() > 0) {
         lists.lateral_faces.init();

@@ -54,7 +54,21 @@ int vblend_surface_within_body_box(const vblend_geom* geom, VERTEX* v) {
         sample_curve(s->spring_cur, boundary);
     }
     if (boundary.empty()) return 1;
-    const surface& sf = *geom->blend_surf;
+    const double tol = patch_excess_tolerance();
+    for (const position& p : patch_samples_towards_middle(*geom->blend_surf, boundary, {0.0, 0.25, 0.5, 0.75}))
+        if (!limits.contains(p, tol)) {
+            if (blend1_module_header.on(30))
+                vorn_fprintf(debug_file_ptr, "\nvertex blend surface leaves the body's box at (%g %g %g)", p.x(), p.y(),
+                             p.z());
+            return 0;
+        }
+    return 1;
+}
+
+std::vector<position> patch_samples_towards_middle(const surface& sf, const std::vector<position>& boundary,
+                                                   const std::vector<double>& fractions) {
+    std::vector<position> out;
+    if (boundary.empty()) return out;
     std::vector<par_pos> uv;
     double u = 0.0, w = 0.0;
     for (const position& p : boundary) {
@@ -63,17 +77,8 @@ int vblend_surface_within_body_box(const vblend_geom* geom, VERTEX* v) {
         w += uv.back().v;
     }
     const par_pos middle(u / uv.size(), w / uv.size());
-    const double tol = patch_excess_tolerance();
     for (const par_pos& edge_uv : uv)
-        for (double f : {0.0, 0.25, 0.5, 0.75}) {
-            const par_pos q(middle.u + f * (edge_uv.u - middle.u), middle.v + f * (edge_uv.v - middle.v));
-            const position p = sf.eval_position(q);
-            if (!limits.contains(p, tol)) {
-                if (blend1_module_header.on(30))
-                    vorn_fprintf(debug_file_ptr, "\nvertex blend surface leaves the body's box at (%g %g %g)", p.x(),
-                                 p.y(), p.z());
-                return 0;
-            }
-        }
-    return 1;
+        for (double f : fractions)
+            out.push_back(sf.eval_position(par_pos(middle.u + f * (edge_uv.u - middle.u), middle.v + f * (edge_uv.v - middle.v))));
+    return out;
 }

@@ -97,6 +97,19 @@ surface* copy_face_surface(FACE* f) {
 
 ATTRIB_FFBLEND* ffblend_of(EDGE* e) { return e != nullptr ? find_ffblend(e) : nullptr; }
 
+// The face that the spring after an unblended edge's cusp segend lies on: the face of its left
+// intercept (a point in the face that wraps round a reflex corner, or on a smooth edge of it).
+// `face_from_segend` is not asked: it takes a segend whose two intercepts have no sheet vertex
+// yet (as here, before the sheet face is built) for a zero-width one and answers none, and
+// the spring then had no surface and no curve, so the patch lost that side.
+FACE* cusp_mate_spring_face(segend* s) {
+    if ((s->left_intercept.pos - s->right_intercept.pos).len() < resabs) return nullptr;
+    ENTITY* on = s->left_intercept.si_ent;
+    if (on == nullptr) return nullptr;
+    if (is_FACE(on)) return static_cast<FACE*>(on);
+    return is_COEDGE(on) && smooth_intercept(s->left_intercept) ? face_of(static_cast<COEDGE*>(on)) : nullptr;
+}
+
 // The extra segend of a cusp between two blended edges: where this_coed's blend and the next
 // one round the vertex (nc) part at a reflex corner, the two cusp intercepts bound a side of
 // their own. Null when the blends do not part there or an intercept is missing.
@@ -227,7 +240,7 @@ vsegend* make_vseg_chain_from_seg_chain(segend* first) {
             if (forward(c) != fwd) c = c->partner();
         }
         if (c == nullptr) raise(BL_BAD_VBL_BNDRY);
-        FACE* face = (!cusp || blended) ? face_of(c) : face_from_segend(s, 1);
+        FACE* face = (!cusp || blended) ? face_of(c) : cusp_mate_spring_face(s);
         std::unique_ptr<surface> spring_surf(copy_face_surface(face));
         std::unique_ptr<curve> cross;
         std::unique_ptr<surface> cross_surf;

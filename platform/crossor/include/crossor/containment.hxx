@@ -5,6 +5,7 @@
 #include "crossor/export.hxx"
 
 #include <memory>
+#include <vector>
 
 #include "solcore/errors.hxx"
 #include "solcore/values.hxx"
@@ -92,6 +93,13 @@ CROSSOR_API point_containment point_in_body(const position& point, BODY* body);
 class CROSSOR_API body_containment_query {
 public:
     explicit body_containment_query(BODY* body);
+    // The faces of a body's closed shells, lump by lump, given as lists (model space): a body
+    // as it was, whose faces now lie partly in another body (faces a Boolean keeps as they were)
+    // and partly in copies. The faces must bound closed shells; none may change while the query
+    // lives.
+    using shell_faces = std::vector<FACE*>;
+    using lump_faces = std::vector<shell_faces>;
+    explicit body_containment_query(const std::vector<lump_faces>& lumps);
     ~body_containment_query();
     body_containment_query(const body_containment_query&) = delete;
     body_containment_query& operator=(const body_containment_query&) = delete;
@@ -112,6 +120,9 @@ public:
 
 private:
     struct shells;
+    // Makes the query of the i-th lump when a point first reaches it.
+    void make_lump_query(std::size_t i);
+    bool empty() const;
     BODY* body_;
     std::unique_ptr<shells> shells_;
 };

@@ -134,6 +134,9 @@ private:
     bool relax(const position& p, ssi_point& out, const vector* plane_normal, const ssi_point* guess,
                double trust) const;
     bool on_boundary(int which, const par_pos& uv) const;
+    // Whether the direction t at p, on a parameter boundary of either surface, runs out of
+    // that surface's parameter range (rather than along the boundary or back into the range).
+    bool leaves_through_boundary(const ssi_point& p, const vector& t) const;
     bool trace_one_way(const ssi_point& start, const vector& direction, std::vector<ssi_point>& out,
                        ssi_end_kind& how) const;
     ssi_point cut_at_box(const ssi_point& inside, const ssi_point& outside) const;
@@ -148,6 +151,8 @@ private:
                           double per_length) const;
     // The branches with those that trace an earlier one again left out.
     std::vector<ssi_branch> without_retraced(std::vector<ssi_branch> found) const;
+    // The branches with the touching points that lie on a traced curve left out.
+    std::vector<ssi_branch> without_touches_on_curves(std::vector<ssi_branch> found) const;
     // Keeps run_boxes_ in step with the branches found so far.
     void index_branches(const std::vector<ssi_branch>& found) const;
     // Subdivides both parameter boxes, calling `seed` with a point near the intersection and

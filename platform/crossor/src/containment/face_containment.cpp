@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "crossor/containment.hxx"
@@ -348,6 +349,70 @@ std::optional<std::vector<LOOP*>> enclosing_plane_loops(FACE* face, const plane&
     return enclosing;
 }
 
+// What point_in_face reads of a plane face's loops at every point, gathered once per face while
+// a valid_plane_faces_scope lives (its faces do not change): the loops with coedges, their
+// boxes, which of them bound something, and whether the face's box lies in its plane.
+struct plane_face_loops {
+    std::vector<LOOP*> loops;
+    std::vector<box> boxes;
+    std::vector<char> bounding;
+    std::size_t bounding_count = 0;
+    bool in_plane = false;
+    int no_periphery = -1;  // whether the bounding loops hold no periphery, found when first asked
+};
+thread_local std::unordered_map<const FACE*, plane_face_loops> plane_faces_known;
+
+plane_face_loops& plane_face_loops_of(FACE* face, const plane& pl) {
+    const auto it = plane_faces_known.find(face);
+    if (it != plane_faces_known.end()) return it->second;
+    plane_face_loops& f = plane_faces_known[face];
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        if (l->start() == nullptr) continue;
+        f.loops.push_back(l);
+        f.boxes.push_back(containment_detail::loop_box_of(l));
+        f.bounding.push_back(bounding_loop(l) ? 1 : 0);
+        f.bounding_count += f.bounding.back() != 0 ? 1 : 0;
+    }
+    f.in_plane = box_in_plane(get_face_box(face), pl);
+    return f;
+}
+
+// point_in_face on a plane face of a valid_plane_faces_scope, from its loops gathered once: the
+// same tests in the same order, each loop's box read from the gathered ones.
+template <class NoPeriphery>
+point_containment point_in_valid_plane_face(FACE* face, const plane& pl, const position& x, const par_pos& uv,
+                                            NoPeriphery&& no_periphery_of) {
+    plane_face_loops& f = plane_face_loops_of(face, pl);
+    if (f.loops.empty()) return point_inside;  // the face covers its whole surface
+    if (!get_face_box(face).contains(x)) return point_outside;
+    std::vector<LOOP*> enclosing;  // the bounding loops whose boxes hold x
+    std::size_t in_box = 0;
+    for (std::size_t i = 0; i < f.loops.size(); ++i) {
+        if (!f.boxes[i].contains(x)) continue;
+        if (on_loop_edges(f.loops[i], x)) return point_boundary;
+        ++in_box;
+        if (f.bounding[i] != 0) enclosing.push_back(f.loops[i]);
+    }
+    if (f.bounding_count == 0) return point_inside;  // point edges only: the whole surface
+    std::vector<LOOP*> bounding;
+    auto all_bounding = [&]() -> const std::vector<LOOP*>& {
+        if (bounding.empty())
+            for (std::size_t i = 0; i < f.loops.size(); ++i)
+                if (f.bounding[i] != 0) bounding.push_back(f.loops[i]);
+        return bounding;
+    };
+    auto no_periphery = [&] {
+        if (f.no_periphery < 0) f.no_periphery = no_periphery_of(all_bounding()) ? 1 : 0;
+        return f.no_periphery == 1;
+    };
+    // As enclosing_plane_loops: every loop tested when all hold the point or the face's loops
+    // may leave its plane.
+    if (in_box == f.bounding_count || !f.in_plane || enclosing.size() == f.bounding_count)
+        return side_of(face, pl, all_bounding(), x, uv, no_periphery);
+    if (enclosing.empty()) return no_periphery() ? point_inside : point_outside;
+    return side_of(face, pl, enclosing, x, uv, no_periphery);
+}
+
 }  // namespace
 
 point_containment point_in_loop(const position& point, LOOP* loop, const transf* t,
@@ -370,6 +435,14 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
     const position p = to_face_space(point, t);
     const par_pos uv = surf->param(p, guess);
     const position x = surf->eval_position(uv);
+    if (valid_plane_faces > 0 && surf->type() == plane_type)
+        return point_in_valid_plane_face(face, static_cast<const plane&>(*surf), x, uv,
+                                         [](const std::vector<LOOP*>& bounding) {
+                                             if (only_seams(bounding)) return true;
+                                             for (LOOP* l : bounding)
+                                                 if (classify_loop_box(l).loop_type != 2) return false;
+                                             return true;
+                                         });
     std::vector<LOOP*> loops;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next())
         if (l->start() != nullptr) loops.push_back(l);
@@ -453,4 +526,6 @@ bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_le
 }
 
 valid_plane_faces_scope::valid_plane_faces_scope() { ++valid_plane_faces; }
-valid_plane_faces_scope::~valid_plane_faces_scope() { --valid_plane_faces; }
+valid_plane_faces_scope::~valid_plane_faces_scope() {
+    if (--valid_plane_faces == 0) plane_faces_known.clear();
+}

@@ -70,13 +70,10 @@ struct shell_face {
 class shell_query {
 public:
     explicit shell_query(SHELL* shell) {
-        for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) {
-            SURFACE* s = f->geometry();
-            if (s == nullptr || !s->has_equation()) continue;  // a face without surface bounds nothing
-            if (f->sides() == DOUBLE_SIDED) continue;           // a sheet's face bounds no region
-            faces_.push_back({f, &s->equation(), get_face_box(f), f->sense() == REVERSED});
-            bounds_ |= faces_.back().bounds;
-        }
+        for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) add(f);
+    }
+    explicit shell_query(const std::vector<FACE*>& faces) {
+        for (FACE* f : faces) add(f);
     }
 
     point_containment classify(const position& p) {
@@ -112,6 +109,14 @@ public:
     }
 
 private:
+    void add(FACE* f) {
+        SURFACE* s = f->geometry();
+        if (s == nullptr || !s->has_equation()) return;  // a face without surface bounds nothing
+        if (f->sides() == DOUBLE_SIDED) return;           // a sheet's face bounds no region
+        faces_.push_back({f, &s->equation(), get_face_box(f), f->sense() == REVERSED});
+        bounds_ |= faces_.back().bounds;
+    }
+
     struct face_hit {
         double t;
         const shell_face* face;
@@ -248,6 +253,11 @@ struct lump_query {
         for (SHELL* s = lump->shell(); s != nullptr; s = s->next())
             if (s->first_face() != nullptr && !open_shell(s)) shells.push_back(std::make_unique<shell_query>(s));
     }
+    // Shells given by their faces, closed as the caller says.
+    explicit lump_query(const body_containment_query::lump_faces& given) {
+        for (const body_containment_query::shell_faces& faces : given)
+            if (!faces.empty()) shells.push_back(std::make_unique<shell_query>(faces));
+    }
     // Boundary or outside as soon as one closed shell says so, else inside (outside when no
     // closed shell is left).
     point_containment classify(const position& point) {
@@ -271,9 +281,29 @@ struct body_containment_query::shells {
     const transf* transform = nullptr;
     transf inverse;
     std::vector<LUMP*> lumps;
+    // The lumps given by their faces, in place of `lumps`.
+    std::vector<body_containment_query::lump_faces> given;
     // Made when a point first reaches the lump, then kept for the batch.
     std::vector<std::unique_ptr<lump_query>> queries;
 };
+
+void body_containment_query::make_lump_query(std::size_t i) {
+    if (!shells_->queries[i])
+        shells_->queries[i] = shells_->given.empty() ? std::make_unique<lump_query>(shells_->lumps[i])
+                                                     : std::make_unique<lump_query>(shells_->given[i]);
+}
+
+bool body_containment_query::empty() const { return body_ == nullptr && shells_->given.empty(); }
+
+body_containment_query::body_containment_query(const std::vector<lump_faces>& lumps)
+    : body_(nullptr), shells_(std::make_unique<shells>()) {
+    shells_->given = lumps;
+    // Each face box holds its face with the margin resabs, as the body's box holds its lumps.
+    for (const lump_faces& lump : lumps)
+        for (const shell_faces& shell : lump)
+            for (FACE* f : shell) shells_->bounds |= get_face_box(f);
+    shells_->queries.resize(lumps.size());
+}
 
 body_containment_query::body_containment_query(BODY* body) : body_(body), shells_(std::make_unique<shells>()) {
     if (body == nullptr) return;
@@ -290,12 +320,12 @@ body_containment_query::body_containment_query(BODY* body) : body_(body), shells
 body_containment_query::~body_containment_query() = default;
 
 point_containment body_containment_query::classify(const position& point) {
-    if (body_ == nullptr) return point_unknown;
+    if (empty()) return point_unknown;
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return point_outside;
     point_containment result = point_outside;
-    for (std::size_t i = 0; i < shells_->lumps.size(); ++i) {
-        if (!shells_->queries[i]) shells_->queries[i] = std::make_unique<lump_query>(shells_->lumps[i]);
+    for (std::size_t i = 0; i < shells_->queries.size(); ++i) {
+        make_lump_query(i);
         const point_containment c = shells_->queries[i]->classify(local);
         if (c == point_inside) return c;
         if (c == point_boundary) result = c;
@@ -314,7 +344,7 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
         out.behind = classify(point - step);
         return out;
     };
-    if (body_ == nullptr || distance <= 0.0) return one_by_one();
+    if (empty() || distance <= 0.0) return one_by_one();
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     vector local_step = shells_->transform != nullptr ? step * shells_->inverse : step;
     if (shells_->bounds.empty() || !shells_->bounds.enlarged(local_step.len()).contains(local)) {
@@ -322,8 +352,8 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
         return out;
     }
     std::vector<const shell_face*> near;
-    for (std::size_t i = 0; i < shells_->lumps.size() && near.size() < 2; ++i) {
-        if (!shells_->queries[i]) shells_->queries[i] = std::make_unique<lump_query>(shells_->lumps[i]);
+    for (std::size_t i = 0; i < shells_->queries.size() && near.size() < 2; ++i) {
+        make_lump_query(i);
         for (const auto& shell : shells_->queries[i]->shells) shell->faces_near(local, local_step.len(), near);
     }
     if (near.empty()) {
@@ -352,11 +382,11 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
 }
 
 bool body_containment_query::on_boundary(const position& point) {
-    if (body_ == nullptr) return false;
+    if (empty()) return false;
     const position local = shells_->transform != nullptr ? point * shells_->inverse : point;
     if (shells_->bounds.empty() || !shells_->bounds.contains(local)) return false;
-    for (std::size_t i = 0; i < shells_->lumps.size(); ++i) {
-        if (!shells_->queries[i]) shells_->queries[i] = std::make_unique<lump_query>(shells_->lumps[i]);
+    for (std::size_t i = 0; i < shells_->queries.size(); ++i) {
+        make_lump_query(i);
         for (const auto& shell : shells_->queries[i]->shells)
             if (shell->on_boundary(local)) return true;
     }

@@ -146,7 +146,7 @@ const surface* crossing_surface(const surf_surf_int& r, int index) {
 // curve along which the two surfaces touch (a tangent record).
 void classify(face_face_int& point, const edge_face_int& e, const vector& along_curve, const vector& along_coedge,
               const vector& along_edge, const unit_vector& n, const surface* crossing, bool surfaces_touch,
-              bool branches_off) {
+              bool branches_off, int edge_end) {
     if (along_curve.len_sq() == 0.0 || along_coedge.len_sq() == 0.0) return;  // unknown
     const unit_vector tc(along_curve), dc(along_coedge);
     const vector inward = n * dc;  // the face lies to the left of its coedges
@@ -154,6 +154,14 @@ void classify(face_face_int& point, const edge_face_int& e, const vector& along_
     // The record's relations run along the edge; the point's along the curve.
     curve_surf_rel lo = e.cs_int ? e.cs_int->low_rel : curve_unknown;
     curve_surf_rel hi = e.cs_int ? e.cs_int->high_rel : curve_unknown;
+    // At an end of an open edge nothing of the edge lies past the record: its relation there
+    // says nothing. An edge lying in the other surface up to its end vertex has coincident
+    // relations on both sides there, and the curve, which may leave the vertex into the face,
+    // was taken to run on along the next coedge.
+    if (coincident_rel(lo) && coincident_rel(hi)) {
+        if (edge_end < 0) lo = curve_unknown;
+        if (edge_end > 0) hi = curve_unknown;
+    }
     if ((tc % along_edge) < 0.0) std::swap(lo, hi);
     // A curve that leaves the point across the edge's direction does not run along its stretch:
     // it branches off the edge there (both surfaces hold the edge, and the curve is another
@@ -221,6 +229,16 @@ bool bounds_stretch_in_region(const edge_face_int* previous, const edge_face_int
     return static_cast<bool>(edge_curve(e->edge, transform)->bound(interval(a, b)) && region.enlarged(resabs));
 }
 
+// Which end of an open edge the record lies at: -1 its start, 1 its end, 0 neither (or a
+// closed edge, which runs on past its vertex).
+int edge_end_at(const edge_face_int& e, const EDGE* edge) {
+    if (edge == nullptr || edge->start() == edge->end()) return 0;
+    const double tol = 1e-9 * std::max(1.0, std::fabs(edge->end_param() - edge->start_param()));
+    if (std::fabs(e.param - edge->start_param()) <= tol) return -1;
+    if (std::fabs(e.param - edge->end_param()) <= tol) return 1;
+    return 0;
+}
+
 edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const transf* transform, surf_surf_int* curves,
                                 ff_header* headers, int index, const box& region, const surface* crossing) {
     if (!coedge) return list;
@@ -242,7 +260,7 @@ edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const trans
             const vector along_edge = coedge->sense() == REVERSED ? -along_coedge : along_coedge;
             classify(*point, *e, along_curve, along_coedge, along_edge, face_normal(coedge, e->int_point, transform),
                      crossing ? crossing : crossing_surface(*r, index), r->tangent,
-                     branches_off_edge(*r, t, e->int_point, along_curve, along_edge));
+                     branches_off_edge(*r, t, e->int_point, along_curve, along_edge), edge_end_at(*e, coedge->edge()));
             insert_sorted(*h, point);
         }
     }

@@ -330,6 +330,65 @@ bool SSI::on_boundary(int which, const par_pos& uv) const {
     return false;
 }
 
+namespace {
+
+// A branch that reaches a surface's parameter boundary ends there only when it runs on out of
+// the range: one that runs along the boundary (a patch whose side lies in the other surface)
+// goes on, or it was cut into pieces a step long with gaps between them. It leaves when its
+// direction points out across the boundary by more than this sine.
+constexpr double boundary_leaving_sine = 1e-3;
+
+// The unit direction on the surface at uv, square to the boundary line at the end `end` of the
+// parameter in direction `dir` (0 u, 1 v), pointing into the range; zero where the surface has
+// no such direction there (its derivatives across and along the boundary parallel or vanishing,
+// and the second derivative across no help either).
+vector into_range(const surface& s, const par_pos& uv, int dir, bool at_start) {
+    position p;
+    vector d1[2], d2[3];
+    s.eval(uv, p, d1, d2);
+    const vector& along = d1[1 - dir];
+    auto square_to_along = [&](vector w) {
+        if (along.len_sq() > 0.0) w = w - ((w % along) / along.len_sq()) * along;
+        return w;
+    };
+    vector across = square_to_along(d1[dir]);
+    // Along a side where the cross derivative vanishes the surface leaves the side by its
+    // second derivative across (to second order the same way from either end).
+    if (across.len() <= degenerate_sine * std::max(along.len(), resmch)) {
+        across = square_to_along(d2[dir == 0 ? 0 : 2]);
+        return across.len() > resmch ? vector(normalise(across)) : vector();
+    }
+    return (at_start ? 1.0 : -1.0) * vector(normalise(across));
+}
+
+// Whether the direction t at uv, on a parameter boundary of s (not a singular one, nor a
+// periodic direction's), points out of the parameter range across it.
+bool leaves_range(const surface& s, const par_pos& uv, const vector& t) {
+    const double coords[2] = {uv.u, uv.v};
+    for (int dir = 0; dir < 2; ++dir) {
+        const bool periodic = dir == 0 ? s.periodic_u() : s.periodic_v();
+        const interval r = dir == 0 ? s.param_range_u() : s.param_range_v();
+        if (periodic || !r.finite()) continue;
+        const double eps = 1e-9 * std::max(1.0, r.length());
+        for (bool at_start : {true, false}) {
+            const double end = at_start ? r.start_pt() : r.end_pt();
+            const bool singular = dir == 0 ? s.singular_u(end) : s.singular_v(end);
+            if (singular || std::fabs(coords[dir] - end) > eps) continue;
+            const vector inward = into_range(s, uv, dir, at_start);
+            // No direction across the boundary to compare with: the branch ends there, as it
+            // did before it could run along a boundary.
+            if (inward.len_sq() == 0.0 || t % inward < -boundary_leaving_sine * t.len()) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SSI::leaves_through_boundary(const ssi_point& p, const vector& t) const {
+    return leaves_range(*surf_[0], p.uv1, t) || leaves_range(*surf_[1], p.uv2, t);
+}
+
 ssi_point SSI::cut_at_box(const ssi_point& inside, const ssi_point& outside) const {
     double lo = 0.0, hi = 1.0;
     vector chord = outside.pos - inside.pos;
@@ -365,7 +424,10 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
         ssi_point next;
         vector tv = t;
         if (!relax(cur.pos + h * t, next, &tv, &cur, h)) {
-            if (on_boundary(0, next.uv1) || on_boundary(1, next.uv2)) {
+            // A step that failed on a boundary the branch runs along is only too long, until
+            // it is as short as a step may be: then the branch ends there too.
+            if ((on_boundary(0, next.uv1) || on_boundary(1, next.uv2)) &&
+                (leaves_through_boundary(next, tv) || 0.5 * h < min_step)) {
                 // The step left a surface's parameter range: bisect for the last point on it.
                 ssi_point edge = cur;
                 double lo = 0.0, hi = h;
@@ -416,7 +478,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
         }
         next.tangent = tn;
         out.push_back(next);
-        if (on_boundary(0, next.uv1) || on_boundary(1, next.uv2)) {
+        if ((on_boundary(0, next.uv1) || on_boundary(1, next.uv2)) && leaves_through_boundary(next, tn)) {
             how = ssi_end_boundary;
             return false;
         }
@@ -847,6 +909,25 @@ std::vector<ssi_branch> SSI::without_retraced(std::vector<ssi_branch> found) con
         const bool retraced = !kept.empty() && b.points.size() >= 3 && on_earlier + 2 >= b.points.size();
         if (!retraced) kept.push_back(std::move(b));
     }
+    index_branches(kept);
+    return without_touches_on_curves(std::move(kept));
+}
+
+std::vector<ssi_branch> SSI::without_touches_on_curves(std::vector<ssi_branch> found) const {
+    // A seed relaxed onto a traced curve where a surface's normal is not to be had (along a
+    // patch's side whose cross derivative vanishes) has no direction and became a touching
+    // point: it is a point of that curve, found first. Touching points within ten resabs of a
+    // curve of the same intersection are dropped; a touch point of its own stays.
+    std::vector<ssi_branch> curves;
+    for (const ssi_branch& b : found)
+        if (b.points.size() > 1) curves.push_back(b);
+    if (curves.size() == found.size()) return found;
+    run_boxes_.clear();
+    index_branches(curves);
+    std::vector<ssi_branch> kept;
+    for (ssi_branch& b : found)
+        if (b.points.size() > 1 || !near_any_segment(b.points.front(), curves, 10.0 * resabs, 0.0)) kept.push_back(std::move(b));
+    run_boxes_.clear();
     index_branches(kept);
     return kept;
 }

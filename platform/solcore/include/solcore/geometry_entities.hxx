@@ -57,6 +57,9 @@ public:
     // The equation for changing in place (backs the entity up first).
     curve& equation_for_update();
     bool has_equation() const { return def_ != nullptr; }
+    // The equation as held, shared with the caller: while the caller keeps it, a change makes
+    // the entity an equation of its own, so the entity still holds this one only unchanged.
+    std::shared_ptr<const curve> shared_equation() const { return def_; }
     // Replaces the equation with a copy of the given one.
     void set_def(const curve& equation);
     // A new copy of the equation (the caller's), transformed by t when given and negated when
@@ -116,6 +119,8 @@ public:
     const surface& equation() const;
     surface& equation_for_update();
     bool has_equation() const { return def_ != nullptr; }
+    // The equation as held, shared with the caller (as a curve's: see CURVE).
+    std::shared_ptr<const surface> shared_equation() const { return def_; }
     void set_def(const surface& equation);
     // A new copy of the equation, transformed and negated when asked; null without equation.
     surface* trans_surface(const transf* t, int reversed = 0) const;

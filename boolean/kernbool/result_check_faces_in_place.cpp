@@ -1,0 +1,96 @@
+// The structure of a face the result check keeps in place, recorded before the Boolean and
+// compared after it (docs/booleans.md, "Checking the result").
+#include "result_check_faces_in_place.hxx"
+
+#include "solcore/geometry_entities.hxx"
+#include "solcore/topology.hxx"
+
+namespace result_check {
+namespace {
+
+// A loop longer than this is taken as broken (and its face as changed).
+constexpr std::size_t longest_loop = 1000000;
+
+bool same_point(const position& a, const position& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
+
+position vertex_point(VERTEX* v) {
+    return v != nullptr && v->geometry() != nullptr ? v->geometry()->coords() : position(0, 0, 0);
+}
+
+}  // namespace
+
+face_structure::face_structure(FACE* face) : face_(face) {
+    sense_ = face->sense();
+    sides_ = face->sides();
+    surface_entity_ = face->geometry();
+    if (surface_entity_ != nullptr && surface_entity_->has_equation()) equation_ = surface_entity_->shared_equation();
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        loop_record loop{l, coedges_.size(), 0};
+        COEDGE* first = l->start();
+        for (COEDGE* c = first; c != nullptr;) {
+            if (loop.count >= longest_loop) {
+                valid_ = false;
+                break;
+            }
+            coedge_record r;
+            r.coedge = c;
+            r.next = c->next();
+            r.sense = c->sense();
+            r.edge = c->edge();
+            if (EDGE* e = r.edge) {
+                r.edge_sense = e->sense();
+                r.low = e->param_range().start_pt();
+                r.high = e->param_range().end_pt();
+                r.curve_entity = e->geometry();
+                if (r.curve_entity != nullptr && r.curve_entity->has_equation()) r.equation = r.curve_entity->shared_equation();
+                r.start = e->start();
+                r.end = e->end();
+                r.start_point = vertex_point(r.start);
+                r.end_point = vertex_point(r.end);
+            }
+            coedges_.push_back(std::move(r));
+            ++loop.count;
+            c = c->next();
+            if (c == first) break;
+        }
+        loops_.push_back(loop);
+    }
+}
+
+bool face_structure::unchanged() const {
+    // Only live links are followed from the face (which the caller found in a body): an entity
+    // recorded but since lost is compared by address and never reached.
+    if (!valid_ || face_->is_lost()) return false;
+    if (face_->sense() != sense_ || face_->sides() != sides_ || face_->geometry() != surface_entity_) return false;
+    if (surface_entity_ != nullptr &&
+        (surface_entity_->has_equation() ? &surface_entity_->equation() : nullptr) != equation_.get())
+        return false;
+    LOOP* l = face_->loop();
+    for (const loop_record& loop : loops_) {
+        if (l != loop.loop) return false;
+        COEDGE* c = l->start();
+        for (std::size_t i = loop.first; i < loop.first + loop.count; ++i) {
+            const coedge_record& r = coedges_[i];
+            if (c != r.coedge || c->loop() != l || c->next() != r.next || c->sense() != r.sense || c->edge() != r.edge)
+                return false;
+            if (EDGE* e = c->edge()) {
+                if (e->sense() != r.edge_sense || e->param_range().start_pt() != r.low ||
+                    e->param_range().end_pt() != r.high || e->geometry() != r.curve_entity || e->start() != r.start ||
+                    e->end() != r.end)
+                    return false;
+                if (r.curve_entity != nullptr &&
+                    (r.curve_entity->has_equation() ? &r.curve_entity->equation() : nullptr) != r.equation.get())
+                    return false;
+                if (!same_point(vertex_point(e->start()), r.start_point) || !same_point(vertex_point(e->end()), r.end_point))
+                    return false;
+            }
+            c = c->next();
+        }
+        // The loop closes where it did.
+        if (loop.count > 0 && c != coedges_[loop.first].coedge) return false;
+        l = l->next();
+    }
+    return l == nullptr;
+}
+
+}  // namespace result_check

@@ -1,0 +1,62 @@
+// The blank's faces the result check keeps in place rather than copying: faces a union or a
+// difference must leave as they were (apart from the tool), recorded by their structure before
+// the Boolean, found again unchanged in the result, and classified against where they stand.
+// See docs/booleans.md, "Checking the result".
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "solcore/values.hxx"
+
+class COEDGE;
+class CURVE;
+class EDGE;
+class FACE;
+class LOOP;
+class SURFACE;
+class VERTEX;
+class curve;
+class surface;
+
+namespace result_check {
+
+// A face's structure as it stands: its sense and sides, its surface and loops, and for every
+// coedge its links, sense, edge, the edge's sense, range and curve, and the edge's vertices with
+// their points. The face is unchanged while every entity is the one recorded and every value is
+// the same, bit for bit. The equations are held, so that a change of one in place gives its
+// entity an equation of its own (CURVE::shared_equation): an equation the entity holds still is
+// unchanged. Nothing is evaluated.
+class face_structure {
+public:
+    explicit face_structure(FACE* face);
+    FACE* face() const { return face_; }
+    bool unchanged() const;
+
+private:
+    struct coedge_record {
+        COEDGE* coedge = nullptr;
+        COEDGE* next = nullptr;
+        EDGE* edge = nullptr;
+        int sense = 0, edge_sense = 0;
+        double low = 0, high = 0;
+        CURVE* curve_entity = nullptr;
+        std::shared_ptr<const curve> equation;
+        VERTEX* start = nullptr;
+        VERTEX* end = nullptr;
+        position start_point, end_point;
+    };
+    struct loop_record {
+        LOOP* loop = nullptr;
+        std::size_t first = 0, count = 0;  // its coedges in `coedges_`
+    };
+    FACE* face_;
+    int sense_ = 0, sides_ = 0;
+    SURFACE* surface_entity_ = nullptr;
+    std::shared_ptr<const surface> equation_;
+    std::vector<loop_record> loops_;
+    std::vector<coedge_record> coedges_;
+    bool valid_ = true;  // false: a broken loop, recorded as changed
+};
+
+}  // namespace result_check
