@@ -1,9 +1,12 @@
 // Rounds on the tangent pieces of one edge: the 10-block's top edge along y at x = z = 5 split
 // at y = 0 and y = 2.5, the first two pieces rounded through api_fix_blends. A variable round
 // running level into a round of its own end radius (one smooth run) beside variable rounds that
-// step to rounds of other radii (both end flat, one flat face between the sections). Each pass
-// blends a fresh body made outside the timing; reported with the result's faces and the volume
-// lost, so a speed-up never comes from building less.
+// step to rounds of other radii (both end flat, one flat face between the sections), and one
+// variable round set over two pieces at once that steps only at the round beside it; and the
+// top loop of a block with rounded uprights, lines and arcs rounded apart, stepping across the
+// joints' tangent edges. Each pass
+// blends a fresh body made outside the timing; reported with the result's faces and volume,
+// so a speed-up never comes from building less.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +15,8 @@
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "rondix/sheet_face_topology.hxx"
+#include "rounded_upright_block.hxx"
+#include "solcore/ellipse.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology_queries.hxx"
 
@@ -68,39 +73,67 @@ void set_round(EDGE* e, const piece_round& r) {
         api_set_var_blends(one, r.start, r.end, 0, 0, nullptr, nullptr, nullptr);
 }
 
-void round_first_two_pieces(benchmark::State& state, piece_round first, piece_round middle) {
+// Times api_fix_blends on fresh bodies that `make` builds (untimed), giving their edges their
+// rounds and listing the edges to fix; reported with the result's faces and volume.
+template <class Make> void time_fix_blends(benchmark::State& state, Make make) {
     initialize_constructors();
     initialize_blending();
     int faces = 0;
-    double lost = 0.0;
+    double volume = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        split_top_edge block;
-        set_round(block.pieces[0], first);
-        set_round(block.pieces[1], middle);
-        ENTITY_LIST both;
-        both.add(block.pieces[0]);
-        both.add(block.pieces[1]);
+        ENTITY_LIST listed;
+        BODY* body = make(listed);
         state.ResumeTiming();
-        outcome done = api_fix_blends(both);
+        outcome done = api_fix_blends(listed);
         state.PauseTiming();
         if (!done.ok()) {
             state.SkipWithError(done.error_ident());
-            block.body->lose();
+            body->lose();
             break;
         }
         ENTITY_LIST f;
-        get_faces(block.body, f);
+        get_faces(body, f);
         faces = f.iteration_count();
         double accuracy = 0.0;
-        lost = 1000.0 - body_volume_to(block.body, 0.0, accuracy);
-        block.body->lose();
+        volume = body_volume_to(body, 0.0, accuracy);
+        body->lose();
         state.ResumeTiming();
     }
     state.counters["faces"] = faces;
-    state.counters["volume_lost"] = lost;
+    state.counters["volume"] = volume;
     terminate_blending();
 }
+
+void round_first_two_pieces(benchmark::State& state, piece_round first, piece_round middle) {
+    time_fix_blends(state, [&](ENTITY_LIST& listed) {
+        split_top_edge block;
+        set_round(block.pieces[0], first);
+        set_round(block.pieces[1], middle);
+        listed.add(block.pieces[0]);
+        listed.add(block.pieces[1]);
+        return block.body;
+    });
+}
+
+// One variable round set over the first two pieces at once (1 to 2 along their 7.5, so 5/3 at
+// the inner vertex) beside a round on the last piece: the radius is shared out along the
+// pieces and the sequence steps only at the last joint.
+void round_sequence_beside_round(benchmark::State& state, double last_round) {
+    time_fix_blends(state, [&](ENTITY_LIST& listed) {
+        split_top_edge block;
+        ENTITY_LIST sequence;
+        sequence.add(block.pieces[0]);
+        sequence.add(block.pieces[1]);
+        api_set_var_blends(sequence, 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr);
+        set_round(block.pieces[2], {last_round, last_round});
+        for (EDGE* e : block.pieces) listed.add(e);
+        return block.body;
+    });
+}
+
+void BM_variable_sequence_steps_to_larger_round(benchmark::State& state) { round_sequence_beside_round(state, 3.0); }
+void BM_variable_sequence_steps_to_smaller_round(benchmark::State& state) { round_sequence_beside_round(state, 1.5); }
 
 void BM_variable_round_runs_level_into_round_of_its_radius(benchmark::State& state) {
     round_first_two_pieces(state, {1, 2}, {2, 2});
@@ -111,9 +144,29 @@ void BM_variable_round_steps_to_variable_round(benchmark::State& state) {
     round_first_two_pieces(state, {1, 2}, {3, 2.5});
 }
 
+// The 10-block with its four upright edges rounded (radius 2), its top loop's lines rounded 1
+// and its arcs `arc_radius`: the rounds step in the planes across the joints' tangent edges.
+void BM_unequal_rounds_step_across_tangent_joints(benchmark::State& state) {
+    const double arc_radius = static_cast<double>(state.range(0)) / 10.0;
+    time_fix_blends(state, [&](ENTITY_LIST& loop) {
+        BODY* body = rounded_upright_block_with_top_loop(loop);
+        ENTITY_LIST lines, arcs;
+        for (int i = 0; i < loop.count(); ++i) {
+            auto* e = static_cast<EDGE*>(loop[i]);
+            (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
+        }
+        api_set_const_rounds(lines, 1.0, 0, 0, 0, 0, 1, 1);
+        api_set_const_rounds(arcs, arc_radius, 0, 0, 0, 0, 1, 1);
+        return body;
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_variable_round_runs_level_into_round_of_its_radius)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_variable_round_steps_to_larger_round)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_round_steps_to_smaller_variable_round)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_variable_round_steps_to_variable_round)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_variable_sequence_steps_to_larger_round)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_variable_sequence_steps_to_smaller_round)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_unequal_rounds_step_across_tangent_joints)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include "makrin.hxx"
 #include "rondix.hxx"
 #include "rondix/vblend_geometry.hxx"
+#include "rounded_upright_block.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -74,27 +75,6 @@ BODY* prism_with_all_edges(ENTITY_LIST& edges) {
     BODY* body = nullptr;
     api_make_prism(10, 5, 5, 12, body);
     get_edges(body, edges);
-    return body;
-}
-
-// The block with its four upright edges rounded (radius 2) and its top loop: four lines and
-// four quarter arcs, which meet tangentially at eight bi-blend joints.
-BODY* rounded_upright_block_with_top_loop(ENTITY_LIST& loop) {
-    BODY* body = nullptr;
-    api_make_cuboid(10, 10, 10, body);
-    ENTITY_LIST all, upright;
-    get_edges(body, all);
-    for (int i = 0; i < all.count(); ++i) {
-        auto* e = static_cast<EDGE*>(all[i]);
-        if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1.0) upright.add(e);
-    }
-    api_blend_edges(upright, 2.0);
-    all.clear();
-    get_edges(body, all);
-    for (int i = 0; i < all.count(); ++i) {
-        auto* e = static_cast<EDGE*>(all[i]);
-        if (std::fabs(e->start_pos().z() - 5) < 1e-9 && std::fabs(e->end_pos().z() - 5) < 1e-9) loop.add(e);
-    }
     return body;
 }
 

@@ -16,9 +16,14 @@ class segend;
 // The edge that runs on from the blended edge at v, tangent and between the same two faces,
 // when v has those two edges only; null otherwise.
 RONDIX_API EDGE* tangent_continuation(EDGE* blended, VERTEX* v);
+// The edge that runs on from the blended edge at v, tangent, in one of its two faces, where v
+// has three edges and the third (given in `tangent_edge`) is smooth, between the blended
+// edge's other face and the next piece's (a line meeting an arc at a rounded upright); null
+// otherwise.
+RONDIX_API EDGE* continuation_across_tangent_edge(EDGE* blended, VERTEX* v, EDGE** tangent_edge);
 // 1 when the round on the edge (a constant round, or a variable round alone on its edge) steps
 // at v to such a round of another radius at v and the same convexity on its tangent
-// continuation: both end flat there, and the two flat faces become one between the two
+// continuation, or on its continuation across a tangent edge: both end flat there, and the two flat faces become one between the two
 // sections.
 RONDIX_API int steps_to_other_round(EDGE* blended, VERTEX* v);
 // 1 when the end is such an end and was made flat; 0, with nothing changed, otherwise.

@@ -2,8 +2,9 @@
 // the top loop of a block whose upright edges are rounded (four lines and four quarter arcs,
 // each joint a tangent edge) rounds as one, also with its top tilted so that the joints slope,
 // and with its top split by an oblique edge from a joint (a bi-blend vertex that is not simple,
-// where one round is run round the vertex, or across the joint's section); unequal radii, or
-// chamfers meeting rounds, across the joints are refused with the body left as it was.
+// where one round is run round the vertex, or across the joint's section); unequal radii
+// across the joints step in the planes across them; chamfers meeting rounds there are refused
+// with the body left as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,12 +54,15 @@ struct rounded_upright_block {
 // The volume of the block with upright edges of radius R rounded, less the top loop's round of
 // radius r: each line (10 - 2R long) loses (1 - pi/4) r^2 per unit length, each quarter arc the
 // same section swept a quarter turn about the upright axis at the distance of its centroid
-// (Pappus), R less the centroid's distance r (10 - 3 pi) / (12 - 3 pi) from the corner.
-double rounded_loop_volume(double R, double r) {
+// (Pappus), R less the centroid's distance r (10 - 3 pi) / (12 - 3 pi) from the corner. The
+// arcs' rounds may have a radius of their own: the sections step in the planes across the joints.
+double rounded_loop_volume(double R, double r, double arc_r = -1.0) {
+    if (arc_r < 0.0) arc_r = r;
     const double section = (1.0 - M_PI / 4.0) * r * r;
-    const double centroid = R - r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI);
+    const double arc_section = (1.0 - M_PI / 4.0) * arc_r * arc_r;
+    const double centroid = R - arc_r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI);
     const double block = 1000.0 - 4.0 * (1.0 - M_PI / 4.0) * R * R * 10.0;
-    return block - 4.0 * section * (10.0 - 2.0 * R) - 4.0 * section * (M_PI / 2.0) * centroid;
+    return block - 4.0 * section * (10.0 - 2.0 * R) - 4.0 * arc_section * (M_PI / 2.0) * centroid;
 }
 
 }  // namespace
@@ -78,28 +82,54 @@ TEST(bi_blend_loop, the_top_loop_of_a_block_with_rounded_uprights_rounds_through
     EXPECT_EQ(body_fault(m.block.body), "");
 }
 
-TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_are_refused_and_change_nothing) {
+namespace {
+
+// The planar faces across the joints (x or y = +-3, facing along x or y) and their area.
+int joint_step_faces(BODY* body, double& area) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    int n = 0;
+    area = 0.0;
+    auto across = [](double normal, double root) { return std::fabs(std::fabs(normal) - 1) < 1e-9 && std::fabs(std::fabs(root) - 3) < 1e-9; };
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const surface& s = f->geometry()->equation();
+        if (s.type() != plane_type) continue;
+        const auto& p = static_cast<const plane&>(s);
+        if (!across(p.normal().x(), p.root_point().x()) && !across(p.normal().y(), p.root_point().y())) continue;
+        ++n;
+        area += entity_area(f);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_step_in_the_planes_across_the_joints) {
+    // Each round ends in the plane across the joint (the line's spring on the top face stopped
+    // at the spine there, not where it next meets the arc's edge), and one flat face in that
+    // plane runs between the two sections, one side along the joint's tangent edge: eight step
+    // faces of (1 - pi/4) |1 - r^2| each. Mended: refused with BL_INCONS_SHEET, the round made
+    // second taking the first's section as its end.
     started_blending started;
     for (double arc_radius : {0.5, 1.5}) {
         for (bool arcs_first : {false, true}) {
             rounded_upright_block m;
-            const body_counts before = count_body(m.block.body);
-            const double volume = body_volume(m.block.body);
             ASSERT_TRUE(api_set_const_rounds(m.lines, 1.0, 0, 0, 0, 0, 1, 1).ok());
             ASSERT_TRUE(api_set_const_rounds(m.arcs, arc_radius, 0, 0, 0, 0, 1, 1).ok());
-            // The round built first ends at the joint's tangent edge at its own radius: the
-            // other, of another radius, takes that section as its end mate, its cross edge off
-            // its own surface, and the sheet's smooth check refuses it.
             ENTITY_LIST loop;
             const ENTITY_LIST* parts[2] = {&m.lines, &m.arcs};
             if (arcs_first) std::swap(parts[0], parts[1]);
             for (const ENTITY_LIST* part : parts)
                 for (int i = 0; i < part->count(); ++i) loop.add((*part)[i]);
             outcome fixed = api_fix_blends(loop);
-            EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << arc_radius << " " << arcs_first;
-            EXPECT_EQ(count_body(m.block.body), before);
-            EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
-            EXPECT_EQ(body_fault(m.block.body), "");
+            ASSERT_TRUE(fixed.ok()) << arc_radius << " " << arcs_first << ": " << fixed.error_ident() << " " << fixed.detail();
+            // The ten faces of the block, eight rounds and eight steps.
+            EXPECT_EQ(count_body(m.block.body), (body_counts{26, 64, 40})) << arc_radius << " " << arcs_first;
+            double area = 0.0;
+            EXPECT_EQ(joint_step_faces(m.block.body, area), 8) << arc_radius << " " << arcs_first;
+            EXPECT_NEAR(area, 8 * (1 - M_PI / 4) * std::fabs(1 - arc_radius * arc_radius), 1e-6);
+            expect_blended(m.block.body, rounded_loop_volume(upright_radius, 1.0, arc_radius), "unequal loop", 1e-9);
         }
     }
 }

@@ -39,9 +39,8 @@ void set_round(EDGE* e, const piece_round& r) {
         ASSERT_TRUE(api_set_var_blends(one, r.start, r.end, 0, 0, nullptr, nullptr, nullptr).ok());
 }
 
-// The planar faces across y through y = 0 (the vertex between the first two pieces) and their
-// total area.
-int step_faces_at_joint(BODY* body, double& area) {
+// The planar faces across y through y = at and their total area.
+int step_faces_at(BODY* body, double at, double& area) {
     ENTITY_LIST faces;
     get_faces(body, faces);
     int n = 0;
@@ -51,7 +50,7 @@ int step_faces_at_joint(BODY* body, double& area) {
         const surface& s = f->geometry()->equation();
         if (s.type() != plane_type) continue;
         const auto& p = static_cast<const plane&>(s);
-        if (std::fabs(std::fabs(p.normal().y()) - 1) > 1e-9 || std::fabs(p.root_point().y()) > 1e-9) continue;
+        if (std::fabs(std::fabs(p.normal().y()) - 1) > 1e-9 || std::fabs(p.root_point().y() - at) > 1e-9) continue;
         ++n;
         area += entity_area(f);
     }
@@ -87,7 +86,7 @@ TEST(stepped_variable_rounds, a_variable_round_steps_to_a_round_of_another_radiu
         // The block's six faces, two rounds, the step's face and the flat end at the sharp piece.
         EXPECT_EQ(count_body(t.block.body), (body_counts{10, 24, 16})) << k.what;
         double area = 0.0;
-        EXPECT_EQ(step_faces_at_joint(t.block.body, area), 1) << k.what;
+        EXPECT_EQ(step_faces_at(t.block.body, 0.0, area), 1) << k.what;
         const double small = k.first.end, large = k.middle.start;
         EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * std::fabs(large * large - small * small), 1e-5) << k.what;
         // Within the spline surfaces' fit.
@@ -112,32 +111,118 @@ TEST(stepped_variable_rounds, a_concave_variable_round_steps_to_a_larger_round) 
     ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
     EXPECT_EQ(count_body(l_shape.body), (body_counts{11, 27, 18}));
     double area = 0.0;
-    EXPECT_EQ(step_faces_at_joint(l_shape.body, area), 1);
+    EXPECT_EQ(step_faces_at(l_shape.body, 0.0, area), 1);
     EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * (9 - 4), 1e-5);
     expect_blended(l_shape.body, before + swept_section(5.0, variable) + swept_section(5.0, round), "concave step", 1e-5);
 }
 
-// A variable round set on the first two pieces at once (one sequence, 1 to 2 over both) beside a
-// round on the last: the sequence's pieces carry its end radii, not their own, so no step is
-// taken there (its inner vertex would read as a step from 2 to 1), and the request is refused
-// as before with the body unchanged.
-TEST(stepped_variable_rounds, a_variable_sequence_beside_a_round_is_refused_and_changes_nothing) {
+// A variable round set on the first two pieces at once (one call over both, 1 to 2) shares its
+// radius out along the 7.5 of the two: 1 at y = -5, 5/3 at the inner vertex y = 0, 2 at y = 2.5,
+// each piece's blend running between its own two radii, so that the inner vertex is no step.
+// Beside a round of another radius on the last piece the true step at y = 2.5 is made (mended:
+// each piece ran 1 to 2, the inner vertex read as a step from 2 to 1 and the request was refused
+// with BL_INCONS_SHEET). Beside a round of 2 the sequence runs level into it (its last piece's
+// radius the cubic 5/3, 11/6, 2, 2), and beside a sharp piece it ends flat.
+TEST(stepped_variable_rounds, a_variable_round_over_two_pieces_steps_only_at_the_round_of_another_radius) {
     started_blending started;
-    for (double round : {2.0, 3.0}) {
+    const double inner = 5.0 / 3.0;
+    struct sequence_case {
+        double round;  // on the last piece, 0 for sharp
+        body_counts after;
+        int faces_at_step;
+        double step_area;  // over (1 - pi/4)
+        double middle_squared;  // the middle piece's radius squared, integrated over its length
+        double tolerance;
+    } cases[] = {
+        {0.0, {9, 21, 14}, 1, 4.0, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6},
+        {3.0, {10, 24, 16}, 1, 9.0 - 4.0, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6},
+        {1.5, {10, 24, 16}, 1, 4.0 - 2.25, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6},
+        // The cubic's r^2 over the piece, 2.5 times its mean 3.5261905 (to 1e-7); the body lies 9e-5
+        // off it, the spline's fit of the cubic.
+        {2.0, {9, 21, 14}, 0, 0.0, 2.5 * 3.5261905, 2e-4},
+    };
+    for (const sequence_case& k : cases) {
         three_tangent_pieces t;
         ENTITY_LIST sequence, all;
         sequence.add(t.first);
         sequence.add(t.middle);
         ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
-        set_round(t.last, piece_round{round, round});
+        // Each piece carries its own end radii.
+        const auto* first = static_cast<ATTRIB_VAR_BLEND*>(find_ffblend(t.first));
+        const auto* middle = static_cast<ATTRIB_VAR_BLEND*>(find_ffblend(t.middle));
+        ASSERT_TRUE(first != nullptr && middle != nullptr);
+        EXPECT_NEAR(first->start_rad(), 1.0, 1e-12);
+        EXPECT_NEAR(first->end_rad(), inner, 1e-12);
+        EXPECT_NEAR(middle->start_rad(), inner, 1e-12);
+        EXPECT_NEAR(middle->end_rad(), 2.0, 1e-12);
         all.add(t.first);
         all.add(t.middle);
-        all.add(t.last);
+        if (k.round > 0) {
+            set_round(t.last, piece_round{k.round, k.round});
+            all.add(t.last);
+        }
         outcome got = api_fix_blends(all);
-        EXPECT_STREQ(got.ok() ? "" : got.error_ident(), "BL_INCONS_SHEET") << round;
-        EXPECT_EQ(count_body(t.block.body), (body_counts{6, 14, 10})) << round;
-        EXPECT_NEAR(body_volume(t.block.body), 1000.0, 1e-9) << round;
+        ASSERT_TRUE(got.ok()) << k.round << ": " << got.error_ident() << " " << got.detail();
+        EXPECT_EQ(count_body(t.block.body), k.after) << k.round;
+        double area = 0.0;
+        EXPECT_EQ(step_faces_at(t.block.body, 0.0, area), 0) << k.round;
+        EXPECT_EQ(step_faces_at(t.block.body, 2.5, area), k.faces_at_step) << k.round;
+        EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * k.step_area, 1e-5) << k.round;
+        const double lost = swept_section(5.0, {1.0, inner}) + (1 - rounded_quarter_turn / 2) * k.middle_squared +
+                            swept_section(2.5, {k.round, k.round});
+        expect_blended(t.block.body, 1000 - lost, "sequence", k.tolerance);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same sequence on pieces cut by the blending library's own split (`bl_split_edge`, at
+// y = 0 and y = 2.5 on the top edge along y at x = z = 5), beside a round of 3. There the two
+// variable pieces' radii become cubic functions when calibrated (each running on into the
+// other), and a piece with a radius function was once taken for a copy of its neighbour's
+// request: no step, BL_INCONS_SHEET.
+TEST(stepped_variable_rounds, a_variable_sequence_on_split_pieces_steps_once_its_radii_are_functions) {
+    started_blending started;
+    owned_body block;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, block.body).ok());
+    auto on_line = [](const position& a, const position& b) {
+        return std::fabs(a.x() - 5) < 1e-9 && std::fabs(a.z() - 5) < 1e-9 && std::fabs(b.x() - 5) < 1e-9 &&
+               std::fabs(b.z() - 5) < 1e-9;
+    };
+    for (double y : {0.0, 2.5}) {
+        ENTITY_LIST line = edges_along(block.body, on_line);
+        for (int i = 0; i < line.count(); ++i) {
+            auto* e = static_cast<EDGE*>(line[i]);
+            if (std::min(e->start_pos().y(), e->end_pos().y()) < y && y < std::max(e->start_pos().y(), e->end_pos().y()))
+                bl_split_edge(e, position(5, y, 5));
+        }
+    }
+    EDGE* pieces[3] = {nullptr, nullptr, nullptr};
+    ENTITY_LIST line = edges_along(block.body, on_line);
+    ASSERT_EQ(line.count(), 3);
+    for (int i = 0; i < line.count(); ++i) {
+        auto* e = static_cast<EDGE*>(line[i]);
+        const double mid = 0.5 * (e->start_pos().y() + e->end_pos().y());
+        pieces[mid < 0 ? 0 : mid < 2.5 ? 1 : 2] = e;
+    }
+    ENTITY_LIST sequence, all;
+    sequence.add(pieces[0]);
+    sequence.add(pieces[1]);
+    ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+    set_round(pieces[2], piece_round{3, 3});
+    for (EDGE* e : pieces) all.add(e);
+    outcome got = api_fix_blends(all);
+    ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
+    EXPECT_EQ(count_body(block.body), (body_counts{10, 24, 16}));
+    double area = 0.0;
+    EXPECT_EQ(step_faces_at(block.body, 2.5, area), 1);
+    EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * (9 - 4), 1e-5);
+    const double inner = 5.0 / 3.0;
+    expect_blended(block.body,
+                   1000 - swept_section(5.0, {1.0, inner}) - swept_section(2.5, {inner, 2.0}) - swept_section(2.5, {3, 3}),
+                   "split sequence", 2e-6);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/ffint_processing.hxx"
+#include "rondix/flat_sheet_ends.hxx"
 #include "rondix/interval_walk.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/var_blend_attrib.hxx"
@@ -109,6 +110,15 @@ struct side_state {
     }
     face_face_int** link_array() { return links.empty() ? nullptr : links.data(); }
 };
+
+// Whether the blended edge's end nearer `spine_at` steps to a round of another radius across
+// a tangent edge there.
+bool steps_across_tangent_edge(EDGE* edge, const position& spine_at) {
+    if (edge == nullptr || edge->start() == edge->end()) return false;
+    const bool start_nearer = (edge->start_pos() - spine_at).len() < (edge->end_pos() - spine_at).len();
+    VERTEX* v = start_nearer ? edge->start() : edge->end();
+    return continuation_across_tangent_edge(edge, v, nullptr) != nullptr && steps_to_other_round(edge, v) != 0;
+}
 
 // Frees a chain of segments made before the construction was abandoned.
 void discard_chain(ffsegment* first) {
@@ -402,6 +412,10 @@ ffsegment* edge_ffblend_segments(ffblend_geom* geom, ATTRIB_FFBLEND* att, segend
                          position& point) {
             int extrem = at_start ? edge_extrem_start : edge_extrem_end;
             int open = at_start ? open_at_start : open_at_end;
+            // A round stepping across a tangent edge ends where the spring on the tangent edge
+            // does: the spring on the face the two pieces share ends at the spine there, not
+            // where it next meets an edge (docs/blending.md, "Flat sheet ends").
+            if (open && steps_across_tangent_edge(edge, spine_at)) open = 0;
             int simple_end = at_start ? simple_at_start : simple_at_end;
             return make_incpt(at_start, is_right, s.interval, extrem, open, interval_extrem(s, at_start != 0),
                               simple_end, var_blend, s.bdry_coedge, s.face, index, s.link_array(), projcur, t, s.spring,

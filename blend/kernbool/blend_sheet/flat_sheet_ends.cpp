@@ -16,6 +16,7 @@
 #include "rondix/sheet_edge_edits.hxx"
 #include "rondix/ffblend_attrib.hxx"
 #include "rondix/var_blend_attrib.hxx"
+#include "rondix/vertex_mates.hxx"
 #include "setrix/intersection_sewing.hxx"
 #include "rondix/open_ends.hxx"
 #include "rondix/segment_records.hxx"
@@ -60,9 +61,11 @@ std::vector<FACE*>& stepped_flat_faces() {
 }
 
 // The radius at v of the round on the edge: a constant round's radius, or a variable round's
-// radius at its end there (a variable round of this library alone on its edge: within a longer
-// sequence the ends' radii are the sequence's, and the advanced library's variable blends,
-// whose two sides may differ, end their own way). False for any other blend.
+// radius at its end there (a variable round of this library on its own edge's curve: one set
+// over a chain of edges at once has its radii shared out along them by `set_var_blends`; a
+// sequence on a defining curve of its own, whose radius runs over the whole sequence, and the
+// advanced library's variable blends, whose two sides may differ, end their own way). False for
+// any other blend.
 bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
     if (const ATTRIB_CONST_ROUND* r = const_round_of(e)) {
         radius = r->radius();
@@ -73,9 +76,8 @@ bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
     if (!is_ATTRIB_VAR_BLEND(blend) || blend->identity() != ATTRIB_VAR_BLEND::class_type()) return false;
     auto* var = static_cast<ATTRIB_VAR_BLEND*>(blend);
     if (var->edge_seq_start() != var->edge_seq_end() || e->start() == e->end()) return false;
-    // Alone on its edge: no other edge at either end carries a variable blend of the same
-    // request (the edges of one sequence carry copies of one blend, whose two end radii are the
-    // sequence's, not their own edge's).
+    // No other edge at either end carries a copy of the same two-ends request (edges that got
+    // one radius range each, such as a closed chain's, whose end radii are not their own).
     for (VERTEX* w : {e->start(), e->end()}) {
         ENTITY_LIST around;
         get_edges(w, around);
@@ -84,7 +86,8 @@ bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
             if (!is_ATTRIB_VAR_BLEND(next)) continue;
             auto* other = static_cast<ATTRIB_VAR_BLEND*>(next);
             if (other->radius_form() != var->radius_form()) continue;
-            if (var->radius_form() != two_ends) return false;
+            // A radius function is in v, which every piece reads at its own ends.
+            if (var->radius_form() != two_ends) continue;
             if (std::abs(other->start_rad() - var->start_rad()) < resabs && std::abs(other->end_rad() - var->end_rad()) < resabs)
                 return false;
         }
@@ -96,10 +99,20 @@ bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
     return true;
 }
 
-bool end_inside_faces(const segend* end) {
-    for (const intercept* i : {&end->left_intercept, &end->right_intercept})
+// Whether both of the end's intercepts lie on no body entity, or (given a tangent edge) one on
+// that edge and the other in a face.
+bool end_inside_faces(const segend* end, EDGE* tangent_edge) {
+    int on_tangent_edge = 0;
+    for (const intercept* i : {&end->left_intercept, &end->right_intercept}) {
+        if (tangent_edge != nullptr && i->si_rel == si_on_edge && i->si_ent != nullptr && is_COEDGE(i->si_ent) &&
+            static_cast<COEDGE*>(i->si_ent)->edge() == tangent_edge) {
+            ++on_tangent_edge;
+            continue;
+        }
+        if (tangent_edge != nullptr && i->si_rel == si_in_face && i->si_ent != nullptr && is_FACE(i->si_ent)) continue;
         if (i->si_rel == si_in_face || i->si_ent != nullptr) return false;
-    return true;
+    }
+    return tangent_edge == nullptr || on_tangent_edge == 1;
 }
 
 CURVE* straight_between(const position& from, const position& to) {
@@ -129,8 +142,51 @@ EDGE* tangent_continuation(EDGE* blended, VERTEX* v) {
     return other;
 }
 
+EDGE* continuation_across_tangent_edge(EDGE* blended, VERTEX* v, EDGE** tangent_edge) {
+    if (tangent_edge != nullptr) *tangent_edge = nullptr;
+    if (blended == nullptr || v == nullptr || blended->geometry() == nullptr || blended->start() == blended->end())
+        return nullptr;
+    ENTITY_LIST around;
+    get_edges(v, around);
+    if (around.count() != 3) return nullptr;
+    auto faces_of = [](EDGE* e, FACE*& a, FACE*& b) {
+        COEDGE* c = e->coedge();
+        if (c == nullptr || c->partner() == nullptr || c->partner()->partner() != c) return false;
+        a = face_of(c);
+        b = face_of(c->partner());
+        return a != nullptr && b != nullptr && a != b;
+    };
+    FACE *e0 = nullptr, *e1 = nullptr;
+    if (!faces_of(blended, e0, e1)) return nullptr;
+    const unit_vector a = tangent_at(blended, v);
+    const unit_vector leave_a = v == blended->start() ? a : -a;
+    for (int i = 0; i < around.count(); ++i) {
+        auto* other = static_cast<EDGE*>(around[i]);
+        if (other == blended || other->geometry() == nullptr || other->start() == other->end()) continue;
+        const unit_vector b = tangent_at(other, v);
+        const unit_vector leave_b = v == other->start() ? b : -b;
+        if ((leave_a * leave_b).len() > resnor || leave_a % leave_b > 0.0) continue;
+        EDGE* third = static_cast<EDGE*>(around[around[(i + 1) % 3] == blended ? (i + 2) % 3 : (i + 1) % 3]);
+        FACE *n0 = nullptr, *n1 = nullptr, *t0 = nullptr, *t1 = nullptr;
+        if (third == blended || !faces_of(other, n0, n1) || !faces_of(third, t0, t1)) return nullptr;
+        // One face shared by the two pieces; their other faces meet along the third edge.
+        FACE* shared = e0 == n0 || e0 == n1 ? e0 : e1 == n0 || e1 == n1 ? e1 : nullptr;
+        if (shared == nullptr || (e0 == n0 && e1 == n1) || (e0 == n1 && e1 == n0)) return nullptr;
+        FACE* blended_other = shared == e0 ? e1 : e0;
+        FACE* next_other = shared == n0 ? n1 : n0;
+        if (!((t0 == blended_other && t1 == next_other) || (t1 == blended_other && t0 == next_other))) return nullptr;
+        COEDGE* t = third->coedge();
+        if (t->start() != v) t = t->partner();
+        if (t->start() != v || !coedge_start_smooth(t)) return nullptr;
+        if (tangent_edge != nullptr) *tangent_edge = third;
+        return other;
+    }
+    return nullptr;
+}
+
 int steps_to_other_round(EDGE* blended, VERTEX* v) {
     EDGE* other = tangent_continuation(blended, v);
+    if (other == nullptr) other = continuation_across_tangent_edge(blended, v, nullptr);
     if (other == nullptr) return 0;
     double here = 0.0, there = 0.0;
     int here_convex = 0, there_convex = 0;
@@ -142,7 +198,7 @@ int steps_to_other_round(EDGE* blended, VERTEX* v) {
 void start_flat_sheet_ends() { stepped_flat_faces().clear(); }
 
 int make_flat_sheet_end(COEDGE* cross, segend* end) {
-    if (cross == nullptr || end == nullptr || !end_inside_faces(end)) return 0;
+    if (cross == nullptr || end == nullptr) return 0;
     EDGE* blended = end->blend_edge;
     VERTEX* v = end->blend_vertex;
     COEDGE* outer = cross->partner();
@@ -151,8 +207,12 @@ int make_flat_sheet_end(COEDGE* cross, segend* end) {
         sheet_face->geometry() == nullptr)
         return 0;
     EDGE* next_piece = tangent_continuation(blended, v);
-    if (next_piece == nullptr) return 0;
+    EDGE* tangent_edge = nullptr;
+    if (next_piece == nullptr) next_piece = continuation_across_tangent_edge(blended, v, &tangent_edge);
+    if (next_piece == nullptr || !end_inside_faces(end, tangent_edge)) return 0;
     const bool steps = steps_to_other_round(blended, v) != 0;
+    // Across a tangent edge only a step ends flat.
+    if (tangent_edge != nullptr && !steps) return 0;
     if (!steps && find_attrib(next_piece, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE, -1, -1) != nullptr) return 0;
     const surface& blend_surface = sheet_face->geometry()->equation();
     EDGE* cross_edge = cross->edge();

@@ -12,6 +12,7 @@
 #include "rondix/blend_utilities.hxx"
 #include "rondix/blending_errors.hxx"
 #include "rondix/ffblend_attrib.hxx"
+#include "rondix/flat_sheet_ends.hxx"
 #include "rondix/segment_records.hxx"
 #include "rondix/blend_geometry.hxx"
 #include "rondix/spring_points.hxx"
@@ -633,6 +634,9 @@ COEDGE* find_bi_blend(COEDGE* c, ENTITY_LIST& blends, int& n_smooth, EDGE*& smoo
     ATTRIB_BLEND* exit_blend = nullptr;
     COEDGE* exit = bi_blend_vertex_exit(c, blends, exit_blend);
     if (n_smooth == 0 || exit == nullptr || (n_smooth == 1 && exit_blend->nfaces() != 0)) return nullptr;
+    // Rounds of other radii across a tangent edge step there: each ends flat on its own
+    // (docs/blending.md, "Flat sheet ends").
+    if (steps_to_other_round(c->edge(), v)) return nullptr;
     // Follow the chain of blended edges that carries on along the same two faces; each step
     // moves to another edge of the body, so the body's coedges bound the walk.
     COEDGE* last_exit = nullptr;

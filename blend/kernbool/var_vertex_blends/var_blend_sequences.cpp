@@ -5,6 +5,7 @@
 #include "rondix/var_blend_attrib.hxx"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "curvix/bs3_curve.hxx"
@@ -207,6 +208,10 @@ void ATTRIB_VAR_BLEND::set_new_sequence(EDGE* first, EDGE* last, CURVE* curve) {
     set_v_range(base_v_range());
 }
 
+namespace {
+void spread_radius_along_chains(const ENTITY_LIST& edges, double r0, double r1);
+}  // namespace
+
 void set_var_blends(const ENTITY_LIST& edges, double r0, double r1, double setback_at_start, double setback_at_end,
                     CURVE* def_curve, EDGE* first, EDGE* last) {
     auto* prototype = new ATTRIB_VAR_BLEND(nullptr, def_curve, nullptr, setback_at_start, setback_at_end, nullptr,
@@ -222,6 +227,9 @@ void set_var_blends(const ENTITY_LIST& edges, double r0, double r1, double setba
         throw;
     }
     prototype->lose();
+    // Without a defining curve and sequence ends each edge is a blend of its own: the edges of
+    // one smooth chain share the radius out along the chain instead of each running r0 to r1.
+    if (def_curve == nullptr && first == nullptr && last == nullptr) spread_radius_along_chains(edges, r0, r1);
     edges.init();
     for (ENTITY* e = edges.next(); e != nullptr; e = edges.next()) {
         if (ATTRIB_VAR_BLEND* v = var_blend_on(e)) {
@@ -351,6 +359,45 @@ void for_each_chain_piece(const smooth_chain& chain, vector& d0, vector& d1, Vis
         if (i == n - 1) d1 = c->eval_deriv(t1);
         visit(*c, t0, t1);
         delete c;
+    }
+}
+
+// Each open smooth chain of two or more of the edges gets the radius running linearly in arc
+// length from r0 at the chain's start (the chain runs along the first listed edge of it) to r1
+// at its end: each edge's blend takes the chain's radius at its own two vertices
+// (docs/blending.md, "Variable-radius blends"). A closed chain, which cannot come back to its
+// start radius, and a lone edge keep r0 to r1 on each edge.
+void spread_radius_along_chains(const ENTITY_LIST& edges, double r0, double r1) {
+    ENTITY_LIST left;
+    edges.init();
+    for (ENTITY* e = edges.next(); e != nullptr; e = edges.next())
+        if (is_EDGE(e) && var_blend_on(e) != nullptr) left.add(e);
+    while (left.iteration_count() > 0) {
+        smooth_chain chain = order_smooth_chain(left);
+        for (EDGE* e : chain.edges) left.remove(e);
+        const std::size_t n = chain.edges.size();
+        if (n < 2) continue;
+        VERTEX* chain_start = chain.senses.front() == 0 ? chain.edges.front()->start() : chain.edges.front()->end();
+        VERTEX* chain_end = chain.senses.back() == 0 ? chain.edges.back()->end() : chain.edges.back()->start();
+        if (chain_start == chain_end) continue;
+        std::vector<double> lengths(n, 0.0);
+        double total = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            double t0 = 0.0, t1 = 0.0;
+            std::unique_ptr<curve> c(chain_piece(chain.edges[i], chain.senses[i], t0, t1));
+            lengths[i] = std::fabs(c->length(t0, t1));
+            total += lengths[i];
+        }
+        if (!(total > resabs)) continue;
+        double reached = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double entry = r0 + (r1 - r0) * reached / total;
+            reached += lengths[i];
+            const double exit = i + 1 == n ? r1 : r0 + (r1 - r0) * reached / total;
+            // The blend's own radius runs along its edge, from the edge's start.
+            const bool along = chain.senses[i] == 0;
+            var_blend_on(chain.edges[i])->set_radius(two_ends, along ? entry : exit, along ? exit : entry);
+        }
     }
 }
 
