@@ -109,6 +109,8 @@ protected:
         graph_vertices = count_body(graph).vertices;
         change_body_trans(tool, blank->transform() != nullptr ? &blank->transform()->transform() : nullptr);
         first_graph_edge = graph->wire() != nullptr ? graph->wire()->coedge()->edge() : nullptr;
+        // A test may imprint twice: the first result list is its own to free.
+        delete edges;
         edges = bool_stage_two(graph);
     }
     // The list holds that many edges, each an edge of the blank marked as an intersection edge
