@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "blending_timing.hxx"
 #include "body_volume.hxx"
 #include "makrin.hxx"
 #include "rondix.hxx"
@@ -76,33 +77,7 @@ void set_round(EDGE* e, const piece_round& r) {
 // Times api_fix_blends on fresh bodies that `make` builds (untimed), giving their edges their
 // rounds and listing the edges to fix; reported with the result's faces and volume.
 template <class Make> void time_fix_blends(benchmark::State& state, Make make) {
-    initialize_constructors();
-    initialize_blending();
-    int faces = 0;
-    double volume = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ENTITY_LIST listed;
-        BODY* body = make(listed);
-        state.ResumeTiming();
-        outcome done = api_fix_blends(listed);
-        state.PauseTiming();
-        if (!done.ok()) {
-            state.SkipWithError(done.error_ident());
-            body->lose();
-            break;
-        }
-        ENTITY_LIST f;
-        get_faces(body, f);
-        faces = f.iteration_count();
-        double accuracy = 0.0;
-        volume = body_volume_to(body, 0.0, accuracy);
-        body->lose();
-        state.ResumeTiming();
-    }
-    state.counters["faces"] = faces;
-    state.counters["volume"] = volume;
-    terminate_blending();
+    time_blending(state, make, [](ENTITY_LIST& listed) { return api_fix_blends(listed); }, true);
 }
 
 void round_first_two_pieces(benchmark::State& state, piece_round first, piece_round middle) {

@@ -8,6 +8,8 @@
 // from building less.
 #include <benchmark/benchmark.h>
 
+#include "blending_timing.hxx"
+
 #include <cmath>
 #include <memory>
 
@@ -29,35 +31,6 @@
 #include "solcore/topology_queries.hxx"
 
 namespace {
-
-// Times `run` on the list that `prepare` fills on the body it makes (untimed), and reports the
-// faces of the result.
-template <class Run>
-void time_blending(benchmark::State& state, BODY* (*prepare)(ENTITY_LIST& list), Run run) {
-    initialize_constructors();
-    initialize_blending();
-    int faces = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ENTITY_LIST list;
-        BODY* body = prepare(list);
-        state.ResumeTiming();
-        outcome done = run(list);
-        state.PauseTiming();
-        if (!done.ok()) {
-            state.SkipWithError(done.error_ident());
-            body->lose();
-            break;
-        }
-        ENTITY_LIST f;
-        get_faces(body, f);
-        faces = f.iteration_count();
-        body->lose();
-        state.ResumeTiming();
-    }
-    state.counters["faces"] = faces;
-    terminate_blending();
-}
 
 // Times api_blend_edges at the given radius on the edges that `prepare` picks.
 void time_blend_edges(benchmark::State& state, double radius, BODY* (*prepare)(ENTITY_LIST& edges)) {
