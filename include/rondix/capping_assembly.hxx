@@ -13,6 +13,7 @@ class COEDGE;
 class EDGE;
 class FACE;
 class LOOP;
+class VERTEX;
 
 // A new loop for b's cycle in a new face with the old face's surface and sense, first in the
 // old face's shell; a becomes the start of the old loop. The old loop's and face's attributes
@@ -51,3 +52,32 @@ RONDIX_API BODY* cap_copy_capping_sheet(BODY* parent_sheet, COEDGE* parent_coedg
 // check is made first). *deleted (may be null) becomes 1 when the capping faces joined to the
 // imprinted coedges were removed again. concave picks the partner taken at non-manifold edges.
 RONDIX_API int cap_merge_cap_into_sheet(BODY* cap_body, BODY* sheet, int concave, int* deleted);
+
+// Steps over blank faces (docs/blending.md, "Capping-sheet assembly").
+// Removes the edge of c when c's partner runs beside a face of capping_sheet and c is a dead end
+// at its far end (its end when acwise, else its start): its far vertex goes, the near vertex
+// loses its edge-face records and c's neighbour there is linked past the spike; repeated while
+// the chain still doubles back. The number of edges removed.
+RONDIX_API int cap_remove_dangling_edges(COEDGE* c, int acwise, BODY* capping_sheet);
+// For the vertex at a's start: the vertex records naming an edge round it from a are lost and
+// every edge round it from b that records a face the vertex has no record for gives the vertex
+// the record at it.
+RONDIX_API void cap_move_vertex_efints(COEDGE* a, COEDGE* b);
+// The first coedge of the body (not univex) at whose start vertex a cycle passes from external
+// to internal capping coedges across the vertex (see the docs), or null.
+RONDIX_API COEDGE* cap_find_vertex_switch(BODY* body);
+// The internal one of the first two consecutive coedges of a loop (neither univex, not partners)
+// whose external flags differ; other receives the external one. Null when none.
+RONDIX_API COEDGE* cap_find_loop_switch(BODY* body, COEDGE*& other);
+// The vertex pass and the loop pass: each relinks at its switches until none is left, splitting
+// off or joining loops and faces; the number of switches removed.
+RONDIX_API int cap_unhook_at_vertices(BODY* body);
+RONDIX_API int cap_unhook_in_loops(BODY* body);
+// Both passes, vertex pass first.
+RONDIX_API void cap_tidy_step_body(BODY* body);
+// The capping faces of b cut from f: each takes f's surface and sense and copies of f's
+// face-face records, is marked as cut from f, and each of its coedges gets its parameter curve
+// from its capping information, which it then loses (cap_complete_coedge).
+RONDIX_API void cap_complete_capping_faces(BODY* b, FACE* f);
+RONDIX_API void cap_complete_capping_face(COEDGE* c, FACE* f);
+RONDIX_API void cap_complete_coedge(COEDGE* x);

@@ -43,6 +43,9 @@ public:
     const curve* piece() const { return piece_.get(); }
     const position& far_end() const { return far_end_; }
     int along() const { return along_; }
+    // Whether the node's step is traced over a blank face (its step body the capping face on the
+    // face's surface) rather than walked along the face's boundary.
+    bool traced_over_blank() const { return traced_over_blank_; }
     // A node where the walk passed from its parent's face onto other_face, a face of another
     // surface: the divider runs from P along the curve of the edge between the two faces, back
     // beyond the parent's face, to where it meets the sheet face's surface (divider_end). Null
@@ -69,6 +72,7 @@ private:
     int along_ = 0;
     bool beyond_ = false;
     bool fork_ = false;
+    bool traced_over_blank_ = false;
     COEDGE* boundary_coedge_ = nullptr;
     BODY* cap_sheet_ = nullptr;
     COEDGE* prev_coedge_ = nullptr;

@@ -25,6 +25,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
+#include "toplix/euler_ops.hxx"
 
 #include <cmath>
 #include <cstdio>
@@ -242,6 +243,22 @@ inline COEDGE* open_first_end_arc(FACE* sheet_face) {
 }
 
 // How many of the body's edges have no curve.
+// The planar faces of a body: their number, their total area added to `area`.
+inline int planar_faces(BODY* b, double& area) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    int planar = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry() == nullptr || f->geometry()->equation().type() != plane_type) continue;
+        ++planar;
+        double a = 0.0, accuracy = 0.0;
+        EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
+        area += a;
+    }
+    return planar;
+}
+
 inline int edges_without_geometry(BODY* b) {
     ENTITY_LIST edges;
     get_edges(b, edges);
@@ -382,4 +399,40 @@ struct open_round_end {
         get_edges(sheet, edges);
         return edges.iteration_count();
     }
+};
+
+// The concave round's sheet as the builder closes it (a planar cap on each end face of the L),
+// with the cap at y = -5 taken off and its arc made open again: the open coedge has no partner.
+struct open_concave_end {
+    BODY* base = nullptr;
+    BODY* sheet = nullptr;
+    FACE* sheet_face = nullptr;
+    COEDGE* open = nullptr;
+    explicit open_concave_end() {
+        base = l_shaped_block();
+        sheet = sheet_of_round(concave_edge_of(base));
+        ENTITY_LIST faces;
+        get_faces(sheet, faces);
+        FACE* cap = nullptr;
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            if (f->geometry()->equation().type() == cone_type) sheet_face = f;
+            else if (get_face_box(f).mid().y() < 0) cap = f;
+        }
+        if (sheet_face == nullptr || cap == nullptr) return;
+        kf(cap, /*delete_free_edges=*/1);
+        walk_loop(sheet_face->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+            if (c->partner() == nullptr && c->start_pos().y() < -4.9 && c->end_pos().y() < -4.9) open = c;
+            return true;
+        });
+        if (open == nullptr) return;
+        open->edge()->set_geometry(nullptr);
+        open->set_geometry(nullptr);
+    }
+    ~open_concave_end() {
+        if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
+        if (base != nullptr && !base->is_lost()) base->lose();
+    }
+    // The L's coedge on its end face y = -5 on the edge through p.
+    COEDGE* end_face_coedge_at(const position& p) const { return coedge_through_facing(base, p, vector(0, 1, 0)); }
 };

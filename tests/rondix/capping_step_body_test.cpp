@@ -122,7 +122,8 @@ TEST_F(capping_step_body, a_trace_heading_away_from_the_blank_face_gives_no_step
     cap_info info = fx.info(/*acwise=*/0);
     external_cap_state root(fx.open->start_pos(), face_of(fx.body_coedge), fx.sheet_face, &info, nullptr, nullptr);
     EXPECT_EQ(cap_make_step_body(&root), nullptr);
-    // A step over a blank face is walked, not traced: no step body either.
+    // Over the end face (the face as start face of the nested trace) no cap is traced from there
+    // either.
     external_cap_state on_blank(fx.open->start_pos(), fx.sheet_face, face_of(fx.body_coedge), &info, nullptr, nullptr);
     EXPECT_EQ(cap_make_step_body(&on_blank), nullptr);
 }

@@ -249,76 +249,40 @@ TEST_F(open_coedge_capping, intercept_scorer_takes_an_end_cap_and_rejects_a_side
 }
 
 
+// At each end the arc leaves the wall's capping edge tangentially at the spring, bending into
+// the cap: the traced capping face over the end face closes there, and no walk along the end
+// face's boundary is needed.
 TEST_F(open_coedge_capping, concave_sheet_gets_two_planar_caps_outside_the_quarter_discs) {
     BODY* base = l_shaped_block();
     EDGE* concave = concave_edge_of(base);
     int planar = 0, cylindrical = 0, faces = 0, open_edges = -1;
     double cap_area = 0.0;
+    std::string trace;
     bl_new_capping.push(1);
     outcome got = api_frame("round", [&] {
-        BODY* sheet = sheet_of_round(concave);
+        BODY* sheet = nullptr;
+        trace = captured_trace("blend1", 30, [&] { sheet = sheet_of_round(concave); });
+        ASSERT_NE(sheet, nullptr);
         ENTITY_LIST fs;
         get_faces(sheet, fs);
         faces = fs.iteration_count();
-        for (int i = 0; i < fs.count(); ++i) {
-            auto* f = static_cast<FACE*>(fs[i]);
-            int type = f->geometry()->equation().type();
-            cylindrical += type == cone_type;
-            if (type == plane_type) {
-                ++planar;
-                double a = 0.0, accuracy = 0.0;
-                EXPECT_TRUE(api_ent_area(f, 1e-10, a, accuracy).ok());
-                cap_area += a;
-            }
-        }
+        for (int i = 0; i < fs.count(); ++i)
+            cylindrical += static_cast<FACE*>(fs[i])->geometry()->equation().type() == cone_type;
+        planar = planar_faces(sheet, cap_area);
         open_edges = edges_without_geometry(sheet);
         sheet->lose();
     });
     bl_new_capping.pop();
     base->lose();
     ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_NE(trace.find("capping step across face"), std::string::npos);
+    EXPECT_EQ(trace.find("capping step along the boundary"), std::string::npos);
     EXPECT_EQ(faces, 3);
     EXPECT_EQ(cylindrical, 1);
     EXPECT_EQ(planar, 2);
     EXPECT_EQ(open_edges, 0);
     EXPECT_NEAR(cap_area, 2 * (1 - M_PI / 4), 1e-6);
 }
-
-// The concave round's sheet as the builder closes it (a planar cap on each end face of the L),
-// with the cap at y = -5 taken off and its arc made open again: the open coedge has no partner.
-struct open_concave_end {
-    BODY* base = nullptr;
-    BODY* sheet = nullptr;
-    FACE* sheet_face = nullptr;
-    COEDGE* open = nullptr;
-    explicit open_concave_end() {
-        base = l_shaped_block();
-        sheet = sheet_of_round(concave_edge_of(base));
-        ENTITY_LIST faces;
-        get_faces(sheet, faces);
-        FACE* cap = nullptr;
-        for (int i = 0; i < faces.count(); ++i) {
-            auto* f = static_cast<FACE*>(faces[i]);
-            if (f->geometry()->equation().type() == cone_type) sheet_face = f;
-            else if (get_face_box(f).mid().y() < 0) cap = f;
-        }
-        if (sheet_face == nullptr || cap == nullptr) return;
-        kf(cap, /*delete_free_edges=*/1);
-        walk_loop(sheet_face->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
-            if (c->partner() == nullptr && c->start_pos().y() < -4.9 && c->end_pos().y() < -4.9) open = c;
-            return true;
-        });
-        if (open == nullptr) return;
-        open->edge()->set_geometry(nullptr);
-        open->set_geometry(nullptr);
-    }
-    ~open_concave_end() {
-        if (sheet != nullptr && !sheet->is_lost()) sheet->lose();
-        if (base != nullptr && !base->is_lost()) base->lose();
-    }
-    // The L's coedge on its end face y = -5 on the edge through p.
-    COEDGE* end_face_coedge_at(const position& p) const { return coedge_through_facing(base, p, vector(0, 1, 0)); }
-};
 
 // A cap on the blank's end face, found by walking that face's boundary between the springs,
 // becomes a face of its own in the sheet beside the arc, from either end of the open coedge.

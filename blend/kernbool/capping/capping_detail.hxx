@@ -39,6 +39,18 @@ inline void link(COEDGE* before, COEDGE* after) {
     after->set_previous(before);
 }
 
+// Every coedge of the cycle from start by next links, start first; the next link is read before
+// the visit, so a visit may relink the coedge it is given. Bounded by the coedges a body can hold.
+template <class F> void for_cycle(COEDGE* start, F&& visit) {
+    COEDGE* c = start;
+    for (int n = 0; c != nullptr && n < 100000; ++n) {
+        COEDGE* next = c->next();
+        visit(c);
+        c = next;
+        if (c == start) break;
+    }
+}
+
 // Every coedge of every loop of the face, in loop order; the walk round one loop is bounded by
 // the coedges the face can have.
 template <class F> void for_face_coedges(FACE* f, F&& visit) {

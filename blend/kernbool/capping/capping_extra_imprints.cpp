@@ -5,6 +5,8 @@
 // curve are added (docs/blending.md, "Intersection capping").
 #include "rondix/capping_int_state.hxx"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -110,10 +112,13 @@ void move_efint(EDGE* from, EDGE* to, FACE* other, const region_copy& copy, bool
 // The chain through k of capping coedges on face: backwards and forwards through the coedges
 // round each end vertex (next, crossing partners of two-coedge edges) while they lie on face.
 std::vector<COEDGE*> capping_chain(COEDGE* k, FACE* face) {
+    // Round the vertex at c's far end: a walk back at the coedge it started from has met every
+    // coedge there.
     auto step = [&](COEDGE* c, bool forwards) -> COEDGE* {
         COEDGE* n = forwards ? c->next() : c->previous();
+        COEDGE* first = n;
         for (int i = 0; n != nullptr && i < chain_walk_bound; ++i) {
-            if (n == c) return nullptr;
+            if (n == c || (i > 0 && n == first)) return nullptr;
             if (coedge_on_face(n, face) && recorded_face(n->partner()) != face) return n;
             COEDGE* p = n->partner();
             if (p == nullptr || p->partner() != n) return nullptr;
@@ -122,11 +127,13 @@ std::vector<COEDGE*> capping_chain(COEDGE* k, FACE* face) {
         }
         return nullptr;
     };
+    // A walk ends where it meets a coedge of the chain again: a trace that crossed its own path
+    // closes a cycle that need not pass through k.
     std::vector<COEDGE*> chain{k};
-    for (COEDGE* c = step(k, false); c != nullptr && c != k && chain.size() < chain_walk_bound; c = step(c, false))
+    auto taken = [&](COEDGE* c) { return std::find(chain.begin(), chain.end(), c) != chain.end(); };
+    for (COEDGE* c = step(k, false); c != nullptr && !taken(c) && chain.size() < chain_walk_bound; c = step(c, false))
         chain.insert(chain.begin(), c);
-    for (COEDGE* c = step(k, true); c != nullptr && c != chain.front() && chain.size() < chain_walk_bound;
-         c = step(c, true))
+    for (COEDGE* c = step(k, true); c != nullptr && !taken(c) && chain.size() < chain_walk_bound; c = step(c, true))
         chain.push_back(c);
     return chain;
 }
@@ -184,6 +191,36 @@ face_face_int* flip_containments(face_face_int* head) {
         r->high_cont = swap(r->high_cont);
     }
     return head;
+}
+
+// Where the curve touches a region's boundary edge (runs tangent to it and bends away), the side
+// the intersector calls on the boundary is the side the curve bends to: a concave round's arc
+// leaves the capping edge along the wall at its spring tangentially. The curve's curvature less
+// the edge curve's, against the region's outward direction, decides.
+void classify_touches(face_face_int* head, FACE* region_face, const curve& C) {
+    const surface& S = region_face->geometry()->equation();
+    for (face_face_int* r = head; r != nullptr; r = r->next) {
+        if (r->low_cont != cont_on && r->high_cont != cont_on) continue;
+        COEDGE* k = r->coedge_order == 0 ? r->coedge2 : r->coedge1;
+        if (k == nullptr || k->edge() == nullptr || k->edge()->geometry() == nullptr) continue;
+        const curve& E = k->edge()->geometry()->equation();
+        const position& X = r->int_point;
+        vector T = C.eval_deriv(r->param);
+        double te = E.param(X);
+        vector D = E.eval_deriv(te);
+        if (T.len() < resabs || D.len() < resabs) continue;
+        unit_vector d = normalise(D);
+        if (k->sense() != k->edge()->sense()) d = -d;
+        if ((normalise(T) * d).len() > resnor) continue;
+        unit_vector N = S.eval_normal(S.param(X));
+        if (region_face->sense() == REVERSED) N = -N;
+        vector outward = d * N;
+        double bend = (C.eval_curvature(r->param) - E.eval_curvature(te)) % outward;
+        if (std::fabs(bend) < resabs) continue;
+        containment side = bend > 0.0 ? cont_out : cont_in;
+        if (r->low_cont == cont_on) r->low_cont = side;
+        if (r->high_cont == cont_on) r->high_cont = side;
+    }
 }
 
 // Maps a crossing's coedges back to the capping coedges they copy.
@@ -322,6 +359,7 @@ ff_header* cap_compute_extra_imprints(FACE* face, BODY* body, FACE* other, surf_
             last = h;
             int_edges_surf(f, transf(), *osurf, other, transf(), region);
             cap_make_ff_int_list(f, transf(), other, curve_rec, h, static_cast<unsigned>(first_side), region);
+            if (curve_rec->cur != nullptr) classify_touches(h->ff_list, f, *curve_rec->cur);
         }
         for (ff_header* h = chain; h != nullptr; h = h->next) {
             for (face_face_int* r = h->ff_list; r != nullptr; r = r->next) map_to_sources(r, copy);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "capping_detail.hxx"
 #include "crossor/intersections.hxx"
 #include "rondix/capping_faceints.hxx"
 #include "rondix/capping_info.hxx"
@@ -22,17 +23,7 @@
 
 namespace {
 
-constexpr int cycle_walk_bound = 100000;
-
-template <class F> void for_cycle(COEDGE* start, F&& visit) {
-    COEDGE* c = start;
-    for (int n = 0; c != nullptr && n < cycle_walk_bound; ++n) {
-        COEDGE* next = c->next();
-        visit(c);
-        c = next;
-        if (c == start) break;
-    }
-}
+using capping_detail::for_cycle;
 
 bool same_cycle(COEDGE* a, COEDGE* b) {
     bool found = false;

@@ -37,9 +37,7 @@ FACE* capping_face(COEDGE* c, bool through_face) {
 BODY* cap_make_step_body(external_cap_state* n, const position* stop) {
     if (n == nullptr || n->info() == nullptr || n->face() == nullptr || n->other_face() == nullptr) return nullptr;
     cap_info* I = n->info();
-    // Only the first step from the blend sheet is traced this way; the steps over blank faces
-    // walk their boundaries (docs/blending.md, "Capping an open coedge").
-    if (body_of(n->other_face()) != I->sheet) return nullptr;
+    if (body_of(n->other_face()) != I->sheet) return cap_make_step_body_on_blank(n);
     FACE* bare = new FACE();
     BODY* body = new BODY(new LUMP(new SHELL(bare)));
     // Below the root the trace is already in the capping sheet: an empty step body, which no
@@ -78,12 +76,13 @@ COEDGE* cap_find_state_coedge(external_cap_state* n) {
     return nullptr;
 }
 
-// A node of the step along the sheet face. The root's step body is the nested trace from P
-// across the blank's faces; each node below walks on along it in its own copy of its parent's
-// capping sheet. The node's coedge is the trace's edge from P across its face; the coedge met
-// next round the far end decides: on the sheet face the cap closes there (a solution when the
-// trace comes back to the sheet's boundary at the open coedge's far end), on a blank face the
-// one child goes on across it.
+// A node of a traced step: along the sheet face (the root's step body is the nested trace from
+// P across the blank's faces) or over a blank face (the root's step body is the capping face
+// traced on that face's surface). Each node below walks on along it in its own copy of its
+// parent's capping sheet. The node's coedge is the traced edge from P beside its face; the
+// coedge met next round the far end decides: on the sheet face the cap closes there (a
+// solution when the trace comes back to the sheet's boundary at the open coedge's far end),
+// on a blank face the one child goes on across it.
 cap_state* external_cap_state::expand_along_sheet() {
     auto* up = static_cast<external_cap_state*>(parent());
     int acwise = info()->acwise;
@@ -94,8 +93,8 @@ cap_state* external_cap_state::expand_along_sheet() {
         if (up->cap_sheet_ == nullptr || up->coedge() == nullptr) return nullptr;
         cap_sheet_ = cap_copy_capping_sheet(up->cap_sheet_, up->coedge(), prev_coedge_);
         if (cap_sheet_ == nullptr || prev_coedge_ == nullptr) return nullptr;
-        // The trace must go on along the sheet face from the parent's step: otherwise the step
-        // would need new capping faces, which this search does not draw below its root.
+        // The trace must go on from the parent's step: otherwise the step would need new
+        // capping faces, which this search does not draw below its root.
         COEDGE* c = prev_coedge_->partner();
         c = c == nullptr ? nullptr : acwise ? c->previous() : c->next();
         if (c == nullptr || capping_face(c->partner(), true) != other_face()) return nullptr;
@@ -118,10 +117,15 @@ cap_state* external_cap_state::expand_along_sheet() {
         solution_flag_ = closes_on_sheet(mine, m, im) && near(far_end_, search_->far_point) ? 1 : 0;
         return nullptr;
     }
-    if (F == nullptr || !im->univex() || !strictly_inside(region(), far_end_)) return nullptr;
+    if (F == nullptr || !strictly_inside(region(), far_end_)) return nullptr;
     FACE* G = capping_face(m->partner(), true);
     if (G == nullptr) return nullptr;
-    return new external_cap_state(far_end_, F, G, info(), this, search_);
+    // Along the sheet face the trace is univex: its one child goes on across F. Over a blank
+    // face the step's capping face goes on across F (the across child).
+    if (!im->univex() && !traced_over_blank_) return nullptr;
+    auto* child = new external_cap_state(far_end_, F, G, info(), this, search_);
+    child->traced_over_blank_ = traced_over_blank_;
+    return child;
 }
 
 // Whether the trace that comes back to the sheet face at m closes the cap: the record where it

@@ -96,7 +96,21 @@ bool external_cap_state::outside_region_or_revisited() const {
 cap_state* external_cap_state::get_children() {
     ++search_->expanded;
     if (outside_region_or_revisited()) return nullptr;
-    if (other_face() == search_->sheet_face) return expand_along_sheet();
+    if (other_face() == search_->sheet_face || traced_over_blank_) return expand_along_sheet();
+    // A cap over a blank face: the root tries first the capping face traced on the face's
+    // surface (a step body), then the walks along the face's boundary.
+    if (along_ == 0 && parent() == nullptr) {
+        traced_over_blank_ = true;
+        cap_state* traced = expand_along_sheet();
+        if (solution_flag_ != 0) return nullptr;
+        traced_over_blank_ = false;
+        seed_edge_record(search_->start_edge, search_->sheet_face, P());
+        fork_ = true;
+        cap_state* walks = fork_both_ways();
+        if (traced == nullptr) return walks;
+        traced->set_next(walks);
+        return traced;
+    }
     if (along_ == 0) {
         fork_ = true;
         return fork_both_ways();

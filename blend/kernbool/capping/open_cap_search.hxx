@@ -79,6 +79,8 @@ struct cap_stretch {
     position divider_end;
 };
 void add_capping_faces(const ENTITY_LIST& sheet_side, std::vector<cap_stretch>& stretches, int acwise);
+// The step body of a node over a blank face (capping_blank_step_bodies.cpp).
+BODY* cap_make_step_body_on_blank(external_cap_state* n);
 // The face across k's edge when it lies on the same surface as k's face, facing the same way
 // at `at` (the edge between them is no boundary of a cap on that surface); else null.
 FACE* same_surface_beyond(COEDGE* k, const position& at);
@@ -94,6 +96,8 @@ struct open_cap_search {
     FACE* sheet_face = nullptr;
     position start_point;
     position far_point;
+    // The blank edge the cap starts from.
+    EDGE* start_edge = nullptr;
     int expanded = 0;
     // The curves of the sheet face with each blank face met, and the box they were sought in.
     struct face_curves {

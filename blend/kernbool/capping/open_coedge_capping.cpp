@@ -65,6 +65,37 @@ bool chain_fits_open_coedge(COEDGE* open, const ENTITY_LIST& chain, int acwise) 
     return true;
 }
 
+// The walk of a cap traced over a blank face: the edges of its capping face from P to q that do
+// not lie along the sheet, in order, each a piece of its curve running from P's side; false when
+// they do not link up from P to q.
+bool traced_walk(FACE* capping, BODY* sheet, const position& p, const position& q, cap_stretch& stretch) {
+    ENTITY_LIST sides;
+    for_face_coedges(capping, [&](COEDGE* c) {
+        ATT_CAP_INFO* across = c->partner() != nullptr ? find_cap_att(c->partner()) : nullptr;
+        if (across == nullptr || across->face() == nullptr || body_of(across->face()) != sheet) sides.add(c);
+    });
+    std::vector<COEDGE*> ordered;
+    std::vector<bool> backwards;
+    if (sides.count() == 0 || !order_chain(sides, p, q, ordered, backwards)) return false;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        COEDGE* c = ordered[i];
+        EDGE* e = c->edge();
+        if (e->geometry() == nullptr) return false;
+        position from = backwards[i] ? c->end_pos() : c->start_pos();
+        position to = backwards[i] ? c->start_pos() : c->end_pos();
+        std::unique_ptr<curve> piece(e->geometry()->equation().make_copy());
+        bool with_curve = ((c->sense() == FORWARD) == (e->sense() == FORWARD)) != backwards[i];
+        if (!with_curve) piece->negate();
+        double tp = piece->param(from), te = piece->param(to);
+        if (piece->periodic() && te <= tp + resnor) te += piece->param_period();
+        if (!(te > tp)) return false;
+        stretch.walk.emplace_back(piece->subset(interval(tp, te)));
+        stretch.ends.push_back(to);
+    }
+    stretch.start = p;
+    return true;
+}
+
 // Lays the chain's edges into the sheet in place of the open coedge (and its partner on the
 // sheet's outer side): the open end is then trimmed along the cap. The new sheet-face coedges
 // go to `out` in the cap's order.
@@ -296,12 +327,19 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
         face = body_coedge->partner() != nullptr ? face_of(body_coedge->partner()) : nullptr;
         other_face = face_of(body_coedge);
     }
+    std::vector<ATTRIB*> faceints_before;
+    for (ATTRIB* a = find_attrib(face_of(open), ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE); a != nullptr;
+         a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE))
+        faceints_before.push_back(a);
     open_cap_search search;
     search.open = open;
     search.sheet_face = face_of(open);
     search.start_point = p;
     search.far_point = acwise ? open->end_pos() : open->start_pos();
-    seed_edge_record(body_coedge->edge(), search.sheet_face, p);
+    // Over a blank face the trace classifies the blank edge's crossing itself: its record for
+    // the sheet face is made at the known point only after the trace (see below).
+    search.start_edge = body_coedge->edge();
+    if (other_face == search.sheet_face) seed_edge_record(body_coedge->edge(), search.sheet_face, p);
     auto* root = new external_cap_state(p, face, other_face, info, nullptr, &search);
     ++*root;
     auto collect = [](cap_state* s, ENTITY_LIST& chain) {
@@ -328,11 +366,24 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     // stretches of one surface each (a turn onto a face of another surface starts the next,
     // its divider closing the one before), and the faces it lay on. Each stretch's capping
     // face is made on the surface of the last face it walked.
-    bool on_blank = winner->along() != 0;
+    bool traced_blank = winner->traced_over_blank();
+    bool on_blank = winner->along() != 0 || traced_blank;
     std::vector<cap_stretch> stretches;
     ENTITY_LIST walked_faces;
+    // A cap traced over a blank face: the capping face of the winner's step, laid in as the
+    // walk along its sides.
+    if (traced_blank && winner->coedge() != nullptr) {
+        auto* root = static_cast<external_cap_state*>(static_cast<dfs_state*>(winner));
+        while (root->parent() != nullptr) root = static_cast<external_cap_state*>(root->parent());
+        stretches.emplace_back();
+        stretches.back().face = root->other_face();
+        if (!traced_walk(face_of(winner->coedge()), info->sheet, p, search.far_point, stretches.back()))
+            stretches.clear();
+        else
+            walked_faces.add(root->other_face());
+    }
     std::vector<external_cap_state*> walkers;
-    for (dfs_state* a = winner; on_blank && a != nullptr; a = a->parent())
+    for (dfs_state* a = winner; on_blank && !traced_blank && a != nullptr; a = a->parent())
         if (auto* n = static_cast<external_cap_state*>(a); n->along() != 0) walkers.insert(walkers.begin(), n);
     for (external_cap_state* n : walkers) {
         if (stretches.empty() || n->divider() != nullptr) {
@@ -386,9 +437,15 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
         } else {
             add_capping_faces(coedges, stretches, acwise);
         }
-        for (int i = 0; i < walked_faces.count(); ++i)
-            if (auto* g = static_cast<FACE*>(walked_faces[i]); find_faceint(search.sheet_face, g) == nullptr)
-                new ATTRIB_FACEINT(search.sheet_face, g, nullptr);
+        for (int i = 0; i < walked_faces.count(); ++i) {
+            auto* g = static_cast<FACE*>(walked_faces[i]);
+            // The trace's curves of the sheet face with the face its cap lies on go: the faces
+            // meet only along the cap's arc, as after a walk.
+            ATTRIB_FACEINT* traced = find_faceint(search.sheet_face, g);
+            if (traced != nullptr && std::find(faceints_before.begin(), faceints_before.end(), traced) == faceints_before.end())
+                traced->lose();
+            if (find_faceint(search.sheet_face, g) == nullptr) new ATTRIB_FACEINT(search.sheet_face, g, nullptr);
+        }
     } else {
         for (int i = 0; i < faces_crossed.count(); ++i) search.record_curves(static_cast<FACE*>(faces_crossed[i]));
     }
