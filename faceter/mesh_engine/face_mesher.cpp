@@ -249,6 +249,14 @@ void guard_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_
 void check_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol) {
     if (!(max_edge_length > 0.0 || surface_tol > 0.0 || normal_tol > 0.0)) return;
     int passed = yf_postcheck_tolerances(face, surface_tol, max_edge_length, normal_tol);
+    // Levels that ended with a test still failing (a bound of theirs reached, a facet no split
+    // mends) leave the mesh to the guard: a cut of sided triangles and more levels would run
+    // them to the same end again (a spline patch at 1e-3: 476,000 nodes in 9 s a round, a
+    // minute in all before the refusal).
+    if (!passed) {
+        guard_tolerances(face, surface_tol, max_edge_length, normal_tol, 0, nullptr);
+        return;
+    }
     // The triangles a round cuts pass their face tests, or the levels run again after it; the new
     // diagonals of a last round no level followed are measured by the guard.
     std::vector<YF_VU_NODE*> diagonals;

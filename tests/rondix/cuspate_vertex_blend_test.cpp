@@ -8,6 +8,7 @@
 
 #include "blended_body_checks.hxx"
 #include "face_lookup.hxx"
+#include "faceting_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "restored_bodies.hxx"
@@ -380,6 +381,22 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
     const double after = body_volume(m.body);
     EXPECT_GT(after, outside_region - 2.0 * r * r / 2.0);
     EXPECT_LT(after, outside_region + section * (M_PI - fillet_turn) * centroid);
+    // An independent volume: the faceted body at surface tolerance 0.01, closed, encloses the
+    // mass integration's volume within the tolerance times its area (0.01 x 692.6; it lies
+    // 0.049 below). Finer tolerances are refused on the patch (YF_MESH_TOLERANCE_UNMET).
+    ASSERT_TRUE(api_initialize_faceter().ok());
+    {
+        constexpr double tol = 0.01;
+        global_mesh_collector mesh;
+        const outcome faceted = facet_with_refinement(m.body, tol, 0.0, mesh);
+        EXPECT_TRUE(faceted.ok()) << (faceted.ok() ? "" : faceted.error_ident());
+        EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+        double faceted_volume = 0.0, area = 0.0;
+        mesh.enclosed_volume_and_area(faceted_volume, area);
+        EXPECT_GT(area, 600.0);
+        EXPECT_NEAR(faceted_volume, after, tol * area);
+    }
+    EXPECT_TRUE(api_terminate_faceter().ok());
     expect_restored_alike(m.body, [&](BODY* copy) {
         EXPECT_EQ(count_body(copy), counts);
         EXPECT_EQ(body_fault(copy, 10 * resfit), "");
