@@ -4,6 +4,7 @@
 // material removed (convex) or added (concave); where the ball rests on an edge that is decided
 // here, and where it rests on a vertex all round its spring (docs/blending.md, "Blends resting on
 // edges or vertices").
+#include "rondext/abl_errors.hxx"
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_segments.hxx"
 #include "rondext/entity_blend.hxx"
@@ -13,6 +14,7 @@
 #include "rondext/supports.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blending_errors.hxx"
+#include "solcore/bounded_walks.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/plane.hxx"
@@ -160,18 +162,16 @@ bool plane_face_facing_away(FACE* f, const position& foot) {
     return outward.len() > 0.5 && (foot - face_plane.root_point()) % outward < -resabs;
 }
 
-// Whether f meets `face` along an edge of face's boundary (bounded by the loops' own walks).
+// Whether f meets `face` along an edge of face's boundary (the kernel's bounded loop walks).
 bool faces_share_edge(FACE* f, FACE* face) {
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        COEDGE* c = l->start();
-        for (int steps = 0; c != nullptr && steps < ring_walk_bound; ++steps) {
+    bool shared = false;
+    for (LOOP* l = face->loop(); l != nullptr && !shared; l = l->next())
+        walk_loop(l->start(), rondext_abl_errmod.message_code(ABL_INCONS_SEGMS), [&](COEDGE* c) {
             const COEDGE* p = c->partner();
-            if (p != nullptr && p->loop() != nullptr && p->loop()->face() == f) return true;
-            c = c->next();
-            if (c == l->start()) break;
-        }
-    }
-    return false;
+            shared = p != nullptr && p->loop() != nullptr && p->loop()->face() == f;
+            return !shared;
+        });
+    return shared;
 }
 
 rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, const position& foot,
