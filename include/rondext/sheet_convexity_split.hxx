@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class EDGE;
+
 #include "rondext/entity_blend.hxx"
 #include "rondext/export.hxx"
 #include "solcore/curve.hxx"
@@ -25,3 +27,9 @@ struct RONDEXT_API sheet_convexity_split {
 // rule asks for the other convexity than the request (the face's), with the crossing found;
 // false for every other blend (split then empty). Changes nothing.
 RONDEXT_API bool find_sheet_convexity_split(ATT_BL_ENT_ENT* att, sheet_convexity_split& split);
+
+// Divides the crossed face along the crossing, where it enters and leaves the face once each
+// through the inside of two of its boundary edges (of a face of one loop): those edges are split
+// there and the new edge, on the crossing, runs from the first meeting to the second. Null, and
+// nothing changed, for any other crossing.
+RONDEXT_API EDGE* imprint_sheet_convexity_split(const sheet_convexity_split& split);

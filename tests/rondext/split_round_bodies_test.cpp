@@ -1,0 +1,102 @@
+// The edge-face round that adds material at its edge and takes it away at its face, built as its
+// two pieces: the crossing of its sheet with the face it rises over is imprinted there, then the
+// edge-face piece (the crossing's edge and the face, taking the corner away) and the edge-edge
+// piece (the edge and the crossing's edge, adding the bump) are requested and fixed one after the
+// other through the public functions. The body is checked against the section integrated apart,
+// saved and restored, and the same is built on a moved and turned block.
+#include "rondext_models.hxx"
+#include "blended_body_checks.hxx"
+#include "rondext/sheet_convexity_split.hxx"
+#include "solcore/values.hxx"
+
+#include <cmath>
+
+namespace {
+
+// The block (0, 0, 0)-(10, 8, 10) after the round of radius 5 between its top edge y = 0 and its
+// face y = 8 (ball centre (y, z) = (3, 6)): over y in [0, 8] the top runs along the arc,
+// z = 6 + sqrt(25 - (y - 3)^2), down to the face at z = 6; the section's area by midpoint sums.
+double rounded_block_volume() {
+    const int n = 200000;
+    double area = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double y = 8.0 * (i + 0.5) / n;
+        area += (6.0 + std::sqrt(25.0 - (y - 3.0) * (y - 3.0))) * 8.0 / n;
+    }
+    return 10.0 * area;
+}
+
+// Builds the round on the block placed by `placed`, piece by piece, and checks the body.
+void expect_round_built_by_pieces(const transf& placed) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(api_apply_transf(b.body, placed).ok());
+    change_body_trans(b.body, nullptr);
+    auto at = [&](double x, double y, double z) { return position(x, y, z) * placed; };
+    EDGE* front = b.edge_at(at(5, 0, 10));
+    FACE* back = b.face_at(at(5, 8, 5));
+    ASSERT_TRUE(front && back);
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, front, back, bl_convexity_convex, at(5, 4, 6), 5.0).ok());
+    auto* whole = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(catch_error([&] { whole->make_blend_geom(); }), 0);
+    sheet_convexity_split split;
+    ASSERT_TRUE(find_sheet_convexity_split(whole, split));
+    whole->lose();
+    EDGE* crossing = imprint_sheet_convexity_split(split);
+    ASSERT_NE(crossing, nullptr);
+    // The top is divided along y = 6: 7 faces, the crossing's edge from x = 0 to x = 10.
+    EXPECT_EQ(count_body(b.body), (body_counts{7, 15, 10}));
+    EXPECT_LT((crossing->mid_pos() - at(5, 6, 10)).len(), 1e-9);
+    EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+
+    // The corner piece first: its ball leaves the crossing's edge into the block.
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, crossing, back, bl_convexity_convex, at(5, 4, 6), 5.0).ok());
+    const outcome corner = fix_blends_of(b.body);
+    ASSERT_TRUE(corner.ok()) << corner.error_ident();
+    const double corner_area = 8.0 - (12.5 * M_PI / 2.0 - 6.0 - 12.5 * std::asin(0.6));
+    EXPECT_NEAR(body_volume(b.body), 800.0 - 10.0 * corner_area, 1e-6);
+    // Then the bump between the front edge and the crossing's edge, now the cut's edge.
+    EDGE* cut_edge = b.edge_at(at(5, 6, 10));
+    ASSERT_NE(cut_edge, nullptr);
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, front, cut_edge, bl_convexity_convex, at(5, 4, 6), 5.0).ok());
+    const outcome bump = fix_blends_of(b.body);
+    ASSERT_TRUE(bump.ok()) << bump.error_ident();
+    // The two pieces' faces lie on one cylinder and merge: the top is gone, 6 faces.
+    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+    EXPECT_EQ(body_fault(b.body, resfit), "");
+    expect_blended(b.body, rounded_block_volume(), "round built by its pieces", 1e-6);
+}
+
+}  // namespace
+
+TEST(SplitRoundBodies, RoundOverTheTopBuiltByItsPiecesGivesTheRoundedBlock) {
+    EXPECT_NEAR(rounded_block_volume(), 816.787, 1e-3);
+    {
+        SCOPED_TRACE("in place");
+        expect_round_built_by_pieces(transf());
+    }
+    {
+        SCOPED_TRACE("moved and turned");
+        expect_round_built_by_pieces(rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(20, -5, 3)));
+    }
+}
+
+// The crossing is imprinted only where it runs across the face through the inside of two of its
+// edges: the block's top edges' round has none, and a crossing that misses the face changes
+// nothing.
+TEST(SplitRoundBodies, CrossingThatDoesNotRunAcrossTheFaceIsNotImprinted) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                    bl_convexity_convex, position(5, 4, 6), 5.0).ok());
+    auto* whole = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ASSERT_EQ(catch_error([&] { whole->make_blend_geom(); }), 0);
+    sheet_convexity_split split;
+    ASSERT_TRUE(find_sheet_convexity_split(whole, split));
+    // Moved off the top (to y = 20), the crossing meets none of its edges.
+    split.crossing->operator*=(translate_transf(vector(0, 14, 0)));
+    EXPECT_EQ(imprint_sheet_convexity_split(split), nullptr);
+    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+    sheet_convexity_split none;
+    EXPECT_EQ(imprint_sheet_convexity_split(none), nullptr);
+    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+}
