@@ -68,6 +68,10 @@ public:
     // Refuses (BL_NOT_IMPLEM), once the supports are imprinted, what the side rule covered on a
     // condition the imprints decide. The base refuses nothing.
     virtual void check_sheet_sides_imprinted() {}
+    // Where the sheet would add material in one piece and take it away in another, hands the
+    // blend over to pieces of one convexity each and marks it dead: 1 then, 0 where the sheet
+    // is of one piece. The base has one piece.
+    virtual int split_sheet_into_pieces() { return 0; }
 
     // Marks the blend dead (its sheet is built by another blend's).
     void set_dead();
@@ -156,6 +160,15 @@ public:
     // supports (an interference at which the contact leaves a support would cap the sheet),
     // except the face's spring where its contact circle runs off the face over the plate's sides.
     void check_sheet_sides_imprinted() override;
+    // The constant edge-face round that adds material at the edge and takes it away at the
+    // face, built in two stages: the crossing is imprinted on the face the sheet rises over, the
+    // edge-face piece (the crossing's edge and the face) joins the driver's list, and the
+    // edge-edge piece (the edge and the crossing's edge) is left as the fix's next stage
+    // (docs/blending.md, "Blends resting on edges or vertices"). BL_NOT_IMPLEM where that is not
+    // covered.
+    int split_sheet_into_pieces() override;
+    // The number this blend's split gave its next stage (0: not split); never saved.
+    int split_stage() const { return split_stage_; }
     int help_pos_set() const { return help_pos_set_; }
     const position& help_pos() const { return help_pos_; }
     void set_convexity(bl_convexity convexity);
@@ -208,6 +221,7 @@ private:
     bool rests_on_vertex_ = false;
     // The vertex rest's contact circle runs off its face over plane faces beyond the face's plane.
     bool rest_runs_off_face_ = false;
+    int split_stage_ = 0;
     int help_pos_set_ = 0;
     position help_pos_;
     int face_imprint_state_ = -1;

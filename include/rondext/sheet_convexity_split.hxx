@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class BODY;
 class EDGE;
 
 #include "rondext/entity_blend.hxx"
@@ -33,3 +34,15 @@ RONDEXT_API bool find_sheet_convexity_split(ATT_BL_ENT_ENT* att, sheet_convexity
 // there and the new edge, on the crossing, runs from the first meeting to the second. Null, and
 // nothing changed, for any other crossing.
 RONDEXT_API EDGE* imprint_sheet_convexity_split(const sheet_convexity_split& split);
+
+// The next-stage hook (installed in the blending library when this library loads): where a fix
+// of the blank split a round and its first piece is made, puts the second piece on the blank
+// as a request and answers 1, so that the same fix makes it; 0 otherwise. BL_NOT_IMPLEM where
+// the second piece does not roll the round's ball.
+RONDEXT_API int rondext_next_stage(BODY* blank);
+// Called by the cleanup hook with each request it removes from the blank: 1 where the request
+// is the split round whose next stage waits, which is then confirmed for the end of the fix.
+RONDEXT_API int confirm_split_stage(BODY* blank, const ENTITY* request);
+// Drops the next stage waiting (the cleanup hook found no request that made it: a fix that
+// failed after the split left it behind).
+RONDEXT_API void drop_split_stage();

@@ -1,5 +1,5 @@
-// The two hooks through which the advanced blending library takes part in blending: it stores
-// its functions here when it loads; both are null until then.
+// The hooks through which the advanced blending library takes part in blending: it stores
+// its functions here when it loads; all are null until then.
 #pragma once
 
 #include "rondix/export.hxx"
@@ -17,3 +17,9 @@ extern RONDIX_API rondext_processing_fn do_rondext_processing_function;
 // Called with the blank body when blends are completed, before Boolean stage two.
 using rondext_cleanup_fn = void (*)(BODY*);
 extern RONDIX_API rondext_cleanup_fn rondext_cleanup_function;
+
+// Called with the blank body when a fix of its blends has completed: nonzero where a blend of
+// that fix is built in stages and has left its next stage as a request on the blank, which the
+// fix then makes in turn (docs/blending.md, "Blends resting on edges or vertices").
+using rondext_next_stage_fn = int (*)(BODY*);
+extern RONDIX_API rondext_next_stage_fn rondext_next_stage_function;

@@ -2,6 +2,7 @@
 // the entity-entity blend requests on the body and the blend instructions on its faces, edges
 // and vertices go.
 #include "rondext/blend_instruction.hxx"
+#include "rondext/sheet_convexity_split.hxx"
 #include "rondext/startup.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "solcore/topology.hxx"
@@ -29,7 +30,14 @@ void lose_loop_instructions(LOOP* loop) {
 
 void rondext_cleanup_blank_body(BODY* body) {
     if (body == nullptr) return;
-    while (ATTRIB* blend = find_attrib(body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE)) blend->lose();
+    // The round split by this fix is among the requests removed: its next stage waits for the
+    // end of the fix. A stage left by a fix that failed is dropped.
+    bool split_here = false;
+    while (ATTRIB* blend = find_attrib(body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE)) {
+        split_here = confirm_split_stage(body, blend) != 0 || split_here;
+        blend->lose();
+    }
+    if (!split_here) drop_split_stage();
     for (LUMP* lump = body->lump(); lump; lump = lump->next())
         for (SHELL* shell = lump->shell(); shell; shell = shell->next())
             for (FACE* face = shell->first_face(); face; face = face->next_face()) {

@@ -90,6 +90,7 @@ int ATT_BL_ENT::make_sheet_faces(ENTITY_LIST& blends, int, int, BODY* sheet, ENT
     if (!establish_parameters()) abl_raise(ABL_NO_GEOM);
     if (geometry_ == nullptr) make_blend_geom();
     if (geometry_ == nullptr) abl_raise(ABL_NO_GEOM);
+    if (split_sheet_into_pieces()) return 1;
     decide_sheet_sides();
     int steps = 0;
     for (support_entity* s = supports_; s != nullptr && steps < ring_walk_bound; s = s->next(), ++steps) {

@@ -10,13 +10,21 @@
 
 #include "crossor/intersections.hxx"
 #include "rondext/abl_errors.hxx"
+#include "rondext/blend_geom.hxx"
 #include "rondext/blend_segments.hxx"
+#include "rondext/const_radius_blend.hxx"
+#include "rondext/supports.hxx"
+#include "rondix/blending_errors.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
+#include "solcore/entity_list.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
+#include "solcore/topology_queries.hxx"
 #include "toplix/euler_ops.hxx"
 
 namespace {
@@ -79,3 +87,142 @@ EDGE* imprint_sheet_convexity_split(const sheet_convexity_split& split) {
     return made;
 }
 
+
+namespace {
+
+[[noreturn]] void not_covered() { sys_error(blending_error_code(BL_NOT_IMPLEM)); }
+
+// The support's contact in the blend's section through p: the foot of p on its spring.
+bool contact_near(const support_entity* s, const position& p, position& contact) {
+    bl_point_curve* spring = s ? s->spring_point_curve() : nullptr;
+    if (spring == nullptr || spring->crv() == nullptr) return false;
+    double t = 0.0;
+    spring->closest_point(p, contact, NULL_REF, t);
+    return true;
+}
+
+// Whether the piece's blend surface passes through every point: the piece rolls the same ball
+// as the whole round.
+bool same_sheet(const blend_geom* piece, const std::vector<position>& points) {
+    const surface* s = piece ? piece->blend_surface() : nullptr;
+    if (s == nullptr) return false;
+    for (const position& p : points) {
+        position foot;
+        s->point_perp(p, foot);
+        if ((foot - p).len() > 10.0 * resabs) return false;
+    }
+    return true;
+}
+
+// The live entries of the driver's list (removed slots skipped).
+int live_blends(ENTITY_LIST* list) {
+    int n = 0;
+    for (int i = 0; list != nullptr && i < list->count(); ++i)
+        if ((*list)[i] != nullptr && (*list)[i] != LIST_ENTRY_DELETED) ++n;
+    return n;
+}
+
+// The blank's edge whose middle lies at p, or null.
+EDGE* edge_with_middle_at(BODY* blank, const position& p) {
+    ENTITY_LIST edges;
+    get_edges(blank, edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if ((edge_mid_pos(e) - p).len() < 10.0 * resabs) return e;
+    }
+    return nullptr;
+}
+
+// The second piece of a round split by the fix under way: what it is asked with and where it
+// rests once the first piece is made. Plain values only: a fix that fails rolls back every
+// entity it made, and the stage waiting is then dropped by the next cleanup.
+struct waiting_stage {
+    int serial = 0;  // 0: none waits
+    const ENTITY* request = nullptr;
+    BODY* blank = nullptr;
+    bool confirmed = false;
+    bl_convexity convexity = bl_convexity_unknown;
+    position help;
+    double radius = 0.0;
+    position edge_middle, crossing_middle;  // of the edges the piece rests on
+    std::vector<position> on_sheet;         // points of the round's sheet on the piece
+};
+waiting_stage waiting;
+int last_serial = 0;
+
+}  // namespace
+
+int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
+    sheet_convexity_split split;
+    if (!find_sheet_convexity_split(this, split)) return 0;
+    // The variable form's pieces are not built: its crossing is a fitted curve, and the
+    // edge-edge piece on a curved edge of the imprint is not made (docs/blending.md).
+    if (!is_ATT_BL_CR(this) || !help_pos_set()) not_covered();
+    support_entity* first = support();
+    support_entity* second = first->next();
+    support_entity* on_edge = is_EDGE(first->entity()) ? first : second;
+    support_entity* on_face = on_edge == first ? second : first;
+    // Imprinting the crossing changes the face under every other blend of the pass, and a sheet
+    // made before would rest on a face that is gone: the split is made for a blend alone in the
+    // driver's list, on a body.
+    ENTITY_LIST* list = attributes();
+    if (live_blends(list) != 1 || list->lookup(this) < 0 || owner() == nullptr || !is_BODY(owner())) not_covered();
+    position edge_contact, face_contact, crossing_middle;
+    split.crossing->eval(split.range.mid_pt(), crossing_middle);
+    if (!contact_near(on_edge, crossing_middle, edge_contact) || !contact_near(on_face, crossing_middle, face_contact))
+        not_covered();
+    EDGE* crossing_edge = imprint_sheet_convexity_split(split);
+    if (crossing_edge == nullptr) not_covered();
+    // The first piece, made by this pass: a copy of this request (the same ball, radius and
+    // help) between the crossing's edge and the face, taking the material beyond the arc away.
+    ATTRIB_BLEND* copied = copy();
+    auto* piece = dynamic_cast<ATT_BL_ENT_ENT*>(copied);
+    if (piece == nullptr) {
+        if (copied != nullptr) copied->lose();
+        not_covered();
+    }
+    piece->move(owner());
+    if (!piece->set_entities(crossing_edge, on_face->entity()) || !piece->establish_parameters()) not_covered();
+    piece->make_blend_geom();
+    if (!same_sheet(piece->geometry(), {crossing_middle, face_contact})) not_covered();
+    list->add(piece);
+    // The second, between the edge and the crossing's edge (then the edge of the cut), adding
+    // the bump: made by the fix's next stage, once the first is part of the body.
+    waiting = waiting_stage();
+    waiting.serial = ++last_serial;
+    waiting.request = this;
+    waiting.blank = static_cast<BODY*>(owner());
+    waiting.convexity = convexity();
+    waiting.help = help_pos();
+    waiting.radius = static_cast<ATT_BL_CR*>(this)->radius();
+    waiting.edge_middle = edge_mid_pos(static_cast<EDGE*>(on_edge->entity()));
+    waiting.crossing_middle = edge_mid_pos(crossing_edge);
+    waiting.on_sheet = {edge_contact, crossing_middle};
+    split_stage_ = waiting.serial;
+    set_dead();
+    return 1;
+}
+
+int confirm_split_stage(BODY* blank, const ENTITY* request) {
+    if (waiting.serial == 0 || request != waiting.request || blank != waiting.blank) return 0;
+    auto* round = dynamic_cast<const ATT_BL_ENT_ENT*>(request);
+    if (round == nullptr || round->split_stage() != waiting.serial) return 0;
+    waiting.confirmed = true;
+    return 1;
+}
+
+void drop_split_stage() { waiting = waiting_stage(); }
+
+int rondext_next_stage(BODY* blank) {
+    const waiting_stage stage = waiting;
+    waiting = waiting_stage();
+    if (stage.serial == 0 || !stage.confirmed || blank != stage.blank) return 0;
+    EDGE* edge = edge_with_middle_at(blank, stage.edge_middle);
+    EDGE* crossing_edge = edge_with_middle_at(blank, stage.crossing_middle);
+    if (edge == nullptr || crossing_edge == nullptr) not_covered();
+    auto* piece = new ATT_BL_CR(blank, stage.convexity, stage.help, stage.radius);
+    if (!piece->set_entities(edge, crossing_edge)) not_covered();
+    piece->make_blend_geom();
+    if (!same_sheet(piece->geometry(), stage.on_sheet)) not_covered();
+    return 1;
+}

@@ -1,6 +1,7 @@
 // Start and stop of the advanced blending library, its options and the hooks it installs in
 // the blending library when it loads.
 #include "rondext/startup.hxx"
+#include "rondext/sheet_convexity_split.hxx"
 
 #include "crossor/startup.hxx"
 #include "curvix/spline_library.hxx"
@@ -35,6 +36,7 @@ struct register_rondext_hooks {
     register_rondext_hooks() {
         do_rondext_processing_function = &do_rondext_processing;
         rondext_cleanup_function = &rondext_cleanup_blank_body;
+        rondext_next_stage_function = &rondext_next_stage;
     }
 } hooks_installer;
 }  // namespace

@@ -101,6 +101,11 @@ void expect_block_cases(radius_kind kind) {
     const err_mess_type radius_small = abl_code(ABL_RADIUS_SMALL);
     const err_mess_type no_variable_geometry = kernel_vrbln_errmod.message_code(3);
     const double chip = top_segment(5.0) * 10.0;
+    // The edge-face round over the top (ball centre (y, z) = (3, 6)): the segment of chord 6 over
+    // y in [0, 6] added, the corner beyond the arc from (6, 10) to (8, 6) taken away.
+    const double bump = 12.5 * (2.0 * std::asin(0.6) - std::sin(2.0 * std::asin(0.6)));
+    const double corner = 8.0 - (12.5 * M_PI / 2.0 - 6.0 - 12.5 * std::asin(0.6));
+    const double over_the_top = 800.0 + 10.0 * (bump - corner);
     const double variable_chip = top_segment_volume(5.0, 6.0);
     const auto ee = support_pair::edge_edge, ef = support_pair::edge_face;
     const auto constant = radius_kind::constant, variable = radius_kind::variable;
@@ -111,7 +116,7 @@ void expect_block_cases(radius_kind kind) {
         {{ee, constant, concave, 20}, {0, 800 - chip}},
         {{ee, constant, concave, 0}, {not_implemented, 800}},
         {{ef, constant, convex, 20}, {not_implemented, 800}},
-        {{ef, constant, convex, 6}, {not_implemented, 800}},
+        {{ef, constant, convex, 6}, {0, over_the_top}},
         {{ef, constant, concave, 6}, {radius_small, 800}},
         {{ee, variable, convex, 20}, {not_implemented, 800}},
         {{ee, variable, convex, 0}, {0, 800 + variable_chip}},
@@ -137,9 +142,11 @@ void expect_block_cases(radius_kind kind) {
 // segment is added on the ball's side (convex: 800 + 111.82). The body is checked, measured and
 // saved. Convex with the help above once gave only the segment itself, 111.82, and concave the
 // whole block, both reported as success: such requests, and concave with the help below, are
-// refused (BL_NOT_IMPLEM) with the body as it was. So is the round between the edge and the face
-// y = 8, whose arc leaves the edge over the top and comes down to the face inside the block,
-// adding material at one side and taking it away at the other. Where the ball cannot be placed
+// refused (BL_NOT_IMPLEM) with the body as it was. The round between the edge and the face
+// y = 8, whose arc leaves the edge over the top and comes down to the face inside the block, adds
+// material at one side and takes it away at the other: the constant one is built in two pieces
+// split where the arc crosses the top (800 + 10 (4.09 - 2.41) = 816.79), the variable one is
+// refused. Where the ball cannot be placed
 // the geometry's own error comes first (the concave edge-face ball: the edge and the face are 8
 // apart, the radius 5; the variable form's slices fail, code 3 of the kernel's variable-blend
 // module). The variable bump, radius 5 to 6 along the edge, is capped at its ends over the top,
@@ -164,9 +171,9 @@ TEST(EdgeSupportBlendedBodies, VariableBlendsOnBlockEdgesGiveTheirBodiesOrAreRef
 // the face rises over the top and crosses the top's plane again at y = 2 (8 - r), where the sheet
 // goes from adding material (concave, at the edge) to taking it away (convex, at the face): y = 6
 // for the constant radius 5, y = 6 - 0.2 x for the variable one running from 5 at x = 0 to 6 at
-// x = 10. The split is found on the top face; the request and the body are left as they were,
-// and the fix is refused. The block's two top edges (one convexity) and the convex request with
-// the help above (not covered) have no split.
+// x = 10. The split is found on the top face and changes nothing; the fix then builds the
+// constant round in its two pieces and refuses the variable one. The block's two top edges (one
+// convexity) and the convex request with the help above (not covered) have no split.
 TEST(EdgeSupportBlendedBodies, EdgeFaceRoundOverTheTopSplitsWhereItCrossesTheTopsPlane) {
     for (const radius_kind kind : {radius_kind::constant, radius_kind::variable}) {
         SCOPED_TRACE(kind == radius_kind::constant ? "constant" : "variable");
@@ -192,7 +199,14 @@ TEST(EdgeSupportBlendedBodies, EdgeFaceRoundOverTheTopSplitsWhereItCrossesTheTop
             EXPECT_NEAR(p.y(), kind == radius_kind::constant ? 6.0 : 6.0 - 0.2 * p.x(), tolerance);
         }
         EXPECT_GT(inside_block, 5);
-        expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 800.0);
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        if (kind == radius_kind::variable) {
+            expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 800.0);
+            continue;
+        }
+        const outcome fixed = fix_blends_of(b.body);
+        EXPECT_TRUE(fixed.ok()) << fixed.error_ident();
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
     }
     for (const blended_case& none : {blended_case{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 20},
                                      blended_case{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}}) {

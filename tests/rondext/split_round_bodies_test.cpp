@@ -13,25 +13,45 @@
 
 namespace {
 
-// The block (0, 0, 0)-(10, 8, 10) after the round of radius 5 between its top edge y = 0 and its
-// face y = 8 (ball centre (y, z) = (3, 6)): over y in [0, 8] the top runs along the arc,
-// z = 6 + sqrt(25 - (y - 3)^2), down to the face at z = 6; the section's area by midpoint sums.
-double rounded_block_volume() {
+// The block (0, 0, 0)-(10, 8, 10) after the round of radius r (4 < r < 8) between its top edge
+// y = 0 and its face y = 8: the ball's centre (y, z) = (8 - r, 10 - sqrt(r^2 - (8 - r)^2)), and
+// over y in [0, 8] the top runs along its arc down to the face; the section's area by midpoint
+// sums.
+double rounded_block_volume(double r = 5.0) {
+    const double yc = 8.0 - r, zc = 10.0 - std::sqrt(r * r - yc * yc);
     const int n = 200000;
     double area = 0.0;
     for (int i = 0; i < n; ++i) {
         const double y = 8.0 * (i + 0.5) / n;
-        area += (6.0 + std::sqrt(25.0 - (y - 3.0) * (y - 3.0))) * 8.0 / n;
+        area += (zc + std::sqrt(r * r - (y - yc) * (y - yc))) * 8.0 / n;
     }
     return 10.0 * area;
 }
 
+// The block (0, 0, 0)-(10, 8, 10) placed by `placed`.
+struct placed_block {
+    block b{position(0, 0, 0), position(10, 8, 10)};
+    transf placed;
+    explicit placed_block(const transf& t) : placed(t) {
+        EXPECT_TRUE(api_apply_transf(b.body, placed).ok());
+        change_body_trans(b.body, nullptr);
+    }
+    position at(double x, double y, double z) const { return position(x, y, z) * placed; }
+};
+
+// The rounded block: the top gone, the two pieces' faces merged on one cylinder (6 faces), sound
+// at resfit, of the integrated volume, saved and restored with it.
+void expect_rounded_block(BODY* body, double r = 5.0) {
+    EXPECT_EQ(count_body(body), (body_counts{6, 12, 8}));
+    EXPECT_EQ(body_fault(body, resfit), "");
+    expect_blended(body, rounded_block_volume(r), "round over the top", 1e-6);
+}
+
 // Builds the round on the block placed by `placed`, piece by piece, and checks the body.
 void expect_round_built_by_pieces(const transf& placed) {
-    block b(position(0, 0, 0), position(10, 8, 10));
-    ASSERT_TRUE(api_apply_transf(b.body, placed).ok());
-    change_body_trans(b.body, nullptr);
-    auto at = [&](double x, double y, double z) { return position(x, y, z) * placed; };
+    placed_block p(placed);
+    block& b = p.b;
+    auto at = [&](double x, double y, double z) { return p.at(x, y, z); };
     EDGE* front = b.edge_at(at(5, 0, 10));
     FACE* back = b.face_at(at(5, 8, 5));
     ASSERT_TRUE(front && back);
@@ -61,11 +81,24 @@ void expect_round_built_by_pieces(const transf& placed) {
     ASSERT_TRUE(api_set_ee_cr_blend(b.body, front, cut_edge, bl_convexity_convex, at(5, 4, 6), 5.0).ok());
     const outcome bump = fix_blends_of(b.body);
     ASSERT_TRUE(bump.ok()) << bump.error_ident();
-    // The two pieces' faces lie on one cylinder and merge: the top is gone, 6 faces.
-    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
-    EXPECT_EQ(body_fault(b.body, resfit), "");
-    expect_blended(b.body, rounded_block_volume(), "round built by its pieces", 1e-6);
+    expect_rounded_block(b.body);
 }
+
+// Requests the round of radius r on the block placed by `placed` (the help at the ball's centre
+// level, inside the block) and fixes it in one call.
+void expect_round_built_in_one_fix(const transf& placed, double r = 5.0) {
+    placed_block p(placed);
+    const double zc = 10.0 - std::sqrt(r * r - (8.0 - r) * (8.0 - r));
+    ASSERT_TRUE(api_set_ee_cr_blend(p.b.body, p.b.edge_at(p.at(5, 0, 10)), p.b.face_at(p.at(5, 8, 5)),
+                                    bl_convexity_convex, p.at(5, 4, zc), r)
+                    .ok());
+    const outcome fixed = fix_blends_of(p.b.body);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+    expect_rounded_block(p.b.body, r);
+    EXPECT_EQ(find_attrib(p.b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
+const transf moved_and_turned = rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(20, -5, 3));
 
 }  // namespace
 
@@ -77,7 +110,25 @@ TEST(SplitRoundBodies, RoundOverTheTopBuiltByItsPiecesGivesTheRoundedBlock) {
     }
     {
         SCOPED_TRACE("moved and turned");
-        expect_round_built_by_pieces(rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(20, -5, 3)));
+        expect_round_built_by_pieces(moved_and_turned);
+    }
+}
+
+// api_set_ee_cr_blend and api_fix_blends make the whole round in one call: the fix splits it
+// at the crossing (y = 2 (8 - r)), makes the corner piece and then, as its next stage, the bump;
+// the request goes with the pieces. Radii from just over 4 (the crossing near the face) to 6.5
+// (the crossing near the edge), in place and on the moved and turned block.
+TEST(SplitRoundBodies, RoundOverTheTopIsBuiltByOneFix) {
+    for (double r : {4.5, 5.0, 6.5}) {
+        SCOPED_TRACE(r);
+        {
+            SCOPED_TRACE("in place");
+            expect_round_built_in_one_fix(transf(), r);
+        }
+        {
+            SCOPED_TRACE("moved and turned");
+            expect_round_built_in_one_fix(moved_and_turned, r);
+        }
     }
 }
 

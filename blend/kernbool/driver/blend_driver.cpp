@@ -186,6 +186,13 @@ void fix_blends(const ENTITY_LIST& ents) {
         if (owner != nullptr && is_EDGE(owner) && !owner->is_lost() && !att->is_zero())
             sys_error(kernel_api_errmod.message_code(0), "a blended edge was left in the body");
     }
+    // A blend built in stages has left its next stage as a request on the blank: it is made by
+    // the same call, so that the caller sees the whole blend or none of it.
+    if (rondext_next_stage_function != nullptr && rondext_next_stage_function(blank) != 0) {
+        ENTITY_LIST next_stage;
+        next_stage.add(blank);
+        fix_blends(next_stage);
+    }
 }
 
 BODY* make_blend_sheet(ENTITY_LIST& blends) {
