@@ -198,8 +198,9 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     waiting.edge_middle = edge_mid_pos(static_cast<EDGE*>(on_edge->entity()));
     waiting.crossing_middle = edge_mid_pos(crossing_edge);
     waiting.on_sheet = {edge_contact, crossing_middle};
-    split_stage_ = waiting.serial;
     set_dead();
+    // After the backup that set_dead takes: a fix rolled back keeps no serial of its split.
+    split_stage_ = waiting.serial;
     return 1;
 }
 

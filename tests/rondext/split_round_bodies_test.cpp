@@ -7,6 +7,7 @@
 #include "rondext_models.hxx"
 #include "blended_body_checks.hxx"
 #include "rondext/sheet_convexity_split.hxx"
+#include "rondix/blend_info_markers.hxx"
 #include "solcore/values.hxx"
 
 #include <cmath>
@@ -150,4 +151,91 @@ TEST(SplitRoundBodies, CrossingThatDoesNotRunAcrossTheFaceIsNotImprinted) {
     sheet_convexity_split none;
     EXPECT_EQ(imprint_sheet_convexity_split(none), nullptr);
     EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+}
+
+// A fix that fails after the split (here the first piece's Boolean, its sheet left uncapped with
+// the option "abl_c#aps" off: INCONS_FACE) leaves the block as it was, its request included, and no stage behind: the
+// round then fixed with capping on is made once, and another block's round on its top edges
+// gets its own body only.
+TEST(SplitRoundBodies, FixThatFailsAfterTheSplitLeavesNoStageBehind) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                    bl_convexity_convex, position(5, 4, 6), 5.0)
+                    .ok());
+    {
+        option_setting no_caps(abl_caps_option, 0);
+        const outcome fixed = fix_blends_of(b.body);
+        EXPECT_FALSE(fixed.ok());
+    }
+    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+    EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+    EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    block other(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(api_set_ee_cr_blend(other.body, other.edge_at(position(5, 0, 10)), other.edge_at(position(5, 8, 10)),
+                                    bl_convexity_concave, position(5, 4, 20), 5.0)
+                    .ok());
+    const outcome other_fixed = fix_blends_of(other.body);
+    ASSERT_TRUE(other_fixed.ok()) << other_fixed.error_ident();
+    const double arc = 2.0 * std::asin(0.8);
+    EXPECT_NEAR(body_volume(other.body), 800.0 - 10.0 * 12.5 * (arc - std::sin(arc)), 1e-6);
+    EXPECT_EQ(count_body(other.body), (body_counts{6, 12, 8}));
+    const outcome fixed = fix_blends_of(b.body);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+    expect_rounded_block(b.body);
+}
+
+// Each piece is a round of one convexity, its sheet made as the driver makes it: the bump between
+// the front edge and the crossing's edge adds material (sheet convexity concave, its face marked
+// concave), the corner piece between the crossing's edge and the back face takes it away
+// (convex); both keep the request's convexity, and each sheet is one capped face.
+TEST(SplitRoundBodies, PiecesCarryTheirOwnSheetConvexity) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                    bl_convexity_convex, position(5, 4, 6), 5.0)
+                    .ok());
+    auto* whole = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    ASSERT_EQ(catch_error([&] { whole->make_blend_geom(); }), 0);
+    sheet_convexity_split split;
+    ASSERT_TRUE(find_sheet_convexity_split(whole, split));
+    whole->lose();
+    EDGE* crossing = imprint_sheet_convexity_split(split);
+    ASSERT_NE(crossing, nullptr);
+    const struct {
+        ENTITY* first;
+        ENTITY* second;
+        bl_convexity sheet;
+        bl_ed_convexity marker;
+    } pieces[] = {
+        {b.edge_at(position(5, 0, 10)), crossing, bl_convexity_concave, bl_ed_concave},
+        {crossing, b.face_at(position(5, 8, 5)), bl_convexity_convex, bl_ed_convex},
+    };
+    for (const auto& p : pieces) {
+        SCOPED_TRACE(p.sheet);
+        auto* att = new ATT_BL_CR(b.body, bl_convexity_convex, position(5, 4, 6), 5.0);
+        ASSERT_EQ(att->set_entities(p.first, p.second), 1);
+        BODY* sheet = new BODY();
+        ENTITY_LIST blends, deletions;
+        blends.add(att);
+        const err_mess_type raised = catch_error([&] { att->make_sheet_faces(blends, 0, 1, sheet, deletions); });
+        EXPECT_EQ(raised, 0) << find_err_ident(raised);
+        EXPECT_EQ(att->convexity(), bl_convexity_convex);
+        EXPECT_EQ(att->sheet_convexity(), p.sheet);
+        ASSERT_EQ(att->nfaces(), 1);
+        auto* marker = static_cast<ATTRIB_EXPBLEND*>(
+            find_attrib(att->sheet_face(0), ATTRIB_SYS_TYPE, ATTRIB_BLINFO_TYPE, ATTRIB_EXPBLEND_TYPE));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->cvxty(), p.marker);
+        // Capped: every edge of the sheet face has its curve.
+        int open = 0;
+        COEDGE* c = att->sheet_face(0)->loop()->start();
+        for (int k = 0; k < 100; ++k) {
+            open += c->edge()->geometry() == nullptr;
+            c = c->next();
+            if (c == att->sheet_face(0)->loop()->start()) break;
+        }
+        EXPECT_EQ(open, 0);
+        init_attrib_efint_list(1);
+        sheet->lose();
+        att->lose();
+    }
 }
