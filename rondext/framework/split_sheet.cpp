@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "crossor/containment.hxx"
 #include "crossor/intersections.hxx"
 #include "rondext/abl_errors.hxx"
 #include "rondext/blend_geom.hxx"
@@ -133,6 +134,29 @@ EDGE* edge_with_middle_at(BODY* blank, const position& p) {
     return nullptr;
 }
 
+// The blank's one face on whose boundary-bounded surface p lies (strictly inside it), or null.
+FACE* face_through(BODY* blank, const position& p) {
+    ENTITY_LIST faces;
+    get_faces(blank, faces);
+    FACE* found = nullptr;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry() == nullptr || point_on_face(p, f) != point_inside) continue;
+        if (found != nullptr) return nullptr;
+        found = f;
+    }
+    return found;
+}
+
+// Where a piece rests: an edge found by its middle, or the round's face by its contact.
+struct piece_rest {
+    bool on_face = false;
+    position at;
+    ENTITY* find(BODY* blank) const {
+        return on_face ? static_cast<ENTITY*>(face_through(blank, at)) : edge_with_middle_at(blank, at);
+    }
+};
+
 // The second piece of a round split by the fix under way: what it is asked with and where it
 // rests once the first piece is made. Plain values only: a fix that fails rolls back every
 // entity it made, and the stage waiting is then dropped by the next cleanup.
@@ -144,8 +168,8 @@ struct waiting_stage {
     bl_convexity convexity = bl_convexity_unknown;
     position help;
     double radius = 0.0;
-    position edge_middle, crossing_middle;  // of the edges the piece rests on
-    std::vector<position> on_sheet;         // points of the round's sheet on the piece
+    piece_rest first, second;       // the piece's two supports
+    std::vector<position> on_sheet;  // points of the round's sheet on the piece
 };
 waiting_stage waiting;
 int last_serial = 0;
@@ -155,8 +179,8 @@ int last_serial = 0;
 int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     sheet_convexity_split split;
     if (!find_sheet_convexity_split(this, split)) return 0;
-    // The variable form's pieces are not built: its crossing is a fitted curve, and the
-    // edge-edge piece on a curved edge of the imprint is not made (docs/blending.md).
+    // The variable form's pieces are not built: its crossing is a fitted curve, on which the
+    // variable edge-face piece is not capped (ABL_EXT_FAIL; docs/blending.md).
     if (!is_ATT_BL_CR(this) || !help_pos_set()) not_covered();
     support_entity* first = support();
     support_entity* second = first->next();
@@ -173,8 +197,17 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
         not_covered();
     EDGE* crossing_edge = imprint_sheet_convexity_split(split);
     if (crossing_edge == nullptr) not_covered();
-    // The first piece, made by this pass: a copy of this request (the same ball, radius and
-    // help) between the crossing's edge and the face, taking the material beyond the arc away.
+    // The two pieces, each a copy of this request (the same ball, radius and help): between the
+    // edge and the crossing's edge, and between the crossing's edge and the face. The one that
+    // takes material away is made by this pass, the one that adds it by the fix's next stage,
+    // once the first is part of the body (made the other way round, or in one Boolean, the
+    // pieces are refused: docs/blending.md).
+    const bool edge_piece_first = split.edge_side == bl_convexity_convex;
+    ENTITY* made_from = edge_piece_first ? on_edge->entity() : crossing_edge;
+    ENTITY* made_to = edge_piece_first ? static_cast<ENTITY*>(crossing_edge) : on_face->entity();
+    const std::vector<position> made_on_sheet =
+        edge_piece_first ? std::vector<position>{edge_contact, crossing_middle}
+                         : std::vector<position>{crossing_middle, face_contact};
     ATTRIB_BLEND* copied = copy();
     auto* piece = dynamic_cast<ATT_BL_ENT_ENT*>(copied);
     if (piece == nullptr) {
@@ -182,12 +215,10 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
         not_covered();
     }
     piece->move(owner());
-    if (!piece->set_entities(crossing_edge, on_face->entity()) || !piece->establish_parameters()) not_covered();
+    if (!piece->set_entities(made_from, made_to) || !piece->establish_parameters()) not_covered();
     piece->make_blend_geom();
-    if (!same_sheet(piece->geometry(), {crossing_middle, face_contact})) not_covered();
+    if (!same_sheet(piece->geometry(), made_on_sheet)) not_covered();
     list->add(piece);
-    // The second, between the edge and the crossing's edge (then the edge of the cut), adding
-    // the bump: made by the fix's next stage, once the first is part of the body.
     waiting = waiting_stage();
     waiting.serial = ++last_serial;
     waiting.request = this;
@@ -195,9 +226,13 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     waiting.convexity = convexity();
     waiting.help = help_pos();
     waiting.radius = static_cast<ATT_BL_CR*>(this)->radius();
-    waiting.edge_middle = edge_mid_pos(static_cast<EDGE*>(on_edge->entity()));
-    waiting.crossing_middle = edge_mid_pos(crossing_edge);
-    waiting.on_sheet = {edge_contact, crossing_middle};
+    const piece_rest at_edge{false, edge_mid_pos(static_cast<EDGE*>(on_edge->entity()))};
+    const piece_rest at_crossing{false, edge_mid_pos(crossing_edge)};
+    const piece_rest at_face{true, face_contact};
+    waiting.first = edge_piece_first ? at_crossing : at_edge;
+    waiting.second = edge_piece_first ? at_face : at_crossing;
+    waiting.on_sheet = edge_piece_first ? std::vector<position>{crossing_middle, face_contact}
+                                        : std::vector<position>{edge_contact, crossing_middle};
     set_dead();
     // After the backup that set_dead takes: a fix rolled back keeps no serial of its split.
     split_stage_ = waiting.serial;
@@ -218,11 +253,11 @@ int rondext_next_stage(BODY* blank) {
     const waiting_stage stage = waiting;
     waiting = waiting_stage();
     if (stage.serial == 0 || !stage.confirmed || blank != stage.blank) return 0;
-    EDGE* edge = edge_with_middle_at(blank, stage.edge_middle);
-    EDGE* crossing_edge = edge_with_middle_at(blank, stage.crossing_middle);
-    if (edge == nullptr || crossing_edge == nullptr) not_covered();
+    ENTITY* from = stage.first.find(blank);
+    ENTITY* to = stage.second.find(blank);
+    if (from == nullptr || to == nullptr) not_covered();
     auto* piece = new ATT_BL_CR(blank, stage.convexity, stage.help, stage.radius);
-    if (!piece->set_entities(edge, crossing_edge)) not_covered();
+    if (!piece->set_entities(from, to)) not_covered();
     piece->make_blend_geom();
     if (!same_sheet(piece->geometry(), stage.on_sheet)) not_covered();
     return 1;

@@ -14,19 +14,25 @@
 
 namespace {
 
-// The block (0, 0, 0)-(10, 8, 10) after the round of radius r (4 < r < 8) between its top edge
-// y = 0 and its face y = 8: the ball's centre (y, z) = (8 - r, 10 - sqrt(r^2 - (8 - r)^2)), and
-// over y in [0, 8] the top runs along its arc down to the face; the section's area by midpoint
-// sums.
-double rounded_block_volume(double r = 5.0) {
-    const double yc = 8.0 - r, zc = 10.0 - std::sqrt(r * r - yc * yc);
+// The area between the level z0 and the upper (or lower) arc of the circle of centre (yc, zc) and
+// radius r over y in [y0, y1], by midpoint sums: the change of a section under the round's arc.
+double area_under_arc(double yc, double zc, double r, bool upper, double y0, double y1, double z0) {
     const int n = 200000;
     double area = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double y = 8.0 * (i + 0.5) / n;
-        area += (zc + std::sqrt(r * r - (y - yc) * (y - yc))) * 8.0 / n;
+        const double y = y0 + (y1 - y0) * (i + 0.5) / n;
+        const double h = std::sqrt(std::max(0.0, r * r - (y - yc) * (y - yc)));
+        area += ((upper ? zc + h : zc - h) - z0) * (y1 - y0) / n;
     }
-    return 10.0 * area;
+    return area;
+}
+
+// The block (0, 0, 0)-(10, 8, 10) after the round of radius r (4 < r < 8) between its top edge
+// y = 0 and its face y = 8: the ball's centre (y, z) = (8 - r, 10 - sqrt(r^2 - (8 - r)^2)), and
+// over y in [0, 8] the top runs along its upper arc down to the face.
+double rounded_block_volume(double r = 5.0) {
+    const double yc = 8.0 - r, zc = 10.0 - std::sqrt(r * r - yc * yc);
+    return 800.0 + 10.0 * area_under_arc(yc, zc, r, /*upper=*/true, 0.0, 8.0, 10.0);
 }
 
 // The block (0, 0, 0)-(10, 8, 10) placed by `placed`.
@@ -99,6 +105,33 @@ void expect_round_built_in_one_fix(const transf& placed, double r = 5.0) {
     EXPECT_EQ(find_attrib(p.b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
 }
 
+// The mirrored round on the L-block (the 10-cube with (0, 0, 10)-(10, 5, 15) on it), placed by
+// `placed`: concave between the ledge's back edge (y = 10, z = 10) and the step's face y = 5,
+// radius r (2.5 < r < 5), the ball above the ledge with its centre (y, z) = (5 + r, 10 +
+// sqrt(r^2 - (5 - r)^2)). Its lower arc dips from the edge into the ledge (taking material away:
+// the edge asks convex), crosses the ledge's plane at y = 2 r and rises to the step as a fillet
+// (adding it: the face asks concave). The trough is made first, the fillet as the fix's next
+// stage; the ledge is gone, 8 faces.
+void expect_ledge_round_built_in_one_fix(const transf& placed, double r) {
+    block b;
+    add_l_block_step(b);
+    ASSERT_TRUE(api_apply_transf(b.body, placed).ok());
+    change_body_trans(b.body, nullptr);
+    auto at = [&](double x, double y, double z) { return position(x, y, z) * placed; };
+    const double yc = 5.0 + r, zc = 10.0 + std::sqrt(r * r - (5.0 - r) * (5.0 - r));
+    EDGE* back_edge = b.edge_at(at(5, 10, 10));
+    FACE* step = b.face_at(at(5, 5, 12.5));
+    ASSERT_TRUE(back_edge && step);
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, back_edge, step, bl_convexity_concave, at(5, yc, zc), r).ok());
+    const outcome fixed = fix_blends_of(b.body);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+    EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
+    EXPECT_EQ(body_fault(b.body, resfit), "");
+    const double volume = 1250.0 + 10.0 * area_under_arc(yc, zc, r, /*upper=*/false, 5.0, 10.0, 10.0);
+    expect_blended(b.body, volume, "round over the ledge", 1e-6);
+    EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
 const transf moved_and_turned = rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(20, -5, 3));
 
 }  // namespace
@@ -118,17 +151,22 @@ TEST(SplitRoundBodies, RoundOverTheTopBuiltByItsPiecesGivesTheRoundedBlock) {
 // api_set_ee_cr_blend and api_fix_blends make the whole round in one call: the fix splits it
 // at the crossing (y = 2 (8 - r)), makes the corner piece and then, as its next stage, the bump;
 // the request goes with the pieces. Radii from just over 4 (the crossing near the face) to 6.5
-// (the crossing near the edge), in place and on the moved and turned block.
+// (the crossing near the edge), in place and on the moved and turned block; and the mirrored
+// round over the L-block's ledge, which takes material away at its edge and adds it at its face.
 TEST(SplitRoundBodies, RoundOverTheTopIsBuiltByOneFix) {
-    for (double r : {4.5, 5.0, 6.5}) {
-        SCOPED_TRACE(r);
-        {
-            SCOPED_TRACE("in place");
-            expect_round_built_in_one_fix(transf(), r);
+    const struct {
+        const char* name;
+        transf placed;
+    } placements[] = {{"in place", transf()}, {"moved and turned", moved_and_turned}};
+    for (const auto& [name, placed] : placements) {
+        SCOPED_TRACE(name);
+        for (double r : {4.5, 5.0, 6.5}) {
+            SCOPED_TRACE(r);
+            expect_round_built_in_one_fix(placed, r);
         }
-        {
-            SCOPED_TRACE("moved and turned");
-            expect_round_built_in_one_fix(moved_and_turned, r);
+        for (double r : {3.0, 4.0}) {
+            SCOPED_TRACE(r);
+            expect_ledge_round_built_in_one_fix(placed, r);
         }
     }
 }
