@@ -8,6 +8,7 @@
 #include "blended_body_checks.hxx"
 #include "rondext/sheet_convexity_split.hxx"
 #include "rondix/blend_info_markers.hxx"
+#include "rondix/blending_errors.hxx"
 #include "solcore/values.hxx"
 
 #include <cmath>
@@ -276,4 +277,22 @@ TEST(SplitRoundBodies, PiecesCarryTheirOwnSheetConvexity) {
         sheet->lose();
         att->lose();
     }
+}
+
+// Where the crossing cannot be imprinted (here the top has a pocket, so its face has a second
+// loop), the round is refused before anything changes: BL_NOT_IMPLEM, the pocketed block as it
+// was, its request kept.
+TEST(SplitRoundBodies, RoundWhoseCrossingCannotBeImprintedIsRefusedWithTheBodyUnchanged) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    BODY* pocket = nullptr;
+    ASSERT_TRUE(api_solid_block(position(4, 1, 8), position(5, 2, 11), pocket).ok());
+    change_body_trans(pocket, nullptr);
+    ASSERT_TRUE(api_subtract(pocket, b.body).ok());
+    const body_counts pocketed{11, 24, 16};
+    ASSERT_EQ(count_body(b.body), pocketed);
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                    bl_convexity_convex, position(5, 4, 6), 5.0)
+                    .ok());
+    expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), pocketed, 798.0);
+    EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
 }
