@@ -93,12 +93,14 @@ void expect_round_built_by_pieces(const transf& placed) {
 }
 
 // Requests the round of radius r on the block placed by `placed` (the help at the ball's centre
-// level, inside the block) and fixes it in one call.
-void expect_round_built_in_one_fix(const transf& placed, double r = 5.0) {
+// level, inside the block; the face given first or the edge) and fixes it in one call.
+void expect_round_built_in_one_fix(const transf& placed, double r = 5.0, bool face_first = false) {
     placed_block p(placed);
     const double zc = 10.0 - std::sqrt(r * r - (8.0 - r) * (8.0 - r));
-    ASSERT_TRUE(api_set_ee_cr_blend(p.b.body, p.b.edge_at(p.at(5, 0, 10)), p.b.face_at(p.at(5, 8, 5)),
-                                    bl_convexity_convex, p.at(5, 4, zc), r)
+    ENTITY* edge = p.b.edge_at(p.at(5, 0, 10));
+    ENTITY* face = p.b.face_at(p.at(5, 8, 5));
+    ASSERT_TRUE(api_set_ee_cr_blend(p.b.body, face_first ? face : edge, face_first ? edge : face, bl_convexity_convex,
+                                    p.at(5, 4, zc), r)
                     .ok());
     const outcome fixed = fix_blends_of(p.b.body);
     ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
@@ -170,6 +172,8 @@ TEST(SplitRoundBodies, RoundOverTheTopIsBuiltByOneFix) {
             expect_ledge_round_built_in_one_fix(placed, r);
         }
     }
+    SCOPED_TRACE("the face given first");
+    expect_round_built_in_one_fix(transf(), 5.0, /*face_first=*/true);
 }
 
 // The crossing is imprinted only where it runs across the face through the inside of two of its
