@@ -55,6 +55,23 @@ void expect_rounded_block(BODY* body, double r = 5.0) {
     expect_blended(body, rounded_block_volume(r), "round over the top", 1e-6);
 }
 
+// The split of the round of radius 5 between the block's top edge y = 0 and its face y = 8
+// (convex, help at the ball's centre (y, z) = (3, 6)), the block placed by `placed`: the round is
+// requested, its geometry made and the request lost again, so the body is as it was.
+sheet_convexity_split round_split(block& b, const transf& placed = transf()) {
+    sheet_convexity_split split;
+    const outcome set = api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10) * placed),
+                                            b.face_at(position(5, 8, 5) * placed), bl_convexity_convex,
+                                            position(5, 4, 6) * placed, 5.0);
+    EXPECT_TRUE(set.ok()) << set.error_ident();
+    auto* whole = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
+    if (whole == nullptr) return split;
+    EXPECT_EQ(catch_error([&] { whole->make_blend_geom(); }), 0);
+    EXPECT_TRUE(find_sheet_convexity_split(whole, split));
+    whole->lose();
+    return split;
+}
+
 // Builds the round on the block placed by `placed`, piece by piece, and checks the body.
 void expect_round_built_by_pieces(const transf& placed) {
     placed_block p(placed);
@@ -63,14 +80,7 @@ void expect_round_built_by_pieces(const transf& placed) {
     EDGE* front = b.edge_at(at(5, 0, 10));
     FACE* back = b.face_at(at(5, 8, 5));
     ASSERT_TRUE(front && back);
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, front, back, bl_convexity_convex, at(5, 4, 6), 5.0).ok());
-    auto* whole = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
-    ASSERT_NE(whole, nullptr);
-    ASSERT_EQ(catch_error([&] { whole->make_blend_geom(); }), 0);
-    sheet_convexity_split split;
-    ASSERT_TRUE(find_sheet_convexity_split(whole, split));
-    whole->lose();
-    EDGE* crossing = imprint_sheet_convexity_split(split);
+    EDGE* crossing = imprint_sheet_convexity_split(round_split(b, placed));
     ASSERT_NE(crossing, nullptr);
     // The top is divided along y = 6: 7 faces, the crossing's edge from x = 0 to x = 10.
     EXPECT_EQ(count_body(b.body), (body_counts{7, 15, 10}));
@@ -181,12 +191,8 @@ TEST(SplitRoundBodies, RoundOverTheTopIsBuiltByOneFix) {
 // nothing.
 TEST(SplitRoundBodies, CrossingThatDoesNotRunAcrossTheFaceIsNotImprinted) {
     block b(position(0, 0, 0), position(10, 8, 10));
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
-                                    bl_convexity_convex, position(5, 4, 6), 5.0).ok());
-    auto* whole = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
-    ASSERT_EQ(catch_error([&] { whole->make_blend_geom(); }), 0);
-    sheet_convexity_split split;
-    ASSERT_TRUE(find_sheet_convexity_split(whole, split));
+    sheet_convexity_split split = round_split(b);
+    ASSERT_NE(split.crossing, nullptr);
     // Moved off the top (to y = 20), the crossing meets none of its edges.
     split.crossing->operator*=(translate_transf(vector(0, 14, 0)));
     EXPECT_EQ(imprint_sheet_convexity_split(split), nullptr);
@@ -233,15 +239,7 @@ TEST(SplitRoundBodies, FixThatFailsAfterTheSplitLeavesNoStageBehind) {
 // (convex); both keep the request's convexity, and each sheet is one capped face.
 TEST(SplitRoundBodies, PiecesCarryTheirOwnSheetConvexity) {
     block b(position(0, 0, 0), position(10, 8, 10));
-    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
-                                    bl_convexity_convex, position(5, 4, 6), 5.0)
-                    .ok());
-    auto* whole = static_cast<ATT_BL_ENT_ENT*>(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE));
-    ASSERT_EQ(catch_error([&] { whole->make_blend_geom(); }), 0);
-    sheet_convexity_split split;
-    ASSERT_TRUE(find_sheet_convexity_split(whole, split));
-    whole->lose();
-    EDGE* crossing = imprint_sheet_convexity_split(split);
+    EDGE* crossing = imprint_sheet_convexity_split(round_split(b));
     ASSERT_NE(crossing, nullptr);
     const struct {
         ENTITY* first;
