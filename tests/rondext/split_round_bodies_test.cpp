@@ -9,6 +9,7 @@
 #include "rondext/sheet_convexity_split.hxx"
 #include "rondix/blend_info_markers.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondix/rondext_hooks.hxx"
 #include "solcore/values.hxx"
 
 #include <cmath>
@@ -296,5 +297,40 @@ TEST(SplitRoundBodies, RoundWhoseCrossingCannotBeImprintedIsRefusedWithTheBodyUn
                                     bl_convexity_convex, position(5, 4, 6), 5.0)
                     .ok());
     expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), pocketed, 798.0);
+    EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
+namespace {
+// The next stage as the library makes it, after which the capping is switched off, so that the
+// second piece's fix fails.
+bool caps_switched_off = false;
+int next_stage_then_no_caps(BODY* blank) {
+    const int made = rondext_next_stage(blank);
+    if (made && !caps_switched_off) {
+        abl_caps_option.push(0);
+        caps_switched_off = true;
+    }
+    return made;
+}
+}  // namespace
+
+// The fix gives the whole round or none of it: where the second piece's Boolean fails (its sheet
+// left uncapped), the corner piece made by the first stage goes too, and the block is as it was
+// with its request.
+TEST(SplitRoundBodies, FixWhoseSecondStageFailsLeavesTheBodyAsItWas) {
+    block b(position(0, 0, 0), position(10, 8, 10));
+    ASSERT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                    bl_convexity_convex, position(5, 4, 6), 5.0)
+                    .ok());
+    const rondext_next_stage_fn installed = rondext_next_stage_function;
+    rondext_next_stage_function = &next_stage_then_no_caps;
+    caps_switched_off = false;
+    const outcome fixed = fix_blends_of(b.body);
+    rondext_next_stage_function = installed;
+    if (caps_switched_off) abl_caps_option.pop();
+    EXPECT_TRUE(caps_switched_off);
+    EXPECT_FALSE(fixed.ok());
+    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+    EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
     EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
 }
