@@ -803,7 +803,14 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         // A face the test cannot tell about is asked again with the other faces.
         FACE* holder = known != nullptr && face->loop() != nullptr ? holder_in_result(known->original) : nullptr;
         std::vector<position> off_holder;  // places the holder was found not to hold
+        // A place outside the other input's box (grown beyond the side offset) is outside the
+        // other input, sides and all: where a point of this face outside the other cannot bound
+        // the region (an intersection; the tool's faces in a difference), it is settled untested.
+        const bool outside_other_settles =
+            known != nullptr && (type == bool_intersect || (type == bool_subtract && !known->from_blank));
+        const box other_reach = known != nullptr ? kept->other_input_box(*known).enlarged(2 * offset) : box();
         const place_settled on_holder = [&](const position& p) {
+            if (outside_other_settles && !other_reach.contains(p)) return true;
             if (holder == nullptr) return false;
             const face_hold h = face_holds(holder, on_result.local(p));
             if (h == face_hold::off) off_holder.push_back(p);
@@ -1022,25 +1029,22 @@ bool bounds_no_volume(BODY* body) {
 
 namespace {
 
+box model_box(BODY* body) {
+    return get_body_box(body, body->transform() != nullptr ? &body->transform()->transform() : nullptr);
+}
+
 // The root the inputs and the result are measured about: the origin, or the middle of the
 // inputs' box (model space) when that lies farther from the origin than the box's diagonal,
 // where terms about the origin would lose the digits of the distance.
-position volume_root(BODY* tool, BODY* blank) {
-    box all;
-    for (BODY* body : {tool, blank}) all |= get_body_box(body, body->transform() != nullptr ? &body->transform()->transform() : nullptr);
+position volume_root(const box& all) {
     if (all.empty() || !all.finite()) return position(0, 0, 0);
     const position middle = all.mid();
     return (middle - position(0, 0, 0)).len() <= all.diagonal() ? position(0, 0, 0) : middle;
 }
 
-box model_box(BODY* body) {
-    return get_body_box(body, body->transform() != nullptr ? &body->transform()->transform() : nullptr);
-}
-
 // The volume of the meet of the inputs' boxes (model space; each holds its body), which bounds
 // the volume the inputs share; negative when a box is unbounded.
-double boxes_overlap(BODY* tool, BODY* blank) {
-    const box a = model_box(tool), b = model_box(blank);
+double boxes_overlap(const box& a, const box& b) {
     if (!a.finite() || !b.finite()) return -1;
     const box meet = a & b;
     if (meet.empty()) return 0;
@@ -1048,10 +1052,9 @@ double boxes_overlap(BODY* tool, BODY* blank) {
 }
 
 // How far up the second plane the result is measured about lies from the first: the height of
-// the inputs' box, rounded up to a power of two (so that the drilled plate's Booleans, whose
-// inputs keep their height, measure about the same planes and take the faces' terms again).
-double root_shift(BODY* tool, BODY* blank) {
-    const box all = model_box(tool) | model_box(blank);
+// the inputs' box, rounded up to a power of two (the drilled plate's Booleans, whose inputs keep
+// their height, measure about the same planes).
+double root_shift(const box& all) {
     const double height = all.finite() && !all.empty() ? all.z_range().length() : 0.0;
     if (!(height > 0)) return 1.0;
     return std::exp2(std::ceil(std::log2(height)));
@@ -1072,9 +1075,12 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     v.tool_open = tool_sheet;
     v.blank_open = blank_sheet;
     if ((tool_sheet && blank_sheet) || ((tool_sheet || blank_sheet) && !open_inputs_are_sheets)) return v;
-    v.root = volume_root(tool, blank);
-    v.boxes_overlap = boxes_overlap(tool, blank);
-    v.root_shift = root_shift(tool, blank);
+    // The inputs' boxes, found once for the root, the planes' distance and the shared volume.
+    const box tool_box = model_box(tool), blank_box = model_box(blank);
+    const box all = tool_box | blank_box;
+    v.root = volume_root(all);
+    v.boxes_overlap = boxes_overlap(tool_box, blank_box);
+    v.root_shift = root_shift(all);
     double tool_accuracy = 0, blank_accuracy = 0;
     bool tool_ok = tool_sheet, blank_ok = blank_sheet;
     if (!tool_sheet) v.tool = body_volume(tool, v.root, tool_accuracy, tool_ok, accuracy);
