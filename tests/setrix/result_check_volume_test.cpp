@@ -6,6 +6,7 @@
 #include "setrix.hxx"
 
 #include "boolean_pair_fixture.hxx"
+#include "body_models.hxx"
 #include "body_volume.hxx"
 #include "boolean_result_check.hxx"
 #include "makrin.hxx"
@@ -24,14 +25,7 @@
 
 namespace {
 
-BODY* block(double x, double y, double z, const vector& offset = vector()) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(x, y, z, b).ok());
-    if (offset.len() > 0) {
-        EXPECT_TRUE(api_apply_transf(b, translate_transf(offset)).ok());
-    }
-    return b;
-}
+BODY* block(double x, double y, double z, const vector& offset = vector()) { return moved_block(x, y, z, offset); }
 
 BODY* sphere(double radius) {
     BODY* b = nullptr;
