@@ -227,9 +227,11 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
             if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
         }
     };
-    take_places(sampled_parameter_box(surf, loops_box));
     // A face the loops' box does not span (a cap round a sphere's pole, bounded by a ring whose
-    // box is a line) is looked for over its surface's parameter box.
+    // box is a line) is looked for over its surface's parameter box: the places of a line lie on
+    // the loops, never strictly inside the face, so they are not tried.
+    const bool spans = loops_box.empty() || (loops_box.u_range().length() > 0 && loops_box.v_range().length() > 0);
+    if (spans) take_places(sampled_parameter_box(surf, loops_box));
     if (taken == 0 && !loops_box.empty()) take_places(surf.param_range());
     if (taken > 0) return samples;
     // A face too narrow for the places: a coarse grid is enough to start from, and such a face
