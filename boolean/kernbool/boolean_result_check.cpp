@@ -100,16 +100,6 @@ double body_volume(BODY* body, const position& root, double& accuracy, bool& ok,
     return sum.volume;
 }
 
-// Whether a coarse measurement already puts the body's volume inside [low, high] by a wide margin
-// of its reported error (then a finer one, whose bounds are wider still, would too).
-bool volume_clearly_within(BODY* body, const position& root, double low, double high) {
-    double accuracy = 0;
-    bool ok = false;
-    const double volume = body_volume(body, root, accuracy, ok, coarse_volume_accuracy);
-    const double margin = coarse_volume_margin * accuracy;
-    return ok && accuracy > 0 && volume - margin >= low && volume + margin <= high;
-}
-
 // Whether the edge's curve, over the edge's parameter range, ends at the edge's vertices.
 bool edge_ends_at_vertices(EDGE* edge) {
     if (edge->geometry() == nullptr || edge->start() == nullptr || edge->end() == nullptr) return true;
@@ -237,9 +227,11 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
             if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
         }
     };
-    take_places(sampled_parameter_box(surf, loops_box));
     // A face the loops' box does not span (a cap round a sphere's pole, bounded by a ring whose
-    // box is a line) is looked for over its surface's parameter box.
+    // box is a line) is looked for over its surface's parameter box: the places of a line lie on
+    // the loops, never strictly inside the face, so they are not tried.
+    const bool spans = loops_box.empty() || (loops_box.u_range().length() > 0 && loops_box.v_range().length() > 0);
+    if (spans) take_places(sampled_parameter_box(surf, loops_box));
     if (taken == 0 && !loops_box.empty()) take_places(surf.param_range());
     if (taken > 0) return samples;
     // A face too narrow for the places: a coarse grid is enough to start from, and such a face
@@ -813,7 +805,14 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         // A face the test cannot tell about is asked again with the other faces.
         FACE* holder = known != nullptr && face->loop() != nullptr ? holder_in_result(known->original) : nullptr;
         std::vector<position> off_holder;  // places the holder was found not to hold
+        // A place outside the other input's box (grown beyond the side offset) is outside the
+        // other input, sides and all: where a point of this face outside the other cannot bound
+        // the region (an intersection; the tool's faces in a difference), it is settled untested.
+        const bool outside_other_settles =
+            known != nullptr && (type == bool_intersect || (type == bool_subtract && !known->from_blank));
+        const box other_reach = known != nullptr ? kept->other_input_box(*known).enlarged(2 * offset) : box();
         const place_settled on_holder = [&](const position& p) {
+            if (outside_other_settles && !other_reach.contains(p)) return true;
             if (holder == nullptr) return false;
             const face_hold h = face_holds(holder, on_result.local(p));
             if (h == face_hold::off) off_holder.push_back(p);
@@ -1032,15 +1031,35 @@ bool bounds_no_volume(BODY* body) {
 
 namespace {
 
+box model_box(BODY* body) {
+    return get_body_box(body, body->transform() != nullptr ? &body->transform()->transform() : nullptr);
+}
+
 // The root the inputs and the result are measured about: the origin, or the middle of the
 // inputs' box (model space) when that lies farther from the origin than the box's diagonal,
 // where terms about the origin would lose the digits of the distance.
-position volume_root(BODY* tool, BODY* blank) {
-    box all;
-    for (BODY* body : {tool, blank}) all |= get_body_box(body, body->transform() != nullptr ? &body->transform()->transform() : nullptr);
+position volume_root(const box& all) {
     if (all.empty() || !all.finite()) return position(0, 0, 0);
     const position middle = all.mid();
     return (middle - position(0, 0, 0)).len() <= all.diagonal() ? position(0, 0, 0) : middle;
+}
+
+// The volume of the meet of the inputs' boxes (model space; each holds its body), which bounds
+// the volume the inputs share; negative when a box is unbounded.
+double boxes_overlap(const box& a, const box& b) {
+    if (!a.finite() || !b.finite()) return -1;
+    const box meet = a & b;
+    if (meet.empty()) return 0;
+    return meet.x_range().length() * meet.y_range().length() * meet.z_range().length();
+}
+
+// How far up the second plane the result is measured about lies from the first: the height of
+// the inputs' box, rounded up to a power of two (the drilled plate's Booleans, whose inputs keep
+// their height, measure about the same planes).
+double root_shift(const box& all) {
+    const double height = all.finite() && !all.empty() ? all.z_range().length() : 0.0;
+    if (!(height > 0)) return 1.0;
+    return std::exp2(std::ceil(std::log2(height)));
 }
 
 }  // namespace
@@ -1058,7 +1077,12 @@ boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE 
     v.tool_open = tool_sheet;
     v.blank_open = blank_sheet;
     if ((tool_sheet && blank_sheet) || ((tool_sheet || blank_sheet) && !open_inputs_are_sheets)) return v;
-    v.root = volume_root(tool, blank);
+    // The inputs' boxes, found once for the root, the planes' distance and the shared volume.
+    const box tool_box = model_box(tool), blank_box = model_box(blank);
+    const box all = tool_box | blank_box;
+    v.root = volume_root(all);
+    v.boxes_overlap = boxes_overlap(tool_box, blank_box);
+    v.root_shift = root_shift(all);
     double tool_accuracy = 0, blank_accuracy = 0;
     bool tool_ok = tool_sheet, blank_ok = blank_sheet;
     if (!tool_sheet) v.tool = body_volume(tool, v.root, tool_accuracy, tool_ok, accuracy);
@@ -1089,43 +1113,121 @@ void check_result_structure(BODY* result) {
         if (!get_face_box(f).finite()) refuse("a face without a bounded box");
 }
 
-// The bounds the inputs' volumes put on the result's.
-void volume_bounds(BOOL_TYPE type, const boolean_input_volumes& inputs, double& low, double& high) {
+// How far the two measurements of a closed body may differ beyond their errors: the modelling
+// tolerance of the inputs' sizes, and what the faces' boundaries standing off their edges leave
+// of their projected areas (measured).
+double closure_slack(const boolean_input_volumes& inputs, const result_volume_measure& m) {
+    return 1e-6 * (std::fabs(inputs.tool) + std::fabs(inputs.blank)) + m.shifted_slack;
+}
+
+bool closure_fails(const boolean_input_volumes& inputs, const result_volume_measure& m) {
+    return m.ok && m.shifted_measured &&
+           std::fabs(m.volume - m.shifted_volume) > closure_slack(inputs, m) + m.error + m.shifted_error;
+}
+
+// The share of the faces' projected areas (summed in magnitude) the two planes' measurements may
+// leave unclosed: the parameter curves of a fitted intersection curve on its two faces stray from
+// it apart, by up to the fit's tolerance, which at a thousandth's scale is a part in ten thousand
+// of the faces' sizes (scale case 278 leaves one in fifty thousand). A face read as zero leaves
+// its whole projected area.
+constexpr double unclosed_projected_share = 1e-3;
+
+// Whether the measured volume lies inside [low, high] by `margin` times its error (a finer
+// measurement, whose bounds are wider still, could not put it outside them).
+bool clearly_within(const result_volume_measure& m, double low, double high, double margin) {
+    return m.ok && m.error > 0 && m.volume - margin * m.error >= low && m.volume + margin * m.error <= high;
+}
+
+}  // namespace
+
+void result_volume_bounds(BOOL_TYPE type, const boolean_input_volumes& inputs, double& low, double& high) {
+    // The most volume the inputs can share: no more than the smaller holds, nor than the meet of
+    // their boxes (a tool larger than the blank that takes a part of it away shares with it no
+    // more than its box's part of the blank's box).
+    double shared = std::min(inputs.blank, inputs.tool);
+    if (inputs.boxes_overlap >= 0) shared = std::min(shared, inputs.boxes_overlap);
+    shared = std::max(shared, 0.0);
     switch (type) {
-    case bool_unite: low = std::max(inputs.blank, inputs.tool), high = inputs.blank + inputs.tool; break;
-    case bool_intersect: low = 0, high = std::min(inputs.blank, inputs.tool); break;
-    default: low = inputs.blank - inputs.tool, high = inputs.blank; break;
+    case bool_unite: low = inputs.blank + inputs.tool - shared, high = inputs.blank + inputs.tool; break;
+    case bool_intersect: low = 0, high = shared; break;
+    default: low = inputs.blank - shared, high = inputs.blank; break;
     }
 }
 
-void check_result_volume(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
+result_volume_measure measure_result_volume(BODY* result, const boolean_input_volumes& inputs, double accuracy) {
+    // One measurement gives both: each face's term about the plane moved up by d is its term less
+    // d times its projected area.
+    const result_check::volume_sum sum = result_check::volume_by_faces(result, inputs.root, accuracy);
+    result_volume_measure m;
+    m.ok = sum.ok;
+    m.volume = sum.volume;
+    m.error = std::max(sum.error, 1e-9 * std::fabs(sum.volume));
+    const double d = inputs.root_shift;
+    m.shifted_root = inputs.root + vector(0, 0, d);
+    m.shifted_volume = sum.volume - d * sum.projected;
+    m.shifted_error = m.error + d * sum.projected_error;
+    m.shifted_slack = d * unclosed_projected_share * sum.projected_magnitude;
+    m.shifted_measured = true;
+    return m;
+}
+
+std::string result_volume_fault(BOOL_TYPE type, const boolean_input_volumes& inputs, const result_volume_measure& m,
+                                double margin) {
+    if (!m.ok) return {};  // nothing to compare with
     double low = 0, high = 0;
-    volume_bounds(type, inputs, low, high);
+    result_volume_bounds(type, inputs, low, high);
+    char text[200];
+    const double tolerance = inputs.tolerance + margin * m.error;
+    if (m.volume < low - tolerance || m.volume > high + tolerance) {
+        std::snprintf(text, sizeof text, "volume %.9g outside [%.9g, %.9g]", m.volume, low, high);
+        return text;
+    }
+    if (m.shifted_measured && std::fabs(m.volume - m.shifted_volume) >
+                                  closure_slack(inputs, m) + margin * (m.error + m.shifted_error)) {
+        std::snprintf(text, sizeof text, "faces that do not close: volume %.9g about z = %.9g, %.9g about z = %.9g",
+                      m.volume, inputs.root.z(), m.shifted_volume, m.shifted_root.z());
+        return text;
+    }
+    return {};
+}
+
+namespace {
+
+boolean_input_volumes fine_input_volumes(const boolean_input_copies& copies, BOOL_TYPE type,
+                                         const boolean_input_volumes& coarse);
+
+// The result's volume against the inputs'. Measured coarsely about both planes first: faces whose
+// measurements do not close are measured finely and refused when they still do not; a volume
+// well inside the bounds (narrowed by the inputs' errors) is taken. Otherwise the result is
+// measured finely, against the inputs measured finely when they were measured coarsely (from
+// their copies, when given).
+void judge_result_volume(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
+                         const boolean_input_copies* copies) {
+    double low = 0, high = 0;
+    result_volume_bounds(type, inputs, low, high);
     if (result->lump() == nullptr) {
         if (low > inputs.tolerance) refuse("no lump left where some volume must be");
         return;
     }
-    double accuracy = 0;
-    bool ok = false;
-    if (volume_clearly_within(result, inputs.root, low - inputs.tolerance, high + inputs.tolerance)) return;
-    const double volume = body_volume(result, inputs.root, accuracy, ok);
-    if (!ok) return;  // nothing to compare with
-    const double tolerance = inputs.tolerance + accuracy;
-    if (volume < low - tolerance || volume > high + tolerance) {
-        char text[160];
-        std::snprintf(text, sizeof text, "volume %.9g outside [%.9g, %.9g]", volume, low, high);
-        refuse(text);
+    const result_volume_measure coarse = measure_result_volume(result, inputs, coarse_volume_accuracy);
+    if (closure_fails(inputs, coarse)) {
+        // The coarse errors can be read low: refused only when the fine measurements agree.
+        const result_volume_measure fine = measure_result_volume(result, inputs, volume_accuracy);
+        if (closure_fails(inputs, fine)) refuse(result_volume_fault(type, inputs, fine));
     }
-}
-
-// Whether inputs measured coarsely already put the result's volume inside the bounds: the
-// bounds are narrowed by the inputs' errors (the finer bounds lie within them), so a result the
-// finer measurements would refuse never passes here.
-bool coarse_volume_suffices(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
-    if (result->lump() == nullptr) return false;
-    double low = 0, high = 0;
-    volume_bounds(type, inputs, low, high);
-    return volume_clearly_within(result, inputs.root, low + inputs.error, high - inputs.error);
+    // Inputs measured coarsely: the bounds are narrowed by their errors (the finer bounds lie
+    // within them), so a result the finer measurements would refuse never passes here.
+    const bool coarse_inputs = inputs.accuracy > volume_accuracy && copies != nullptr && copies->kept();
+    if (coarse_inputs ? clearly_within(coarse, low + inputs.error, high - inputs.error, coarse_volume_margin)
+                      : clearly_within(coarse, low - inputs.tolerance, high + inputs.tolerance, coarse_volume_margin))
+        return;
+    boolean_input_volumes fine_inputs = inputs;
+    if (coarse_inputs) {
+        fine_inputs = fine_input_volumes(*copies, type, inputs);
+        if (!fine_inputs.measured) return;
+    }
+    const result_volume_measure fine = measure_result_volume(result, fine_inputs, volume_accuracy);
+    if (std::string why = result_volume_fault(type, fine_inputs, fine); !why.empty()) refuse(why);
 }
 
 }  // namespace
@@ -1157,7 +1259,7 @@ boolean_input_volumes fine_input_volumes(const boolean_input_copies& copies, BOO
 void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs) {
     if (!inputs.measured || !regularised(type)) return;
     check_result_structure(result);
-    check_result_volume(result, type, inputs);
+    judge_result_volume(result, type, inputs, nullptr);
 }
 
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,
@@ -1171,16 +1273,11 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     check_plane_face_loops(result);
     // The blank's faces kept in place stand for it as it was only while they are unchanged.
     if (result != nullptr && copies.kept() && regularised(type)) check_faces_in_place(result, copies);
-    if (inputs.measured && regularised(type) && inputs.accuracy > volume_accuracy && copies.kept()) {
-        // Inputs measured coarsely: measured again, finely, from their copies when that does not
-        // already settle the volume.
+    if (inputs.measured && regularised(type)) {
+        // Inputs measured coarsely are measured again, finely, from their copies when the coarse
+        // measurements do not already settle the volume.
         check_result_structure(result);
-        if (!coarse_volume_suffices(result, type, inputs)) {
-            const boolean_input_volumes fine = fine_input_volumes(copies, type, inputs);
-            if (fine.measured) check_result_volume(result, type, fine);
-        }
-    } else {
-        check_boolean_result(result, type, inputs);
+        judge_result_volume(result, type, inputs, &copies);
     }
     if (regularised(type) && inputs.measured) check_lumps_apart(result);
     // The faces kept in place were found unchanged above.

@@ -53,6 +53,11 @@ struct boolean_input_volumes {
     bool open_inputs_are_sheets = true;
     // Whether each input bounds no volume (bounds_no_volume), found once for the whole check.
     bool tool_open = false, blank_open = false;
+    // The volume of the meet of the inputs' boxes (model space): the inputs share no more volume
+    // than that. Negative when not known.
+    double boxes_overlap = -1;
+    // How far up the second plane the result is measured about lies (measure_result_volume).
+    double root_shift = 1;
 };
 // The accuracy the Boolean first measures its inputs to: the result check measures them again,
 // to 1e-6, from their copies only when these measurements cannot already tell that the result's
@@ -61,10 +66,34 @@ constexpr double coarse_input_volume_accuracy = 1e-3;
 boolean_input_volumes measure_boolean_inputs(BODY* tool, BODY* blank, BOOL_TYPE type,
                                                         bool open_inputs_are_sheets = true, double accuracy = 1e-6);
 
+// The bounds the inputs' volumes put on the result's: with S the most volume the inputs can share
+// (the smaller input's, or the volume of the meet of their boxes when that is less), a union lies
+// within [A + B - S, A + B], an intersection within [0, S], a difference within [A - S, A].
+void result_volume_bounds(BOOL_TYPE type, const boolean_input_volumes& inputs, double& low, double& high);
+
+// A closed body's volume measured face by face about two planes normal to z: the inputs' root
+// and that root moved up by `shift`. The two agree for faces that close (each face's term moves
+// by its area projected on the plane, and a closed body's projected areas cancel); a face the
+// measurement reads wrongly (as zero, or over the wrong region) moves them apart.
+struct result_volume_measure {
+    bool ok = false;
+    double volume = 0, error = 0;
+    double shifted_volume = 0, shifted_error = 0;
+    position shifted_root;
+    bool shifted_measured = false;
+    // How far the two may differ beyond their errors where faces meet along fitted curves.
+    double shifted_slack = 0;
+};
+result_volume_measure measure_result_volume(BODY* result, const boolean_input_volumes& inputs, double accuracy);
+// Why the measured result's volume is wrong, or empty when it is not: outside the bounds, or
+// measured differently about the two planes, beyond the measurements' errors widened by
+// `margin` times (and the inputs' tolerance).
+std::string result_volume_fault(BOOL_TYPE type, const boolean_input_volumes& inputs, const result_volume_measure& m,
+                                double margin = 1.0);
+
 // Raises INTERNAL_INCONS (with the reason as detail) when the result of the Boolean is not a
 // closed solid, has a face without a bounded box, or has a volume outside the bounds the
-// inputs allow: union between the larger input and their sum, intersection between 0 and the
-// smaller, difference between blank minus tool and blank.
+// inputs allow (result_volume_bounds) or that its faces do not close (measure_result_volume).
 void check_boolean_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs);
 
 // Copies of a Boolean's two inputs, taken before it changes them, to test the result's faces

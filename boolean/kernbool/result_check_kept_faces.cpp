@@ -358,12 +358,57 @@ bool apart(const box& face_box, const box& other, double margin) {
 
 namespace {
 
-struct measured_term {
-    face_fingerprint shape;
+// A face's (or a loop's) terms measured so far, about up to two roots: the result check measures
+// the result about two planes (see check_result_volume), and each keeps its terms.
+struct rooted_term {
     position root;
     double accuracy = 0.0;
     face_volume_term term;
+    bool set = false;
 };
+struct measured_term {
+    face_fingerprint shape;
+    std::array<rooted_term, 2> at;
+};
+
+bool same_root(const position& a, const position& b);
+
+// The term kept about the root, measured to the accuracy asked or better; null when none is.
+const face_volume_term* kept_term(const measured_term& m, const position& root, double accuracy) {
+    for (const rooted_term& r : m.at)
+        if (r.set && same_root(r.root, root) && r.accuracy <= accuracy) return &r.term;
+    return nullptr;
+}
+
+// Keeps the term about the root in the store's entry for `key`: beside the term about another
+// root when the shape is the one kept, in place of everything kept otherwise.
+template <class Key>
+void keep_term(std::unordered_map<const Key*, measured_term>& store, const Key* key, face_fingerprint&& shape,
+               const position& root, double accuracy, const face_volume_term& term) {
+    measured_term& m = store[key];
+    if (!same_shape(m.shape, shape) || m.shape.values.empty()) {
+        m = measured_term{};
+        m.shape = std::move(shape);
+    }
+    rooted_term* slot = nullptr;
+    for (rooted_term& r : m.at)
+        if (r.set && same_root(r.root, root)) slot = &r;
+    if (slot == nullptr) {
+        // The older term goes: the newest is kept first.
+        m.at[1] = m.at[0];
+        slot = &m.at[0];
+    }
+    *slot = rooted_term{root, accuracy, term, true};
+}
+
+// The kept term of `key` about the root, when its shape is `shape`.
+template <class Key>
+const face_volume_term* find_kept_term(const std::unordered_map<const Key*, measured_term>& store, const Key* key,
+                                       const face_fingerprint& shape, const position& root, double accuracy) {
+    const auto it = store.find(key);
+    if (it == store.end() || !same_shape(it->second.shape, shape)) return nullptr;
+    return kept_term(it->second, root, accuracy);
+}
 
 // The terms measured so far, by face. A face lost and another made in its place is told apart
 // by its shape; the store is emptied when it grows past a bound.
@@ -417,7 +462,7 @@ void remember_single_loop_term(FACE* face, const transf* t, const position& root
     if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() != nullptr)
         return;
     if (measured_loop_terms.size() > most_kept_terms) measured_loop_terms.clear();
-    measured_loop_terms[face->loop()] = measured_term{loop_fingerprint(face, face->loop(), t), root, accuracy, term};
+    keep_term(measured_loop_terms, face->loop(), loop_fingerprint(face, face->loop(), t), root, accuracy, term);
 }
 
 // The term of a plane face of several loops as the sum of its loops' terms: on a plane the
@@ -441,19 +486,21 @@ std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t,
         if (const std::optional<face_volume_term> exact = plane_face_closed_term(face, t, root, loop)) {
             sum.volume += exact->volume;
             sum.error += exact->error;
+            sum.projected += exact->projected;
+            sum.projected_error += exact->projected_error;
             continue;
         }
         face_fingerprint shape = loop_fingerprint(face, loop, t);
-        const auto it = measured_loop_terms.find(loop);
-        if (it != measured_loop_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
-            same_shape(it->second.shape, shape)) {
-            term = it->second.term;
+        if (const face_volume_term* kept = find_kept_term(measured_loop_terms, loop, shape, root, accuracy)) {
+            term = *kept;
         } else {
             term = single_loop_term(face, loop, t, about, accuracy);
-            measured_loop_terms[loop] = measured_term{std::move(shape), root, accuracy, term};
+            keep_term(measured_loop_terms, loop, std::move(shape), root, accuracy, term);
         }
         sum.volume += term.volume;
         sum.error += term.error;
+        sum.projected += term.projected;
+        sum.projected_error += term.projected_error;
         sum.unbounded = sum.unbounded || term.unbounded;
     }
     return sum;
@@ -523,6 +570,7 @@ std::optional<face_volume_term> level_face_term(FACE* face, const transf* t, con
     const double normal_z = s.type() == plane_type ? std::fabs(z_part) : std::sqrt(std::max(0.0, 1.0 - z_part * z_part));
     face_volume_term term;
     term.error = normal_z * area * height;
+    term.projected_error = normal_z * area;
     return term;
 }
 
@@ -595,6 +643,8 @@ std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf*
     term.volume = n.z() * (m.first.z() - root.z() * m.area);
     // Rounding only: each piece's area and centroid are exact.
     term.error = closed_form_rounding * m.magnitude * (height + b.diagonal());
+    term.projected = n.z() * m.area;
+    term.projected_error = closed_form_rounding * m.magnitude;
     return term;
 }
 
@@ -631,12 +681,15 @@ std::optional<circle_loop> whole_circle(LOOP* loop, const transf* t) {
 // rho^2 (c_z - z0) \int n_z + rho^3 \int n_z^2, where \int n = pi (1 - k^2) a and
 // \int n n^T = A I + B a a^T (A and B from its trace 2 pi (1 - k) and its value along a,
 // 2 pi (1 - k^3) / 3).
-double sphere_cap_term(const position& c, double rho, const vector& a, double k, const position& root) {
+// The cap's projected area on the plane is rho^2 \int n_z, given in `projected`.
+double sphere_cap_term(const position& c, double rho, const vector& a, double k, const position& root,
+                       double& projected) {
     const double pi = std::numbers::pi;
     const double first = pi * (1.0 - k * k) * a.z();
     const double along = 2.0 * pi * (1.0 - k * k * k) / 3.0;
     const double spread = 0.5 * (2.0 * pi * (1.0 - k) - along);
     const double second = spread + (along - spread) * a.z() * a.z();
+    projected = rho * rho * first;
     return rho * rho * (c.z() - root.z()) * first + rho * rho * rho * second;
 }
 
@@ -657,7 +710,7 @@ std::optional<face_volume_term> sphere_face_closed_term(FACE* face, const transf
     // +1 where the face's outward normal is the radial direction out of the sphere.
     const double outward = (sp.radius() < 0 ? -1.0 : 1.0) * (face->sense() == REVERSED ? -1.0 : 1.0);
     const double on_sphere = 10.0 * resabs;
-    double sum = 0.0;
+    double sum = 0.0, projected = 0.0;
     int loops = 0;
     for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next(), ++loops) {
         const std::optional<circle_loop> circle = whole_circle(loop, t);
@@ -672,12 +725,16 @@ std::optional<face_volume_term> sphere_face_closed_term(FACE* face, const transf
         // the face's outward normal points into the sphere.
         const vector a = outward * axis;
         const double k = std::clamp((offset % a) / rho, -1.0, 1.0);
-        sum += sphere_cap_term(c, rho, a, k, root);
+        double cap_projected = 0.0;
+        sum += sphere_cap_term(c, rho, a, k, root, cap_projected);
+        projected += cap_projected;  // a whole sphere's projected area is zero
     }
     const double whole = 4.0 / 3.0 * std::numbers::pi * rho * rho * rho;
     face_volume_term term;
     term.volume = outward * (sum - (loops - 1) * whole);
     term.error = closed_form_rounding * (loops + 1) * 4.0 * std::numbers::pi * rho * rho * (rho + std::fabs(c.z() - root.z()));
+    term.projected = outward * projected;
+    term.projected_error = closed_form_rounding * (loops + 1) * 4.0 * std::numbers::pi * rho * rho;
     return term;
 }
 
@@ -733,9 +790,16 @@ std::optional<face_volume_term> torus_band_closed_term(FACE* face, const transf*
                     2.0 * pi * r * w * w * (big * (v / 2.0 - s2v / 4.0) + r * sv * sv * sv / 3.0) +
                     pi * q2 * (big * big * sv + 2.0 * big * r * (v / 2.0 + s2v / 4.0) + r * r * (sv - sv * sv * sv / 3.0)));
     };
+    // The term's rate with the centre's height D: the band's projected area.
+    auto projected_antiderivative = [&](double v) {
+        const double sv = std::sin(v);
+        return r * 2.0 * pi * w * (-big * std::cos(v) + r * sv * sv / 2.0);
+    };
     face_volume_term term;
     term.volume = outward * (antiderivative(start + span) - antiderivative(start));
     term.error = closed_form_rounding * 8.0 * pi * pi * r * big * (r + big + std::fabs(d));
+    term.projected = outward * (projected_antiderivative(start + span) - projected_antiderivative(start));
+    term.projected_error = closed_form_rounding * 8.0 * pi * pi * r * big;
     return term;
 }
 
@@ -774,24 +838,28 @@ volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, con
             if (term.unbounded) sum.ok = false;
             sum.volume += term.volume;
             sum.error += term.error;
+            sum.projected += term.projected;
+            sum.projected_error += term.projected_error;
+            sum.projected_magnitude += std::fabs(term.projected);
             continue;
         }
         face_fingerprint shape = scoped_fingerprint_of(face, t);
-        const auto it = measured_terms.find(face);
-        if (it != measured_terms.end() && same_root(it->second.root, root) && it->second.accuracy <= accuracy &&
-            same_shape(it->second.shape, shape)) {
-            term = it->second.term;
+        if (const face_volume_term* kept = find_kept_term(measured_terms, face, shape, root, accuracy)) {
+            term = *kept;
         } else if (const std::optional<face_volume_term> by_loops = plane_term_by_loops(face, t, about, root, accuracy)) {
             term = *by_loops;
-            measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};
+            keep_term(measured_terms, face, std::move(shape), root, accuracy, term);
         } else {
             term = face_volume_pr(face, t, about, accuracy);
             remember_single_loop_term(face, t, root, accuracy, term);
-            measured_terms[face] = measured_term{std::move(shape), root, accuracy, term};
+            keep_term(measured_terms, face, std::move(shape), root, accuracy, term);
         }
         if (term.unbounded) sum.ok = false;
         sum.volume += term.volume;
         sum.error += term.error;
+        sum.projected += term.projected;
+        sum.projected_error += term.projected_error;
+        sum.projected_magnitude += std::fabs(term.projected);
     }
     return sum;
 }

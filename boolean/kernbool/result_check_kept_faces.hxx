@@ -121,10 +121,15 @@ bool apart(const box& face_box, const box& other, double margin);
 // measured before about the same root, to that accuracy or better, with the same shape, is taken
 // again rather than measured (a face a Boolean left as it was, measured as the result of one
 // Boolean and met as the input of the next). `ok` is false when a face cannot be measured.
+// `projected` sums the faces' areas projected on the plane (with their errors): zero for a closed
+// body whose faces are measured each over its own region.
 struct volume_sum {
     double volume = 0.0;
     double error = 0.0;
     bool ok = true;
+    double projected = 0.0;
+    double projected_error = 0.0;
+    double projected_magnitude = 0.0;  // the sum of the faces' projected areas' magnitudes
 };
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy);
 // The same over the faces given, placed by t.

@@ -21,6 +21,16 @@ inline BODY* cuboid_at(double size, const vector& centre) {
     return b;
 }
 
+// A block of the given sides centred at the origin, moved by `offset` as a body transform.
+inline BODY* moved_block(double x, double y, double z, const vector& offset = vector()) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(x, y, z, b).ok());
+    if (offset.len() > 0) {
+        EXPECT_TRUE(api_apply_transf(b, translate_transf(offset)).ok());
+    }
+    return b;
+}
+
 // The face of the body whose box (under t) is flat in `axis` (0 x, 1 y, 2 z) at `at`.
 inline FACE* face_flat_at(BODY* body, int axis, double at, const transf* t = nullptr) {
     ENTITY_LIST list;

@@ -3,6 +3,7 @@
 // and trim options, the debug pauses, and bad input refused with both bodies as they were.
 #include "setrix.hxx"
 
+#include "body_models.hxx"
 #include "boolean_pair_fixture.hxx"
 
 #include "crossor/containment.hxx"
@@ -30,14 +31,7 @@
 
 namespace {
 
-BODY* block(double x, double y, double z, const vector& offset = vector()) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(x, y, z, b).ok());
-    if (offset.len() > 0) {
-        EXPECT_TRUE(api_apply_transf(b, translate_transf(offset)).ok());
-    }
-    return b;
-}
+BODY* block(double x, double y, double z, const vector& offset = vector()) { return moved_block(x, y, z, offset); }
 
 // The faces whose outward normal is the direction (planes only).
 int faces_facing(BODY* body, const unit_vector& direction) {

@@ -133,10 +133,15 @@ CROSSOR_API mass_property body_mass_pr(BODY* body, const plane& pl, int selector
 // same relative accuracy as there. A closed body's volume is the sum of its single-sided faces'
 // terms about any one plane, so a caller can keep the terms of faces that do not change.
 // `unbounded` is set when the face cannot be measured (a face without a bounded box).
+// `projected` is the face's area projected on the plane (the integral of its outward normal's
+// part along the plane's normal), with its error estimate: the term about the plane moved by d
+// along its normal is volume - d * projected, and a closed body's projected areas cancel.
 struct CROSSOR_API face_volume_term {
     double volume = 0.0;
     double error = 0.0;
     bool unbounded = false;
+    double projected = 0.0;
+    double projected_error = 0.0;
 };
 CROSSOR_API face_volume_term face_volume_pr(FACE* face, const transf* t, const plane& pl, double requested_accuracy);
 

@@ -198,6 +198,9 @@ face_volume_term face_volume_pr(FACE* face, const transf* t, const plane& pl, do
     term.unbounded = r.unbounded;
     term.volume = r.moments[slot_volume];
     term.error = r.volume_error;
+    term.projected = r.moments[slot_projected];
+    // The projected area's integrand is bounded by the area's, on the same nodes.
+    term.projected_error = r.area_error;
     return term;
 }
 

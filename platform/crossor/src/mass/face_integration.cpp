@@ -168,6 +168,7 @@ moment_array integrand(const position& p, const vector& su, const vector& sv, in
     moment_array g{};
     g[slot_area] = area_vector.len();
     g[slot_volume] = s * k;
+    g[slot_projected] = k;
     if (slots <= slot_first) return g;
     for (int i = 0; i < 3; ++i) g[slot_first + i] = (r[i] * s - 0.5 * n[i] * s * s) * k;
     if (slots <= slot_second) return g;

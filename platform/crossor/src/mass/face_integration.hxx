@@ -9,9 +9,12 @@
 
 namespace mass_detail {
 
-// The integrals gathered for a face: area, volume, first moment (3), second moment (6:
-// xx, yy, zz, yz, zx, xy), all measured about the integration plane (see below).
-enum moment_slot { slot_area = 0, slot_volume = 1, slot_first = 2, slot_second = 5, slot_count = 11 };
+// The integrals gathered for a face: area, volume, the area projected on the integration plane
+// (the integral of the outward normal's part along the plane's normal: what the volume term
+// gains per unit the plane moves down its normal), first moment (3), second moment (6: xx, yy,
+// zz, yz, zx, xy), all measured about the integration plane (see below). The volume comes with
+// the projected area always.
+enum moment_slot { slot_area = 0, slot_volume = 1, slot_projected = 2, slot_first = 3, slot_second = 6, slot_count = 12 };
 using moment_array = std::array<double, slot_count>;
 
 // Volumes are measured between the face and a plane: the divergence of the field used for

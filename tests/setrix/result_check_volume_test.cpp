@@ -1,0 +1,159 @@
+// The result check's volume test: a difference whose tool is larger than the blank is bounded by
+// the part of the blank the tool's box can reach, not by [blank - tool, blank], which admits 0;
+// and the result is measured about two planes, whose volumes agree only where every face is read
+// over its own region, so a face the measurement reads as zero is refused even where the volume
+// it leaves lies within the bounds. Right differences with a larger tool still pass.
+#include "setrix.hxx"
+
+#include "boolean_pair_fixture.hxx"
+#include "body_models.hxx"
+#include "body_volume.hxx"
+#include "boolean_result_check.hxx"
+#include "makrin.hxx"
+#include "result_check_kept_faces.hxx"
+#include "setrix_test_support.hxx"
+#include "solcore/copy.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_queries.hxx"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+BODY* block(double x, double y, double z, const vector& offset = vector()) { return moved_block(x, y, z, offset); }
+
+BODY* sphere(double radius) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_sphere(radius, b).ok());
+    return b;
+}
+
+class ResultVolume : public boolean_pair_fixture {};
+
+// A 2-cube less a 4-cube over its top three quarters (the tool's volume is eight times the
+// blank's): the bounds are [2, 8] from the meet of the boxes (6), so a slab of 0.4 in the right
+// place, which [8 - 64, 8] admitted, is refused; the right slab of 2 passes, and so does the
+// Boolean itself.
+TEST_F(ResultVolume, ALargerToolBoundsTheDifferenceByTheMeetOfTheBoxes) {
+    blank = block(2, 2, 2);
+    tool = block(4, 4, 4, vector(0, 0, 1.5));
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    EXPECT_NEAR(inputs.boxes_overlap, 6, 1e-4);  // the boxes hold their bodies with the margin resabs
+    double low = 0, high = 0;
+    result_volume_bounds(bool_subtract, inputs, low, high);
+    EXPECT_NEAR(low, 2, 1e-4);
+    EXPECT_NEAR(high, 8, 1e-9);
+    BODY* right = block(2, 2, 0.5, vector(0, 0, -0.75));
+    BODY* thin = block(2, 2, 0.1, vector(0, 0, -0.95));
+    EXPECT_EQ(detail_of([&] { check_boolean_result(right, bool_subtract, inputs); }), "no error");
+    EXPECT_NE(detail_of([&] { check_boolean_result(thin, bool_subtract, inputs); }).find("volume 0.4"), std::string::npos);
+    // An empty result cannot be right where a part of the blank lies outside the tool's box.
+    BODY* empty = block(1, 1, 1);
+    for (LUMP* l = empty->lump(); l != nullptr;) {
+        LUMP* next = l->next();
+        delete_lump(l);
+        l = next;
+    }
+    empty->set_lump(nullptr);
+    EXPECT_EQ(detail_of([&] { check_boolean_result(empty, bool_subtract, inputs); }),
+              "result of the Boolean: no lump left where some volume must be");
+    // The intersection holds no more than the meet of the boxes, the union no less than the sum
+    // less that.
+    result_volume_bounds(bool_intersect, inputs, low, high);
+    EXPECT_NEAR(high, 6, 1e-4);
+    result_volume_bounds(bool_unite, inputs, low, high);
+    EXPECT_NEAR(low, 66, 1e-4);
+    for (BODY* b : {right, thin, empty}) delete_body(b);
+    ASSERT_TRUE(run(bool_subtract).ok());
+    double accuracy = 0;
+    EXPECT_NEAR(body_volume_to(blank, 1e-6, accuracy), 2, 1e-6);
+}
+
+// A unit sphere less a 4-cube above z = 0.3: the Boolean passes. Its result measured with the
+// plane cap read as zero leaves 3.03, within the bounds [1.39, 4.19], but the two planes' volumes
+// then differ by the cap's projected area times their distance: refused. Read without its sphere
+// face it is refused too.
+TEST_F(ResultVolume, AFaceReadAsZeroIsRefusedAndTheRightCutPasses) {
+    blank = sphere(1);
+    tool = block(4, 4, 4, vector(0, 0, 2.3));
+    BODY* blank_before = copy_body_from_body(blank);
+    BODY* tool_before = copy_body_from_body(tool);
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool_before, blank_before, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    ASSERT_TRUE(run(bool_subtract).ok());
+    const double cap = std::numbers::pi * (2.0 / 3.0 - 0.3 + 0.3 * 0.3 * 0.3 / 3.0);
+    double accuracy = 0;
+    EXPECT_NEAR(body_volume_to(blank, 1e-6, accuracy), 4.0 / 3.0 * std::numbers::pi - cap, 1e-5);
+
+    const result_volume_measure right = measure_result_volume(blank, inputs, 1e-6);
+    ASSERT_TRUE(right.ok);
+    EXPECT_EQ(result_volume_fault(bool_subtract, inputs, right), "");
+    EXPECT_NE(right.shifted_root.z(), inputs.root.z());
+
+    ENTITY_LIST faces;
+    get_faces(blank, faces);
+    ASSERT_EQ(faces.count(), 2);
+    for (int i = 0; i < faces.count(); ++i) {
+        FACE* face = static_cast<FACE*>(faces[i]);
+        const bool plane_cap = is_PLANE(face->geometry());
+        // The measurement with this face read as zero: its terms about both planes taken away.
+        result_volume_measure wrong = right;
+        wrong.volume -= result_check::volume_by_faces({face}, nullptr, inputs.root, 1e-6).volume;
+        wrong.shifted_volume -= result_check::volume_by_faces({face}, nullptr, right.shifted_root, 1e-6).volume;
+        const std::string why = result_volume_fault(bool_subtract, inputs, wrong);
+        EXPECT_FALSE(why.empty()) << (plane_cap ? "plane cap" : "sphere face");
+        if (plane_cap) {
+            double low = 0, high = 0;
+            result_volume_bounds(bool_subtract, inputs, low, high);
+            EXPECT_GT(wrong.volume, low);
+            EXPECT_LT(wrong.volume, high);
+            EXPECT_NE(why.find("faces that do not close"), std::string::npos) << why;
+        }
+    }
+    for (BODY* b : {blank_before, tool_before}) delete_body(b);
+}
+
+// Right differences, unions and intersections with a tool larger than the blank pass through the
+// whole Boolean, the check on: a block cut by a larger sphere, a small block united with and
+// intersected by a large one.
+TEST_F(ResultVolume, RightResultsWithALargerToolPass) {
+    struct one_case {
+        const char* name;
+        BOOL_TYPE type;
+        double expected;
+    };
+    const one_case cases[] = {{"block less a larger sphere", bool_subtract, -1},
+                              {"block united with a larger block", bool_unite, 64 + 8 - 4},
+                              {"block intersected by a larger block", bool_intersect, 4}};
+    for (const one_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        blank = block(2, 2, 2);
+        if (c.expected < 0) {
+            tool = sphere(3);
+            ASSERT_TRUE(api_apply_transf(tool, translate_transf(vector(0, 0, 3.5))).ok());
+        } else {
+            tool = block(4, 4, 4, vector(0, 0, 2));
+        }
+        ASSERT_TRUE(run(c.type).ok());
+        double accuracy = 0;
+        const double volume = body_volume_to(blank, 1e-6, accuracy);
+        if (c.expected < 0) {
+            // The sphere reaches 0.5 below the block's top: it takes no more than its cap of
+            // depth 0.5 (the cap's disc, of radius sqrt(2.75), reaches past the block's sides).
+            EXPECT_GT(volume, 8 - std::numbers::pi * 0.25 * (9 - 0.5) / 3.0 * 1.01);
+            EXPECT_LT(volume, 8);
+        } else {
+            EXPECT_NEAR(volume, c.expected, 1e-6);
+        }
+        delete_body(blank);
+        blank = nullptr;
+    }
+}
+
+}  // namespace
