@@ -580,7 +580,12 @@ FACE* sheet_round(BODY* body, const position& apex) {
 // the face, closed round it. On a flat spline top it gives the plane form's bodies: the tent over
 // the spike (1800 + 50.2208, 7 faces, 14 edges, 10 vertices), the flared pit (12600 - 50.2208);
 // on the domed top (0.0022 (x^2 + y^2) under the apex's foot near the axis) the tent is lower,
-// 47.8138 over the top. The figures come from the top's surface alone (`apex_rest`, checked
+// 47.8138 over the top; under the pit's domed top (the bump of a plate 14 thick, 0.0154 (x^2 +
+// y^2) under the apex's foot) the flare takes 72.5416. The domed pit's contact edge lies up to
+// 2.9e-4 off the top (the sheet's fit), and the containment of the pit's rim in the top against
+// it once dropped its crossings there as lying on another branch: the top kept the rim inside
+// the contact circle as a second hole, the pit's faces stayed inside the flare, and an 11-face
+// body 2.65 short came out as success. The figures come from the top's surface alone (`apex_rest`, checked
 // against the closed form on the flat top); the sheet is a fitted spline, which lies within its
 // fit tolerance of the balls' envelope at every sample and bounds the body's volume to within
 // that tolerance times its area. Each body is checked, saved and restored; turned about
@@ -592,7 +597,8 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverASplineTopGivesItsBody) {
         plate_top top;
     } cases[] = {{apex_kind::spike, plate_top::flat_spline},
                  {apex_kind::pit, plate_top::flat_spline},
-                 {apex_kind::spike, plate_top::domed_spline}};
+                 {apex_kind::spike, plate_top::domed_spline},
+                 {apex_kind::pit, plate_top::domed_spline}};
     int index = 0;
     for (const auto& c : cases) {
         const bool spike = c.kind == apex_kind::spike;
@@ -607,7 +613,7 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverASplineTopGivesItsBody) {
             apex_rest(top->geometry()->equation(), apex, 6.0, sign).integrate(rest_volume, sheet_area);
         }
         if (c.top == plate_top::flat_spline) EXPECT_NEAR(rest_volume, tent_volume(6.0, 4.0), 1e-7);
-        else EXPECT_NEAR(rest_volume, 47.81379, 1e-5);
+        else EXPECT_NEAR(rest_volume, spike ? 47.81379 : 72.54160, 1e-5);
         for (const bool is_turned : {false, true}) {
             SCOPED_TRACE(index++);
             const transf moved = is_turned ? turned : transf();
@@ -676,3 +682,4 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexOverASplineTopThatTheRuleDoesN
         EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
     }
 }
+
