@@ -262,7 +262,8 @@ bl_convexity rest_sheet_convexity(const surface& sheet, const position& contact,
 // strictly between the centre and the face's contact along the contact's normal line (the
 // arc of each section from V to the face keeps off the others'). The region's side is taken
 // along `away` from the centres' mean to V, and nothing but V's faces and the support face may
-// come near the sheet (a contact running off the face is not covered on such a face).
+// come near the sheet (a contact running off the face is not covered on such a face). Only a
+// spline support face is taken (the caller's test).
 bl_convexity spline_vertex_rest_convexity(support_vertex* s, const support_entity* other, const surface& sheet) {
     auto* geom = s->att() ? dynamic_cast<blend_geom_spl*>(s->att()->geometry()) : nullptr;
     auto* bl = geom ? dynamic_cast<rb_blend_spl_sur*>(geom->bl_sur()) : nullptr;
@@ -337,7 +338,13 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     if (other == nullptr || !is_FACE(other->entity())) not_covered();
     const bl_point_curve* face_spring = other->spring_point_curve();
     if (face_spring == nullptr || face_spring->crv() == nullptr) not_covered();
-    if (sheet.type() != torus_type) return spline_vertex_rest_convexity(s, other, sheet);
+    if (sheet.type() != torus_type) {
+        // The rolling-ball spline is covered over spline faces; over the other curved faces
+        // (cylinders, cones, spheres, tori) it is the same form but is not built yet.
+        const auto* face = static_cast<FACE*>(other->entity());
+        if (face->geometry() == nullptr || face->geometry()->equation().type() != spline_type) not_covered();
+        return spline_vertex_rest_convexity(s, other, sheet);
+    }
     const auto& tor = static_cast<const torus&>(sheet);
     const unit_vector n = tor.normal();
     const position c = tor.centre();

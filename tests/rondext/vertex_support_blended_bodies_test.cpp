@@ -683,3 +683,34 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexOverASplineTopThatTheRuleDoesN
     }
 }
 
+
+// The spike standing on the side of a cylinder of radius 30 lying along y (its top line z = 0):
+// the ball's rest over a curved face that is not a spline is the same rolling-ball spline, but
+// the rule takes only spline faces, and the fix is refused with the body as it was. Taken like a
+// spline face, a 4-face body came out as success.
+TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACylinderIsRefused) {
+    block b;  // only for its blending session
+    BODY* drum = nullptr;
+    ASSERT_TRUE(api_solid_cylinder_cone(position(0, -15, -30), position(0, 15, -30), 30.0, 30.0, 30.0, nullptr, drum).ok());
+    change_body_trans(drum, nullptr);
+    BODY* pyramid = nullptr;
+    ASSERT_TRUE(api_make_pyramid(5.0, 1.25, 1.25, 0.0, 4, pyramid).ok());
+    ASSERT_TRUE(api_apply_transf(pyramid, translate_transf(vector(0, 0, 1.5))).ok());
+    change_body_trans(pyramid, nullptr);
+    ASSERT_TRUE(api_unite(pyramid, drum).ok());
+    b.body->lose();
+    b.body = drum;
+    const body_counts before = count_body(drum);
+    const double volume = body_volume(drum);
+    VERTEX* apex = vertex_at_point(drum, position(0, 0, 4));
+    FACE* side = nullptr;
+    ENTITY_LIST faces;
+    get_faces(drum, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (static_cast<FACE*>(faces[i])->geometry()->equation().type() == cone_type) side = static_cast<FACE*>(faces[i]);
+    ASSERT_TRUE(apex && side);
+    ASSERT_TRUE(api_set_ee_cr_blend(drum, apex, side, bl_convexity_concave, position(4, 0, 5), 6.0).ok());
+    EXPECT_EQ(make_geometry_of(drum), 0);
+    expect_fix_refused(drum, blending_error_code(BL_NOT_IMPLEM), before, volume);
+    EXPECT_NE(find_attrib(drum, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
