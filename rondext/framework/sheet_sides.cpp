@@ -231,7 +231,8 @@ bool fan_directions(VERTEX* v, vertex_fan_directions& fan) {
 // Whether the region between the sheet and the vertex's faces, lying along `away` from the
 // vertex, is material to add (every face's outward normal against `away`: a spike inside the
 // sheet's cone) rather than a void to take away (every one along it: a pit). Faces on both
-// sides, or one within resnor of across, leave no side to choose: not covered.
+// sides, or one whose normal is within resnor of square to `away`, leave no side to choose:
+// not covered.
 bool region_added_at_vertex(const vertex_fan_directions& fan, const unit_vector& away) {
     int along = 0, against = 0;
     for (const unit_vector& outward : fan.normals) {
@@ -254,16 +255,15 @@ bl_convexity rest_sheet_convexity(const surface& sheet, const position& contact,
     return added ? bl_convexity_concave : bl_convexity_convex;
 }
 
-// The vertex rest over a face that is not a plane: the rolling-ball spline between the vertex
-// and the face, closed round the vertex. The torus's conditions are taken section by section
+// The vertex rest over a spline face: the rolling-ball spline between the vertex and the face,
+// closed round the vertex. The torus's conditions are taken section by section
 // over samples of the closed run: the ball touches the vertex in every section (no other
 // contact takes over), none of V's edges ((c - V) . d below minus the largest step between
 // neighbouring samples' centres, so that no touch between samples is missed), and V lies
 // strictly between the centre and the face's contact along the contact's normal line (the
 // arc of each section from V to the face keeps off the others'). The region's side is taken
 // along `away` from the centres' mean to V, and nothing but V's faces and the support face may
-// come near the sheet (a contact running off the face is not covered on such a face). Only a
-// spline support face is taken (the caller's test).
+// come near the sheet (a contact running off the face is not covered on such a face).
 bl_convexity spline_vertex_rest_convexity(support_vertex* s, const support_entity* other, const surface& sheet) {
     auto* geom = s->att() ? dynamic_cast<blend_geom_spl*>(s->att()->geometry()) : nullptr;
     auto* bl = geom ? dynamic_cast<rb_blend_spl_sur*>(geom->bl_sur()) : nullptr;
