@@ -2,7 +2,8 @@
 // projected and imprinted on the top; a round carried over the edge that divides the top (the
 // transition blend sharing its cross edge), constant and variable; and the cube's variable round
 // with a thumbweights section and with a loft edge; a round about the apex of a spike on a
-// plate narrower than its contact circle, and about the apex of a pit in such a plate. Reports the faces of the result.
+// plate narrower than its contact circle, and about the apex of a pit in such a plate; about the
+// apex of a spike on a plate with a domed spline top. Reports the faces of the result.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "rondix/blending_api.hxx"
 #include "setrix/boolean_driver.hxx"
 #include "makrin/primitives.hxx"
+#include "makrin/spline_bodies.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/straight.hxx"
@@ -136,6 +138,34 @@ BODY* apex_on_narrow_plate(bool pit) {
 BODY* spike_on_narrow_plate() { return apex_on_narrow_plate(/*pit=*/false); }
 BODY* pit_in_narrow_plate() { return apex_on_narrow_plate(/*pit=*/true); }
 
+// The plate (-15, -15, -2)-(15, 15, 0) whose top is the wiggle's domed bicubic patch (its top at
+// z = 0 on the axis), with the square pyramid of height 5 (base corners 1.25 from its axis) from
+// z = -1 through it, its apex (0, 0, 4).
+BODY* spike_on_domed_spline_plate() {
+    BODY* plate = nullptr;
+    api_wiggle(30, 30, 2, 1, 1, 1, 1, 1, plate);
+    api_apply_transf(plate, translate_transf(vector(0, 0, -1.8)));
+    change_body_trans(plate, nullptr);
+    BODY* pyramid = nullptr;
+    api_make_pyramid(5.0, 1.25, 1.25, 0.0, 4, pyramid);
+    api_apply_transf(pyramid, translate_transf(vector(0, 0, 1.5)));
+    change_body_trans(pyramid, nullptr);
+    api_unite(pyramid, plate);
+    return plate;
+}
+
+// The plate's spline top: the face across the whole plate whose box lies round z = 0.
+FACE* domed_top(BODY* plate) {
+    ENTITY_LIST faces;
+    get_faces(plate, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const box b = get_face_box(f);
+        if (b.low().z() > -1.0 && b.high().x() - b.low().x() > 29.0) return f;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void BM_EdgeProjectionImprint(benchmark::State& state) {
@@ -229,3 +259,14 @@ void BM_VertexRestCutByThePlatesSides(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_VertexRestCutByThePlatesSides)->Unit(benchmark::kMillisecond);
+
+// The concave round of radius 6 about the spike's apex with the plate's domed spline top: the
+// rolling-ball spline closed round the apex (7 faces).
+void BM_VertexRestOverASplineTop(benchmark::State& state) {
+    time_on_body(state, spike_on_domed_spline_plate, [](BODY* b) {
+        outcome set = api_set_ee_cr_blend(b, vertex_at_point(b, position(0, 0, 4)), domed_top(b),
+                                          bl_convexity_concave, position(4, 0, 5), 6.0);
+        return set.ok() ? fix_blends_of(b) : set;
+    });
+}
+BENCHMARK(BM_VertexRestOverASplineTop)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 // edges or vertices").
 #include "rondext/abl_errors.hxx"
 #include "rondext/blend_geom.hxx"
+#include "rondext/blend_geometries.hxx"
 #include "rondext/blend_segments.hxx"
 #include "rondext/entity_blend.hxx"
 #include "rondext/interferences.hxx"
@@ -14,6 +15,7 @@
 #include "rondext/supports.hxx"
 #include "crossor/surf_surf.hxx"
 #include "rondix/blending_errors.hxx"
+#include "solcore/blend_splines.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -174,13 +177,15 @@ bool faces_share_edge(FACE* f, FACE* face) {
     return shared;
 }
 
+// A support face that is not a plane has its contacts spread over `face_spread` along the axis,
+// from the level of `foot` away from the vertex: the sheet's box reaches over that spread too.
 rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, const position& foot,
                                                const unit_vector& n, const unit_vector& across, double major,
-                                               bool region_is_void) {
+                                               bool region_is_void, double face_spread = 0.0) {
     const transf to_axis_frame = coordinate_transf(foot, across, normalise(vector(n * across))).inverse();
     const double v_height = (s->pos() - foot) % n;
-    const box sheet_box(position(-major, -major, std::min(0.0, v_height)),
-                        position(major, major, std::max(0.0, v_height)));
+    const box sheet_box(position(-major, -major, std::min(0.0, v_height) - (v_height > 0.0 ? face_spread : 0.0)),
+                        position(major, major, std::max(0.0, v_height) + (v_height > 0.0 ? 0.0 : face_spread)));
     std::set<FACE*> allowed{face};
     for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) { allowed.insert(k->loop() ? k->loop()->face() : nullptr); });
     ENTITY_LIST faces;
@@ -210,6 +215,106 @@ rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, co
     return found;
 }
 
+// The fan of edges round a vertex: each edge's direction from the vertex and the outward normal
+// of the face on its left there; false where the fan does not close.
+struct vertex_fan_directions {
+    std::vector<unit_vector> edges, normals;
+};
+
+bool fan_directions(VERTEX* v, vertex_fan_directions& fan) {
+    return for_each_coedge_leaving(v, [&](COEDGE* k) {
+        fan.edges.push_back(coedge_start_dir(k));
+        fan.normals.push_back(coedge_start_norm(k));
+    });
+}
+
+// Whether the region between the sheet and the vertex's faces, lying along `away` from the
+// vertex, is material to add (every face's outward normal against `away`: a spike inside the
+// sheet's cone) rather than a void to take away (every one along it: a pit). Faces on both
+// sides, or one whose normal is within resnor of square to `away`, leave no side to choose:
+// not covered.
+bool region_added_at_vertex(const vertex_fan_directions& fan, const unit_vector& away) {
+    int along = 0, against = 0;
+    for (const unit_vector& outward : fan.normals) {
+        const double a = outward % away;
+        if (a > resnor) ++along;
+        else if (a < -resnor) ++against;
+        else not_covered();
+    }
+    if ((along > 0) == (against > 0)) not_covered();
+    return against > 0;
+}
+
+// The region added needs the sheet's normal at a contact pointing out of it, towards the ball
+// (concave); the region taken away needs it pointing into it, away from the ball (convex).
+bl_convexity rest_sheet_convexity(const surface& sheet, const position& contact, const position& ball, bool added) {
+    const unit_vector normal = sheet.point_normal(contact);
+    const double towards_ball = normal % (ball - contact);
+    if (std::fabs(towards_ball) < resabs) not_covered();
+    if ((towards_ball > 0.0) != added) not_covered();
+    return added ? bl_convexity_concave : bl_convexity_convex;
+}
+
+// The vertex rest over a spline face: the rolling-ball spline between the vertex and the face,
+// closed round the vertex. The torus's conditions are taken section by section
+// over samples of the closed run: the ball touches the vertex in every section (no other
+// contact takes over), none of V's edges ((c - V) . d below minus the largest step between
+// neighbouring samples' centres, so that no touch between samples is missed), and V lies
+// strictly between the centre and the face's contact along the contact's normal line (the
+// arc of each section from V to the face keeps off the others'). The region's side is taken
+// along `away` from the centres' mean to V, and nothing but V's faces and the support face may
+// come near the sheet (a contact running off the face is not covered on such a face).
+bl_convexity spline_vertex_rest_convexity(support_vertex* s, const support_entity* other, const surface& sheet) {
+    auto* geom = s->att() ? dynamic_cast<blend_geom_spl*>(s->att()->geometry()) : nullptr;
+    auto* bl = geom ? dynamic_cast<rb_blend_spl_sur*>(geom->bl_sur()) : nullptr;
+    if (bl == nullptr || !bl->periodic_v()) not_covered();
+    const position v = s->pos();
+    const interval range = bl->param_range_v();
+    constexpr int samples = 256;
+    std::vector<position> centres, contacts;
+    vector mean(0, 0, 0);
+    for (int i = 0; i < samples; ++i) {
+        rb_section section;
+        bl->compute_section(range.interpolate(static_cast<double>(i) / samples), 0, 0, 0, section, 0);
+        const int at_vertex = (section.contact[0] - v).len() < (section.contact[1] - v).len() ? 0 : 1;
+        if ((section.contact[at_vertex] - v).len() > 10.0 * resabs) not_covered();
+        centres.push_back(section.centre);
+        contacts.push_back(section.contact[1 - at_vertex]);
+        mean += section.centre - v;
+    }
+    mean /= samples;
+    if (mean.len() < resabs) not_covered();
+    const unit_vector away = normalise(-mean);
+    double step = 0.0, nearest = INFINITY, farthest = -INFINITY, major = 0.0;
+    for (int i = 0; i < samples; ++i) {
+        step = std::max(step, (centres[(i + 1) % samples] - centres[i]).len());
+        const vector to_ball = centres[i] - contacts[i];
+        const double r = to_ball.len();
+        if (r < resabs) not_covered();
+        const double level = (v - contacts[i]) % (to_ball / r);
+        if (level < resabs || level > r - resabs) not_covered();
+        const vector from_v = contacts[i] - v;
+        const double along = from_v % away;
+        nearest = std::min(nearest, along);
+        farthest = std::max(farthest, along);
+        major = std::max(major, (from_v - along * away).len());
+    }
+    if (nearest < resabs) not_covered();
+    vertex_fan_directions fan;
+    if (!fan_directions(s->vertex(), fan)) not_covered();
+    for (const unit_vector& d : fan.edges)
+        for (const position& c : centres)
+            if ((c - v) % d > -(resabs + step)) not_covered();
+    const bool added = region_added_at_vertex(fan, away);
+    const vector radial = (contacts[0] - v) - ((contacts[0] - v) % away) * away;
+    if (radial.len() < resabs) not_covered();
+    const rest_surroundings near =
+        faces_near_vertex_rest_sheet(s, static_cast<FACE*>(other->entity()), v + nearest * away, away,
+                                     normalise(radial), major, /*region_is_void=*/!added, farthest - nearest);
+    if (near != rest_surroundings::clear) not_covered();
+    return rest_sheet_convexity(sheet, contacts[0], centres[0], added);
+}
+
 // The sheet convexity that a vertex support asks for, covered where the ball rests on the
 // vertex all round a torus about the vertex's normal line to a plane face (the plane form of
 // the vertex-face blend): the ball's centres run round the circle of centre C and radius R
@@ -226,12 +331,20 @@ rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, co
 // must point into it, away from the ball (convex). Anything else is not covered: a ball that
 // touches an edge of V somewhere leaves the vertex there for the edge, where the sheet would
 // end in no face of the body (the blend would go on as an edge blend), and faces on both sides
-// of a leave no side to choose.
+// of a leave no side to choose. Over a face that is not a plane the same is asked of the
+// rolling-ball spline (spline_vertex_rest_convexity).
 bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_entity* other, const surface& sheet,
                                             bool& runs_off_face) {
-    if (sheet.type() != torus_type || other == nullptr || !is_FACE(other->entity())) not_covered();
+    if (other == nullptr || !is_FACE(other->entity())) not_covered();
     const bl_point_curve* face_spring = other->spring_point_curve();
     if (face_spring == nullptr || face_spring->crv() == nullptr) not_covered();
+    if (sheet.type() != torus_type) {
+        // The rolling-ball spline is covered over spline faces; over the other curved faces
+        // (cylinders, cones, spheres, tori) it is the same form but is not built yet.
+        const auto* face = static_cast<FACE*>(other->entity());
+        if (face->geometry() == nullptr || face->geometry()->equation().type() != spline_type) not_covered();
+        return spline_vertex_rest_convexity(s, other, sheet);
+    }
     const auto& tor = static_cast<const torus&>(sheet);
     const unit_vector n = tor.normal();
     const position c = tor.centre();
@@ -243,36 +356,23 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     // V strictly between the centres' plane and the face's, along the axis.
     if (v_height * face_height <= 0.0 || std::fabs(v_height) > std::fabs(face_height) - resabs) not_covered();
     const unit_vector away = normalise(v_height > 0.0 ? vector(n) : vector(-n));
-    bool resting = true, faces_decided = true;
-    int faces_along = 0, faces_against = 0;
-    const bool fan_closed = for_each_coedge_leaving(s->vertex(), [&](COEDGE* k) {
-        const unit_vector d = coedge_start_dir(k);
+    vertex_fan_directions fan;
+    if (!fan_directions(s->vertex(), fan)) not_covered();
+    for (const unit_vector& d : fan.edges) {
         const vector across = d - (d % n) * n;
-        if (major * across.len() + ((c - v) % d) > -resabs) resting = false;
-        const unit_vector outward = coedge_start_norm(k);
-        const double along = outward % away;
-        if (along > resnor) ++faces_along;
-        else if (along < -resnor) ++faces_against;
-        else faces_decided = false;
-    });
-    if (!fan_closed || !resting || !faces_decided || (faces_along > 0) == (faces_against > 0)) not_covered();
+        if (major * across.len() + ((c - v) % d) > -resabs) not_covered();
+    }
+    const bool added = region_added_at_vertex(fan, away);
     // The ball touching the face at the contact: its centre on the circle, radially out from the
     // axis at the contact's side.
     const vector radial = (contact - c) - ((contact - c) % n) * n;
     if (radial.len() < resabs) not_covered();
-    const bool added = faces_against > 0;
     const rest_surroundings near = faces_near_vertex_rest_sheet(s, static_cast<FACE*>(other->entity()),
                                                                 c + face_height * n, n, normalise(radial), major,
                                                                 /*region_is_void=*/!added);
     if (near == rest_surroundings::blocked) not_covered();
     runs_off_face = near == rest_surroundings::runs_off_face;
-    const position ball = c + major * normalise(radial);
-    const unit_vector normal = sheet.point_normal(contact);
-    const double towards_ball = normal % (ball - contact);
-    if (std::fabs(towards_ball) < resabs) not_covered();
-    // Added: the normal points out of the region, which lies across the sheet from the ball.
-    if ((towards_ball > 0.0) != added) not_covered();
-    return added ? bl_convexity_concave : bl_convexity_convex;
+    return rest_sheet_convexity(sheet, contact, c + major * normalise(radial), added);
 }
 
 // Of the blend surface's meetings with the crossed face's surface near the sheet, the one

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "crossor/containment.hxx"
+#include "curvix/bs3_surface.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/kernel_init.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology_boxes.hxx"
@@ -504,3 +507,30 @@ TEST_F(Containment, PointWithSidesAgreesWithPointByPoint) {
 }
 
 }  // namespace
+
+// A disc cut from a flat bicubic spline face (z = 0, 8 square about the origin) by a circle of
+// radius 2 that lies 3e-4 over it, as a fitted blend's spring lies off the face it rolls on. The
+// parameter lines through a point cross the circle where the line's point is the crossing's
+// foot on the surface, not the crossing itself: taken as lying on another branch of the section,
+// every crossing was dropped and each point found outside the disc (on a domed face some were
+// dropped, which kept a pit's rim as a second hole of the face round it).
+TEST_F(Containment, EdgeLyingOffASplineFaceByItsFitStillBoundsIt) {
+    bs3_surface flat = bs3_surface_wiggle(8, 8, 0, 0, 0, 0, 0);
+    ASSERT_NE(flat, nullptr);
+    EDGE* circle = circle_edge(position(0, 0, 3e-4), unit_vector(0, 0, 1), 2.0);
+    LOOP* disc = new LOOP(self_linked(circle, FORWARD), nullptr);
+    FACE* face = new FACE(disc, nullptr, new SPLINE(spline(flat)), FORWARD);
+    keep(face);
+    ASSERT_EQ(face->geometry()->equation().type(), spline_type);
+    const point_case cases[] = {
+        {"centre", {0, 0, 0}, point_inside},
+        {"off_centre", {1.5, 0.4, 0}, point_inside},
+        {"on_a_diagonal", {-0.7, 0.7, 0}, point_inside},
+        {"beyond", {3, 3, 0}, point_outside},
+        {"beyond_on_an_axis", {0, -3, 0}, point_outside},
+    };
+    for (const point_case& c : cases) {
+        EXPECT_EQ(point_in_loop(c.point, disc), c.expected) << c.name;
+        EXPECT_EQ(point_in_face(c.point, face), c.expected) << c.name;
+    }
+}

@@ -3,6 +3,7 @@
 #include "rondext_models.hxx"
 #include "makrin/construction.hxx"
 #include "makrin/construction_faces.hxx"
+#include "makrin/spline_bodies.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "solcore/attrib.hxx"
 #include "solcore/blend_splines.hxx"
@@ -374,6 +375,47 @@ TEST(VertexFaceGeometry, VertexInsideACylinderGivesASpline) {
     EXPECT_EQ(static_cast<blend_geom_spl*>(att->geometry())->first_at_u0(), 0);
     EXPECT_EQ(att->support()->next()->spring_point_curve()->crv(), nullptr);
     ASSERT_NE(att->support()->spring_point_curve()->crv(), nullptr);
+}
+
+// The wiggle's sheet without bumps: a flat spline face z = 0, 30 square about the origin. The
+// vertex (0, 0, h) over it with r = 1 gives the rolling-ball spline closed round the vertex whose
+// sections are the plane form's: the centres 1 over the face on the circle of radius
+// sqrt(2h - h^2) about the vertex's normal line (sqrt(0.75) for h = 1.5 and for h = 0.5), the
+// contacts on the face under them. A vertex more than the ball's diameter over the face gives
+// no geometry.
+TEST(VertexFaceGeometry, VertexOverAFlatSplineFollowsThePlaneForm) {
+    const struct {
+        double height;
+        err_mess_type error;
+    } cases[] = {{1.5, 0}, {0.5, 0}, {2.5, abl_code(ABL_BAD_VF_START_PT)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        ent_ent_models m;
+        BODY* sheet = nullptr;
+        ASSERT_TRUE(api_wiggle(30, 30, 0, 0, 0, 0, 0, 0, sheet).ok());
+        m.keep(sheet);
+        FACE* flat = sheet->lump()->shell()->first_face();
+        ASSERT_EQ(flat->geometry()->equation().type(), spline_type);
+        const position apex(0, 0, c.height);
+        ATT_BL_CR* att = m.request(m.vertex_at(apex), flat, 1.0, position(0.8, 0, 1.2));
+        ASSERT_EQ(m.make(att), c.error);
+        if (c.error) continue;
+        auto* def = static_cast<rb_blend_spl_sur*>(static_cast<blend_geom_spl*>(att->geometry())->bl_sur());
+        EXPECT_TRUE(def->periodic_v());
+        const double major = std::sqrt(2.0 * c.height - c.height * c.height);
+        const interval v = def->param_range_v();
+        for (int i = 0; i < 16; ++i) {
+            blend_section s;
+            def->compute_section(v.interpolate(i / 16.0), 0, 0, 0, s, 0);
+            const int at_vertex = (s.contact[0] - apex).len() < (s.contact[1] - apex).len() ? 0 : 1;
+            const position& on_face = s.contact[1 - at_vertex];
+            EXPECT_NEAR((s.contact[at_vertex] - apex).len(), 0.0, 1e-6) << i;
+            EXPECT_NEAR(s.centre.z(), 1.0, 1e-6) << i;
+            EXPECT_NEAR(std::hypot(s.centre.x(), s.centre.y()), major, 1e-6) << i;
+            EXPECT_NEAR(on_face.z(), 0.0, 1e-6) << i;
+            EXPECT_NEAR(std::hypot(on_face.x() - s.centre.x(), on_face.y() - s.centre.y()), 0.0, 1e-6) << i;
+        }
+    }
 }
 
 TEST(VertexFaceGeometry, SplineFormNeedsAStartPoint) {

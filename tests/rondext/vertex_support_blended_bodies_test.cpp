@@ -7,7 +7,9 @@
 #include "blended_body_checks.hxx"
 #include "body_counts.hxx"
 #include "makrin/primitives.hxx"
+#include "makrin/spline_bodies.hxx"
 #include "rondix/blending_errors.hxx"
+#include "solcore/spline.hxx"
 #include "solcore/torus.hxx"
 #include "solcore/values.hxx"
 
@@ -54,8 +56,12 @@ ENTITY* other_entity(block& b, const vertex_case& c) {
 // The square pyramid of height 4 whose base's corners lie 1 from its axis, standing on the top
 // z = 0 of a plate 2 thick (a spike, apex (0, 0, 4)), or cut into a plate 14 thick (a pit, apex
 // (0, 0, -4)); the plates run from -w to w in y and from -w to `x_high` (w unless given) in x.
-// The model is then moved by `moved`.
+// The plate's top is a plane, or a bicubic spline: flat, or domed (the wiggle's bump, its top
+// 0.0022 (x^2 + y^2) under the apex's foot near the axis, the plate's top moved to z = 0 on the
+// axis); on a spline top the pyramid reaches 1 into the plate with the same slope, so that the
+// union cuts the top rather than lying on it. The model is then moved by `moved`.
 enum class apex_kind { spike, pit };
+enum class plate_top { plane, flat_spline, domed_spline };
 
 struct apex_plate {
     block plate;
@@ -63,14 +69,33 @@ struct apex_plate {
     double half_width;
     double x_high;
     transf moved;
-    explicit apex_plate(apex_kind k, double w = 15.0, const transf& m = transf(), double high = 0.0)
+    double measured_plate_volume = 0.0;
+    explicit apex_plate(apex_kind k, double w = 15.0, const transf& m = transf(), double high = 0.0,
+                        plate_top top = plate_top::plane)
         : plate(position(-w, -w, k == apex_kind::spike ? -2 : -14), position(high > 0.0 ? high : w, w, 0)), kind(k),
           half_width(w), x_high(high > 0.0 ? high : w), moved(m) {
+        const double thickness = kind == apex_kind::spike ? 2.0 : 14.0;
+        if (top != plate_top::plane) {
+            // The wiggle is centred on the origin, its top's corners at half its height; the bump
+            // of type 1 on every side rises 0.4 sin(pi u) + 0.4 sin(pi v) for a height of 2.
+            BODY* wiggle = nullptr;
+            const int bump = top == plate_top::domed_spline ? 1 : 0;
+            EXPECT_TRUE(api_wiggle(x_high + w, 2.0 * w, thickness, bump, bump, bump, bump, 1, wiggle).ok());
+            const double lift = top == plate_top::domed_spline ? 0.4 * thickness : 0.0;
+            EXPECT_TRUE(api_apply_transf(wiggle, translate_transf(vector(0.5 * (x_high - w), 0,
+                                                                         -0.5 * thickness - lift))).ok());
+            change_body_trans(wiggle, nullptr);
+            plate.body->lose();
+            plate.body = wiggle;
+        }
+        measured_plate_volume = body_volume(plate.body);
+        const bool deep = top != plate_top::plane;
         BODY* pyramid = nullptr;
-        EXPECT_TRUE(api_make_pyramid(4.0, 1.0, 1.0, 0.0, 4, pyramid).ok());
+        EXPECT_TRUE(api_make_pyramid(deep ? 5.0 : 4.0, deep ? 1.25 : 1.0, deep ? 1.25 : 1.0, 0.0, 4, pyramid).ok());
+        const double mid = deep ? 1.5 : 2.0;
         const transf placed = kind == apex_kind::spike
-                                  ? translate_transf(vector(0, 0, 2))
-                                  : rotate_transf(M_PI, vector(1, 0, 0)) * translate_transf(vector(0, 0, -2));
+                                  ? translate_transf(vector(0, 0, mid))
+                                  : rotate_transf(M_PI, vector(1, 0, 0)) * translate_transf(vector(0, 0, -mid));
         EXPECT_TRUE(api_apply_transf(pyramid, placed).ok());
         change_body_trans(pyramid, nullptr);
         const outcome joined = kind == apex_kind::spike ? api_unite(pyramid, plate.body) : api_subtract(pyramid, plate.body);
@@ -83,12 +108,23 @@ struct apex_plate {
     }
     // The plate with the spike on it or the pit in it (the pyramid's volume is 8/3).
     double volume() const { return plate_volume() + (kind == apex_kind::spike ? 8.0 / 3.0 : -8.0 / 3.0); }
+    FACE* top() const {
+        ENTITY_LIST faces;
+        get_faces(plate.body, faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            const box b = get_face_box(f);
+            if (b.high().z() > -1.0 && b.low().z() < 1.0 && (b.high().x() - b.low().x()) > 2.0 * x_high - 1.0) return f;
+        }
+        return nullptr;
+    }
     outcome request(bl_convexity convexity, double radius) {
         VERTEX* apex = vertex_at_point(plate.body, position(0, 0, kind == apex_kind::spike ? 4 : -4) * moved);
-        FACE* top = plate.face_at(position(0.5 * (x_high - half_width), 0, 0) * moved);
-        EXPECT_TRUE(apex && top);
+        FACE* top_face = plate.face_at(position(0.5 * (x_high - half_width), 0, 0) * moved);
+        if (top_face == nullptr) top_face = top();
+        EXPECT_TRUE(apex && top_face);
         const position help = position(4, 0, kind == apex_kind::spike ? 5 : -5) * moved;
-        return api_set_ee_cr_blend(plate.body, apex, top, convexity, help, radius);
+        return api_set_ee_cr_blend(plate.body, apex, top_face, convexity, help, radius);
     }
 };
 
@@ -119,6 +155,139 @@ double tent_volume_over_square(double r, double h, double w) {
     for (int i = 1; i < steps; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * integrand(i * du);
     return tent_volume(r, h) - 4.0 * sum * du / 3.0;
 }
+
+// A ball of radius r resting on the apex V over the surface of a plate's top (a graph over its
+// parameters), worked out on its own from the top's surface: for each direction theta about the
+// apex's foot (u0, v0) in the surface's parameters, the contact is the point at parameter
+// distance rho along theta whose ball (its centre r along the normal, up for a spike, down for
+// a pit) touches V, found by bisection; the section is the ball's arc from the contact to V in
+// the plane of the two and the centre.
+struct apex_rest {
+    const surface& top;
+    position v;
+    double r;
+    double side;  // 1: the ball over the top (a spike); -1: under it (a pit)
+    par_pos foot;
+
+    apex_rest(const surface& t, const position& apex, double radius, double s)
+        : top(t), v(apex), r(radius), side(s), foot(t.param(position(apex.x(), apex.y(), 0.0))) {}
+
+    struct section {
+        position centre, contact;
+    };
+    void at(double rho, double theta, position& p, vector* d = nullptr) const {
+        top.eval(par_pos(foot.u + rho * std::cos(theta), foot.v + rho * std::sin(theta)), p, d);
+    }
+    // The area normal of the top's parameters, towards the ball.
+    vector towards_ball(double rho, double theta) const {
+        position p;
+        vector d[2];
+        at(rho, theta, p, d);
+        const vector n = d[0] * d[1];
+        return side * (n.z() > 0.0 ? n : -n);
+    }
+    section section_at(double theta) const {
+        auto ball = [&](double rho) {
+            position p;
+            at(rho, theta, p);
+            return p + r * normalise(towards_ball(rho, theta));
+        };
+        double low = 0.0, high = 2.0 * r;
+        for (int i = 0; i < 80; ++i) {
+            const double mid = 0.5 * (low + high);
+            ((ball(mid) - v).len() < r ? low : high) = mid;
+        }
+        section sec;
+        at(0.5 * (low + high), theta, sec.contact);
+        sec.centre = ball(0.5 * (low + high));
+        return sec;
+    }
+    // The point a fraction s of the way round the section's arc from the contact to V.
+    position arc(const section& sec, double s, vector* along = nullptr) const {
+        const unit_vector e1 = normalise(sec.contact - sec.centre);
+        const vector to_v = v - sec.centre;
+        const unit_vector e2 = normalise(to_v - (to_v % e1) * e1);
+        const double phi = std::acos(std::max(-1.0, std::min(1.0, (to_v % e1) / to_v.len())));
+        if (along) *along = r * phi * (-std::sin(s * phi) * vector(e1) + std::cos(s * phi) * vector(e2));
+        return sec.centre + r * (std::cos(s * phi) * vector(e1) + std::sin(s * phi) * vector(e2));
+    }
+
+    // The volume of the region between the sheet and the top inside the contacts: a third of
+    // the flux of q - V out of it, over the sheet (swept by the arcs, derivatives round by
+    // central differences) and over the top inside the contacts (the apex's faces pass through V
+    // and add nothing). Gauss-Legendre of 20 points across, the trapezoidal rule of 128 round.
+    // Also the sheet's area.
+    void integrate(double& volume, double& sheet_area) const {
+        static const double nodes[10] = {0.0765265211334973, 0.2277858511416451, 0.3737060887154195,
+                                         0.5108670019508271, 0.6360536807265150, 0.7463319064601508,
+                                         0.8391169718222188, 0.9122344282513259, 0.9639719272779138,
+                                         0.9931285991850949};
+        static const double weights[10] = {0.1527533871307258, 0.1491729864726037, 0.1420961093183820,
+                                           0.1316886384491766, 0.1181945319615184, 0.1019301198172404,
+                                           0.0832767415767048, 0.0626720483341091, 0.0406014298003869,
+                                           0.0176140071391521};
+        auto gauss = [&](auto&& f) {  // over [0, 1]
+            double sum = 0.0;
+            for (int k = 0; k < 10; ++k) sum += weights[k] * (f(0.5 - 0.5 * nodes[k]) + f(0.5 + 0.5 * nodes[k]));
+            return 0.5 * sum;
+        };
+        const int round = 128;
+        const double dtheta = 2.0 * M_PI / round, h = 1e-5;
+        double flux = 0.0;
+        sheet_area = 0.0;
+        for (int i = 0; i < round; ++i) {
+            const double theta = i * dtheta;
+            const section sec = section_at(theta), before = section_at(theta - h), after = section_at(theta + h);
+            auto area_vector = [&](double s, position& q) {
+                vector along;
+                q = arc(sec, s, &along);
+                return (arc(after, s) - arc(before, s)) / (2.0 * h) * along;
+            };
+            flux += dtheta * gauss([&](double s) {
+                position q;
+                const vector area = area_vector(s, q);
+                // Out of the region: towards the ball.
+                return (area % (sec.centre - q) > 0.0 ? 1.0 : -1.0) * ((q - v) % area);
+            });
+            sheet_area += dtheta * gauss([&](double s) {
+                position q;
+                return area_vector(s, q).len();
+            });
+            const par_pos contact_uv = top.param(sec.contact, &foot);
+            const double reach = std::hypot(contact_uv.u - foot.u, contact_uv.v - foot.v);
+            flux += dtheta * reach * gauss([&](double t) {
+                position p;
+                at(t * reach, theta, p);
+                // Out of the region: away from the ball.
+                return -((p - v) % towards_ball(t * reach, theta)) * t * reach;
+            });
+        }
+        volume = flux / 3.0;
+    }
+
+    // How far q lies off the sheet: the distance of the nearest ball's centre less r (the
+    // nearest of 256 directions round, then golden-section search between its neighbours).
+    double off_sheet(const position& q) const {
+        const int round = 256;
+        const double dtheta = 2.0 * M_PI / round;
+        auto distance = [&](double theta) { return (q - section_at(theta).centre).len(); };
+        int best = 0;
+        double nearest = INFINITY;
+        for (int i = 0; i < round; ++i)
+            if (const double d = distance(i * dtheta); d < nearest) {
+                nearest = d;
+                best = i;
+            }
+        double a = (best - 1) * dtheta, b = (best + 1) * dtheta;
+        const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+        for (int i = 0; i < 40; ++i) {
+            const double c = b - g * (b - a), d = a + g * (b - a);
+            if (distance(c) < distance(d)) b = d;
+            else a = c;
+        }
+        return std::fabs(distance(0.5 * (a + b)) - r);
+    }
+};
 
 }  // namespace
 
@@ -393,4 +562,155 @@ TEST(VertexSupportBlendedBodies, PitWhoseContactCircleCoversThePlatesTopIsRefuse
     ASSERT_TRUE(model.request(bl_convexity_convex, 6.0).ok());
     expect_fix_refused(model.plate.body, abl_code(ABL_OFF_SUPPORT), body_counts{10, 20, 13}, model.volume());
     EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
+namespace {
+
+// The sheet face of a round about the apex: the face round the apex's vertex (the section from
+// the contacts up to it is the seam of the sheet's loop).
+FACE* sheet_round(BODY* body, const position& apex) {
+    VERTEX* v = vertex_at_point(body, apex);
+    COEDGE* c = v && v->edge() ? v->edge()->coedge() : nullptr;
+    return c && c->loop() ? c->loop()->face() : nullptr;
+}
+
+}  // namespace
+
+// Over a spline top the ball's rest on the apex is the rolling-ball spline between the vertex and
+// the face, closed round it. On a flat spline top it gives the plane form's bodies: the tent over
+// the spike (1800 + 50.2208, 7 faces, 14 edges, 10 vertices), the flared pit (12600 - 50.2208);
+// on the domed top (0.0022 (x^2 + y^2) under the apex's foot near the axis) the tent is lower,
+// 47.8138 over the top; under the pit's domed top (the bump of a plate 14 thick, 0.0154 (x^2 +
+// y^2) under the apex's foot) the flare takes 72.5416. The domed pit's contact edge lies up to
+// 2.9e-4 off the top (the sheet's fit), and the containment of the pit's rim in the top against
+// it once dropped its crossings there as lying on another branch: the top kept the rim inside
+// the contact circle as a second hole, the pit's faces stayed inside the flare, and an 11-face
+// body 2.65 short came out as success. The figures come from the top's surface alone (`apex_rest`, checked
+// against the closed form on the flat top); the sheet is a fitted spline, which lies within its
+// fit tolerance of the balls' envelope at every sample and bounds the body's volume to within
+// that tolerance times its area. Each body is checked, saved and restored; turned about
+// (1, 1, 0) and moved it gives the same body.
+TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverASplineTopGivesItsBody) {
+    const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
+    const struct {
+        apex_kind kind;
+        plate_top top;
+    } cases[] = {{apex_kind::spike, plate_top::flat_spline},
+                 {apex_kind::pit, plate_top::flat_spline},
+                 {apex_kind::spike, plate_top::domed_spline},
+                 {apex_kind::pit, plate_top::domed_spline}};
+    int index = 0;
+    for (const auto& c : cases) {
+        const bool spike = c.kind == apex_kind::spike;
+        const double sign = spike ? 1.0 : -1.0;
+        const position apex(0, 0, 4.0 * sign);
+        double plate_volume = 0.0, rest_volume = 0.0, sheet_area = 0.0;
+        {
+            apex_plate model(c.kind, 15.0, transf(), 0.0, c.top);
+            FACE* top = model.top();
+            ASSERT_NE(top, nullptr);
+            plate_volume = model.measured_plate_volume;
+            apex_rest(top->geometry()->equation(), apex, 6.0, sign).integrate(rest_volume, sheet_area);
+        }
+        if (c.top == plate_top::flat_spline) EXPECT_NEAR(rest_volume, tent_volume(6.0, 4.0), 1e-7);
+        else EXPECT_NEAR(rest_volume, spike ? 47.81379 : 72.54160, 1e-5);
+        for (const bool is_turned : {false, true}) {
+            SCOPED_TRACE(index++);
+            const transf moved = is_turned ? turned : transf();
+            apex_plate model(c.kind, 15.0, moved, 0.0, c.top);
+            FACE* top = model.top();
+            ASSERT_TRUE(model.request(spike ? bl_convexity_concave : bl_convexity_convex, 6.0).ok());
+            const outcome fixed = fix_blends_of(model.plate.body);
+            ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+            EXPECT_EQ(count_body(model.plate.body), (body_counts{7, 14, 10}));
+            EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+            FACE* sheet = sheet_round(model.plate.body, apex * moved);
+            ASSERT_TRUE(sheet && sheet->geometry() && sheet != top);
+            const surface& sheet_surface = sheet->geometry()->equation();
+            ASSERT_EQ(sheet_surface.type(), spline_type);
+            const double fitol = static_cast<const spline&>(sheet_surface).fitol();
+            EXPECT_GT(fitol, 0.0);
+            if (!is_turned) {
+                const apex_rest rest(top->geometry()->equation(), apex, 6.0, sign);
+                const interval u = sheet_surface.param_range_u(), v = sheet_surface.param_range_v();
+                for (int i = 1; i < 6; ++i)
+                    for (int j = 0; j < 12; ++j) {
+                        position q;
+                        sheet_surface.eval(par_pos(u.interpolate(i / 6.0), v.interpolate(j / 12.0)), q);
+                        EXPECT_LE(rest.off_sheet(q), fitol) << i << " " << j;
+                    }
+            }
+            expect_blended(model.plate.body, plate_volume + sign * rest_volume, "round about an apex over a spline",
+                           fitol * sheet_area);
+            ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
+            ASSERT_NE(restored, nullptr);
+            EXPECT_EQ(count_body(restored), (body_counts{7, 14, 10}));
+            restored->lose();
+        }
+    }
+}
+
+// What the rule does not cover over a spline top is refused as over a plane, with the body as it
+// was: the spike's round at radius 4.5 (the ball touches the spike's edges) and at 3 (the apex
+// above the centres). The convex round over the spike and the concave one in the pit have no
+// geometry (the ball on the far side of the top from the apex, 10 from it, cannot reach it; the
+// plane form's torus is made there and refused by the rule: ABL_BAD_VF_START_PT), nor has the
+// spike's round on
+// the plate (-5, -5, -2)-(5, 5, 0) (the contact runs off the spline top, past which the ball
+// cannot be carried: ABL_NO_GEOM_VF; over a plane top the sides' planes cap it).
+TEST(VertexSupportBlendedBodies, RoundsAboutAnApexOverASplineTopThatTheRuleDoesNotCoverAreRefused) {
+    const struct {
+        apex_kind kind;
+        bl_convexity convexity;
+        double radius;
+        double half_width;
+        err_mess_type error;
+    } cases[] = {
+        {apex_kind::spike, bl_convexity_concave, 4.5, 15.0, blending_error_code(BL_NOT_IMPLEM)},
+        {apex_kind::spike, bl_convexity_concave, 3.0, 15.0, blending_error_code(BL_NOT_IMPLEM)},
+        {apex_kind::spike, bl_convexity_convex, 6.0, 15.0, abl_code(ABL_BAD_VF_START_PT)},
+        {apex_kind::pit, bl_convexity_concave, 6.0, 15.0, abl_code(ABL_BAD_VF_START_PT)},
+        {apex_kind::spike, bl_convexity_concave, 6.0, 5.0, abl_code(ABL_NO_GEOM_VF)},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index++);
+        apex_plate model(c.kind, c.half_width, transf(), 0.0, plate_top::flat_spline);
+        const double volume = body_volume(model.plate.body);
+        ASSERT_TRUE(model.request(c.convexity, c.radius).ok());
+        expect_fix_refused(model.plate.body, c.error, body_counts{10, 20, 13}, volume);
+        EXPECT_NE(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    }
+}
+
+
+// The spike standing on the side of a cylinder of radius 30 lying along y (its top line z = 0):
+// the ball's rest over a curved face that is not a spline is the same rolling-ball spline, but
+// the rule takes only spline faces, and the fix is refused with the body as it was. Taken like a
+// spline face, a 4-face body came out as success.
+TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACylinderIsRefused) {
+    block b;  // only for its blending session
+    BODY* drum = nullptr;
+    ASSERT_TRUE(api_solid_cylinder_cone(position(0, -15, -30), position(0, 15, -30), 30.0, 30.0, 30.0, nullptr, drum).ok());
+    change_body_trans(drum, nullptr);
+    BODY* pyramid = nullptr;
+    ASSERT_TRUE(api_make_pyramid(5.0, 1.25, 1.25, 0.0, 4, pyramid).ok());
+    ASSERT_TRUE(api_apply_transf(pyramid, translate_transf(vector(0, 0, 1.5))).ok());
+    change_body_trans(pyramid, nullptr);
+    ASSERT_TRUE(api_unite(pyramid, drum).ok());
+    b.body->lose();
+    b.body = drum;
+    const body_counts before = count_body(drum);
+    const double volume = body_volume(drum);
+    VERTEX* apex = vertex_at_point(drum, position(0, 0, 4));
+    FACE* side = nullptr;
+    ENTITY_LIST faces;
+    get_faces(drum, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (static_cast<FACE*>(faces[i])->geometry()->equation().type() == cone_type) side = static_cast<FACE*>(faces[i]);
+    ASSERT_TRUE(apex && side);
+    ASSERT_TRUE(api_set_ee_cr_blend(drum, apex, side, bl_convexity_concave, position(4, 0, 5), 6.0).ok());
+    EXPECT_EQ(make_geometry_of(drum), 0);
+    expect_fix_refused(drum, blending_error_code(BL_NOT_IMPLEM), before, volume);
+    EXPECT_NE(find_attrib(drum, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
 }

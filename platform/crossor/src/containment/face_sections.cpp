@@ -517,7 +517,10 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                         position p;
                         vector first_derivs[2];
                         fc.s.eval(on_line, p, first_derivs);
-                        if ((p - y).len() > 10.0 * resabs) continue;  // on the other branch of the section
+                        // On the other branch of the section: the line's point is not y's foot
+                        // on the surface. The foot, not y: an edge may lie off a fitted face by
+                        // its fit (a spline blend's spring on the face it rolls on).
+                        if ((p - fc.s.eval_position(uv_y)).len() > 10.0 * resabs) continue;
                         travel = first_derivs[line.moving];
                         along_line = line.moving == 0 ? uv_y.u - uv_x.u : uv_y.v - uv_x.v;
                     }
