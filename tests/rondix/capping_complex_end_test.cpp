@@ -108,8 +108,13 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         BODY* b = notched_l_shape();
         ASSERT_TRUE(count_body(b) == (body_counts{10, 24, 16}));
         double volume = body_volume(b);
-        outcome got = round_concave_edge(b, new_capping);
+        outcome got;
+        std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, new_capping); });
         ASSERT_TRUE(got.ok()) << got.error_ident();
+        // The plain end's cap is the search's own traced capping face, laid in by the
+        // capping-body merge; the notched end's is walked and laid in as a chain.
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), new_capping);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), new_capping);
         // The round adds a face, three edges and two vertices: its two springs and its curve
         // on the notch are new, its section on the end plane takes the place of the end
         // plane's edge with the base's top, the notch's upright edge runs up to the round.
@@ -124,7 +129,9 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         });
         delete_body(b);
     }
-    EXPECT_NEAR(volumes[1], volumes[0], 1e-9);
+    // The traced cap's edges are the trace's intersection curves, not pieces of the blank's
+    // edges: the bodies agree to the Booleans' accuracy.
+    EXPECT_NEAR(volumes[1], volumes[0], 1e-7);
 }
 
 TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
