@@ -13,7 +13,9 @@
 #include "toplix/euler_ops.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/bounded_walks.hxx"
+#include "rondix/capping_assembly.hxx"
 #include "rondix/capping_search.hxx"
+#include "rondix/capping_states.hxx"
 #include "face_lookup.hxx"
 #include "makrin/construction_faces.hxx"
 #include "rondix/blending_api.hxx"
@@ -93,6 +95,57 @@ int faces_on_cylinders_of_radius(BODY* b, double radius) {
     return n;
 }
 
+// The notched L's round as the builder closes it (the caller has the capping search off), with
+// the two capping faces at y = -5 (on the end plane and on the notch) taken off and the round's
+// two end arcs there made one open coedge: the sheet has no outer side. Gives the sheet, its
+// round face and the open coedge (null when the sheet is not so made).
+BODY* open_notched_end(BODY* b, FACE*& round, COEDGE*& open) {
+    open = nullptr;
+    BODY* sheet = sheet_of_round(concave_edge_of(b));
+    ENTITY_LIST fs;
+    get_faces(sheet, fs);
+    round = nullptr;
+    for (int i = 0; i < fs.count(); ++i) {
+        auto* f = static_cast<FACE*>(fs[i]);
+        if (get_face_box(f).high().y() > 4) {
+            if (f->geometry()->equation().type() == cone_type && get_face_box(f).low().y() < -4) round = f;
+            continue;
+        }
+        kf(f, /*delete_free_edges=*/1);
+    }
+    if (round == nullptr) return sheet;
+    // The round's two coedges at y = -5 that lost their partners, one after the other.
+    std::vector<COEDGE*> arcs;
+    walk_loop(round->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        if (c->partner() == nullptr && get_edge_box(c->edge()).high().y() < -3) arcs.push_back(c);
+        return true;
+    });
+    if (arcs.size() != 2u) return sheet;
+    COEDGE* first = arcs[0]->next() == arcs[1] ? arcs[0] : arcs[1];
+    COEDGE* second = first == arcs[0] ? arcs[1] : arcs[0];
+    if (first->next() != second) return sheet;
+    VERTEX* middle = first->end();
+    auto* edge = new EDGE(first->start(), second->end(), nullptr, FORWARD);
+    open = new COEDGE(edge, FORWARD);
+    open->set_owner(first->loop());
+    open->set_previous(first->previous());
+    first->previous()->set_next(open);
+    open->set_next(second->next());
+    second->next()->set_previous(open);
+    if (first->loop()->start() == first || first->loop()->start() == second) first->loop()->set_start(open);
+    for (COEDGE* c : {first, second}) {
+        for (VERTEX* v : {c->start(), c->end()})
+            if (v->edge_linked(c->edge())) v->delete_edge(c->edge());
+        EDGE* e = c->edge();
+        c->lose();
+        e->lose();
+    }
+    middle->lose();
+    open->start()->add_edge(edge);
+    open->end()->add_edge(edge);
+    return sheet;
+}
+
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
@@ -162,48 +215,10 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
     int result = -1, found = -1, faces = -1, bare = -1, edges_before = -1, edges_after = -1;
     bl_new_capping.push(0);
     outcome got = api_frame("cap", [&] {
-        BODY* sheet = sheet_of_round(concave_edge_of(b));
-        ENTITY_LIST fs;
-        get_faces(sheet, fs);
         FACE* round = nullptr;
-        for (int i = 0; i < fs.count(); ++i) {
-            auto* f = static_cast<FACE*>(fs[i]);
-            if (get_face_box(f).high().y() > 4) {
-                if (f->geometry()->equation().type() == cone_type && get_face_box(f).low().y() < -4) round = f;
-                continue;
-            }
-            kf(f, /*delete_free_edges=*/1);
-        }
-        ASSERT_NE(round, nullptr);
-        // The round's two coedges at y = -5 that lost their partners, one after the other.
-        std::vector<COEDGE*> arcs;
-        walk_loop(round->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
-            if (c->partner() == nullptr && get_edge_box(c->edge()).high().y() < -3) arcs.push_back(c);
-            return true;
-        });
-        ASSERT_EQ(arcs.size(), 2u);
-        COEDGE* first = arcs[0]->next() == arcs[1] ? arcs[0] : arcs[1];
-        COEDGE* second = first == arcs[0] ? arcs[1] : arcs[0];
-        ASSERT_EQ(first->next(), second);
-        VERTEX* middle = first->end();
-        auto* edge = new EDGE(first->start(), second->end(), nullptr, FORWARD);
-        auto* open = new COEDGE(edge, FORWARD);
-        open->set_owner(first->loop());
-        open->set_previous(first->previous());
-        first->previous()->set_next(open);
-        open->set_next(second->next());
-        second->next()->set_previous(open);
-        if (first->loop()->start() == first || first->loop()->start() == second) first->loop()->set_start(open);
-        for (COEDGE* c : {first, second}) {
-            for (VERTEX* v : {c->start(), c->end()})
-                if (v->edge_linked(c->edge())) v->delete_edge(c->edge());
-            EDGE* e = c->edge();
-            c->lose();
-            e->lose();
-        }
-        middle->lose();
-        open->start()->add_edge(edge);
-        open->end()->add_edge(edge);
+        COEDGE* open = nullptr;
+        BODY* sheet = open_notched_end(b, round, open);
+        ASSERT_NE(open, nullptr);
         // From the upper spring on the end plane, the end whose coedge of the L faces along y.
         int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
         position p = acwise ? open->start_pos() : open->end_pos();
@@ -233,4 +248,44 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
     EXPECT_EQ(faces, 2);
     EXPECT_EQ(edges_after, edges_before);
     EXPECT_EQ(bare, 1);
+}
+
+// From the round's lower spring on the notch's cylinder, the step over the cylinder traces its
+// capping face with the base's top and then down the notch's upright edge, out to the region's
+// boundary (the search's box reaches z = 3 below the spring): a dead end there could only be
+// closed by an edge without curve, so the step gives no body at once, without the trace the
+// other way from the spring (the round with the cylinder, the dearest intersection of the
+// search).
+TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body) {
+    BODY* b = notched_l_shape();
+    int made = -1;
+    std::string trace;
+    bl_new_capping.push(0);
+    outcome got = api_frame("step", [&] {
+        FACE* round = nullptr;
+        COEDGE* open = nullptr;
+        BODY* sheet = open_notched_end(b, round, open);
+        ASSERT_NE(open, nullptr);
+        // The lower spring: the open coedge's end on the base's top, z = 5.
+        int acwise = open->start_pos().z() < open->end_pos().z() ? 1 : 0;
+        position p = acwise ? open->start_pos() : open->end_pos();
+        ASSERT_LT(std::fabs(p.z() - 5), 1e-6);
+        FACE* notch = face_through(b, cone_type, p);
+        FACE* top = face_through(b, plane_type, p);
+        ASSERT_NE(notch, nullptr);
+        ASSERT_NE(top, nullptr);
+        // The intercept capping's box for this end.
+        cap_info info(b, sheet, nullptr, round, acwise, 0, box(position(-2, -10.66, 3), position(3, 1.77, 8)), nullptr);
+        external_cap_state root(p, top, notch, &info, nullptr, nullptr);
+        BODY* step = nullptr;
+        trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
+        made = step != nullptr;
+        if (step != nullptr) cap_delete_body(step);
+        sheet->lose();
+    });
+    bl_new_capping.pop();
+    b->lose();
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(made, 0);
+    EXPECT_NE(trace.find("the trace ran out to the region's boundary"), std::string::npos);
 }
