@@ -430,6 +430,15 @@ int merge_cap_over_blank(BODY* cap, const std::vector<COEDGE*>& chain, int conve
             if (c->partner() != nullptr) lose_cap_infos(c->partner());
         });
     }
+    // The capping faces carry no face-face records, as the chain merge's new capping faces: with
+    // the blank face's records that the completion copied onto them, the Boolean stage split an
+    // edge at its end beside a cap's corner (the L-block's concave round of the advanced blends).
+    for (FACE* f : capping_faces)
+        for (ATTRIB* a = find_attrib(f, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE); a != nullptr;) {
+            ATTRIB* next = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE);
+            a->lose();
+            a = next;
+        }
     if (outer != nullptr) outer->set_partner(nullptr);
     bare->set_partner(nullptr);
     remove_face(bare_face);
