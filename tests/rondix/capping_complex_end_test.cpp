@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "blended_body_checks.hxx"
@@ -146,6 +147,22 @@ BODY* open_notched_end(BODY* b, FACE*& round, COEDGE*& open) {
     return sheet;
 }
 
+// Runs `use` in a frame on the notched L's open end (open_notched_end, the builder's own end
+// processing closing the round first); the sheet goes afterwards.
+outcome on_open_notched_end(BODY* b, const std::function<void(BODY* sheet, FACE* round, COEDGE* open)>& use) {
+    bl_new_capping.push(0);
+    outcome got = api_frame("open end", [&] {
+        FACE* round = nullptr;
+        COEDGE* open = nullptr;
+        BODY* sheet = open_notched_end(b, round, open);
+        ASSERT_NE(open, nullptr);
+        use(sheet, round, open);
+        sheet->lose();
+    });
+    bl_new_capping.pop();
+    return got;
+}
+
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
@@ -213,12 +230,7 @@ TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
 TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_side_is_refused) {
     BODY* b = notched_l_shape();
     int result = -1, found = -1, faces = -1, bare = -1, edges_before = -1, edges_after = -1;
-    bl_new_capping.push(0);
-    outcome got = api_frame("cap", [&] {
-        FACE* round = nullptr;
-        COEDGE* open = nullptr;
-        BODY* sheet = open_notched_end(b, round, open);
-        ASSERT_NE(open, nullptr);
+    outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
         // From the upper spring on the end plane, the end whose coedge of the L faces along y.
         int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
         position p = acwise ? open->start_pos() : open->end_pos();
@@ -238,9 +250,7 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
         edges_after = after.iteration_count();
         faces = faces_after.iteration_count();
         bare = edges_without_geometry(sheet);
-        sheet->lose();
     });
-    bl_new_capping.pop();
     b->lose();
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(result, 0);
@@ -260,12 +270,7 @@ TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body
     BODY* b = notched_l_shape();
     int made = -1;
     std::string trace;
-    bl_new_capping.push(0);
-    outcome got = api_frame("step", [&] {
-        FACE* round = nullptr;
-        COEDGE* open = nullptr;
-        BODY* sheet = open_notched_end(b, round, open);
-        ASSERT_NE(open, nullptr);
+    outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
         // The lower spring: the open coedge's end on the base's top, z = 5.
         int acwise = open->start_pos().z() < open->end_pos().z() ? 1 : 0;
         position p = acwise ? open->start_pos() : open->end_pos();
@@ -281,9 +286,7 @@ TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body
         trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
         made = step != nullptr;
         if (step != nullptr) cap_delete_body(step);
-        sheet->lose();
     });
-    bl_new_capping.pop();
     b->lose();
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(made, 0);
