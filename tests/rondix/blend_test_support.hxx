@@ -333,6 +333,13 @@ struct wiggle_model : owned_body {
     }
 };
 
+// How many times `what` appears in `text`.
+inline int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
 // What `run` writes to the debug file with the named debug switch at `level`.
 inline std::string captured_trace(const char* module, int level, const std::function<void()>& run) {
     std::FILE* fp = std::tmpfile();

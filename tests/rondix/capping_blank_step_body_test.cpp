@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blend_test_support.hxx"
+#include "blended_body_checks.hxx"
 #include "crossor/intersections.hxx"
 #include "rondix/capping_assembly.hxx"
 #include "rondix/capping_info.hxx"
@@ -241,14 +242,15 @@ TEST_F(capping_blank_step_body, vertex_records_move_to_the_edges_that_stay) {
 // face, no walk along the end face's boundary is needed) and the sheet gets the capping face of
 // area 1 - pi/4 on the end face's plane beside the arc, as the walks give it.
 TEST_F(capping_blank_step_body, the_search_caps_the_concave_end_by_the_traced_capping_face) {
-    int result = -1, faces = 0, planar = 0, open_edges = -1, nodes = 0;
+    int result = -1, faces = 0, planar = 0, open_edges = -1, nodes = 0, on_end_surface = 0, markers = -1;
     double cap_area = 0.0;
-    std::string trace;
+    std::string trace, fault;
     outcome got = api_frame("cap", [&] {
         open_concave_end fx;
         ASSERT_NE(fx.open, nullptr);
         COEDGE* body_coedge = fx.end_face_coedge_at(fx.open->start_pos());
         ASSERT_NE(body_coedge, nullptr);
+        SURFACE* end_surface = face_of(body_coedge)->geometry();
         cap_info info(fx.base, fx.sheet, nullptr, fx.sheet_face, /*acwise=*/1, /*convex=*/0,
                       box(position(-30, -30, -30), position(30, 30, 30)), nullptr);
         cap_scorer first;
@@ -260,9 +262,28 @@ TEST_F(capping_blank_step_body, the_search_caps_the_concave_end_by_the_traced_ca
         faces = fs.iteration_count();
         planar = planar_faces(fx.sheet, cap_area);
         open_edges = edges_without_geometry(fx.sheet);
+        // The capping face is the step body's own, completed on the end face's surface.
+        for (int i = 0; i < fs.count(); ++i) on_end_surface += static_cast<FACE*>(fs[i])->geometry() == end_surface;
+        // No capping marker is left on the sheet's faces, loops, coedges or vertices.
+        markers = 0;
+        ENTITY_LIST all;
+        get_faces(fx.sheet, all);
+        get_coedges(fx.sheet, all);
+        get_vertices(fx.sheet, all);
+        for (int i = 0; i < all.count(); ++i) {
+            markers += find_cap_att(all[i]) != nullptr;
+            if (is_FACE(all[i]))
+                for (LOOP* l = static_cast<FACE*>(all[i])->loop(); l != nullptr; l = l->next())
+                    markers += find_cap_att(l) != nullptr;
+        }
+        fault = sheet_fault(fx.sheet);
     });
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(result, 1);
+    EXPECT_NE(trace.find("cap laid in by the capping-body merge"), std::string::npos);
+    EXPECT_EQ(on_end_surface, 1);
+    EXPECT_EQ(markers, 0);
+    EXPECT_EQ(fault, "");
     EXPECT_NE(trace.find("capping step across face"), std::string::npos);
     EXPECT_EQ(trace.find("capping step along the boundary"), std::string::npos);
     // The root and its across child.

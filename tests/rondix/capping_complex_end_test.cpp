@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "blended_body_checks.hxx"
@@ -13,7 +14,9 @@
 #include "toplix/euler_ops.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/bounded_walks.hxx"
+#include "rondix/capping_assembly.hxx"
 #include "rondix/capping_search.hxx"
+#include "rondix/capping_states.hxx"
 #include "face_lookup.hxx"
 #include "makrin/construction_faces.hxx"
 #include "rondix/blending_api.hxx"
@@ -93,6 +96,73 @@ int faces_on_cylinders_of_radius(BODY* b, double radius) {
     return n;
 }
 
+// The notched L's round as the builder closes it (the caller has the capping search off), with
+// the two capping faces at y = -5 (on the end plane and on the notch) taken off and the round's
+// two end arcs there made one open coedge: the sheet has no outer side. Gives the sheet, its
+// round face and the open coedge (null when the sheet is not so made).
+BODY* open_notched_end(BODY* b, FACE*& round, COEDGE*& open) {
+    open = nullptr;
+    BODY* sheet = sheet_of_round(concave_edge_of(b));
+    ENTITY_LIST fs;
+    get_faces(sheet, fs);
+    round = nullptr;
+    for (int i = 0; i < fs.count(); ++i) {
+        auto* f = static_cast<FACE*>(fs[i]);
+        if (get_face_box(f).high().y() > 4) {
+            if (f->geometry()->equation().type() == cone_type && get_face_box(f).low().y() < -4) round = f;
+            continue;
+        }
+        kf(f, /*delete_free_edges=*/1);
+    }
+    if (round == nullptr) return sheet;
+    // The round's two coedges at y = -5 that lost their partners, one after the other.
+    std::vector<COEDGE*> arcs;
+    walk_loop(round->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        if (c->partner() == nullptr && get_edge_box(c->edge()).high().y() < -3) arcs.push_back(c);
+        return true;
+    });
+    if (arcs.size() != 2u) return sheet;
+    COEDGE* first = arcs[0]->next() == arcs[1] ? arcs[0] : arcs[1];
+    COEDGE* second = first == arcs[0] ? arcs[1] : arcs[0];
+    if (first->next() != second) return sheet;
+    VERTEX* middle = first->end();
+    auto* edge = new EDGE(first->start(), second->end(), nullptr, FORWARD);
+    open = new COEDGE(edge, FORWARD);
+    open->set_owner(first->loop());
+    open->set_previous(first->previous());
+    first->previous()->set_next(open);
+    open->set_next(second->next());
+    second->next()->set_previous(open);
+    if (first->loop()->start() == first || first->loop()->start() == second) first->loop()->set_start(open);
+    for (COEDGE* c : {first, second}) {
+        for (VERTEX* v : {c->start(), c->end()})
+            if (v->edge_linked(c->edge())) v->delete_edge(c->edge());
+        EDGE* e = c->edge();
+        c->lose();
+        e->lose();
+    }
+    middle->lose();
+    open->start()->add_edge(edge);
+    open->end()->add_edge(edge);
+    return sheet;
+}
+
+// Runs `use` in a frame on the notched L's open end (open_notched_end, the builder's own end
+// processing closing the round first); the sheet goes afterwards.
+outcome on_open_notched_end(BODY* b, const std::function<void(BODY* sheet, FACE* round, COEDGE* open)>& use) {
+    bl_new_capping.push(0);
+    outcome got = api_frame("open end", [&] {
+        FACE* round = nullptr;
+        COEDGE* open = nullptr;
+        BODY* sheet = open_notched_end(b, round, open);
+        ASSERT_NE(open, nullptr);
+        use(sheet, round, open);
+        sheet->lose();
+    });
+    bl_new_capping.pop();
+    return got;
+}
+
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
@@ -108,8 +178,13 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         BODY* b = notched_l_shape();
         ASSERT_TRUE(count_body(b) == (body_counts{10, 24, 16}));
         double volume = body_volume(b);
-        outcome got = round_concave_edge(b, new_capping);
+        outcome got;
+        std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, new_capping); });
         ASSERT_TRUE(got.ok()) << got.error_ident();
+        // The plain end's cap is the search's own traced capping face, laid in by the
+        // capping-body merge; the notched end's is walked and laid in as a chain.
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), new_capping);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), new_capping);
         // The round adds a face, three edges and two vertices: its two springs and its curve
         // on the notch are new, its section on the end plane takes the place of the end
         // plane's edge with the base's top, the notch's upright edge runs up to the round.
@@ -124,7 +199,9 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         });
         delete_body(b);
     }
-    EXPECT_NEAR(volumes[1], volumes[0], 1e-9);
+    // The traced cap's edges are the trace's intersection curves, not pieces of the blank's
+    // edges: the bodies agree to the Booleans' accuracy.
+    EXPECT_NEAR(volumes[1], volumes[0], 1e-7);
 }
 
 TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
@@ -153,50 +230,7 @@ TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
 TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_side_is_refused) {
     BODY* b = notched_l_shape();
     int result = -1, found = -1, faces = -1, bare = -1, edges_before = -1, edges_after = -1;
-    bl_new_capping.push(0);
-    outcome got = api_frame("cap", [&] {
-        BODY* sheet = sheet_of_round(concave_edge_of(b));
-        ENTITY_LIST fs;
-        get_faces(sheet, fs);
-        FACE* round = nullptr;
-        for (int i = 0; i < fs.count(); ++i) {
-            auto* f = static_cast<FACE*>(fs[i]);
-            if (get_face_box(f).high().y() > 4) {
-                if (f->geometry()->equation().type() == cone_type && get_face_box(f).low().y() < -4) round = f;
-                continue;
-            }
-            kf(f, /*delete_free_edges=*/1);
-        }
-        ASSERT_NE(round, nullptr);
-        // The round's two coedges at y = -5 that lost their partners, one after the other.
-        std::vector<COEDGE*> arcs;
-        walk_loop(round->loop()->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
-            if (c->partner() == nullptr && get_edge_box(c->edge()).high().y() < -3) arcs.push_back(c);
-            return true;
-        });
-        ASSERT_EQ(arcs.size(), 2u);
-        COEDGE* first = arcs[0]->next() == arcs[1] ? arcs[0] : arcs[1];
-        COEDGE* second = first == arcs[0] ? arcs[1] : arcs[0];
-        ASSERT_EQ(first->next(), second);
-        VERTEX* middle = first->end();
-        auto* edge = new EDGE(first->start(), second->end(), nullptr, FORWARD);
-        auto* open = new COEDGE(edge, FORWARD);
-        open->set_owner(first->loop());
-        open->set_previous(first->previous());
-        first->previous()->set_next(open);
-        open->set_next(second->next());
-        second->next()->set_previous(open);
-        if (first->loop()->start() == first || first->loop()->start() == second) first->loop()->set_start(open);
-        for (COEDGE* c : {first, second}) {
-            for (VERTEX* v : {c->start(), c->end()})
-                if (v->edge_linked(c->edge())) v->delete_edge(c->edge());
-            EDGE* e = c->edge();
-            c->lose();
-            e->lose();
-        }
-        middle->lose();
-        open->start()->add_edge(edge);
-        open->end()->add_edge(edge);
+    outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
         // From the upper spring on the end plane, the end whose coedge of the L faces along y.
         int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
         position p = acwise ? open->start_pos() : open->end_pos();
@@ -216,9 +250,7 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
         edges_after = after.iteration_count();
         faces = faces_after.iteration_count();
         bare = edges_without_geometry(sheet);
-        sheet->lose();
     });
-    bl_new_capping.pop();
     b->lose();
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(result, 0);
@@ -226,4 +258,37 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
     EXPECT_EQ(faces, 2);
     EXPECT_EQ(edges_after, edges_before);
     EXPECT_EQ(bare, 1);
+}
+
+// From the round's lower spring on the notch's cylinder, the step over the cylinder traces its
+// capping face with the base's top and then down the notch's upright edge, out to the region's
+// boundary (the search's box reaches z = 3 below the spring): a dead end there could only be
+// closed by an edge without curve, so the step gives no body at once, without the trace the
+// other way from the spring (the round with the cylinder, the dearest intersection of the
+// search).
+TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body) {
+    BODY* b = notched_l_shape();
+    int made = -1;
+    std::string trace;
+    outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+        // The lower spring: the open coedge's end on the base's top, z = 5.
+        int acwise = open->start_pos().z() < open->end_pos().z() ? 1 : 0;
+        position p = acwise ? open->start_pos() : open->end_pos();
+        ASSERT_LT(std::fabs(p.z() - 5), 1e-6);
+        FACE* notch = face_through(b, cone_type, p);
+        FACE* top = face_through(b, plane_type, p);
+        ASSERT_NE(notch, nullptr);
+        ASSERT_NE(top, nullptr);
+        // The intercept capping's box for this end.
+        cap_info info(b, sheet, nullptr, round, acwise, 0, box(position(-2, -10.66, 3), position(3, 1.77, 8)), nullptr);
+        external_cap_state root(p, top, notch, &info, nullptr, nullptr);
+        BODY* step = nullptr;
+        trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
+        made = step != nullptr;
+        if (step != nullptr) cap_delete_body(step);
+    });
+    b->lose();
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(made, 0);
+    EXPECT_NE(trace.find("the trace ran out to the region's boundary"), std::string::npos);
 }

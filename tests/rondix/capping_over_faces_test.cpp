@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "rondix/blending_api.hxx"
@@ -60,13 +61,18 @@ TEST_F(capping_over_faces, concave_round_end_is_capped_across_a_split_end_face) 
     ENTITY_LIST one;
     one.add(concave);
     bl_new_capping.push(1);
-    outcome got = api_blend_edges(one, 1.0);
+    outcome got;
+    std::string trace = captured_trace("blend1", 30, [&] { got = api_blend_edges(one, 1.0); });
     bl_new_capping.pop();
     ASSERT_TRUE(got.ok()) << got.error_ident();
+    // Both ends are the search's traced caps, laid in by the capping-body merge.
+    EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2);
+    EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
     // The unsplit L's result (9 faces, 21 edges, 14 vertices) with the split edge and its
     // corner vertex kept; the two end faces and the cap are one face.
     EXPECT_TRUE(count_body(b) == (body_counts{9, 22, 15}));
     EXPECT_NEAR(body_volume(b), 3000.0 + 10.0 * (1.0 - rounded_quarter_turn / 2.0), 1e-6);
+    expect_blended(b, 3000.0 + 10.0 * (1.0 - rounded_quarter_turn / 2.0), "split end face", 1e-6);
     ENTITY_LIST edges;
     get_edges(b, edges);
     int spurs = 0, without_geometry = 0;

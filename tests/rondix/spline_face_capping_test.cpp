@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
 #include "curvix/bs3_surface.hxx"
@@ -49,15 +50,24 @@ TEST_F(spline_face_capping, concave_round_is_capped_on_spline_end_faces) {
         ENTITY_LIST one;
         one.add(concave_edge_of(b));
         bl_new_capping.push(new_capping);
-        outcome got = api_blend_edges(one, 1.0);
+        outcome got;
+        std::string trace = captured_trace("blend1", 30, [&] { got = api_blend_edges(one, 1.0); });
         bl_new_capping.pop();
         EXPECT_TRUE(got.ok()) << new_capping << " " << got.error_ident();
+        // Both caps are the search's traced capping faces on the splines themselves, laid in by
+        // the capping-body merge.
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2 * new_capping);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
         EXPECT_TRUE(count_body(b) == (body_counts{9, 21, 14})) << new_capping;
         volumes[new_capping] = body_volume(b);
         EXPECT_NEAR(volumes[new_capping], closed_form, 1e-6) << new_capping;
+        expect_blended(b, closed_form, "spline ends", 1e-6);
         b->lose();
     }
-    EXPECT_NEAR(volumes[1], volumes[0], 1e-9);
+    // The traced caps' edges are the trace's curves on the splines: that body is the nearer to
+    // the closed form (within 1e-9; the builder's within 2e-7).
+    EXPECT_NEAR(volumes[1], closed_form, 1e-9);
+    EXPECT_NEAR(volumes[1], volumes[0], 1e-6);
 }
 
 TEST_F(spline_face_capping, capping_faces_on_a_spline_carry_parameter_curves) {

@@ -21,7 +21,8 @@
 // V - E + F - (L - F) = 2 (one shell of genus 0, L loops: a face with a hole or a wall
 // between two circles has one loop more than its one face); otherwise what is wrong. Edges
 // lie on their faces within `on_face` (a fitted n-sided patch is within resfit, not 1e-6).
-inline std::string body_fault(BODY* body, double on_face = 1e-6) {
+// With `open` set (a sheet), an edge may have one coedge and Euler's formula is not asked.
+inline std::string body_fault(BODY* body, double on_face = 1e-6, bool open = false) {
     ENTITY_LIST faces, edges, vertices;
     get_faces(body, faces);
     get_edges(body, edges);
@@ -44,7 +45,9 @@ inline std::string body_fault(BODY* body, double on_face = 1e-6) {
         auto* e = static_cast<EDGE*>(edges[i]);
         COEDGE* a = e->coedge();
         COEDGE* b = a != nullptr ? a->partner() : nullptr;
-        if (b == nullptr || b->partner() != a || a->sense() == b->sense()) return "edge without two opposite coedges";
+        if (open && a != nullptr && b == nullptr) b = a;
+        else if (b == nullptr || b->partner() != a || a->sense() == b->sense()) return "edge without two opposite coedges";
+        if (a->loop() == nullptr || b->loop() == nullptr) return "coedge outside a loop";
         if (e->geometry() == nullptr) return "edge without a curve";
         const curve& k = e->geometry()->equation();
         const interval r = e->param_range();
@@ -60,9 +63,12 @@ inline std::string body_fault(BODY* body, double on_face = 1e-6) {
             if ((foot - mid).len() > on_face) return "edge off its face";
         }
     }
-    if (vertices.count() - edges.count() + faces.count() - (loops - faces.count()) != 2) return "Euler's formula fails";
+    if (!open && vertices.count() - edges.count() + faces.count() - (loops - faces.count()) != 2)
+        return "Euler's formula fails";
     return "";
 }
+
+inline std::string sheet_fault(BODY* sheet) { return body_fault(sheet, 1e-6, /*open=*/true); }
 
 // The blended body's checks: a sound body of the expected volume (within `tolerance`, measured
 // to the relative accuracy `asked`, 0 for the full accuracy), which survives save and restore

@@ -101,6 +101,13 @@ BODY* capping_detail::cap_make_step_body_on_blank(external_cap_state* n) {
     bool complete = closed_at_start(s, P, acwise);
     COEDGE* c = s->coedge();
     --*s;
+    // A trace that ran out to the region's boundary leaves a dead end there that only an edge
+    // without curve could close, which no merge lays in: the step has no cap, and the trace the
+    // other way (often the dearest intersection of the search) is not made.
+    if (!complete && (c == nullptr || !strictly_inside(I->region, acwise ? c->end_pos() : c->start_pos()))) {
+        if (tracing(30)) vorn_fprintf(debug_file_ptr, "\ncapping step body: the trace ran out to the region's boundary");
+        return fail();
+    }
     if (!complete) {
         // The trace ended elsewhere: it is cut back to where it left the capping sheet and traced
         // again the other way from P.

@@ -429,6 +429,8 @@ int cap_merge_cap_into_sheet(BODY* cap_body, BODY* sheet, int concave, int* dele
             if (body_of(static_cast<ATTRIB_FACEINT*>(a)->blank_face) == sheet) found.push_back(a);
         for (ATTRIB* a : found) a->lose();
     }
+    bool completed = false;
+    for (int i = 0; i < cap_faces.count(); ++i) completed = completed || static_cast<FACE*>(cap_faces[i])->geometry() != nullptr;
     FACE* first_sheet_face = cap_get_face(list.front());
     SHELL* shell = first_sheet_face != nullptr ? first_sheet_face->shell() : nullptr;
     if (shell == nullptr) return 0;
@@ -456,7 +458,11 @@ int cap_merge_cap_into_sheet(BODY* cap_body, BODY* sheet, int concave, int* dele
     get_faces(sheet, sheet_faces);
     for (int i = 0; i < sheet_faces.count(); ++i)
         for (LOOP* l = static_cast<FACE*>(sheet_faces[i])->loop(); l != nullptr; l = l->next()) unmark_loop(l);
-    if (none_marked) {
+    // The faces joined to the cap's sheet-side coedges go when the capping body is the
+    // construction's faces without surface (a cap along the sheet face); a capping body whose
+    // faces were completed on the blank's surfaces keeps them for the caller to lay in
+    // (docs/blending.md, "Capping an open coedge").
+    if (none_marked && !completed) {
         std::vector<COEDGE*> joined = connected_coedges(list);
         repoint_vertex_efints(joined);
         keep_vertices_listed(joined);

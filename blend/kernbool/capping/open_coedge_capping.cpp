@@ -198,6 +198,37 @@ COEDGE* coedge_with_sense(EDGE* e, REVBIT sense) {
     return c->sense() == sense ? c : c->partner();
 }
 
+// Puts the run (coedges in cycle order, running as `outer` does) in place of `outer` in its
+// loop on the sheet's outer face; outer goes.
+void splice_run_for(COEDGE* outer, const std::vector<COEDGE*>& run) {
+    COEDGE* before = outer->previous();
+    COEDGE* after = outer->next();
+    LOOP* ol = outer->loop();
+    bool alone = before == outer;
+    for (COEDGE* k : run) k->set_owner(ol);
+    link(alone ? run.back() : before, run.front());
+    link(run.back(), alone ? run.front() : after);
+    if (ol->start() == outer) ol->set_start(run.front());
+    outer->set_partner(nullptr);
+    outer->set_next(nullptr);
+    outer->set_previous(nullptr);
+    outer->lose();
+}
+
+// Where the open edge goes, the vertices at its ends list the cap's edges that reach them.
+void relist_open_edge_vertices(EDGE* old, COEDGE* bare, const std::vector<EDGE*>& cap_edges) {
+    old->set_coedge(bare);
+    for (VERTEX* v : {bare->start(), bare->end()}) {
+        if (v->edge_linked(old)) v->delete_edge(old);
+        for (EDGE* e : cap_edges)
+            if ((e->start() == v || e->end() == v) && !cap_vertex_reaches_edge(v, e)) v->add_edge(e);
+    }
+}
+
+void lose_cap_infos(ENTITY* e) {
+    while (ATT_CAP_INFO* m = e != nullptr ? find_cap_att(e) : nullptr) m->lose();
+}
+
 // After the capping body's merge has split the sheet face along the cap, the piece cut off
 // beyond it is bounded by the cap's other side and one coedge without geometry in the open
 // coedge's place: on a sheet with an outer side the cap's other side takes the place of that
@@ -232,33 +263,19 @@ bool remove_piece_beyond_cap(const std::vector<std::pair<EDGE*, REVBIT>>& sides,
     COEDGE* outer = bare->partner() != nullptr && bare->partner() != bare ? bare->partner() : nullptr;
     if (outer != nullptr && (outer->partner() != bare || outer->loop() == nullptr)) return false;
     EDGE* old = bare->edge();
-    for (const auto& side : sides) side.first->set_coedge(coedge_with_sense(side.first, side.second));
+    std::vector<EDGE*> cap_edges;
+    for (const auto& side : sides) {
+        side.first->set_coedge(coedge_with_sense(side.first, side.second));
+        cap_edges.push_back(side.first);
+    }
     // The vertices at the cap's ends list the cap's edges before the open edge goes, so that
     // losing it never loses them.
-    old->set_coedge(bare);
-    for (VERTEX* v : {bare->start(), bare->end()}) {
-        if (v->edge_linked(old)) v->delete_edge(old);
-        for (const auto& side : sides)
-            if (EDGE* e = side.first; (e->start() == v || e->end() == v) && !cap_vertex_reaches_edge(v, e))
-                v->add_edge(e);
-    }
+    relist_open_edge_vertices(old, bare, cap_edges);
     // The merge's empty markers on the joined coedges have done their work.
     for (const auto& side : sides)
-        for (COEDGE* k : {side.first->coedge(), side.first->coedge()->partner()})
-            while (ATT_CAP_INFO* m = k != nullptr ? find_cap_att(k) : nullptr) m->lose();
+        for (COEDGE* k : {side.first->coedge(), side.first->coedge()->partner()}) lose_cap_infos(k);
     if (outer != nullptr) {
-        COEDGE* before = outer->previous();
-        COEDGE* after = outer->next();
-        LOOP* ol = outer->loop();
-        bool alone = before == outer;
-        for (COEDGE* k : run) k->set_owner(ol);
-        link(alone ? run.back() : before, run.front());
-        link(run.back(), alone ? run.front() : after);
-        if (ol->start() == outer) ol->set_start(run.front());
-        outer->set_partner(nullptr);
-        outer->set_next(nullptr);
-        outer->set_previous(nullptr);
-        outer->lose();
+        splice_run_for(outer, run);
     } else {
         for (COEDGE* k : run) {
             k->partner()->set_partner(nullptr);
@@ -292,6 +309,142 @@ int merge_cap_along_sheet(BODY* cap, const std::vector<COEDGE*>& chain, int conv
     int deleted = 0;
     if (cap_merge_cap_into_sheet(cap, sheet, 1 - convex, &deleted) == 0) return 0;
     if (deleted == 0 || !remove_piece_beyond_cap(sides, out)) sys_error(blending_error_code(BL_CAP_COMPLEX));
+    return 1;
+}
+
+// A cap traced over blank faces as the capping body holds it: each sheet-side coedge q (in the
+// body's one face without surface, B) partnered by the capping face's coedge beside it, on a
+// face completed on a blank face's surface; B's other coedges run beside the faces the cap was
+// cut along. Null when the body is not so made.
+FACE* traced_cap_bare_face(BODY* cap, const std::vector<COEDGE*>& chain) {
+    FACE* B = chain.empty() ? nullptr : face_of(chain.front());
+    if (B == nullptr || B->geometry() != nullptr || B->loop() == nullptr || B->loop()->next() != nullptr) return nullptr;
+    for (COEDGE* q : chain) {
+        COEDGE* L = q->partner();
+        if (face_of(q) != B || L == nullptr || L == q || L->partner() != q || face_of(L) == nullptr ||
+            face_of(L)->geometry() == nullptr)
+            return nullptr;
+    }
+    ENTITY_LIST faces;
+    get_faces(cap, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (faces[i] != B && static_cast<FACE*>(faces[i])->geometry() == nullptr) return nullptr;
+    return B;
+}
+
+// A cap traced over blank faces, merged by the capping-body merge: the merge imprints its
+// sheet-side coedges on the sheet face (splitting off the piece beyond the cap, bounded by the
+// imprint's other side and the open coedge), keeps the capping faces completed on the blank's
+// surfaces and, on a sheet with an outer face, links the capping body's coedges beside the faces
+// the cap was cut along into the outer face in the open coedge's partner's place, leaving the
+// sheet-side coedges in a face of their own with that partner. Then each capping edge is left
+// with the sheet face's coedge and the capping face's: the piece beyond goes with the open
+// coedge, and the capping body's face with its sheet-side coedges (on a sheet without an outer
+// face with the coedges beside the faces cut along too: the capping face's sides there are the
+// sheet's open boundary). 0 when the body is not so made or the merge refuses, the sheet
+// unchanged; a merge that leaves anything else is no trimmed end (`BL_CAP_COMPLEX`).
+int merge_cap_over_blank(BODY* cap, const std::vector<COEDGE*>& chain, int convex, BODY* sheet, ENTITY_LIST& out) {
+    if (traced_cap_bare_face(cap, chain) == nullptr) return 0;
+    struct side {
+        COEDGE* q;
+        COEDGE* L;
+    };
+    std::vector<side> sides;
+    std::vector<FACE*> capping_faces;
+    for (COEDGE* q : chain) {
+        sides.push_back({q, q->partner()});
+        if (std::find(capping_faces.begin(), capping_faces.end(), face_of(q->partner())) == capping_faces.end())
+            capping_faces.push_back(face_of(q->partner()));
+    }
+    cap_remove_copy_markers(cap);
+    int deleted = 0;
+    if (cap_merge_cap_into_sheet(cap, sheet, 1 - convex, &deleted) == 0) return 0;
+    auto refuse = [] { sys_error(blending_error_code(BL_CAP_COMPLEX)); };
+    if (deleted != 0) refuse();
+    auto is_q = [&](COEDGE* c) {
+        for (const side& s : sides)
+            if (s.q == c) return true;
+        return false;
+    };
+    // Each capping edge's ring: q, the capping face's L, the sheet face's s1 (q's sense) and the
+    // piece's s2.
+    std::vector<COEDGE*> kept, beyond;
+    std::vector<EDGE*> cap_edges;
+    for (const side& s : sides) {
+        COEDGE *s1 = nullptr, *s2 = nullptr;
+        int n = 0;
+        COEDGE* k = s.q;
+        for (; k != nullptr && n < 8; ++n) {
+            if (k != s.q && k != s.L) (k->sense() == s.q->sense() ? s1 : s2) = k;
+            k = k->partner();
+            if (k == s.q) break;
+        }
+        if (k != s.q || n != 3 || s1 == nullptr || s2 == nullptr) refuse();
+        kept.push_back(s1);
+        beyond.push_back(s2);
+        cap_edges.push_back(s.q->edge());
+    }
+    FACE* piece = face_of(beyond.front());
+    if (piece == nullptr || piece->loop() == nullptr || piece->loop()->next() != nullptr) refuse();
+    COEDGE* bare = nullptr;
+    int in_piece = 0;
+    for_face_coedges(piece, [&](COEDGE* c) {
+        ++in_piece;
+        if (std::find(beyond.begin(), beyond.end(), c) == beyond.end()) {
+            if (c->edge()->geometry() == nullptr && bare == nullptr) bare = c;
+            else in_piece = -100000;
+        }
+    });
+    if (bare == nullptr || in_piece != static_cast<int>(beyond.size()) + 1) refuse();
+    COEDGE* outer = bare->partner() != nullptr && bare->partner() != bare ? bare->partner() : nullptr;
+    // The face left with the sheet-side coedges: with them the open coedge's partner on the
+    // outer face, or (without one) the coedges beside the faces the cap was cut along, each
+    // partnered by a capping face's coedge.
+    FACE* bare_face = face_of(sides.front().q);
+    if (bare_face == nullptr || bare_face->geometry() != nullptr || bare_face->loop() == nullptr ||
+        bare_face->loop()->next() != nullptr)
+        refuse();
+    bool as_made = true;
+    for_face_coedges(bare_face, [&](COEDGE* c) {
+        if (is_q(c)) return;
+        if (outer != nullptr) {
+            as_made = as_made && c == outer;
+        } else {
+            FACE* across = c->partner() != nullptr ? face_of(c->partner()) : nullptr;
+            as_made = as_made && std::find(capping_faces.begin(), capping_faces.end(), across) != capping_faces.end();
+        }
+    });
+    for (const side& s : sides) as_made = as_made && face_of(s.q) == bare_face;
+    if (!as_made) refuse();
+    for (size_t i = 0; i < sides.size(); ++i) cap_edges[i]->set_coedge(kept[i]);
+    EDGE* old = bare->edge();
+    relist_open_edge_vertices(old, bare, cap_edges);
+    // The markers of the search and of the merge have done their work: on the capping faces,
+    // their coedges and the coedges beside them.
+    for (size_t i = 0; i < sides.size(); ++i)
+        for (COEDGE* k : {sides[i].q, kept[i], beyond[i]}) lose_cap_infos(k);
+    for (FACE* f : capping_faces) {
+        lose_cap_infos(f);
+        for_face_coedges(f, [&](COEDGE* c) {
+            lose_cap_infos(c);
+            if (c->partner() != nullptr) lose_cap_infos(c->partner());
+        });
+    }
+    // The capping faces carry no face-face records, as the chain merge's new capping faces: with
+    // the blank face's records that the completion copied onto them, the Boolean stage split an
+    // edge at its end beside a cap's corner (the L-block's concave round of the advanced blends).
+    for (FACE* f : capping_faces)
+        for (ATTRIB* a = find_attrib(f, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE); a != nullptr;) {
+            ATTRIB* next = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_FACEINT_TYPE);
+            a->lose();
+            a = next;
+        }
+    if (outer != nullptr) outer->set_partner(nullptr);
+    bare->set_partner(nullptr);
+    remove_face(bare_face);
+    remove_face(piece);
+    if (!old->is_lost()) old->lose();
+    for (COEDGE* s1 : kept) out.add(s1);
     return 1;
 }
 
@@ -429,14 +582,20 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
         capping_faceint_list().clear();
         return merged;
     }
-    merge_chain_into_sheet(open, chain, acwise, coedges);
+    // A cap traced over a blank face is the capping body's to lay in, its capping face the one
+    // completed on the face's surface; the chain merge lays in the walks' caps, and a traced cap
+    // the capping-body merge refuses.
+    bool laid = traced_blank &&
+                merge_cap_over_blank(cap, chain_in_order(open, chain, acwise), info->convex, info->sheet, coedges) != 0;
+    if (!laid) merge_chain_into_sheet(open, chain, acwise, coedges);
+    if (tracing(30))
+        vorn_fprintf(debug_file_ptr, "\ncap_open_coedge: cap laid in by the %s merge", laid ? "capping-body" : "chain");
     if (on_blank) {
-        if (stretches.size() == 1) {
+        if (!laid && stretches.size() == 1)
             add_capping_face(static_cast<COEDGE*>(coedges[0]), stretches[0].face, stretches[0].walk, stretches[0].ends,
                              acwise);
-        } else {
+        else if (!laid)
             add_capping_faces(coedges, stretches, acwise);
-        }
         for (int i = 0; i < walked_faces.count(); ++i) {
             auto* g = static_cast<FACE*>(walked_faces[i]);
             // The trace's curves of the sheet face with the face its cap lies on go: the faces
@@ -449,7 +608,7 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     } else {
         for (int i = 0; i < faces_crossed.count(); ++i) search.record_curves(static_cast<FACE*>(faces_crossed[i]));
     }
-    delete_body(cap);
+    if (!laid) delete_body(cap);
     capping_faceint_list().clear();
     return 1;
 }
