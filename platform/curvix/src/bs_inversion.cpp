@@ -350,15 +350,15 @@ par_pos newton_surface_run(const bs_surface_data& s, const position& p, par_pos 
     return uv;
 }
 
-
-
 // Where the surface folds back on itself (its derivative across a line of the parameter box
 // vanishes, as along the sides of a vertex-blend patch of no fullness) every point of the fold
 // is a stationary point of the distance: the gradient's component across it is zero. Newton
-// stops there though the distance falls off to both sheets. At a stationary point whose
-// Hessian of the squared distance has a negative eigenvalue (a saddle or a ridge, not a
-// minimum), the point moves along that eigenvector, both ways, by steps that double while the
-// distance falls; Newton runs again from the nearer of the two ends. Bounded escapes.
+// started there, or ending there, stops though the distance falls off to both sheets. A search
+// (no guess) leaves such a point, whose Hessian of the squared distance has a negative
+// eigenvalue (a saddle or a ridge, not a minimum), both ways along that eigenvector, Newton
+// running on from each way; bounded escapes. A guess keeps its own basin: callers that give
+// one ask for the foot near it (next to the pole of a pinched spline torus, leaving it both
+// ways gave the Boolean feet on the far side of the pole).
 constexpr int max_saddle_escapes = 4;
 
 // From uv, where the Hessian of the squared distance has a negative eigenvalue: Newton from the
@@ -418,19 +418,24 @@ bool newton_both_ways(const bs_surface_data& s, const position& p, const par_pos
     return found;
 }
 
-par_pos newton_surface(const bs_surface_data& s, const position& p, par_pos uv) {
-    // From the start itself, and where the start is already no minimum (its Hessian has a
-    // negative eigenvalue: a start on a fold), from both ways off it too; the nearest foot.
+// `search`: the start is a sample of a search for the nearest point, not a guess whose basin is
+// asked for.
+par_pos newton_surface(const bs_surface_data& s, const position& p, par_pos uv, bool search) {
+    // From the start itself, and for a search where the start is already no minimum (its
+    // Hessian has a negative eigenvalue: a start on a fold), from both ways off it too; the
+    // nearest foot.
     par_pos foot = newton_surface_run(s, p, uv), other;
     const int own_iterations = last_newton_iterations;
-    if (newton_both_ways(s, p, uv, other) && (s.point_at(other) - p).len_sq() < (s.point_at(foot) - p).len_sq())
+    if (search && newton_both_ways(s, p, uv, other) &&
+        (s.point_at(other) - p).len_sq() < (s.point_at(foot) - p).len_sq())
         foot = other;
     else
         last_newton_iterations = own_iterations;
-    for (int escape = 0; escape < max_saddle_escapes; ++escape) {
+    for (int escape = 0; search && escape < max_saddle_escapes; ++escape) {
         const int iterations = last_newton_iterations;
         par_pos next;
-        if (!newton_both_ways(s, p, foot, next) || !((s.point_at(next) - p).len_sq() < (s.point_at(foot) - p).len_sq())) {
+        if (!newton_both_ways(s, p, foot, next) ||
+            !((s.point_at(next) - p).len_sq() < (s.point_at(foot) - p).len_sq())) {
             last_newton_iterations = iterations;
             break;
         }
@@ -495,7 +500,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
                 start_patch = index;
             }
         });
-        uv = newton_surface(s, p, uv);
+        uv = newton_surface(s, p, uv, true);
         int iterations = last_newton_iterations;
         // The nearest sample can lie in the basin of a farther local minimum: where the surface
         // folds back on itself (a patch whose cross derivative vanishes along a side) the two
@@ -516,7 +521,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
             par_pos at;
             nearest_sample(index, at);
             ++restarts;
-            const par_pos foot = newton_surface(s, p, at);
+            const par_pos foot = newton_surface(s, p, at, true);
             const double d = (s.point_at(foot) - p).len_sq();
             if (d < found) {
                 found = d;
@@ -527,7 +532,7 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
         last_newton_iterations = iterations;
         return uv;
     }
-    return newton_surface(s, p, uv);
+    return newton_surface(s, p, uv, false);
 }
 
 }  // namespace bs_detail
