@@ -22,7 +22,7 @@ constexpr double point_resolution = 1e-14;
 constexpr double still_resolution = 1e-10;
 // Patches whose box is nearer than the foot of the first Newton run that a search without a
 // guess starts Newton from again.
-constexpr int max_inversion_restarts = 8;
+constexpr int max_inversion_restarts = 16;
 
 // Box of a run of homogeneous control points, lo and hi as x, y, z.
 struct point_box {
