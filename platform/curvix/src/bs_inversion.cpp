@@ -361,6 +361,24 @@ par_pos newton_surface_run(const bs_surface_data& s, const position& p, par_pos 
 // ways gave the Boolean feet on the far side of the pole).
 constexpr int max_saddle_escapes = 4;
 
+// The nearest of the feet Newton runs end at, with the steps the run to it took.
+struct nearest_foot {
+    const bs_surface_data& s;
+    const position& p;
+    par_pos uv;
+    double dist = HUGE_VAL;
+    int iterations = 0;
+    // Takes the foot of the run that has just ended when it is nearer.
+    bool consider(const par_pos& foot) {
+        const double d = (s.point_at(foot) - p).len_sq();
+        if (!(d < dist)) return false;
+        dist = d;
+        uv = foot;
+        iterations = last_newton_iterations;
+        return true;
+    }
+};
+
 // From uv, where the Hessian of the squared distance has a negative eigenvalue: Newton from the
 // ends of the descents both ways along its eigenvector (steps doubling while the distance
 // falls). False, leaving `foot` alone, where the Hessian has none or neither way descends.
@@ -390,9 +408,7 @@ bool newton_both_ways(const bs_surface_data& s, const position& p, const par_pos
     ev = ev / norm * rv;
     // The sheets either side of a fold are both descents, and the nearer start need not lie in
     // the nearer minimum's basin: Newton runs from both.
-    bool found = false;
-    double best = HUGE_VAL;
-    int best_iterations = 0;
+    nearest_foot best{s, p, uv};
     for (double sign : {1.0, -1.0}) {
         par_pos last = uv;
         double last_dist = dist;
@@ -404,18 +420,12 @@ bool newton_both_ways(const bs_surface_data& s, const position& p, const par_pos
             last = at;
             last_dist = d_at;
         }
-        if (!(last_dist < dist)) continue;
-        const par_pos end = newton_surface_run(s, p, last);
-        const double d_end = (s.point_at(end) - p).len_sq();
-        if (d_end < best) {
-            best = d_end;
-            foot = end;
-            best_iterations = last_newton_iterations;
-            found = true;
-        }
+        if (last_dist < dist) best.consider(newton_surface_run(s, p, last));
     }
-    if (found) last_newton_iterations = best_iterations;
-    return found;
+    if (!(best.dist < HUGE_VAL)) return false;
+    foot = best.uv;
+    last_newton_iterations = best.iterations;
+    return true;
 }
 
 // `search`: the start is a sample of a search for the nearest point, not a guess whose basin is
@@ -501,36 +511,30 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
             }
         });
         uv = newton_surface(s, p, uv, true);
-        int iterations = last_newton_iterations;
         // The nearest sample can lie in the basin of a farther local minimum: where the surface
         // folds back on itself (a patch whose cross derivative vanishes along a side) the two
         // sheets lie side by side, and Newton from the nearer sheet's sample may end on the
         // other. A patch whose box is nearer than the foot found may hold a nearer point: Newton
         // runs again from its nearest sample, nearest boxes first, for a bounded number of
-        // patches (far points, which every box is nearer than, stop there).
-        // A foot within the point tolerance is the nearest point to that tolerance.
-        double found = (s.point_at(uv) - p).len_sq();
+        // patches (a far point, nearer every box than the foot, stops at the bound). A foot
+        // within the point tolerance is the nearest point to that tolerance.
+        nearest_foot best{s, p, uv};
+        best.consider(uv);
         const double resolved = bs_point_tolerance() * bs_point_tolerance();
         std::vector<int> order(box_distance.size());
         for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
         std::sort(order.begin(), order.end(), [&](int a, int b) { return box_distance[a] < box_distance[b]; });
         int restarts = 0;
         for (int index : order) {
-            if (!(found > resolved) || !(box_distance[index] < found) || restarts >= max_inversion_restarts) break;
+            if (!(best.dist > resolved) || !(box_distance[index] < best.dist) || restarts >= max_inversion_restarts) break;
             if (index == start_patch) continue;
             par_pos at;
             nearest_sample(index, at);
             ++restarts;
-            const par_pos foot = newton_surface(s, p, at, true);
-            const double d = (s.point_at(foot) - p).len_sq();
-            if (d < found) {
-                found = d;
-                uv = foot;
-                iterations = last_newton_iterations;
-            }
+            best.consider(newton_surface(s, p, at, true));
         }
-        last_newton_iterations = iterations;
-        return uv;
+        last_newton_iterations = best.iterations;
+        return best.uv;
     }
     return newton_surface(s, p, uv, false);
 }
