@@ -361,6 +361,10 @@ par_pos newton_surface_run(const bs_surface_data& s, const position& p, par_pos 
 // ways gave the Boolean feet on the far side of the pole).
 constexpr int max_saddle_escapes = 4;
 
+// A surface with a side collapsed to a point: its free parameter there has no speed, which the
+// pole's own handling meets (a fold's search would restart about every pole, for nothing).
+bool has_pole(const bs_surface_data& s) { return s.pole_u != 0 || s.pole_v != 0; }
+
 // The nearest of the feet Newton runs end at, with the steps the run to it took.
 struct nearest_foot {
     const bs_surface_data& s;
@@ -383,7 +387,7 @@ struct nearest_foot {
 // ends of the descents both ways along its eigenvector (steps doubling while the distance
 // falls). False, leaving `foot` alone, where the Hessian has none or neither way descends.
 bool newton_both_ways(const bs_surface_data& s, const position& p, const par_pos& uv, par_pos& foot) {
-    if (pole_at(s, uv).along >= 0) return false;
+    if (has_pole(s)) return false;
     vector d[6];
     s.evaluate(uv, 2, d);
     const vector r = (position(0, 0, 0) + d[0]) - p;
@@ -521,12 +525,26 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
         nearest_foot best{s, p, uv};
         best.consider(uv);
         const double resolved = bs_point_tolerance() * bs_point_tolerance();
-        std::vector<int> order(box_distance.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+        // Only the boxes nearer than the first foot are ordered.
+        std::vector<int> order;
+        if (best.dist > resolved && !has_pole(s))
+            for (std::size_t k = 0; k < box_distance.size(); ++k)
+                if (box_distance[k] < best.dist) order.push_back(static_cast<int>(k));
         std::sort(order.begin(), order.end(), [&](int a, int b) { return box_distance[a] < box_distance[b]; });
+        // The span holding a parameter (the last one for the end of the range).
+        auto span_of = [](const std::vector<double>& knots, int degree, int count, double t) {
+            int k = degree;
+            while (k + 1 < count && knots[k + 1] <= t) ++k;
+            return k;
+        };
         int restarts = 0;
         for (int index : order) {
             if (!(best.dist > resolved) || !(box_distance[index] < best.dist) || restarts >= max_inversion_restarts) break;
+            // The foot's own patch and its neighbours lie in the foot's basin (their boxes are
+            // near wherever the foot is near): Newton from them ends there again.
+            const int foot_u = span_of(s.knots_u, s.degree_u, s.count_u, best.uv.u);
+            const int foot_v = span_of(s.knots_v, s.degree_v, s.count_v, best.uv.v);
+            if (std::abs(patches_u[index] - foot_u) <= 1 && std::abs(patches_v[index] - foot_v) <= 1) continue;
             if (index == start_patch) continue;
             par_pos at;
             nearest_sample(index, at);
