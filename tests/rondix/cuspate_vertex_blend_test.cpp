@@ -321,7 +321,51 @@ struct stepped_boss_block : owned_body {
         EXPECT_TRUE(api_unite(boss, body).ok());
         cusp = vertex_at_point(body, position(0, -5, 5));
     }
+    // Whether the edge at the cusp runs up the line where the boss meets the raised front.
+    bool upright(EDGE* e) const {
+        return std::fabs((e->start() == cusp ? e->end_pos() : e->start_pos()).z() - 7.0) < 1e-6;
+    }
+    // The front edge and the base circle rounded r, the line left sharp, a flat vertex blend at
+    // the cusp; the graph's size in `graph_size`.
+    outcome round_cusp(double r, int& graph_size) {
+        ENTITY_LIST edges, rounded;
+        get_edges(cusp, edges);
+        for (int i = 0; i < edges.count(); ++i)
+            if (!upright(static_cast<EDGE*>(edges[i]))) rounded.add(edges[i]);
+        outcome set = api_set_const_rounds(rounded, r, 0, 0, 0, 0, 1, 1);
+        if (set.ok()) set = api_set_vblend(cusp, 0.0, 0.0, slope_continuous, bl_v_unset);
+        ENTITY_LIST graph;
+        if (set.ok() && rounded.count() > 0) set = api_blend_graph(rounded[0], graph);
+        graph_size = graph.count();
+        return set.ok() ? api_fix_blends(graph) : set;
+    }
 };
+
+// The least distance from p to the surface over a grid of its parameter box, refined about the
+// best sample: the measure an inversion's foot must not exceed.
+double sampled_least_distance(const surface& s, const position& p) {
+    const interval u = s.param_range_u(), v = s.param_range_v();
+    par_pos centre(u.mid_pt(), v.mid_pt());
+    double half_u = u.length() / 2.0, half_v = v.length() / 2.0, best = HUGE_VAL;
+    for (int level = 0; level < 6; ++level) {
+        constexpr int n = 60;
+        par_pos at = centre;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j) {
+                const par_pos uv(std::clamp(centre.u - half_u + 2.0 * half_u * i / n, u.start_pt(), u.end_pt()),
+                                 std::clamp(centre.v - half_v + 2.0 * half_v * j / n, v.start_pt(), v.end_pt()));
+                const double d = (s.eval_position(uv) - p).len();
+                if (d < best) {
+                    best = d;
+                    at = uv;
+                }
+            }
+        centre = at;
+        half_u *= 0.15;
+        half_v *= 0.15;
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -341,25 +385,21 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
     const double before = body_volume(m.body);
     EXPECT_NEAR(before, 1000.0 + 150.0 + 4.0 * M_PI, 1e-6);
     EXPECT_EQ(cuspate(m.cusp), 1);
-    ENTITY_LIST edges, rounded;
+    ENTITY_LIST edges;
     get_edges(m.cusp, edges);
     ASSERT_EQ(edges.count(), 3);
-    int reflex_corners = 0;
+    int reflex_corners = 0, uprights = 0;
     for (int i = 0; i < edges.count(); ++i) {
         auto* e = static_cast<EDGE*>(edges[i]);
         COEDGE* c = e->coedge()->start() == m.cusp ? e->coedge() : e->coedge()->partner();
-        const bool upright = std::fabs((e->start() == m.cusp ? e->end_pos() : e->start_pos()).z() - 7.0) < 1e-6;
         reflex_corners += reflex(c->previous(), c, 1);
-        if (!upright) rounded.add(e);
+        uprights += m.upright(e) ? 1 : 0;
     }
     EXPECT_EQ(reflex_corners, 1);
-    ASSERT_EQ(rounded.count(), 2);
-    ASSERT_TRUE(api_set_const_rounds(rounded, r, 0, 0, 0, 0, 1, 1).ok());
-    ASSERT_TRUE(api_set_vblend(m.cusp, 0.0, 0.0, slope_continuous, bl_v_unset).ok());
-    ENTITY_LIST graph;
-    ASSERT_TRUE(api_blend_graph(rounded[0], graph).ok());
-    EXPECT_EQ(graph.count(), 3);
-    outcome fixed = api_fix_blends(graph);
+    ASSERT_EQ(uprights, 1);
+    int graph_size = 0;
+    outcome fixed = m.round_cusp(r, graph_size);
+    EXPECT_EQ(graph_size, 3);
     ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
     const body_counts counts{13, 33, 22};
     EXPECT_EQ(count_body(m.body), counts);
@@ -402,4 +442,35 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
         EXPECT_EQ(body_fault(copy, 10 * resfit), "");
         EXPECT_NEAR(body_volume(copy), after, 1e-9);
     });
+}
+
+TEST(cuspate_vertex_blend, the_foot_of_a_point_beside_the_reflex_cusp_patch_is_its_nearest_point) {
+    // The patch of no fullness folds back on itself along its sides (no cross derivative
+    // there): points beside its sides have a foot on each sheet. Points of its facets at 0.01
+    // where the inversion without a guess once ended on the farther sheet (the third 0.0097
+    // off, against 0.00098 on the nearer) are inverted to within rounding of the least distance
+    // over a dense sampling of the patch.
+    started_blending started;
+    stepped_boss_block m;
+    ASSERT_NE(m.cusp, nullptr);
+    int graph_size = 0;
+    outcome fixed = m.round_cusp(0.5, graph_size);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    const FACE* patch = nullptr;
+    ENTITY_LIST faces;
+    get_faces(m.body, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (static_cast<FACE*>(faces[i])->geometry()->equation().type() == spline_type) patch = static_cast<FACE*>(faces[i]);
+    ASSERT_NE(patch, nullptr);
+    const surface& s = patch->geometry()->equation();
+    const position probes[] = {position(1.2706558, -4.99851925, 4.50269675), position(1.80110268, -4.35839813, 5.07621436),
+                               position(1.84307538, -4.39366321, 5.04109824), position(1.79523298, -4.36068522, 5.07849614),
+                               position(1.6562952, -4.24651661, 5.25400994)};
+    for (const position& p : probes) {
+        SCOPED_TRACE(testing::Message() << "probe " << p.x() << " " << p.y() << " " << p.z());
+        position foot;
+        unit_vector normal;
+        s.point_perp(p, foot, normal);
+        EXPECT_LT((foot - p).len(), sampled_least_distance(s, p) + 1e-9);
+    }
 }

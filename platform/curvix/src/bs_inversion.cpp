@@ -20,6 +20,9 @@ constexpr double point_resolution = 1e-14;
 // Step of the point (in the same units) below which a step that leaves the distance unchanged
 // to the last bit ends Newton.
 constexpr double still_resolution = 1e-10;
+// Patches whose box is nearer than the foot of the first Newton run that a search without a
+// guess starts Newton from again.
+constexpr int max_inversion_restarts = 16;
 
 // Box of a run of homogeneous control points, lo and hi as x, y, z.
 struct point_box {
@@ -243,48 +246,11 @@ double invert_curve(const bs_curve_data& c, const position& p, const double* gue
     return t;
 }
 
-par_pos invert_surface(const bs_surface_data& s, const position& p, const par_pos* guess) {
-    par_pos uv;
-    if (guess) {
-        uv = s.primary_param(*guess);
-    } else {
-        // Boxes of each row's run of control points over every v span first, then of each
-        // patch as the union of its rows' runs.
-        std::vector<int> v_spans, patches_u, patches_v;
-        for (int b = s.degree_v; b < s.count_v; ++b)
-            if (s.knots_v[b + 1] > s.knots_v[b]) v_spans.push_back(b);
-        int nvs = static_cast<int>(v_spans.size());
-        std::vector<point_box> row_runs(static_cast<std::size_t>(s.count_u) * nvs);
-        for (int i = 0; i < s.count_u; ++i)
-            for (int m = 0; m < nvs; ++m)
-                for (int j = v_spans[m] - s.degree_v; j <= v_spans[m]; ++j)
-                    row_runs[static_cast<std::size_t>(i) * nvs + m].add(s.hpoint(i, j), s.rational);
-        std::vector<double> box_distance;
-        for (int a = s.degree_u; a < s.count_u; ++a) {
-            if (!(s.knots_u[a + 1] > s.knots_u[a])) continue;
-            for (int m = 0; m < nvs; ++m) {
-                point_box bx;
-                for (int i = a - s.degree_u; i <= a; ++i) bx.add(row_runs[static_cast<std::size_t>(i) * nvs + m]);
-                patches_u.push_back(a);
-                patches_v.push_back(v_spans[m]);
-                box_distance.push_back(bx.distance_sq(p));
-            }
-        }
-        const int nu = 2, nv = 2;  // the corners and middle of each patch: Newton does the rest
-        search_spans(box_distance, [&](int index, double& best) {
-            int a = patches_u[index], b = patches_v[index];
-            for (int i = 0; i <= nu; ++i)
-                for (int j = 0; j <= nv; ++j) {
-                    par_pos x(s.knots_u[a] + (s.knots_u[a + 1] - s.knots_u[a]) * i / nu,
-                              s.knots_v[b] + (s.knots_v[b + 1] - s.knots_v[b]) * j / nv);
-                    double d = (s.point_at(x) - p).len_sq();
-                    if (d < best) {
-                        best = d;
-                        uv = x;
-                    }
-                }
-        });
-    }
+namespace {
+
+// Newton's method on the distance from p, damped, from uv, to a stationary point of the
+// distance.
+par_pos newton_surface_run(const bs_surface_data& s, const position& p, par_pos uv) {
     double ru = s.end_u() - s.start_u(), rv = s.end_v() - s.start_v();
     double lambda = 0.0;
     const bool open_u = s.form_u == bs_form_open, open_v = s.form_v == bs_form_open;
@@ -382,6 +348,213 @@ par_pos invert_surface(const bs_surface_data& s, const position& p, const par_po
     }
     last_newton_iterations = converged ? iter : -iter;
     return uv;
+}
+
+// Where the surface folds back on itself (its derivative across a line of the parameter box
+// vanishes, as along the sides of a vertex-blend patch of no fullness) every point of the fold
+// is a stationary point of the distance: the gradient's component across it is zero. Newton
+// started there, or ending there, stops though the distance falls off to both sheets. A search
+// (no guess) leaves such a point, whose Hessian of the squared distance has a negative
+// eigenvalue (a saddle or a ridge, not a minimum), both ways along that eigenvector, Newton
+// running on from each way; bounded escapes. A guess keeps its own basin: callers that give
+// one ask for the foot near it (next to the pole of a pinched spline torus, leaving it both
+// ways gave the Boolean feet on the far side of the pole).
+constexpr int max_saddle_escapes = 4;
+
+// A surface with a side collapsed to a point: its free parameter there has no speed, which the
+// pole's own handling meets (a fold's search would restart about every pole, for nothing).
+bool has_pole(const bs_surface_data& s) { return s.pole_u != 0 || s.pole_v != 0; }
+
+// The nearest of the feet Newton runs end at, with the steps the run to it took.
+struct nearest_foot {
+    const bs_surface_data& s;
+    const position& p;
+    par_pos uv;
+    double dist = HUGE_VAL;
+    int iterations = 0;
+    // Takes the foot of the run that has just ended when it is nearer.
+    bool consider(const par_pos& foot) {
+        const double d = (s.point_at(foot) - p).len_sq();
+        if (!(d < dist)) return false;
+        dist = d;
+        uv = foot;
+        iterations = last_newton_iterations;
+        return true;
+    }
+};
+
+// From uv, where the Hessian of the squared distance has a negative eigenvalue: Newton from the
+// ends of the descents both ways along its eigenvector (steps doubling while the distance
+// falls). False, leaving `foot` alone, where the Hessian has none or neither way descends.
+bool newton_both_ways(const bs_surface_data& s, const position& p, const par_pos& uv, par_pos& foot) {
+    if (has_pole(s)) return false;
+    vector d[6];
+    s.evaluate(uv, 2, d);
+    const vector r = (position(0, 0, 0) + d[0]) - p;
+    const double dist = r.len_sq();
+    if (!(dist > 0.0)) return false;
+    const double huu = d[1] % d[1] + r % d[3], huv = d[1] % d[2] + r % d[4], hvv = d[2] % d[2] + r % d[5];
+    // The least eigenvalue of the Hessian, in units of the ranges.
+    const double ru = s.end_u() - s.start_u(), rv = s.end_v() - s.start_v();
+    const double a = huu * ru * ru, b = huv * ru * rv, c = hvv * rv * rv;
+    const double least = 0.5 * (a + c) - std::sqrt(0.25 * (a - c) * (a - c) + b * b);
+    // Negative beyond rounding against the terms' own size.
+    if (!(least < -1e-9 * std::max({std::fabs(a), std::fabs(c), dist}))) return false;
+    // Its eigenvector; without coupling, the axis bending less.
+    double eu = b, ev = least - a;
+    if (b == 0.0) {
+        eu = a <= c ? 1.0 : 0.0;
+        ev = a <= c ? 0.0 : 1.0;
+    }
+    const double norm = std::hypot(eu, ev);
+    if (!(norm > 0.0)) return false;
+    eu = eu / norm * ru;
+    ev = ev / norm * rv;
+    // The sheets either side of a fold are both descents, and the nearer start need not lie in
+    // the nearer minimum's basin: Newton runs from both.
+    nearest_foot best{s, p, uv};
+    for (double sign : {1.0, -1.0}) {
+        par_pos last = uv;
+        double last_dist = dist;
+        for (double t = 1e-6; t <= 0.25; t *= 2.0) {
+            const par_pos at(step_into_range(uv.u + sign * t * eu, s.start_u(), s.end_u(), s.form_u),
+                             step_into_range(uv.v + sign * t * ev, s.start_v(), s.end_v(), s.form_v));
+            const double d_at = (s.point_at(at) - p).len_sq();
+            if (!(d_at < last_dist)) break;
+            last = at;
+            last_dist = d_at;
+        }
+        if (last_dist < dist) best.consider(newton_surface_run(s, p, last));
+    }
+    if (!(best.dist < HUGE_VAL)) return false;
+    foot = best.uv;
+    last_newton_iterations = best.iterations;
+    return true;
+}
+
+// `search`: the start is a sample of a search for the nearest point, not a guess whose basin is
+// asked for.
+par_pos newton_surface(const bs_surface_data& s, const position& p, par_pos uv, bool search) {
+    // From the start itself, and for a search where the start is already no minimum (its
+    // Hessian has a negative eigenvalue: a start on a fold), from both ways off it too; the
+    // nearest foot.
+    par_pos foot = newton_surface_run(s, p, uv), other;
+    const int own_iterations = last_newton_iterations;
+    if (search && newton_both_ways(s, p, uv, other) &&
+        (s.point_at(other) - p).len_sq() < (s.point_at(foot) - p).len_sq())
+        foot = other;
+    else
+        last_newton_iterations = own_iterations;
+    for (int escape = 0; search && escape < max_saddle_escapes; ++escape) {
+        const int iterations = last_newton_iterations;
+        par_pos next;
+        if (!newton_both_ways(s, p, foot, next) ||
+            !((s.point_at(next) - p).len_sq() < (s.point_at(foot) - p).len_sq())) {
+            last_newton_iterations = iterations;
+            break;
+        }
+        foot = next;
+    }
+    return foot;
+}
+
+}  // namespace
+
+par_pos invert_surface(const bs_surface_data& s, const position& p, const par_pos* guess) {
+    par_pos uv;
+    if (guess) {
+        uv = s.primary_param(*guess);
+    } else {
+        // Boxes of each row's run of control points over every v span first, then of each
+        // patch as the union of its rows' runs.
+        std::vector<int> v_spans, patches_u, patches_v;
+        for (int b = s.degree_v; b < s.count_v; ++b)
+            if (s.knots_v[b + 1] > s.knots_v[b]) v_spans.push_back(b);
+        int nvs = static_cast<int>(v_spans.size());
+        std::vector<point_box> row_runs(static_cast<std::size_t>(s.count_u) * nvs);
+        for (int i = 0; i < s.count_u; ++i)
+            for (int m = 0; m < nvs; ++m)
+                for (int j = v_spans[m] - s.degree_v; j <= v_spans[m]; ++j)
+                    row_runs[static_cast<std::size_t>(i) * nvs + m].add(s.hpoint(i, j), s.rational);
+        std::vector<double> box_distance;
+        for (int a = s.degree_u; a < s.count_u; ++a) {
+            if (!(s.knots_u[a + 1] > s.knots_u[a])) continue;
+            for (int m = 0; m < nvs; ++m) {
+                point_box bx;
+                for (int i = a - s.degree_u; i <= a; ++i) bx.add(row_runs[static_cast<std::size_t>(i) * nvs + m]);
+                patches_u.push_back(a);
+                patches_v.push_back(v_spans[m]);
+                box_distance.push_back(bx.distance_sq(p));
+            }
+        }
+        const int nu = 2, nv = 2;  // the corners and middle of each patch: Newton does the rest
+        // The nearest of a patch's samples to p, and its squared distance.
+        auto nearest_sample = [&](int index, par_pos& at) {
+            const int a = patches_u[index], b = patches_v[index];
+            double best = std::numeric_limits<double>::infinity();
+            for (int i = 0; i <= nu; ++i)
+                for (int j = 0; j <= nv; ++j) {
+                    par_pos x(s.knots_u[a] + (s.knots_u[a + 1] - s.knots_u[a]) * i / nu,
+                              s.knots_v[b] + (s.knots_v[b + 1] - s.knots_v[b]) * j / nv);
+                    double d = (s.point_at(x) - p).len_sq();
+                    if (d < best) {
+                        best = d;
+                        at = x;
+                    }
+                }
+            return best;
+        };
+        int start_patch = -1;
+        search_spans(box_distance, [&](int index, double& best) {
+            par_pos at;
+            const double d = nearest_sample(index, at);
+            if (d < best) {
+                best = d;
+                uv = at;
+                start_patch = index;
+            }
+        });
+        uv = newton_surface(s, p, uv, true);
+        // The nearest sample can lie in the basin of a farther local minimum: where the surface
+        // folds back on itself (a patch whose cross derivative vanishes along a side) the two
+        // sheets lie side by side, and Newton from the nearer sheet's sample may end on the
+        // other. A patch whose box is nearer than the foot found may hold a nearer point: Newton
+        // runs again from its nearest sample, nearest boxes first, for a bounded number of
+        // patches (a far point, nearer every box than the foot, stops at the bound). A foot
+        // within the point tolerance is the nearest point to that tolerance.
+        nearest_foot best{s, p, uv};
+        best.consider(uv);
+        const double resolved = bs_point_tolerance() * bs_point_tolerance();
+        // Only the boxes nearer than the first foot are ordered.
+        std::vector<int> order;
+        if (best.dist > resolved && !has_pole(s))
+            for (std::size_t k = 0; k < box_distance.size(); ++k)
+                if (box_distance[k] < best.dist) order.push_back(static_cast<int>(k));
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return box_distance[a] < box_distance[b]; });
+        // The span holding a parameter (the last one for the end of the range).
+        auto span_of = [](const std::vector<double>& knots, int degree, int count, double t) {
+            int k = degree;
+            while (k + 1 < count && knots[k + 1] <= t) ++k;
+            return k;
+        };
+        int restarts = 0;
+        for (int index : order) {
+            if (!(best.dist > resolved) || !(box_distance[index] < best.dist) || restarts >= max_inversion_restarts) break;
+            // The foot's own patch and its neighbours lie in the foot's basin (their boxes are
+            // near wherever the foot is near): Newton from them ends there again.
+            const int foot_u = span_of(s.knots_u, s.degree_u, s.count_u, best.uv.u);
+            const int foot_v = span_of(s.knots_v, s.degree_v, s.count_v, best.uv.v);
+            if (std::abs(patches_u[index] - foot_u) <= 1 && std::abs(patches_v[index] - foot_v) <= 1) continue;
+            if (index == start_patch) continue;
+            par_pos at;
+            nearest_sample(index, at);
+            ++restarts;
+            best.consider(newton_surface(s, p, at, true));
+        }
+        last_newton_iterations = best.iterations;
+        return best.uv;
+    }
+    return newton_surface(s, p, uv, false);
 }
 
 }  // namespace bs_detail
