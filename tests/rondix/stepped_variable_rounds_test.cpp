@@ -226,3 +226,51 @@ TEST(stepped_variable_rounds, a_variable_sequence_on_split_pieces_steps_once_its
 }
 
 }  // namespace
+
+namespace {
+
+// The same two pieces as one sequence on a defining curve of its own (`api_smooth_edges_to_curve`
+// over them, then `api_set_var_blends` with that curve and the sequence's ends): the radius runs
+// from 1 to 2 along the whole sequence, 5/3 at the inner vertex, so that only the vertex at
+// y = 2.5 steps, to a round of 3 or of 1.5 on the last piece, or ends flat beside the sharp last
+// piece. Mended: the sequence's radius at its end was not read, no step was made and the request
+// was refused with BL_INCONS_SHEET.
+TEST(stepped_variable_rounds, a_variable_sequence_on_its_own_defining_curve_steps_at_its_end) {
+    started_blending started;
+    const double inner = 5.0 / 3.0;
+    struct curve_case {
+        double round;  // on the last piece, 0 for sharp
+        body_counts after;
+        double step_area;  // over (1 - pi/4)
+    } cases[] = {{3.0, {10, 24, 16}, 9.0 - 4.0}, {1.5, {10, 24, 16}, 4.0 - 2.25}, {0.0, {9, 21, 14}, 4.0}};
+    for (const curve_case& k : cases) {
+        three_tangent_pieces t;
+        ENTITY_LIST sequence, all;
+        sequence.add(t.first);
+        sequence.add(t.middle);
+        CURVE* curve = nullptr;
+        EDGE* first = nullptr;
+        EDGE* last = nullptr;
+        ASSERT_TRUE(api_smooth_edges_to_curve(sequence, curve, first, last).ok());
+        ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 2.0, 0, 0, curve, first, last).ok());
+        all.add(t.first);
+        all.add(t.middle);
+        if (k.round > 0) {
+            set_round(t.last, piece_round{k.round, k.round});
+            all.add(t.last);
+        }
+        outcome got = api_fix_blends(all);
+        EXPECT_TRUE(got.ok()) << k.round << ": " << got.error_ident() << " " << got.detail();
+        if (!got.ok()) continue;
+        EXPECT_EQ(count_body(t.block.body), k.after) << k.round;
+        double area = 0.0;
+        EXPECT_EQ(step_faces_at(t.block.body, 0.0, area), 0) << k.round;
+        EXPECT_EQ(step_faces_at(t.block.body, 2.5, area), 1) << k.round;
+        EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * k.step_area, 1e-5) << k.round;
+        const double lost =
+            swept_section(5.0, {1.0, inner}) + swept_section(2.5, {inner, 2.0}) + swept_section(2.5, {k.round, k.round});
+        expect_blended(t.block.body, 1000 - lost, "sequence on its own curve", 2e-6);
+    }
+}
+
+}  // namespace
