@@ -1,0 +1,332 @@
+// Blends that step from one section to another at a tangent joint, through the public
+// functions: a chamfer beside a round (on the rounded-upright block's top loop, across the
+// tangent edges down its sides, and on tangent pieces of one straight edge), the concave loop
+// round the foot of a rounded boss, and variable rounds beside constant ones across the joints.
+// Where one section holds the other the larger's flat face runs between the two; where they
+// cross (a chamfer's chord through a round's arc) the request is refused, the body unchanged.
+// Each body made is checked (closed topology, edges on their faces, Euler's formula), measured
+// against its closed form and saved and restored.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "blended_body_checks.hxx"
+#include "rounded_upright_block.hxx"
+
+namespace {
+
+constexpr double quarter_loss = 1.0 - M_PI / 4.0;  // a unit round's section on a right angle
+
+// The loss of a round on one quarter arc of the loop (radius R about the upright axis), its
+// radius running linearly in the angle from a to b: the section (1 - pi/4) r^2 swept about the
+// axis at its centroid's distance R -+ c r (less for a convex round inside the arc, more for a
+// concave one outside it), integrated over the quarter turn.
+double arc_round_volume(double R, double a, double b, bool convex) {
+    const double squares = (a * a + a * b + b * b) / 3.0;
+    const double cubes = (a + b) * (a * a + b * b) / 4.0;
+    const double c = round_section_centroid();
+    return quarter_loss * (M_PI / 2.0) * (R * squares + (convex ? -c : c) * cubes);
+}
+
+// The loss of a round on a straight piece of length l, its radius running linearly from a to b.
+double line_round_volume(double length, double a, double b) {
+    return quarter_loss * length * (a * a + a * b + b * b) / 3.0;
+}
+
+double rounded_block_volume(double R) { return 1000.0 - 4.0 * quarter_loss * R * R * 10.0; }
+
+// The loop's edges in the order asked: the lines first or the arcs first.
+ENTITY_LIST listed(const ENTITY_LIST& lines, const ENTITY_LIST& arcs, bool arcs_first) {
+    ENTITY_LIST all;
+    const ENTITY_LIST* parts[2] = {&lines, &arcs};
+    if (arcs_first) std::swap(parts[0], parts[1]);
+    for (const ENTITY_LIST* part : parts)
+        for (int i = 0; i < part->count(); ++i) all.add((*part)[i]);
+    return all;
+}
+
+}  // namespace
+
+// The loop's lines chamfered d (on the top and on the side), its arcs rounded r. At each joint
+// the chamfer's chord and the round's arc lie in the plane across the joint: the chamfer's
+// triangle holds the arc when d >= r (at d = r the two share their corners and the step face is
+// the region between chord and arc alone), the round's region holds the chord when the chord
+// keeps out of the ball, d <= r (2 - sqrt 2); otherwise the chord crosses the arc and there is no
+// one face between them. Mended: every such request was refused with BL_INCONS_SHEET.
+TEST(tangent_joint_steps, a_chamfer_beside_a_round_across_the_tangent_joints_steps_where_one_section_holds_the_other) {
+    started_blending started;
+    // With d = r the chord and the arc share their corners: the eight step faces are lenses and
+    // the loop has 16 fewer edges and vertices than with the steps' straight sides.
+    struct chamfer_case {
+        double d, r;
+        bool builds;
+        body_counts after;
+    } cases[] = {{1.0, 1.0, true, {26, 48, 24}},
+                 {1.5, 1.0, true, {26, 64, 40}},
+                 {0.5, 1.5, true, {26, 64, 40}},
+                 {1.0, 1.5, false, {}}};
+    for (const chamfer_case& k : cases) {
+        for (bool arcs_first : {false, true}) {
+            rounded_upright_block m;
+            const body_counts before = count_body(m.block.body);
+            const double volume = body_volume(m.block.body);
+            ASSERT_TRUE(api_set_const_chamfers(m.lines, k.d, k.d, 0, 0, 0, 0, 1, 1).ok());
+            ASSERT_TRUE(api_set_const_rounds(m.arcs, k.r, 0, 0, 0, 0, 1, 1).ok());
+            ENTITY_LIST loop = listed(m.lines, m.arcs, arcs_first);
+            outcome fixed = api_fix_blends(loop);
+            if (!k.builds) {
+                EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << k.d << " " << k.r;
+                EXPECT_EQ(count_body(m.block.body), before);
+                EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
+                EXPECT_EQ(body_fault(m.block.body), "");
+                continue;
+            }
+            EXPECT_TRUE(fixed.ok()) << k.d << " " << k.r << " " << arcs_first << ": " << fixed.error_ident() << " "
+                                    << fixed.detail();
+            if (!fixed.ok()) continue;
+            EXPECT_EQ(count_body(m.block.body), k.after) << k.d << " " << k.r;
+            double area = 0.0;
+            EXPECT_EQ(joint_step_faces(m.block.body, area), 8) << k.d << " " << k.r;
+            EXPECT_NEAR(area, 8 * std::fabs(k.d * k.d / 2 - quarter_loss * k.r * k.r), 1e-6) << k.d << " " << k.r;
+            const double lines = 4.0 * (10.0 - 2.0 * upright_radius) * k.d * k.d / 2.0;
+            const double arcs = 4.0 * arc_round_volume(upright_radius, k.r, k.r, true);
+            expect_blended(m.block.body, rounded_block_volume(upright_radius) - lines - arcs, "chamfer beside round", 1e-9);
+        }
+    }
+}
+
+namespace {
+
+// The planar faces across y at y = at and their total area.
+int faces_across_y(BODY* body, double at, double& area) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    int n = 0;
+    area = 0.0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const surface& s = f->geometry()->equation();
+        if (s.type() != plane_type) continue;
+        const auto& p = static_cast<const plane&>(s);
+        if (std::fabs(std::fabs(p.normal().y()) - 1) > 1e-9 || std::fabs(p.root_point().y() - at) > 1e-9) continue;
+        ++n;
+        area += entity_area(f);
+    }
+    return n;
+}
+
+}  // namespace
+
+// The same on the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to 2.5, 2.5 to
+// 5): the first chamfered d, the middle rounded r, the last sharp (the round ends flat there).
+TEST(tangent_joint_steps, a_chamfer_beside_a_round_on_the_next_tangent_piece_steps_where_one_section_holds_the_other) {
+    started_blending started;
+    struct chamfer_case {
+        double d, r;
+        bool builds;
+        body_counts after;
+    } cases[] = {{1.0, 1.0, true, {10, 22, 14}},
+                 {1.5, 1.0, true, {10, 24, 16}},
+                 {0.5, 1.5, true, {10, 24, 16}},
+                 {1.0, 1.5, false, {}}};
+    for (const chamfer_case& k : cases) {
+        for (bool round_first : {false, true}) {
+            three_tangent_pieces t;
+            const body_counts before = count_body(t.block.body);
+            ENTITY_LIST first, middle, both;
+            first.add(t.first);
+            middle.add(t.middle);
+            ASSERT_TRUE(api_set_const_chamfers(first, k.d, k.d, 0, 0, 0, 0, 1, 1).ok());
+            ASSERT_TRUE(api_set_const_rounds(middle, k.r, 0, 0, 0, 0, 1, 1).ok());
+            both.add(round_first ? t.middle : t.first);
+            both.add(round_first ? t.first : t.middle);
+            outcome fixed = api_fix_blends(both);
+            if (!k.builds) {
+                EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << k.d << " " << k.r;
+                EXPECT_EQ(count_body(t.block.body), before);
+                EXPECT_NEAR(body_volume(t.block.body), 1000.0, 1e-9);
+                EXPECT_EQ(body_fault(t.block.body), "");
+                continue;
+            }
+            EXPECT_TRUE(fixed.ok()) << k.d << " " << k.r << " " << round_first << ": " << fixed.error_ident() << " "
+                                    << fixed.detail();
+            if (!fixed.ok()) continue;
+            EXPECT_EQ(count_body(t.block.body), k.after) << k.d << " " << k.r;
+            double area = 0.0;
+            EXPECT_EQ(faces_across_y(t.block.body, 0.0, area), 1) << k.d << " " << k.r;
+            EXPECT_NEAR(area, std::fabs(k.d * k.d / 2 - quarter_loss * k.r * k.r), 1e-6) << k.d << " " << k.r;
+            expect_blended(t.block.body, 1000.0 - 5.0 * k.d * k.d / 2.0 - line_round_volume(2.5, k.r, k.r),
+                           "chamfer beside round, tangent pieces", 1e-9);
+        }
+    }
+}
+
+namespace {
+
+// A 20 x 20 x 10 base (z from -5 to 5) with the rounded-upright block standing on it (z from 5
+// to 15): the boss's foot is a concave loop of four lines and four quarter arcs at z = 5, which
+// meet at the feet of the boss's tangent edges.
+struct rounded_boss {
+    owned_body base;
+    ENTITY_LIST lines, arcs;
+    rounded_boss() {
+        EXPECT_TRUE(api_make_cuboid(20, 20, 10, base.body).ok());
+        BODY* boss = nullptr;
+        EXPECT_TRUE(api_make_cuboid(10, 10, 10, boss).ok());
+        ENTITY_LIST all, upright;
+        get_edges(boss, all);
+        for (int i = 0; i < all.count(); ++i) {
+            auto* e = static_cast<EDGE*>(all[i]);
+            if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1.0) upright.add(e);
+        }
+        EXPECT_TRUE(api_blend_edges(upright, upright_radius).ok());
+        EXPECT_TRUE(api_apply_transf(boss, translate_transf(vector(0, 0, 10))).ok());
+        EXPECT_TRUE(api_unite(boss, base.body).ok());
+        all.clear();
+        get_edges(base.body, all);
+        for (int i = 0; i < all.count(); ++i) {
+            auto* e = static_cast<EDGE*>(all[i]);
+            const position a = e->start_pos(), b = e->end_pos();
+            const bool foot = std::fabs(a.z() - 5) < 1e-9 && std::fabs(b.z() - 5) < 1e-9 && std::fabs(a.x()) < 5.1 &&
+                              std::fabs(a.y()) < 5.1 && std::fabs(b.x()) < 5.1 && std::fabs(b.y()) < 5.1;
+            if (foot) (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
+        }
+    }
+};
+
+// The base and the boss with the foot's round of radius r on the lines and arc_r on the arcs:
+// each line gains (1 - pi/4) r^2 along its 10 - 2R, each arc its section swept about the upright
+// axis at R plus its centroid's distance.
+double boss_volume(double R, double line_a, double line_b, double arc_a, double arc_b) {
+    return 4000.0 + rounded_block_volume(R) + 4.0 * line_round_volume(10.0 - 2.0 * R, line_a, line_b) +
+           4.0 * arc_round_volume(R, arc_a, arc_b, false);
+}
+
+}  // namespace
+
+// The concave loop round the boss's foot: one radius runs through the joints; unequal radii on
+// the lines and the arcs step in the planes across the joints, the step faces of
+// (1 - pi/4) |r^2 - arc_r^2| each. Mended: the stepping ends were taken as mixed (the tangent
+// edge up the boss is convex-smooth beside the concave rounds) and refused with BL_NO_CUTS_MIXED.
+TEST(tangent_joint_steps, the_concave_loop_round_a_rounded_boss_rounds_and_steps_across_its_tangent_joints) {
+    started_blending started;
+    struct concave_case {
+        double line_r, arc_r;
+        bool arcs_first;
+    } cases[] = {{1.0, 1.0, false}, {1.0, 0.5, false}, {1.0, 1.5, false}, {1.0, 1.5, true}};
+    for (const concave_case& k : cases) {
+        rounded_boss m;
+        ASSERT_EQ(m.lines.count(), 4);
+        ASSERT_EQ(m.arcs.count(), 4);
+        ASSERT_EQ(count_body(m.base.body), (body_counts{15, 36, 24}));
+        ASSERT_TRUE(api_set_const_rounds(m.lines, k.line_r, 0, 0, 0, 0, 1, 1).ok());
+        ASSERT_TRUE(api_set_const_rounds(m.arcs, k.arc_r, 0, 0, 0, 0, 1, 1).ok());
+        ENTITY_LIST loop = listed(m.lines, m.arcs, k.arcs_first);
+        outcome fixed = api_fix_blends(loop);
+        EXPECT_TRUE(fixed.ok()) << k.line_r << " " << k.arc_r << ": " << fixed.error_ident() << " " << fixed.detail();
+        if (!fixed.ok()) continue;
+        double area = 0.0;
+        const bool steps = k.line_r != k.arc_r;
+        // Eight rounds, and eight step faces with their straight sides where the radii differ.
+        EXPECT_EQ(count_body(m.base.body), steps ? (body_counts{31, 76, 48}) : (body_counts{23, 52, 32}));
+        EXPECT_EQ(joint_step_faces(m.base.body, area), steps ? 8 : 0) << k.line_r << " " << k.arc_r;
+        EXPECT_NEAR(area, 8 * quarter_loss * std::fabs(k.line_r * k.line_r - k.arc_r * k.arc_r), 1e-6);
+        expect_blended(m.base.body, boss_volume(upright_radius, k.line_r, k.line_r, k.arc_r, k.arc_r), "concave loop",
+                       1e-9);
+    }
+}
+
+namespace {
+
+// Each edge of the list with a variable round of its own from a at its start to b at its end.
+void set_variable_rounds(const ENTITY_LIST& edges, double a, double b) {
+    for (int i = 0; i < edges.count(); ++i) {
+        ENTITY_LIST one;
+        one.add(edges[i]);
+        ASSERT_TRUE(api_set_var_blends(one, a, b, 0, 0, nullptr, nullptr, nullptr).ok());
+    }
+}
+
+// The convex top loop or the concave foot with each variable piece set, and the pieces of the
+// other kind a constant round of another radius.
+struct loop_model {
+    std::unique_ptr<rounded_upright_block> convex;
+    std::unique_ptr<rounded_boss> concave;
+    BODY* body = nullptr;
+    ENTITY_LIST lines, arcs;
+    explicit loop_model(bool is_concave) {
+        if (is_concave) {
+            concave = std::make_unique<rounded_boss>();
+            body = concave->base.body;
+            lines = concave->lines;
+            arcs = concave->arcs;
+        } else {
+            convex = std::make_unique<rounded_upright_block>();
+            body = convex->block.body;
+            lines = convex->lines;
+            arcs = convex->arcs;
+        }
+    }
+};
+
+}  // namespace
+
+// Variable rounds beside constant ones across the tangent joints, convex on the rounded-upright
+// block's top loop and concave round the boss's foot: each line a variable round of its own from
+// a to b, the arcs a constant round of another radius. Every joint steps; each line loses (or
+// gains) its linear radius's section swept along it, each arc its section swept about the
+// upright axis, within the spline surfaces' fit.
+TEST(tangent_joint_steps, variable_rounds_on_the_lines_step_to_constant_rounds_across_the_tangent_joints) {
+    started_blending started;
+    struct variable_case {
+        const char* what;
+        bool concave;
+        double a, b, arc_r;
+        body_counts after;
+    } cases[] = {
+        {"convex, variable lines 1 to 1.5, arcs 0.5", false, 1.0, 1.5, 0.5, {26, 64, 40}},
+        {"concave, variable lines 1 to 1.5, arcs 0.5", true, 1.0, 1.5, 0.5, {31, 76, 48}},
+    };
+    for (const variable_case& k : cases) {
+        loop_model m(k.concave);
+        set_variable_rounds(m.lines, k.a, k.b);
+        ASSERT_TRUE(api_set_const_rounds(m.arcs, k.arc_r, 0, 0, 0, 0, 1, 1).ok());
+        ENTITY_LIST loop = listed(m.lines, m.arcs, false);
+        outcome fixed = api_fix_blends(loop);
+        EXPECT_TRUE(fixed.ok()) << k.what << ": " << fixed.error_ident() << " " << fixed.detail();
+        if (!fixed.ok()) continue;
+        EXPECT_EQ(count_body(m.body), k.after) << k.what;
+        double area = 0.0;
+        EXPECT_EQ(joint_step_faces(m.body, area), 8) << k.what;
+        const double r2 = k.arc_r * k.arc_r;
+        EXPECT_NEAR(area, 4 * quarter_loss * (std::fabs(k.a * k.a - r2) + std::fabs(k.b * k.b - r2)), 1e-5) << k.what;
+        const double lines = 4.0 * line_round_volume(10.0 - 2.0 * upright_radius, k.a, k.b);
+        const double volume = k.concave ? boss_volume(upright_radius, k.a, k.b, k.arc_r, k.arc_r)
+                                        : rounded_block_volume(upright_radius) - lines -
+                                              4.0 * arc_round_volume(upright_radius, k.arc_r, k.arc_r, true);
+        expect_blended(m.body, volume, k.what, 1e-5);
+    }
+}
+
+// A variable round on each arc (0.5 to 1.5) beside constant rounds on the lines is not made
+// yet: the arc's round finds no end slice at the joint (its springs' ends there come out past
+// the joint, off the tangent edge), so its sheet cannot end flat. The request is refused and
+// the body is left as it was.
+TEST(tangent_joint_steps, variable_rounds_on_the_arcs_beside_constant_rounds_are_refused_and_change_nothing) {
+    started_blending started;
+    for (bool concave : {false, true}) {
+        loop_model m(concave);
+        const body_counts before = count_body(m.body);
+        const double volume = body_volume(m.body);
+        set_variable_rounds(m.arcs, 0.5, 1.5);
+        ASSERT_TRUE(api_set_const_rounds(m.lines, 1.0, 0, 0, 0, 0, 1, 1).ok());
+        ENTITY_LIST loop = listed(m.lines, m.arcs, false);
+        outcome fixed = api_fix_blends(loop);
+        EXPECT_FALSE(fixed.ok()) << concave;
+        EXPECT_EQ(count_body(m.body), before) << concave;
+        EXPECT_NEAR(body_volume(m.body), volume, 1e-9) << concave;
+        EXPECT_EQ(body_fault(m.body), "") << concave;
+    }
+}
