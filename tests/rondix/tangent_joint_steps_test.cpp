@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "blended_body_checks.hxx"
@@ -49,116 +50,74 @@ ENTITY_LIST listed(const ENTITY_LIST& lines, const ENTITY_LIST& arcs, bool arcs_
 
 }  // namespace
 
-// The loop's lines chamfered d (on the top and on the side), its arcs rounded r. At each joint
-// the chamfer's chord and the round's arc lie in the plane across the joint: the chamfer's
-// triangle holds the arc when d >= r (at d = r the two share their corners and the step face is
-// the region between chord and arc alone), the round's region holds the chord when the chord
-// keeps out of the ball, d <= r (2 - sqrt 2); otherwise the chord crosses the arc and there is no
-// one face between them. Mended: every such request was refused with BL_INCONS_SHEET.
-TEST(tangent_joint_steps, a_chamfer_beside_a_round_across_the_tangent_joints_steps_where_one_section_holds_the_other) {
-    started_blending started;
-    // With d = r the chord and the arc share their corners: the eight step faces are lenses and
-    // the loop has 16 fewer edges and vertices than with the steps' straight sides.
-    struct chamfer_case {
-        double d, r;
-        bool builds;
-        body_counts after;
-    } cases[] = {{1.0, 1.0, true, {26, 48, 24}},
-                 {1.5, 1.0, true, {26, 64, 40}},
-                 {0.5, 1.5, true, {26, 64, 40}},
-                 {1.0, 1.5, false, {}}};
-    for (const chamfer_case& k : cases) {
-        for (bool arcs_first : {false, true}) {
-            rounded_upright_block m;
-            const body_counts before = count_body(m.block.body);
-            const double volume = body_volume(m.block.body);
-            ASSERT_TRUE(api_set_const_chamfers(m.lines, k.d, k.d, 0, 0, 0, 0, 1, 1).ok());
-            ASSERT_TRUE(api_set_const_rounds(m.arcs, k.r, 0, 0, 0, 0, 1, 1).ok());
-            ENTITY_LIST loop = listed(m.lines, m.arcs, arcs_first);
-            outcome fixed = api_fix_blends(loop);
-            if (!k.builds) {
-                EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << k.d << " " << k.r;
-                EXPECT_EQ(count_body(m.block.body), before);
-                EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
-                EXPECT_EQ(body_fault(m.block.body), "");
-                continue;
-            }
-            EXPECT_TRUE(fixed.ok()) << k.d << " " << k.r << " " << arcs_first << ": " << fixed.error_ident() << " "
-                                    << fixed.detail();
-            if (!fixed.ok()) continue;
-            EXPECT_EQ(count_body(m.block.body), k.after) << k.d << " " << k.r;
-            double area = 0.0;
-            EXPECT_EQ(joint_step_faces(m.block.body, area), 8) << k.d << " " << k.r;
-            EXPECT_NEAR(area, 8 * std::fabs(k.d * k.d / 2 - quarter_loss * k.r * k.r), 1e-6) << k.d << " " << k.r;
-            const double lines = 4.0 * (10.0 - 2.0 * upright_radius) * k.d * k.d / 2.0;
-            const double arcs = 4.0 * arc_round_volume(upright_radius, k.r, k.r, true);
-            expect_blended(m.block.body, rounded_block_volume(upright_radius) - lines - arcs, "chamfer beside round", 1e-9);
-        }
-    }
-}
-
-namespace {
-
-// The planar faces across y at y = at and their total area.
-int faces_across_y(BODY* body, double at, double& area) {
-    ENTITY_LIST faces;
-    get_faces(body, faces);
-    int n = 0;
-    area = 0.0;
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        const surface& s = f->geometry()->equation();
-        if (s.type() != plane_type) continue;
-        const auto& p = static_cast<const plane&>(s);
-        if (std::fabs(std::fabs(p.normal().y()) - 1) > 1e-9 || std::fabs(p.root_point().y() - at) > 1e-9) continue;
-        ++n;
-        area += entity_area(f);
-    }
-    return n;
-}
-
-}  // namespace
-
-// The same on the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to 2.5, 2.5 to
-// 5): the first chamfered d, the middle rounded r, the last sharp (the round ends flat there).
-TEST(tangent_joint_steps, a_chamfer_beside_a_round_on_the_next_tangent_piece_steps_where_one_section_holds_the_other) {
+// A chamfer of d (on both faces) beside a round of r at tangent joints: on the rounded-upright
+// block the loop's lines chamfered and its arcs rounded (eight joints across the tangent edges
+// down the sides), and on the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to
+// 2.5, 2.5 to 5) the first chamfered and the middle rounded (the last sharp: the round ends flat
+// there). At each joint the chamfer's chord and the round's arc lie in the plane across it: the
+// chamfer's triangle holds the arc when d >= r (at d = r the two share their corners and the step
+// face is the lens between chord and arc alone, with no straight sides: 16 fewer edges and
+// vertices on the block, 2 on the pieces), the round's region holds the chord when the chord
+// keeps out of the ball, d <= r (2 - sqrt 2); otherwise the chord crosses the arc, there is no
+// one face between them and the request is refused with the body unchanged. Each step face has
+// the area |d^2 / 2 - (1 - pi/4) r^2|. Mended: every such request was refused with
+// BL_INCONS_SHEET.
+TEST(tangent_joint_steps, a_chamfer_beside_a_round_steps_where_one_section_holds_the_other) {
     started_blending started;
     struct chamfer_case {
         double d, r;
         bool builds;
-        body_counts after;
-    } cases[] = {{1.0, 1.0, true, {10, 22, 14}},
-                 {1.5, 1.0, true, {10, 24, 16}},
-                 {0.5, 1.5, true, {10, 24, 16}},
-                 {1.0, 1.5, false, {}}};
+        body_counts on_block, on_pieces;
+    } cases[] = {{1.0, 1.0, true, {26, 48, 24}, {10, 22, 14}},
+                 {1.5, 1.0, true, {26, 64, 40}, {10, 24, 16}},
+                 {0.5, 1.5, true, {26, 64, 40}, {10, 24, 16}},
+                 {1.0, 1.5, false, {}, {}}};
     for (const chamfer_case& k : cases) {
-        for (bool round_first : {false, true}) {
-            three_tangent_pieces t;
-            const body_counts before = count_body(t.block.body);
-            ENTITY_LIST first, middle, both;
-            first.add(t.first);
-            middle.add(t.middle);
-            ASSERT_TRUE(api_set_const_chamfers(first, k.d, k.d, 0, 0, 0, 0, 1, 1).ok());
-            ASSERT_TRUE(api_set_const_rounds(middle, k.r, 0, 0, 0, 0, 1, 1).ok());
-            both.add(round_first ? t.middle : t.first);
-            both.add(round_first ? t.first : t.middle);
-            outcome fixed = api_fix_blends(both);
-            if (!k.builds) {
-                EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << k.d << " " << k.r;
-                EXPECT_EQ(count_body(t.block.body), before);
-                EXPECT_NEAR(body_volume(t.block.body), 1000.0, 1e-9);
-                EXPECT_EQ(body_fault(t.block.body), "");
-                continue;
+        for (bool on_block : {true, false}) {
+            for (bool round_first : {false, true}) {
+                std::unique_ptr<rounded_upright_block> block;
+                std::unique_ptr<three_tangent_pieces> pieces;
+                BODY* body = nullptr;
+                ENTITY_LIST chamfered, rounded;
+                if (on_block) {
+                    block = std::make_unique<rounded_upright_block>();
+                    body = block->block.body;
+                    chamfered = block->lines;
+                    rounded = block->arcs;
+                } else {
+                    pieces = std::make_unique<three_tangent_pieces>();
+                    body = pieces->block.body;
+                    chamfered.add(pieces->first);
+                    rounded.add(pieces->middle);
+                }
+                const std::string what = std::to_string(k.d) + " beside " + std::to_string(k.r) +
+                                         (on_block ? " on the block" : " on the pieces") +
+                                         (round_first ? ", round first" : "");
+                const body_counts before = count_body(body);
+                const double volume = body_volume(body);
+                ASSERT_TRUE(api_set_const_chamfers(chamfered, k.d, k.d, 0, 0, 0, 0, 1, 1).ok());
+                ASSERT_TRUE(api_set_const_rounds(rounded, k.r, 0, 0, 0, 0, 1, 1).ok());
+                ENTITY_LIST both = listed(chamfered, rounded, round_first);
+                outcome fixed = api_fix_blends(both);
+                if (!k.builds) {
+                    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << what;
+                    EXPECT_EQ(count_body(body), before) << what;
+                    EXPECT_NEAR(body_volume(body), volume, 1e-9) << what;
+                    EXPECT_EQ(body_fault(body), "") << what;
+                    continue;
+                }
+                EXPECT_TRUE(fixed.ok()) << what << ": " << fixed.error_ident() << " " << fixed.detail();
+                if (!fixed.ok()) continue;
+                EXPECT_EQ(count_body(body), on_block ? k.on_block : k.on_pieces) << what;
+                double area = 0.0;
+                const int steps = on_block ? joint_step_faces(body, area) : planar_faces_across_y(body, 0.0, area);
+                EXPECT_EQ(steps, on_block ? 8 : 1) << what;
+                EXPECT_NEAR(area, steps * std::fabs(k.d * k.d / 2 - quarter_loss * k.r * k.r), 1e-6) << what;
+                const double lost = on_block ? 4.0 * (10.0 - 2.0 * upright_radius) * k.d * k.d / 2.0 +
+                                                   4.0 * arc_round_volume(upright_radius, k.r, k.r, true)
+                                             : 5.0 * k.d * k.d / 2.0 + line_round_volume(2.5, k.r, k.r);
+                expect_blended(body, volume - lost, what.c_str(), 1e-9);
             }
-            EXPECT_TRUE(fixed.ok()) << k.d << " " << k.r << " " << round_first << ": " << fixed.error_ident() << " "
-                                    << fixed.detail();
-            if (!fixed.ok()) continue;
-            EXPECT_EQ(count_body(t.block.body), k.after) << k.d << " " << k.r;
-            double area = 0.0;
-            EXPECT_EQ(faces_across_y(t.block.body, 0.0, area), 1) << k.d << " " << k.r;
-            EXPECT_NEAR(area, std::fabs(k.d * k.d / 2 - quarter_loss * k.r * k.r), 1e-6) << k.d << " " << k.r;
-            expect_blended(t.block.body, 1000.0 - 5.0 * k.d * k.d / 2.0 - line_round_volume(2.5, k.r, k.r),
-                           "chamfer beside round, tangent pieces", 1e-9);
         }
     }
 }
@@ -249,8 +208,8 @@ void set_variable_rounds(const ENTITY_LIST& edges, double a, double b) {
     }
 }
 
-// The convex top loop or the concave foot with each variable piece set, and the pieces of the
-// other kind a constant round of another radius.
+// The rounded-upright block's convex top loop or the rounded boss's concave foot: its body,
+// lines and arcs.
 struct loop_model {
     std::unique_ptr<rounded_upright_block> convex;
     std::unique_ptr<rounded_boss> concave;
