@@ -233,25 +233,30 @@ struct loop_model {
 }  // namespace
 
 // Variable rounds beside constant ones across the tangent joints, convex on the rounded-upright
-// block's top loop and concave round the boss's foot: each line a variable round of its own from
-// a to b, the arcs a constant round of another radius. Every joint steps; each line loses (or
-// gains) its linear radius's section swept along it, each arc its section swept about the
-// upright axis, within the spline surfaces' fit.
-TEST(tangent_joint_steps, variable_rounds_on_the_lines_step_to_constant_rounds_across_the_tangent_joints) {
+// block's top loop and concave round the boss's foot: each line (or each arc) a variable round of
+// its own from a to b, the pieces of the other kind a constant round of another radius. Every
+// joint steps; each line loses (or gains) its linear radius's section swept along it, each arc
+// its section swept about the upright axis at the centroid's distance, within the spline
+// surfaces' fit. Mended: the arcs' variable rounds were refused (VBL_BAD_SLICE: a quarter arc's
+// surface was taken as periodic), then found no end at the joint.
+TEST(tangent_joint_steps, variable_rounds_step_to_constant_rounds_across_the_tangent_joints) {
     started_blending started;
     struct variable_case {
         const char* what;
-        bool concave;
-        double a, b, arc_r;
+        bool concave, on_arcs;
+        double a, b, other;
         body_counts after;
+        double tolerance;  // the spline surfaces' fit: along the arcs 6e-5 of volume per arc
     } cases[] = {
-        {"convex, variable lines 1 to 1.5, arcs 0.5", false, 1.0, 1.5, 0.5, {26, 64, 40}},
-        {"concave, variable lines 1 to 1.5, arcs 0.5", true, 1.0, 1.5, 0.5, {31, 76, 48}},
+        {"convex, variable lines 1 to 1.5, arcs 0.5", false, false, 1.0, 1.5, 0.5, {26, 64, 40}, 1e-5},
+        {"concave, variable lines 1 to 1.5, arcs 0.5", true, false, 1.0, 1.5, 0.5, {31, 76, 48}, 1e-5},
+        {"convex, variable arcs 0.5 to 1.5, lines 1", false, true, 0.5, 1.5, 1.0, {26, 64, 40}, 4e-4},
+        {"concave, variable arcs 0.5 to 1.5, lines 1", true, true, 0.5, 1.5, 1.0, {31, 76, 48}, 4e-4},
     };
     for (const variable_case& k : cases) {
         loop_model m(k.concave);
-        set_variable_rounds(m.lines, k.a, k.b);
-        ASSERT_TRUE(api_set_const_rounds(m.arcs, k.arc_r, 0, 0, 0, 0, 1, 1).ok());
+        set_variable_rounds(k.on_arcs ? m.arcs : m.lines, k.a, k.b);
+        ASSERT_TRUE(api_set_const_rounds(k.on_arcs ? m.lines : m.arcs, k.other, 0, 0, 0, 0, 1, 1).ok());
         ENTITY_LIST loop = listed(m.lines, m.arcs, false);
         outcome fixed = api_fix_blends(loop);
         EXPECT_TRUE(fixed.ok()) << k.what << ": " << fixed.error_ident() << " " << fixed.detail();
@@ -259,33 +264,14 @@ TEST(tangent_joint_steps, variable_rounds_on_the_lines_step_to_constant_rounds_a
         EXPECT_EQ(count_body(m.body), k.after) << k.what;
         double area = 0.0;
         EXPECT_EQ(joint_step_faces(m.body, area), 8) << k.what;
-        const double r2 = k.arc_r * k.arc_r;
+        const double r2 = k.other * k.other;
         EXPECT_NEAR(area, 4 * quarter_loss * (std::fabs(k.a * k.a - r2) + std::fabs(k.b * k.b - r2)), 1e-5) << k.what;
-        const double lines = 4.0 * line_round_volume(10.0 - 2.0 * upright_radius, k.a, k.b);
-        const double volume = k.concave ? boss_volume(upright_radius, k.a, k.b, k.arc_r, k.arc_r)
-                                        : rounded_block_volume(upright_radius) - lines -
-                                              4.0 * arc_round_volume(upright_radius, k.arc_r, k.arc_r, true);
-        expect_blended(m.body, volume, k.what, 1e-5);
-    }
-}
-
-// A variable round on each arc (0.5 to 1.5) beside constant rounds on the lines is not made
-// yet: the arc's round finds no end slice at the joint (its springs' ends there come out past
-// the joint, off the tangent edge), so its sheet cannot end flat. The request is refused and
-// the body is left as it was.
-TEST(tangent_joint_steps, variable_rounds_on_the_arcs_beside_constant_rounds_are_refused_and_change_nothing) {
-    started_blending started;
-    for (bool concave : {false, true}) {
-        loop_model m(concave);
-        const body_counts before = count_body(m.body);
-        const double volume = body_volume(m.body);
-        set_variable_rounds(m.arcs, 0.5, 1.5);
-        ASSERT_TRUE(api_set_const_rounds(m.lines, 1.0, 0, 0, 0, 0, 1, 1).ok());
-        ENTITY_LIST loop = listed(m.lines, m.arcs, false);
-        outcome fixed = api_fix_blends(loop);
-        EXPECT_FALSE(fixed.ok()) << concave;
-        EXPECT_EQ(count_body(m.body), before) << concave;
-        EXPECT_NEAR(body_volume(m.body), volume, 1e-9) << concave;
-        EXPECT_EQ(body_fault(m.body), "") << concave;
+        const double line_a = k.on_arcs ? k.other : k.a, line_b = k.on_arcs ? k.other : k.b;
+        const double arc_a = k.on_arcs ? k.a : k.other, arc_b = k.on_arcs ? k.b : k.other;
+        const double volume = k.concave ? boss_volume(upright_radius, line_a, line_b, arc_a, arc_b)
+                                        : rounded_block_volume(upright_radius) -
+                                              4.0 * line_round_volume(10.0 - 2.0 * upright_radius, line_a, line_b) -
+                                              4.0 * arc_round_volume(upright_radius, arc_a, arc_b, true);
+        expect_blended(m.body, volume, k.what, k.tolerance);
     }
 }
