@@ -121,15 +121,21 @@ void BM_variable_round_steps_to_variable_round(benchmark::State& state) {
 
 // The 10-block with its four upright edges rounded (radius 2), its top loop's lines rounded 1
 // and its arcs `arc_radius`: the rounds step in the planes across the joints' tangent edges.
+// The rounded-upright block with its top loop, and the loop's lines and arcs apart.
+BODY* upright_block_lines_and_arcs(ENTITY_LIST& loop, ENTITY_LIST& lines, ENTITY_LIST& arcs) {
+    BODY* body = rounded_upright_block_with_top_loop(loop);
+    for (int i = 0; i < loop.count(); ++i) {
+        auto* e = static_cast<EDGE*>(loop[i]);
+        (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
+    }
+    return body;
+}
+
 void BM_unequal_rounds_step_across_tangent_joints(benchmark::State& state) {
     const double arc_radius = static_cast<double>(state.range(0)) / 10.0;
     time_fix_blends(state, [&](ENTITY_LIST& loop) {
-        BODY* body = rounded_upright_block_with_top_loop(loop);
         ENTITY_LIST lines, arcs;
-        for (int i = 0; i < loop.count(); ++i) {
-            auto* e = static_cast<EDGE*>(loop[i]);
-            (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
-        }
+        BODY* body = upright_block_lines_and_arcs(loop, lines, arcs);
         api_set_const_rounds(lines, 1.0, 0, 0, 0, 0, 1, 1);
         api_set_const_rounds(arcs, arc_radius, 0, 0, 0, 0, 1, 1);
         return body;
@@ -142,12 +148,8 @@ void BM_unequal_rounds_step_across_tangent_joints(benchmark::State& state) {
 void BM_chamfers_step_to_rounds_across_tangent_joints(benchmark::State& state) {
     const double d = static_cast<double>(state.range(0)) / 10.0;
     time_fix_blends(state, [&](ENTITY_LIST& loop) {
-        BODY* body = rounded_upright_block_with_top_loop(loop);
         ENTITY_LIST lines, arcs;
-        for (int i = 0; i < loop.count(); ++i) {
-            auto* e = static_cast<EDGE*>(loop[i]);
-            (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
-        }
+        BODY* body = upright_block_lines_and_arcs(loop, lines, arcs);
         api_set_const_chamfers(lines, d, d, 0, 0, 0, 0, 1, 1);
         api_set_const_rounds(arcs, 1.0, 0, 0, 0, 0, 1, 1);
         return body;
