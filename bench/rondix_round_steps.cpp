@@ -3,8 +3,8 @@
 // running level into a round of its own end radius (one smooth run) beside variable rounds that
 // step to rounds of other radii (both end flat, one flat face between the sections), and one
 // variable round set over two pieces at once that steps only at the round beside it; and the
-// top loop of a block with rounded uprights, lines and arcs rounded apart, stepping across the
-// joints' tangent edges. Each pass
+// top loop of a block with rounded uprights, lines and arcs rounded apart (or the lines
+// chamfered), stepping across the joints' tangent edges. Each pass
 // blends a fresh body made outside the timing; reported with the result's faces and volume,
 // so a speed-up never comes from building less.
 #include <benchmark/benchmark.h>
@@ -121,17 +121,37 @@ void BM_variable_round_steps_to_variable_round(benchmark::State& state) {
 
 // The 10-block with its four upright edges rounded (radius 2), its top loop's lines rounded 1
 // and its arcs `arc_radius`: the rounds step in the planes across the joints' tangent edges.
+// The rounded-upright block with its top loop, and the loop's lines and arcs apart.
+BODY* upright_block_lines_and_arcs(ENTITY_LIST& loop, ENTITY_LIST& lines, ENTITY_LIST& arcs) {
+    BODY* body = rounded_upright_block_with_top_loop(loop);
+    for (int i = 0; i < loop.count(); ++i) {
+        auto* e = static_cast<EDGE*>(loop[i]);
+        (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
+    }
+    return body;
+}
+
 void BM_unequal_rounds_step_across_tangent_joints(benchmark::State& state) {
     const double arc_radius = static_cast<double>(state.range(0)) / 10.0;
     time_fix_blends(state, [&](ENTITY_LIST& loop) {
-        BODY* body = rounded_upright_block_with_top_loop(loop);
         ENTITY_LIST lines, arcs;
-        for (int i = 0; i < loop.count(); ++i) {
-            auto* e = static_cast<EDGE*>(loop[i]);
-            (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
-        }
+        BODY* body = upright_block_lines_and_arcs(loop, lines, arcs);
         api_set_const_rounds(lines, 1.0, 0, 0, 0, 0, 1, 1);
         api_set_const_rounds(arcs, arc_radius, 0, 0, 0, 0, 1, 1);
+        return body;
+    });
+}
+
+// The same block with its top loop's lines chamfered d (tenths of the argument) and its arcs
+// rounded 1: the chamfer's chord and the round's arc step in the planes across the joints, the
+// step faces lenses at d = 1.
+void BM_chamfers_step_to_rounds_across_tangent_joints(benchmark::State& state) {
+    const double d = static_cast<double>(state.range(0)) / 10.0;
+    time_fix_blends(state, [&](ENTITY_LIST& loop) {
+        ENTITY_LIST lines, arcs;
+        BODY* body = upright_block_lines_and_arcs(loop, lines, arcs);
+        api_set_const_chamfers(lines, d, d, 0, 0, 0, 0, 1, 1);
+        api_set_const_rounds(arcs, 1.0, 0, 0, 0, 0, 1, 1);
         return body;
     });
 }
@@ -145,3 +165,4 @@ BENCHMARK(BM_variable_round_steps_to_variable_round)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_variable_sequence_steps_to_larger_round)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_variable_sequence_steps_to_smaller_round)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unequal_rounds_step_across_tangent_joints)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_chamfers_step_to_rounds_across_tangent_joints)->Arg(10)->Arg(15)->Unit(benchmark::kMillisecond);

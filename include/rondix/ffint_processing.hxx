@@ -42,8 +42,10 @@ RONDIX_API int do_mixed_ffints(const curve* spring, const surface* lateral, COED
 // Cuts the list down to the records between the start and end records of the blend coedge's
 // stretch of boundary (none given: only the periodic normalisation); returns the new head.
 RONDIX_API face_face_int* standardise_ffi_list(face_face_int*& list, const curve* spring, COEDGE* bl_coedge);
+// `v_range`, given for a variable blend, is its v range along the edge: its springs' parameter
+// at the edge's ends is v there, not the edge's parameter.
 RONDIX_API void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, segend* this_segend,
-                                     face_face_int*& list);
+                                     face_face_int*& list, const interval* v_range = nullptr);
 RONDIX_API void discard_remote_intervals(const curve* spring, EDGE* edge, int remote, int right, int var_blend,
                                          interval v_range, face_face_int*& list);
 RONDIX_API int get_spring_interval(const curve* spring, EDGE* edge, int remote, int forward, int var_blend,

@@ -3,8 +3,8 @@
 // each joint a tangent edge) rounds as one, also with its top tilted so that the joints slope,
 // and with its top split by an oblique edge from a joint (a bi-blend vertex that is not simple,
 // where one round is run round the vertex, or across the joint's section); unequal radii
-// across the joints step in the planes across them; chamfers meeting rounds there are refused
-// with the body left as it was.
+// across the joints step in the planes across them (chamfers beside rounds, concave loops and
+// variable rounds there: tangent_joint_steps_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,58 +14,13 @@
 #include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
 #include "blend_test_support.hxx"
+#include "rounded_upright_block.hxx"
 #include "restored_bodies.hxx"
 #include "solcore/ellipse.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/surface.hxx"
 #include "setrix/boolean_driver.hxx"
 
-namespace {
-
-constexpr double upright_radius = 2.0;
-
-// The 10-block with its four upright edges rounded: its top loop, lines and arcs apart.
-struct rounded_upright_block {
-    block_model block;
-    ENTITY_LIST lines, arcs;
-    rounded_upright_block() {
-        ENTITY_LIST all, upright;
-        get_edges(block.body, all);
-        for (int i = 0; i < all.count(); ++i) {
-            auto* e = static_cast<EDGE*>(all[i]);
-            if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1.0) upright.add(e);
-        }
-        EXPECT_EQ(upright.count(), 4);
-        EXPECT_TRUE(api_blend_edges(upright, upright_radius).ok());
-        ENTITY_LIST top = block.top_edges();
-        for (int i = 0; i < top.count(); ++i) {
-            auto* e = static_cast<EDGE*>(top[i]);
-            (e->geometry()->equation().type() == ellipse_type ? arcs : lines).add(e);
-        }
-    }
-    ENTITY_LIST loop() const {
-        ENTITY_LIST all;
-        for (const ENTITY_LIST* part : {&lines, &arcs})
-            for (int i = 0; i < part->count(); ++i) all.add((*part)[i]);
-        return all;
-    }
-};
-
-// The volume of the block with upright edges of radius R rounded, less the top loop's round of
-// radius r: each line (10 - 2R long) loses (1 - pi/4) r^2 per unit length, each quarter arc the
-// same section swept a quarter turn about the upright axis at the distance of its centroid
-// (Pappus), R less the centroid's distance r (10 - 3 pi) / (12 - 3 pi) from the corner. The
-// arcs' rounds may have a radius of their own: the sections step in the planes across the joints.
-double rounded_loop_volume(double R, double r, double arc_r = -1.0) {
-    if (arc_r < 0.0) arc_r = r;
-    const double section = (1.0 - M_PI / 4.0) * r * r;
-    const double arc_section = (1.0 - M_PI / 4.0) * arc_r * arc_r;
-    const double centroid = R - arc_r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI);
-    const double block = 1000.0 - 4.0 * (1.0 - M_PI / 4.0) * R * R * 10.0;
-    return block - 4.0 * section * (10.0 - 2.0 * R) - 4.0 * arc_section * (M_PI / 2.0) * centroid;
-}
-
-}  // namespace
 
 TEST(bi_blend_loop, the_top_loop_of_a_block_with_rounded_uprights_rounds_through_its_tangent_joints) {
     started_blending started;
@@ -82,28 +37,6 @@ TEST(bi_blend_loop, the_top_loop_of_a_block_with_rounded_uprights_rounds_through
     EXPECT_EQ(body_fault(m.block.body), "");
 }
 
-namespace {
-
-// The planar faces across the joints (x or y = +-3, facing along x or y) and their area.
-int joint_step_faces(BODY* body, double& area) {
-    ENTITY_LIST faces;
-    get_faces(body, faces);
-    int n = 0;
-    area = 0.0;
-    auto across = [](double normal, double root) { return std::fabs(std::fabs(normal) - 1) < 1e-9 && std::fabs(std::fabs(root) - 3) < 1e-9; };
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        const surface& s = f->geometry()->equation();
-        if (s.type() != plane_type) continue;
-        const auto& p = static_cast<const plane&>(s);
-        if (!across(p.normal().x(), p.root_point().x()) && !across(p.normal().y(), p.root_point().y())) continue;
-        ++n;
-        area += entity_area(f);
-    }
-    return n;
-}
-
-}  // namespace
 
 TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_step_in_the_planes_across_the_joints) {
     // Each round ends in the plane across the joint (the line's spring on the top face stopped
@@ -132,24 +65,6 @@ TEST(bi_blend_loop, unequal_radii_across_the_tangent_joints_step_in_the_planes_a
             expect_blended(m.block.body, rounded_loop_volume(upright_radius, 1.0, arc_radius), "unequal loop", 1e-9);
         }
     }
-}
-
-TEST(bi_blend_loop, chamfers_meeting_rounds_across_the_tangent_joints_are_refused_and_change_nothing) {
-    // The chamfer's and the round's sections at a joint share their corners but not their
-    // shape: the round's sheet taking the chamfer's straight cross edge would leave that edge
-    // 0.29 off the torus (the body once came out so, with the right counts and volume).
-    started_blending started;
-    rounded_upright_block m;
-    const body_counts before = count_body(m.block.body);
-    const double volume = body_volume(m.block.body);
-    ASSERT_TRUE(api_set_const_chamfers(m.lines, 1.0, 1.0, 0, 0, 0, 0, 1, 1).ok());
-    ASSERT_TRUE(api_set_const_rounds(m.arcs, 1.0, 0, 0, 0, 0, 1, 1).ok());
-    ENTITY_LIST loop = m.loop();
-    outcome fixed = api_fix_blends(loop);
-    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET");
-    EXPECT_EQ(count_body(m.block.body), before);
-    EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9);
-    EXPECT_EQ(body_fault(m.block.body), "");
 }
 
 namespace {

@@ -259,6 +259,26 @@ inline int planar_faces(BODY* b, double& area) {
     return planar;
 }
 
+// The planar faces of a body across y through y = at (the step and flat-end faces on the top
+// edge along y) and their total area.
+inline int planar_faces_across_y(BODY* b, double at, double& area) {
+    ENTITY_LIST faces;
+    get_faces(b, faces);
+    int n = 0;
+    area = 0.0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry() == nullptr || f->geometry()->equation().type() != plane_type) continue;
+        const auto& p = static_cast<const plane&>(f->geometry()->equation());
+        if (std::fabs(std::fabs(p.normal().y()) - 1) > 1e-9 || std::fabs(p.root_point().y() - at) > 1e-9) continue;
+        ++n;
+        double a = 0.0, accuracy = 0.0;
+        EXPECT_TRUE(api_ent_area(f, 0.0, a, accuracy).ok());
+        area += a;
+    }
+    return n;
+}
+
 inline int edges_without_geometry(BODY* b) {
     ENTITY_LIST edges;
     get_edges(b, edges);

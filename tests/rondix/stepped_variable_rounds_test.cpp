@@ -39,23 +39,6 @@ void set_round(EDGE* e, const piece_round& r) {
         ASSERT_TRUE(api_set_var_blends(one, r.start, r.end, 0, 0, nullptr, nullptr, nullptr).ok());
 }
 
-// The planar faces across y through y = at and their total area.
-int step_faces_at(BODY* body, double at, double& area) {
-    ENTITY_LIST faces;
-    get_faces(body, faces);
-    int n = 0;
-    area = 0.0;
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        const surface& s = f->geometry()->equation();
-        if (s.type() != plane_type) continue;
-        const auto& p = static_cast<const plane&>(s);
-        if (std::fabs(std::fabs(p.normal().y()) - 1) > 1e-9 || std::fabs(p.root_point().y() - at) > 1e-9) continue;
-        ++n;
-        area += entity_area(f);
-    }
-    return n;
-}
 
 // The 10-block's top edge along y at x = z = 5 in three tangent pieces (5, 2.5, 2.5 long), the
 // first two rounded, the last sharp (the round on the middle piece ends flat there). At the
@@ -86,7 +69,7 @@ TEST(stepped_variable_rounds, a_variable_round_steps_to_a_round_of_another_radiu
         // The block's six faces, two rounds, the step's face and the flat end at the sharp piece.
         EXPECT_EQ(count_body(t.block.body), (body_counts{10, 24, 16})) << k.what;
         double area = 0.0;
-        EXPECT_EQ(step_faces_at(t.block.body, 0.0, area), 1) << k.what;
+        EXPECT_EQ(planar_faces_across_y(t.block.body, 0.0, area), 1) << k.what;
         const double small = k.first.end, large = k.middle.start;
         EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * std::fabs(large * large - small * small), 1e-5) << k.what;
         // Within the spline surfaces' fit.
@@ -111,7 +94,7 @@ TEST(stepped_variable_rounds, a_concave_variable_round_steps_to_a_larger_round) 
     ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
     EXPECT_EQ(count_body(l_shape.body), (body_counts{11, 27, 18}));
     double area = 0.0;
-    EXPECT_EQ(step_faces_at(l_shape.body, 0.0, area), 1);
+    EXPECT_EQ(planar_faces_across_y(l_shape.body, 0.0, area), 1);
     EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * (9 - 4), 1e-5);
     expect_blended(l_shape.body, before + swept_section(5.0, variable) + swept_section(5.0, round), "concave step", 1e-5);
 }
@@ -122,7 +105,12 @@ TEST(stepped_variable_rounds, a_concave_variable_round_steps_to_a_larger_round) 
 // Beside a round of another radius on the last piece the true step at y = 2.5 is made (mended:
 // each piece ran 1 to 2, the inner vertex read as a step from 2 to 1 and the request was refused
 // with BL_INCONS_SHEET). Beside a round of 2 the sequence runs level into it (its last piece's
-// radius the cubic 5/3, 11/6, 2, 2), and beside a sharp piece it ends flat.
+// radius the cubic 5/3, 11/6, 2, 2), and beside a sharp piece it ends flat. The same two pieces
+// as one sequence on a defining curve of their own (`api_smooth_edges_to_curve` over them, then
+// `api_set_var_blends` with that curve and the sequence's ends) run from 1 to 2 along the whole
+// sequence and step or end flat at y = 2.5 alike (mended: a variable blend's spring was read at
+// the edge's own parameter at its simple end, not at v, and the sheet was refused with
+// BL_BLEND_TOO_BIG; its radius at the sequence's end was not read, so no step was made).
 TEST(stepped_variable_rounds, a_variable_round_over_two_pieces_steps_only_at_the_round_of_another_radius) {
     started_blending started;
     const double inner = 5.0 / 3.0;
@@ -133,28 +121,40 @@ TEST(stepped_variable_rounds, a_variable_round_over_two_pieces_steps_only_at_the
         double step_area;  // over (1 - pi/4)
         double middle_squared;  // the middle piece's radius squared, integrated over its length
         double tolerance;
+        bool own_curve;  // set as a sequence on a defining curve of its own
     } cases[] = {
-        {0.0, {9, 21, 14}, 1, 4.0, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6},
-        {3.0, {10, 24, 16}, 1, 9.0 - 4.0, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6},
-        {1.5, {10, 24, 16}, 1, 4.0 - 2.25, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6},
+        {0.0, {9, 21, 14}, 1, 4.0, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6, false},
+        {3.0, {10, 24, 16}, 1, 9.0 - 4.0, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6, false},
+        {1.5, {10, 24, 16}, 1, 4.0 - 2.25, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6, false},
         // The cubic's r^2 over the piece, 2.5 times its mean 3.5261905 (to 1e-7); the body lies 9e-5
         // off it, the spline's fit of the cubic.
-        {2.0, {9, 21, 14}, 0, 0.0, 2.5 * 3.5261905, 2e-4},
+        {2.0, {9, 21, 14}, 0, 0.0, 2.5 * 3.5261905, 2e-4, false},
+        {0.0, {9, 21, 14}, 1, 4.0, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6, true},
+        {3.0, {10, 24, 16}, 1, 9.0 - 4.0, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6, true},
+        {1.5, {10, 24, 16}, 1, 4.0 - 2.25, 2.5 * (inner * inner + inner * 2 + 4) / 3, 2e-6, true},
     };
     for (const sequence_case& k : cases) {
         three_tangent_pieces t;
         ENTITY_LIST sequence, all;
         sequence.add(t.first);
         sequence.add(t.middle);
-        ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
-        // Each piece carries its own end radii.
-        const auto* first = static_cast<ATTRIB_VAR_BLEND*>(find_ffblend(t.first));
-        const auto* middle = static_cast<ATTRIB_VAR_BLEND*>(find_ffblend(t.middle));
-        ASSERT_TRUE(first != nullptr && middle != nullptr);
-        EXPECT_NEAR(first->start_rad(), 1.0, 1e-12);
-        EXPECT_NEAR(first->end_rad(), inner, 1e-12);
-        EXPECT_NEAR(middle->start_rad(), inner, 1e-12);
-        EXPECT_NEAR(middle->end_rad(), 2.0, 1e-12);
+        if (k.own_curve) {
+            CURVE* curve = nullptr;
+            EDGE* seq_first = nullptr;
+            EDGE* seq_last = nullptr;
+            ASSERT_TRUE(api_smooth_edges_to_curve(sequence, curve, seq_first, seq_last).ok());
+            ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 2.0, 0, 0, curve, seq_first, seq_last).ok());
+        } else {
+            ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 2.0, 0, 0, nullptr, nullptr, nullptr).ok());
+            // Each piece carries its own end radii.
+            const auto* first = static_cast<ATTRIB_VAR_BLEND*>(find_ffblend(t.first));
+            const auto* middle = static_cast<ATTRIB_VAR_BLEND*>(find_ffblend(t.middle));
+            ASSERT_TRUE(first != nullptr && middle != nullptr);
+            EXPECT_NEAR(first->start_rad(), 1.0, 1e-12);
+            EXPECT_NEAR(first->end_rad(), inner, 1e-12);
+            EXPECT_NEAR(middle->start_rad(), inner, 1e-12);
+            EXPECT_NEAR(middle->end_rad(), 2.0, 1e-12);
+        }
         all.add(t.first);
         all.add(t.middle);
         if (k.round > 0) {
@@ -162,11 +162,11 @@ TEST(stepped_variable_rounds, a_variable_round_over_two_pieces_steps_only_at_the
             all.add(t.last);
         }
         outcome got = api_fix_blends(all);
-        ASSERT_TRUE(got.ok()) << k.round << ": " << got.error_ident() << " " << got.detail();
-        EXPECT_EQ(count_body(t.block.body), k.after) << k.round;
+        ASSERT_TRUE(got.ok()) << k.round << " " << k.own_curve << ": " << got.error_ident() << " " << got.detail();
+        EXPECT_EQ(count_body(t.block.body), k.after) << k.round << " " << k.own_curve;
         double area = 0.0;
-        EXPECT_EQ(step_faces_at(t.block.body, 0.0, area), 0) << k.round;
-        EXPECT_EQ(step_faces_at(t.block.body, 2.5, area), k.faces_at_step) << k.round;
+        EXPECT_EQ(planar_faces_across_y(t.block.body, 0.0, area), 0) << k.round;
+        EXPECT_EQ(planar_faces_across_y(t.block.body, 2.5, area), k.faces_at_step) << k.round;
         EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * k.step_area, 1e-5) << k.round;
         const double lost = swept_section(5.0, {1.0, inner}) + (1 - rounded_quarter_turn / 2) * k.middle_squared +
                             swept_section(2.5, {k.round, k.round});
@@ -217,7 +217,7 @@ TEST(stepped_variable_rounds, a_variable_sequence_on_split_pieces_steps_once_its
     ASSERT_TRUE(got.ok()) << got.error_ident() << " " << got.detail();
     EXPECT_EQ(count_body(block.body), (body_counts{10, 24, 16}));
     double area = 0.0;
-    EXPECT_EQ(step_faces_at(block.body, 2.5, area), 1);
+    EXPECT_EQ(planar_faces_across_y(block.body, 2.5, area), 1);
     EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * (9 - 4), 1e-5);
     const double inner = 5.0 / 3.0;
     expect_blended(block.body,

@@ -83,6 +83,20 @@ TEST(VarBlendSurface, AConcaveRoundOnABossSitsOutsideTheBossAboveTheFloor) {
     }
 }
 
+// On a periodic defining curve the surface is periodic in v only when its v range goes all
+// round: a round on a quarter of the boss's circle has two ends (its radius need not come back).
+TEST(VarBlendSurface, APeriodicDefiningCurveMakesThePeriodOnlyWhenTheRangeGoesAllRound) {
+    boss_edge b;
+    EXPECT_TRUE(b.surf->periodic_v());
+    srf_srf_v_bl_spl_sur quarter(b.floor, b.boss, /*convex=*/0, b.circle, interval(0.0, M_PI / 2),
+                                 new var_rad_two_ends(0.5, 1.5));
+    EXPECT_FALSE(quarter.periodic_v());
+    EXPECT_FALSE(quarter.closed_v());
+    std::unique_ptr<v_bl_contacts> s(quarter.eval_springs(M_PI / 4, 0, nullptr));
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(distance(s->right_pt, position(0, 0, s->left_rad) + 2.0 * vector(M_SQRT1_2, M_SQRT1_2, 0)), 0.0, 1e-9);
+}
+
 TEST(VarBlendSurface, NoSliceOutsideTheLegalRangeOrWhereTheBallCannotTouch) {
     block_edge b;
     b.surf->update_legal_range(-4.0, 0);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "rondix/flat_sheet_ends.hxx"
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blend_one.hxx"
@@ -120,6 +121,12 @@ void classify_end(end_state& s, ATTRIB_FFBLEND* att, ENTITY_LIST& list, int i, b
     EDGE* e = s.edge;
     s.open = open_extrem(e, att->blend_size(1), e->start() == s.vertex ? start_extremity : end_extremity, list);
     s.univex = vertex_univex(s.vertex);
+    // An end that steps to another blend across a tangent edge ends flat in the plane across
+    // the joint, not against the faces round the vertex: the tangent edge's convexity (smooth,
+    // convex beside a concave round at the foot of a rounded boss) does not make it mixed.
+    if (s.open && !s.univex && continuation_across_tangent_edge(e, s.vertex, nullptr) != nullptr &&
+        steps_to_other_round(e, s.vertex))
+        s.univex = 1;
     s.mitre = coedge_start_mitred(s.coedge, list, att->blend_size(1));
     s.vertex_blend = blended_in_list(s.vertex, list);
     s.ahead = s.vertex_blend != nullptr && list.lookup(s.vertex_blend) < i;

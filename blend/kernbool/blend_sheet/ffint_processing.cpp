@@ -137,13 +137,15 @@ void process_ffints(EDGE* edge, COEDGE* forward, COEDGE* reversed, FACE* left_fa
     right = standardise_ffi_list(right, right_spring, reversed);
     trace_lists("\nafter standardising ffints ------", left, right);
     if (edge != nullptr) {
+        // A variable blend's springs run in its v, which is its defining curve's parameter.
+        const interval* var_range = var_blend ? &v_range : nullptr;
         if (simple_at_start) {
-            do_simple_end_ffints(left_spring, forward, 0, start, left);
-            do_simple_end_ffints(right_spring, forward, 1, start, right);
+            do_simple_end_ffints(left_spring, forward, 0, start, left, var_range);
+            do_simple_end_ffints(right_spring, forward, 1, start, right, var_range);
         }
         if (simple_at_end) {
-            do_simple_end_ffints(left_spring, reversed, 0, end, left);
-            do_simple_end_ffints(right_spring, reversed, 1, end, right);
+            do_simple_end_ffints(left_spring, reversed, 0, end, left, var_range);
+            do_simple_end_ffints(right_spring, reversed, 1, end, right, var_range);
         }
         trace_lists("\nafter adding ffints for simple ends -----", left, right);
     }
@@ -366,13 +368,16 @@ int do_mixed_ffints(const curve* spring, const surface* lateral, COEDGE* bl_coed
 }
 
 void do_simple_end_ffints(const curve* spring, COEDGE* bl_coedge, int right, segend* this_segend,
-                          face_face_int*& list) {
+                          face_face_int*& list, const interval* v_range) {
     if (spring == nullptr || bl_coedge == nullptr) return;
     bool fwd = bl_coedge->sense() == FORWARD;
     VERTEX* v = bl_coedge->start();
     EDGE* edge = bl_coedge->edge();
     bool bl_vertex = false; // vertex blends are not built yet
+    // The spring's parameter at the end: the edge's, or a variable blend's v there (on a
+    // defining curve of a sequence of edges it is not the edge's own).
     double t = fwd ? edge->start_param() : edge->end_param();
+    if (v_range != nullptr && !v_range->empty()) t = fwd ? v_range->start_pt() : v_range->end_pt();
     double s = right ? t : -t;
     if (tracing(40))
         vorn_fprintf(debug_file_ptr, "\n\ndo_simple_end_ffints: %st side at %s bl_coedge ", right ? "righ" : "lef",

@@ -5,6 +5,7 @@
 // from the round back to the sharp edge (docs/blending.md, "Flat sheet ends").
 #include "rondix/flat_sheet_ends.hxx"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "rondix/blend_attrib.hxx"
 #include "rondix/blend_debug.hxx"
 #include "rondix/blending_errors.hxx"
+#include "rondix/const_chamfer.hxx"
 #include "rondix/const_round.hxx"
 #include "rondix/sheet_edge_edits.hxx"
 #include "rondix/ffblend_attrib.hxx"
@@ -29,6 +31,8 @@
 #include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/straight.hxx"
+#include "solcore/ellipse.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -60,22 +64,66 @@ std::vector<FACE*>& stepped_flat_faces() {
     return faces;
 }
 
-// The radius at v of the round on the edge: a constant round's radius, or a variable round's
-// radius at its end there (a variable round of this library on its own edge's curve: one set
-// over a chain of edges at once has its radii shared out along them by `set_var_blends`; a
-// sequence on a defining curve of its own, whose radius runs over the whole sequence, and the
-// advanced library's variable blends, whose two sides may differ, end their own way). False for
-// any other blend.
-bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
+// The section a blend ends with at v, for the steps between blends on tangent pieces: a round
+// of a radius there, or a constant chamfer.
+struct end_section {
+    bool chamfer = false;
+    double radius = 0.0;  // a round's radius at v
+    int convex = 0;
+};
+
+ATTRIB_VAR_BLEND* own_var_blend(EDGE* e) {
+    ATTRIB_FFBLEND* blend = e != nullptr ? find_ffblend(e) : nullptr;
+    if (!is_ATTRIB_VAR_BLEND(blend) || blend->identity() != ATTRIB_VAR_BLEND::class_type()) return nullptr;
+    return static_cast<ATTRIB_VAR_BLEND*>(blend);
+}
+
+// The radius at the edge's end at v of a variable round set over a smooth sequence on a defining
+// curve of its own: linear in v from the start radius at the sequence's start to the end radius
+// at its end, the radius parameters read as the blend's calibration reads them (from the
+// sequence's end edges, each taken the way this edge runs along the curve). False for another
+// radius form, or a sequence whose end edges carry no such blend.
+bool sequence_radius_at(ATTRIB_VAR_BLEND* var, EDGE* e, VERTEX* v, double& radius) {
+    if (var->radius_form() != two_ends) return false;
+    const int sense = var->edge_sense();
+    ATTRIB_VAR_BLEND* head = own_var_blend(sense == 0 ? var->edge_seq_start() : var->edge_seq_end());
+    ATTRIB_VAR_BLEND* tail = own_var_blend(sense == 0 ? var->edge_seq_end() : var->edge_seq_start());
+    if (head == nullptr || tail == nullptr) return false;
+    const double p0 = head->edge_sense() == sense ? head->rad_start_param() : -head->rad_end_param();
+    const double p1 = tail->edge_sense() == sense ? tail->rad_end_param() : -tail->rad_start_param();
+    const interval range = var->base_v_range();
+    if (range.empty() || std::abs(p1 - p0) < resnor) return false;
+    const double at = v == e->start() ? range.start_pt() : range.end_pt();
+    radius = var->start_rad() + (var->end_rad() - var->start_rad()) * (at - p0) / (p1 - p0);
+    return true;
+}
+
+// The section at v of the blend on the edge: a constant round's radius; a variable round's
+// radius at its end there (a variable round of this library on its own edge's curve, one set
+// over a chain of edges at once having its radii shared out along them by `set_var_blends`, or
+// one set over a sequence on a defining curve of its own, its radius read along the whole
+// sequence; the advanced library's variable blends, whose two sides may differ, end their own
+// way); a constant chamfer of this library. False for any other blend.
+bool end_section_at(EDGE* e, VERTEX* v, end_section& section) {
     if (const ATTRIB_CONST_ROUND* r = const_round_of(e)) {
-        radius = r->radius();
-        convex = r->convex();
+        section = {false, r->radius(), r->convex()};
         return true;
     }
     ATTRIB_FFBLEND* blend = find_ffblend(e);
-    if (!is_ATTRIB_VAR_BLEND(blend) || blend->identity() != ATTRIB_VAR_BLEND::class_type()) return false;
-    auto* var = static_cast<ATTRIB_VAR_BLEND*>(blend);
-    if (var->edge_seq_start() != var->edge_seq_end() || e->start() == e->end()) return false;
+    if (is_ATTRIB_CONST_CHAMFER(blend) && blend->identity() == ATTRIB_CONST_CHAMFER::class_type()) {
+        auto* chamfer = static_cast<ATTRIB_CONST_CHAMFER*>(blend);
+        if (!(chamfer->left_range() > resabs && chamfer->right_range() > resabs)) return false;
+        section = {true, 0.0, chamfer->convex()};
+        return true;
+    }
+    ATTRIB_VAR_BLEND* var = own_var_blend(e);
+    if (var == nullptr || e->start() == e->end()) return false;
+    if (var->edge_seq_start() != var->edge_seq_end()) {
+        if (!sequence_radius_at(var, e, v, section.radius)) return false;
+        section.chamfer = false;
+        section.convex = var->convex();
+        return true;
+    }
     // No other edge at either end carries a copy of the same two-ends request (edges that got
     // one radius range each, such as a closed chain's, whose end radii are not their own).
     for (VERTEX* w : {e->start(), e->end()}) {
@@ -94,8 +142,7 @@ bool round_radius_at(EDGE* e, VERTEX* v, double& radius, int& convex) {
     }
     if (var->radius_form() != two_ends && var->radius_form() != functional) return false;
     // A variable round's v runs along its edge from the edge's start (docs/blending.md).
-    radius = var->blend_size(v == e->start() ? 1 : 0);
-    convex = var->convex();
+    section = {false, var->blend_size(v == e->start() ? 1 : 0), var->convex()};
     return true;
 }
 
@@ -113,6 +160,30 @@ bool end_inside_faces(const segend* end, EDGE* tangent_edge) {
         if (i->si_rel == si_in_face || i->si_ent != nullptr) return false;
     }
     return tangent_edge == nullptr || on_tangent_edge == 1;
+}
+
+// The section of a round's torus by a plane through its axis (a round on an arc, cut across at
+// the arc's end), from `from` to `to` the short way: the tube's circle about the spine point in
+// that plane. Made directly: a torus whose tube reaches its axis (a round as large as the arc's
+// radius) meets such a plane in two circles that touch on the axis, where a marched section
+// stops. Null for any other surface or plane, or ends off that circle.
+curve* torus_section(const surface& s, const plane& cut, const position& from, const position& to) {
+    if (s.type() != torus_type) return nullptr;
+    const auto& t = static_cast<const torus&>(s);
+    const unit_vector axis = t.normal();
+    if (std::abs(axis % cut.normal()) > resnor || std::abs((t.centre() - cut.root_point()) % cut.normal()) > resabs)
+        return nullptr;
+    const vector out = (from - t.centre()) - ((from - t.centre()) % axis) * axis;
+    if (out.len() < resabs) return nullptr;
+    const position c = t.centre() + t.major_radius() * normalise(out);
+    const double r = std::abs(t.minor_radius());
+    if (std::abs((from - c).len() - r) > resabs || std::abs((to - c).len() - r) > resabs) return nullptr;
+    const vector turn = (from - c) * (to - c);
+    if (turn.len() < resabs * r) return nullptr;
+    const double angle = std::atan2(turn.len(), (from - c) % (to - c));
+    auto* arc = new ellipse(c, normalise(turn), from - c, 1.0);
+    arc->limit(interval(0.0, angle));
+    return arc;
 }
 
 CURVE* straight_between(const position& from, const position& to) {
@@ -188,11 +259,14 @@ int steps_to_other_round(EDGE* blended, VERTEX* v) {
     EDGE* other = tangent_continuation(blended, v);
     if (other == nullptr) other = continuation_across_tangent_edge(blended, v, nullptr);
     if (other == nullptr) return 0;
-    double here = 0.0, there = 0.0;
-    int here_convex = 0, there_convex = 0;
-    if (!round_radius_at(blended, v, here, here_convex) || !round_radius_at(other, v, there, there_convex)) return 0;
-    if (here_convex != there_convex) return 0;
-    return std::abs(here - there) > resabs ? 1 : 0;
+    end_section here, there;
+    if (!end_section_at(blended, v, here) || !end_section_at(other, v, there)) return 0;
+    if (here.convex != there.convex) return 0;
+    // Two chamfers run on into each other or not as before; a chamfer beside a round always
+    // ends with another section.
+    if (here.chamfer && there.chamfer) return 0;
+    if (here.chamfer != there.chamfer) return 1;
+    return std::abs(here.radius - there.radius) > resabs ? 1 : 0;
 }
 
 void start_flat_sheet_ends() { stepped_flat_faces().clear(); }
@@ -229,14 +303,21 @@ int make_flat_sheet_end(COEDGE* cross, segend* end) {
     box region = box(from, to) | box(corner);
     region = box(region.low() - grow, region.high() + grow);
     parameter t0 = 0.0, t1 = 0.0;
-    std::unique_ptr<surf_surf_int> section(
-        cur_from_sur_sur_thru_pnt(&blend_surface, &section_plane, from, to, from + 0.5 * (to - from), region, t0, t1));
-    if (section == nullptr || section->cur == nullptr || !(t1 > t0)) return 0;
-    // On a parametric blend surface the cross coedge needs its parameter curve there.
-    if (blend_surface.parametric() && section->pcurve1 == nullptr) return 0;
-    std::unique_ptr<curve> arc(section->cur->make_copy());
-    arc->unlimit();
-    arc->limit(interval(t0, t1));
+    std::unique_ptr<surf_surf_int> section;
+    std::unique_ptr<curve> arc(torus_section(blend_surface, section_plane, from, to));
+    if (arc == nullptr) {
+        section.reset(cur_from_sur_sur_thru_pnt(&blend_surface, &section_plane, from, to, from + 0.5 * (to - from),
+                                                region, t0, t1));
+        if (section == nullptr || section->cur == nullptr || !(t1 > t0)) return 0;
+        // On a parametric blend surface the cross coedge needs its parameter curve there.
+        if (blend_surface.parametric() && section->pcurve1 == nullptr) return 0;
+        arc.reset(section->cur->make_copy());
+        arc->unlimit();
+        arc->limit(interval(t0, t1));
+    } else {
+        t0 = arc->param_range().start_pt();
+        t1 = arc->param_range().end_pt();
+    }
     const position middle = arc->eval_position(0.5 * (t0 + t1));
     if (tracing(20))
         vorn_fprintf(debug_file_ptr, "\nflat sheet end at (%g %g %g)", corner.x(), corner.y(), corner.z());
@@ -301,21 +382,133 @@ bool on_segment(const COEDGE* c, const position& p) {
     return along > resabs && along < len - resabs && ((p - a) * ab).len() / len < resabs;
 }
 
+// Points along the coedge from its start to its end, n + 1 of them.
+std::vector<position> points_along(const COEDGE* c, int n) {
+    const EDGE* e = c->edge();
+    const curve& k = e->geometry()->equation();
+    const double t0 = e->start_param(), t1 = e->end_param();
+    const bool reversed_curve = e->sense() == REVERSED;
+    std::vector<position> points;
+    for (int i = 0; i <= n; ++i) {
+        double f = static_cast<double>(i) / n;
+        if (c->sense() == REVERSED) f = 1.0 - f;
+        const double t = t0 + f * (t1 - t0);
+        points.push_back(k.eval_position(reversed_curve ? -t : t));
+    }
+    points.front() = c->start_pos();
+    points.back() = c->end_pos();
+    return points;
+}
+
+constexpr int section_samples = 256;
+
+// The distance from p to the segment ab.
+double segment_distance(const position& p, const position& a, const position& b) {
+    const vector ab = b - a;
+    const double l2 = ab % ab;
+    const double f = l2 > 0.0 ? std::clamp(((p - a) % ab) / l2, 0.0, 1.0) : 0.0;
+    return (p - (a + f * ab)).len();
+}
+
+// Whether the smaller end's section lies inside the larger end's flat face, away from the
+// larger's section: each point of it strictly within the region that the larger section and
+// its two straight sides bound (a crossing test in the plane of the face), and farther from
+// the larger section than the polygon through it strays from the curve.
+bool section_inside(const flat_end& big, const flat_end& small) {
+    const std::vector<position> ring = points_along(big.arc, section_samples);
+    const std::vector<position> inner = points_along(small.arc, section_samples / 4);
+    const position corner = big.corner->geometry()->coords();
+    const vector width = ring.back() - ring.front();
+    const double size = width.len() + (ring.front() - corner).len();
+    if (size < resabs) return false;
+    // In-plane axes: along the section's chord and across it.
+    const unit_vector normal = normalise((ring.front() - corner) * (ring.back() - corner));
+    const unit_vector x = normalise(width);
+    const unit_vector y = normalise(normal * x);
+    std::vector<position> polygon = ring;
+    polygon.push_back(corner);
+    const double margin = 1e-4 * size;
+    for (std::size_t i = 1; i + 1 < inner.size(); ++i) {
+        const position& p = inner[i];
+        if (std::abs((p - corner) % normal) > margin) return false;
+        // Crossings of the ray from p along x with the polygon's sides.
+        bool inside = false;
+        const double py = (p - corner) % y, px = (p - corner) % x;
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            const position& a = polygon[k];
+            const position& b = polygon[(k + 1) % polygon.size()];
+            const double ay = (a - corner) % y, by = (b - corner) % y;
+            if ((ay > py) == (by > py)) continue;
+            const double ax = (a - corner) % x, bx = (b - corner) % x;
+            if (px < ax + (py - ay) * (bx - ax) / (by - ay)) inside = !inside;
+        }
+        if (!inside) return false;
+        for (std::size_t k = 0; k + 1 < ring.size(); ++k)
+            if (segment_distance(p, ring[k], ring[k + 1]) < margin) return false;
+    }
+    return true;
+}
+
+// Moves every edge of the sheet that ends at `from` to `to`, and loses `from`.
+void merge_sheet_vertex(FACE* sheet_face, VERTEX* from, VERTEX* to) {
+    ENTITY_LIST edges;
+    get_edges(get_owner(sheet_face), edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->start() != from && e->end() != from) continue;
+        if (e->start() == from) e->set_start(to);
+        if (e->end() == from) e->set_end(to);
+        if (from->edge_linked(e)) from->delete_edge(e);
+        if (!to->edge_linked(e)) to->add_edge(e);
+        e->set_param_range(nullptr);
+        e->set_bound(nullptr);
+    }
+    from->lose();
+}
+
+// Takes the straight coedge (a sheet boundary edge of one coedge) out of the vertices' edge
+// lists and loses it with its edge.
+void lose_straight_side(COEDGE* c) {
+    EDGE* e = c->edge();
+    for (VERTEX* w : {e->start(), e->end()})
+        if (w != nullptr && w->edge_linked(e)) w->delete_edge(e);
+    c->lose();
+}
+
 // The larger end takes the smaller's section as the inner edge of its flat face, which then
-// runs between the two sections; the smaller's flat face goes.
+// runs between the two sections; the smaller's flat face goes. The smaller's corners lie on
+// the larger's straight sides, or (a chamfer's chord beside a round's arc of the same setbacks)
+// at the larger section's own corners, where the flat face becomes the region between the two
+// sections alone.
 bool join_step(const flat_end& big, const flat_end& small) {
     COEDGE* small_blend_side = small.arc->partner();
-    if (!on_segment(big.into, small.arc->start_pos()) || !on_segment(big.out_of, small.arc->end_pos())) return false;
+    const position s0 = small.arc->start_pos(), s1 = small.arc->end_pos();
+    const bool on_sides = on_segment(big.into, s0) && on_segment(big.out_of, s1);
+    const bool at_corners = (s0 - big.into->start_pos()).len() < resabs && (s1 - big.out_of->end_pos()).len() < resabs;
+    if (!(on_sides || at_corners) || !section_inside(big, small)) return false;
     EDGE* section = small.arc->edge();
     const REVBIT sense = small.arc->sense();
     VERTEX* first = small.arc->start();
     VERTEX* last = small.arc->end();
     kf(small.face, /*delete_free_edges=*/1);
-    move_sheet_edge_end(big.into, big.corner, first);
-    move_sheet_edge_end(big.out_of, big.corner, last);
-    auto* inner = new COEDGE(section, sense, big.into, big.out_of);
-    inner->set_owner(big.into->owner());
-    if (big.corner->count_edges() == 0) big.corner->lose();
+    COEDGE* inner = nullptr;
+    if (on_sides) {
+        move_sheet_edge_end(big.into, big.corner, first);
+        move_sheet_edge_end(big.out_of, big.corner, last);
+        inner = new COEDGE(section, sense, big.into, big.out_of);
+        inner->set_owner(big.into->owner());
+        if (big.corner->count_edges() == 0) big.corner->lose();
+    } else {
+        LOOP* loop = big.arc->loop();
+        merge_sheet_vertex(big.face, first, big.into->start());
+        merge_sheet_vertex(big.face, last, big.out_of->end());
+        lose_straight_side(big.into);
+        lose_straight_side(big.out_of);
+        if (big.corner->count_edges() == 0) big.corner->lose();
+        inner = new COEDGE(section, sense, big.arc, big.arc);
+        inner->set_owner(loop);
+        loop->set_start(big.arc);
+    }
     big.face->set_bound(nullptr);
     Combine_shells(small_blend_side, inner);
     return true;
@@ -338,11 +531,14 @@ void join_stepped_flat_ends() {
             if (joined[j]) continue;
             const position vi = ends[i].corner->geometry()->coords(), vj = ends[j].corner->geometry()->coords();
             if ((vi - vj).len() > resabs) continue;
-            // The smaller section's ends lie nearer the corner.
-            const bool i_small = (ends[i].arc->start_pos() - vi).len() < (ends[j].arc->start_pos() - vj).len();
-            const flat_end& big = i_small ? ends[j] : ends[i];
-            const flat_end& small = i_small ? ends[i] : ends[j];
-            if (!join_step(big, small)) sys_error(blending_error_code(BL_INCONS_SHEET));
+            // The larger end is the one whose flat face holds the other's section. Two sections
+            // that cross (a chamfer's chord through a round's arc) leave no flat face between
+            // them: the step would need faces on both sides of the plane, which is not made.
+            if (!join_step(ends[i], ends[j]) && !join_step(ends[j], ends[i])) {
+                if (tracing(10))
+                    vorn_fprintf(debug_file_ptr, "\nstepped flat ends at (%g %g %g) cross: no step face", vi.x(), vi.y(), vi.z());
+                sys_error(blending_error_code(BL_INCONS_SHEET));
+            }
             if (tracing(20)) vorn_fprintf(debug_file_ptr, "\nstepped flat ends joined at (%g %g %g)", vi.x(), vi.y(), vi.z());
             joined[i] = joined[j] = true;
         }

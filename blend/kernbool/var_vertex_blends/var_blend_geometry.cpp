@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "crossor/extension.hxx"
+#include "rondix/flat_sheet_ends.hxx"
 #include "rondix/var_blend_extension.hxx"
 #include "rondix/blend_geometry.hxx"
 #include "rondix/blending_errors.hxx"
@@ -183,6 +184,16 @@ v_bl_contacts* ATTRIB_VAR_BLEND::get_extreme_slice(int at_start, segend* s) {
     if (r && !is_sound_slice(r)) {
         delete r;
         r = nullptr;
+    }
+    // A round stepping to another section across a tangent edge ends at the vertex, in the plane
+    // across the joint: its slice there is its end (docs/blending.md, "Flat sheet ends").
+    if (EDGE* e = is_EDGE(owner()) ? static_cast<EDGE*>(owner()) : nullptr; r && e->start() != e->end()) {
+        VERTEX* v = at_start ? e->start() : e->end();
+        if (continuation_across_tangent_edge(e, v, nullptr) != nullptr && steps_to_other_round(e, v)) {
+            if (at_start) list.set_first(r);
+            else list.set_last(r);
+            return r;
+        }
     }
     // Intercepts with the support faces' other edges and the blends on them.
     COEDGE* left = nullptr;

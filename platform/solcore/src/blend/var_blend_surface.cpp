@@ -52,7 +52,11 @@ var_blend_spl_sur::var_blend_spl_sur(const blend_support& left, const blend_supp
       legal_(interval::infinite()), tracker_(def_curve_) {
     supports_[0] = left.copy();
     supports_[1] = right.copy();
-    closure_ = def_curve_->periodic() ? 2 : 0;
+    // Periodic in v only when the blend runs all round its periodic defining curve: a blend on
+    // part of a circle (a quarter arc's round) has two ends of its own.
+    const bool all_round = !v_range.finite() || v_range.empty() ||
+                           v_range.length() >= def_curve_->param_period() - resabs;
+    closure_ = def_curve_->periodic() && all_round ? 2 : 0;
 }
 
 void var_blend_spl_sur::copy_definition(const var_blend_spl_sur& other) {
