@@ -42,6 +42,9 @@ constexpr int default_cases = 60;
 constexpr int slice_cases = 1;
 constexpr double surface_tolerance = 0.01;
 constexpr double normal_tolerance = 28.65;
+// The normals the check takes at a mesh's nodes are the feet of their positions, which the
+// faceter's own lie within rounding of.
+constexpr double normal_rounding = 1e-6;
 
 // The kinds of surface in a body, as one name ("cone+cylinder+plane").
 std::string face_kinds(BODY* body) {
@@ -68,6 +71,7 @@ struct mesh_report {
     int bad_edges = 0;       // not used once in each direction
     int coincident_nodes = 0;  // distinct nodes at one place (a node not shared along an edge)
     double deviation = 0;
+    double normal_turn = 0;  // degrees, across a triangle's edge
     double volume = 0, area = 0;
 };
 
@@ -76,6 +80,7 @@ mesh_report examine(const global_mesh_collector& mesh) {
     r.bad_edges = mesh.open_or_misoriented_edges();
     r.coincident_nodes = mesh.nodes_at_one_place();
     r.deviation = mesh.max_surface_deviation();
+    r.normal_turn = mesh.max_normal_turn();
     mesh.enclosed_volume_and_area(r.volume, r.area);
     return r;
 }
@@ -97,6 +102,7 @@ void expect_sound_mesh(BODY* body, const std::string& name) {
     EXPECT_EQ(m.bad_edges, 0) << name;
     EXPECT_EQ(m.coincident_nodes, 0) << name;
     EXPECT_LE(m.deviation, surface_tolerance) << name;
+    EXPECT_LE(m.normal_turn, normal_tolerance + normal_rounding) << name;
     EXPECT_NEAR(m.volume, body_volume.value, surface_tolerance * m.area + body_volume.accuracy) << name;
 }
 
@@ -150,7 +156,7 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
         }
         const mesh_report m = examine(mesh);
         const bool watertight = m.bad_edges == 0 && m.coincident_nodes == 0;
-        const bool within = m.deviation <= surface_tolerance;
+        const bool within = m.deviation <= surface_tolerance && m.normal_turn <= normal_tolerance + normal_rounding;
         const double volume_gap = std::fabs(m.volume - body_volume.value);
         const bool volume_right = volume_gap <= surface_tolerance * m.area + body_volume.accuracy;
         for (const auto& p : mesh.polygons) row.triangles += static_cast<long>(p.nodes.size()) - 2;
@@ -159,7 +165,7 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
         row.volume_right += volume_right;
         EXPECT_TRUE(watertight) << name << ": " << m.bad_edges << " edges not used once each way, "
                                 << m.coincident_nodes << " nodes at one place";
-        EXPECT_TRUE(within) << name << ": deviation " << m.deviation;
+        EXPECT_TRUE(within) << name << ": deviation " << m.deviation << ", normal turn " << m.normal_turn;
         EXPECT_TRUE(volume_right) << name << ": mesh volume " << m.volume << ", body " << body_volume.value
                                   << ", area " << m.area;
         delete_body(blank);

@@ -154,17 +154,23 @@ public:
     }
 
     // The largest angle (degrees) between the true surface normals at two nodes of a triangle.
+    // A node where the surface has no normal (a cone's apex, an apple or lemon torus's axis
+    // point: the foot's parameters give none) takes no part.
     double max_normal_turn() const {
         double worst = 0.0;
         for (const polygon& p : polygons) {
             if (p.nodes.size() != 3) continue;
             const surface& s = p.face->geometry()->equation();
             unit_vector n[3];
+            bool defined[3];
             for (int i = 0; i < 3; ++i) {
                 position foot;
                 s.point_perp(nodes[p.nodes[i]], foot, n[i]);
+                const unit_vector at_foot = s.eval_normal(s.param(foot));
+                defined[i] = at_foot % at_foot > 0.5 && n[i] % n[i] > 0.5;
             }
             for (int i = 0; i < 3; ++i) {
+                if (!defined[i] || !defined[(i + 1) % 3]) continue;
                 const double c = std::clamp(n[i] % n[(i + 1) % 3], -1.0, 1.0);
                 worst = std::max(worst, std::acos(c) * 180.0 / 3.14159265358979323846);
             }
