@@ -1,7 +1,9 @@
 // Faceting of random Boolean results (fixed seed) with the refinement's defaults: every mesh
 // is watertight (each mesh edge used once in each direction, and no two nodes at one place, so
 // that nodes are shared along every model edge), lies within the surface tolerance of the true
-// faces, and encloses the body's volume to within the tolerance times the body's area. A table
+// faces, turns their normal across no triangle past the normal tolerance (boundary chords of
+// torus and cone faces cut by block faces once turned it by up to 58 degrees at 28.65: 203 of
+// the 2,828 meshes of the run of 3,000 cases, cases 28, 38 and 40 among the first 60), and encloses the body's volume to within the tolerance times the body's area. A table
 // by the kinds of faces meeting in the results is printed. No faceting failure is allowed: case
 // 38 (a torus face where one chord of a boundary edge crossed both seams) was refused with
 // YF_MESH_SEAM_CORNERS_UNBUILT until such chords were split at the edge stage. Case 15 once had a chord crossing both seams split at the
@@ -382,6 +384,7 @@ TEST_F(BooleanFaceting, TorusCutByABlockTakesTheRingLatticeWithinTheTolerance) {
         EXPECT_EQ(m.bad_edges, 0);
         EXPECT_EQ(m.coincident_nodes, 0);
         EXPECT_LE(m.deviation, c.tol);
+        EXPECT_LE(m.normal_turn, normal_tolerance + normal_rounding);
         EXPECT_NEAR(m.volume, body_volume.value, c.tol * m.area + body_volume.accuracy);
         api_del_entity(torus);
     }
