@@ -523,11 +523,10 @@ int yf_mesh_edges_exceed(YF_MESH_ENGINE_FACE* face, double max_edge_length, doub
         const bool boundary = mate->get_exterior();
         // The levels tested every interior edge when they ended with every test passing. A
         // boundary edge is the edge discretisation's, which no face may split (its neighbours
-        // take the same points): its length, which that discretisation holds to the maximum,
-        // is measured; its normal turn, which the discretisation judges along the curve and not
-        // on the faces' surfaces, is not (docs/faceting.md).
+        // take the same points): that discretisation holds it to the maximum length and splits
+        // it where the normal of a face it bounds turns past the tolerance, both measured here.
         if (!boundary && (tests_passed || mate->marked())) return;
-        if (edge_exceeds(face, n, max_edge_length, boundary ? 0.0 : normal_cos)) exceeds = 1;
+        if (edge_exceeds(face, n, max_edge_length, normal_cos)) exceeds = 1;
     });
     set->clear_markers();
     return exceeds;

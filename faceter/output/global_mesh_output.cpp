@@ -125,7 +125,11 @@ void yf_label_nodes_on_face(YF_WORKING_FACE* face, MESH_MANAGER* manager, int& n
     set->for_each_live([&](YF_VU_NODE* v) {
         if (v->get_pmark()) return;
         const PAR_POS uv = set->external_par_pos(v->get_par_pos());
-        const position pos = eq.eval_position(par_pos(uv.u, uv.v));
+        // The surface point the mesher evaluated at the node's parameters where it kept it (the
+        // same value, evaluated once: a spline face's nodes cost one evaluation each here).
+        position pos;
+        if (v->get_pos_from_vertex_loop() || !v->cached_surface_pos(set->transform_generation(), pos))
+            pos = eq.eval_position(par_pos(uv.u, uv.v));
         void* h = manager->announce_global_node(node_count, face->get_face(), pos, par_pos(uv.u, uv.v));
         ++node_count;
         yf_label_vertex_loop(v, h, 0);

@@ -22,6 +22,12 @@ void yf_mark_edge_to_tol(EDGE* edge, int& next_id, double surface_tol, double ma
 // edge's chain that would cross both seams of such a face, so that each chord of a face
 // boundary crosses at most one seam. Returns the number of points added. See docs/faceting.md.
 int yf_split_seam_corner_chords(EDGE* edge);
+// Splits, at its middle, every chord of the edge's chain that strays on a face the edge bounds:
+// the face's normal turns past normal_tol (degrees) between its ends, or the surface along the
+// straight line between its ends' parameters lies farther than surface_tol from it (either off
+// when not above 0). Each chord is split at most ten times; every face sharing the edge takes
+// the same points. Returns the number of points added. See docs/faceting.md.
+int yf_split_chords_on_faces(EDGE* edge, double surface_tol, double normal_tol);
 
 // Adds points near the coedge's end vertex so that the segment lengths of the coedge's edge and
 // of its successor's edge grow by at most the factor (below 1: its inverse; at least 1.05).

@@ -138,6 +138,7 @@ void yf_subdivide_working_edges(MESH_MANAGER* manager, int& next_point_id, YF_WO
         }
         w->set_lock(0);
         yf_mark_edge_to_tol(edge, next_point_id, stol, hmax, ntol);
+        yf_split_chords_on_faces(edge, stol, ntol);
         yf_split_seam_corner_chords(edge);
     }
 }

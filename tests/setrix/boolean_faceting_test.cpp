@@ -1,7 +1,9 @@
 // Faceting of random Boolean results (fixed seed) with the refinement's defaults: every mesh
 // is watertight (each mesh edge used once in each direction, and no two nodes at one place, so
 // that nodes are shared along every model edge), lies within the surface tolerance of the true
-// faces, and encloses the body's volume to within the tolerance times the body's area. A table
+// faces, turns their normal across no triangle past the normal tolerance (boundary chords of
+// torus and cone faces cut by block faces once turned it by up to 58 degrees at 28.65: 203 of
+// the 2,828 meshes of the run of 3,000 cases, cases 28, 38 and 40 among the first 60), and encloses the body's volume to within the tolerance times the body's area. A table
 // by the kinds of faces meeting in the results is printed. No faceting failure is allowed: case
 // 38 (a torus face where one chord of a boundary edge crossed both seams) was refused with
 // YF_MESH_SEAM_CORNERS_UNBUILT until such chords were split at the edge stage. Case 15 once had a chord crossing both seams split at the
@@ -42,6 +44,9 @@ constexpr int default_cases = 60;
 constexpr int slice_cases = 1;
 constexpr double surface_tolerance = 0.01;
 constexpr double normal_tolerance = 28.65;
+// The normals the check takes at a mesh's nodes are the feet of their positions, which the
+// faceter's own lie within rounding of.
+constexpr double normal_rounding = 1e-6;
 
 // The kinds of surface in a body, as one name ("cone+cylinder+plane").
 std::string face_kinds(BODY* body) {
@@ -68,6 +73,7 @@ struct mesh_report {
     int bad_edges = 0;       // not used once in each direction
     int coincident_nodes = 0;  // distinct nodes at one place (a node not shared along an edge)
     double deviation = 0;
+    double normal_turn = 0;  // degrees, across a triangle's edge
     double volume = 0, area = 0;
 };
 
@@ -76,6 +82,7 @@ mesh_report examine(const global_mesh_collector& mesh) {
     r.bad_edges = mesh.open_or_misoriented_edges();
     r.coincident_nodes = mesh.nodes_at_one_place();
     r.deviation = mesh.max_surface_deviation();
+    r.normal_turn = mesh.max_normal_turn();
     mesh.enclosed_volume_and_area(r.volume, r.area);
     return r;
 }
@@ -97,6 +104,7 @@ void expect_sound_mesh(BODY* body, const std::string& name) {
     EXPECT_EQ(m.bad_edges, 0) << name;
     EXPECT_EQ(m.coincident_nodes, 0) << name;
     EXPECT_LE(m.deviation, surface_tolerance) << name;
+    EXPECT_LE(m.normal_turn, normal_tolerance + normal_rounding) << name;
     EXPECT_NEAR(m.volume, body_volume.value, surface_tolerance * m.area + body_volume.accuracy) << name;
 }
 
@@ -150,7 +158,7 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
         }
         const mesh_report m = examine(mesh);
         const bool watertight = m.bad_edges == 0 && m.coincident_nodes == 0;
-        const bool within = m.deviation <= surface_tolerance;
+        const bool within = m.deviation <= surface_tolerance && m.normal_turn <= normal_tolerance + normal_rounding;
         const double volume_gap = std::fabs(m.volume - body_volume.value);
         const bool volume_right = volume_gap <= surface_tolerance * m.area + body_volume.accuracy;
         for (const auto& p : mesh.polygons) row.triangles += static_cast<long>(p.nodes.size()) - 2;
@@ -159,7 +167,7 @@ void run_faceting_cases(int from, int to, int only, std::map<std::string, kind_r
         row.volume_right += volume_right;
         EXPECT_TRUE(watertight) << name << ": " << m.bad_edges << " edges not used once each way, "
                                 << m.coincident_nodes << " nodes at one place";
-        EXPECT_TRUE(within) << name << ": deviation " << m.deviation;
+        EXPECT_TRUE(within) << name << ": deviation " << m.deviation << ", normal turn " << m.normal_turn;
         EXPECT_TRUE(volume_right) << name << ": mesh volume " << m.volume << ", body " << body_volume.value
                                   << ", area " << m.area;
         delete_body(blank);
@@ -376,6 +384,7 @@ TEST_F(BooleanFaceting, TorusCutByABlockTakesTheRingLatticeWithinTheTolerance) {
         EXPECT_EQ(m.bad_edges, 0);
         EXPECT_EQ(m.coincident_nodes, 0);
         EXPECT_LE(m.deviation, c.tol);
+        EXPECT_LE(m.normal_turn, normal_tolerance + normal_rounding);
         EXPECT_NEAR(m.volume, body_volume.value, c.tol * m.area + body_volume.accuracy);
         api_del_entity(torus);
     }

@@ -153,18 +153,38 @@ public:
             }
     }
 
+    // Whether p lies at a point where the surface has no normal: the foot's parameters give none
+    // (a cone's apex, an apple or lemon torus's axis point), or a side of the parameter box
+    // collapsed to a point (a spline's pole, where the sheets meet at any angle).
+    static bool at_singular_point(const surface& s, const position& foot) {
+        const unit_vector at_foot = s.eval_normal(s.param(foot));
+        if (!(at_foot % at_foot > 0.5)) return true;
+        const par_box range = s.param_range();
+        const interval u = range.u_range(), v = range.v_range();
+        if (!u.finite() || !v.finite()) return false;
+        for (const double end : {u.start_pt(), u.end_pt()})
+            if (s.singular_u(end) && (s.eval_position(par_pos(end, v.mid_pt())) - foot).len() < 1e-6) return true;
+        for (const double end : {v.start_pt(), v.end_pt()})
+            if (s.singular_v(end) && (s.eval_position(par_pos(u.mid_pt(), end)) - foot).len() < 1e-6) return true;
+        return false;
+    }
+
     // The largest angle (degrees) between the true surface normals at two nodes of a triangle.
+    // A node where the surface has no normal (`at_singular_point`) takes no part.
     double max_normal_turn() const {
         double worst = 0.0;
         for (const polygon& p : polygons) {
             if (p.nodes.size() != 3) continue;
             const surface& s = p.face->geometry()->equation();
             unit_vector n[3];
+            bool defined[3];
             for (int i = 0; i < 3; ++i) {
                 position foot;
                 s.point_perp(nodes[p.nodes[i]], foot, n[i]);
+                defined[i] = n[i] % n[i] > 0.5 && !at_singular_point(s, foot);
             }
             for (int i = 0; i < 3; ++i) {
+                if (!defined[i] || !defined[(i + 1) % 3]) continue;
                 const double c = std::clamp(n[i] % n[(i + 1) % 3], -1.0, 1.0);
                 worst = std::max(worst, std::acos(c) * 180.0 / 3.14159265358979323846);
             }

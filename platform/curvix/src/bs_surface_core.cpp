@@ -26,14 +26,21 @@ par_pos bs_surface_data::primary_param(const par_pos& uv) const {
 namespace {
 // Homogeneous partial derivatives h[k][l] (k + l <= Derivs) on one patch: each u row of the
 // patch's net contracted with the v basis, then the rows with the u basis. Coords is 3 for a
-// non-rational surface (the weights are all 1 and their derivatives 0).
-template <int Derivs, int Coords>
+// non-rational surface (the weights are all 1 and their derivatives 0). FixedU and FixedV fix
+// the degrees at compile time (0: read from the surface), so that the loops over the patch unroll
+// whole for the common degrees.
+template <int Derivs, int Coords, int FixedU = 0, int FixedV = 0>
 void surface_homogeneous(const bs_surface_data& s, int su, int sv, const double* bu, const double* bv,
                          double h[3][3][4]) {
-    const int pu = s.degree_u, pv = s.degree_v, nu = pu + 1, nv = pv + 1;
+    const int pu = FixedU > 0 ? FixedU : s.degree_u, pv = FixedV > 0 ? FixedV : s.degree_v;
+    const int nu = pu + 1, nv = pv + 1;
+    // Accumulated on the stack and written once: h needs no clearing, and the entries the
+    // derivatives asked for (k + l <= Derivs, the first Coords numbers) are all written.
+    double acc[Derivs + 1][Derivs + 1][Coords] = {};
     for (int r = 0; r < nu; ++r) {
         double row[Derivs + 1][Coords] = {};
         const double* base = s.hpoint(su - pu + r, sv - pv);
+#pragma GCC unroll 4
         for (int c = 0; c < nv; ++c) {
             const double* p = base + 4 * c;
 #pragma GCC unroll 3
@@ -49,17 +56,34 @@ void surface_homogeneous(const bs_surface_data& s, int su, int sv, const double*
 #pragma GCC unroll 3
             for (int l = 0; k + l <= Derivs; ++l)
 #pragma GCC unroll 4
-                for (int x = 0; x < Coords; ++x) h[k][l][x] += b * row[l][x];
+                for (int x = 0; x < Coords; ++x) acc[k][l][x] += b * row[l][x];
         }
     }
+#pragma GCC unroll 3
+    for (int k = 0; k <= Derivs; ++k)
+#pragma GCC unroll 3
+        for (int l = 0; k + l <= Derivs; ++l)
+#pragma GCC unroll 4
+            for (int x = 0; x < Coords; ++x) h[k][l][x] = acc[k][l][x];
 }
 
+template <int Coords, int FixedU, int FixedV>
+void surface_homogeneous_of_degrees(const bs_surface_data& s, int derivs, int su, int sv, const double* bu,
+                                    const double* bv, double h[3][3][4]) {
+    if (derivs == 0) surface_homogeneous<0, Coords, FixedU, FixedV>(s, su, sv, bu, bv, h);
+    else if (derivs == 1) surface_homogeneous<1, Coords, FixedU, FixedV>(s, su, sv, bu, bv, h);
+    else surface_homogeneous<2, Coords, FixedU, FixedV>(s, su, sv, bu, bv, h);
+}
+
+// Bicubic and biquadratic nets (fitted and exact rational surfaces of revolution) take the
+// unrolled loops; other degrees the general ones.
 template <int Coords>
 void surface_homogeneous_any(const bs_surface_data& s, int derivs, int su, int sv, const double* bu,
                              const double* bv, double h[3][3][4]) {
-    if (derivs == 0) surface_homogeneous<0, Coords>(s, su, sv, bu, bv, h);
-    else if (derivs == 1) surface_homogeneous<1, Coords>(s, su, sv, bu, bv, h);
-    else surface_homogeneous<2, Coords>(s, su, sv, bu, bv, h);
+    if (s.degree_u == 3 && s.degree_v == 3) surface_homogeneous_of_degrees<Coords, 3, 3>(s, derivs, su, sv, bu, bv, h);
+    else if (s.degree_u == 2 && s.degree_v == 2)
+        surface_homogeneous_of_degrees<Coords, 2, 2>(s, derivs, su, sv, bu, bv, h);
+    else surface_homogeneous_of_degrees<Coords, 0, 0>(s, derivs, su, sv, bu, bv, h);
 }
 }  // namespace
 
@@ -77,7 +101,7 @@ void bs_surface_data::evaluate(const par_pos& uv_in, int derivs, vector out[6]) 
         for (int r = 0; r <= pu; ++r) bu[d * (pu + 1) + r] = 0.0;
     for (int d = dv + 1; d <= derivs; ++d)
         for (int r = 0; r <= pv; ++r) bv[d * (pv + 1) + r] = 0.0;
-    double h[3][3][4] = {};
+    double h[3][3][4];
     if (rational) surface_homogeneous_any<4>(*this, derivs, su, sv, bu, bv, h);
     else surface_homogeneous_any<3>(*this, derivs, su, sv, bu, bv, h);
     auto v3 = [&](int k, int l) { return vector(h[k][l][0], h[k][l][1], h[k][l][2]); };

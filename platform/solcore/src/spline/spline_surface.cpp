@@ -147,14 +147,19 @@ void spline::eval(const par_pos& uv, position& pos, vector* first, vector* secon
 }
 
 unit_vector spline::eval_normal(const par_pos& uv) const {
-    unit_vector n = bs3_surface_normal(uv, sur());
+    // A fitted kind's normal comes from its own derivatives; the B-spline's (which steps off a
+    // pole) only where they give none. Each normal costs one evaluation.
     if (kind_->fitol() > 0.0) {
         vector d[2];
         position p;
         kind_->eval(uv, p, d, nullptr);
-        vector c = d[0] * d[1];
-        if (c.len() > 0.0) n = unit_vector(c);
+        const vector c = d[0] * d[1];
+        if (c.len() > 0.0) {
+            const unit_vector n(c);
+            return reversed_ ? -n : n;
+        }
     }
+    const unit_vector n = bs3_surface_normal(uv, sur());
     return reversed_ ? -n : n;
 }
 
