@@ -50,15 +50,9 @@ double half_spindle_torus_volume(double major, double minor) {
     return std::numbers::pi * moment;
 }
 
-// The result is a closed body of the volume, restores to it, and facets watertight within the
-// tolerances, holding the volume.
-void expect_sound_body(BODY* body, double volume, double allowed, const std::string& name) {
-    const closure_report closure = check_closure(body);
-    EXPECT_TRUE(closure.closed()) << name << ": " << closure.why;
-    const measured_volume measured = measure_volume(body);
-    ASSERT_TRUE(measured.ok) << name;
-    EXPECT_NEAR(measured.value, volume, allowed + measured.accuracy) << name;
-
+// The body restores from its save to the same, and facets watertight within the tolerances,
+// holding its volume as measured.
+void expect_restores_and_facets(BODY* body, const measured_volume& measured, const std::string& name) {
     ENTITY_LIST list;
     list.add(body);
     ENTITY_LIST restored;
@@ -78,6 +72,17 @@ void expect_sound_body(BODY* body, double volume, double allowed, const std::str
     double mesh_volume = 0, mesh_area = 0;
     mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
     EXPECT_NEAR(mesh_volume, measured.value, surface_tolerance * mesh_area + measured.accuracy) << name;
+}
+
+// The result is a closed body of the volume, restores to it, and facets watertight within the
+// tolerances, holding the volume.
+void expect_sound_body(BODY* body, double volume, double allowed, const std::string& name) {
+    const closure_report closure = check_closure(body);
+    EXPECT_TRUE(closure.closed()) << name << ": " << closure.why;
+    const measured_volume measured = measure_volume(body);
+    ASSERT_TRUE(measured.ok) << name;
+    EXPECT_NEAR(measured.value, volume, allowed + measured.accuracy) << name;
+    expect_restores_and_facets(body, measured, name);
 }
 
 // A block's side on the plane x = 0 through the axis points of a spindle torus: the section
@@ -336,31 +341,15 @@ BODY* block_on_pole_plane(double shift, double degrees) {
 // Euler-Poincare sum counts once, so the pinched torus itself has an odd sum), holding the
 // volume, with parameter curves on their edges, restored from its save to the same, and
 // faceted watertight within the tolerances.
-void expect_pole_half(BODY* body, double volume, double allowed) {
-    EXPECT_EQ(count_body(body), (body_counts{2, 2, 1}));
-    EXPECT_EQ(solid_closure_fault(body), "");
+void expect_pole_half(BODY* body, double volume, double allowed, const std::string& name) {
+    EXPECT_EQ(count_body(body), (body_counts{2, 2, 1})) << name;
+    EXPECT_EQ(solid_closure_fault(body), "") << name;
     const measured_volume measured = measure_volume(body);
-    ASSERT_TRUE(measured.ok);
-    EXPECT_NEAR(measured.value, volume, allowed + measured.accuracy);
+    ASSERT_TRUE(measured.ok) << name;
+    EXPECT_NEAR(measured.value, volume, allowed + measured.accuracy) << name;
     const pcurve_coverage_report pcurves = check_pcurve_coverage(body);
-    EXPECT_TRUE(pcurves.sound()) << pcurves.why;
-    ENTITY_LIST list;
-    list.add(body);
-    ENTITY_LIST restored;
-    ASSERT_TRUE(restore_bytes(save_bytes(list, /*text=*/true), /*text=*/true, restored).ok());
-    ASSERT_EQ(restored.count(), 1);
-    auto* copy = static_cast<BODY*>(restored[0]);
-    EXPECT_EQ(count_body(copy), count_body(body));
-    EXPECT_NEAR(measure_volume(copy).value, measured.value, 2 * measured.accuracy + 1e-9);
-    api_del_entity(copy);
-    global_mesh_collector mesh;
-    const outcome faceted = facet_with_refinement(body, surface_tolerance, normal_tolerance, mesh);
-    ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
-    EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
-    EXPECT_EQ(mesh.nodes_at_one_place(), 0);
-    double mesh_volume = 0, mesh_area = 0;
-    mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
-    EXPECT_NEAR(mesh_volume, measured.value, surface_tolerance * mesh_area + measured.accuracy);
+    EXPECT_TRUE(pcurves.sound()) << name << ": " << pcurves.why;
+    expect_restores_and_facets(body, measured, name);
 }
 
 // A plane through the pole of a doubly periodic spline torus pinched to a point at one meridian
@@ -401,7 +390,7 @@ TEST_F(SingularVertexCut, PinchedSplineTorusCutThroughItsPole) {
         ASSERT_NE(tool, nullptr);
         const outcome cut = api_boolean(tool, blank, c.type);
         ASSERT_TRUE(cut.ok()) << cut.error_ident() << " " << cut.detail();
-        expect_pole_half(blank, 0.5 * volume, 1e-7 * volume);
+        expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, c.name);
         api_del_entity(blank);
     }
 }
@@ -414,7 +403,8 @@ TEST_F(SingularVertexCut, PinchedSplineTorusCutThroughItsPole) {
 TEST_F(SingularVertexCut, PinchedSplineTorusCutFromAboveIsMadeOrRefusedUnchanged) {
     const double volume = spline_enclosed_volume(spline(pinched_torus_spline()), 24);
     for (BOOL_TYPE type : {bool_subtract, bool_intersect}) {
-        SCOPED_TRACE(type == bool_subtract ? "less the half above" : "with the half above");
+        const char* name = type == bool_subtract ? "less the half above" : "with the half above";
+        SCOPED_TRACE(name);
         BODY* blank = pinched_torus_body();
         ASSERT_NE(blank, nullptr);
         const body_counts before = count_body(blank);
@@ -423,7 +413,7 @@ TEST_F(SingularVertexCut, PinchedSplineTorusCutFromAboveIsMadeOrRefusedUnchanged
         ASSERT_NE(tool, nullptr);
         const outcome cut = api_boolean(tool, blank, type);
         if (cut.ok()) {
-            expect_pole_half(blank, 0.5 * volume, 1e-7 * volume);
+            expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, name);
         } else {
             EXPECT_STREQ(cut.error_ident(), "INTERNAL_INCONS") << cut.detail();
             EXPECT_EQ(count_body(blank), before);
