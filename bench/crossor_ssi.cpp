@@ -117,4 +117,22 @@ void spindle_torus_plane(benchmark::State& state) {
 }
 BENCHMARK(spindle_torus_plane);
 
+// A bicubic patch whose side v = 0, the cubic (0, 2u, 0.6 u (1 - u)), lies in the plane x = 0,
+// which the patch touches along it (no derivative across the plane: the first row beyond the
+// side also at x = 0) or leaves at an angle (that row at x = 0.4): one curve along the side.
+void patch_side_in_plane(benchmark::State& state) {
+    const double row_x[4] = {0.0, state.range(0) == 0 ? 0.0 : 0.4, 0.8, 1.2};
+    const double side_z[4] = {0.0, 0.2, 0.2, 0.0};
+    std::vector<position> net;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            net.emplace_back(row_x[j], 2.0 * i / 3.0 + 0.1 * j * (i - 1.5), side_z[i] + 0.3 * j * j / 9.0);
+    const double knots[] = {0, 0, 0, 1, 1, 1};
+    int u_pole = 0, v_pole = 0;
+    bs3_surface b = bs3_surface_from_ctrlpts(3, 0, 0, u_pole, 4, 3, 0, 0, v_pole, 4, net.data(), nullptr, 0, 6, knots,
+                                             6, knots, 0);
+    run_pair(state, std::make_shared<spline>(b), plane_at(0, vector(1, 0, 0)));
+}
+BENCHMARK(patch_side_in_plane)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -127,7 +127,9 @@ void walk_side(span_info& s, face_info& f, side_containment& sc, face_face_int* 
         } else if (cur != nullptr && cur->low_cont == cont_unknown) {
             cur->low_cont = cc;
             cur->low_uncertain = cu;
-            if (cc == cont_on) cur->coedge_order = order;
+            // The point follows the previous point's coedge into it, unless it follows one of
+            // its own (the other coedge of a seam the curve runs along).
+            if (cc == cont_on && cur->coedge_order == 1) cur->coedge_order = order;
         }
         if (cur == nullptr) break;
         prev = cur;

@@ -13,6 +13,9 @@
 #include "random_solids.hxx"
 #include "save_bytes.hxx"
 #include "setrix.hxx"
+#include "crossor/ssi_boundary.hxx"
+#include "crossor/surf_surf.hxx"
+#include "solcore/plane.hxx"
 #include "solcore/topology.hxx"
 #include "curvix/bs_arrays.hxx"
 #include "solcore/spline.hxx"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -46,15 +50,9 @@ double half_spindle_torus_volume(double major, double minor) {
     return std::numbers::pi * moment;
 }
 
-// The result is a closed body of the volume, restores to it, and facets watertight within the
-// tolerances, holding the volume.
-void expect_sound_body(BODY* body, double volume, double allowed, const std::string& name) {
-    const closure_report closure = check_closure(body);
-    EXPECT_TRUE(closure.closed()) << name << ": " << closure.why;
-    const measured_volume measured = measure_volume(body);
-    ASSERT_TRUE(measured.ok) << name;
-    EXPECT_NEAR(measured.value, volume, allowed + measured.accuracy) << name;
-
+// The body restores from its save to the same, and facets watertight within the tolerances,
+// holding its volume as measured.
+void expect_restores_and_facets(BODY* body, const measured_volume& measured, const std::string& name) {
     ENTITY_LIST list;
     list.add(body);
     ENTITY_LIST restored;
@@ -74,6 +72,17 @@ void expect_sound_body(BODY* body, double volume, double allowed, const std::str
     double mesh_volume = 0, mesh_area = 0;
     mesh.enclosed_volume_and_area(mesh_volume, mesh_area);
     EXPECT_NEAR(mesh_volume, measured.value, surface_tolerance * mesh_area + measured.accuracy) << name;
+}
+
+// The result is a closed body of the volume, restores to it, and facets watertight within the
+// tolerances, holding the volume.
+void expect_sound_body(BODY* body, double volume, double allowed, const std::string& name) {
+    const closure_report closure = check_closure(body);
+    EXPECT_TRUE(closure.closed()) << name << ": " << closure.why;
+    const measured_volume measured = measure_volume(body);
+    ASSERT_TRUE(measured.ok) << name;
+    EXPECT_NEAR(measured.value, volume, allowed + measured.accuracy) << name;
+    expect_restores_and_facets(body, measured, name);
 }
 
 // A block's side on the plane x = 0 through the axis points of a spindle torus: the section
@@ -309,6 +318,40 @@ double spline_enclosed_volume(const spline& s, int nodes) {
     return std::fabs(sum) / 3;
 }
 
+// The pinched spline torus about z (symmetric about the planes y = 0 and z = 0, its pole on
+// the x axis), as one face.
+BODY* pinched_torus_body() {
+    return one_face_spline_body(pinched_torus_spline(), [](const position& p) {
+        return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
+    });
+}
+
+// The 10-cube about the origin moved `shift` along z, then turned by `degrees` about the x axis:
+// its face at z = 0 (before the turn) is a plane through the x axis and so through the pole.
+BODY* block_on_pole_plane(double shift, double degrees) {
+    BODY* tool = nullptr;
+    if (!api_make_cuboid(10, 10, 10, tool).ok()) return nullptr;
+    api_apply_transf(tool, translate_transf(vector(0, 0, shift)));
+    if (degrees != 0.0) api_apply_transf(tool, rotate_transf(degrees * std::numbers::pi / 180, vector(1, 0, 0)));
+    return tool;
+}
+
+// A half of the pinched torus made by a plane through its pole: two faces on two edges and the
+// pole's vertex, closed by the library's test (two sheets meet at the pole's vertex, which the
+// Euler-Poincare sum counts once, so the pinched torus itself has an odd sum), holding the
+// volume, with parameter curves on their edges, restored from its save to the same, and
+// faceted watertight within the tolerances.
+void expect_pole_half(BODY* body, double volume, double allowed, const std::string& name) {
+    EXPECT_EQ(count_body(body), (body_counts{2, 2, 1})) << name;
+    EXPECT_EQ(solid_closure_fault(body), "") << name;
+    const measured_volume measured = measure_volume(body);
+    ASSERT_TRUE(measured.ok) << name;
+    EXPECT_NEAR(measured.value, volume, allowed + measured.accuracy) << name;
+    const pcurve_coverage_report pcurves = check_pcurve_coverage(body);
+    EXPECT_TRUE(pcurves.sound()) << name << ": " << pcurves.why;
+    expect_restores_and_facets(body, measured, name);
+}
+
 // A plane through the pole of a doubly periodic spline torus pinched to a point at one meridian
 // (the block's face z = 0 of the pinched torus about z, symmetric about that plane): the plane
 // meets the surface along its outer and inner equators, each a loop from the pole round the
@@ -320,6 +363,12 @@ double spline_enclosed_volume(const spline& s, int nodes) {
 // angle, so that their spokes on the plane were ordered as a figure of eight; the pole's spokes
 // on the spline went into one corner although two sheets meet there; each half's loop was read
 // as a ring round the surface; and the mass integrator took rates at the pole itself.
+// From above (the block's face there facing down), INCONS_FACE in stage two: the seam's two
+// coedges' points at the pole were merged into one corner point that took one coedge's order
+// with the other's sense, so the section along the seam named the two sides of the seam the
+// wrong way round; and the mass integrator read the half left as of no volume (the pole's line
+// topping its parameter domain was taken at the domain's bottom). Those from above are the
+// non-regularised kinds: the regularised ones are refused by the result check (next test).
 TEST_F(SingularVertexCut, PinchedSplineTorusCutThroughItsPole) {
     const spline whole(pinched_torus_spline());
     const double volume = spline_enclosed_volume(whole, 24);
@@ -329,71 +378,179 @@ TEST_F(SingularVertexCut, PinchedSplineTorusCutThroughItsPole) {
         double shift;  // of the 10-cube about the origin, along z
         BOOL_TYPE type;
     };
-    const pole_cut cuts[] = {{"less the half below", -5, bool_subtract}, {"with the half below", -5, bool_intersect}};
+    const pole_cut cuts[] = {{"less the half below", -5, bool_subtract},
+                             {"with the half below", -5, bool_intersect},
+                             {"less the half above", 5, bool_nonreg_subtract},
+                             {"with the half above", 5, bool_nonreg_intersect}};
     for (const pole_cut& c : cuts) {
         SCOPED_TRACE(c.name);
-        BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
-            return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
-        });
+        BODY* blank = pinched_torus_body();
         ASSERT_NE(blank, nullptr);
-        BODY* tool = nullptr;
-        ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
-        api_apply_transf(tool, translate_transf(vector(0, 0, c.shift)));
+        BODY* tool = block_on_pole_plane(c.shift, 0);
+        ASSERT_NE(tool, nullptr);
         const outcome cut = api_boolean(tool, blank, c.type);
         ASSERT_TRUE(cut.ok()) << cut.error_ident() << " " << cut.detail();
-        EXPECT_EQ(count_body(blank), (body_counts{2, 2, 1}));
-        // Two sheets meet at the pole's vertex, which the Euler-Poincare sum counts once: the
-        // library's closure test judges the body (the pinched torus itself has an odd sum).
-        EXPECT_EQ(solid_closure_fault(blank), "");
-        const measured_volume measured = measure_volume(blank);
-        ASSERT_TRUE(measured.ok);
-        EXPECT_NEAR(measured.value, 0.5 * volume, 1e-7 * volume + measured.accuracy);
-        const pcurve_coverage_report pcurves = check_pcurve_coverage(blank);
-        EXPECT_TRUE(pcurves.sound()) << pcurves.why;
-        ENTITY_LIST list;
-        list.add(blank);
-        ENTITY_LIST restored;
-        ASSERT_TRUE(restore_bytes(save_bytes(list, /*text=*/true), /*text=*/true, restored).ok());
-        ASSERT_EQ(restored.count(), 1);
-        auto* copy = static_cast<BODY*>(restored[0]);
-        EXPECT_EQ(count_body(copy), count_body(blank));
-        EXPECT_NEAR(measure_volume(copy).value, measured.value, 2 * measured.accuracy + 1e-9);
-        api_del_entity(copy);
+        expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, c.name);
         api_del_entity(blank);
     }
 }
 
-// The same pole cut by the block above it (its bottom face z = 0 facing down) is still refused,
-// the blank left as it was. The marcher started the inner equator beside the pole, stuck there
-// going forward and came round the whole loop going backward; the branch was taken as open,
-// stuck at the pole, and stage one read its end as a touch outside the block: no section, and
-// the result check refused the body left (INTERNAL_INCONS). The loop is now closed at the pole
-// as from below, and the refusal comes in stage two (INCONS_FACE): the inner equator runs along
-// the body's seam edge, and the spline's piece holding the outer equator's coedge outside the
-// block holds the seam's coedge marked inside it.
-TEST_F(SingularVertexCut, PinchedSplineTorusLessTheHalfAboveItsPoleIsRefusedUnchanged) {
-    BODY* blank = one_face_spline_body(pinched_torus_spline(), [](const position& p) {
-        return std::hypot(std::hypot(p.x(), p.y()) - 3.0, p.z()) - 0.5;
-    });
-    ASSERT_NE(blank, nullptr);
-    const body_counts before = count_body(blank);
-    const double volume = measure_volume(blank).value;
-    BODY* tool = nullptr;
-    ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
-    api_apply_transf(tool, translate_transf(vector(0, 0, 5)));
-    const outcome cut = api_boolean(tool, blank, bool_subtract);
-    if (cut.ok()) {
-        // Made at last: then it must be the lower half.
-        EXPECT_EQ(count_body(blank), (body_counts{2, 2, 1}));
-        EXPECT_NEAR(measure_volume(blank).value, 0.5 * spline_enclosed_volume(spline(pinched_torus_spline()), 24),
-                    1e-6 * volume);
-    } else {
-        EXPECT_STREQ(cut.error_ident(), "INCONS_FACE") << cut.detail();
-        EXPECT_EQ(count_body(blank), before);
-        EXPECT_NEAR(measure_volume(blank).value, volume, 1e-9 * volume);
-        api_del_entity(tool);
+// The regularised cuts from above build the half (as the non-regularised ones do, above), but
+// the result check refuses it, the blank left as it was: the containment test of a point in a
+// face on the pinched spline reads the loop's parameter polyline through the pole the wrong
+// way round the period, and finds points of the half's spline face off it ("a part of an
+// input's boundary missing from the result"). Made, the result must be the half.
+TEST_F(SingularVertexCut, PinchedSplineTorusCutFromAboveIsMadeOrRefusedUnchanged) {
+    const double volume = spline_enclosed_volume(spline(pinched_torus_spline()), 24);
+    for (BOOL_TYPE type : {bool_subtract, bool_intersect}) {
+        const char* name = type == bool_subtract ? "less the half above" : "with the half above";
+        SCOPED_TRACE(name);
+        BODY* blank = pinched_torus_body();
+        ASSERT_NE(blank, nullptr);
+        const body_counts before = count_body(blank);
+        const double volume_before = measure_volume(blank).value;
+        BODY* tool = block_on_pole_plane(5, 0);
+        ASSERT_NE(tool, nullptr);
+        const outcome cut = api_boolean(tool, blank, type);
+        if (cut.ok()) {
+            expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, name);
+        } else {
+            EXPECT_STREQ(cut.error_ident(), "INTERNAL_INCONS") << cut.detail();
+            EXPECT_EQ(count_body(blank), before);
+            EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-9 * volume);
+            api_del_entity(tool);
+        }
+        api_del_entity(blank);
     }
-    api_del_entity(blank);
+}
+
+// The section of the pinched torus by the plane z = 0 trimmed to its face: the inner equator
+// runs along the body's seam edge, which starts and ends at the pole, where the seam's two
+// coedges meet at both corners of the face's loop. At the pole each coedge keeps its own point,
+// in curve order leaving the pole along it (unknown before, on after): the coedge the curve
+// runs with tangency 0, the other 2. They were merged across the two corners into one corner
+// point with one coedge's tangency and the other as the coedge the curve runs along, and the
+// record at the seam's far end, where the loop closes, was read with the loop's start tangent.
+// The same with the plane facing either way (the curve running either way along the seam).
+TEST_F(SingularVertexCut, SeamCoedgesKeepTheirOwnPointsWhereTheSectionLeavesThePole) {
+    BODY* body = pinched_torus_body();
+    ASSERT_NE(body, nullptr);
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    ASSERT_EQ(faces.count(), 1);
+    auto* face = static_cast<FACE*>(faces[0]);
+    std::unique_ptr<surface> surf(face->geometry()->trans_surface(nullptr, face->sense() == REVERSED ? 1 : 0));
+    const position pole = surf->eval_position(par_pos(0.0, surf->param_range_v().start_pt()));
+    for (double up : {1.0, -1.0}) {
+        SCOPED_TRACE(up > 0 ? "plane facing up" : "plane facing down");
+        const plane cut(position(0, 0, 0), unit_vector(0, 0, up));
+        const box region(position(-6, -6, -6), position(6, 6, 6));
+        surf_surf_int* curves = int_surf_surf(*surf, nullptr, nullptr, cut, nullptr, nullptr, region);
+        // The inner equator: the curve whose middle lies on the circle of radius 2.
+        surf_surf_int* inner = nullptr;
+        for (surf_surf_int* r = curves; r != nullptr; r = r->next) {
+            const position mid = r->cur->eval_position(0.5 * (r->start_param + r->end_param));
+            if (std::fabs(std::hypot(mid.x(), mid.y()) - 2.0) < 1e-3) inner = r;
+        }
+        ASSERT_NE(inner, nullptr);
+        ff_header header;
+        trim_line_to_face(face, nullptr, *surf, inner, &header, cut);
+        std::vector<const face_face_int*> at_pole;
+        for (const face_face_int* p = header.ff_list; p != nullptr; p = p->next)
+            if ((p->int_point - pole).len() <= resabs) at_pole.push_back(p);
+        ASSERT_EQ(at_pole.size(), 2u);
+        EXPECT_NE(at_pole[0]->coedge1, at_pole[1]->coedge1);
+        int with_curve = 0;
+        for (const face_face_int* p : at_pole) {
+            EXPECT_EQ(p->coedge1, p->coedge2);
+            ASSERT_NE(p->coedge1, nullptr);
+            EXPECT_EQ(p->coedge1->edge(), at_pole[0]->coedge1->edge());
+            EXPECT_EQ(p->high_cont, cont_on);
+            EXPECT_NE(p->coedge_order, 1);
+            // The curve leaves the pole along the coedge's direction for tangency 0.
+            const position ahead = inner->cur->eval_position(p->param + 1e-3 * (inner->end_param - inner->start_param));
+            EDGE* seam = p->coedge1->edge();
+            const double t = p->edge_param;
+            const vector d = seam->geometry()->equation().eval_deriv(seam->sense() == REVERSED ? -t : t);
+            const double travel = (ahead - pole) % d * (seam->sense() == REVERSED ? -1 : 1) *
+                                  (p->coedge1->sense() == REVERSED ? -1 : 1);
+            EXPECT_EQ(p->coedge_order, travel > 0 ? 0 : 2);
+            with_curve += p->coedge_order == 0;
+        }
+        EXPECT_EQ(with_curve, 1);
+        zq_delete_ss_list(curves);
+    }
+    api_del_entity(body);
+}
+
+// Other planes through the pole: through the x axis at an angle to z = 0 (90 degrees is the
+// plane y = 0, through the torus's axis; the torus turned half a turn about the x axis is the
+// same torus, so each side holds half its volume), and a block beside the torus whose face
+// x = (the pole's x) touches it at the pole only. Made, each must be right; refused, the blank
+// is left as it was. The planes at an angle meet the tube in one loop round it beside the far
+// meridian (and the pole only, where the two cones of the pinch stand off the plane): on a
+// doubly periodic spline the loop is taken as a ring that does not divide the face, and stage
+// two refuses with INCONS_FACE. On the pinched surface it does divide it; taken so, the halves
+// were made with volumes 2e-5 (relative) short of half, which is not explained, so they stay
+// refused.
+TEST_F(SingularVertexCut, PinchedSplineTorusCutFromOtherDirections) {
+    const double volume = spline_enclosed_volume(spline(pinched_torus_spline()), 24);
+    struct pole_direction {
+        const char* name;
+        double shift, degrees;  // of the block on the plane through the pole
+        BOOL_TYPE type;
+        double kept;  // the fraction of the volume a made result holds
+    };
+    const pole_direction cases[] = {{"less the side below 30 degrees", -5, 30, bool_subtract, 0.5},
+                                    {"with the side above 30 degrees", 5, 30, bool_intersect, 0.5},
+                                    {"less the side above 60 degrees", 5, 60, bool_subtract, 0.5},
+                                    {"less the side y < 0", -5, 90, bool_subtract, 0.5},
+                                    {"with the side y > 0", 5, 90, bool_intersect, 0.5},
+                                    {"less the side below 135 degrees", -5, 135, bool_subtract, 0.5}};
+    for (const pole_direction& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* blank = pinched_torus_body();
+        ASSERT_NE(blank, nullptr);
+        const body_counts before = count_body(blank);
+        const double volume_before = measure_volume(blank).value;
+        BODY* tool = block_on_pole_plane(c.shift, c.degrees);
+        ASSERT_NE(tool, nullptr);
+        const outcome cut = api_boolean(tool, blank, c.type);
+        if (cut.ok()) {
+            const measured_volume measured = measure_volume(blank);
+            ASSERT_TRUE(measured.ok);
+            EXPECT_NEAR(measured.value, c.kept * volume, 1e-7 * volume + measured.accuracy);
+            EXPECT_EQ(solid_closure_fault(blank), "");
+        } else {
+            EXPECT_EQ(count_body(blank), before) << cut.error_ident();
+            EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-9 * volume);
+            api_del_entity(tool);
+        }
+        api_del_entity(blank);
+    }
+    // The block beside the torus touching it at the pole: less it, the torus as it was; with it,
+    // nothing.
+    const position pole = spline(pinched_torus_spline()).eval_position(par_pos(0.0, -std::numbers::pi));
+    for (BOOL_TYPE type : {bool_subtract, bool_intersect}) {
+        SCOPED_TRACE(type == bool_subtract ? "less the block touching the pole" : "with the block touching the pole");
+        BODY* blank = pinched_torus_body();
+        ASSERT_NE(blank, nullptr);
+        const body_counts before = count_body(blank);
+        const measured_volume volume_before = measure_volume(blank);
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, tool).ok());
+        api_apply_transf(tool, translate_transf(vector(pole.x() - 5, 0, 0)));
+        const outcome cut = api_boolean(tool, blank, type);
+        ASSERT_TRUE(cut.ok()) << cut.error_ident() << " " << cut.detail();
+        if (type == bool_subtract) {
+            EXPECT_EQ(count_body(blank), before);
+            EXPECT_NEAR(measure_volume(blank).value, volume_before.value, 1e-9 * volume);
+        } else {
+            EXPECT_EQ(count_body(blank), (body_counts{0, 0, 0}));
+        }
+        api_del_entity(blank);
+    }
 }
 
 }  // namespace
+

@@ -130,6 +130,10 @@ private:
     // step allowed there (a fraction of that radius, never more than max_step()).
     double local_radius(const ssi_point& p) const;
     double local_step(const ssi_point& p) const;
+    // The unit direction of the parameter boundary line of either surface at which p lies,
+    // where the line lies in the other surface (the curve is the line there; at a corner the
+    // line most nearly along `travel`), p moved onto the line; zero elsewhere, p unchanged.
+    vector side_direction(ssi_point& p, const vector& travel) const;
     // Relaxation with steps no longer than `trust`.
     bool relax(const position& p, ssi_point& out, const vector* plane_normal, const ssi_point* guess,
                double trust) const;

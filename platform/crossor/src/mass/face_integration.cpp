@@ -889,12 +889,15 @@ bool singular_at(const surface_view& s, const par_pos& uv) {
 // two: adds −∫ H du along that stretch and its ∫ du to winding. On the upper side of the
 // domain the boundary runs towards lower u (counterclockwise about the domain), on the lower
 // side towards higher u; a periodic u takes the stretch within one period, and none when the
-// two directions agree (the winding then accounts for a full turn).
+// two directions agree (the winding then accounts for a full turn). chain_v is the loop's
+// unwrapped v where `from` ends: with v periodic the line is taken in that period, as H there
+// depends on it (a point's own v at a pinch point of a doubly periodic spline reads either end
+// of the period, and the line that tops the domain was taken at its bottom, adding nothing).
 void singular_gap(const green_context& c, const coedge_path& from, const coedge_path& to,
-                  dual& sum, double& winding) {
+                  dual& sum, double& winding, double chain_v) {
     path_end in = end_of(c.surface, from, true), out = end_of(c.surface, to, false);
     if (!singular_at(c.surface, in.at)) return;
-    double v = in.at.v;
+    double v = unwrap(in.at.v, chain_v, c.surface.period_v);
     double period = c.surface.period_u;
     double gap = out.beside.u - in.beside.u;
     if (period > 0.0) {
@@ -1377,7 +1380,7 @@ dual integrate_ordered_loops(const surface_view& surface, int sign, const std::v
         const std::vector<const coedge_path*> curves = curves_of(surface, loop, parts);
         for (std::size_t k = 0; k < curves.size(); ++k) {
             coedge_contribution(c, *curves[k], sum, winding, previous_v, first_node, start_v);
-            singular_gap(c, *curves[k], *curves[(k + 1) % curves.size()], sum, winding);
+            singular_gap(c, *curves[k], *curves[(k + 1) % curves.size()], sum, winding, previous_v);
         }
     }
     // The loops as given run counterclockwise in the parameter plane when sign is +1.

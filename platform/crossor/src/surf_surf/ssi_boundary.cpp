@@ -239,6 +239,39 @@ int edge_end_at(const edge_face_int& e, const EDGE* edge) {
     return 0;
 }
 
+// Which end of a closed loop runs along the stretch of an edge, lying in the other surface,
+// that a record at the loop's closing point bounds: -1 its start, 1 its end, 0 neither (the
+// curve leaves the point across the edge, or the record is not at such a point). A point a
+// thousandth of the edge's range into the stretch is looked for on the curve just after the
+// loop's start and just before its end. The curve's tangent there is not asked: at a pinch
+// point the loop comes back at an angle to the way it left, and marched tangents beside the
+// point stand degrees off the curve (the inner equator of a pinched spline torus along its
+// seam, whose records at the seam's two ends both lie at the loop's closing point).
+int loop_end_along_stretch(const surf_surf_int& r, const edge_face_int& e, const transf* transform) {
+    if (!r.cur || !e.cs_int || !e.edge || !e.edge->geometry()) return 0;
+    const double period = r.cur->param_period();
+    const interval range(r.start_param, r.end_param);
+    if (!(period > 0.0) || std::fabs(range.length() - period) > resnor * period) return 0;
+    if ((r.cur->eval_position(r.start_param) - e.int_point).len() > resabs) return 0;
+    const bool after = coincident_rel(e.cs_int->high_rel), before = coincident_rel(e.cs_int->low_rel);
+    if (after == before) return 0;
+    const interval edge_range = e.edge->param_range();
+    if (!edge_range.finite() || !(edge_range.length() > 0.0)) return 0;
+    const double step = 1e-3 * edge_range.length();
+    const position q = edge_curve(e.edge, transform)->eval_position(e.param + (after ? step : -step));
+    // Within the curve's fit (the marched points lie within resabs of both surfaces), and far
+    // inside the distance a curve leaving at the branching angle stands off (1e-2 of the step).
+    const double tol = std::max(10.0 * resabs, 1e-2 * (q - e.int_point).len());
+    for (int end : {-1, 1}) {
+        const double from = end < 0 ? r.start_param : r.end_param;
+        double guess = from - end * 1e-3 * period, t = 0.0;
+        if (!r.cur->test_point_tol(q, tol, &guess, &t)) continue;
+        const double into = end < 0 ? t - r.start_param : r.end_param - t;
+        if (into > -resnor * period && into < 0.25 * period) return end;
+    }
+    return 0;
+}
+
 edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const transf* transform, surf_surf_int* curves,
                                 ff_header* headers, int index, const box& region, const surface* crossing) {
     if (!coedge) return list;
@@ -254,13 +287,27 @@ edge_face_int* points_of_coedge(edge_face_int* list, COEDGE* coedge, const trans
             position q;
             vector along_curve;
             if (r->cur) r->cur->eval(t, q, &along_curve);
-            auto* point = new face_face_int(t, e, coedge, cont_unknown, 1);
-            point->int_point = e->int_point;
             const vector along_coedge = coedge_direction(coedge, e->param, transform);
             const vector along_edge = coedge->sense() == REVERSED ? -along_coedge : along_coedge;
+            bool branches_off = false;
+            switch (loop_end_along_stretch(*r, *e, transform)) {
+                case 1:
+                    // The loop's end comes in along the stretch: the walk of a closed curve
+                    // closes on its start's point, which the record there stands for.
+                    continue;
+                case -1:
+                    // The loop leaves along the stretch, in the edge's direction when the stretch
+                    // lies after the record.
+                    along_curve = coincident_rel(e->cs_int->high_rel) ? along_edge : -along_edge;
+                    break;
+                default:
+                    branches_off = branches_off_edge(*r, t, e->int_point, along_curve, along_edge);
+            }
+            auto* point = new face_face_int(t, e, coedge, cont_unknown, 1);
+            point->int_point = e->int_point;
             classify(*point, *e, along_curve, along_coedge, along_edge, face_normal(coedge, e->int_point, transform),
-                     crossing ? crossing : crossing_surface(*r, index), r->tangent,
-                     branches_off_edge(*r, t, e->int_point, along_curve, along_edge), edge_end_at(*e, coedge->edge()));
+                     crossing ? crossing : crossing_surface(*r, index), r->tangent, branches_off,
+                     edge_end_at(*e, coedge->edge()));
             insert_sorted(*h, point);
         }
     }
@@ -310,6 +357,17 @@ void merge_corner(face_face_int& in, const face_face_int& out, const transf* tra
     if (in.coedge_order == 2) std::swap(in.low_int, in.high_int);
 }
 
+// Points of the two coedges of one edge (a seam, whose coedges meet at a corner where the seam
+// closes on a pinch point) where the curve runs along the edge: the curve follows each coedge
+// its own way, so neither is a corner between them.
+bool along_seam(const face_face_int& p, const face_face_int& q) {
+    const COEDGE* a = p.coedge1;
+    const COEDGE* b = q.coedge1;
+    if (a == nullptr || b == nullptr || a == b || p.coedge2 != a || q.coedge2 != b || a->edge() != b->edge())
+        return false;
+    return p.coedge_order != 1 || q.coedge_order != 1;
+}
+
 }  // namespace
 
 edge_face_int* edge_ff_int(edge_face_int* list, COEDGE* coedge, const transf* transform, surf_surf_int* curves,
@@ -333,6 +391,8 @@ face_face_int* merge_ff_list(face_face_int* list, surf_surf_int*, const transf* 
             if ((p->int_point - q->int_point).len() > resabs) break;
             if (p->coedge1 == q->coedge1 && p->coedge2 == q->coedge2) {
                 absorbed = true;
+            } else if (along_seam(*p, *q)) {
+                continue;
             } else if (at_vertex(corner_between(q->coedge2, p->coedge1), p->int_point, transform)) {
                 merge_corner(*q, *p, transform);
                 absorbed = true;

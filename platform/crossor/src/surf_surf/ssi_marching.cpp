@@ -93,6 +93,9 @@ double uniform_radius(const surface& s) {
 // nothing of how the surface bends: it must not bound steps or leaf cells to resabs.
 constexpr double degenerate_sine = 1e-6;
 constexpr double degenerate_radius = 10.0;
+// A parameter boundary line whose direction stands off the other surface's tangent plane by no
+// more than this sine lies in that surface (where its point does).
+constexpr double side_in_surface_sine = 1e-3;
 bool degenerate_at(const surface& s, const par_pos& uv) {
     if (!s.parametric()) return false;
     position p;
@@ -113,6 +116,84 @@ double curvature_radius(const surface& s, const par_pos& uv) {
     // A parametric surface bending tighter than a few resabs is one near such a degenerate
     // stretch (no model feature is that small): its curvature there bounds nothing either.
     return s.parametric() && radius < degenerate_radius * resabs ? INFINITY : radius;
+}
+
+// Whether p, a point of the parametric surface s at uv, lies at a parameter boundary line of s
+// (a bounded, non-periodic, non-singular end) that lies in the other surface there: `radius`
+// is then the line's own radius of curvature and `direction` its unit direction (at a corner,
+// where two such lines meet, the smaller radius, and the direction of the line most nearly
+// along `travel` when given, that line's point in `on_side`). A curve found there runs along
+// the line. Where the patch leaves the other surface with no derivative across it (touching it
+// along the side) it bends away sharply, and steps and leaf cells bounded by that bend took a
+// ten-thousandth of the side each (7,186 steps along a side of length 2); the curve follows
+// the side, and the turn test bounds its steps by its own turn.
+bool side_in_other_surface(const surface& s, const par_pos& uv, const position& p, const surface& other,
+                           double& radius, vector* direction = nullptr, const vector* travel = nullptr,
+                           par_pos* on_side = nullptr) {
+    if (!s.parametric()) return false;
+    bool found = false;
+    double best_along = -1.0;
+    const double coords[2] = {uv.u, uv.v};
+    for (int dir = 0; dir < 2; ++dir) {
+        const bool periodic = dir == 0 ? s.periodic_u() : s.periodic_v();
+        const interval r = dir == 0 ? s.param_range_u() : s.param_range_v();
+        if (periodic || !r.finite()) continue;
+        for (double end : {r.start_pt(), r.end_pt()}) {
+            // A point within 10 resabs of the line lies within a thousandth of the range of it
+            // in parameter unless the surface's rate across the line is below 1e-2 over the
+            // range's length; the test costs an evaluation only in that band.
+            if (std::fabs(coords[dir] - end) > 1e-3 * r.length() || (dir == 0 ? s.singular_u(end) : s.singular_v(end)))
+                continue;
+            const par_pos on = dir == 0 ? par_pos(end, uv.v) : par_pos(uv.u, end);
+            position side;
+            vector d1[2], d2[3];
+            s.eval(on, side, d1, d2);
+            // The point lies at the side in space (its parameter across the side is found only
+            // to about the root of resabs where the surfaces touch along it).
+            if ((p - side).len() > singular_snap_distance * resabs) continue;
+            // Along a line of constant u (dir 0) the side runs with v.
+            const vector& along = d1[1 - dir];
+            const vector& bend = d2[dir == 0 ? 2 : 0];
+            const double speed = along.len();
+            if (!(speed > resmch)) continue;
+            position foot;
+            unit_vector normal;
+            other.point_perp(side, foot, normal);
+            if ((foot - side).len() > resabs || std::fabs(normal % along) > side_in_surface_sine * speed) continue;
+            // Not only touching the other surface there: the line's points a thousandth of its
+            // range either way lie in it too (a trough's end line touches the plane it rests on
+            // at one point).
+            const interval line = dir == 0 ? s.param_range_v() : s.param_range_u();
+            bool lies_in = true;
+            for (double sign : {-1.0, 1.0}) {
+                const double at = (dir == 0 ? on.v : on.u) + sign * 1e-3 * line.length();
+                if (line.finite() && !line.contains(at, 0.0)) continue;
+                const position q = s.eval_position(dir == 0 ? par_pos(end, at) : par_pos(at, end));
+                other.point_perp(q, foot);
+                lies_in = lies_in && (foot - q).len() <= resabs;
+            }
+            if (!lies_in) continue;
+            const double k = (along * bend).len() / (speed * speed * speed);
+            const double line_radius = k > 0.0 ? 1.0 / k : INFINITY;
+            radius = found ? std::min(radius, line_radius) : line_radius;
+            const double alignment = travel != nullptr ? std::fabs(*travel % along) / speed : 0.0;
+            if (direction != nullptr && alignment > best_along) {
+                *direction = along / speed;
+                best_along = alignment;
+                if (on_side != nullptr) *on_side = on;
+            }
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The radius of curvature that bounds the steps and leaf cells at p, a point of s (at uv) and of
+// the other surface: the surface's, or at a side of s lying in the other surface the side's,
+// as the curve runs along it there.
+double curvature_radius(const surface& s, const par_pos& uv, const position& p, const surface& other) {
+    if (double side = 0.0; side_in_other_surface(s, uv, p, other, side)) return side;
+    return curvature_radius(s, uv);
 }
 
 // Solves (J^T J + lambda I) x = J^T r for the three rows of J, a damped least-squares step
@@ -182,7 +263,8 @@ par_pos mid_uv(const sample c[4]) { return par_pos(0.5 * (c[0].uv.u + c[2].uv.u)
 
 // The leaf size of the start-point search at a sample of surface a (its foot on b).
 double leaf_size(const surface& a, const surface& b, const sample& near) {
-    const double radius = std::min(curvature_radius(a, near.uv), curvature_radius(b, near.foot_uv));
+    const double radius =
+        std::min(curvature_radius(a, near.uv, near.p, b), curvature_radius(b, near.foot_uv, near.p, a));
     return std::max(leaf_per_radius * radius, resabs);
 }
 
@@ -222,7 +304,30 @@ SSI::SSI(const surface& surf1, const surface& surf2, const box& region, double o
 double SSI::local_radius(const ssi_point& p) const {
     // An offset surface bends less or more by its offset; the unoffset radius is near enough
     // to bound the step, and a concave offset is caught by the turn test.
-    return std::min(curvature_radius(*surf_[0], p.uv1), curvature_radius(*surf_[1], p.uv2));
+    return std::min(curvature_radius(*surf_[0], p.uv1, p.pos, *surf_[1]),
+                    curvature_radius(*surf_[1], p.uv2, p.pos, *surf_[0]));
+}
+
+vector SSI::side_direction(ssi_point& p, const vector& travel) const {
+    for (int k = 0; k < 2; ++k) {
+        double radius = 0.0;
+        vector direction;
+        par_pos on;
+        if (offset_[0] == 0.0 && offset_[1] == 0.0 &&
+            side_in_other_surface(*surf_[k], k == 0 ? p.uv1 : p.uv2, p.pos, *surf_[1 - k], radius, &direction,
+                                  &travel, &on)) {
+            // The point moves onto the side, where the intersection is: where the surfaces
+            // touch along it the relaxation settles anywhere within about the root of resabs
+            // across it, and a curve fitted through such points strayed 4e-6 off the side.
+            const position at = surf_[k]->eval_position(on);
+            (k == 0 ? p.uv1 : p.uv2) = on;
+            par_pos& other_uv = k == 0 ? p.uv2 : p.uv1;
+            other_uv = surf_[1 - k]->param(at, &other_uv);
+            p.pos = at;
+            return direction;
+        }
+    }
+    return vector();
 }
 
 double SSI::local_step(const ssi_point& p) const {
@@ -449,6 +554,7 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
                 }
                 if (lo > 0.0) {
                     if (!work_box_.contains(edge.pos)) edge = cut_at_box(cur, edge);
+                    if (const vector side = side_direction(edge, t); side.len_sq() > 0.0) edge.tangent = side;
                     out.push_back(along(edge, t));
                     how = work_box_.contains(edge.pos) ? ssi_end_boundary : ssi_end_box;
                     return false;
@@ -463,6 +569,10 @@ bool SSI::trace_one_way(const ssi_point& start, const vector& direction, std::ve
             continue;
         }
         unit_vector tn = next.tangent.len_sq() > 0.0 ? unit_vector(next.tangent) : unit_vector(chord);
+        // At a side of a patch lying in the other surface the curve is the side: the point is
+        // the side's and its direction the side's (where the surfaces touch along it the
+        // normals' cross product is noise).
+        if (const vector side = side_direction(next, t); side.len_sq() > 0.0) tn = unit_vector(side);
         if (tn % t < 0.0) tn = -tn;
         double turn = std::acos(std::clamp(tn % t, -1.0, 1.0));
         double chord_turn = std::acos(std::clamp(unit_vector(chord) % t, -1.0, 1.0));
@@ -638,6 +748,9 @@ ssi_branch SSI::march(const ssi_point& start) const {
         return t;
     };
     vector t = start.tangent;
+    // A start at a side of a patch lying in the other surface runs along the side.
+    ssi_point at_side = start;
+    if (const vector side = side_direction(at_side, t); side.len_sq() > 0.0) t = t % side < 0.0 ? -side : side;
     if (t.len_sq() == 0.0) return touching(start);
     std::vector<ssi_point> forward{start};
     ssi_end_kind how_forward = ssi_end_closed;
@@ -947,8 +1060,9 @@ std::vector<ssi_branch> SSI::without_retraced(std::vector<ssi_branch> found) con
 std::vector<ssi_branch> SSI::without_touches_on_curves(std::vector<ssi_branch> found) const {
     // A seed relaxed onto a traced curve where a surface's normal is not to be had (along a
     // patch's side whose cross derivative vanishes) has no direction and became a touching
-    // point: it is a point of that curve, found first. Touching points within ten resabs of a
-    // curve of the same intersection are dropped; a touch point of its own stays.
+    // point: it is a point of that curve, found first. Touching points on a curve of the same
+    // intersection (within ten resabs of its polyline and a hundredth of a segment's length,
+    // the chord's sag, as for a retraced branch) are dropped; a touch point of its own stays.
     std::vector<ssi_branch> curves;
     for (const ssi_branch& b : found)
         if (b.points.size() > 1) curves.push_back(b);
@@ -957,7 +1071,8 @@ std::vector<ssi_branch> SSI::without_touches_on_curves(std::vector<ssi_branch> f
     index_branches(curves);
     std::vector<ssi_branch> kept;
     for (ssi_branch& b : found)
-        if (b.points.size() > 1 || !near_any_segment(b.points.front(), curves, 10.0 * resabs, 0.0)) kept.push_back(std::move(b));
+        if (b.points.size() > 1 || !near_any_segment(b.points.front(), curves, 10.0 * resabs, 0.01))
+            kept.push_back(std::move(b));
     run_boxes_.clear();
     index_branches(kept);
     return kept;
