@@ -17,6 +17,11 @@
 #include "rondix/capping_assembly.hxx"
 #include "rondix/capping_search.hxx"
 #include "rondix/capping_states.hxx"
+#include "rondix/capping_int_state.hxx"
+#include "crossor/intersections.hxx"
+#include "crossor/surf_surf.hxx"
+#include "setrix/face_face_attrib.hxx"
+#include "setrix/face_face_intersection.hxx"
 #include "face_lookup.hxx"
 #include "makrin/construction_faces.hxx"
 #include "rondix/blending_api.hxx"
@@ -291,4 +296,62 @@ TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(made, 0);
     EXPECT_NE(trace.find("the trace ran out to the region's boundary"), std::string::npos);
+}
+
+// At the notch's corner on the base's top, (0.5, -5, 5), the trace of the end plane's capping
+// face meets the notch's cylinder. The end plane cuts it in the upright line x = 0.5, which
+// runs up (the two normals' cross product) and has the part of the plane towards the wall on its
+// left, inside the cylinder's solid: the same sides as the wall's line at x = 0, which the trace
+// rightly follows down. So the relations choose down here too, along the notch's existing edge.
+// The way up, along the edge's extension to the round, runs outside the notch's face: a state
+// whose face lies in the blank may not take it whichever way the relations turned, and the cap
+// needs a new capping face on the notch's surface there instead.
+TEST_F(capping_complex_end, state_at_the_notch_corner_follows_the_notch_edge_down_and_not_up_its_extension) {
+    BODY* b = notched_l_shape();
+    int type = -1, dir = 0, up = 0, beyond_up = -1, beyond_down = -1, chosen = 0;
+    double edge_end_z = 99.0;
+    outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+        const position P(0.5, -5, 5);
+        int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
+        FACE* notch = face_through(b, cone_type, P);
+        FACE* end_plane = face_through(b, plane_type, position(0.2, -5, 4));
+        ASSERT_NE(notch, nullptr);
+        ASSERT_NE(end_plane, nullptr);
+        auto* cap_face = new FACE();
+        BODY* cap_body = new BODY(new LUMP(new SHELL(cap_face)));
+        int_cap_info info(b, sheet, end_plane, round, acwise, 0, box(position(-2, -10.66, 3), position(3, 1.77, 8)),
+                          nullptr, cap_body);
+        auto* state = new int_state(P, notch, end_plane, &info, nullptr);
+        ++*state;
+        type = state->type();
+        state->solution();
+        if (state->coedge() != nullptr) edge_end_z = (acwise ? state->coedge()->end_pos() : state->coedge()->start_pos()).z();
+        ATTRIB_FACEINT* kept = find_faceint(end_plane, notch);
+        ASSERT_NE(kept, nullptr);
+        auto* list5 = new ff_header();
+        face_face_int* first = nullptr;
+        surf_surf_int* cv = cap_select_int_curve(state, kept->int_list, 1, list5, &first, dir);
+        if (cv != nullptr && first != nullptr) {
+            chosen = 1;
+            position at;
+            vector along;
+            cv->cur->eval(cv->cur->param(P), at, &along);
+            up = along.z() > 0.0 ? 1 : -1;
+            beyond_up = cap_ff_containment(first, 0, up);
+            beyond_down = cap_ff_containment(first, 0, -up);
+        }
+        cap_delete_ff_header(list5);
+        --*state;
+        cap_delete_body(cap_body);
+    });
+    b->lose();
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(type, int_state_on_blank);
+    ASSERT_EQ(chosen, 1);
+    EXPECT_EQ(up, 1);
+    EXPECT_EQ(dir, -up);
+    EXPECT_EQ(beyond_down, cont_on);
+    EXPECT_EQ(beyond_up, cont_out);
+    // The state built its edge down the notch's upright edge (99 when it built none).
+    EXPECT_LT(edge_end_z, 5.0 - 1e-3);
 }
