@@ -355,3 +355,42 @@ TEST_F(capping_complex_end, state_at_the_notch_corner_follows_the_notch_edge_dow
     // The state built its edge down the notch's upright edge (99 when it built none).
     EXPECT_LT(edge_end_z, 5.0 - 1e-3);
 }
+
+// From the round's corner on the notch's upright line, (0.5, -5, 6 - sqrt(0.75)), the segment
+// down to the base's top lies beyond both the end plane's face and the notch's: a state on
+// either face, with the other as start face, builds no edge down it (arriving at the face from
+// outside). The state on the end plane goes up instead, away from the cap, to the region's top.
+TEST_F(capping_complex_end, state_on_the_notch_edge_extension_builds_no_edge_down_from_the_round) {
+    BODY* b = notched_l_shape();
+    int down[2] = {-1, -1}, types[2] = {-1, -1};
+    outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+        const position P(0.5, -5, 6 - std::sqrt(0.75));
+        int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
+        FACE* notch = face_through(b, cone_type, position(0.5, -5, 5));
+        FACE* end_plane = face_through(b, plane_type, position(0.2, -5, 4));
+        ASSERT_NE(notch, nullptr);
+        ASSERT_NE(end_plane, nullptr);
+        FACE* faces[2][2] = {{notch, end_plane}, {end_plane, notch}};
+        for (int i = 0; i < 2; ++i) {
+            auto* cap_face = new FACE();
+            BODY* cap_body = new BODY(new LUMP(new SHELL(cap_face)));
+            int_cap_info info(b, sheet, faces[i][1], round, acwise, 0,
+                              box(position(-2, -10.66, 3), position(3, 1.77, 8)), nullptr, cap_body);
+            auto* state = new int_state(P, faces[i][0], faces[i][1], &info, nullptr);
+            ++*state;
+            types[i] = state->type();
+            state->solution();
+            COEDGE* c = state->coedge();
+            down[i] = c != nullptr && std::min(c->start_pos().z(), c->end_pos().z()) < P.z() - 1e-6;
+            --*state;
+            cap_delete_body(cap_body);
+        }
+    });
+    b->lose();
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "on the notch under the end plane" : "on the end plane under the notch");
+        EXPECT_EQ(types[i], int_state_on_blank);
+        EXPECT_EQ(down[i], 0);
+    }
+}
