@@ -168,6 +168,24 @@ outcome on_open_notched_end(BODY* b, const std::function<void(BODY* sheet, FACE*
     return got;
 }
 
+// The intercept capping's box for the notched L's open end.
+const box notched_end_region(position(-2, -10.66, 3), position(3, 1.77, 8));
+
+// Expands a root intersection capping state at P on face, under start (its other face and the
+// search's start face), into a fresh capping body over the notched end's region; `use` reads the
+// state before the state and the body go.
+void expand_state_at(BODY* b, BODY* sheet, FACE* round, int acwise, const position& P, FACE* face, FACE* start,
+                     const std::function<void(int_state*)>& use) {
+    BODY* cap_body = new BODY(new LUMP(new SHELL(new FACE())));
+    int_cap_info info(b, sheet, start, round, acwise, 0, notched_end_region, nullptr, cap_body);
+    auto* state = new int_state(P, face, start, &info, nullptr);
+    ++*state;
+    state->solution();
+    use(state);
+    --*state;
+    cap_delete_body(cap_body);
+}
+
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
@@ -285,7 +303,7 @@ TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body
         ASSERT_NE(notch, nullptr);
         ASSERT_NE(top, nullptr);
         // The intercept capping's box for this end.
-        cap_info info(b, sheet, nullptr, round, acwise, 0, box(position(-2, -10.66, 3), position(3, 1.77, 8)), nullptr);
+        cap_info info(b, sheet, nullptr, round, acwise, 0, notched_end_region, nullptr);
         external_cap_state root(p, top, notch, &info, nullptr, nullptr);
         BODY* step = nullptr;
         trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
@@ -317,32 +335,26 @@ TEST_F(capping_complex_end, state_at_the_notch_corner_follows_the_notch_edge_dow
         FACE* end_plane = face_through(b, plane_type, position(0.2, -5, 4));
         ASSERT_NE(notch, nullptr);
         ASSERT_NE(end_plane, nullptr);
-        auto* cap_face = new FACE();
-        BODY* cap_body = new BODY(new LUMP(new SHELL(cap_face)));
-        int_cap_info info(b, sheet, end_plane, round, acwise, 0, box(position(-2, -10.66, 3), position(3, 1.77, 8)),
-                          nullptr, cap_body);
-        auto* state = new int_state(P, notch, end_plane, &info, nullptr);
-        ++*state;
-        type = state->type();
-        state->solution();
-        if (state->coedge() != nullptr) edge_end_z = (acwise ? state->coedge()->end_pos() : state->coedge()->start_pos()).z();
-        ATTRIB_FACEINT* kept = find_faceint(end_plane, notch);
-        ASSERT_NE(kept, nullptr);
-        auto* list5 = new ff_header();
-        face_face_int* first = nullptr;
-        surf_surf_int* cv = cap_select_int_curve(state, kept->int_list, 1, list5, &first, dir);
-        if (cv != nullptr && first != nullptr) {
-            chosen = 1;
-            position at;
-            vector along;
-            cv->cur->eval(cv->cur->param(P), at, &along);
-            up = along.z() > 0.0 ? 1 : -1;
-            beyond_up = cap_ff_containment(first, 0, up);
-            beyond_down = cap_ff_containment(first, 0, -up);
-        }
-        cap_delete_ff_header(list5);
-        --*state;
-        cap_delete_body(cap_body);
+        expand_state_at(b, sheet, round, acwise, P, notch, end_plane, [&](int_state* state) {
+            type = state->type();
+            if (state->coedge() != nullptr)
+                edge_end_z = (acwise ? state->coedge()->end_pos() : state->coedge()->start_pos()).z();
+            ATTRIB_FACEINT* kept = find_faceint(end_plane, notch);
+            ASSERT_NE(kept, nullptr);
+            auto* list5 = new ff_header();
+            face_face_int* first = nullptr;
+            surf_surf_int* cv = cap_select_int_curve(state, kept->int_list, 1, list5, &first, dir);
+            if (cv != nullptr && first != nullptr) {
+                chosen = 1;
+                position at;
+                vector along;
+                cv->cur->eval(cv->cur->param(P), at, &along);
+                up = along.z() > 0.0 ? 1 : -1;
+                beyond_up = cap_ff_containment(first, 0, up);
+                beyond_down = cap_ff_containment(first, 0, -up);
+            }
+            cap_delete_ff_header(list5);
+        });
     });
     b->lose();
     ASSERT_TRUE(got.ok()) << got.error_ident();
@@ -371,20 +383,12 @@ TEST_F(capping_complex_end, state_on_the_notch_edge_extension_builds_no_edge_dow
         ASSERT_NE(notch, nullptr);
         ASSERT_NE(end_plane, nullptr);
         FACE* faces[2][2] = {{notch, end_plane}, {end_plane, notch}};
-        for (int i = 0; i < 2; ++i) {
-            auto* cap_face = new FACE();
-            BODY* cap_body = new BODY(new LUMP(new SHELL(cap_face)));
-            int_cap_info info(b, sheet, faces[i][1], round, acwise, 0,
-                              box(position(-2, -10.66, 3), position(3, 1.77, 8)), nullptr, cap_body);
-            auto* state = new int_state(P, faces[i][0], faces[i][1], &info, nullptr);
-            ++*state;
-            types[i] = state->type();
-            state->solution();
-            COEDGE* c = state->coedge();
-            down[i] = c != nullptr && std::min(c->start_pos().z(), c->end_pos().z()) < P.z() - 1e-6;
-            --*state;
-            cap_delete_body(cap_body);
-        }
+        for (int i = 0; i < 2; ++i)
+            expand_state_at(b, sheet, round, acwise, P, faces[i][0], faces[i][1], [&](int_state* state) {
+                types[i] = state->type();
+                COEDGE* c = state->coedge();
+                down[i] = c != nullptr && std::min(c->start_pos().z(), c->end_pos().z()) < P.z() - 1e-6;
+            });
     });
     b->lose();
     ASSERT_TRUE(got.ok()) << got.error_ident();
