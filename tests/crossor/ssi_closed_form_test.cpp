@@ -397,3 +397,40 @@ TEST(closed_form_splits, EqualCylindersAreSplitWhereTheyTouch) {
 }
 
 }  // namespace
+
+// A plane and a cylinder facing its axis (the face of a round hole or notch, its solid outside
+// the radius), crossing along two upright lines: the relations of all four sides, worked by hand.
+// The plane y = -5 faces -y (its solid at y > -5); the cylinder of radius 1.5 about the upright
+// line through (2, -5) faces inwards. On the line x = 0.5 the normals are -y and +x, so the
+// curve runs up (+z); left of it on the plane is -x, outside the radius (inside the cylinder's
+// solid), and left of it on the cylinder is -y, outside the plane's solid. On x = 3.5 the
+// cylinder faces -x: the curve runs down, left on the plane is +x (inside the cylinder's solid
+// again) and left on the cylinder is -y (outside the plane's solid).
+TEST(closed_form_records, PlaneAcrossACylinderFacingItsAxisGivesTheSidesOfEachLine) {
+    surface_ptr p = make_plane({0, -5, 0}, {0, -1, 0});
+    surface_ptr c = make_cylinder({2, -5, 0}, {0, 0, 1}, 1.5);
+    c->negate();
+    struct line { double x, dz; };
+    const line lines[] = {{0.5, 1.0}, {3.5, -1.0}};
+    ssi_list list(int_surf_surf(*p, nullptr, nullptr, *c, nullptr, nullptr, box(position(-9, -9, 3), position(9, 9, 8))));
+    ASSERT_EQ(list.count(), 2);
+    for (const line& l : lines) {
+        SCOPED_TRACE(testing::Message() << "line x = " << l.x);
+        const surf_surf_int* found = nullptr;
+        for (surf_surf_int* r : list.records()) {
+            position at;
+            r->cur->eval(0.5 * (r->start_param + r->end_param), at);
+            if (std::fabs(at.x() - l.x) < 1e-9 && std::fabs(at.y() + 5.0) < 1e-9) found = r;
+        }
+        ASSERT_NE(found, nullptr);
+        position at;
+        vector along;
+        found->cur->eval(0.5 * (found->start_param + found->end_param), at, &along);
+        EXPECT_GT(along.z() * l.dz, 0.0);
+        EXPECT_FALSE(found->tangent);
+        EXPECT_EQ(found->left_rel[0], ssi_rel_inside);
+        EXPECT_EQ(found->right_rel[0], ssi_rel_outside);
+        EXPECT_EQ(found->left_rel[1], ssi_rel_outside);
+        EXPECT_EQ(found->right_rel[1], ssi_rel_inside);
+    }
+}

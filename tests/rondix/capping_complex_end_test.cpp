@@ -17,6 +17,11 @@
 #include "rondix/capping_assembly.hxx"
 #include "rondix/capping_search.hxx"
 #include "rondix/capping_states.hxx"
+#include "rondix/capping_int_state.hxx"
+#include "crossor/intersections.hxx"
+#include "crossor/surf_surf.hxx"
+#include "setrix/face_face_attrib.hxx"
+#include "setrix/face_face_intersection.hxx"
 #include "face_lookup.hxx"
 #include "makrin/construction_faces.hxx"
 #include "rondix/blending_api.hxx"
@@ -163,6 +168,24 @@ outcome on_open_notched_end(BODY* b, const std::function<void(BODY* sheet, FACE*
     return got;
 }
 
+// The intercept capping's box for the notched L's open end.
+const box notched_end_region(position(-2, -10.66, 3), position(3, 1.77, 8));
+
+// Expands a root intersection capping state at P on face, under start (its other face and the
+// search's start face), into a fresh capping body over the notched end's region; `use` reads the
+// state before the state and the body go.
+void expand_state_at(BODY* b, BODY* sheet, FACE* round, int acwise, const position& P, FACE* face, FACE* start,
+                     const std::function<void(int_state*)>& use) {
+    BODY* cap_body = new BODY(new LUMP(new SHELL(new FACE())));
+    int_cap_info info(b, sheet, start, round, acwise, 0, notched_end_region, nullptr, cap_body);
+    auto* state = new int_state(P, face, start, &info, nullptr);
+    ++*state;
+    state->solution();
+    use(state);
+    --*state;
+    cap_delete_body(cap_body);
+}
+
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
@@ -280,7 +303,7 @@ TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body
         ASSERT_NE(notch, nullptr);
         ASSERT_NE(top, nullptr);
         // The intercept capping's box for this end.
-        cap_info info(b, sheet, nullptr, round, acwise, 0, box(position(-2, -10.66, 3), position(3, 1.77, 8)), nullptr);
+        cap_info info(b, sheet, nullptr, round, acwise, 0, notched_end_region, nullptr);
         external_cap_state root(p, top, notch, &info, nullptr, nullptr);
         BODY* step = nullptr;
         trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
@@ -291,4 +314,87 @@ TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body
     ASSERT_TRUE(got.ok()) << got.error_ident();
     EXPECT_EQ(made, 0);
     EXPECT_NE(trace.find("the trace ran out to the region's boundary"), std::string::npos);
+}
+
+// At the notch's corner on the base's top, (0.5, -5, 5), the trace of the end plane's capping
+// face meets the notch's cylinder. The end plane cuts it in the upright line x = 0.5, which
+// runs up (the two normals' cross product) and has the part of the plane towards the wall on its
+// left, inside the cylinder's solid: the same sides as the wall's line at x = 0, which the trace
+// rightly follows down. So the relations choose down here too, along the notch's existing edge.
+// The way up, along the edge's extension to the round, runs outside the notch's face: a state
+// whose face lies in the blank may not take it whichever way the relations turned, and the cap
+// needs a new capping face on the notch's surface there instead.
+TEST_F(capping_complex_end, state_at_the_notch_corner_follows_the_notch_edge_down_and_not_up_its_extension) {
+    BODY* b = notched_l_shape();
+    int type = -1, dir = 0, up = 0, beyond_up = -1, beyond_down = -1, chosen = 0;
+    double edge_end_z = 99.0;
+    outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+        const position P(0.5, -5, 5);
+        int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
+        FACE* notch = face_through(b, cone_type, P);
+        FACE* end_plane = face_through(b, plane_type, position(0.2, -5, 4));
+        ASSERT_NE(notch, nullptr);
+        ASSERT_NE(end_plane, nullptr);
+        expand_state_at(b, sheet, round, acwise, P, notch, end_plane, [&](int_state* state) {
+            type = state->type();
+            if (state->coedge() != nullptr)
+                edge_end_z = (acwise ? state->coedge()->end_pos() : state->coedge()->start_pos()).z();
+            ATTRIB_FACEINT* kept = find_faceint(end_plane, notch);
+            ASSERT_NE(kept, nullptr);
+            auto* list5 = new ff_header();
+            face_face_int* first = nullptr;
+            surf_surf_int* cv = cap_select_int_curve(state, kept->int_list, 1, list5, &first, dir);
+            if (cv != nullptr && first != nullptr) {
+                chosen = 1;
+                position at;
+                vector along;
+                cv->cur->eval(cv->cur->param(P), at, &along);
+                up = along.z() > 0.0 ? 1 : -1;
+                beyond_up = cap_ff_containment(first, 0, up);
+                beyond_down = cap_ff_containment(first, 0, -up);
+            }
+            cap_delete_ff_header(list5);
+        });
+    });
+    b->lose();
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    EXPECT_EQ(type, int_state_on_blank);
+    ASSERT_EQ(chosen, 1);
+    EXPECT_EQ(up, 1);
+    EXPECT_EQ(dir, -up);
+    EXPECT_EQ(beyond_down, cont_on);
+    EXPECT_EQ(beyond_up, cont_out);
+    // The state built its edge down the notch's upright edge (99 when it built none).
+    EXPECT_LT(edge_end_z, 5.0 - 1e-3);
+}
+
+// From the round's corner on the notch's upright line, (0.5, -5, 6 - sqrt(0.75)), the segment
+// down to the base's top lies beyond both the end plane's face and the notch's: a state on
+// either face, with the other as start face, builds no edge down it (arriving at the face from
+// outside). The state on the end plane goes up instead, away from the cap, to the region's top.
+TEST_F(capping_complex_end, state_on_the_notch_edge_extension_builds_no_edge_down_from_the_round) {
+    BODY* b = notched_l_shape();
+    int down[2] = {-1, -1}, types[2] = {-1, -1};
+    outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+        const position P(0.5, -5, 6 - std::sqrt(0.75));
+        int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
+        FACE* notch = face_through(b, cone_type, position(0.5, -5, 5));
+        FACE* end_plane = face_through(b, plane_type, position(0.2, -5, 4));
+        ASSERT_NE(notch, nullptr);
+        ASSERT_NE(end_plane, nullptr);
+        FACE* faces[2][2] = {{notch, end_plane}, {end_plane, notch}};
+        for (int i = 0; i < 2; ++i)
+            expand_state_at(b, sheet, round, acwise, P, faces[i][0], faces[i][1], [&](int_state* state) {
+                types[i] = state->type();
+                COEDGE* c = state->coedge();
+                down[i] = c != nullptr && std::min(c->start_pos().z(), c->end_pos().z()) < P.z() - 1e-6;
+            });
+    });
+    b->lose();
+    ASSERT_TRUE(got.ok()) << got.error_ident();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "on the notch under the end plane" : "on the end plane under the notch");
+        EXPECT_EQ(types[i], int_state_on_blank);
+        EXPECT_EQ(down[i], 0);
+    }
 }
