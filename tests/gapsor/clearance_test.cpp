@@ -378,7 +378,7 @@ TEST_F(Clearance, NearTangentDistancesMeetTheirClosedForms) {
         cases.push_back({"sphere 1.98 in tube 2, 0.01 off askew", ring, sphere(centre, 1.98), false, 0.01});
     }
     for (const near_tangent_case& c : cases) {
-        for (double resolution : {0.0, 0.01}) {
+        for (double resolution : {0.0, 0.05}) {
             const measured m = near_tangent_clearance(c, resolution);
             ASSERT_TRUE(m.result.ok()) << c.name << ": " << m.result.error_ident() << " " << m.result.detail();
             EXPECT_NEAR(m.distance, c.distance, 1e-9) << c.name << " at resolution " << resolution;
@@ -394,14 +394,14 @@ TEST_F(Clearance, NearTangentPairThatDoesNotSettleWithinItsBoundIsReported) {
     const near_tangent_case c{"sphere 10 in 10.1", inner, outer, false, 0.05};
     const int kept = wvk_final_refinement_step_budget();
     wvk_final_refinement_step_budget() = 4;
-    const measured cut = near_tangent_clearance(c, 0.01);
+    const measured cut = near_tangent_clearance(c, 0.0);
     wvk_final_refinement_step_budget() = kept;
     // The check still answers with the best pair it found, and says the pair did not settle.
     ASSERT_TRUE(cut.result.ok()) << cut.result.error_ident() << " " << cut.result.detail();
     ASSERT_EQ(cut.warnings.size(), 1u);
     EXPECT_EQ(cut.warnings.front(), geometry_errmod.message_code(GEOMETRY_NO_CONVERGENCE));
     EXPECT_GT(cut.distance, c.distance + 1e-9);
-    const measured full = near_tangent_clearance(c, 0.01);
+    const measured full = near_tangent_clearance(c, 0.0);
     ASSERT_TRUE(full.result.ok());
     EXPECT_TRUE(full.warnings.empty());
     EXPECT_NEAR(full.distance, c.distance, 1e-9);
