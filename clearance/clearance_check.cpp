@@ -4,6 +4,7 @@
 // refined on the surfaces by alternating closest-point projections. See docs/clearance.md.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,24 @@
 #include "solcore/checks.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/debug.hxx"
+#include "solcore/geometry_errors.hxx"
 #include "solcore/kernel_errors.hxx"
 #include "solcore/options.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 
+namespace {
+constexpr int final_refinement_steps = 256;
+int final_refinement_budget = final_refinement_steps;
+}  // namespace
+
 clearance_state& wvk_state() {
     static clearance_state state;
     return state;
 }
+
+int& wvk_final_refinement_step_budget() { return final_refinement_budget; }
 
 void wvk_check_step(const outcome& result, const char* step) {
     wvk_state().last_outcome = result;
@@ -39,13 +48,10 @@ void wvk_check_step(const outcome& result, const char* step) {
 namespace {
 
 constexpr Wvk_refine_params search_refinement{0.0, 2};
-constexpr int final_refinement_steps = 100;
 
-// The final refinement stops when a projection step moves the distance and the point by less
-// than a hundredth of resabs: the alternating projections converge linearly, so with a step
-// ratio up to 0.99 what is left to gain stays below resabs (resfit would leave distance errors
-// of about 1e-6 between a torus and a sphere).
-Wvk_refine_params final_refinement() { return {0.01 * resabs, final_refinement_steps}; }
+// The final refinement's tolerance: the distance settles to a hundredth of resabs (resfit would
+// leave distance errors of about 1e-6 between a torus and a sphere), the points to resabs.
+Wvk_refine_params final_refinement() { return {0.01 * resabs, final_refinement_budget}; }
 constexpr const char* box_option_names[2] = {"Tight_sphere_box", "Tight_torus_box"};
 
 using face_pair_step = int (*)(FACE* a, FACE* b, const Wvk_refine_params& params, const position* start,
@@ -191,6 +197,169 @@ int wvk_refine_closest_pair(FACE* a, FACE* b, const Wvk_refine_params& params, c
     return 1;
 }
 
+// One cycle of the alternating projections from x: its foot on b, and that foot's foot on a.
+struct projection_cycle {
+    position on_b, on_a;
+    double d2;
+};
+
+projection_cycle project_cycle(FACE* a, FACE* b, const position& x) {
+    projection_cycle c;
+    c.on_b = foot_on_face(x, b, "finding_closest pt");
+    c.on_a = foot_on_face(c.on_b, a, "finding_closest pt");
+    c.d2 = wvk_distance2(c.on_a, c.on_b);
+    return c;
+}
+
+double largest_coordinate(const position& p) {
+    return std::max({std::fabs(p.x()), std::fabs(p.y()), std::fabs(p.z())});
+}
+
+// The coefficients g of the least-squares fit of f by up to two columns (newest first), by
+// Gram-Schmidt; a column (nearly) in the span of those before it is left out (its coefficient
+// 0). Returns the number of columns used.
+int fit_columns(const vector& f, const vector* columns, int count, double* g) {
+    vector q[2];
+    double r[2][2] = {{0, 0}, {0, 0}};
+    int used[2] = {-1, -1};
+    int m = 0;
+    for (int j = 0; j < count && m < 2; ++j) {
+        vector w = columns[j];
+        const double length = w.len();
+        double along[2] = {0, 0};
+        for (int i = 0; i < m; ++i) {
+            along[i] = q[i] % w;
+            w = w - along[i] * q[i];
+        }
+        const double rest = w.len();
+        if (!(rest > 1e-6 * length) || !(rest > 0.0)) continue;
+        for (int i = 0; i < m; ++i) r[i][m] = along[i];
+        r[m][m] = rest;
+        q[m] = w / rest;
+        used[m] = j;
+        ++m;
+    }
+    double c[2] = {0, 0};
+    for (int i = 0; i < m; ++i) c[i] = q[i] % f;
+    for (int i = m - 1; i >= 0; --i) {
+        for (int k = i + 1; k < m; ++k) c[i] -= r[i][k] * c[k];
+        c[i] /= r[i][i];
+    }
+    for (int j = 0; j < count; ++j) g[j] = 0.0;
+    for (int i = 0; i < m; ++i) g[used[i]] = c[i];
+    return m;
+}
+
+// The final refinement of a pair of faces: the alternating projections accelerated by Anderson
+// mixing over the last two cycles. Between near-tangent surfaces of similar curvature each
+// cycle gains only a factor near 1 (a sphere of radius 10 inside one of 10.1: 0.99998), so the
+// plain alternation stops far from the closest pair; the mixing fits the cycles' map by its
+// secants over the last cycles and steps to that fit's fixed point (a Newton step on the map).
+// A mixed step that lands farther apart than the best pair so far (a poor fit far from the
+// pair, or a fit aimed at a saddle) is replaced by a search along the last accepted move,
+// doubling the step while the distance falls, and the cycles start again from the best pair.
+// Settled when the distance moved by at most the tolerance in the last cycle, the mixed step
+// puts the fixed point within resabs of the last point on a and a search along the last move
+// finds no pair closer by more than the tolerance (the fit can be poor where one direction
+// converges far slower than the other), or when a cycle no longer moves the point beyond
+// rounding. Returns whether it settled within the step budget (projections); best, p1 and p2
+// change only when the distance fell below best.
+bool wvk_settle_closest_pair(FACE* a, FACE* b, const Wvk_refine_params& params, const position* start,
+                             double& best, position& p1, position& p2) {
+    position x = start != nullptr ? *start : wvk_face_pair_start(a, b);
+    constexpr int depth = 2;
+    position xs[depth + 1], gs[depth + 1];
+    int history = 0;
+    double best_d2 = wvk_huge, prev_d = wvk_huge;
+    position q1, q2;
+    bool mixed = false, settled = false;
+    int projections = 0;
+    // Steps from `from` along `move`, doubling while the distance falls below the best; true
+    // when it found a pair closer by more than the tolerance (kept as the best) or was cut short
+    // by the budget.
+    auto search_along = [&](const position& from, const vector& move) {
+        bool better = false;
+        for (double t = 1.0;; t *= 2.0) {
+            if (projections + 2 > params.max_steps) return true;
+            const projection_cycle further = project_cycle(a, b, from + t * move);
+            projections += 2;
+            if (!(further.d2 < best_d2)) break;
+            better = better || std::sqrt(best_d2) - std::sqrt(further.d2) > params.tolerance;
+            best_d2 = further.d2;
+            q1 = further.on_a;
+            q2 = further.on_b;
+        }
+        return better;
+    };
+    auto restart_from_best = [&] {
+        x = q1;
+        history = 0;
+        mixed = false;
+        prev_d = std::sqrt(best_d2);
+    };
+    while (projections + 2 <= params.max_steps && !settled) {
+        const projection_cycle cycle = project_cycle(a, b, x);
+        projections += 2;
+        const double d = std::sqrt(cycle.d2);
+        if (cycle.d2 < best_d2) {
+            best_d2 = cycle.d2;
+            q1 = cycle.on_a;
+            q2 = cycle.on_b;
+        } else if (mixed && d > std::sqrt(best_d2) + params.tolerance) {
+            // The mixed step overshot: search along the last accepted move instead.
+            search_along(gs[0], gs[0] - xs[0]);
+            restart_from_best();
+            continue;
+        }
+        // The newest cycle first.
+        for (int i = std::min(history, depth); i > 0; --i) {
+            xs[i] = xs[i - 1];
+            gs[i] = gs[i - 1];
+        }
+        xs[0] = x;
+        gs[0] = cycle.on_a;
+        history = std::min(history + 1, depth + 1);
+        const vector f0 = gs[0] - xs[0];
+        const double rounding = 64.0 * std::numeric_limits<double>::epsilon() *
+                                (1.0 + largest_coordinate(xs[0]) + largest_coordinate(cycle.on_b));
+        const bool distance_settled = std::fabs(d - prev_d) <= params.tolerance;
+        prev_d = d;
+        if (f0.len() <= rounding) {
+            settled = distance_settled;
+            x = gs[0];
+            mixed = false;
+            continue;
+        }
+        vector df[depth], dg[depth];
+        const int columns = history - 1;
+        for (int j = 0; j < columns; ++j) {
+            df[j] = (gs[j] - xs[j]) - (gs[j + 1] - xs[j + 1]);
+            dg[j] = gs[j] - gs[j + 1];
+        }
+        double g[depth] = {};
+        const int used = fit_columns(f0, df, columns, g);
+        position next = gs[0];
+        for (int j = 0; j < columns; ++j) next = next - g[j] * dg[j];
+        if (used > 0 && distance_settled && std::sqrt(wvk_distance2(next, gs[0])) <= resabs) {
+            // Settled only when a search along the last move finds no closer pair either.
+            if (!search_along(gs[0], f0)) {
+                settled = true;
+                break;
+            }
+            restart_from_best();
+            continue;
+        }
+        mixed = used > 0;
+        x = next;
+    }
+    if (best_d2 < best) {
+        best = best_d2;
+        p1 = q1;
+        p2 = q2;
+    }
+    return settled;
+}
+
 struct near_triangle {
     double gap2;  // squared distance from the triangle's box to the other face's triangles' box
     Facet_box* facet;
@@ -261,7 +430,8 @@ double wvk_first_estimate(BODY* copy1, BODY* copy2, double c2, FACE*& f1, positi
     double d2 = wvk_distance2(p1, p2);
     if (d2 < c2) return d2;
     wvk_for_each_face_pair(copy1, copy2, wvk_refine_closest_pair, search_refinement, c2, d2, f1, p1, f2, p2);
-    if (c2 <= d2) wvk_refine_closest_pair(f1, f2, final_refinement(), nullptr, c2, d2, p1, p2);
+    // A start for the triangle search: whether it settles is judged by the refinement after it.
+    if (c2 <= d2) wvk_settle_closest_pair(f1, f2, final_refinement(), nullptr, d2, p1, p2);
     return d2;
 }
 
@@ -323,8 +493,9 @@ void wvk_check_solid_clearance(BODY* body1, BODY* body2, double clearance, doubl
     if (c2 <= best) {
         wvk_for_each_face_pair(state.first_copy, state.second_copy, wvk_triangle_pair_search, search_refinement, c2,
                                best, f1, p1, f2, p2);
-        if (c2 <= best)
-            wvk_refine_closest_pair(f1, f2, final_refinement(), &p1, c2, best, p1, p2);
+        // A pair that does not settle within the bound is reported, never passed off silently.
+        if (c2 <= best && !wvk_settle_closest_pair(f1, f2, final_refinement(), &p1, best, p1, p2))
+            sys_warning(geometry_errmod.message_code(GEOMETRY_NO_CONVERGENCE));
     }
     state.running = 0;
     state.finished = 1;

@@ -33,6 +33,11 @@ struct Wvk_refine_params {
     int max_steps;
 };
 
+// The most closest-point projections the final refinement of a pair may take (100; see
+// docs/clearance.md); a pair that has not settled by then is reported with the geometry warning
+// NO_CONVERGENCE. Settable so that tests can reach it.
+int& wvk_final_refinement_step_budget();
+
 struct clearance_state {
     double resolution = 0.0;
     outcome last_outcome;

@@ -69,4 +69,37 @@ TEST(SplineSolvers, FilletBetweenTwoLinesTouchesBoth) {
     for (bs3_curve c : {l1, l2, arc}) delete c;
 }
 
+TEST(SplineSolvers, MoreTangentPointsThanTheArrayHoldsFailsWithThoseItHolds) {
+    bs3_curve c = rational_circle(1.0);
+    position pts[2];
+    int count = -1;
+    // Two tangent points from (2, 0): an array of one cannot hold them.
+    EXPECT_EQ(bs3_curve_line_tan_pt_crv(position(2, 0, 0), c, unit_vector(0, 0, 1), 1, count, pts), 0);
+    EXPECT_EQ(bs_last_error(), bs_capacity_reached);
+    ASSERT_EQ(count, 1);
+    EXPECT_NEAR(pts[0].x(), 0.5, 1e-9);
+    EXPECT_NE(bs3_curve_line_tan_pt_crv(position(2, 0, 0), c, unit_vector(0, 0, 1), 2, count, pts), 0);
+    EXPECT_EQ(count, 2);
+    bs3_curve_delete(c);
+}
+
+TEST(SplineSolvers, ATangencySolveThatReachesItsNewtonBoundFails) {
+    bs3_curve a = circle_at(1.0, vector(0, 0, 0)), b = circle_at(1.0, vector(4, 0, 0));
+    const int kept = bs_tangency_newton_limit();
+    bs_tangency_newton_limit() = 1;
+    double t1 = 0.9, t2 = 1.1;
+    position p1, p2;
+    const int found = bs3_curve_line_tan_2crv(a, t1, b, t2, unit_vector(0, 0, 1), p1, p2);
+    bs_tangency_newton_limit() = kept;
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(bs_last_error(), bs_fit_failed);
+    // The start parameters are left as they were, not moved to an unconverged point.
+    EXPECT_EQ(t1, 0.9);
+    EXPECT_EQ(t2, 1.1);
+    ASSERT_NE(bs3_curve_line_tan_2crv(a, t1, b, t2, unit_vector(0, 0, 1), p1, p2), 0);
+    EXPECT_LT((p1 - position(0, 1, 0)).len(), 1e-8);
+    bs3_curve_delete(a);
+    bs3_curve_delete(b);
+}
+
 }  // namespace

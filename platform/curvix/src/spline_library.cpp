@@ -46,6 +46,7 @@ const char* bs_error_message(bs_error_code code) {
     case bs_not_connected: return "curves do not meet";
     case bs_fit_failed: return "fit tolerance not reached";
     case bs_bad_argument: return "argument out of range";
+    case bs_capacity_reached: return "more results than the array holds";
     }
     return "unknown spline error";
 }

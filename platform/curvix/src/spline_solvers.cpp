@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int newton_limit = 100;
+int newton_limit = 100;
 constexpr int samples_per_span = 16;
 
 struct plane_frame {
@@ -115,6 +115,8 @@ double span_scale(bs3_curve c) { return std::max(bs3_curve_range(c).length(), 1e
 
 }  // namespace
 
+int& bs_tangency_newton_limit() { return newton_limit; }
+
 int bs3_curve_line_tan_pt_crv(const position& pt, bs3_curve crv, const unit_vector& normal, int capacity,
                               int& count, position* pts) {
     count = 0;
@@ -132,14 +134,16 @@ int bs3_curve_line_tan_pt_crv(const position& pt, bs3_curve crv, const unit_vect
     int n = std::max(1, bs3_curve_nspans(crv)) * samples_per_span;
     double tol = bs_point_tolerance();
     double prev_t = r.start_pt(), prev_g = g(prev_t);
+    bool overflow = false;
     auto add = [&](double t) {
         position q = bs3_curve_position(t, crv);
         if (same_point(q, pt, tol)) return;
         if (count > 0 && same_point(q, pts[count - 1], tol)) return;
         if (count < capacity) pts[count++] = q;
+        else overflow = true;
     };
     if (prev_g == 0.0) add(prev_t);
-    for (int i = 1; i <= n && count < capacity; ++i) {
+    for (int i = 1; i <= n && !overflow; ++i) {
         double t = r.interpolate(double(i) / n), gt = g(t);
         if (gt == 0.0) {
             add(t);
@@ -155,6 +159,10 @@ int bs3_curve_line_tan_pt_crv(const position& pt, bs3_curve crv, const unit_vect
         }
         prev_t = t;
         prev_g = gt;
+    }
+    if (overflow) {
+        bs_set_error(bs_capacity_reached);
+        return 0;
     }
     bs_set_error(bs_ok);
     return 1;

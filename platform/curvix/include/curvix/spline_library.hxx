@@ -34,7 +34,8 @@ enum bs_error_code {
     bs_not_interior,      // "parameter is not inside the range"
     bs_not_connected,     // "curves do not meet"
     bs_fit_failed,        // "fit tolerance not reached"
-    bs_bad_argument       // "argument out of range"
+    bs_bad_argument,      // "argument out of range"
+    bs_capacity_reached   // "more results than the array holds"
 };
 CURVIX_API bs_error_code bs_last_error();
 CURVIX_API const char* bs_error_message(bs_error_code code);

@@ -7,8 +7,14 @@
 
 #include "curvix/bs3_curve.hxx"
 
+// The most Newton steps of the solvers below that refine from start parameters (100): reaching
+// it unconverged fails them with bs_fit_failed. Settable so that tests can reach it.
+CURVIX_API int& bs_tangency_newton_limit();
+
 // Every point q of crv where the line from pt to q touches the curve, up to `capacity` of them
-// in `pts` (in parameter order), their number in `count`. Nonzero on success.
+// in `pts` (in parameter order), their number in `count`. Nonzero on success; zero with
+// bs_capacity_reached when the curve has more such points than `capacity` (the first
+// `capacity` are kept), never a silently shortened list.
 CURVIX_API int bs3_curve_line_tan_pt_crv(const position& pt, bs3_curve crv, const unit_vector& normal, int capacity,
                               int& count, position* pts);
 // A line touching both curves, found from the start parameters t1 and t2 (updated); its ends
