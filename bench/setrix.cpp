@@ -357,7 +357,7 @@ void BM_MassCrossingCylinders(benchmark::State& state) {
     const double asked = state.range(0) == 6 ? 1e-6 : 1e-9;
     double volume = 0, accuracy = 0;
     for (auto _ : state) volume = body_volume_to(body, asked, accuracy);
-    state.counters["volume_error"] = std::fabs(volume - 4693.910316);
+    state.counters["volume_error"] = std::fabs(volume - 4693.91031627414626);
     state.counters["accuracy"] = accuracy;
     body->lose();
     flush_lost_entities();
