@@ -635,9 +635,12 @@ double kernel_coedge_path::intersection_stand_off(const position& q, const vecto
         double gap = 0.0;
         unit_vector normal;
         if (s == nullptr) continue;
-        // Other kinds (cones, apple and lemon tori, splines) from their foot: a fit standing
-        // off a cone's intersection with a plane once measured nothing across.
+        // Other analytic kinds (cones) from their foot: a fit standing off a cone's
+        // intersection with a plane once measured nothing across. A spline's foot costs a
+        // Newton inversion per node (the wiggle's volume took twenty times as long): the
+        // distance from the edge's point stands there.
         if (!distance_and_normal(*s, q, gap, normal)) {
+            if (s->type() == spline_type) continue;
             position foot;
             s->point_perp(q, foot, normal);
             gap = (q - foot).len();
