@@ -351,19 +351,33 @@ void BM_ContainmentCrossingCylinders(benchmark::State& state) {
 }
 BENCHMARK(BM_ContainmentCrossingCylinders)->Unit(benchmark::kMicrosecond);
 
-void BM_MassCrossingCylinders(benchmark::State& state) {
-    initialize_booleans();
-    BODY* body = crossing_cylinders_union();
+// The volume of a union at 1e-6 or 1e-9 asked (the argument), against its exact value.
+void measure_union(benchmark::State& state, BODY* body, double exact) {
     const double asked = state.range(0) == 6 ? 1e-6 : 1e-9;
     double volume = 0, accuracy = 0;
     for (auto _ : state) volume = body_volume_to(body, asked, accuracy);
-    state.counters["volume_error"] = std::fabs(volume - 4693.910316);
+    state.counters["volume_error"] = std::fabs(volume - exact);
     state.counters["accuracy"] = accuracy;
     body->lose();
     flush_lost_entities();
     terminate_booleans();
 }
+
+void BM_MassCrossingCylinders(benchmark::State& state) {
+    initialize_booleans();
+    // 1640 pi less 8 times the integral of sqrt(16 - x^2) sqrt(25 - x^2) over [0, 4].
+    measure_union(state, crossing_cylinders_union(), 4693.91031627414626);
+}
 BENCHMARK(BM_MassCrossingCylinders)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+
+void BM_MassEqualCylindersOffset(benchmark::State& state) {
+    initialize_booleans();
+    BODY* blank = cylinder(40, 5);
+    api_boolean(cylinder_along_y(5, vector(0.5, 0, 0)), blank, bool_unite);
+    // 2000 pi less the integral over x of 4 sqrt(25 - x^2) sqrt(25 - (x - 0.5)^2), to 20 digits.
+    measure_union(state, blank, 5626.22008742106262);
+}
+BENCHMARK(BM_MassEqualCylindersOffset)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

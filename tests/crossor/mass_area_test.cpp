@@ -20,7 +20,9 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/kernel_init.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/straight.hxx"
+#include "solcore/torus.hxx"
 #include "solcore/topology.hxx"
 
 namespace {
@@ -134,7 +136,9 @@ position on_circle(double angle) { return position(radius * std::cos(angle), rad
 // points, by stray(0) and stray(pi) at the vertices.
 // With `count` 5 and no stray, the arc's cubic strays up to 1e-2 off the circle and its coedge
 // carries no parameter curve.
-FACE* half_disc(double (*stray)(double), int count = 33) {
+// `other`, when given, is the arc's other surface in place of the cylinder (it must meet the
+// plane in the same circle).
+FACE* half_disc(double (*stray)(double), int count = 33, const surface* other = nullptr) {
     const plane flat(position(0, 0, height), unit_vector(0, 0, 1));
     const cone tube(position(0, 0, 0), unit_vector(0, 0, 1), vector(radius, 0, 0), 1.0, 0.0, 1.0);
     std::vector<position> points, fitted;
@@ -153,7 +157,7 @@ FACE* half_disc(double (*stray)(double), int count = 33) {
     bs3_curve_delete(in_plane);
     VERTEX* start = new VERTEX(new APOINT(on_circle(0.0)));
     VERTEX* end = new VERTEX(new APOINT(on_circle(M_PI)));
-    EDGE* rim = new EDGE(start, end, new INTCURVE(intcurve(arc, 1e-6, &flat, &tube)), FORWARD);
+    EDGE* rim = new EDGE(start, end, new INTCURVE(intcurve(arc, 1e-6, &flat, other != nullptr ? other : &tube)), FORWARD);
     EDGE* diameter = new EDGE(end, start, new STRAIGHT(straight(on_circle(M_PI), unit_vector(1, 0, 0))), FORWARD);
     COEDGE* along_rim = new COEDGE(rim, FORWARD, nullptr, nullptr);
     COEDGE* across = new COEDGE(diameter, FORWARD, along_rim, along_rim);
@@ -204,6 +208,41 @@ TEST_F(PlanarAreas, FitStandingOffItsIntersectionIsInTheEstimate) {
     EXPECT_GT(std::fabs(term.volume - 2.0 * M_PI), 1e-5);
     EXPECT_GE(term.error, std::fabs(term.volume - 2.0 * M_PI));
     EXPECT_GT(term.error, 1e-9 * std::fabs(term.volume));
+}
+
+// The same loose fit with the arc's other surface of each kind that meets the plane z = 1 in the
+// circle of radius 2 at a right angle or across it: a sphere, a cone of half angle 45 degrees,
+// an apple torus (major 0.5, minor 1.5, its outer equator the circle). The inverted nodes'
+// distances across from the intersection are measured against each (once only planes,
+// spheres, circular cylinders and ring tori were, and a cone or an apple reported the 1e-9
+// asked as met, 0.025 off).
+TEST_F(PlanarAreas, FitStandingOffEveryKindOfIntersectionIsInTheEstimate) {
+    const double s45 = std::sqrt(0.5);
+    const sphere ball(position(0, 0, height), radius);
+    const cone funnel(position(0, 0, 0), unit_vector(0, 0, 1), vector(radius - height, 0, 0), 1.0, s45, s45);
+    const torus apple(position(0, 0, height), unit_vector(0, 0, 1), 0.5, radius - 0.5);
+    struct kind {
+        const char* name;
+        const surface* other;
+    };
+    for (const kind& k : {kind{"sphere", &ball}, kind{"cone", &funnel}, kind{"apple", &apple}}) {
+        // The circle lies on the surface.
+        for (double angle : {0.0, 1.0, 2.5}) {
+            position foot;
+            unit_vector normal;
+            k.other->point_perp(on_circle(angle), foot, normal);
+            ASSERT_LT((foot - on_circle(angle)).len(), 1e-9) << k.name;
+        }
+        FACE* face = keep(half_disc(no_stray, 5, k.other));
+        double accuracy = -1.0;
+        const double area = ent_area(face, 1e-9, accuracy);
+        EXPECT_GT(std::fabs(area - 2.0 * M_PI), 1e-5) << k.name;
+        EXPECT_GE(accuracy * std::fabs(area), std::fabs(area - 2.0 * M_PI)) << k.name;
+        const face_volume_term term =
+            face_volume_pr(face, nullptr, plane(position(0, 0, 0), unit_vector(0, 0, 1)), 1e-9);
+        EXPECT_GE(term.error, std::fabs(term.volume - 2.0 * M_PI)) << k.name;
+        EXPECT_GT(term.error, 1e-9 * std::fabs(term.volume)) << k.name;
+    }
 }
 
 }  // namespace

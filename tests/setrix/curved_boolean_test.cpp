@@ -5,6 +5,7 @@
 
 #include "crossor/containment.hxx"
 #include "makrin.hxx"
+#include "body_volume.hxx"
 #include "split_model_checks.hxx"
 #include "solcore/copy.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -110,6 +111,35 @@ TEST_F(CurvedBoolean, EqualCylindersOffsetUniteToTheIntegratedVolume) {
     EXPECT_EQ(point_in_body(position(0, 10, 4.5), blank), point_inside);
     EXPECT_EQ(point_in_body(position(5.5, 10, 0), blank), point_boundary);
     api_del_entity(blank);
+}
+
+// The unions above measured at each accuracy asked: the volume lies within the accuracy the
+// measurement reports, which meets the one asked. Their intersection curves are fitted splines
+// whose boundary paths run span by span between the knots (their rates kink there), each span
+// by the 7-point rule where the accuracy allows: a rule that fell short would show here as a
+// volume outside what it reports.
+TEST_F(CurvedBoolean, CrossingUnionsMeasureWithinTheAccuracyTheyReport) {
+    struct union_case {
+        const char* name;
+        double radius, offset;
+        double exact;
+    };
+    const union_case cases[] = {
+        // 1640 pi less 8 times the integral of sqrt(16 - x^2) sqrt(25 - x^2) over [0, 4].
+        {"crossing r5/r4", 4, 0, 4693.91031627414626},
+        {"equal offset 0.5", 5, 0.5, 2 * pi * 25 * 40 - crossing_common_volume(5, 5, 0.5)},
+    };
+    for (const union_case& u : cases)
+        for (double asked : {1e-6, 1e-9}) {
+            BODY* blank = cylinder(5);
+            BODY* tool = cylinder(u.radius, /*along_y=*/true, vector(u.offset, 0, 0));
+            ASSERT_TRUE(api_boolean(tool, blank, bool_unite).ok()) << u.name;
+            double volume = 0, accuracy = 0;
+            ASSERT_TRUE(measure_body_volume(blank, asked, volume, accuracy).ok()) << u.name;
+            EXPECT_LE(accuracy, asked) << u.name << " asked " << asked;
+            EXPECT_LE(std::fabs(volume - u.exact), accuracy * u.exact) << u.name << " asked " << asked;
+            api_del_entity(blank);
+        }
 }
 
 }  // namespace

@@ -81,6 +81,27 @@ void composite_rule(double a, double b, int pieces, Visit&& visit) {
     }
 }
 
+// The 7-point Kronrod rule on [-1, 1] (exact to degree 11) with the 3-point Gauss rule (exact
+// to degree 5) on its nodes 0 and ±sqrt(3/5), for the short smooth spans of a path whose rates
+// kink at its spline's knots: half the nodes of the 15-point pair where a coarse accuracy asks
+// for no more.
+constexpr double kronrod7_nodes[4] = {0.960491268708020283423507092629080, 0.774596669241483377035853079956480,
+                                      0.434243749346802558002071502844628, 0.0};
+constexpr double kronrod7_weights[4] = {0.104656226026467265193823857192073, 0.268488089868333440728569280666710,
+                                        0.401397414775962222905051818618432, 0.450916538658474142345110087045571};
+constexpr double gauss3_weights[4] = {0.0, 0.555555555555555555555555555555556, 0.0,
+                                      0.888888888888888888888888888888889};
+
+template <class Visit>
+void kronrod7_rule(double a, double b, Visit&& visit) {
+    const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+    for (int i = 0; i < 7; ++i) {
+        const int j = i < 4 ? i : 6 - i;
+        const double x = i < 4 ? -kronrod7_nodes[j] : kronrod7_nodes[j];
+        visit(mid + half * x, half * kronrod7_weights[j], half * gauss3_weights[j]);
+    }
+}
+
 // The 4-point Gauss rule, exact to degree 7, for the polynomial integrands (degree 4 at most)
 // of planes and cones: its coarse result is the fine one.
 constexpr double gauss4_nodes[4] = {-0.861136311594052575223946488892809, -0.339981043584856264802665759103245,
@@ -466,8 +487,8 @@ struct stretch {
 
 // kronrod: composite pieces; periodic: the trapezoidal rule over a period; polynomial: the
 // 4-point Gauss rule; gauss: the Gauss rule of as many nodes as `pieces` says (exact on a
-// polynomial of degree 2 pieces - 1).
-enum class stretch_rule { kronrod, periodic, polynomial, gauss };
+// polynomial of degree 2 pieces - 1); kronrod7: one 7-point Kronrod piece.
+enum class stretch_rule { kronrod, periodic, polynomial, gauss, kronrod7 };
 
 void integrate_stretch(const green_context& c, const coedge_path& path, stretch& st, stretch_rule rule, int pieces) {
     st.value = dual{};
@@ -497,6 +518,7 @@ void integrate_stretch(const green_context& c, const coedge_path& path, stretch&
         case stretch_rule::periodic: periodic_rule(st.a, st.b - st.a, c.level, node); break;
         case stretch_rule::polynomial: polynomial_rule(st.a, st.b, node); break;
         case stretch_rule::kronrod: composite_rule(st.a, st.b, pieces, node); break;
+        case stretch_rule::kronrod7: kronrod7_rule(st.a, st.b, node); break;
         case stretch_rule::gauss: {
             const gauss_rule& rule = gauss_legendre(pieces);
             const double mid = 0.5 * (st.a + st.b), half = 0.5 * (st.b - st.a);
@@ -527,6 +549,10 @@ bool touches_singular_point(const surface_view& s, const coedge_path& path) {
 
 // Below this relative accuracy a coedge along a spline is integrated span by span.
 constexpr double span_rule_accuracy = 1e-7;
+
+// At this relative accuracy and coarser, the spans of a path whose rates kink at its spline's
+// knots start from the 7-point Kronrod pair.
+constexpr double short_span_accuracy = 1e-10;
 
 // Bound on the pieces the adaptive rule may cut one coedge into.
 constexpr int max_adaptive_pieces = 1024;
@@ -684,6 +710,12 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     const bool by_spans = !path.breaks.empty() &&
                           (c.target < span_rule_accuracy || path.crosses_surface_knots || path.rates_kink_at_breaks);
     std::vector<stretch> pieces;
+    // Spans of a path whose rates kink at its spline's knots are short and smooth: at a coarse
+    // accuracy the 7-point pair meets it on each (the adaptive halving below takes the 15-point
+    // pair where it does not). The crossing cylinders at 1e-6 took 15 nodes on each of the 324
+    // spans of their two intersection loops.
+    const stretch_rule span_rule =
+        path.rates_kink_at_breaks && c.target >= short_span_accuracy ? stretch_rule::kronrod7 : stretch_rule::kronrod;
     if (by_spans) {
         std::vector<double> ends{path.t_start};
         for (double t : path.breaks) ends.push_back(t);
@@ -694,7 +726,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
             piece.a = ends[k];
             piece.b = ends[k + 1];
             piece.chain_v = chain;
-            integrate_stretch(c, path, piece, stretch_rule::kronrod, 1);
+            integrate_stretch(c, path, piece, span_rule, 1);
             chain = piece.end_v;
             pieces.push_back(piece);
         }

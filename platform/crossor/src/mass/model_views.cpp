@@ -503,7 +503,7 @@ void kernel_coedge_path::spline_at(double t, position& b, vector& rate, vector& 
 
 namespace {
 
-// The signed distance from p to a plane, a sphere, a circular cylinder or a ring torus and the
+// The signed distance from p to a plane, a sphere, a circular cylinder or a torus and the
 // surface's unit normal at the foot (up to its sign), in closed form; false for other kinds or
 // where the normal is not defined (on an axis, at a centre), and the kernel's foot answers.
 bool distance_and_normal(const surface& s, const position& p, double& distance, unit_vector& normal) {
@@ -533,14 +533,17 @@ bool distance_and_normal(const surface& s, const position& p, double& distance, 
         return radial(offset - (offset % axis) * axis, tube.major_axis().len());
     }
     case torus_type: {
+        // The tube's centre on the point's side of the axis for a ring or an apple, across it for
+        // a lemon (its major radius negative): the part of the tube that is the surface.
         const torus& ring = static_cast<const torus&>(s);
-        if (!(std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius()))) return false;
         const vector offset = p - ring.centre();
         const vector& axis = ring.normal();
         const vector across = offset - (offset % axis) * axis;
         const double reach = across.len();
         if (!(reach > 0.0)) return false;
-        const position tube_centre = ring.centre() + (std::fabs(ring.major_radius()) / reach) * across;
+        const double major = std::fabs(ring.major_radius()) > std::fabs(ring.minor_radius()) ? std::fabs(ring.major_radius())
+                                                                                            : ring.major_radius();
+        const position tube_centre = ring.centre() + (major / reach) * across;
         return radial(p - tube_centre, std::fabs(ring.minor_radius()));
     }
     default: return false;
@@ -631,7 +634,18 @@ double kernel_coedge_path::intersection_stand_off(const position& q, const vecto
     for (const surface* s : {ic.surf1(), ic.surf2()}) {
         double gap = 0.0;
         unit_vector normal;
-        if (s == nullptr || !distance_and_normal(*s, q, gap, normal)) continue;
+        if (s == nullptr) continue;
+        // Other analytic kinds (cones) from their foot: a fit standing off a cone's
+        // intersection with a plane once measured nothing across. A spline's foot costs a
+        // Newton inversion per node (the wiggle's volume took twenty times as long): the
+        // distance from the edge's point stands there.
+        if (!distance_and_normal(*s, q, gap, normal)) {
+            if (s->type() == spline_type) continue;
+            position foot;
+            s->point_perp(q, foot, normal);
+            gap = (q - foot).len();
+            if (!(normal.len() > 0.0)) continue;
+        }
         const double sine = (n * vector(normal)).len();
         if (!(sine > crossing)) continue;
         across = std::max(across, std::fabs(gap) / sine);

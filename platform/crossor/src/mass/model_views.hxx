@@ -67,9 +67,9 @@ private:
     // intersection of the edge's surfaces: the largest of its distances from the surfaces the
     // face's normal crosses (by more than a thousandth of a radian) over the sine of their
     // angle; `floor` (its distance from the edge's point) where no such surface is measured.
-    // Only surfaces whose distance has a closed form are asked; the face's own surface and
-    // surfaces tangent to it (a round's spring, where the two faces' strips coincide and
-    // cancel) are left out.
+    // Distances in closed form where the surface has one, else from its foot; the face's own
+    // surface and surfaces tangent to it (a round's spring, where the two faces' strips
+    // coincide and cancel) are left out.
     double intersection_stand_off(const position& q, const vector& n, double floor) const;
     // Node's stand-off record in model space from its point, rates and distance (local frame).
     void record_stand_off(const position& p, const vector& su, const vector& sv, const vector& rate, double distance,
