@@ -1,0 +1,225 @@
+// The test of a finished face's loops against each other (see crossor/face_loops.hxx and
+// docs/booleans.md, "Checking the result"). Two parts: the edges of the face are met
+// pairwise where their boxes overlap (a crossing or a touch is a fault wherever it lies, on any
+// surface), and each loop is placed against every other by points of its own edges: a sound
+// face's edges all bound it, so none lies strictly on the far side of another loop (inside a
+// hole, outside the outer loop, beyond a ring). The side is point_in_loop's, which works in the
+// surface's parameters with seams and whole turns round a period taken as the face has them.
+#include "crossor/face_loops.hxx"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "crossor/bounded_intersections.hxx"
+#include "crossor/containment.hxx"
+#include "crossor/topology_errors.hxx"
+#include "face_sections.hxx"
+#include "solcore/bounded_curves.hxx"
+#include "solcore/bounded_walks.hxx"
+#include "solcore/geometry_entities.hxx"
+#include "solcore/surface.hxx"
+#include "solcore/topology.hxx"
+#include "solcore/topology_boxes.hxx"
+#include "solcore/topology_differentials.hxx"
+
+namespace {
+
+// A box as plain bounds (an empty box overlaps nothing): the sweep below compares many.
+struct extent {
+    double low[3] = {0, 0, 0};
+    double high[3] = {-1, -1, -1};
+    extent() = default;
+    explicit extent(const box& b) {
+        if (b.empty()) return;
+        const position l = b.low(), h = b.high();
+        low[0] = l.x(), low[1] = l.y(), low[2] = l.z();
+        high[0] = h.x(), high[1] = h.y(), high[2] = h.z();
+    }
+    bool overlaps(const extent& o) const {
+        for (int k = 0; k < 3; ++k)
+            if (!(low[k] <= o.high[k] && o.low[k] <= high[k])) return false;
+        return true;
+    }
+};
+
+struct face_edge {
+    EDGE* edge;
+    std::size_t loop;  // index of its loop
+    extent bounds;
+};
+
+struct loop_info {
+    LOOP* loop;
+    std::vector<EDGE*> edges;  // the edges with curves, in loop order
+    bool bounding = false;     // it has an edge with a curve (not a loop of point edges at a pole)
+    bool classified = false;
+    loop_class_data data;
+};
+
+const loop_class_data& class_of(loop_info& l) {
+    if (!l.classified) l.data = classify_loop_box(l.loop), l.classified = true;
+    return l.data;
+}
+
+// Whether the two edges meet anywhere but at points where both end (a vertex they share).
+bool edges_meet(EDGE* a, EDGE* b) {
+    const std::unique_ptr<bounded_curve> ca(get_bounded_curve(a, 0));
+    const std::unique_ptr<bounded_curve> cb(get_bounded_curve(b, 0));
+    if (ca == nullptr || cb == nullptr) return false;
+    curve_curve_int* list = intersect_bcrv_bcrv(*ca, *cb, 1);
+    const bool met = list != nullptr;
+    delete_curve_curve_ints(list);
+    return met;
+}
+
+// The first pair of edges of the face that meet: edges of two loops anywhere, edges of one loop
+// away from the vertices they share. Pairs are found by a sweep of the edges' boxes along the
+// face's widest direction.
+bool first_meeting(std::vector<face_edge>& edges, const std::vector<loop_info>& loops, face_loops_verdict& out) {
+    if (edges.size() < 2) return false;
+    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+    for (const face_edge& e : edges)
+        for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], e.bounds.low[k]), high[k] = std::max(high[k], e.bounds.high[k]);
+    const double span[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+    const int axis = span[0] >= span[1] && span[0] >= span[2] ? 0 : span[1] >= span[2] ? 1 : 2;
+    std::sort(edges.begin(), edges.end(),
+              [&](const face_edge& a, const face_edge& b) { return a.bounds.low[axis] < b.bounds.low[axis]; });
+    for (std::size_t m = 0; m < edges.size(); ++m)
+        for (std::size_t n = m + 1; n < edges.size() && edges[n].bounds.low[axis] <= edges[m].bounds.high[axis]; ++n) {
+            const face_edge& a = edges[m];
+            const face_edge& b = edges[n];
+            // An edge the face uses twice (a seam, a slit) is one edge.
+            if (a.edge == b.edge || !a.bounds.overlaps(b.bounds)) continue;
+            if (!edges_meet(a.edge, b.edge)) continue;
+            // Neighbours in a loop meet at their common vertex, which the intersection drops
+            // (both curves end there): any other point they share is a crossing or a touch.
+            out.fault = a.loop == b.loop ? face_loop_meets_itself : face_loops_meet;
+            out.first = loops[a.loop].loop;
+            out.second = loops[b.loop].loop;
+            return true;
+        }
+    return false;
+}
+
+// Whether the parameter boxes overlap, the second moved by whole periods of the surface.
+bool par_boxes_meet(const par_box& a, const par_box& b, const surface& s) {
+    if (a.empty() || b.empty()) return false;
+    const double pu = s.param_period_u(), pv = s.param_period_v();
+    const int ku = pu > 0.0 ? 1 : 0, kv = pv > 0.0 ? 1 : 0;
+    for (int iu = -ku; iu <= ku; ++iu)
+        for (int iv = -kv; iv <= kv; ++iv) {
+            const interval u = a.u_range(), v = a.v_range();
+            const interval bu = b.u_range(), bv = b.v_range();
+            const double du = iu * pu, dv = iv * pv;
+            if (u.start_pt() <= bu.end_pt() + du && bu.start_pt() + du <= u.end_pt() &&
+                v.start_pt() <= bv.end_pt() + dv && bv.start_pt() + dv <= v.end_pt())
+                return true;
+        }
+    return false;
+}
+
+// Points of the loop's own edges (the middles of up to three of them) to place it by.
+std::vector<position> sample_points(const loop_info& l) {
+    std::vector<position> out;
+    walk_loop(l.loop->start(), broken_ring_error(), [&](COEDGE* c) {
+        EDGE* e = c->edge();
+        if (e == nullptr || e->geometry() == nullptr || !e->geometry()->has_equation()) return true;
+        out.push_back(edge_param_pos(e, 0.5 * (coedge_start_param(c) + coedge_end_param(c))));
+        return out.size() < 3;
+    });
+    return out;
+}
+
+// Where the loop `a` lies against the loop `b`: point_outside when every sample of it that is
+// decided lies off the face's side of `b`, point_inside when every one lies on it, unknown when
+// none is decided or they differ (a crossing, which the edges' meeting finds).
+point_containment place_loop(const std::vector<position>& samples, loop_info& b) {
+    point_containment found = point_unknown;
+    for (const position& p : samples) {
+        const point_containment side = point_in_loop(p, b.loop, nullptr, &class_of(b));
+        if (side != point_inside && side != point_outside) continue;
+        if (found != point_unknown && found != side) return point_unknown;
+        found = side;
+    }
+    return found;
+}
+
+}  // namespace
+
+face_loops_verdict face_loops_fault(FACE* face) {
+    face_loops_verdict out;
+    if (face == nullptr || face->geometry() == nullptr || !face->geometry()->has_equation()) return out;
+    const surface& surf = face->geometry()->equation();
+    std::vector<loop_info> loops;
+    std::vector<face_edge> edges;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        if (l->start() == nullptr) continue;
+        loop_info info{l, {}, false, false, {}};
+        walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
+            EDGE* e = c->edge();
+            if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) {
+                info.bounding = true;
+                if (std::find(info.edges.begin(), info.edges.end(), e) == info.edges.end()) info.edges.push_back(e);
+            }
+            return true;
+        });
+        for (EDGE* e : info.edges) edges.push_back({e, loops.size(), extent(get_edge_box(e))});
+        loops.push_back(std::move(info));
+    }
+    if (first_meeting(edges, loops, out)) return out;
+    if (loops.size() < 2) return out;
+
+    // Each loop against every other that bounds something. Against a hole, only where their
+    // parameter boxes overlap: the hole's far side lies within its own box.
+    std::vector<extent> boxes;
+    for (const loop_info& l : loops) boxes.emplace_back(containment_detail::loop_box_of(l.loop));
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        if (!loops[i].bounding) continue;
+        std::vector<position> samples;
+        bool sampled = false;
+        for (std::size_t j = 0; j < loops.size(); ++j) {
+            if (i == j || !loops[j].bounding) continue;
+            const loop_class_data& b = class_of(loops[j]);
+            if (b.loop_type == 0) {
+                ++out.undecided;
+                continue;
+            }
+            if (b.loop_type == 2) {
+                // On a plane the hole's far side lies within its box in space too: the cheap test first.
+                if (surf.type() == plane_type && !boxes[i].overlaps(boxes[j])) continue;
+                if (!par_boxes_meet(class_of(loops[i]).uv_box, b.uv_box, surf)) continue;
+            }
+            if (!sampled) samples = sample_points(loops[i]), sampled = true;
+            const point_containment side = place_loop(samples, loops[j]);
+            if (side == point_unknown) {
+                ++out.undecided;
+                continue;
+            }
+            if (side == point_outside) {
+                out.fault = b.loop_type == 2 ? face_loop_inside_hole : face_loop_outside_loop;
+                out.first = loops[i].loop;
+                out.second = loops[j].loop;
+                return out;
+            }
+        }
+    }
+    return out;
+}
+
+const char* face_loops_fault_text(face_loops_fault_kind fault) {
+    switch (fault) {
+    case face_loops_meet:
+        return "a face whose loops meet";
+    case face_loop_meets_itself:
+        return "a face with a loop that crosses itself";
+    case face_loop_inside_hole:
+        return "a face with a loop inside one of its holes";
+    case face_loop_outside_loop:
+        return "a face with a loop outside its outer loop";
+    case face_loops_sound:
+        break;
+    }
+    return "";
+}
