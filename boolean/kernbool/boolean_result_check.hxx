@@ -180,8 +180,10 @@ void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_co
 // they share; a loop lies inside one of the face's holes; a loop lies off the face's side of its
 // outer loop. The point containment the other checks run on finished plane faces takes their
 // loops not to cross. Only edges whose boxes overlap are intersected, and a loop is placed
-// against a hole only where their boxes overlap. See docs/booleans.md, "Checking the result".
-void check_face_loops(BODY* result);
+// against a hole only where their boxes overlap. With the inputs' copies given, the faces the
+// result holds unchanged from an input are the input's and are not tested. See
+// docs/booleans.md, "Checking the result".
+void check_face_loops(BODY* result, const boolean_input_copies* copies = nullptr);
 
 // Every check above, as the one-call and the staged Boolean both run them before success.
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,

@@ -6,6 +6,8 @@
 
 #include "crossor/export.hxx"
 
+#include <functional>
+
 class FACE;
 class LOOP;
 
@@ -30,7 +32,11 @@ struct CROSSOR_API face_loops_verdict {
 // Tests the face's loops. Edges are met only where their boxes overlap, and a loop is tested
 // against a hole only where their parameter boxes overlap (a period apart on a periodic
 // surface), so that a plate's holes cost little. A face without a surface is sound.
-CROSSOR_API face_loops_verdict face_loops_fault(FACE* face);
+// `settled`, when given, names the loops that are a sound face's loops as they were (an
+// input's loops a Boolean kept, apart from the other input): two settled loops are not tested
+// against each other, and of the settled loops of a plane face only the one whose box holds
+// all the others' is classified (the others were holes of a face with one periphery).
+CROSSOR_API face_loops_verdict face_loops_fault(FACE* face, const std::function<bool(LOOP*)>& settled = {});
 // The fault in words, as the result checks give it ("a face whose loops meet", ...); empty for
 // a sound face.
 CROSSOR_API const char* face_loops_fault_text(face_loops_fault_kind fault);

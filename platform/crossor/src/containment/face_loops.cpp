@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "crossor/bounded_intersections.hxx"
@@ -18,8 +19,10 @@
 #include "face_sections.hxx"
 #include "solcore/bounded_curves.hxx"
 #include "solcore/bounded_walks.hxx"
+#include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
 #include "solcore/surface.hxx"
+#include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
@@ -54,6 +57,7 @@ struct loop_info {
     LOOP* loop;
     std::vector<EDGE*> edges;  // the edges with curves, in loop order
     bool bounding = false;     // it has an edge with a curve (not a loop of point edges at a pole)
+    bool settled = false;      // a loop of a sound face as it was (see face_loops_fault)
     bool classified = false;
     loop_class_data data;
 };
@@ -63,15 +67,43 @@ const loop_class_data& class_of(loop_info& l) {
     return l.data;
 }
 
-// Whether the two edges meet anywhere but at points where both end (a vertex they share).
-bool edges_meet(EDGE* a, EDGE* b) {
+// Whether the two edges meet anywhere but at points where both end (a vertex they share). An
+// intersection that fails (a pair of fitted curves that runs out of its budget) decides
+// nothing: `undecided` counts it.
+bool edges_meet(EDGE* a, EDGE* b, int& undecided) {
     const std::unique_ptr<bounded_curve> ca(get_bounded_curve(a, 0));
     const std::unique_ptr<bounded_curve> cb(get_bounded_curve(b, 0));
     if (ca == nullptr || cb == nullptr) return false;
-    curve_curve_int* list = intersect_bcrv_bcrv(*ca, *cb, 1);
-    const bool met = list != nullptr;
-    delete_curve_curve_ints(list);
-    return met;
+    bool met = false;
+    const err_mess_type failed = catch_error([&] {
+        curve_curve_int* list = intersect_bcrv_bcrv(*ca, *cb, 1);
+        met = list != nullptr;
+        delete_curve_curve_ints(list);
+    });
+    if (failed != 0) ++undecided;
+    return failed == 0 && met;
+}
+
+// Two straight edges with a vertex in common meet elsewhere only where they run back along each
+// other from it (or join the same two vertices): found from their directions at the vertex,
+// without the intersector. Empty when the pair is not such (curved, or no common vertex).
+std::optional<bool> straights_at_a_vertex_meet(EDGE* a, EDGE* b) {
+    for (EDGE* e : {a, b})
+        if (e->geometry()->equation().type() != straight_type) return std::nullopt;
+    VERTEX* common = nullptr;
+    for (VERTEX* va : {a->start(), a->end()})
+        for (VERTEX* vb : {b->start(), b->end()})
+            if (va == vb && va != nullptr) {
+                if (common != nullptr && common != va) return true;  // both ends in common
+                common = va;
+            }
+    if (common == nullptr) return std::nullopt;
+    const position at = common->geometry()->coords();
+    const vector da = (a->start() == common ? a->end_pos() : a->start_pos()) - at;
+    const vector db = (b->start() == common ? b->end_pos() : b->start_pos()) - at;
+    const double la = da.len(), lb = db.len();
+    if (la <= resabs || lb <= resabs) return std::nullopt;
+    return (da * db).len() <= resabs * std::max(la, lb) && (da % db) > 0.0;
 }
 
 // The first pair of edges of the face that meet: edges of two loops anywhere, edges of one loop
@@ -90,9 +122,12 @@ bool first_meeting(std::vector<face_edge>& edges, const std::vector<loop_info>& 
         for (std::size_t n = m + 1; n < edges.size() && edges[n].bounds.low[axis] <= edges[m].bounds.high[axis]; ++n) {
             const face_edge& a = edges[m];
             const face_edge& b = edges[n];
-            // An edge the face uses twice (a seam, a slit) is one edge.
+            // An edge the face uses twice (a seam, a slit) is one edge; two settled loops' edges
+            // met before.
             if (a.edge == b.edge || !a.bounds.overlaps(b.bounds)) continue;
-            if (!edges_meet(a.edge, b.edge)) continue;
+            if (loops[a.loop].settled && loops[b.loop].settled) continue;
+            const std::optional<bool> straights = straights_at_a_vertex_meet(a.edge, b.edge);
+            if (straights.has_value() ? !*straights : !edges_meet(a.edge, b.edge, out.undecided)) continue;
             // Neighbours in a loop meet at their common vertex, which the intersection drops
             // (both curves end there): any other point they share is a crossing or a touch.
             out.fault = a.loop == b.loop ? face_loop_meets_itself : face_loops_meet;
@@ -118,6 +153,14 @@ bool par_boxes_meet(const par_box& a, const par_box& b, const surface& s) {
                 return true;
         }
     return false;
+}
+
+// Whether the loop's parameter area is nothing beside its box's, or nothing at all (a sliver
+// left where a cylinder grazes a face): its class (from the area's sign) says nothing.
+bool flat(const loop_class_data& d) {
+    if (d.loop_type == 3 || d.uv_box.empty()) return false;
+    const double w = d.uv_box.u_range().length(), h = d.uv_box.v_range().length();
+    return std::fabs(d.area) <= 1e-9 * w * h || std::fabs(d.area) <= 1e-12;
 }
 
 // Points of the loop's own edges (the middles of up to three of them) to place it by.
@@ -148,7 +191,7 @@ point_containment place_loop(const std::vector<position>& samples, loop_info& b)
 
 }  // namespace
 
-face_loops_verdict face_loops_fault(FACE* face) {
+face_loops_verdict face_loops_fault(FACE* face, const std::function<bool(LOOP*)>& settled) {
     face_loops_verdict out;
     if (face == nullptr || face->geometry() == nullptr || !face->geometry()->has_equation()) return out;
     const surface& surf = face->geometry()->equation();
@@ -156,7 +199,8 @@ face_loops_verdict face_loops_fault(FACE* face) {
     std::vector<face_edge> edges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         if (l->start() == nullptr) continue;
-        loop_info info{l, {}, false, false, {}};
+        loop_info info{l, {}, false, false, false, {}};
+        info.settled = settled && settled(l);
         walk_loop(l->start(), broken_ring_error(), [&](COEDGE* c) {
             EDGE* e = c->edge();
             if (e != nullptr && e->geometry() != nullptr && e->geometry()->has_equation()) {
@@ -175,20 +219,52 @@ face_loops_verdict face_loops_fault(FACE* face) {
     // parameter boxes overlap: the hole's far side lies within its own box.
     std::vector<extent> boxes;
     for (const loop_info& l : loops) boxes.emplace_back(containment_detail::loop_box_of(l.loop));
+    // On a plane, the settled loops were one periphery's and its holes': the periphery is the
+    // one whose box holds all the others' boxes. The rest are known holes, classified only
+    // where a loop's box meets theirs. Where no settled loop holds the others, each is classified.
+    const bool plane = surf.type() == plane_type;
+    std::size_t settled_count = 0, holder = loops.size();
+    for (const loop_info& l : loops) settled_count += l.settled ? 1 : 0;
+    if (plane && settled_count > 1) {
+        // The one that holds the others has the lowest low end along x: try it alone.
+        for (std::size_t j = 0; j < loops.size(); ++j)
+            if (loops[j].settled && (holder == loops.size() || boxes[j].low[0] < boxes[holder].low[0])) holder = j;
+        for (std::size_t k = 0; k < loops.size() && holder < loops.size(); ++k)
+            if (k != holder && loops[k].settled)
+                for (int d = 0; d < 3; ++d)
+                    if (!(boxes[holder].low[d] <= boxes[k].low[d] && boxes[k].high[d] <= boxes[holder].high[d])) {
+                        holder = loops.size();
+                        break;
+                    }
+        if (holder < loops.size() && class_of(loops[holder]).loop_type != 1) holder = loops.size();
+    }
+    auto known_hole = [&](std::size_t j) { return holder < loops.size() && j != holder && loops[j].settled; };
+    // The loops that are not settled: a settled loop is placed against these alone.
+    std::vector<std::size_t> unsettled, all(loops.size());
+    for (std::size_t j = 0; j < loops.size(); ++j) {
+        all[j] = j;
+        if (!loops[j].settled) unsettled.push_back(j);
+    }
     for (std::size_t i = 0; i < loops.size(); ++i) {
         if (!loops[i].bounding) continue;
         std::vector<position> samples;
         bool sampled = false;
-        for (std::size_t j = 0; j < loops.size(); ++j) {
+        for (const std::size_t j : loops[i].settled ? unsettled : all) {
             if (i == j || !loops[j].bounding) continue;
+            // A known hole whose box misses the loop's cannot hold it.
+            if (known_hole(j) && !boxes[i].overlaps(boxes[j])) continue;
             const loop_class_data& b = class_of(loops[j]);
-            if (b.loop_type == 0) {
+            // A ring on a surface closed both ways (a torus) separates nothing by itself: the
+            // face between two rings lies on one side of the pair, not of each.
+            // A loop that bounds no area in the parameters (a slit's two sides, a loop collapsed
+            // onto a curve) has no side to tell.
+            if (b.loop_type == 0 || (b.loop_type == 3 && surf.periodic_u() && surf.periodic_v()) || flat(b)) {
                 ++out.undecided;
                 continue;
             }
             if (b.loop_type == 2) {
                 // On a plane the hole's far side lies within its box in space too: the cheap test first.
-                if (surf.type() == plane_type && !boxes[i].overlaps(boxes[j])) continue;
+                if (plane && !boxes[i].overlaps(boxes[j])) continue;
                 if (!par_boxes_meet(class_of(loops[i]).uv_box, b.uv_box, surf)) continue;
             }
             if (!sampled) samples = sample_points(loops[i]), sampled = true;
