@@ -67,17 +67,28 @@ const loop_class_data& class_of(loop_info& l) {
     return l.data;
 }
 
-// Whether the two edges meet anywhere but at points where both end (a vertex they share). An
+// Whether the two edges meet anywhere but at points where both end or next to a vertex they
+// share (within 100 resabs: the meeting there is the vertex). An
 // intersection that fails (a pair of fitted curves that runs out of its budget) decides
 // nothing: `undecided` counts it.
 bool edges_meet(EDGE* a, EDGE* b, int& undecided) {
     const std::unique_ptr<bounded_curve> ca(get_bounded_curve(a, 0));
     const std::unique_ptr<bounded_curve> cb(get_bounded_curve(b, 0));
     if (ca == nullptr || cb == nullptr) return false;
+    // The vertices the edges share: a meeting found next to one is that vertex, where curves
+    // that leave it nearly tangent are met a little way off.
+    std::vector<position> common;
+    for (VERTEX* va : {a->start(), a->end()})
+        for (VERTEX* vb : {b->start(), b->end()})
+            if (va == vb && va != nullptr && va->geometry() != nullptr) common.push_back(va->geometry()->coords());
     bool met = false;
     const err_mess_type failed = catch_error([&] {
         curve_curve_int* list = intersect_bcrv_bcrv(*ca, *cb, 1);
-        met = list != nullptr;
+        for (const curve_curve_int* r = list; r != nullptr && !met; r = r->next) {
+            met = true;
+            for (const position& v : common)
+                if ((r->int_point - v).len() <= 100.0 * resabs) met = false;
+        }
         delete_curve_curve_ints(list);
     });
     if (failed != 0) ++undecided;
