@@ -1,11 +1,13 @@
 // The test of a face's loops against each other: loops that meet or cross themselves, a loop
-// inside one of the face's holes, a loop outside its outer loop, on planes and on a sphere
-// (whose longitude wraps round), with the sound faces beside them passed.
+// inside one of the face's holes, a loop outside its outer loop, on planes, on a cylinder (rings
+// round its period) and on a sphere (whose longitude wraps round), with the sound faces beside
+// them passed.
 #include "crossor/face_loops.hxx"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "test_models.hxx"
@@ -47,6 +49,15 @@ FACE* sphere_face(const std::vector<cap_circle>& circles) {
     return new FACE(loops, nullptr, new SPHERE(sphere(position(), 1.0)), FORWARD);
 }
 
+// A face of the cylinder of radius 1 about z bounded by circles at the heights given, each facing
+// up (+z: the face lies below it) or down (the face lies above it), as cylinder_faces's wall.
+FACE* cylinder_face(const std::vector<std::pair<double, bool>>& rings) {
+    LOOP* loops = nullptr;
+    for (const auto& [z, up] : rings)
+        loops = new LOOP(self_linked(circle_edge(position(0, 0, z), unit_vector(0, 0, up ? 1 : -1), 1.0), REVERSED), loops);
+    return new FACE(loops, nullptr, new CONE(cone(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1.0, 0.0, 1.0)), FORWARD);
+}
+
 const std::vector<position> square = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
 
 using FaceLoops = kept_bodies_test;
@@ -68,6 +79,8 @@ TEST_F(FaceLoops, FacesWhoseLoopsNestOrMeetWronglyAreFound) {
         {"plane_periphery_inside_a_hole", keep(plane_face({{{2, 2, 0}, 1.5, REVERSED}, {{2, 2, 0}, 0.5, FORWARD}}, {square})), face_loop_outside_loop},
         {"plane_holes_crossing", keep(plane_face({{{1.5, 2, 0}, 0.8, REVERSED}, {{2.5, 2, 0}, 0.8, REVERSED}}, {square})), face_loops_meet},
         {"plane_bow_tie", keep(plane_face({}, {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0}}})), face_loop_meets_itself},
+        {"cylinder_band", keep(cylinder_face({{-1, false}, {1, true}})), face_loops_sound},
+        {"cylinder_ring_beyond_the_band", keep(cylinder_face({{-1, false}, {1, true}, {2, true}})), face_loop_outside_loop},
         {"sphere_two_holes_apart", keep(sphere_face({{y, 0.9, REVERSED}, {tilted * -1.0, 0.9, REVERSED}})), face_loops_sound},
         {"sphere_band_round_a_cap", keep(sphere_face({{y, 0.5, FORWARD}, {y, 0.8, REVERSED}})), face_loops_sound},
         {"sphere_hole_inside_a_hole", keep(sphere_face({{y, 0.5, REVERSED}, {y, 0.8, REVERSED}})), face_loop_inside_hole},
