@@ -1268,9 +1268,9 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     const result_check::fingerprint_scope unchanged;
     // The copies are the inputs, valid solids, and the result's faces are finished: a plane face
     // is tested against the loops round each point only (its loops are tested to lie in its
-    // plane first, and not to meet: check_plane_face_loops).
+    // plane first, and not to meet: check_face_loops).
     const valid_plane_faces_scope finished_faces;
-    check_plane_face_loops(result);
+    check_face_loops(result, copies.kept() ? &copies : nullptr);
     // The blank's faces kept in place stand for it as it was only while they are unchanged.
     if (result != nullptr && copies.kept() && regularised(type)) check_faces_in_place(result, copies);
     if (inputs.measured && regularised(type)) {

@@ -175,11 +175,15 @@ void check_lumps_apart(BODY* result);
 // were kept.
 void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_copies& copies);
 
-// Raises INTERNAL_INCONS when two loops of a plane face of the result meet in its plane away
-// from the vertices they share (cross, touch or run along each other): the point containment
-// the other checks run on finished plane faces takes their loops not to cross. Only faces with
-// more than one loop, and only loops and edges whose boxes overlap, are intersected.
-void check_plane_face_loops(BODY* result);
+// Raises INTERNAL_INCONS when the loops of a face of the result do not lie soundly against each
+// other (crossor's face_loops_fault): two loops meet, or one meets itself, away from the vertices
+// they share; a loop lies inside one of the face's holes; a loop lies off the face's side of its
+// outer loop. The point containment the other checks run on finished plane faces takes their
+// loops not to cross. Only edges whose boxes overlap are intersected, and a loop is placed
+// against a hole only where their boxes overlap. With the inputs' copies given, the faces the
+// result holds unchanged from an input are the input's and are not tested. See
+// docs/booleans.md, "Checking the result".
+void check_face_loops(BODY* result, const boolean_input_copies* copies = nullptr);
 
 // Every check above, as the one-call and the staged Boolean both run them before success.
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,

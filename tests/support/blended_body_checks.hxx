@@ -1,6 +1,6 @@
 // The checks of a blended body that the blending tests share: a sound closed body (loops,
 // partner coedges, edge curves ending at their vertices and lying on both faces, Euler's
-// formula), its volume, and the same volume after a save and restore.
+// formula, each face's loops lying soundly against each other), its volume, and the same volume after a save and restore.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "attribute_test_models.hxx"
+#include "crossor/face_loops.hxx"
 #include "mass_checks.hxx"
 #include "solcore/curve.hxx"
 #include "solcore/entity_list.hxx"
@@ -19,7 +20,8 @@
 // Empty when every loop closes, every edge has two coedges of opposite senses in loops, every
 // edge's ends are its vertices and its middle lies on both faces' surfaces, and
 // V - E + F - (L - F) = 2 (one shell of genus 0, L loops: a face with a hole or a wall
-// between two circles has one loop more than its one face); otherwise what is wrong. Edges
+// between two circles has one loop more than its one face), and no face's loops meet or nest
+// wrongly (crossor's face_loops_fault); otherwise what is wrong. Edges
 // lie on their faces within `on_face` (a fitted n-sided patch is within resfit, not 1e-6).
 // With `open` set (a sheet), an edge may have one coedge and Euler's formula is not asked.
 inline std::string body_fault(BODY* body, double on_face = 1e-6, bool open = false) {
@@ -65,6 +67,9 @@ inline std::string body_fault(BODY* body, double on_face = 1e-6, bool open = fal
     }
     if (!open && vertices.count() - edges.count() + faces.count() - (loops - faces.count()) != 2)
         return "Euler's formula fails";
+    for (int i = 0; i < faces.count(); ++i)
+        if (const face_loops_fault_kind fault = face_loops_fault(static_cast<FACE*>(faces[i])).fault; fault != face_loops_sound)
+            return face_loops_fault_text(fault);
     return "";
 }
 

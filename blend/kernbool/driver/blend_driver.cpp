@@ -176,6 +176,7 @@ void fix_blends(const ENTITY_LIST& ents) {
     BODY* graph = blend_stage_two(sheet, blank);
     if (complete_blends(graph, sheet, blank) == 0) sys_error(kernel_api_errmod.message_code(0));
     edges_before.check_new_edges(blank);
+    edges_before.check_changed_faces(blank);
     // A made round takes its edge away with it: an edge that still carries its blend was not
     // blended, and the call must not report it made.
     blends.init();

@@ -6,6 +6,7 @@
 #include "crossor/ssi_marching.hxx"
 #include "crossor/intersections.hxx"
 #include "crossor/containment.hxx"
+#include "crossor/face_loops.hxx"
 #include "crossor/closest_points.hxx"
 #include "crossor/edge_convexity.hxx"
 #include "crossor/extension.hxx"

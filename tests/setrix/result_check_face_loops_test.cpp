@@ -1,6 +1,8 @@
-// The result check's refusal of plane faces whose loops meet in their plane: the containment
-// the check runs on finished plane faces tests a point against the loops round it only, which
-// is right only while the loops do not cross.
+// The result check's refusal of faces whose loops do not lie soundly against each other: plane
+// faces whose loops meet in their plane (the containment the check runs on finished plane faces
+// tests a point against the loops round it only, which is right only while the loops do not
+// cross), and loops nested inside a hole or lying outside the outer loop, which no volume test
+// sees.
 #include "boolean_result_check.hxx"
 #include "setrix_test_support.hxx"
 #include "test_models.hxx"
@@ -53,12 +55,30 @@ TEST_F(PlaneFaceLoops, LoopsMeetingInTheirPlaneAreRefused) {
     };
     for (const face_case& c : cases) {
         BODY* b = keep(square_with_holes(c.holes, c.polygons));
-        const std::string detail = detail_of([&] { check_plane_face_loops(b); });
+        const std::string detail = detail_of([&] { check_face_loops(b); });
         if (c.refused) {
             EXPECT_EQ(detail, "result of the Boolean: a plane face whose loops meet in its plane") << c.name;
         } else {
             EXPECT_EQ(detail, "no error") << c.name;
         }
+    }
+}
+
+// Loops that do not meet but nest wrongly: a hole inside another hole (a blend's rim kept as a
+// second hole inside the contact circle), and a hole outside the periphery.
+TEST_F(PlaneFaceLoops, LoopsNestedWronglyAreRefused) {
+    const struct {
+        const char* name;
+        std::vector<hole> holes;
+        const char* detail;
+    } cases[] = {
+        {"hole_inside_a_hole", {{{2, 2, 0}, 1.5}, {{2, 2, 0}, 0.5}}, "result of the Boolean: a face with a loop inside one of its holes"},
+        {"hole_beside_the_square", {{{6, 2, 0}, 1}}, "result of the Boolean: a face with a loop outside its outer loop"},
+        {"holes_side_by_side", {{{1, 2, 0}, 0.8}, {{3, 2, 0}, 0.8}}, "no error"},
+    };
+    for (const auto& c : cases) {
+        BODY* b = keep(square_with_holes(c.holes));
+        EXPECT_EQ(detail_of([&] { check_face_loops(b); }), c.detail) << c.name;
     }
 }
 
