@@ -435,6 +435,13 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
         EXPECT_TRUE(faceted.ok()) << (faceted.ok() ? "" : faceted.error_ident());
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
         EXPECT_LE(mesh.max_surface_deviation(), tol);
+        // The grid's triangles that asked are bisected from their longest side, not cut along
+        // their length: the patch keeps no polygon with nodes strung along one line (seven of
+        // them, of five to ten nodes, before).
+        for (const auto& p : mesh.polygons)
+            if (p.face->geometry()->equation().type() == spline_type) {
+                EXPECT_LE(p.nodes.size(), 4u);
+            }
         double faceted_volume = 0.0, area = 0.0;
         mesh.enclosed_volume_and_area(faceted_volume, area);
         EXPECT_GT(area, 600.0);
