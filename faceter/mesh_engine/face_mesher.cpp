@@ -235,6 +235,10 @@ bool ring_lattice_allowed(YF_MESH_ENGINE_FACE* face) { return face->surface() !=
 // with every test of theirs passing) only what the levels do not test is measured.
 void guard_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length, double normal_tol,
                       int tests_passed, const std::vector<YF_VU_NODE*>* untested) {
+    // A polygon a sequence of the output may hand on from any node, straying from the surface as
+    // the fan from one, is handed out as the triangles of a fan that meets the tolerances
+    // instead; no level tested those triangles and diagonals, so everything is measured then.
+    if (yf_cut_polygons_straying_as_fans(face, surface_tol, max_edge_length, normal_tol) > 0) tests_passed = 0;
     if (yf_mesh_strays_from_surface(face, surface_tol, tests_passed, untested) ||
         yf_mesh_edges_exceed(face, max_edge_length, normal_tol, tests_passed, untested))
         sys_error(yf_mesh_error(YF_MESH_TOLERANCE_UNMET));

@@ -419,14 +419,29 @@ bool triangle_strays(YF_MESH_ENGINE_FACE* face, const facet_corner& a, const fac
 
 // Whether a polygon of the mesh (its nodes off the null sides, from the node the output hands it
 // on from) strays from the surface as its consumers split it: a quadrilateral along either
-// diagonal, a larger polygon as the fan from its first node.
-bool polygon_strays(YF_MESH_ENGINE_FACE* face, const std::vector<facet_corner>& corners, double tol) {
+// diagonal, a larger polygon as the fan from its first node. The output starts a polygon that
+// begins a sequence at that node, but one that goes on a sequence (across an edge of the
+// polygon before it, by the mesh manager's search order) at the node where the sequence enters
+// it, which may be any: such a polygon (`any_start`) is measured as the fan from every node.
+bool polygon_strays(YF_MESH_ENGINE_FACE* face, const std::vector<facet_corner>& corners, double tol, bool any_start) {
     const std::size_t n = corners.size();
-    const std::size_t fan_starts = n == 4 ? 2 : 1;
+    const std::size_t fan_starts = n == 4 ? 2 : any_start ? n : 1;
     for (std::size_t i = 0; i < fan_starts; ++i)
         for (std::size_t k = 1; k + 1 < n; ++k)
             if (triangle_strays(face, corners[i], corners[(i + k) % n], corners[(i + k + 1) % n], tol)) return true;
     return false;
+}
+
+// The corners of the polygon of n from its first node, and whether a sequence of the output can
+// enter it (an edge shared with another facet).
+bool polygon_corners(YF_MESH_ENGINE_FACE* face, YF_VU_NODE* n, std::vector<facet_corner>& corners) {
+    corners.clear();
+    bool any_start = false;
+    yf_vu_for_each_in_face_loop(yf_vu_polygon_start(n), [&](YF_VU_NODE* k) {
+        if (!k->get_null()) corners.push_back({face->external_position(k), k->get_par_pos()});
+        if (!k->edge_mate()->get_exterior()) any_start = true;
+    });
+    return any_start;
 }
 
 }  // namespace
@@ -465,10 +480,8 @@ int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, i
         if (corners.size() < 3) return;
         if (corners.size() > 3 || null_side) {
             corners.clear();
-            yf_vu_for_each_in_face_loop(yf_vu_polygon_start(n), [&](YF_VU_NODE* k) {
-                if (!k->get_null()) corners.push_back({face->external_position(k), k->get_par_pos()});
-            });
-            strays = polygon_strays(face, corners, surface_tol) ? 1 : 0;
+            const bool any_start = polygon_corners(face, n, corners);
+            strays = polygon_strays(face, corners, surface_tol, any_start) ? 1 : 0;
             return;
         }
         unsigned edges = 0;
@@ -530,6 +543,57 @@ int yf_mesh_edges_exceed(YF_MESH_ENGINE_FACE* face, double max_edge_length, doub
     });
     set->clear_markers();
     return exceeds;
+}
+
+int yf_cut_polygons_straying_as_fans(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                                     double normal_tol) {
+    YF_VU_SET* set = face != nullptr ? face->vu_set() : nullptr;
+    if (set == nullptr || !(surface_tol > 0.0)) return 0;
+    const double normal_cos = normal_cosine(normal_tol * (1.0 + guard_rounding_share));
+    max_edge_length *= 1.0 + guard_rounding_share;
+    YF_VU_ARRAY loops;
+    yf_vu_collect_faces(set, &loops, /*interior=*/1, /*clear_first=*/1, /*skip_back=*/0);
+    std::vector<facet_corner> corners;
+    std::vector<YF_VU_NODE*> nodes;
+    int cut = 0;
+    for (int i = 0; i < loops.count(); ++i) {
+        void* item = nullptr;
+        loops.read(i, item);
+        auto* start = static_cast<YF_VU_NODE*>(item);
+        if (start == nullptr || start->get_exterior() || yf_vu_face_loop_size(start) <= 4) continue;
+        bool null_or_seam = false;
+        yf_vu_for_each_in_face_loop(start, [&](YF_VU_NODE* k) { null_or_seam = null_or_seam || k->get_null() || k->get_seam(); });
+        if (null_or_seam || !polygon_corners(face, start, corners) || !polygon_strays(face, corners, surface_tol, true))
+            continue;
+        // The fan of the first node whose triangles all meet the surface tolerance and whose
+        // diagonals hold the maximum length and the normal tolerance (the new edges of the mesh).
+        nodes.clear();
+        yf_vu_for_each_in_face_loop(yf_vu_polygon_start(start), [&](YF_VU_NODE* k) { nodes.push_back(k); });
+        const std::size_t n = nodes.size();
+        YF_VU_NODE* first = nullptr;
+        for (std::size_t f = 0; f < n && first == nullptr; ++f) {
+            bool fits = true;
+            for (std::size_t k = 2; fits && k + 1 < n; ++k) {
+                YF_VU_NODE* d = nodes[(f + k) % n];
+                const double length = (face->external_position(d) - face->external_position(nodes[f])).len();
+                fits = !(max_edge_length > 0.0 && length > max_edge_length) && !normal_turns_past(face, nodes[f], d, normal_cos);
+            }
+            for (std::size_t k = 1; fits && k + 1 < n; ++k)
+                fits = !triangle_strays(face, corners[f], corners[(f + k) % n], corners[(f + k + 1) % n], surface_tol);
+            if (fits) first = nodes[f];
+        }
+        if (first == nullptr) continue;  // left to the guard, which refuses it
+        // A triangle at a time: each join cuts off the triangle of the first node and the next
+        // two, the rest of the loop going on from the new use there.
+        while (yf_vu_face_loop_size(first) > 3) {
+            YF_VU_NODE* next = first->fsucc();
+            YF_VU_NODE *p = nullptr, *q = nullptr;
+            set->join(first, next->fsucc(), p, q);
+            first = first->fsucc() == next ? p : first;
+        }
+        ++cut;
+    }
+    return cut;
 }
 
 int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,

@@ -92,6 +92,15 @@ int yf_postcheck_tolerances(YF_MESH_ENGINE_FACE* face, double surface_tol, doubl
 // (one use each, made after the levels).
 int yf_mesh_strays_from_surface(YF_MESH_ENGINE_FACE* face, double surface_tol, int tests_passed = 0,
                                 const std::vector<YF_VU_NODE*>* untested = nullptr);
+// Cuts into triangles every polygon of more than four nodes that a sequence of the output can
+// enter from another facet and that strays from the surface as the fan from some node of it (a
+// sequence starts it at the node where it enters, which may be any): into the fan of the first
+// node, from the one the output starts a sequence at, whose triangles meet the surface tolerance
+// and whose diagonals the maximum length and the normal tolerance. A polygon with a null or seam
+// side, or with no such fan, is left (the guard refuses it). Returns the polygons cut: their
+// triangles and diagonals no level tested.
+int yf_cut_polygons_straying_as_fans(YF_MESH_ENGINE_FACE* face, double surface_tol, double max_edge_length,
+                                     double normal_tol);
 // 1 when an edge of the face's finished mesh is longer than max_edge_length or turns the
 // surface normal by more than normal_tol (degrees) between its ends (each test off at 0); every
 // edge is measured once. With tests_passed (the tolerance levels ended with every test of theirs

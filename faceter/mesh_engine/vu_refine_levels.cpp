@@ -279,6 +279,47 @@ void split_asked_face(level_run& run, YF_VU_NODE* n) {
     }
 }
 
+// A face that was a triangle before the level (three old corners) is split from the new node
+// nearest the middle of its longest old side to the opposite corner, the bisection that keeps
+// the halves' shape. A diagonal from the start of the longest edge to the node half way round
+// the loop cut such a triangle along its length, leaving slivers that the next levels halved
+// again along the same line, and multiplied (a vertex-blend patch at 0.005: none after the first
+// level, then 17, 189, 496, 990). False when the face is no such triangle or the cut is not clear.
+bool bisect_old_triangle(YF_VU_SET* set, YF_VU_NODE* n) {
+    const std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(n);
+    std::vector<std::size_t> corners;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (!is_new(nodes[i])) corners.push_back(i);
+    if (corners.size() != 3 || nodes.size() <= 3) return false;
+    const std::size_t count = nodes.size();
+    YF_VU_NODE *best = nullptr, *opposite = nullptr;
+    double longest = -1.0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t from = corners[c], to = corners[(c + 1) % 3];
+        const PAR_POS a = nodes[from]->get_par_pos(), b = nodes[to]->get_par_pos();
+        const double side = (b - a) % (b - a);
+        if (!(side > longest)) continue;
+        const PAR_POS middle = interpolate(a, b, 0.5);
+        YF_VU_NODE* nearest = nullptr;
+        double nearest_sq = 0.0;
+        for (std::size_t i = (from + 1) % count; i != to; i = (i + 1) % count) {
+            const PAR_VEC d = nodes[i]->get_par_pos() - middle;
+            if (nearest == nullptr || d % d < nearest_sq) {
+                nearest = nodes[i];
+                nearest_sq = d % d;
+            }
+        }
+        if (nearest == nullptr) continue;
+        longest = side;
+        best = nearest;
+        opposite = nodes[corners[(c + 2) % 3]];
+    }
+    if (best == nullptr || !yf_vu_clear_diagonal(best, opposite)) return false;
+    YF_VU_NODE *x = nullptr, *y = nullptr;
+    set->join(best, opposite, x, y);
+    return true;
+}
+
 // The last stage at one face, reached at its first node: a face holding new nodes is cut into
 // triangles, or (grid faces) split once by a diagonal when it also asked.
 int retriangulate_face(YF_VU_SET* set, YF_VU_NODE* n, bool ear_cutting) {
@@ -289,7 +330,8 @@ int retriangulate_face(YF_VU_SET* set, YF_VU_NODE* n, bool ear_cutting) {
         any_asked = any_asked || k->get_amark();
     }
     if (ear_cutting) return any_new ? ear_cut_face(set, n) : 0;
-    return any_new && any_asked ? yf_split_face_by_diagonal(set, n) : 0;
+    if (!(any_new && any_asked)) return 0;
+    return bisect_old_triangle(set, n) ? 1 : yf_split_face_by_diagonal(set, n);
 }
 
 // The faces of the nodes after `after` (to the end of the set) not yet marked, in set order.

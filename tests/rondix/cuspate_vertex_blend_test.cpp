@@ -423,7 +423,10 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
     EXPECT_LT(after, outside_region + section * (M_PI - fillet_turn) * centroid);
     // An independent volume: the faceted body at surface tolerance 0.01, closed, encloses the
     // mass integration's volume within the tolerance times its area (0.01 x 692.6; it lies
-    // 0.049 below). Finer tolerances are refused on the patch (YF_MESH_TOLERANCE_UNMET).
+    // 0.049 below). Every facet is within the tolerance as handed out: the patch once kept a
+    // triangle with seven nodes on its sides, handed out as a ten-node polygon 0.0137 off the
+    // surface split as a fan from a side node, where the guard had measured the fan from a
+    // corner. Finer tolerances are refused on the patch (YF_MESH_TOLERANCE_UNMET).
     ASSERT_TRUE(api_initialize_faceter().ok());
     {
         constexpr double tol = 0.01;
@@ -431,6 +434,14 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
         const outcome faceted = facet_with_refinement(m.body, tol, 0.0, mesh);
         EXPECT_TRUE(faceted.ok()) << (faceted.ok() ? "" : faceted.error_ident());
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
+        EXPECT_LE(mesh.max_surface_deviation(), tol);
+        // The grid's triangles that asked are bisected from their longest side, not cut along
+        // their length: the patch keeps no polygon with nodes strung along one line (seven of
+        // them, of five to ten nodes, before).
+        for (const auto& p : mesh.polygons)
+            if (p.face->geometry()->equation().type() == spline_type) {
+                EXPECT_LE(p.nodes.size(), 4u);
+            }
         double faceted_volume = 0.0, area = 0.0;
         mesh.enclosed_volume_and_area(faceted_volume, area);
         EXPECT_GT(area, 600.0);
