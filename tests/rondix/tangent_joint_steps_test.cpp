@@ -239,39 +239,46 @@ struct loop_model {
 // its section swept about the upright axis at the centroid's distance, within the spline
 // surfaces' fit. Mended: the arcs' variable rounds were refused (VBL_BAD_SLICE: a quarter arc's
 // surface was taken as periodic), then found no end at the joint.
-TEST(tangent_joint_steps, variable_rounds_step_to_constant_rounds_across_the_tangent_joints) {
+// One case of the table below: which edges take the variable round (from a to b), the other
+// edges' constant radius, the counts after, and the volume tolerance of the spline surfaces' fit.
+struct variable_case {
+    const char* what;
+    bool concave, on_arcs;
+    double a, b, other;
+    body_counts after;
+    double tolerance;  // the spline surfaces' fit: along the arcs 6e-5 of volume per arc
+};
+
+// Each case is a test of its own: measuring the variable rounds' spline faces to full accuracy
+// takes seconds, and apart they run side by side.
+class variable_joint_steps : public testing::TestWithParam<variable_case> {};
+
+TEST_P(variable_joint_steps, variable_rounds_step_to_constant_rounds_across_the_tangent_joints) {
     started_blending started;
-    struct variable_case {
-        const char* what;
-        bool concave, on_arcs;
-        double a, b, other;
-        body_counts after;
-        double tolerance;  // the spline surfaces' fit: along the arcs 6e-5 of volume per arc
-    } cases[] = {
-        {"convex, variable lines 1 to 1.5, arcs 0.5", false, false, 1.0, 1.5, 0.5, {26, 64, 40}, 1e-5},
-        {"concave, variable lines 1 to 1.5, arcs 0.5", true, false, 1.0, 1.5, 0.5, {31, 76, 48}, 1e-5},
-        {"convex, variable arcs 0.5 to 1.5, lines 1", false, true, 0.5, 1.5, 1.0, {26, 64, 40}, 4e-4},
-        {"concave, variable arcs 0.5 to 1.5, lines 1", true, true, 0.5, 1.5, 1.0, {31, 76, 48}, 4e-4},
-    };
-    for (const variable_case& k : cases) {
-        loop_model m(k.concave);
-        set_variable_rounds(k.on_arcs ? m.arcs : m.lines, k.a, k.b);
-        ASSERT_TRUE(api_set_const_rounds(k.on_arcs ? m.lines : m.arcs, k.other, 0, 0, 0, 0, 1, 1).ok());
-        ENTITY_LIST loop = listed(m.lines, m.arcs, false);
-        outcome fixed = api_fix_blends(loop);
-        EXPECT_TRUE(fixed.ok()) << k.what << ": " << fixed.error_ident() << " " << fixed.detail();
-        if (!fixed.ok()) continue;
-        EXPECT_EQ(count_body(m.body), k.after) << k.what;
-        double area = 0.0;
-        EXPECT_EQ(joint_step_faces(m.body, area), 8) << k.what;
-        const double r2 = k.other * k.other;
-        EXPECT_NEAR(area, 4 * quarter_loss * (std::fabs(k.a * k.a - r2) + std::fabs(k.b * k.b - r2)), 1e-5) << k.what;
-        const double line_a = k.on_arcs ? k.other : k.a, line_b = k.on_arcs ? k.other : k.b;
-        const double arc_a = k.on_arcs ? k.a : k.other, arc_b = k.on_arcs ? k.b : k.other;
-        const double volume = k.concave ? boss_volume(upright_radius, line_a, line_b, arc_a, arc_b)
-                                        : rounded_block_volume(upright_radius) -
-                                              4.0 * line_round_volume(10.0 - 2.0 * upright_radius, line_a, line_b) -
-                                              4.0 * arc_round_volume(upright_radius, arc_a, arc_b, true);
-        expect_blended(m.body, volume, k.what, k.tolerance);
-    }
+    const variable_case& k = GetParam();
+    loop_model m(k.concave);
+    set_variable_rounds(k.on_arcs ? m.arcs : m.lines, k.a, k.b);
+    ASSERT_TRUE(api_set_const_rounds(k.on_arcs ? m.lines : m.arcs, k.other, 0, 0, 0, 0, 1, 1).ok());
+    ENTITY_LIST loop = listed(m.lines, m.arcs, false);
+    outcome fixed = api_fix_blends(loop);
+    ASSERT_TRUE(fixed.ok()) << k.what << ": " << fixed.error_ident() << " " << fixed.detail();
+    EXPECT_EQ(count_body(m.body), k.after) << k.what;
+    double area = 0.0;
+    EXPECT_EQ(joint_step_faces(m.body, area), 8) << k.what;
+    const double r2 = k.other * k.other;
+    EXPECT_NEAR(area, 4 * quarter_loss * (std::fabs(k.a * k.a - r2) + std::fabs(k.b * k.b - r2)), 1e-5) << k.what;
+    const double line_a = k.on_arcs ? k.other : k.a, line_b = k.on_arcs ? k.other : k.b;
+    const double arc_a = k.on_arcs ? k.a : k.other, arc_b = k.on_arcs ? k.b : k.other;
+    const double volume = k.concave ? boss_volume(upright_radius, line_a, line_b, arc_a, arc_b)
+                                    : rounded_block_volume(upright_radius) -
+                                          4.0 * line_round_volume(10.0 - 2.0 * upright_radius, line_a, line_b) -
+                                          4.0 * arc_round_volume(upright_radius, arc_a, arc_b, true);
+    expect_blended(m.body, volume, k.what, k.tolerance);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    tangent_joint_steps, variable_joint_steps,
+    testing::Values(variable_case{"convex, variable lines 1 to 1.5, arcs 0.5", false, false, 1.0, 1.5, 0.5, {26, 64, 40}, 1e-5},
+                    variable_case{"concave, variable lines 1 to 1.5, arcs 0.5", true, false, 1.0, 1.5, 0.5, {31, 76, 48}, 1e-5},
+                    variable_case{"convex, variable arcs 0.5 to 1.5, lines 1", false, true, 0.5, 1.5, 1.0, {26, 64, 40}, 4e-4},
+                    variable_case{"concave, variable arcs 0.5 to 1.5, lines 1", true, true, 0.5, 1.5, 1.0, {31, 76, 48}, 4e-4}));
