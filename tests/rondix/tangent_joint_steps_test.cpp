@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -253,6 +254,9 @@ struct variable_case {
 // takes seconds, and apart they run side by side.
 class variable_joint_steps : public testing::TestWithParam<variable_case> {};
 
+// Shown in failure messages: the case's own words.
+void PrintTo(const variable_case& k, std::ostream* os) { *os << k.what; }
+
 TEST_P(variable_joint_steps, variable_rounds_step_to_constant_rounds_across_the_tangent_joints) {
     started_blending started;
     const variable_case& k = GetParam();
@@ -281,4 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(variable_case{"convex, variable lines 1 to 1.5, arcs 0.5", false, false, 1.0, 1.5, 0.5, {26, 64, 40}, 1e-5},
                     variable_case{"concave, variable lines 1 to 1.5, arcs 0.5", true, false, 1.0, 1.5, 0.5, {31, 76, 48}, 1e-5},
                     variable_case{"convex, variable arcs 0.5 to 1.5, lines 1", false, true, 0.5, 1.5, 1.0, {26, 64, 40}, 4e-4},
-                    variable_case{"concave, variable arcs 0.5 to 1.5, lines 1", true, true, 0.5, 1.5, 1.0, {31, 76, 48}, 4e-4}));
+                    variable_case{"concave, variable arcs 0.5 to 1.5, lines 1", true, true, 0.5, 1.5, 1.0, {31, 76, 48}, 4e-4}),
+    [](const testing::TestParamInfo<variable_case>& info) {
+        return std::string(info.param.concave ? "concave" : "convex") + (info.param.on_arcs ? "_arcs" : "_lines");
+    });
