@@ -13,6 +13,7 @@
 #include "random_solids.hxx"
 #include "save_bytes.hxx"
 #include "setrix.hxx"
+#include "crossor/containment.hxx"
 #include "crossor/ssi_boundary.hxx"
 #include "crossor/surf_surf.hxx"
 #include "solcore/plane.hxx"
@@ -339,6 +340,37 @@ BODY* block_on_pole_plane(double shift, double degrees) {
     return tool;
 }
 
+// A cut of the pinched torus by the block on the plane through its pole (z = 0).
+struct pole_cut {
+    const char* name;
+    double shift;  // of the 10-cube about the origin, along z
+    BOOL_TYPE type;
+    double side;  // the sign of z on the half kept
+};
+
+// The four cuts that the Booleans of every kind build: from below, and from above by the
+// non-regularised kinds.
+const pole_cut pole_cuts[] = {{"less the half below", -5, bool_subtract, 1},
+                              {"with the half below", -5, bool_intersect, -1},
+                              {"less the half above", 5, bool_nonreg_subtract, -1},
+                              {"with the half above", 5, bool_nonreg_intersect, 1}};
+
+// The pinched torus after the cut; null, with the failure recorded, when it is refused.
+BODY* cut_pinched_torus(const pole_cut& c) {
+    BODY* blank = pinched_torus_body();
+    BODY* tool = block_on_pole_plane(c.shift, 0);
+    if (blank == nullptr || tool == nullptr) {
+        ADD_FAILURE() << "no pinched torus or block";
+        return nullptr;
+    }
+    const outcome cut = api_boolean(tool, blank, c.type);
+    if (cut.ok()) return blank;
+    ADD_FAILURE() << cut.error_ident() << " " << cut.detail();
+    api_del_entity(tool);
+    api_del_entity(blank);
+    return nullptr;
+}
+
 // A half of the pinched torus made by a plane through its pole: two faces on two edges and the
 // pole's vertex, closed by the library's test (two sheets meet at the pole's vertex, which the
 // Euler-Poincare sum counts once, so the pinched torus itself has an odd sum), holding the
@@ -353,6 +385,18 @@ void expect_pole_half(BODY* body, double volume, double allowed, const std::stri
     const pcurve_coverage_report pcurves = check_pcurve_coverage(body);
     EXPECT_TRUE(pcurves.sound()) << name << ": " << pcurves.why;
     expect_restores_and_facets(body, measured, name);
+}
+
+// Each cut is made and gives the half (expect_pole_half) of the given volume, to 1e-7 of it.
+template <std::size_t N>
+void expect_pole_halves(const pole_cut (&cuts)[N], double volume) {
+    for (const pole_cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        BODY* blank = cut_pinched_torus(c);
+        ASSERT_NE(blank, nullptr);
+        expect_pole_half(blank, volume, 1e-7 * volume, c.name);
+        api_del_entity(blank);
+    }
 }
 
 // A plane through the pole of a doubly periodic spline torus pinched to a point at one meridian
@@ -371,58 +415,63 @@ void expect_pole_half(BODY* body, double volume, double allowed, const std::stri
 // with the other's sense, so the section along the seam named the two sides of the seam the
 // wrong way round; and the mass integrator read the half left as of no volume (the pole's line
 // topping its parameter domain was taken at the domain's bottom). Those from above are the
-// non-regularised kinds: the regularised ones are refused by the result check (next test).
+// non-regularised kinds; the regularised ones are the next test.
 TEST_F(SingularVertexCut, PinchedSplineTorusCutThroughItsPole) {
     const spline whole(pinched_torus_spline());
     const double volume = spline_enclosed_volume(whole, 24);
     ASSERT_NEAR(volume, spline_enclosed_volume(whole, 16), 1e-10 * volume);
-    struct pole_cut {
-        const char* name;
-        double shift;  // of the 10-cube about the origin, along z
-        BOOL_TYPE type;
-    };
-    const pole_cut cuts[] = {{"less the half below", -5, bool_subtract},
-                             {"with the half below", -5, bool_intersect},
-                             {"less the half above", 5, bool_nonreg_subtract},
-                             {"with the half above", 5, bool_nonreg_intersect}};
-    for (const pole_cut& c : cuts) {
-        SCOPED_TRACE(c.name);
-        BODY* blank = pinched_torus_body();
-        ASSERT_NE(blank, nullptr);
-        BODY* tool = block_on_pole_plane(c.shift, 0);
-        ASSERT_NE(tool, nullptr);
-        const outcome cut = api_boolean(tool, blank, c.type);
-        ASSERT_TRUE(cut.ok()) << cut.error_ident() << " " << cut.detail();
-        expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, c.name);
-        api_del_entity(blank);
-    }
+    expect_pole_halves(pole_cuts, 0.5 * volume);
 }
 
-// The regularised cuts from above build the half (as the non-regularised ones do, above), but
-// the result check refuses it, the blank left as it was: the containment test of a point in a
-// face on the pinched spline reads the loop's parameter polyline through the pole the wrong
-// way round the period, and finds points of the half's spline face off it ("a part of an
-// input's boundary missing from the result"). Made, the result must be the half.
-TEST_F(SingularVertexCut, PinchedSplineTorusCutFromAboveIsMadeOrRefusedUnchanged) {
+// The regularised cuts from above: the half, as the non-regularised ones give (above). Refused
+// by the result check (INTERNAL_INCONS, "a part of an input's boundary missing from the
+// result", "a face not on the boundary of the result") while the containment test of a point
+// in the half's spline face lost crossings of its parameter lines with the equator leaving the
+// pole (next test).
+TEST_F(SingularVertexCut, PinchedSplineTorusCutFromAboveIsTheHalf) {
     const double volume = spline_enclosed_volume(spline(pinched_torus_spline()), 24);
-    for (BOOL_TYPE type : {bool_subtract, bool_intersect}) {
-        const char* name = type == bool_subtract ? "less the half above" : "with the half above";
-        SCOPED_TRACE(name);
-        BODY* blank = pinched_torus_body();
+    const pole_cut regularised[] = {{"less the half above", 5, bool_subtract, -1},
+                                    {"with the half above", 5, bool_intersect, 1}};
+    expect_pole_halves(regularised, 0.5 * volume);
+}
+
+// Points of the pinched torus's halves (cut through the pole along the equators, from below and
+// from above) against each half's spline face: a point off the pole and the seam lies in the
+// face exactly when it lies on the half's side of z = 0 (points of the surface in a grid of its
+// parameters). The face is tested along the parameter lines through the point, whose crossings
+// with the edges are found by inverting the edges' points one after another, each from the one
+// before: from the pole, where the equator starts, the inversion stayed at the pole for points
+// far along the equator, and the jump where it let go was bisected as a crossing that is none,
+// so that the crossing at the line was lost and points on one side of the axis read on the
+// wrong side ((0, 3, -1) outside the lower half's face from above, which the result check
+// refused).
+TEST_F(SingularVertexCut, PointsOfThePinchedTorusHalvesLieInTheirOwnSplineFace) {
+    // Points of the surface off the equators and the pole's meridian, in a grid of its parameters.
+    const spline whole(pinched_torus_spline());
+    const interval ur = whole.param_range_u(), vr = whole.param_range_v();
+    std::vector<position> probes;
+    for (int i : {1, 2, 3, 5, 6, 7})
+        for (int j = 1; j < 8; ++j)
+            probes.push_back(whole.eval_position(par_pos(ur.start_pt() + ur.length() * i / 8, vr.start_pt() + vr.length() * j / 8)));
+    for (const pole_cut& h : pole_cuts) {
+        SCOPED_TRACE(h.name);
+        BODY* blank = cut_pinched_torus(h);
         ASSERT_NE(blank, nullptr);
-        const body_counts before = count_body(blank);
-        const double volume_before = measure_volume(blank).value;
-        BODY* tool = block_on_pole_plane(5, 0);
-        ASSERT_NE(tool, nullptr);
-        const outcome cut = api_boolean(tool, blank, type);
-        if (cut.ok()) {
-            expect_pole_half(blank, 0.5 * volume, 1e-7 * volume, name);
-        } else {
-            EXPECT_STREQ(cut.error_ident(), "INTERNAL_INCONS") << cut.detail();
-            EXPECT_EQ(count_body(blank), before);
-            EXPECT_NEAR(measure_volume(blank).value, volume_before, 1e-9 * volume);
-            api_del_entity(tool);
+        ENTITY_LIST faces;
+        get_faces(blank, faces);
+        FACE* spline_face = nullptr;
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            if (f->geometry()->equation().type() != plane_type) spline_face = f;
         }
+        ASSERT_NE(spline_face, nullptr);
+        for (const position& p : probes)
+            EXPECT_EQ(point_in_face(p, spline_face), p.z() * h.side > 0 ? point_inside : point_outside)
+                << p.x() << " " << p.y() << " " << p.z();
+        // The point the result check found off the lower half's face from above, and its mirror
+        // (both taken onto the surface by the test).
+        EXPECT_EQ(point_in_face(position(0, 3, -h.side), spline_face), point_outside);
+        EXPECT_EQ(point_in_face(position(0, 3, h.side), spline_face), point_inside);
         api_del_entity(blank);
     }
 }
