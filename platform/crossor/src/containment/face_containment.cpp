@@ -1,7 +1,7 @@
-// Point containment in faces and loops. On planes, cones, spheres and tori the point is
-// classed along lines of the surface through it, crossing the edges exactly (face_sections).
-// Spline faces, and points that no such line decides, are classed in the face's parameter
-// plane: each loop is followed as a polyline of surface parameters (unwrapped across seams),
+// Point containment in faces and loops. On planes, cones, spheres, tori and splines the point
+// is classed along lines of the surface through it, crossing the edges (face_sections: exactly
+// on the analytic surfaces, along the parameter lines on splines). Points that no such line
+// decides are classed in the face's parameter plane: each loop is followed as a polyline of surface parameters (unwrapped across seams),
 // and a ray from the point is cast in several directions; the nearest boundary segment it
 // meets tells the side, since the face lies on the left of its loops seen from its outward
 // normal. See docs/intersections.md, "Faces".
@@ -281,7 +281,7 @@ point_containment side_of(FACE* face, const surface& surf, const std::vector<LOO
         if (side != point_unknown) return side;
         if (met_nothing) return no_periphery() ? point_inside : point_outside;
     }
-    // Spline surfaces, and the rare point that every line grazes: the parameter-plane rays.
+    // Surfaces without lines, and the rare point that every line grazes: the parameter-plane rays.
     std::vector<uv_loop> polylines;
     for (LOOP* l : loops) polylines.push_back(loop_polyline(l, surf, &uv));
     bool rays_met_nothing = false;
