@@ -68,17 +68,25 @@ int piece_count(double length, double step, int level) {
 // Calls visit(x, fine_weight, coarse_weight) for the composite Kronrod rule on [a, b] (b may be
 // below a: the weights then carry the sign of the oriented integral); the coarse weight is the
 // embedded Gauss rule's, 0 at the Kronrod-only nodes.
+// One piece of a Kronrod rule with its embedded Gauss rule, centred at mid with half-width
+// half: the tables hold the nodes' magnitudes from the outermost in to the middle (the last
+// entry, node 0), and the rule visits the nodes left to right, mirrored past the middle.
+template <int Half, class Visit>
+void symmetric_rule_piece(double mid, double half, const double (&nodes)[Half], const double (&fine)[Half],
+                          const double (&coarse)[Half], Visit&& visit) {
+    constexpr int count = 2 * Half - 1;
+    for (int i = 0; i < count; ++i) {
+        const int j = i < Half ? i : count - 1 - i;
+        const double x = i < Half ? -nodes[j] : nodes[j];
+        visit(mid + half * x, half * fine[j], half * coarse[j]);
+    }
+}
+
 template <class Visit>
 void composite_rule(double a, double b, int pieces, Visit&& visit) {
     double width = (b - a) / pieces;
-    for (int k = 0; k < pieces; ++k) {
-        double mid = a + (k + 0.5) * width, half = 0.5 * width;
-        for (int i = 0; i < 15; ++i) {
-            const int j = i < 8 ? i : 14 - i;
-            const double x = i < 8 ? -kronrod_nodes[j] : kronrod_nodes[j];
-            visit(mid + half * x, half * kronrod_weights[j], half * gauss_weights[j]);
-        }
-    }
+    for (int k = 0; k < pieces; ++k)
+        symmetric_rule_piece(a + (k + 0.5) * width, 0.5 * width, kronrod_nodes, kronrod_weights, gauss_weights, visit);
 }
 
 // The 7-point Kronrod rule on [-1, 1] (exact to degree 11) with the 3-point Gauss rule (exact
@@ -94,12 +102,7 @@ constexpr double gauss3_weights[4] = {0.0, 0.555555555555555555555555555555556, 
 
 template <class Visit>
 void kronrod7_rule(double a, double b, Visit&& visit) {
-    const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
-    for (int i = 0; i < 7; ++i) {
-        const int j = i < 4 ? i : 6 - i;
-        const double x = i < 4 ? -kronrod7_nodes[j] : kronrod7_nodes[j];
-        visit(mid + half * x, half * kronrod7_weights[j], half * gauss3_weights[j]);
-    }
+    symmetric_rule_piece(0.5 * (a + b), 0.5 * (b - a), kronrod7_nodes, kronrod7_weights, gauss3_weights, visit);
 }
 
 // The 4-point Gauss rule, exact to degree 7, for the polynomial integrands (degree 4 at most)
