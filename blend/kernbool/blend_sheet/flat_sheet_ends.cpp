@@ -404,10 +404,7 @@ constexpr int section_samples = 256;
 
 // The distance from p to the segment ab.
 double segment_distance(const position& p, const position& a, const position& b) {
-    const vector ab = b - a;
-    const double l2 = ab % ab;
-    const double f = l2 > 0.0 ? std::clamp(((p - a) % ab) / l2, 0.0, 1.0) : 0.0;
-    return (p - (a + f * ab)).len();
+    return (p - closest_point_on_segment(p, a, b)).len();
 }
 
 // Whether the smaller end's section lies inside the larger end's flat face, away from the

@@ -226,10 +226,7 @@ vector damped_solve(const vector rows[3], const double rhs[3]) {
 }
 
 double distance_to_segment(const position& p, const position& a, const position& b) {
-    vector ab = b - a;
-    double len2 = ab.len_sq();
-    double t = len2 > 0.0 ? std::clamp(((p - a) % ab) / len2, 0.0, 1.0) : 0.0;
-    return (p - (a + t * ab)).len();
+    return (p - closest_point_on_segment(p, a, b)).len();
 }
 
 struct sample {

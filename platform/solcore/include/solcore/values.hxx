@@ -149,6 +149,15 @@ inline vector interpolate(double t, const vector& a, const vector& b) {
 }
 inline double interpolate(double t, double a, double b) { return a + t * (b - a); }
 
+// The point of the segment from a to b nearest p (a itself when the segment has no length); the
+// ends are returned exactly.
+inline position closest_point_on_segment(const position& p, const position& a, const position& b) {
+    const vector ab = b - a;
+    const double length_sq = ab % ab;
+    const double f = length_sq > 0.0 ? std::clamp(((p - a) % ab) / length_sq, 0.0, 1.0) : 0.0;
+    return f == 0.0 ? a : f == 1.0 ? b : a + f * ab;
+}
+
 // ---------------------------------------------------------------------------------------------
 // unit_vector
 // ---------------------------------------------------------------------------------------------
