@@ -137,10 +137,11 @@ struct face_sample {
 // The parameter box of the face's loops (empty for a face without loops). On a plane the
 // parameters are an affine map of space, so the parameters of the face's box's corners span
 // the face: a plate's face with many holes is not followed round every hole for it.
-par_box loops_parameter_box(FACE* face) {
+// A plane face as it was (`as_it_was`) is spanned by its box as it was.
+par_box loops_parameter_box(FACE* face, const face_with_loops* as_it_was = nullptr) {
     par_box uv;
     if (face->loop() != nullptr && face->geometry() != nullptr && face->geometry()->equation().type() == plane_type) {
-        const box b = get_face_box(face);
+        const box b = as_it_was != nullptr ? as_it_was->bounds : get_face_box(face);
         if (!b.empty() && b.finite()) {
             const surface& surf = face->geometry()->equation();
             for (const double x : {b.low().x(), b.high().x()})
@@ -194,12 +195,17 @@ par_box sampled_parameter_box(const surface& surf, const par_box& loops_box) {
 // result already, so whether it is a point of the face does not matter), by model-space point.
 using place_settled = std::function<bool(const position&)>;
 
-// Up to `limit` points strictly inside the face, spread over its parameter box, where its
-// normal is defined: the places of the box first; the grid search for an interior point only
-// when none of them lies inside (its first candidates are places of the box already). A place
-// `settled` passes counts towards the limit and is not returned.
+// The point (on the face's surface) against the face, or the face as it was when given.
+point_containment in_sampled_face(const position& p, FACE* face, const face_with_loops* as_it_was, const par_pos& uv) {
+    return as_it_was != nullptr ? point_in_face(p, *as_it_was, &uv) : point_in_face(p, face, nullptr, &uv);
+}
+
+// Up to `limit` points strictly inside the face (or the face as it was, when given), spread over
+// its parameter box, where its normal is defined: the places of the box first; the grid search
+// for an interior point only when none of them lies inside (its first candidates are places of
+// the box already). A place `settled` passes counts towards the limit and is not returned.
 std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = points_per_face,
-                                     const place_settled& settled = {}) {
+                                     const place_settled& settled = {}, const face_with_loops* as_it_was = nullptr) {
     std::vector<face_sample> samples;
     if (face->geometry() == nullptr) return samples;
     const surface& surf = face->geometry()->equation();
@@ -211,7 +217,7 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
         }
     };
     // The loops' box is found once for the places below and the interior point's search.
-    const par_box loops_box = loops_parameter_box(face);
+    const par_box loops_box = loops_parameter_box(face, as_it_was);
     // The parameter box of the face's loops, or of its surface for a face without loops.
     auto take_places = [&](const par_box& range) {
         if (!range.finite()) return;
@@ -224,7 +230,7 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
                 ++taken;
                 continue;
             }
-            if (point_in_face(p, face, nullptr, &at) == point_inside) take(at);
+            if (in_sampled_face(p, face, as_it_was, at) == point_inside) take(at);
         }
     };
     // A face the loops' box does not span (a cap round a sphere's pole, bounded by a ring whose
@@ -238,7 +244,9 @@ std::vector<face_sample> sample_face(FACE* face, const transf* t, int limit = po
     // is still tested beside its edges.
     position point;
     par_pos uv;
-    if (find_interior_point(face, point, uv, interior_point_levels, &loops_box)) take(surf.param(point, &uv));
+    if (as_it_was != nullptr ? find_interior_point(*as_it_was, point, uv, interior_point_levels, &loops_box)
+                             : find_interior_point(face, point, uv, interior_point_levels, &loops_box))
+        take(surf.param(point, &uv));
     return samples;
 }
 
@@ -312,8 +320,9 @@ public:
     input_query(BODY* body, bool open) : query_(std::make_unique<body_containment_query>(body)), open_(open) {}
     // The blank as the copies keep it: whole, or of its copied faces and its faces kept in place.
     input_query(const boolean_input_copies& copies, bool blank)
-        : query_(blank && copies.partial() ? std::make_unique<body_containment_query>(copies.blank_as_it_was())
-                                           : std::make_unique<body_containment_query>(blank ? copies.blank() : copies.tool())),
+        : query_(blank && copies.partial()
+                     ? std::make_unique<body_containment_query>(copies.blank_as_it_was(), copies.faces_with_loops_as_they_were())
+                     : std::make_unique<body_containment_query>(blank ? copies.blank() : copies.tool())),
           open_(blank ? copies.blank_open() : copies.tool_open()) {}
     point_containment classify(const position& point) { return open_ ? point_outside : ::classify(point, *query_); }
     // The sample and its sides `d` ahead of it and behind it along its normal, at once; unknown
@@ -476,6 +485,24 @@ bool analytic_face(FACE* f) {
     return kind == plane_type || kind == cone_type || kind == sphere_type || kind == torus_type;
 }
 
+// Whether the Boolean may only add loops to the plane face: its box is bounded, it has loops, and
+// every edge of them, grown by `offset`, lies apart from the tool's box. The tool's section of the
+// plane lies in the tool's box, which is convex and meets none of the face's loops, so what it
+// cuts out of the face lies inside the face away from its loops, which a right result keeps as
+// they were in the face (docs/booleans.md, "Checking the result").
+bool loops_apart(FACE* f, const box& tool_box, double offset) {
+    if (f->geometry() == nullptr || !f->geometry()->has_equation() || f->geometry()->equation().type() != plane_type)
+        return false;
+    if (f->loop() == nullptr || !get_face_box(f).finite()) return false;
+    for (LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+        const std::vector<COEDGE*> coedges = result_check::loop_coedges(l);
+        if (coedges.empty()) return false;
+        for (COEDGE* c : coedges)
+            if (c->edge() == nullptr || !result_check::apart(get_edge_box(c->edge()), tool_box, offset)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The tool is copied whole; of the blank (closed, without a transform, wires or subshells) the
@@ -491,24 +518,28 @@ void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const 
     if (tool_copy->transform() != nullptr) change_body_trans(tool_copy, nullptr);
     const box tool_box = get_body_box(tool_copy), blank_box = get_body_box(blank);
     const double offset = side_offset_of(tool_box, blank_box);
-    // The blank's faces shell by shell, each marked kept in place or copied.
+    // The blank's faces shell by shell, each marked kept in place (whole, or with its loops as
+    // they were) or copied.
     std::vector<FACE*> to_copy, faces;
-    std::vector<bool> keep;
+    std::vector<bool> keep, with_loops;
     std::vector<std::vector<std::size_t>> shells;  // indices into `faces`, per shell
     std::vector<std::size_t> lump_of_shell;
-    std::size_t lumps = 0, kept = 0;
+    std::size_t lumps = 0, kept = 0, kept_with_loops = 0;
     for (LUMP* l = blank->lump(); l != nullptr; l = l->next(), ++lumps)
         for (SHELL* sh = l->shell(); sh != nullptr; sh = sh->next()) {
             shells.emplace_back();
             lump_of_shell.push_back(lumps);
             for (FACE* f = sh->face(); f != nullptr; f = f->next()) {
-                const bool in_place = f->sides() == SINGLE_SIDED && analytic_face(f) &&
-                                      result_check::apart(get_face_box(f), tool_box, offset);
+                const bool single = f->sides() == SINGLE_SIDED;
+                const bool in_place = single && analytic_face(f) && result_check::apart(get_face_box(f), tool_box, offset);
+                const bool loops_added = !in_place && single && loops_apart(f, tool_box, offset);
                 shells.back().push_back(faces.size());
                 faces.push_back(f);
-                keep.push_back(in_place);
-                if (in_place) ++kept;
+                keep.push_back(in_place || loops_added);
+                with_loops.push_back(loops_added);
+                if (in_place || loops_added) ++kept;
                 else to_copy.push_back(f);
+                if (loops_added) ++kept_with_loops;
             }
         }
     if (kept == 0) {
@@ -522,10 +553,17 @@ void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const 
     std::vector<FACE*> as_it_was(faces.size(), nullptr);
     in_place_ = std::make_unique<std::vector<result_check::face_structure>>();
     in_place_->reserve(kept);
+    // The entries' addresses are kept by the queries: the vector is filled once, as reserved.
+    as_they_were_.reserve(kept_with_loops);
     for (std::size_t i = 0, copied = 0; i < faces.size(); ++i) {
         if (keep[i]) {
             as_it_was[i] = faces[i];
-            in_place_->emplace_back(faces[i]);
+            in_place_->emplace_back(faces[i], with_loops[i]);
+            if (with_loops[i]) {
+                as_they_were_.push_back(face_with_loops{faces[i], in_place_->back().loops(), get_face_box(faces[i])});
+                with_loops_.push_back(&as_they_were_.back());
+                with_loops_by_face_.emplace(faces[i], &as_they_were_.back());
+            }
         } else {
             as_it_was[i] = static_cast<FACE*>(copies[static_cast<int>(copied++)]);
         }
@@ -573,10 +611,18 @@ void boolean_input_copies::copy_keeping_in_place(BODY* tool, BODY* blank, const 
         in_place_.reset();
         blank_lumps_.clear();
         blank_faces_.clear();
+        with_loops_.clear();
+        with_loops_by_face_.clear();
+        as_they_were_.clear();
         delete_entity(tool_);
         delete_entity(blank_);
         tool_ = blank_ = nullptr;
     }
+}
+
+const face_with_loops* boolean_input_copies::face_as_it_was(const FACE* face) const {
+    const auto it = with_loops_by_face_.find(face);
+    return it != with_loops_by_face_.end() ? it->second : nullptr;
 }
 
 const std::vector<result_check::face_structure>& boolean_input_copies::in_place() const {
@@ -614,8 +660,10 @@ void check_faces_in_place(BODY* result, const boolean_input_copies& copies) {
     if (result->transform() != nullptr) refuse("a part of an input's boundary missing from the result");
     std::unordered_set<const FACE*> faces;
     for (FACE* f : result_check::faces_of(result)) faces.insert(f);
+    // A face the tool reached away from its loops keeps them as they were, beside its new loops.
     for (const result_check::face_structure& s : copies.in_place())
-        if (faces.count(s.face()) == 0 || !s.unchanged()) refuse("a part of an input's boundary missing from the result");
+        if (faces.count(s.face()) == 0 || !s.stands_as_it_was())
+            refuse("a part of an input's boundary missing from the result");
 }
 
 }  // namespace
@@ -818,7 +866,8 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
             if (h == face_hold::off) off_holder.push_back(p);
             return h == face_hold::on;
         };
-        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, on_holder)) {
+        // A face kept in place that gained loops is sampled as it was.
+        for (const face_sample& s : sample_face(face, nullptr, input_points_per_face, on_holder, inputs.face_as_it_was(face))) {
             // The result is asked first, and only whether the point lies on its faces: a point
             // on its boundary passes whether or not it bounds the region, and so does one whose
             // place a face's test cannot tell. The holder is not asked twice.

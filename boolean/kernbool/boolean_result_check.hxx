@@ -11,8 +11,10 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "crossor/containment.hxx"
 #include "solcore/values.hxx"
 
 class BODY;
@@ -105,8 +107,10 @@ public:
     boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs);
     // The same for a Boolean of the given kind, which keeps in place (uncopied) the blank's faces
     // that a union or a difference must leave as they were: plane, cone, sphere and torus faces
-    // apart from the tool (see docs/booleans.md). The blank must have no transform; otherwise,
-    // or when no such face is found, both bodies are copied whole.
+    // apart from the tool, and plane faces the tool reaches only away from their loops (every
+    // edge apart from the tool), to which the Boolean may add loops (see docs/booleans.md). The
+    // blank must have no transform; otherwise, or when no such face is found, both bodies are
+    // copied whole.
     boolean_input_copies(BODY* tool, BODY* blank, const boolean_input_volumes& inputs, BOOL_TYPE type);
     ~boolean_input_copies();
     boolean_input_copies(const boolean_input_copies&) = delete;
@@ -128,6 +132,11 @@ public:
     // was copied whole), and the blank as it was, lump by lump and shell by shell: the copies and
     // the faces kept in place (in faces_of order within each shell).
     const std::vector<result_check::face_structure>& in_place() const;
+    // The faces kept in place to which loops may be added, each as it was (its loops as they
+    // were, its box as it was): what the blank as it was is classified with, and sampled on.
+    const std::vector<const face_with_loops*>& faces_with_loops_as_they_were() const { return with_loops_; }
+    // The entry of a face kept in place with its loops as they were, or null.
+    const face_with_loops* face_as_it_was(const FACE* face) const;
     bool partial() const { return !in_place().empty(); }
     const std::vector<std::vector<std::vector<FACE*>>>& blank_as_it_was() const { return blank_lumps_; }
     // The blank's faces as they were in faces_of order: copies and faces kept in place.
@@ -143,6 +152,9 @@ private:
     std::unique_ptr<std::vector<result_check::face_structure>> in_place_;
     std::vector<std::vector<std::vector<FACE*>>> blank_lumps_;
     std::vector<FACE*> blank_faces_;
+    std::vector<face_with_loops> as_they_were_;
+    std::vector<const face_with_loops*> with_loops_;
+    std::unordered_map<const FACE*, const face_with_loops*> with_loops_by_face_;
     double side_offset_ = 0;
     bool tool_open_ = false, blank_open_ = false;
 };

@@ -5,6 +5,8 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/topology.hxx"
 
+#include <unordered_set>
+
 namespace result_check {
 namespace {
 
@@ -19,7 +21,7 @@ position vertex_point(VERTEX* v) {
 
 }  // namespace
 
-face_structure::face_structure(FACE* face) : face_(face) {
+face_structure::face_structure(FACE* face, bool loops_may_be_added) : face_(face), loops_may_be_added_(loops_may_be_added) {
     sense_ = face->sense();
     sides_ = face->sides();
     surface_entity_ = face->geometry();
@@ -57,40 +59,67 @@ face_structure::face_structure(FACE* face) : face_(face) {
     }
 }
 
-bool face_structure::unchanged() const {
+bool face_structure::face_values_unchanged() const {
     // Only live links are followed from the face (which the caller found in a body): an entity
     // recorded but since lost is compared by address and never reached.
     if (!valid_ || face_->is_lost()) return false;
     if (face_->sense() != sense_ || face_->sides() != sides_ || face_->geometry() != surface_entity_) return false;
-    if (surface_entity_ != nullptr &&
-        (surface_entity_->has_equation() ? &surface_entity_->equation() : nullptr) != equation_.get())
-        return false;
+    return surface_entity_ == nullptr ||
+           (surface_entity_->has_equation() ? &surface_entity_->equation() : nullptr) == equation_.get();
+}
+
+bool face_structure::loop_unchanged(const loop_record& loop) const {
+    LOOP* l = loop.loop;
+    COEDGE* c = l->start();
+    for (std::size_t i = loop.first; i < loop.first + loop.count; ++i) {
+        const coedge_record& r = coedges_[i];
+        if (c != r.coedge || c->loop() != l || c->next() != r.next || c->sense() != r.sense || c->edge() != r.edge)
+            return false;
+        if (EDGE* e = c->edge()) {
+            if (e->sense() != r.edge_sense || e->param_range().start_pt() != r.low ||
+                e->param_range().end_pt() != r.high || e->geometry() != r.curve_entity || e->start() != r.start ||
+                e->end() != r.end)
+                return false;
+            if (r.curve_entity != nullptr &&
+                (r.curve_entity->has_equation() ? &r.curve_entity->equation() : nullptr) != r.equation.get())
+                return false;
+            if (!same_point(vertex_point(e->start()), r.start_point) || !same_point(vertex_point(e->end()), r.end_point))
+                return false;
+        }
+        c = c->next();
+    }
+    // The loop closes where it did.
+    return loop.count == 0 || c == coedges_[loop.first].coedge;
+}
+
+bool face_structure::unchanged() const {
+    if (!face_values_unchanged()) return false;
     LOOP* l = face_->loop();
     for (const loop_record& loop : loops_) {
-        if (l != loop.loop) return false;
-        COEDGE* c = l->start();
-        for (std::size_t i = loop.first; i < loop.first + loop.count; ++i) {
-            const coedge_record& r = coedges_[i];
-            if (c != r.coedge || c->loop() != l || c->next() != r.next || c->sense() != r.sense || c->edge() != r.edge)
-                return false;
-            if (EDGE* e = c->edge()) {
-                if (e->sense() != r.edge_sense || e->param_range().start_pt() != r.low ||
-                    e->param_range().end_pt() != r.high || e->geometry() != r.curve_entity || e->start() != r.start ||
-                    e->end() != r.end)
-                    return false;
-                if (r.curve_entity != nullptr &&
-                    (r.curve_entity->has_equation() ? &r.curve_entity->equation() : nullptr) != r.equation.get())
-                    return false;
-                if (!same_point(vertex_point(e->start()), r.start_point) || !same_point(vertex_point(e->end()), r.end_point))
-                    return false;
-            }
-            c = c->next();
-        }
-        // The loop closes where it did.
-        if (loop.count > 0 && c != coedges_[loop.first].coedge) return false;
+        if (l != loop.loop || !loop_unchanged(loop)) return false;
         l = l->next();
     }
     return l == nullptr;
+}
+
+bool face_structure::holds_its_loops() const {
+    if (!face_values_unchanged()) return false;
+    // The face's loops now, each once: a recorded loop must be among them (a loop lost, or moved
+    // to another face, is compared by address and never followed).
+    std::unordered_set<const LOOP*> now;
+    std::size_t steps = 0;
+    for (LOOP* l = face_->loop(); l != nullptr && now.insert(l).second; l = l->next())
+        if (++steps >= longest_loop) return false;
+    for (const loop_record& loop : loops_)
+        if (now.count(loop.loop) == 0 || loop.loop->face() != face_ || !loop_unchanged(loop)) return false;
+    return true;
+}
+
+std::vector<LOOP*> face_structure::loops() const {
+    std::vector<LOOP*> out;
+    out.reserve(loops_.size());
+    for (const loop_record& loop : loops_) out.push_back(loop.loop);
+    return out;
 }
 
 }  // namespace result_check

@@ -27,11 +27,25 @@ namespace result_check {
 // the same, bit for bit. The equations are held, so that a change of one in place gives its
 // entity an equation of its own (CURVE::shared_equation): an equation the entity holds still is
 // unchanged. Nothing is evaluated.
+//
+// A face may be recorded as one the Boolean may add loops to (`loops_may_be_added`: a plane face
+// the other input reaches only away from its loops): it then stands for the face as it was while
+// it holds its recorded loops unchanged, whatever loops it gained (`holds_its_loops`).
 class face_structure {
 public:
-    explicit face_structure(FACE* face);
+    explicit face_structure(FACE* face, bool loops_may_be_added = false);
     FACE* face() const { return face_; }
+    // The face exactly as recorded, its loops and no others.
     bool unchanged() const;
+    bool loops_may_be_added() const { return loops_may_be_added_; }
+    // The face with its sense, sides and surface as recorded and every recorded loop still its own
+    // and unchanged, beside any loops it gained.
+    bool holds_its_loops() const;
+    // What stands for the face as it was: unchanged, or (when loops may be added) holding its
+    // loops.
+    bool stands_as_it_was() const { return loops_may_be_added_ ? holds_its_loops() : unchanged(); }
+    // The recorded loops, in order.
+    std::vector<LOOP*> loops() const;
 
 private:
     struct coedge_record {
@@ -50,7 +64,12 @@ private:
         LOOP* loop = nullptr;
         std::size_t first = 0, count = 0;  // its coedges in `coedges_`
     };
+    // Whether the face's sense, sides and surface are as recorded.
+    bool face_values_unchanged() const;
+    // Whether the loop (recorded) is unchanged: its coedges and their values.
+    bool loop_unchanged(const loop_record& loop) const;
     FACE* face_;
+    bool loops_may_be_added_ = false;
     int sense_ = 0, sides_ = 0;
     SURFACE* surface_entity_ = nullptr;
     std::shared_ptr<const surface> equation_;

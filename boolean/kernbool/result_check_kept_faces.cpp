@@ -301,6 +301,9 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
                     return;
                 f.in_place = &(*in.in_place)[next_in_place++];
                 f.bounds = get_face_box(originals[i]);
+                // A face the Boolean may add loops to is sampled beside its new edges: its
+                // coedges are known as they were.
+                if (f.in_place->loops_may_be_added()) record_coedges(originals[i], t, from_blank);
                 faces_.push_back(std::move(f));
                 continue;
             }
@@ -311,12 +314,7 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
             // for the Boolean, is the copy's.
             if (t == nullptr && copies[i]->bound() == nullptr) copies[i]->set_bound(new box(get_face_box(originals[i])));
             f.bounds = get_face_box(copies[i]);
-            for (LOOP* l = originals[i]->loop(); l != nullptr; l = l->next())
-                for (COEDGE* c : loop_coedges(l)) {
-                    coedge_shape& shape = coedges_[c];
-                    shape.valid = coedge_values(c, t, shape.values);
-                    shape.from_blank = from_blank;
-                }
+            record_coedges(originals[i], t, from_blank);
             faces_.push_back(std::move(f));
         }
         if (in.in_place != nullptr && next_in_place != in.in_place->size()) return;
@@ -325,6 +323,15 @@ void kept_faces::gather(const input_faces_as_they_were& tool, const input_faces_
     blank_box_ = blank.bounds;
     for (std::size_t i = 0; i < faces_.size(); ++i) by_original_.emplace(faces_[i].original, i);
     known_ = true;
+}
+
+void kept_faces::record_coedges(FACE* face, const transf* t, bool from_blank) {
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+        for (COEDGE* c : loop_coedges(l)) {
+            coedge_shape& shape = coedges_[c];
+            shape.valid = coedge_values(c, t, shape.values);
+            shape.from_blank = from_blank;
+        }
 }
 
 const input_face* kept_faces::unchanged_input_face(FACE* result_face, const transf* t) const {

@@ -98,6 +98,8 @@ public:
 
 private:
     void gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank);
+    // Keeps the shapes of the face's coedges (placed by t) as they are now.
+    void record_coedges(FACE* face, const transf* t, bool from_blank);
     bool known_ = false;
     std::vector<input_face> faces_;
     std::unordered_map<const FACE*, std::size_t> by_original_;

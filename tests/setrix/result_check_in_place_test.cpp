@@ -35,7 +35,8 @@ BODY* cylinder_through(double radius, const vector& at) {
 }
 
 // A block 20 x 20 x 10 with a bore of radius 2 off its middle: its four sides and the bore lie
-// apart from a drill of radius 1 through the middle, and only its top and bottom are copied.
+// apart from a drill of radius 1 through the middle, and its top and bottom are reached by the
+// drill away from their loops (kept in place too, as faces the Boolean adds loops to).
 class FacesKeptInPlace : public boolean_pair_fixture {
 protected:
     void SetUp() override {
@@ -57,8 +58,9 @@ TEST_F(FacesKeptInPlace, ClassifyAsTheWholeCopy) {
     const boolean_input_copies kept(tool, blank, inputs, bool_subtract), whole(tool, blank, inputs);
     ASSERT_TRUE(kept.partial());
     EXPECT_FALSE(whole.partial());
-    EXPECT_EQ(kept.in_place().size(), 5u);  // four sides and the bore
-    EXPECT_EQ(result_check::faces_of(kept.blank()).size(), 2u);
+    EXPECT_EQ(kept.in_place().size(), 7u);  // four sides and the bore, the top and the bottom
+    EXPECT_EQ(kept.faces_with_loops_as_they_were().size(), 2u);  // the top and the bottom
+    EXPECT_EQ(result_check::faces_of(kept.blank()).size(), 0u);
     ASSERT_NE(kept.faces(), nullptr);
     EXPECT_EQ(kept.side_offset(), whole.side_offset());
     // An intersection loses the faces apart: nothing is kept in place for it.
@@ -76,6 +78,87 @@ TEST_F(FacesKeptInPlace, ClassifyAsTheWholeCopy) {
             }
     EXPECT_GT(compared, 2000);
     EXPECT_GT(boundary, 100);  // the grid meets the top, bottom and sides
+}
+
+// The top and the bottom, drilled, hold the drill's hole as a loop of their own; the blank as it
+// was sees them without it. Points through the new hole (on the top's and the bottom's planes,
+// and the line through the hole) are classified as the whole copy taken before the Boolean
+// classifies them; a query of the same faces without their entries (seeing the new hole) does
+// not classify them so.
+TEST_F(FacesKeptInPlace, FacesAsTheyWereClassifyThroughTheNewHole) {
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    ASSERT_TRUE(inputs.measured);
+    const boolean_input_copies kept(tool, blank, inputs, bool_subtract), whole(tool, blank, inputs);
+    ASSERT_EQ(kept.faces_with_loops_as_they_were().size(), 2u);
+    std::vector<std::size_t> loops_before;
+    for (const face_with_loops* f : kept.faces_with_loops_as_they_were()) loops_before.push_back(f->loops.size());
+    ASSERT_TRUE(run(bool_subtract).ok());
+    for (std::size_t i = 0; i < 2; ++i) {
+        const face_with_loops& f = *kept.faces_with_loops_as_they_were()[i];
+        std::size_t now = 0;
+        for (LOOP* l = f.face->loop(); l != nullptr; l = l->next()) ++now;
+        EXPECT_EQ(now, loops_before[i] + 1);  // the drill's hole
+    }
+    body_containment_query as_it_was(kept.blank_as_it_was(), kept.faces_with_loops_as_they_were());
+    body_containment_query drilled(kept.blank_as_it_was());
+    body_containment_query copy(whole.blank());
+    int compared = 0, through_hole = 0, seen_otherwise = 0;
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j)
+            for (double z : {-5.5, -5.0, -4.0, 0.0, 2.5, 5.0, 5.5}) {
+                const double x = 0.3 * i, y = 0.3 * j;
+                const position p(x, y, z);
+                const point_containment a = as_it_was.classify(p), b = copy.classify(p);
+                EXPECT_EQ(a, b) << x << " " << y << " " << z;
+                ++compared;
+                through_hole += b == point_boundary || b == point_inside ? 1 : 0;
+                seen_otherwise += drilled.classify(p) != b ? 1 : 0;
+            }
+    EXPECT_EQ(compared, 343);
+    EXPECT_GT(through_hole, 200);   // the hole's points on the top and bottom, and inside between
+    EXPECT_GT(seen_otherwise, 50);  // the faces with the hole do not stand for the blank there
+    // Each face as it was, asked alone: the middle of the new hole lies inside it.
+    for (const face_with_loops* f : kept.faces_with_loops_as_they_were()) {
+        const double z = f->bounds.mid().z();
+        EXPECT_EQ(point_in_face(position(0.1, 0.2, z), *f), point_inside);
+        EXPECT_EQ(point_on_face(position(0.1, 0.2, z), *f), point_inside);
+        EXPECT_EQ(point_in_face(position(0.1, 0.2, z), f->face), point_outside);  // the face now
+        EXPECT_EQ(point_in_face(position(6, 0, z), *f), point_outside);         // the old bore
+        EXPECT_EQ(point_on_face(position(6, 2, z), *f), point_boundary);        // on its rim
+    }
+}
+
+// A face the Boolean may add loops to stands for the face as it was only while it holds its loops
+// unchanged: the bore's rim on the top moved, or the top's periphery lost, is a part of the
+// blank's boundary missing from the result.
+TEST_F(FacesKeptInPlace, AFaceWhoseOldLoopsChangedIsRefused) {
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    const boolean_input_copies copies(tool, blank, inputs, bool_subtract);
+    ASSERT_EQ(copies.faces_with_loops_as_they_were().size(), 2u);
+    ASSERT_TRUE(run(bool_subtract).ok());
+    ASSERT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), "no error");
+    const face_with_loops& top = *copies.faces_with_loops_as_they_were().front();
+    ASSERT_GE(top.loops.size(), 2u);
+    // A vertex of one of its loops as they were, moved off its place by 1e-9.
+    APOINT* p = top.loops.back()->start()->start()->geometry();
+    const position was = p->coords();
+    p->set_coords(was + vector(0, 0, 1e-9));
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), missing);
+    p->set_coords(was);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }), "no error");
+    // The periphery taken out of the face's loops.
+    LOOP* periphery = nullptr;
+    for (LOOP* l : top.loops)
+        if (classify_loop_box(l).loop_type == 1) periphery = l;
+    ASSERT_NE(periphery, nullptr);
+    LOOP* before = nullptr;
+    for (LOOP* l = top.face->loop(); l != periphery; l = l->next()) before = l;
+    if (before == nullptr) top.face->set_loop(periphery->next());
+    else before->set_next(periphery->next());
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), missing);
+    periphery->set_next(before == nullptr ? top.face->loop() : before->next());
+    if (before == nullptr) top.face->set_loop(periphery);
+    else before->set_next(periphery);
 }
 
 // The drill's Boolean keeps the faces apart unchanged, and its result passes every test.
@@ -127,6 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
         in_place_change{"ResultMoved",
                         [](BODY* result, FACE*) { api_apply_transf(result, translate_transf(vector(0, 0, 1e-3))); }}),
     [](const ::testing::TestParamInfo<in_place_change>& info) { return std::string(info.param.name); });
+
+// A hole drilled elsewhere than the tool stands (the top and bottom keep their loops as they were
+// and gain one away from the drill the copies hold) is refused: the new hole's wall lies on no
+// input, and the drill's place on the top is missing from the result.
+TEST_F(FacesKeptInPlace, AHoleDrilledElsewhereIsRefused) {
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+    const boolean_input_copies copies(tool, blank, inputs, bool_subtract);
+    ASSERT_EQ(copies.faces_with_loops_as_they_were().size(), 2u);
+    api_apply_transf(tool, translate_transf(vector(-4, -4, 0)));
+    ASSERT_TRUE(run(bool_subtract).ok());
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, copies); }),
+              "result of the Boolean: a face not on the boundary of the result");
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, copies); }), missing);
+}
 
 // With faces kept in place the faces the Boolean gets wrong are refused as before: the blank left
 // whole (its top and bottom uncut where the drill passes), and the drilled result judged as the

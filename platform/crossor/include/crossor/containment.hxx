@@ -82,6 +82,24 @@ public:
 // box; found when not given) and within resabs of the face's surface, as point_in_face gives
 // it; point_outside where it does not. The test of whether a point lies on a body's boundary.
 CROSSOR_API point_containment point_on_face(const position& point, FACE* face, const box* bounds = nullptr);
+
+// A plane face as it was before loops were added to it: its surface, sense and sides, bounded by
+// `loops` alone (loops of the face, unchanged), within `bounds` (its box as it was). A Boolean
+// that cuts new holes into a face keeps it so, rather than copying it with all its loops; rays
+// through a new hole meet the face as it was there. The loops must bound the face as it was
+// (closed, not crossing) and stay unchanged while the entry is used; under a
+// valid_plane_faces_scope the entry must live as long as the scope (its loops' boxes are kept
+// by its address).
+struct CROSSOR_API face_with_loops {
+    FACE* face = nullptr;
+    std::vector<LOOP*> loops;
+    box bounds;
+};
+// point_in_face and point_on_face for the face as it was. Faces of other kinds than planes are
+// classified against all their loops (point_unknown when the entry is not a plane face's).
+CROSSOR_API point_containment point_in_face(const position& point, const face_with_loops& face,
+                                            const par_pos* guess = nullptr);
+CROSSOR_API point_containment point_on_face(const position& point, const face_with_loops& face);
 // The point against every shell of the lump (voids included), and against every lump of the
 // body (under the body's transform).
 CROSSOR_API point_containment point_in_lump(const position& point, LUMP* lump);
@@ -100,6 +118,10 @@ public:
     using shell_faces = std::vector<FACE*>;
     using lump_faces = std::vector<shell_faces>;
     explicit body_containment_query(const std::vector<lump_faces>& lumps);
+    // The same, with the faces `as_they_were` names (listed in `lumps` too) seen as those
+    // entries give them: bounded by their loops as they were alone. The entries must live as
+    // long as the query.
+    body_containment_query(const std::vector<lump_faces>& lumps, const std::vector<const face_with_loops*>& as_they_were);
     ~body_containment_query();
     body_containment_query(const body_containment_query&) = delete;
     body_containment_query& operator=(const body_containment_query&) = delete;
@@ -132,6 +154,9 @@ private:
 // classify_loop_box boxes; a caller that has it already may pass it), down to 2^finest_level
 // cells a side. Returns false when none was found (a face without area, or none that fine).
 CROSSOR_API bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level = 6,
+                                     const par_box* loops_box = nullptr);
+// The same for a plane face as it was (its loops' parameter box when none is given).
+CROSSOR_API bool find_interior_point(const face_with_loops& face, position& point, par_pos& uv, int finest_level = 6,
                                      const par_box* loops_box = nullptr);
 
 // "crossor/containment": 0 CONTAINMENT_NON_PLANAR (no longer raised; kept so that the codes

@@ -337,11 +337,11 @@ bool box_in_plane(const box& b, const plane& pl) {
 // loops), bounds the kept loop: the point lies outside the loop left out, so that loop's side
 // of the slit does not hold it, and the kept loop alone gives its side. None (test every loop)
 // when every loop is kept.
-std::optional<std::vector<LOOP*>> enclosing_plane_loops(FACE* face, const plane& pl, const std::vector<LOOP*>& bounding,
+std::optional<std::vector<LOOP*>> enclosing_plane_loops(const box& face_box, const plane& pl, const std::vector<LOOP*>& bounding,
                                                         const std::vector<LOOP*>& in_box) {
     if (valid_plane_faces == 0 || in_box.size() == bounding.size()) return std::nullopt;
     // A plane face's box is its edges' boxes: in the plane, every loop lies in it.
-    if (!box_in_plane(get_face_box(face), pl)) return std::nullopt;
+    if (!box_in_plane(face_box, pl)) return std::nullopt;
     std::vector<LOOP*> enclosing;
     for (LOOP* l : bounding)
         if (std::find(in_box.begin(), in_box.end(), l) != in_box.end()) enclosing.push_back(l);
@@ -351,40 +351,57 @@ std::optional<std::vector<LOOP*>> enclosing_plane_loops(FACE* face, const plane&
 
 // What point_in_face reads of a plane face's loops at every point, gathered once per face while
 // a valid_plane_faces_scope lives (its faces do not change): the loops with coedges, their
-// boxes, which of them bound something, and whether the face's box lies in its plane.
+// boxes, which of them bound something, the face's box and whether it lies in its plane. A face
+// is known by its address, a face as it was (face_with_loops) by the entry's.
 struct plane_face_loops {
     std::vector<LOOP*> loops;
     std::vector<box> boxes;
     std::vector<char> bounding;
     std::size_t bounding_count = 0;
+    box bounds;
     bool in_plane = false;
     int no_periphery = -1;  // whether the bounding loops hold no periphery, found when first asked
 };
-thread_local std::unordered_map<const FACE*, plane_face_loops> plane_faces_known;
+thread_local std::unordered_map<const void*, plane_face_loops> plane_faces_known;
 
-plane_face_loops& plane_face_loops_of(FACE* face, const plane& pl) {
-    const auto it = plane_faces_known.find(face);
+// The face's loops with coedges: all of them, or those of the face as it was.
+std::vector<LOOP*> loops_with_coedges(FACE* face) {
+    std::vector<LOOP*> loops;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+        if (l->start() != nullptr) loops.push_back(l);
+    return loops;
+}
+std::vector<LOOP*> loops_with_coedges(const face_with_loops& face) {
+    std::vector<LOOP*> loops;
+    for (LOOP* l : face.loops)
+        if (l != nullptr && l->start() != nullptr) loops.push_back(l);
+    return loops;
+}
+
+// `Face` is a FACE* or a face as it was.
+template <class Face>
+plane_face_loops& plane_face_loops_of(const void* key, const Face& face, const box& bounds, const plane& pl) {
+    const auto it = plane_faces_known.find(key);
     if (it != plane_faces_known.end()) return it->second;
-    plane_face_loops& f = plane_faces_known[face];
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
-        if (l->start() == nullptr) continue;
+    plane_face_loops& f = plane_faces_known[key];
+    for (LOOP* l : loops_with_coedges(face)) {
         f.loops.push_back(l);
         f.boxes.push_back(containment_detail::loop_box_of(l));
         f.bounding.push_back(bounding_loop(l) ? 1 : 0);
         f.bounding_count += f.bounding.back() != 0 ? 1 : 0;
     }
-    f.in_plane = box_in_plane(get_face_box(face), pl);
+    f.bounds = bounds;
+    f.in_plane = box_in_plane(bounds, pl);
     return f;
 }
 
 // point_in_face on a plane face of a valid_plane_faces_scope, from its loops gathered once: the
 // same tests in the same order, each loop's box read from the gathered ones.
 template <class NoPeriphery>
-point_containment point_in_valid_plane_face(FACE* face, const plane& pl, const position& x, const par_pos& uv,
-                                            NoPeriphery&& no_periphery_of) {
-    plane_face_loops& f = plane_face_loops_of(face, pl);
+point_containment point_in_valid_plane_face(FACE* face, plane_face_loops& f, const plane& pl, const position& x,
+                                            const par_pos& uv, NoPeriphery&& no_periphery_of) {
     if (f.loops.empty()) return point_inside;  // the face covers its whole surface
-    if (!get_face_box(face).contains(x)) return point_outside;
+    if (!f.bounds.contains(x)) return point_outside;
     std::vector<LOOP*> enclosing;  // the bounding loops whose boxes hold x
     std::size_t in_box = 0;
     for (std::size_t i = 0; i < f.loops.size(); ++i) {
@@ -428,27 +445,40 @@ point_containment point_in_loop(const position& point, LOOP* loop, const transf*
     return side_of(loop->face(), *surf, {loop}, x, uv, hole);
 }
 
-point_containment point_in_face(const position& point, FACE* face, const transf* t,
-                                const par_pos* guess) {
+namespace {
+
+// Whether the bounding loops hold no periphery: every one a hole, or every edge of them used
+// twice by the face (cuts across the surface, like the tube circle that opens a torus into a
+// band), so that the face covers what no line or ray from a point reaches.
+bool no_periphery_in(const std::vector<LOOP*>& bounding) {
+    if (only_seams(bounding)) return true;
+    for (LOOP* l : bounding)
+        if (classify_loop_box(l).loop_type != 2) return false;
+    return true;
+}
+
+// point_in_face's test of the point, taken onto the face's surface, against the face bounded by
+// the loops `Face` gives (a FACE*: all its loops; a face as it was: its loops as they were), in
+// the face's box `bounds` (found only when needed; null: the face's own). `key` names the face
+// to the plane faces' store.
+template <class Face>
+point_containment point_in_loops(FACE* face, const Face& loops_of, const void* key, const box* bounds,
+                                 const position& p, const par_pos* guess) {
     const surface* surf = face_surface(face);
     if (surf == nullptr) return point_unknown;
-    const position p = to_face_space(point, t);
     const par_pos uv = surf->param(p, guess);
     const position x = surf->eval_position(uv);
-    if (valid_plane_faces > 0 && surf->type() == plane_type)
-        return point_in_valid_plane_face(face, static_cast<const plane&>(*surf), x, uv,
-                                         [](const std::vector<LOOP*>& bounding) {
-                                             if (only_seams(bounding)) return true;
-                                             for (LOOP* l : bounding)
-                                                 if (classify_loop_box(l).loop_type != 2) return false;
-                                             return true;
-                                         });
-    std::vector<LOOP*> loops;
-    for (LOOP* l = face->loop(); l != nullptr; l = l->next())
-        if (l->start() != nullptr) loops.push_back(l);
+    auto face_box = [&]() -> box { return bounds != nullptr ? *bounds : get_face_box(face); };
+    if (valid_plane_faces > 0 && surf->type() == plane_type) {
+        const plane& pl = static_cast<const plane&>(*surf);
+        return point_in_valid_plane_face(face, plane_face_loops_of(key, loops_of, face_box(), pl), pl, x, uv,
+                                         no_periphery_in);
+    }
+    const std::vector<LOOP*> loops = loops_with_coedges(loops_of);
     if (loops.empty()) return point_inside;  // the face covers its whole surface
     // The face's box holds the face with the margin resabs.
-    if (!get_face_box(face).contains(x)) return point_outside;
+    const box within = face_box();
+    if (!within.contains(x)) return point_outside;
     std::vector<LOOP*> in_box;  // the loops whose boxes hold x
     for (LOOP* l : loops) {
         // The loop's box holds its edges' boxes: nothing of the loop is near a point outside it.
@@ -460,25 +490,45 @@ point_containment point_in_face(const position& point, FACE* face, const transf*
     for (LOOP* l : loops)
         if (bounding_loop(l)) bounding.push_back(l);
     if (bounding.empty()) return point_inside;  // point edges only: the whole surface
-    // What no line or ray reaches: inside when the loops hold no periphery, or when every
-    // edge of them is used twice by the face (cuts across the surface, like the tube circle
-    // that opens a torus into a band), which then covers its whole surface.
-    auto no_periphery = [&] {
-        if (only_seams(bounding)) return true;
-        for (LOOP* l : bounding)
-            if (classify_loop_box(l).loop_type != 2) return false;
-        return true;
-    };
+    // What no line or ray reaches: inside when the loops hold no periphery.
+    auto no_periphery = [&] { return no_periphery_in(bounding); };
     // On a valid plane face the side is found from the loops that may enclose the point alone
     // (see enclosing_plane_loops): a plate's face is crossed by the holes round the point only.
     if (surf->type() == plane_type) {
         const plane& pl = static_cast<const plane&>(*surf);
-        if (const std::optional<std::vector<LOOP*>> enclosing = enclosing_plane_loops(face, pl, bounding, in_box)) {
+        if (const std::optional<std::vector<LOOP*>> enclosing = enclosing_plane_loops(within, pl, bounding, in_box)) {
             if (enclosing->empty()) return no_periphery() ? point_inside : point_outside;
             return side_of(face, *surf, *enclosing, x, uv, no_periphery);
         }
     }
     return side_of(face, *surf, bounding, x, uv, no_periphery);
+}
+
+// Whether the entry is a plane face's as it was.
+bool plane_face_as_it_was(const face_with_loops& face) {
+    const surface* surf = face_surface(face.face);
+    return surf != nullptr && surf->type() == plane_type;
+}
+
+}  // namespace
+
+point_containment point_in_face(const position& point, FACE* face, const transf* t,
+                                const par_pos* guess) {
+    if (face == nullptr) return point_unknown;
+    return point_in_loops(face, face, face, nullptr, to_face_space(point, t), guess);
+}
+
+point_containment point_in_face(const position& point, const face_with_loops& face, const par_pos* guess) {
+    if (!plane_face_as_it_was(face)) return point_unknown;
+    return point_in_loops(face.face, face, &face, &face.bounds, point, guess);
+}
+
+point_containment point_on_face(const position& point, const face_with_loops& face) {
+    if (!plane_face_as_it_was(face) || !face.bounds.contains(point)) return point_outside;
+    const surface& surf = face.face->geometry()->equation();
+    const par_pos uv = surf.param(point);
+    if ((surf.eval_position(uv) - point).len() > resabs) return point_outside;
+    return point_in_face(point, face, &uv);
 }
 
 point_containment point_in_face(const position& point, FACE* face, const transf& t,
@@ -495,13 +545,23 @@ point_containment point_on_face(const position& point, FACE* face, const box* bo
     return point_in_face(point, face, nullptr, &uv);
 }
 
-bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level, const par_box* loops_box) {
+namespace {
+
+point_containment in_face(const position& p, FACE* face, const par_pos* guess) { return point_in_face(p, face, nullptr, guess); }
+point_containment in_face(const position& p, const face_with_loops& face, const par_pos* guess) {
+    return point_in_face(p, face, guess);
+}
+
+// find_interior_point on the face bounded by the loops `Face` gives.
+template <class Face>
+bool interior_point_of(FACE* face, const Face& loops_of, position& point, par_pos& uv, int finest_level,
+                       const par_box* loops_box) {
     const surface* surf = face_surface(face);
     if (surf == nullptr) return false;
     par_box range;
     if (loops_box != nullptr) range = *loops_box;
     else
-        for (LOOP* l = face->loop(); l != nullptr; l = l->next()) range = range | classify_loop_box(l).uv_box;
+        for (LOOP* l : loops_with_coedges(loops_of)) range = range | classify_loop_box(l).uv_box;
     if (range.empty()) {
         range = surf->param_range();
         if (!range.u_range().finite() || !range.v_range().finite()) range = par_box(par_pos(-1, -1), par_pos(1, 1));
@@ -515,7 +575,7 @@ bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_le
                 const par_pos candidate(range.u_range().start_pt() + fu * range.u_range().length(),
                                         range.v_range().start_pt() + fv * range.v_range().length());
                 const position p = surf->eval_position(candidate);
-                if (point_in_face(p, face, nullptr, &candidate) == point_inside) {
+                if (in_face(p, loops_of, &candidate) == point_inside) {
                     point = p;
                     uv = candidate;
                     return true;
@@ -523,6 +583,18 @@ bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_le
             }
     }
     return false;
+}
+
+}  // namespace
+
+bool find_interior_point(FACE* face, position& point, par_pos& uv, int finest_level, const par_box* loops_box) {
+    return interior_point_of(face, face, point, uv, finest_level, loops_box);
+}
+
+bool find_interior_point(const face_with_loops& face, position& point, par_pos& uv, int finest_level,
+                         const par_box* loops_box) {
+    if (!plane_face_as_it_was(face)) return false;
+    return interior_point_of(face.face, face, point, uv, finest_level, loops_box);
 }
 
 valid_plane_faces_scope::valid_plane_faces_scope() { ++valid_plane_faces; }

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "crossor/containment.hxx"
@@ -60,20 +61,34 @@ const std::array<vector, ray_direction_count>& ray_directions() {
 
 enum class ray_answer { inside, outside, escaped, ambiguous };
 
+// A shell's face as the query sees it: the face itself, or (`as_it_was`) the face bounded by its
+// loops as they were alone.
 struct shell_face {
     FACE* face;
     const surface* geometry;
     box bounds;
     bool reversed;
+    const face_with_loops* as_it_was = nullptr;
 };
+
+// The faces a query sees as they were, by face.
+using faces_as_they_were = std::unordered_map<const FACE*, const face_with_loops*>;
+
+// The point (on the face's surface, parameters uv) against the face as the query sees it.
+point_containment in_shell_face(const position& p, const shell_face& f, const par_pos& uv) {
+    return f.as_it_was != nullptr ? point_in_face(p, *f.as_it_was, &uv) : point_in_face(p, f.face, nullptr, &uv);
+}
 
 class shell_query {
 public:
     explicit shell_query(SHELL* shell) {
         for (FACE* f = shell->first_face(); f != nullptr; f = f->next_face()) add(f);
     }
-    explicit shell_query(const std::vector<FACE*>& faces) {
-        for (FACE* f : faces) add(f);
+    explicit shell_query(const std::vector<FACE*>& faces, const faces_as_they_were* as_they_were = nullptr) {
+        for (FACE* f : faces) {
+            const auto it = as_they_were != nullptr ? as_they_were->find(f) : faces_as_they_were::const_iterator();
+            add(f, as_they_were != nullptr && it != as_they_were->end() ? it->second : nullptr);
+        }
     }
 
     point_containment classify(const position& p) {
@@ -96,7 +111,9 @@ public:
     // Whether p lies within resabs of a face of the shell.
     bool on_boundary(const position& p) const {
         for (const shell_face& f : faces_)
-            if (point_on_face(p, f.face, &f.bounds) != point_outside) return true;
+            if ((f.as_it_was != nullptr ? point_on_face(p, *f.as_it_was) : point_on_face(p, f.face, &f.bounds)) !=
+                point_outside)
+                return true;
         return false;
     }
 
@@ -109,11 +126,12 @@ public:
     }
 
 private:
-    void add(FACE* f) {
+    void add(FACE* f, const face_with_loops* as_it_was = nullptr) {
         SURFACE* s = f->geometry();
         if (s == nullptr || !s->has_equation()) return;  // a face without surface bounds nothing
         if (f->sides() == DOUBLE_SIDED) return;           // a sheet's face bounds no region
-        faces_.push_back({f, &s->equation(), get_face_box(f), f->sense() == REVERSED});
+        faces_.push_back({f, &s->equation(), as_it_was != nullptr ? as_it_was->bounds : get_face_box(f),
+                          f->sense() == REVERSED, as_it_was});
         bounds_ |= faces_.back().bounds;
     }
 
@@ -132,7 +150,7 @@ private:
         }
         std::sort(hits.begin(), hits.end(), [](const face_hit& a, const face_hit& b) { return a.t < b.t; });
         for (const face_hit& h : hits) {
-            const point_containment where = point_in_face(h.hit.point, h.face->face, nullptr, &h.hit.uv);
+            const point_containment where = in_shell_face(h.hit.point, *h.face, h.hit.uv);
             if (where == point_outside) continue;
             if (where != point_inside) return ray_answer::ambiguous;  // on an edge of the face
             vector normal = h.face->geometry->eval_normal(h.hit.uv);
@@ -253,10 +271,10 @@ struct lump_query {
         for (SHELL* s = lump->shell(); s != nullptr; s = s->next())
             if (s->first_face() != nullptr && !open_shell(s)) shells.push_back(std::make_unique<shell_query>(s));
     }
-    // Shells given by their faces, closed as the caller says.
-    explicit lump_query(const body_containment_query::lump_faces& given) {
+    // Shells given by their faces, closed as the caller says (some seen as they were).
+    lump_query(const body_containment_query::lump_faces& given, const faces_as_they_were* as_they_were) {
         for (const body_containment_query::shell_faces& faces : given)
-            if (!faces.empty()) shells.push_back(std::make_unique<shell_query>(faces));
+            if (!faces.empty()) shells.push_back(std::make_unique<shell_query>(faces, as_they_were));
     }
     // Boundary or outside as soon as one closed shell says so, else inside (outside when no
     // closed shell is left).
@@ -283,6 +301,8 @@ struct body_containment_query::shells {
     std::vector<LUMP*> lumps;
     // The lumps given by their faces, in place of `lumps`.
     std::vector<body_containment_query::lump_faces> given;
+    // Faces of `given` seen as they were.
+    faces_as_they_were as_they_were;
     // Made when a point first reaches the lump, then kept for the batch.
     std::vector<std::unique_ptr<lump_query>> queries;
 };
@@ -290,18 +310,28 @@ struct body_containment_query::shells {
 void body_containment_query::make_lump_query(std::size_t i) {
     if (!shells_->queries[i])
         shells_->queries[i] = shells_->given.empty() ? std::make_unique<lump_query>(shells_->lumps[i])
-                                                     : std::make_unique<lump_query>(shells_->given[i]);
+                                                     : std::make_unique<lump_query>(shells_->given[i], &shells_->as_they_were);
 }
 
 bool body_containment_query::empty() const { return body_ == nullptr && shells_->given.empty(); }
 
 body_containment_query::body_containment_query(const std::vector<lump_faces>& lumps)
+    : body_containment_query(lumps, {}) {}
+
+body_containment_query::body_containment_query(const std::vector<lump_faces>& lumps,
+                                               const std::vector<const face_with_loops*>& as_they_were)
     : body_(nullptr), shells_(std::make_unique<shells>()) {
     shells_->given = lumps;
-    // Each face box holds its face with the margin resabs, as the body's box holds its lumps.
+    for (const face_with_loops* f : as_they_were)
+        if (f != nullptr && f->face != nullptr) shells_->as_they_were[f->face] = f;
+    // Each face box holds its face with the margin resabs, as the body's box holds its lumps (a
+    // face as it was, its box as it was).
     for (const lump_faces& lump : lumps)
         for (const shell_faces& shell : lump)
-            for (FACE* f : shell) shells_->bounds |= get_face_box(f);
+            for (FACE* f : shell) {
+                const auto it = shells_->as_they_were.find(f);
+                shells_->bounds |= it != shells_->as_they_were.end() ? it->second->bounds : get_face_box(f);
+            }
     shells_->queries.resize(lumps.size());
 }
 
@@ -367,7 +397,7 @@ body_containment_query::point_with_sides body_containment_query::classify_with_s
     const shell_face& f = *near.front();
     const par_pos uv = f.geometry->param(local);
     if ((f.geometry->eval_position(uv) - local).len() > resabs || !surface_meets_normal_once(*f.geometry, local, local_step.len()) ||
-        point_in_face(local, f.face, nullptr, &uv) != point_inside)
+        in_shell_face(local, f, uv) != point_inside)
         return one_by_one();
     vector outward = f.geometry->eval_normal(uv);
     if (f.reversed) outward = -outward;
