@@ -1291,8 +1291,13 @@ boolean_input_volumes fine_input_volumes(const boolean_input_copies& copies, BOO
     boolean_input_volumes v = coarse;
     v.accuracy = volume_accuracy;
     const result_check::volume_sum tool = result_check::volume_by_faces(copies.tool(), v.root, volume_accuracy);
-    const result_check::volume_sum blank =
-        result_check::volume_by_faces(copies.blank_faces_as_they_were(), nullptr, v.root, volume_accuracy);
+    // The faces kept in place that gained loops are measured with their loops as they were.
+    const result_check::volume_sum blank = result_check::volume_by_faces(
+        copies.blank_faces_as_they_were(), nullptr, v.root, volume_accuracy,
+        [&](const FACE* f) -> const std::vector<LOOP*>* {
+            const face_with_loops* as_it_was = copies.face_as_it_was(f);
+            return as_it_was != nullptr ? &as_it_was->loops : nullptr;
+        });
     v.tool = tool.volume;
     v.blank = blank.volume;
     const double tool_accuracy = std::max(tool.error, 1e-9 * std::fabs(tool.volume));

@@ -479,15 +479,12 @@ void remember_single_loop_term(FACE* face, const transf* t, const position& root
 // face again with every hole. None for other faces, and for a face without a bounded box.
 std::optional<face_volume_term> plane_face_closed_term(FACE* face, const transf* t, const position& root, LOOP* only);
 
-std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t, const plane& about,
-                                                    const position& root, double accuracy) {
-    if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() == nullptr)
-        return std::nullopt;
-    const box bounds = get_face_box(face, t);
-    if (bounds.empty() || !bounds.finite()) return std::nullopt;
+// The sum of the terms of the given loops of the plane face.
+face_volume_term plane_term_of_loops(FACE* face, const std::vector<LOOP*>& loops, const transf* t, const plane& about,
+                                     const position& root, double accuracy) {
     if (measured_loop_terms.size() > most_kept_terms) measured_loop_terms.clear();
     face_volume_term sum;
-    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+    for (LOOP* loop : loops) {
         face_volume_term term;
         // A loop of straights or one whole ellipse has its term in closed form.
         if (const std::optional<face_volume_term> exact = plane_face_closed_term(face, t, root, loop)) {
@@ -511,6 +508,17 @@ std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t,
         sum.unbounded = sum.unbounded || term.unbounded;
     }
     return sum;
+}
+
+std::optional<face_volume_term> plane_term_by_loops(FACE* face, const transf* t, const plane& about,
+                                                    const position& root, double accuracy) {
+    if (face->geometry()->equation().type() != plane_type || face->loop() == nullptr || face->loop()->next() == nullptr)
+        return std::nullopt;
+    const box bounds = get_face_box(face, t);
+    if (bounds.empty() || !bounds.finite()) return std::nullopt;
+    std::vector<LOOP*> loops;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) loops.push_back(loop);
+    return plane_term_of_loops(face, loops, t, about, root, accuracy);
 }
 
 }  // namespace
@@ -831,13 +839,30 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     return volume_by_faces(faces_of(body), transform_of_body(body), root, accuracy);
 }
 
-volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, const position& root, double accuracy) {
+volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, const position& root, double accuracy,
+                           const loops_as_they_were& as_they_were) {
     volume_sum sum;
     const plane about(root, unit_vector(0, 0, 1));
     if (measured_terms.size() > most_kept_terms) measured_terms.clear();
     for (FACE* face : faces) {
         if (face->sides() == DOUBLE_SIDED || face->geometry() == nullptr) continue;
         face_volume_term term;
+        // A plane face as it was, before loops were added to it: the sum of its loops' terms (on
+        // a plane the face's integral is one along its boundary, loop by loop).
+        if (const std::vector<LOOP*>* loops = as_they_were ? as_they_were(face) : nullptr) {
+            if (face->geometry()->equation().type() != plane_type) {
+                sum.ok = false;
+                continue;
+            }
+            term = plane_term_of_loops(face, *loops, t, about, root, accuracy);
+            if (term.unbounded) sum.ok = false;
+            sum.volume += term.volume;
+            sum.error += term.error;
+            sum.projected += term.projected;
+            sum.projected_error += term.projected_error;
+            sum.projected_magnitude += std::fabs(term.projected);
+            continue;
+        }
         // A term in closed form is found afresh each time: it costs less than the face's
         // fingerprint, which a kept term would be matched by.
         if (const std::optional<face_volume_term> exact = closed_form_term(face, t, root)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -134,7 +135,11 @@ struct volume_sum {
     double projected_magnitude = 0.0;  // the sum of the faces' projected areas' magnitudes
 };
 volume_sum volume_by_faces(BODY* body, const position& root, double accuracy);
-// The same over the faces given, placed by t.
-volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, const position& root, double accuracy);
+// The same over the faces given, placed by t; a face for which `as_they_were` gives loops is
+// measured as the plane face those loops alone bound (a face kept in place as it was, before
+// the Boolean added loops to it; not ok for a face of another kind).
+using loops_as_they_were = std::function<const std::vector<LOOP*>*(const FACE*)>;
+volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, const position& root, double accuracy,
+                           const loops_as_they_were& as_they_were = {});
 
 }  // namespace result_check
