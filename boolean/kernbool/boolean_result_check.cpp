@@ -273,8 +273,17 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         for (COEDGE* c : result_check::loop_coedges(l)) {
             // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
-            if (kept == nullptr || !kept->coedge_kept_apart(c, t, offset + 0.05 * coedge_extent(c)))
+            // Each of the two chords of the coedge's extent lies in its edge's box, so the extent
+            // is at most twice the box's diagonal: an edge apart with that margin is apart with
+            // its own (the extent is found only where the bound does not settle it).
+            if (kept == nullptr) {
                 coedges.push_back(c);
+                continue;
+            }
+            const double most_extent =
+                c->edge() != nullptr ? 2.0 * get_edge_box(c->edge()).diagonal() : 0.0;
+            if (std::isfinite(most_extent) && kept->coedge_kept_apart(c, t, offset + 0.05 * most_extent)) continue;
+            if (!kept->coedge_kept_apart(c, t, offset + 0.05 * coedge_extent(c))) coedges.push_back(c);
         }
     }
     const std::size_t count = coedges.size();
@@ -655,11 +664,10 @@ struct result_faces {
 // the tool and bounds the region of a union or a difference everywhere, so a right result holds
 // it as it was. One lost or changed (or moved with the result) is a part of the blank's boundary
 // missing from the result, and nothing else is known of it as it was.
-void check_faces_in_place(BODY* result, const boolean_input_copies& copies) {
+void check_faces_in_place(BODY* result, const boolean_input_copies& copies, const std::vector<FACE*>& faces_now) {
     if (!copies.partial()) return;
     if (result->transform() != nullptr) refuse("a part of an input's boundary missing from the result");
-    std::unordered_set<const FACE*> faces;
-    for (FACE* f : result_check::faces_of(result)) faces.insert(f);
+    const std::unordered_set<const FACE*> faces(faces_now.begin(), faces_now.end());
     // A face the tool reached away from its loops keeps them as they were, beside its new loops.
     for (const result_check::face_structure& s : copies.in_place())
         if (faces.count(s.face()) == 0 || !s.stands_as_it_was())
@@ -722,9 +730,10 @@ void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_co
 
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
-    check_faces_in_place(result, inputs);
+    const result_faces gathered(result, inputs);
+    check_faces_in_place(result, inputs, gathered.faces);
     input_queries queries(inputs);
-    faces_bound_the_region(result, type, inputs, result_faces(result, inputs), queries);
+    faces_bound_the_region(result, type, inputs, gathered, queries);
 }
 
 // What the result must hold beyond its own faces: the inputs' boundary that bounds the region
@@ -886,9 +895,10 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
 
 void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
-    check_faces_in_place(result, inputs);
+    const result_faces gathered(result, inputs);
+    check_faces_in_place(result, inputs, gathered.faces);
     input_queries queries(inputs);
-    result_covers_inputs(result, type, inputs, result_faces(result, inputs), queries);
+    result_covers_inputs(result, type, inputs, gathered, queries);
 }
 
 void check_lumps_apart(BODY* result) {
@@ -1324,9 +1334,17 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     // is tested against the loops round each point only (its loops are tested to lie in its
     // plane first, and not to meet: check_face_loops).
     const valid_plane_faces_scope finished_faces;
-    check_face_loops(result, copies.kept() ? &copies : nullptr);
+    // The result's faces, and the input face each is unchanged, found once for the loop, face and
+    // coverage tests (nothing changes while the result is checked).
+    std::optional<result_faces> gathered;
+    if (result != nullptr && copies.kept()) {
+        gathered.emplace(result, copies);
+        check_face_loops(result, &copies, gathered->faces, gathered->unchanged);
+    } else {
+        check_face_loops(result, nullptr);
+    }
     // The blank's faces kept in place stand for it as it was only while they are unchanged.
-    if (result != nullptr && copies.kept() && regularised(type)) check_faces_in_place(result, copies);
+    if (result != nullptr && copies.kept() && regularised(type)) check_faces_in_place(result, copies, gathered->faces);
     if (inputs.measured && regularised(type)) {
         // Inputs measured coarsely are measured again, finely, from their copies when the coarse
         // measurements do not already settle the volume.
@@ -1339,9 +1357,8 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
         check_sheets_and_wires(result, type, copies);
         return;
     }
-    const result_faces gathered(result, copies);
     input_queries queries(copies);
-    faces_bound_the_region(result, type, copies, gathered, queries);
-    result_covers_inputs(result, type, copies, gathered, queries);
+    faces_bound_the_region(result, type, copies, *gathered, queries);
+    result_covers_inputs(result, type, copies, *gathered, queries);
     check_sheets_and_wires(result, type, copies);
 }

@@ -22,6 +22,7 @@ class FACE;
 namespace result_check {
 class kept_faces;
 class face_structure;
+struct input_face;
 }
 
 // Why the body is not a closed solid, or empty when it is: every edge with a curve has as many
@@ -196,6 +197,10 @@ void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_co
 // result holds unchanged from an input are the input's and are not tested. See
 // docs/booleans.md, "Checking the result".
 void check_face_loops(BODY* result, const boolean_input_copies* copies = nullptr);
+// The same over the result's faces gathered already (faces_of order), with the input face each
+// one is unchanged (null where it is not), as the whole check finds them once.
+void check_face_loops(BODY* result, const boolean_input_copies* copies, const std::vector<FACE*>& faces,
+                      const std::vector<const result_check::input_face*>& unchanged);
 
 // Every check above, as the one-call and the staged Boolean both run them before success.
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,

@@ -35,6 +35,19 @@ void check_face_loops(BODY* result, const boolean_input_copies* copies) {
     if (result == nullptr) return;
     const result_check::kept_faces* kept = copies != nullptr ? copies->faces() : nullptr;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
+    const std::vector<FACE*> faces = result_check::faces_of(result);
+    std::vector<const result_check::input_face*> unchanged;
+    unchanged.reserve(faces.size());
+    for (FACE* face : faces)
+        unchanged.push_back(kept != nullptr && kept->known() ? kept->unchanged_input_face(face, t) : nullptr);
+    check_face_loops(result, copies, faces, unchanged);
+}
+
+void check_face_loops(BODY* result, const boolean_input_copies* copies, const std::vector<FACE*>& faces,
+                      const std::vector<const result_check::input_face*>& unchanged) {
+    if (result == nullptr) return;
+    const result_check::kept_faces* kept = copies != nullptr ? copies->faces() : nullptr;
+    const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     // A loop every coedge of which is an input's as it was, apart from the other input, is a
     // loop of a sound face as it was: two such loops are not tested against each other.
     std::function<bool(LOOP*)> settled;
@@ -45,10 +58,10 @@ void check_face_loops(BODY* result, const boolean_input_copies* copies) {
                 if (!kept->coedge_kept_apart(c, t, 0.0)) return false;
             return !coedges.empty();
         };
-    for (FACE* face : result_check::faces_of(result)) {
+    for (std::size_t i = 0; i < faces.size(); ++i) {
         // An input's face the result holds as it was (same face, same shape) is the input's.
-        if (kept != nullptr && kept->known() && kept->unchanged_input_face(face, t) != nullptr) continue;
-        if (const std::string why = face_loops_failure(face, settled); !why.empty())
+        if (i < unchanged.size() && unchanged[i] != nullptr) continue;
+        if (const std::string why = face_loops_failure(faces[i], settled); !why.empty())
             sys_error(boolean_error_code(INTERNAL_INCONS), "result of the Boolean: " + why);
     }
 }
