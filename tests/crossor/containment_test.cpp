@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -104,6 +105,55 @@ TEST_F(Containment, ValidPlaneFacesAreTestedAgainstTheLoopsRoundThePoint) {
     ASSERT_EQ(point_in_face(below, square), point_outside);
     const valid_plane_faces_scope valid;
     EXPECT_EQ(point_in_face(below, square), point_outside);
+}
+
+// A plate face as it was, before holes were added: the plate with its grid of holes seen with
+// its periphery and the holes of the first column alone (as a Boolean keeps a face it cut new
+// holes into). Points in the other holes lie inside the face as it was and outside the face; in
+// the holes kept, outside both; on their rims, on the boundary of both. The answers hold inside a
+// valid_plane_faces_scope too, where the face and the face as it was are each gathered once and
+// asked in turn, and the face as it was has its own box.
+TEST_F(Containment, APlateFaceAsItWasIsBoundedByItsOldLoopsAlone) {
+    FACE* plate = keep(plate_with_a_grid_of_holes())->lump()->shell()->first_face();
+    face_with_loops as_it_was;
+    as_it_was.face = plate;
+    as_it_was.bounds = get_face_box(plate);
+    for (LOOP* l = plate->loop(); l != nullptr; l = l->next()) {
+        const box b = get_loop_box(l);
+        // The periphery, and the holes round x = 5.
+        if (b.x_range().length() > 20 || b.mid().x() < 10) as_it_was.loops.push_back(l);
+    }
+    ASSERT_EQ(as_it_was.loops.size(), 5u);
+    for (const bool scoped : {false, true}) {
+        std::optional<valid_plane_faces_scope> valid;
+        if (scoped) valid.emplace();
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const position centre(5 + 10 * i, 5 + 10 * j, 0);
+                const bool kept = i == 0;
+                EXPECT_EQ(point_in_face(centre, plate), point_outside) << scoped << " " << i << " " << j;
+                EXPECT_EQ(point_in_face(centre, as_it_was), kept ? point_outside : point_inside)
+                    << scoped << " " << i << " " << j;
+                EXPECT_EQ(point_on_face(centre + vector(0, 0, 1e-3), as_it_was), point_outside) << scoped;
+                EXPECT_EQ(point_on_face(centre + vector(1.9, 0.3, 0), as_it_was), kept ? point_outside : point_inside)
+                    << scoped << " " << i << " " << j;
+                EXPECT_EQ(point_in_face(centre + vector(0, -2, 0), as_it_was), kept ? point_boundary : point_inside)
+                    << scoped << " " << i << " " << j;
+                EXPECT_EQ(point_in_face(centre + vector(2.1, 0, 0), as_it_was), point_inside) << scoped;
+            }
+        EXPECT_EQ(point_in_face(position(41, 20, 0), as_it_was), point_outside) << scoped;
+        EXPECT_EQ(point_on_face(position(40, 20, 0), as_it_was), point_boundary) << scoped;
+    }
+    // The periphery alone holds the middle of every hole, and an interior point is found there.
+    face_with_loops periphery{plate, {as_it_was.loops.front()}, as_it_was.bounds};
+    ASSERT_EQ(classify_loop_box(periphery.loops.front()).loop_type, 1);
+    position point;
+    par_pos uv;
+    ASSERT_TRUE(find_interior_point(periphery, point, uv));
+    EXPECT_EQ(point_in_face(point, periphery), point_inside);
+    EXPECT_EQ(point_in_face(position(5, 5, 0), periphery), point_inside);
+    // An entry without a plane face is not classified.
+    EXPECT_EQ(point_in_face(position(1, 1, 0), face_with_loops{}), point_unknown);
 }
 
 // A plane face (z = 0, normal +z) of straight-edged loops through the points, each loop a list
