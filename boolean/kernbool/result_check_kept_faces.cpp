@@ -839,6 +839,20 @@ volume_sum volume_by_faces(BODY* body, const position& root, double accuracy) {
     return volume_by_faces(faces_of(body), transform_of_body(body), root, accuracy);
 }
 
+namespace {
+
+// Adds a face's term to the body's sum.
+void add_term(volume_sum& sum, const face_volume_term& term) {
+    if (term.unbounded) sum.ok = false;
+    sum.volume += term.volume;
+    sum.error += term.error;
+    sum.projected += term.projected;
+    sum.projected_error += term.projected_error;
+    sum.projected_magnitude += std::fabs(term.projected);
+}
+
+}  // namespace
+
 volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, const position& root, double accuracy,
                            const loops_as_they_were& as_they_were) {
     volume_sum sum;
@@ -855,24 +869,14 @@ volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, con
                 continue;
             }
             term = plane_term_of_loops(face, *loops, t, about, root, accuracy);
-            if (term.unbounded) sum.ok = false;
-            sum.volume += term.volume;
-            sum.error += term.error;
-            sum.projected += term.projected;
-            sum.projected_error += term.projected_error;
-            sum.projected_magnitude += std::fabs(term.projected);
+            add_term(sum, term);
             continue;
         }
         // A term in closed form is found afresh each time: it costs less than the face's
         // fingerprint, which a kept term would be matched by.
         if (const std::optional<face_volume_term> exact = closed_form_term(face, t, root)) {
             term = *exact;
-            if (term.unbounded) sum.ok = false;
-            sum.volume += term.volume;
-            sum.error += term.error;
-            sum.projected += term.projected;
-            sum.projected_error += term.projected_error;
-            sum.projected_magnitude += std::fabs(term.projected);
+            add_term(sum, term);
             continue;
         }
         face_fingerprint shape = scoped_fingerprint_of(face, t);
@@ -886,12 +890,7 @@ volume_sum volume_by_faces(const std::vector<FACE*>& faces, const transf* t, con
             remember_single_loop_term(face, t, root, accuracy, term);
             keep_term(measured_terms, face, std::move(shape), root, accuracy, term);
         }
-        if (term.unbounded) sum.ok = false;
-        sum.volume += term.volume;
-        sum.error += term.error;
-        sum.projected += term.projected;
-        sum.projected_error += term.projected_error;
-        sum.projected_magnitude += std::fabs(term.projected);
+        add_term(sum, term);
     }
     return sum;
 }
