@@ -118,7 +118,8 @@ public:
     boolean_input_copies& operator=(const boolean_input_copies&) = delete;
 
     BODY* tool() const { return tool_; }
-    // The blank's copy: with faces kept in place, a body of the copied faces alone.
+    // The blank's copy: with faces kept in place, a body of the copied faces alone (without
+    // lumps when every face is kept in place).
     BODY* blank() const { return blank_; }
     bool kept() const { return tool_ != nullptr && blank_ != nullptr; }
     // The inputs' faces as they were, to tell the result's faces the Boolean left unchanged;
