@@ -14,6 +14,7 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/intcurve.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/plane_polygon.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
 #include "solcore/topology_differentials.hxx"
@@ -112,16 +113,6 @@ double signed_area(const std::vector<par_pos>& polygon) {
     return 0.5 * area;
 }
 
-bool inside_polygon(const par_pos& p, const std::vector<par_pos>& polygon) {
-    bool inside = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const par_pos& a = polygon[i];
-        const par_pos& b = polygon[j];
-        if ((a.v > p.v) != (b.v > p.v) && p.u < (b.u - a.u) * (p.v - a.v) / (b.v - a.v) + a.u) inside = !inside;
-    }
-    return inside;
-}
-
 bool partnerless(LOOP* loop) {
     for (COEDGE* k : loop_coedges(loop))
         if (k->partner() != nullptr) return false;
@@ -156,7 +147,7 @@ void orient_free_loops(FACE* face, const plane& pl) {
         if (polygons[i].size() < 3) continue;
         int depth = 0;
         for (std::size_t j = 0; j < loops.size(); ++j)
-            if (j != i && polygons[j].size() >= 3 && inside_polygon(polygons[i][0], polygons[j])) ++depth;
+            if (j != i && polygons[j].size() >= 3 && point_in_polygon(polygons[i][0], polygons[j])) ++depth;
         bool anticlockwise = signed_area(polygons[i]) > 0.0;
         if (anticlockwise != (depth % 2 == 0)) reverse_loop(loops[i]);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "crossor/surf_surf.hxx"
 #include "solcore/cone.hxx"
@@ -102,6 +103,17 @@ const closed_case closed_cases[] = {
      [] { return make_cone45({0, 0, 0}); }, 1, intcurve_type, false},
     {"PlaneThroughTorusAxis", [] { return make_plane({0, 0, 0}, {0, 1, 0}); },
      [] { return make_torus({0, 0, 0}, {0, 0, 1}, 2.0, 0.5); }, 2, ellipse_type, false},
+    {"PlaneThroughHornTorusAxis", [] { return make_plane({0, 0, 0}, {0, 1, 0}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 1.0, 1.0); }, 2, ellipse_type, false},
+    {"PlaneThroughAppleTorusAxis", [] { return make_plane({0, 0, 0}, {1, 1, 0}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 1.0, 1.5); }, 2, ellipse_type, false},
+    {"PlaneThroughLemonTorusAxis", [] { return make_plane({0, 0, 0}, {1, 0, 0}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, -0.5, 1.5); }, 2, ellipse_type, false},
+    // Planes normal to the axis: the latitude circles where the meridian leaves the axis.
+    {"PlaneAcrossHornTorusAxis", [] { return make_plane({0, 0, 0.3}, {0, 0, 1}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 1.0, 1.0); }, 2, ellipse_type, false},
+    {"PlaneAcrossAppleTorusAxis", [] { return make_plane({0, 0, 0.5}, {0, 0, 1}); },
+     [] { return make_torus({0, 0, 0}, {0, 0, 1}, 1.0, 1.5); }, 1, ellipse_type, false},
     {"SpheresCrossing", [] { return make_sphere({0, 0, 0}, 1.0); },
      [] { return make_sphere({1, 0.5, 0}, 0.8); }, 1, ellipse_type, false},
     {"SpheresTouchingOutside", [] { return make_sphere({0, 0, 0}, 1.0); },
@@ -329,6 +341,88 @@ TEST(closed_form_box, CircleLeavingTheBoxIsCutIntoTheArcsInside) {
     box away(position(2, 2, 2), position(3, 3, 3));
     ssi_list none(int_surf_surf(*p, nullptr, nullptr, *s, nullptr, nullptr, away));
     EXPECT_EQ(none.count(), 0);
+}
+
+// A plane through a torus's axis meets it in its two meridians: the whole tube circles of a
+// ring torus, closed; on a spindle (apple or lemon) torus two arcs from one axis point to the
+// other; on a horn torus two whole circles from the centre round to it, touching there. Every
+// arc ends at the torus's axis points with a terminator (those of a horn torus both at its
+// centre), turns through twice the singular angle about its tube circle's centre, and lies on
+// both surfaces; in place and turned and moved. The marcher stopped where a horn torus's two
+// circles touch.
+TEST(closed_form_tori, PlaneThroughTheAxisGivesTheTwoMeridians) {
+    struct torus_case {
+        const char* name;
+        double major, minor;
+    };
+    const torus_case cases[] = {{"ring", 2.0, 0.5},     {"horn", 1.0, 1.0},      {"apple", 1.0, 1.5},
+                                {"lemon", -0.5, 1.5},   {"hollow horn", 1.0, -1.0}};
+    const transf turned = rotate_transf(0.7, vector(1, 2, 0)) * translate_transf(vector(0.4, -0.3, 0.2));
+    for (const torus_case& c : cases)
+        for (const transf& moved : {transf(), turned}) {
+            SCOPED_TRACE(std::string(c.name) + (moved.identity() ? " in place" : " turned and moved"));
+            const torus t = static_cast<const torus&>(
+                *std::unique_ptr<surface>(torus(position(0, 0, 0), unit_vector(0, 0, 1), c.major, c.minor).make_transformed_copy(&moved)));
+            std::unique_ptr<surface> cut(plane(position(0, 0, 0), unit_vector(0.6, 0.8, 0)).make_transformed_copy(&moved));
+            ssi_list list(int_surf_surf(t, nullptr, nullptr, *cut, nullptr, nullptr, box(position(-5, -5, -5), position(5, 5, 5))));
+            ASSERT_EQ(list.count(), 2);
+            EXPECT_LE(worst_distance(list, t, *cut), resabs);
+            const bool ring = t.shape() == torus_ring;
+            const double s = ring ? std::numbers::pi : t.singular_angle();
+            const position axis_points[2] = {t.eval_position(par_pos(s, 0.0)), t.eval_position(par_pos(-s, 0.0))};
+            position centres[2];
+            for (int k = 0; k < 2; ++k) {
+                const surf_surf_int& r = *list.records()[k];
+                ASSERT_NE(r.cur, nullptr);
+                ASSERT_EQ(r.cur->type(), ellipse_type);
+                EXPECT_TRUE(as_ellipse(r).is_circle());
+                EXPECT_NEAR(as_ellipse(r).major_radius(), std::fabs(c.minor), 1e-12);
+                centres[k] = as_ellipse(r).centre();
+                EXPECT_NEAR(r.end_param - r.start_param, 2.0 * s, 1e-12);
+                EXPECT_FALSE(r.tangent);
+                if (ring) {
+                    EXPECT_EQ(r.start_term, nullptr);
+                    EXPECT_EQ(r.end_term, nullptr);
+                    continue;
+                }
+                ASSERT_NE(r.start_term, nullptr);
+                ASSERT_NE(r.end_term, nullptr);
+                for (const auto& [term, param] : {std::pair{r.start_term, r.start_param}, std::pair{r.end_term, r.end_param}}) {
+                    const double to_axis_point = std::min((term->int_point - axis_points[0]).len(),
+                                                          (term->int_point - axis_points[1]).len());
+                    EXPECT_LE(to_axis_point, 1e-12);
+                    EXPECT_LE((r.cur->eval_position(param) - term->int_point).len(), 1e-12);
+                }
+                // The two ends are the two axis points, or on a horn torus both its centre.
+                EXPECT_NEAR((r.start_term->int_point - r.end_term->int_point).len(), (axis_points[0] - axis_points[1]).len(), 1e-12);
+            }
+            // The two meridians lie either side of the axis, their circles' centres R apart from it.
+            EXPECT_NEAR((centres[0] - centres[1]).len(), 2.0 * std::fabs(c.major), 1e-12);
+            EXPECT_LE((interpolate(0.5, centres[0], centres[1]) - t.centre()).len(), 1e-12);
+        }
+}
+
+// A horn torus's meridian circles cut by a box that keeps z <= 0.5: each circle leaves two arcs,
+// one from the centre (a terminator) to the box and one from the box back to the centre; an
+// arc is not run through the centre.
+TEST(closed_form_tori, HornTorusMeridiansCutByTheBoxEndAtItsCentreAndAtTheBox) {
+    surface_ptr t = make_torus({0, 0, 0}, {0, 0, 1}, 1.0, 1.0);
+    surface_ptr p = make_plane({0, 0, 0}, {0, 1, 0});
+    const box region(position(-3, -3, -3), position(3, 3, 0.5));
+    ssi_list list(int_surf_surf(*t, nullptr, nullptr, *p, nullptr, nullptr, region));
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_LE(worst_distance(list, *t, *p), resabs);
+    for (surf_surf_int* r : list.records()) {
+        ASSERT_NE(r->cur, nullptr);
+        // One end is the centre, held by a terminator; the other is cut by the box at z = 0.5.
+        ASSERT_NE((r->start_term != nullptr), (r->end_term != nullptr));
+        const surf_surf_term* centre = r->start_term ? r->start_term : r->end_term;
+        EXPECT_LE((centre->int_point - position(0, 0, 0)).len(), 1e-12);
+        const position cut = r->cur->eval_position(r->start_term ? r->end_param : r->start_param);
+        EXPECT_NEAR(cut.z(), 0.5, 1e-9);
+        for (int i = 1; i < 20; ++i)
+            EXPECT_LE(r->cur->eval_position(r->start_param + (r->end_param - r->start_param) * i / 20).z(), 0.5 + 1e-9);
+    }
 }
 
 TEST(closed_form_transforms, MovedSurfacesGiveTheMovedCurve) {

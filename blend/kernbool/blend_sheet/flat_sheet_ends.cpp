@@ -30,9 +30,8 @@
 #include "solcore/geometry_entities.hxx"
 #include "solcore/pcurve.hxx"
 #include "solcore/plane.hxx"
+#include "solcore/plane_polygon.hxx"
 #include "solcore/straight.hxx"
-#include "solcore/ellipse.hxx"
-#include "solcore/torus.hxx"
 #include "solcore/surface.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/topology.hxx"
@@ -162,30 +161,6 @@ bool end_inside_faces(const segend* end, EDGE* tangent_edge) {
     return tangent_edge == nullptr || on_tangent_edge == 1;
 }
 
-// The section of a round's torus by a plane through its axis (a round on an arc, cut across at
-// the arc's end), from `from` to `to` the short way: the tube's circle about the spine point in
-// that plane. Made directly: a torus whose tube reaches its axis (a round as large as the arc's
-// radius) meets such a plane in two circles that touch on the axis, where a marched section
-// stops. Null for any other surface or plane, or ends off that circle.
-curve* torus_section(const surface& s, const plane& cut, const position& from, const position& to) {
-    if (s.type() != torus_type) return nullptr;
-    const auto& t = static_cast<const torus&>(s);
-    const unit_vector axis = t.normal();
-    if (std::abs(axis % cut.normal()) > resnor || std::abs((t.centre() - cut.root_point()) % cut.normal()) > resabs)
-        return nullptr;
-    const vector out = (from - t.centre()) - ((from - t.centre()) % axis) * axis;
-    if (out.len() < resabs) return nullptr;
-    const position c = t.centre() + t.major_radius() * normalise(out);
-    const double r = std::abs(t.minor_radius());
-    if (std::abs((from - c).len() - r) > resabs || std::abs((to - c).len() - r) > resabs) return nullptr;
-    const vector turn = (from - c) * (to - c);
-    if (turn.len() < resabs * r) return nullptr;
-    const double angle = std::atan2(turn.len(), (from - c) % (to - c));
-    auto* arc = new ellipse(c, normalise(turn), from - c, 1.0);
-    arc->limit(interval(0.0, angle));
-    return arc;
-}
-
 CURVE* straight_between(const position& from, const position& to) {
     return make_curve(straight(from, normalise(to - from)));
 }
@@ -303,21 +278,14 @@ int make_flat_sheet_end(COEDGE* cross, segend* end) {
     box region = box(from, to) | box(corner);
     region = box(region.low() - grow, region.high() + grow);
     parameter t0 = 0.0, t1 = 0.0;
-    std::unique_ptr<surf_surf_int> section;
-    std::unique_ptr<curve> arc(torus_section(blend_surface, section_plane, from, to));
-    if (arc == nullptr) {
-        section.reset(cur_from_sur_sur_thru_pnt(&blend_surface, &section_plane, from, to, from + 0.5 * (to - from),
-                                                region, t0, t1));
-        if (section == nullptr || section->cur == nullptr || !(t1 > t0)) return 0;
-        // On a parametric blend surface the cross coedge needs its parameter curve there.
-        if (blend_surface.parametric() && section->pcurve1 == nullptr) return 0;
-        arc.reset(section->cur->make_copy());
-        arc->unlimit();
-        arc->limit(interval(t0, t1));
-    } else {
-        t0 = arc->param_range().start_pt();
-        t1 = arc->param_range().end_pt();
-    }
+    std::unique_ptr<surf_surf_int> section(cur_from_sur_sur_thru_pnt(&blend_surface, &section_plane, from, to,
+                                                                     from + 0.5 * (to - from), region, t0, t1));
+    if (section == nullptr || section->cur == nullptr || !(t1 > t0)) return 0;
+    // On a parametric blend surface the cross coedge needs its parameter curve there.
+    if (blend_surface.parametric() && section->pcurve1 == nullptr) return 0;
+    std::unique_ptr<curve> arc(section->cur->make_copy());
+    arc->unlimit();
+    arc->limit(interval(t0, t1));
     const position middle = arc->eval_position(0.5 * (t0 + t1));
     if (tracing(20))
         vorn_fprintf(debug_file_ptr, "\nflat sheet end at (%g %g %g)", corner.x(), corner.y(), corner.z());
@@ -422,24 +390,15 @@ bool section_inside(const flat_end& big, const flat_end& small) {
     const unit_vector normal = normalise((ring.front() - corner) * (ring.back() - corner));
     const unit_vector x = normalise(width);
     const unit_vector y = normalise(normal * x);
-    std::vector<position> polygon = ring;
-    polygon.push_back(corner);
+    auto in_plane = [&](const position& p) { return par_pos((p - corner) % x, (p - corner) % y); };
+    std::vector<par_pos> polygon;
+    for (const position& p : ring) polygon.push_back(in_plane(p));
+    polygon.push_back(in_plane(corner));
     const double margin = 1e-4 * size;
     for (std::size_t i = 1; i + 1 < inner.size(); ++i) {
         const position& p = inner[i];
         if (std::abs((p - corner) % normal) > margin) return false;
-        // Crossings of the ray from p along x with the polygon's sides.
-        bool inside = false;
-        const double py = (p - corner) % y, px = (p - corner) % x;
-        for (std::size_t k = 0; k < polygon.size(); ++k) {
-            const position& a = polygon[k];
-            const position& b = polygon[(k + 1) % polygon.size()];
-            const double ay = (a - corner) % y, by = (b - corner) % y;
-            if ((ay > py) == (by > py)) continue;
-            const double ax = (a - corner) % x, bx = (b - corner) % x;
-            if (px < ax + (py - ay) * (bx - ax) / (by - ay)) inside = !inside;
-        }
-        if (!inside) return false;
+        if (!point_in_polygon(in_plane(p), polygon)) return false;
         for (std::size_t k = 0; k + 1 < ring.size(); ++k)
             if (segment_distance(p, ring[k], ring[k + 1]) < margin) return false;
     }

@@ -146,6 +146,37 @@ void choose_free_parameter(const bs_surface_data& s, const position& p, const po
     if (best_value != held && best > held_rate + std::max(1e-12 * reach, resolved)) (free == 0 ? uv.u : uv.v) = best_value;
 }
 
+// Whether moving the held parameter off the pole at uv (d the derivatives there) brings the
+// point nearer p to first order.
+bool leaves_towards(const position& p, const pole_contact& pole, const vector* d) {
+    const vector r = (position(0, 0, 0) + d[0]) - p;
+    return -(r % d[1 + pole.along]) * pole.inward > 0.0;
+}
+
+// A closed direction whose two ends are poles has its seam collapsed to one point (a torus
+// pinched to a point on its seam line), and the pole can be left either way along the held
+// parameter: back from the seam's one end or on from its other. An iterate at the pole whose
+// side leads no nearer p (a guess at the seam's start for a point just short of its end, or an
+// edge's points inverted one after another from its end at the pole) is moved to the other end
+// when that side's way off, with its own free parameter, does: else Newton took the pole for the
+// foot of every such point. The side it is on is kept whenever it leads nearer.
+void leave_seam_pole_towards(const bs_surface_data& s, const position& p, pole_contact& pole, par_pos& uv, vector* d) {
+    const int form = pole.along == 0 ? s.form_u : s.form_v;
+    const int poles = pole.along == 0 ? s.pole_u : s.pole_v;
+    if (form == bs_form_open || poles != 3 || leaves_towards(p, pole, d)) return;
+    const pole_contact other{pole.along, -pole.inward};
+    par_pos there = uv;
+    (pole.along == 0 ? there.u : there.v) =
+        other.inward > 0.0 ? (pole.along == 0 ? s.start_u() : s.start_v()) : (pole.along == 0 ? s.end_u() : s.end_v());
+    choose_free_parameter(s, p, other, there);
+    vector e[6];
+    s.evaluate(there, 2, e);
+    if (!leaves_towards(p, other, e)) return;
+    pole = other;
+    uv = there;
+    for (int k = 0; k < 6; ++k) d[k] = e[k];
+}
+
 // Calls sample(index, best) for every span (or patch) whose control-point box, which holds
 // it, is nearer than the best sample so far, the nearest box first; box_distance holds the
 // boxes' squared distances. Any visiting order finds the same nearest sample.
@@ -248,8 +279,45 @@ double invert_curve(const bs_curve_data& c, const position& p, const double* gue
 
 namespace {
 
+// The direction, in parameters, of the Hessian of the squared distance from p at the surface
+// point whose derivatives are d, when it has a negative eigenvalue beyond rounding (a saddle or
+// a ridge of the distance, not a minimum): its eigenvector, scaled by the ranges. False where
+// it has none.
+bool negative_curvature(const bs_surface_data& s, const position& p, const vector* d, double& eu, double& ev) {
+    const vector r = (position(0, 0, 0) + d[0]) - p;
+    const double dist = r.len_sq();
+    if (!(dist > 0.0)) return false;
+    const double huu = d[1] % d[1] + r % d[3], huv = d[1] % d[2] + r % d[4], hvv = d[2] % d[2] + r % d[5];
+    // The least eigenvalue of the Hessian, in units of the ranges.
+    const double ru = s.end_u() - s.start_u(), rv = s.end_v() - s.start_v();
+    const double a = huu * ru * ru, b = huv * ru * rv, c = hvv * rv * rv;
+    const double least = 0.5 * (a + c) - std::sqrt(0.25 * (a - c) * (a - c) + b * b);
+    // Negative beyond rounding against the terms' own size.
+    if (!(least < -1e-9 * std::max({std::fabs(a), std::fabs(c), dist}))) return false;
+    // Its eigenvector, from whichever row of (H - least) gives it the better: from the first
+    // alone it is (b, least - a), both of which vanish with the coupling b, and rounding in
+    // least - a then turned it anywhere (half along v at a point whose bend is along u alone).
+    // Without coupling and with equal terms, along u.
+    eu = b;
+    ev = least - a;
+    if (std::hypot(least - c, b) > std::hypot(eu, ev)) {
+        eu = least - c;
+        ev = b;
+    }
+    if (eu == 0.0 && ev == 0.0) eu = 1.0;
+    const double norm = std::hypot(eu, ev);
+    if (!(norm > 0.0)) return false;
+    eu = eu / norm * ru;
+    ev = ev / norm * rv;
+    return true;
+}
+
+// Whether the last Newton run ended where the distance has a negative curvature (a saddle or
+// a ridge, not a minimum), away from a pole.
+thread_local bool last_run_at_saddle = false;
+
 // Newton's method on the distance from p, damped, from uv, to a stationary point of the
-// distance.
+// distance; `last_run_at_saddle` tells whether it is no minimum.
 par_pos newton_surface_run(const bs_surface_data& s, const position& p, par_pos uv) {
     double ru = s.end_u() - s.start_u(), rv = s.end_v() - s.start_v();
     double lambda = 0.0;
@@ -259,11 +327,12 @@ par_pos newton_surface_run(const bs_surface_data& s, const position& p, par_pos 
     int iter = 0;
     bool converged = false;
     for (; iter < bs_inversion_newton_limit() && !converged; ++iter) {
-        const pole_contact pole = pole_at(s, uv);
+        pole_contact pole = pole_at(s, uv);
         if (pole.along >= 0) {
             const par_pos held = uv;
             choose_free_parameter(s, p, pole, uv);
             if (uv.u != held.u || uv.v != held.v) s.evaluate(uv, 2, d);
+            leave_seam_pole_towards(s, p, pole, uv, d);
         }
         vector r = (position(0, 0, 0) + d[0]) - p;
         double dist = r.len_sq();
@@ -347,6 +416,8 @@ par_pos newton_surface_run(const bs_surface_data& s, const position& p, par_pos 
         if (moved <= param_resolution || still) converged = true;
     }
     last_newton_iterations = converged ? iter : -iter;
+    double eu = 0.0, ev = 0.0;
+    last_run_at_saddle = pole_at(s, uv).along < 0 && negative_curvature(s, p, d, eu, ev);
     return uv;
 }
 
@@ -354,11 +425,15 @@ par_pos newton_surface_run(const bs_surface_data& s, const position& p, par_pos 
 // vanishes, as along the sides of a vertex-blend patch of no fullness) every point of the fold
 // is a stationary point of the distance: the gradient's component across it is zero. Newton
 // started there, or ending there, stops though the distance falls off to both sheets. A search
-// (no guess) leaves such a point, whose Hessian of the squared distance has a negative
-// eigenvalue (a saddle or a ridge, not a minimum), both ways along that eigenvector, Newton
-// running on from each way; bounded escapes. A guess keeps its own basin: callers that give
-// one ask for the foot near it (next to the pole of a pinched spline torus, leaving it both
-// ways gave the Boolean feet on the far side of the pole).
+// (no guess) on a surface without a pole leaves such a start, whose Hessian of the squared
+// distance has a negative eigenvalue (a saddle or a ridge, not a minimum), both ways along that
+// eigenvector, Newton running on from each way, and so every foot it ends at; bounded escapes.
+// A guess keeps its own basin (callers that give one ask for the foot near it: next to the pole
+// of a pinched spline torus, leaving a guess both ways gave the Boolean feet on the far side of
+// the pole), but a run from it, or from a search's start on a surface with a pole, that ends at
+// a saddle has found no foot at all, and leaves it the same way: on the pinched torus, a guess
+// at the pole for a point of the outer equator ran along the inner equator (the tube's plane of
+// symmetry, where the gradient across it vanishes) to the point across the tube.
 constexpr int max_saddle_escapes = 4;
 
 // A surface with a side collapsed to a point: its free parameter there has no speed, which the
@@ -387,29 +462,12 @@ struct nearest_foot {
 // ends of the descents both ways along its eigenvector (steps doubling while the distance
 // falls). False, leaving `foot` alone, where the Hessian has none or neither way descends.
 bool newton_both_ways(const bs_surface_data& s, const position& p, const par_pos& uv, par_pos& foot) {
-    if (has_pole(s)) return false;
+    if (pole_at(s, uv).along >= 0) return false;  // the pole's own handling leaves it
     vector d[6];
     s.evaluate(uv, 2, d);
-    const vector r = (position(0, 0, 0) + d[0]) - p;
-    const double dist = r.len_sq();
-    if (!(dist > 0.0)) return false;
-    const double huu = d[1] % d[1] + r % d[3], huv = d[1] % d[2] + r % d[4], hvv = d[2] % d[2] + r % d[5];
-    // The least eigenvalue of the Hessian, in units of the ranges.
-    const double ru = s.end_u() - s.start_u(), rv = s.end_v() - s.start_v();
-    const double a = huu * ru * ru, b = huv * ru * rv, c = hvv * rv * rv;
-    const double least = 0.5 * (a + c) - std::sqrt(0.25 * (a - c) * (a - c) + b * b);
-    // Negative beyond rounding against the terms' own size.
-    if (!(least < -1e-9 * std::max({std::fabs(a), std::fabs(c), dist}))) return false;
-    // Its eigenvector; without coupling, the axis bending less.
-    double eu = b, ev = least - a;
-    if (b == 0.0) {
-        eu = a <= c ? 1.0 : 0.0;
-        ev = a <= c ? 0.0 : 1.0;
-    }
-    const double norm = std::hypot(eu, ev);
-    if (!(norm > 0.0)) return false;
-    eu = eu / norm * ru;
-    ev = ev / norm * rv;
+    const double dist = ((position(0, 0, 0) + d[0]) - p).len_sq();
+    double eu = 0.0, ev = 0.0;
+    if (!negative_curvature(s, p, d, eu, ev)) return false;
     // The sheets either side of a fold are both descents, and the nearer start need not lie in
     // the nearer minimum's basin: Newton runs from both.
     nearest_foot best{s, p, uv};
@@ -435,17 +493,19 @@ bool newton_both_ways(const bs_surface_data& s, const position& p, const par_pos
 // `search`: the start is a sample of a search for the nearest point, not a guess whose basin is
 // asked for.
 par_pos newton_surface(const bs_surface_data& s, const position& p, par_pos uv, bool search) {
-    // From the start itself, and for a search where the start is already no minimum (its
-    // Hessian has a negative eigenvalue: a start on a fold), from both ways off it too; the
-    // nearest foot.
+    // From the start itself, and for a search on a surface without a pole where the start is
+    // already no minimum (its Hessian has a negative eigenvalue: a start on a fold), from both
+    // ways off it too; the nearest foot. A foot at a saddle is left both ways in any case.
     par_pos foot = newton_surface_run(s, p, uv), other;
+    const bool at_saddle = last_run_at_saddle;
     const int own_iterations = last_newton_iterations;
-    if (search && newton_both_ways(s, p, uv, other) &&
+    const bool fold_search = search && !has_pole(s);
+    if (fold_search && newton_both_ways(s, p, uv, other) &&
         (s.point_at(other) - p).len_sq() < (s.point_at(foot) - p).len_sq())
         foot = other;
     else
         last_newton_iterations = own_iterations;
-    for (int escape = 0; search && escape < max_saddle_escapes; ++escape) {
+    for (int escape = 0; (fold_search || at_saddle) && escape < max_saddle_escapes; ++escape) {
         const int iterations = last_newton_iterations;
         par_pos next;
         if (!newton_both_ways(s, p, foot, next) ||

@@ -1,6 +1,7 @@
 // Umbrella header of the solcore platform layer: includes every public header it exports.
 #pragma once
 #include "solcore/values.hxx"
+#include "solcore/plane_polygon.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/kernel_errors.hxx"

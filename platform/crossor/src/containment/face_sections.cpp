@@ -339,20 +339,6 @@ void curve_plane_params(const curve& c, const interval& range, const position& x
 constexpr int spline_line_samples = 64;
 constexpr int bisection_steps = 60;
 
-// The parameters of p, a point of an edge on the surface, inverted from `guess`, those of the
-// edge's point before. Guided from a singular point (the pole of a pinched spline, where a
-// whole parameter line collapses) the inversion can stay at the pole for points far from it,
-// and so every later point guessed from there: a foot standing off the point more than
-// 10 resabs is taken again unguided, the nearer of the two kept (an edge may lie off a fitted
-// face by its fit).
-par_pos edge_point_params(const surface& s, const position& p, const par_pos& guess) {
-    const par_pos guided = s.param(p, &guess);
-    const double off = (s.eval_position(guided) - p).len();
-    if (off <= 10.0 * resabs) return guided;
-    const par_pos unguided = s.param(p);
-    return (s.eval_position(unguided) - p).len() < off ? unguided : guided;
-}
-
 // The curve parameters in [range] where the edge's curve crosses the parameter line of the
 // surface on which parameter `which` (0 u, 1 v) equals `fixed`: the sign changes of that
 // parameter, taken near `fixed` modulo its period, between samples of the curve, bisected.
@@ -362,7 +348,7 @@ void curve_param_line_params(const curve& c, const interval& range, const surfac
     const double period = which == 0 ? s.param_period_u() : s.param_period_v();
     par_pos last = guess;
     auto offset = [&](double t) {
-        last = edge_point_params(s, c.eval_position(t), last);
+        last = s.param(c.eval_position(t), &last);
         double d = (which == 0 ? last.u : last.v) - fixed;
         if (period > 0.0) d -= period * std::round(d / period);
         return d;

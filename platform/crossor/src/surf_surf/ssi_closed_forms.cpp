@@ -116,7 +116,7 @@ void plane_cylinder(const plane& p, const cone& c, const box& region, std::vecto
     add_closed(ellipse_from_conjugates(centre, a, b), region, false, out);
 }
 
-// ---- plane with a circular cone and with a ring torus through its axis -----------------------
+// ---- plane with a circular cone and with a torus through its axis ---------------------------
 
 // Distance from the axis of a circular cone at axial height h above its root: R + (s / c) h.
 struct circular_cone {
@@ -216,15 +216,41 @@ bool plane_cone(const plane& p, const cone& c, const box& region, std::vector<ss
     return true;
 }
 
+// A plane through a torus's axis meets it in the meridians of the two half-planes it holds:
+// the tube circles about the points R e and -R e of the plane (e across the axis), of radius
+// |r|. A ring torus gives them whole. On the other kinds each meridian is the arc on which the
+// distance from the axis, R + |r| cos t, is not negative: from one axis point (t = -s, s the
+// singular angle) to the other (t = s). The two arcs of an apple or a lemon torus meet at its
+// two axis points, those of a vortex make one circle, and on a horn torus (R = |r|, s = pi)
+// each is a whole circle from the centre round to it, the two touching there. The arcs' ends on
+// the axis are singular points of the torus: stuck ends, given terminators, as the marcher's
+// are.
 bool plane_torus_through_axis(const plane& p, const torus& t, const box& region, std::vector<ssi_piece>& out) {
-    if (t.shape() != torus_ring) return false;
+    if (t.degenerate()) return false;
     const unit_vector& n = p.normal();
     if (std::fabs(n % t.normal()) > resnor || std::fabs((t.centre() - p.root_point()) % n) > resabs) return false;
     unit_vector out_dir(t.normal() * n);
     double r = std::fabs(t.minor_radius());
-    for (double sign : {1.0, -1.0})
-        add_closed(std::make_unique<ellipse>(t.centre() + (sign * t.major_radius()) * out_dir, n, r * out_dir, 1.0),
-                   region, false, out);
+    const bool ring = t.shape() == torus_ring;
+    const double s = t.singular_angle();
+    for (double sign : {1.0, -1.0}) {
+        auto meridian = std::make_unique<ellipse>(t.centre() + (sign * t.major_radius()) * out_dir, n,
+                                                  (sign * r) * out_dir, 1.0);
+        if (ring) {
+            add_closed(std::move(meridian), region, false, out);
+            continue;
+        }
+        bool whole = false;
+        // The arc is not joined across t = +-pi, where a horn torus's meridian passes the centre.
+        for (const interval& range : ssi_ranges_in_box(*meridian, interval(-s, s), region, whole, false)) {
+            ssi_piece piece;
+            piece.range = range;
+            piece.start_end = range.start_pt() == -s ? ssi_end_stuck : ssi_end_box;
+            piece.end_end = range.end_pt() == s ? ssi_end_stuck : ssi_end_box;
+            piece.cur.reset(meridian->make_copy());
+            out.push_back(std::move(piece));
+        }
+    }
     return true;
 }
 
@@ -526,7 +552,7 @@ void subdivide_in_box(const curve& c, double t0, double t1, const box& region, i
 }  // namespace
 
 std::vector<interval> ssi_ranges_in_box(const curve& c, const interval& range, const box& region,
-                                        bool& whole) {
+                                        bool& whole, bool join_across_seam) {
     std::vector<interval> arcs;
     whole = false;
     if (!range.finite() || region.empty()) return arcs;
@@ -555,7 +581,8 @@ std::vector<interval> ssi_ranges_in_box(const curve& c, const interval& range, c
     }
     // Over a whole period an arc across the seam stays one piece, its parameters running past
     // the range's end.
-    const bool periodic = c.periodic() && std::fabs(range.length() - c.natural_period()) <= resnor;
+    const bool periodic =
+        join_across_seam && c.periodic() && std::fabs(range.length() - c.natural_period()) <= resnor;
     if (periodic && arcs.size() >= 2 && arcs.front().start_pt() == t0 && arcs.back().end_pt() == t1) {
         const interval first = arcs.front();
         arcs.erase(arcs.begin());

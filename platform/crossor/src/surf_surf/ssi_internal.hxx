@@ -56,9 +56,10 @@ ssi_piece ssi_branch_curve(const ssi_branch& b, const surface& s1, const surface
                            double offset2 = 0.0);
 
 // The parameter ranges of a curve inside the box, found on samples refined by bisection; the
-// whole period when it stays inside.
+// whole period when it stays inside. Over a whole period of a periodic curve an arc across the
+// seam is one range, unless `join_across_seam` is false.
 std::vector<interval> ssi_ranges_in_box(const curve& c, const interval& range, const box& region,
-                                        bool& whole);
+                                        bool& whole, bool join_across_seam = true);
 
 // A parameter curve through the uv points at the curve parameters t (same count).
 bs2_curve fit_params(const std::vector<par_pos>& uv, const std::vector<double>& t);

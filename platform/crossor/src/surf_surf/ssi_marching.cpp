@@ -770,6 +770,34 @@ ssi_branch SSI::march(const ssi_point& start) const {
         return b;
     }
     if (forward.size() == 1 && backward.size() == 1) return touching(start);
+    // Both halves stalled a few resabs either side of a spline's pole (the relaxation loses its
+    // hold where the normal is not defined), and the loop passes through it, as the inner
+    // equator of a torus pinched to a point on its seam does: the branch is that loop, closed at
+    // the pole, from it round to it. (Singular points of the analytic kinds end and split their
+    // branches instead.)
+    if (how_forward == ssi_end_stuck && how_backward == ssi_end_stuck && forward.size() > 1 && backward.size() > 1) {
+        const double reach = singular_snap_distance * resabs;
+        for (int k = 0; k < 2 && !b.closed; ++k) {
+            if (offset_[k] != 0.0 || surf_[k]->type() != spline_type) continue;
+            for (const position& q : points_without_normal(*surf_[k])) {
+                if ((q - forward.back().pos).len() > reach || (q - backward.back().pos).len() > reach) continue;
+                ssi_point at = forward.back();
+                at.uv1 = surf_[0]->param(q, &at.uv1);
+                at.uv2 = surf_[1]->param(q, &at.uv2);
+                at.pos = q;
+                at.tangent = -backward.back().tangent;
+                b.points.push_back(at);
+                for (auto p = backward.rbegin(); p != backward.rend() - 1; ++p) {
+                    b.points.push_back(*p);
+                    b.points.back().tangent = -p->tangent;
+                }
+                b.points.insert(b.points.end(), forward.begin(), forward.end());
+                b.closed = true;
+                break;
+            }
+        }
+        if (b.closed) return b;
+    }
     // The backward half was traced against the curve: its tangents turn to run with it.
     b.points.assign(backward.rbegin(), backward.rend() - 1);
     for (ssi_point& p : b.points) p.tangent = -p.tangent;

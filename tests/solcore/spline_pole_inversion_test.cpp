@@ -1,0 +1,47 @@
+// Point inversion on a spline whose pole lies on its seam (the doubly periodic torus pinched to a
+// point): guessed from the pole, as when an edge's points are inverted one after another from
+// the edge's end there, every point of the surface is found again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "pinched_torus_spline.hxx"
+#include "solcore/spline.hxx"
+#include "solcore/tolerance.hxx"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// Points of the pinched torus on a grid of its parameters (off the pole's line v = +-pi),
+// inverted with the guess at the pole: at either end of the seam, with the free parameter u at
+// several values. The foot must be the point itself, and the parameters found must give it.
+// The guessed inversion stayed at the pole for points that the way off the pole on the guess's
+// side of the seam does not lead towards (most of those with v > 0 from v = -pi).
+TEST(SplinePoleInversion, GuessedFromThePoleOnTheSeamEveryPointIsFound) {
+    const spline pinched(pinched_torus_spline());
+    ASSERT_TRUE(pinched.singular_v(-pi) && pinched.singular_v(pi));
+    const position pole = pinched.eval_position(par_pos(0.0, -pi));
+    int misses = 0;
+    double worst = 0.0;
+    for (double pole_v : {-pi, pi})
+        for (double pole_u : {-pi, -2.0, 0.0, 1.0, pi}) {
+            const par_pos guess(pole_u, pole_v);
+            ASSERT_LE((pinched.eval_position(guess) - pole).len(), 1e-12);
+            for (int i = 0; i < 16; ++i)
+                for (int j = 1; j < 24; ++j) {
+                    const par_pos uv(-pi + 2.0 * pi * i / 16, -pi + 2.0 * pi * j / 24);
+                    const position p = pinched.eval_position(uv);
+                    const par_pos found = pinched.param(p, &guess);
+                    const double gap = (pinched.eval_position(found) - p).len();
+                    worst = std::max(worst, gap);
+                    if (gap > resabs && misses++ < 8)
+                        ADD_FAILURE() << "guess (" << pole_u << ", " << pole_v << "), point at (" << uv.u << ", " << uv.v
+                                      << "): foot " << gap << " off, at (" << found.u << ", " << found.v << ")";
+                }
+        }
+    EXPECT_EQ(misses, 0) << "worst " << worst;
+}
+
+}  // namespace
