@@ -16,6 +16,7 @@
 #include "crossor/surf_surf.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/blend_splines.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -237,12 +238,48 @@ rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, co
 }
 
 // The fan of edges round a vertex: each edge's direction from the vertex and the outward normal
-// of the face on its left there; false where the fan does not close.
+// of the face on its left there; false where the fan does not close. At the apex of a circular
+// cone face (a vertex whose one edge has no curve and one coedge, on the cone) the fan is the
+// cone's generators, sampled: `between` bounds how far (c - V) . d rises between neighbouring
+// samples, per unit of |c - V| (0 for the edges of a fan).
 struct vertex_fan_directions {
     std::vector<unit_vector> edges, normals;
+    double between = 0.0;
 };
 
+bool cone_apex_fan(VERTEX* v, vertex_fan_directions& fan) {
+    EDGE* e = v ? v->edge() : nullptr;
+    COEDGE* c = e ? e->coedge() : nullptr;
+    if (c == nullptr || e->geometry() != nullptr || c->partner() != nullptr || e->start() != v || e->end() != v ||
+        c->loop() == nullptr || c->loop()->face() == nullptr)
+        return false;
+    FACE* f = c->loop()->face();
+    if (f->geometry() == nullptr || f->geometry()->equation().type() != cone_type) return false;
+    const auto& apex_cone = static_cast<const cone&>(f->geometry()->equation());
+    if (apex_cone.cylinder() || !apex_cone.circular() || (apex_cone.apex() - v->geometry()->coords()).len() > 10.0 * resabs)
+        return false;
+    // A generator's point one unit of u from the apex, on the side the cone opens to.
+    const double apex_u = apex_cone.apex_param();
+    const interval u_range = apex_cone.param_range_u();
+    const double u = u_range.bounded_below() && std::fabs(u_range.start_pt() - apex_u) < resnor ? apex_u + 1.0 : apex_u - 1.0;
+    constexpr int generators = 720;
+    for (int k = 0; k < generators; ++k) {
+        position q;
+        apex_cone.eval(par_pos(u, -M_PI + 2.0 * M_PI * k / generators), q);
+        const unit_vector d = normalise(q - v->geometry()->coords());
+        const unit_vector outward = zq_get_face_normal(f, q);
+        if (d.len() < 0.5 || outward.len() < 0.5) return false;
+        fan.edges.push_back(d);
+        fan.normals.push_back(outward);
+    }
+    // (c - V) . d round the generators is A cos(angle - a0) + B with A <= |c - V|; between
+    // samples pi / generators from the nearest it rises by at most A (1 - cos(pi / generators)).
+    fan.between = 1.0 - std::cos(M_PI / generators);
+    return true;
+}
+
 bool fan_directions(VERTEX* v, vertex_fan_directions& fan) {
+    if (cone_apex_fan(v, fan)) return true;
     return for_each_coedge_leaving(v, [&](COEDGE* k) {
         fan.edges.push_back(coedge_start_dir(k));
         fan.normals.push_back(coedge_start_norm(k));
@@ -328,7 +365,7 @@ bl_convexity spline_vertex_rest_convexity(support_vertex* s, const support_entit
     if (!fan_directions(s->vertex(), fan)) not_covered();
     for (const unit_vector& d : fan.edges)
         for (const position& c : centres)
-            if ((c - v) % d > -(resabs + step)) not_covered();
+            if ((c - v) % d > -(resabs + step + fan.between * (c - v).len())) not_covered();
     const bool added = region_added_at_vertex(fan, away);
     const vector radial = (contacts[0] - v) - ((contacts[0] - v) % away) * away;
     if (radial.len() < resabs) not_covered();
@@ -380,7 +417,8 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     if (!fan_directions(s->vertex(), fan)) not_covered();
     for (const unit_vector& d : fan.edges) {
         const vector across = d - (d % n) * n;
-        if (major * across.len() + ((c - v) % d) > -resabs) not_covered();
+        if (major * across.len() + ((c - v) % d) > -(resabs + fan.between * std::fabs(tor.minor_radius())))
+            not_covered();
     }
     const bool added = region_added_at_vertex(fan, away);
     // The ball touching the face at the contact: its centre on the circle, radially out from the

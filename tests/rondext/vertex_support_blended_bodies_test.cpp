@@ -710,6 +710,7 @@ namespace {
 // where the surface is a saddle). `top` is the face near the origin in closed form, in lengths
 // along and across it, for the rest worked out alone; `volume` is the solid's.
 enum class curved_face {
+    plate,  // the plane top z = 0 of the plate (-15, -15, -14)-(15, 15, 0)
     cylinder,
     cylinder_seam,
     cone,
@@ -737,6 +738,19 @@ curved_solid make_curved_solid(curved_face kind) {
     const double pi = M_PI;
     s.up = unit_vector(0, 0, 1);
     switch (kind) {
+    case curved_face::plate:
+        s.what = "plate";
+        EXPECT_TRUE(api_solid_block(position(-15, -15, -14), position(15, 15, 0), s.body).ok());
+        s.top = [](const par_pos& ab, position& p, vector* d) {
+            p = position(ab.u, ab.v, 0);
+            if (d) {
+                d[0] = vector(1, 0, 0);
+                d[1] = vector(0, 1, 0);
+            }
+        };
+        s.volume = 12600;
+        s.counts = body_counts{7, 14, 10};
+        break;
     case curved_face::cylinder:
     case curved_face::cylinder_seam:
     case curved_face::cylinder_short: {
@@ -865,22 +879,27 @@ curved_solid make_curved_solid(curved_face kind) {
 }
 
 // A spike (the apex of a square pyramid, of height 8 whose base corners lie 1 from its axis
-// unless given, standing along the face's normal at the origin, its apex 4 out of the face) or
-// a pit (the same pyramid pointing 4 into it) on a curved solid's face, the whole then moved by
-// `moved`.
+// unless given, or the tip of a cone of height 8 and base radius 1, whose apex is a vertex with
+// one edge that is a point; standing along the face's normal at the origin, its apex 4 out of
+// the face) or a pit (the same solid pointing 4 into it) on a solid's face, the whole then moved
+// by `moved`.
+enum class spike_shape { pyramid, cone_tip };
+
 struct apex_on_curved_face {
     block session;  // the advanced blending session; its body becomes the model
     curved_solid solid;
     apex_kind kind;
     transf tilt, moved;
     apex_on_curved_face(curved_face face, apex_kind k, const transf& m = transf(), double height = 8.0,
-                        double corner = 1.0)
+                        double corner = 1.0, spike_shape shape = spike_shape::pyramid)
         : solid(make_curved_solid(face)), kind(k), moved(m) {
         // The pyramid's axis turned from z onto the face's normal (about x: the normals here
         // lie in the yz plane).
         tilt = rotate_transf(-std::atan2(solid.up.y(), solid.up.z()), vector(1, 0, 0));
         BODY* pyramid = nullptr;
-        EXPECT_TRUE(api_make_pyramid(height, corner, corner, 0.0, 4, pyramid).ok());
+        EXPECT_TRUE((shape == spike_shape::pyramid ? api_make_pyramid(height, corner, corner, 0.0, 4, pyramid)
+                                                   : api_make_frustum(height, corner, corner, 0.0, pyramid))
+                        .ok());
         const transf lifted = translate_transf(vector(0, 0, 4.0 - 0.5 * height));
         const transf placed = kind == apex_kind::spike ? lifted : lifted * rotate_transf(M_PI, vector(1, 0, 0));
         EXPECT_TRUE(api_apply_transf(pyramid, placed * tilt).ok());
@@ -896,7 +915,7 @@ struct apex_on_curved_face {
     double sign() const { return kind == apex_kind::spike ? 1.0 : -1.0; }
     // The apex before the model is moved.
     position apex() const { return position(0, 0, 4.0 * sign()) * tilt; }
-    // The curved face through the apex's foot.
+    // The face through the apex's foot.
     FACE* face() const {
         ENTITY_LIST faces;
         get_faces(solid.body, faces);
@@ -904,7 +923,6 @@ struct apex_on_curved_face {
         for (int i = 0; i < faces.count(); ++i) {
             auto* f = static_cast<FACE*>(faces[i]);
             position on;
-            if (f->geometry()->equation().type() == plane_type) continue;
             f->geometry()->equation().point_perp(foot, on);
             if ((on - foot).len() < 1e-6) return f;
         }
@@ -977,12 +995,21 @@ double revolved_rest_over_sphere(double R, double r, double v) {
 // nothing.
 TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
     const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
-    const curved_face faces[] = {curved_face::cylinder,    curved_face::cylinder_seam, curved_face::cone,
-                                 curved_face::sphere_pole, curved_face::sphere_seam,   curved_face::torus_outer,
-                                 curved_face::torus_top,   curved_face::torus_inner};
+    const struct {
+        curved_face face;
+        spike_shape shape;
+    } rows[] = {
+        {curved_face::cylinder, spike_shape::pyramid},    {curved_face::cylinder_seam, spike_shape::pyramid},
+        {curved_face::cone, spike_shape::pyramid},        {curved_face::sphere_pole, spike_shape::pyramid},
+        {curved_face::sphere_seam, spike_shape::pyramid}, {curved_face::torus_outer, spike_shape::pyramid},
+        {curved_face::torus_top, spike_shape::pyramid},   {curved_face::torus_inner, spike_shape::pyramid},
+        {curved_face::plate, spike_shape::cone_tip},      {curved_face::cylinder, spike_shape::cone_tip},
+        {curved_face::sphere_pole, spike_shape::cone_tip}, {curved_face::torus_top, spike_shape::cone_tip},
+    };
     int index = 0;
-    for (const curved_face face : faces)
+    for (const auto& row : rows)
         for (const apex_kind kind : {apex_kind::spike, apex_kind::pit}) {
+            const curved_face face = row.face;
             double rest_volume = 0.0, sheet_area = 0.0;
             curved_solid probe;
             {
@@ -997,12 +1024,16 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
             if (face == curved_face::sphere_pole) {
                 EXPECT_NEAR(rest_volume, revolved_rest_over_sphere(30.0, 6.0, 4.0 * sign), 1e-7);
             }
+            if (face == curved_face::plate) {
+                EXPECT_NEAR(rest_volume, tent_volume(6.0, 4.0), 1e-7);
+            }
             const double expected = probe.volume + sign * rest_volume;
             for (const bool is_turned : {false, true}) {
                 SCOPED_TRACE(std::string(probe.what) + (kind == apex_kind::spike ? ", spike" : ", pit") +
-                             (is_turned ? ", turned" : "") + " #" + std::to_string(index++));
+                             (row.shape == spike_shape::cone_tip ? ", cone tip" : "") + (is_turned ? ", turned" : "") +
+                             " #" + std::to_string(index++));
                 const transf moved = is_turned ? turned : transf();
-                apex_on_curved_face model(face, kind, moved);
+                apex_on_curved_face model(face, kind, moved, 8.0, 1.0, row.shape);
                 ASSERT_TRUE(model.request(kind == apex_kind::spike ? bl_convexity_concave : bl_convexity_convex, 6.0).ok());
                 const outcome fixed = fix_blends_of(model.solid.body);
                 ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
@@ -1011,8 +1042,10 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
                 FACE* sheet = sheet_round(model.solid.body, model.apex() * moved);
                 ASSERT_TRUE(sheet && sheet->geometry());
                 const surface& sheet_surface = sheet->geometry()->equation();
-                ASSERT_EQ(sheet_surface.type(), spline_type);
-                const double fitol = static_cast<const spline&>(sheet_surface).fitol();
+                // Over the plate the sheet is the plane form's torus; elsewhere the fitted spline.
+                ASSERT_EQ(sheet_surface.type(), face == curved_face::plate ? torus_type : spline_type);
+                const double fitol =
+                    face == curved_face::plate ? 1e-6 : static_cast<const spline&>(sheet_surface).fitol();
                 EXPECT_GT(fitol, 0.0);
                 if (!is_turned) {
                     const interval u = sheet_surface.param_range_u(), v = sheet_surface.param_range_v();
@@ -1023,7 +1056,7 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
                             EXPECT_LE(rest.off_sheet(q), fitol) << i << " " << j;
                         }
                 }
-                expect_blended(model.solid.body, expected, probe.what, fitol * sheet_area);
+                expect_blended(model.solid.body, expected, probe.what, face == curved_face::plate ? 1e-5 : fitol * sheet_area);
                 ENTITY* restored = save_and_restore(model.solid.body, /*text=*/false, 200);
                 ASSERT_NE(restored, nullptr);
                 EXPECT_EQ(count_body(restored), model.solid.counts);
@@ -1082,4 +1115,5 @@ TEST(VertexSupportBlendedBodies, TopKeepingTheRimInsideTheContactHoleIsRefused) 
     const seam_on old_containment;
     expect_fix_refused(model.plate.body, kernel_api_errmod.message_code(0), counts, volume);
 }
+
 
