@@ -701,14 +701,15 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexOverASplineTopThatTheRuleDoesN
 
 namespace {
 
-// The solids whose curved faces carry a spike or a pit below, each placed so that the face
-// passes through the origin, its outward normal `up` there: a cylinder of radius 30 lying along
-// y (its seam turned under the apex, or away from it), a cone along y whose radius falls from
-// 38.33 to 21.67 over y in [-25, 25] (30 at the origin, its side sloping 1 in 3), a sphere of
-// radius 30 (the apex over its pole, or over its seam meridian), and a torus of radii 50 and
-// 25 (the apex over its outer equator, over the top of its tube, or over its inner equator,
-// where the surface is a saddle). `top` is the face near the origin in closed form, in lengths
-// along and across it, for the rest worked out alone; `volume` is the solid's.
+// The solids whose faces carry a spike or a pit below, each placed so that the face passes
+// through the origin, its outward normal `up` there: a plate with a plane top (the plane form,
+// for comparison), a cylinder of radius 30 lying along y (its seam turned under the apex, or
+// away from it; or ending at y = 3), a cone along y whose radius falls from 38.33 to 21.67 over
+// y in [-25, 25] (30 at the origin, its side sloping 1 in 3), a sphere of radius 30 (the apex
+// over its pole, or over its seam meridian), and a torus of radii 50 and 25 (the apex over its
+// outer equator, over the top of its tube, or over its inner equator, where the surface is a
+// saddle; or a thin one of radii 30 and 10). `top` is the face near the origin in closed form,
+// in lengths along and across it, for the rest worked out alone; `volume` is the solid's.
 enum class curved_face {
     plate,  // the plane top z = 0 of the plate (-15, -15, -14)-(15, 15, 0)
     cylinder,
@@ -992,7 +993,9 @@ double revolved_rest_over_sphere(double R, double r, double v) {
 // the balls' envelope at every sample and bounds the volume to within that tolerance times its
 // area. Each body is checked, saved and restored; turned about (1, 1, 0) and moved it gives the
 // same body. The seam of the cylinder's and the sphere's parameters under the apex changes
-// nothing.
+// nothing. A cone's tip (its apex a vertex whose one edge is a point) rests the ball as the
+// pyramid's apex does, over the plate's plane top (the plane form: 7 faces, 14 edges, 10
+// vertices) as over the curved faces.
 TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
     const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
     const struct {
@@ -1035,6 +1038,13 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
                 const transf moved = is_turned ? turned : transf();
                 apex_on_curved_face model(face, kind, moved, 8.0, 1.0, row.shape);
                 ASSERT_TRUE(model.request(kind == apex_kind::spike ? bl_convexity_concave : bl_convexity_convex, 6.0).ok());
+                if (!is_turned && (face == curved_face::cylinder_seam || face == curved_face::sphere_seam)) {
+                    // The face's parameters have their seam (v = -pi, pi) under the apex.
+                    EXPECT_NEAR(std::fabs(model.face()->geometry()->equation().param(position(0, 0, 0)).v), M_PI, 1e-6);
+                }
+                if (!is_turned && face == curved_face::sphere_pole) {
+                    EXPECT_NEAR(model.face()->geometry()->equation().param(position(0, 0, 0)).u, M_PI / 2, 1e-6);
+                }
                 const outcome fixed = fix_blends_of(model.solid.body);
                 ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
                 EXPECT_EQ(count_body(model.solid.body), model.solid.counts);
