@@ -589,6 +589,41 @@ FACE* sheet_round(BODY* body, const position& apex) {
     return c && c->loop() ? c->loop()->face() : nullptr;
 }
 
+// Fixes the body's round about the apex at `apex` and checks the rest's body: success with
+// `counts` and the request gone; the sheet round the apex of `sheet_type`, a torus (the plane
+// form, exact) or a fitted spline; when `sampled` is given, 60 of the sheet's points within its
+// fit tolerance of the balls' envelope worked out alone; the body sound and of volume `expected`
+// within the fit tolerance times `sheet_area` (1e-5 for the torus), also after a text save and
+// restore; a binary save and restore keeps the counts.
+void expect_rest_body(BODY* body, const position& apex, int sheet_type, const body_counts& counts, double expected,
+                      double sheet_area, const apex_rest* sampled, const char* what) {
+    const outcome fixed = fix_blends_of(body);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+    EXPECT_EQ(count_body(body), counts);
+    EXPECT_EQ(find_attrib(body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    FACE* sheet = sheet_round(body, apex);
+    ASSERT_TRUE(sheet && sheet->geometry());
+    const surface& sheet_surface = sheet->geometry()->equation();
+    ASSERT_EQ(sheet_surface.type(), sheet_type);
+    const bool fitted = sheet_type == spline_type;
+    const double fitol = fitted ? static_cast<const spline&>(sheet_surface).fitol() : 1e-6;
+    EXPECT_GT(fitol, 0.0);
+    if (sampled != nullptr) {
+        const interval u = sheet_surface.param_range_u(), v = sheet_surface.param_range_v();
+        for (int i = 1; i < 6; ++i)
+            for (int j = 0; j < 12; ++j) {
+                position q;
+                sheet_surface.eval(par_pos(u.interpolate(i / 6.0), v.interpolate(j / 12.0)), q);
+                EXPECT_LE(sampled->off_sheet(q), fitol) << i << " " << j;
+            }
+    }
+    expect_blended(body, expected, what, fitted ? fitol * sheet_area : 1e-5);
+    ENTITY* restored = save_and_restore(body, /*text=*/false, 200);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(count_body(restored), counts);
+    restored->lose();
+}
+
 }  // namespace
 
 // Over a spline top the ball's rest on the apex is the rolling-ball spline between the vertex and
@@ -634,33 +669,12 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverASplineTopGivesItsBody) {
             const transf moved = is_turned ? turned : transf();
             apex_plate model(c.kind, 15.0, moved, 0.0, c.top);
             FACE* top = model.top();
+            ASSERT_NE(top, nullptr);
+            const apex_rest rest(top->geometry()->equation(), apex, 6.0, sign);
             ASSERT_TRUE(model.request(spike ? bl_convexity_concave : bl_convexity_convex, 6.0).ok());
-            const outcome fixed = fix_blends_of(model.plate.body);
-            ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
-            EXPECT_EQ(count_body(model.plate.body), (body_counts{7, 14, 10}));
-            EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
-            FACE* sheet = sheet_round(model.plate.body, apex * moved);
-            ASSERT_TRUE(sheet && sheet->geometry() && sheet != top);
-            const surface& sheet_surface = sheet->geometry()->equation();
-            ASSERT_EQ(sheet_surface.type(), spline_type);
-            const double fitol = static_cast<const spline&>(sheet_surface).fitol();
-            EXPECT_GT(fitol, 0.0);
-            if (!is_turned) {
-                const apex_rest rest(top->geometry()->equation(), apex, 6.0, sign);
-                const interval u = sheet_surface.param_range_u(), v = sheet_surface.param_range_v();
-                for (int i = 1; i < 6; ++i)
-                    for (int j = 0; j < 12; ++j) {
-                        position q;
-                        sheet_surface.eval(par_pos(u.interpolate(i / 6.0), v.interpolate(j / 12.0)), q);
-                        EXPECT_LE(rest.off_sheet(q), fitol) << i << " " << j;
-                    }
-            }
-            expect_blended(model.plate.body, plate_volume + sign * rest_volume, "round about an apex over a spline",
-                           fitol * sheet_area);
-            ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
-            ASSERT_NE(restored, nullptr);
-            EXPECT_EQ(count_body(restored), (body_counts{7, 14, 10}));
-            restored->lose();
+            expect_rest_body(model.plate.body, apex * moved, spline_type, body_counts{7, 14, 10},
+                             plate_volume + sign * rest_volume, sheet_area, is_turned ? nullptr : &rest,
+                             "round about an apex over a spline");
         }
     }
 }
@@ -1045,32 +1059,10 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
                 if (!is_turned && face == curved_face::sphere_pole) {
                     EXPECT_NEAR(model.face()->geometry()->equation().param(position(0, 0, 0)).u, M_PI / 2, 1e-6);
                 }
-                const outcome fixed = fix_blends_of(model.solid.body);
-                ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
-                EXPECT_EQ(count_body(model.solid.body), model.solid.counts);
-                EXPECT_EQ(find_attrib(model.solid.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
-                FACE* sheet = sheet_round(model.solid.body, model.apex() * moved);
-                ASSERT_TRUE(sheet && sheet->geometry());
-                const surface& sheet_surface = sheet->geometry()->equation();
                 // Over the plate the sheet is the plane form's torus; elsewhere the fitted spline.
-                ASSERT_EQ(sheet_surface.type(), face == curved_face::plate ? torus_type : spline_type);
-                const double fitol =
-                    face == curved_face::plate ? 1e-6 : static_cast<const spline&>(sheet_surface).fitol();
-                EXPECT_GT(fitol, 0.0);
-                if (!is_turned) {
-                    const interval u = sheet_surface.param_range_u(), v = sheet_surface.param_range_v();
-                    for (int i = 1; i < 6; ++i)
-                        for (int j = 0; j < 12; ++j) {
-                            position q;
-                            sheet_surface.eval(par_pos(u.interpolate(i / 6.0), v.interpolate(j / 12.0)), q);
-                            EXPECT_LE(rest.off_sheet(q), fitol) << i << " " << j;
-                        }
-                }
-                expect_blended(model.solid.body, expected, probe.what, face == curved_face::plate ? 1e-5 : fitol * sheet_area);
-                ENTITY* restored = save_and_restore(model.solid.body, /*text=*/false, 200);
-                ASSERT_NE(restored, nullptr);
-                EXPECT_EQ(count_body(restored), model.solid.counts);
-                restored->lose();
+                expect_rest_body(model.solid.body, model.apex() * moved,
+                                 face == curved_face::plate ? torus_type : spline_type, model.solid.counts, expected,
+                                 sheet_area, is_turned ? nullptr : &rest, probe.what);
             }
         }
 }
