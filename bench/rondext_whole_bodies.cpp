@@ -168,28 +168,28 @@ BODY* spike_on_curved_solid(bool sphere) {
     return solid;
 }
 
-// The curved face of such a solid under the spike: the face that is not a plane and not the
-// pyramid's.
-FACE* curved_face_of(BODY* solid) {
+// The first face of the body that `wanted` takes, or null.
+template <class Wanted>
+FACE* face_where(BODY* body, Wanted&& wanted) {
     ENTITY_LIST faces;
-    get_faces(solid, faces);
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
-        if (f->geometry()->equation().type() != plane_type) return f;
-    }
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (auto* f = static_cast<FACE*>(faces[i]); wanted(f)) return f;
     return nullptr;
+}
+
+// The curved face of such a solid under the spike: the one face that is not a plane (the
+// pyramid's and the cylinder's ends are planes).
+FACE* curved_face_of(BODY* solid) {
+    return face_where(solid, [](FACE* f) { return f->geometry()->equation().type() != plane_type; });
 }
 
 // The plate's spline top: the face across the whole plate whose box lies round z = 0.
 FACE* domed_top(BODY* plate) {
-    ENTITY_LIST faces;
-    get_faces(plate, faces);
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
+    return face_where(plate, [](FACE* f) {
         const box b = get_face_box(f);
-        if (b.low().z() > -1.0 && b.high().x() - b.low().x() > 29.0) return f;
-    }
-    return nullptr;
+        return b.low().z() > -1.0 && b.high().x() - b.low().x() > 29.0;
+    });
 }
 
 }  // namespace
