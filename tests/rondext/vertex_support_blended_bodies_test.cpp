@@ -1070,8 +1070,10 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
 // What the rule does not cover over a curved face is refused with the body as it was: the spike
 // on the cylinder ending at y = 3, inside the contact curve (the contact runs off the face over
 // its end; no capping by the end face is built over these faces); the blunt spike (height 5,
-// corners 1.25, reaching 1 into the face) over the sphere's pole, whose edges the ball touches
-// (the centres over a sphere lie lower than over a plane); the ball of radius 3 about the
+// corners 2, reaching 1 into the face) over the sphere's pole, whose edges the ball touches
+// (the centres over a sphere lie lower than over a plane; with that test off, the sphere with
+// the tent came out as success, the spike's edges running out through the sheet); the ball of
+// radius 3 about the
 // sharp spike (the apex above the centres); the pit in the thin torus (radii 30 and 10), whose
 // tube is too narrow to keep the apex between the centres and their contacts; and the spike's
 // round convex, whose ball would lie inside the sphere, 10 from the apex (no start point).
