@@ -154,16 +154,42 @@ BODY* spike_on_domed_spline_plate() {
     return plate;
 }
 
+// The square pyramid of height 8 (base corners 1 from its axis) standing 4 out of the top line
+// of a cylinder of radius 30 lying along y, or over the pole of a sphere of radius 30.
+BODY* spike_on_curved_solid(bool sphere) {
+    BODY* solid = nullptr;
+    if (sphere) api_solid_sphere(position(0, 0, -30), 30.0, solid);
+    else api_solid_cylinder_cone(position(0, -15, -30), position(0, 15, -30), 30.0, 30.0, 30.0, nullptr, solid);
+    change_body_trans(solid, nullptr);
+    BODY* pyramid = nullptr;
+    api_make_pyramid(8.0, 1.0, 1.0, 0.0, 4, pyramid);
+    change_body_trans(pyramid, nullptr);
+    api_unite(pyramid, solid);
+    return solid;
+}
+
+// The first face of the body that `wanted` takes, or null.
+template <class Wanted>
+FACE* face_where(BODY* body, Wanted&& wanted) {
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i)
+        if (auto* f = static_cast<FACE*>(faces[i]); wanted(f)) return f;
+    return nullptr;
+}
+
+// The curved face of such a solid under the spike: the one face that is not a plane (the
+// pyramid's and the cylinder's ends are planes).
+FACE* curved_face_of(BODY* solid) {
+    return face_where(solid, [](FACE* f) { return f->geometry()->equation().type() != plane_type; });
+}
+
 // The plate's spline top: the face across the whole plate whose box lies round z = 0.
 FACE* domed_top(BODY* plate) {
-    ENTITY_LIST faces;
-    get_faces(plate, faces);
-    for (int i = 0; i < faces.count(); ++i) {
-        auto* f = static_cast<FACE*>(faces[i]);
+    return face_where(plate, [](FACE* f) {
         const box b = get_face_box(f);
-        if (b.low().z() > -1.0 && b.high().x() - b.low().x() > 29.0) return f;
-    }
-    return nullptr;
+        return b.low().z() > -1.0 && b.high().x() - b.low().x() > 29.0;
+    });
 }
 
 }  // namespace
@@ -270,3 +296,15 @@ void BM_VertexRestOverASplineTop(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_VertexRestOverASplineTop)->Unit(benchmark::kMillisecond);
+
+// The concave round of radius 6 about the spike's apex over a cylinder's side (4 faces) and
+// over a sphere's pole (2 faces): the rolling-ball spline closed round the apex.
+void BM_VertexRestOverACurvedFace(benchmark::State& state) {
+    const bool sphere = state.range(0) != 0;
+    time_on_body(state, [sphere] { return spike_on_curved_solid(sphere); }, [](BODY* b) {
+        outcome set = api_set_ee_cr_blend(b, vertex_at_point(b, position(0, 0, 4)), curved_face_of(b),
+                                          bl_convexity_concave, position(4, 0, 5), 6.0);
+        return set.ok() ? fix_blends_of(b) : set;
+    });
+}
+BENCHMARK(BM_VertexRestOverACurvedFace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

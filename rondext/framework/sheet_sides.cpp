@@ -16,6 +16,7 @@
 #include "crossor/surf_surf.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/blend_splines.hxx"
+#include "solcore/cone.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/errors.hxx"
 #include "solcore/geometry_entities.hxx"
@@ -177,12 +178,33 @@ bool faces_share_edge(FACE* f, FACE* face) {
     return shared;
 }
 
+// Whether f is a plane face whose plane leaves every corner of `frame_box` (a box in the frame
+// that `from_frame` maps to model space) strictly on one side: the face lies in its plane, so it
+// cannot reach into the box. A plane face tilted against the frame has a box there much larger
+// than itself (the end disc of a cone beside a spike standing on its side, some 20 from the
+// sheet), which meets the sheet's box although the face keeps far from it.
+bool plane_misses_box(FACE* f, const box& frame_box, const transf& from_frame) {
+    if (f->geometry() == nullptr || f->geometry()->equation().type() != plane_type) return false;
+    const auto& face_plane = static_cast<const plane&>(f->geometry()->equation());
+    int above = 0, below = 0;
+    for (int k = 0; k < 8; ++k) {
+        const position corner((k & 1 ? frame_box.high() : frame_box.low()).x(),
+                              (k & 2 ? frame_box.high() : frame_box.low()).y(),
+                              (k & 4 ? frame_box.high() : frame_box.low()).z());
+        const double d = (corner * from_frame - face_plane.root_point()) % face_plane.normal();
+        if (d > resabs) ++above;
+        else if (d < -resabs) ++below;
+    }
+    return above == 8 || below == 8;
+}
+
 // A support face that is not a plane has its contacts spread over `face_spread` along the axis,
 // from the level of `foot` away from the vertex: the sheet's box reaches over that spread too.
 rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, const position& foot,
                                                const unit_vector& n, const unit_vector& across, double major,
                                                bool region_is_void, double face_spread = 0.0) {
-    const transf to_axis_frame = coordinate_transf(foot, across, normalise(vector(n * across))).inverse();
+    const transf from_axis_frame = coordinate_transf(foot, across, normalise(vector(n * across)));
+    const transf to_axis_frame = from_axis_frame.inverse();
     const double v_height = (s->pos() - foot) % n;
     const box sheet_box(position(-major, -major, std::min(0.0, v_height) - (v_height > 0.0 ? face_spread : 0.0)),
                         position(major, major, std::max(0.0, v_height) + (v_height > 0.0 ? 0.0 : face_spread)));
@@ -196,7 +218,7 @@ rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, co
         auto* f = static_cast<FACE*>(faces[i]);
         if (allowed.count(f) != 0) continue;
         const box face_box = get_face_box(f, &to_axis_frame);
-        if (!(face_box && sheet_box)) continue;
+        if (!(face_box && sheet_box) || plane_misses_box(f, sheet_box, from_axis_frame)) continue;
         // Beyond the plane: the box ends at the plane and reaches away from the vertex, both by
         // more than the face boxes' own growth of resabs.
         const double slack = 2.0 * resabs;
@@ -216,12 +238,48 @@ rest_surroundings faces_near_vertex_rest_sheet(support_vertex* s, FACE* face, co
 }
 
 // The fan of edges round a vertex: each edge's direction from the vertex and the outward normal
-// of the face on its left there; false where the fan does not close.
+// of the face on its left there; false where the fan does not close. At the apex of a circular
+// cone face (a vertex whose one edge has no curve and one coedge, on the cone) the fan is the
+// cone's generators, sampled: `between` bounds how far (c - V) . d rises between neighbouring
+// samples, per unit of |c - V| (0 for the edges of a fan).
 struct vertex_fan_directions {
     std::vector<unit_vector> edges, normals;
+    double between = 0.0;
 };
 
+bool cone_apex_fan(VERTEX* v, vertex_fan_directions& fan) {
+    EDGE* e = v ? v->edge() : nullptr;
+    COEDGE* c = e ? e->coedge() : nullptr;
+    if (c == nullptr || e->geometry() != nullptr || c->partner() != nullptr || e->start() != v || e->end() != v ||
+        c->loop() == nullptr || c->loop()->face() == nullptr)
+        return false;
+    FACE* f = c->loop()->face();
+    if (f->geometry() == nullptr || f->geometry()->equation().type() != cone_type) return false;
+    const auto& apex_cone = static_cast<const cone&>(f->geometry()->equation());
+    if (apex_cone.cylinder() || !apex_cone.circular() || (apex_cone.apex() - v->geometry()->coords()).len() > 10.0 * resabs)
+        return false;
+    // A generator's point one unit of u from the apex, on the side the cone opens to.
+    const double apex_u = apex_cone.apex_param();
+    const interval u_range = apex_cone.param_range_u();
+    const double u = u_range.bounded_below() && std::fabs(u_range.start_pt() - apex_u) < resnor ? apex_u + 1.0 : apex_u - 1.0;
+    constexpr int generators = 720;
+    for (int k = 0; k < generators; ++k) {
+        position q;
+        apex_cone.eval(par_pos(u, -M_PI + 2.0 * M_PI * k / generators), q);
+        const unit_vector d = normalise(q - v->geometry()->coords());
+        const unit_vector outward = zq_get_face_normal(f, q);
+        if (d.len() < 0.5 || outward.len() < 0.5) return false;
+        fan.edges.push_back(d);
+        fan.normals.push_back(outward);
+    }
+    // (c - V) . d round the generators is A cos(angle - a0) + B with A <= |c - V|; between
+    // samples pi / generators from the nearest it rises by at most A (1 - cos(pi / generators)).
+    fan.between = 1.0 - std::cos(M_PI / generators);
+    return true;
+}
+
 bool fan_directions(VERTEX* v, vertex_fan_directions& fan) {
+    if (cone_apex_fan(v, fan)) return true;
     return for_each_coedge_leaving(v, [&](COEDGE* k) {
         fan.edges.push_back(coedge_start_dir(k));
         fan.normals.push_back(coedge_start_norm(k));
@@ -255,15 +313,18 @@ bl_convexity rest_sheet_convexity(const surface& sheet, const position& contact,
     return added ? bl_convexity_concave : bl_convexity_convex;
 }
 
-// The vertex rest over a spline face: the rolling-ball spline between the vertex and the face,
-// closed round the vertex. The torus's conditions are taken section by section
-// over samples of the closed run: the ball touches the vertex in every section (no other
-// contact takes over), none of V's edges ((c - V) . d below minus the largest step between
-// neighbouring samples' centres, so that no touch between samples is missed), and V lies
-// strictly between the centre and the face's contact along the contact's normal line (the
-// arc of each section from V to the face keeps off the others'). The region's side is taken
-// along `away` from the centres' mean to V, and nothing but V's faces and the support face may
-// come near the sheet (a contact running off the face is not covered on such a face).
+// The vertex rest over a face that is not a plane (a spline, a cylinder, a cone, a sphere, a
+// torus): the rolling-ball spline between the vertex and the face, closed round the vertex.
+// The torus's conditions are taken section by section over samples of the closed run: the ball
+// touches the vertex in every section (no other contact takes over), none of V's edges
+// ((c - V) . d below minus the largest step between neighbouring samples' centres, so that no
+// touch between samples is missed), and V lies strictly between the centre and the face's
+// contact along the contact's normal line (the arc of each section from V to the face keeps
+// off the others'). The region's side is taken along `away` from the centres' mean to V, and
+// nothing but V's faces and the support face may come near the sheet (a contact running off
+// the face is not covered on such a face: past a spline face the ball cannot be carried on,
+// and over the boundary of a cylinder, cone, sphere or torus face the capping by the faces
+// beyond is not built).
 bl_convexity spline_vertex_rest_convexity(support_vertex* s, const support_entity* other, const surface& sheet) {
     auto* geom = s->att() ? dynamic_cast<blend_geom_spl*>(s->att()->geometry()) : nullptr;
     auto* bl = geom ? dynamic_cast<rb_blend_spl_sur*>(geom->bl_sur()) : nullptr;
@@ -304,7 +365,7 @@ bl_convexity spline_vertex_rest_convexity(support_vertex* s, const support_entit
     if (!fan_directions(s->vertex(), fan)) not_covered();
     for (const unit_vector& d : fan.edges)
         for (const position& c : centres)
-            if ((c - v) % d > -(resabs + step)) not_covered();
+            if ((c - v) % d > -(resabs + step + fan.between * (c - v).len())) not_covered();
     const bool added = region_added_at_vertex(fan, away);
     const vector radial = (contacts[0] - v) - ((contacts[0] - v) % away) * away;
     if (radial.len() < resabs) not_covered();
@@ -338,13 +399,9 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     if (other == nullptr || !is_FACE(other->entity())) not_covered();
     const bl_point_curve* face_spring = other->spring_point_curve();
     if (face_spring == nullptr || face_spring->crv() == nullptr) not_covered();
-    if (sheet.type() != torus_type) {
-        // The rolling-ball spline is covered over spline faces; over the other curved faces
-        // (cylinders, cones, spheres, tori) it is the same form but is not built yet.
-        const auto* face = static_cast<FACE*>(other->entity());
-        if (face->geometry() == nullptr || face->geometry()->equation().type() != spline_type) not_covered();
-        return spline_vertex_rest_convexity(s, other, sheet);
-    }
+    // Over any face that is not a plane (a spline, a cylinder, a cone, a sphere, a torus) the
+    // sheet is the rolling-ball spline.
+    if (sheet.type() != torus_type) return spline_vertex_rest_convexity(s, other, sheet);
     const auto& tor = static_cast<const torus&>(sheet);
     const unit_vector n = tor.normal();
     const position c = tor.centre();
@@ -360,7 +417,8 @@ bl_convexity vertex_support_sheet_convexity(support_vertex* s, const support_ent
     if (!fan_directions(s->vertex(), fan)) not_covered();
     for (const unit_vector& d : fan.edges) {
         const vector across = d - (d % n) * n;
-        if (major * across.len() + ((c - v) % d) > -resabs) not_covered();
+        if (major * across.len() + ((c - v) % d) > -(resabs + fan.between * std::fabs(tor.minor_radius())))
+            not_covered();
     }
     const bool added = region_added_at_vertex(fan, away);
     // The ball touching the face at the contact: its centre on the circle, radially out from the

@@ -215,6 +215,10 @@ void support_vertex::torus_change_points(COEDGE* c) {
 }
 
 void support_vertex::spline_change_points(COEDGE* c) {
+    // A coedge of an edge that is one point (the apex of a cone) leaves the vertex in no
+    // direction: the ball's contact crosses no edge there (the torus's change points skip it
+    // alike), and its change-point function would be zero all round.
+    if (coedge_start_dir(c).len() < 0.5) return;
     blend_spl_sur& bl = *static_cast<blend_geom_spl*>(att_->geometry())->bl_sur();
     VTX_CHANGE_POINT_FUNCTION fn(bl, pos(), c);
     interval v = bl.param_range_v();

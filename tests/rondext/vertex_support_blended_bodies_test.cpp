@@ -11,11 +11,14 @@
 #include "crossor/face_loops.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/kernel_errors.hxx"
+#include "solcore/cone.hxx"
+#include "solcore/sphere.hxx"
 #include "solcore/spline.hxx"
 #include "solcore/torus.hxx"
 #include "solcore/values.hxx"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -158,27 +161,37 @@ double tent_volume_over_square(double r, double h, double w) {
     return tent_volume(r, h) - 4.0 * sum * du / 3.0;
 }
 
-// A ball of radius r resting on the apex V over the surface of a plate's top (a graph over its
-// parameters), worked out on its own from the top's surface: for each direction theta about the
-// apex's foot (u0, v0) in the surface's parameters, the contact is the point at parameter
-// distance rho along theta whose ball (its centre r along the normal, up for a spike, down for
-// a pit) touches V, found by bisection; the section is the ball's arc from the contact to V in
-// the plane of the two and the centre.
+// A ball of radius r resting on the apex V over the top of a body (a map of two parameters to
+// its points and their partial derivatives: a plate's surface, or a closed form written here),
+// worked out on its own: for each direction theta about the apex's foot `foot` in the map's
+// parameters, the contact is the point at parameter distance rho along theta whose ball (its
+// centre r along the normal, up for a spike, down for a pit) touches V, found by bisection over
+// [0, reach]; the section is the ball's arc from the contact to V in the plane of the two and
+// the centre.
+using top_map = std::function<void(const par_pos&, position&, vector*)>;
+
 struct apex_rest {
-    const surface& top;
+    top_map top;
     position v;
     double r;
     double side;  // 1: the ball over the top (a spike); -1: under it (a pit)
     par_pos foot;
+    double reach;
 
+    apex_rest(top_map t, const par_pos& f, const position& apex, double radius, double s, double most = 0.0)
+        : top(std::move(t)), v(apex), r(radius), side(s), foot(f), reach(most > 0.0 ? most : 2.0 * radius) {}
+    // Over a plate's top surface, the apex's foot taken at the surface's parameters of the point
+    // under the apex at z = 0.
     apex_rest(const surface& t, const position& apex, double radius, double s)
-        : top(t), v(apex), r(radius), side(s), foot(t.param(position(apex.x(), apex.y(), 0.0))) {}
+        : apex_rest([&t](const par_pos& uv, position& p, vector* d) { t.eval(uv, p, d); },
+                    t.param(position(apex.x(), apex.y(), 0.0)), apex, radius, s) {}
 
     struct section {
         position centre, contact;
+        double rho = 0.0;
     };
     void at(double rho, double theta, position& p, vector* d = nullptr) const {
-        top.eval(par_pos(foot.u + rho * std::cos(theta), foot.v + rho * std::sin(theta)), p, d);
+        top(par_pos(foot.u + rho * std::cos(theta), foot.v + rho * std::sin(theta)), p, d);
     }
     // The area normal of the top's parameters, towards the ball.
     vector towards_ball(double rho, double theta) const {
@@ -194,14 +207,15 @@ struct apex_rest {
             at(rho, theta, p);
             return p + r * normalise(towards_ball(rho, theta));
         };
-        double low = 0.0, high = 2.0 * r;
+        double low = 0.0, high = reach;
         for (int i = 0; i < 80; ++i) {
             const double mid = 0.5 * (low + high);
             ((ball(mid) - v).len() < r ? low : high) = mid;
         }
         section sec;
-        at(0.5 * (low + high), theta, sec.contact);
-        sec.centre = ball(0.5 * (low + high));
+        sec.rho = 0.5 * (low + high);
+        at(sec.rho, theta, sec.contact);
+        sec.centre = ball(sec.rho);
         return sec;
     }
     // The point a fraction s of the way round the section's arc from the contact to V.
@@ -255,13 +269,12 @@ struct apex_rest {
                 position q;
                 return area_vector(s, q).len();
             });
-            const par_pos contact_uv = top.param(sec.contact, &foot);
-            const double reach = std::hypot(contact_uv.u - foot.u, contact_uv.v - foot.v);
-            flux += dtheta * reach * gauss([&](double t) {
+            const double rho = sec.rho;
+            flux += dtheta * rho * gauss([&](double t) {
                 position p;
-                at(t * reach, theta, p);
+                at(t * rho, theta, p);
                 // Out of the region: away from the ball.
-                return -((p - v) % towards_ball(t * reach, theta)) * t * reach;
+                return -((p - v) % towards_ball(t * rho, theta)) * t * rho;
             });
         }
         volume = flux / 3.0;
@@ -576,6 +589,41 @@ FACE* sheet_round(BODY* body, const position& apex) {
     return c && c->loop() ? c->loop()->face() : nullptr;
 }
 
+// Fixes the body's round about the apex at `apex` and checks the rest's body: success with
+// `counts` and the request gone; the sheet round the apex of `sheet_type`, a torus (the plane
+// form, exact) or a fitted spline; when `sampled` is given, 60 of the sheet's points within its
+// fit tolerance of the balls' envelope worked out alone; the body sound and of volume `expected`
+// within the fit tolerance times `sheet_area` (1e-5 for the torus), also after a text save and
+// restore; a binary save and restore keeps the counts.
+void expect_rest_body(BODY* body, const position& apex, int sheet_type, const body_counts& counts, double expected,
+                      double sheet_area, const apex_rest* sampled, const char* what) {
+    const outcome fixed = fix_blends_of(body);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+    EXPECT_EQ(count_body(body), counts);
+    EXPECT_EQ(find_attrib(body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    FACE* sheet = sheet_round(body, apex);
+    ASSERT_TRUE(sheet && sheet->geometry());
+    const surface& sheet_surface = sheet->geometry()->equation();
+    ASSERT_EQ(sheet_surface.type(), sheet_type);
+    const bool fitted = sheet_type == spline_type;
+    const double fitol = fitted ? static_cast<const spline&>(sheet_surface).fitol() : 1e-6;
+    EXPECT_GT(fitol, 0.0);
+    if (sampled != nullptr) {
+        const interval u = sheet_surface.param_range_u(), v = sheet_surface.param_range_v();
+        for (int i = 1; i < 6; ++i)
+            for (int j = 0; j < 12; ++j) {
+                position q;
+                sheet_surface.eval(par_pos(u.interpolate(i / 6.0), v.interpolate(j / 12.0)), q);
+                EXPECT_LE(sampled->off_sheet(q), fitol) << i << " " << j;
+            }
+    }
+    expect_blended(body, expected, what, fitted ? fitol * sheet_area : 1e-5);
+    ENTITY* restored = save_and_restore(body, /*text=*/false, 200);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(count_body(restored), counts);
+    restored->lose();
+}
+
 }  // namespace
 
 // Over a spline top the ball's rest on the apex is the rolling-ball spline between the vertex and
@@ -621,33 +669,12 @@ TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverASplineTopGivesItsBody) {
             const transf moved = is_turned ? turned : transf();
             apex_plate model(c.kind, 15.0, moved, 0.0, c.top);
             FACE* top = model.top();
+            ASSERT_NE(top, nullptr);
+            const apex_rest rest(top->geometry()->equation(), apex, 6.0, sign);
             ASSERT_TRUE(model.request(spike ? bl_convexity_concave : bl_convexity_convex, 6.0).ok());
-            const outcome fixed = fix_blends_of(model.plate.body);
-            ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
-            EXPECT_EQ(count_body(model.plate.body), (body_counts{7, 14, 10}));
-            EXPECT_EQ(find_attrib(model.plate.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
-            FACE* sheet = sheet_round(model.plate.body, apex * moved);
-            ASSERT_TRUE(sheet && sheet->geometry() && sheet != top);
-            const surface& sheet_surface = sheet->geometry()->equation();
-            ASSERT_EQ(sheet_surface.type(), spline_type);
-            const double fitol = static_cast<const spline&>(sheet_surface).fitol();
-            EXPECT_GT(fitol, 0.0);
-            if (!is_turned) {
-                const apex_rest rest(top->geometry()->equation(), apex, 6.0, sign);
-                const interval u = sheet_surface.param_range_u(), v = sheet_surface.param_range_v();
-                for (int i = 1; i < 6; ++i)
-                    for (int j = 0; j < 12; ++j) {
-                        position q;
-                        sheet_surface.eval(par_pos(u.interpolate(i / 6.0), v.interpolate(j / 12.0)), q);
-                        EXPECT_LE(rest.off_sheet(q), fitol) << i << " " << j;
-                    }
-            }
-            expect_blended(model.plate.body, plate_volume + sign * rest_volume, "round about an apex over a spline",
-                           fitol * sheet_area);
-            ENTITY* restored = save_and_restore(model.plate.body, /*text=*/false, 200);
-            ASSERT_NE(restored, nullptr);
-            EXPECT_EQ(count_body(restored), (body_counts{7, 14, 10}));
-            restored->lose();
+            expect_rest_body(model.plate.body, apex * moved, spline_type, body_counts{7, 14, 10},
+                             plate_volume + sign * rest_volume, sheet_area, is_turned ? nullptr : &rest,
+                             "round about an apex over a spline");
         }
     }
 }
@@ -686,35 +713,394 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexOverASplineTopThatTheRuleDoesN
 }
 
 
-// The spike standing on the side of a cylinder of radius 30 lying along y (its top line z = 0):
-// the ball's rest over a curved face that is not a spline is the same rolling-ball spline, but
-// the rule takes only spline faces, and the fix is refused with the body as it was. Taken like a
-// spline face, a 4-face body came out as success.
-TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACylinderIsRefused) {
-    block b;  // only for its blending session
-    BODY* drum = nullptr;
-    ASSERT_TRUE(api_solid_cylinder_cone(position(0, -15, -30), position(0, 15, -30), 30.0, 30.0, 30.0, nullptr, drum).ok());
-    change_body_trans(drum, nullptr);
-    BODY* pyramid = nullptr;
-    ASSERT_TRUE(api_make_pyramid(5.0, 1.25, 1.25, 0.0, 4, pyramid).ok());
-    ASSERT_TRUE(api_apply_transf(pyramid, translate_transf(vector(0, 0, 1.5))).ok());
-    change_body_trans(pyramid, nullptr);
-    ASSERT_TRUE(api_unite(pyramid, drum).ok());
-    b.body->lose();
-    b.body = drum;
-    const body_counts before = count_body(drum);
-    const double volume = body_volume(drum);
-    VERTEX* apex = vertex_at_point(drum, position(0, 0, 4));
-    FACE* side = nullptr;
-    ENTITY_LIST faces;
-    get_faces(drum, faces);
-    for (int i = 0; i < faces.count(); ++i)
-        if (static_cast<FACE*>(faces[i])->geometry()->equation().type() == cone_type) side = static_cast<FACE*>(faces[i]);
-    ASSERT_TRUE(apex && side);
-    ASSERT_TRUE(api_set_ee_cr_blend(drum, apex, side, bl_convexity_concave, position(4, 0, 5), 6.0).ok());
-    EXPECT_EQ(make_geometry_of(drum), 0);
-    expect_fix_refused(drum, blending_error_code(BL_NOT_IMPLEM), before, volume);
-    EXPECT_NE(find_attrib(drum, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+namespace {
+
+// The solids whose faces carry a spike or a pit below, each placed so that the face passes
+// through the origin, its outward normal `up` there: a plate with a plane top (the plane form,
+// for comparison), a cylinder of radius 30 lying along y (its seam turned under the apex, or
+// away from it; or ending at y = 3), a cone along y whose radius falls from 38.33 to 21.67 over
+// y in [-25, 25] (30 at the origin, its side sloping 1 in 3), a sphere of radius 30 (the apex
+// over its pole, or over its seam meridian), and a torus of radii 50 and 25 (the apex over its
+// outer equator, over the top of its tube, or over its inner equator, where the surface is a
+// saddle; or a thin one of radii 30 and 10). `top` is the face near the origin in closed form,
+// in lengths along and across it, for the rest worked out alone; `volume` is the solid's.
+enum class curved_face {
+    plate,  // the plane top z = 0 of the plate (-15, -15, -14)-(15, 15, 0)
+    cylinder,
+    cylinder_seam,
+    cone,
+    sphere_pole,
+    sphere_seam,
+    torus_outer,
+    torus_top,
+    torus_inner,
+    cylinder_short,  // the cylinder ending at y = 3, inside the spike's contact curve
+    thin_torus,      // a torus of radii 30 and 10, the apex over its outer equator
+};
+
+struct curved_solid {
+    const char* what;
+    BODY* body = nullptr;
+    unit_vector up;
+    top_map top;
+    double volume;
+    body_counts counts;  // after the rest: the sheet beside the solid's own faces
+};
+
+curved_solid make_curved_solid(curved_face kind) {
+    curved_solid s;
+    transf place;
+    const double pi = M_PI;
+    s.up = unit_vector(0, 0, 1);
+    switch (kind) {
+    case curved_face::plate:
+        s.what = "plate";
+        EXPECT_TRUE(api_solid_block(position(-15, -15, -14), position(15, 15, 0), s.body).ok());
+        s.top = [](const par_pos& ab, position& p, vector* d) {
+            p = position(ab.u, ab.v, 0);
+            if (d) {
+                d[0] = vector(1, 0, 0);
+                d[1] = vector(0, 1, 0);
+            }
+        };
+        s.volume = 12600;
+        s.counts = body_counts{7, 14, 10};
+        break;
+    case curved_face::cylinder:
+    case curved_face::cylinder_seam:
+    case curved_face::cylinder_short: {
+        s.what = kind == curved_face::cylinder ? "cylinder" : "cylinder, seam under the apex";
+        const bool short_one = kind == curved_face::cylinder_short;
+        if (short_one) s.what = "cylinder ending inside the contact";
+        EXPECT_TRUE(api_solid_cylinder_cone(position(0, short_one ? -27 : -15, 0), position(0, short_one ? 3 : 15, 0), 30,
+                                            30, 30, nullptr, s.body).ok());
+        place = rotate_transf(kind == curved_face::cylinder ? 0.0 : pi / 2, vector(0, 1, 0)) *
+                translate_transf(vector(0, 0, -30));
+        s.top = [](const par_pos& ab, position& p, vector* d) {
+            p = position(30 * std::sin(ab.u / 30), ab.v, 30 * std::cos(ab.u / 30) - 30);
+            if (d) {
+                d[0] = vector(std::cos(ab.u / 30), 0, -std::sin(ab.u / 30));
+                d[1] = vector(0, 1, 0);
+            }
+        };
+        s.volume = pi * 900 * 30;
+        s.counts = body_counts{4, 4, 4};
+        break;
+    }
+    case curved_face::cone: {
+        s.what = "cone";
+        const double wide = 30 + 25 / 3.0, narrow = 30 - 25 / 3.0;
+        EXPECT_TRUE(api_solid_cylinder_cone(position(0, -25, 0), position(0, 25, 0), wide, wide, narrow, nullptr, s.body).ok());
+        place = translate_transf(vector(0, 0, -30));
+        s.up = normalise(vector(0, 1, 3));
+        s.top = [](const par_pos& ab, position& p, vector* d) {
+            const double radius = 30 - ab.v / 3, t = ab.u / 30;
+            p = position(radius * std::sin(t), ab.v, radius * std::cos(t) - 30);
+            if (d) {
+                d[0] = (radius / 30) * vector(std::cos(t), 0, -std::sin(t));
+                d[1] = vector(-std::sin(t) / 3, 1, -std::cos(t) / 3);
+            }
+        };
+        s.volume = pi * 50 / 3 * (wide * wide + wide * narrow + narrow * narrow);
+        s.counts = body_counts{4, 4, 4};
+        break;
+    }
+    case curved_face::sphere_pole:
+    case curved_face::sphere_seam: {
+        s.what = kind == curved_face::sphere_pole ? "sphere, apex over the pole" : "sphere, apex over the seam";
+        EXPECT_TRUE(api_solid_sphere(position(0, 0, 0), 30, s.body).ok());
+        place = rotate_transf(kind == curved_face::sphere_pole ? 0.0 : pi / 2, vector(0, 1, 0)) *
+                translate_transf(vector(0, 0, -30));
+        s.top = [](const par_pos& ab, position& p, vector* d) {
+            const double a = ab.u / 30, b = ab.v / 30;
+            p = position(30 * std::cos(b) * std::sin(a), 30 * std::sin(b), 30 * std::cos(b) * std::cos(a) - 30);
+            if (d) {
+                d[0] = vector(std::cos(b) * std::cos(a), 0, -std::cos(b) * std::sin(a));
+                d[1] = vector(-std::sin(b) * std::sin(a), std::cos(b), -std::sin(b) * std::cos(a));
+            }
+        };
+        s.volume = 4.0 / 3.0 * pi * 27000;
+        s.counts = body_counts{2, 2, 2};
+        break;
+    }
+    case curved_face::thin_torus:
+        s.what = "thin torus";
+        EXPECT_TRUE(api_solid_torus(position(0, 0, 0), 30, 10, s.body).ok());
+        place = rotate_transf(pi / 2, vector(1, 0, 0)) * translate_transf(vector(0, 0, -40));
+        s.volume = 2 * pi * pi * 30 * 100;
+        break;
+    case curved_face::torus_outer:
+    case curved_face::torus_top:
+    case curved_face::torus_inner: {
+        EXPECT_TRUE(api_solid_torus(position(0, 0, 0), 50, 25, s.body).ok());
+        // The point of the torus at angle phi about its axis (the direction e from the axis, its
+        // derivative e_phi) and tube angle psi (from the outward direction e towards `along`),
+        // with its derivatives by phi and by psi.
+        auto torus_point = [](const position& centre, const vector& e, const vector& e_phi, const vector& along,
+                              double psi, position& p, vector* d) {
+            p = centre + (50 + 25 * std::cos(psi)) * e + 25 * std::sin(psi) * along;
+            if (d) {
+                d[0] = (50 + 25 * std::cos(psi)) * e_phi;
+                d[1] = 25 * (-std::sin(psi) * e + std::cos(psi) * along);
+            }
+        };
+        if (kind == curved_face::torus_outer) {
+            s.what = "torus, apex over the outer equator";
+            place = rotate_transf(pi / 2, vector(1, 0, 0)) * translate_transf(vector(0, 0, -75));
+            s.top = [torus_point](const par_pos& ab, position& p, vector* d) {
+                const double phi = ab.u / 75;
+                torus_point(position(0, 0, -75), vector(std::sin(phi), 0, std::cos(phi)),
+                            vector(std::cos(phi), 0, -std::sin(phi)), vector(0, 1, 0), ab.v / 25, p, d);
+                if (d) {
+                    d[0] /= 75;
+                    d[1] /= 25;
+                }
+            };
+        } else if (kind == curved_face::torus_top) {
+            s.what = "torus, apex over the top of its tube";
+            place = translate_transf(vector(-50, 0, -25));
+            s.top = [torus_point](const par_pos& ab, position& p, vector* d) {
+                const double phi = ab.v / 50;
+                torus_point(position(-50, 0, -25), vector(std::cos(phi), std::sin(phi), 0),
+                            vector(-std::sin(phi), std::cos(phi), 0), vector(0, 0, 1), M_PI / 2 - ab.u / 25, p, d);
+                if (d) {
+                    const vector by_phi = d[0];
+                    d[0] = -d[1] / 25;
+                    d[1] = by_phi / 50;
+                }
+            };
+        } else {
+            s.what = "torus, apex over the inner equator";
+            place = rotate_transf(pi / 2, vector(1, 0, 0)) * translate_transf(vector(0, 0, 25));
+            s.top = [torus_point](const par_pos& ab, position& p, vector* d) {
+                const double phi = ab.u / 25;
+                torus_point(position(0, 0, 25), vector(std::sin(phi), 0, -std::cos(phi)),
+                            vector(std::cos(phi), 0, std::sin(phi)), vector(0, 1, 0), M_PI + ab.v / 25, p, d);
+                if (d) {
+                    d[0] /= 25;
+                    d[1] /= 25;
+                }
+            };
+        }
+        s.volume = 2 * pi * pi * 50 * 625;
+        s.counts = body_counts{2, 2, 2};
+        break;
+    }
+    }
+    change_body_trans(s.body, nullptr);
+    EXPECT_TRUE(api_apply_transf(s.body, place).ok());
+    change_body_trans(s.body, nullptr);
+    return s;
+}
+
+// A spike (the apex of a square pyramid, of height 8 whose base corners lie 1 from its axis
+// unless given, or the tip of a cone of height 8 and base radius 1, whose apex is a vertex with
+// one edge that is a point; standing along the face's normal at the origin, its apex 4 out of
+// the face) or a pit (the same solid pointing 4 into it) on a solid's face, the whole then moved
+// by `moved`.
+enum class spike_shape { pyramid, cone_tip };
+
+struct apex_on_curved_face {
+    block session;  // the advanced blending session; its body becomes the model
+    curved_solid solid;
+    apex_kind kind;
+    transf tilt, moved;
+    apex_on_curved_face(curved_face face, apex_kind k, const transf& m = transf(), double height = 8.0,
+                        double corner = 1.0, spike_shape shape = spike_shape::pyramid)
+        : solid(make_curved_solid(face)), kind(k), moved(m) {
+        // The pyramid's axis turned from z onto the face's normal (about x: the normals here
+        // lie in the yz plane).
+        tilt = rotate_transf(-std::atan2(solid.up.y(), solid.up.z()), vector(1, 0, 0));
+        BODY* pyramid = nullptr;
+        EXPECT_TRUE((shape == spike_shape::pyramid ? api_make_pyramid(height, corner, corner, 0.0, 4, pyramid)
+                                                   : api_make_frustum(height, corner, corner, 0.0, pyramid))
+                        .ok());
+        const transf lifted = translate_transf(vector(0, 0, 4.0 - 0.5 * height));
+        const transf placed = kind == apex_kind::spike ? lifted : lifted * rotate_transf(M_PI, vector(1, 0, 0));
+        EXPECT_TRUE(api_apply_transf(pyramid, placed * tilt).ok());
+        change_body_trans(pyramid, nullptr);
+        const outcome joined =
+            kind == apex_kind::spike ? api_unite(pyramid, solid.body) : api_subtract(pyramid, solid.body);
+        EXPECT_TRUE(joined.ok()) << joined.error_ident();
+        EXPECT_TRUE(api_apply_transf(solid.body, moved).ok());
+        change_body_trans(solid.body, nullptr);
+        session.body->lose();
+        session.body = solid.body;
+    }
+    double sign() const { return kind == apex_kind::spike ? 1.0 : -1.0; }
+    // The apex before the model is moved.
+    position apex() const { return position(0, 0, 4.0 * sign()) * tilt; }
+    // The face through the apex's foot.
+    FACE* face() const {
+        ENTITY_LIST faces;
+        get_faces(solid.body, faces);
+        const position foot = position(0, 0, 0) * moved;
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            position on;
+            f->geometry()->equation().point_perp(foot, on);
+            if ((on - foot).len() < 1e-6) return f;
+        }
+        return nullptr;
+    }
+    outcome request(bl_convexity convexity, double radius) {
+        VERTEX* apex_vertex = vertex_at_point(solid.body, apex() * moved);
+        FACE* curved = face();
+        EXPECT_TRUE(apex_vertex && curved);
+        const position help = position(4, 0, 5.0 * sign()) * tilt * moved;
+        return api_set_ee_cr_blend(solid.body, apex_vertex, curved, convexity, help, radius);
+    }
+};
+
+// The solid of revolution over a sphere of radius R whose pole lies at the origin (its centre
+// O = (0, 0, -R)) under a ball of radius r resting on V = (0, 0, v) over the pole (v > 0, the
+// ball outside) or under it (v < 0, inside): 2 pi times the integral of rho over the meridian
+// region between the pole, the sphere's arc to the contact and the ball's arc from the contact
+// to V, by Green's theorem the loop integral of rho^2 / 2 dz round it (Gauss-Legendre on each
+// arc). An integration of the rest apart from the flux of `apex_rest`.
+double revolved_rest_over_sphere(double R, double r, double v) {
+    const double s = v > 0.0 ? 1.0 : -1.0, d = v + R, reach = R + s * r;
+    const double alpha = std::acos((reach * reach + d * d - r * r) / (2.0 * reach * d));
+    const double centre_rho = reach * std::sin(alpha), centre_z = -R + reach * std::cos(alpha);
+    static const double nodes[5] = {0.1488743389816312, 0.4333953941292472, 0.6794095682990244, 0.8650633666889845,
+                                    0.9739065285171717};
+    static const double weights[5] = {0.2955242247147529, 0.2692667193099963, 0.2190863625159820, 0.1494513491505806,
+                                      0.0666713443086881};
+    // The integral of rho^2 / 2 dz along the circle of centre (a, b) and radius c from angle t0
+    // to t1, in panels.
+    auto along_circle = [&](double a, double b, double c, double t0, double t1) {
+        double sum = 0.0;
+        const int panels = 64;
+        for (int p = 0; p < panels; ++p) {
+            const double lo = t0 + (t1 - t0) * p / panels, hi = t0 + (t1 - t0) * (p + 1) / panels;
+            for (int k = 0; k < 5; ++k)
+                for (const double x : {-nodes[k], nodes[k]}) {
+                    const double t = 0.5 * (lo + hi) + 0.5 * (hi - lo) * x;
+                    const double rho = a + c * std::cos(t);
+                    sum += 0.5 * (hi - lo) * weights[k] * 0.5 * rho * rho * c * std::cos(t);
+                }
+        }
+        (void)b;
+        return sum;
+    };
+    // The sphere's arc from the pole (angle pi/2 about O) to the contact, then the ball's arc
+    // from the contact to V (the short way), then the axis back to the pole (rho = 0: nothing).
+    const double contact_angle = std::atan2(std::cos(alpha), std::sin(alpha));
+    const double from = std::atan2(-R + R * std::cos(alpha) - centre_z, R * std::sin(alpha) - centre_rho);
+    double to = std::atan2(v - centre_z, -centre_rho);
+    if (to - from > M_PI) to -= 2.0 * M_PI;
+    if (from - to > M_PI) to += 2.0 * M_PI;
+    const double loop = along_circle(0.0, -R, R, M_PI / 2, contact_angle) + along_circle(centre_rho, centre_z, r, from, to);
+    return 2.0 * M_PI * std::fabs(loop);
+}
+
+}  // namespace
+
+// The ball's rest on an apex over a cylinder, a cone, a sphere or a torus is the rolling-ball
+// spline between the vertex and the face, closed round it, as over a spline top. The spike's
+// round adds the tent between the sheet and the face, the pit's takes the flare away; the
+// spike's faces and the pit's lie inside and go, and the curved face keeps the contact curve
+// as one more loop (on the cylinder and the cone, three: the end circles and the contact; no
+// seam edge crosses it): 4 faces, 4 edges and 4 vertices with the two ends, 2, 2 and 2 on the
+// sphere and the torus. The volumes come from the face's closed form alone (`apex_rest`; over
+// the sphere's pole also as a solid of revolution); the sheet lies within its fit tolerance of
+// the balls' envelope at every sample and bounds the volume to within that tolerance times its
+// area. Each body is checked, saved and restored; turned about (1, 1, 0) and moved it gives the
+// same body. The seam of the cylinder's and the sphere's parameters under the apex changes
+// nothing. A cone's tip (its apex a vertex whose one edge is a point) rests the ball as the
+// pyramid's apex does, over the plate's plane top (the plane form: 7 faces, 14 edges, 10
+// vertices) as over the curved faces.
+TEST(VertexSupportBlendedBodies, RoundAboutAnApexOverACurvedFaceGivesItsBody) {
+    const transf turned = rotate_transf(0.7, vector(1, 1, 0)) * translate_transf(vector(3, -2, 5));
+    const struct {
+        curved_face face;
+        spike_shape shape;
+    } rows[] = {
+        {curved_face::cylinder, spike_shape::pyramid},    {curved_face::cylinder_seam, spike_shape::pyramid},
+        {curved_face::cone, spike_shape::pyramid},        {curved_face::sphere_pole, spike_shape::pyramid},
+        {curved_face::sphere_seam, spike_shape::pyramid}, {curved_face::torus_outer, spike_shape::pyramid},
+        {curved_face::torus_top, spike_shape::pyramid},   {curved_face::torus_inner, spike_shape::pyramid},
+        {curved_face::plate, spike_shape::cone_tip},      {curved_face::cylinder, spike_shape::cone_tip},
+        {curved_face::sphere_pole, spike_shape::cone_tip}, {curved_face::torus_top, spike_shape::cone_tip},
+    };
+    int index = 0;
+    for (const auto& row : rows)
+        for (const apex_kind kind : {apex_kind::spike, apex_kind::pit}) {
+            const curved_face face = row.face;
+            double rest_volume = 0.0, sheet_area = 0.0;
+            curved_solid probe;
+            {
+                block session;
+                probe = make_curved_solid(face);
+                probe.body->lose();
+            }
+            const double sign = kind == apex_kind::spike ? 1.0 : -1.0;
+            const transf tilt = rotate_transf(-std::atan2(probe.up.y(), probe.up.z()), vector(1, 0, 0));
+            const apex_rest rest(probe.top, par_pos(0, 0), position(0, 0, 4.0 * sign) * tilt, 6.0, sign);
+            rest.integrate(rest_volume, sheet_area);
+            if (face == curved_face::sphere_pole) {
+                EXPECT_NEAR(rest_volume, revolved_rest_over_sphere(30.0, 6.0, 4.0 * sign), 1e-7);
+            }
+            if (face == curved_face::plate) {
+                EXPECT_NEAR(rest_volume, tent_volume(6.0, 4.0), 1e-7);
+            }
+            const double expected = probe.volume + sign * rest_volume;
+            for (const bool is_turned : {false, true}) {
+                SCOPED_TRACE(std::string(probe.what) + (kind == apex_kind::spike ? ", spike" : ", pit") +
+                             (row.shape == spike_shape::cone_tip ? ", cone tip" : "") + (is_turned ? ", turned" : "") +
+                             " #" + std::to_string(index++));
+                const transf moved = is_turned ? turned : transf();
+                apex_on_curved_face model(face, kind, moved, 8.0, 1.0, row.shape);
+                ASSERT_TRUE(model.request(kind == apex_kind::spike ? bl_convexity_concave : bl_convexity_convex, 6.0).ok());
+                if (!is_turned && (face == curved_face::cylinder_seam || face == curved_face::sphere_seam)) {
+                    // The face's parameters have their seam (v = -pi, pi) under the apex.
+                    EXPECT_NEAR(std::fabs(model.face()->geometry()->equation().param(position(0, 0, 0)).v), M_PI, 1e-6);
+                }
+                if (!is_turned && face == curved_face::sphere_pole) {
+                    EXPECT_NEAR(model.face()->geometry()->equation().param(position(0, 0, 0)).u, M_PI / 2, 1e-6);
+                }
+                // Over the plate the sheet is the plane form's torus; elsewhere the fitted spline.
+                expect_rest_body(model.solid.body, model.apex() * moved,
+                                 face == curved_face::plate ? torus_type : spline_type, model.solid.counts, expected,
+                                 sheet_area, is_turned ? nullptr : &rest, probe.what);
+            }
+        }
+}
+
+// What the rule does not cover over a curved face is refused with the body as it was: the spike
+// on the cylinder ending at y = 3, inside the contact curve (the contact runs off the face over
+// its end; no capping by the end face is built over these faces); the blunt spike (height 5,
+// corners 2, reaching 1 into the face) over the sphere's pole, whose edges the ball touches
+// (the centres over a sphere lie lower than over a plane; with that test off, the sphere with
+// the tent came out as success, the spike's edges running out through the sheet); the ball of
+// radius 3 about the
+// sharp spike (the apex above the centres); the pit in the thin torus (radii 30 and 10), whose
+// tube is too narrow to keep the apex between the centres and their contacts; and the spike's
+// round convex, whose ball would lie inside the sphere, 10 from the apex (no start point).
+TEST(VertexSupportBlendedBodies, RoundsAboutAnApexOverACurvedFaceThatTheRuleDoesNotCoverAreRefused) {
+    const struct {
+        curved_face face;
+        apex_kind kind;
+        double height, corner, radius;
+        bl_convexity convexity;
+        err_mess_type error;
+    } cases[] = {
+        {curved_face::cylinder_short, apex_kind::spike, 8.0, 1.0, 6.0, bl_convexity_concave, blending_error_code(BL_NOT_IMPLEM)},
+        {curved_face::sphere_pole, apex_kind::spike, 5.0, 2.0, 6.0, bl_convexity_concave, blending_error_code(BL_NOT_IMPLEM)},
+        {curved_face::sphere_pole, apex_kind::spike, 8.0, 1.0, 3.0, bl_convexity_concave, blending_error_code(BL_NOT_IMPLEM)},
+        {curved_face::thin_torus, apex_kind::pit, 8.0, 1.0, 6.0, bl_convexity_convex, blending_error_code(BL_NOT_IMPLEM)},
+        {curved_face::sphere_pole, apex_kind::spike, 8.0, 1.0, 6.0, bl_convexity_convex, abl_code(ABL_BAD_VF_START_PT)},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index++);
+        apex_on_curved_face model(c.face, c.kind, transf(), c.height, c.corner);
+        const body_counts counts = count_body(model.solid.body);
+        const double volume = body_volume(model.solid.body);
+        ASSERT_TRUE(model.request(c.convexity, c.radius).ok());
+        expect_fix_refused(model.solid.body, c.error, counts, volume);
+        EXPECT_NE(find_attrib(model.solid.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+    }
 }
 
 // The containment fault the domed pit once met (a spline face's parameter lines measured against
@@ -733,3 +1119,5 @@ TEST(VertexSupportBlendedBodies, TopKeepingTheRimInsideTheContactHoleIsRefused) 
     const seam_on old_containment;
     expect_fix_refused(model.plate.body, kernel_api_errmod.message_code(0), counts, volume);
 }
+
+
