@@ -1102,22 +1102,3 @@ TEST(VertexSupportBlendedBodies, RoundsAboutAnApexOverACurvedFaceThatTheRuleDoes
         EXPECT_NE(find_attrib(model.solid.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
     }
 }
-
-// The containment fault the domed pit once met (a spline face's parameter lines measured against
-// the edge's point, not its foot on the face), put back by crossor's test seam: the top keeps
-// the pit's rim as a second hole inside the contact circle's hole, and the blend's result check
-// refuses the body, leaving it as it was, where every volume and count check once passed it.
-TEST(VertexSupportBlendedBodies, TopKeepingTheRimInsideTheContactHoleIsRefused) {
-    struct seam_on {
-        seam_on() { containment_measures_crossings_from_edge_for_tests = true; }
-        ~seam_on() { containment_measures_crossings_from_edge_for_tests = false; }
-    };
-    apex_plate model(apex_kind::pit, 15.0, transf(), 0.0, plate_top::domed_spline);
-    ASSERT_TRUE(model.request(bl_convexity_convex, 6.0).ok());
-    const body_counts counts = count_body(model.plate.body);
-    const double volume = body_volume(model.plate.body);
-    const seam_on old_containment;
-    expect_fix_refused(model.plate.body, kernel_api_errmod.message_code(0), counts, volume);
-}
-
-

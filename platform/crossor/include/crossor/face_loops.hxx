@@ -40,9 +40,3 @@ CROSSOR_API face_loops_verdict face_loops_fault(FACE* face, const std::function<
 // The fault in words, as the result checks give it ("a face whose loops meet", ...); empty for
 // a sound face.
 CROSSOR_API const char* face_loops_fault_text(face_loops_fault_kind fault);
-
-// Test seam: while set, the containment of points in spline faces measures where a parameter
-// line meets an edge against the edge's own point rather than its foot on the surface, as it
-// once did; an edge lying off a fitted face by its fit then fails to bound it (a blend's rim
-// kept as a second hole inside another). For tests of the result checks only.
-extern CROSSOR_API bool containment_measures_crossings_from_edge_for_tests;

@@ -34,11 +34,6 @@
 #include "solcore/topology_differentials.hxx"
 #include "solcore/torus.hxx"
 
-// Test seam (crossor/face_loops.hxx): set, a spline face's parameter lines are measured
-// against the edge's own point again, as they once were, so that tests can make the faces
-// that fault gave and see the result checks refuse them.
-bool containment_measures_crossings_from_edge_for_tests = false;
-
 namespace containment_detail {
 namespace {
 
@@ -526,7 +521,7 @@ std::vector<line_crossing> line_crossings(const face_context& fc, const std::vec
                         // On the other branch of the section: the line's point is not y's foot
                         // on the surface. The foot, not y: an edge may lie off a fitted face by
                         // its fit (a spline blend's spring on the face it rolls on).
-                        const position foot = containment_measures_crossings_from_edge_for_tests ? y : fc.s.eval_position(uv_y);
+                        const position foot = fc.s.eval_position(uv_y);
                         if ((p - foot).len() > 10.0 * resabs) continue;
                         travel = first_derivs[line.moving];
                         along_line = line.moving == 0 ? uv_y.u - uv_x.u : uv_y.v - uv_x.v;
