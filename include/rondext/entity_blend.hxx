@@ -169,6 +169,8 @@ public:
     int split_sheet_into_pieces() override;
     // The number this blend's split gave its next stage (0: not split); never saved.
     int split_stage() const { return split_stage_; }
+    // A split rolled back (the fix failed) drops the next stage it left waiting.
+    void roll_notify(BULLETIN_TYPE type, ENTITY* other) override;
     int help_pos_set() const { return help_pos_set_; }
     const position& help_pos() const { return help_pos_; }
     void set_convexity(bl_convexity convexity);

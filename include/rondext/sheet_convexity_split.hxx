@@ -46,3 +46,8 @@ RONDEXT_API int confirm_split_stage(BODY* blank, const ENTITY* request);
 // Drops the next stage waiting (the cleanup hook found no request that made it: a fix that
 // failed after the split left it behind).
 RONDEXT_API void drop_split_stage();
+// Drops the next stage waiting when `request` is the round that split (its split rolled back
+// with a failed fix): the stage's radius objects are released with it.
+RONDEXT_API void drop_split_stage_of(const ENTITY* request);
+// Whether a next stage waits (for tests: none after a fix that failed).
+RONDEXT_API bool split_stage_waiting();
