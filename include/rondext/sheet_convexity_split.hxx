@@ -37,8 +37,9 @@ RONDEXT_API EDGE* imprint_sheet_convexity_split(const sheet_convexity_split& spl
 
 // The next-stage hook (installed in the blending library when this library loads): where a fix
 // of the blank split a round and its first piece is made, puts the second piece on the blank
-// as a request and answers 1, so that the same fix makes it; 0 otherwise. BL_NOT_IMPLEM where
-// the second piece does not roll the round's ball.
+// as a request and answers 1, so that the same fix makes it (likewise the whole round put off
+// beside other blends, once they are made); 0 otherwise. BL_NOT_IMPLEM where the piece does not
+// roll the round's ball, or the other blends changed what the round put off rests on.
 RONDEXT_API int rondext_next_stage(BODY* blank);
 // Called by the cleanup hook with each request it removes from the blank: 1 where the request
 // is the split round whose next stage waits, which is then confirmed for the end of the fix.

@@ -206,6 +206,34 @@ struct stage_definition {
 // rests once the first piece is made. Values only, never entities: a fix that fails rolls back
 // every entity it made, and the stage waiting is then dropped (the request's roll back, or the
 // next cleanup).
+// What a face or an edge was when a round beside other blends was put off: the others must leave
+// it as it was (an edge's ends; a face's box and number of coedges), else the round would rest on
+// what they made.
+struct rest_print {
+    position a, b;  // an edge's ends, a face's box corners
+    int coedges = 0;
+    static rest_print of(ENTITY* e) {
+        rest_print p;
+        if (auto* edge = dynamic_cast<EDGE*>(e)) {
+            p.a = edge->start_pos();
+            p.b = edge->end_pos();
+        } else if (auto* face = dynamic_cast<FACE*>(e)) {
+            const box b = get_face_box(face, nullptr);
+            p.a = b.low();
+            p.b = b.high();
+            for (LOOP* l = face->loop(); l; l = l->next())
+                walk_loop(l->start(), rondext_abl_errmod.message_code(ABL_INCONS_SEGMS), [&](COEDGE*) {
+                    ++p.coedges;
+                    return true;
+                });
+        }
+        return p;
+    }
+    bool same(const rest_print& o) const {
+        return (a - o.a).len() < 10.0 * resabs && (b - o.b).len() < 10.0 * resabs && coedges == o.coedges;
+    }
+};
+
 struct waiting_stage {
     int serial = 0;  // 0: none waits
     const ENTITY* request = nullptr;
@@ -216,9 +244,26 @@ struct waiting_stage {
     stage_definition definition;
     piece_rest first, second;       // the piece's two supports
     std::vector<position> on_sheet;  // points of the round's sheet on the piece
+    // The whole round put off until the fix's other blends are made (it is split then), with
+    // what its supports and the face it crosses were.
+    bool whole = false;
+    position crossed_at;  // a point inside the crossed face
+    rest_print first_print, second_print, crossed_print;
 };
 waiting_stage waiting;
 int last_serial = 0;
+
+// A new stage for the request, numbered after the last: what the round is asked with.
+waiting_stage stage_of(ATT_BL_ENT_ENT* request) {
+    waiting_stage stage;
+    stage.serial = ++last_serial;
+    stage.request = request;
+    stage.blank = static_cast<BODY*>(request->owner());
+    stage.convexity = request->convexity();
+    stage.help = request->help_pos();
+    stage.definition = stage_definition(request);
+    return stage;
+}
 
 }  // namespace
 
@@ -235,12 +280,31 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     // made before would rest on a face that is gone: the split is made for a blend alone in the
     // driver's list, on a body.
     ENTITY_LIST* list = attributes();
-    if (live_blends(list) != 1 || list->lookup(this) < 0 || owner() == nullptr || !is_BODY(owner()))
-        not_covered("the round is not alone in the fix");
+    if (list == nullptr || list->lookup(this) < 0 || owner() == nullptr || !is_BODY(owner()))
+        not_covered("the round is not on a body in the driver's list");
     position edge_contact, face_contact, crossing_middle;
     split.crossing->eval(split.range.mid_pt(), crossing_middle);
     if (!contact_near(on_edge, crossing_middle, edge_contact) || !contact_near(on_face, crossing_middle, face_contact))
         not_covered("no contact at the crossing");
+    const piece_rest at_edge{false, edge_mid_pos(static_cast<EDGE*>(on_edge->entity()))};
+    const piece_rest at_face{true, face_contact};
+    if (live_blends(list) != 1) {
+        // Beside other blends: the round is put off until they are made, and made (and split)
+        // by the fix's next stage, where it is alone; the others must leave its edge, its face
+        // and the face it crosses as they were.
+        waiting = stage_of(this);
+        waiting.whole = true;
+        waiting.first = on_edge == first ? at_edge : at_face;
+        waiting.second = on_edge == first ? at_face : at_edge;
+        waiting.first_print = rest_print::of(first->entity());
+        waiting.second_print = rest_print::of(second->entity());
+        waiting.crossed_at = crossing_middle;
+        waiting.crossed_print = rest_print::of(split.crossed);
+        waiting.on_sheet = {edge_contact, crossing_middle, face_contact};
+        set_dead();
+        split_stage_ = waiting.serial;
+        return 1;
+    }
     EDGE* crossing_edge = imprint_sheet_convexity_split(split);
     if (crossing_edge == nullptr) not_covered("the crossing does not run across the face through two of its edges");
     // The two pieces, each a copy of this request (the same ball, radius and help): between the
@@ -265,18 +329,11 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     if (!piece->set_entities(made_from, made_to) || !piece->establish_parameters())
         not_covered("the first piece has no supports");
     piece->make_blend_geom();
-    if (!same_sheet(piece->geometry(), made_on_sheet, is_ATT_BL_VR(this))) not_covered("the first piece does not roll the round's ball");
+    if (!same_sheet(piece->geometry(), made_on_sheet, is_ATT_BL_VR(this)))
+        not_covered("the first piece does not roll the round's ball");
     list->add(piece);
-    waiting = waiting_stage();
-    waiting.serial = ++last_serial;
-    waiting.request = this;
-    waiting.blank = static_cast<BODY*>(owner());
-    waiting.convexity = convexity();
-    waiting.help = help_pos();
-    waiting.definition = stage_definition(this);
-    const piece_rest at_edge{false, edge_mid_pos(static_cast<EDGE*>(on_edge->entity()))};
+    waiting = stage_of(this);
     const piece_rest at_crossing{false, edge_mid_pos(crossing_edge), true};
-    const piece_rest at_face{true, face_contact};
     waiting.first = edge_piece_first ? at_crossing : at_edge;
     waiting.second = edge_piece_first ? at_face : at_crossing;
     waiting.on_sheet = edge_piece_first ? std::vector<position>{crossing_middle, face_contact}
@@ -309,14 +366,21 @@ int rondext_next_stage(BODY* blank) {
     if (stage.serial == 0 || !stage.confirmed || blank != stage.blank) return 0;
     ENTITY* from = stage.first.find(blank);
     ENTITY* to = stage.second.find(blank);
+    if (stage.whole) {
+        FACE* crossed = face_through(blank, stage.crossed_at);
+        if (from == nullptr || to == nullptr || crossed == nullptr || !stage.first_print.same(rest_print::of(from)) ||
+            !stage.second_print.same(rest_print::of(to)) || !stage.crossed_print.same(rest_print::of(crossed)))
+            not_covered("another blend of the fix changes the edge or the faces the round rests on or crosses");
+    }
     if (from == nullptr || to == nullptr) not_covered("the second piece's supports are not found");
     ATT_BL_ENT_ENT* piece = stage.definition.make(blank, stage.convexity, stage.help);
     if (piece == nullptr || !piece->set_entities(from, to)) not_covered("the second piece cannot be set");
     // A variable piece's sections cross the split's edge as the whole round's did.
-    if (auto* variable = dynamic_cast<ATT_BL_VR*>(piece))
+    auto* variable = dynamic_cast<ATT_BL_VR*>(piece);
+    if (variable && !stage.whole)
         variable->set_crossed_by_sections(static_cast<EDGE*>(stage.first.crossing ? from : to));
     piece->make_blend_geom();
     if (!same_sheet(piece->geometry(), stage.on_sheet, stage.definition.variable()))
-        not_covered("the second piece does not roll the round's ball");
+        not_covered(stage.whole ? "the round put off does not roll its ball" : "the second piece does not roll the round's ball");
     return 1;
 }

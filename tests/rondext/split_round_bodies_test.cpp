@@ -504,3 +504,61 @@ TEST(SplitRoundBodies, VariableFixThatFailsLeavesTheBodyAndNoStage) {
         EXPECT_TRUE(is_ATT_BL_VR(request));
     }
 }
+
+namespace {
+// The round over the block's top (radius 5) requested with a constant round of radius 1 on the
+// block's edge at `other_edge`, both fixed by one call (the body listed first or the edge).
+outcome fix_with_another_round(block& b, const position& other_edge, bool body_first) {
+    EDGE* other = b.edge_at(other_edge);
+    EXPECT_NE(other, nullptr);
+    ENTITY_LIST rounded;
+    rounded.add(other);
+    EXPECT_TRUE(api_set_const_rounds(rounded, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    EXPECT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                    bl_convexity_convex, position(5, 4, 6), 5.0)
+                    .ok());
+    ENTITY_LIST fixed;
+    if (body_first) fixed.add(b.body);
+    fixed.add(other);
+    if (!body_first) fixed.add(b.body);
+    return api_fix_blends(fixed);
+}
+}  // namespace
+
+// Beside another blend of the same fix (a constant round of radius 1 on the block's bottom front
+// edge), the round over the top is put off until the other is made and then made and split by
+// the fix's next stages: the rounded block with its bottom front edge rounded, 816.79 - 10 (1 -
+// pi / 4), 7 faces, whichever entity the fix lists first. No request and no round is left.
+TEST(SplitRoundBodies, SplitRoundBesideAnotherRoundIsBuiltInTheSameFix) {
+    for (const bool body_first : {true, false}) {
+        SCOPED_TRACE(body_first ? "body first" : "edge first");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        const outcome fixed = fix_with_another_round(b, position(5, 0, 0), body_first);
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+        EXPECT_EQ(count_body(b.body), (body_counts{7, 15, 10}));
+        EXPECT_EQ(body_fault(b.body, resfit), "");
+        expect_blended(b.body, rounded_block_volume() - 10.0 * (1.0 - M_PI / 4.0), "round over the top beside another",
+                       1e-6);
+        EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_FALSE(split_stage_waiting());
+    }
+}
+
+// A blend of the same fix that changes what the round rests on or crosses (the round on the top's
+// back edge changes the top and the face y = 8; the one on the front left upright shortens the
+// round's edge) would leave the round on what it made: refused, BL_NOT_IMPLEM with the reason,
+// the block as it was with both requests.
+TEST(SplitRoundBodies, SplitRoundBesideARoundThatChangesItsRestsIsRefused) {
+    for (const position& other : {position(5, 8, 10), position(0, 0, 5)}) {
+        SCOPED_TRACE(other.x());
+        block b(position(0, 0, 0), position(10, 8, 10));
+        const outcome fixed = fix_with_another_round(b, other, true);
+        EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
+        EXPECT_NE(fixed.detail().find("another blend of the fix changes"), std::string::npos) << fixed.detail();
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+        EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_NE(find_attrib(b.edge_at(other), ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_FALSE(split_stage_waiting());
+    }
+}
