@@ -506,17 +506,22 @@ TEST(SplitRoundBodies, VariableFixThatFailsLeavesTheBodyAndNoStage) {
 }
 
 namespace {
-// The round over the block's top (radius 5) requested with a constant round of radius 1 on the
-// block's edge at `other_edge`, both fixed by one call (the body listed first or the edge).
-outcome fix_with_another_round(block& b, const position& other_edge, bool body_first) {
+// The round over the block's top (radius 5, or the variable one of radius 5 to 6) requested with
+// a constant round of radius 1 on the block's edge at `other_edge`, both fixed by one call (the
+// body listed first or the edge).
+outcome fix_with_another_round(block& b, const position& other_edge, bool body_first, bool variable = false) {
     EDGE* other = b.edge_at(other_edge);
     EXPECT_NE(other, nullptr);
     ENTITY_LIST rounded;
     rounded.add(other);
     EXPECT_TRUE(api_set_const_rounds(rounded, 1.0, 0, 0, 0, 0, 1, 1).ok());
-    EXPECT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
-                                    bl_convexity_convex, position(5, 4, 6), 5.0)
-                    .ok());
+    if (variable) {
+        request_variable_round(b);
+    } else {
+        EXPECT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                        bl_convexity_convex, position(5, 4, 6), 5.0)
+                        .ok());
+    }
     ENTITY_LIST fixed;
     if (body_first) fixed.add(b.body);
     fixed.add(other);
@@ -528,7 +533,8 @@ outcome fix_with_another_round(block& b, const position& other_edge, bool body_f
 // Beside another blend of the same fix (a constant round of radius 1 on the block's bottom front
 // edge), the round over the top is put off until the other is made and then made and split by
 // the fix's next stages: the rounded block with its bottom front edge rounded, 816.79 - 10 (1 -
-// pi / 4), 7 faces, whichever entity the fix lists first. No request and no round is left.
+// pi / 4), 7 faces, whichever entity the fix lists first; the variable round likewise (its
+// pieces' faces kept apart, 8 faces). No request and no round is left.
 TEST(SplitRoundBodies, SplitRoundBesideAnotherRoundIsBuiltInTheSameFix) {
     for (const bool body_first : {true, false}) {
         SCOPED_TRACE(body_first ? "body first" : "edge first");
@@ -542,6 +548,16 @@ TEST(SplitRoundBodies, SplitRoundBesideAnotherRoundIsBuiltInTheSameFix) {
         EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
         EXPECT_FALSE(split_stage_waiting());
     }
+    SCOPED_TRACE("variable");
+    block b(position(0, 0, 0), position(10, 8, 10));
+    const outcome fixed = fix_with_another_round(b, position(5, 0, 0), true, /*variable=*/true);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
+    const double volume = 800.0 - 10.0 * (1.0 - M_PI / 4.0) + along_x(5.0, 6.0, [](double r) {
+        const double yc = 8.0 - r, zc = 10.0 - std::sqrt(r * r - yc * yc);
+        return area_under_arc(yc, zc, r, /*upper=*/true, 0.0, 8.0, 10.0, 4000);
+    });
+    expect_blended(b.body, volume, "variable round over the top beside another", 1e-3, 1e-4);
 }
 
 // A blend of the same fix that changes what the round rests on or crosses (the round on the top's
