@@ -151,6 +151,12 @@ void expect_ledge_round_built_in_one_fix(const transf& placed, double r) {
 
 const transf moved_and_turned = rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(20, -5, 3));
 
+// The models in place and moved and turned.
+const struct {
+    const char* name;
+    transf placed;
+} placements[] = {{"in place", transf()}, {"moved and turned", moved_and_turned}};
+
 }  // namespace
 
 TEST(SplitRoundBodies, RoundOverTheTopBuiltByItsPiecesGivesTheRoundedBlock) {
@@ -171,10 +177,6 @@ TEST(SplitRoundBodies, RoundOverTheTopBuiltByItsPiecesGivesTheRoundedBlock) {
 // (the crossing near the edge), in place and on the moved and turned block; and the mirrored
 // round over the L-block's ledge, which takes material away at its edge and adds it at its face.
 TEST(SplitRoundBodies, RoundOverTheTopIsBuiltByOneFix) {
-    const struct {
-        const char* name;
-        transf placed;
-    } placements[] = {{"in place", transf()}, {"moved and turned", moved_and_turned}};
     for (const auto& [name, placed] : placements) {
         SCOPED_TRACE(name);
         for (double r : {4.5, 5.0, 6.5}) {
@@ -457,10 +459,6 @@ void expect_variable_ledge_round_built_in_one_fix(const transf& placed, double r
 // material away made first and the other, with the request's radius object, as the fix's next
 // stage.
 TEST(SplitRoundBodies, VariableRoundOverTheTopIsBuiltByOneFix) {
-    const struct {
-        const char* name;
-        transf placed;
-    } placements[] = {{"in place", transf()}, {"moved and turned", moved_and_turned}};
     for (const auto& [name, placed] : placements) {
         SCOPED_TRACE(name);
         expect_variable_round_built_in_one_fix(placed, 5.0, 6.0);
