@@ -202,38 +202,42 @@ struct stage_definition {
     }
 };
 
-// The second piece of a round split by the fix under way: what it is asked with and where it
-// rests once the first piece is made. Values only, never entities: a fix that fails rolls back
-// every entity it made, and the stage waiting is then dropped (the request's roll back, or the
-// next cleanup).
 // What a face or an edge was when a round beside other blends was put off: the others must leave
-// it as it was (an edge's ends; a face's box and number of coedges), else the round would rest on
-// what they made.
+// it as it was (an edge's ends; the vertices round a face's loops, read afresh, not from a cached
+// box), else the round would rest on what they made.
 struct rest_print {
-    position a, b;  // an edge's ends, a face's box corners
-    int coedges = 0;
+    std::vector<position> points;
     static rest_print of(ENTITY* e) {
         rest_print p;
         if (auto* edge = dynamic_cast<EDGE*>(e)) {
-            p.a = edge->start_pos();
-            p.b = edge->end_pos();
+            p.points = {edge->start_pos(), edge->end_pos()};
         } else if (auto* face = dynamic_cast<FACE*>(e)) {
-            const box b = get_face_box(face, nullptr);
-            p.a = b.low();
-            p.b = b.high();
             for (LOOP* l = face->loop(); l; l = l->next())
-                walk_loop(l->start(), rondext_abl_errmod.message_code(ABL_INCONS_SEGMS), [&](COEDGE*) {
-                    ++p.coedges;
+                walk_loop(l->start(), rondext_abl_errmod.message_code(ABL_INCONS_SEGMS), [&](COEDGE* c) {
+                    if (c->start() && c->start()->geometry()) p.points.push_back(c->start()->geometry()->coords());
                     return true;
                 });
         }
         return p;
     }
+    // The same points, in any order.
     bool same(const rest_print& o) const {
-        return (a - o.a).len() < 10.0 * resabs && (b - o.b).len() < 10.0 * resabs && coedges == o.coedges;
+        if (points.size() != o.points.size()) return false;
+        std::vector<bool> used(points.size(), false);
+        for (const position& q : o.points) {
+            bool found = false;
+            for (std::size_t k = 0; k < points.size() && !found; ++k)
+                if (!used[k] && (points[k] - q).len() < 10.0 * resabs) used[k] = found = true;
+            if (!found) return false;
+        }
+        return true;
     }
 };
 
+// The second piece of a round split by the fix under way: what it is asked with and where it
+// rests once the first piece is made. Values only, never entities: a fix that fails rolls back
+// every entity it made, and the stage waiting is then dropped (the request's roll back, or the
+// next cleanup).
 struct waiting_stage {
     int serial = 0;  // 0: none waits
     const ENTITY* request = nullptr;
