@@ -160,15 +160,17 @@ public:
     // supports (an interference at which the contact leaves a support would cap the sheet),
     // except the face's spring where its contact circle runs off the face over the plate's sides.
     void check_sheet_sides_imprinted() override;
-    // The constant edge-face round that adds material at the edge and takes it away at the
-    // face, built in two stages: the crossing is imprinted on the face the sheet rises over, the
-    // edge-face piece (the crossing's edge and the face) joins the driver's list, and the
-    // edge-edge piece (the edge and the crossing's edge) is left as the fix's next stage
-    // (docs/blending.md, "Blends resting on edges or vertices"). BL_NOT_IMPLEM where that is not
-    // covered.
+    // The edge-face round (constant or variable) that adds material at the edge and takes it
+    // away at the face, or the reverse, built in two stages: the crossing is imprinted on the
+    // face the sheet rises over, the piece that takes material away joins the driver's list, and
+    // the other is left as the fix's next stage. Beside other blends of the fix the whole round
+    // is put off to a next stage, made once they are (docs/blending.md, "Blends resting on edges
+    // or vertices"). BL_NOT_IMPLEM where that is not covered.
     int split_sheet_into_pieces() override;
     // The number this blend's split gave its next stage (0: not split); never saved.
     int split_stage() const { return split_stage_; }
+    // A split rolled back (the fix failed) drops the next stage it left waiting.
+    void roll_notify(BULLETIN_TYPE type, ENTITY* other) override;
     int help_pos_set() const { return help_pos_set_; }
     const position& help_pos() const { return help_pos_; }
     void set_convexity(bl_convexity convexity);

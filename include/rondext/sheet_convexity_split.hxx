@@ -37,8 +37,9 @@ RONDEXT_API EDGE* imprint_sheet_convexity_split(const sheet_convexity_split& spl
 
 // The next-stage hook (installed in the blending library when this library loads): where a fix
 // of the blank split a round and its first piece is made, puts the second piece on the blank
-// as a request and answers 1, so that the same fix makes it; 0 otherwise. BL_NOT_IMPLEM where
-// the second piece does not roll the round's ball.
+// as a request and answers 1, so that the same fix makes it (likewise the whole round put off
+// beside other blends, once they are made); 0 otherwise. BL_NOT_IMPLEM where the piece does not
+// roll the round's ball, or the other blends changed what the round put off rests on.
 RONDEXT_API int rondext_next_stage(BODY* blank);
 // Called by the cleanup hook with each request it removes from the blank: 1 where the request
 // is the split round whose next stage waits, which is then confirmed for the end of the fix.
@@ -46,3 +47,8 @@ RONDEXT_API int confirm_split_stage(BODY* blank, const ENTITY* request);
 // Drops the next stage waiting (the cleanup hook found no request that made it: a fix that
 // failed after the split left it behind).
 RONDEXT_API void drop_split_stage();
+// Drops the next stage waiting when `request` is the round that split (its split rolled back
+// with a failed fix): the stage's radius objects are released with it.
+RONDEXT_API void drop_split_stage_of(const ENTITY* request);
+// Whether a next stage waits (for tests: none after a fix that failed).
+RONDEXT_API bool split_stage_waiting();

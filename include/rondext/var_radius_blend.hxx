@@ -10,6 +10,7 @@
 #include "solcore/outcome.hxx"
 
 class curve;
+class EDGE;
 class list_of_contacts;
 class v_bl_contacts;
 class var_blend_spl_sur;
@@ -45,6 +46,11 @@ public:
     const list_of_contacts* contact_list() const { return contact_list_; }
     // The blend copy: the entities, and copies of the curve, radius objects and section.
     ATTRIB_BLEND* copy() const override;
+    // The edge (a support) that the blend's sections cross rather than touch: the contact there
+    // is where the edge's curve crosses the section's plane (a piece of a round split along
+    // that edge, which must roll the whole round's sections). Not saved.
+    void set_crossed_by_sections(EDGE* edge) { crossed_by_sections_ = edge; }
+    EDGE* crossed_by_sections() const { return crossed_by_sections_; }
 
     // 1 when the first support lies on the left of the blend, 2 when the second does; 0 when it
     // cannot be decided (no earmark and no help position, or an entity without a foot).
@@ -87,6 +93,7 @@ private:
     var_blend_spl_sur* blend_srf_ = nullptr;  // one counted reference held
     int which_left_ = -1;
     list_of_contacts* contact_list_ = nullptr;  // owned
+    EDGE* crossed_by_sections_ = nullptr;
 };
 ENTITY_TYPE_DECL_API(ATT_BL_VR, RONDEXT_API)
 

@@ -6,15 +6,18 @@
 #include "rondext/sheet_convexity_split.hxx"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "crossor/containment.hxx"
+#include "crossor/extension.hxx"
 #include "crossor/intersections.hxx"
 #include "rondext/abl_errors.hxx"
 #include "rondext/blend_geom.hxx"
 #include "rondext/blend_segments.hxx"
 #include "rondext/const_radius_blend.hxx"
 #include "rondext/supports.hxx"
+#include "rondext/var_radius_blend.hxx"
 #include "rondix/blending_errors.hxx"
 #include "solcore/bounded_walks.hxx"
 #include "solcore/curve.hxx"
@@ -26,6 +29,8 @@
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_differentials.hxx"
 #include "solcore/topology_queries.hxx"
+#include "solcore/var_cross_section.hxx"
+#include "solcore/var_radius.hxx"
 #include "toplix/euler_ops.hxx"
 
 namespace {
@@ -78,8 +83,12 @@ EDGE* imprint_sheet_convexity_split(const sheet_convexity_split& split) {
     COEDGE* into_first = abl_split_coedge(first.coedge, first.point);
     COEDGE* before_first = into_first->previous();
     COEDGE* after_second = abl_split_coedge(second.coedge, second.point);
+    // The edge's curve runs on past the face (grown by half its span at each end): a variable
+    // piece's sections cross it beyond the edge's ends too, where its sheet runs on to its caps.
     std::unique_ptr<curve> crossing(split.crossing->make_copy());
-    crossing->limit(interval(first.param, second.param));
+    const double span = std::fabs(second.param - first.param);
+    if (split.range.finite())
+        extend_curve(*crossing, interval(split.range.start_pt() - 0.5 * span, split.range.end_pt() + 0.5 * span));
     EDGE* made = nullptr;
     // aded joins prev's end to next's start and splits the loop: the new face takes the surface.
     COEDGE* c = aded(before_first, after_second, make_curve(*crossing), face->geometry(), nullptr, nullptr, 0);
@@ -91,7 +100,10 @@ EDGE* imprint_sheet_convexity_split(const sheet_convexity_split& split) {
 
 namespace {
 
-[[noreturn]] void not_covered() { sys_error(blending_error_code(BL_NOT_IMPLEM)); }
+// BL_NOT_IMPLEM with what the split round lacks.
+[[noreturn]] void not_covered(const char* why) {
+    sys_error(blending_error_code(BL_NOT_IMPLEM), std::string("split round: ") + why);
+}
 
 // The support's contact in the blend's section through p: the foot of p on its spring.
 bool contact_near(const support_entity* s, const position& p, position& contact) {
@@ -103,14 +115,16 @@ bool contact_near(const support_entity* s, const position& p, position& contact)
 }
 
 // Whether the piece's blend surface passes through every point: the piece rolls the same ball
-// as the whole round.
-bool same_sheet(const blend_geom* piece, const std::vector<position>& points) {
+// as the whole round. Within 10 resabs for a constant round; a variable one's sheets and its
+// crossing are fitted, within resfit.
+bool same_sheet(const blend_geom* piece, const std::vector<position>& points, bool variable) {
+    const double tolerance = variable ? resfit : 10.0 * resabs;
     const surface* s = piece ? piece->blend_surface() : nullptr;
     if (s == nullptr) return false;
     for (const position& p : points) {
         position foot;
         s->point_perp(p, foot);
-        if ((foot - p).len() > 10.0 * resabs) return false;
+        if ((foot - p).len() > tolerance) return false;
     }
     return true;
 }
@@ -152,14 +166,78 @@ FACE* face_through(BODY* blank, const position& p) {
 struct piece_rest {
     bool on_face = false;
     position at;
+    bool crossing = false;  // the split's edge
     ENTITY* find(BODY* blank) const {
         return on_face ? static_cast<ENTITY*>(face_through(blank, at)) : edge_with_middle_at(blank, at);
     }
 };
 
+// What the second piece is asked with: the request's radius, or for a variable round its
+// defining curve, radius objects and cross-section, owned here (copies of the request's) until
+// the piece takes them.
+struct stage_definition {
+    double radius = 0.0;
+    bool is_variable = false;
+    std::unique_ptr<curve> def;
+    std::unique_ptr<var_radius> left, right;  // right null: left serves both sides
+    std::unique_ptr<var_cross_section> section;
+
+    explicit stage_definition(const ATT_BL_ENT_ENT* request = nullptr) {
+        if (const auto* vr = dynamic_cast<const ATT_BL_VR*>(request)) {
+            is_variable = true;
+            def.reset(vr->def_crv() ? vr->def_crv()->make_copy() : nullptr);
+            left.reset(vr->left_rad() ? vr->left_rad()->copy() : nullptr);
+            if (vr->right_rad() && vr->right_rad() != vr->left_rad()) right.reset(vr->right_rad()->copy());
+            section.reset(vr->cross_section() ? vr->cross_section()->copy() : nullptr);
+        } else if (const auto* cr = dynamic_cast<const ATT_BL_CR*>(request)) {
+            radius = cr->radius();
+        }
+    }
+    bool variable() const { return is_variable; }
+    // The piece on the blank; a variable one takes the radius objects and the section.
+    ATT_BL_ENT_ENT* make(BODY* blank, bl_convexity convexity, const position& help) {
+        if (!variable()) return new ATT_BL_CR(blank, convexity, help, radius);
+        if (def == nullptr || left == nullptr) return nullptr;
+        return new ATT_BL_VR(blank, convexity, help, *def, left.release(), right.release(), section.release());
+    }
+};
+
+// What a face or an edge was when a round beside other blends was put off: the others must leave
+// it as it was (an edge's ends; the vertices round a face's loops, read afresh, not from a cached
+// box), else the round would rest on what they made.
+struct rest_print {
+    std::vector<position> points;
+    static rest_print of(ENTITY* e) {
+        rest_print p;
+        if (auto* edge = dynamic_cast<EDGE*>(e)) {
+            p.points = {edge->start_pos(), edge->end_pos()};
+        } else if (auto* face = dynamic_cast<FACE*>(e)) {
+            for (LOOP* l = face->loop(); l; l = l->next())
+                walk_loop(l->start(), rondext_abl_errmod.message_code(ABL_INCONS_SEGMS), [&](COEDGE* c) {
+                    if (c->start() && c->start()->geometry()) p.points.push_back(c->start()->geometry()->coords());
+                    return true;
+                });
+        }
+        return p;
+    }
+    // The same points, in any order.
+    bool same(const rest_print& o) const {
+        if (points.size() != o.points.size()) return false;
+        std::vector<bool> used(points.size(), false);
+        for (const position& q : o.points) {
+            bool found = false;
+            for (std::size_t k = 0; k < points.size() && !found; ++k)
+                if (!used[k] && (points[k] - q).len() < 10.0 * resabs) used[k] = found = true;
+            if (!found) return false;
+        }
+        return true;
+    }
+};
+
 // The second piece of a round split by the fix under way: what it is asked with and where it
-// rests once the first piece is made. Plain values only: a fix that fails rolls back every
-// entity it made, and the stage waiting is then dropped by the next cleanup.
+// rests once the first piece is made. Values only, never entities: a fix that fails rolls back
+// every entity it made, and the stage waiting is then dropped (the request's roll back, or the
+// next cleanup).
 struct waiting_stage {
     int serial = 0;  // 0: none waits
     const ENTITY* request = nullptr;
@@ -167,21 +245,37 @@ struct waiting_stage {
     bool confirmed = false;
     bl_convexity convexity = bl_convexity_unknown;
     position help;
-    double radius = 0.0;
+    stage_definition definition;
     piece_rest first, second;       // the piece's two supports
     std::vector<position> on_sheet;  // points of the round's sheet on the piece
+    // The whole round put off until the fix's other blends are made (it is split then), with
+    // what its supports and the face it crosses were.
+    bool whole = false;
+    position crossed_at;  // a point inside the crossed face
+    rest_print first_print, second_print, crossed_print;
 };
 waiting_stage waiting;
 int last_serial = 0;
+
+// A new stage for the request, numbered after the last: what the round is asked with.
+waiting_stage stage_of(ATT_BL_ENT_ENT* request) {
+    waiting_stage stage;
+    stage.serial = ++last_serial;
+    stage.request = request;
+    stage.blank = static_cast<BODY*>(request->owner());
+    stage.convexity = request->convexity();
+    stage.help = request->help_pos();
+    stage.definition = stage_definition(request);
+    return stage;
+}
 
 }  // namespace
 
 int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     sheet_convexity_split split;
     if (!find_sheet_convexity_split(this, split)) return 0;
-    // The variable form's pieces are not built: its crossing is a fitted curve, on which the
-    // variable edge-face piece is not capped (ABL_EXT_FAIL; docs/blending.md).
-    if (!is_ATT_BL_CR(this) || !help_pos_set()) not_covered();
+    if (!(is_ATT_BL_CR(this) || is_ATT_BL_VR(this)) || !help_pos_set())
+        not_covered("a round of constant or variable radius with a help position is split");
     support_entity* first = support();
     support_entity* second = first->next();
     support_entity* on_edge = is_EDGE(first->entity()) ? first : second;
@@ -190,13 +284,33 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     // made before would rest on a face that is gone: the split is made for a blend alone in the
     // driver's list, on a body.
     ENTITY_LIST* list = attributes();
-    if (live_blends(list) != 1 || list->lookup(this) < 0 || owner() == nullptr || !is_BODY(owner())) not_covered();
+    if (list == nullptr || list->lookup(this) < 0 || owner() == nullptr || !is_BODY(owner()))
+        not_covered("the round is not on a body in the driver's list");
     position edge_contact, face_contact, crossing_middle;
     split.crossing->eval(split.range.mid_pt(), crossing_middle);
     if (!contact_near(on_edge, crossing_middle, edge_contact) || !contact_near(on_face, crossing_middle, face_contact))
-        not_covered();
+        not_covered("no contact at the crossing");
+    const piece_rest at_edge{false, edge_mid_pos(static_cast<EDGE*>(on_edge->entity()))};
+    const piece_rest at_face{true, face_contact};
+    if (live_blends(list) != 1) {
+        // Beside other blends: the round is put off until they are made, and made (and split)
+        // by the fix's next stage, where it is alone; the others must leave its edge, its face
+        // and the face it crosses as they were.
+        waiting = stage_of(this);
+        waiting.whole = true;
+        waiting.first = on_edge == first ? at_edge : at_face;
+        waiting.second = on_edge == first ? at_face : at_edge;
+        waiting.first_print = rest_print::of(first->entity());
+        waiting.second_print = rest_print::of(second->entity());
+        waiting.crossed_at = crossing_middle;
+        waiting.crossed_print = rest_print::of(split.crossed);
+        waiting.on_sheet = {edge_contact, crossing_middle, face_contact};
+        set_dead();
+        split_stage_ = waiting.serial;
+        return 1;
+    }
     EDGE* crossing_edge = imprint_sheet_convexity_split(split);
-    if (crossing_edge == nullptr) not_covered();
+    if (crossing_edge == nullptr) not_covered("the crossing does not run across the face through two of its edges");
     // The two pieces, each a copy of this request (the same ball, radius and help): between the
     // edge and the crossing's edge, and between the crossing's edge and the face. The one that
     // takes material away is made by this pass, the one that adds it by the fix's next stage,
@@ -212,23 +326,18 @@ int ATT_BL_ENT_ENT::split_sheet_into_pieces() {
     auto* piece = dynamic_cast<ATT_BL_ENT_ENT*>(copied);
     if (piece == nullptr) {
         if (copied != nullptr) copied->lose();
-        not_covered();
+        not_covered("no copy of the request");
     }
     piece->move(owner());
-    if (!piece->set_entities(made_from, made_to) || !piece->establish_parameters()) not_covered();
+    if (auto* variable = dynamic_cast<ATT_BL_VR*>(piece)) variable->set_crossed_by_sections(crossing_edge);
+    if (!piece->set_entities(made_from, made_to) || !piece->establish_parameters())
+        not_covered("the first piece has no supports");
     piece->make_blend_geom();
-    if (!same_sheet(piece->geometry(), made_on_sheet)) not_covered();
+    if (!same_sheet(piece->geometry(), made_on_sheet, is_ATT_BL_VR(this)))
+        not_covered("the first piece does not roll the round's ball");
     list->add(piece);
-    waiting = waiting_stage();
-    waiting.serial = ++last_serial;
-    waiting.request = this;
-    waiting.blank = static_cast<BODY*>(owner());
-    waiting.convexity = convexity();
-    waiting.help = help_pos();
-    waiting.radius = static_cast<ATT_BL_CR*>(this)->radius();
-    const piece_rest at_edge{false, edge_mid_pos(static_cast<EDGE*>(on_edge->entity()))};
-    const piece_rest at_crossing{false, edge_mid_pos(crossing_edge)};
-    const piece_rest at_face{true, face_contact};
+    waiting = stage_of(this);
+    const piece_rest at_crossing{false, edge_mid_pos(crossing_edge), true};
     waiting.first = edge_piece_first ? at_crossing : at_edge;
     waiting.second = edge_piece_first ? at_face : at_crossing;
     waiting.on_sheet = edge_piece_first ? std::vector<position>{crossing_middle, face_contact}
@@ -249,16 +358,33 @@ int confirm_split_stage(BODY* blank, const ENTITY* request) {
 
 void drop_split_stage() { waiting = waiting_stage(); }
 
+void drop_split_stage_of(const ENTITY* request) {
+    if (waiting.serial != 0 && request == waiting.request) drop_split_stage();
+}
+
+bool split_stage_waiting() { return waiting.serial != 0; }
+
 int rondext_next_stage(BODY* blank) {
-    const waiting_stage stage = waiting;
+    waiting_stage stage = std::move(waiting);
     waiting = waiting_stage();
     if (stage.serial == 0 || !stage.confirmed || blank != stage.blank) return 0;
     ENTITY* from = stage.first.find(blank);
     ENTITY* to = stage.second.find(blank);
-    if (from == nullptr || to == nullptr) not_covered();
-    auto* piece = new ATT_BL_CR(blank, stage.convexity, stage.help, stage.radius);
-    if (!piece->set_entities(from, to)) not_covered();
+    if (stage.whole) {
+        FACE* crossed = face_through(blank, stage.crossed_at);
+        if (from == nullptr || to == nullptr || crossed == nullptr || !stage.first_print.same(rest_print::of(from)) ||
+            !stage.second_print.same(rest_print::of(to)) || !stage.crossed_print.same(rest_print::of(crossed)))
+            not_covered("another blend of the fix changes the edge or the faces the round rests on or crosses");
+    }
+    if (from == nullptr || to == nullptr) not_covered("the second piece's supports are not found");
+    ATT_BL_ENT_ENT* piece = stage.definition.make(blank, stage.convexity, stage.help);
+    if (piece == nullptr || !piece->set_entities(from, to)) not_covered("the second piece cannot be set");
+    // A variable piece's sections cross the split's edge as the whole round's did.
+    auto* variable = dynamic_cast<ATT_BL_VR*>(piece);
+    if (variable && !stage.whole)
+        variable->set_crossed_by_sections(static_cast<EDGE*>(stage.first.crossing ? from : to));
     piece->make_blend_geom();
-    if (!same_sheet(piece->geometry(), stage.on_sheet)) not_covered();
+    if (!same_sheet(piece->geometry(), stage.on_sheet, stage.definition.variable()))
+        not_covered(stage.whole ? "the round put off does not roll its ball" : "the second piece does not roll the round's ball");
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "rondext/abl_errors.hxx"
 #include "rondext/blend_geom.hxx"
 #include "rondext/entity_blend.hxx"
+#include "rondext/sheet_convexity_split.hxx"
 #include "rondext/supports.hxx"
 #include "rondix/straight_range_in_box.hxx"
 #include "solcore/curve.hxx"
@@ -36,6 +37,14 @@ ATT_BL_ENT_ENT::ATT_BL_ENT_ENT(ENTITY* owner, bl_convexity convexity, const posi
       ref_param_(null_real) {}
 
 ATT_BL_ENT_ENT::~ATT_BL_ENT_ENT() { check_destroy(); }
+
+void ATT_BL_ENT_ENT::roll_notify(BULLETIN_TYPE type, ENTITY* other) {
+    ATT_BL_ENT::roll_notify(type, other);
+    // The live request is `other` when a change is undone; a request made by the fix and
+    // rolled away is this one.
+    if (type == CHANGE_BULLETIN && other != nullptr) drop_split_stage_of(other);
+    drop_split_stage_of(this);
+}
 
 int ATT_BL_ENT_ENT::set_entities(ENTITY* first, ENTITY* second) {
     ENTITY* entities[2] = {first, second};

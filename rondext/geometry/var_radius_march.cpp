@@ -203,6 +203,11 @@ int ATT_BL_VR::make_blend_surf() {
     // Faces, edges and coedges (the tangent-edge blend's) make a surface; a vertex none.
     side_geometry sides[2];
     if (!side_of(L, def_crv_, sides[0]) || !side_of(R, def_crv_, sides[1])) return 0;
+    // The sections cross the split's edge past its ends too (the sheet runs on to its caps):
+    // its curve is taken whole, not limited to the edge.
+    for (int k = 0; k < 2; ++k)
+        if (crossed_by_sections_ && (k == 0 ? L : R)->entity() == crossed_by_sections_ && sides[k].crv)
+            sides[k].crv->unlimit();
     if (blending_debug(20)) vorn_fprintf(debug_file_ptr, pair_trace(L->entity(), R->entity()));
     std::unique_ptr<var_radius> lr(left_rad_->copy());
     std::unique_ptr<var_radius> rr(right_rad_ && right_rad_ != left_rad_ ? right_rad_->copy() : nullptr);
@@ -219,6 +224,8 @@ int ATT_BL_VR::make_blend_surf() {
     } else {
         made = new srf_srf_v_bl_spl_sur(*ls, *rs, convex(), *def_crv_, range, lr.release(), rr.release());
     }
+    if (crossed_by_sections_ && L->entity() == crossed_by_sections_) made->set_contact_in_section(1);
+    if (crossed_by_sections_ && R->entity() == crossed_by_sections_) made->set_contact_in_section(0);
     made->set_cross_section(cross_section_);
     made->set_fitol(resfit);
     made->add_ref();

@@ -2,6 +2,7 @@
 // surfaces through curves, and the extension of curves and surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -115,6 +116,28 @@ TEST(cross_surfaces, RuledSurfaceThroughAMarchedCurve) {
         EXPECT_LE(distance_to(*x, p), resfit);
         EXPECT_LT(std::fabs(x->point_normal(p) % ball.point_normal(p)), 0.5);
     }
+}
+
+// A spline curve that bends along its length (a wave of amplitude 1 over 12, on a plane): the
+// ruled crossing surface holds it within a few resabs all along, between its samples too, so
+// that a boundary edge crossing the surface there crosses it on the curve. Through 17 samples
+// alone it strayed 4.3e-4 between them.
+TEST(cross_surfaces, RuledSurfaceHoldsASplineCurveBetweenItsSamples) {
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    std::vector<position> points;
+    for (int i = 0; i <= 24; ++i) points.emplace_back(0.5 * i, std::sin(0.5 * i), 0.0);
+    intcurve wave(bs3_curve_interp(static_cast<int>(points.size()), points.data(), nullptr, nullptr));
+    std::unique_ptr<surface> x(cross_surface(wave, floor));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->type(), spline_type);
+    const interval range = wave.param_range();
+    double worst = 0.0;
+    for (int i = 0; i <= 400; ++i) {
+        position p;
+        wave.eval(range.interpolate(i / 400.0), p);
+        worst = std::max(worst, distance_to(*x, p));
+    }
+    EXPECT_LE(worst, 5.0 * resabs);
 }
 
 TEST(extension, CurvesLoseTheirLimitsAndSplinesGrow) {

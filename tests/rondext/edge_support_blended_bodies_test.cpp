@@ -58,10 +58,34 @@ double top_segment_volume(double r0, double r1) {
     return sum;
 }
 
-// What a request gives: the error refusing it (0 when made) and the volume of the body made.
+// The change of the block's section under the edge-face round of radius r over the top (ball
+// centre (y, z) = (8 - r, 10 - sqrt(16 r - 64))): its upper arc over y in [0, 8] against the top,
+// by midpoint sums; and that change along the block, the radius running linearly from r0 at
+// x = 0 to r1 at x = 10.
+double over_the_top_section(double r) {
+    const double yc = 8.0 - r, zc = 10.0 - std::sqrt(r * r - yc * yc);
+    const int n = 4000;
+    double area = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double y = 8.0 * (i + 0.5) / n;
+        area += (zc + std::sqrt(std::max(0.0, r * r - (y - yc) * (y - yc))) - 10.0) * 8.0 / n;
+    }
+    return area;
+}
+
+double over_the_top_volume(double r0, double r1) {
+    const int n = 400;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += over_the_top_section(r0 + (r1 - r0) * (i + 0.5) / n) * 10.0 / n;
+    return sum;
+}
+
+// What a request gives: the error refusing it (0 when made), the volume of the body made and its
+// counts (the variable round over the top keeps its two pieces' faces and the edge between them).
 struct expected_body {
     err_mess_type error;
     double volume;
+    body_counts counts{6, 12, 8};
 };
 
 struct block_case {
@@ -77,7 +101,7 @@ void expect_block_case(const block_case& c) {
     ASSERT_TRUE(request(b, c.blend).ok());
     const outcome fixed = fix_blends_of(b.body);
     EXPECT_EQ(fixed.error_number(), c.body.error) << fixed.error_ident();
-    EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+    EXPECT_EQ(count_body(b.body), c.body.error != 0 ? (body_counts{6, 12, 8}) : c.body.counts);
     EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE) != nullptr, c.body.error != 0);
     if (c.body.error != 0) {
         EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
@@ -90,7 +114,7 @@ void expect_block_case(const block_case& c) {
                    constant ? 0.0 : 1e-4);
     ENTITY* restored = save_and_restore(b.body, /*text=*/false, 200);
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(count_body(restored), (body_counts{6, 12, 8}));
+    EXPECT_EQ(count_body(restored), c.body.counts);
     restored->lose();
 }
 
@@ -123,7 +147,7 @@ void expect_block_cases(radius_kind kind) {
         {{ee, variable, concave, 20}, {0, 800 - variable_chip}},
         {{ee, variable, concave, 0}, {not_implemented, 800}},
         {{ef, variable, convex, 20}, {not_implemented, 800}},
-        {{ef, variable, convex, 6}, {not_implemented, 800}},
+        {{ef, variable, convex, 6}, {0, 800 + over_the_top_volume(5.0, 6.0), {7, 15, 10}}},
         {{ef, variable, concave, 6}, {no_variable_geometry, 800}},
     };
     int index = 0;
@@ -144,9 +168,9 @@ void expect_block_cases(radius_kind kind) {
 // whole block, both reported as success: such requests, and concave with the help below, are
 // refused (BL_NOT_IMPLEM) with the body as it was. The round between the edge and the face
 // y = 8, whose arc leaves the edge over the top and comes down to the face inside the block, adds
-// material at one side and takes it away at the other: the constant one is built in two pieces
-// split where the arc crosses the top (800 + 10 (4.09 - 2.41) = 816.79), the variable one is
-// refused. Where the ball cannot be placed
+// material at one side and takes it away at the other: it is built in two pieces split where the
+// arc crosses the top (constant: 800 + 10 (4.09 - 2.41) = 816.79; variable, radius 5 to 6 along
+// the edge: 779.61, the pieces' faces kept apart). Where the ball cannot be placed
 // the geometry's own error comes first (the concave edge-face ball: the edge and the face are 8
 // apart, the radius 5; the variable form's slices fail, code 3 of the kernel's variable-blend
 // module). The variable bump, radius 5 to 6 along the edge, is capped at its ends over the top,
@@ -172,7 +196,7 @@ TEST(EdgeSupportBlendedBodies, VariableBlendsOnBlockEdgesGiveTheirBodiesOrAreRef
 // goes from adding material (concave, at the edge) to taking it away (convex, at the face): y = 6
 // for the constant radius 5, y = 6 - 0.2 x for the variable one running from 5 at x = 0 to 6 at
 // x = 10. The split is found on the top face and changes nothing; the fix then builds the
-// constant round in its two pieces and refuses the variable one. The block's two top edges (one
+// round in its two pieces. The block's two top edges (one
 // convexity) and the convex request with the help above (not covered) have no split.
 TEST(EdgeSupportBlendedBodies, EdgeFaceRoundOverTheTopSplitsWhereItCrossesTheTopsPlane) {
     for (const radius_kind kind : {radius_kind::constant, radius_kind::variable}) {
@@ -200,13 +224,10 @@ TEST(EdgeSupportBlendedBodies, EdgeFaceRoundOverTheTopSplitsWhereItCrossesTheTop
         }
         EXPECT_GT(inside_block, 5);
         EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
-        if (kind == radius_kind::variable) {
-            expect_fix_refused(b.body, blending_error_code(BL_NOT_IMPLEM), body_counts{6, 12, 8}, 800.0);
-            continue;
-        }
         const outcome fixed = fix_blends_of(b.body);
         EXPECT_TRUE(fixed.ok()) << fixed.error_ident();
-        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        // The variable round's two pieces are fitted apart: two faces and the edge between them.
+        EXPECT_EQ(count_body(b.body), kind == radius_kind::constant ? (body_counts{6, 12, 8}) : (body_counts{7, 15, 10}));
     }
     for (const blended_case& none : {blended_case{support_pair::edge_edge, radius_kind::constant, bl_convexity_concave, 20},
                                      blended_case{support_pair::edge_face, radius_kind::constant, bl_convexity_convex, 20}}) {

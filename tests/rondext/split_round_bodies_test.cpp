@@ -11,15 +11,18 @@
 #include "rondix/blending_errors.hxx"
 #include "rondix/rondext_hooks.hxx"
 #include "solcore/values.hxx"
+#include "solcore/var_radius.hxx"
+#include "crossor/containment.hxx"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // The area between the level z0 and the upper (or lower) arc of the circle of centre (yc, zc) and
-// radius r over y in [y0, y1], by midpoint sums: the change of a section under the round's arc.
-double area_under_arc(double yc, double zc, double r, bool upper, double y0, double y1, double z0) {
-    const int n = 200000;
+// radius r over y in [y0, y1], by n midpoint sums: the change of a section under the round's arc.
+double area_under_arc(double yc, double zc, double r, bool upper, double y0, double y1, double z0,
+                      int n = 200000) {
     double area = 0.0;
     for (int i = 0; i < n; ++i) {
         const double y = y0 + (y1 - y0) * (i + 0.5) / n;
@@ -114,7 +117,7 @@ void expect_round_built_in_one_fix(const transf& placed, double r = 5.0, bool fa
                                     p.at(5, 4, zc), r)
                     .ok());
     const outcome fixed = fix_blends_of(p.b.body);
-    ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
     expect_rounded_block(p.b.body, r);
     EXPECT_EQ(find_attrib(p.b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
 }
@@ -138,7 +141,7 @@ void expect_ledge_round_built_in_one_fix(const transf& placed, double r) {
     ASSERT_TRUE(back_edge && step);
     ASSERT_TRUE(api_set_ee_cr_blend(b.body, back_edge, step, bl_convexity_concave, at(5, yc, zc), r).ok());
     const outcome fixed = fix_blends_of(b.body);
-    ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
     EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
     EXPECT_EQ(body_fault(b.body, resfit), "");
     const double volume = 1250.0 + 10.0 * area_under_arc(yc, zc, r, /*upper=*/false, 5.0, 10.0, 10.0);
@@ -147,6 +150,12 @@ void expect_ledge_round_built_in_one_fix(const transf& placed, double r) {
 }
 
 const transf moved_and_turned = rotate_transf(0.7, vector(1, 2, 3)) * translate_transf(vector(20, -5, 3));
+
+// The models in place and moved and turned.
+const struct {
+    const char* name;
+    transf placed;
+} placements[] = {{"in place", transf()}, {"moved and turned", moved_and_turned}};
 
 }  // namespace
 
@@ -168,10 +177,6 @@ TEST(SplitRoundBodies, RoundOverTheTopBuiltByItsPiecesGivesTheRoundedBlock) {
 // (the crossing near the edge), in place and on the moved and turned block; and the mirrored
 // round over the L-block's ledge, which takes material away at its edge and adds it at its face.
 TEST(SplitRoundBodies, RoundOverTheTopIsBuiltByOneFix) {
-    const struct {
-        const char* name;
-        transf placed;
-    } placements[] = {{"in place", transf()}, {"moved and turned", moved_and_turned}};
     for (const auto& [name, placed] : placements) {
         SCOPED_TRACE(name);
         for (double r : {4.5, 5.0, 6.5}) {
@@ -217,6 +222,8 @@ TEST(SplitRoundBodies, FixThatFailsAfterTheSplitLeavesNoStageBehind) {
         const outcome fixed = fix_blends_of(b.body);
         EXPECT_FALSE(fixed.ok());
     }
+    // Dropped with the split's roll back.
+    EXPECT_FALSE(split_stage_waiting());
     EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
     EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
     EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
@@ -230,7 +237,7 @@ TEST(SplitRoundBodies, FixThatFailsAfterTheSplitLeavesNoStageBehind) {
     EXPECT_NEAR(body_volume(other.body), 800.0 - 10.0 * 12.5 * (arc - std::sin(arc)), 1e-6);
     EXPECT_EQ(count_body(other.body), (body_counts{6, 12, 8}));
     const outcome fixed = fix_blends_of(b.body);
-    ASSERT_TRUE(fixed.ok()) << fixed.error_ident();
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
     expect_rounded_block(b.body);
 }
 
@@ -333,4 +340,239 @@ TEST(SplitRoundBodies, FixWhoseSecondStageFailsLeavesTheBodyAsItWas) {
     EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
     EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
     EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
+namespace {
+
+// The change of the sections along x in [0, 10] whose radius runs linearly from r0 to r1, each
+// section given by `area(r)` (midpoint sums).
+template <class Area>
+double along_x(double r0, double r1, Area area) {
+    const int n = 400;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += area(r0 + (r1 - r0) * (i + 0.5) / n) * 10.0 / n;
+    return sum;
+}
+
+// The variable round's defining curve: a line along x over [0, 10] through `through`.
+straight line_along_x(const position& through, const transf& placed) {
+    straight line(through * placed, unit_vector(1, 0, 0) * placed, 1.0);
+    line.limit(interval(0.0, 10.0));
+    return line;
+}
+
+// Every point of the body's spline faces (the pieces' sheets) lies on the round's section at its
+// x: the circle of radius r(x) about centre(r(x)) in the plane x = const of the unplaced model.
+// A piece whose ball touched the split's edge at its nearest point (the sections tilted) lay up
+// to 5e-3 off.
+template <class Centre>
+void expect_sheets_on_sections(BODY* body, const transf& placed, double r0, double r1, Centre centre) {
+    const transf back = placed.inverse();
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    int sheets = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const surface& s = f->geometry()->equation();
+        if (s.type() != spline_type) continue;
+        ++sheets;
+        const par_box range = s.param_range();
+        double worst = 0.0;
+        int inside = 0;
+        for (int a = 0; a <= 10; ++a)
+            for (int b = 0; b <= 10; ++b) {
+                const position p = s.eval_position(par_pos(range.u_range().interpolate(a / 10.0),
+                                                           range.v_range().interpolate(b / 10.0)));
+                if (point_in_face(p, f, nullptr) != point_inside) continue;
+                ++inside;
+                const position q = p * back;
+                const double r = r0 + (r1 - r0) * q.x() / 10.0;
+                const std::pair<double, double> c = centre(r);
+                worst = std::max(worst, std::fabs(std::hypot(q.y() - c.first, q.z() - c.second) - r));
+            }
+        EXPECT_GT(inside, 10);
+        EXPECT_LT(worst, 1e-6);
+    }
+    EXPECT_EQ(sheets, 2);
+}
+
+// The variable round over the block's top, radius r0 at x = 0 to r1 at x = 10 (4 < r < 8), fixed
+// in one call: the sections' changes integrated apart. The two pieces' sheets are fitted apart
+// and stay two faces, meeting along the split's edge (7 faces).
+void expect_variable_round_built_in_one_fix(const transf& placed, double r0, double r1) {
+    placed_block p(placed);
+    ENTITY* edge = p.b.edge_at(p.at(5, 0, 10));
+    ENTITY* face = p.b.face_at(p.at(5, 8, 5));
+    const double rm = 0.5 * (r0 + r1);
+    const double zm = 10.0 - std::sqrt(rm * rm - (8.0 - rm) * (8.0 - rm));
+    const outcome set = api_set_ee_vr_blend(p.b.body, edge, face, bl_convexity_convex, p.at(5, 4, zm),
+                                            line_along_x(position(0, 4, 10), placed),
+                                            new var_rad_two_ends(r0, r1), nullptr, nullptr);
+    ASSERT_TRUE(set.ok()) << set.error_ident();
+    const outcome fixed = fix_blends_of(p.b.body);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    EXPECT_EQ(count_body(p.b.body), (body_counts{7, 15, 10}));
+    EXPECT_EQ(body_fault(p.b.body, resfit), "");
+    auto centre = [](double r) { return std::make_pair(8.0 - r, 10.0 - std::sqrt(r * r - (8.0 - r) * (8.0 - r))); };
+    expect_sheets_on_sections(p.b.body, placed, r0, r1, centre);
+    const double volume = 800.0 + along_x(r0, r1, [&](double r) {
+        return area_under_arc(centre(r).first, centre(r).second, r, /*upper=*/true, 0.0, 8.0, 10.0, 4000);
+    });
+    expect_blended(p.b.body, volume, "variable round over the top", 1e-3, 1e-4);
+    EXPECT_EQ(find_attrib(p.b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
+// The mirrored variable round over the L-block's ledge, radius r0 at x = 0 to r1 at x = 10
+// (2.5 < r < 5): the trough and the fillet stay two faces (9 faces).
+void expect_variable_ledge_round_built_in_one_fix(const transf& placed, double r0, double r1) {
+    block b;
+    add_l_block_step(b);
+    ASSERT_TRUE(api_apply_transf(b.body, placed).ok());
+    change_body_trans(b.body, nullptr);
+    auto at = [&](double x, double y, double z) { return position(x, y, z) * placed; };
+    const double rm = 0.5 * (r0 + r1);
+    const double zm = 10.0 + std::sqrt(rm * rm - (5.0 - rm) * (5.0 - rm));
+    EDGE* back_edge = b.edge_at(at(5, 10, 10));
+    FACE* step = b.face_at(at(5, 5, 12.5));
+    ASSERT_TRUE(back_edge && step);
+    const outcome set = api_set_ee_vr_blend(b.body, back_edge, step, bl_convexity_concave, at(5, 5.0 + rm, zm),
+                                            line_along_x(position(0, 7.5, 10), placed),
+                                            new var_rad_two_ends(r0, r1), nullptr, nullptr);
+    ASSERT_TRUE(set.ok()) << set.error_ident();
+    const outcome fixed = fix_blends_of(b.body);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    EXPECT_EQ(count_body(b.body), (body_counts{9, 21, 14}));
+    EXPECT_EQ(body_fault(b.body, resfit), "");
+    auto centre = [](double r) { return std::make_pair(5.0 + r, 10.0 + std::sqrt(r * r - (5.0 - r) * (5.0 - r))); };
+    expect_sheets_on_sections(b.body, placed, r0, r1, centre);
+    const double volume = 1250.0 + along_x(r0, r1, [&](double r) {
+        return area_under_arc(centre(r).first, centre(r).second, r, /*upper=*/false, 5.0, 10.0, 10.0, 4000);
+    });
+    expect_blended(b.body, volume, "variable round over the ledge", 1e-3, 1e-4);
+    EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+}
+
+}  // namespace
+
+// The variable form, radius two ends along the edge: split where its sheet crosses the top (a
+// fitted line, y = 16 - 2 r(x) on the block, y = 2 r(x) over the ledge), the piece that takes
+// material away made first and the other, with the request's radius object, as the fix's next
+// stage.
+TEST(SplitRoundBodies, VariableRoundOverTheTopIsBuiltByOneFix) {
+    for (const auto& [name, placed] : placements) {
+        SCOPED_TRACE(name);
+        expect_variable_round_built_in_one_fix(placed, 5.0, 6.0);
+    }
+    expect_variable_ledge_round_built_in_one_fix(transf(), 3.0, 4.0);
+}
+
+namespace {
+// The variable round over the block's top, radius 5 at x = 0 to 6 at x = 10, requested.
+void request_variable_round(block& b) {
+    const outcome set = api_set_ee_vr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                            bl_convexity_convex, position(5, 4, 5.5),
+                                            line_along_x(position(0, 4, 10), transf()), new var_rad_two_ends(5.0, 6.0),
+                                            nullptr, nullptr);
+    ASSERT_TRUE(set.ok()) << set.error_ident();
+}
+}  // namespace
+
+// The variable round's fix gives the whole round or none of it, and leaves no stage (with its
+// radius object) behind: where the second piece's Boolean fails, or the first piece's (its sheet
+// left uncapped), the block is as it was with its request, and no next stage waits.
+TEST(SplitRoundBodies, VariableFixThatFailsLeavesTheBodyAndNoStage) {
+    for (const bool second_fails : {true, false}) {
+        SCOPED_TRACE(second_fails ? "second stage fails" : "first stage fails");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        request_variable_round(b);
+        const rondext_next_stage_fn installed = rondext_next_stage_function;
+        caps_switched_off = false;
+        if (second_fails) rondext_next_stage_function = &next_stage_then_no_caps;
+        else abl_caps_option.push(0);
+        const outcome fixed = fix_blends_of(b.body);
+        rondext_next_stage_function = installed;
+        if (caps_switched_off || !second_fails) abl_caps_option.pop();
+        EXPECT_EQ(caps_switched_off, second_fails);
+        EXPECT_FALSE(fixed.ok());
+        EXPECT_FALSE(split_stage_waiting());
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+        auto* request = find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE);
+        ASSERT_NE(request, nullptr);
+        EXPECT_TRUE(is_ATT_BL_VR(request));
+    }
+}
+
+namespace {
+// The round over the block's top (radius 5, or the variable one of radius 5 to 6) requested with
+// a constant round of radius 1 on the block's edge at `other_edge`, both fixed by one call (the
+// body listed first or the edge).
+outcome fix_with_another_round(block& b, const position& other_edge, bool body_first, bool variable = false) {
+    EDGE* other = b.edge_at(other_edge);
+    EXPECT_NE(other, nullptr);
+    ENTITY_LIST rounded;
+    rounded.add(other);
+    EXPECT_TRUE(api_set_const_rounds(rounded, 1.0, 0, 0, 0, 0, 1, 1).ok());
+    if (variable) {
+        request_variable_round(b);
+    } else {
+        EXPECT_TRUE(api_set_ee_cr_blend(b.body, b.edge_at(position(5, 0, 10)), b.face_at(position(5, 8, 5)),
+                                        bl_convexity_convex, position(5, 4, 6), 5.0)
+                        .ok());
+    }
+    ENTITY_LIST fixed;
+    if (body_first) fixed.add(b.body);
+    fixed.add(other);
+    if (!body_first) fixed.add(b.body);
+    return api_fix_blends(fixed);
+}
+}  // namespace
+
+// Beside another blend of the same fix (a constant round of radius 1 on the block's bottom front
+// edge), the round over the top is put off until the other is made and then made and split by
+// the fix's next stages: the rounded block with its bottom front edge rounded, 816.79 - 10 (1 -
+// pi / 4), 7 faces, whichever entity the fix lists first; the variable round likewise (its
+// pieces' faces kept apart, 8 faces). No request and no round is left.
+TEST(SplitRoundBodies, SplitRoundBesideAnotherRoundIsBuiltInTheSameFix) {
+    for (const bool body_first : {true, false}) {
+        SCOPED_TRACE(body_first ? "body first" : "edge first");
+        block b(position(0, 0, 0), position(10, 8, 10));
+        const outcome fixed = fix_with_another_round(b, position(5, 0, 0), body_first);
+        ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+        EXPECT_EQ(count_body(b.body), (body_counts{7, 15, 10}));
+        EXPECT_EQ(body_fault(b.body, resfit), "");
+        expect_blended(b.body, rounded_block_volume() - 10.0 * (1.0 - M_PI / 4.0), "round over the top beside another",
+                       1e-6);
+        EXPECT_EQ(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_FALSE(split_stage_waiting());
+    }
+    SCOPED_TRACE("variable");
+    block b(position(0, 0, 0), position(10, 8, 10));
+    const outcome fixed = fix_with_another_round(b, position(5, 0, 0), true, /*variable=*/true);
+    ASSERT_TRUE(fixed.ok()) << fixed.error_ident() << " " << fixed.detail();
+    EXPECT_EQ(count_body(b.body), (body_counts{8, 18, 12}));
+    const double volume = 800.0 - 10.0 * (1.0 - M_PI / 4.0) + along_x(5.0, 6.0, [](double r) {
+        const double yc = 8.0 - r, zc = 10.0 - std::sqrt(r * r - yc * yc);
+        return area_under_arc(yc, zc, r, /*upper=*/true, 0.0, 8.0, 10.0, 4000);
+    });
+    expect_blended(b.body, volume, "variable round over the top beside another", 1e-3, 1e-4);
+}
+
+// A blend of the same fix that changes what the round rests on or crosses (the round on the top's
+// back edge changes the top and the face y = 8; the one on the front left upright shortens the
+// round's edge) would leave the round on what it made: refused, BL_NOT_IMPLEM with the reason,
+// the block as it was with both requests.
+TEST(SplitRoundBodies, SplitRoundBesideARoundThatChangesItsRestsIsRefused) {
+    for (const position& other : {position(5, 8, 10), position(0, 0, 5)}) {
+        SCOPED_TRACE(other.x());
+        block b(position(0, 0, 0), position(10, 8, 10));
+        const outcome fixed = fix_with_another_round(b, other, true);
+        EXPECT_EQ(fixed.error_number(), blending_error_code(BL_NOT_IMPLEM)) << fixed.error_ident();
+        EXPECT_NE(fixed.detail().find("another blend of the fix changes"), std::string::npos) << fixed.detail();
+        EXPECT_EQ(count_body(b.body), (body_counts{6, 12, 8}));
+        EXPECT_NEAR(body_volume(b.body), 800.0, 1e-9);
+        EXPECT_NE(find_attrib(b.body, ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_NE(find_attrib(b.edge_at(other), ATTRIB_SYS_TYPE, ATTRIB_BLEND_TYPE), nullptr);
+        EXPECT_FALSE(split_stage_waiting());
+    }
 }

@@ -189,6 +189,60 @@ TEST(VarBlendCurveForms, ASideWithNeitherCurveNorSurfaceIsRefused) {
     EXPECT_STREQ(o.error_ident(), "VBL_NO_SURFACE");
 }
 
+// A wire slanted across the sections (x = 3 + 0.2 y, z = 1) that the sections cross rather than
+// touch: the contact lies where the wire crosses the section's plane y = v, the centre in that
+// plane at r from it and r above the floor, (3 + 0.2 v - x)^2 + (r - 1)^2 = r^2. Touched at its
+// nearest point instead, the ball's contact leaves the plane (the section tilts). The kind is
+// kept through save and restore (text and binary).
+TEST(VarBlendCurveForms, ASlantedWireCrossedBySectionsIsTouchedInTheSectionsPlane) {
+    floor_and_wire g;
+    plane floor_facing_down(position(0, 0, 0), unit_vector(0, 0, -1));
+    const straight slanted(position(3, 0, 1), unit_vector(0.2, 1, 0), 1.0);
+    auto make = [&] {
+        auto* rad = new var_rad_two_ends(1.5, 2.5);
+        rad->calibrate(0.0, 10.0);
+        return std::make_unique<crv_srf_v_bl_spl_sur>(&g.wall, &slanted, &floor_facing_down, nullptr, 1, g.def,
+                                                      interval(0.0, 10.0), rad);
+    };
+    std::unique_ptr<crv_srf_v_bl_spl_sur> touched = make(), crossed = make();
+    EXPECT_FALSE(crossed->set_contact_in_section(0));  // the floor: a surface support
+    ASSERT_TRUE(crossed->set_contact_in_section(1));
+    EXPECT_STREQ(crossed->left_support()->type_name(), "curve_in_section");
+    for (double v : {0.0, 5.0, 10.0}) {
+        SCOPED_TRACE(v);
+        const double r = 1.5 + v / 10.0;
+        const double x = 3.0 + 0.2 * v - std::sqrt(r * r - (r - 1.0) * (r - 1.0));
+        std::unique_ptr<v_bl_contacts> c(crossed->eval_springs(v, 1, nullptr));
+        ASSERT_NE(c, nullptr);
+        EXPECT_NEAR(distance(c->left_pt, position(3.0 + 0.2 * v, v, 1)), 0.0, 1e-9);
+        EXPECT_NEAR(distance(c->centre, position(x, v, r)), 0.0, 1e-9);
+        EXPECT_NEAR(distance(c->right_pt, position(x, v, 0)), 0.0, 1e-9);
+        std::unique_ptr<v_bl_contacts> t(touched->eval_springs(v, 1, nullptr));
+        ASSERT_NE(t, nullptr);
+        EXPECT_GT(std::fabs(t->left_pt.y() - v), 1e-3);
+    }
+    ASSERT_TRUE(crossed->make_approximating_surface(0.0, 10.0, 4));
+    for (const bool text : {true, false}) {
+        SCOPED_TRACE(text);
+        spline made(crossed->copy());
+        ENTITY_LIST list, back;
+        list.add(make_surface(made));
+        const outcome result = restore_list(save_list(list, text), text, back);
+        ASSERT_TRUE(result.ok()) << result.error_ident() << " " << result.detail();
+        ASSERT_EQ(back.count(), 1);
+        const auto& def = static_cast<const var_blend_spl_sur&>(
+            static_cast<const spline&>(static_cast<SURFACE*>(back[0])->equation()).get_spl_sur());
+        EXPECT_STREQ(def.left_support()->type_name(), "curve_in_section");
+        std::unique_ptr<v_bl_contacts> x(def.eval_springs(6.0, 0, nullptr)), y(crossed->eval_springs(6.0, 0, nullptr));
+        ASSERT_NE(x, nullptr);
+        ASSERT_NE(y, nullptr);
+        EXPECT_LT(distance(x->left_pt, y->left_pt), 1e-12);
+        for (const ENTITY_LIST* l : {&list, &back})
+            for (int i = 0; i < l->count(); ++i) delete_entity((*l)[i]);
+        flush_lost_entities();
+    }
+}
+
 class VarBlendCurveFormSave : public ::testing::TestWithParam<bool> {};
 
 TEST_P(VarBlendCurveFormSave, BothFormsRestoreAsThemselvesWithTheirCurveSupports) {

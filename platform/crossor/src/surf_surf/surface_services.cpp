@@ -86,24 +86,39 @@ surface* cross_surface(const curve& c, const surface& s, const pcurve* pc) {
         // An ellipse in a plane surface: the cylinder standing on it crosses the plane.
         return new cone(e.centre(), e.normal(), e.major_axis(), e.radius_ratio(), 0.0, 1.0);
     }
-    // A ruled spline: the curve swept along the surface's normal on either side.
+    // A ruled spline: the curve swept along the surface's normal on either side, through samples
+    // of the curve. The surface must hold the curve all along, not only at its samples (a
+    // boundary crossing found on the surface between two samples is looked for on the curve
+    // within resabs): the samples are doubled until the curve's points halfway between them lie
+    // within resabs / 2 of the surface, up to 257.
     if (!range.finite()) range = interval(-1.0, 1.0);
-    constexpr int along = 17;
     constexpr int across = 3;
+    constexpr int most_along = 257;
     box extent = c.bound(range);
     double reach = std::max(0.1 * extent.diagonal(), 100.0 * resabs);
-    std::vector<position> grid;
-    grid.reserve(along * across);
-    for (int i = 0; i < along; ++i) {
-        double t = range.interpolate(double(i) / (along - 1));
-        position p;
-        c.eval(t, p);
-        unit_vector n;
-        if (pc && !pc->empty()) n = s.eval_normal(pc->eval_position(t));
-        else n = s.point_normal(p);
-        for (int j = 0; j < across; ++j) grid.push_back(p + (reach * (j - 1)) * n);
+    for (int along = 17;; along = 2 * along - 1) {
+        std::vector<position> grid;
+        grid.reserve(along * across);
+        for (int i = 0; i < along; ++i) {
+            double t = range.interpolate(double(i) / (along - 1));
+            position p;
+            c.eval(t, p);
+            unit_vector n;
+            if (pc && !pc->empty()) n = s.eval_normal(pc->eval_position(t));
+            else n = s.point_normal(p);
+            for (int j = 0; j < across; ++j) grid.push_back(p + (reach * (j - 1)) * n);
+        }
+        bs3_surface ruled = bs3_surface_intp(along, across, grid.data(), nullptr, nullptr, nullptr, nullptr);
+        if (!ruled) sys_error(surf_surf_errmod.message_code(1), "no crossing surface through the curve");
+        auto* made = new spline(ruled);
+        bool holds = true;
+        for (int i = 0; i + 1 < along && holds; ++i) {
+            position p, foot;
+            c.eval(range.interpolate((i + 0.5) / (along - 1)), p);
+            made->point_perp(p, foot);
+            holds = (foot - p).len() <= 0.5 * resabs;
+        }
+        if (holds || 2 * along - 1 > most_along) return made;
+        delete made;
     }
-    bs3_surface ruled = bs3_surface_intp(along, across, grid.data(), nullptr, nullptr, nullptr, nullptr);
-    if (!ruled) sys_error(surf_surf_errmod.message_code(1), "no crossing surface through the curve");
-    return new spline(ruled);
 }

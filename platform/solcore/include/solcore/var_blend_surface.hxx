@@ -97,6 +97,10 @@ public:
     virtual void transform(const transf& t) = 0;
     // Makes the support's geometry unbounded (used where an analytic support is "extended").
     virtual void unlimit() {}
+    // The plane of the section being solved (through the defining curve's point, normal to its
+    // tangent), told before the centre is searched; supports whose contact does not depend on it
+    // ignore it.
+    virtual void set_section(const position& /*root*/, const unit_vector& /*normal*/) const {}
     virtual void save() const = 0;
     // Reads what save wrote, starting from the kind's name; SAVE_BAD_IDENT for an unknown one.
     static blend_support* restore();
@@ -146,6 +150,28 @@ public:
 private:
     curve* curve_;
     surface* surf_;
+};
+
+// A curve that the ball's section crosses rather than touches: the contact is where the curve
+// crosses the section's plane, at distance r from the centre in that plane. A sheet cut along
+// such a curve (a round split where it crosses a face) is rolled on by the same sections as the
+// whole sheet, where the nearest point of the curve would tilt them.
+class SOLCORE_API blend_support_curve_in_section : public blend_support_curve_on_surface {
+public:
+    blend_support_curve_in_section(const curve& c, const surface* s) : blend_support_curve_on_surface(c, s) {}
+    blend_support* copy() const override { return new blend_support_curve_in_section(*this); }
+    static int id();
+    int type() const override { return id(); }
+    const char* type_name() const override { return "curve_in_section"; }
+    void set_section(const position& root, const unit_vector& normal) const override;
+    // The crossing with the section's plane told last (the nearest point before any).
+    bool foot(const position& p, const par_pos* guess, position& at, unit_vector& normal,
+              par_pos& uv) const override;
+
+private:
+    mutable bool have_section_ = false;
+    mutable position root_;
+    mutable unit_vector normal_;
 };
 
 // ---- slices -------------------------------------------------------------------------------------
@@ -345,6 +371,9 @@ public:
     // shape.
     void set_loft_curve(const curve* loft);
     const curve* loft_curve() const { return loft_; }
+    // The curve support of the side (1 left, 0 right) becomes one that the sections cross
+    // (blend_support_curve_in_section); false, and nothing changed, for a surface support.
+    bool set_contact_in_section(int side);
     double end_radius(int at_start) const;
     // The radius objects now give their end values at p0 and p1.
     void calibrate_radius(double p0, double p1);

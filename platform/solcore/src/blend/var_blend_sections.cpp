@@ -123,21 +123,21 @@ bool elliptical_section(const v_bl_contacts& s, const var_rad_rot_ellipse* ellip
     return true;
 }
 
-namespace {
+// Newton steps on the curve's parameter for the plane: the steps are bounded, and reaching the
+// bound without meeting the plane is a failure.
+constexpr int plane_crossing_steps = 50;
 
-// Newton steps on the loft curve's parameter for the plane through `on` with normal n: the
-// steps are bounded, and reaching the bound without meeting the plane is a failure.
-constexpr int loft_plane_steps = 50;
-
-bool loft_crossing(const curve& loft, const position& on, const unit_vector& n, position& crossing) {
-    double t = loft.param(on);
-    for (int step = 0; step < loft_plane_steps; ++step) {
+bool curve_plane_crossing(const curve& c, const position& on, const unit_vector& n, position& crossing,
+                          const double* guess, double* param) {
+    double t = guess ? *guess : c.param(on);
+    for (int step = 0; step < plane_crossing_steps; ++step) {
         position p;
         vector d;
-        loft.eval(t, p, &d);
+        c.eval(t, p, &d);
         const double f = (p - on) % n, df = d % n;
         if (std::fabs(f) < resabs) {
             crossing = p;
+            if (param) *param = t;
             return true;
         }
         if (std::fabs(df) < resnor) return false;
@@ -145,8 +145,6 @@ bool loft_crossing(const curve& loft, const position& on, const unit_vector& n, 
     }
     return false;
 }
-
-}  // namespace
 
 bool pass_section_through(const curve& loft, const v_bl_contacts& s, ratBez_section& out) {
     if (out.n_spans != 3 || out.degree != 2) return false;
@@ -156,7 +154,7 @@ bool pass_section_through(const curve& loft, const v_bl_contacts& s, ratBez_sect
     const vector normal = (l - s.centre) * (r - s.centre);
     if (normal.len() < resabs * resabs) return false;
     position p;
-    if (!loft_crossing(loft, s.centre, unit_vector(normal), p)) return false;
+    if (!curve_plane_crossing(loft, s.centre, unit_vector(normal), p)) return false;
     // p = b0 l + b1 corner + b2 r with b0 + b1 + b2 = 1, in the section's plane.
     const vector a = l - corner, b = r - corner, q = p - corner;
     const double aa = a % a, ab = a % b, bb = b % b, qa = q % a, qb = q % b;

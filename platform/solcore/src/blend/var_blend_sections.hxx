@@ -15,6 +15,12 @@ class var_rad_rot_ellipse;
 // become the ellipse's points of contact. False where the tangent lines do not meet at a corner.
 bool elliptical_section(const v_bl_contacts& slice, const var_rad_rot_ellipse* ellipse, ratBez_section& out);
 
+// Where the curve crosses the plane through `on` with normal n: Newton steps on its parameter
+// from the guess (else from the foot of `on`), bounded; false where the curve runs along the
+// plane or the bound is reached. The parameter is written when asked for.
+bool curve_plane_crossing(const curve& c, const position& on, const unit_vector& n, position& crossing,
+                          const double* guess = nullptr, double* param = nullptr);
+
 // Makes the arc's span of a quadratic section the conic through the point where the loft curve
 // crosses the section's plane (the plane of the centre and the contacts), keeping its contacts
 // and its corner (so its tangents there): the corner's weight is set from the point's

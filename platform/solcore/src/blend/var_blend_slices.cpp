@@ -9,6 +9,7 @@
 #include "solcore/save_restore.hxx"
 #include "solcore/tolerance.hxx"
 #include "solcore/var_blend_surface.hxx"
+#include "var_blend_sections.hxx"
 
 // ---- registries ---------------------------------------------------------------------------
 
@@ -70,8 +71,15 @@ blend_support* restore_curve_support() {
     return new blend_support_curve_on_surface(*c, s.get());
 }
 
+blend_support* restore_curve_in_section_support() {
+    std::unique_ptr<curve> c(restore_curve());
+    std::unique_ptr<surface> s(read_logical() ? restore_surface() : nullptr);
+    return new blend_support_curve_in_section(*c, s.get());
+}
+
 const support_kind support_kinds[] = {{"surface", restore_surface_support},
-                                      {"curve_on_surface", restore_curve_support}};
+                                      {"curve_on_surface", restore_curve_support},
+                                      {"curve_in_section", restore_curve_in_section_support}};
 
 }  // namespace
 
@@ -130,6 +138,30 @@ bool blend_support_curve_on_surface::foot(const position& p, const par_pos* gues
     double t = 0.0;
     const double g = guess ? guess->u : 0.0;
     curve_->point_perp(p, at, guess ? &g : nullptr, &t);
+    uv = par_pos(t, 0.0);
+    const vector d = p - at;
+    if (d.len() < resabs) return false;
+    normal = unit_vector(d);
+    return true;
+}
+
+int blend_support_curve_in_section::id() {
+    static const int value = new_kind_id();
+    return value;
+}
+
+void blend_support_curve_in_section::set_section(const position& root, const unit_vector& normal) const {
+    have_section_ = true;
+    root_ = root;
+    normal_ = normal;
+}
+
+bool blend_support_curve_in_section::foot(const position& p, const par_pos* guess, position& at,
+                                          unit_vector& normal, par_pos& uv) const {
+    if (!have_section_) return blend_support_curve_on_surface::foot(p, guess, at, normal, uv);
+    double t = 0.0;
+    const double g = guess ? guess->u : 0.0;
+    if (!curve_plane_crossing(*support_curve(), root_, normal_, at, guess ? &g : nullptr, &t)) return false;
     uv = par_pos(t, 0.0);
     const vector d = p - at;
     if (d.len() < resabs) return false;

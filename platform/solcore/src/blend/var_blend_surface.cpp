@@ -105,6 +105,17 @@ void var_blend_spl_sur::set_cross_section(const var_cross_section* section) {
     clear_cache();
 }
 
+bool var_blend_spl_sur::set_contact_in_section(int side) {
+    blend_support*& s = supports_[side ? 0 : 1];
+    const curve* c = s ? s->support_curve() : nullptr;
+    if (c == nullptr) return false;
+    blend_support* crossed = new blend_support_curve_in_section(*c, s->support_surface());
+    delete s;
+    s = crossed;
+    clear_cache();
+    return true;
+}
+
 void var_blend_spl_sur::set_loft_curve(const curve* loft) {
     delete loft_;
     loft_ = loft ? loft->make_copy() : nullptr;
@@ -211,6 +222,7 @@ bool var_blend_spl_sur::centre_at(double v, position& centre, const par_pos* gue
     position foot[2];
     unit_vector normal[2];
     const double scale = std::max(1.0, std::max(rl, rr));
+    for (blend_support* s : supports_) s->set_section(p, unit_vector(t));
     bool converged = false;
     for (int step = 0; step < slice_step_limit && !converged; ++step) {
         for (int k = 0; k < 2; ++k) {
