@@ -1,9 +1,10 @@
 // Blends that step from one section to another at a tangent joint, through the public
-// functions: a chamfer beside a round (on the rounded-upright block's top loop, across the
-// tangent edges down its sides, and on tangent pieces of one straight edge), the concave loop
-// round the foot of a rounded boss, and variable rounds beside constant ones across the joints.
-// Where one section holds the other the larger's flat face runs between the two; where they
-// cross (a chamfer's chord through a round's arc) the request is refused, the body unchanged.
+// functions: a chamfer beside a round or beside a chamfer of other setbacks (on the
+// rounded-upright block's top loop, across the tangent edges down its sides, and on tangent
+// pieces of one straight edge), the concave loop round the foot of a rounded boss, and variable
+// rounds beside constant ones across the joints. Where one section holds the other the larger's
+// flat face runs between the two; where they cross (a chamfer's chord through a round's arc or
+// through another chamfer's chord) the request is refused, the body unchanged.
 // Each body made is checked (closed topology, edges on their faces, Euler's formula), measured
 // against its closed form and saved and restored.
 #include <gtest/gtest.h>
@@ -49,54 +50,81 @@ ENTITY_LIST listed(const ENTITY_LIST& lines, const ENTITY_LIST& arcs, bool arcs_
     return all;
 }
 
+// Chamfers each edge with setback `top` on the block's top face (z = 5) and `side` on its other
+// face, whichever side of the edge the top lies: a chamfer's left range is on the face of the
+// edge's forward coedge.
+void chamfer_top_and_side(const ENTITY_LIST& edges, double top, double side) {
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        COEDGE* c = e->coedge()->sense() == FORWARD ? e->coedge() : e->coedge()->partner();
+        FACE* left = c->loop()->face();
+        const surface& s = left->geometry()->equation();
+        const bool left_is_top = s.type() == plane_type &&
+                                 std::fabs(std::fabs(static_cast<const plane&>(s).normal().z()) - 1) < 1e-12 &&
+                                 std::fabs(static_cast<const plane&>(s).root_point().z() - 5) < 1e-12;
+        ENTITY_LIST one;
+        one.add(e);
+        ASSERT_TRUE(api_set_const_chamfers(one, left_is_top ? top : side, left_is_top ? side : top, 0, 0, 0, 0, 1, 1).ok());
+        const auto* chamfer = static_cast<const ATTRIB_FFBLEND*>(find_ffblend(e));
+        ASSERT_EQ(chamfer->left_face(), left);
+    }
+}
+
 }  // namespace
 
-// A chamfer of d (on both faces) beside a round of r at tangent joints: on the rounded-upright
-// block the loop's lines chamfered and its arcs rounded (eight joints across the tangent edges
-// down the sides), and on the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to
-// 2.5, 2.5 to 5) the first chamfered and the middle rounded (the last sharp: the round ends flat
-// there). At each joint the chamfer's chord and the round's arc lie in the plane across it: the
-// chamfer's triangle holds the arc when d >= r (at d = r the two share their corners and the step
-// face is the lens between chord and arc alone, with no straight sides: 16 fewer edges and
-// vertices on the block, 2 on the pieces), the round's region holds the chord when the chord
-// keeps out of the ball, d <= r (2 - sqrt 2); otherwise the chord crosses the arc, there is no
-// one face between them and the request is refused with the body unchanged. Each step face has
-// the area |d^2 / 2 - (1 - pi/4) r^2|. Mended: every such request was refused with
-// BL_INCONS_SHEET.
+// A chamfer (setback t on the top, s on the other face) beside a round of r at tangent joints:
+// on the rounded-upright block the loop's lines chamfered and its arcs rounded, or the arcs
+// chamfered and the lines rounded (eight joints across the tangent edges down the sides), and on
+// the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to 2.5, 2.5 to 5) the first
+// chamfered and the middle rounded (the last sharp: the round ends flat there). At each joint the
+// chamfer's chord and the round's arc lie in the plane across it: the chamfer's triangle holds
+// the arc when both setbacks are at least r (where one equals r the chord and the arc share that
+// corner, the two sheets' corners there become one and the step face loses that straight side:
+// 8 fewer edges and vertices on the block, 1 on the pieces; at t = s = r the step face is the
+// lens between chord and arc alone, 16 and 2 fewer), the round's region holds the chord when the
+// chord keeps out of the ball, t = s <= r (2 - sqrt 2); otherwise the chord crosses the arc, there
+// is no one face between them and the request is refused with the body unchanged. Each step face
+// has the area |t s / 2 - (1 - pi/4) r^2|; a chamfered arc loses its triangle swept about the
+// upright axis at its centroid, R - t / 3. Mended: every such request was refused with
+// BL_INCONS_SHEET, and a chamfer sharing one corner with the round's arc still was.
 TEST(tangent_joint_steps, a_chamfer_beside_a_round_steps_where_one_section_holds_the_other) {
     started_blending started;
     struct chamfer_case {
-        double d, r;
+        double t, s, r;
         bool builds;
         body_counts on_block, on_pieces;
-    } cases[] = {{1.0, 1.0, true, {26, 48, 24}, {10, 22, 14}},
-                 {1.5, 1.0, true, {26, 64, 40}, {10, 24, 16}},
-                 {0.5, 1.5, true, {26, 64, 40}, {10, 24, 16}},
-                 {1.0, 1.5, false, {}, {}}};
+    } cases[] = {{1.0, 1.0, 1.0, true, {26, 48, 24}, {10, 22, 14}},
+                 {1.5, 1.5, 1.0, true, {26, 64, 40}, {10, 24, 16}},
+                 {0.5, 0.5, 1.5, true, {26, 64, 40}, {10, 24, 16}},
+                 {1.0, 1.5, 1.0, true, {26, 56, 32}, {10, 23, 15}},
+                 {1.5, 1.0, 1.0, true, {26, 56, 32}, {10, 23, 15}},
+                 {1.0, 1.0, 1.5, false, {}, {}},
+                 {1.0, 0.5, 1.0, false, {}, {}}};
+    enum model { lines_chamfered, arcs_chamfered, tangent_pieces };
     for (const chamfer_case& k : cases) {
-        for (bool on_block : {true, false}) {
+        for (model on : {lines_chamfered, arcs_chamfered, tangent_pieces}) {
             for (bool round_first : {false, true}) {
                 std::unique_ptr<rounded_upright_block> block;
                 std::unique_ptr<three_tangent_pieces> pieces;
                 BODY* body = nullptr;
                 ENTITY_LIST chamfered, rounded;
-                if (on_block) {
+                if (on != tangent_pieces) {
                     block = std::make_unique<rounded_upright_block>();
                     body = block->block.body;
-                    chamfered = block->lines;
-                    rounded = block->arcs;
+                    chamfered = on == lines_chamfered ? block->lines : block->arcs;
+                    rounded = on == lines_chamfered ? block->arcs : block->lines;
                 } else {
                     pieces = std::make_unique<three_tangent_pieces>();
                     body = pieces->block.body;
                     chamfered.add(pieces->first);
                     rounded.add(pieces->middle);
                 }
-                const std::string what = std::to_string(k.d) + " beside " + std::to_string(k.r) +
-                                         (on_block ? " on the block" : " on the pieces") +
-                                         (round_first ? ", round first" : "");
+                const char* names[] = {" on the block's lines", " on the block's arcs", " on the pieces"};
+                const std::string what = "(" + std::to_string(k.t) + ", " + std::to_string(k.s) + ") beside " +
+                                         std::to_string(k.r) + names[on] + (round_first ? ", round first" : "");
                 const body_counts before = count_body(body);
                 const double volume = body_volume(body);
-                ASSERT_TRUE(api_set_const_chamfers(chamfered, k.d, k.d, 0, 0, 0, 0, 1, 1).ok());
+                chamfer_top_and_side(chamfered, k.t, k.s);
                 ASSERT_TRUE(api_set_const_rounds(rounded, k.r, 0, 0, 0, 0, 1, 1).ok());
                 ENTITY_LIST both = listed(chamfered, rounded, round_first);
                 outcome fixed = api_fix_blends(both);
@@ -109,14 +137,96 @@ TEST(tangent_joint_steps, a_chamfer_beside_a_round_steps_where_one_section_holds
                 }
                 EXPECT_TRUE(fixed.ok()) << what << ": " << fixed.error_ident() << " " << fixed.detail();
                 if (!fixed.ok()) continue;
+                EXPECT_EQ(count_body(body), on != tangent_pieces ? k.on_block : k.on_pieces) << what;
+                double area = 0.0;
+                const int steps =
+                    on != tangent_pieces ? joint_step_faces(body, area) : planar_faces_across_y(body, 0.0, area);
+                EXPECT_EQ(steps, on != tangent_pieces ? 8 : 1) << what;
+                EXPECT_NEAR(area, steps * std::fabs(k.t * k.s / 2 - quarter_loss * k.r * k.r), 1e-6) << what;
+                const double triangle = k.t * k.s / 2;
+                const double line = 10.0 - 2.0 * upright_radius;
+                const double lost =
+                    on == lines_chamfered  ? 4.0 * line * triangle + 4.0 * arc_round_volume(upright_radius, k.r, k.r, true)
+                    : on == arcs_chamfered ? 4.0 * (M_PI / 2) * (upright_radius - k.t / 3) * triangle +
+                                                 4.0 * line_round_volume(line, k.r, k.r)
+                                           : 5.0 * triangle + line_round_volume(2.5, k.r, k.r);
+                expect_blended(body, volume - lost, what.c_str(), 1e-9);
+            }
+        }
+    }
+}
+
+// Two chamfers at tangent joints, their setbacks matched face by face: on the rounded-upright
+// block the lines chamfered (top t1, side s1) and the arcs (top t2 on the top, s2 down the
+// upright's cylinder), and on the 10-block's three tangent pieces the first (t1, s1) and the
+// middle (t2, s2). Where the setbacks differ the two chords lie in the plane across the joint:
+// where one triangle holds the other (both setbacks of one at least the other's) the larger's
+// flat face runs between the chords, a quadrilateral, or a triangle with one straight side where
+// the setbacks on one face are equal (the two corners there become one: 8 fewer edges and
+// vertices on the block, 1 on the pieces); where the chords cross (one larger on the top, the
+// other down the side) there is no one face between them and the request is refused with the
+// body unchanged. One section on both runs on as before. Each step face has the area
+// |t1 s1 - t2 s2| / 2; each line loses t1 s1 / 2 along it, each arc its triangle swept about the
+// upright axis at its centroid, R - t2 / 3 (Pappus). Mended: every chamfer of other setbacks
+// beside another was refused with BL_INCONS_SHEET.
+TEST(tangent_joint_steps, two_chamfers_of_other_setbacks_step_where_one_section_holds_the_other) {
+    started_blending started;
+    struct chamfer_pair {
+        double t1, s1, t2, s2;
+        bool builds;
+        body_counts on_block, on_pieces;
+    } cases[] = {{1.0, 1.0, 0.5, 0.5, true, {26, 64, 40}, {10, 24, 16}},
+                 {0.5, 0.5, 1.0, 1.0, true, {26, 64, 40}, {10, 24, 16}},
+                 {1.0, 0.5, 1.0, 1.0, true, {26, 56, 32}, {10, 23, 15}},
+                 {1.0, 1.0, 0.5, 1.0, true, {26, 56, 32}, {10, 23, 15}},
+                 {1.0, 0.5, 1.0, 0.5, true, {18, 40, 24}, {8, 18, 12}},
+                 {1.0, 0.5, 0.5, 1.0, false, {}, {}}};
+    for (const chamfer_pair& k : cases) {
+        for (bool on_block : {true, false}) {
+            for (bool second_first : {false, true}) {
+                std::unique_ptr<rounded_upright_block> block;
+                std::unique_ptr<three_tangent_pieces> pieces;
+                BODY* body = nullptr;
+                ENTITY_LIST first, second;
+                if (on_block) {
+                    block = std::make_unique<rounded_upright_block>();
+                    body = block->block.body;
+                    first = block->lines;
+                    second = block->arcs;
+                } else {
+                    pieces = std::make_unique<three_tangent_pieces>();
+                    body = pieces->block.body;
+                    first.add(pieces->first);
+                    second.add(pieces->middle);
+                }
+                const std::string what = "(" + std::to_string(k.t1) + ", " + std::to_string(k.s1) + ") beside (" +
+                                         std::to_string(k.t2) + ", " + std::to_string(k.s2) + ")" +
+                                         (on_block ? " on the block" : " on the pieces") +
+                                         (second_first ? ", listed the other way" : "");
+                const body_counts before = count_body(body);
+                const double volume = body_volume(body);
+                chamfer_top_and_side(first, k.t1, k.s1);
+                chamfer_top_and_side(second, k.t2, k.s2);
+                outcome fixed = api_fix_blends(listed(first, second, second_first));
+                if (!k.builds) {
+                    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << what;
+                    EXPECT_EQ(count_body(body), before) << what;
+                    EXPECT_NEAR(body_volume(body), volume, 1e-9) << what;
+                    EXPECT_EQ(body_fault(body), "") << what;
+                    continue;
+                }
+                EXPECT_TRUE(fixed.ok()) << what << ": " << fixed.error_ident() << " " << fixed.detail();
+                if (!fixed.ok()) continue;
                 EXPECT_EQ(count_body(body), on_block ? k.on_block : k.on_pieces) << what;
+                const double step = std::fabs(k.t1 * k.s1 - k.t2 * k.s2) / 2;
                 double area = 0.0;
                 const int steps = on_block ? joint_step_faces(body, area) : planar_faces_across_y(body, 0.0, area);
-                EXPECT_EQ(steps, on_block ? 8 : 1) << what;
-                EXPECT_NEAR(area, steps * std::fabs(k.d * k.d / 2 - quarter_loss * k.r * k.r), 1e-6) << what;
-                const double lost = on_block ? 4.0 * (10.0 - 2.0 * upright_radius) * k.d * k.d / 2.0 +
-                                                   4.0 * arc_round_volume(upright_radius, k.r, k.r, true)
-                                             : 5.0 * k.d * k.d / 2.0 + line_round_volume(2.5, k.r, k.r);
+                EXPECT_EQ(steps, step > 0 ? (on_block ? 8 : 1) : 0) << what;
+                EXPECT_NEAR(area, steps * step, 1e-6) << what;
+                const double lost =
+                    on_block ? 4.0 * (10.0 - 2.0 * upright_radius) * k.t1 * k.s1 / 2 +
+                                   4.0 * (M_PI / 2) * (upright_radius - k.t2 / 3) * k.t2 * k.s2 / 2
+                             : 5.0 * k.t1 * k.s1 / 2 + 2.5 * k.t2 * k.s2 / 2;
                 expect_blended(body, volume - lost, what.c_str(), 1e-9);
             }
         }
