@@ -399,3 +399,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<variable_case>& info) {
         return std::string(info.param.concave ? "concave" : "convex") + (info.param.on_arcs ? "_arcs" : "_lines");
     });
+
+// A variable round over a sequence that runs across the tangent joints between faces is not
+// built, and is refused with the body unchanged. On a curve of its own (one line and the arc
+// after it, the rest of the loop rounded 0.5, or the whole top loop as a closed sequence) the
+// line's ball, carried on round the arc with the line's faces, keeps touching the side plane
+// beside the tangent edge, so its spring meets that edge at a v past the joint and the section
+// there misses the plane across it (BL_INCONS_SHEET). Given as one request without a curve (each
+// piece its share of the radius) the line's end at its step to the round of 0.5 is not made
+// flat (BL_END_TOO_CMPLX).
+TEST(tangent_joint_steps, a_variable_sequence_across_the_tangent_joints_is_refused_and_changes_nothing) {
+    started_blending started;
+    struct refused_case {
+        const char* what;
+        bool whole_loop, own_curve;
+        const char* error;
+    } cases[] = {{"a line and an arc on their own curve", false, true, "BL_INCONS_SHEET"},
+                 {"the closed loop on its own curve", true, true, "BL_INCONS_SHEET"},
+                 {"a line and an arc shared out", false, false, "BL_END_TOO_CMPLX"}};
+    for (const refused_case& k : cases) {
+        rounded_upright_block m;
+        ENTITY_LIST sequence, rest, loop = m.loop();
+        auto* line = static_cast<EDGE*>(m.lines[0]);
+        sequence.add(line);
+        for (int i = 0; i < m.arcs.count() && !k.whole_loop; ++i) {
+            auto* arc = static_cast<EDGE*>(m.arcs[i]);
+            if (arc->start() == line->end() || arc->end() == line->end()) sequence.add(arc);
+        }
+        if (k.whole_loop) sequence = loop;
+        ASSERT_EQ(sequence.count(), k.whole_loop ? 8 : 2) << k.what;
+        for (int i = 0; i < loop.count(); ++i)
+            if (sequence.lookup(loop[i]) < 0) rest.add(loop[i]);
+        const body_counts before = count_body(m.block.body);
+        const double volume = body_volume(m.block.body);
+        CURVE* curve = nullptr;
+        EDGE* first = nullptr;
+        EDGE* last = nullptr;
+        if (k.own_curve) {
+            ASSERT_TRUE(api_smooth_edges_to_curve(sequence, curve, first, last).ok()) << k.what;
+        }
+        ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 1.5, 0, 0, curve, first, last).ok()) << k.what;
+        if (rest.count() > 0) {
+            ASSERT_TRUE(api_set_const_rounds(rest, 0.5, 0, 0, 0, 0, 1, 1).ok()) << k.what;
+        }
+        outcome fixed = api_fix_blends(loop);
+        EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), k.error) << k.what;
+        EXPECT_EQ(count_body(m.block.body), before) << k.what;
+        EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9) << k.what;
+        EXPECT_EQ(body_fault(m.block.body), "") << k.what;
+    }
+}
