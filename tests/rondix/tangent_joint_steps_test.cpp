@@ -403,9 +403,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A variable round over a sequence that runs across the tangent joints between faces is not
 // built, and is refused with the body unchanged. On a curve of its own (one line and the arc
 // after it, the rest of the loop rounded 0.5, or the whole top loop as a closed sequence) the
-// line's ball, carried on round the arc with the line's faces, keeps touching the side plane
-// beside the tangent edge, so its spring meets that edge at a v past the joint and the section
-// there misses the plane across it (BL_INCONS_SHEET). Given as one request without a curve (each
+// sequence's curve, smooth to the second derivative, departs from the line and the arc by up to
+// 0.015, so the slices at the joint are not in the plane across it and the line's spring meets
+// the tangent edge past the joint (BL_INCONS_SHEET). Given as one request without a curve (each
 // piece its share of the radius) the line's end at its step to the round of 0.5 is not made
 // flat (BL_END_TOO_CMPLX).
 TEST(tangent_joint_steps, a_variable_sequence_across_the_tangent_joints_is_refused_and_changes_nothing) {
@@ -447,5 +447,46 @@ TEST(tangent_joint_steps, a_variable_sequence_across_the_tangent_joints_is_refus
         EXPECT_EQ(count_body(m.block.body), before) << k.what;
         EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9) << k.what;
         EXPECT_EQ(body_fault(m.block.body), "") << k.what;
+    }
+}
+
+// The 10-block's uprights each with a variable round of its own, 2 to 2.5: the top loop's arcs
+// lie between the top and the variable rounds' faces, and the tangent edges down the sides are
+// those faces' springs, which lean as the radius grows, so the plane across a joint meets the
+// tangent edge at the joint's vertex only. Equal rounds run through the joints; rounds of unequal
+// radii on the lines and the arcs are taken as steps, but the arc's round (marched on the
+// variable face) ends with its springs on the top and on the side plane past the joint (x =
+// 2.975 for the joint at x = 3 with radius 0.5), neither on the tangent edge, so its end is not
+// made flat and no capping faces are found. Refused with BL_NO_CAP, the body unchanged.
+TEST(tangent_joint_steps, unequal_rounds_across_the_joints_beside_variable_uprights_are_refused_and_change_nothing) {
+    started_blending started;
+    for (const auto& [line_r, arc_r] : {std::pair{1.0, 0.5}, std::pair{0.5, 1.0}}) {
+        block_model block;
+        ENTITY_LIST all;
+        get_edges(block.body, all);
+        ENTITY_LIST upright;
+        for (int i = 0; i < all.count(); ++i) {
+            auto* e = static_cast<EDGE*>(all[i]);
+            if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1.0) upright.add(e);
+        }
+        ASSERT_EQ(upright.count(), 4);
+        set_variable_rounds(upright, 2.0, 2.5);
+        ASSERT_TRUE(api_fix_blends(upright).ok());
+        ENTITY_LIST top = block.top_edges(), lines, arcs;
+        for (int i = 0; i < top.count(); ++i) {
+            auto* e = static_cast<EDGE*>(top[i]);
+            (e->geometry()->equation().type() == straight_type ? lines : arcs).add(e);
+        }
+        ASSERT_EQ(lines.count(), 4);
+        ASSERT_EQ(arcs.count(), 4);
+        const body_counts before = count_body(block.body);
+        const double volume = body_volume(block.body);
+        ASSERT_TRUE(api_set_const_rounds(lines, line_r, 0, 0, 0, 0, 1, 1).ok());
+        ASSERT_TRUE(api_set_const_rounds(arcs, arc_r, 0, 0, 0, 0, 1, 1).ok());
+        outcome fixed = api_fix_blends(top);
+        EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_NO_CAP") << line_r << " " << arc_r;
+        EXPECT_EQ(count_body(block.body), before);
+        EXPECT_NEAR(body_volume(block.body), volume, 1e-9);
+        EXPECT_EQ(body_fault(block.body), "");
     }
 }
