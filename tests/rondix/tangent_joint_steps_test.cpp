@@ -70,6 +70,45 @@ void chamfer_top_and_side(const ENTITY_LIST& edges, double top, double side) {
     }
 }
 
+// Two blends meeting at tangent joints: on the rounded-upright block the loop's lines first and
+// its arcs second (or the arcs first), eight joints across the tangent edges down the sides; or
+// on the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to 2.5, 2.5 to 5) the
+// first piece and the middle one, a joint across y = 0.
+enum joint_model { lines_then_arcs, arcs_then_lines, tangent_pieces };
+
+struct joint_pair {
+    std::unique_ptr<rounded_upright_block> block;
+    std::unique_ptr<three_tangent_pieces> pieces;
+    BODY* body = nullptr;
+    ENTITY_LIST first, second;
+    explicit joint_pair(joint_model on) {
+        if (on == tangent_pieces) {
+            pieces = std::make_unique<three_tangent_pieces>();
+            body = pieces->block.body;
+            first.add(pieces->first);
+            second.add(pieces->middle);
+            return;
+        }
+        block = std::make_unique<rounded_upright_block>();
+        body = block->block.body;
+        first = on == lines_then_arcs ? block->lines : block->arcs;
+        second = on == lines_then_arcs ? block->arcs : block->lines;
+    }
+    // The step faces across the joints and their area.
+    int step_faces(double& area) const {
+        return block ? joint_step_faces(body, area) : planar_faces_across_y(body, 0.0, area);
+    }
+};
+
+// A refused request: its error, and the body as it was before (counts, volume, soundness).
+void expect_refused(const outcome& fixed, const char* error, BODY* body, const body_counts& before, double volume,
+                    const std::string& what) {
+    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), error) << what;
+    EXPECT_EQ(count_body(body), before) << what;
+    EXPECT_NEAR(body_volume(body), volume, 1e-9) << what;
+    EXPECT_EQ(body_fault(body), "") << what;
+}
+
 }  // namespace
 
 // A chamfer (setback t on the top, s on the other face) beside a round of r at tangent joints:
@@ -100,57 +139,37 @@ TEST(tangent_joint_steps, a_chamfer_beside_a_round_steps_where_one_section_holds
                  {1.5, 1.0, 1.0, true, {26, 56, 32}, {10, 23, 15}},
                  {1.0, 1.0, 1.5, false, {}, {}},
                  {1.0, 0.5, 1.0, false, {}, {}}};
-    enum model { lines_chamfered, arcs_chamfered, tangent_pieces };
     for (const chamfer_case& k : cases) {
-        for (model on : {lines_chamfered, arcs_chamfered, tangent_pieces}) {
+        for (joint_model on : {lines_then_arcs, arcs_then_lines, tangent_pieces}) {
             for (bool round_first : {false, true}) {
-                std::unique_ptr<rounded_upright_block> block;
-                std::unique_ptr<three_tangent_pieces> pieces;
-                BODY* body = nullptr;
-                ENTITY_LIST chamfered, rounded;
-                if (on != tangent_pieces) {
-                    block = std::make_unique<rounded_upright_block>();
-                    body = block->block.body;
-                    chamfered = on == lines_chamfered ? block->lines : block->arcs;
-                    rounded = on == lines_chamfered ? block->arcs : block->lines;
-                } else {
-                    pieces = std::make_unique<three_tangent_pieces>();
-                    body = pieces->block.body;
-                    chamfered.add(pieces->first);
-                    rounded.add(pieces->middle);
-                }
+                joint_pair m(on);
                 const char* names[] = {" on the block's lines", " on the block's arcs", " on the pieces"};
                 const std::string what = "(" + std::to_string(k.t) + ", " + std::to_string(k.s) + ") beside " +
                                          std::to_string(k.r) + names[on] + (round_first ? ", round first" : "");
-                const body_counts before = count_body(body);
-                const double volume = body_volume(body);
-                chamfer_top_and_side(chamfered, k.t, k.s);
-                ASSERT_TRUE(api_set_const_rounds(rounded, k.r, 0, 0, 0, 0, 1, 1).ok());
-                ENTITY_LIST both = listed(chamfered, rounded, round_first);
-                outcome fixed = api_fix_blends(both);
+                const body_counts before = count_body(m.body);
+                const double volume = body_volume(m.body);
+                chamfer_top_and_side(m.first, k.t, k.s);
+                ASSERT_TRUE(api_set_const_rounds(m.second, k.r, 0, 0, 0, 0, 1, 1).ok());
+                outcome fixed = api_fix_blends(listed(m.first, m.second, round_first));
                 if (!k.builds) {
-                    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << what;
-                    EXPECT_EQ(count_body(body), before) << what;
-                    EXPECT_NEAR(body_volume(body), volume, 1e-9) << what;
-                    EXPECT_EQ(body_fault(body), "") << what;
+                    expect_refused(fixed, "BL_INCONS_SHEET", m.body, before, volume, what);
                     continue;
                 }
                 EXPECT_TRUE(fixed.ok()) << what << ": " << fixed.error_ident() << " " << fixed.detail();
                 if (!fixed.ok()) continue;
-                EXPECT_EQ(count_body(body), on != tangent_pieces ? k.on_block : k.on_pieces) << what;
+                EXPECT_EQ(count_body(m.body), on != tangent_pieces ? k.on_block : k.on_pieces) << what;
                 double area = 0.0;
-                const int steps =
-                    on != tangent_pieces ? joint_step_faces(body, area) : planar_faces_across_y(body, 0.0, area);
+                const int steps = m.step_faces(area);
                 EXPECT_EQ(steps, on != tangent_pieces ? 8 : 1) << what;
                 EXPECT_NEAR(area, steps * std::fabs(k.t * k.s / 2 - quarter_loss * k.r * k.r), 1e-6) << what;
                 const double triangle = k.t * k.s / 2;
                 const double line = 10.0 - 2.0 * upright_radius;
                 const double lost =
-                    on == lines_chamfered  ? 4.0 * line * triangle + 4.0 * arc_round_volume(upright_radius, k.r, k.r, true)
-                    : on == arcs_chamfered ? 4.0 * (M_PI / 2) * (upright_radius - k.t / 3) * triangle +
-                                                 4.0 * line_round_volume(line, k.r, k.r)
-                                           : 5.0 * triangle + line_round_volume(2.5, k.r, k.r);
-                expect_blended(body, volume - lost, what.c_str(), 1e-9);
+                    on == lines_then_arcs   ? 4.0 * line * triangle + 4.0 * arc_round_volume(upright_radius, k.r, k.r, true)
+                    : on == arcs_then_lines ? 4.0 * (M_PI / 2) * (upright_radius - k.t / 3) * triangle +
+                                                  4.0 * line_round_volume(line, k.r, k.r)
+                                            : 5.0 * triangle + line_round_volume(2.5, k.r, k.r);
+                expect_blended(m.body, volume - lost, what.c_str(), 1e-9);
             }
         }
     }
@@ -182,52 +201,36 @@ TEST(tangent_joint_steps, two_chamfers_of_other_setbacks_step_where_one_section_
                  {1.0, 0.5, 1.0, 0.5, true, {18, 40, 24}, {8, 18, 12}},
                  {1.0, 0.5, 0.5, 1.0, false, {}, {}}};
     for (const chamfer_pair& k : cases) {
-        for (bool on_block : {true, false}) {
+        for (joint_model on : {lines_then_arcs, tangent_pieces}) {
             for (bool second_first : {false, true}) {
-                std::unique_ptr<rounded_upright_block> block;
-                std::unique_ptr<three_tangent_pieces> pieces;
-                BODY* body = nullptr;
-                ENTITY_LIST first, second;
-                if (on_block) {
-                    block = std::make_unique<rounded_upright_block>();
-                    body = block->block.body;
-                    first = block->lines;
-                    second = block->arcs;
-                } else {
-                    pieces = std::make_unique<three_tangent_pieces>();
-                    body = pieces->block.body;
-                    first.add(pieces->first);
-                    second.add(pieces->middle);
-                }
+                joint_pair m(on);
+                const bool on_block = on != tangent_pieces;
                 const std::string what = "(" + std::to_string(k.t1) + ", " + std::to_string(k.s1) + ") beside (" +
                                          std::to_string(k.t2) + ", " + std::to_string(k.s2) + ")" +
                                          (on_block ? " on the block" : " on the pieces") +
                                          (second_first ? ", listed the other way" : "");
-                const body_counts before = count_body(body);
-                const double volume = body_volume(body);
-                chamfer_top_and_side(first, k.t1, k.s1);
-                chamfer_top_and_side(second, k.t2, k.s2);
-                outcome fixed = api_fix_blends(listed(first, second, second_first));
+                const body_counts before = count_body(m.body);
+                const double volume = body_volume(m.body);
+                chamfer_top_and_side(m.first, k.t1, k.s1);
+                chamfer_top_and_side(m.second, k.t2, k.s2);
+                outcome fixed = api_fix_blends(listed(m.first, m.second, second_first));
                 if (!k.builds) {
-                    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << what;
-                    EXPECT_EQ(count_body(body), before) << what;
-                    EXPECT_NEAR(body_volume(body), volume, 1e-9) << what;
-                    EXPECT_EQ(body_fault(body), "") << what;
+                    expect_refused(fixed, "BL_INCONS_SHEET", m.body, before, volume, what);
                     continue;
                 }
                 EXPECT_TRUE(fixed.ok()) << what << ": " << fixed.error_ident() << " " << fixed.detail();
                 if (!fixed.ok()) continue;
-                EXPECT_EQ(count_body(body), on_block ? k.on_block : k.on_pieces) << what;
+                EXPECT_EQ(count_body(m.body), on_block ? k.on_block : k.on_pieces) << what;
                 const double step = std::fabs(k.t1 * k.s1 - k.t2 * k.s2) / 2;
                 double area = 0.0;
-                const int steps = on_block ? joint_step_faces(body, area) : planar_faces_across_y(body, 0.0, area);
+                const int steps = m.step_faces(area);
                 EXPECT_EQ(steps, step > 0 ? (on_block ? 8 : 1) : 0) << what;
                 EXPECT_NEAR(area, steps * step, 1e-6) << what;
                 const double lost =
                     on_block ? 4.0 * (10.0 - 2.0 * upright_radius) * k.t1 * k.s1 / 2 +
                                    4.0 * (M_PI / 2) * (upright_radius - k.t2 / 3) * k.t2 * k.s2 / 2
                              : 5.0 * k.t1 * k.s1 / 2 + 2.5 * k.t2 * k.s2 / 2;
-                expect_blended(body, volume - lost, what.c_str(), 1e-9);
+                expect_blended(m.body, volume - lost, what.c_str(), 1e-9);
             }
         }
     }
@@ -442,11 +445,7 @@ TEST(tangent_joint_steps, a_variable_sequence_across_the_tangent_joints_is_refus
         if (rest.count() > 0) {
             ASSERT_TRUE(api_set_const_rounds(rest, 0.5, 0, 0, 0, 0, 1, 1).ok()) << k.what;
         }
-        outcome fixed = api_fix_blends(loop);
-        EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), k.error) << k.what;
-        EXPECT_EQ(count_body(m.block.body), before) << k.what;
-        EXPECT_NEAR(body_volume(m.block.body), volume, 1e-9) << k.what;
-        EXPECT_EQ(body_fault(m.block.body), "") << k.what;
+        expect_refused(api_fix_blends(loop), k.error, m.block.body, before, volume, k.what);
     }
 }
 
@@ -462,13 +461,8 @@ TEST(tangent_joint_steps, unequal_rounds_across_the_joints_beside_variable_uprig
     started_blending started;
     for (const auto& [line_r, arc_r] : {std::pair{1.0, 0.5}, std::pair{0.5, 1.0}}) {
         block_model block;
-        ENTITY_LIST all;
-        get_edges(block.body, all);
-        ENTITY_LIST upright;
-        for (int i = 0; i < all.count(); ++i) {
-            auto* e = static_cast<EDGE*>(all[i]);
-            if (std::fabs(e->start_pos().z() - e->end_pos().z()) > 1.0) upright.add(e);
-        }
+        const ENTITY_LIST upright = edges_along(
+            block.body, [](const position& a, const position& b) { return std::fabs(a.z() - b.z()) > 1.0; });
         ASSERT_EQ(upright.count(), 4);
         set_variable_rounds(upright, 2.0, 2.5);
         ASSERT_TRUE(api_fix_blends(upright).ok());
@@ -483,10 +477,7 @@ TEST(tangent_joint_steps, unequal_rounds_across_the_joints_beside_variable_uprig
         const double volume = body_volume(block.body);
         ASSERT_TRUE(api_set_const_rounds(lines, line_r, 0, 0, 0, 0, 1, 1).ok());
         ASSERT_TRUE(api_set_const_rounds(arcs, arc_r, 0, 0, 0, 0, 1, 1).ok());
-        outcome fixed = api_fix_blends(top);
-        EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_NO_CAP") << line_r << " " << arc_r;
-        EXPECT_EQ(count_body(block.body), before);
-        EXPECT_NEAR(body_volume(block.body), volume, 1e-9);
-        EXPECT_EQ(body_fault(block.body), "");
+        expect_refused(api_fix_blends(top), "BL_NO_CAP", block.body, before, volume,
+                       std::to_string(line_r) + " beside " + std::to_string(arc_r));
     }
 }
