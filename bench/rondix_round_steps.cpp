@@ -156,6 +156,19 @@ void BM_chamfers_step_to_rounds_across_tangent_joints(benchmark::State& state) {
     });
 }
 
+// The same block with its top loop's lines chamfered 1 and its arcs chamfered d (tenths of the
+// argument) on both faces: the two chords step in the planes across the joints.
+void BM_chamfers_step_to_chamfers_across_tangent_joints(benchmark::State& state) {
+    const double d = static_cast<double>(state.range(0)) / 10.0;
+    time_fix_blends(state, [&](ENTITY_LIST& loop) {
+        ENTITY_LIST lines, arcs;
+        BODY* body = upright_block_lines_and_arcs(loop, lines, arcs);
+        api_set_const_chamfers(lines, 1.0, 1.0, 0, 0, 0, 0, 1, 1);
+        api_set_const_chamfers(arcs, d, d, 0, 0, 0, 0, 1, 1);
+        return body;
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_variable_round_runs_level_into_round_of_its_radius)->Unit(benchmark::kMillisecond);
@@ -166,3 +179,4 @@ BENCHMARK(BM_variable_sequence_steps_to_larger_round)->Unit(benchmark::kMillisec
 BENCHMARK(BM_variable_sequence_steps_to_smaller_round)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unequal_rounds_step_across_tangent_joints)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_chamfers_step_to_rounds_across_tangent_joints)->Arg(10)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_chamfers_step_to_chamfers_across_tangent_joints)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond);

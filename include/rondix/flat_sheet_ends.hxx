@@ -24,7 +24,8 @@ RONDIX_API EDGE* continuation_across_tangent_edge(EDGE* blended, VERTEX* v, EDGE
 // 1 when the blend on the edge steps at v to another section on its tangent continuation, or
 // on its continuation across a tangent edge, of the same convexity: a round (constant, a
 // variable round alone on its edge, or one over a sequence, its radius read along the
-// sequence) beside a round of another radius there, or a constant chamfer beside a round.
+// sequence) beside a round of another radius there, a constant chamfer beside a round, or two
+// constant chamfers whose setbacks differ on a face, matched face by face across the joint.
 // Both end flat there, and the two flat faces become one between the two sections.
 RONDIX_API int steps_to_other_round(EDGE* blended, VERTEX* v);
 // 1 when the end is such an end and was made flat; 0, with nothing changed, otherwise.
@@ -32,7 +33,8 @@ RONDIX_API int make_flat_sheet_end(COEDGE* cross_coedge, segend* end);
 // Forgets the stepped ends of an earlier sheet; run when a sheet is started.
 RONDIX_API void start_flat_sheet_ends();
 // Joins each pair of stepped ends at one vertex (the larger, whose flat face holds the other's
-// section, takes the smaller's section as its inner edge, or as its only other edge where the
-// two sections share their corners; the smaller's flat face goes); an end left without its
-// pair, or a pair whose sections cross, raises BL_INCONS_SHEET.
+// section, takes the smaller's section as its inner edge; where the two sections share a corner
+// the sheets' vertices there become one and the straight side there goes; the smaller's flat
+// face goes); an end left without its pair, or a pair whose sections cross, raises
+// BL_INCONS_SHEET.
 RONDIX_API void join_stepped_flat_ends();

@@ -6,12 +6,15 @@
 // restored. Mended: every such run was refused with BL_INCONS_SHEET.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "blend_test_support.hxx"
 #include "blended_body_checks.hxx"
 #include "mass_checks.hxx"
+#include "crossor/containment.hxx"
 #include "solcore/plane.hxx"
 #include "solcore/surface.hxx"
 
@@ -226,3 +229,142 @@ TEST(stepped_variable_rounds, a_variable_sequence_on_split_pieces_steps_once_its
 }
 
 }  // namespace
+
+namespace {
+
+// A cylinder of radius 5 and height 10 (z from -5 to 5) whose top circle is cut by the blending
+// library's own split into `pieces` tangent pieces (at the far side, x = -5, and for three also
+// at y = -5), with the pieces listed.
+struct split_cylinder {
+    owned_body cylinder;
+    ENTITY_LIST top;
+    explicit split_cylinder(int pieces) {
+        EXPECT_TRUE(api_make_frustum(10, 5, 5, 5, cylinder.body).ok());
+        auto on_top = [](const position& a, const position& b) { return a.z() > 4.9 && b.z() > 4.9; };
+        ENTITY_LIST circle = edges_along(cylinder.body, on_top);
+        EXPECT_EQ(circle.count(), 1);
+        if (circle.count() != 1) return;
+        bl_split_edge(static_cast<EDGE*>(circle[0]), position(-5, 0, 5));
+        if (pieces == 3) {
+            ENTITY_LIST halves = edges_along(cylinder.body, on_top);
+            for (int i = 0; i < halves.count(); ++i) {
+                auto* e = static_cast<EDGE*>(halves[i]);
+                if (e->mid_pos().y() < 0) bl_split_edge(e, position(0, -5, 5));
+            }
+        }
+        top = edges_along(cylinder.body, on_top);
+        EXPECT_EQ(top.count(), pieces);
+    }
+};
+
+// The volume a convex round takes from the circle's edge when its radius runs linearly in the
+// defining curve's parameter from a at the curve's start to b at its end, one period on: each
+// half-plane through the axis at angle theta cuts the round's section (1 - pi/4) r^2 with its
+// centroid at R - c r from the axis, so the volume is the integral of that over theta (Pappus
+// for each slice), taken numerically along the curve, theta measured from its points.
+double swept_round_on_circle(const curve& def, double R, double a, double b) {
+    const interval range = def.param_range();
+    const double v0 = range.start_pt(), period = def.param_period();
+    const int n = 20000;
+    const double c = (10 - 3 * M_PI) / (12 - 3 * M_PI);  // the unit section's centroid from its corner
+    double total = 0.0;
+    position last = def.eval_position(v0);
+    for (int i = 1; i <= n; ++i) {
+        const double v = v0 + period * i / n;
+        const position p = def.eval_position(v);
+        double turn = std::atan2(p.y(), p.x()) - std::atan2(last.y(), last.x());
+        turn -= 2 * M_PI * std::round(turn / (2 * M_PI));
+        const double r = a + (b - a) * (i - 0.5) / n;
+        total += (1 - rounded_quarter_turn / 2) * r * r * (R - c * r) * std::fabs(turn);
+        last = p;
+    }
+    return total;
+}
+
+// The farthest that a point of the body's spline faces (a grid of 11 x 81 over each, the
+// points inside the face) lies from the round's true surface: in the half-plane through the axis
+// at the point, the circle of radius r about (R - r, 5 - r), r linear in the defining curve's
+// parameter from a at its start to b at its end. Beside the closing vertex, where the curve's
+// parameter is its start or its end, the nearer of the two.
+double farthest_off_the_round(BODY* body, const curve& def, double R, double a, double b) {
+    const double start = def.param_range().start_pt(), period = def.param_period();
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    double worst = 0.0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        const surface& s = f->geometry()->equation();
+        if (s.type() != spline_type) continue;
+        const par_box range = s.param_range();
+        for (int iu = 0; iu <= 10; ++iu) {
+            for (int iv = 0; iv <= 80; ++iv) {
+                const par_pos uv(range.u_range().start_pt() + range.u_range().length() * iu / 10,
+                                 range.v_range().start_pt() + range.v_range().length() * iv / 80);
+                const position p = s.eval_position(uv);
+                if (point_in_face(p, f) == point_outside) continue;
+                const double rho = std::hypot(p.x(), p.y());
+                double t = def.param(position(R * p.x() / rho, R * p.y() / rho, 5)) - start;
+                t -= period * std::floor(t / period);
+                double off = 1e300;
+                for (double along : {t, t < period / 2 ? t + period : t - period}) {
+                    if (along < -0.01 * period || along > 1.01 * period) continue;
+                    const double r = a + (b - a) * along / period;
+                    off = std::min(off, std::fabs(std::hypot(rho - (R - r), p.z() - (5 - r)) - r));
+                }
+                worst = std::max(worst, off);
+            }
+        }
+    }
+    return worst;
+}
+
+}  // namespace
+
+// A variable round set over a closed sequence on a defining curve of its own: the top circle of a
+// cylinder cut into two or three tangent pieces, smoothed to one periodic curve and given a
+// radius from a at the sequence's start to b at its end, all the way round. The inner vertices
+// run on level; at the closing vertex (x = 5, y = 0) the radius comes back from b to a, so the
+// two end pieces step there in the plane through the axis, one step face of (1 - pi/4) |b^2 -
+// a^2|. The volume is checked against the sections integrated round the curve. Mended: the
+// sheet was refused with VBL_BAD_SLICE, then BL_INCONS_SHEET: a piece's last slice was started
+// from its first one, on the far side of the circle, and settled on the wrong branch; its own
+// end inside the sequence was left out of the fit, so its section there missed the springs; and
+// its defining curve was cut at that end and its last span continued, in place of the
+// sequence's own curve running on.
+TEST(stepped_variable_rounds, a_closed_variable_sequence_steps_at_its_closing_vertex) {
+    started_blending started;
+    struct closed_case {
+        int pieces;
+        double a, b;
+        body_counts after;
+        int steps;
+    } cases[] = {{2, 1.0, 1.5, {6, 10, 7}, 1}, {3, 1.0, 1.5, {7, 13, 9}, 1}, {2, 1.5, 1.0, {6, 10, 7}, 1},
+                 {2, 1.0, 1.0, {4, 3, 3}, 0}};
+    for (const closed_case& k : cases) {
+        const std::string what = std::to_string(k.pieces) + " pieces, " + std::to_string(k.a) + " to " + std::to_string(k.b);
+        split_cylinder m(k.pieces);
+        CURVE* curve = nullptr;
+        EDGE* first = nullptr;
+        EDGE* last = nullptr;
+        ASSERT_TRUE(api_smooth_edges_to_curve(m.top, curve, first, last).ok()) << what;
+        ASSERT_TRUE(curve->equation().periodic()) << what;
+        ASSERT_TRUE(api_set_var_blends(m.top, k.a, k.b, 0, 0, curve, first, last).ok()) << what;
+        // The sequence starts and ends at the circle's own vertex.
+        const position closing(5, 0, 5);
+        ASSERT_LT((curve->equation().eval_position(curve->equation().param_range().start_pt()) - closing).len(), 1e-9);
+        const double lost = swept_round_on_circle(curve->equation(), 5.0, k.a, k.b);
+        // The curve goes with the blends once they are made.
+        const std::unique_ptr<::curve> def(curve->equation().make_copy());
+        outcome got = api_fix_blends(m.top);
+        ASSERT_TRUE(got.ok()) << what << ": " << got.error_ident() << " " << got.detail();
+        EXPECT_EQ(count_body(m.cylinder.body), k.after) << what;
+        double area = 0.0;
+        EXPECT_EQ(planar_faces_across_y(m.cylinder.body, 0.0, area), k.steps) << what;
+        EXPECT_NEAR(area, (1 - rounded_quarter_turn / 2) * std::fabs(k.b * k.b - k.a * k.a), 1e-5) << what;
+        // The spline faces follow the linear radius within the fit; the volume lies 6e-3 under the
+        // integral for every radius range (the fit of the sweep round the circle, not of the
+        // radius), and the springs beside the cylinder within 2.5e-4 of it.
+        EXPECT_LT(farthest_off_the_round(m.cylinder.body, *def, 5.0, k.a, k.b), resfit) << what;
+        expect_blended(m.cylinder.body, M_PI * 25 * 10 - lost, what.c_str(), 1e-2, 1e-6, resfit);
+    }
+}

@@ -1,9 +1,10 @@
 // Blends that step from one section to another at a tangent joint, through the public
-// functions: a chamfer beside a round (on the rounded-upright block's top loop, across the
-// tangent edges down its sides, and on tangent pieces of one straight edge), the concave loop
-// round the foot of a rounded boss, and variable rounds beside constant ones across the joints.
-// Where one section holds the other the larger's flat face runs between the two; where they
-// cross (a chamfer's chord through a round's arc) the request is refused, the body unchanged.
+// functions: a chamfer beside a round or beside a chamfer of other setbacks (on the
+// rounded-upright block's top loop, across the tangent edges down its sides, and on tangent
+// pieces of one straight edge), the concave loop round the foot of a rounded boss, and variable
+// rounds beside constant ones across the joints. Where one section holds the other the larger's
+// flat face runs between the two; where they cross (a chamfer's chord through a round's arc or
+// through another chamfer's chord) the request is refused, the body unchanged.
 // Each body made is checked (closed topology, edges on their faces, Euler's formula), measured
 // against its closed form and saved and restored.
 #include <gtest/gtest.h>
@@ -49,75 +50,187 @@ ENTITY_LIST listed(const ENTITY_LIST& lines, const ENTITY_LIST& arcs, bool arcs_
     return all;
 }
 
+// Chamfers each edge with setback `top` on the block's top face (z = 5) and `side` on its other
+// face, whichever side of the edge the top lies: a chamfer's left range is on the face of the
+// edge's forward coedge.
+void chamfer_top_and_side(const ENTITY_LIST& edges, double top, double side) {
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        COEDGE* c = e->coedge()->sense() == FORWARD ? e->coedge() : e->coedge()->partner();
+        FACE* left = c->loop()->face();
+        const surface& s = left->geometry()->equation();
+        const bool left_is_top = s.type() == plane_type &&
+                                 std::fabs(std::fabs(static_cast<const plane&>(s).normal().z()) - 1) < 1e-12 &&
+                                 std::fabs(static_cast<const plane&>(s).root_point().z() - 5) < 1e-12;
+        ENTITY_LIST one;
+        one.add(e);
+        ASSERT_TRUE(api_set_const_chamfers(one, left_is_top ? top : side, left_is_top ? side : top, 0, 0, 0, 0, 1, 1).ok());
+        const auto* chamfer = static_cast<const ATTRIB_FFBLEND*>(find_ffblend(e));
+        ASSERT_EQ(chamfer->left_face(), left);
+    }
+}
+
+// Two blends meeting at tangent joints: on the rounded-upright block the loop's lines first and
+// its arcs second (or the arcs first), eight joints across the tangent edges down the sides; or
+// on the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to 2.5, 2.5 to 5) the
+// first piece and the middle one, a joint across y = 0.
+enum joint_model { lines_then_arcs, arcs_then_lines, tangent_pieces };
+
+struct joint_pair {
+    std::unique_ptr<rounded_upright_block> block;
+    std::unique_ptr<three_tangent_pieces> pieces;
+    BODY* body = nullptr;
+    ENTITY_LIST first, second;
+    explicit joint_pair(joint_model on) {
+        if (on == tangent_pieces) {
+            pieces = std::make_unique<three_tangent_pieces>();
+            body = pieces->block.body;
+            first.add(pieces->first);
+            second.add(pieces->middle);
+            return;
+        }
+        block = std::make_unique<rounded_upright_block>();
+        body = block->block.body;
+        first = on == lines_then_arcs ? block->lines : block->arcs;
+        second = on == lines_then_arcs ? block->arcs : block->lines;
+    }
+    // The step faces across the joints and their area.
+    int step_faces(double& area) const {
+        return block ? joint_step_faces(body, area) : planar_faces_across_y(body, 0.0, area);
+    }
+};
+
+// A refused request: its error, and the body as it was before (counts, volume, soundness).
+void expect_refused(const outcome& fixed, const char* error, BODY* body, const body_counts& before, double volume,
+                    const std::string& what) {
+    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), error) << what;
+    EXPECT_EQ(count_body(body), before) << what;
+    EXPECT_NEAR(body_volume(body), volume, 1e-9) << what;
+    EXPECT_EQ(body_fault(body), "") << what;
+}
+
 }  // namespace
 
-// A chamfer of d (on both faces) beside a round of r at tangent joints: on the rounded-upright
-// block the loop's lines chamfered and its arcs rounded (eight joints across the tangent edges
-// down the sides), and on the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to
-// 2.5, 2.5 to 5) the first chamfered and the middle rounded (the last sharp: the round ends flat
-// there). At each joint the chamfer's chord and the round's arc lie in the plane across it: the
-// chamfer's triangle holds the arc when d >= r (at d = r the two share their corners and the step
-// face is the lens between chord and arc alone, with no straight sides: 16 fewer edges and
-// vertices on the block, 2 on the pieces), the round's region holds the chord when the chord
-// keeps out of the ball, d <= r (2 - sqrt 2); otherwise the chord crosses the arc, there is no
-// one face between them and the request is refused with the body unchanged. Each step face has
-// the area |d^2 / 2 - (1 - pi/4) r^2|. Mended: every such request was refused with
-// BL_INCONS_SHEET.
+// A chamfer (setback t on the top, s on the other face) beside a round of r at tangent joints:
+// on the rounded-upright block the loop's lines chamfered and its arcs rounded, or the arcs
+// chamfered and the lines rounded (eight joints across the tangent edges down the sides), and on
+// the 10-block's top edge in three tangent pieces (y from -5 to 0, 0 to 2.5, 2.5 to 5) the first
+// chamfered and the middle rounded (the last sharp: the round ends flat there). At each joint the
+// chamfer's chord and the round's arc lie in the plane across it: the chamfer's triangle holds
+// the arc when both setbacks are at least r (where one equals r the chord and the arc share that
+// corner, the two sheets' corners there become one and the step face loses that straight side:
+// 8 fewer edges and vertices on the block, 1 on the pieces; at t = s = r the step face is the
+// lens between chord and arc alone, 16 and 2 fewer), the round's region holds the chord when the
+// chord keeps out of the ball, t = s <= r (2 - sqrt 2); otherwise the chord crosses the arc, there
+// is no one face between them and the request is refused with the body unchanged. Each step face
+// has the area |t s / 2 - (1 - pi/4) r^2|; a chamfered arc loses its triangle swept about the
+// upright axis at its centroid, R - t / 3. Mended: every such request was refused with
+// BL_INCONS_SHEET, and a chamfer sharing one corner with the round's arc still was.
 TEST(tangent_joint_steps, a_chamfer_beside_a_round_steps_where_one_section_holds_the_other) {
     started_blending started;
     struct chamfer_case {
-        double d, r;
+        double t, s, r;
         bool builds;
         body_counts on_block, on_pieces;
-    } cases[] = {{1.0, 1.0, true, {26, 48, 24}, {10, 22, 14}},
-                 {1.5, 1.0, true, {26, 64, 40}, {10, 24, 16}},
-                 {0.5, 1.5, true, {26, 64, 40}, {10, 24, 16}},
-                 {1.0, 1.5, false, {}, {}}};
+    } cases[] = {{1.0, 1.0, 1.0, true, {26, 48, 24}, {10, 22, 14}},
+                 {1.5, 1.5, 1.0, true, {26, 64, 40}, {10, 24, 16}},
+                 {0.5, 0.5, 1.5, true, {26, 64, 40}, {10, 24, 16}},
+                 {1.0, 1.5, 1.0, true, {26, 56, 32}, {10, 23, 15}},
+                 {1.5, 1.0, 1.0, true, {26, 56, 32}, {10, 23, 15}},
+                 {1.0, 1.0, 1.5, false, {}, {}},
+                 {1.0, 0.5, 1.0, false, {}, {}}};
     for (const chamfer_case& k : cases) {
-        for (bool on_block : {true, false}) {
+        for (joint_model on : {lines_then_arcs, arcs_then_lines, tangent_pieces}) {
             for (bool round_first : {false, true}) {
-                std::unique_ptr<rounded_upright_block> block;
-                std::unique_ptr<three_tangent_pieces> pieces;
-                BODY* body = nullptr;
-                ENTITY_LIST chamfered, rounded;
-                if (on_block) {
-                    block = std::make_unique<rounded_upright_block>();
-                    body = block->block.body;
-                    chamfered = block->lines;
-                    rounded = block->arcs;
-                } else {
-                    pieces = std::make_unique<three_tangent_pieces>();
-                    body = pieces->block.body;
-                    chamfered.add(pieces->first);
-                    rounded.add(pieces->middle);
-                }
-                const std::string what = std::to_string(k.d) + " beside " + std::to_string(k.r) +
-                                         (on_block ? " on the block" : " on the pieces") +
-                                         (round_first ? ", round first" : "");
-                const body_counts before = count_body(body);
-                const double volume = body_volume(body);
-                ASSERT_TRUE(api_set_const_chamfers(chamfered, k.d, k.d, 0, 0, 0, 0, 1, 1).ok());
-                ASSERT_TRUE(api_set_const_rounds(rounded, k.r, 0, 0, 0, 0, 1, 1).ok());
-                ENTITY_LIST both = listed(chamfered, rounded, round_first);
-                outcome fixed = api_fix_blends(both);
+                joint_pair m(on);
+                const char* names[] = {" on the block's lines", " on the block's arcs", " on the pieces"};
+                const std::string what = "(" + std::to_string(k.t) + ", " + std::to_string(k.s) + ") beside " +
+                                         std::to_string(k.r) + names[on] + (round_first ? ", round first" : "");
+                const body_counts before = count_body(m.body);
+                const double volume = body_volume(m.body);
+                chamfer_top_and_side(m.first, k.t, k.s);
+                ASSERT_TRUE(api_set_const_rounds(m.second, k.r, 0, 0, 0, 0, 1, 1).ok());
+                outcome fixed = api_fix_blends(listed(m.first, m.second, round_first));
                 if (!k.builds) {
-                    EXPECT_STREQ(fixed.ok() ? "" : fixed.error_ident(), "BL_INCONS_SHEET") << what;
-                    EXPECT_EQ(count_body(body), before) << what;
-                    EXPECT_NEAR(body_volume(body), volume, 1e-9) << what;
-                    EXPECT_EQ(body_fault(body), "") << what;
+                    expect_refused(fixed, "BL_INCONS_SHEET", m.body, before, volume, what);
                     continue;
                 }
                 EXPECT_TRUE(fixed.ok()) << what << ": " << fixed.error_ident() << " " << fixed.detail();
                 if (!fixed.ok()) continue;
-                EXPECT_EQ(count_body(body), on_block ? k.on_block : k.on_pieces) << what;
+                EXPECT_EQ(count_body(m.body), on != tangent_pieces ? k.on_block : k.on_pieces) << what;
                 double area = 0.0;
-                const int steps = on_block ? joint_step_faces(body, area) : planar_faces_across_y(body, 0.0, area);
-                EXPECT_EQ(steps, on_block ? 8 : 1) << what;
-                EXPECT_NEAR(area, steps * std::fabs(k.d * k.d / 2 - quarter_loss * k.r * k.r), 1e-6) << what;
-                const double lost = on_block ? 4.0 * (10.0 - 2.0 * upright_radius) * k.d * k.d / 2.0 +
-                                                   4.0 * arc_round_volume(upright_radius, k.r, k.r, true)
-                                             : 5.0 * k.d * k.d / 2.0 + line_round_volume(2.5, k.r, k.r);
-                expect_blended(body, volume - lost, what.c_str(), 1e-9);
+                const int steps = m.step_faces(area);
+                EXPECT_EQ(steps, on != tangent_pieces ? 8 : 1) << what;
+                EXPECT_NEAR(area, steps * std::fabs(k.t * k.s / 2 - quarter_loss * k.r * k.r), 1e-6) << what;
+                const double triangle = k.t * k.s / 2;
+                const double line = 10.0 - 2.0 * upright_radius;
+                const double lost =
+                    on == lines_then_arcs   ? 4.0 * line * triangle + 4.0 * arc_round_volume(upright_radius, k.r, k.r, true)
+                    : on == arcs_then_lines ? 4.0 * (M_PI / 2) * (upright_radius - k.t / 3) * triangle +
+                                                  4.0 * line_round_volume(line, k.r, k.r)
+                                            : 5.0 * triangle + line_round_volume(2.5, k.r, k.r);
+                expect_blended(m.body, volume - lost, what.c_str(), 1e-9);
+            }
+        }
+    }
+}
+
+// Two chamfers at tangent joints, their setbacks matched face by face: on the rounded-upright
+// block the lines chamfered (top t1, side s1) and the arcs (top t2 on the top, s2 down the
+// upright's cylinder), and on the 10-block's three tangent pieces the first (t1, s1) and the
+// middle (t2, s2). Where the setbacks differ the two chords lie in the plane across the joint:
+// where one triangle holds the other (both setbacks of one at least the other's) the larger's
+// flat face runs between the chords, a quadrilateral, or a triangle with one straight side where
+// the setbacks on one face are equal (the two corners there become one: 8 fewer edges and
+// vertices on the block, 1 on the pieces); where the chords cross (one larger on the top, the
+// other down the side) there is no one face between them and the request is refused with the
+// body unchanged. One section on both runs on as before. Each step face has the area
+// |t1 s1 - t2 s2| / 2; each line loses t1 s1 / 2 along it, each arc its triangle swept about the
+// upright axis at its centroid, R - t2 / 3 (Pappus). Mended: every chamfer of other setbacks
+// beside another was refused with BL_INCONS_SHEET.
+TEST(tangent_joint_steps, two_chamfers_of_other_setbacks_step_where_one_section_holds_the_other) {
+    started_blending started;
+    struct chamfer_pair {
+        double t1, s1, t2, s2;
+        bool builds;
+        body_counts on_block, on_pieces;
+    } cases[] = {{1.0, 1.0, 0.5, 0.5, true, {26, 64, 40}, {10, 24, 16}},
+                 {0.5, 0.5, 1.0, 1.0, true, {26, 64, 40}, {10, 24, 16}},
+                 {1.0, 0.5, 1.0, 1.0, true, {26, 56, 32}, {10, 23, 15}},
+                 {1.0, 1.0, 0.5, 1.0, true, {26, 56, 32}, {10, 23, 15}},
+                 {1.0, 0.5, 1.0, 0.5, true, {18, 40, 24}, {8, 18, 12}},
+                 {1.0, 0.5, 0.5, 1.0, false, {}, {}}};
+    for (const chamfer_pair& k : cases) {
+        for (joint_model on : {lines_then_arcs, tangent_pieces}) {
+            for (bool second_first : {false, true}) {
+                joint_pair m(on);
+                const bool on_block = on != tangent_pieces;
+                const std::string what = "(" + std::to_string(k.t1) + ", " + std::to_string(k.s1) + ") beside (" +
+                                         std::to_string(k.t2) + ", " + std::to_string(k.s2) + ")" +
+                                         (on_block ? " on the block" : " on the pieces") +
+                                         (second_first ? ", listed the other way" : "");
+                const body_counts before = count_body(m.body);
+                const double volume = body_volume(m.body);
+                chamfer_top_and_side(m.first, k.t1, k.s1);
+                chamfer_top_and_side(m.second, k.t2, k.s2);
+                outcome fixed = api_fix_blends(listed(m.first, m.second, second_first));
+                if (!k.builds) {
+                    expect_refused(fixed, "BL_INCONS_SHEET", m.body, before, volume, what);
+                    continue;
+                }
+                EXPECT_TRUE(fixed.ok()) << what << ": " << fixed.error_ident() << " " << fixed.detail();
+                if (!fixed.ok()) continue;
+                EXPECT_EQ(count_body(m.body), on_block ? k.on_block : k.on_pieces) << what;
+                const double step = std::fabs(k.t1 * k.s1 - k.t2 * k.s2) / 2;
+                double area = 0.0;
+                const int steps = m.step_faces(area);
+                EXPECT_EQ(steps, step > 0 ? (on_block ? 8 : 1) : 0) << what;
+                EXPECT_NEAR(area, steps * step, 1e-6) << what;
+                const double lost =
+                    on_block ? 4.0 * (10.0 - 2.0 * upright_radius) * k.t1 * k.s1 / 2 +
+                                   4.0 * (M_PI / 2) * (upright_radius - k.t2 / 3) * k.t2 * k.s2 / 2
+                             : 5.0 * k.t1 * k.s1 / 2 + 2.5 * k.t2 * k.s2 / 2;
+                expect_blended(m.body, volume - lost, what.c_str(), 1e-9);
             }
         }
     }
@@ -289,3 +402,82 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<variable_case>& info) {
         return std::string(info.param.concave ? "concave" : "convex") + (info.param.on_arcs ? "_arcs" : "_lines");
     });
+
+// A variable round over a sequence that runs across the tangent joints between faces is not
+// built, and is refused with the body unchanged. On a curve of its own (one line and the arc
+// after it, the rest of the loop rounded 0.5, or the whole top loop as a closed sequence) the
+// sequence's curve, smooth to the second derivative, departs from the line and the arc by up to
+// 0.015, so the slices at the joint are not in the plane across it and the line's spring meets
+// the tangent edge past the joint (BL_INCONS_SHEET). Given as one request without a curve (each
+// piece its share of the radius) the line's end at its step to the round of 0.5 is not made
+// flat (BL_END_TOO_CMPLX).
+TEST(tangent_joint_steps, a_variable_sequence_across_the_tangent_joints_is_refused_and_changes_nothing) {
+    started_blending started;
+    struct refused_case {
+        const char* what;
+        bool whole_loop, own_curve;
+        const char* error;
+    } cases[] = {{"a line and an arc on their own curve", false, true, "BL_INCONS_SHEET"},
+                 {"the closed loop on its own curve", true, true, "BL_INCONS_SHEET"},
+                 {"a line and an arc shared out", false, false, "BL_END_TOO_CMPLX"}};
+    for (const refused_case& k : cases) {
+        rounded_upright_block m;
+        ENTITY_LIST sequence, rest, loop = m.loop();
+        auto* line = static_cast<EDGE*>(m.lines[0]);
+        sequence.add(line);
+        for (int i = 0; i < m.arcs.count() && !k.whole_loop; ++i) {
+            auto* arc = static_cast<EDGE*>(m.arcs[i]);
+            if (arc->start() == line->end() || arc->end() == line->end()) sequence.add(arc);
+        }
+        if (k.whole_loop) sequence = loop;
+        ASSERT_EQ(sequence.count(), k.whole_loop ? 8 : 2) << k.what;
+        for (int i = 0; i < loop.count(); ++i)
+            if (sequence.lookup(loop[i]) < 0) rest.add(loop[i]);
+        const body_counts before = count_body(m.block.body);
+        const double volume = body_volume(m.block.body);
+        CURVE* curve = nullptr;
+        EDGE* first = nullptr;
+        EDGE* last = nullptr;
+        if (k.own_curve) {
+            ASSERT_TRUE(api_smooth_edges_to_curve(sequence, curve, first, last).ok()) << k.what;
+        }
+        ASSERT_TRUE(api_set_var_blends(sequence, 1.0, 1.5, 0, 0, curve, first, last).ok()) << k.what;
+        if (rest.count() > 0) {
+            ASSERT_TRUE(api_set_const_rounds(rest, 0.5, 0, 0, 0, 0, 1, 1).ok()) << k.what;
+        }
+        expect_refused(api_fix_blends(loop), k.error, m.block.body, before, volume, k.what);
+    }
+}
+
+// The 10-block's uprights each with a variable round of its own, 2 to 2.5: the top loop's arcs
+// lie between the top and the variable rounds' faces, and the tangent edges down the sides are
+// those faces' springs, which lean as the radius grows, so the plane across a joint meets the
+// tangent edge at the joint's vertex only. Equal rounds run through the joints; rounds of unequal
+// radii on the lines and the arcs are taken as steps, but the arc's round (marched on the
+// variable face) ends with its springs on the top and on the side plane past the joint (x =
+// 2.975 for the joint at x = 3 with radius 0.5), neither on the tangent edge, so its end is not
+// made flat and no capping faces are found. Refused with BL_NO_CAP, the body unchanged.
+TEST(tangent_joint_steps, unequal_rounds_across_the_joints_beside_variable_uprights_are_refused_and_change_nothing) {
+    started_blending started;
+    for (const auto& [line_r, arc_r] : {std::pair{1.0, 0.5}, std::pair{0.5, 1.0}}) {
+        block_model block;
+        const ENTITY_LIST upright = edges_along(
+            block.body, [](const position& a, const position& b) { return std::fabs(a.z() - b.z()) > 1.0; });
+        ASSERT_EQ(upright.count(), 4);
+        set_variable_rounds(upright, 2.0, 2.5);
+        ASSERT_TRUE(api_fix_blends(upright).ok());
+        ENTITY_LIST top = block.top_edges(), lines, arcs;
+        for (int i = 0; i < top.count(); ++i) {
+            auto* e = static_cast<EDGE*>(top[i]);
+            (e->geometry()->equation().type() == straight_type ? lines : arcs).add(e);
+        }
+        ASSERT_EQ(lines.count(), 4);
+        ASSERT_EQ(arcs.count(), 4);
+        const body_counts before = count_body(block.body);
+        const double volume = body_volume(block.body);
+        ASSERT_TRUE(api_set_const_rounds(lines, line_r, 0, 0, 0, 0, 1, 1).ok());
+        ASSERT_TRUE(api_set_const_rounds(arcs, arc_r, 0, 0, 0, 0, 1, 1).ok());
+        expect_refused(api_fix_blends(top), "BL_NO_CAP", block.body, before, volume,
+                       std::to_string(line_r) + " beside " + std::to_string(arc_r));
+    }
+}

@@ -77,10 +77,12 @@ inline std::string sheet_fault(BODY* sheet) { return body_fault(sheet, 1e-6, /*o
 
 // The blended body's checks: a sound body of the expected volume (within `tolerance`, measured
 // to the relative accuracy `asked`, 0 for the full accuracy), which survives save and restore
-// with that volume.
-inline void expect_blended(BODY* body, double volume, const char* what, double tolerance = 1e-5, double asked = 0.0) {
+// with that volume; its edges on their faces within `on_face` (a fitted spring beside a curved
+// support lies within the fit, resfit, of it).
+inline void expect_blended(BODY* body, double volume, const char* what, double tolerance = 1e-5, double asked = 0.0,
+                           double on_face = 1e-6) {
     double accuracy = 0.0;
-    EXPECT_EQ(body_fault(body), "") << what;
+    EXPECT_EQ(body_fault(body, on_face), "") << what;
     EXPECT_NEAR(body_volume_to(body, asked, accuracy), volume, tolerance) << what;
     ENTITY* restored = save_and_restore(body, /*text=*/true, 200);
     ASSERT_NE(restored, nullptr) << what;

@@ -64,11 +64,14 @@ std::vector<FACE*>& stepped_flat_faces() {
 }
 
 // The section a blend ends with at v, for the steps between blends on tangent pieces: a round
-// of a radius there, or a constant chamfer.
+// of a radius there, or a constant chamfer with its setback on each of its two faces.
 struct end_section {
     bool chamfer = false;
     double radius = 0.0;  // a round's radius at v
     int convex = 0;
+    FACE* left = nullptr;  // a chamfer's faces and its setbacks on them
+    FACE* right = nullptr;
+    double left_setback = 0.0, right_setback = 0.0;
 };
 
 ATTRIB_VAR_BLEND* own_var_blend(EDGE* e) {
@@ -112,8 +115,10 @@ bool end_section_at(EDGE* e, VERTEX* v, end_section& section) {
     if (is_ATTRIB_CONST_CHAMFER(blend) && blend->identity() == ATTRIB_CONST_CHAMFER::class_type()) {
         auto* chamfer = static_cast<ATTRIB_CONST_CHAMFER*>(blend);
         if (!(chamfer->left_range() > resabs && chamfer->right_range() > resabs)) return false;
-        section = {true, 0.0, chamfer->convex()};
-        return true;
+        const ATTRIB_CONST_CHAMFER* reading = chamfer;
+        section = {true, 0.0, chamfer->convex(), reading->left_face(), reading->right_face(), chamfer->left_range(),
+                   chamfer->right_range()};
+        return section.left != nullptr && section.right != nullptr && section.left != section.right;
     }
     ATTRIB_VAR_BLEND* var = own_var_blend(e);
     if (var == nullptr || e->start() == e->end()) return false;
@@ -163,6 +168,21 @@ bool end_inside_faces(const segend* end, EDGE* tangent_edge) {
 
 CURVE* straight_between(const position& from, const position& to) {
     return make_curve(straight(from, normalise(to - from)));
+}
+
+// Whether two chamfers at a joint end with other sections there: their setbacks matched face
+// by face, on the face the two pieces share and on their other faces (the same face on tangent
+// pieces of one edge, the faces on either side of the tangent edge across a joint between
+// faces). Chamfers of one section run on into each other or not as before.
+bool chamfers_differ(const end_section& here, const end_section& there) {
+    auto setback_on = [](const end_section& s, FACE* f) { return f == s.left ? s.left_setback : s.right_setback; };
+    auto holds = [](const end_section& s, FACE* f) { return f == s.left || f == s.right; };
+    FACE* shared = holds(there, here.left) ? here.left : holds(there, here.right) ? here.right : nullptr;
+    if (shared == nullptr) return false;
+    FACE* here_other = shared == here.left ? here.right : here.left;
+    FACE* there_other = shared == there.left ? there.right : there.left;
+    return std::abs(setback_on(here, shared) - setback_on(there, shared)) > resabs ||
+           std::abs(setback_on(here, here_other) - setback_on(there, there_other)) > resabs;
 }
 
 }  // namespace
@@ -237,9 +257,8 @@ int steps_to_other_round(EDGE* blended, VERTEX* v) {
     end_section here, there;
     if (!end_section_at(blended, v, here) || !end_section_at(other, v, there)) return 0;
     if (here.convex != there.convex) return 0;
-    // Two chamfers run on into each other or not as before; a chamfer beside a round always
-    // ends with another section.
-    if (here.chamfer && there.chamfer) return 0;
+    if (here.chamfer && there.chamfer) return chamfers_differ(here, there) ? 1 : 0;
+    // A chamfer beside a round always ends with another section.
     if (here.chamfer != there.chamfer) return 1;
     return std::abs(here.radius - there.radius) > resabs ? 1 : 0;
 }
@@ -432,39 +451,46 @@ void lose_straight_side(COEDGE* c) {
 }
 
 // The larger end takes the smaller's section as the inner edge of its flat face, which then
-// runs between the two sections; the smaller's flat face goes. The smaller's corners lie on
-// the larger's straight sides, or (a chamfer's chord beside a round's arc of the same setbacks)
-// at the larger section's own corners, where the flat face becomes the region between the two
-// sections alone.
+// runs between the two sections; the smaller's flat face goes. Each of the smaller's corners
+// lies on the larger's straight side there, or at the larger section's own corner (a chamfer's
+// chord beside a round's arc, or another chamfer's chord, of the same setback on that face):
+// there the two sheets' corner vertices become one and that straight side goes, so the flat
+// face is bounded by the two sections alone where both corners are shared (a lens) and by the
+// two and one straight side where one is.
 bool join_step(const flat_end& big, const flat_end& small) {
     COEDGE* small_blend_side = small.arc->partner();
     const position s0 = small.arc->start_pos(), s1 = small.arc->end_pos();
-    const bool on_sides = on_segment(big.into, s0) && on_segment(big.out_of, s1);
-    const bool at_corners = (s0 - big.into->start_pos()).len() < resabs && (s1 - big.out_of->end_pos()).len() < resabs;
-    if (!(on_sides || at_corners) || !section_inside(big, small)) return false;
+    const bool first_shared = (s0 - big.into->start_pos()).len() < resabs;
+    const bool last_shared = (s1 - big.out_of->end_pos()).len() < resabs;
+    if (!(first_shared || on_segment(big.into, s0)) || !(last_shared || on_segment(big.out_of, s1)) ||
+        !section_inside(big, small))
+        return false;
     EDGE* section = small.arc->edge();
     const REVBIT sense = small.arc->sense();
     VERTEX* first = small.arc->start();
     VERTEX* last = small.arc->end();
     kf(small.face, /*delete_free_edges=*/1);
-    COEDGE* inner = nullptr;
-    if (on_sides) {
-        move_sheet_edge_end(big.into, big.corner, first);
-        move_sheet_edge_end(big.out_of, big.corner, last);
-        inner = new COEDGE(section, sense, big.into, big.out_of);
-        inner->set_owner(big.into->owner());
-        if (big.corner->count_edges() == 0) big.corner->lose();
-    } else {
-        LOOP* loop = big.arc->loop();
+    LOOP* loop = big.arc->loop();
+    COEDGE* before = big.into;
+    COEDGE* after = big.out_of;
+    if (first_shared) {
         merge_sheet_vertex(big.face, first, big.into->start());
-        merge_sheet_vertex(big.face, last, big.out_of->end());
         lose_straight_side(big.into);
-        lose_straight_side(big.out_of);
-        if (big.corner->count_edges() == 0) big.corner->lose();
-        inner = new COEDGE(section, sense, big.arc, big.arc);
-        inner->set_owner(loop);
-        loop->set_start(big.arc);
+        before = big.arc;
+    } else {
+        move_sheet_edge_end(big.into, big.corner, first);
     }
+    if (last_shared) {
+        merge_sheet_vertex(big.face, last, big.out_of->end());
+        lose_straight_side(big.out_of);
+        after = big.arc;
+    } else {
+        move_sheet_edge_end(big.out_of, big.corner, last);
+    }
+    if (big.corner->count_edges() == 0) big.corner->lose();
+    COEDGE* inner = new COEDGE(section, sense, before, after);
+    inner->set_owner(loop);
+    loop->set_start(big.arc);
     big.face->set_bound(nullptr);
     Combine_shells(small_blend_side, inner);
     return true;

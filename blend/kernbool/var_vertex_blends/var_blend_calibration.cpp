@@ -246,7 +246,21 @@ int ATTRIB_VAR_BLEND::extend_def_crv() {
     bs3_curve before = neighbour_piece(1, d.eval_position(V.start_pt()));
     bs3_curve after = neighbour_piece(0, d.eval_position(V.end_pt()));
     if (!before && !after) return 1;
-    bs3_curve b = bs3_curve_make_cur(d, V.start_pt(), V.end_pt(), resfit);
+    // At an end inside its sequence the sequence's own curve runs on past the blend's range (on
+    // round the closing vertex of a periodic one): the blend's curve keeps it there, as far again
+    // as the blend's own length within the curve's range, in place of a continued end span.
+    EDGE* e = static_cast<EDGE*>(owner());
+    auto inside_sequence = [&](int at_start) {
+        return ((at_start != 0) == (edge_sense_ == 0) ? edge_seq_start() : edge_seq_end()) != e;
+    };
+    const bool inner_start = inside_sequence(1), inner_end = inside_sequence(0);
+    const interval whole = d.param_range();
+    const bool bounded = !d.periodic() && whole.finite();
+    const double lo = inner_start ? (bounded ? std::max(whole.start_pt(), V.start_pt() - V.length()) : V.start_pt() - V.length())
+                                  : V.start_pt();
+    const double hi = inner_end ? (bounded ? std::min(whole.end_pt(), V.end_pt() + V.length()) : V.end_pt() + V.length())
+                                : V.end_pt();
+    bs3_curve b = bs3_curve_make_cur(d, lo, hi, resfit);
     if (b && before) {
         const interval pr = bs3_curve_range(before);
         bs3_curve_reparam(V.start_pt() - pr.length(), V.start_pt(), before);
@@ -266,10 +280,11 @@ int ATTRIB_VAR_BLEND::extend_def_crv() {
     // A free end (no neighbour there: the blend ends against a face) continues the end span
     // beyond the blend's own range, as the edge's curve did: the far slices past that end are
     // taken before the defining curve is grown to the marched range.
-    if (b && (!before || !after)) {
+    const bool free_start = !before && !inner_start, free_end = !after && !inner_end;
+    if (b && (free_start || free_end)) {
         const interval pr = bs3_curve_range(b);
         const double grow = V.length();
-        bs3_curve_extend(b, interval(before ? pr.start_pt() : pr.start_pt() - grow, after ? pr.end_pt() : pr.end_pt() + grow));
+        bs3_curve_extend(b, interval(free_start ? pr.start_pt() - grow : pr.start_pt(), free_end ? pr.end_pt() + grow : pr.end_pt()));
     }
     bs3_curve_delete(before);
     bs3_curve_delete(after);

@@ -364,6 +364,9 @@ ffblend_geom* ATTRIB_VAR_BLEND::find_ffblend_geometry(int, int, segend* start, s
 
     const double v_lo = list.beginning()->v, v_hi = list.end()->v;
     const bool had_first = list.first_slice() != nullptr, had_last = list.last_slice() != nullptr;
+    // The old last slice starts the fresh one there: a slice started from the far end of a blend
+    // that runs round much of a circle can settle on the wrong side of it.
+    const std::unique_ptr<v_bl_contacts> old_hi(new v_bl_contacts(*list.end()));
     list.remove_all();
     blend_surf_->clear_cache();
     {
@@ -385,23 +388,29 @@ ffblend_geom* ATTRIB_VAR_BLEND::find_ffblend_geometry(int, int, segend* start, s
     v_bl_contacts* lo = blend_surf_->eval_springs(v_lo, 1, nullptr);
     if (!lo) raise_vrbl(7);
     list.add(lo);
-    v_bl_contacts* hi = blend_surf_->eval_springs(v_hi, 1, lo);
+    v_bl_contacts* hi = blend_surf_->eval_springs(v_hi, 1, old_hi.get());
     if (!hi) raise_vrbl(7);
     list.add(hi);
     if (had_first) list.set_first(lo);
     if (had_last) list.set_last(hi);
     // Slices at the blend's own ends inside the marched range where a tangent neighbour
     // continues it: the fit passes exactly through the sections there, so that the neighbour's
-    // section (a constant round's exact arc) is met within resabs, not within the fit.
-    const interval ends = rad_param_range();
-    for (int at_start : {1, 0}) {
-        const double at = at_start ? ends.start_pt() : ends.end_pt();
-        int n_at_start = 0;
-        if (!ends.finite() || !(at > v_lo + resnor && at < v_hi - resnor) || list.locate(at, resnor) ||
-            !find_next_smooth_blend(at_start, &n_at_start))
-            continue;
-        if (v_bl_contacts* s = blend_surf_->eval_springs(at, 1, lo)) list.add(s);
-        else raise_vrbl(7);
+    // section (a constant round's exact arc) is met within resabs, not within the fit. A piece
+    // of a sequence on a defining curve of its own has its radius parameters at the sequence's
+    // ends: its own ends, where the next piece of the sequence takes over, are its v range's.
+    const interval own = v_param_range();
+    const bool in_sequence = edge_seq_start() != edge_seq_end();
+    for (const interval& ends : {rad_param_range(), in_sequence ? own : interval()}) {
+        for (int at_start : {1, 0}) {
+            if (!ends.finite() || ends.empty()) continue;
+            const double at = at_start ? ends.start_pt() : ends.end_pt();
+            int n_at_start = 0;
+            if (!(at > v_lo + resnor && at < v_hi - resnor) || list.locate(at, resnor) ||
+                !find_next_smooth_blend(at_start, &n_at_start))
+                continue;
+            if (v_bl_contacts* s = blend_surf_->eval_springs(at, 1, at - v_lo <= v_hi - at ? lo : hi)) list.add(s);
+            else raise_vrbl(7);
+        }
     }
 
     if (!march(resfit)) raise_vrbl(2);
