@@ -92,6 +92,8 @@ public:
     const std::vector<input_face>& faces() const { return faces_; }
     // The box of the input the face did not come from, grown by `margin`.
     const box& other_input_box(const input_face& f) const { return f.from_blank ? tool_box_ : blank_box_; }
+    // The tool's box as it was (model space).
+    const box& tool_box() const { return tool_box_; }
     // Whether the result's coedge (placed by t) is an input's coedge as it was (same coedge,
     // sense, ends and middle) whose edge's box, grown by `margin`, misses the other input's box:
     // beside it the result's face is the input face as it was, away from the other input.
