@@ -698,8 +698,22 @@ loops_kept_in_place check_faces_in_place(BODY* result, const boolean_input_copie
         const std::vector<LOOP*> old_loops = s.loops();
         proved.as_they_were.insert(old_loops.begin(), old_loops.end());
         std::vector<box>& gained = proved.gained[s.face()];
-        for (LOOP* l = s.face()->loop(); l != nullptr; l = l->next())
-            if (proved.as_they_were.count(l) == 0) gained.push_back(get_loop_box(l));
+        // A loop's box is its edges' (as the face's box finds it, from the edges' own boxes).
+        box gained_bounds;
+        for (LOOP* l = s.face()->loop(); l != nullptr; l = l->next()) {
+            if (proved.as_they_were.count(l) != 0) continue;
+            box b;
+            for (COEDGE* c : result_check::loop_coedges(l))
+                if (c->edge() != nullptr) b |= get_edge_box(c->edge());
+            gained.push_back(b);
+            gained_bounds |= b;
+        }
+        // A plane face's box is its loops' boxes together: with its loops as they were unchanged,
+        // it is its box as it was with the gained loops' boxes, found here without a walk round
+        // every old loop (the structure and face tests read it).
+        const face_with_loops* as_it_was = copies.face_as_it_was(s.face());
+        if (as_it_was != nullptr && s.face()->bound() == nullptr && as_it_was->bounds.finite())
+            s.face()->set_bound(new box(as_it_was->bounds | gained_bounds));
     }
     return proved;
 }

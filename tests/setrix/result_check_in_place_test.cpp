@@ -298,7 +298,22 @@ protected:
     LOOP* gained = nullptr;
 };
 
-TEST_F(DrilledPlateKeptInPlace, ARightDrillPasses) { EXPECT_EQ(whole_check(), "no error"); }
+// The right drill passes. The top's box, cleared, is found by the check from its box as it was
+// and its gained loop's box: the same box as its loops give (found again after clearing it).
+TEST_F(DrilledPlateKeptInPlace, ARightDrillPasses) {
+    reset_boxes(top->face);
+    ASSERT_EQ(top->face->bound(), nullptr);
+    EXPECT_EQ(whole_check(), "no error");
+    ASSERT_NE(top->face->bound(), nullptr);
+    const box set = *top->face->bound();
+    reset_boxes(top->face);
+    const box found = get_face_box(top->face);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(set.low().coordinate(i), found.low().coordinate(i));
+        EXPECT_EQ(set.high().coordinate(i), found.high().coordinate(i));
+    }
+    EXPECT_LT(set.high().x(), 20.1);  // the plate's top, not more
+}
 
 // The loop test passes over pairs of the top's old loops, found unchanged, but tests the drill's
 // hole against them: moved across the old hole at (7, 7), it is refused. An old hole's vertex
