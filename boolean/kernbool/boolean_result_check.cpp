@@ -265,12 +265,19 @@ double coedge_extent(COEDGE* c) {
 // Coedges of an input kept as they were, away from the other input (`kept`), are passed over:
 // beside them the face is the input's face as it was, whose points and sides class as the
 // input's own, so the samples go beside the edges the Boolean made or cut.
+// Coedges of loops in `unchanged_loops` (held as they were by a face kept in place, found
+// unchanged bit for bit) are known to be the input's as they were without finding their shapes.
 void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples,
-                         const result_check::kept_faces* kept = nullptr, double offset = 0) {
+                         const result_check::kept_faces* kept = nullptr, double offset = 0,
+                         const std::unordered_set<const LOOP*>* unchanged_loops = nullptr) {
     if (face->geometry() == nullptr) return;
     const surface& surf = face->geometry()->equation();
     std::vector<COEDGE*> coedges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        const bool unchanged = unchanged_loops != nullptr && unchanged_loops->count(l) != 0;
+        auto kept_apart = [&](COEDGE* c, double margin) {
+            return unchanged ? kept->unchanged_coedge_kept_apart(c, t, margin) : kept->coedge_kept_apart(c, t, margin);
+        };
         for (COEDGE* c : result_check::loop_coedges(l)) {
             // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
             // Each of the two chords of the coedge's extent lies in its edge's box, so the extent
@@ -282,8 +289,8 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
             }
             const double most_extent =
                 c->edge() != nullptr ? 2.0 * get_edge_box(c->edge()).diagonal() : 0.0;
-            if (std::isfinite(most_extent) && kept->coedge_kept_apart(c, t, offset + 0.05 * most_extent)) continue;
-            if (!kept->coedge_kept_apart(c, t, offset + 0.05 * coedge_extent(c))) coedges.push_back(c);
+            if (std::isfinite(most_extent) && kept_apart(c, offset + 0.05 * most_extent)) continue;
+            if (!kept_apart(c, offset + 0.05 * coedge_extent(c))) coedges.push_back(c);
         }
     }
     const std::size_t count = coedges.size();
@@ -754,7 +761,7 @@ void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_co
             beyond_the_tool = [tool_reach](const position& p) { return !tool_reach.contains(p); };
         }
         std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t, interior_points_per_face, beyond_the_tool);
-        sample_beside_edges(static_cast<FACE*>(e), t, samples, inputs.faces(), offset);
+        sample_beside_edges(static_cast<FACE*>(e), t, samples, inputs.faces(), offset, &proved.as_they_were);
         for (face_sample s : samples) {
             auto blank = blank_query.classify_with_sides(s.point, s.normal, offset);
             auto tool = tool_query.classify_with_sides(s.point, s.normal, offset);

@@ -98,6 +98,9 @@ public:
     // sense, ends and middle) whose edge's box, grown by `margin`, misses the other input's box:
     // beside it the result's face is the input face as it was, away from the other input.
     bool coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
+    // The same for a coedge found unchanged already, bit for bit (of a loop that a face kept in
+    // place holds as it was): its shape is not found again, only its edge's box is tested.
+    bool unchanged_coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
 
 private:
     void gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank);
