@@ -265,12 +265,19 @@ double coedge_extent(COEDGE* c) {
 // Coedges of an input kept as they were, away from the other input (`kept`), are passed over:
 // beside them the face is the input's face as it was, whose points and sides class as the
 // input's own, so the samples go beside the edges the Boolean made or cut.
+// Coedges of loops in `unchanged_loops` (held as they were by a face kept in place, found
+// unchanged bit for bit) are known to be the input's as they were without finding their shapes.
 void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& samples,
-                         const result_check::kept_faces* kept = nullptr, double offset = 0) {
+                         const result_check::kept_faces* kept = nullptr, double offset = 0,
+                         const std::unordered_set<const LOOP*>* unchanged_loops = nullptr) {
     if (face->geometry() == nullptr) return;
     const surface& surf = face->geometry()->equation();
     std::vector<COEDGE*> coedges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+        const bool unchanged = unchanged_loops != nullptr && unchanged_loops->count(l) != 0;
+        auto kept_apart = [&](COEDGE* c, double margin) {
+            return unchanged ? kept->unchanged_coedge_kept_apart(c, t, margin) : kept->coedge_kept_apart(c, t, margin);
+        };
         for (COEDGE* c : result_check::loop_coedges(l)) {
             // The sample lies 2% of the coedge's length into the face, its sides `offset` off it.
             // Each of the two chords of the coedge's extent lies in its edge's box, so the extent
@@ -282,8 +289,8 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
             }
             const double most_extent =
                 c->edge() != nullptr ? 2.0 * get_edge_box(c->edge()).diagonal() : 0.0;
-            if (std::isfinite(most_extent) && kept->coedge_kept_apart(c, t, offset + 0.05 * most_extent)) continue;
-            if (!kept->coedge_kept_apart(c, t, offset + 0.05 * coedge_extent(c))) coedges.push_back(c);
+            if (std::isfinite(most_extent) && kept_apart(c, offset + 0.05 * most_extent)) continue;
+            if (!kept_apart(c, offset + 0.05 * coedge_extent(c))) coedges.push_back(c);
         }
     }
     const std::size_t count = coedges.size();
@@ -660,18 +667,62 @@ struct result_faces {
     }
 };
 
+// What the test of the faces kept in place proved of those the Boolean may add loops to: each
+// holds its loops as they were, unchanged (a sound input's loops), and the loops it gained, each
+// with its box (model space; the result has no transform). The later tests need then look only
+// where the Boolean worked: the loops it added, and the places of the face they reach.
+struct loops_kept_in_place {
+    std::unordered_set<const LOOP*> as_they_were;
+    std::unordered_map<const FACE*, std::vector<box>> gained;
+    // Whether the point lies outside the boxes of every loop the face gained, grown by `margin`:
+    // there the face holds what the face as it was holds.
+    bool beyond_gained_loops(const FACE* face, const position& p, double margin) const {
+        const auto it = gained.find(face);
+        if (it == gained.end()) return false;
+        // A loop without a bounded box (broken, or without coedges) could hold anything.
+        for (const box& b : it->second)
+            if (b.empty() || !b.finite() || b.enlarged(margin).contains(p)) return false;
+        return true;
+    }
+};
+
 // The blank's faces kept in place must all be in the result, unchanged: each lies apart from
 // the tool and bounds the region of a union or a difference everywhere, so a right result holds
 // it as it was. One lost or changed (or moved with the result) is a part of the blank's boundary
 // missing from the result, and nothing else is known of it as it was.
-void check_faces_in_place(BODY* result, const boolean_input_copies& copies, const std::vector<FACE*>& faces_now) {
-    if (!copies.partial()) return;
+loops_kept_in_place check_faces_in_place(BODY* result, const boolean_input_copies& copies,
+                                         const std::vector<FACE*>& faces_now) {
+    loops_kept_in_place proved;
+    if (!copies.partial()) return proved;
     if (result->transform() != nullptr) refuse("a part of an input's boundary missing from the result");
     const std::unordered_set<const FACE*> faces(faces_now.begin(), faces_now.end());
     // A face the tool reached away from its loops keeps them as they were, beside its new loops.
     for (const result_check::face_structure& s : copies.in_place())
         if (faces.count(s.face()) == 0 || !s.stands_as_it_was())
             refuse("a part of an input's boundary missing from the result");
+    for (const result_check::face_structure& s : copies.in_place()) {
+        if (!s.loops_may_be_added()) continue;
+        const std::vector<LOOP*> old_loops = s.loops();
+        proved.as_they_were.insert(old_loops.begin(), old_loops.end());
+        std::vector<box>& gained = proved.gained[s.face()];
+        // A loop's box is its edges' (as the face's box finds it, from the edges' own boxes).
+        box gained_bounds;
+        for (LOOP* l = s.face()->loop(); l != nullptr; l = l->next()) {
+            if (proved.as_they_were.count(l) != 0) continue;
+            box b;
+            for (COEDGE* c : result_check::loop_coedges(l))
+                if (c->edge() != nullptr) b |= get_edge_box(c->edge());
+            gained.push_back(b);
+            gained_bounds |= b;
+        }
+        // A plane face's box is its loops' boxes together: with its loops as they were unchanged,
+        // it is its box as it was with the gained loops' boxes, found here without a walk round
+        // every old loop (the structure and face tests read it).
+        const face_with_loops* as_it_was = copies.face_as_it_was(s.face());
+        if (as_it_was != nullptr && s.face()->bound() == nullptr && as_it_was->bounds.finite())
+            s.face()->set_bound(new box(as_it_was->bounds | gained_bounds));
+    }
+    return proved;
 }
 
 }  // namespace
@@ -680,7 +731,7 @@ namespace {
 
 // The face test, with the blank's faces kept in place found unchanged already.
 void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs,
-                            const result_faces& gathered, input_queries& queries) {
+                            const result_faces& gathered, input_queries& queries, const loops_kept_in_place& proved) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     const double offset = inputs.side_offset();
@@ -700,8 +751,17 @@ void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_co
                 refuse("a face whose outward normal does not point out of the result");
             continue;
         }
-        std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t, interior_points_per_face);
-        sample_beside_edges(static_cast<FACE*>(e), t, samples, inputs.faces(), offset);
+        // A face kept in place that gained loops is the face as it was (a sound input's face) away
+        // from them: its places beyond the tool's reach lie on the blank and outside the tool, sides
+        // and all, as its own faces apart from the tool do, and pass untested. Beside the gained
+        // loops, and in the tool's reach, it is sampled as any face.
+        place_settled beyond_the_tool;
+        if (proved.gained.count(e) != 0 && inputs.faces() != nullptr) {
+            const box tool_reach = inputs.faces()->tool_box().enlarged(2 * offset);
+            beyond_the_tool = [tool_reach](const position& p) { return !tool_reach.contains(p); };
+        }
+        std::vector<face_sample> samples = sample_face(static_cast<FACE*>(e), t, interior_points_per_face, beyond_the_tool);
+        sample_beside_edges(static_cast<FACE*>(e), t, samples, inputs.faces(), offset, &proved.as_they_were);
         for (face_sample s : samples) {
             auto blank = blank_query.classify_with_sides(s.point, s.normal, offset);
             auto tool = tool_query.classify_with_sides(s.point, s.normal, offset);
@@ -731,9 +791,9 @@ void faces_bound_the_region(BODY* result, BOOL_TYPE type, const boolean_input_co
 void check_boolean_faces(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const result_faces gathered(result, inputs);
-    check_faces_in_place(result, inputs, gathered.faces);
+    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered.faces);
     input_queries queries(inputs);
-    faces_bound_the_region(result, type, inputs, gathered, queries);
+    faces_bound_the_region(result, type, inputs, gathered, queries, proved);
 }
 
 // What the result must hold beyond its own faces: the inputs' boundary that bounds the region
@@ -817,7 +877,7 @@ namespace {
 
 // The coverage test, with the blank's faces kept in place found unchanged already.
 void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs,
-                          const result_faces& gathered, input_queries& queries) {
+                          const result_faces& gathered, input_queries& queries, const loops_kept_in_place& proved) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const double offset = inputs.side_offset();
     // An input face can bound the region over a small part of it only (a torus just reaching
@@ -868,9 +928,13 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         const bool outside_other_settles =
             known != nullptr && (type == bool_intersect || (type == bool_subtract && !known->from_blank));
         const box other_reach = known != nullptr ? kept->other_input_box(*known).enlarged(2 * offset) : box();
+        // A face kept in place that gained loops holds its loops as they were (proved): a place of
+        // the face as it was beyond the boxes of the loops it gained lies on it.
+        const bool kept_with_loops = holder != nullptr && proved.gained.count(holder) != 0;
         const place_settled on_holder = [&](const position& p) {
             if (outside_other_settles && !other_reach.contains(p)) return true;
             if (holder == nullptr) return false;
+            if (kept_with_loops && proved.beyond_gained_loops(holder, p, 2 * offset)) return true;
             const face_hold h = face_holds(holder, on_result.local(p));
             if (h == face_hold::off) off_holder.push_back(p);
             return h == face_hold::on;
@@ -896,9 +960,9 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
 void check_boolean_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copies& inputs) {
     if (!inputs.kept() || !regularised(type) || result == nullptr) return;
     const result_faces gathered(result, inputs);
-    check_faces_in_place(result, inputs, gathered.faces);
+    const loops_kept_in_place proved = check_faces_in_place(result, inputs, gathered.faces);
     input_queries queries(inputs);
-    result_covers_inputs(result, type, inputs, gathered, queries);
+    result_covers_inputs(result, type, inputs, gathered, queries, proved);
 }
 
 void check_lumps_apart(BODY* result) {
@@ -1337,14 +1401,16 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
     // The result's faces, and the input face each is unchanged, found once for the loop, face and
     // coverage tests (nothing changes while the result is checked).
     std::optional<result_faces> gathered;
+    // The blank's faces kept in place stand for it as it was only while they are unchanged: found
+    // so first, so that the loop test takes the loops they hold as they were as a sound input's.
+    loops_kept_in_place proved;
     if (result != nullptr && copies.kept()) {
         gathered.emplace(result, copies);
-        check_face_loops(result, &copies, gathered->faces, gathered->unchanged);
+        if (regularised(type)) proved = check_faces_in_place(result, copies, gathered->faces);
+        check_face_loops(result, &copies, gathered->faces, gathered->unchanged, &proved.as_they_were);
     } else {
         check_face_loops(result, nullptr);
     }
-    // The blank's faces kept in place stand for it as it was only while they are unchanged.
-    if (result != nullptr && copies.kept() && regularised(type)) check_faces_in_place(result, copies, gathered->faces);
     if (inputs.measured && regularised(type)) {
         // Inputs measured coarsely are measured again, finely, from their copies when the coarse
         // measurements do not already settle the volume.
@@ -1358,7 +1424,7 @@ void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volume
         return;
     }
     input_queries queries(copies);
-    faces_bound_the_region(result, type, copies, *gathered, queries);
-    result_covers_inputs(result, type, copies, *gathered, queries);
+    faces_bound_the_region(result, type, copies, *gathered, queries, proved);
+    result_covers_inputs(result, type, copies, *gathered, queries, proved);
     check_sheets_and_wires(result, type, copies);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "crossor/containment.hxx"
@@ -19,6 +20,7 @@
 
 class BODY;
 class FACE;
+class LOOP;
 namespace result_check {
 class kept_faces;
 class face_structure;
@@ -199,9 +201,12 @@ void check_sheets_and_wires(BODY* result, BOOL_TYPE type, const boolean_input_co
 // docs/booleans.md, "Checking the result".
 void check_face_loops(BODY* result, const boolean_input_copies* copies = nullptr);
 // The same over the result's faces gathered already (faces_of order), with the input face each
-// one is unchanged (null where it is not), as the whole check finds them once.
+// one is unchanged (null where it is not), as the whole check finds them once. `as_they_were`,
+// when given, names loops of faces kept in place that were found unchanged, a sound input's
+// loops: two of them are not tested against each other (the loops gained beside them are).
 void check_face_loops(BODY* result, const boolean_input_copies* copies, const std::vector<FACE*>& faces,
-                      const std::vector<const result_check::input_face*>& unchanged);
+                      const std::vector<const result_check::input_face*>& unchanged,
+                      const std::unordered_set<const LOOP*>* as_they_were = nullptr);
 
 // Every check above, as the one-call and the staged Boolean both run them before success.
 void check_whole_result(BODY* result, BOOL_TYPE type, const boolean_input_volumes& inputs,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "crossor/face_loops.hxx"
@@ -44,15 +45,19 @@ void check_face_loops(BODY* result, const boolean_input_copies* copies) {
 }
 
 void check_face_loops(BODY* result, const boolean_input_copies* copies, const std::vector<FACE*>& faces,
-                      const std::vector<const result_check::input_face*>& unchanged) {
+                      const std::vector<const result_check::input_face*>& unchanged,
+                      const std::unordered_set<const LOOP*>* as_they_were) {
     if (result == nullptr) return;
     const result_check::kept_faces* kept = copies != nullptr ? copies->faces() : nullptr;
     const transf* t = result->transform() != nullptr ? &result->transform()->transform() : nullptr;
     // A loop every coedge of which is an input's as it was, apart from the other input, is a
     // loop of a sound face as it was: two such loops are not tested against each other.
+    // A loop a face kept in place holds as it was is settled by that finding alone (each of its
+    // coedges was found unchanged, bit for bit), without a look at its coedges.
     std::function<bool(LOOP*)> settled;
     if (kept != nullptr && kept->known())
         settled = [&](LOOP* loop) {
+            if (as_they_were != nullptr && as_they_were->count(loop) != 0) return true;
             const std::vector<COEDGE*> coedges = result_check::loop_coedges(loop);
             for (COEDGE* c : coedges)
                 if (!kept->coedge_kept_apart(c, t, 0.0)) return false;

@@ -355,6 +355,13 @@ bool kept_faces::coedge_kept_apart(COEDGE* coedge, const transf* t, double margi
     return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
 }
 
+bool kept_faces::unchanged_coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const {
+    if (!known_ || coedge->edge() == nullptr) return false;
+    const auto it = coedges_.find(coedge);
+    if (it == coedges_.end() || !it->second.valid) return false;
+    return apart(get_edge_box(coedge->edge(), t), it->second.from_blank ? tool_box_ : blank_box_, margin);
+}
+
 bool apart(const box& face_box, const box& other, double margin) {
     if (face_box.empty() || !face_box.finite()) return false;
     if (other.empty()) return true;

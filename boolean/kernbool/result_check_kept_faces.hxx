@@ -92,10 +92,15 @@ public:
     const std::vector<input_face>& faces() const { return faces_; }
     // The box of the input the face did not come from, grown by `margin`.
     const box& other_input_box(const input_face& f) const { return f.from_blank ? tool_box_ : blank_box_; }
+    // The tool's box as it was (model space).
+    const box& tool_box() const { return tool_box_; }
     // Whether the result's coedge (placed by t) is an input's coedge as it was (same coedge,
     // sense, ends and middle) whose edge's box, grown by `margin`, misses the other input's box:
     // beside it the result's face is the input face as it was, away from the other input.
     bool coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
+    // The same for a coedge found unchanged already, bit for bit (of a loop that a face kept in
+    // place holds as it was): its shape is not found again, only its edge's box is tested.
+    bool unchanged_coedge_kept_apart(COEDGE* coedge, const transf* t, double margin) const;
 
 private:
     void gather(const input_faces_as_they_were& tool, const input_faces_as_they_were& blank);

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -238,6 +240,148 @@ TEST_F(FacesKeptInPlace, WrongFacesAreStillRefused) {
     // The drilled result judged as the union, whose bore the drill fills.
     EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }),
               "result of the Boolean: a face not on the boundary of the result");
+}
+
+
+// A plate 40 x 40 x 5 with 16 holes of radius 0.8 (at -14, -7, 7 and 14 each way), drilled at its
+// middle with radius 1: the top and bottom are kept in place, and the check looks at them only
+// where the drill worked (their old loops, found unchanged, are not tested against each other;
+// their places beyond the drill pass untested). A fault where the Boolean worked is refused.
+class DrilledPlateKeptInPlace : public boolean_pair_fixture {
+protected:
+    void SetUp() override {
+        boolean_pair_fixture::SetUp();
+        api_make_cuboid(40, 40, 5, blank);
+        for (const double x : {-14.0, -7.0, 7.0, 14.0})
+            for (const double y : {-14.0, -7.0, 7.0, 14.0}) {
+                BODY* hole = nullptr;
+                api_make_frustum(40, 0.8, 0.8, 0.8, hole);
+                api_apply_transf(hole, translate_transf(vector(x, y, 0)));
+                ASSERT_TRUE(api_boolean(hole, blank, bool_subtract).ok());
+            }
+        tool = cylinder_through(1, vector(0, 0, 0));
+        inputs = measure_boolean_inputs(tool, blank, bool_subtract);
+        ASSERT_TRUE(inputs.measured);
+        copies = std::make_unique<boolean_input_copies>(tool, blank, inputs, bool_subtract);
+        ASSERT_EQ(copies->faces_with_loops_as_they_were().size(), 2u);
+        ASSERT_TRUE(run(bool_subtract).ok());
+        for (const face_with_loops* f : copies->faces_with_loops_as_they_were())
+            if (f->bounds.mid().z() > 0) top = f;
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(top->loops.size(), 17u);  // the periphery and the old holes
+        for (LOOP* l = top->face->loop(); l != nullptr; l = l->next())
+            if (std::find(top->loops.begin(), top->loops.end(), l) == top->loops.end()) gained = l;
+        ASSERT_NE(gained, nullptr);
+    }
+    void TearDown() override {
+        copies.reset();
+        boolean_pair_fixture::TearDown();
+    }
+    std::string whole_check() { return detail_of([&] { check_whole_result(blank, bool_subtract, inputs, *copies); }); }
+    // Moves the drill's hole in the top (its edge's curve and vertex) by v, and back by -v.
+    void move_gained_loop(const vector& v) {
+        std::vector<VERTEX*> moved;
+        for (COEDGE* c : result_check::loop_coedges(gained)) {
+            EDGE* e = c->edge();
+            e->geometry()->equation_for_update() *= translate_transf(v);
+            for (VERTEX* vx : {e->start(), e->end()})
+                if (std::find(moved.begin(), moved.end(), vx) == moved.end()) {
+                    vx->geometry()->set_coords(vx->geometry()->coords() + v);
+                    moved.push_back(vx);
+                }
+            reset_boxes(e);
+        }
+    }
+    boolean_input_volumes inputs;
+    std::unique_ptr<boolean_input_copies> copies;
+    const face_with_loops* top = nullptr;
+    LOOP* gained = nullptr;
+};
+
+// The right drill passes. The top's box, cleared, is found by the check from its box as it was
+// and its gained loop's box: the same box as its loops give (found again after clearing it).
+TEST_F(DrilledPlateKeptInPlace, ARightDrillPasses) {
+    reset_boxes(top->face);
+    ASSERT_EQ(top->face->bound(), nullptr);
+    EXPECT_EQ(whole_check(), "no error");
+    ASSERT_NE(top->face->bound(), nullptr);
+    const box set = *top->face->bound();
+    reset_boxes(top->face);
+    const box found = get_face_box(top->face);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(set.low().coordinate(i), found.low().coordinate(i));
+        EXPECT_EQ(set.high().coordinate(i), found.high().coordinate(i));
+    }
+    EXPECT_LT(set.high().x(), 20.1);  // the plate's top, not more
+}
+
+// The loop test passes over pairs of the top's old loops, found unchanged, but tests the drill's
+// hole against them: moved across the old hole at (7, 7), it is refused. An old hole's vertex
+// moved is refused before that, as a face no longer as it was.
+TEST_F(DrilledPlateKeptInPlace, AGainedLoopAcrossAnOldHoleIsRefused) {
+    move_gained_loop(vector(6.3, 6.3, 0));
+    EXPECT_EQ(whole_check(), "result of the Boolean: a plane face whose loops meet in its plane");
+    move_gained_loop(vector(-6.3, -6.3, 0));
+    EXPECT_EQ(whole_check(), "no error");
+    APOINT* p = top->loops.back()->start()->start()->geometry();
+    p->set_coords(p->coords() + vector(1e-9, 0, 0));
+    EXPECT_EQ(whole_check(), missing);
+}
+
+// The top's places beyond the drill pass the face test untested, but its place at the middle,
+// in the drill's reach, is tested: the top left whole over the drill (its hole taken out) is
+// refused as a face not on the boundary of the result.
+TEST_F(DrilledPlateKeptInPlace, TheTopLeftWholeOverTheDrillIsRefused) {
+    LOOP* before = nullptr;
+    for (LOOP* l = top->face->loop(); l != gained; l = l->next()) before = l;
+    if (before == nullptr) top->face->set_loop(gained->next());
+    else before->set_next(gained->next());
+    reset_boxes(top->face);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }),
+              "result of the Boolean: a face not on the boundary of the result");
+    gained->set_next(before == nullptr ? top->face->loop() : before->next());
+    if (before == nullptr) top->face->set_loop(gained);
+    else before->set_next(gained);
+    reset_boxes(top->face);
+    EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_subtract, *copies); }), "no error");
+}
+
+// The coverage test passes the top's places beyond the loops it gained, but tests those within
+// them: a hole at (-5, 5) the top gained beside the drill's (a plate's hole lent to it) leaves a
+// part of the top as it was missing from the result.
+TEST_F(DrilledPlateKeptInPlace, AHoleGainedAwayFromTheDrillIsRefused) {
+    BODY* other = nullptr;
+    api_make_cuboid(40, 40, 5, other);
+    BODY* drill = cylinder_through(1, vector(-5, 5, 0));
+    ASSERT_TRUE(api_boolean(drill, other, bool_subtract).ok());
+    FACE* other_top = nullptr;
+    for (FACE* f : result_check::faces_of(other))
+        if (get_face_box(f).low().z() > 2 && f->loop() != nullptr && f->loop()->next() != nullptr) other_top = f;
+    ASSERT_NE(other_top, nullptr);
+    LOOP* lent = nullptr;
+    for (LOOP* l = other_top->loop(); l != nullptr; l = l->next())
+        if (classify_loop_box(l).loop_type != 1) lent = l;
+    ASSERT_NE(lent, nullptr);
+    // The hole moves from the other plate's top to the drilled plate's.
+    LOOP* before = nullptr;
+    for (LOOP* l = other_top->loop(); l != lent; l = l->next()) before = l;
+    if (before == nullptr) other_top->set_loop(lent->next());
+    else before->set_next(lent->next());
+    lent->set_next(top->face->loop());
+    top->face->set_loop(lent);
+    lent->set_face(top->face);
+    reset_boxes(top->face);
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, *copies); }), missing);
+    // Lent back.
+    top->face->set_loop(lent->next());
+    lent->set_next(before == nullptr ? other_top->loop() : before->next());
+    if (before == nullptr) other_top->set_loop(lent);
+    else before->set_next(lent);
+    lent->set_face(other_top);
+    reset_boxes(top->face);
+    reset_boxes(other_top);
+    EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_subtract, *copies); }), "no error");
+    delete_body(other);
 }
 
 }  // namespace
