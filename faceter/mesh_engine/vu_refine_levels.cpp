@@ -299,7 +299,8 @@ double model_distance_sq(YF_VU_SET* set, YF_VU_NODE* p, YF_VU_NODE* q) {
 // the same way. A triangle that asked has its longest side halved first when that side holds
 // no node and may be split (an interior edge made before the level), so that the cut bisects it
 // there. Returns the cuts made (0 when the face is no such triangle, or its corners enclose no
-// area). The halves of a triangle that asked are cut the same way.
+// area). The halves of a triangle that asked are cut the same way. Only a thin triangle is
+// halved so (`thin_triangle`): a fat one is cut well at the nodes on its sides.
 //
 // In grid mode a triangle that did not ask was once left with the nodes that an edge's
 // bisection or a neighbour's refinement put on its sides: it was never cut, and a level that
@@ -308,6 +309,19 @@ double model_distance_sq(YF_VU_SET* set, YF_VU_NODE* p, YF_VU_NODE* q) {
 // plane, even where the bisection had put nodes on another side only; a needle along a long
 // edge was then cut into thinner needles level after level, down to faces of no area, and
 // the five-sided patch of a vertex blend was refused below 5e-3.
+// A triangle of a model-space quality below 0.5 (1 for an equilateral one, 0.6 for corners of
+// 30, 30 and 120 degrees) is halved on its longest side when it asks. Halving every
+// triangle that asks so added triangles where the nodes on its sides cut it well: the torus
+// cut by a block at 0.1 took 644 triangles, 612 so (608 when such triangles were left).
+constexpr double thin_triangle_quality = 0.5;
+
+bool thin_triangle(YF_VU_SET* set, YF_VU_NODE* a, YF_VU_NODE* b, YF_VU_NODE* c) {
+    YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
+    if (face == nullptr) return true;
+    return yf_model_triangle_quality(face->external_position(a), face->external_position(b), face->external_position(c),
+                                     nullptr) < thin_triangle_quality;
+}
+
 int cut_sided_triangle(YF_VU_SET* set, YF_VU_NODE* n, bool halve_longest) {
     const std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(n);
     const std::size_t count = nodes.size();
@@ -332,6 +346,7 @@ int cut_sided_triangle(YF_VU_SET* set, YF_VU_NODE* n, bool halve_longest) {
             longest_side = c;
         }
     }
+    if (halve_longest && !thin_triangle(set, nodes[corners[0]], nodes[corners[1]], nodes[corners[2]])) halve_longest = false;
     if (halve_longest) {
         YF_VU_NODE* f = nodes[corners[longest_side]];
         if (f->fsucc() == nodes[corners[(longest_side + 1) % 3]] && splittable_for_face(f) && !collapsed_edge(set, f) &&

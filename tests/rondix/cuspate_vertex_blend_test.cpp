@@ -430,8 +430,8 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
     // here down to 5e-3 (at 1e-3 the measure of the patch's 2,800 facets takes 10 s; the
     // faceter's own guard holds every tolerance, and measured it stood at 0.000999). The patch
     // keeps no polygon of more than four nodes, and at 1e-3 no more nodes than twice a sphere
-    // of the rounds' radius (0.5) would take for its area (1,422 against 1,440 on the sphere's
-    // larger area).
+    // of the rounds' radius (0.5) would take for its area (1,635 on 2.2 against 1,440 on the
+    // sphere's 3.1).
     ASSERT_TRUE(api_initialize_faceter().ok());
     const auto patch_nodes_and_area = [](const global_mesh_collector& mesh, double& patch_area) {
         std::set<int> nodes;
@@ -448,8 +448,9 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
     };
     // An independent volume: the faceted body with each facet moved onto its surface (its
     // offsets measured at its edges' midpoints) holds the mass integration's volume to 2e-8 of
-    // it at 1e-3 and 5e-4 (1.3e-5 and 0.9e-5 above it; the faceted volumes alone lie 5.0e-3 and
-    // 3.0e-3 below). It replaces the bounds above as the tight check.
+    // it at 1e-3 and 5e-4 (1.3e-5 and 0.9e-5 above it; the faceted volumes alone lie 4.9e-3 and
+    // 3.0e-3 below; at 2e-4 and 1e-4 it stays within 4e-7 of its value at 5e-4). It replaces the
+    // bounds above as the tight check.
     for (const double tol : {0.01, 5e-3, 1e-3, 5e-4}) {
         SCOPED_TRACE(testing::Message() << "tolerance " << tol);
         global_mesh_collector mesh;
