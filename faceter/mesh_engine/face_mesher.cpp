@@ -153,15 +153,9 @@ void refuse_unbounded_seam_regions(YF_MESH_ENGINE_FACE* face, double surface_tol
 // two sides, 0.0133 off at 0.01 split as a fan (case 571 of the random Boolean faceting). Such
 // faces are cut into triangles; returns whether a cut triangle strays from the surface, so that
 // the tolerance check runs again. The new diagonals (a use of each) are listed.
-constexpr double straight_corner_sine = 1e-9;
 constexpr int max_sided_triangle_rounds = 4;
 
-bool straight_corner(const YF_VU_NODE* b) {
-    const PAR_POS p = b->fpred()->get_par_pos(), q = b->get_par_pos(), r = b->fsucc()->get_par_pos();
-    const PAR_VEC in = q - p, out = r - q;
-    const double lengths = std::sqrt((in % in) * (out % out));
-    return lengths > 0.0 && in % out > 0.0 && std::fabs(cross(p, q, r)) <= straight_corner_sine * lengths;
-}
+bool straight_corner(const YF_VU_NODE* b) { return yf_vu_straight_corner(b) != 0; }
 
 // Cuts a triangle with nodes on its sides (every corner of its loop but three straight) into
 // triangles, one ear at a time at a corner that turns next to a straight one: the loop is

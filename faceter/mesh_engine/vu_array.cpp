@@ -200,6 +200,14 @@ bool arc_right_of(YF_VU_NODE* from, YF_VU_NODE* to) {
 }
 }  // namespace
 
+int yf_vu_straight_corner(const YF_VU_NODE* b) {
+    constexpr double straight_sine = 1e-9;
+    const PAR_POS p = b->fpred()->get_par_pos(), q = b->get_par_pos(), r = b->fsucc()->get_par_pos();
+    const PAR_VEC in = q - p, out = r - q;
+    const double lengths = std::sqrt((in % in) * (out % out));
+    return lengths > 0.0 && in % out > 0.0 && std::fabs(cross(p, q, r)) <= straight_sine * lengths ? 1 : 0;
+}
+
 int yf_vu_clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q) {
     const int size = yf_vu_face_loop_size(p);
     int steps = 0;

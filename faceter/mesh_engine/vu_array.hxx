@@ -34,6 +34,9 @@ int yf_vu_face_loop_size(YF_VU_NODE* n);
 // lie strictly right of p -> q and those from q back to p strictly left (by a signed area of at
 // least 0.00001). Neighbours in the loop are always clear.
 int yf_vu_clear_diagonal(YF_VU_NODE* p, YF_VU_NODE* q);
+// 1 when the loop runs straight on through b in the parameter plane (its corner turns by a sine
+// of at most 1e-9, going forward): b is a node on a side of the polygon the other corners make.
+int yf_vu_straight_corner(const YF_VU_NODE* b);
 // The node a face loop is handed out from as a polygon (its fan's first node): the one whose
 // successor turns left most, among nodes that neither are nor precede a null (pole) node; n when
 // none turns left.

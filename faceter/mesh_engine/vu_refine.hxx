@@ -33,8 +33,9 @@ public:
     virtual int test_edge(YF_VU_NODE*) { return 0; }
     virtual YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE*) { return 0; }
     // Set by the refinement levels when a test failed and the level left it unsplit (a bisection
-    // at its depth, the node limit, a face asking with no edge to halve), when the levels ended at
-    // their bound, or when their last level added nodes that no later level tested.
+    // at its depth, the node limit, a face asking with no edge to halve) or when the levels ended
+    // at their bound. A level that split anything is followed by another, which tests what it
+    // changed.
     int unresolved = 0;
 };
 
@@ -112,7 +113,9 @@ int yf_mesh_edges_exceed(YF_MESH_ENGINE_FACE* face, double max_edge_length, doub
 void yf_postcheck_view_dependent(YF_MESH_ENGINE_FACE* face, YF_ENVIRONMENT* env, double silhouette_tol,
                                             double flatness_tol, double pixel_area_tol);
 constexpr int yf_max_view_levels = 50;
-// One level; the number of edges or diagonals added when re-triangulating (0: nothing split).
+// One level; the number of nodes split into edges plus the edges or diagonals added when
+// re-triangulating (0: nothing split, or the node limit reached). In grid mode every triangle
+// holding new nodes is cut at them (see docs/faceting.md), not only the faces that asked.
 // With skip_settled, a level of a run of levels with one state skips the tests whose answer the
 // level before gave: those of faces, and of edges between faces, whose nodes are all settled
 // (existed when the level before began); the caller clears the marks before the first level.

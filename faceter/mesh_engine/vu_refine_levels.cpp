@@ -1,6 +1,7 @@
 // Refinement of a finished mesh by whole levels: edges failing a state's test are bisected
 // (recursively, to a bounded depth), faces that ask for it get their longest edge halved, and
-// every face that received new nodes is triangulated again.
+// every face that received new nodes is triangulated again (in grid mode: every triangle, and
+// the grid faces that asked).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -279,27 +280,88 @@ void split_asked_face(level_run& run, YF_VU_NODE* n) {
     }
 }
 
-// A face that was a triangle before the level (three old corners) is split from the new node
-// nearest the middle of its longest old side to the opposite corner, the bisection that keeps
-// the halves' shape. A diagonal from the start of the longest edge to the node half way round
-// the loop cut such a triangle along its length, leaving slivers that the next levels halved
-// again along the same line, and multiplied (a vertex-blend patch at 0.005: none after the first
-// level, then 17, 189, 496, 990). False when the face is no such triangle or the cut is not clear.
-bool bisect_old_triangle(YF_VU_SET* set, YF_VU_NODE* n) {
+// The squared model-space distance between two nodes (the parameter plane's without a face).
+double model_distance_sq(YF_VU_SET* set, YF_VU_NODE* p, YF_VU_NODE* q) {
+    YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
+    if (face == nullptr) {
+        const PAR_VEC d = q->get_par_pos() - p->get_par_pos();
+        return d % d;
+    }
+    position a, b;
+    face->apply_modeling_transform(face->external_position(p), a);
+    face->apply_modeling_transform(face->external_position(q), b);
+    return (b - a).len_sq();
+}
+
+// A triangle with nodes on its sides (every corner of its loop but three straight in the
+// parameter plane) is cut into triangles at those nodes: from the node nearest the middle of
+// its longest side (in model space) that holds nodes to the opposite corner, and the two halves
+// the same way. A triangle that asked has its longest side halved first when that side holds
+// no node and may be split (an interior edge made before the level), so that the cut bisects it
+// there. Returns the cuts made (0 when the face is no such triangle, or its corners enclose no
+// area). The halves of a triangle that asked are cut the same way. Only a thin triangle is
+// halved so (`thin_triangle`): a fat one is cut well at the nodes on its sides.
+//
+// In grid mode a triangle that did not ask was once left with the nodes that an edge's
+// bisection or a neighbour's refinement put on its sides: it was never cut, and a level that
+// only halved edges ended the levels with them untested ("unresolved"). A triangle that asked
+// was cut once, from the new node nearest the middle of its longest old side in the parameter
+// plane, even where the bisection had put nodes on another side only; a needle along a long
+// edge was then cut into thinner needles level after level, down to faces of no area, and
+// the five-sided patch of a vertex blend was refused below 5e-3.
+// A triangle of a model-space quality below 0.5 (1 for an equilateral one, 0.6 for corners of
+// 30, 30 and 120 degrees) is halved on its longest side when it asks. Halving every
+// triangle that asks so added triangles where the nodes on its sides cut it well: the torus
+// cut by a block at 0.1 took 644 triangles, 612 so (608 when such triangles were left).
+constexpr double thin_triangle_quality = 0.5;
+
+bool thin_triangle(YF_VU_SET* set, YF_VU_NODE* a, YF_VU_NODE* b, YF_VU_NODE* c) {
+    YF_MESH_ENGINE_FACE* face = YF_MESH_ENGINE_FACE::of(set);
+    if (face == nullptr) return true;
+    return yf_model_triangle_quality(face->external_position(a), face->external_position(b), face->external_position(c),
+                                     nullptr) < thin_triangle_quality;
+}
+
+int cut_sided_triangle(YF_VU_SET* set, YF_VU_NODE* n, bool halve_longest) {
     const std::vector<YF_VU_NODE*> nodes = yf_vu_face_loop_nodes(n);
-    std::vector<std::size_t> corners;
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (!is_new(nodes[i])) corners.push_back(i);
-    if (corners.size() != 3 || nodes.size() <= 3) return false;
     const std::size_t count = nodes.size();
+    if (count <= 3) return 0;
+    std::vector<std::size_t> corners;
+    for (std::size_t i = 0; i < count && corners.size() <= 3; ++i)
+        if (!yf_vu_straight_corner(nodes[i])) corners.push_back(i);
+    if (corners.size() != 3) return 0;
+    {
+        const PAR_POS a = nodes[corners[0]]->get_par_pos(), b = nodes[corners[1]]->get_par_pos(),
+                      c = nodes[corners[2]]->get_par_pos();
+        const PAR_VEC ab = b - a, ac = c - a;
+        if (!(cross(a, b, c) > straight_sine * std::sqrt((ab % ab) * (ac % ac)))) return 0;
+    }
+    std::size_t longest_side = 0;
+    double longest_sq = -1.0;
+    double side_sq[3];
+    for (std::size_t c = 0; c < 3; ++c) {
+        side_sq[c] = model_distance_sq(set, nodes[corners[c]], nodes[corners[(c + 1) % 3]]);
+        if (side_sq[c] > longest_sq) {
+            longest_sq = side_sq[c];
+            longest_side = c;
+        }
+    }
+    if (halve_longest && !thin_triangle(set, nodes[corners[0]], nodes[corners[1]], nodes[corners[2]])) halve_longest = false;
+    if (halve_longest) {
+        YF_VU_NODE* f = nodes[corners[longest_side]];
+        if (f->fsucc() == nodes[corners[(longest_side + 1) % 3]] && splittable_for_face(f) && !collapsed_edge(set, f) &&
+            set->node_count() < yf_max_refinement_nodes) {
+            YF_VU_NODE* x = nullptr;
+            split_in_level(set, f, x);
+            return cut_sided_triangle(set, n, halve_longest);
+        }
+    }
     YF_VU_NODE *best = nullptr, *opposite = nullptr;
     double longest = -1.0;
     for (std::size_t c = 0; c < 3; ++c) {
         const std::size_t from = corners[c], to = corners[(c + 1) % 3];
-        const PAR_POS a = nodes[from]->get_par_pos(), b = nodes[to]->get_par_pos();
-        const double side = (b - a) % (b - a);
-        if (!(side > longest)) continue;
-        const PAR_POS middle = interpolate(a, b, 0.5);
+        if ((from + 1) % count == to || !(side_sq[c] > longest)) continue;  // no node on this side, or shorter
+        const PAR_POS middle = interpolate(nodes[from]->get_par_pos(), nodes[to]->get_par_pos(), 0.5);
         YF_VU_NODE* nearest = nullptr;
         double nearest_sq = 0.0;
         for (std::size_t i = (from + 1) % count; i != to; i = (i + 1) % count) {
@@ -309,19 +371,20 @@ bool bisect_old_triangle(YF_VU_SET* set, YF_VU_NODE* n) {
                 nearest_sq = d % d;
             }
         }
-        if (nearest == nullptr) continue;
-        longest = side;
+        longest = side_sq[c];
         best = nearest;
         opposite = nodes[corners[(c + 2) % 3]];
     }
-    if (best == nullptr || !yf_vu_clear_diagonal(best, opposite)) return false;
     YF_VU_NODE *x = nullptr, *y = nullptr;
     set->join(best, opposite, x, y);
-    return true;
+    // best and x are uses of one vertex, one in each half.
+    return 1 + cut_sided_triangle(set, best, halve_longest) + cut_sided_triangle(set, x, halve_longest);
 }
 
 // The last stage at one face, reached at its first node: a face holding new nodes is cut into
-// triangles, or (grid faces) split once by a diagonal when it also asked.
+// triangles. In grid mode a triangle with nodes on its sides is cut at them, whether or not it
+// asked; any other face (a grid face) is split once by a diagonal when it asked, or else keeps
+// the nodes on its sides (its neighbours were refined; the grid stays conforming).
 int retriangulate_face(YF_VU_SET* set, YF_VU_NODE* n, bool ear_cutting) {
     n->mark_face(1);
     bool any_new = false, any_asked = false;
@@ -330,8 +393,10 @@ int retriangulate_face(YF_VU_SET* set, YF_VU_NODE* n, bool ear_cutting) {
         any_asked = any_asked || k->get_amark();
     }
     if (ear_cutting) return any_new ? ear_cut_face(set, n) : 0;
-    if (!(any_new && any_asked)) return 0;
-    return bisect_old_triangle(set, n) ? 1 : yf_split_face_by_diagonal(set, n);
+    if (!any_new) return 0;
+    const int cuts = cut_sided_triangle(set, n, any_asked);
+    if (cuts > 0 || !any_asked) return cuts;
+    return yf_split_face_by_diagonal(set, n);
 }
 
 // The faces of the nodes after `after` (to the end of the set) not yet marked, in set order.
@@ -391,6 +456,7 @@ int refine_level_from_changes(YF_VU_SET* set, YF_REFINEMENT_STATE* state, YF_VU_
     set->clear_pmark();
     set->clear_amark();
     level_run run{set, state};
+    const int nodes_before = set->node_count();
     const auto old = [&](const YF_VU_NODE* k) { return k->serial() < old_below; };
     const auto settled_face = [&](YF_VU_NODE* n) {
         bool settled = true;
@@ -435,6 +501,7 @@ int refine_level_from_changes(YF_VU_SET* set, YF_REFINEMENT_STATE* state, YF_VU_
     });
     sort_by_serial(changed);
     set->clear_markers();
+    const int split_in = set->node_count() - nodes_before;
     const bool ear_cutting = ear_cutting_for(set);
     YF_VU_NODE* cuts_start = set->last_in_set();
     int added = 0;
@@ -447,7 +514,7 @@ int refine_level_from_changes(YF_VU_SET* set, YF_REFINEMENT_STATE* state, YF_VU_
     set->clear_pmark();
     set->clear_markers();
     report_level_bounds(run);
-    return run.node_limit_reached ? 0 : added;
+    return run.node_limit_reached ? 0 : added + split_in;
 }
 
 }  // namespace
@@ -457,6 +524,7 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
     if (!set->grab_lock(level_lock)) return 0;
     // Nodes are appended to the set: those up to this one existed when the level began.
     YF_VU_NODE* newest_old = set->last_in_set();
+    const int nodes_before = set->node_count();
     set->clear_markers();
     set->clear_pmark();
     set->clear_amark();
@@ -479,6 +547,7 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
         if (n->get_exterior() || n->marked() || is_new(n)) return;
         split_asked_face(run, n);
     });
+    const int split_in = set->node_count() - nodes_before;
     const int added = retriangulate(set);
     set->clear_amark();
     set->clear_pmark();
@@ -490,7 +559,7 @@ int yf_vu_refine_triangles_once(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int 
         }
     set->free_lock(level_lock);
     report_level_bounds(run);
-    return run.node_limit_reached ? 0 : added;
+    return run.node_limit_reached ? 0 : added + split_in;
 }
 
 int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_levels) {
@@ -501,11 +570,9 @@ int yf_vu_refine_levels(YF_VU_SET* set, YF_REFINEMENT_STATE* state, int max_leve
     int finished = 0;
     for (int level = 0; level < max_levels && !finished; ++level) {
         YF_VU_NODE* start = set->last_in_set();
-        const int nodes_before = set->node_count();
+        // A level that only split edges (grid faces that did not ask keep the nodes) changed
+        // faces no test has judged since: the next level judges them.
         finished = refine_level_from_changes(set, state, previous_start, settled_below) == 0 ? 1 : 0;
-        // A last level that split edges without cutting a face (a grid face that did not ask)
-        // leaves the halves untested.
-        if (finished && set->node_count() != nodes_before) state->unresolved = 1;
         // The nodes that existed when this level began are settled in the next one.
         settled_below = start->serial() + 1;
         previous_start = start;

@@ -187,6 +187,94 @@ TEST(MeshRefineTest, FringeModesSplitRefinedFacesByClearDiagonals) {
     flush_lost_entities();
 }
 
+// A face of fringe triangles (no face asks) whose edges longer than the limit fail: the levels
+// halve them, so the triangles on either side get nodes on their sides without asking. Those
+// triangles were once left with the nodes (4- and 5-node polygons), the level that halved the
+// edges cut nothing, and the levels ended with their tests unresolved. They are cut at their
+// side nodes, and the level after judges the new edges.
+struct long_edges_only : YF_REFINEMENT_STATE {
+    double limit_sq = 0.0;
+    int test_edge(YF_VU_NODE* n) override { return n->lensq() > limit_sq ? 1 : 0; }
+    YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE*) override { return 2; }
+};
+
+// The smallest corner angle (radians) of the set's interior triangles.
+double smallest_corner(YF_VU_SET* set) {
+    double smallest = M_PI;
+    for (YF_VU_NODE* f : interior_faces(set)) {
+        if (yf_vu_face_loop_size(f) != 3) continue;
+        YF_VU_NODE* k = f;
+        for (int i = 0; i < 3; ++i, k = k->fsucc()) {
+            const PAR_VEC a = k->fpred()->get_par_pos() - k->get_par_pos(), b = k->fsucc()->get_par_pos() - k->get_par_pos();
+            smallest = std::min(smallest, std::acos(std::clamp((a % b) / std::sqrt((a % a) * (b % b)), -1.0, 1.0)));
+        }
+    }
+    return smallest;
+}
+
+std::unique_ptr<test_mesh_face> meshed_in_fringe_mode(int pieces, REFINEMENT*& refinement) {
+    auto face = meshed(flat(), true, pieces);
+    refinement = new REFINEMENT;
+    refinement->set_triang_mode(YF_TRIANG_FRINGE_1);
+    face->set_refinement(refinement);
+    return face;
+}
+
+void drop_refinement(test_mesh_face* face, REFINEMENT* refinement) {
+    face->set_refinement(nullptr);
+    refinement->ENTITY::lose();
+    flush_lost_entities();
+}
+
+TEST(MeshRefineTest, GridLevelsCutTrianglesThatGotSideNodesWithoutAsking) {
+    REFINEMENT* refinement = nullptr;
+    auto face = meshed_in_fringe_mode(4, refinement);
+    long_edges_only state;
+    state.limit_sq = 0.52 * 0.52;
+    EXPECT_EQ(yf_vu_refine_levels(face->vu_set(), &state, yf_max_view_levels), 1);
+    EXPECT_EQ(state.unresolved, 0);
+    int non_triangles = 0;
+    EXPECT_NEAR(triangle_area_sum(face->vu_set(), non_triangles), 3.0, 1e-9);
+    EXPECT_EQ(non_triangles, 0);
+    int long_edges = 0;
+    face->vu_set()->for_each_live([&](YF_VU_NODE* n) {
+        if (!n->get_exterior() && !n->edge_mate()->get_exterior()) long_edges += state.test_edge(n);
+    });
+    EXPECT_EQ(long_edges, 0);
+    drop_refinement(face.get(), refinement);
+}
+
+// Every face asks while it is larger than a bound, and edges longer than a limit fail, in grid
+// mode: the bisection of a failing edge puts nodes on a side of a triangle that asks, and the
+// triangle was once cut from those nodes to the opposite corner even where that side was its
+// shortest, a needle that the next levels cut into thinner needles (down to faces of no area
+// on a vertex-blend patch). It is bisected on its longest side first. The boundary edges (0.5
+// long) are never split, so the triangles along them must still narrow to meet the area bound:
+// the corners keep a third of the fixture's sharpest angle.
+struct large_faces_and_long_edges : YF_REFINEMENT_STATE {
+    double limit_sq = 0.0, area_bound = 0.0;
+    int test_edge(YF_VU_NODE* n) override { return n->lensq() > limit_sq ? 1 : 0; }
+    YF_FACE_REFINEMENT_RESULT test_face(YF_VU_NODE* n) override { return area(n) > area_bound ? 1 : 2; }
+};
+
+TEST(MeshRefineTest, GridLevelsBisectTrianglesThatAskOnTheirLongestSide) {
+    REFINEMENT* refinement = nullptr;
+    auto face = meshed_in_fringe_mode(4, refinement);
+    const double before = smallest_corner(face->vu_set());
+    ASSERT_GT(before, 0.1);
+    large_faces_and_long_edges state;
+    state.limit_sq = 0.45 * 0.45;
+    state.area_bound = 0.02;
+    EXPECT_EQ(yf_vu_refine_levels(face->vu_set(), &state, yf_max_view_levels), 1);
+    EXPECT_EQ(state.unresolved, 0);
+    int non_triangles = 0;
+    EXPECT_NEAR(triangle_area_sum(face->vu_set(), non_triangles), 3.0, 1e-9);
+    EXPECT_EQ(non_triangles, 0);
+    // 0.142 against 0.322 before (0.054 when the cut took the side the bisection had reached).
+    EXPECT_GE(smallest_corner(face->vu_set()), before / 3.0);
+    drop_refinement(face.get(), refinement);
+}
+
 // The tolerance tests, counted.
 struct counted_tolerance_state : YF_TOLERANCE_STATE {
     using YF_TOLERANCE_STATE::YF_TOLERANCE_STATE;

@@ -6,6 +6,8 @@
 // blends there.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "blended_body_checks.hxx"
 #include "face_lookup.hxx"
 #include "faceting_checks.hxx"
@@ -409,11 +411,11 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
     EXPECT_EQ(faces_of_kind(m.body, torus_type), 1);
     EXPECT_EQ(faces_of_kind(m.body, spline_type), 1);
     EXPECT_EQ(body_fault(m.body, 10 * resfit), "");
-    // Outside the vertex region the front round takes its full section (x from 2 to 5) and the
-    // fillet adds its ring (Pappus, the section's centroid outside the boss) from the step at
-    // (0, -1) round to its end at the angle of (1.6, -1.2) from the boss's axis. In the region
-    // the patch takes at most a chamfer's (r^2 / 2 over the 2 of the front edge it rounds)
-    // and adds at most the rest of the fillet's ring round to the cusp.
+    // Loose bounds: outside the vertex region the front round takes its full section (x from 2
+    // to 5) and the fillet adds its ring (Pappus, the section's centroid outside the boss) from
+    // the step at (0, -1) round to its end at the angle of (1.6, -1.2) from the boss's axis. In
+    // the region the patch takes at most a chamfer's (r^2 / 2 over the 2 of the front edge it
+    // rounds) and adds at most the rest of the fillet's ring round to the cusp.
     const double section = (1.0 - M_PI / 4.0) * r * r;
     const double centroid = 2.0 + r * (10.0 - 3.0 * M_PI) / (12.0 - 3.0 * M_PI);
     const double fillet_turn = M_PI / 2.0 + std::atan2(1.2, 1.6);
@@ -421,31 +423,62 @@ TEST(cuspate_vertex_blend, an_unblended_line_at_a_reflex_corner_of_a_cusp_rounds
     const double after = body_volume(m.body);
     EXPECT_GT(after, outside_region - 2.0 * r * r / 2.0);
     EXPECT_LT(after, outside_region + section * (M_PI - fillet_turn) * centroid);
-    // An independent volume: the faceted body at surface tolerance 0.01, closed, encloses the
-    // mass integration's volume within the tolerance times its area (0.01 x 692.6; it lies
-    // 0.049 below). Every facet is within the tolerance as handed out: the patch once kept a
-    // triangle with seven nodes on its sides, handed out as a ten-node polygon 0.0137 off the
-    // surface split as a fan from a side node, where the guard had measured the fan from a
-    // corner. Finer tolerances are refused on the patch (YF_MESH_TOLERANCE_UNMET).
+    // Faceted, the body is closed and every facet is within the tolerance as handed out (the
+    // patch once kept a triangle with seven nodes on its sides, handed out as a ten-node polygon
+    // 0.0137 off the surface at 0.01; below 5e-3 the patch was refused, its grid levels leaving
+    // triangles with nodes on their sides and cutting needles into thinner needles). Measured
+    // here down to 5e-3 (at 1e-3 the measure of the patch's 2,800 facets takes 10 s; the
+    // faceter's own guard holds every tolerance, and measured it stood at 0.000999). The patch
+    // keeps no polygon of more than four nodes, and at 1e-3 no more nodes than twice a sphere
+    // of the rounds' radius (0.5) would take for its area (1,635 on 2.2 against 1,440 on the
+    // sphere's 3.1).
     ASSERT_TRUE(api_initialize_faceter().ok());
-    {
-        constexpr double tol = 0.01;
+    const auto patch_nodes_and_area = [](const global_mesh_collector& mesh, double& patch_area) {
+        std::set<int> nodes;
+        patch_area = 0.0;
+        for (const auto& p : mesh.polygons) {
+            if (p.face->geometry()->equation().type() != spline_type) continue;
+            EXPECT_LE(p.nodes.size(), 4u);
+            nodes.insert(p.nodes.begin(), p.nodes.end());
+            for (std::size_t k = 1; k + 1 < p.nodes.size(); ++k)
+                patch_area += 0.5 * ((mesh.nodes[p.nodes[k]] - mesh.nodes[p.nodes[0]]) *
+                                     (mesh.nodes[p.nodes[k + 1]] - mesh.nodes[p.nodes[0]])).len();
+        }
+        return static_cast<double>(nodes.size());
+    };
+    // An independent volume: the faceted body with each facet moved onto its surface (its
+    // offsets measured at its edges' midpoints) holds the mass integration's volume to 2e-8 of
+    // it at 1e-3 and 5e-4 (1.3e-5 and 0.9e-5 above it; the faceted volumes alone lie 4.9e-3 and
+    // 3.0e-3 below; at 2e-4 and 1e-4 it stays within 4e-7 of its value at 5e-4). It replaces the
+    // bounds above as the tight check.
+    for (const double tol : {0.01, 5e-3, 1e-3, 5e-4}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tol);
         global_mesh_collector mesh;
         const outcome faceted = facet_with_refinement(m.body, tol, 0.0, mesh);
-        EXPECT_TRUE(faceted.ok()) << (faceted.ok() ? "" : faceted.error_ident());
+        ASSERT_TRUE(faceted.ok()) << faceted.error_ident();
         EXPECT_EQ(mesh.open_or_misoriented_edges(), 0);
-        EXPECT_LE(mesh.max_surface_deviation(), tol);
-        // The grid's triangles that asked are bisected from their longest side, not cut along
-        // their length: the patch keeps no polygon with nodes strung along one line (seven of
-        // them, of five to ten nodes, before).
-        for (const auto& p : mesh.polygons)
-            if (p.face->geometry()->equation().type() == spline_type) {
-                EXPECT_LE(p.nodes.size(), 4u);
-            }
+        if (tol >= 5e-3) {
+            EXPECT_LE(mesh.max_surface_deviation(), tol);
+        }
+        double patch_area = 0.0;
+        const double patch_nodes = patch_nodes_and_area(mesh, patch_area);
+        EXPECT_GT(patch_area, 2.0);
+        if (tol == 1e-3) {
+            BODY* ball = nullptr;
+            ASSERT_TRUE(api_make_sphere(r, ball).ok());
+            global_mesh_collector sphere_mesh;
+            ASSERT_TRUE(facet_with_refinement(ball, tol, 0.0, sphere_mesh).ok());
+            double ball_volume = 0.0, ball_area = 0.0;
+            sphere_mesh.enclosed_volume_and_area(ball_volume, ball_area);
+            EXPECT_LT(patch_nodes, 2.0 * sphere_mesh.nodes.size() * patch_area / ball_area);
+            api_del_entity(ball);
+        }
         double faceted_volume = 0.0, area = 0.0;
         mesh.enclosed_volume_and_area(faceted_volume, area);
-        EXPECT_GT(area, 600.0);
-        EXPECT_NEAR(faceted_volume, after, tol * area);
+        EXPECT_NEAR(faceted_volume, after, 10.0 * tol);
+        if (tol <= 1e-3) {
+            EXPECT_NEAR(mesh.volume_on_surfaces(), after, 2e-8 * after);
+        }
     }
     EXPECT_TRUE(api_terminate_faceter().ok());
     expect_restored_alike(m.body, [&](BODY* copy) {
@@ -485,3 +518,4 @@ TEST(cuspate_vertex_blend, the_foot_of_a_point_beside_the_reflex_cusp_patch_is_i
         EXPECT_LT((foot - p).len(), sampled_least_distance(s, p) + 1e-9);
     }
 }
+

@@ -36,7 +36,10 @@ public:
     void* null_node_id() override { return yf_number_handle(-1); }
     void* announce_global_node(int node, VERTEX*, const position& p) override { return store(node, p); }
     void* announce_global_node(int node, EDGE*, const position& p, double) override { return store(node, p); }
-    void* announce_global_node(int node, FACE*, const position& p, const par_pos&) override { return store(node, p); }
+    void* announce_global_node(int node, FACE*, const position& p, const par_pos& uv) override {
+        face_params[node] = uv;
+        return store(node, p);
+    }
     void announce_polygon_model_face(ENTITY* face) override { face_ = static_cast<FACE*>(face); }
     void start_indexed_polygon(int, int) override { polygons.push_back({face_, {}}); }
     using MESH_MANAGER::announce_indexed_polynode;
@@ -153,6 +156,48 @@ public:
             }
     }
 
+    // The volume the mesh encloses with each facet moved onto its face's surface: the enclosed
+    // volume plus, over each triangle of each polygon's fan, its area times the mean signed offset
+    // of the surface beyond it (along the facet's outward normal) at its edges' midpoints, a rule
+    // exact for an offset quadratic over the facet. What is left is of the order of the squared
+    // offset times the curvature, so at a surface tolerance t the volume is the body's to about
+    // t^2 times its area over its smallest radius, independently of how the faces are integrated.
+    // A midpoint's foot is sought from the parameters of an end inside the face, where one is.
+    double volume_on_surfaces() const {
+        double volume = 0.0, area = 0.0, moved = 0.0;
+        enclosed_volume_and_area(volume, area);
+        for (const polygon& p : polygons) {
+            const surface& s = p.face->geometry()->equation();
+            const position& a = nodes[p.nodes[0]];
+            for (std::size_t k = 1; k + 1 < p.nodes.size(); ++k) {
+                const position& b = nodes[p.nodes[k]];
+                const position& c = nodes[p.nodes[k + 1]];
+                const vector twice_area = (b - a) * (c - a);
+                const double length = twice_area.len();
+                if (!(length > 0.0)) continue;
+                const vector outward = twice_area / length;
+                double offsets = 0.0;
+                const int corner[3] = {p.nodes[0], p.nodes[k], p.nodes[k + 1]};
+                for (int e = 0; e < 3; ++e) {
+                    const int from = corner[e], to = corner[(e + 1) % 3];
+                    const position q = nodes[from] + (nodes[to] - nodes[from]) / 2.0;
+                    auto known = face_params.find(from);
+                    if (known == face_params.end()) known = face_params.find(to);
+                    position foot;
+                    if (known != face_params.end()) {
+                        s.point_perp(q, foot, &known->second);
+                    } else {
+                        unit_vector normal;
+                        s.point_perp(q, foot, normal);
+                    }
+                    offsets += (foot - q) % outward;
+                }
+                moved += 0.5 * length * offsets / 3.0;
+            }
+        }
+        return volume + moved;
+    }
+
     // Whether p lies at a point where the surface has no normal: the foot's parameters give none
     // (a cone's apex, an apple or lemon torus's axis point), or a side of the parameter box
     // collapsed to a point (a spline's pole, where the sheets meet at any angle).
@@ -193,6 +238,8 @@ public:
     }
 
     std::vector<position> nodes;
+    // The surface parameters of the nodes inside faces.
+    std::map<int, par_pos> face_params;
     std::vector<polygon> polygons;
     int counted_polygons = -1;
     int counted_nodes = -1;
