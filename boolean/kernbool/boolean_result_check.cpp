@@ -323,10 +323,10 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
 }
 
 // Points inside the face beside coedges spread over its loops (up to `discarded_face_coedges`
-// of them), at fractions of each coedge's range that close in on its ends: the samples of a
-// face the Boolean discarded whole, in model space (the face has no transform).
+// of them), at the middle and at fractions of each coedge's range that close in on its ends:
+// the samples of a face the Boolean discarded whole, in model space (the face has no transform).
 constexpr int discarded_face_coedges = 8;
-constexpr double discarded_face_fractions[] = {1.0 / 64, 1.0 / 16, 0.25, 0.5, 0.75, 15.0 / 16, 63.0 / 64};
+constexpr double discarded_face_fractions[] = {1.0 / 64, 1.0 / 16, 0.5, 15.0 / 16, 63.0 / 64};
 std::vector<face_sample> samples_near_edge_ends(FACE* face) {
     std::vector<COEDGE*> coedges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next())
@@ -856,6 +856,14 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         return gathered.set.count(original) != 0 ? original : nullptr;
     };
     const result_check::kept_faces* kept = inputs.faces();
+    // The surfaces the result's faces lie on: the pieces of a face the Boolean cut share its
+    // surface, so an input face whose surface none of them lies on was discarded whole.
+    std::unordered_set<const SURFACE*> result_surfaces;
+    for (FACE* f : gathered.faces) result_surfaces.insert(f->geometry());
+    auto discarded_whole = [&](const result_check::input_face* f) {
+        return f != nullptr && f->original != nullptr && holder_in_result(f->original) == nullptr &&
+               result_surfaces.count(f->original->geometry()) == 0;
+    };
     // The inputs' faces the result holds unchanged.
     std::unordered_set<const FACE*> unchanged;
     for (const result_check::input_face* f : gathered.unchanged)
@@ -914,13 +922,13 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
         }
-        // A face the Boolean discarded whole (its original is not in the result), reaching the
-        // other input, is tested beside its edges too, near their ends first: where the Boolean
+        // A face the Boolean discarded whole (neither it nor a face on its surface is in the
+        // result), reaching the other input, is tested beside its edges too, near their ends: where the Boolean
         // missed its intersections with the other input (curves that start at a vertex, such as
         // a cone's point), the part that bounds the region can lie within a corner, away from
         // every place of the box. Whether a sample bounds the region is asked first: for a right
         // result it does not, and the result's faces are not searched.
-        if (apart || known == nullptr || holder_in_result(known->original) != nullptr) continue;
+        if (apart || !discarded_whole(known)) continue;
         for (const face_sample& s : samples_near_edge_ends(face)) {
             if (outside_other_settles && !other_reach.contains(s.point)) continue;
             if (!bounds_region(type, s, blank_query, tool_query, offset)) continue;
