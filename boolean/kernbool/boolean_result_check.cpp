@@ -260,6 +260,37 @@ double coedge_extent(COEDGE* c) {
     return (middle - start).len() + (end - middle).len();
 }
 
+// The point of the face beside its coedge at `fraction` of the coedge's parameter range, moved
+// into the face by 2% of the coedge's length (less within a quarter of the range of either end,
+// in proportion to the distance from the end, so that it stays inside a narrow corner), found on
+// the surface; none where that foot is not inside the face or the coedge is too short.
+std::optional<face_sample> sample_beside_coedge(FACE* face, COEDGE* c, double fraction, const transf* t) {
+    if (c->edge() == nullptr || c->edge()->geometry() == nullptr || face->geometry() == nullptr) return std::nullopt;
+    const surface& surf = face->geometry()->equation();
+    const interval range = coedge_param_range(c);
+    if (!range.finite()) return std::nullopt;
+    const position start = coedge_param_pos(c, range.low()), middle = coedge_param_pos(c, range.mid_pt()),
+                   end = coedge_param_pos(c, range.high());
+    const double length = (middle - start).len() + (end - middle).len();
+    if (length < 1000 * resabs) return std::nullopt;
+    const double param = range.interpolate(fraction);
+    const position at = coedge_param_pos(c, param);
+    const unit_vector along = coedge_param_dir(c, param);
+    par_pos uv = surf.param(at);
+    vector normal = surf.eval_normal(uv);
+    if (face->sense() == REVERSED) normal = -1.0 * normal;
+    // The face lies to the left of its coedges seen from outside.
+    const vector inward = normal * along;
+    if (is_zero(inward)) return std::nullopt;
+    const double depth = 0.02 * length * std::min(1.0, 4.0 * std::min(fraction, 1.0 - fraction));
+    position foot;
+    surf.point_perp(at + depth * vector(unit_vector(inward.x(), inward.y(), inward.z())), foot, &uv, &uv);
+    if (point_in_face(foot, face, nullptr, &uv) != point_inside) return std::nullopt;
+    std::optional<face_sample> s = sample_at(face, surf, uv, t);
+    if (s) s->point = foot * t;  // the foot itself, as found on the surface
+    return s;
+}
+
 // Up to `edge_points_per_face` points inside the face just beside the middles of coedges spread
 // over its loops: a face whose boundary lies in the wrong place is wrong there first.
 // Coedges of an input kept as they were, away from the other input (`kept`), are passed over:
@@ -271,7 +302,6 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
                          const result_check::kept_faces* kept = nullptr, double offset = 0,
                          const std::unordered_set<const LOOP*>* unchanged_loops = nullptr) {
     if (face->geometry() == nullptr) return;
-    const surface& surf = face->geometry()->equation();
     std::vector<COEDGE*> coedges;
     for (LOOP* l = face->loop(); l != nullptr; l = l->next()) {
         const bool unchanged = unchanged_loops != nullptr && unchanged_loops->count(l) != 0;
@@ -295,30 +325,26 @@ void sample_beside_edges(FACE* face, const transf* t, std::vector<face_sample>& 
     }
     const std::size_t count = coedges.size();
     const std::size_t step = std::max<std::size_t>(1, (count + edge_points_per_face - 1) / edge_points_per_face);
-    for (std::size_t i = 0; i < count; i += step) {
-        COEDGE* c = coedges[i];
-        if (c->edge() == nullptr || c->edge()->geometry() == nullptr) continue;
-        const interval range = coedge_param_range(c);
-        if (!range.finite()) continue;
-        const position start = coedge_param_pos(c, range.low()), middle = coedge_param_pos(c, range.mid_pt()),
-                       end = coedge_param_pos(c, range.high());
-        const double length = (middle - start).len() + (end - middle).len();
-        if (length < 1000 * resabs) continue;
-        const unit_vector along = coedge_param_dir(c, range.mid_pt());
-        par_pos uv = surf.param(middle);
-        vector normal = surf.eval_normal(uv);
-        if (face->sense() == REVERSED) normal = -1.0 * normal;
-        // The face lies to the left of its coedges seen from outside.
-        const vector inward = normal * along;
-        if (is_zero(inward)) continue;
-        position foot;
-        surf.point_perp(middle + 0.02 * length * vector(unit_vector(inward.x(), inward.y(), inward.z())), foot, &uv, &uv);
-        if (point_in_face(foot, face, nullptr, &uv) != point_inside) continue;
-        if (std::optional<face_sample> s = sample_at(face, surf, uv, t)) {
-            s->point = foot * t;  // the foot itself, as found on the surface
-            samples.push_back(*s);
-        }
-    }
+    for (std::size_t i = 0; i < count; i += step)
+        if (std::optional<face_sample> s = sample_beside_coedge(face, coedges[i], 0.5, t)) samples.push_back(*s);
+}
+
+// Points inside the face beside coedges spread over its loops (up to `discarded_face_coedges`
+// of them), at the middle and at fractions of each coedge's range that close in on its ends:
+// the samples of a face the Boolean discarded whole, in model space (the face has no transform).
+constexpr int discarded_face_coedges = 8;
+constexpr double discarded_face_fractions[] = {1.0 / 64, 1.0 / 16, 0.5, 15.0 / 16, 63.0 / 64};
+std::vector<face_sample> samples_near_edge_ends(FACE* face) {
+    std::vector<COEDGE*> coedges;
+    for (LOOP* l = face->loop(); l != nullptr; l = l->next())
+        for (COEDGE* c : result_check::loop_coedges(l)) coedges.push_back(c);
+    std::vector<face_sample> samples;
+    const std::size_t count = coedges.size();
+    const std::size_t step = std::max<std::size_t>(1, (count + discarded_face_coedges - 1) / discarded_face_coedges);
+    for (std::size_t i = 0; i < count; i += step)
+        for (double f : discarded_face_fractions)
+            if (std::optional<face_sample> s = sample_beside_coedge(face, coedges[i], f, nullptr)) samples.push_back(*s);
+    return samples;
 }
 
 // The point against a body (through its query, built once for all the check's points), or
@@ -890,6 +916,14 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
         return gathered.set.count(original) != 0 ? original : nullptr;
     };
     const result_check::kept_faces* kept = inputs.faces();
+    // The surfaces the result's faces lie on: the pieces of a face the Boolean cut share its
+    // surface, so an input face whose surface none of them lies on was discarded whole.
+    std::unordered_set<const SURFACE*> result_surfaces;
+    for (FACE* f : gathered.faces) result_surfaces.insert(f->geometry());
+    auto discarded_whole = [&](const result_check::input_face* f) {
+        return f != nullptr && f->original != nullptr && holder_in_result(f->original) == nullptr &&
+               result_surfaces.count(f->original->geometry()) == 0;
+    };
     // The inputs' faces the result holds unchanged.
     std::unordered_set<const FACE*> unchanged;
     for (const result_check::input_face* f : gathered.unchanged)
@@ -949,6 +983,20 @@ void result_covers_inputs(BODY* result, BOOL_TYPE type, const boolean_input_copi
             });
             if (on_result.holds(s.point, holder_off ? holder : nullptr) != face_hold::off) continue;
             if (!apart && !bounds_region(type, s, blank_query, tool_query, offset)) continue;
+            refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
+                                             : "a part of an input's boundary missing from the result");
+        }
+        // A face the Boolean discarded whole (neither it nor a face on its surface is in the
+        // result), reaching the other input, is tested beside its edges too, near their ends: where the Boolean
+        // missed its intersections with the other input (curves that start at a vertex, such as
+        // a cone's point), the part that bounds the region can lie within a corner, away from
+        // every place of the box. Whether a sample bounds the region is asked first: for a right
+        // result it does not, and the result's faces are not searched.
+        if (apart || !discarded_whole(known)) continue;
+        for (const face_sample& s : samples_near_edge_ends(face)) {
+            if (outside_other_settles && !other_reach.contains(s.point)) continue;
+            if (!bounds_region(type, s, blank_query, tool_query, offset)) continue;
+            if (on_result.holds(s.point) != face_hold::off) continue;
             refuse(result->lump() == nullptr ? "no lump left where the inputs bound some volume"
                                              : "a part of an input's boundary missing from the result");
         }

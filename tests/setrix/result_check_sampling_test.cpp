@@ -19,6 +19,7 @@
 #include "solcore/topology_boxes.hxx"
 #include "solcore/topology_queries.hxx"
 #include "test_models.hxx"
+#include "random_solids.hxx"
 #include "toplix.hxx"
 
 #include <gtest/gtest.h>
@@ -428,4 +429,34 @@ TEST_F(ResultCheckSampling, ACapLeftUncutRoundThePoleIsRefused) {
     delete_body(lid);
 }
 
+// A block and a square pyramid whose apex pokes 0.5 out of the block's top, away from the top's
+// samples: the union taken as the block alone (the pyramid's faces discarded whole, as inside)
+// is refused, since beside the pyramid's edges near the apex its faces bound the union; every
+// place of the faces' boxes lies inside the block, 1 or more from the apex. The right union
+// passes through the whole Boolean.
+TEST_F(ResultCheckSampling, AFaceDiscardedWholeIsRefusedWhereACornerOfItBoundsTheRegion) {
+    auto make_inputs = [&] {
+        api_make_cuboid(10, 10, 10, blank);
+        api_make_pyramid(8, 1, 1, 0, 4, tool);
+        api_apply_transf(tool, translate_transf(vector(1.9, -1.9, 1.5)));
+    };
+    make_inputs();
+    const boolean_input_volumes inputs = measure_boolean_inputs(tool, blank, bool_unite);
+    ASSERT_TRUE(inputs.measured);
+    {
+        const boolean_input_copies copies(tool, blank, inputs);
+        EXPECT_EQ(detail_of([&] { check_boolean_faces(blank, bool_unite, copies); }), "no error");
+        EXPECT_EQ(detail_of([&] { check_boolean_covers_inputs(blank, bool_unite, copies); }),
+                  "result of the Boolean: a part of an input's boundary missing from the result");
+    }
+    delete_body(tool);
+    delete_body(blank);
+    tool = blank = nullptr;
+    make_inputs();
+    ASSERT_TRUE(run(bool_unite).ok());
+    // The pyramid (volume 16/3) above the top: the similar pyramid of a sixteenth of its height.
+    EXPECT_NEAR(measure_volume(blank).value, 1000 + 16.0 / 3 / 4096, 1e-7);
+}
+
 }  // namespace
+
