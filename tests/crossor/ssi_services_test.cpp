@@ -140,6 +140,33 @@ TEST(cross_surfaces, RuledSurfaceHoldsASplineCurveBetweenItsSamples) {
     EXPECT_LE(worst, 5.0 * resabs);
 }
 
+// A curve that bends faster than the most sections can follow (an uneven wave of some 500
+// crests, two or three interpolated points to a crest): the crossing surface cannot hold it between its sections, and a
+// surface that strays from the curve by about the wave's height is refused with the reason
+// rather than returned as though it held it.
+TEST(cross_surfaces, CurveTheSectionsCannotHoldIsRefused) {
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    std::vector<position> points;
+    for (int i = 0; i <= 1600; ++i)
+        points.emplace_back(0.5 * i, std::sin(1.3 * i) + 0.5 * std::sin(2.9 * i), 0.0);
+    intcurve wave(bs3_curve_interp(static_cast<int>(points.size()), points.data(), nullptr, nullptr));
+    try {
+        std::unique_ptr<surface> x(cross_surface(wave, floor));
+        ASSERT_NE(x, nullptr);
+        // Returned: then it holds the curve within its fit all along.
+        const interval range = wave.param_range();
+        double worst = 0.0;
+        for (int i = 0; i <= 4000; ++i) {
+            position p;
+            wave.eval(range.interpolate(i / 4000.0), p);
+            worst = std::max(worst, distance_to(*x, p));
+        }
+        EXPECT_LE(worst, resfit) << "a crossing surface that does not hold its curve was returned";
+    } catch (const error_exception& e) {
+        EXPECT_EQ(e.code(), surf_surf_errmod.message_code(1));
+    }
+}
+
 TEST(extension, CurvesLoseTheirLimitsAndSplinesGrow) {
     straight line(position(0, 0, 0), unit_vector(1, 0, 0));
     line.limit(interval(0.0, 1.0));
