@@ -118,6 +118,18 @@ TEST(cross_surfaces, RuledSurfaceThroughAMarchedCurve) {
     }
 }
 
+// The farthest the surface lies from `samples` + 1 points spread evenly over the curve's range.
+double worst_off_curve(const curve& c, const surface& s, int samples) {
+    const interval range = c.param_range();
+    double worst = 0.0;
+    for (int i = 0; i <= samples; ++i) {
+        position p;
+        c.eval(range.interpolate(double(i) / samples), p);
+        worst = std::max(worst, distance_to(s, p));
+    }
+    return worst;
+}
+
 // A spline curve that bends along its length (a wave of amplitude 1 over 12, on a plane): the
 // ruled crossing surface holds it within a few resabs all along, between its samples too, so
 // that a boundary edge crossing the surface there crosses it on the curve. Through 17 samples
@@ -130,20 +142,13 @@ TEST(cross_surfaces, RuledSurfaceHoldsASplineCurveBetweenItsSamples) {
     std::unique_ptr<surface> x(cross_surface(wave, floor));
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->type(), spline_type);
-    const interval range = wave.param_range();
-    double worst = 0.0;
-    for (int i = 0; i <= 400; ++i) {
-        position p;
-        wave.eval(range.interpolate(i / 400.0), p);
-        worst = std::max(worst, distance_to(*x, p));
-    }
-    EXPECT_LE(worst, 5.0 * resabs);
+    EXPECT_LE(worst_off_curve(wave, *x, 400), 5.0 * resabs);
 }
 
 // A curve that bends faster than the most sections can follow (an uneven wave of some 500
-// crests, two or three interpolated points to a crest): the crossing surface cannot hold it between its sections, and a
-// surface that strays from the curve by about the wave's height is refused with the reason
-// rather than returned as though it held it.
+// crests, two or three interpolated points to a crest): the crossing surface cannot hold it
+// between its sections. Through 257 sections it strayed 2.87 from the curve and was returned as
+// though it held it; it is refused with the reason.
 TEST(cross_surfaces, CurveTheSectionsCannotHoldIsRefused) {
     plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
     std::vector<position> points;
@@ -154,14 +159,7 @@ TEST(cross_surfaces, CurveTheSectionsCannotHoldIsRefused) {
         std::unique_ptr<surface> x(cross_surface(wave, floor));
         ASSERT_NE(x, nullptr);
         // Returned: then it holds the curve within its fit all along.
-        const interval range = wave.param_range();
-        double worst = 0.0;
-        for (int i = 0; i <= 4000; ++i) {
-            position p;
-            wave.eval(range.interpolate(i / 4000.0), p);
-            worst = std::max(worst, distance_to(*x, p));
-        }
-        EXPECT_LE(worst, resfit) << "a crossing surface that does not hold its curve was returned";
+        EXPECT_LE(worst_off_curve(wave, *x, 4000), resfit) << "a crossing surface that does not hold its curve was returned";
     } catch (const error_exception& e) {
         EXPECT_EQ(e.code(), surf_surf_errmod.message_code(1));
     }
