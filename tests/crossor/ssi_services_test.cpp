@@ -118,6 +118,18 @@ TEST(cross_surfaces, RuledSurfaceThroughAMarchedCurve) {
     }
 }
 
+// The farthest the surface lies from `samples` + 1 points spread evenly over the curve's range.
+double worst_off_curve(const curve& c, const surface& s, int samples) {
+    const interval range = c.param_range();
+    double worst = 0.0;
+    for (int i = 0; i <= samples; ++i) {
+        position p;
+        c.eval(range.interpolate(double(i) / samples), p);
+        worst = std::max(worst, distance_to(s, p));
+    }
+    return worst;
+}
+
 // A spline curve that bends along its length (a wave of amplitude 1 over 12, on a plane): the
 // ruled crossing surface holds it within a few resabs all along, between its samples too, so
 // that a boundary edge crossing the surface there crosses it on the curve. Through 17 samples
@@ -130,14 +142,27 @@ TEST(cross_surfaces, RuledSurfaceHoldsASplineCurveBetweenItsSamples) {
     std::unique_ptr<surface> x(cross_surface(wave, floor));
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->type(), spline_type);
-    const interval range = wave.param_range();
-    double worst = 0.0;
-    for (int i = 0; i <= 400; ++i) {
-        position p;
-        wave.eval(range.interpolate(i / 400.0), p);
-        worst = std::max(worst, distance_to(*x, p));
+    EXPECT_LE(worst_off_curve(wave, *x, 400), 5.0 * resabs);
+}
+
+// A curve that bends faster than the most sections can follow (an uneven wave of some 500
+// crests, two or three interpolated points to a crest): the crossing surface cannot hold it
+// between its sections. Through 257 sections it strayed 2.87 from the curve and was returned as
+// though it held it; it is refused with the reason.
+TEST(cross_surfaces, CurveTheSectionsCannotHoldIsRefused) {
+    plane floor(position(0, 0, 0), unit_vector(0, 0, 1));
+    std::vector<position> points;
+    for (int i = 0; i <= 1600; ++i)
+        points.emplace_back(0.5 * i, std::sin(1.3 * i) + 0.5 * std::sin(2.9 * i), 0.0);
+    intcurve wave(bs3_curve_interp(static_cast<int>(points.size()), points.data(), nullptr, nullptr));
+    try {
+        std::unique_ptr<surface> x(cross_surface(wave, floor));
+        ASSERT_NE(x, nullptr);
+        // Returned: then it holds the curve within its fit all along.
+        EXPECT_LE(worst_off_curve(wave, *x, 4000), resfit) << "a crossing surface that does not hold its curve was returned";
+    } catch (const error_exception& e) {
+        EXPECT_EQ(e.code(), surf_surf_errmod.message_code(1));
     }
-    EXPECT_LE(worst, 5.0 * resabs);
 }
 
 TEST(extension, CurvesLoseTheirLimitsAndSplinesGrow) {

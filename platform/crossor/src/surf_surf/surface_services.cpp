@@ -90,7 +90,11 @@ surface* cross_surface(const curve& c, const surface& s, const pcurve* pc) {
     // of the curve. The surface must hold the curve all along, not only at its samples (a
     // boundary crossing found on the surface between two samples is looked for on the curve
     // within resabs): the samples are doubled until the curve's points halfway between them lie
-    // within resabs / 2 of the surface, up to 257.
+    // within resabs / 2 of the surface, up to 257. Through 257 a fitted curve's surface may stay
+    // some tens of resabs off it near its ends (a variable round's spring: up to 5e-5), which is
+    // well within the curve's own fit; one that strays from the curve by more than resfit (a
+    // curve that bends faster than the sections follow) does not hold it between them: it is
+    // refused, not returned as though it held it.
     if (!range.finite()) range = interval(-1.0, 1.0);
     constexpr int across = 3;
     constexpr int most_along = 257;
@@ -111,14 +115,18 @@ surface* cross_surface(const curve& c, const surface& s, const pcurve* pc) {
         bs3_surface ruled = bs3_surface_intp(along, across, grid.data(), nullptr, nullptr, nullptr, nullptr);
         if (!ruled) sys_error(surf_surf_errmod.message_code(1), "no crossing surface through the curve");
         auto* made = new spline(ruled);
-        bool holds = true;
-        for (int i = 0; i + 1 < along && holds; ++i) {
+        const bool last = 2 * along - 1 > most_along;
+        bool holds = true, near = true;
+        for (int i = 0; i + 1 < along && (holds || (last && near)); ++i) {
             position p, foot;
             c.eval(range.interpolate((i + 0.5) / (along - 1)), p);
             made->point_perp(p, foot);
-            holds = (foot - p).len() <= 0.5 * resabs;
+            const double off = (foot - p).len();
+            holds = holds && off <= 0.5 * resabs;
+            near = near && off <= resfit;
         }
-        if (holds || 2 * along - 1 > most_along) return made;
+        if (holds || (last && near)) return made;
         delete made;
+        if (last) sys_error(surf_surf_errmod.message_code(1), "no crossing surface holds the curve between its sections");
     }
 }
