@@ -285,8 +285,9 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
 
 // From the round's lower spring on the notch's cylinder, the step over the cylinder traces its
 // capping face with the base's top and then down the notch's upright edge, out to the region's
-// boundary (the search's box reaches z = 3 below the spring): a dead end there could only be
-// closed by an edge without curve, so the step gives no body at once, without the trace the
+// bottom. With a region whose top stops short of the round above the notch's line (z = 5.1
+// under 6 - sqrt(0.75)), the trace cannot turn up the line either: a dead end there could only
+// be closed by an edge without curve, so the step gives no body at once, without the trace the
 // other way from the spring (the round with the cylinder, the dearest intersection of the
 // search).
 TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body) {
@@ -302,8 +303,9 @@ TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body
         FACE* top = face_through(b, plane_type, p);
         ASSERT_NE(notch, nullptr);
         ASSERT_NE(top, nullptr);
-        // The intercept capping's box for this end.
-        cap_info info(b, sheet, nullptr, round, acwise, 0, notched_end_region, nullptr);
+        // The intercept capping's box for this end, its top brought down below the round.
+        box low(notched_end_region.low(), position(notched_end_region.high().x(), notched_end_region.high().y(), 5.1));
+        cap_info info(b, sheet, nullptr, round, acwise, 0, low, nullptr);
         external_cap_state root(p, top, notch, &info, nullptr, nullptr);
         BODY* step = nullptr;
         trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
@@ -396,5 +398,146 @@ TEST_F(capping_complex_end, state_on_the_notch_edge_extension_builds_no_edge_dow
         SCOPED_TRACE(i == 0 ? "on the notch under the end plane" : "on the end plane under the notch");
         EXPECT_EQ(types[i], int_state_on_blank);
         EXPECT_EQ(down[i], 0);
+    }
+}
+
+namespace {
+
+// The area a loop of edges encloses in the plane coordinates that `flat` gives its points (the
+// loop's sense ignored), from points along each edge.
+double loop_area(LOOP* loop, const std::function<std::pair<double, double>(const position&)>& flat) {
+    double twice = 0.0;
+    walk_loop(loop->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        const curve& cur = c->edge()->geometry()->equation();
+        // From the coedge's start to its end over the edge's parameters (the curve's, negated
+        // on an edge against its curve).
+        double a = c->edge()->start_param(), b = c->edge()->end_param();
+        if (c->sense() == REVERSED) std::swap(a, b);
+        double to_curve = c->edge()->sense() == REVERSED ? -1.0 : 1.0;
+        const int n = 400;
+        for (int i = 0; i < n; ++i) {
+            auto [pu, pv] = flat(cur.eval_position(to_curve * (a + (b - a) * i / n)));
+            auto [qu, qv] = flat(cur.eval_position(to_curve * (a + (b - a) * (i + 1) / n)));
+            twice += pu * qv - qu * pv;
+        }
+        return true;
+    });
+    return 0.5 * std::fabs(twice);
+}
+
+// The capping face of a step body: its one face with a surface.
+FACE* capping_face_of(BODY* step) {
+    ENTITY_LIST faces;
+    get_faces(step, faces);
+    FACE* found = nullptr;
+    for (int i = 0; i < faces.count(); ++i)
+        if (static_cast<FACE*>(faces[i])->geometry() != nullptr) {
+            if (found != nullptr) return nullptr;
+            found = static_cast<FACE*>(faces[i]);
+        }
+    return found;
+}
+
+// The area between the base's top and the round over the notch's cylinder from the end plane
+// (t = 0, x = 0.5) to the lower spring (x = 1): the cylinder unrolled, x = 2 - 1.5 cos t, the
+// height 1 - sqrt(1 - (x - 1)^2) over arc length 1.5 dt (Simpson's rule).
+double cap_area_on_notch() {
+    const int n = 2000;
+    const double t1 = std::acos(2.0 / 3.0);
+    auto height = [](double t) {
+        double x = 2.0 - 1.5 * std::cos(t);
+        return 1.5 * (1.0 - std::sqrt(1.0 - (x - 1.0) * (x - 1.0)));
+    };
+    double sum = height(0.0) + height(t1);
+    for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * height(t1 * i / n);
+    return sum * t1 / (3.0 * n);
+}
+
+}  // namespace
+
+// From either spring of the notched end, the step over the blank face there traces its capping
+// face: from the upper spring down the wall and along the base's top to the notch's corner, from
+// the lower spring along the notch's rim to that corner. The end plane meets the notch's
+// cylinder there along the notch's upright edge; down it the trace would run out to the
+// region's bottom, so it turns up the edge's extension, beyond both faces, to the round's
+// surface at (0.5, -5, 6 - sqrt(0.75)). The trace the other way from the spring, along the
+// round, meets it there: the capping face closes on the blank face's own surface, its area the
+// piece of that surface between the blank's edges, the notch's line and the round.
+TEST_F(capping_complex_end, step_turns_up_the_notch_line_to_the_round) {
+    struct spring_case {
+        const char* name;
+        bool upper;
+        int edges;
+        double area;
+    };
+    const spring_case cases[] = {
+        // The piece x in [0, 0.5] between z = 5 and the section z = 6 - sqrt(1 - (x - 1)^2).
+        {"upper spring, over the end plane", true, 4, 0.5 - M_PI / 6.0 + std::sqrt(3.0) / 8.0},
+        {"lower spring, over the notch", false, 3, cap_area_on_notch()},
+    };
+    for (const spring_case& sc : cases) {
+        SCOPED_TRACE(sc.name);
+        BODY* b = notched_l_shape();
+        int made = -1, edges = -1, on_surface = -1, bare = -1, divider = 0;
+        double area = -1.0;
+        std::string trace;
+        outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+            int acwise = (open->start_pos().z() > open->end_pos().z()) == sc.upper ? 1 : 0;
+            position p = acwise ? open->start_pos() : open->end_pos();
+            FACE* face = nullptr;
+            FACE* other = nullptr;
+            std::function<std::pair<double, double>(const position&)> flat;
+            if (sc.upper) {
+                ASSERT_LT((p - position(0, -5, 6)).len(), 1e-6);
+                face = face_holding(b, position(0, -3, 8));     // the wall
+                other = face_holding(b, position(-1, -5, 3));   // the end plane
+                flat = [](const position& q) { return std::make_pair(q.x(), q.z()); };
+            } else {
+                ASSERT_LT(std::fabs(p.z() - 5), 1e-6);
+                face = face_through(b, plane_type, p);           // the base's top
+                other = face_through(b, cone_type, p);           // the notch
+                flat = [](const position& q) {
+                    return std::make_pair(1.5 * std::atan2(q.y() + 5.0, 2.0 - q.x()), q.z());
+                };
+            }
+            ASSERT_NE(face, nullptr);
+            ASSERT_NE(other, nullptr);
+            cap_info info(b, sheet, nullptr, round, acwise, 0, notched_end_region, nullptr);
+            external_cap_state root(p, face, other, &info, nullptr, nullptr);
+            BODY* step = nullptr;
+            trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
+            made = step != nullptr;
+            if (step == nullptr) return;
+            FACE* cap = capping_face_of(step);
+            if (cap != nullptr) {
+                on_surface = cap->geometry() == other->geometry();
+                ENTITY_LIST es;
+                get_edges(cap, es);
+                edges = es.iteration_count();
+                bare = 0;
+                for (int i = 0; i < es.count(); ++i) {
+                    auto* e = static_cast<EDGE*>(es[i]);
+                    if (e->geometry() == nullptr) {
+                        ++bare;
+                        continue;
+                    }
+                    position lo = e->start_pos(), hi = e->end_pos();
+                    if (lo.z() > hi.z()) std::swap(lo, hi);
+                    divider += (lo - position(0.5, -5, 5)).len() < 1e-6 &&
+                               (hi - position(0.5, -5, 6 - std::sqrt(0.75))).len() < 1e-6;
+                }
+                if (bare == 0) area = loop_area(cap->loop(), flat);
+            }
+            cap_delete_body(step);
+        });
+        b->lose();
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        ASSERT_EQ(made, 1) << trace;
+        EXPECT_NE(trace.find("turns back beyond both faces"), std::string::npos) << trace;
+        EXPECT_EQ(on_surface, 1);
+        EXPECT_EQ(edges, sc.edges);
+        EXPECT_EQ(bare, 0);
+        EXPECT_EQ(divider, 1);
+        EXPECT_NEAR(area, sc.area, 1e-4);
     }
 }
