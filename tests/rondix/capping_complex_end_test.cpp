@@ -189,12 +189,14 @@ void expand_state_at(BODY* b, BODY* sheet, FACE* round, int acwise, const positi
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
-    // The round's end starts on the end plane and ends on the notch's cylinder: the capping
-    // search walks the end plane's boundary from the upper spring down the wall and along the
-    // base's top to the notch, turns onto the notch's cylinder there and walks its rim to the
-    // lower spring. The cap is two faces, one on each surface, divided by the plane's edge
-    // with the cylinder carried up to the round; the Booleans take them into the end plane and
-    // the notch. Both end processings give the same body.
+    // The round's end starts on the end plane and ends on the notch's cylinder. The capping
+    // search traces the capping face on the notch's cylinder from the lower spring (its rim,
+    // up the notch's line beyond both faces to the round, the round's curve back), then the
+    // one on the end plane from the upper spring (down the wall, along the base's top, up the
+    // same line, the round's section back) and lays it into the capping sheet along the line.
+    // The cap is those two faces, divided by the plane's edge with the cylinder carried up to
+    // the round; the Booleans take them into the end plane and the notch. Both end
+    // processings give the same body.
     double volumes[2] = {0.0, 0.0};
     for (int new_capping : {1, 0}) {
         SCOPED_TRACE(new_capping ? "capping search" : "builder's own end");
@@ -204,10 +206,13 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         outcome got;
         std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, new_capping); });
         ASSERT_TRUE(got.ok()) << got.error_ident();
-        // The plain end's cap is the search's own traced capping face, laid in by the
-        // capping-body merge; the notched end's is walked and laid in as a chain.
-        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), new_capping);
-        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), new_capping);
+        // Both ends' caps are the search's own traced capping faces, laid in by the
+        // capping-body merge: the plain end's one face on the end plane, the notched end's a
+        // face on the notch's cylinder traced from one spring and, laid into its capping sheet
+        // along the notch's line, a face on the end plane traced from the other.
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2 * new_capping);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
+        EXPECT_EQ(occurrences(trace, "capping step onto the next surface: its capping face laid in"), new_capping);
         // The round adds a face, three edges and two vertices: its two springs and its curve
         // on the notch are new, its section on the end plane takes the place of the end
         // plane's edge with the base's top, the notch's upright edge runs up to the round.
@@ -228,14 +233,18 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
 }
 
 TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
-    // Both ends run onto a notch: the two caps walk the end planes' boundaries the opposite
-    // ways round the round, each turning onto its notch's cylinder.
+    // Both ends run onto a notch: each cap is traced over its notch's cylinder and its end
+    // plane, the second face laid into the capping sheet along the notch's line.
     for (int new_capping : {1, 0}) {
         SCOPED_TRACE(new_capping ? "capping search" : "builder's own end");
         BODY* b = twice_notched_l_shape();
         ASSERT_EQ(count_body(b), (body_counts{12, 30, 20}));
         double volume = body_volume(b);
-        outcome got = round_concave_edge(b, new_capping);
+        outcome got;
+        std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, new_capping); });
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2 * new_capping);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
+        EXPECT_EQ(occurrences(trace, "capping step onto the next surface: its capping face laid in"), 2 * new_capping);
         ASSERT_TRUE(got.ok()) << got.error_ident();
         EXPECT_EQ(count_body(b), (body_counts{13, 33, 22}));
         EXPECT_EQ(faces_on_cylinders_of_radius(b, 1.5), 2);
