@@ -550,3 +550,52 @@ TEST_F(capping_complex_end, step_turns_up_the_notch_line_to_the_round) {
         EXPECT_NEAR(area, sc.area, 1e-4);
     }
 }
+
+// The notched L's open end on a sheet without an outer side, capped from either spring with the
+// intercept capping's box: the capping face traced over the blank face at the spring and the one
+// over the next surface, traced from the other spring and laid into the capping sheet along the
+// notch's line, are laid into the sheet by the capping-body merge. The sheet keeps its round and
+// its far end's cap and gains the two capping faces, one on the end plane and one on the notch's
+// cylinder, with no edge left without curve and the sheet sound.
+TEST_F(capping_complex_end, cap_over_two_surfaces_is_traced_and_laid_into_a_sheet_without_an_outer_side) {
+    for (bool upper : {true, false}) {
+        SCOPED_TRACE(upper ? "from the upper spring" : "from the lower spring");
+        BODY* b = notched_l_shape();
+        int result = -1, found = -1, faces = -1, bare = -1, on_plane = 0, on_notch = 0;
+        std::string fault = "not run", trace;
+        outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+            int acwise = (open->start_pos().z() > open->end_pos().z()) == upper ? 1 : 0;
+            position p = acwise ? open->start_pos() : open->end_pos();
+            // The body coedge at p on the blank face beside the cap's first face.
+            COEDGE* body_coedge = upper ? coedge_through_facing(b, p, vector(0, 1, 0))
+                                        : coedge_through_facing(b, p, vector(0, 0, 1))->partner();
+            ASSERT_NE(body_coedge, nullptr);
+            cap_info info(b, sheet, nullptr, round, acwise, 0, notched_end_region, nullptr);
+            cap_scorer any;
+            ENTITY_LIST coedges;
+            trace = captured_trace("blend1", 30, [&] { result = cap_open_coedge(open, body_coedge, &info, &any, coedges); });
+            found = coedges.count();
+            ENTITY_LIST fs;
+            get_faces(sheet, fs);
+            faces = fs.iteration_count();
+            for (int i = 0; i < fs.count(); ++i) {
+                auto* f = static_cast<FACE*>(fs[i]);
+                if (f->geometry() == nullptr || get_face_box(f).low().y() > -4) continue;
+                on_plane += f->geometry()->equation().type() == plane_type;
+                on_notch += f->geometry()->equation().type() == cone_type && f != round;
+            }
+            bare = edges_without_geometry(sheet);
+            fault = sheet_fault(sheet);
+        });
+        b->lose();
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        EXPECT_EQ(result, 1) << trace;
+        EXPECT_EQ(found, 2);
+        EXPECT_EQ(faces, 4);
+        EXPECT_EQ(on_plane, 1);
+        EXPECT_EQ(on_notch, 1);
+        EXPECT_EQ(bare, 0);
+        EXPECT_EQ(fault, "");
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 1);
+    }
+}
