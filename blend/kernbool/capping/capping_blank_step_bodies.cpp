@@ -278,6 +278,13 @@ COEDGE* capping_detail::cap_lay_next_surface_face(BODY* S, COEDGE* divider, FACE
     N->set_shell(shell);
     shell->set_face(N);
     remove_face(bare2);
+    // The records on N's edges are owned by the capping sheet now.
+    for_face_coedges(N, [&](COEDGE* c) {
+        for (ATTRIB* r = find_attrib(c->edge(), ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); r != nullptr;
+             r = find_next_attrib(r, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
+            for (edge_face_int* rec = static_cast<ATTRIB_EFINT*>(r)->int_list(); rec != nullptr; rec = rec->next)
+                if (rec->body == body2) rec->body = S;
+    });
     delete_body(body2);
     // The node stands on the coedge of N beside the blank whose partner follows the sheet-side
     // run's far end, so that the run is collected from the open coedge's start.
