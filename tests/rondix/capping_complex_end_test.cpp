@@ -256,12 +256,15 @@ TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
 
 // The notched L's round as the builder closes it, with the two capping faces at y = -5 (on the
 // end plane and on the notch) taken off and the round's two end arcs there made one open
-// coedge: the sheet has no outer side. A cap found over the end plane and the notch needs a
-// capping face on each surface split off an outer face, so it is refused before the sheet
-// changes.
+// coedge: the sheet has no outer side. In a box reaching below the notch's bottom the trace down
+// the notch's edge meets a crossing there and nothing turns, so the cap found over the end plane
+// and the notch is the walks': it needs a capping face on each surface split off an outer face,
+// so it is refused before the sheet changes (with the intercept capping's box the traced cap is
+// laid in instead, below).
 TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_side_is_refused) {
     BODY* b = notched_l_shape();
     int result = -1, found = -1, faces = -1, bare = -1, edges_before = -1, edges_after = -1;
+    std::string trace;
     outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
         // From the upper spring on the end plane, the end whose coedge of the L faces along y.
         int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
@@ -274,7 +277,7 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
         cap_info info(b, sheet, nullptr, round, acwise, 0, box(position(-30, -30, -30), position(30, 30, 30)), nullptr);
         cap_scorer any;
         ENTITY_LIST coedges;
-        result = cap_open_coedge(open, body_coedge, &info, &any, coedges);
+        trace = captured_trace("blend1", 30, [&] { result = cap_open_coedge(open, body_coedge, &info, &any, coedges); });
         found = coedges.count();
         ENTITY_LIST after, faces_after;
         get_edges(sheet, after);
@@ -290,6 +293,7 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
     EXPECT_EQ(faces, 2);
     EXPECT_EQ(edges_after, edges_before);
     EXPECT_EQ(bare, 1);
+    EXPECT_EQ(occurrences(trace, "turns back beyond both faces"), 0);
 }
 
 // From the round's lower spring on the notch's cylinder, the step over the cylinder traces its
