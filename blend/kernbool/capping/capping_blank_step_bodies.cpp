@@ -111,7 +111,8 @@ BODY* capping_detail::cap_make_step_body_on_blank(external_cap_state* n) {
     if (!complete) {
         // The trace ended elsewhere: it is cut back to where it left the capping sheet and traced
         // again the other way from P.
-        cap_remove_dangling_edges(c, acwise, existing);
+        position dead_end = acwise ? c->end_pos() : c->start_pos();
+        int cut = cap_remove_dangling_edges(c, acwise, existing);
         FACE* f = I->sheet_face;
         if (COEDGE* prev = n->prev_coedge(); prev != nullptr && prev->partner() != nullptr) {
             COEDGE* k = acwise ? prev->partner()->previous() : prev->partner()->next();
@@ -120,6 +121,8 @@ BODY* capping_detail::cap_make_step_body_on_blank(external_cap_state* n) {
         if (f == nullptr) return fail();
         int_cap_info reversed = nested;
         reversed.acwise = !acwise;
+        // The trace the other way closes the capping face where the first one stopped.
+        if (cut == 0) reversed.stop_point = &dead_end;
         int_state* s2 = trace_from(P, f, n->other_face(), reversed);
         if (s2 == nullptr) return fail();
         bool at_root = s2->parent() == nullptr;

@@ -202,18 +202,6 @@ bool univex_capping_around(const face_face_int* r) {
     return found;
 }
 
-// Whether the crossing lies at the far end of a capping edge that ends there alone: the edge's
-// coedge there turns back along its partner.
-bool dead_end_at(const face_face_int* r) {
-    if (r == nullptr) return false;
-    for (COEDGE* c : {r->coedge1, r->coedge2}) {
-        if (c == nullptr || c->partner() == nullptr) continue;
-        if (c->next() == c->partner() && near(c->end_pos(), r->int_point)) return true;
-        if (c->previous() == c->partner() && near(c->start_pos(), r->int_point)) return true;
-    }
-    return false;
-}
-
 bool univex_on_coedges(const face_face_int* r) {
     if (r == nullptr) return false;
     for (COEDGE* c : {r->coedge1, r->coedge2}) {
@@ -685,9 +673,6 @@ cap_state* int_state::get_children() {
             other_faces.add(g);
         }
         if (cap_check_complete(B, D, H, u, a, x, faces, other_faces)) k = 0;
-        // A trace along the sheet face that comes to where the step's first trace stopped (a
-        // capping edge that ends there alone) has closed the capping face's boundary.
-        if (k && t == int_state_on_sheet && dead_end_at(H)) k = 0;
     }
     int w = 1;
     if (t == int_state_univex && H != nullptr && univex_capping_around(H)) w = 0;
