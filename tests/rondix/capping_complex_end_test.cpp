@@ -189,12 +189,14 @@ void expand_state_at(BODY* b, BODY* sheet, FACE* round, int acwise, const positi
 }  // namespace
 
 TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
-    // The round's end starts on the end plane and ends on the notch's cylinder: the capping
-    // search walks the end plane's boundary from the upper spring down the wall and along the
-    // base's top to the notch, turns onto the notch's cylinder there and walks its rim to the
-    // lower spring. The cap is two faces, one on each surface, divided by the plane's edge
-    // with the cylinder carried up to the round; the Booleans take them into the end plane and
-    // the notch. Both end processings give the same body.
+    // The round's end starts on the end plane and ends on the notch's cylinder. The capping
+    // search traces the capping face on the notch's cylinder from the lower spring (its rim,
+    // up the notch's line beyond both faces to the round, the round's curve back), then the
+    // one on the end plane from the upper spring (down the wall, along the base's top, up the
+    // same line, the round's section back) and lays it into the capping sheet along the line.
+    // The cap is those two faces, divided by the plane's edge with the cylinder carried up to
+    // the round; the Booleans take them into the end plane and the notch. Both end
+    // processings give the same body.
     double volumes[2] = {0.0, 0.0};
     for (int new_capping : {1, 0}) {
         SCOPED_TRACE(new_capping ? "capping search" : "builder's own end");
@@ -204,10 +206,13 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
         outcome got;
         std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, new_capping); });
         ASSERT_TRUE(got.ok()) << got.error_ident();
-        // The plain end's cap is the search's own traced capping face, laid in by the
-        // capping-body merge; the notched end's is walked and laid in as a chain.
-        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), new_capping);
-        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), new_capping);
+        // Both ends' caps are the search's own traced capping faces, laid in by the
+        // capping-body merge: the plain end's one face on the end plane, the notched end's a
+        // face on the notch's cylinder traced from one spring and, laid into its capping sheet
+        // along the notch's line, a face on the end plane traced from the other.
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2 * new_capping);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
+        EXPECT_EQ(occurrences(trace, "capping step onto the next surface: its capping face laid in"), new_capping);
         // The round adds a face, three edges and two vertices: its two springs and its curve
         // on the notch are new, its section on the end plane takes the place of the end
         // plane's edge with the base's top, the notch's upright edge runs up to the round.
@@ -228,14 +233,18 @@ TEST_F(capping_complex_end, concave_round_ending_over_a_plane_and_a_cylinder) {
 }
 
 TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
-    // Both ends run onto a notch: the two caps walk the end planes' boundaries the opposite
-    // ways round the round, each turning onto its notch's cylinder.
+    // Both ends run onto a notch: each cap is traced over its notch's cylinder and its end
+    // plane, the second face laid into the capping sheet along the notch's line.
     for (int new_capping : {1, 0}) {
         SCOPED_TRACE(new_capping ? "capping search" : "builder's own end");
         BODY* b = twice_notched_l_shape();
         ASSERT_EQ(count_body(b), (body_counts{12, 30, 20}));
         double volume = body_volume(b);
-        outcome got = round_concave_edge(b, new_capping);
+        outcome got;
+        std::string trace = captured_trace("blend1", 30, [&] { got = round_concave_edge(b, new_capping); });
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 2 * new_capping);
+        EXPECT_EQ(occurrences(trace, "cap laid in by the chain merge"), 0);
+        EXPECT_EQ(occurrences(trace, "capping step onto the next surface: its capping face laid in"), 2 * new_capping);
         ASSERT_TRUE(got.ok()) << got.error_ident();
         EXPECT_EQ(count_body(b), (body_counts{13, 33, 22}));
         EXPECT_EQ(faces_on_cylinders_of_radius(b, 1.5), 2);
@@ -247,12 +256,15 @@ TEST_F(capping_complex_end, concave_round_between_two_notched_end_faces) {
 
 // The notched L's round as the builder closes it, with the two capping faces at y = -5 (on the
 // end plane and on the notch) taken off and the round's two end arcs there made one open
-// coedge: the sheet has no outer side. A cap found over the end plane and the notch needs a
-// capping face on each surface split off an outer face, so it is refused before the sheet
-// changes.
+// coedge: the sheet has no outer side. In a box reaching below the notch's bottom the trace down
+// the notch's edge meets a crossing there and nothing turns, so the cap found over the end plane
+// and the notch is the walks': it needs a capping face on each surface split off an outer face,
+// so it is refused before the sheet changes (with the intercept capping's box the traced cap is
+// laid in instead, below).
 TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_side_is_refused) {
     BODY* b = notched_l_shape();
     int result = -1, found = -1, faces = -1, bare = -1, edges_before = -1, edges_after = -1;
+    std::string trace;
     outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
         // From the upper spring on the end plane, the end whose coedge of the L faces along y.
         int acwise = open->start_pos().z() > open->end_pos().z() ? 1 : 0;
@@ -265,7 +277,7 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
         cap_info info(b, sheet, nullptr, round, acwise, 0, box(position(-30, -30, -30), position(30, 30, 30)), nullptr);
         cap_scorer any;
         ENTITY_LIST coedges;
-        result = cap_open_coedge(open, body_coedge, &info, &any, coedges);
+        trace = captured_trace("blend1", 30, [&] { result = cap_open_coedge(open, body_coedge, &info, &any, coedges); });
         found = coedges.count();
         ENTITY_LIST after, faces_after;
         get_edges(sheet, after);
@@ -281,12 +293,14 @@ TEST_F(capping_complex_end, cap_over_two_surfaces_on_a_sheet_without_an_outer_si
     EXPECT_EQ(faces, 2);
     EXPECT_EQ(edges_after, edges_before);
     EXPECT_EQ(bare, 1);
+    EXPECT_EQ(occurrences(trace, "turns back beyond both faces"), 0);
 }
 
 // From the round's lower spring on the notch's cylinder, the step over the cylinder traces its
 // capping face with the base's top and then down the notch's upright edge, out to the region's
-// boundary (the search's box reaches z = 3 below the spring): a dead end there could only be
-// closed by an edge without curve, so the step gives no body at once, without the trace the
+// bottom. With a region whose top stops short of the round above the notch's line (z = 5.1
+// under 6 - sqrt(0.75)), the trace cannot turn up the line either: a dead end there could only
+// be closed by an edge without curve, so the step gives no body at once, without the trace the
 // other way from the spring (the round with the cylinder, the dearest intersection of the
 // search).
 TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body) {
@@ -302,8 +316,9 @@ TEST_F(capping_complex_end, step_traced_out_to_the_region_boundary_gives_no_body
         FACE* top = face_through(b, plane_type, p);
         ASSERT_NE(notch, nullptr);
         ASSERT_NE(top, nullptr);
-        // The intercept capping's box for this end.
-        cap_info info(b, sheet, nullptr, round, acwise, 0, notched_end_region, nullptr);
+        // The intercept capping's box for this end, its top brought down below the round.
+        box low(notched_end_region.low(), position(notched_end_region.high().x(), notched_end_region.high().y(), 5.1));
+        cap_info info(b, sheet, nullptr, round, acwise, 0, low, nullptr);
         external_cap_state root(p, top, notch, &info, nullptr, nullptr);
         BODY* step = nullptr;
         trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
@@ -396,5 +411,195 @@ TEST_F(capping_complex_end, state_on_the_notch_edge_extension_builds_no_edge_dow
         SCOPED_TRACE(i == 0 ? "on the notch under the end plane" : "on the end plane under the notch");
         EXPECT_EQ(types[i], int_state_on_blank);
         EXPECT_EQ(down[i], 0);
+    }
+}
+
+namespace {
+
+// The area a loop of edges encloses in the plane coordinates that `flat` gives its points (the
+// loop's sense ignored), from points along each edge.
+double loop_area(LOOP* loop, const std::function<std::pair<double, double>(const position&)>& flat) {
+    double twice = 0.0;
+    walk_loop(loop->start(), blending_error_code(BL_NON_MAN_EDVERT), [&](COEDGE* c) {
+        const curve& cur = c->edge()->geometry()->equation();
+        // From the coedge's start to its end over the edge's parameters (the curve's, negated
+        // on an edge against its curve).
+        double a = c->edge()->start_param(), b = c->edge()->end_param();
+        if (c->sense() == REVERSED) std::swap(a, b);
+        double to_curve = c->edge()->sense() == REVERSED ? -1.0 : 1.0;
+        const int n = 400;
+        for (int i = 0; i < n; ++i) {
+            auto [pu, pv] = flat(cur.eval_position(to_curve * (a + (b - a) * i / n)));
+            auto [qu, qv] = flat(cur.eval_position(to_curve * (a + (b - a) * (i + 1) / n)));
+            twice += pu * qv - qu * pv;
+        }
+        return true;
+    });
+    return 0.5 * std::fabs(twice);
+}
+
+// The capping face of a step body: its one face with a surface.
+FACE* capping_face_of(BODY* step) {
+    ENTITY_LIST faces;
+    get_faces(step, faces);
+    FACE* found = nullptr;
+    for (int i = 0; i < faces.count(); ++i)
+        if (static_cast<FACE*>(faces[i])->geometry() != nullptr) {
+            if (found != nullptr) return nullptr;
+            found = static_cast<FACE*>(faces[i]);
+        }
+    return found;
+}
+
+// The area between the base's top and the round over the notch's cylinder from the end plane
+// (t = 0, x = 0.5) to the lower spring (x = 1): the cylinder unrolled, x = 2 - 1.5 cos t, the
+// height 1 - sqrt(1 - (x - 1)^2) over arc length 1.5 dt (Simpson's rule).
+double cap_area_on_notch() {
+    const int n = 2000;
+    const double t1 = std::acos(2.0 / 3.0);
+    auto height = [](double t) {
+        double x = 2.0 - 1.5 * std::cos(t);
+        return 1.5 * (1.0 - std::sqrt(1.0 - (x - 1.0) * (x - 1.0)));
+    };
+    double sum = height(0.0) + height(t1);
+    for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * height(t1 * i / n);
+    return sum * t1 / (3.0 * n);
+}
+
+}  // namespace
+
+// From either spring of the notched end, the step over the blank face there traces its capping
+// face: from the upper spring down the wall and along the base's top to the notch's corner, from
+// the lower spring along the notch's rim to that corner. The end plane meets the notch's
+// cylinder there along the notch's upright edge; down it the trace would run out to the
+// region's bottom, so it turns up the edge's extension, beyond both faces, to the round's
+// surface at (0.5, -5, 6 - sqrt(0.75)). The trace the other way from the spring, along the
+// round, meets it there: the capping face closes on the blank face's own surface, its area the
+// piece of that surface between the blank's edges, the notch's line and the round.
+TEST_F(capping_complex_end, step_turns_up_the_notch_line_to_the_round) {
+    struct spring_case {
+        const char* name;
+        bool upper;
+        int edges;
+        double area;
+    };
+    const spring_case cases[] = {
+        // The piece x in [0, 0.5] between z = 5 and the section z = 6 - sqrt(1 - (x - 1)^2).
+        {"upper spring, over the end plane", true, 4, 0.5 - M_PI / 6.0 + std::sqrt(3.0) / 8.0},
+        {"lower spring, over the notch", false, 3, cap_area_on_notch()},
+    };
+    for (const spring_case& sc : cases) {
+        SCOPED_TRACE(sc.name);
+        BODY* b = notched_l_shape();
+        int made = -1, edges = -1, on_surface = -1, bare = -1, divider = 0;
+        double area = -1.0;
+        std::string trace;
+        outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+            int acwise = (open->start_pos().z() > open->end_pos().z()) == sc.upper ? 1 : 0;
+            position p = acwise ? open->start_pos() : open->end_pos();
+            FACE* face = nullptr;
+            FACE* other = nullptr;
+            std::function<std::pair<double, double>(const position&)> flat;
+            if (sc.upper) {
+                ASSERT_LT((p - position(0, -5, 6)).len(), 1e-6);
+                face = face_holding(b, position(0, -3, 8));     // the wall
+                other = face_holding(b, position(-1, -5, 3));   // the end plane
+                flat = [](const position& q) { return std::make_pair(q.x(), q.z()); };
+            } else {
+                ASSERT_LT(std::fabs(p.z() - 5), 1e-6);
+                face = face_through(b, plane_type, p);           // the base's top
+                other = face_through(b, cone_type, p);           // the notch
+                flat = [](const position& q) {
+                    return std::make_pair(1.5 * std::atan2(q.y() + 5.0, 2.0 - q.x()), q.z());
+                };
+            }
+            ASSERT_NE(face, nullptr);
+            ASSERT_NE(other, nullptr);
+            cap_info info(b, sheet, nullptr, round, acwise, 0, notched_end_region, nullptr);
+            external_cap_state root(p, face, other, &info, nullptr, nullptr);
+            BODY* step = nullptr;
+            trace = captured_trace("blend1", 30, [&] { step = cap_make_step_body(&root); });
+            made = step != nullptr;
+            if (step == nullptr) return;
+            FACE* cap = capping_face_of(step);
+            if (cap != nullptr) {
+                on_surface = cap->geometry() == other->geometry();
+                ENTITY_LIST es;
+                get_edges(cap, es);
+                edges = es.iteration_count();
+                bare = 0;
+                for (int i = 0; i < es.count(); ++i) {
+                    auto* e = static_cast<EDGE*>(es[i]);
+                    if (e->geometry() == nullptr) {
+                        ++bare;
+                        continue;
+                    }
+                    position lo = e->start_pos(), hi = e->end_pos();
+                    if (lo.z() > hi.z()) std::swap(lo, hi);
+                    divider += (lo - position(0.5, -5, 5)).len() < 1e-6 &&
+                               (hi - position(0.5, -5, 6 - std::sqrt(0.75))).len() < 1e-6;
+                }
+                if (bare == 0) area = loop_area(cap->loop(), flat);
+            }
+            cap_delete_body(step);
+        });
+        b->lose();
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        ASSERT_EQ(made, 1) << trace;
+        EXPECT_NE(trace.find("turns back beyond both faces"), std::string::npos) << trace;
+        EXPECT_EQ(on_surface, 1);
+        EXPECT_EQ(edges, sc.edges);
+        EXPECT_EQ(bare, 0);
+        EXPECT_EQ(divider, 1);
+        EXPECT_NEAR(area, sc.area, 1e-4);
+    }
+}
+
+// The notched L's open end on a sheet without an outer side, capped from either spring with the
+// intercept capping's box: the capping face traced over the blank face at the spring and the one
+// over the next surface, traced from the other spring and laid into the capping sheet along the
+// notch's line, are laid into the sheet by the capping-body merge. The sheet keeps its round and
+// its far end's cap and gains the two capping faces, one on the end plane and one on the notch's
+// cylinder, with no edge left without curve and the sheet sound.
+TEST_F(capping_complex_end, cap_over_two_surfaces_is_traced_and_laid_into_a_sheet_without_an_outer_side) {
+    for (bool upper : {true, false}) {
+        SCOPED_TRACE(upper ? "from the upper spring" : "from the lower spring");
+        BODY* b = notched_l_shape();
+        int result = -1, found = -1, faces = -1, bare = -1, on_plane = 0, on_notch = 0;
+        std::string fault = "not run", trace;
+        outcome got = on_open_notched_end(b, [&](BODY* sheet, FACE* round, COEDGE* open) {
+            int acwise = (open->start_pos().z() > open->end_pos().z()) == upper ? 1 : 0;
+            position p = acwise ? open->start_pos() : open->end_pos();
+            // The body coedge at p on the blank face beside the cap's first face.
+            COEDGE* body_coedge = upper ? coedge_through_facing(b, p, vector(0, 1, 0))
+                                        : coedge_through_facing(b, p, vector(0, 0, 1))->partner();
+            ASSERT_NE(body_coedge, nullptr);
+            cap_info info(b, sheet, nullptr, round, acwise, 0, notched_end_region, nullptr);
+            cap_scorer any;
+            ENTITY_LIST coedges;
+            trace = captured_trace("blend1", 30, [&] { result = cap_open_coedge(open, body_coedge, &info, &any, coedges); });
+            found = coedges.count();
+            ENTITY_LIST fs;
+            get_faces(sheet, fs);
+            faces = fs.iteration_count();
+            for (int i = 0; i < fs.count(); ++i) {
+                auto* f = static_cast<FACE*>(fs[i]);
+                if (f->geometry() == nullptr || get_face_box(f).low().y() > -4) continue;
+                on_plane += f->geometry()->equation().type() == plane_type;
+                on_notch += f->geometry()->equation().type() == cone_type && f != round;
+            }
+            bare = edges_without_geometry(sheet);
+            fault = sheet_fault(sheet);
+        });
+        b->lose();
+        ASSERT_TRUE(got.ok()) << got.error_ident();
+        EXPECT_EQ(result, 1) << trace;
+        EXPECT_EQ(found, 2);
+        EXPECT_EQ(faces, 4);
+        EXPECT_EQ(on_plane, 1);
+        EXPECT_EQ(on_notch, 1);
+        EXPECT_EQ(bare, 0);
+        EXPECT_EQ(fault, "");
+        EXPECT_EQ(occurrences(trace, "cap laid in by the capping-body merge"), 1);
     }
 }

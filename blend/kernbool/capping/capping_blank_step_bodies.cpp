@@ -111,7 +111,8 @@ BODY* capping_detail::cap_make_step_body_on_blank(external_cap_state* n) {
     if (!complete) {
         // The trace ended elsewhere: it is cut back to where it left the capping sheet and traced
         // again the other way from P.
-        cap_remove_dangling_edges(c, acwise, existing);
+        position dead_end = acwise ? c->end_pos() : c->start_pos();
+        int cut = cap_remove_dangling_edges(c, acwise, existing);
         FACE* f = I->sheet_face;
         if (COEDGE* prev = n->prev_coedge(); prev != nullptr && prev->partner() != nullptr) {
             COEDGE* k = acwise ? prev->partner()->previous() : prev->partner()->next();
@@ -120,6 +121,8 @@ BODY* capping_detail::cap_make_step_body_on_blank(external_cap_state* n) {
         if (f == nullptr) return fail();
         int_cap_info reversed = nested;
         reversed.acwise = !acwise;
+        // The trace the other way closes the capping face where the first one stopped.
+        if (cut == 0) reversed.stop_point = &dead_end;
         int_state* s2 = trace_from(P, f, n->other_face(), reversed);
         if (s2 == nullptr) return fail();
         bool at_root = s2->parent() == nullptr;
@@ -132,4 +135,172 @@ BODY* capping_detail::cap_make_step_body_on_blank(external_cap_state* n) {
     if (cap_bridge_spikes(body) == 0) return fail();
     cap_complete_capping_faces(body, n->other_face());
     return body;
+}
+
+namespace {
+
+// The face across the edge of `on` that passes through p (at a vertex or inside it); null when
+// none does.
+FACE* face_across_at(FACE* on, const position& p) {
+    FACE* found = nullptr;
+    for_face_coedges(on, [&](COEDGE* c) {
+        if (found != nullptr || c->partner() == nullptr || c->edge()->geometry() == nullptr) return;
+        EDGE* e = c->edge();
+        bool through = near(e->start_pos(), p) || near(e->end_pos(), p);
+        if (!through) {
+            const curve& cur = e->geometry()->equation();
+            if (!cur.test_point(p)) return;
+            double t = cur.param(p);
+            if (e->sense() == REVERSED) t = -t;
+            if (cur.periodic() && cur.param_period() > 0.0) {
+                double period = cur.param_period();
+                for (int n = 0; t < e->start_param() - resnor && n < 64; ++n) t += period;
+                for (int n = 0; t > e->end_param() + resnor && n < 64; ++n) t -= period;
+            }
+            through = t > e->start_param() - resnor && t < e->end_param() + resnor;
+        }
+        if (through) found = face_of(c->partner());
+    });
+    return found;
+}
+
+// The coedge of the step body's capping face on `surface_of` whose partner lies beside
+// `beside` (its capping information names it), and the count of such coedges.
+COEDGE* capping_coedge_beside(BODY* body, FACE* surface_of, FACE* beside, FACE*& capping) {
+    capping = nullptr;
+    COEDGE* found = nullptr;
+    int count = 0;
+    ENTITY_LIST faces;
+    get_faces(body, faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry() == nullptr) continue;
+        if (f->geometry() != surface_of->geometry() || capping != nullptr) return nullptr;
+        capping = f;
+        for_face_coedges(f, [&](COEDGE* c) {
+            ATT_CAP_INFO* ci = c->partner() != nullptr ? find_cap_att(c->partner()) : nullptr;
+            if (ci != nullptr && ci->face() == beside) {
+                found = c;
+                ++count;
+            }
+        });
+    }
+    return count == 1 ? found : nullptr;
+}
+
+bool bare_single_loop(FACE* f) {
+    return f != nullptr && f->geometry() == nullptr && f->loop() != nullptr && f->loop()->next() == nullptr;
+}
+
+}  // namespace
+
+COEDGE* capping_detail::cap_lay_next_surface_face(BODY* S, COEDGE* divider, FACE* beyond, FACE* divided,
+                                                  cap_info* info, const position& far) {
+    if (S == nullptr || divider == nullptr || divider->partner() == nullptr || beyond == nullptr ||
+        divided == nullptr || info == nullptr || body_of(beyond) != info->blank || beyond->geometry() == nullptr ||
+        beyond->geometry()->equation().parametric())
+        return nullptr;
+    COEDGE* div2 = divider->partner();
+    FACE* bare1 = face_of(div2);
+    if (!bare_single_loop(bare1) || div2->partner() != divider) return nullptr;
+    FACE* across = face_across_at(beyond, far);
+    if (across == nullptr || body_of(across) != info->blank) return nullptr;
+    // The next capping face, traced from the far end the other way round, on its own.
+    cap_info turned = *info;
+    turned.acwise = !info->acwise;
+    external_cap_state from_far(far, across, beyond, &turned, nullptr, nullptr);
+    BODY* body2 = cap_make_step_body_on_blank(&from_far);
+    if (body2 == nullptr) return nullptr;
+    auto refuse = [&]() -> COEDGE* {
+        cap_delete_body(body2);
+        return nullptr;
+    };
+    FACE* N = nullptr;
+    COEDGE* nd = capping_coedge_beside(body2, beyond, divided, N);
+    if (nd == nullptr || nd->partner() == nullptr) return refuse();
+    COEDGE* nd2 = nd->partner();
+    FACE* bare2 = face_of(nd2);
+    // Both capping faces along the same piece of the divider, the other way round.
+    if (!bare_single_loop(bare2) || nd2->partner() != nd || nd2->next() == nd2 || !near(nd->start_pos(), divider->end_pos()) ||
+        !near(nd->end_pos(), divider->start_pos()))
+        return refuse();
+    const curve* dc = divider->edge()->geometry() != nullptr ? &divider->edge()->geometry()->equation() : nullptr;
+    const curve* nc = nd->edge()->geometry() != nullptr ? &nd->edge()->geometry()->equation() : nullptr;
+    if (dc == nullptr || nc == nullptr) return refuse();
+    position mid = nc->eval_position(0.5 * (nd->edge()->start_param() + nd->edge()->end_param()) *
+                                     (nd->edge()->sense() == REVERSED ? -1.0 : 1.0));
+    if (!dc->test_point(mid)) return refuse();
+
+    // N's coedge on the divider takes the divider's edge, partnering the capping sheet's coedge
+    // there; the two faces without surface become one, the sheet-side run of each following on.
+    VERTEX* at_start = divider->end();
+    VERTEX* at_end = divider->start();
+    EDGE* old_edge = nd->edge();
+    cap_replace_vertex(nd, at_start, true);
+    cap_replace_vertex(nd, at_end, false);
+    for (VERTEX* v : {at_start, at_end})
+        if (v->edge_linked(old_edge)) v->delete_edge(old_edge);
+    COEDGE* a = nd2->next();
+    COEDGE* b = nd2->previous();
+    COEDGE* p = div2->previous();
+    COEDGE* q = div2->next();
+    LOOP* l1 = bare1->loop();
+    for_cycle(a, [&](COEDGE* c) {
+        if (c != nd2) c->set_owner(l1);
+    });
+    link(p, a);
+    link(b, q);
+    if (l1->start() == div2) l1->set_start(p);
+    nd->set_edge(divider->edge());
+    nd->set_sense(divider->sense() == FORWARD ? REVERSED : FORWARD);
+    nd->set_geometry(nullptr);
+    nd->set_partner(divider);
+    divider->set_partner(nd);
+    divider->edge()->set_coedge(divider);
+    for (COEDGE* k : {div2, nd2}) {
+        k->set_next(nullptr);
+        k->set_previous(nullptr);
+        k->set_partner(nullptr);
+        k->lose();
+    }
+    // Vertex records naming the old edge's records go with it.
+    for (VERTEX* v : {at_start, at_end})
+        for (ATTRIB* r = find_attrib(v, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); r != nullptr;) {
+            ATTRIB* next = find_next_attrib(r, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE);
+            edge_face_int* rec = static_cast<ATTRIB_EFINT*>(r)->int_list();
+            if (rec != nullptr && rec->edge == old_edge) r->lose();
+            r = next;
+        }
+    old_edge->set_coedge(nullptr);
+    old_edge->lose();
+    bare2->loop()->set_start(nullptr);
+    // N joins the capping sheet's shell; what is left of the second step body goes.
+    SHELL* shell = bare1->shell();
+    extract_face(N, 0);
+    N->set_next(shell->face());
+    N->set_shell(shell);
+    shell->set_face(N);
+    remove_face(bare2);
+    // The records on N's edges are owned by the capping sheet now.
+    for_face_coedges(N, [&](COEDGE* c) {
+        for (ATTRIB* r = find_attrib(c->edge(), ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); r != nullptr;
+             r = find_next_attrib(r, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
+            for (edge_face_int* rec = static_cast<ATTRIB_EFINT*>(r)->int_list(); rec != nullptr; rec = rec->next)
+                if (rec->body == body2) rec->body = S;
+    });
+    delete_body(body2);
+    // The node stands on the coedge of N beside the blank whose partner follows the sheet-side
+    // run's far end, so that the run is collected from the open coedge's start.
+    BODY* sheet = info->sheet;
+    auto on_sheet = [&](COEDGE* c) {
+        ATT_CAP_INFO* ci = c != nullptr ? find_cap_att(c) : nullptr;
+        return ci != nullptr && ci->face() != nullptr && body_of(ci->face()) == sheet;
+    };
+    COEDGE* stand = nullptr;
+    for_face_coedges(bare1, [&](COEDGE* c) {
+        if (stand != nullptr || on_sheet(c)) return;
+        COEDGE* run_end = info->acwise ? c->previous() : c->next();
+        if (on_sheet(run_end) && near(info->acwise ? run_end->end_pos() : run_end->start_pos(), far)) stand = c;
+    });
+    return stand != nullptr ? stand->partner() : nullptr;
 }

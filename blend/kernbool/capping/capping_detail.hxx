@@ -65,4 +65,8 @@ template <class F> void for_face_coedges(FACE* f, F&& visit) {
     }
 }
 
+// Makes v the vertex of p at that end in place of w: w's records and capping information go
+// to v, every edge of w's fans names v, and w goes (capping_merge.cpp).
+void cap_replace_vertex(COEDGE* p, VERTEX* v, bool at_start);
+
 }  // namespace capping_detail

@@ -201,17 +201,30 @@ void classify_touches(face_face_int* head, FACE* region_face, const curve& C) {
     const surface& S = region_face->geometry()->equation();
     for (face_face_int* r = head; r != nullptr; r = r->next) {
         if (r->low_cont != cont_on && r->high_cont != cont_on) continue;
-        COEDGE* k = r->coedge_order == 0 ? r->coedge2 : r->coedge1;
-        if (k == nullptr || k->edge() == nullptr || k->edge()->geometry() == nullptr) continue;
-        const curve& E = k->edge()->geometry()->equation();
+        // The boundary edge the curve runs along: the one on the side code's side, else (at a
+        // vertex where that one has no curve, as the region's closing edge has none) the other.
+        COEDGE* preferred = r->coedge_order == 0 ? r->coedge2 : r->coedge1;
+        COEDGE* other = preferred == r->coedge2 ? r->coedge1 : r->coedge2;
+        COEDGE* k = nullptr;
         const position& X = r->int_point;
         vector T = C.eval_deriv(r->param);
-        double te = E.param(X);
-        vector D = E.eval_deriv(te);
-        if (T.len() < resabs || D.len() < resabs) continue;
-        unit_vector d = normalise(D);
-        if (k->sense() != k->edge()->sense()) d = -d;
-        if ((normalise(T) * d).len() > resnor) continue;
+        unit_vector d;
+        double te = 0.0;
+        for (COEDGE* cand : {preferred, other}) {
+            if (k != nullptr || cand == nullptr || cand->edge() == nullptr || cand->edge()->geometry() == nullptr) continue;
+            const curve& Ec = cand->edge()->geometry()->equation();
+            double tc = Ec.param(X);
+            vector D = Ec.eval_deriv(tc);
+            if (T.len() < resabs || D.len() < resabs) continue;
+            unit_vector dc = normalise(D);
+            if (cand->sense() != cand->edge()->sense()) dc = -dc;
+            if ((normalise(T) * dc).len() > resnor) continue;
+            k = cand;
+            d = dc;
+            te = tc;
+        }
+        if (k == nullptr) continue;
+        const curve& E = k->edge()->geometry()->equation();
         unit_vector N = S.eval_normal(S.param(X));
         if (region_face->sense() == REVERSED) N = -N;
         vector outward = d * N;

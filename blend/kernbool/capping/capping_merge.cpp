@@ -28,6 +28,7 @@ constexpr int walk_bound = 100000;
 using capping_detail::body_of;
 using capping_detail::face_of;
 using capping_detail::near;
+using capping_detail::cap_replace_vertex;
 
 // The capping records are the attribute's own; the merge re-points their coedges in place.
 face_face_int* start_of(ATT_CAP_INFO* a) { return const_cast<face_face_int*>(a->start_ff_int()); }
@@ -93,39 +94,6 @@ COEDGE* next_capping_coedge(COEDGE* c, int concave, bool backwards) {
     return nullptr;
 }
 
-// Makes v the vertex of p at that end in place of w: w's records and capping information go
-// to v and every edge of w's fans names v.
-void replace_vertex(COEDGE* p, VERTEX* v, bool at_start) {
-    VERTEX* w = at_start ? p->start() : p->end();
-    if (w == nullptr || w == v) return;
-    std::vector<ATTRIB*> moving;
-    for (ATTRIB* a = find_attrib(w, ATTRIB_SYS_TYPE, -1); a != nullptr; a = find_next_attrib(a, ATTRIB_SYS_TYPE, -1))
-        moving.push_back(a);
-    for (ATTRIB* a : moving) {
-        if (a->identity(ATTRIB_SYS_LEVEL + 1) == ATTRIB_EFINT_TYPE) {
-            auto* ef = static_cast<ATTRIB_EFINT*>(a);
-            if (find_vfint(v, ef->face()) == nullptr) a->move(v);
-        } else if (find_cap_att(w) == a) {
-            a->move(v);
-        }
-    }
-    std::vector<EDGE*> edges;
-    cap_vertex_edge_list(w, edges);
-    bool listed = false;
-    for (EDGE* e : edges) listed = listed || e == p->edge();
-    if (!listed) edges.push_back(p->edge());
-    for (EDGE* e : edges) {
-        if (e->start() == w) e->set_start(v);
-        if (e->end() == w) e->set_end(v);
-        for (ATTRIB* a = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); a != nullptr;
-             a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
-            for (edge_face_int* r = static_cast<ATTRIB_EFINT*>(a)->int_list(); r != nullptr; r = r->next)
-                if (r->vertex == w) r->vertex = v;
-        if (!cap_vertex_reaches_edge(v, e)) v->add_edge(e);
-    }
-    w->lose();
-}
-
 // Whether a listed coedge's join would be refused: a record that is not open must name two
 // consecutive coedges.
 bool join_refused(COEDGE* p, BODY* sheet) {
@@ -159,8 +127,8 @@ int join_sheet_coedge(COEDGE* p, int concave, const std::vector<COEDGE*>& list, 
     bool E_open = open_record(E, !fwd);
     if (S != nullptr && !S_open && (S->coedge1 == nullptr || S->coedge1->next() != S->coedge2)) return 0;
     if (E != nullptr && !E_open && (E->coedge1 == nullptr || E->coedge1->next() != E->coedge2)) return 0;
-    if (S != nullptr && S->coedge1 != nullptr && p->start() != S->coedge1->end()) replace_vertex(p, S->coedge1->end(), true);
-    if (E != nullptr && E->coedge1 != nullptr && p->end() != E->coedge1->end()) replace_vertex(p, E->coedge1->end(), false);
+    if (S != nullptr && S->coedge1 != nullptr && p->start() != S->coedge1->end()) cap_replace_vertex(p, S->coedge1->end(), true);
+    if (E != nullptr && E->coedge1 != nullptr && p->end() != E->coedge1->end()) cap_replace_vertex(p, E->coedge1->end(), false);
     COEDGE* ps = S != nullptr && S->coedge1 != nullptr ? next_capping_coedge(S->coedge1, concave, true) : nullptr;
     COEDGE* pe = E != nullptr && E->coedge2 != nullptr ? next_capping_coedge(E->coedge2, concave, false) : nullptr;
     COEDGE* q = p->partner();
@@ -348,6 +316,39 @@ void keep_vertices_listed(const std::vector<COEDGE*>& set) {
 }
 
 }  // namespace
+
+// Makes v the vertex of p at that end in place of w: w's records and capping information go
+// to v and every edge of w's fans names v.
+void capping_detail::cap_replace_vertex(COEDGE* p, VERTEX* v, bool at_start) {
+    VERTEX* w = at_start ? p->start() : p->end();
+    if (w == nullptr || w == v) return;
+    std::vector<ATTRIB*> moving;
+    for (ATTRIB* a = find_attrib(w, ATTRIB_SYS_TYPE, -1); a != nullptr; a = find_next_attrib(a, ATTRIB_SYS_TYPE, -1))
+        moving.push_back(a);
+    for (ATTRIB* a : moving) {
+        if (a->identity(ATTRIB_SYS_LEVEL + 1) == ATTRIB_EFINT_TYPE) {
+            auto* ef = static_cast<ATTRIB_EFINT*>(a);
+            if (find_vfint(v, ef->face()) == nullptr) a->move(v);
+        } else if (find_cap_att(w) == a) {
+            a->move(v);
+        }
+    }
+    std::vector<EDGE*> edges;
+    cap_vertex_edge_list(w, edges);
+    bool listed = false;
+    for (EDGE* e : edges) listed = listed || e == p->edge();
+    if (!listed) edges.push_back(p->edge());
+    for (EDGE* e : edges) {
+        if (e->start() == w) e->set_start(v);
+        if (e->end() == w) e->set_end(v);
+        for (ATTRIB* a = find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE); a != nullptr;
+             a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_EFINT_TYPE))
+            for (edge_face_int* r = static_cast<ATTRIB_EFINT*>(a)->int_list(); r != nullptr; r = r->next)
+                if (r->vertex == w) r->vertex = v;
+        if (!cap_vertex_reaches_edge(v, e)) v->add_edge(e);
+    }
+    w->lose();
+}
 
 int cap_merge_cap_into_sheet(BODY* cap_body, BODY* sheet, int concave, int* deleted) {
     if (deleted != nullptr) *deleted = 0;

@@ -114,6 +114,20 @@ cap_state* external_cap_state::expand_along_sheet() {
                      far_end_.y(), far_end_.z());
     }
     if (F != nullptr && body_of(F) == info()->sheet) {
+        // Over a blank face a cap that comes to the sheet short of the open coedge's far end
+        // goes on over the surface of the face across its last coedge: that capping face is
+        // traced from the far end and laid into this node's capping sheet along the coedge.
+        if (traced_over_blank_ && !near(far_end_, search_->far_point) && up != nullptr &&
+            body_of(face()) == info()->blank) {
+            COEDGE* stand = cap_lay_next_surface_face(cap_sheet_, mine, face(), other_face(), info(), search_->far_point);
+            if (tracing(30))
+                vorn_fprintf(debug_file_ptr, "\ncapping step onto the next surface: %s",
+                             stand != nullptr ? "its capping face laid in" : "none");
+            if (stand == nullptr) return nullptr;
+            set_coedge(stand);
+            solution_flag_ = 1;
+            return nullptr;
+        }
         solution_flag_ = closes_on_sheet(mine, m, im) && near(far_end_, search_->far_point) ? 1 : 0;
         return nullptr;
     }

@@ -259,6 +259,32 @@ namespace {
 // in 3.
 int containment_rank(int c) { return c == cont_out ? 1 : c == cont_in ? 3 : 2; }
 
+// Where the curve, from t0 along d, first meets the surface away from P and strictly inside the
+// region: false when it does not (or the curve is closed, where "first" has no meaning).
+bool first_meeting_ahead(const curve& C, const position& P, double t0, int d, const surface& s, const box& R,
+                         position& hit) {
+    if (C.closed()) return false;
+    interval within = C.param_range(&R);
+    double far = d == 1 ? within.end_pt() : within.start_pt();
+    if ((far - t0) * d <= 0.0) return false;
+    double a = std::min(t0, far), b = std::max(t0, far);
+    curve_bounds bounds(false, C.eval_position(a), a, false, C.eval_position(b), b);
+    curve_surf_int* hits = int_cur_sur(C, s, bounds, R);
+    bool found = false;
+    double nearest = 0.0;
+    for (curve_surf_int* h = hits; h != nullptr; h = h->next) {
+        double along = (h->param - t0) * d;
+        if (along <= 0.0 || near(h->int_point, P)) continue;
+        if (!found || along < nearest) {
+            found = true;
+            nearest = along;
+            hit = h->int_point;
+        }
+    }
+    delete_curve_surf_ints(hits);
+    return found && strictly_inside(R, hit);
+}
+
 }  // namespace
 
 surf_surf_int* cap_select_int_curve(int_state* S, surf_surf_int* curves, int h, ff_header* list5,
@@ -581,6 +607,54 @@ cap_state* int_state::get_children() {
         (cap_crossing_rejected(A, 1, d, a, x, g, cv, h) || cap_crossing_rejected(B, 0, d, a, x, g, cv, h)))
         e = 0;
     if (parent() != nullptr && F == nullptr) e = 0;
+
+    // Beyond both faces: a state on a blank face under a blank start face whose edge would run
+    // along both faces' boundaries out to the region's boundary, with no crossing ahead, turns
+    // back along the curve when that way leaves both faces at P (their boundary records there
+    // out on its side) and runs clear of every list to where the curve meets the sheet face's
+    // surface inside the region. The edge ends there without children: the step's trace the
+    // other way from its start, along the sheet face, meets it (docs/blending.md, "Capping an
+    // open coedge"). Two blank surfaces that a cap spans meet so beyond both faces, where the
+    // blend's end lies past a corner of the blank (a notch's upright edge under a round).
+    if (e && t == int_state_on_blank && f_in_blank && g_in_blank && I->sheet_face != nullptr &&
+        I->sheet_face->geometry() != nullptr && (!from_record || !strictly_inside(R, E)) && A != nullptr &&
+        Cr != nullptr && in_at(A) == cont_on && in_at(Cr) == cont_on && cap_ff_containment(A, 0, -d) == cont_out &&
+        cap_ff_containment(Cr, 0, -d) == cont_out && (F == nullptr || cap_ff_containment(F, 0, -d) != cont_on)) {
+        std::unique_ptr<surface> ssurf(oriented_copy(I->sheet_face));
+        position hit;
+        if (first_meeting_ahead(*C, P, t0, -d, *ssurf, R, hit)) {
+            std::array<face_face_int*, list_count> at2{}, ahead2{};
+            std::array<face_face_int**, list_count> at2_slots{}, ahead2_slots{};
+            for (int i = 0; i < list_count; ++i) {
+                at2_slots[i] = &at2[i];
+                ahead2_slots[i] = &ahead2[i];
+            }
+            int double2 = 0;
+            cap_find_ffis(P, t0, C, -d, L.lists.data(), at2_slots.data(), ahead2_slots.data(), list_count, double2);
+            double reach = (hit - P).len();
+            bool clear = double2 == 0;
+            for (face_face_int* r : ahead2)
+                clear = clear && (r == nullptr || (r->int_point - P).len() > reach - resabs);
+            if (clear) {
+                d = -d;
+                dir_ = d;
+                E = hit;
+                from_record = false;
+                k = 0;
+                B = nullptr;
+                D = nullptr;
+                H = nullptr;
+                X3p = nullptr;
+                X4p = nullptr;
+                X2p = nullptr;
+                X7p = nullptr;
+                if (blend1_module_header.on(30))
+                    vorn_fprintf(debug_file_ptr,
+                                 "\nint_state: the edge turns back beyond both faces to the sheet face at (%g, %g, %g)",
+                                 E.x(), E.y(), E.z());
+            }
+        }
+    }
     if (blend1_module_header.on(40))
         vorn_fprintf(debug_file_ptr, "int_state type %d at (%g, %g, %g): edge %d, children %d\n", t, P.x(), P.y(),
                      P.z(), e, k);

@@ -81,6 +81,15 @@ struct cap_stretch {
 void add_capping_faces(const ENTITY_LIST& sheet_side, std::vector<cap_stretch>& stretches, int acwise);
 // The step body of a node over a blank face (capping_blank_step_bodies.cpp).
 BODY* cap_make_step_body_on_blank(external_cap_state* n);
+// The step below the root onto the next blank surface: where n's traced coedge `divider` (on its
+// capping face over n's other face) comes to the sheet short of the open coedge's far end, the
+// capping face on the surface of n's face beyond the divider, traced from the far end, is laid
+// into n's capping sheet S along the divider. Gives the coedge the node then stands on for its
+// chain (its partner next to the sheet-side run's far end), or null: S is unchanged when the face
+// cannot be traced or does not meet the divider; when it was laid in but no sheet-side run ends
+// at the far end, S (the node's own copy, which goes with the node) keeps it.
+COEDGE* cap_lay_next_surface_face(BODY* S, COEDGE* divider, FACE* beyond, FACE* divided, cap_info* info,
+                                  const position& far);
 // The face across k's edge when it lies on the same surface as k's face, facing the same way
 // at `at` (the edge between them is no boundary of a cap on that surface); else null.
 FACE* same_surface_beyond(COEDGE* k, const position& at);

@@ -530,10 +530,19 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
         while (root->parent() != nullptr) root = static_cast<external_cap_state*>(root->parent());
         stretches.emplace_back();
         stretches.back().face = root->other_face();
-        if (!traced_walk(face_of(winner->coedge()), info->sheet, p, search.far_point, stretches.back()))
+        if (!traced_walk(face_of(winner->coedge()), info->sheet, p, search.far_point, stretches.back())) {
+            // A cap over several surfaces (a capping face laid in below the root): no one face's
+            // walk runs from P to the far end; only the capping-body merge lays it in.
             stretches.clear();
-        else
+            ENTITY_LIST cap_faces;
+            get_faces(cap, cap_faces);
+            for (int i = 0; i < cap_faces.count(); ++i)
+                if (ATT_CAP_INFO* ci = find_cap_att(cap_faces[i]); ci != nullptr && ci->face() != nullptr &&
+                                                                 static_cast<FACE*>(cap_faces[i])->geometry() != nullptr)
+                    walked_faces.add(ci->face());
+        } else {
             walked_faces.add(root->other_face());
+        }
     }
     std::vector<external_cap_state*> walkers;
     for (dfs_state* a = winner; on_blank && !traced_blank && a != nullptr; a = a->parent())
@@ -557,10 +566,12 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     bool fits = chain_fits_open_coedge(open, chain, acwise);
     // On a parametric face the capping face's coedges get their parameter curves when it is
     // made. Caps over several surfaces are split off the sheet's outer face, one arc each.
+    bool walkable = false;
     if (on_blank) {
         bool outer = open->partner() != nullptr && open->partner() != open;
-        fits = fits && !stretches.empty() && static_cast<size_t>(chain.count()) == stretches.size() &&
-               (stretches.size() == 1 || outer);
+        walkable = !stretches.empty() && static_cast<size_t>(chain.count()) == stretches.size() &&
+                   (stretches.size() == 1 || outer);
+        fits = fits && (walkable || (traced_blank && walked_faces.count() > 0));
     }
     // A cap that does not run from the open coedge's one end to its other, or that cannot be
     // laid into the sheet, is no cap: the sheet stays as it was.
@@ -587,6 +598,13 @@ int cap_open_coedge(COEDGE* open, COEDGE* body_coedge, cap_info* info, cap_score
     // the capping-body merge refuses.
     bool laid = traced_blank &&
                 merge_cap_over_blank(cap, chain_in_order(open, chain, acwise), info->convex, info->sheet, coedges) != 0;
+    if (!laid && !walkable) {
+        // Only the capping-body merge could lay this cap in, and it refused: the sheet is as it was.
+        cap_delete_body(cap);
+        lose_search_faceints();
+        capping_faceint_list().clear();
+        return 0;
+    }
     if (!laid) merge_chain_into_sheet(open, chain, acwise, coedges);
     if (tracing(30))
         vorn_fprintf(debug_file_ptr, "\ncap_open_coedge: cap laid in by the %s merge", laid ? "capping-body" : "chain");
