@@ -919,6 +919,17 @@ bool singular_at(const surface_view& s, const par_pos& uv) {
     return su.len() <= 1e-9 * sv.len();
 }
 
+// Adds −∫ H(u, v) du along the line of constant v from u0 to u0 + length (a singular line of
+// the surface, where H depends on u alone) to sum, and returns that part.
+dual along_singular_line(const green_context& c, double u0, double length, double v, dual& sum) {
+    dual line;
+    composite_rule(u0, u0 + length, piece_count(length, c.surface.step_u, c.level),
+                   [&](double u, double wf, double wc) { add_outer(line, inner_integral(c, u, v), -wf, -wc, c.slots); });
+    add_dual(sum, line.fine, line.coarse, 1.0, 1.0, c.slots, line.size);
+    for (int k = 0; k < 2; ++k) sum.coarse_outer[k] += line.coarse_outer[k];
+    return line;
+}
+
 // Where one coedge ends at a singular point of the surface and the next leaves it along
 // another u, the domain's boundary runs along the singular line (of constant v) between the
 // two: adds −∫ H du along that stretch and its ∫ du to winding. On the upper side of the
@@ -949,13 +960,7 @@ void singular_gap(const green_context& c, const coedge_path& from, const coedge_
     if (gap == 0.0) return;
     winding += gap;
     if (v == c.v_ref) return;  // H vanishes there
-    double u0 = in.beside.u;
-    int pieces = piece_count(gap, c.surface.step_u, c.level);
-    dual line;
-    composite_rule(u0, u0 + gap, pieces,
-                   [&](double u, double wf, double wc) { add_outer(line, inner_integral(c, u, v), -wf, -wc, c.slots); });
-    add_dual(sum, line.fine, line.coarse, 1.0, 1.0, c.slots, line.size);
-    for (int k = 0; k < 2; ++k) sum.coarse_outer[k] += line.coarse_outer[k];
+    const dual line = along_singular_line(c, in.beside.u, gap, v, sum);
     // The gap's ends are known to the approach's error in u: H at the singular line times it.
     const double u_error = in.beside_error + out.beside_error;
     sum.spread[0] += u_error * std::fabs(line.fine[slot_volume] / gap);
@@ -1026,11 +1031,37 @@ double reference_v(const surface_view& s, const std::vector<loop_paths>& loops) 
     return 0.0;
 }
 
+// A point where the surface collapses a line of constant v (singular_points), and the v of
+// that line.
+struct singular_point {
+    position point;
+    double v = 0.0;
+};
+
+// A path's sample nearest such a point (sampled_passes).
+struct closest_pass {
+    double t = 0.0, distance = 0.0;
+    int point = 0;
+};
+std::vector<singular_point> singular_points(const surface_view& s);
+std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
+std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points);
+double path_turn(const surface_view& s, const coedge_path& path);
+
 // The net ∫ du and ∫ dv of one loop (at the coarsest level: only whole turns are read).
 void loop_windings(const surface_view& s, const loop_paths& loop, double& around_u, double& around_v) {
     around_u = around_v = 0.0;
+    const std::vector<singular_point> points = singular_points(s);
     for (const coedge_path* path : loop) {
         if (path->degenerate) continue;
+        // Past a singular point the rates peak too sharply for the rule: the turn in u is read
+        // from the path's points (v has no period where there are such points).
+        if (!near_passes(s, *path, points).empty() && crossings(s, *path, points).empty()) {
+            around_u += path_turn(s, *path);
+            const double dv = parameters_at(s, *path, path->t_end).v - parameters_at(s, *path, path->t_start).v;
+            around_v += dv;
+            continue;
+        }
         int pieces = piece_count(path->t_end - path->t_start, path->step, 0);
         composite_rule(path->t_start, path->t_end, pieces, [&](double t, double w, double) {
             const boundary_node b = node_at(s, *path, t);
@@ -1209,10 +1240,11 @@ private:
 };
 
 // The points where the surface collapses a line of constant v to one point (a pole of a
-// sphere, the tip of an apple): the bounded ends of a non-periodic v range at which su
-// vanishes.
-std::vector<position> singular_points(const surface_view& s) {
-    std::vector<position> found;
+// sphere, the tip of an apple, the apex of a cone): the bounded ends of a non-periodic v range
+// at which su vanishes, with the v of that end.
+
+std::vector<singular_point> singular_points(const surface_view& s) {
+    std::vector<singular_point> found;
     if (s.period_v > 0.0) return found;
     const double u = s.range_u.bounded_below() ? s.range_u.low() : 0.0;
     for (int end = 0; end < 2; ++end) {
@@ -1222,7 +1254,39 @@ std::vector<position> singular_points(const surface_view& s) {
         position p;
         vector su, sv;
         s.eval(uv.u, uv.v, p, su, sv);
-        found.push_back(p);
+        found.push_back({p, uv.v});
+    }
+    return found;
+}
+
+// The path's samples that come nearest one of the points (local minima of the distance among
+// 64 equal steps, away from the ends) closer than `within`, or than twice the path's motion
+// between samples from there: each with its parameter, distance and point.
+
+constexpr int pass_samples = 64;
+
+std::vector<closest_pass> sampled_passes(const coedge_path& path, const std::vector<singular_point>& points,
+                                         double within, double& length) {
+    std::vector<closest_pass> found;
+    length = 0.0;
+    if (points.empty() || path.degenerate) return found;
+    const double a = path.t_start, b = path.t_end, dt = (b - a) / pass_samples;
+    position p[pass_samples + 1];
+    double reach[pass_samples + 1];
+    for (int i = 0; i <= pass_samples; ++i) {
+        vector dp;
+        path.eval(a + dt * i, p[i], dp);
+        reach[i] = 2.0 * dp.len() * std::fabs(dt);
+        if (i > 0) length += (p[i] - p[i - 1]).len();
+    }
+    for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+        double d[pass_samples + 1];
+        for (int i = 0; i <= pass_samples; ++i) d[i] = (p[i] - points[k].point).len();
+        for (int i = 0; i <= pass_samples; ++i) {
+            if ((i > 0 && d[i - 1] < d[i]) || (i < pass_samples && d[i + 1] < d[i])) continue;
+            if (d[i] > std::max(2.0 * reach[i], 0.0) + within) continue;
+            found.push_back({a + dt * i, d[i], k});
+        }
     }
     return found;
 }
@@ -1230,87 +1294,176 @@ std::vector<position> singular_points(const surface_view& s) {
 // The parameters strictly inside the path at which it passes through one of the points (to
 // 10 resabs), in order along the path. There the boundary's u jumps: the domain runs along
 // the collapsed line between the u's before and after, which a node-by-node rule cannot see.
-std::vector<double> crossings(const coedge_path& path, const std::vector<position>& points) {
+std::vector<double> crossings(const surface_view& s, const coedge_path& path, const std::vector<singular_point>& points) {
     std::vector<double> found;
-    if (points.empty() || path.degenerate) return found;
-    constexpr int samples = 64;
-    const double a = path.t_start, b = path.t_end, dt = (b - a) / samples;
-    auto distance = [&](double t, const position& target, double* speed = nullptr) {
+    const double a = path.t_start, b = path.t_end, dt = (b - a) / pass_samples;
+    auto distance = [&](double t, const position& target) {
         position p;
         vector dp;
         path.eval(t, p, dp);
-        if (speed != nullptr) *speed = dp.len();
         return (p - target).len();
     };
     const double tolerance = 10.0 * resabs;
-    for (const position& target : points) {
-        double d[samples + 1], reach[samples + 1];
-        for (int i = 0; i <= samples; ++i) {
-            d[i] = distance(a + dt * i, target, &reach[i]);
-            reach[i] *= 2.0 * std::fabs(dt);
-        }
-        for (int i = 0; i <= samples; ++i) {
-            if ((i > 0 && d[i - 1] < d[i]) || (i < samples && d[i + 1] < d[i])) continue;
-            // Far from the point compared with how far the path moves between samples: it
-            // cannot come through the point near this sample.
-            if (d[i] > 2.0 * reach[i] + tolerance) continue;
-            // A local minimum among the samples: refine by golden sections between its
-            // neighbours.
-            double lo = a + dt * std::max(i - 1, 0), hi = a + dt * std::min(i + 1, samples);
-            constexpr double g = 0.6180339887498949;
-            double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-            double f1 = distance(x1, target), f2 = distance(x2, target);
-            for (int k = 0; k < 80 && std::fabs(hi - lo) > 1e-15 * (std::fabs(lo) + std::fabs(hi) + 1.0); ++k) {
-                if (f1 < f2) {
-                    hi = x2;
-                    x2 = x1;
-                    f2 = f1;
-                    x1 = hi - g * (hi - lo);
-                    f1 = distance(x1, target);
-                } else {
-                    lo = x1;
-                    x1 = x2;
-                    f1 = f2;
-                    x2 = lo + g * (hi - lo);
-                    f2 = distance(x2, target);
-                }
+    double length = 0.0;
+    for (const closest_pass& pass : sampled_passes(path, points, tolerance, length)) {
+        const position& target = points[pass.point].point;
+        // A local minimum among the samples: refine by golden sections between its neighbours.
+        double lo = std::max(std::min(a, b), pass.t - std::fabs(dt)), hi = std::min(std::max(a, b), pass.t + std::fabs(dt));
+        constexpr double g = 0.6180339887498949;
+        double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+        double f1 = distance(x1, target), f2 = distance(x2, target);
+        for (int k = 0; k < 80 && std::fabs(hi - lo) > 1e-15 * (std::fabs(lo) + std::fabs(hi) + 1.0); ++k) {
+            if (f1 < f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - g * (hi - lo);
+                f1 = distance(x1, target);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + g * (hi - lo);
+                f2 = distance(x2, target);
             }
-            const double t = f1 < f2 ? x1 : x2;
-            if (std::min(f1, f2) > tolerance) continue;
-            const double margin = 1e-9 * std::fabs(b - a);
-            if (std::fabs(t - a) <= margin || std::fabs(b - t) <= margin) continue;  // at an end: a vertex
-            bool known = false;
-            for (double seen : found) known = known || std::fabs(seen - t) <= margin;
-            if (!known) found.push_back(t);
         }
+        const double t = f1 < f2 ? x1 : x2;
+        // Nearer than the tolerance, yet where the surface's rates are not yet singular, the
+        // path passes the point: near_passes takes it.
+        if (std::min(f1, f2) > tolerance || !singular_at(s, parameters_at(s, path, t))) continue;
+        const double margin = 1e-9 * std::fabs(b - a);
+        if (std::fabs(t - a) <= margin || std::fabs(b - t) <= margin) continue;  // at an end: a vertex
+        bool known = false;
+        for (double seen : found) known = known || std::fabs(seen - t) <= margin;
+        if (!known) found.push_back(t);
     }
     std::sort(found.begin(), found.end(), [&](double x, double y) { return (b > a) ? x < y : x > y; });
     return found;
 }
 
+// A path comes near a singular point, without running through it, when its closest sample lies
+// within a sixteenth of its length: there its u sweeps about half a turn within a stretch of
+// the order of its distance from the point, which the rules cannot resolve node by node (a
+// cap's rim 1e-4 of the radius from the pole measured twice its area). The passes come in order
+// along the path.
+std::vector<closest_pass> near_passes(const surface_view& s, const coedge_path& path,
+                                      const std::vector<singular_point>& points) {
+    double length = 0.0;
+    std::vector<closest_pass> passes = sampled_passes(path, points, 0.0, length);
+    std::erase_if(passes, [&](const closest_pass& pass) {
+        return !(pass.distance <= length / 16.0) || singular_at(s, parameters_at(s, path, pass.t));
+    });
+    const double direction = path.t_end >= path.t_start ? 1.0 : -1.0;
+    std::sort(passes.begin(), passes.end(),
+              [&](const closest_pass& x, const closest_pass& y) { return direction * x.t < direction * y.t; });
+    return passes;
+}
+
+// The u a path leaves from (arriving false) or arrives at: at a singular point of the surface,
+// where the point's own u is arbitrary, the u of its approach.
+double end_u(const surface_view& s, const coedge_path& path, bool arriving) {
+    const double t = arriving ? path.t_end : path.t_start;
+    const par_pos uv = parameters_at(s, path, t);
+    return singular_at(s, uv) ? end_of(s, path, arriving).beside.u : uv.u;
+}
+
+// The change of u along the path, its half turns past a singular point taken from the path's
+// own points: each of 64 equal steps is halved until u moves by less than an eighth of its
+// period between neighbouring samples (near a point the path passes at δ, steps of about δ),
+// so that each move is read on the side the path actually passes.
+double path_turn(const surface_view& s, const coedge_path& path) {
+    const double first = end_u(s, path, false), last = end_u(s, path, true);
+    const double period = s.period_u;
+    if (!(period > 0.0)) return last - first;
+    auto u_at = [&](double t) { return parameters_at(s, path, t).u; };
+    auto swept = [&](auto& self, double ta, double ua, double tb, double ub, int depth) -> double {
+        const double move = std::remainder(ub - ua, period);
+        if (std::fabs(move) <= 0.125 * period || depth == 0) return move;
+        const double tm = 0.5 * (ta + tb), um = u_at(tm);
+        return self(self, ta, ua, tm, um, depth - 1) + self(self, tm, um, tb, ub, depth - 1);
+    };
+    constexpr int max_halvings = 60;
+    const double dt = (path.t_end - path.t_start) / pass_samples;
+    double turn = 0.0, previous_t = path.t_start, previous_u = first;
+    for (int i = 1; i <= pass_samples; ++i) {
+        const double t = i == pass_samples ? path.t_end : path.t_start + dt * i;
+        const double u = i == pass_samples ? last : u_at(t);
+        turn += swept(swept, previous_t, previous_u, t, u, max_halvings);
+        previous_t = t;
+        previous_u = u;
+    }
+    return turn;
+}
+
+// One curve of a loop as the integrator follows it: a coedge or a part of one, and, when it
+// passes near a singular point, that point's v (NaN otherwise).
+struct loop_curve {
+    const coedge_path* path = nullptr;
+    double near_v = std::numeric_limits<double>::quiet_NaN();
+};
+
 // The loop's curves, each cut where it passes through a singular point of the surface, so
-// that the stretches along the collapsed lines there are added as between coedges. The parts
-// are held by `parts`.
-std::vector<const coedge_path*> curves_of(const surface_view& s, const loop_paths& loop,
-                                          std::vector<std::unique_ptr<part_path>>& parts) {
-    const std::vector<position> points = singular_points(s);
-    std::vector<const coedge_path*> curves;
+// that the stretches along the collapsed lines there are added as between coedges, and between
+// passes near two different singular points, so that each part comes near one at most. The
+// parts are held by `parts`.
+std::vector<loop_curve> curves_of(const surface_view& s, const loop_paths& loop,
+                                  std::vector<std::unique_ptr<part_path>>& parts) {
+    const std::vector<singular_point> points = singular_points(s);
+    std::vector<loop_curve> curves;
+    auto add_part = [&](const coedge_path& whole, double from, double to) -> const coedge_path* {
+        parts.push_back(std::make_unique<part_path>(whole, from, to));
+        return parts.back().get();
+    };
     for (const coedge_path* path : loop) {
         if (path->degenerate) continue;
-        const std::vector<double> cuts = crossings(*path, points);
+        std::vector<const coedge_path*> pieces;
+        const std::vector<double> cuts = crossings(s, *path, points);
         if (cuts.empty()) {
-            curves.push_back(path);
-            continue;
+            pieces.push_back(path);
+        } else {
+            double from = path->t_start;
+            for (std::size_t k = 0; k <= cuts.size(); ++k) {
+                const double to = k < cuts.size() ? cuts[k] : path->t_end;
+                pieces.push_back(add_part(*path, from, to));
+                from = to;
+            }
         }
-        double from = path->t_start;
-        for (std::size_t k = 0; k <= cuts.size(); ++k) {
-            const double to = k < cuts.size() ? cuts[k] : path->t_end;
-            parts.push_back(std::make_unique<part_path>(*path, from, to));
-            curves.push_back(parts.back().get());
-            from = to;
+        for (const coedge_path* piece : pieces) {
+            const std::vector<closest_pass> passes = near_passes(s, *piece, points);
+            if (passes.empty()) {
+                curves.push_back({piece});
+                continue;
+            }
+            // Cut midway between consecutive passes near different points.
+            double from = piece->t_start;
+            for (std::size_t k = 0; k + 1 < passes.size(); ++k) {
+                if (passes[k].point == passes[k + 1].point) continue;
+                const double to = 0.5 * (passes[k].t + passes[k + 1].t);
+                curves.push_back({add_part(*piece, from, to), points[passes[k].point].v});
+                from = to;
+            }
+            const double near_v = points[passes.back().point].v;
+            curves.push_back({from == piece->t_start ? piece : add_part(*piece, from, piece->t_end), near_v});
         }
     }
     return curves;
+}
+
+// −∫ H du along a path that passes near the singular line v = near_v, where H(u, v) has the
+// peak of du/dt, about 1/δ at the distance δ: H(u, v) − H(u, near_v), which vanishes as the
+// square of the distance from the point, is integrated along the path (its inner integral
+// taken from near_v), and H(u, near_v), a function of u alone, along the singular line over the
+// u the path turns through. That turn, which the rules' sum of the rates cannot give, is read
+// from the path's points (path_turn), and is what the path adds to the winding.
+void near_pole_contribution(const green_context& c, const coedge_path& path, double near_v, dual& sum,
+                            double& winding, double& previous_v, bool& first_node, double start_v) {
+    green_context from_line = c;
+    from_line.v_ref = near_v;
+    double rates_turn = 0.0;  // the rules' own ∫ du, replaced by the turn read from the points
+    coedge_contribution(from_line, path, sum, rates_turn, previous_v, first_node, start_v);
+    const double turn = path_turn(c.surface, path);
+    winding += turn;
+    if (near_v != c.v_ref && turn != 0.0) along_singular_line(c, end_u(c.surface, path, false), turn, near_v, sum);
 }
 
 const coedge_path* first_curve(const loop_paths& loop) {
@@ -1412,10 +1565,13 @@ dual integrate_ordered_loops(const surface_view& surface, int sign, const std::v
         double previous_v = start_v;
         bool first_node = true;
         std::vector<std::unique_ptr<part_path>> parts;
-        const std::vector<const coedge_path*> curves = curves_of(surface, loop, parts);
+        const std::vector<loop_curve> curves = curves_of(surface, loop, parts);
         for (std::size_t k = 0; k < curves.size(); ++k) {
-            coedge_contribution(c, *curves[k], sum, winding, previous_v, first_node, start_v);
-            singular_gap(c, *curves[k], *curves[(k + 1) % curves.size()], sum, winding, previous_v);
+            if (std::isnan(curves[k].near_v))
+                coedge_contribution(c, *curves[k].path, sum, winding, previous_v, first_node, start_v);
+            else
+                near_pole_contribution(c, *curves[k].path, curves[k].near_v, sum, winding, previous_v, first_node, start_v);
+            singular_gap(c, *curves[k].path, *curves[(k + 1) % curves.size()].path, sum, winding, previous_v);
         }
     }
     // The loops as given run counterclockwise in the parameter plane when sign is +1.
