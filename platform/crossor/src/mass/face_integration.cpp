@@ -656,9 +656,15 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     first_node = false;
     const bool polynomial = path.step == 0.0 && c.surface.polynomial_boundary;
     const int base_pieces = piece_count(path.t_end - path.t_start, path.step, c.level);
+    // A closed coedge whose vertex lies on a singular point jumps in u there: its integrand is
+    // smooth on the open period only, where the periodic rule gains two digits a halving (a
+    // ball less a cap whose rim's vertex lay on the pole measured 0.8% short), and the Kronrod
+    // pieces take it.
+    const bool touches_singular = touches_singular_point(c.surface, path);
     integrate_stretch(c, path, whole,
-                      path.period > 0.0 ? stretch_rule::periodic
-                                        : polynomial ? stretch_rule::polynomial : stretch_rule::kronrod,
+                      path.period > 0.0 && !touches_singular ? stretch_rule::periodic
+                      : polynomial                           ? stretch_rule::polynomial
+                                                             : stretch_rule::kronrod,
                       base_pieces);
     // A size of 0 leaves the area's estimate out of the refinement (volumes asked alone).
     const double size_volume = whole.value.size[0], size_area = c.refine_area ? whole.value.size[1] : 0.0;
@@ -668,7 +674,7 @@ void coedge_contribution(const green_context& c, const coedge_path& path, dual& 
     // the levels reduce. Its estimate is the coedge's own, not cancelled against the others'
     // (on the thin apple's half the two meridian arcs' estimates cancelled to a quarter of the
     // error they left).
-    if (!polynomial && touches_singular_point(c.surface, path)) {
+    if (!polynomial && touches_singular) {
         add_dual(sum, whole.value.fine, whole.value.fine, 1.0, 1.0, c.slots, whole.value.size);
         add_stand_off(sum, whole.value);
         sum.spread[0] += std::fabs(whole.value.fine[slot_volume] - whole.value.coarse[slot_volume]);
